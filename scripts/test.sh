@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds every test with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs them all through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_SANITIZE=ON -DBRM_TESTS=ON \
+  -DCMAKE_CXX_FLAGS="-O1"
+cmake --build build/test -j "$jobs"
+export QT_QPA_PLATFORM=offscreen
+cd build/test
+ctest --output-on-failure -j "$jobs" --timeout 600

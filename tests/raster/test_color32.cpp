@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "raster/color32.h"
+#include "raster/geometry.h"
+
+namespace brm {
+namespace {
+
+TEST(Color32, ChannelsAndConversions) {
+  EXPECT_EQ(SetAlpha(0x80123456u, -5), 0x00123456u);
+  EXPECT_EQ(SetAlpha(0x00123456u, 300), 0xFF123456u);
+  EXPECT_EQ(Intensity(0xFFFFFFFFu), 255);
+  EXPECT_EQ(Intensity(0xFF00FF00u), 173);
+  EXPECT_EQ(Color32(0x0000FF), 0xFFFF0000u);  // red in the low byte becomes red of TColor32
+  EXPECT_EQ(WinColor(0x80FF8040u), 0x4080FF);
+  EXPECT_EQ(Color32FromRGBA(1, 2, 3, 4), 0x04010203u);
+  EXPECT_EQ(Gray32(7, 9), 0x09070707u);
+}
+
+TEST(Color32, HSL) {
+  EXPECT_EQ(HSLToColor32(0.3f, 0, 0.5f), 0xFF808080u);  // 127.5 goes to the even 128
+  float h, s, l;
+  Color32ToHSL(0xFFFF0000u, h, s, l);
+  EXPECT_FLOAT_EQ(h, 0);
+  EXPECT_FLOAT_EQ(s, 1);
+  EXPECT_FLOAT_EQ(l, 0.5f);
+  Color32ToHSL(0xFF0000FFu, h, s, l);
+  EXPECT_NEAR(h, 2.0f / 3.0f, 1e-6);
+  // Round trip of a few saturated colours.
+  for (TColor32 c : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF336699u}) {
+    Color32ToHSL(c, h, s, l);
+    EXPECT_EQ(HSLToColor32(h, s, l), c);
+  }
+}
+
+TEST(Color32, GammaTableAtStart) {
+  EXPECT_EQ(GammaTable[0], 0);
+  EXPECT_EQ(GammaTable[255], 255);
+  EXPECT_GT(GammaTable[128], 128);  // gamma 0.7 brightens the middle
+}
+
+TEST(Geometry, RectRoutines) {
+  EXPECT_EQ(MakeRectRounded(FloatRect(0.2f, 0.2f, 0.4f, 0.4f), rrInward), MakeRect(1, 1, 1, 1));
+  EXPECT_EQ(MakeRectRounded(FloatRect(0.2f, 0.2f, 0.4f, 0.4f), rrOutward), MakeRect(0, 0, 1, 1));
+  EXPECT_EQ(MakeRectRounded(FloatRect(0.5f, 1.5f, 2.5f, 3.5f), rrNearest), MakeRect(0, 2, 2, 4));
+  TRect untouched = MakeRect(9, 9, 9, 9);
+  MakeRectRounded(untouched, FloatRect(0, 0, 1, 1), 7);
+  EXPECT_EQ(untouched, MakeRect(9, 9, 9, 9));
+
+  TRect d;
+  EXPECT_TRUE(IntersectRect(d, MakeRect(0, 0, 10, 10), MakeRect(10, 0, 20, 10)));
+  EXPECT_TRUE(IsRectEmpty(d));
+  EXPECT_FALSE(IntersectRect(d, MakeRect(0, 0, 10, 10), MakeRect(11, 11, 20, 20)));
+  EXPECT_EQ(d, MakeRect(0, 0, 0, 0));
+
+  EXPECT_TRUE(PtInRect(MakeRect(0, 0, 10, 10), Point(9, 9)));
+  EXPECT_FALSE(PtInRect(MakeRect(0, 0, 10, 10), Point(10, 5)));
+  EXPECT_FALSE(PtInRect(MakeRect(0, 0, 10, 10), Point(5, 10)));
+}
+
+TEST(Geometry, FixedPoint) {
+  EXPECT_EQ(FixedFromFloat(1.5f), 0x18000);
+  EXPECT_EQ(FixedFromInt(-2), int32_t(0xFFFE0000u));
+  EXPECT_EQ(FixedRound(0x18000), 1);  // (0x18000 + 0x7FFF) >> 16
+  EXPECT_EQ(FixedRound(0x18001), 2);
+  EXPECT_EQ(FixedRound(FixedFromInt(-3)), -3);
+}
+
+}  // namespace
+}  // namespace brm
