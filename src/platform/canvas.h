@@ -1,0 +1,155 @@
+// Drawing into a 32-bit pixel buffer the way a device context does: colour only, aliased,
+// rectangles excluding their right column and bottom row, and the alpha byte of every pixel the
+// drawing touched set to 0 (all other pixels are left exactly as they were). Code that reads
+// alpha afterwards relies on that habit.
+//
+// A TCanvas does not own its pixels: it draws into a top-down buffer of width x height 32-bit
+// words (blue, green, red, alpha in memory), such as a TBitmap32's. Colours are the class
+// library's TColor values (red in the low byte).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brm {
+
+using TCanvasColor = int32_t;  // the class library's TColor: red in bits 0-7
+
+struct TCanvasPoint {
+  int32_t X = 0, Y = 0;
+};
+struct TCanvasRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+struct TCanvasSize {
+  int32_t cx = 0, cy = 0;
+};
+
+enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+struct TCanvasFont {
+  std::string Name = "MS Sans Serif";  // resolved through fontconfig substitutes
+  int32_t Size = 8;                     // points at 96 dots per inch; see Height
+  int32_t Height = 0;                   // when non-zero: pixels (negative: character height)
+  uint8_t Style = 0;                    // TFontStyle bits
+  TCanvasColor Color = 0;               // black
+  int32_t Angle = 0;                    // escapement in tenths of a degree, counter-clockwise
+  bool AntiAlias = false;               // smoothed glyph edges
+};
+
+enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+
+struct TCanvasPen {
+  TCanvasColor Color = 0;
+  int32_t Width = 1;
+  TPenStyle Style = psSolid;
+};
+
+enum TBrushStyle : uint8_t {
+  bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross, bsPattern
+};
+
+struct TCanvasBrush {
+  TCanvasColor Color = 0xFFFFFF;  // white
+  TBrushStyle Style = bsSolid;
+  // bsPattern: an 8 x 8 (or larger) picture tiled from the canvas origin, as 32-bit pixels.
+  std::vector<uint32_t> Pattern;
+  int32_t PatternWidth = 0, PatternHeight = 0;
+};
+
+// A clip region: a union of rectangles, or an ellipse or polygon, as the platform's regions.
+class TRegion {
+ public:
+  static TRegion FromRect(const TCanvasRect& r);
+  static TRegion FromEllipse(const TCanvasRect& r);
+  static TRegion FromPolygon(const std::vector<TCanvasPoint>& points, bool winding = false);
+  static TRegion FromRoundRect(const TCanvasRect& r, int32_t cornerW, int32_t cornerH);
+  TRegion Unite(const TRegion& other) const;
+  TRegion Intersect(const TRegion& other) const;
+  TRegion Subtract(const TRegion& other) const;
+  TRegion Translated(int32_t dx, int32_t dy) const;
+  bool Contains(int32_t x, int32_t y) const;
+  bool IsEmpty() const;
+  TCanvasRect Bounds() const;
+
+  TRegion();
+  ~TRegion();
+  TRegion(const TRegion&);
+  TRegion& operator=(const TRegion&);
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+  friend class TCanvas;
+};
+
+// Text-format flags of TextRect (the usual device-context values).
+enum : uint32_t {
+  DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+  DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
+  DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800
+};
+
+// Raster operations of the block copies.
+enum : uint32_t { SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
+                  NOTSRCCOPY = 0x00330008, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062 };
+
+class TCanvas {
+ public:
+  TCanvas(uint32_t* bits, int32_t width, int32_t height);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  uint32_t* Bits() const { return bits_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+
+  TCanvasFont Font;
+  TCanvasPen Pen;
+  TCanvasBrush Brush;
+  TCanvasPoint PenPos;
+  bool TransparentText = true;  // background mode: text cells are not filled
+
+  // Text
+  void TextOut(int32_t x, int32_t y, const std::string& text);
+  TCanvasSize TextExtent(const std::string& text);
+  int32_t TextWidth(const std::string& text) { return TextExtent(text).cx; }
+  int32_t TextHeight(const std::string& text) { return TextExtent(text).cy; }
+  // Draws (or with DT_CALCRECT only measures, updating rect) text formatted into rect.
+  int32_t TextRect(TCanvasRect& rect, uint32_t flags, const std::string& text);
+
+  // Lines and shapes, outlined with Pen and filled with Brush.
+  void MoveTo(int32_t x, int32_t y);
+  void LineTo(int32_t x, int32_t y);
+  void Polyline(const std::vector<TCanvasPoint>& points);
+  void Polygon(const std::vector<TCanvasPoint>& points);
+  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cornerW, int32_t cornerH);
+  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void Pie(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
+  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
+  void PolyBezier(const std::vector<TCanvasPoint>& points);
+  void FillRect(const TCanvasRect& r);   // with Brush, no outline
+  void FrameRect(const TCanvasRect& r);  // one-pixel frame in Brush colour
+  void FillRegion(const TRegion& region);
+  void SetPixel(int32_t x, int32_t y, TCanvasColor color);
+
+  // Clipping: drawing stays inside the region until ClearClip.
+  void SetClipRegion(const TRegion& region);
+  void ClearClip();
+
+  // Block and stretch copies from another canvas (which may be this one).
+  void CopyRect(const TCanvasRect& dst, const TCanvas& src, const TCanvasRect& srcRect, uint32_t rop = SRCCOPY);
+  void StretchCopy(const TCanvasRect& dst, const TCanvas& src, const TCanvasRect& srcRect, uint32_t rop = SRCCOPY);
+
+ private:
+  struct Impl;
+  uint32_t* bits_;
+  int32_t width_, height_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brm
