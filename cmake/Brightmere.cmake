@@ -1,6 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 set(BRM_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+option(BRM_LIBFUZZER "Link fuzz targets with libFuzzer (clang only)" OFF)
 # Real files written by other programs, kept beside the project.
 get_filename_component(BRM_TESTDATA ${CMAKE_SOURCE_DIR}/../shared/testdata ABSOLUTE)
 
@@ -58,7 +59,7 @@ endfunction()
 # With clang the target is a libFuzzer program; otherwise it is linked with a small driver that
 # feeds it every file of the corpus. Either way a test runs it over its seed corpus.
 function(brm_add_fuzzer name source)
-  cmake_parse_arguments(ARG "" "CORPUS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "CORPUS;DEPS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${BRM_SOURCE_ROOT}/src)
