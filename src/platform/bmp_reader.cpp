@@ -119,9 +119,11 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
   CheckDimensions(kFormat, h.Width, h.Height);
 
   int bc = h.BitCount;
-  if (h.Core ? !(bc == 1 || bc == 4 || bc == 8 || bc == 24)
-             : !(bc == 1 || bc == 2 || bc == 4 || bc == 8 || bc == 16 || bc == 24 || bc == 32))
-    Bad("unsupported bit count " + std::to_string(bc));
+  const bool embedded = !h.Core && !h.Os2v2 && (h.Compression == BI_JPEG || h.Compression == BI_PNG);
+  // Embedded JPEG or PNG data carries its own depth; the header's may be 0.
+  const bool bitCountOk = h.Core ? (bc == 1 || bc == 4 || bc == 8 || bc == 24)
+                                 : (bc == 1 || bc == 2 || bc == 4 || bc == 8 || bc == 16 || bc == 24 || bc == 32);
+  if (!embedded && !bitCountOk) Bad("unsupported bit count " + std::to_string(bc));
 
   size_t afterHeader = 14 + hs;
   switch (h.Compression) {
