@@ -84,8 +84,20 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) 
   return true;
 }
 
+// Makes room for `rows` rows of the picture; false when memory runs out. The picture grows row by
+// row, so that a short file claiming an enormous size fails at its first missing row instead of
+// after allocating the whole picture.
+bool GrowRows(std::vector<uint32_t>* pixels, size_t rows, size_t width) noexcept {
+  try {
+    pixels->resize(rows * width);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h, uint8_t* row,
-            uint32_t* pixels) {
+            std::vector<uint32_t>* pixels) {
   if (setjmp(err->Jump)) return false;
   jpeg_start_decompress(cinfo);
   if (cinfo->output_width != h->Width || cinfo->output_height != h->Height ||
@@ -96,7 +108,8 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
     JDIMENSION y = cinfo->output_scanline;
     JSAMPROW rows[1] = {row};
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
-    uint32_t* o = pixels + size_t(y) * h->Width;
+    if (!GrowRows(pixels, size_t(y) + 1, h->Width)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    uint32_t* o = pixels->data() + size_t(y) * h->Width;
     for (JDIMENSION x = 0; x < h->Width; ++x) {
       const uint8_t* s = row + size_t(x) * nc;
       uint32_t r, g, b;
@@ -148,14 +161,15 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> row;
     try {
-      pixels.resize(size_t(h.Width) * h.Height);
       row.resize(size_t(h.Width) * 4);
     } catch (const std::bad_alloc&) {
       jpeg_destroy_decompress(&cinfo);
       throw EOutOfMemory();
     }
-    if (!Decode(&cinfo, &err, &h, row.data(), pixels.data())) {
+    if (!Decode(&cinfo, &err, &h, row.data(), &pixels)) {
       failure = err.Message;
+    } else if (pixels.size() != size_t(h.Width) * h.Height) {
+      failure = "the picture data is incomplete";
     } else {
       img.Width = int32_t(h.Width);
       img.Height = int32_t(h.Height);
