@@ -150,8 +150,9 @@ void ExpectSameAsImageMagick(const fs::path& file, int tolerance = 0) {
   ASSERT_EQ(ours.Pixels.size(), size_t(ours.Width) * ours.Height);
   TDifference d = Compare(ours, ref);
   EXPECT_LE(d.MaxChannel, tolerance) << d.Differing << " pixels differ; first " << d.FirstDifference;
-  if (!ref.HasAlpha && !ours.HasAlpha)
+  if (!ref.HasAlpha && !ours.HasAlpha) {
     for (uint32_t p : ours.Pixels) ASSERT_EQ(p >> 24, 255u) << "a picture without alpha must be opaque";
+  }
 }
 
 std::vector<fs::path> FilesIn(const fs::path& dir) {
@@ -533,7 +534,7 @@ TEST(BitmapWriter, EveryDepthReadsBackAndImageMagickAgrees) {
   }
   // 16 bits keep five bits a channel.
   auto px = Gradient(20, 7, false);
-  auto bytes = EncodeBitmap(px.data(), 20, 7, {16});
+  auto bytes = EncodeBitmap(px.data(), 20, 7, {16, {}});
   TRawImage img = LoadPictureStream(bytes.data(), bytes.size());
   EXPECT_LE(Compare(img, TReference{true, 20, 7, false, px}).MaxChannel, 7);
 }
@@ -546,7 +547,7 @@ TEST(BitmapWriter, GivenPaletteIsWrittenAndNearestColoursChosen) {
   TRawImage img = LoadPictureStream(bytes.data(), bytes.size());
   EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF000000}));
   EXPECT_THROW(EncodeBitmap(px.data(), 4, 1, {1, pal}), EInvalidGraphic);  // three colours in one bit
-  EXPECT_THROW(EncodeBitmap(px.data(), 4, 1, {7}), EInvalidGraphic);
+  EXPECT_THROW(EncodeBitmap(px.data(), 4, 1, {7, {}}), EInvalidGraphic);
   EXPECT_THROW(EncodeBitmap(px.data(), 0, 1, {}), EInvalidGraphic);
 }
 
