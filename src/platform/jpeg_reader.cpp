@@ -39,14 +39,25 @@ void ErrorExit(j_common_ptr cinfo) {
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   int code = cinfo->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_NOT_SEQUENTIAL ||
-      code == JWRN_HUFF_BAD_CODE) {
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_HUFF_BAD_CODE) {
     cinfo->err->error_exit(cinfo);
   }
   cinfo->err->num_warnings++;
 }
 
 void OutputMessage(j_common_ptr) {}
+
+// A progressive file may hold any number of scans, each of which costs a pass over the whole
+// picture; far more than any encoder writes means a damaged or hostile file.
+constexpr int kMaxScans = 1000;
+
+void ProgressMonitor(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+    std::snprintf(err->Message, sizeof err->Message, "more than %d scans", kMaxScans);
+    cinfo->err->error_exit(cinfo);
+  }
+}
 
 // jpeg_create_decompress fails only when memory runs out.
 bool Create(jpeg_decompress_struct* cinfo, TJpegError* err) {
@@ -136,7 +147,10 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
   if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
   jpeg_decompress_struct cinfo;
   TJpegError err;
+  jpeg_progress_mgr progress;
   std::memset(&cinfo, 0, sizeof cinfo);
+  std::memset(&progress, 0, sizeof progress);
+  progress.progress_monitor = ProgressMonitor;
   std::memset(&err, 0, sizeof err);
   cinfo.err = jpeg_std_error(&err.Manager);
   err.Manager.error_exit = ErrorExit;
@@ -148,6 +162,7 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
   }
   // Bound the decoder's working memory (large progressive pictures need whole-image buffers).
   cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
 
   TJpegHeader h{};

@@ -668,6 +668,33 @@ TEST(JpegWriter, GradientAtQuality90StaysCloseAndImageMagickAgrees) {
   EXPECT_THROW(EncodeJpeg(px.data(), w, h, {101}), EInvalidGraphic);
 }
 
+TEST(JpegReader, EndlessProgressiveScansAreRefused) {
+  auto px = Gradient(64, 64, false);
+  auto file = EncodeJpeg(px.data(), 64, 64, {75, true});
+  // Repeat the first scan (from its SOS marker to the next one) far beyond any encoder.
+  std::vector<size_t> sos;
+  for (size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) sos.push_back(i);
+  ASSERT_GE(sos.size(), 2u);
+  std::vector<uint8_t> scan(file.begin() + sos[0], file.begin() + sos[1]);
+  auto repeated = [&](int times) {
+    std::vector<uint8_t> out(file.begin(), file.begin() + sos[1]);
+    for (int i = 0; i < times; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), file.begin() + sos[1], file.end());
+    return out;
+  };
+  auto many = repeated(1100);
+  try {
+    LoadPictureStream(many.data(), many.size());
+    ADD_FAILURE() << "read";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("scans"), std::string::npos) << e.what();
+  }
+  // A few repeats are only unusual, not damage.
+  auto few = repeated(3);
+  EXPECT_EQ(LoadPictureStream(few.data(), few.size()).Width, 64);
+}
+
 TEST(JpegReader, FilesOfOtherWritersReadAsImageMagickReadsThem) {
   auto files = FilesIn(kOwnData / "jpeg");
   ASSERT_GE(files.size(), 5u);
