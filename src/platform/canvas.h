@@ -112,6 +112,9 @@ class TCanvas {
   TCanvasBrush Brush;
   TCanvasPoint PenPos;
   bool TransparentText = true;  // background mode: text cells are not filled
+  // Background colour of the opaque background mode (TransparentText false): the gaps of dashed
+  // lines and the background of hatched fills. Text cells are filled with Brush.Color instead.
+  TCanvasColor BackgroundColor = 0xFFFFFF;
 
   // Text
   void TextOut(int32_t x, int32_t y, const std::string& text);
