@@ -6,6 +6,7 @@
 #include "platform/canvas.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -57,7 +58,23 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return q;
 }
 
+// The same for products that may pass 64 bits (coordinates span 32 bits each).
+int64_t FloorDivWide(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return static_cast<int64_t>(q);
+}
+
+// Coordinates further out than this are pulled in: nothing there can reach a buffer, and the
+// clamp keeps every width and height of the integer rectangles representable.
+constexpr int32_t kCoordLimit = 1 << 30;
+int32_t ClampCoord(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kCoordLimit, kCoordLimit)); }
+
 QRect NormRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  x1 = ClampCoord(x1);
+  y1 = ClampCoord(y1);
+  x2 = ClampCoord(x2);
+  y2 = ClampCoord(y2);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   // QRect keeps inclusive corners; build from the exclusive right and bottom.
@@ -496,8 +513,8 @@ struct TCanvas::Impl {
     const int64_t iTo = std::min<int64_t>(n - 1, static_cast<int64_t>(std::ceil(hi)) + 1);
     for (int64_t i = iFrom; i <= iTo; ++i) {
       // Nearest point of the ideal line, ties rounded up.
-      const int64_t x = x0 + FloorDiv(2 * i * dx + n, 2 * n);
-      const int64_t y = y0 + FloorDiv(2 * i * dy + n, 2 * n);
+      const int64_t x = x0 + FloorDivWide(__int128(2) * i * dx + n, __int128(2) * n);
+      const int64_t y = y0 + FloorDivWide(__int128(2) * i * dy + n, __int128(2) * n);
       if (DashOn(dash, startPos + i)) Put(x, y, color);
       else if (opaqueBack) Put(x, y, back);
     }
@@ -582,6 +599,28 @@ QPen WidePen(const TCanvasPen& pen, bool cosmeticStyles) {
 
 QPointF Centre(int64_t x, int64_t y) { return QPointF(x + 0.5, y + 0.5); }
 
+// Cuts the segment a-b to the rectangle r (Liang-Barsky); false when nothing of it is inside.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const QPointF start = a;
+  a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  return true;
+}
+
 }  // namespace
 
 void TCanvas::MoveTo(int32_t x, int32_t y) { PenPos = {x, y}; }
@@ -603,15 +642,21 @@ void TCanvas::Polyline(const std::vector<TCanvasPoint>& points) {
                           back, pos);
     return;
   }
+  // Wide pens: each segment is its own stroke with round caps, which together give the round
+  // joins of the platform's wide pens; segments are first cut to the reachable area.
+  const int grow = std::min(Pen.Width, 10000) / 2 + 2;
+  const QRect lim = impl_->Limit();
+  if (lim.isEmpty()) return;
+  const QRectF reach = QRectF(lim).adjusted(-grow - 1, -grow - 1, grow + 1, grow + 1);
   QPainterPath path;
-  QRect box;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const QPointF c = Centre(points[i].X, points[i].Y);
-    if (i == 0) path.moveTo(c);
-    else path.lineTo(c);
+  for (size_t i = 1; i < points.size(); ++i) {
+    QPointF a = Centre(points[i - 1].X, points[i - 1].Y), b = Centre(points[i].X, points[i].Y);
+    if (!ClipSegment(a, b, reach)) continue;
+    path.moveTo(a);
+    path.lineTo(b);
   }
-  const int grow = Pen.Width / 2 + 2;
-  box = path.boundingRect().toAlignedRect().adjusted(-grow, -grow, grow, grow);
+  if (path.isEmpty()) return;
+  const QRect box = path.boundingRect().toAlignedRect().adjusted(-grow, -grow, grow, grow);
   QPoint origin;
   const QPen qp = WidePen(Pen, false);
   QImage img = impl_->Scratch(box, origin, [&](QPainter& p) { p.strokePath(path, qp); });
@@ -829,6 +874,11 @@ void TCanvas::Polygon(const std::vector<TCanvasPoint>& points) {
 
 // ---- Text
 
+std::string CanvasFontFamily(const TCanvasFont& font) {
+  if (!FontsAvailable()) return {};
+  return QFontInfo(MakeFont(font)).family().toStdString();
+}
+
 TCanvasSize TCanvas::TextExtent(const std::string& text) {
   if (!FontsAvailable()) return {};
   const QFontMetrics fm(MakeFont(Font));
@@ -837,6 +887,9 @@ TCanvasSize TCanvas::TextExtent(const std::string& text) {
 
 void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   if (impl_->Empty() || text.empty() || !FontsAvailable()) return;
+  // Far outside any buffer nothing can show; the clamp keeps the transformed boxes in range.
+  x = std::clamp(x, -(1 << 24), 1 << 24);
+  y = std::clamp(y, -(1 << 24), 1 << 24);
   const QFont font = MakeFont(Font);
   const QFontMetrics fm(font);
   const QString s = QStr(text);
@@ -1061,7 +1114,7 @@ void TCanvas::StretchCopy(const TCanvasRect& dst, const TCanvas& src, const TCan
     std::vector<int> map(static_cast<size_t>(count), -1);
     for (int k = 0; k < count; ++k) {
       const int64_t i = from + k - dOrigin;
-      int64_t u = dLen == sLen ? i : FloorDiv((2 * i + 1) * sLen, 2 * dLen);
+      int64_t u = dLen == sLen ? i : FloorDivWide((__int128(2) * i + 1) * sLen, __int128(2) * dLen);
       if (mirror) u = sLen - 1 - u;
       const int64_t sxv = sOrigin + u;
       if (sxv >= 0 && sxv < sLimit) map[static_cast<size_t>(k)] = static_cast<int>(sxv);

@@ -59,6 +59,11 @@ struct TCanvasBrush {
   int32_t PatternWidth = 0, PatternHeight = 0;
 };
 
+// The installed font family that text in this font is drawn with: names of the original
+// platform's fonts ("Arial", "MS Sans Serif") reach installed ones through fontconfig's
+// substitutes. Empty when no application object exists to reach the fonts.
+std::string CanvasFontFamily(const TCanvasFont& font);
+
 // A clip region: a union of rectangles, or an ellipse or polygon, as the platform's regions.
 class TRegion {
  public:

@@ -135,6 +135,16 @@ TEST(CanvasText, WindowsFontNamesMapToInstalledSubstitutes) {
     EXPECT_EQ(a.cx, b.cx) << windowsName;
     EXPECT_EQ(a.cy, b.cy) << windowsName;
   }
+  // Every name reaches an installed family, whatever fontconfig chose for it.
+  for (const char* name : {"MS Sans Serif", "Arial", "Times New Roman", "Courier New", "No Such Font"}) {
+    TCanvasFont f;
+    f.Name = name;
+    const std::string family = CanvasFontFamily(f);
+    EXPECT_TRUE(family.rfind("Liberation", 0) == 0 || family.rfind("DejaVu", 0) == 0) << name << " -> " << family;
+  }
+  TCanvasFont arial;
+  arial.Name = "Arial";
+  EXPECT_EQ(CanvasFontFamily(arial), "Liberation Sans");
   s.canvas.Font.Name = "Courier New";
   EXPECT_EQ(s.canvas.TextWidth("iiii"), s.canvas.TextWidth("MMMM"));
   s.canvas.Font.Name = "Arial";
@@ -330,6 +340,26 @@ TEST(CanvasLines, HugeCoordinatesAreWalkedOnlyWhereVisible) {
   s.canvas.LineTo(2000000000, 10);
   EXPECT_TRUE(s.Touched(0, 10));
   EXPECT_TRUE(s.Touched(49, 11));
+  // Shapes far larger than the buffer cover it (or the part of it they reach) without trouble.
+  const int32_t big = 2000000000;
+  Surface r(30, 30);
+  r.canvas.Pen.Style = psClear;
+  r.canvas.Polygon({{-big, -big}, {big, -big}, {0, big}});
+  EXPECT_EQ(r.CountTouched(), 900);
+  Surface e(30, 30);
+  e.canvas.Ellipse(-big, -big, big, big);
+  EXPECT_EQ(e.CountTouched(), 900);
+  Surface pie(30, 30);
+  pie.canvas.Pie(-big, -big, big, big, 0, big, big, 0);  // the lower right quarter
+  EXPECT_GT(pie.CountTouched(), 0);
+  pie.ExpectTouchedHaveAlphaZero();
+  Surface arc(30, 30);
+  arc.canvas.Pen.Width = 3;
+  arc.canvas.Arc(-big, -big, big, big, big, 0, 0, -big);
+  arc.canvas.PolyBezier({{-big, 0}, {0, big}, {big, -big}, {big, big}});
+  Surface copy(30, 30);
+  copy.canvas.StretchCopy({-big, -big, big, big}, r.canvas, {0, 0, 30, 30});
+  EXPECT_EQ(copy.CountTouched(), 900);
 }
 
 TEST(CanvasLines, PolylineAndBezierStayInsideTheirPoints) {
