@@ -5,7 +5,20 @@
 //
 // A TCanvas does not own its pixels: it draws into a top-down buffer of width x height 32-bit
 // words (blue, green, red, alpha in memory), such as a TBitmap32's. Colours are the class
-// library's TColor values (red in the low byte).
+// library's TColor values (red in the low byte; system colours, top byte 0x80, are resolved to
+// the platform's default scheme).
+//
+// Habits kept from the platform's device context:
+// - Rectangle, Ellipse, RoundRect and Pie with a pen cover their box [x1, x2) x [y1, y2); with a
+//   clear pen (psClear) they fill one pixel less to the right and bottom. Pens wider than one
+//   pixel are centred on the outline, psInsideFrame pens stay inside the box.
+// - LineTo and Polyline leave out their last point; one-pixel pens draw the dash styles, whose
+//   gaps stay untouched (or take BackgroundColor when TransparentText is false).
+// - Hatch brushes repeat every 8 pixels and bsPattern brushes tile, both anchored at the canvas
+//   origin; the gaps of a hatch are left alone unless TransparentText is false.
+// - Text needs the application object (a QGuiApplication) to reach the fonts; without one text
+//   operations draw nothing and measure 0 x 0.
+// Corners may come in either order; coordinates far outside any buffer are pulled in to +-2^30.
 #pragma once
 
 #include <cstdint>
@@ -149,7 +162,13 @@ class TCanvas {
   void SetClipRegion(const TRegion& region);
   void ClearClip();
 
-  // Block and stretch copies from another canvas (which may be this one).
+  // Block and stretch copies from another canvas (which may be this one, also overlapping).
+  // SRCCOPY copies whole 32-bit words, alpha included; SRCPAINT, SRCAND, SRCINVERT and
+  // NOTSRCCOPY combine the words bitwise; BLACKNESS and WHITENESS write black or white with
+  // alpha 0. Rectangles of different sizes stretch by nearest neighbour; a rectangle given with
+  // Right < Left (or Bottom < Top) covers the same pixels as its normalised form, and when only
+  // one of the two rectangles is reversed the copy is mirrored on that axis. Destination pixels
+  // whose source lies outside the source buffer, or outside the clip region, are left alone.
   void CopyRect(const TCanvasRect& dst, const TCanvas& src, const TCanvasRect& srcRect, uint32_t rop = SRCCOPY);
   void StretchCopy(const TCanvasRect& dst, const TCanvas& src, const TCanvasRect& srcRect, uint32_t rop = SRCCOPY);
 
