@@ -139,7 +139,8 @@ class TCanvas {
   TCanvasSize TextExtent(const std::string& text);
   int32_t TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int32_t TextHeight(const std::string& text) { return TextExtent(text).cy; }
-  // Draws (or with DT_CALCRECT only measures, updating rect) text formatted into rect.
+  // Draws (or with DT_CALCRECT only measures, updating rect) text formatted into rect, unrotated;
+  // returns the height of the text (from rect.Top to its bottom with DT_VCENTER or DT_BOTTOM).
   int32_t TextRect(TCanvasRect& rect, uint32_t flags, const std::string& text);
 
   // Lines and shapes, outlined with Pen and filled with Brush.
