@@ -885,6 +885,17 @@ TCanvasSize TCanvas::TextExtent(const std::string& text) {
   return {fm.horizontalAdvance(QStr(text)), fm.ascent() + fm.descent()};
 }
 
+TCanvasTextMetrics TCanvas::TextMetrics() {
+  if (!FontsAvailable()) return {};
+  const QFontMetrics fm(MakeFont(Font));
+  TCanvasTextMetrics m;
+  m.Ascent = fm.ascent();
+  m.Descent = fm.descent();
+  m.Height = m.Ascent + m.Descent;
+  m.AveCharWidth = (fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz")) + 13) / 26;
+  return m;
+}
+
 void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   if (impl_->Empty() || text.empty() || !FontsAvailable()) return;
   // Far outside any buffer nothing can show; the clamp keeps the transformed boxes in range.
@@ -897,6 +908,11 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   QTransform t;
   t.translate(x, y);
   if (Font.Angle % 3600 != 0) t.rotate(-Font.Angle / 10.0);
+  // The alignment moves the cell against its reference point, along the rotated axes.
+  const uint32_t horz = TextAlign & TA_CENTER, vert = TextAlign & TA_BASELINE;
+  const int dx = horz == TA_CENTER ? -(width / 2) : horz == TA_RIGHT ? -width : 0;
+  const int dy = vert == TA_BASELINE ? -fm.ascent() : vert == TA_BOTTOM ? -height : 0;
+  t.translate(dx, dy);
   // Room for overhangs (italics, accents, underline) around the text cell.
   const int pad = height + 4;
   const QRect box = t.mapRect(QRect(-pad, -pad, width + 2 * pad, height + 2 * pad));

@@ -110,6 +110,15 @@ enum : uint32_t {
   DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800
 };
 
+// Text-alignment flags of TextOut (the usual device-context values): where (x, y) lies on the
+// text cell. Left and top by default.
+enum : uint32_t { TA_LEFT = 0x0, TA_TOP = 0x0, TA_RIGHT = 0x2, TA_CENTER = 0x6, TA_BOTTOM = 0x8, TA_BASELINE = 0x18 };
+
+struct TCanvasTextMetrics {
+  int32_t Ascent = 0, Descent = 0, Height = 0;  // Height = Ascent + Descent, the cell height
+  int32_t AveCharWidth = 0;                     // average advance of the lower-case letters
+};
+
 // Raster operations of the block copies.
 enum : uint32_t { SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
                   NOTSRCCOPY = 0x00330008, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062 };
@@ -133,12 +142,15 @@ class TCanvas {
   // Background colour of the opaque background mode (TransparentText false): the gaps of dashed
   // lines and the background of hatched fills. Text cells are filled with Brush.Color instead.
   TCanvasColor BackgroundColor = 0xFFFFFF;
+  uint32_t TextAlign = TA_LEFT | TA_TOP;  // TA_ flags: the point of the cell TextOut's (x, y) names
 
-  // Text
+  // Text. TextOut draws at (x, y) as TextAlign says (the top-left of the text cell by default),
+  // rotated counter-clockwise about that point by Font.Angle.
   void TextOut(int32_t x, int32_t y, const std::string& text);
   TCanvasSize TextExtent(const std::string& text);
   int32_t TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int32_t TextHeight(const std::string& text) { return TextExtent(text).cy; }
+  TCanvasTextMetrics TextMetrics();
   // Draws (or with DT_CALCRECT only measures, updating rect) text formatted into rect, unrotated;
   // returns the height of the text (from rect.Top to its bottom with DT_VCENTER or DT_BOTTOM).
   int32_t TextRect(TCanvasRect& rect, uint32_t flags, const std::string& text);

@@ -196,6 +196,33 @@ TEST(CanvasText, RotatedTextRunsUpwardFromItsOrigin) {
   EXPECT_LE(box.Right, 20 + s.canvas.TextHeight("R") + 2);
 }
 
+TEST(CanvasText, AlignmentPlacesTheCellAroundThePoint) {
+  Surface probe(1, 1);
+  probe.canvas.Font.Size = 14;
+  const TCanvasTextMetrics m = probe.canvas.TextMetrics();
+  EXPECT_GT(m.Ascent, m.Descent);
+  EXPECT_EQ(m.Height, probe.canvas.TextHeight("x"));
+  EXPECT_GT(m.AveCharWidth, 0);
+  const TCanvasSize ext = probe.canvas.TextExtent("Cell");
+  struct Case {
+    uint32_t align;
+    int left, top;  // expected top-left of the cell for the point (100, 50)
+  } cases[] = {
+      {TA_LEFT | TA_TOP, 100, 50},
+      {TA_RIGHT | TA_TOP, 100 - ext.cx, 50},
+      {TA_CENTER | TA_BOTTOM, 100 - ext.cx / 2, 50 - ext.cy},
+      {TA_LEFT | TA_BASELINE, 100, 50 - m.Ascent},
+  };
+  for (const Case& c : cases) {
+    Surface s(200, 100);
+    s.canvas.Font.Size = 14;
+    s.canvas.TransparentText = false;  // the filled cell shows where it went
+    s.canvas.TextAlign = c.align;
+    s.canvas.TextOut(100, 50, "Cell");
+    ExpectBox(s.TouchedBox(), {c.left, c.top, c.left + ext.cx, c.top + ext.cy});
+  }
+}
+
 TEST(CanvasText, AntiAliasedTextBlendsEdgesAndStillSetsAlphaZero) {
   Surface s(120, 40, 0xFFFFFFFFu);
   s.canvas.Font.Size = 14;
