@@ -228,6 +228,35 @@ TEST_F(SetupScriptTest, MessagesFileFaults) {
   EXPECT_THROW(Compile(Script({"MessagesFile=missing.isl"})), EInOutError);
 }
 
+TEST_F(SetupScriptTest, ScriptFileReaderWithCrLfLines) {
+  Write("Setup.ini", "; written by the editor\r\n[Setup]\r\nBits=32\r\nAppName=From file\r\nAppVerName=V\r\n"
+                     "DefaultDirName={pf}\\X\r\nUninstallable=0\r\n[Dirs]\r\nName: {app}\\d\r\n");
+  std::string exe;
+  ASSERT_TRUE(CompileSetupScript(Dir(), MakeSetupFileReader(Path("Setup.ini")), nullptr, nullptr, exe));
+  const TParsedHeader h = ReadInstaller(exe).Header;
+  EXPECT_EQ(h.Strings[0], "From file") << "no carriage return left on the value";
+  ASSERT_EQ(h.Dirs.size(), 1u);
+  EXPECT_EQ(h.Dirs[0].Strings[0], "{app}\\d");
+  // A reader that reports a line of 4096 characters or more fails on that line.
+  int calls = 0;
+  TSetupLineReader tooLong = [&calls](bool first, std::string& line) {
+    if (first) calls = 0;
+    ++calls;
+    if (calls == 1) {
+      line = "[Setup]";
+      return static_cast<int>(lrLine);
+    }
+    return static_cast<int>(calls == 2 ? lrTooLong : lrEnd);
+  };
+  try {
+    CompileSetupScript(Dir(), tooLong, nullptr, nullptr, exe);
+    ADD_FAILURE();
+  } catch (const ESetupCompilerError& e) {
+    EXPECT_EQ(e.Message(), "ERROR: Line 2:\r\n\r\nLine too long");
+    EXPECT_EQ(e.LineNumber, 2);
+  }
+}
+
 TEST(SetupLanguage, IntegersOfTheRunTimeSyntax) {
   const struct {
     const char* text;
