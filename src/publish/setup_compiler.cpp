@@ -1019,7 +1019,7 @@ void TSetupCompiler::CompressFiles(TSetupOutFile& out) {
     const std::string& path = s_->sourceNames[i];
     Status("   Compressing: " + path);
     TSetupInFile in(path);
-    if (in.Size() > kSetupMaxSize)
+    if (in.Size() > SetupMaxSize())
       AbortCompile("Source file " + Quoted(path) + " is 2 GB or larger; the setup files cannot hold it");
     loc.FirstDisk = loc.LastDisk = 1;
     loc.StartOffset = static_cast<int32_t>(out.Position() - s_->dataStart);
@@ -1034,7 +1034,7 @@ void TSetupCompiler::CompressFiles(TSetupOutFile& out) {
       return n;
     };
     TCompressWriter writer = [&](const uint8_t* data, size_t size) -> size_t {
-      if (out.Position() + size > kSetupMaxSize) return 0;
+      if (out.Position() + size > SetupMaxSize()) return 0;
       out.Write(data, size);
       return size;
     };
@@ -1170,7 +1170,7 @@ void TSetupCompiler::CreateSetupFiles() {
   const std::string stub = ProgramDataFile(s_->useSetupLdr ? "SETUPLDR.$$$" : "SETUP.$$$");
   const std::string tmpName = s_->outputDir + "SETUP.TMP";
   const auto tooLarge = [this](uint64_t size) {
-    if (size > kSetupMaxSize) AbortCompile("The setup files would be 2 GB or larger, which their format cannot hold");
+    if (size > SetupMaxSize()) AbortCompile("The setup files would be 2 GB or larger, which their format cannot hold");
   };
   TSetupOutFile out;
   try {

@@ -45,6 +45,19 @@ uint32_t SetupAdler32(const void* data, size_t size, uint32_t adler) {
 
 namespace {
 
+uint64_t& MaxSizeOverride() {
+  static uint64_t limit = 0;
+  return limit;
+}
+
+}  // namespace
+
+uint64_t SetupMaxSize() { return MaxSizeOverride() ? MaxSizeOverride() : 0x7FFFFFFFull; }
+
+void SetSetupMaxSizeForTesting(uint64_t limit) { MaxSizeOverride() = limit; }
+
+namespace {
+
 void PutU32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);

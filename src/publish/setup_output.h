@@ -31,8 +31,11 @@ extern const char kSetupLoaderId[8];     // "rDlPtS02"
 constexpr uint32_t kSetupLoaderMagic = 0x78566587u;
 constexpr int kSetupMessageCount = 145;
 
-// Every size and offset of the format is a 32-bit field, several of them signed: nothing may reach 2 GiB.
-constexpr uint64_t kSetupMaxSize = 0x7FFFFFFFull;
+// Every size and offset of the format is a 32-bit field, several of them signed: nothing may reach
+// 2 GiB. SetupMaxSize is that limit (2 GiB - 1); tests lower it to reach it with small files
+// (0 restores it).
+uint64_t SetupMaxSize();
+void SetSetupMaxSizeForTesting(uint64_t limit);
 
 // A file written by the compiler: opened without following a link, buffered, with a known position.
 class TSetupOutFile {

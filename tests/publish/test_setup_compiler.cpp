@@ -256,6 +256,31 @@ TEST_F(SetupCompilerTest, SourcesOfTwoGigabytesOrMoreFailPlainly) {
   EXPECT_FALSE(std::filesystem::exists(Path("setup.exe")));
 }
 
+TEST_F(SetupCompilerTest, SetupFilesReachingTheSizeLimitFailPlainly) {
+  // The 2 GiB limit lowered to 100000 bytes, so that small files reach it.
+  SetSetupMaxSizeForTesting(100000);
+  struct Restore {
+    ~Restore() { SetSetupMaxSizeForTesting(0); }
+  } restore;
+  Write("a.bin", Noise(60000, 4));
+  Write("b.bin", Noise(60000, 5));
+  Write("setup.exe", "old installer");
+  ESetupCompilerError e = CompileError(
+      Script({"Uninstallable=0"}, {"[Files]", "Source: a.bin; DestDir: {app}", "Source: b.bin; DestDir: {app}"}));
+  EXPECT_EQ(e.Message(), "ERROR: The setup files would be 2 GB or larger, which their format cannot hold");
+  EXPECT_FALSE(std::filesystem::exists(Path("setup.exe")));
+  // Without the loader the separate data file meets the same limit.
+  e = CompileError(Script({"Uninstallable=0", "UseSetupLdr=0"},
+                          {"[Files]", "Source: a.bin; DestDir: {app}", "Source: b.bin; DestDir: {app}"}));
+  EXPECT_EQ(e.Message(), "ERROR: The setup files would be 2 GB or larger, which their format cannot hold");
+  Write("c.bin", Noise(100001, 6));
+  e = CompileError(Script({"Uninstallable=0"}, {"[Files]", "Source: c.bin; DestDir: {app}"}));
+  EXPECT_EQ(e.Message(), "ERROR: Source file \"" + Path("c.bin") + "\" is 2 GB or larger; the setup files cannot hold it");
+  // One file below the limit still compiles.
+  Compile(Script({"Uninstallable=0"}, {"[Files]", "Source: a.bin; DestDir: {app}"}));
+  ExpectVerified(Dir(), "setup", {Path("a.bin")});
+}
+
 TEST_F(SetupCompilerTest, TextFilesAndCompilerFolder) {
   // "compiler:" names a file of the program data; here a folder of our own with the stubs.
   const std::string data = Path("programdata/");
