@@ -1,7 +1,6 @@
 #include "files/medical_header.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "files/dicom_header.h"
@@ -116,9 +115,9 @@ bool ReadSomatomPlus(const MedicalSource& source, MedicalHeader& header,
 bool LettersSpell(const uint8_t* bytes, size_t count, const char* keep, const std::string& word) {
   std::string kept;
   for (size_t i = 0; i < count; ++i) {
-    const char upper = char(std::toupper(bytes[i]));
     const bool letter = (bytes[i] >= 'A' && bytes[i] <= 'Z') || (bytes[i] >= 'a' && bytes[i] <= 'z');
     if (!letter) continue;
+    const char upper = char(bytes[i] >= 'a' ? bytes[i] - 'a' + 'A' : bytes[i]);
     if (keep && !std::strchr(keep, upper)) continue;
     kept.push_back(upper);
     if (kept == word) return true;

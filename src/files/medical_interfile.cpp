@@ -1,7 +1,6 @@
 // Text headers: Interfile key/value lines and PAR data-description files. Both name a separate
 // file that holds the samples.
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -45,12 +44,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// Plain ASCII tests, whatever the process's locale says about other bytes.
+bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool IsKeyChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == '+' || c == '-' ||
-         c == '/' || c == '[' || c == ']';
+  return IsAsciiAlnum(c) || c == '(' || c == ')' || c == '+' || c == '-' || c == '/' || c == '[' || c == ']';
 }
 
-char Upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 bool IsNumberChar(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
