@@ -10,7 +10,7 @@
 namespace brm {
 
 const char* const kMedicalDataBeyondFile =
-    "This file is too small for the image size given in its header.";
+    "The image size given in the header does not fit the image data.";
 
 void ClearMedicalHeader(MedicalHeader& header) {
   const int32_t pixelDataLength = header.PixelDataLength;

@@ -74,8 +74,8 @@ int64_t MedicalSliceBytes(const MedicalHeader& header);
 // True when the first slice lies wholly inside a file of fileSize bytes from ImageStart on.
 bool MedicalSamplesFit(const MedicalHeader& header, int64_t fileSize);
 
-// The text shown when a header's sizes pass the end of the file that holds the samples and the
-// reader has no message of its own for it.
+// The text shown when a header's sizes describe no image, or one that passes the end of the file
+// that holds the samples, and the reader has no message of its own for it.
 extern const char* const kMedicalDataBeyondFile;
 
 }  // namespace brm

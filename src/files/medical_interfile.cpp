@@ -215,8 +215,9 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
   if (isFloat) Header.FloatData = 1;
 
   // Samples kept in the header's own file are checked here; a separate data file is checked by
-  // the caller that can open it.
-  if (FileName == original && !MedicalSamplesFit(Header, source.Size())) {
+  // the caller that can open it, but the sizes must describe an image either way.
+  if (MedicalSliceBytes(Header) < 0 || Header.ImageStart < 0 ||
+      (FileName == original && !MedicalSamplesFit(Header, source.Size()))) {
     messages.Show(kMedicalDataBeyondFile);
     return false;
   }
@@ -324,6 +325,10 @@ bool ReadParHeader(const MedicalSource& source, MedicalHeader& Header, std::stri
   if (scanY > 0) Header.VoxelY = Header.VoxelY / scanY;
   if (Header.DimZ > 0) Header.VoxelZ = Header.VoxelZ / Header.DimZ;
   Header.BitsStored = Header.BitsAllocated;
+  if (MedicalSliceBytes(Header) < 0) {
+    messages.Show(kMedicalDataBeyondFile);
+    return false;
+  }
   return true;
 }
 

@@ -404,6 +404,18 @@ TEST(ParTest, MissingSliceCountKeepsTheWholeFieldAndSlopesMustAgree) {
             std::vector<std::string>{"Warning: PAR file conversion is being aborted: scaling slope varies between slices."});
 }
 
+TEST(ParTest, SizesMustDescribeAnImage) {
+  // Even with the samples in another file, a zero width is no image.
+  const Outcome o = DispatchText("# === DATA DESCRIPTION FILE ===\n. Recon resolution (x, y) : 0 64\n\n",
+                                 "/scans/brain.par");
+  EXPECT_FALSE(o.readable);
+  EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile});
+  const Outcome interfile = DispatchText("!INTERFILE :=\n!name of data file := a.img\n!matrix size [1] := -4\n"
+                                         "!END OF INTERFILE :=\n\n");
+  EXPECT_FALSE(interfile.readable);
+  EXPECT_EQ(interfile.shown, std::vector<std::string>{kMedicalDataBeyondFile});
+}
+
 TEST(ParTest, RecFileIsCheckedOnDisk) {
   ScratchFolder folder;
   const std::string text = "# === DATA DESCRIPTION FILE ===\n. Recon resolution (x, y) : 4 2\n"
