@@ -124,6 +124,7 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
   const std::string text = LoadHeaderText(source, messages);
 
   for (const std::string& line : SplitLines(text)) {
+    if (line.empty()) continue;  // the gap between CR and LF, or a blank line
     std::string key;
     size_t i = 0;
     for (; i < line.size(); ++i) {

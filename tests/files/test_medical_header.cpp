@@ -220,6 +220,7 @@ TEST(MedicalDispatchTest, TextHeadersAreFoundByTheLettersOfTheirFirst20Bytes) {
       {"!INTERFILE :=\r\n", true},
       {"!interfile :=\r\n", true},
       {"\t!Interfile :=\r\n", true},
+      {"\r\n\r\n!INTERFILE :=\r\n", true},  // blank lines before the key are ignored
       {"; header of a scan\r\n; as written !INTERFILE :=\r\n", false},  // the word lies past byte 20
   };
   for (const Case& c : cases) {
