@@ -2,9 +2,8 @@
 // Siemens Magnetom Vision and Picker. All their numbers and samples are big-endian.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
-#include <type_traits>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "files/medical_readers.h"
