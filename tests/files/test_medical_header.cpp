@@ -486,6 +486,19 @@ TEST(EcatTest, SingleMatrixGivesItsFirstSlice) {
   }
 }
 
+TEST(EcatTest, DirectoryChainThatPointsBackEndsTheWalk) {
+  // With room after the matrix the walk reaches the chain, whose next block is the same one.
+  Bytes b = EcatFile(8, 8, 3, {3});
+  b.data.resize(b.data.size() + 4096);
+  const Outcome o = Dispatch(b.data);
+  ASSERT_TRUE(o.readable);
+  EXPECT_EQ(o.header.DimZ, 3);
+  EXPECT_EQ(o.header.ImageStart, 1536);
+  // A chain to a block beyond the file ends it as well.
+  b.BE32(512 + 4, 100000);
+  EXPECT_TRUE(Dispatch(b.data).readable);
+}
+
 TEST(EcatTest, QuestionsRefusalsAndUnevenSlices) {
   {
     // Zero planes asks; OK goes on with the same values, Abort stops.
