@@ -105,50 +105,95 @@ void MMXBlendMemEx(TColor32 f, TColor32& b, uint32_t m) {
 
 #if defined(__SSE2__)
 
-// Four pixels per step: the weights are the source alphas; alpha 255 stores the source word.
+// The rows work on four pixels at once without widening them: red and blue stay in the low byte
+// of each 16-bit lane, alpha and green are shifted down into it, and each pixel's weight sits in
+// both 16-bit lanes of its 32-bit word. The step is the difference form
+// ((F - B) * w + B * 256 + 128) shr 8, whose lane arithmetic wraps to the exact value.
+struct TRowMix {
+  __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  __m128i highBytes = _mm_set1_epi16(short(0xFF00));
+  __m128i bias = _mm_set1_epi16(128);
+
+  // w: weight 0..256 in both lanes of each pixel.
+  __m128i operator()(__m128i s, __m128i d, __m128i w) const {
+    __m128i rb = _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(s, lowBytes), _mm_and_si128(d, lowBytes)), w);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_slli_epi16(d, 8)), bias), 8);
+    __m128i ag = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8)), w);
+    ag = _mm_and_si128(_mm_add_epi16(_mm_add_epi16(ag, _mm_and_si128(d, highBytes)), bias), highBytes);
+    return _mm_or_si128(rb, ag);
+  }
+};
+
+// Each pixel's alpha in both 16-bit lanes of its word.
+inline __m128i AlphaPairs(__m128i s) {
+  __m128i a = _mm_srli_epi16(s, 8);  // lanes: g0 a0 g1 a1 ...
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+}
+
+// The weights of BlendLine: the source alphas, except that alpha 255 must store the source word
+// itself, which the mixing step gives for a weight of 256: (F * 256 + 128) shr 8 = F.
+// opaque holds all ones in the words of pixels with alpha 255.
+inline __m128i LineWeights(__m128i s, __m128i opaque) {
+  __m128i w = _mm_sub_epi32(_mm_srli_epi32(s, 24), opaque);  // 255 becomes 256
+  return _mm_or_si128(w, _mm_slli_epi32(w, 16));
+}
+
+// The weights of BlendLineEx: ((alpha + 1) * m) shr 8; no end of the weight is special.
+inline __m128i LineExWeights(__m128i s, __m128i master) {
+  return _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(AlphaPairs(s), _mm_set1_epi16(1)), master), 8);
+}
+
+inline __m128i Load(const TColor32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(TColor32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Eight pixels per step in two groups of four; a step whose pixels are all transparent is skipped
+// and one whose pixels are all opaque is copied.
 void MMXBlendLine(const TColor32* src, TColor32* dst, int32_t count) {
-  const __m128i zero = _mm_setzero_si128();
+  const TRowMix mix;
   const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i a = _mm_and_si128(s, alphaMask);
-    __m128i opaque = _mm_cmpeq_epi32(a, alphaMask);
-    int opaqueBits = _mm_movemask_epi8(opaque);
-    if (opaqueBits == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+  for (; i + 8 <= count; i += 8) {
+    __m128i s0 = Load(src + i), s1 = Load(src + i + 4);
+    __m128i a0 = _mm_and_si128(s0, alphaMask), a1 = _mm_and_si128(s1, alphaMask);
+    __m128i opaque0 = _mm_cmpeq_epi32(a0, alphaMask), opaque1 = _mm_cmpeq_epi32(a1, alphaMask);
+    if (_mm_movemask_epi8(_mm_and_si128(opaque0, opaque1)) == 0xFFFF) {
+      Store(dst + i, s0);
+      Store(dst + i + 4, s1);
       continue;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    __m128i mixed = _mm_packus_epi16(MixLanes(sLo, dLo, SpreadAlpha(sLo)), MixLanes(sHi, dHi, SpreadAlpha(sHi)));
-    if (opaqueBits != 0) mixed = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, mixed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), mixed);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF) continue;
+    Store(dst + i, mix(s0, Load(dst + i), LineWeights(s0, opaque0)));
+    Store(dst + i + 4, mix(s1, Load(dst + i + 4), LineWeights(s1, opaque1)));
+  }
+  if (i + 4 <= count) {
+    __m128i s = Load(src + i);
+    __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask);
+    Store(dst + i, mix(s, Load(dst + i), LineWeights(s, opaque)));
+    i += 4;
   }
   for (; i < count; ++i) BlendPixel(src[i], dst[i]);
 }
 
-// Four pixels per step: each weight is ((alpha + 1) * m) shr 8; no end of the weight is special.
+// Eight pixels per step in two groups of four; a step whose pixels are all transparent is skipped.
 void MMXBlendLineEx(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
   m = ClampWeight(m);
   if (m == 0) return;  // every weight is 0
-  const __m128i zero = _mm_setzero_si128();
+  const TRowMix mix;
   const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-  const __m128i one = _mm_set1_epi16(1);
   const __m128i master = _mm_set1_epi16(short(m));
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero)) == 0xFFFF) continue;
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    __m128i wLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(SpreadAlpha(sLo), one), master), 8);
-    __m128i wHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(SpreadAlpha(sHi), one), master), 8);
-    __m128i mixed = _mm_packus_epi16(MixLanes(sLo, dLo, wLo), MixLanes(sHi, dHi, wHi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), mixed);
+  for (; i + 8 <= count; i += 8) {
+    __m128i s0 = Load(src + i), s1 = Load(src + i + 4);
+    __m128i a = _mm_and_si128(_mm_or_si128(s0, s1), alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF) continue;
+    Store(dst + i, mix(s0, Load(dst + i), LineExWeights(s0, master)));
+    Store(dst + i + 4, mix(s1, Load(dst + i + 4), LineExWeights(s1, master)));
+  }
+  if (i + 4 <= count) {
+    __m128i s = Load(src + i);
+    Store(dst + i, mix(s, Load(dst + i), LineExWeights(s, master)));
+    i += 4;
   }
   for (; i < count; ++i) BlendPixelLineEx(src[i], dst[i], m);
 }
