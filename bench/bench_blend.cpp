@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster/blend.h"
+#include "raster/blend_sets.h"
 
 namespace {
 
@@ -54,22 +55,40 @@ std::vector<TColor32> Destination() {
   return d;
 }
 
-const TBlendSet& Set(int64_t mmx) { return mmx ? brm::MMXBlendSet() : brm::PlainBlendSet(); }
+// Which code runs: 0 the plain set, 1 the MMX-rule set with its SSE2 rows, 2 the same set with
+// the AVX2 rows (where the processor has them; the MMX-rule set uses them there).
+enum TImpl { kPlain = 0, kSSE2 = 1, kAVX2 = 2 };
+
+bool Runs(benchmark::State& state) {
+  if (state.range(0) == kAVX2 && !(brm::blendset::kHaveAVX2Rows && brm::blendset::ProcessorHasAVX2())) {
+    state.SkipWithError("no AVX2 on this processor");
+    return false;
+  }
+  return true;
+}
+
+TBlendSet Set(int64_t impl) {
+  if (impl == kPlain) return brm::PlainBlendSet();
+  TBlendSet set = brm::MMXBlendSet();
+  set.BlendLine = impl == kAVX2 ? brm::blendset::MMXBlendLineAVX2 : brm::blendset::MMXBlendLineSSE2;
+  set.BlendLineEx = impl == kAVX2 ? brm::blendset::MMXBlendLineExAVX2 : brm::blendset::MMXBlendLineExSSE2;
+  return set;
+}
 
 void Finish(benchmark::State& state, int64_t bytesPerPixel) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels) * bytesPerPixel);
-  state.counters["pixels/s"] =
-      benchmark::Counter(double(state.iterations()) * double(kPixels), benchmark::Counter::kIsRate);
 }
 
 void Label(benchmark::State& state) {
-  state.SetLabel(std::string(state.range(0) ? "mmx-rules(sse2)" : "plain") +
+  static const char* const kNames[] = {"plain", "mmx-rules sse2", "mmx-rules avx2"};
+  state.SetLabel(std::string(kNames[state.range(0)]) +
                  (state.range(1) == kLayerLike ? " layer-like" : " random-alpha"));
 }
 
 void BM_BlendLine(benchmark::State& state) {
-  const TBlendSet& set = Set(state.range(0));
+  if (!Runs(state)) return;
+  const TBlendSet set = Set(state.range(0));
   const auto& src = Source(int(state.range(1)));
   auto dst = Destination();
   for (auto _ : state) {
@@ -82,7 +101,8 @@ void BM_BlendLine(benchmark::State& state) {
 }
 
 void BM_BlendLineEx(benchmark::State& state) {
-  const TBlendSet& set = Set(state.range(0));
+  if (!Runs(state)) return;
+  const TBlendSet set = Set(state.range(0));
   const auto& src = Source(int(state.range(1)));
   auto dst = Destination();
   for (auto _ : state) {
@@ -96,7 +116,8 @@ void BM_BlendLineEx(benchmark::State& state) {
 }
 
 void BM_BlendMemEx(benchmark::State& state) {
-  const TBlendSet& set = Set(state.range(0));
+  if (!Runs(state)) return;
+  const TBlendSet set = Set(state.range(0));
   const auto& src = Source(int(state.range(1)));
   auto dst = Destination();
   for (auto _ : state) {
@@ -109,7 +130,8 @@ void BM_BlendMemEx(benchmark::State& state) {
 }
 
 void BM_CombineReg(benchmark::State& state) {
-  const TBlendSet& set = Set(state.range(0));
+  if (!Runs(state)) return;
+  const TBlendSet set = Set(state.range(0));
   const auto& src = Source(int(state.range(1)));
   auto dst = Destination();
   for (auto _ : state) {
@@ -133,17 +155,24 @@ void BM_MemcpyRows(benchmark::State& state) {
   Finish(state, 8);
 }
 
-void SetArgs(benchmark::internal::Benchmark* b) {
-  for (int mmx : {1, 0})
-    for (int content : {kRandomAlpha, kLayerLike}) b->Args({mmx, content});
-  b->ArgNames({"mmx", "content"})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void RowArgs(benchmark::internal::Benchmark* b) {
+  for (int impl : {kSSE2, kAVX2, kPlain})
+    for (int content : {kRandomAlpha, kLayerLike}) b->Args({impl, content});
+  b->ArgNames({"impl", "content"})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}
+
+// The single-pixel routines have one form per set (impl 1 is the MMX-rule set).
+void PixelArgs(benchmark::internal::Benchmark* b) {
+  for (int impl : {kSSE2, kPlain})
+    for (int content : {kRandomAlpha, kLayerLike}) b->Args({impl, content});
+  b->ArgNames({"impl", "content"})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }
 
 BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BlendLine)->Apply(SetArgs);
-BENCHMARK(BM_BlendLineEx)->Apply(SetArgs);
-BENCHMARK(BM_BlendMemEx)->Apply(SetArgs);
-BENCHMARK(BM_CombineReg)->Apply(SetArgs);
+BENCHMARK(BM_BlendLine)->Apply(RowArgs);
+BENCHMARK(BM_BlendLineEx)->Apply(RowArgs);
+BENCHMARK(BM_BlendMemEx)->Apply(PixelArgs);
+BENCHMARK(BM_CombineReg)->Apply(PixelArgs);
 
 }  // namespace
 

@@ -88,13 +88,24 @@ namespace {
 constexpr TBlendSet kPlainSet = {blendset::PlainCombineReg, blendset::PlainCombineMem,
                                  blendset::PlainBlendMem,   blendset::PlainBlendMemEx,
                                  blendset::PlainBlendLine,  blendset::PlainBlendLineEx};
-constexpr TBlendSet kMMXSet = {blendset::MMXCombineReg, blendset::MMXCombineMem,
-                               blendset::MMXBlendMem,   blendset::MMXBlendMemEx,
-                               blendset::MMXBlendLine,  blendset::MMXBlendLineEx};
+// The MMX-rule set with its SSE2 rows; MMXBlendSet() swaps in the AVX2 rows where they run.
+constexpr TBlendSet kMMXSet = {blendset::MMXCombineReg,    blendset::MMXCombineMem,
+                               blendset::MMXBlendMem,      blendset::MMXBlendMemEx,
+                               blendset::MMXBlendLineSSE2, blendset::MMXBlendLineExSSE2};
+
+TBlendSet MakeMMXSet() {
+  TBlendSet set = kMMXSet;
+  if (blendset::kHaveAVX2Rows && blendset::ProcessorHasAVX2()) {
+    set.BlendLine = blendset::MMXBlendLineAVX2;
+    set.BlendLineEx = blendset::MMXBlendLineExAVX2;
+  }
+  return set;
+}
 
 // The start-up choice. x86-64 always has the vector unit the MMX-rule set is written for, so the
 // choice is made when the program is loaded (constant initialisation): no other start-up code can
-// run a blend before the variables are set.
+// run a blend before the variables are set. The wider rows, which give the same results, are
+// installed a moment later where the processor has them.
 #if defined(__SSE2__)
 constexpr bool kStartWithMMX = true;
 #else
@@ -113,10 +124,23 @@ constinit TBlendLineEx BlendLineEx = kStartSet.BlendLineEx;
 constinit bool MMXActive = kStartWithMMX;
 
 const TBlendSet& PlainBlendSet() { return kPlainSet; }
-const TBlendSet& MMXBlendSet() { return kMMXSet; }
+const TBlendSet& MMXBlendSet() {
+  static const TBlendSet set = MakeMMXSet();
+  return set;
+}
+
+namespace {
+[[maybe_unused]] const bool kWideRowsInstalled = [] {
+  if (MMXActive && BlendLine == kMMXSet.BlendLine && BlendLineEx == kMMXSet.BlendLineEx) {
+    BlendLine = MMXBlendSet().BlendLine;
+    BlendLineEx = MMXBlendSet().BlendLineEx;
+  }
+  return true;
+}();
+}  // namespace
 
 void SelectBlendSet(bool useMMX) {
-  const TBlendSet& set = useMMX ? kMMXSet : kPlainSet;
+  const TBlendSet& set = useMMX ? MMXBlendSet() : kPlainSet;
   CombineReg = set.CombineReg;
   CombineMem = set.CombineMem;
   BlendMem = set.BlendMem;

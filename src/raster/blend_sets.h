@@ -21,10 +21,17 @@ TColor32 MMXCombineReg(TColor32 x, TColor32 y, uint32_t w);
 void MMXCombineMem(TColor32 f, TColor32& b, uint32_t w);
 void MMXBlendMem(TColor32 f, TColor32& b);
 void MMXBlendMemEx(TColor32 f, TColor32& b, uint32_t m);
-void MMXBlendLine(const TColor32* src, TColor32* dst, int32_t count);
-void MMXBlendLineEx(const TColor32* src, TColor32* dst, int32_t count, uint32_t m);
+void MMXBlendLineSSE2(const TColor32* src, TColor32* dst, int32_t count);
+void MMXBlendLineExSSE2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m);
+// The same two rows eight pixels a step (blend_avx2.cpp); they fall back to the SSE2 rows where
+// AVX2 code is not built. Call them only when ProcessorHasAVX2().
+void MMXBlendLineAVX2(const TColor32* src, TColor32* dst, int32_t count);
+void MMXBlendLineExAVX2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m);
 
 // True when the MMX-rule set was built with processor-specific code (SSE2) in this binary.
 extern const bool kMMXNative;
+// True when the AVX2 rows are built in, and when this processor can run them.
+extern const bool kHaveAVX2Rows;
+bool ProcessorHasAVX2();
 
 }  // namespace brm::blendset

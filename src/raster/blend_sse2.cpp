@@ -148,7 +148,7 @@ inline void Store(TColor32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 
 // Eight pixels per step in two groups of four; a step whose pixels are all transparent is skipped
 // and one whose pixels are all opaque is copied.
-void MMXBlendLine(const TColor32* src, TColor32* dst, int32_t count) {
+void MMXBlendLineSSE2(const TColor32* src, TColor32* dst, int32_t count) {
   const TRowMix mix;
   const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
@@ -176,7 +176,7 @@ void MMXBlendLine(const TColor32* src, TColor32* dst, int32_t count) {
 }
 
 // Eight pixels per step in two groups of four; a step whose pixels are all transparent is skipped.
-void MMXBlendLineEx(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
+void MMXBlendLineExSSE2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
   m = ClampWeight(m);
   if (m == 0) return;  // every weight is 0
   const TRowMix mix;
@@ -200,11 +200,11 @@ void MMXBlendLineEx(const TColor32* src, TColor32* dst, int32_t count, uint32_t 
 
 #else
 
-void MMXBlendLine(const TColor32* src, TColor32* dst, int32_t count) {
+void MMXBlendLineSSE2(const TColor32* src, TColor32* dst, int32_t count) {
   for (int32_t i = 0; i < count; ++i) BlendPixel(src[i], dst[i]);
 }
 
-void MMXBlendLineEx(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
+void MMXBlendLineExSSE2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
   m = ClampWeight(m);
   for (int32_t i = 0; i < count; ++i) BlendPixelLineEx(src[i], dst[i], m);
 }

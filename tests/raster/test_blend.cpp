@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster/blend.h"
+#include "raster/blend_sets.h"
 
 namespace brm {
 namespace {
@@ -80,6 +81,25 @@ struct TSetCase {
 
 std::vector<TSetCase> BothSets() { return {{"plain", PlainBlendSet(), {false}}, {"mmx", MMXBlendSet(), {true}}}; }
 
+// Every row implementation this processor runs: the plain rows, the SSE2 rows of the MMX-rule set
+// and, where the processor has AVX2, its eight-pixel rows.
+struct TRowCase {
+  const char* name;
+  TBlendLine line;
+  TBlendLineEx lineEx;
+  TRef ref;
+};
+
+std::vector<TRowCase> AllRows() {
+  std::vector<TRowCase> rows = {
+      {"plain", PlainBlendSet().BlendLine, PlainBlendSet().BlendLineEx, {false}},
+      {"sse2", blendset::MMXBlendLineSSE2, blendset::MMXBlendLineExSSE2, {true}},
+  };
+  if (blendset::kHaveAVX2Rows && blendset::ProcessorHasAVX2())
+    rows.push_back({"avx2", blendset::MMXBlendLineAVX2, blendset::MMXBlendLineExAVX2, {true}});
+  return rows;
+}
+
 // Colours whose alpha is 0 or 255 about a quarter of the time each, so that the skip rules of
 // the rows meet every mixture of pixels inside a group of four.
 TColor32 RandomPixel(std::mt19937& rng) {
@@ -130,7 +150,7 @@ TEST(BlendSets, SinglePixelRoutinesMatchTheirRulesForEveryWeightAndChannelPair) 
 TEST(BlendSets, RowsMatchTheirRulesForAllLengthsOffsetsAndMasters) {
   std::mt19937 rng(12345);
   constexpr int kGuard = 4;
-  for (const auto& c : BothSets()) {
+  for (const auto& c : AllRows()) {
     SCOPED_TRACE(c.name);
     int failures = 0;
     for (int round = 0; round < 6 && failures == 0; ++round) {
@@ -147,7 +167,7 @@ TEST(BlendSets, RowsMatchTheirRulesForAllLengthsOffsetsAndMasters) {
             if (m == 0) {
               // BlendLine has no master; run it once per length and offset.
               std::vector<TColor32> got = dst;
-              c.set.BlendLine(s, got.data() + kGuard + dOffset, count);
+              c.line(s, got.data() + kGuard + dOffset, count);
               c.ref.BlendLine(s, want.data() + kGuard + dOffset, count);
               if (got != want) {
                 ++failures;
@@ -156,7 +176,7 @@ TEST(BlendSets, RowsMatchTheirRulesForAllLengthsOffsetsAndMasters) {
               want = dst;
             }
             std::vector<TColor32> got = dst;
-            c.set.BlendLineEx(s, got.data() + kGuard + dOffset, count, m);
+            c.lineEx(s, got.data() + kGuard + dOffset, count, m);
             c.ref.BlendLineEx(s, want.data() + kGuard + dOffset, count, m);
             if (got != want) {
               ++failures;
@@ -172,7 +192,7 @@ TEST(BlendSets, RowsMatchTheirRulesForAllLengthsOffsetsAndMasters) {
 
 TEST(BlendSets, RowsOfOneAlphaEverywhere) {
   // Whole groups of transparent, opaque and half pixels take the rows' shortcuts.
-  for (const auto& c : BothSets()) {
+  for (const auto& c : AllRows()) {
     SCOPED_TRACE(c.name);
     for (uint32_t alpha : {0u, 1u, 128u, 254u, 255u}) {
       std::vector<TColor32> src(19), dst(19);
@@ -182,11 +202,11 @@ TEST(BlendSets, RowsOfOneAlphaEverywhere) {
       }
       for (uint32_t m : {255u, 100u}) {
         std::vector<TColor32> got = dst, want = dst;
-        c.set.BlendLine(src.data(), got.data(), 19);
+        c.line(src.data(), got.data(), 19);
         c.ref.BlendLine(src.data(), want.data(), 19);
         EXPECT_EQ(got, want) << "alpha " << alpha;
         got = want = dst;
-        c.set.BlendLineEx(src.data(), got.data(), 19, m);
+        c.lineEx(src.data(), got.data(), 19, m);
         c.ref.BlendLineEx(src.data(), want.data(), 19, m);
         EXPECT_EQ(got, want) << "alpha " << alpha << " m " << m;
       }
@@ -237,17 +257,20 @@ TEST(BlendSets, CombineRegEndsOfTheWeight) {
 }
 
 TEST(BlendSets, MasterWeightZeroLeavesEveryDestination) {
+  std::vector<TColor32> src, dst;
+  for (uint32_t a = 0; a < 256; ++a) {
+    src.push_back((a << 24) | 0x00FF7F01u);
+    dst.push_back(0x33445566u + a);
+  }
+  const std::vector<TColor32> before = dst;
   for (const auto& c : BothSets()) {
     SCOPED_TRACE(c.name);
-    std::vector<TColor32> src, dst;
-    for (uint32_t a = 0; a < 256; ++a) {
-      src.push_back((a << 24) | 0x00FF7F01u);
-      dst.push_back(0x33445566u + a);
-    }
-    std::vector<TColor32> before = dst;
     for (size_t i = 0; i < src.size(); ++i) c.set.BlendMemEx(src[i], dst[i], 0);
     EXPECT_EQ(dst, before);
-    c.set.BlendLineEx(src.data(), dst.data(), int32_t(src.size()), 0);
+  }
+  for (const auto& c : AllRows()) {
+    SCOPED_TRACE(c.name);
+    c.lineEx(src.data(), dst.data(), int32_t(src.size()), 0);
     EXPECT_EQ(dst, before);
   }
 }
@@ -267,10 +290,10 @@ TEST(BlendSets, FullMasterAndAlphaInThePlainSetStopsAt254) {
 
 TEST(BlendSets, EmptyAndNegativeCountsChangeNothing) {
   std::vector<TColor32> src(8, 0x80FFFFFFu), dst(8, 0x12345678u);
-  for (const auto& c : BothSets()) {
+  for (const auto& c : AllRows()) {
     for (int32_t n : {0, -1, -100}) {
-      c.set.BlendLine(src.data(), dst.data(), n);
-      c.set.BlendLineEx(src.data(), dst.data(), n, 255);
+      c.line(src.data(), dst.data(), n);
+      c.lineEx(src.data(), dst.data(), n, 255);
     }
   }
   EXPECT_EQ(dst, std::vector<TColor32>(8, 0x12345678u));
@@ -284,9 +307,12 @@ TEST(BlendSets, WeightsAboveTheRangeCountAsFull) {
     c.set.BlendMemEx(0x80FFFFFFu, a, 300);
     c.set.BlendMemEx(0x80FFFFFFu, b, 255);
     EXPECT_EQ(a, b);
-    std::vector<TColor32> src(9, 0xC0FF8000u), d1(9, 0x40102030u), d2 = d1;
-    c.set.BlendLineEx(src.data(), d1.data(), 9, 0x1FF);
-    c.set.BlendLineEx(src.data(), d2.data(), 9, 255);
+  }
+  for (const auto& c : AllRows()) {
+    SCOPED_TRACE(c.name);
+    std::vector<TColor32> src(19, 0xC0FF8000u), d1(19, 0x40102030u), d2 = d1;
+    c.lineEx(src.data(), d1.data(), 19, 0x1FF);
+    c.lineEx(src.data(), d2.data(), 19, 255);
     EXPECT_EQ(d1, d2);
   }
 }
@@ -311,6 +337,10 @@ TEST(BlendSets, StartChoiceAndSelection) {
   // The MMX-rule set is chosen on every processor this is built for with SSE2.
   EXPECT_EQ(MMXActive, ProcessorHasMMX());
   EXPECT_EQ(BlendLine == MMXBlendSet().BlendLine, MMXActive);
+  // The eight-pixel rows replace the SSE2 rows wherever the processor runs them.
+  const bool wide = blendset::kHaveAVX2Rows && blendset::ProcessorHasAVX2();
+  EXPECT_EQ(MMXBlendSet().BlendLine, wide ? blendset::MMXBlendLineAVX2 : blendset::MMXBlendLineSSE2);
+  EXPECT_EQ(MMXBlendSet().BlendLineEx, wide ? blendset::MMXBlendLineExAVX2 : blendset::MMXBlendLineExSSE2);
   const bool start = MMXActive;
   SelectBlendSet(false);
   EXPECT_FALSE(MMXActive);
