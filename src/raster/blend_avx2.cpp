@@ -44,7 +44,11 @@ BRM_AVX2 inline __m256i Pairs(__m256i w) { return _mm256_or_si256(w, _mm256_slli
 
 const bool kHaveAVX2Rows = true;
 
-bool ProcessorHasAVX2() { return __builtin_cpu_supports("avx2"); }
+// Also asked from start-up code, which may run before the compiler's own processor probe.
+bool ProcessorHasAVX2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
 
 // Eight pixels a step: all transparent skips, all opaque copies; otherwise the weights are the
 // alphas with 255 raised to 256 (which stores the source word).

@@ -4,7 +4,8 @@
 //   ((Fc - Bc) * w + Bc * 256 + 128) shr 8   =   (Fc * w + Bc * (256 - w) + 128) shr 8
 // The true value never exceeds 255 * 256 + 128, so the 16-bit lane arithmetic (which wraps) ends
 // with the exact result. A weight of 0 gives Bc exactly, so pixels whose weight is 0 come out
-// unchanged without a branch; the rows still skip whole groups of such pixels.
+// unchanged without a branch; the rows still skip whole steps of such pixels.
+// Where a row's source and destination overlap they must be the same row.
 #include "raster/blend_sets.h"
 
 #if defined(__SSE2__)
@@ -36,11 +37,6 @@ inline __m128i MixLanes(__m128i f, __m128i b, __m128i w) {
 inline uint32_t Mix(uint32_t f, uint32_t b, uint32_t w) {
   __m128i r = MixLanes(Widen(f), Widen(b), _mm_set1_epi16(short(w)));
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
-}
-
-// Each pixel's alpha (lane 3 of its four 16-bit lanes) copied into all four of its lanes.
-inline __m128i SpreadAlpha(__m128i lanes) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
 }
 
 #else
