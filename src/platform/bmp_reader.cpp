@@ -270,8 +270,11 @@ TRawImage ReadBitmapStream(const uint8_t* d, size_t size) {
   if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
     size_t n = avail;
     if (h.SizeImage && h.SizeImage < n) n = h.SizeImage;
-    // A tiny stream cannot sensibly stand for an enormous picture: refuse before allocating.
-    if (w * ht > (int64_t(n) + 1) * 65536) Bad("the compressed data is far too short for the picture size");
+    // A short stream cannot sensibly stand for an enormous picture: refuse before allocating.
+    // Runs give at most 255 pixels for 2 bytes; deltas and an early end of the bitmap skip more,
+    // so the bound is generous, and pictures up to a million pixels pass whatever their data.
+    if (w * ht > (int64_t(n) + 1) * 4096 + (int64_t(1) << 20))
+      Bad("the compressed data is far too short for the picture size");
     std::vector<uint32_t> pixels(size_t(w * ht));
     DecodeRle(src, n, h, color, pixels);
     img.Width = int32_t(w);

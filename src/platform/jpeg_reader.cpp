@@ -39,14 +39,25 @@ void ErrorExit(j_common_ptr cinfo) {
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   int code = cinfo->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_NOT_SEQUENTIAL ||
-      code == JWRN_HUFF_BAD_CODE) {
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_HUFF_BAD_CODE) {
     cinfo->err->error_exit(cinfo);
   }
   cinfo->err->num_warnings++;
 }
 
 void OutputMessage(j_common_ptr) {}
+
+// A progressive file may hold any number of scans, each of which costs a pass over the whole
+// picture; far more than any encoder writes means a damaged or hostile file.
+constexpr int kMaxScans = 1000;
+
+void ProgressMonitor(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+    std::snprintf(err->Message, sizeof err->Message, "more than %d scans", kMaxScans);
+    cinfo->err->error_exit(cinfo);
+  }
+}
 
 // jpeg_create_decompress fails only when memory runs out.
 bool Create(jpeg_decompress_struct* cinfo, TJpegError* err) {
@@ -84,8 +95,20 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) 
   return true;
 }
 
+// Makes room for `rows` rows of the picture; false when memory runs out. The picture grows row by
+// row, so that a short file claiming an enormous size fails at its first missing row instead of
+// after allocating the whole picture.
+bool GrowRows(std::vector<uint32_t>* pixels, size_t rows, size_t width) noexcept {
+  try {
+    pixels->resize(rows * width);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h, uint8_t* row,
-            uint32_t* pixels) {
+            std::vector<uint32_t>* pixels) {
   if (setjmp(err->Jump)) return false;
   jpeg_start_decompress(cinfo);
   if (cinfo->output_width != h->Width || cinfo->output_height != h->Height ||
@@ -96,7 +119,8 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
     JDIMENSION y = cinfo->output_scanline;
     JSAMPROW rows[1] = {row};
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
-    uint32_t* o = pixels + size_t(y) * h->Width;
+    if (!GrowRows(pixels, size_t(y) + 1, h->Width)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    uint32_t* o = pixels->data() + size_t(y) * h->Width;
     for (JDIMENSION x = 0; x < h->Width; ++x) {
       const uint8_t* s = row + size_t(x) * nc;
       uint32_t r, g, b;
@@ -123,7 +147,10 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
   if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
   jpeg_decompress_struct cinfo;
   TJpegError err;
+  jpeg_progress_mgr progress;
   std::memset(&cinfo, 0, sizeof cinfo);
+  std::memset(&progress, 0, sizeof progress);
+  progress.progress_monitor = ProgressMonitor;
   std::memset(&err, 0, sizeof err);
   cinfo.err = jpeg_std_error(&err.Manager);
   err.Manager.error_exit = ErrorExit;
@@ -135,6 +162,7 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
   }
   // Bound the decoder's working memory (large progressive pictures need whole-image buffers).
   cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
 
   TJpegHeader h{};
@@ -148,14 +176,15 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> row;
     try {
-      pixels.resize(size_t(h.Width) * h.Height);
       row.resize(size_t(h.Width) * 4);
     } catch (const std::bad_alloc&) {
       jpeg_destroy_decompress(&cinfo);
       throw EOutOfMemory();
     }
-    if (!Decode(&cinfo, &err, &h, row.data(), pixels.data())) {
+    if (!Decode(&cinfo, &err, &h, row.data(), &pixels)) {
       failure = err.Message;
+    } else if (pixels.size() != size_t(h.Width) * h.Height) {
+      failure = "the picture data is incomplete";
     } else {
       img.Width = int32_t(h.Width);
       img.Height = int32_t(h.Height);

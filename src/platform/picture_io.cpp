@@ -140,13 +140,20 @@ const TPictureFormat kPictureFormats[] = {
     {"JPEG", IsJpeg, ReadJpegStream},
 };
 
+const TPictureFormat* FindFormat(const uint8_t* data, size_t size) {
+  for (const TPictureFormat& format : kPictureFormats)
+    if (format.Matches(data, size)) return &format;
+  return nullptr;
+}
+
+const char* const kUnknownFormat = "Unknown picture format: the file is not a picture this program can read";
+
 }  // namespace
 
 TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
   if (!data || size == 0) throw EInvalidGraphic("The picture file is empty");
-  for (const TPictureFormat& format : kPictureFormats)
-    if (format.Matches(data, size)) return format.Read(data, size);
-  throw EInvalidGraphic("Unknown picture format: the file is not a picture this program can read");
+  if (const TPictureFormat* format = FindFormat(data, size)) return format->Read(data, size);
+  throw EInvalidGraphic(kUnknownFormat);
 }
 
 TRawImage LoadPictureFile(const std::string& fileName) {
@@ -161,6 +168,14 @@ TRawImage LoadPictureFile(const std::string& fileName) {
     int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(err), err);
   }
+  // Look at the signature first, so that a large file of another kind is never read whole.
+  uint8_t head[16];
+  size_t headSize = std::fread(head, 1, sizeof head, f);
+  if (headSize > 0 && !FindFormat(head, headSize)) {
+    std::fclose(f);
+    throw EInvalidGraphic(kUnknownFormat);
+  }
+  std::rewind(f);
   std::vector<uint8_t> bytes;
   try {
     bytes.resize(size_t(st.st_size));

@@ -99,6 +99,11 @@ TRawImage ReadPngStream(const uint8_t* data, size_t size) {
     failure = state.Error;
   } else if (h.Width == 0 || h.Height == 0 || uint64_t(h.Width) * h.Height > uint64_t(MaxPicturePixels)) {
     failure = "invalid picture size " + std::to_string(h.Width) + " x " + std::to_string(h.Height);
+  } else if ((uint64_t(h.Width) * h.Channels * h.BitDepth / 8 + 1) * h.Height > uint64_t(size) * 1100 + 65536) {
+    // Deflate cannot shrink data by much more than 1000:1, so the file is far too short for the
+    // size it claims: refuse before allocating the picture.
+    failure = "the file is far too short for a picture of " + std::to_string(h.Width) + " x " +
+              std::to_string(h.Height);
   } else {
     std::vector<uint32_t> pixels;
     std::vector<png_bytep> rows;

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <zlib.h>
 
 #include "platform/exceptions.h"
 #include "platform/picture_io.h"
@@ -149,8 +150,9 @@ void ExpectSameAsImageMagick(const fs::path& file, int tolerance = 0) {
   ASSERT_EQ(ours.Pixels.size(), size_t(ours.Width) * ours.Height);
   TDifference d = Compare(ours, ref);
   EXPECT_LE(d.MaxChannel, tolerance) << d.Differing << " pixels differ; first " << d.FirstDifference;
-  if (!ref.HasAlpha && !ours.HasAlpha)
+  if (!ref.HasAlpha && !ours.HasAlpha) {
     for (uint32_t p : ours.Pixels) ASSERT_EQ(p >> 24, 255u) << "a picture without alpha must be opaque";
+  }
 }
 
 std::vector<fs::path> FilesIn(const fs::path& dir) {
@@ -532,7 +534,7 @@ TEST(BitmapWriter, EveryDepthReadsBackAndImageMagickAgrees) {
   }
   // 16 bits keep five bits a channel.
   auto px = Gradient(20, 7, false);
-  auto bytes = EncodeBitmap(px.data(), 20, 7, {16});
+  auto bytes = EncodeBitmap(px.data(), 20, 7, {16, {}});
   TRawImage img = LoadPictureStream(bytes.data(), bytes.size());
   EXPECT_LE(Compare(img, TReference{true, 20, 7, false, px}).MaxChannel, 7);
 }
@@ -545,7 +547,7 @@ TEST(BitmapWriter, GivenPaletteIsWrittenAndNearestColoursChosen) {
   TRawImage img = LoadPictureStream(bytes.data(), bytes.size());
   EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF000000}));
   EXPECT_THROW(EncodeBitmap(px.data(), 4, 1, {1, pal}), EInvalidGraphic);  // three colours in one bit
-  EXPECT_THROW(EncodeBitmap(px.data(), 4, 1, {7}), EInvalidGraphic);
+  EXPECT_THROW(EncodeBitmap(px.data(), 4, 1, {7, {}}), EInvalidGraphic);
   EXPECT_THROW(EncodeBitmap(px.data(), 0, 1, {}), EInvalidGraphic);
 }
 
@@ -666,10 +668,97 @@ TEST(JpegWriter, GradientAtQuality90StaysCloseAndImageMagickAgrees) {
   EXPECT_THROW(EncodeJpeg(px.data(), w, h, {101}), EInvalidGraphic);
 }
 
+TEST(JpegReader, EndlessProgressiveScansAreRefused) {
+  auto px = Gradient(64, 64, false);
+  auto file = EncodeJpeg(px.data(), 64, 64, {75, true});
+  // Repeat the first scan (from its SOS marker to the next one) far beyond any encoder.
+  std::vector<size_t> sos;
+  for (size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) sos.push_back(i);
+  ASSERT_GE(sos.size(), 2u);
+  std::vector<uint8_t> scan(file.begin() + sos[0], file.begin() + sos[1]);
+  auto repeated = [&](int times) {
+    std::vector<uint8_t> out(file.begin(), file.begin() + sos[1]);
+    for (int i = 0; i < times; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), file.begin() + sos[1], file.end());
+    return out;
+  };
+  auto many = repeated(1100);
+  try {
+    LoadPictureStream(many.data(), many.size());
+    ADD_FAILURE() << "read";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("scans"), std::string::npos) << e.what();
+  }
+  // A few repeats are only unusual, not damage.
+  auto few = repeated(3);
+  EXPECT_EQ(LoadPictureStream(few.data(), few.size()).Width, 64);
+}
+
 TEST(JpegReader, FilesOfOtherWritersReadAsImageMagickReadsThem) {
   auto files = FilesIn(kOwnData / "jpeg");
   ASSERT_GE(files.size(), 5u);
   for (const auto& f : files) ExpectSameAsImageMagick(f, f.filename() == "cmyk.jpg" ? 3 : 1);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// PNG files assembled chunk by chunk, so that a test can damage the compressed image data while
+// every chunk's checksum stays right.
+std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> c;
+  for (int i = 3; i >= 0; --i) c.push_back(uint8_t(data.size() >> (8 * i)));
+  c.insert(c.end(), type, type + 4);
+  c.insert(c.end(), data.begin(), data.end());
+  uLong crc = crc32(0, c.data() + 4, uInt(c.size() - 4));
+  for (int i = 3; i >= 0; --i) c.push_back(uint8_t(crc >> (8 * i)));
+  return c;
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
+  uLongf n = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> out(n);
+  compress(out.data(), &n, raw.data(), uLong(raw.size()));
+  out.resize(n);
+  return out;
+}
+
+std::vector<uint8_t> AssemblePng(uint32_t w, uint32_t h, const std::vector<uint8_t>& idat) {
+  std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {w, h})
+    for (int i = 3; i >= 0; --i) ihdr.push_back(uint8_t(v >> (8 * i)));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+  for (const auto& c : {PngChunk("IHDR", ihdr), PngChunk("IDAT", idat), PngChunk("IEND", {})})
+    f.insert(f.end(), c.begin(), c.end());
+  return f;
+}
+
+TEST(PngReader, ImageDataThatEndsEarlyIsRefused) {
+  const uint32_t w = 16, h = 16;
+  std::vector<uint8_t> raw;
+  for (uint32_t y = 0; y < h; ++y) {
+    raw.push_back(0);  // filter: none
+    for (uint32_t x = 0; x < w * 3; ++x) raw.push_back(uint8_t(x * 5 + y));
+  }
+  auto whole = AssemblePng(w, h, Deflate(raw));
+  TRawImage img = LoadPictureStream(whole.data(), whole.size());
+  EXPECT_EQ(img.Pixels[1], 0xFF0F1419u);
+  auto full = Deflate(raw);
+  const std::pair<const char*, std::vector<uint8_t>> kDamaged[] = {
+      {"a complete zlib stream of half the rows", AssemblePng(w, h, Deflate({raw.begin(), raw.begin() + raw.size() / 2}))},
+      {"a zlib stream cut in the middle", AssemblePng(w, h, {full.begin(), full.begin() + full.size() / 2})},
+      {"no image data", AssemblePng(w, h, {})},
+      {"an absurd size", AssemblePng(0x7FFFFFFF, 0x7FFFFFFF, full)},
+  };
+  for (const auto& [name, file] : kDamaged) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(LoadPictureStream(file.data(), file.size()), EInvalidGraphic);
+  }
 }
 
 }  // namespace
