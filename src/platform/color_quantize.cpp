@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/picture_io_internal.h"
+
 namespace brm {
 
 namespace {
@@ -80,30 +82,8 @@ std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int ma
 std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const std::vector<uint32_t>& palette) {
   std::vector<uint8_t> out(count, 0);
   if (palette.empty()) return out;
-  std::unordered_map<uint32_t, uint8_t> cache;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t c = pixels[i] & 0xFFFFFFu;
-    auto it = cache.find(c);
-    if (it != cache.end()) {
-      out[i] = it->second;
-      continue;
-    }
-    int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-    int bestIndex = 0;
-    int bestDist = 1 << 30;
-    for (size_t p = 0; p < palette.size() && p < 256; ++p) {
-      int dr = r - int((palette[p] >> 16) & 0xFF), dg = g - int((palette[p] >> 8) & 0xFF),
-          db = b - int(palette[p] & 0xFF);
-      int d = dr * dr + dg * dg + db * db;
-      if (d < bestDist) {
-        bestDist = d;
-        bestIndex = int(p);
-        if (d == 0) break;
-      }
-    }
-    cache.emplace(c, uint8_t(bestIndex));
-    out[i] = uint8_t(bestIndex);
-  }
+  picture_detail::TPaletteMapper mapper(palette);
+  for (size_t i = 0; i < count; ++i) out[i] = mapper.Index(pixels[i]);
   return out;
 }
 

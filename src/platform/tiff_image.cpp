@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/ccitt.h"
 #include "platform/color_quantize.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -23,7 +24,7 @@ enum TagId : uint16_t {
   tagNewSubfileType = 254, tagImageWidth = 256, tagImageLength = 257, tagBitsPerSample = 258,
   tagCompression = 259, tagPhotometric = 262, tagFillOrder = 266, tagStripOffsets = 273,
   tagSamplesPerPixel = 277, tagRowsPerStrip = 278, tagStripByteCounts = 279, tagXResolution = 282,
-  tagYResolution = 283, tagPlanarConfig = 284, tagResolutionUnit = 296, tagPredictor = 317,
+  tagYResolution = 283, tagPlanarConfig = 284, tagT4Options = 292, tagT6Options = 293, tagResolutionUnit = 296, tagPredictor = 317,
   tagColorMap = 320, tagTileWidth = 322, tagTileLength = 323, tagTileOffsets = 324,
   tagTileByteCounts = 325, tagExtraSamples = 338, tagSampleFormat = 339, tagJpegTables = 347
 };
@@ -221,31 +222,56 @@ struct Layout {
   std::vector<uint16_t> colorMap;
 };
 
-// Reads sample s of pixel x from a decoded row, scaled to 8 bits.
-inline uint32_t Sample(const uint8_t* row, int64_t index, int bps, bool le) {
+// Raw value of sample number index in a decoded row.
+inline uint32_t RawSample(const uint8_t* row, int64_t index, int bps, bool le) {
   switch (bps) {
     case 8: return row[index];
     case 16: {
       const uint8_t* p = row + index * 2;
-      uint32_t v = le ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
-      return (v + 128) / 257;
+      return le ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
+    }
+    case 32: {
+      const uint8_t* p = row + index * 4;
+      return le ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
+                : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
     }
     default: {
       int64_t bit = index * bps;
-      uint32_t v = (row[bit >> 3] >> (8 - bps - (bit & 7))) & ((1u << bps) - 1);
-      return v * 255 / ((1u << bps) - 1);
+      return (row[bit >> 3] >> (8 - bps - (bit & 7))) & ((1u << bps) - 1);
     }
   }
 }
 
-inline uint32_t RawSample(const uint8_t* row, int64_t index, int bps, bool le) {
-  if (bps == 16) {
-    const uint8_t* p = row + index * 2;
-    return le ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
+// A sample scaled to 16 bits. Signed 8- and 16-bit samples are shifted so that the most negative
+// value is 0; negative 32-bit samples count as 0.
+inline uint32_t Sample16(const uint8_t* row, int64_t index, int bps, bool le, bool isSigned) {
+  uint32_t v = RawSample(row, index, bps, le);
+  switch (bps) {
+    case 8: return (isSigned ? v ^ 0x80u : v) * 257u;
+    case 16: return isSigned ? v ^ 0x8000u : v;
+    case 32:
+      if (isSigned) return int32_t(v) < 0 ? 0 : v >> 15;
+      return v >> 16;
+    default: return v * 65535u / ((1u << bps) - 1);
   }
-  if (bps == 8) return row[index];
-  int64_t bit = index * bps;
-  return (row[bit >> 3] >> (8 - bps - (bit & 7))) & ((1u << bps) - 1);
+}
+
+inline uint32_t To8(uint32_t v16) { return (v16 + 128) / 257; }
+
+void LabToRgb16(double L, double a, double b, uint32_t& r, uint32_t& g, uint32_t& bl) {
+  auto finv = [](double t) { return t > 6.0 / 29.0 ? t * t * t : 3 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0); };
+  double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+  double X = 0.95047 * finv(fx), Y = finv(fy), Z = 1.08883 * finv(fz);
+  double lin[3] = {3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z, -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
+                   0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z};
+  uint32_t out[3];
+  for (int i = 0; i < 3; ++i) {
+    double v = lin[i] <= 0.0031308 ? 12.92 * lin[i] : 1.055 * std::pow(lin[i], 1 / 2.4) - 0.055;
+    out[i] = uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+  }
+  r = out[0];
+  g = out[1];
+  bl = out[2];
 }
 
 void UndoPredictor(uint8_t* row, int32_t pixels, int samplesPerPixel, int bps, bool le) {
@@ -273,9 +299,9 @@ TRawImage DecodePage(const File& f, const Tags& t, const TLzwHooks& hooks, TTiff
   if (L.spp < 1 || L.spp > 8) Fail("unsupported number of samples per pixel");
   std::vector<uint64_t> bps = t.List(tagBitsPerSample);
   L.bps = bps.empty() ? 1 : int(bps[0]);
-  for (uint64_t b : bps)
-    if (int(b) != L.bps) Fail("samples of different sizes are not supported");
-  if (L.bps != 1 && L.bps != 2 && L.bps != 4 && L.bps != 8 && L.bps != 16)
+  for (size_t i = 0; i < bps.size() && i < size_t(L.spp); ++i)
+    if (int(bps[i]) != L.bps) Fail("samples of different sizes are not supported");
+  if (L.bps != 1 && L.bps != 2 && L.bps != 4 && L.bps != 8 && L.bps != 16 && L.bps != 32)
     Fail("unsupported bits per sample (" + std::to_string(L.bps) + ")");
   L.compression = uint16_t(t.Get(tagCompression, tcNone));
   L.photometric = uint16_t(t.Get(tagPhotometric, L.spp >= 3 ? 2 : 1));
@@ -295,7 +321,7 @@ TRawImage DecodePage(const File& f, const Tags& t, const TLzwHooks& hooks, TTiff
   int colourSamples = 0;
   switch (L.photometric) {
     case 0: case 1: case 3: colourSamples = 1; break;
-    case 2: colourSamples = 3; break;
+    case 2: case 8: colourSamples = 3; break;
     case 5: colourSamples = 4; break;
     case 6:
       if (L.compression != tcJpeg) Fail("YCbCr samples are only supported in JPEG data");
@@ -307,6 +333,8 @@ TRawImage DecodePage(const File& f, const Tags& t, const TLzwHooks& hooks, TTiff
   std::vector<uint64_t> extra = t.List(tagExtraSamples);
   if (L.spp > colourSamples) {
     uint64_t kind = extra.empty() ? 0 : extra[0];
+    // Four RGB samples without a description: the fourth is taken as alpha, as readers commonly do.
+    if (extra.empty() && L.photometric == 2 && L.spp == 4) kind = 2;
     if (kind == 1 || kind == 2) {
       L.alphaSample = colourSamples;
       L.associatedAlpha = kind == 1;
@@ -354,7 +382,6 @@ TRawImage DecodePage(const File& f, const Tags& t, const TLzwHooks& hooks, TTiff
   std::vector<uint8_t> tables;
   if (const Entry* jt = t.Find(tagJpegTables)) {
     tables.assign(f.Data() + jt->at, f.Data() + jt->at + jt->count);
-    if (tables.size() >= 2 && tables[tables.size() - 2] == 0xFF && tables.back() == 0xD9) tables.resize(tables.size() - 2);
   }
 
   std::vector<uint8_t> buf;
@@ -399,11 +426,36 @@ TRawImage DecodePage(const File& f, const Tags& t, const TLzwHooks& hooks, TTiff
             if (buf.empty() && wantRows > 0) Fail("the LZW data are damaged");
             break;
           }
+          case tcCcittRle:
+          case tcCcittFax3:
+          case tcCcittFax4: {
+            if (L.bps != 1 || L.spp != 1) Fail("fax data must have one bit a pixel");
+            TCcittMode mode = L.compression == tcCcittRle ? ccittModifiedHuffman
+                              : L.compression == tcCcittFax3 ? ccittGroup3 : ccittGroup4;
+            size_t rows = CcittDecode(src, size_t(len), int32_t(chunkW), int32_t(wantRows), mode,
+                                      uint32_t(t.Get(tagT4Options, 0)), buf);
+            if (rows == 0) Fail("the fax data are damaged");
+            break;
+          }
           case tcJpeg: {
-            std::vector<uint8_t> stream = tables;
-            if (stream.empty()) stream.assign(src, src + len);
-            else if (len >= 2 && src[0] == 0xFF && src[1] == 0xD8) stream.insert(stream.end(), src + 2, src + len);
-            else stream.insert(stream.end(), src, src + len);
+            // One JPEG stream: start of image, the shared tables, then the chunk's own markers.
+            // RGB samples are marked as such so the decoder leaves them unconverted.
+            auto body = [](const uint8_t* p, size_t n) {
+              if (n >= 2 && p[0] == 0xFF && p[1] == 0xD8) { p += 2; n -= 2; }
+              if (n >= 2 && p[n - 2] == 0xFF && p[n - 1] == 0xD9) n -= 2;
+              return std::make_pair(p, n);
+            };
+            std::vector<uint8_t> stream = {0xFF, 0xD8};
+            if (L.photometric == 2) {
+              static const uint8_t adobe[] = {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0x00, 0x64, 0, 0, 0, 0, 0};
+              stream.insert(stream.end(), adobe, adobe + sizeof adobe);
+            }
+            auto [tp, tn] = body(tables.data(), tables.size());
+            stream.insert(stream.end(), tp, tp + tn);
+            auto [dp, dn] = body(src, size_t(len));
+            stream.insert(stream.end(), dp, dp + dn);
+            stream.push_back(0xFF);
+            stream.push_back(0xD9);
             if (L.planar == 2) Fail("planar JPEG data are not supported");
             TRawImage tile = ReadJpegStream(stream.data(), stream.size());
             for (int64_t y = 0; y < rowsHere && y < tile.Height; ++y)
@@ -453,45 +505,60 @@ TRawImage DecodePage(const File& f, const Tags& t, const TLzwHooks& hooks, TTiff
   }
   img.Pixels.assign(size_t(L.width) * size_t(L.height), 0);
   const bool le = f.LittleEndian();
+  const bool isSigned = L.sampleFormat == 2;
   for (int32_t y = 0; y < L.height; ++y) {
     uint32_t* out = img.Pixels.data() + size_t(y) * size_t(L.width);
+    const uint8_t* chunky = planesData[0].data() + size_t(y) * planeRowBytes;
     auto sample = [&](int32_t x, int s) -> uint32_t {
-      if (L.planar == 2) return Sample(planesData[size_t(s)].data() + size_t(y) * planeRowBytes, x, L.bps, le);
-      return Sample(planesData[0].data() + size_t(y) * planeRowBytes, int64_t(x) * L.spp + s, L.bps, le);
+      if (L.planar == 2) return Sample16(planesData[size_t(s)].data() + size_t(y) * planeRowBytes, x, L.bps, le, isSigned);
+      return Sample16(chunky, int64_t(x) * L.spp + s, L.bps, le, isSigned);
     };
     for (int32_t x = 0; x < L.width; ++x) {
-      uint32_t r, g, b, a = 255;
+      uint32_t r, g, b, a = 65535;
       switch (L.photometric) {
-        case 0: r = g = b = 255 - sample(x, 0); break;
+        case 0: r = g = b = 65535 - sample(x, 0); break;
         case 1: r = g = b = sample(x, 0); break;
         case 3: {
-          const uint8_t* row = L.planar == 2 ? planesData[0].data() + size_t(y) * planeRowBytes
-                                             : planesData[0].data() + size_t(y) * planeRowBytes;
-          uint32_t idx = RawSample(row, int64_t(x) * (L.planar == 2 ? 1 : L.spp), L.bps, le);
+          uint32_t idx = RawSample(chunky, int64_t(x) * (L.planar == 2 ? 1 : L.spp), L.bps, le);
           size_t n = size_t(1) << L.bps;
-          r = (L.colorMap[idx] + 128u) / 257u;
-          g = (L.colorMap[n + idx] + 128u) / 257u;
-          b = (L.colorMap[2 * n + idx] + 128u) / 257u;
+          r = L.colorMap[idx];
+          g = L.colorMap[n + idx];
+          b = L.colorMap[2 * n + idx];
           break;
         }
         case 5: {
           uint32_t c = sample(x, 0), m = sample(x, 1), ye = sample(x, 2), k = sample(x, 3);
-          r = ((255 - c) * (255 - k) + 127) / 255;
-          g = ((255 - m) * (255 - k) + 127) / 255;
-          b = ((255 - ye) * (255 - k) + 127) / 255;
+          r = uint32_t((uint64_t(65535 - c) * (65535 - k) + 32767) / 65535);
+          g = uint32_t((uint64_t(65535 - m) * (65535 - k) + 32767) / 65535);
+          b = uint32_t((uint64_t(65535 - ye) * (65535 - k) + 32767) / 65535);
+          break;
+        }
+        case 8: {
+          // CIELab: L* unsigned, a* and b* signed, converted through XYZ (D65 white) to sRGB.
+          uint32_t raw = L.bps == 16 ? 65535u : 255u;
+          auto rawAt = [&](int s) {
+            return L.planar == 2 ? RawSample(planesData[size_t(s)].data() + size_t(y) * planeRowBytes, x, L.bps, le)
+                                 : RawSample(chunky, int64_t(x) * L.spp + s, L.bps, le);
+          };
+          double Ls = rawAt(0) * 100.0 / raw;
+          auto signedAt = [&](int s) {
+            uint32_t v = rawAt(s);
+            return L.bps == 16 ? double(int16_t(v)) / 256.0 : double(int8_t(v));
+          };
+          LabToRgb16(Ls, signedAt(1), signedAt(2), r, g, b);
           break;
         }
         default: r = sample(x, 0); g = sample(x, 1); b = sample(x, 2); break;
       }
       if (L.alphaSample >= 0) {
         a = sample(x, L.alphaSample);
-        if (L.associatedAlpha && a > 0 && a < 255) {
-          r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-          g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-          b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+        if (L.associatedAlpha && a > 0 && a < 65535) {
+          r = uint32_t(std::min<uint64_t>(65535, (uint64_t(r) * 65535 + a / 2) / a));
+          g = uint32_t(std::min<uint64_t>(65535, (uint64_t(g) * 65535 + a / 2) / a));
+          b = uint32_t(std::min<uint64_t>(65535, (uint64_t(b) * 65535 + a / 2) / a));
         }
       }
-      out[x] = a << 24 | r << 16 | g << 8 | b;
+      out[x] = To8(a) << 24 | To8(r) << 16 | To8(g) << 8 | To8(b);
     }
   }
   return img;
