@@ -1,0 +1,397 @@
+// Block and stretched transfers between bitmaps. Every loop works on whole rows: mapping tables
+// and filter weights are computed once per call, then each destination row is produced into a
+// row buffer (or straight into the destination when copying opaquely) and combined in one call.
+#include "raster/transforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "raster/blend.h"
+
+namespace brm {
+
+namespace {
+
+// How finished rows land in the destination.
+struct TRowCombiner {
+  TDrawMode mode;  // dmOpaque, dmBlend or dmCustom (the latter only with an event)
+  uint32_t master;
+  const TPixelCombineEvent* combine;
+
+  bool Direct() const { return mode == dmOpaque; }
+
+  void Emit(TColor32* dst, const TColor32* row, int32_t n) const {
+    switch (mode) {
+      case dmOpaque:
+        if (dst != row) std::memmove(dst, row, size_t(n) * sizeof(TColor32));
+        break;
+      case dmBlend:
+        if (master >= 255)
+          BlendLine(row, dst, n);
+        else
+          BlendLineEx(row, dst, n, master);
+        break;
+      case dmCustom:
+        for (int32_t i = 0; i < n; ++i) (*combine)(row[i], dst[i], master);
+        break;
+    }
+  }
+};
+
+// Works out the effective mode; false when nothing is to be drawn at all.
+bool MakeCombiner(TBitmap32* src, TDrawMode drawMode, const TPixelCombineEvent& combine, TRowCombiner& out) {
+  out.mode = drawMode;
+  out.master = src->MasterAlpha();
+  out.combine = &combine;
+  if (drawMode == dmCustom && !combine) out.mode = dmOpaque;
+  if (out.mode == dmBlend && out.master == 0) return false;
+  return true;
+}
+
+inline TColor32 Lerp(TColor32 a, TColor32 b, uint32_t f) {  // f = 0..256, weight of b
+  const uint32_t g = 256 - f;
+  const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// Linear mapping of one axis: for each destination index the two source indices and the weight
+// of the second (0..256), with pixel centres aligned and reads clamped to the source range.
+struct TLinearTap {
+  int32_t i0, i1;
+  uint32_t f;
+};
+
+std::vector<TLinearTap> LinearTaps(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen,
+                                   int32_t srcStart, int32_t srcLen) {
+  std::vector<TLinearTap> taps(size_t(std::max(clipLen, 0)));
+  for (int32_t k = 0; k < clipLen; ++k) {
+    const int64_t i = int64_t(clipStart + k - dstStart);
+    // position in 16.16 relative to srcStart: (i + 0.5) * srcLen / dstLen - 0.5
+    int64_t u = int64_t((__int128(2 * i + 1) * srcLen * 65536) / (2 * int64_t(dstLen))) - 32768;
+    if (u < 0) u = 0;
+    int32_t i0 = int32_t(u >> 16);
+    uint32_t f = uint32_t((u >> 8) & 255);
+    if (i0 >= srcLen - 1) {
+      i0 = srcLen - 1;
+      f = 0;
+    }
+    const int32_t i1 = std::min(i0 + 1, srcLen - 1);
+    taps[size_t(k)] = {srcStart + i0, srcStart + i1, f};
+  }
+  return taps;
+}
+
+// Nearest mapping: the source pixel whose area holds the destination pixel's centre.
+std::vector<int32_t> NearestMap(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen,
+                                int32_t srcStart, int32_t srcLen) {
+  std::vector<int32_t> map(size_t(std::max(clipLen, 0)));
+  for (int32_t k = 0; k < clipLen; ++k) {
+    const int64_t i = int64_t(clipStart + k - dstStart);
+    int64_t s = ((2 * i + 1) * int64_t(srcLen)) / (2 * int64_t(dstLen));
+    if (s >= srcLen) s = srcLen - 1;
+    if (s < 0) s = 0;
+    map[size_t(k)] = srcStart + int32_t(s);
+  }
+  return map;
+}
+
+// Convolution weights of one axis for the kernel filters.
+struct TContributors {
+  std::vector<int32_t> first;    // first source index per destination index
+  std::vector<int32_t> count;    // number of taps
+  std::vector<int32_t> offset;   // into weights
+  std::vector<int32_t> weights;  // sum 1 << 14 per destination index
+  int32_t maxCount = 0;
+};
+
+constexpr int kWeightBits = 14;
+
+double KernelTent(double x) {
+  x = std::fabs(x);
+  return x < 1.0 ? 1.0 - x : 0.0;
+}
+
+double KernelSpline(double x) {  // cubic B-spline
+  x = std::fabs(x);
+  if (x < 1.0) return 2.0 / 3.0 - x * x + 0.5 * x * x * x;
+  if (x < 2.0) {
+    const double t = 2.0 - x;
+    return t * t * t / 6.0;
+  }
+  return 0.0;
+}
+
+TContributors MakeContributors(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen,
+                               int32_t srcStart, int32_t srcLen, double (*kernel)(double), double radius) {
+  TContributors c;
+  const double scale = double(srcLen) / double(dstLen);
+  const double widen = std::max(scale, 1.0);
+  const double support = radius * widen;
+  c.first.resize(size_t(clipLen));
+  c.count.resize(size_t(clipLen));
+  c.offset.resize(size_t(clipLen));
+  std::vector<double> w;
+  for (int32_t k = 0; k < clipLen; ++k) {
+    const double centre = (double(clipStart + k - dstStart) + 0.5) * scale;  // relative to srcStart
+    int32_t lo = int32_t(std::floor(centre - support));
+    int32_t hi = int32_t(std::ceil(centre + support));
+    // taps clamped into the source range: outside weights fold onto the edge pixels
+    const int32_t from = std::clamp(lo, 0, srcLen - 1), to = std::clamp(hi, 0, srcLen - 1);
+    w.assign(size_t(to - from + 1), 0.0);
+    double total = 0;
+    for (int32_t j = lo; j <= hi; ++j) {
+      const double v = kernel((double(j) + 0.5 - centre) / widen);
+      if (v == 0.0) continue;
+      w[size_t(std::clamp(j, 0, srcLen - 1) - from)] += v;
+      total += v;
+    }
+    if (total <= 0) {  // cannot happen with these kernels; keep the nearest pixel then
+      std::fill(w.begin(), w.end(), 0.0);
+      w[size_t(std::clamp(int32_t(centre), from, to) - from)] = 1.0;
+      total = 1.0;
+    }
+    c.first[size_t(k)] = srcStart + from;
+    c.count[size_t(k)] = int32_t(w.size());
+    c.offset[size_t(k)] = int32_t(c.weights.size());
+    int32_t sum = 0, big = 0;
+    for (size_t j = 0; j < w.size(); ++j) {
+      const int32_t q = int32_t(std::lround(w[j] / total * (1 << kWeightBits)));
+      c.weights.push_back(q);
+      sum += q;
+      if (q > c.weights[size_t(c.offset[size_t(k)] + big)]) big = int32_t(j);
+    }
+    c.weights[size_t(c.offset[size_t(k)] + big)] += (1 << kWeightBits) - sum;  // exact unit sum
+    c.maxCount = std::max(c.maxCount, int32_t(w.size()));
+  }
+  return c;
+}
+
+inline uint32_t ClampChannel(int32_t acc) {
+  acc = (acc + (1 << (kWeightBits - 1))) >> kWeightBits;
+  return uint32_t(std::clamp(acc, 0, 255));
+}
+
+void ConvolveRow(const TColor32* src, const TContributors& cx, TColor32* out, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const TColor32* s = src + cx.first[size_t(i)];
+    const int32_t* w = cx.weights.data() + cx.offset[size_t(i)];
+    int32_t a = 0, r = 0, g = 0, b = 0;
+    for (int32_t k = 0, cnt = cx.count[size_t(i)]; k < cnt; ++k) {
+      const TColor32 p = s[k];
+      const int32_t wk = w[k];
+      a += int32_t(p >> 24) * wk;
+      r += int32_t((p >> 16) & 0xFF) * wk;
+      g += int32_t((p >> 8) & 0xFF) * wk;
+      b += int32_t(p & 0xFF) * wk;
+    }
+    out[i] = (ClampChannel(a) << 24) | (ClampChannel(r) << 16) | (ClampChannel(g) << 8) | ClampChannel(b);
+  }
+}
+
+void StretchNearest(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32* src, const TRect& sr,
+                    const TRowCombiner& comb) {
+  const int32_t n = clip.Right - clip.Left;
+  const auto xmap = NearestMap(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left);
+  const auto ymap = NearestMap(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
+                               sr.Bottom - sr.Top);
+  std::vector<TColor32> row(static_cast<size_t>(n));
+  int32_t lastSy = -1;
+  TColor32* lastOut = nullptr;
+  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
+    const int32_t sy = ymap[size_t(y - clip.Top)];
+    TColor32* d = dst->GetPixelPtr(clip.Left, y);
+    if (comb.Direct()) {
+      if (sy == lastSy) {
+        std::memcpy(d, lastOut, size_t(n) * sizeof(TColor32));
+      } else {
+        const TColor32* s = src->GetScanLine(sy);
+        for (int32_t i = 0; i < n; ++i) d[i] = s[xmap[size_t(i)]];
+      }
+      lastOut = d;
+    } else {
+      if (sy != lastSy) {
+        const TColor32* s = src->GetScanLine(sy);
+        for (int32_t i = 0; i < n; ++i) row[size_t(i)] = s[xmap[size_t(i)]];
+      }
+      comb.Emit(d, row.data(), n);
+    }
+    lastSy = sy;
+  }
+}
+
+void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32* src, const TRect& sr,
+                   const TRowCombiner& comb) {
+  const int32_t n = clip.Right - clip.Left;
+  const auto xt = LinearTaps(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left);
+  const auto yt = LinearTaps(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
+                             sr.Bottom - sr.Top);
+  // Horizontally interpolated source rows, cached for the two rows in use.
+  std::vector<TColor32> h0(static_cast<size_t>(n)), h1(static_cast<size_t>(n)), row(static_cast<size_t>(n));
+  int32_t row0 = -1, row1 = -1;
+  auto horizontal = [&](int32_t sy, TColor32* out) {
+    const TColor32* s = src->GetScanLine(sy);
+    for (int32_t i = 0; i < n; ++i) {
+      const TLinearTap& t = xt[size_t(i)];
+      out[i] = Lerp(s[t.i0], s[t.i1], t.f);
+    }
+  };
+  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
+    const TLinearTap& ty = yt[size_t(y - clip.Top)];
+    if (ty.i0 != row0) {
+      if (ty.i0 == row1) {
+        std::swap(h0, h1);
+        row0 = row1;
+        row1 = -1;
+      } else {
+        horizontal(ty.i0, h0.data());
+        row0 = ty.i0;
+      }
+    }
+    if (ty.f != 0 && ty.i1 != row1) {
+      horizontal(ty.i1, h1.data());
+      row1 = ty.i1;
+    }
+    TColor32* d = dst->GetPixelPtr(clip.Left, y);
+    TColor32* out = comb.Direct() ? d : row.data();
+    if (ty.f == 0) {
+      std::memcpy(out, h0.data(), size_t(n) * sizeof(TColor32));
+    } else {
+      for (int32_t i = 0; i < n; ++i) out[i] = Lerp(h0[size_t(i)], h1[size_t(i)], ty.f);
+    }
+    if (!comb.Direct()) comb.Emit(d, out, n);
+  }
+}
+
+void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32* src, const TRect& sr,
+                   const TRowCombiner& comb, double (*kernel)(double), double radius) {
+  const int32_t n = clip.Right - clip.Left;
+  const TContributors cx = MakeContributors(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left,
+                                            sr.Right - sr.Left, kernel, radius);
+  const TContributors cy = MakeContributors(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
+                                            sr.Bottom - sr.Top, kernel, radius);
+  // Ring of horizontally filtered source rows: rows needed by one destination row are
+  // consecutive and never more than maxCount, and their start never goes back.
+  const int32_t cap = std::max(cy.maxCount, 1);
+  std::vector<TColor32> ring(size_t(cap) * size_t(n));
+  std::vector<int32_t> tag(size_t(cap), -1);
+  std::vector<TColor32> row(static_cast<size_t>(n));
+  std::vector<int32_t> acc(size_t(n) * 4);
+  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
+    const size_t k = size_t(y - clip.Top);
+    const int32_t first = cy.first[k], cnt = cy.count[k];
+    const int32_t* w = cy.weights.data() + cy.offset[k];
+    std::fill(acc.begin(), acc.end(), 0);
+    for (int32_t j = 0; j < cnt; ++j) {
+      const int32_t sy = first + j;
+      const size_t slot = size_t(sy % cap);
+      TColor32* h = ring.data() + slot * size_t(n);
+      if (tag[slot] != sy) {
+        ConvolveRow(src->GetScanLine(sy), cx, h, n);
+        tag[slot] = sy;
+      }
+      const int32_t wj = w[j];
+      if (wj == 0) continue;
+      int32_t* a = acc.data();
+      for (int32_t i = 0; i < n; ++i, a += 4) {
+        const TColor32 p = h[i];
+        a[0] += int32_t(p >> 24) * wj;
+        a[1] += int32_t((p >> 16) & 0xFF) * wj;
+        a[2] += int32_t((p >> 8) & 0xFF) * wj;
+        a[3] += int32_t(p & 0xFF) * wj;
+      }
+    }
+    TColor32* d = dst->GetPixelPtr(clip.Left, y);
+    TColor32* out = comb.Direct() ? d : row.data();
+    const int32_t* a = acc.data();
+    for (int32_t i = 0; i < n; ++i, a += 4)
+      out[i] = (ClampChannel(a[0]) << 24) | (ClampChannel(a[1]) << 16) | (ClampChannel(a[2]) << 8) |
+               ClampChannel(a[3]);
+    if (!comb.Direct()) comb.Emit(d, out, n);
+  }
+}
+
+}  // namespace
+
+void BlockTransfer(TBitmap32* dst, int32_t dstX, int32_t dstY, TBitmap32* src, TRect srcRect, TDrawMode drawMode,
+                   const TPixelCombineEvent& combine) {
+  if (!dst || !src || dst->Empty() || src->Empty()) return;
+  TRowCombiner comb;
+  if (!MakeCombiner(src, drawMode, combine, comb)) return;
+  // clip to the source
+  if (srcRect.Left < 0) {
+    dstX -= srcRect.Left;
+    srcRect.Left = 0;
+  }
+  if (srcRect.Top < 0) {
+    dstY -= srcRect.Top;
+    srcRect.Top = 0;
+  }
+  srcRect.Right = std::min(srcRect.Right, src->Width());
+  srcRect.Bottom = std::min(srcRect.Bottom, src->Height());
+  // clip to the destination
+  if (dstX < 0) {
+    srcRect.Left -= dstX;
+    dstX = 0;
+  }
+  if (dstY < 0) {
+    srcRect.Top -= dstY;
+    dstY = 0;
+  }
+  const int32_t w = std::min(srcRect.Right - srcRect.Left, dst->Width() - dstX);
+  const int32_t h = std::min(srcRect.Bottom - srcRect.Top, dst->Height() - dstY);
+  if (w <= 0 || h <= 0) return;
+
+  if (src == dst) {
+    // Same pixels: take the source area aside first so overlapping areas copy correctly.
+    std::vector<TColor32> copy(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(copy.data() + size_t(y) * w, src->GetPixelPtr(srcRect.Left, srcRect.Top + y),
+                  size_t(w) * sizeof(TColor32));
+    for (int32_t y = 0; y < h; ++y) comb.Emit(dst->GetPixelPtr(dstX, dstY + y), copy.data() + size_t(y) * w, w);
+  } else {
+    for (int32_t y = 0; y < h; ++y)
+      comb.Emit(dst->GetPixelPtr(dstX, dstY + y), src->GetPixelPtr(srcRect.Left, srcRect.Top + y), w);
+  }
+  EMMS();
+}
+
+void StretchTransfer(TBitmap32* dst, TRect dstRect, TBitmap32* src, TRect srcRect, TStretchFilter filter,
+                     TDrawMode drawMode, const TPixelCombineEvent& combine) {
+  if (!dst || !src || dst->Empty() || src->Empty()) return;
+  if (IsRectEmpty(dstRect) || IsRectEmpty(srcRect)) return;
+  if (!IntersectRect(srcRect, srcRect, src->BoundsRect()) || IsRectEmpty(srcRect)) return;
+  if (dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
+    BlockTransfer(dst, dstRect.Left, dstRect.Top, src, srcRect, drawMode, combine);
+    return;
+  }
+  TRect clip;
+  if (!IntersectRect(clip, dstRect, dst->BoundsRect()) || IsRectEmpty(clip)) return;
+  TRowCombiner comb;
+  if (!MakeCombiner(src, drawMode, combine, comb)) return;
+  if (src == dst) {
+    TBitmap32 copy;
+    copy.Assign(src);
+    StretchTransfer(dst, dstRect, &copy, srcRect, filter, drawMode, combine);
+    return;
+  }
+  switch (filter) {
+    case sfNearest:
+      StretchNearest(dst, dstRect, clip, src, srcRect, comb);
+      break;
+    case sfLinear:
+      StretchLinear(dst, dstRect, clip, src, srcRect, comb);
+      break;
+    case sfLinear2:
+      StretchKernel(dst, dstRect, clip, src, srcRect, comb, KernelTent, 1.0);
+      break;
+    case sfSpline:
+      StretchKernel(dst, dstRect, clip, src, srcRect, comb, KernelSpline, 2.0);
+      break;
+  }
+  EMMS();
+}
+
+}  // namespace brm
