@@ -8,11 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <istream>
-#include <ostream>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/stream.h"
 #include "raster/blend.h"
 
 namespace brm {
@@ -481,62 +480,35 @@ void TBitmap32::TextoutRect(const TRect& rect, uint32_t flags, const std::string
 
 // ---- "Data" stream
 
-namespace {
-
-void PutInt32(std::ostream& s, int32_t v) {
-  uint32_t u = uint32_t(v);
-  char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
-  s.write(b, 4);
-}
-
-int32_t GetInt32(const unsigned char* b) {
-  return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
-}
-
-}  // namespace
-
-void TBitmap32::WriteData(std::ostream& stream) const {
-  PutInt32(stream, width_);
-  PutInt32(stream, height_);
-  if (!Empty()) {
-    if constexpr (std::endian::native == std::endian::little) {
-      stream.write(reinterpret_cast<const char*>(bits_), std::streamsize(size_t(width_) * height_ * 4));
-    } else {
-      std::vector<char> row(size_t(width_) * 4);
-      for (int32_t y = 0; y < height_; ++y) {
-        const TColor32* p = GetScanLine(y);
-        for (int32_t x = 0; x < width_; ++x)
-          for (int k = 0; k < 4; ++k) row[size_t(x) * 4 + k] = char((p[x] >> (8 * k)) & 0xFF);
-        stream.write(row.data(), std::streamsize(row.size()));
-      }
+void TBitmap32::WriteData(TStream& stream) const {
+  stream.WriteU32(uint32_t(width_));
+  stream.WriteU32(uint32_t(height_));
+  if (Empty()) return;
+  if constexpr (std::endian::native == std::endian::little) {
+    stream.WriteBuffer(bits_, size_t(width_) * height_ * 4);
+  } else {
+    for (int32_t y = 0; y < height_; ++y) {
+      const TColor32* p = GetScanLine(y);
+      for (int32_t x = 0; x < width_; ++x) stream.WriteU32(p[x]);
     }
   }
-  if (!stream) throw EWriteError("Stream write error");
 }
 
-void TBitmap32::ReadData(std::istream& stream) {
+void TBitmap32::ReadData(TStream& stream) {
   try {
-    unsigned char head[8];
-    if (!stream.read(reinterpret_cast<char*>(head), 8)) throw EReadError("Stream read error");
-    const int32_t w = GetInt32(head), h = GetInt32(head + 4);
+    const int32_t w = int32_t(stream.ReadU32());
+    const int32_t h = int32_t(stream.ReadU32());
+    // Refuse a size the rest of the stream cannot fill before touching the bitmap.
     const int64_t pixels = int64_t(std::max(w, 0)) * std::max(h, 0);
-    // When the stream can tell what is left, refuse a size it cannot fill before resizing.
-    const std::streampos here = stream.tellg();
-    if (here != std::streampos(-1)) {
-      stream.seekg(0, std::ios::end);
-      const std::streampos end = stream.tellg();
-      stream.seekg(here);
-      if (end != std::streampos(-1) && int64_t(end - here) / 4 < pixels) throw EReadError("Stream read error");
-    }
+    if ((stream.Size() - stream.Position()) / 4 < pixels) throw EReadError("Stream read error");
     SetSize(w, h);
     if (!Empty()) {
-      const std::streamsize bytes = std::streamsize(size_t(width_) * height_ * 4);
-      if (!stream.read(reinterpret_cast<char*>(bits_), bytes)) throw EReadError("Stream read error");
+      stream.ReadBuffer(bits_, size_t(width_) * height_ * 4);
       if constexpr (std::endian::native != std::endian::little) {
         const size_t n = size_t(width_) * height_;
         for (size_t i = 0; i < n; ++i) {
           const unsigned char* b = reinterpret_cast<const unsigned char*>(bits_ + i);
-          bits_[i] = uint32_t(GetInt32(b));
+          bits_[i] = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
         }
       }
     }

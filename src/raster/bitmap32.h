@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +21,8 @@
 class QImage;
 
 namespace brm {
+
+class TStream;
 
 class TThreadPersistent;
 using TPersistentNotify = std::function<void(TThreadPersistent* Sender)>;
@@ -134,9 +135,10 @@ class TBitmap32 : public TCustomMap {
   void AssignTo(QImage& dest) const;  // 32-bit ARGB, alpha kept
 
   // ---- "Data" stream: width, height (little-endian int32), then the pixels row 0 first ----
-  void WriteData(std::ostream& stream) const;
-  // Raises EReadError "Stream read error" for a short or inconsistent stream; Changed runs anyway.
-  void ReadData(std::istream& stream);
+  void WriteData(TStream& stream) const;
+  // Raises EReadError "Stream read error" for a short or inconsistent stream (checked before the
+  // bitmap is resized); Changed runs anyway.
+  void ReadData(TStream& stream);
   // Whether "Data" is stored against an ancestor (nullptr: none): not when both hold the same picture.
   bool DataDiffers(const TBitmap32* ancestor) const;
 

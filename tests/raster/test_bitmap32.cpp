@@ -6,21 +6,21 @@
 
 #include <QImage>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/stream.h"
 #include "raster/blend.h"
 
 using namespace brm;
 
 namespace {
 
-std::string Bytes(const std::string& s) {
+std::string Bytes(const TMemoryStream& s) {
   std::string out;
   char buf[4];
-  for (unsigned char c : s) {
+  for (unsigned char c : s.Bytes()) {
     std::snprintf(buf, sizeof buf, "%02X ", c);
     out += buf;
   }
@@ -264,15 +264,15 @@ TEST(Bitmap32Data, WritesTheDocumentedBytesAndReadsThemBack) {
   b.SetSize(2, 1);
   b.SetPixel(0, 0, 0xFF0000FF);
   b.SetPixel(1, 0, 0x80FFFFFF);
-  std::ostringstream out;
+  TMemoryStream out;
   b.WriteData(out);
-  EXPECT_EQ(Bytes(out.str()), "02 00 00 00 01 00 00 00 FF 00 00 FF FF FF FF 80");
+  EXPECT_EQ(Bytes(out), "02 00 00 00 01 00 00 00 FF 00 00 FF FF FF FF 80");
 
   TBitmap32 c;
   int fired = 0;
   c.OnChange = [&](TThreadPersistent*) { ++fired; };
-  std::istringstream in(out.str());
-  c.ReadData(in);
+  out.SetPosition(0);
+  c.ReadData(out);
   EXPECT_GE(fired, 1);
   ASSERT_EQ(c.Width(), 2);
   ASSERT_EQ(c.Height(), 1);
@@ -284,13 +284,13 @@ TEST(Bitmap32Data, WritesTheDocumentedBytesAndReadsThemBack) {
 TEST(Bitmap32Data, EmptyBitmapWritesOnlyItsSize) {
   TBitmap32 b;
   b.SetSize(0, 5);
-  std::ostringstream out;
+  TMemoryStream out;
   b.WriteData(out);
-  EXPECT_EQ(Bytes(out.str()), "00 00 00 00 05 00 00 00");
+  EXPECT_EQ(Bytes(out), "00 00 00 00 05 00 00 00");
   TBitmap32 c;
   c.SetSize(3, 3);
-  std::istringstream in(out.str());
-  c.ReadData(in);
+  out.SetPosition(0);
+  c.ReadData(out);
   EXPECT_TRUE(c.Empty());
   EXPECT_EQ(c.Height(), 5);
 }
@@ -319,7 +319,7 @@ TEST(Bitmap32Data, BadStreamsRaiseWithoutTouchingOrOverreading) {
     b.SetPixel(0, 0, 0xFFAABBCC);
     int fired = 0;
     b.OnChange = [&](TThreadPersistent*) { ++fired; };
-    std::istringstream in(c.data);
+    TMemoryStream in(std::vector<uint8_t>(c.data.begin(), c.data.end()));
     if (c.fails) {
       EXPECT_THROW(b.ReadData(in), EReadError) << c.name;
       EXPECT_GE(fired, 1) << c.name;  // Changed runs also when reading fails
