@@ -10,6 +10,10 @@
 
 #include "raster/blend.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace brm {
 
 namespace {
@@ -55,6 +59,30 @@ inline TColor32 Lerp(TColor32 a, TColor32 b, uint32_t f) {  // f = 0..256, weigh
   const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
   const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u)) & 0xFF00FF00u;
   return rb | ag;
+}
+
+// out[i] = Lerp(a[i], b[i], f) along a row; four pixels at a time where SSE2 is there, with the
+// same arithmetic per channel: (a x (256 - f) + b x f + 128) shr 8.
+void LerpRow(const TColor32* a, const TColor32* b, uint32_t f, TColor32* out, int32_t n) {
+  int32_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wf = _mm_set1_epi16(int16_t(f));
+  const __m128i wg = _mm_set1_epi16(int16_t(256 - f));
+  const __m128i bias = _mm_set1_epi16(128);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wg),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wf));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wg),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wf));
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, bias), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, bias), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = Lerp(a[i], b[i], f);
 }
 
 // Linear mapping of one axis: for each destination index the two source indices and the weight
@@ -233,10 +261,27 @@ void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
   int32_t row0 = -1, row1 = -1;
   auto horizontal = [&](int32_t sy, TColor32* out) {
     const TColor32* s = src->GetScanLine(sy);
-    for (int32_t i = 0; i < n; ++i) {
-      const TLinearTap& t = xt[size_t(i)];
-      out[i] = Lerp(s[t.i0], s[t.i1], t.f);
+    const TLinearTap* t = xt.data();
+    int32_t i = 0;
+#ifdef __SSE2__
+    // two pixels at a time, the same arithmetic as Lerp
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i bias = _mm_set1_epi16(128);
+    for (; i + 2 <= n; i += 2) {
+      const TLinearTap& t0 = t[i];
+      const TLinearTap& t1 = t[i + 1];
+      const __m128i a = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(s[t1.i0]), int32_t(s[t0.i0])), zero);
+      const __m128i b = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(s[t1.i1]), int32_t(s[t0.i1])), zero);
+      const int16_t f0 = int16_t(t0.f), f1 = int16_t(t1.f);
+      const __m128i wf = _mm_set_epi16(f1, f1, f1, f1, f0, f0, f0, f0);
+      const __m128i wg = _mm_sub_epi16(full, wf);
+      __m128i r = _mm_add_epi16(_mm_mullo_epi16(a, wg), _mm_mullo_epi16(b, wf));
+      r = _mm_srli_epi16(_mm_add_epi16(r, bias), 8);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, r));
     }
+#endif
+    for (; i < n; ++i) out[i] = Lerp(s[t[i].i0], s[t[i].i1], t[i].f);
   };
   for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
     const TLinearTap& ty = yt[size_t(y - clip.Top)];
@@ -259,7 +304,7 @@ void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
     if (ty.f == 0) {
       std::memcpy(out, h0.data(), size_t(n) * sizeof(TColor32));
     } else {
-      for (int32_t i = 0; i < n; ++i) out[i] = Lerp(h0[size_t(i)], h1[size_t(i)], ty.f);
+      LerpRow(h0.data(), h1.data(), ty.f, out, n);
     }
     if (!comb.Direct()) comb.Emit(d, out, n);
   }

@@ -375,3 +375,45 @@ TEST(Bitmap32Canvas, DrawFromDCCopiesIntoThePixels) {
   EXPECT_EQ(b.GetPixel(1, 1), 0x7F010203u);
   EXPECT_EQ(b.GetPixel(0, 0), 0u);
 }
+
+TEST(Bitmap32Stretch, LinearFilterMatchesAScalarReference) {
+  // The row loops use SSE2; this reference does the same arithmetic one channel at a time:
+  // pixel centres aligned, reads clamped, weights in 1/256, (a (256 - f) + b f + 128) shr 8.
+  TBitmap32 src;
+  src.SetSize(13, 7);
+  uint32_t seed = 7;
+  for (int i = 0; i < 13 * 7; ++i) src.Bits()[i] = (seed = seed * 134775813u + 1);
+  auto tap = [](int i, int srcLen, int dstLen, int& i0, int& i1, uint32_t& f) {
+    int64_t u = (int64_t(2 * i + 1) * srcLen * 65536) / (2 * int64_t(dstLen)) - 32768;
+    if (u < 0) u = 0;
+    i0 = int(u >> 16);
+    f = uint32_t((u >> 8) & 255);
+    if (i0 >= srcLen - 1) {
+      i0 = srcLen - 1;
+      f = 0;
+    }
+    i1 = std::min(i0 + 1, srcLen - 1);
+  };
+  auto lerp = [](TColor32 a, TColor32 b, uint32_t f) {
+    TColor32 r = 0;
+    for (int k = 0; k < 32; k += 8)
+      r |= ((((a >> k) & 255) * (256 - f) + ((b >> k) & 255) * f + 128) >> 8) << k;
+    return r;
+  };
+  for (auto [w, h] : {std::pair{37, 19}, {5, 3}, {64, 2}}) {
+    TBitmap32 dst;
+    Fill(dst, w, h, 0);
+    StretchTransfer(&dst, {0, 0, w, h}, &src, src.BoundsRect(), sfLinear, dmOpaque);
+    for (int y = 0; y < h; ++y) {
+      int y0, y1, x0, x1;
+      uint32_t fy, fx;
+      tap(y, 7, h, y0, y1, fy);
+      for (int x = 0; x < w; ++x) {
+        tap(x, 13, w, x0, x1, fx);
+        const TColor32 top = lerp(src.GetPixel(x0, y0), src.GetPixel(x1, y0), fx);
+        const TColor32 bottom = lerp(src.GetPixel(x0, y1), src.GetPixel(x1, y1), fx);
+        ASSERT_EQ(dst.GetPixel(x, y), fy ? lerp(top, bottom, fy) : top) << w << "x" << h << " at " << x << "," << y;
+      }
+    }
+  }
+}
