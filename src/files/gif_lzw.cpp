@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/lzw_hash.h"
 #include "platform/stream.h"
 
 namespace brm {
@@ -182,8 +183,6 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
 
 namespace {
 
-constexpr int kHashSize = 5003;
-
 // Packs codes least significant bit first into sub-blocks of at most 254 bytes.
 class GifBitWriter {
  public:
@@ -238,8 +237,7 @@ void GifLzwEncode(TStream& target, int32_t height, int32_t width, bool interlace
   int maxCode = (1 << nBits) - 1;
   int freeEnt = clear + 2;
   bool clearFlag = false;
-  std::vector<int32_t> htab(kHashSize, -1);
-  std::vector<uint16_t> codetab(kHashSize);
+  TLzwHashTable table;
   GifBitWriter out(target);
 
   auto output = [&](int code) {
@@ -272,33 +270,19 @@ void GifLzwEncode(TStream& target, int32_t height, int32_t width, bool interlace
           ent = c;
           continue;
         }
-        int32_t fcode = (int32_t(c) << kMaxBits) + ent;
-        int i = (c << 4) ^ ent;
-        if (htab[size_t(i)] == fcode) {
-          ent = codetab[size_t(i)];
+        int slot = 0;
+        int found = table.Find(c, ent, slot);
+        if (found >= 0) {
+          ent = found;
           continue;
         }
-        if (htab[size_t(i)] >= 0) {
-          int disp = i == 0 ? 1 : kHashSize - i;
-          bool found = false;
-          do {
-            i -= disp;
-            if (i < 0) i += kHashSize;
-            if (htab[size_t(i)] == fcode) {
-              ent = codetab[size_t(i)];
-              found = true;
-              break;
-            }
-          } while (htab[size_t(i)] >= 0);
-          if (found) continue;
-        }
         output(ent);
+        const int prefix = ent;
         ent = c;
         if (freeEnt < kTableSize) {
-          codetab[size_t(i)] = uint16_t(freeEnt++);
-          htab[size_t(i)] = fcode;
+          table.Insert(slot, c, prefix, freeEnt++);
         } else {
-          std::fill(htab.begin(), htab.end(), -1);
+          table.Clear();
           freeEnt = clear + 2;
           clearFlag = true;
           output(clear);
