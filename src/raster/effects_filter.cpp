@@ -168,7 +168,8 @@ void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t 
   } else if (area == 3 || area == 4) {
     where.Spans = EllipseRowSpans(box, W, H);
   }
-  auto lastYield = std::chrono::steady_clock::now();
+  // Yields on the first row and then at most every 30 ms.
+  auto lastYield = std::chrono::steady_clock::time_point::min();
   std::vector<uint16_t> vsum;
   std::vector<TColor32> out, ring;
   for (int32_t pass = 0; pass < passes; ++pass) {
@@ -190,7 +191,8 @@ void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t 
       for (int32_t y = 0; y < h; ++y) {
         if (BlurYields && BlurYieldHook) {
           const auto now = std::chrono::steady_clock::now();
-          if (now - lastYield > std::chrono::milliseconds(30)) {
+          if (lastYield == std::chrono::steady_clock::time_point::min() ||
+              now - lastYield > std::chrono::milliseconds(30)) {
             BlurYieldHook();
             lastYield = now;
           }
