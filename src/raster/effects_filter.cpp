@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "raster/effects.h"
@@ -241,52 +242,71 @@ inline uint8_t OilBrightness(TColor32 c) { return uint8_t((21u * R8(c) + 71u * G
 // One pass: every pixel takes the pixel of the window with the strictly best brightness, the
 // first one found in row-major scan order; when none beats the start value it keeps its own.
 // The window is searched row by row, so the best of each row is found first (value, then the
-// first column) and then the best of those rows (value, then the first row).
+// first column) and then the best of those rows (value, then the first row). Rows are kept in a
+// ring of 2 radius + 1 entries: the original colours (rows above the current one are already
+// rewritten in the bitmap) with each row's best brightness and its column.
 template <bool Brightest>
-void OilPass(TBitmap32& b, int32_t radius) {
+void OilPass(TBitmap32& b, int32_t r) {
   const int32_t W = b.Width(), H = b.Height();
-  const size_t n = size_t(W) * size_t(H);
-  std::vector<TColor32> before(b.Bits(), b.Bits() + n);
-  std::vector<uint8_t> bright(n);
-  for (size_t i = 0; i < n; ++i) bright[i] = OilBrightness(before[i]);
-  // Row step: best value and its column for each pixel.
-  std::vector<uint8_t> rowBest(n);
-  std::vector<int32_t> rowCol(n);
-  const int32_t r = radius;
-  auto better = [](uint8_t a, uint8_t b) { return Brightest ? a > b : a < b; };
-  for (int32_t y = 0; y < H; ++y) {
-    const uint8_t* br = bright.data() + size_t(y) * size_t(W);
-    for (int32_t x = 0; x < W; ++x) {
-      int32_t bestCol = std::clamp(x - r, 0, W - 1);
-      uint8_t best = br[bestCol];
-      for (int64_t k = int64_t(x) - r + 1; k <= int64_t(x) + r; ++k) {
-        const int32_t c = int32_t(std::clamp<int64_t>(k, 0, W - 1));
-        if (better(br[c], best)) {
-          best = br[c];
-          bestCol = c;
-        }
-        if (k >= W - 1) break;  // the rest repeats the last column
-      }
-      rowBest[size_t(y) * size_t(W) + size_t(x)] = best;
-      rowCol[size_t(y) * size_t(W) + size_t(x)] = bestCol;
+  const int32_t S = int32_t(std::min<int64_t>(2 * int64_t(r) + 1, H));  // ring rows
+  const size_t w = size_t(W);
+  std::unique_ptr<TColor32[]> orig(new TColor32[size_t(S) * w]);
+  std::unique_ptr<uint8_t[]> rowBest(new uint8_t[size_t(S) * w]);
+  std::unique_ptr<int32_t[]> rowCol(new int32_t[size_t(S) * w]);
+  std::unique_ptr<uint8_t[]> padded(new uint8_t[w + 2 * size_t(r)]);
+  std::unique_ptr<uint8_t[]> best(new uint8_t[w]);
+  std::unique_ptr<int32_t[]> chosen(new int32_t[w]);
+  auto better = [](uint8_t a, uint8_t c) { return Brightest ? a > c : a < c; };
+  // Takes row q of the bitmap (not yet rewritten) into the ring and finds its row bests.
+  auto enter = [&](int32_t q) {
+    const size_t slot = size_t(q % S);
+    TColor32* o = orig.get() + slot * w;
+    std::copy_n(b.ScanLine(q), W, o);
+    for (int64_t i = 0; i < int64_t(W) + 2 * int64_t(r); ++i)
+      padded[size_t(i)] = OilBrightness(o[std::clamp<int64_t>(i - r, 0, W - 1)]);
+    uint8_t* rb = rowBest.get() + slot * w;
+    int32_t* rc = rowCol.get() + slot * w;
+    for (size_t x = 0; x < w; ++x) {
+      rb[x] = padded[x];
+      rc[x] = 0;
     }
-  }
-  const uint8_t start = Brightest ? 0 : 255;
-  TColor32* out = b.Bits();
-  for (int32_t y = 0; y < H; ++y) {
-    for (int32_t x = 0; x < W; ++x) {
-      uint8_t best = start;
-      size_t chosen = size_t(y) * size_t(W) + size_t(x);
-      for (int64_t k = int64_t(y) - r; k <= int64_t(y) + r; ++k) {
-        const int32_t row = int32_t(std::clamp<int64_t>(k, 0, H - 1));
-        const size_t i = size_t(row) * size_t(W) + size_t(x);
-        if (better(rowBest[i], best)) {
-          best = rowBest[i];
-          chosen = size_t(row) * size_t(W) + size_t(rowCol[i]);
-        }
-        if (k >= H - 1) break;
+    for (int32_t k = 1; k <= 2 * r; ++k) {
+      const uint8_t* p = padded.get() + k;
+      for (size_t x = 0; x < w; ++x) {
+        const bool take = better(p[x], rb[x]);
+        rb[x] = take ? p[x] : rb[x];
+        rc[x] = take ? k : rc[x];
       }
-      out[size_t(y) * size_t(W) + size_t(x)] = before[chosen];
+    }
+    // Window offsets become columns (edge repeats map onto the edge column).
+    for (size_t x = 0; x < w; ++x) rc[x] = std::clamp<int32_t>(int32_t(x) - r + rc[x], 0, W - 1);
+  };
+  const uint8_t start = Brightest ? 0 : 255;
+  for (int32_t q = 0; q <= std::min(r, H - 1); ++q) enter(q);
+  for (int32_t y = 0; y < H; ++y) {
+    if (y > 0 && int64_t(y) + r <= H - 1) enter(y + r);
+    const int32_t lo = int32_t(std::max<int64_t>(int64_t(y) - r, 0));
+    const int32_t hi = int32_t(std::min<int64_t>(int64_t(y) + r, H - 1));
+    std::fill_n(best.get(), W, start);
+    std::fill_n(chosen.get(), W, -1);
+    for (int32_t row = lo; row <= hi; ++row) {
+      const uint8_t* rb = rowBest.get() + size_t(row % S) * w;
+      for (size_t x = 0; x < w; ++x) {
+        const bool take = better(rb[x], best[x]);
+        best[x] = take ? rb[x] : best[x];
+        chosen[x] = take ? row : chosen[x];
+      }
+    }
+    TColor32* out = b.ScanLine(y);
+    const TColor32* self = orig.get() + size_t(y % S) * w;
+    for (size_t x = 0; x < w; ++x) {
+      const int32_t row = chosen[x];
+      if (row < 0) {
+        out[x] = self[x];
+      } else {
+        const size_t slot = size_t(row % S);
+        out[x] = orig[slot * w + size_t(rowCol[slot * w + x])];
+      }
     }
   }
 }
