@@ -76,8 +76,9 @@ void Convolve(TBitmap32& dst, const TBitmap32& src, const int32_t kernel[25], in
 // the blue channel of the source as grey. Opaque.
 void Emboss3x3(TBitmap32& dst, const TBitmap32& src, bool copyOnly);
 
-// While set, Blur lets the application handle pending events as it works (the layer-shadow
-// command sets it); BlurYieldHook is what it calls then.
+// While set, Blur lets the application handle pending events as it works, at most every 30 ms
+// (the layer-shadow command sets it). It calls BlurYieldHook when one is set, else the
+// application's event loop.
 extern bool BlurYields;
 extern std::function<void()> BlurYieldHook;
 // Passes of a 5 x 5 box average, alpha included; area 0 everywhere, 1 inside and 2 outside the

@@ -1,6 +1,8 @@
 // Neighbourhood filters: convolution, emboss, box blur and the oil filters.
 #include <emmintrin.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -16,6 +18,24 @@ using namespace fx;
 
 bool BlurYields = false;
 std::function<void()> BlurYieldHook;
+
+namespace {
+
+// Lets the application handle its pending events: the installed hook, else the event loop of
+// the application object when there is one (never re-entered).
+void YieldToApplication() {
+  if (BlurYieldHook) {
+    BlurYieldHook();
+    return;
+  }
+  static bool inside = false;
+  if (inside || !QCoreApplication::instance()) return;
+  inside = true;
+  QCoreApplication::processEvents();
+  inside = false;
+}
+
+}  // namespace
 
 namespace {
 
@@ -190,11 +210,11 @@ void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t 
         return src.ScanLine(r);
       };
       for (int32_t y = 0; y < h; ++y) {
-        if (BlurYields && BlurYieldHook) {
+        if (BlurYields) {
           const auto now = std::chrono::steady_clock::now();
           if (lastYield == std::chrono::steady_clock::time_point::min() ||
               now - lastYield > std::chrono::milliseconds(30)) {
-            BlurYieldHook();
+            YieldToApplication();
             lastYield = now;
           }
         }

@@ -212,6 +212,34 @@ TEST(CurlEdge, LeftEdgeCurlsBackOverABackgroundStrip) {
   }
 }
 
+TEST(CurlEdge, RightAndBottomEdgesFoldBeforeTheirBackgroundStrip) {
+  TBitmap32 src;
+  Fill(src, 100, 60, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  const TColor32 bg = RGB(1, 2, 3);
+  // Right edge, width 100: d = 15, l = 19, fold at 65; the curl runs over columns 65..79 and
+  // takes source columns 99, 98, ...; columns from 80 on stay background.
+  TBitmap32 dst;
+  Fill(dst, 100, 60, [](int, int) { return 0u; });
+  CurlEdge(dst, src, 1, 20, 255, bg, false, false);
+  for (int y = 0; y < 60; y += 7) {
+    for (int x = 0; x < 65; ++x) EXPECT_EQ(dst.GetPixel(x, y), src.GetPixel(x, y));
+    EXPECT_EQ(dst.GetPixel(65, y), src.GetPixel(99, y));
+    EXPECT_EQ(dst.GetPixel(66, y), src.GetPixel(98, y));
+    for (int x = 80; x < 100; ++x) EXPECT_EQ(dst.GetPixel(x, y), bg) << x;
+  }
+  // Bottom edge, height 60: fold at row 25; rows 25..40 take source rows 59, 58, ...; rows from
+  // 41 on are background.
+  Fill(dst, 100, 60, [](int, int) { return 0u; });
+  CurlEdge(dst, src, 3, 20, 255, bg, false, false);
+  for (int x = 0; x < 100; x += 9) {
+    for (int y = 0; y < 25; ++y) EXPECT_EQ(dst.GetPixel(x, y), src.GetPixel(x, y));
+    EXPECT_EQ(dst.GetPixel(x, 25), src.GetPixel(x, 59));
+    EXPECT_EQ(dst.GetPixel(x, 26), src.GetPixel(x, 58));
+    EXPECT_EQ(dst.GetPixel(x, 40), src.GetPixel(x, 44));
+    for (int y = 41; y < 60; ++y) EXPECT_EQ(dst.GetPixel(x, y), bg) << y;
+  }
+}
+
 TEST(CurlEdge, EverySideLeavesTheFarSideCopiedAndShadesWithTheBackground) {
   for (int side = 0; side < 4; ++side) {
     TBitmap32 dst, src;
