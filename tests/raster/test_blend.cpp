@@ -113,7 +113,7 @@ TColor32 RandomPixel(std::mt19937& rng) {
 
 // ---- Single-pixel routines against the references ----
 
-TEST(BlendSets, SinglePixelRoutinesMatchTheirRulesForEveryWeightAndChannelPair) {
+TEST(BlendSets, SinglePixelRoutinesMatchTheirRulesForEveryWeight) {
   for (const auto& c : BothSets()) {
     SCOPED_TRACE(c.name);
     int failures = 0;

@@ -180,7 +180,7 @@ TEST(LayerBlendModes, NoWeightOrNoAlphaLeavesTheDestinationAndAlphaIsNeverTouche
   }
 }
 
-TEST(LayerBlendModes, EveryModeMovesTowardAChannelWithinRange) {
+TEST(LayerBlendModes, GreyStaysGreyWithNoCarryBetweenChannels) {
   // Exhaustive over grey pairs at several weights: no mode leaves 0..255 or wraps a channel,
   // and a grey pair stays grey (all but the three single-channel modes at the end of the list).
   for (size_t i = 0; i + 3 < AllModes().size(); ++i) {
