@@ -87,6 +87,25 @@ BENCHMARK(BM_DrawToRect)
     ->ArgsProduct({{sfNearest, sfLinear}, {dmOpaque, dmBlend}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The kernel filters, enlarging (3000 -> 4096) and shrinking (3000 -> 1024), opaque.
+void BM_DrawToRectKernel(benchmark::State& state) {
+  const auto filter = TStretchFilter(state.range(0));
+  const int size = int(state.range(1));
+  TBitmap32& s = Source();
+  TBitmap32& t = Target();
+  s.SetStretchFilter(filter);
+  s.SetDrawMode(dmOpaque);
+  for (auto _ : state) {
+    s.DrawToRect(&t, {0, 0, size, size});
+    benchmark::DoNotOptimize(t.Bits());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size * size * 4);
+  state.SetLabel(filter == sfLinear2 ? "linear2" : "spline");
+}
+BENCHMARK(BM_DrawToRectKernel)
+    ->ArgsProduct({{sfLinear2, sfSpline}, {kSize, 1024}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

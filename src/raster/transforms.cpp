@@ -202,12 +202,39 @@ inline uint32_t ClampChannel(int32_t acc) {
   return uint32_t(std::clamp(acc, 0, 255));
 }
 
+#ifdef __SSE2__
+// Two pixels as 16-bit lanes, channel by channel: (b0, b1, g0, g1, r0, r1, a0, a1), ready for a
+// multiply-add with the weight pair (w0, w1) in every 32-bit lane.
+inline __m128i Interleave(TColor32 p0, TColor32 p1) {
+  return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p0)), _mm_cvtsi32_si128(int32_t(p1))),
+                           _mm_setzero_si128());
+}
+inline __m128i WeightPair(int32_t w0, int32_t w1) {
+  return _mm_set1_epi32(int32_t((uint32_t(w1) << 16) | (uint32_t(w0) & 0xFFFF)));
+}
+// Four 32-bit channel sums in weight units back to one pixel, rounded and limited to 0..255.
+inline TColor32 PackSums(__m128i acc) {
+  acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << (kWeightBits - 1))), kWeightBits);
+  const __m128i w = _mm_packs_epi32(acc, acc);
+  return TColor32(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+}
+#endif
+
 void ConvolveRow(const TColor32* src, const TContributors& cx, TColor32* out, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     const TColor32* s = src + cx.first[size_t(i)];
     const int32_t* w = cx.weights.data() + cx.offset[size_t(i)];
+    const int32_t cnt = cx.count[size_t(i)];
+#ifdef __SSE2__
+    __m128i acc = _mm_setzero_si128();
+    int32_t k = 0;
+    for (; k + 2 <= cnt; k += 2)
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(Interleave(s[k], s[k + 1]), WeightPair(w[k], w[k + 1])));
+    if (k < cnt) acc = _mm_add_epi32(acc, _mm_madd_epi16(Interleave(s[k], 0), WeightPair(w[k], 0)));
+    out[i] = PackSums(acc);
+#else
     int32_t a = 0, r = 0, g = 0, b = 0;
-    for (int32_t k = 0, cnt = cx.count[size_t(i)]; k < cnt; ++k) {
+    for (int32_t k = 0; k < cnt; ++k) {
       const TColor32 p = s[k];
       const int32_t wk = w[k];
       a += int32_t(p >> 24) * wk;
@@ -216,6 +243,7 @@ void ConvolveRow(const TColor32* src, const TContributors& cx, TColor32* out, in
       b += int32_t(p & 0xFF) * wk;
     }
     out[i] = (ClampChannel(a) << 24) | (ClampChannel(r) << 16) | (ClampChannel(g) << 8) | ClampChannel(b);
+#endif
   }
 }
 
@@ -323,12 +351,19 @@ void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
   std::vector<TColor32> ring(size_t(cap) * size_t(n));
   std::vector<int32_t> tag(size_t(cap), -1);
   std::vector<TColor32> row(static_cast<size_t>(n));
+  std::vector<const TColor32*> rows(static_cast<size_t>(cap));
+#ifdef __SSE2__
+  struct TSum {
+    __m128i v;
+  };
+  std::vector<TSum> sums(static_cast<size_t>(n));
+#else
   std::vector<int32_t> acc(size_t(n) * 4);
+#endif
   for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
     const size_t k = size_t(y - clip.Top);
     const int32_t first = cy.first[k], cnt = cy.count[k];
     const int32_t* w = cy.weights.data() + cy.offset[k];
-    std::fill(acc.begin(), acc.end(), 0);
     for (int32_t j = 0; j < cnt; ++j) {
       const int32_t sy = first + j;
       const size_t slot = size_t(sy % cap);
@@ -337,8 +372,40 @@ void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
         ConvolveRow(src->GetScanLine(sy), cx, h, n);
         tag[slot] = sy;
       }
+      rows[size_t(j)] = h;
+    }
+    TColor32* d = dst->GetPixelPtr(clip.Left, y);
+    TColor32* out = comb.Direct() ? d : row.data();
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    std::fill(sums.begin(), sums.end(), TSum{zero});
+    __m128i* acc = &sums.data()->v;
+    static_assert(sizeof(TSum) == sizeof(__m128i));
+    for (int32_t j = 0; j < cnt; j += 2) {
+      // two source rows at a time, four pixels at a time
+      const TColor32* h0 = rows[size_t(j)];
+      const TColor32* h1 = j + 1 < cnt ? rows[size_t(j + 1)] : nullptr;
+      const __m128i wv = WeightPair(w[j], h1 ? w[j + 1] : 0);
+      if (h1 == nullptr) h1 = h0;  // weight 0
+      int32_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + i));
+        const __m128i lo = _mm_unpacklo_epi8(v0, v1), hi = _mm_unpackhi_epi8(v0, v1);
+        __m128i* a = acc + i;
+        a[0] = _mm_add_epi32(a[0], _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
+        a[1] = _mm_add_epi32(a[1], _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
+        a[2] = _mm_add_epi32(a[2], _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wv));
+        a[3] = _mm_add_epi32(a[3], _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wv));
+      }
+      for (; i < n; ++i) acc[i] = _mm_add_epi32(acc[i], _mm_madd_epi16(Interleave(h0[i], h1[i]), wv));
+    }
+    for (int32_t i = 0; i < n; ++i) out[i] = PackSums(acc[i]);
+#else
+    std::fill(acc.begin(), acc.end(), 0);
+    for (int32_t j = 0; j < cnt; ++j) {
+      const TColor32* h = rows[size_t(j)];
       const int32_t wj = w[j];
-      if (wj == 0) continue;
       int32_t* a = acc.data();
       for (int32_t i = 0; i < n; ++i, a += 4) {
         const TColor32 p = h[i];
@@ -348,12 +415,11 @@ void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
         a[3] += int32_t(p & 0xFF) * wj;
       }
     }
-    TColor32* d = dst->GetPixelPtr(clip.Left, y);
-    TColor32* out = comb.Direct() ? d : row.data();
     const int32_t* a = acc.data();
     for (int32_t i = 0; i < n; ++i, a += 4)
       out[i] = (ClampChannel(a[0]) << 24) | (ClampChannel(a[1]) << 16) | (ClampChannel(a[2]) << 8) |
                ClampChannel(a[3]);
+#endif
     if (!comb.Direct()) comb.Emit(d, out, n);
   }
 }

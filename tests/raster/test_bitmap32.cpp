@@ -581,3 +581,79 @@ TEST(Bitmap32Style, StampEventHandsBackAContext) {
   b.OnStampEvent(got);
   EXPECT_EQ(got, &ctx);
 }
+
+TEST(Bitmap32Text, DrawsThroughTheCanvasLikeADeviceContext) {
+  TBitmap32 b;
+  b.SetSize(80, 30);
+  b.Clear(0xFFFFFFFF);
+  b.Font().SetColor(0x0000FF);  // red, as the class library's colour
+  b.Font().SetSize(12);
+  int fired = 0;
+  b.OnChange = [&](TThreadPersistent*) { ++fired; };
+  b.Textout(2, 2, "Hi");
+  EXPECT_EQ(fired, 1);
+  int drawn = 0, reddish = 0;
+  for (int i = 0; i < 80 * 30; ++i) {
+    const TColor32 p = b.Bits()[i];
+    if (p != 0xFFFFFFFFu) {
+      ++drawn;
+      EXPECT_EQ(p >> 24, 0u);  // touched pixels lose their alpha
+      if (RedComponent(p) > 200 && GreenComponent(p) < 60) ++reddish;
+    }
+  }
+  EXPECT_GT(drawn, 10);
+  EXPECT_GT(reddish, 5);
+  // nothing right of the measured text
+  const int w = b.TextWidth("Hi");
+  for (int y = 0; y < 30; ++y)
+    for (int x = 2 + w + 2; x < 80; ++x) ASSERT_EQ(b.GetPixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+}
+
+TEST(Bitmap32Text, FontChangesReachTheMeasurement) {
+  TBitmap32 b;
+  b.SetSize(10, 10);
+  b.Font().SetSize(8);
+  const int small = b.TextWidth("Brightmere");
+  b.Font().SetSize(24);  // the change event deselects the old font
+  const int large = b.TextWidth("Brightmere");
+  EXPECT_GT(large, small * 2);
+  TBitmap32 other;
+  TCanvasFont f;
+  f.Size = 24;
+  other.SetFont(f);
+  EXPECT_EQ(other.TextWidth("Brightmere"), large);  // same font, measured without a canvas
+}
+
+TEST(Bitmap32Text, TextoutRectWrapsInsideTheRectangle) {
+  TBitmap32 b;
+  b.SetSize(60, 60);
+  b.Clear(0xFFFFFFFF);
+  b.TextoutRect({10, 10, 50, 50}, DT_WORDBREAK, "aa bb cc dd ee ff");
+  int inside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (b.GetPixel(x, y) != 0xFFFFFFFFu) {
+        EXPECT_TRUE(x >= 10 && x < 50 && y >= 10 && y < 50) << x << "," << y;
+        ++inside;
+      }
+  EXPECT_GT(inside, 10);
+}
+
+TEST(Bitmap32Fill, RegionFillAndCanvasLine) {
+  TBitmap32 b;
+  b.SetSize(20, 20);
+  b.Clear(0xFF000000);
+  int fired = 0;
+  b.OnChange = [&](TThreadPersistent*) { ++fired; };
+  b.FillRectRegion({0, 0, 20, 20}, TRegion::FromRect({5, 5, 10, 8}), 0xFF00FF00);
+  EXPECT_EQ(fired, 1);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(b.GetPixel(x, y), (x >= 5 && x < 10 && y >= 5 && y < 8) ? 0x0000FF00u : 0xFF000000u) << x << "," << y;
+  b.CanvasLine({0, 15, 19, 15}, 0xFF0000, 1);  // blue, as the class library's colour
+  EXPECT_EQ(fired, 1);                        // no notification
+  EXPECT_EQ(b.GetPixel(10, 15), 0x000000FFu);
+  EXPECT_EQ(b.GetPixel(10, 14), 0xFF000000u);
+  TBitmap32 empty;
+  empty.FillRectRegion({0, 0, 5, 5}, TRegion::FromRect({0, 0, 5, 5}), 0xFFFFFFFF);  // nothing, no crash
+}

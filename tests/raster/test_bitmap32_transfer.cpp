@@ -2,6 +2,8 @@
 // shadow, the clipped transfer with the global mask step, and copies onto a drawing surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "raster/bitmap32.h"
@@ -416,4 +418,58 @@ TEST(Bitmap32Stretch, LinearFilterMatchesAScalarReference) {
       }
     }
   }
+}
+
+TEST(Bitmap32Stretch, KernelFiltersMatchAFloatingPointConvolution) {
+  // Separable convolution in double precision: tent (radius 1) and cubic B-spline (radius 2),
+  // widened by the shrink factor, pixel centres aligned, taps outside folded onto the edge.
+  // The engine works in fixed point with 8-bit rows between the passes: within 2 per channel.
+  TBitmap32 src;
+  src.SetSize(13, 7);
+  uint32_t seed = 99;
+  for (int i = 0; i < 13 * 7; ++i) src.Bits()[i] = (seed = seed * 134775813u + 1);
+  auto tent = [](double x) { x = std::fabs(x); return x < 1 ? 1 - x : 0.0; };
+  auto spline = [](double x) {
+    x = std::fabs(x);
+    if (x < 1) return 2.0 / 3 - x * x + x * x * x / 2;
+    if (x < 2) return (2 - x) * (2 - x) * (2 - x) / 6;
+    return 0.0;
+  };
+  auto weights = [](double (*k)(double), double radius, int i, int srcLen, int dstLen) {
+    std::vector<double> w(size_t(srcLen), 0.0);
+    const double scale = double(srcLen) / dstLen, widen = std::max(scale, 1.0), c = (i + 0.5) * scale;
+    double total = 0;
+    for (int j = int(std::floor(c - radius * widen)); j <= int(std::ceil(c + radius * widen)); ++j) {
+      const double v = k((j + 0.5 - c) / widen);
+      w[size_t(std::clamp(j, 0, srcLen - 1))] += v;
+      total += v;
+    }
+    for (double& v : w) v /= total;
+    return w;
+  };
+  struct Filter {
+    TStretchFilter f;
+    double (*k)(double);
+    double radius;
+  } filters[] = {{sfLinear2, +tent, 1.0}, {sfSpline, +spline, 2.0}};
+  for (const Filter& fl : filters)
+    for (auto [w, h] : {std::pair{29, 17}, {5, 3}, {40, 4}}) {
+      TBitmap32 dst;
+      Fill(dst, w, h, 0);
+      StretchTransfer(&dst, {0, 0, w, h}, &src, src.BoundsRect(), fl.f, dmOpaque);
+      for (int y = 0; y < h; ++y) {
+        const auto wy = weights(fl.k, fl.radius, y, 7, h);
+        for (int x = 0; x < w; ++x) {
+          const auto wx = weights(fl.k, fl.radius, x, 13, w);
+          for (int ch = 0; ch < 32; ch += 8) {
+            double v = 0;
+            for (int sy = 0; sy < 7; ++sy)
+              for (int sx = 0; sx < 13; ++sx) v += wy[size_t(sy)] * wx[size_t(sx)] * ((src.GetPixel(sx, sy) >> ch) & 255);
+            const int got = int((dst.GetPixel(x, y) >> ch) & 255);
+            ASSERT_NEAR(got, v, 2.0) << "filter " << int(fl.f) << " " << w << "x" << h << " at " << x << "," << y
+                                     << " channel " << ch;
+          }
+        }
+      }
+    }
 }
