@@ -493,7 +493,8 @@ void Glare(TBitmap32& dst, const TBitmap32& src, TColor32 color, int32_t centreX
   Randomize();
   double hue, sat, lig;
   RGBToHSL(R8(color) / 255.0, G8(color) / 255.0, B8(color) / 255.0, hue, sat, lig);
-  const int32_t n = rayCount;
+  // More rays than a picture's circumference can show are not drawn (and not allocated).
+  const int32_t n = std::min(rayCount, 1 << 16);
   std::vector<double> len(static_cast<size_t>(n)), cr(static_cast<size_t>(n)), cg(static_cast<size_t>(n)),
       cb(static_cast<size_t>(n));
   auto uniform = [] { return Random(2147483647) / 2147483647.0; };
