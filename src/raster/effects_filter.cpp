@@ -55,29 +55,33 @@ void Convolve(TBitmap32& dst, const TBitmap32& src, const int32_t kernel[25], in
   if (W <= 0 || H <= 0) return;
   const int32_t sw = src.Width(), sh = src.Height();
   const std::vector<int32_t> cols = ClampedColumns(sw, 2);
+  // Only the kernel's non-zero entries are visited, in the kernel's order.
+  struct TTap {
+    int32_t row, col;
+    int64_t weight;
+  };
+  std::vector<TTap> taps;
+  for (int32_t i = 0; i < 25; ++i)
+    if (kernel[i] != 0) taps.push_back({i / 5, i % 5, kernel[i]});
   for (int32_t y = 0; y < H; ++y) {
     const TColor32* rows[5];
     for (int32_t k = 0; k < 5; ++k) rows[k] = src.ScanLine(std::clamp(y + k - 2, 0, sh - 1));
+    const TColor32* self = src.ScanLine(y);
     TColor32* d = dst.ScanLine(y);
     for (int32_t x = 0; x < W; ++x) {
       const int32_t* cx = &cols[size_t(x) * 5];
       int64_t r = 0, g = 0, b = 0;
-      for (int32_t ky = 0; ky < 5; ++ky) {
-        const TColor32* row = rows[ky];
-        for (int32_t kx = 0; kx < 5; ++kx) {
-          const int64_t e = kernel[ky * 5 + kx];
-          if (e == 0) continue;
-          const TColor32 c = row[cx[kx]];
-          r += R8(c) * e;
-          g += G8(c) * e;
-          b += B8(c) * e;
-        }
+      for (const TTap& t : taps) {
+        const TColor32 c = rows[t.row][cx[t.col]];
+        r += R8(c) * t.weight;
+        g += G8(c) * t.weight;
+        b += B8(c) * t.weight;
       }
       auto channel = [&](int64_t sum) {
         const int64_t v = int64_t(bias) + sum / divisor;
         return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
       };
-      d[x] = ARGB(A8(src.GetPixel(x, y)), channel(r), channel(g), channel(b));
+      d[x] = ARGB(A8(self[x]), channel(r), channel(g), channel(b));
     }
   }
 }
