@@ -130,6 +130,18 @@ TEST(Blur, AgreesWithTheBoxRuleForEveryAreaAndPassCount) {
     }
 }
 
+TEST(Blur, NarrowAndShortPicturesRepeatTheirEdges) {
+  for (int w = 1; w <= 9; ++w)
+    for (int h : {1, 2, 3, 6}) {
+      TBitmap32 src, dst, expect;
+      FillNoise(src, w, h, uint32_t(w * 16 + h));
+      dst.SetSize(w, h);
+      Fill(expect, w, h, [&](int x, int y) { return BoxAt(src, x, y); });
+      Blur(dst, src, 1, 0, 0);
+      EXPECT_EQ(Pixels(dst), Pixels(expect)) << w << "x" << h;
+    }
+}
+
 TEST(Blur, AreaTwoWithMarginTenChangesOnlyOutsideTheRectangle) {
   TBitmap32 src, dst;
   FillNoise(src, 100, 100, 5);
