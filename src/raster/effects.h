@@ -59,8 +59,8 @@ void AdjustHSL(TBitmap32& dst, const TBitmap32& src, int32_t hue, int32_t satura
 // Adds amount to each enabled channel; disabled ones keep the source's. Alpha 255.
 void AdjustBrightness(TBitmap32& dst, const TBitmap32& src, int32_t amount, bool redOn, bool greenOn, bool blueOn);
 // Channel offsets, then a contrast curve, then brightness. Alpha 255.
-void GammaCorrect(TBitmap32& dst, const TBitmap32& src, int32_t redOffset, int32_t greenOffset,
-                  int32_t blueOffset, int32_t contrast, int32_t brightness);
+void GammaCorrect(TBitmap32& dst, const TBitmap32& src, int32_t redOffset, int32_t greenOffset, int32_t blueOffset,
+                  int32_t contrast, int32_t brightness);
 // In place: every channel AND mask; alpha 255.
 void Posterize(TBitmap32& dst, uint8_t mask);
 // In place: every channel at or above the threshold inverted; alpha 255.
@@ -92,8 +92,8 @@ void OilFilter(TBitmap32& dst, int32_t radius);
 void OilPaint(TBitmap32& dst, TBitmap32& src, int32_t radius);
 // Relief lit by a coloured spot light over the inclusive area; the height map goes into the
 // scratch bitmap (resized to the destination when it is another size).
-void BumpLight(TBitmap32& dst, TBitmap32& scratch, int32_t lx, int32_t ly, int32_t rx, int32_t ry,
-               int32_t strength, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 lightColor, bool flat);
+void BumpLight(TBitmap32& dst, TBitmap32& scratch, int32_t lx, int32_t ly, int32_t rx, int32_t ry, int32_t strength,
+               int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 lightColor, bool flat);
 // In place: pixels whose luminance lies within band of the reference colour's (band 0: equal in
 // all 32 bits) are painted by pattern, gradient or BlendMode.
 void BlendFill(TBitmap32& dst, TColor32 refColor, TColor32 color, TColor32 color2, int32_t band, int32_t weight);
@@ -124,8 +124,8 @@ class TEffectGauge {
 };
 void Melt(TBitmap32& dst, TBitmap32& work, int32_t passes, TEffectGauge* gauge);
 // Side 0 left, 1 right, 2 top, 3 bottom.
-void CurlEdge(TBitmap32& dst, const TBitmap32& src, int32_t side, int32_t size, int32_t opacity,
-              TColor32 background, bool keepBackground, bool shading);
+void CurlEdge(TBitmap32& dst, const TBitmap32& src, int32_t side, int32_t size, int32_t opacity, TColor32 background,
+              bool keepBackground, bool shading);
 // Turns the inside of the circle around (cx, cy); direction 1 turns the other way. Keeps the
 // mirror image across the diagonal that the sine/cosine order gives. Sets dst.StrokeStep.
 void Whirlpool(TBitmap32& dst, const TBitmap32& src, int32_t strength, int32_t direction, int32_t centreX,
@@ -136,8 +136,8 @@ void Displace(TBitmap32& dst, TBitmap32& map, double amount);
 // Concentric waves inside the ellipse of the rectangle.
 void Ripple(TBitmap32& dst, const TBitmap32& src, int32_t amplitude, int32_t wavelength, float phase, bool reflect,
             const TRect& rect);
-void Pinch(TBitmap32& dst, const TBitmap32& src, int32_t centreX, int32_t centreY, double radiusFactor,
-           double amount, double twist);
+void Pinch(TBitmap32& dst, const TBitmap32& src, int32_t centreX, int32_t centreY, double radiusFactor, double amount,
+           double twist);
 // Rays of random length and hue; seeds the generator from the clock first (Randomize).
 void Glare(TBitmap32& dst, const TBitmap32& src, TColor32 color, int32_t centreX, int32_t centreY, int32_t radius,
            int32_t rayCount, int32_t hueSpread);

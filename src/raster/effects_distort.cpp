@@ -25,18 +25,24 @@ struct TCombiner {
   TDrawMode Mode;
   uint32_t Master;
   explicit TCombiner(const TBitmap32& s)
-      : Src(s), Mode(s.DrawMode() == dmCustom && !s.OnPixelCombine ? dmOpaque : s.DrawMode()), Master(s.MasterAlpha()) {}
+      : Src(s),
+        Mode(s.DrawMode() == dmCustom && !s.OnPixelCombine ? dmOpaque : s.DrawMode()),
+        Master(s.MasterAlpha()) {}
   bool Active() const { return !(Mode == dmBlend && Master == 0); }
   void operator()(TColor32 f, TColor32& b) const {
     switch (Mode) {
-      case dmOpaque: b = f; break;
+      case dmOpaque:
+        b = f;
+        break;
       case dmBlend:
         if (Master >= 255)
           BlendMem(f, b);
         else
           BlendMemEx(f, b, Master);
         break;
-      case dmCustom: Src.OnPixelCombine(f, b, Master); break;
+      case dmCustom:
+        Src.OnPixelCombine(f, b, Master);
+        break;
     }
   }
 };
@@ -87,14 +93,31 @@ void MotionBlur(TBitmap32& dst, TBitmap32& work, TBitmap32& scratch, int32_t cou
   switch (kind) {
     case 0: {
       int32_t ux, uy;  // direction of one step
-      if (angle < 30 || angle >= 330) { ux = 1; uy = 0; }
-      else if (angle < 60) { ux = 1; uy = -1; }
-      else if (angle < 120) { ux = 0; uy = -1; }
-      else if (angle < 150) { ux = -1; uy = -1; }
-      else if (angle < 210) { ux = -1; uy = 0; }
-      else if (angle < 240) { ux = -1; uy = 1; }
-      else if (angle < 300) { ux = 0; uy = 1; }
-      else { ux = 1; uy = 1; }
+      if (angle < 30 || angle >= 330) {
+        ux = 1;
+        uy = 0;
+      } else if (angle < 60) {
+        ux = 1;
+        uy = -1;
+      } else if (angle < 120) {
+        ux = 0;
+        uy = -1;
+      } else if (angle < 150) {
+        ux = -1;
+        uy = -1;
+      } else if (angle < 210) {
+        ux = -1;
+        uy = 0;
+      } else if (angle < 240) {
+        ux = -1;
+        uy = 1;
+      } else if (angle < 300) {
+        ux = 0;
+        uy = 1;
+      } else {
+        ux = 1;
+        uy = 1;
+      }
       // Copies beyond the picture's extent draw nothing.
       const int64_t last = std::min<int64_t>(2 * int64_t(count), std::max(W, H));
       for (int64_t b = 1; b <= last; ++b) work.DrawToAt(&dst, int32_t(ux * b), int32_t(uy * b));
@@ -115,7 +138,8 @@ void MotionBlur(TBitmap32& dst, TBitmap32& work, TBitmap32& scratch, int32_t cou
         scratch.Assign(&dst);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -137,9 +161,15 @@ void MakeTile(TBitmap32& dst, TBitmap32& work, int32_t strength, int32_t kind) {
     mask.GradientAngle = kind == 1 ? 90 : 0;
     if (EffectsGradientFill && !mask.Empty()) {
       switch (kind) {
-        case 0: EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, 1, H / 2); break;
-        case 1: EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, W / 2, 1); break;
-        default: EffectsGradientFill(mask, mask, 0xFFFFFF, 0x111111, W / 2, H / 2); break;
+        case 0:
+          EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, 1, H / 2);
+          break;
+        case 1:
+          EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, W / 2, 1);
+          break;
+        default:
+          EffectsGradientFill(mask, mask, 0xFFFFFF, 0x111111, W / 2, H / 2);
+          break;
       }
     }
     const int32_t aw = std::min(W, work.Width()), ah = std::min(H, work.Height());
@@ -189,8 +219,8 @@ void Melt(TBitmap32& dst, TBitmap32& work, int32_t passes, TEffectGauge* gauge) 
   }
 }
 
-void CurlEdge(TBitmap32& dst, const TBitmap32& src, int32_t side, int32_t size, int32_t opacity,
-              TColor32 background, bool keepBackground, bool shading) {
+void CurlEdge(TBitmap32& dst, const TBitmap32& src, int32_t side, int32_t size, int32_t opacity, TColor32 background,
+              bool keepBackground, bool shading) {
   if (side < 0 || side > 3) return;
   const int32_t W = std::min(dst.Width(), src.Width()), H = std::min(dst.Height(), src.Height());
   if (W <= 0 || H <= 0) return;
@@ -314,7 +344,8 @@ void CurlEdge(TBitmap32& dst, const TBitmap32& src, int32_t side, int32_t size, 
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   EMMS();
 }
@@ -435,8 +466,8 @@ void Ripple(TBitmap32& dst, const TBitmap32& src, int32_t amplitude, int32_t wav
   }
 }
 
-void Pinch(TBitmap32& dst, const TBitmap32& src, int32_t centreX, int32_t centreY, double radiusFactor,
-           double amount, double twist) {
+void Pinch(TBitmap32& dst, const TBitmap32& src, int32_t centreX, int32_t centreY, double radiusFactor, double amount,
+           double twist) {
   const int32_t W = std::min(dst.Width(), src.Width()), H = std::min(dst.Height(), src.Height());
   if (W <= 1 || H <= 1) return;
   amount = ClampRange(amount, -1.0, 1.0);

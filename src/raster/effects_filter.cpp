@@ -2,7 +2,6 @@
 #include <emmintrin.h>
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -127,7 +126,8 @@ void BlurRow(const TColor32* const rows[5], int32_t w, uint16_t* vsum, TColor32*
   for (; i + 16 <= bytes; i += 16) {
     __m128i lo = zero, hi = zero;
     for (int k = 0; k < 5; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const uint8_t*>(rows[k]) + i));
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const uint8_t*>(rows[k]) + i));
       lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
       hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
     }
@@ -183,9 +183,8 @@ void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t 
   // H - 2m), areas 3 and 4 the ellipse in it.
   TBlurArea where{area, {}};
   const int64_t m = margin;
-  const TRect box{int32_t(std::clamp<int64_t>(m, INT32_MIN, INT32_MAX)), int32_t(std::clamp<int64_t>(m, INT32_MIN, INT32_MAX)),
-                  int32_t(std::clamp<int64_t>(W - 2 * m, INT32_MIN, INT32_MAX)),
-                  int32_t(std::clamp<int64_t>(H - 2 * m, INT32_MIN, INT32_MAX))};
+  auto limit = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const TRect box{limit(m), limit(m), limit(W - 2 * m), limit(H - 2 * m)};
   if (area == 1 || area == 2) {
     where.Spans.assign(size_t(std::max(H, 0)), TSpan{});
     for (int32_t y = std::max(box.Top, 0); y < std::min(box.Bottom, H); ++y)

@@ -93,18 +93,24 @@ void AdjustHSL(TBitmap32& dst, const TBitmap32& src, int32_t hue, int32_t satura
       HSLToRGB(h, sat, l, r, g, b);
       uint32_t cr = R8(c), cg = G8(c), cb = B8(c);
       switch (channel) {
-        case 0: cr = uint32_t(ClampByte(SafeTrunc(r * 255))); break;
-        case 1: cg = uint32_t(ClampByte(SafeTrunc(g * 255))); break;
-        case 2: cb = uint32_t(ClampByte(SafeTrunc(b * 255))); break;
-        default: break;
+        case 0:
+          cr = uint32_t(ClampByte(SafeTrunc(r * 255)));
+          break;
+        case 1:
+          cg = uint32_t(ClampByte(SafeTrunc(g * 255)));
+          break;
+        case 2:
+          cb = uint32_t(ClampByte(SafeTrunc(b * 255)));
+          break;
+        default:
+          break;
       }
       d[x] = ARGB(255, cr, cg, cb);
     }
   }
 }
 
-void AdjustBrightness(TBitmap32& dst, const TBitmap32& src, int32_t amount, bool redOn, bool greenOn,
-                      bool blueOn) {
+void AdjustBrightness(TBitmap32& dst, const TBitmap32& src, int32_t amount, bool redOn, bool greenOn, bool blueOn) {
   const auto [W, H] = Common(dst, src);
   // One table per channel: the adjusted value, or the value itself when the channel is off.
   uint8_t on[256], off[256];
@@ -122,8 +128,8 @@ void AdjustBrightness(TBitmap32& dst, const TBitmap32& src, int32_t amount, bool
   }
 }
 
-void GammaCorrect(TBitmap32& dst, const TBitmap32& src, int32_t redOffset, int32_t greenOffset,
-                  int32_t blueOffset, int32_t contrast, int32_t brightness) {
+void GammaCorrect(TBitmap32& dst, const TBitmap32& src, int32_t redOffset, int32_t greenOffset, int32_t blueOffset,
+                  int32_t contrast, int32_t brightness) {
   const auto [W, H] = Common(dst, src);
   const int64_t k = contrast;
   auto clampByte64 = [](int64_t v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
@@ -199,8 +205,8 @@ void AddNoise(TBitmap32& dst, TColor32 amounts, bool grey) {
   }
 }
 
-void BumpLight(TBitmap32& dst, TBitmap32& scratch, int32_t lx, int32_t ly, int32_t rx, int32_t ry,
-               int32_t strength, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 lightColor, bool flat) {
+void BumpLight(TBitmap32& dst, TBitmap32& scratch, int32_t lx, int32_t ly, int32_t rx, int32_t ry, int32_t strength,
+               int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 lightColor, bool flat) {
   const int32_t W = dst.Width(), H = dst.Height();
   // The area is inclusive and is kept inside the bitmap.
   x1 = std::max(x1, 0);
@@ -372,15 +378,36 @@ void MirrorRows(TBitmap32& b, bool topToBottom) {
 
 void Mirror(TBitmap32& dst, int32_t mode) {
   switch (mode) {
-    case 0: MirrorColumns(dst, true); break;
-    case 1: MirrorColumns(dst, false); break;
-    case 2: MirrorRows(dst, true); break;
-    case 3: MirrorRows(dst, false); break;
-    case 4: MirrorColumns(dst, true); MirrorRows(dst, true); break;
-    case 5: MirrorColumns(dst, false); MirrorRows(dst, true); break;
-    case 6: MirrorRows(dst, false); MirrorColumns(dst, true); break;
-    case 7: MirrorRows(dst, false); MirrorColumns(dst, false); break;
-    default: break;
+    case 0:
+      MirrorColumns(dst, true);
+      break;
+    case 1:
+      MirrorColumns(dst, false);
+      break;
+    case 2:
+      MirrorRows(dst, true);
+      break;
+    case 3:
+      MirrorRows(dst, false);
+      break;
+    case 4:
+      MirrorColumns(dst, true);
+      MirrorRows(dst, true);
+      break;
+    case 5:
+      MirrorColumns(dst, false);
+      MirrorRows(dst, true);
+      break;
+    case 6:
+      MirrorRows(dst, false);
+      MirrorColumns(dst, true);
+      break;
+    case 7:
+      MirrorRows(dst, false);
+      MirrorColumns(dst, false);
+      break;
+    default:
+      break;
   }
 }
 

@@ -17,10 +17,9 @@ struct TMotionCase {
 };
 
 TEST(MotionBlur, LinearCopiesGoTheWayOfTheAngle) {
-  const TMotionCase cases[] = {{0, 1, 0},     {29, 1, 0},    {30, 1, -1},  {59, 1, -1},  {60, 0, -1},
-                               {119, 0, -1},  {120, -1, -1}, {150, -1, 0}, {209, -1, 0}, {210, -1, 1},
-                               {240, 0, 1},   {299, 0, 1},   {300, 1, 1},  {329, 1, 1},  {330, 1, 0},
-                               {359, 1, 0},   {-5, 1, 0}};
+  const TMotionCase cases[] = {{0, 1, 0},     {29, 1, 0},   {30, 1, -1},  {59, 1, -1},  {60, 0, -1}, {119, 0, -1},
+                               {120, -1, -1}, {150, -1, 0}, {209, -1, 0}, {210, -1, 1}, {240, 0, 1}, {299, 0, 1},
+                               {300, 1, 1},   {329, 1, 1},  {330, 1, 0},  {359, 1, 0},  {-5, 1, 0}};
   for (const TMotionCase& c : cases) {
     TBitmap32 dst, work, scratch;
     Fill(dst, 9, 9, [](int, int) { return clBlack32; });
@@ -73,7 +72,8 @@ TEST(RotateAboutCenter, QuarterTurnOfASquareAndTheSourceLeftWhite) {
   RotateAboutCenter(dst, src, scratch, 90);
   // Counter-clockwise on the screen: the right column becomes the top row.
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.GetPixel(x, y), original.GetPixel(2 - y, x) | 0xFF000000u) << x << "," << y;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(dst.GetPixel(x, y), original.GetPixel(2 - y, x) | 0xFF000000u) << x << "," << y;
   for (TColor32 c : Pixels(src)) EXPECT_EQ(c, clWhite32);
   // 450 degrees is the same turn.
   Fill(src, 3, 3, [](int x, int y) { return TColor32(y * 3 + x + 1); });

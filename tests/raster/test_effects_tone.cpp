@@ -73,12 +73,12 @@ TEST(AdjustHSL, OnlyTheChosenChannelTakesTheNewValue) {
 }
 
 TEST(AdjustBrightness, EnabledChannelsMoveAndClamp) {
-  EXPECT_EQ(One([](TBitmap32& d, const TBitmap32& s) { AdjustBrightness(d, s, 10, true, true, true); },
-                RGB(250, 5, 100, 3)),
-            RGB(255, 15, 110));
-  EXPECT_EQ(One([](TBitmap32& d, const TBitmap32& s) { AdjustBrightness(d, s, -10, true, false, false); },
-                RGB(5, 5, 100)),
-            RGB(0, 5, 100));
+  EXPECT_EQ(
+      One([](TBitmap32& d, const TBitmap32& s) { AdjustBrightness(d, s, 10, true, true, true); }, RGB(250, 5, 100, 3)),
+      RGB(255, 15, 110));
+  EXPECT_EQ(
+      One([](TBitmap32& d, const TBitmap32& s) { AdjustBrightness(d, s, -10, true, false, false); }, RGB(5, 5, 100)),
+      RGB(0, 5, 100));
   EXPECT_EQ(One([](TBitmap32& d, const TBitmap32& s) { AdjustBrightness(d, s, INT32_MAX, false, true, false); },
                 RGB(5, 5, 100)),
             RGB(5, 255, 100));
@@ -92,8 +92,7 @@ TEST(GammaCorrect, OffsetsContrastCurveAndBrightness) {
   EXPECT_EQ(One([](TBitmap32& d, const TBitmap32& s) { GammaCorrect(d, s, 0, 0, 0, 256, 0); }, RGB(100, 127, 200)),
             RGB(72, 128, 255));
   // Offsets clamp before the curve; brightness after it.
-  EXPECT_EQ(One([](TBitmap32& d, const TBitmap32& s) { GammaCorrect(d, s, 300, -300, 0, 0, -20); },
-                RGB(100, 100, 100)),
+  EXPECT_EQ(One([](TBitmap32& d, const TBitmap32& s) { GammaCorrect(d, s, 300, -300, 0, 0, -20); }, RGB(100, 100, 100)),
             RGB(235, 0, 80));
 }
 
@@ -151,15 +150,19 @@ TEST(AddNoise, ChannelsWithoutAmountStayAndExtremesClamp) {
       const TColor32 c = b.GetPixel(x, y);
       EXPECT_EQ(c & 0xFFFF, 0x323Cu);
       const int r = int((c >> 16) & 0xFF);
-      if (x < 4) EXPECT_LE(r, 4);
-      else EXPECT_GE(r, 250);
+      if (x < 4)
+        EXPECT_LE(r, 4);
+      else
+        EXPECT_GE(r, 250);
     }
 }
 
 TEST(BlendFill, BandZeroTakesOnlyExactlyEqualPixels) {
   TBitmap32 b;
   const TColor32 ref = RGB(10, 20, 30);
-  Fill(b, 4, 1, [&](int x, int) { return x == 0 ? ref : x == 1 ? (ref & 0x00FFFFFF) : x == 2 ? RGB(10, 20, 31) : ref; });
+  Fill(b, 4, 1, [&](int x, int) {
+    return x == 0 ? ref : x == 1 ? (ref & 0x00FFFFFF) : x == 2 ? RGB(10, 20, 31) : ref;
+  });
   BlendFill(b, ref, RGB(1, 2, 3), RGB(4, 5, 6), 0, 0);
   EXPECT_EQ(b.GetPixel(0, 0), RGB(1, 2, 3));
   EXPECT_EQ(b.GetPixel(1, 0), ref & 0x00FFFFFF);  // differs in alpha only: not taken
