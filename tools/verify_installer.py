@@ -4,8 +4,8 @@
 Usage:
     verify_installer.py OUTPUT [--base NAME]
                         [--source-dir DIR]... [--manifest FILE] [--sources PATH...]
-                        [--program-dir DIR] [--compress-level N] [--disk-size N]
-                        [--structure-only]
+                        [--program-dir DIR] [--engine FILE] [--loader FILE]
+                        [--compress-level N] [--disk-size N] [--structure-only]
 
 OUTPUT is the compiler's output folder, or the installer file (base name + ".exe")
 inside it. The base name is taken from --base, else from the path given, else from
@@ -18,13 +18,25 @@ The output set is recognised from what is there:
     "SETUP.MSG" (messages block), "SETUP.0" (header stream) and base.1 (the data
     stream) or base.1, base.2 ... (disk files).
 
-Every stored file is inflated and compared with its source file. Sources are found,
+Checked: every identifier; each compressed block's header CRC-32, sizes, 4096-byte
+chunks and their CRC-32, and its zlib stream (window bits 15, exact length, Adler-32
+trailer); every record's Length and its strings and fixed part, the counts of the
+header against the lists, the option bits, the file entries' location indexes; the
+file locations against the data stream or the disk files (disks, offsets, sizes,
+Adler-32, file time, file version); the messages block's count, sizes, complement,
+both Adler-32 sums, length table and padded texts; the loader table, the marker at
+offset 48 and that the parts of a single-file installer follow one another without
+gaps; that blocks and streams share one compression level and that the file-location
+block is stored when the data is split. Every stored file is inflated and compared
+with its source file. Sources are found,
 for each file location, in this order:
   --sources PATH...   the source files in file-location order (one per location);
-  --manifest FILE     lines "KEY<TAB>PATH" (or "KEY=PATH"); KEY is a location index
-                      (decimal) or a file entry's destination name as stored (compared
-                      without regard to case); relative paths are taken from the
-                      manifest's folder; blank lines and lines starting with "#" skip;
+  --manifest FILE     one line per source: a plain PATH line is the source of the
+                      next file location in order; a "KEY<TAB>PATH" line names its
+                      location by KEY, a location index (decimal) or a file entry's
+                      destination name as stored (compared without regard to case);
+                      relative paths are taken from the manifest's folder; blank lines
+                      and lines starting with "#" are skipped;
   --source-dir DIR    the last component of the destination name of a file entry
                       that points at the location, looked up in each DIR in turn
                       (exact name first, then without regard to case);
@@ -32,7 +44,9 @@ for each file location, in this order:
                       (uninstaller) and 2 (registration program) come from its
                       "UNINST.$$$" and "REGSVR.$$$". With it, the loader stub, the
                       compressed setup engine and the engine copy are also compared
-                      with "SETUPLDR.$$$" and "SETUP.$$$".
+                      with "SETUPLDR.$$$" and "SETUP.$$$";
+  --engine FILE, --loader FILE   the setup engine stub and the loader stub to compare
+                      with, when they are not (or not only) in a program folder.
 A location without a source is a fault unless --structure-only is given, which checks
 everything except the comparison with the sources and their file times.
 
@@ -45,7 +59,6 @@ message naming the first fault on stderr otherwise; 2 for a bad command line.
 """
 
 import argparse
-import os
 import struct
 import sys
 import time
@@ -520,7 +533,7 @@ def check_loader_marker(exe, table_offset, where):
                             f"TableOffset 0x{offset:08X}")
 
 
-def check_engine(exe, table, where, program_dir):
+def check_engine(exe, table, where, engine_stub):
     """The compressed setup engine: one zlib stream of the engine stub."""
     start, size = table["EngineOffset"], table["EngineCompressedSize"]
     if start + size > table["offset"]:
@@ -531,31 +544,35 @@ def check_engine(exe, table, where, program_dir):
     if adler32(engine) != table["EngineAdler"]:
         fault(where, f"EngineAdler 0x{table['EngineAdler']:08X}, engine gives "
                      f"0x{adler32(engine):08X}")
-    if program_dir is not None:
-        stub = read_program_file(program_dir, "SETUP.$$$")
-        if engine != stub:
-            fault(where, "the setup engine inside differs from the program folder's SETUP.$$$")
+    if engine_stub is not None and engine != engine_stub:
+        fault(where, "the setup engine inside differs from the setup engine stub")
     return level_flag
 
 
-def check_loader_stub(exe, stub_end, where, program_dir):
+def check_loader_stub(exe, stub_end, where, stub):
     if stub_end < MARKER_OFFSET + 12:
         fault(where, f"loader stub ends at {stub_end}, before the marker at offset 48 ends")
-    if program_dir is None:
+    if stub is None:
         return
-    stub = read_program_file(program_dir, "SETUPLDR.$$$")
     if len(stub) != stub_end:
-        fault(where, f"loader stub takes {stub_end} bytes, SETUPLDR.$$$ has {len(stub)}")
+        fault(where, f"loader stub takes {stub_end} bytes, the loader stub file has {len(stub)}")
     if exe[:MARKER_OFFSET] != stub[:MARKER_OFFSET] or \
             exe[MARKER_OFFSET + 12:stub_end] != stub[MARKER_OFFSET + 12:]:
-        fault(where, "loader stub differs from SETUPLDR.$$$ outside bytes 48 to 59")
+        fault(where, "loader stub differs from the loader stub file outside bytes 48 to 59")
 
 
-def read_program_file(program_dir, name):
-    path = find_file(program_dir, name)
+def read_stub(args, option, name):
+    """The stub named by its own option, else the program folder's, else None."""
+    path = getattr(args, option)
+    if path is None and args.program_dir is not None:
+        path = find_file(args.program_dir, name)
+        if path is None:
+            fault(str(args.program_dir), f"no {name} in the program folder")
     if path is None:
-        fault(str(program_dir), f"no {name} in the program folder")
-    return path.read_bytes()
+        return None
+    if not Path(path).is_file():
+        fault(str(path), "stub file not found")
+    return Path(path).read_bytes()
 
 
 # ---------------------------------------------------------------- data stream and disks
@@ -630,7 +647,8 @@ def check_disk_sizes(disks, disk_size):
 
 
 def check_stored_file(i, loc, stream, source, expected_flag, structure_only):
-    """One compressed source file: its zlib stream, size, Adler-32, bytes and time."""
+    """One compressed source file: its zlib stream, size, Adler-32, bytes, time and
+    version."""
     where = f"file location {i}"
     level_flag = zlib_level_flag(stream, where)
     if expected_flag is not None and level_flag != expected_flag:
@@ -649,7 +667,43 @@ def check_stored_file(i, loc, stream, source, expected_flag, structure_only):
         first = next(k for k in range(len(data)) if data[k] != content[k])
         fault(where, f"stored bytes differ from {source} from offset {first} on")
     check_file_time(where, loc["FileTime"], source)
+    check_file_version(where, loc, data)
     return level_flag
+
+
+VERSION_KEY = "VS_VERSION_INFO\0".encode("utf-16-le")
+FIXED_INFO_SIGNATURE = struct.pack("<I", 0xFEEF04BD)
+
+
+def fixed_file_version(data):
+    """(FileVersionMS, FileVersionLS) of the version resource in a program file's
+    bytes, or None: the fixed-file-info block follows the "VS_VERSION_INFO" key,
+    aligned to 4 bytes, and starts with its signature."""
+    at = data.find(VERSION_KEY)
+    while at >= 0:
+        start = at - 6  # wLength, wValueLength, wType come before the key
+        fixed = start + pad4(6 + len(VERSION_KEY)) if start >= 0 else -1
+        if fixed >= 0 and data[fixed:fixed + 4] == FIXED_INFO_SIGNATURE and \
+                len(data) >= fixed + 16:
+            return struct.unpack("<II", data[fixed + 8:fixed + 16])
+        at = data.find(VERSION_KEY, at + 1)
+    return None
+
+
+def check_file_version(where, loc, data):
+    """Flags 1: the version fields are the source's file version; flags 2: the
+    source is a program file without a version resource."""
+    version = fixed_file_version(data)
+    if loc["Flags"] == 1:
+        if version is None:
+            fault(where, "Flags say the version fields are valid, the source has no "
+                         "version resource")
+        if version != (loc["FileVersionMS"], loc["FileVersionLS"]):
+            fault(where, f"FileVersion 0x{loc['FileVersionMS']:08X} 0x{loc['FileVersionLS']:08X}, "
+                         f"the source's is 0x{version[0]:08X} 0x{version[1]:08X}")
+    elif loc["Flags"] == 2 and version is not None and data[:2] == b"MZ":
+        fault(where, f"Flags say there is no version information, the source has "
+                     f"version 0x{version[0]:08X} 0x{version[1]:08X}")
 
 
 def check_file_time(where, file_time, source):
@@ -683,12 +737,14 @@ def find_file(folder, name):
 
 
 def numbered_files(folder, base):
-    """Every file named base + "." + decimal digits, by number."""
+    """Every regular file named base + "." + decimal digits, by number. Links and
+    folders of such names are not the compiler's and are left out."""
     found = {}
     prefix = base.lower() + "."
     for entry in Path(folder).iterdir():
         name = entry.name.lower()
-        if name.startswith(prefix) and name[len(prefix):].isdigit() and entry.is_file():
+        if name.startswith(prefix) and name[len(prefix):].isdigit() and \
+                entry.is_file() and not entry.is_symlink():
             found.setdefault(int(name[len(prefix):]), []).append(entry)
     return found
 
@@ -716,18 +772,16 @@ def collect_disks(folder, base, must_exist):
 # ---------------------------------------------------------------- sources
 
 def read_manifest(path):
+    """(key, path) pairs; key None for a plain line, which takes the next location."""
     entries = []
-    for number, line in enumerate(Path(path).read_text().splitlines(), 1):
+    for line in Path(path).read_text().splitlines():
         if not line.strip() or line.lstrip().startswith("#"):
             continue
-        sep = "\t" if "\t" in line else "="
-        if sep not in line:
-            raise SystemExit(f"verify_installer: {path}:{number}: expected KEY<TAB>PATH")
-        key, value = (part.strip() for part in line.split(sep, 1))
-        source = Path(value)
+        key, value = line.split("\t", 1) if "\t" in line else (None, line)
+        source = Path(value.strip())
         if not source.is_absolute():
             source = Path(path).parent / source
-        entries.append((key, source))
+        entries.append((key.strip() if key is not None else None, source))
     return entries
 
 
@@ -749,13 +803,20 @@ def resolve_sources(args, stream):
         if item["LocationIndex"] >= 0:
             items_of[item["LocationIndex"]].append(item)
     if args.manifest:
+        in_order = 0
         for key, path in read_manifest(args.manifest):
-            hits = [int(key)] if key.isdigit() else [
-                i for i in range(count)
-                if any(it["DestName"].decode("latin-1").lower() == key.lower()
-                       for it in items_of[i])]
+            if key is None:
+                hits = [in_order]
+                in_order += 1
+            elif key.isdigit():
+                hits = [int(key)]
+            else:
+                hits = [i for i in range(count)
+                        if any(it["DestName"].decode("latin-1").lower() == key.lower()
+                               for it in items_of[i])]
             if not hits or hits[0] >= count:
-                fault(args.manifest, f"{key!r} names no file location of the installer")
+                fault(args.manifest, f"{path} ({key or 'in order'}) names no file location "
+                                     f"of the installer, which has {count}")
             for i in hits:
                 if sources[i] is None:
                     sources[i] = path
@@ -784,10 +845,6 @@ def resolve_sources(args, stream):
 
 
 # ---------------------------------------------------------------- whole output sets
-
-class Summary:
-    pass
-
 
 def locate_output(args):
     given = Path(args.output)
@@ -840,11 +897,11 @@ def verify_single_file(exe_path, exe, folder, base, args):
             fault(where, f"data stream {stub_end} + {size} runs into the loader table")
         disks = [Disk(1, exe[stub_end:stub_end + size], f"{where}, data stream at {stub_end}")]
         data_end = stub_end + size
-    check_loader_stub(exe, stub_end, where, args.program_dir)
+    check_loader_stub(exe, stub_end, where, read_stub(args, "loader", "SETUPLDR.$$$"))
     if table["EngineOffset"] != data_end:
         fault(where, f"EngineOffset {table['EngineOffset']}, the setup engine should "
                      f"follow at {data_end}")
-    engine_flag = check_engine(exe, table, where, args.program_dir)
+    engine_flag = check_engine(exe, table, where, read_stub(args, "engine", "SETUP.$$$"))
     engine_end = table["EngineOffset"] + table["EngineCompressedSize"]
     if table["MessagesOffset"] != engine_end:
         fault(where, f"MessagesOffset {table['MessagesOffset']}, the messages block "
@@ -866,9 +923,9 @@ def verify_engine_copy(exe_path, exe, folder, base, args):
     """An installer without loader: engine copy, SETUP.MSG, SETUP.0, data or disks."""
     if exe[MARKER_OFFSET:MARKER_OFFSET + 4] == MARKER_ID:
         fault(exe_path.name, "carries the loader marker but no loader table at its end")
-    if args.program_dir is not None:
-        if exe != read_program_file(args.program_dir, "SETUP.$$$"):
-            fault(exe_path.name, "is not a copy of the program folder's SETUP.$$$")
+    engine_stub = read_stub(args, "engine", "SETUP.$$$")
+    if engine_stub is not None and exe != engine_stub:
+        fault(exe_path.name, "is not a copy of the setup engine stub")
     paths = {}
     for name in ("SETUP.MSG", "SETUP.0"):
         paths[name] = find_file(folder, name)
@@ -940,16 +997,14 @@ def verify(args):
         check_stored_file(i, loc, data, sources[i], flag, sources[i] is None)
         total += loc["UncompressedSize"]
 
-    summary = Summary()
-    summary.text = (
-        f"OK {exe_path.name}: "
-        f"{'single file' if single else 'engine copy + SETUP.MSG + SETUP.0'}, "
-        f"{'data on ' + str(len(disks)) + ' disk file(s)' if split or not single else 'data inside'}, "
-        f"{len(stream.lists['FileCount'])} file entries, {len(stream.locations)} stored files "
-        f"({total} bytes{', not compared' if args.structure_only else ' compared'}), "
-        f"{MESSAGE_COUNT} messages, header stream {stream.length} bytes, "
-        f"{'stored' if stream.main_block.stored else 'compressed'} blocks")
-    return summary
+    kind = "single file" if single else "engine copy + SETUP.MSG + SETUP.0"
+    data_place = "data inside" if single and not split else f"data on {len(disks)} disk file(s)"
+    compared = "not compared" if args.structure_only else "compared"
+    blocks = "stored" if stream.main_block.stored else "compressed"
+    return (f"OK {exe_path.name}: {kind}, {data_place}, "
+            f"{len(stream.lists['FileCount'])} file entries, {len(stream.locations)} stored "
+            f"files ({total} bytes, {compared}), {MESSAGE_COUNT} messages, header stream "
+            f"{stream.length} bytes, {blocks} blocks")
 
 
 def parse_args(argv):
@@ -964,6 +1019,8 @@ def parse_args(argv):
     parser.add_argument("--sources", nargs="+", help="source files in file-location order")
     parser.add_argument("--program-dir", type=Path,
                         help="folder holding SETUPLDR.$$$, SETUP.$$$, UNINST.$$$, REGSVR.$$$")
+    parser.add_argument("--engine", type=Path, help="the setup engine stub (SETUP.$$$)")
+    parser.add_argument("--loader", type=Path, help="the loader stub (SETUPLDR.$$$)")
     parser.add_argument("--compress-level", type=int, choices=range(10), metavar="N")
     parser.add_argument("--disk-size", type=int, metavar="N")
     parser.add_argument("--structure-only", action="store_true",
@@ -981,7 +1038,7 @@ def main(argv=None):
     except OSError as err:
         print(f"verify_installer: FAULT: {err}", file=sys.stderr)
         return 1
-    print(summary.text)
+    print(summary)
     return 0
 
 

@@ -109,7 +109,7 @@ TEST_F(SetupCompilerTest, VerifierRejectsADamagedInstaller) {
   const std::string ok = b;
   const uint32_t table = U32(b, 52);
   const uint32_t dataOffset = U32(b, table + 40);
-  const std::string args = "'" + Dir() + "' --engine '" + Data("SETUP.$$$") + "'";
+  const std::string args = "'" + Dir() + "' --engine '" + Data("SETUP.$$$") + "' --source-dir '" + Dir() + "'";
   ASSERT_EQ(RunVerifier(args), 0);
   // One byte of the compressed file, of the header block, of the table.
   for (size_t at : {size_t{dataOffset + 30}, size_t{U32(b, table + 36) + 20}, size_t{table + 20}, size_t{50}}) {
