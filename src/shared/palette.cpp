@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/exceptions.h"
@@ -266,12 +267,7 @@ TColor PaletteIndexColor(int32_t index) {
   return TColor(e.peRed) | TColor(e.peGreen) << 8 | TColor(e.peBlue) << 16;
 }
 
-void LoadPalette(const std::string& fileName) {
-  std::vector<uint8_t> data = ReadWholeFile(fileName);
-  HPALETTE fresh;
-  if (!CreateSystemPalette(fresh)) throw EOutOfMemory();
-  std::vector<TPaletteEntry>& entries = fresh->palPalEntry;
-
+void ReadPaletteData(const std::vector<uint8_t>& data, TPaletteEntries& entries) {
   if (data.size() == 768) {
     for (size_t i = 0; i < 256; ++i) entries[i] = {data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 0};
   } else if (!data.empty() && data[0] == 'R') {
@@ -308,50 +304,65 @@ void LoadPalette(const std::string& fileName) {
       }
     }
   }
+}
+
+void LoadPalette(const std::string& fileName) {
+  std::vector<uint8_t> data = ReadWholeFile(fileName);
+  HPALETTE fresh;
+  if (!CreateSystemPalette(fresh)) throw EOutOfMemory();
+  TPaletteEntries entries{};
+  std::copy(fresh->palPalEntry.begin(), fresh->palPalEntry.end(), entries.begin());
+  ReadPaletteData(data, entries);
   // Only a file read whole replaces the program palette.
+  fresh->palPalEntry.assign(entries.begin(), entries.end());
   ProgramPalette = std::move(fresh);
+}
+
+void ReadPlanarPaletteData(const std::vector<uint8_t>& data, TPaletteEntries& table) {
+  table = TPaletteEntries{};
+  if (data.size() == 768 || data.size() == 800 || data.size() == 970) {
+    const uint8_t* planes = data.data() + data.size() - 768;
+    for (size_t i = 0; i < 256; ++i) table[i] = {planes[i], planes[256 + i], planes[512 + i], 0};
+    return;
+  }
+  bool wide = false, inComment = false, hasNumber = false;
+  uint32_t number = 0;
+  int field = 0;
+  uint8_t index = 0, red = 0, green = 0;
+  for (uint8_t c : data) {
+    if (inComment) {
+      if (c != '\r' && c != '\n') continue;
+      inComment = false;
+    }
+    if (c == '*') {
+      inComment = true;
+    } else if (c == 'L' || c == 'l') {
+      wide = true;
+    } else if (c == 'S' || c == 's') {
+      wide = false;
+    } else if (c >= '0' && c <= '9') {
+      number = number * 10 + uint32_t(c - '0');  // wraps; only the low bits are kept anyway
+      hasNumber = true;
+    } else if (hasNumber) {
+      uint8_t value = uint8_t(field == 0 || !wide ? number : number / 256);
+      switch (field) {
+        case 0: index = value; break;
+        case 1: red = value; break;
+        case 2: green = value; break;
+        default: table[index] = {red, green, value, 0}; break;
+      }
+      field = (field + 1) % 4;
+      number = 0;
+      hasNumber = false;
+    }
+  }
 }
 
 void LoadPlanarPalette(const std::string& fileName) {
   if (!FileExistsAny(fileName)) return;
   std::vector<uint8_t> data = ReadWholeFile(fileName);
   TPaletteEntries table{};
-  if (data.size() == 768 || data.size() == 800 || data.size() == 970) {
-    const uint8_t* planes = data.data() + data.size() - 768;
-    for (size_t i = 0; i < 256; ++i) table[i] = {planes[i], planes[256 + i], planes[512 + i], 0};
-  } else {
-    bool wide = false, inComment = false, hasNumber = false;
-    uint32_t number = 0;
-    int field = 0;
-    uint8_t index = 0, red = 0, green = 0;
-    for (uint8_t c : data) {
-      if (inComment) {
-        if (c != '\r' && c != '\n') continue;
-        inComment = false;
-      }
-      if (c == '*') {
-        inComment = true;
-      } else if (c == 'L' || c == 'l') {
-        wide = true;
-      } else if (c == 'S' || c == 's') {
-        wide = false;
-      } else if (c >= '0' && c <= '9') {
-        number = number * 10 + uint32_t(c - '0');  // wraps; only the low bits are kept anyway
-        hasNumber = true;
-      } else if (hasNumber) {
-        uint8_t value = uint8_t(field == 0 || !wide ? number : number / 256);
-        switch (field) {
-          case 0: index = value; break;
-          case 1: red = value; break;
-          case 2: green = value; break;
-          default: table[index] = {red, green, value, 0}; break;
-        }
-        field = (field + 1) % 4;
-        number = 0;
-        hasNumber = false;
-      }
-    }
-  }
+  ReadPlanarPaletteData(data, table);
   if (!ProgramPalette) return;
   ProgramPalette->palPalEntry.assign(table.begin(), table.end());
 }

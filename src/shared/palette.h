@@ -55,4 +55,10 @@ void LoadPalette(const std::string& fileName);
 // Reads a planar colour table into ProgramPalette; nothing when the file does not exist.
 void LoadPlanarPalette(const std::string& fileName);
 
+// The readers on a file's bytes. ReadPaletteData changes `entries` (which LoadPalette starts as
+// the system palette) as far as the file names them and raises EInOutError 106 for a malformed
+// file; ReadPlanarPaletteData fills the whole table (entries not named stay black).
+void ReadPaletteData(const std::vector<uint8_t>& data, TPaletteEntries& entries);
+void ReadPlanarPaletteData(const std::vector<uint8_t>& data, TPaletteEntries& table);
+
 }  // namespace brm

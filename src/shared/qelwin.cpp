@@ -134,7 +134,9 @@ void MakeDirectoryPath(const std::string& pathIn, int32_t& errorCode, mode_t mod
   if (mkdir(path.c_str(), mode) == 0) {
     errorCode = 0;
   } else {
-    errorCode = IOErrorCodeFromErrno(errno);
+    int error = errno;
+    // A file of that name is in the way: the folder name cannot be used.
+    errorCode = error == EEXIST ? 3 : IOErrorCodeFromErrno(error);
     if (DirExists(path)) errorCode = 0;
   }
 }
