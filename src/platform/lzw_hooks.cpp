@@ -1,0 +1,7 @@
+#include "platform/lzw_hooks.h"
+
+namespace brm {
+
+TLzwHooks DefaultLzwHooks;
+
+}  // namespace brm

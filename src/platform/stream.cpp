@@ -1,0 +1,153 @@
+#include "platform/stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/exceptions.h"
+
+namespace brm {
+
+void TStream::ReadBuffer(void* buffer, size_t count) {
+  if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, size_t count) {
+  if (count != 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  int64_t left = count;
+  uint8_t buf[65536];
+  while (left > 0) {
+    size_t n = left > int64_t(sizeof buf) ? sizeof buf : size_t(left);
+    source.ReadBuffer(buf, n);
+    WriteBuffer(buf, n);
+    left -= int64_t(n);
+  }
+  return count;
+}
+
+uint8_t TStream::ReadU8() {
+  uint8_t b;
+  ReadBuffer(&b, 1);
+  return b;
+}
+uint16_t TStream::ReadU16() {
+  uint8_t b[2];
+  ReadBuffer(b, 2);
+  return uint16_t(b[0] | (b[1] << 8));
+}
+uint32_t TStream::ReadU32() {
+  uint8_t b[4];
+  ReadBuffer(b, 4);
+  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+void TStream::WriteU16(uint16_t v) {
+  uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+  WriteBuffer(b, 2);
+}
+void TStream::WriteU32(uint32_t v) {
+  uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  WriteBuffer(b, 4);
+}
+
+size_t TMemoryStream::Read(void* buffer, size_t count) {
+  if (pos_ >= data_.size()) return 0;
+  size_t n = std::min(count, data_.size() - pos_);
+  std::memcpy(buffer, data_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+size_t TMemoryStream::Write(const void* buffer, size_t count) {
+  if (count == 0) return 0;
+  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+  std::memcpy(data_.data() + pos_, buffer, count);
+  pos_ += count;
+  return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? int64_t(pos_) : int64_t(data_.size());
+  int64_t p = base + offset;
+  if (p < 0) p = 0;
+  pos_ = size_t(p);
+  return p;
+}
+
+void TMemoryStream::SetSize(int64_t newSize) {
+  data_.resize(size_t(newSize < 0 ? 0 : newSize));
+  if (pos_ > data_.size()) pos_ = data_.size();
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+  TFileStream f(fileName, fmOpenRead);
+  std::vector<uint8_t> bytes(size_t(f.Size()));
+  f.ReadBuffer(bytes.data(), bytes.size());
+  data_ = std::move(bytes);
+  pos_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) const {
+  TFileStream f(fileName, fmCreate);
+  f.WriteBuffer(data_.data(), data_.size());
+}
+
+namespace {
+int IoCode(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE: return 4;
+    case EACCES: case EPERM: case EISDIR: case EROFS: return 5;
+    default: return err;
+  }
+}
+}  // namespace
+
+TFileStream::TFileStream(const std::string& fileName, uint32_t mode) : fileName_(fileName) {
+  const char* m = mode == fmCreate ? "w+b" : (mode & 3) == fmOpenRead ? "rb" : "r+b";
+  file_ = std::fopen(fileName.c_str(), m);
+  if (!file_) {
+    int err = errno;
+    throw EInOutError((mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + fileName +
+                          "\". " + std::strerror(err),
+                      IoCode(err));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (file_) std::fclose(file_);
+}
+
+size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer, 1, count, file_); }
+
+size_t TFileStream::Write(const void* buffer, size_t count) { return std::fwrite(buffer, 1, count, file_); }
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
+  if (!(origin == soCurrent && offset == 0)) fseeko(file_, off_t(offset), whence);
+  return int64_t(ftello(file_));
+}
+
+int64_t TFileStream::Size() {
+  off_t here = ftello(file_);
+  fseeko(file_, 0, SEEK_END);
+  off_t size = ftello(file_);
+  fseeko(file_, here, SEEK_SET);
+  return int64_t(size);
+}
+
+void TFileStream::SetSize(int64_t newSize) {
+  std::fflush(file_);
+  if (ftruncate(fileno(file_), off_t(newSize)) != 0) throw EWriteError("Stream write error");
+}
+
+}  // namespace brm

@@ -1,0 +1,313 @@
+#include "publish/album_format.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/exceptions.h"
+
+namespace brm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Cuts text to at most maxLen bytes without splitting a UTF-8 sequence.
+std::string CutText(const std::string& text, size_t maxLen) {
+  if (text.size() <= maxLen) return text;
+  size_t n = maxLen;
+  while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+// A text field of fieldSize bytes: length byte, characters, zeros.
+void PutText(std::vector<uint8_t>& b, size_t at, size_t fieldSize, const std::string& text) {
+  std::string t = CutText(text, fieldSize - 1);
+  b[at] = uint8_t(t.size());
+  std::memcpy(b.data() + at + 1, t.data(), t.size());
+}
+std::string GetText(const uint8_t* p, size_t fieldSize) {
+  size_t len = p[0];
+  if (len > fieldSize - 1) len = fieldSize - 1;  // a damaged length never reaches outside the field
+  return std::string(reinterpret_cast<const char*>(p + 1), len);
+}
+
+std::string FileNamePart(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EInOutError("Unable to open file " + path, 2);
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0);
+  std::vector<uint8_t> data(size_t(size > 0 ? size : 0));
+  if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size())))
+    throw EInOutError("Read error on " + path, 100);
+  return data;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeAlbumEntry(const AlbumEntry& e) {
+  std::vector<uint8_t> b(kAlbumEntrySize, 0);
+  PutText(b, 0, 50, e.Name);
+  PutU32(b, 50, e.DataOffset);
+  PutU32(b, 54, e.DataSize);
+  b[58] = e.Effect;
+  b[59] = e.StepDelay;
+  b[60] = e.Flags & 7;
+  return b;
+}
+
+AlbumEntry DecodeAlbumEntry(const uint8_t* p) {
+  AlbumEntry e;
+  e.Name = GetText(p, 50);
+  e.DataOffset = GetU32(p + 50);
+  e.DataSize = GetU32(p + 54);
+  e.Effect = p[58];
+  e.StepDelay = p[59];
+  e.Flags = p[60];
+  return e;
+}
+
+std::vector<uint8_t> EncodeAlbumTrailer(const AlbumTrailer& t) {
+  std::vector<uint8_t> b(kAlbumTrailerSize, 0);
+  b[0] = kAlbumMarker;
+  PutText(b, 1, 50, t.Title);
+  PutText(b, 51, 50, t.Date);
+  PutText(b, 101, 128, t.StatusText);
+  PutText(b, 229, 50, t.Author);
+  PutText(b, 279, 128, t.ExportFolder);
+  PutText(b, 407, 50, t.MusicFile);
+  b[457] = t.SlideDelay;
+  b[458] = t.Options;
+  PutU16(b, 459, t.LoopCount);
+  PutU16(b, 461, t.WindowWidth);
+  PutU16(b, 463, t.WindowHeight);
+  PutU32(b, 465, t.EntryCount);
+  return b;
+}
+
+AlbumTrailer DecodeAlbumTrailer(const uint8_t* p) {
+  AlbumTrailer t;
+  t.Title = GetText(p + 1, 50);
+  t.Date = GetText(p + 51, 50);
+  t.StatusText = GetText(p + 101, 128);
+  t.Author = GetText(p + 229, 50);
+  t.ExportFolder = GetText(p + 279, 128);
+  t.MusicFile = GetText(p + 407, 50);
+  t.SlideDelay = p[457];
+  t.Options = p[458];
+  t.LoopCount = GetU16(p + 459);
+  t.WindowWidth = GetU16(p + 461);
+  t.WindowHeight = GetU16(p + 463);
+  t.EntryCount = GetU32(p + 465);
+  return t;
+}
+
+std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
+  z_stream zs{};
+  // windowBits -15: a raw deflate stream with no header and no checksum.
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw EOutOfMemory();
+  std::vector<uint8_t> out(deflateBound(&zs, uLong(size)) + 16);
+  zs.next_in = const_cast<Bytef*>(data);
+  zs.avail_in = uInt(size);
+  zs.next_out = out.data();
+  zs.avail_out = uInt(out.size());
+  int rc = deflate(&zs, Z_FINISH);
+  size_t produced = zs.total_out;
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw Exception("Compression failed");
+  out.resize(produced);
+  return out;
+}
+
+std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutput) {
+  z_stream zs{};
+  if (inflateInit2(&zs, -15) != Z_OK) throw EOutOfMemory();
+  std::vector<uint8_t> out;
+  uint8_t chunk[65536];
+  zs.next_in = const_cast<Bytef*>(data);
+  zs.avail_in = uInt(size);
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    zs.next_out = chunk;
+    zs.avail_out = sizeof(chunk);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) {
+      inflateEnd(&zs);
+      throw Exception("Data error: the item does not inflate");
+    }
+    size_t got = sizeof(chunk) - zs.avail_out;
+    if (out.size() + got > maxOutput) {
+      inflateEnd(&zs);
+      throw Exception("Data error: the item inflates past its limit");
+    }
+    out.insert(out.end(), chunk, chunk + got);
+    if (rc == Z_OK && got == 0 && zs.avail_in == 0) {  // input ended before the stream did
+      inflateEnd(&zs);
+      throw Exception("Data error: the item ends early");
+    }
+  }
+  inflateEnd(&zs);
+  return out;
+}
+
+SlideEntry ParseSlideLine(const std::string& line) {
+  SlideEntry s;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = line.find('|', start);
+    parts.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  auto number = [&](size_t i, long fallback) {
+    if (i >= parts.size()) return fallback;
+    try {
+      return std::stol(parts[i]);
+    } catch (...) {
+      return fallback;
+    }
+  };
+  s.Path = parts[0];
+  s.Effect = uint8_t(number(1, 0));
+  s.StepDelay = uint8_t(number(2, 5));
+  s.Flags = uint8_t(number(3, 0) & 7);
+  return s;
+}
+
+std::string FormatSlideLine(const SlideEntry& s) {
+  return s.Path + "|" + std::to_string(s.Effect) + "|" + std::to_string(s.StepDelay) + "|" +
+         std::to_string(s.Flags & 7);
+}
+
+void WriteAlbum(const std::string& playerProgram, const std::string& target,
+                const std::vector<AlbumItemSource>& items, AlbumTrailer trailer) {
+  std::error_code ec;
+  fs::copy_file(playerProgram, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw EInOutError("Cannot copy " + playerProgram + " to " + target + ": " + ec.message(), ec.value());
+  fs::permissions(target, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add, ec);
+
+  std::fstream out(target, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) throw EInOutError("Unable to open file " + target, 2);
+  out.seekp(0, std::ios::end);
+  uint64_t offset = uint64_t(out.tellp());
+
+  std::vector<AlbumEntry> entries;
+  for (const AlbumItemSource& item : items) {
+    std::vector<uint8_t> raw = ReadWholeFile(item.Path);
+    std::vector<uint8_t> packed = DeflateRaw(raw.data(), raw.size());
+    if (offset + packed.size() > 0xFFFFFFFFull)
+      throw Exception("The album is too large: its data must stay below 4 GiB");
+    out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
+    AlbumEntry e;
+    e.Name = FileNamePart(item.Path);
+    e.DataOffset = uint32_t(offset);
+    e.DataSize = uint32_t(packed.size());
+    e.Effect = item.Effect;
+    e.StepDelay = item.StepDelay;
+    e.Flags = item.Flags & 7;
+    entries.push_back(e);
+    offset += packed.size();
+  }
+  for (const AlbumEntry& e : entries) {
+    std::vector<uint8_t> b = EncodeAlbumEntry(e);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  trailer.EntryCount = uint32_t(entries.size());
+  std::vector<uint8_t> b = EncodeAlbumTrailer(trailer);
+  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  out.flush();
+  if (!out) throw EInOutError("Write error on " + target, 101);
+}
+
+bool AlbumReader::Open(const std::string& programFile) {
+  file_ = programFile;
+  entries_.clear();
+  trailer_ = AlbumTrailer{};
+  std::ifstream in(programFile, std::ios::binary);
+  if (!in) throw EInOutError("Unable to open file " + programFile, 2);
+  in.seekg(0, std::ios::end);
+  uint64_t length = uint64_t(in.tellg());
+  if (length < kAlbumTrailerSize) return false;
+  uint8_t t[kAlbumTrailerSize];
+  in.seekg(std::streamoff(length - kAlbumTrailerSize));
+  if (!in.read(reinterpret_cast<char*>(t), sizeof t) || t[0] != kAlbumMarker) return false;
+  AlbumTrailer trailer = DecodeAlbumTrailer(t);
+  uint64_t tableSize = uint64_t(trailer.EntryCount) * kAlbumEntrySize;
+  if (tableSize > length - kAlbumTrailerSize) return false;  // more entries than the file holds
+  uint64_t tableStart = length - kAlbumTrailerSize - tableSize;
+  std::vector<uint8_t> table(static_cast<size_t>(tableSize));
+  in.seekg(std::streamoff(tableStart));
+  if (!table.empty() && !in.read(reinterpret_cast<char*>(table.data()), std::streamsize(table.size())))
+    return false;
+  std::vector<AlbumEntry> entries;
+  for (uint32_t i = 0; i < trailer.EntryCount; ++i) {
+    AlbumEntry e = DecodeAlbumEntry(table.data() + size_t(i) * kAlbumEntrySize);
+    // Item data lie between the program and the entry table.
+    if (uint64_t(e.DataOffset) + e.DataSize > tableStart) return false;
+    entries.push_back(e);
+  }
+  trailer_ = trailer;
+  entries_ = std::move(entries);
+  return true;
+}
+
+std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
+  if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  const AlbumEntry& e = entries_[index];
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) throw EInOutError("Unable to open file " + file_, 2);
+  std::vector<uint8_t> packed(e.DataSize);
+  in.seekg(std::streamoff(e.DataOffset));
+  if (!packed.empty() && !in.read(reinterpret_cast<char*>(packed.data()), std::streamsize(packed.size())))
+    throw EInOutError("Read beyond end of file", 38);
+  return InflateRaw(packed.data(), packed.size());
+}
+
+std::string AlbumReader::ExportItem(size_t index, const std::string& folder) const {
+  if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  std::string name = FileNamePart(entries_[index].Name);
+  if (name.empty() || name == "." || name == "..")
+    throw EInOutError("Invalid file name \"" + entries_[index].Name + "\"", 123);
+  std::vector<uint8_t> data = ReadItem(index);
+  std::string path = (fs::path(folder) / name).string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw EInOutError("Cannot create file " + path, 5);
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  if (!out) throw EInOutError("Write error on " + path, 101);
+  return path;
+}
+
+std::string OwnProgramFile() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+}  // namespace brm

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "files/gif_lzw.h"
+#include "files/tif_lzw.h"
+#include "platform/stream.h"
+
+namespace brm {
+namespace {
+
+std::vector<uint8_t> Picture(int w, int h, int bpp, unsigned seed, bool runs) {
+  std::mt19937 gen(seed);
+  std::vector<uint8_t> v(size_t(w) * size_t(h));
+  uint8_t cur = 0;
+  for (auto& p : v) {
+    if (!runs || gen() % 9 == 0) cur = uint8_t(gen() % (1u << bpp));
+    p = cur;
+  }
+  return v;
+}
+
+std::vector<uint8_t> GifRoundTrip(const std::vector<uint8_t>& pic, int w, int h, int bpp, bool interlaced,
+                                  int64_t* endPos = nullptr) {
+  TMemoryStream s;
+  GifLzwEncode(s, h, w, interlaced, pic.data(), bpp);
+  s.Write("\x3B", 1);  // something after the image, as a file would have
+  s.SetPosition(0);
+  std::vector<uint8_t> out(pic.size(), 0xEE);
+  GifLzwDecode(s, h, w, out.data(), interlaced);
+  if (endPos) *endPos = s.Position();
+  return out;
+}
+
+TEST(GifLzw, RoundTripsAcrossDepthsSizesAndInterlace) {
+  struct Case { int w, h, bpp; bool interlaced, runs; };
+  const Case cases[] = {{1, 1, 1, false, false},   {7, 3, 1, false, false},   {64, 64, 2, false, true},
+                        {33, 17, 4, true, false},  {300, 200, 8, false, false}, {300, 200, 8, true, true},
+                        {1000, 600, 8, false, true}, {5, 10, 3, true, false},   {640, 480, 5, false, false}};
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    auto pic = Picture(c.w, c.h, c.bpp, seed++, c.runs);
+    int64_t end = 0;
+    EXPECT_EQ(GifRoundTrip(pic, c.w, c.h, c.bpp, c.interlaced, &end), pic)
+        << c.w << "x" << c.h << " bpp " << c.bpp << (c.interlaced ? " interlaced" : "");
+    EXPECT_GT(end, 0);
+  }
+}
+
+TEST(GifLzw, OneBitImagesUseCodeSizeTwo) {
+  std::vector<uint8_t> pic = {0, 1, 1, 0};
+  TMemoryStream s;
+  GifLzwEncode(s, 2, 2, false, pic.data(), 1);
+  EXPECT_EQ(s.Bytes()[0], 2);
+  EXPECT_EQ(s.Bytes().back(), 0);  // block terminator
+}
+
+TEST(GifLzw, InterlacedRowsAreStoredInPassOrder) {
+  const int w = 4, h = 10;
+  std::vector<uint8_t> pic(size_t(w * h));
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x) pic[size_t(r * w + x)] = uint8_t(r);
+  TMemoryStream s;
+  GifLzwEncode(s, h, w, true, pic.data(), 4);
+  // Read the stored rows straight: they come in the order the interlaced image was written.
+  s.SetPosition(0);
+  std::vector<uint8_t> stored(pic.size());
+  GifLzwDecode(s, h, w, stored.data(), false);
+  const int expected[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  for (int r = 0; r < h; ++r) EXPECT_EQ(stored[size_t(r * w)], expected[r]) << "stored row " << r;
+  int32_t order[10];
+  GifInterlaceOrder(10, order);
+  EXPECT_EQ(std::vector<int32_t>(order, order + 10), std::vector<int32_t>(expected, expected + 10));
+}
+
+// Packs codes least significant bit first into GIF sub-blocks, with the widths the decoder uses.
+std::vector<uint8_t> GifStream(int minSize, const std::vector<std::pair<int, int>>& codesAndWidths) {
+  std::vector<uint8_t> bytes;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : codesAndWidths) {
+    acc |= uint32_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits) bytes.push_back(uint8_t(acc));
+  std::vector<uint8_t> out = {uint8_t(minSize)};
+  for (size_t i = 0; i < bytes.size(); i += 255) {
+    size_t n = std::min<size_t>(255, bytes.size() - i);
+    out.push_back(uint8_t(n));
+    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(i), bytes.begin() + std::ptrdiff_t(i + n));
+  }
+  out.push_back(0);
+  return out;
+}
+
+TEST(GifLzw, RefusesBadStreamsWithPositionUnchanged) {
+  uint8_t out[64] = {};
+  for (uint8_t badSize : {0, 1, 10, 12}) {
+    TMemoryStream s({0x11, 0x22, badSize, 2, 0x44, 0x01, 0});
+    s.SetPosition(2);
+    GifLzwDecode(s, 4, 4, out, false);
+    EXPECT_EQ(s.Position(), 2) << int(badSize);
+  }
+  // A code beyond the next free slot.
+  {
+    TMemoryStream s(GifStream(2, {{4, 3}, {1, 3}, {7, 3}, {5, 3}}));
+    GifLzwDecode(s, 4, 4, out, false);
+    EXPECT_EQ(s.Position(), 0);
+  }
+  // An end code straight after a clear.
+  {
+    TMemoryStream s(GifStream(2, {{4, 3}, {5, 3}}));
+    GifLzwDecode(s, 4, 4, out, false);
+    EXPECT_EQ(s.Position(), 0);
+  }
+  // A table that fills and goes on without a clear code.
+  {
+    std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}};
+    int next = 6, width = 3;
+    while (next < 4096) {
+      codes.push_back({0, width});
+      ++next;
+      if (next == (1 << width) && width < 12) ++width;
+    }
+    std::vector<std::pair<int, int>> good = codes, bad = codes;
+    good.push_back({4, 12});
+    good.push_back({1, 3});
+    good.push_back({5, 3});
+    bad.push_back({1, 12});
+    bad.push_back({5, 12});
+    std::vector<uint8_t> big(1 << 24);
+    TMemoryStream ok(GifStream(2, good));
+    GifLzwDecode(ok, 4096, 4096, big.data(), false);
+    EXPECT_GT(ok.Position(), 0);
+    TMemoryStream rejected(GifStream(2, bad));
+    GifLzwDecode(rejected, 4096, 4096, big.data(), false);
+    EXPECT_EQ(rejected.Position(), 0);
+  }
+}
+
+TEST(GifLzw, PixelsPastTheLastRowAreDroppedAndEmptyDataLeavesTheStreamAfterIt) {
+  // Encode 4x4, decode as 4x2: no write outside the smaller buffer (the sanitizer watches).
+  auto pic = Picture(4, 4, 2, 9, false);
+  TMemoryStream s;
+  GifLzwEncode(s, 4, 4, false, pic.data(), 2);
+  s.SetPosition(0);
+  std::vector<uint8_t> small(8);
+  GifLzwDecode(s, 2, 4, small.data(), false);
+  EXPECT_EQ(small, std::vector<uint8_t>(pic.begin(), pic.begin() + 8));
+
+  TMemoryStream empty({2, 0});
+  GifLzwDecode(empty, 1, 1, small.data(), false);
+  EXPECT_EQ(empty.Position(), 2);
+}
+
+std::vector<std::vector<uint8_t>> TiffRoundTrip(const std::vector<std::vector<uint8_t>>& rows) {
+  TMemoryStream s;
+  std::unique_ptr<TLzwState> enc;
+  for (const auto& r : rows) TiffLzwEncode(r.data(), r.size(), s, enc);
+  TiffLzwEncode(nullptr, 0, s, enc);
+  EXPECT_FALSE(enc);
+  std::unique_ptr<TLzwState> dec;
+  std::vector<std::vector<uint8_t>> out;
+  for (const auto& r : rows) {
+    const uint8_t* p = TiffLzwDecode(s.Memory(), s.Bytes().size(), int32_t(r.size()), dec);
+    if (!p) break;
+    out.emplace_back(p, p + r.size());
+  }
+  TiffLzwDecode(nullptr, 0, 0, dec);
+  EXPECT_FALSE(dec);
+  return out;
+}
+
+TEST(TiffLzw, RoundTripsRowsOfManyKinds) {
+  std::mt19937 gen(3);
+  for (int rowBytes : {1, 3, 100, 3000}) {
+    for (bool runs : {false, true}) {
+      std::vector<std::vector<uint8_t>> rows(60, std::vector<uint8_t>(size_t(rowBytes)));
+      uint8_t cur = 0;
+      for (auto& r : rows)
+        for (auto& b : r) {
+          if (!runs || gen() % 50 == 0) cur = uint8_t(gen());
+          b = cur;
+        }
+      EXPECT_EQ(TiffRoundTrip(rows), rows) << rowBytes << (runs ? " runs" : " noise");
+    }
+  }
+  // One long run: strings longer than a row spill into the next rows.
+  std::vector<std::vector<uint8_t>> flat(200, std::vector<uint8_t>(7, 0x5A));
+  EXPECT_EQ(TiffRoundTrip(flat), flat);
+}
+
+// Packs codes most significant bit first with TIFF's early change.
+std::vector<uint8_t> TiffStream(const std::vector<std::pair<int, int>>& codesAndWidths) {
+  std::vector<uint8_t> bytes;
+  uint64_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : codesAndWidths) {
+    acc = (acc << width) | uint64_t(code);
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(acc >> (bits - 8)));
+      bits -= 8;
+    }
+  }
+  if (bits) bytes.push_back(uint8_t(acc << (8 - bits)));
+  return bytes;
+}
+
+TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
+  // 'A', 'B', then 258 = "AB", end: no clear code at the start.
+  auto strip = TiffStream({{'A', 9}, {'B', 9}, {258, 9}, {257, 9}});
+  std::unique_ptr<TLzwState> dec;
+  const uint8_t* row = TiffLzwDecode(strip.data(), strip.size(), 4, dec);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 4), "ABAB");
+  TiffLzwDecode(nullptr, 0, 0, dec);
+
+  // A code that refers to an entry not yet defined.
+  auto bad = TiffStream({{256, 9}, {'A', 9}, {300, 9}, {257, 9}});
+  const uint8_t* none = TiffLzwDecode(bad.data(), bad.size(), 2, dec);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(TiffLzwDecode(bad.data(), bad.size(), 2, dec), nullptr);  // the error state stays
+  TiffLzwDecode(nullptr, 0, 0, dec);
+
+  // A row that ends inside a long string keeps the rest for the next row.
+  auto longString = TiffStream({{256, 9}, {'x', 9}, {258, 9}, {259, 9}, {257, 9}});  // x, xx, xxx
+  const uint8_t* r1 = TiffLzwDecode(longString.data(), longString.size(), 4, dec);
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r1), 4), "xxxx");
+  const uint8_t* r2 = TiffLzwDecode(longString.data(), longString.size(), 4, dec);
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r2), 2), "xx");
+  EXPECT_EQ(r2[2], 0);  // the strip ended: the rest of the row is zero
+  TiffLzwDecode(nullptr, 0, 0, dec);
+}
+
+}  // namespace
+}  // namespace brm

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "platform/exceptions.h"
+#include "publish/album_format.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AlbumTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("brm_album_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string p = (dir_ / name).string();
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return p;
+  }
+  static std::vector<uint8_t> Read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::string Run(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::array<char, 256> buf;
+    while (fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
+    return out;
+  }
+  fs::path dir_;
+};
+
+std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = uint8_t(gen() % 7);  // compressible but not trivial
+  return v;
+}
+
+TEST_F(AlbumTest, LayoutOfTwoItems) {
+  std::vector<uint8_t> program(1000, 0x90);
+  program[0] = 0x7F;
+  std::string player = Write("player", program);
+  std::vector<uint8_t> a = RandomBytes(5000, 1), b = RandomBytes(3000, 2);
+  std::string name60(56, 'n');
+  name60 += ".txt";  // 60 characters
+  std::string fa = Write("a.bmp", a), fb = Write(name60, b);
+
+  AlbumTrailer t;
+  t.Title = std::string(50, 'T');
+  t.ExportFolder = std::string(128, 'E');
+  t.SlideDelay = 7;
+  t.Options = aoShowExport | aoSelfRunning;
+  t.LoopCount = 3;
+  t.WindowWidth = 640;
+  t.WindowHeight = 480;
+  std::string album = (dir_ / "album").string();
+  WriteAlbum(player, album, {{fa, 118, 40, afVcrPause}, {fb, 0, 5, 0}}, t);
+
+  std::vector<uint8_t> bytes = Read(album);
+  size_t d1 = DeflateRaw(a.data(), a.size()).size(), d2 = DeflateRaw(b.data(), b.size()).size();
+  ASSERT_EQ(bytes.size(), program.size() + d1 + d2 + 603);
+  EXPECT_TRUE(std::equal(program.begin(), program.end(), bytes.begin()));  // program unchanged
+  size_t L = bytes.size();
+  EXPECT_EQ(bytes[L - 469], 0x85);
+
+  AlbumReader reader;
+  ASSERT_TRUE(reader.Open(album));
+  ASSERT_EQ(reader.Entries().size(), 2u);
+  EXPECT_EQ(reader.Trailer().EntryCount, 2u);
+  EXPECT_EQ(reader.Entries()[0].DataOffset, program.size());
+  EXPECT_EQ(reader.Entries()[1].DataOffset, program.size() + d1);
+  EXPECT_EQ(reader.Entries()[0].Name, "a.bmp");
+  EXPECT_EQ(reader.Entries()[0].Effect, 118);
+  EXPECT_EQ(reader.Entries()[0].StepDelay, 40);
+  EXPECT_EQ(reader.Entries()[0].Flags, afVcrPause);
+  // The 60-character name keeps its first 49 characters behind a length byte of 49.
+  size_t entry2 = L - 469 - 67;
+  EXPECT_EQ(bytes[entry2], 49);
+  EXPECT_EQ(reader.Entries()[1].Name, name60.substr(0, 49));
+  EXPECT_EQ(reader.Trailer().Title, std::string(49, 'T'));
+  EXPECT_EQ(reader.Trailer().ExportFolder, std::string(127, 'E'));
+  EXPECT_EQ(reader.Trailer().WindowWidth, 640);
+  EXPECT_EQ(reader.Trailer().LoopCount, 3);
+  EXPECT_EQ(reader.Trailer().Options, aoShowExport | aoSelfRunning);
+  // Items are raw deflate streams: no zlib header, and they inflate to the originals.
+  uint8_t first = bytes[program.size()];
+  EXPECT_FALSE(first == 0x78);
+  EXPECT_EQ(reader.ReadItem(0), a);
+  EXPECT_EQ(reader.ReadItem(1), b);
+}
+
+TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
+  std::string plain = Write("plain", std::vector<uint8_t>(2000, 1));
+  AlbumReader reader;
+  EXPECT_FALSE(reader.Open(plain));
+  EXPECT_FALSE(reader.Open(Write("tiny", {0x85})));
+
+  // An empty album (EntryCount 0) reads as an empty list.
+  std::string empty = (dir_ / "empty").string();
+  WriteAlbum(plain, empty, {}, AlbumTrailer{});
+  ASSERT_TRUE(reader.Open(empty));
+  EXPECT_TRUE(reader.Entries().empty());
+
+  // A count the file cannot hold, and an entry pointing past the table, are refused.
+  std::string item = Write("x.txt", RandomBytes(100, 3));
+  std::string album = (dir_ / "album").string();
+  WriteAlbum(plain, album, {{item}}, AlbumTrailer{});
+  std::vector<uint8_t> bytes = Read(album);
+  size_t L = bytes.size();
+  auto lying = bytes;
+  lying[L - 4] = 0xFF;  // EntryCount high byte
+  EXPECT_FALSE(reader.Open(Write("lying_count", lying)));
+  lying = bytes;
+  lying[L - 469 - 67 + 54 + 2] = 0x7F;  // DataSize far beyond the file
+  EXPECT_FALSE(reader.Open(Write("lying_size", lying)));
+  // Damaged item data fail only when the item is read.
+  auto broken = bytes;
+  for (size_t i = 2000; i < 2010 && i < L - 536; ++i) broken[i] = 0xFF;
+  ASSERT_TRUE(reader.Open(Write("broken", broken)));
+  EXPECT_THROW(reader.ReadItem(0), Exception);
+}
+
+TEST_F(AlbumTest, ExportStaysInsideTheFolder) {
+  std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
+  std::string item = Write("pic.bmp", RandomBytes(300, 4));
+  std::string album = (dir_ / "album").string();
+  WriteAlbum(plain, album, {{item}}, AlbumTrailer{});
+  // Plant a name that climbs out of the folder.
+  std::vector<uint8_t> bytes = Read(album);
+  size_t entry = bytes.size() - 469 - 67;
+  std::string evil = "../../evil.bmp";
+  bytes[entry] = uint8_t(evil.size());
+  std::copy(evil.begin(), evil.end(), bytes.begin() + entry + 1);
+  std::string planted = Write("planted", bytes);
+  fs::create_directories(dir_ / "out");
+  AlbumReader reader;
+  ASSERT_TRUE(reader.Open(planted));
+  std::string written = reader.ExportItem(0, (dir_ / "out").string());
+  EXPECT_EQ(fs::path(written), dir_ / "out" / "evil.bmp");
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil.bmp"));
+  EXPECT_EQ(Read(written), Read(item));
+}
+
+TEST_F(AlbumTest, SlideLines) {
+  EXPECT_EQ(NewSlideLine("/p/a.bmp"), "/p/a.bmp|0|5|0");
+  SlideEntry s = ParseSlideLine("/p/a.bmp|118|40|2");
+  EXPECT_EQ(s.Path, "/p/a.bmp");
+  EXPECT_EQ(s.Effect, 118);
+  EXPECT_EQ(s.StepDelay, 40);
+  EXPECT_EQ(s.Flags, 2);
+  EXPECT_EQ(FormatSlideLine(s), "/p/a.bmp|118|40|2");
+  EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Effect, 300 & 0xFF);  // low 8 bits
+  EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Flags, 7);             // bits 0 to 2
+}
+
+// A real program copied and appended to still runs and finds its own data, started from
+// another folder and through a symbolic link.
+TEST_F(AlbumTest, PlayerFindsItsOwnData) {
+  std::vector<uint8_t> pic = RandomBytes(4000, 5);
+  std::string item = Write("slide.bmp", pic);
+  std::string copy = (dir_ / "viewer").string();
+  AlbumTrailer t;
+  t.Title = "Holiday";
+  WriteAlbum(BRM_ALBUM_PROBE, copy, {{item}}, t);
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_symlink(copy, dir_ / "elsewhere" / "link");
+  std::string expect = "title=Holiday\nslide.bmp 4000\n";
+  EXPECT_EQ(Run("cd / && '" + copy + "'"), expect);
+  EXPECT_EQ(Run("cd '" + (dir_ / "elsewhere").string() + "' && ./link"), expect);
+  // The unmodified probe has no album.
+  EXPECT_EQ(Run("'" + std::string(BRM_ALBUM_PROBE) + "'"), "no album\n");
+}
+
+}  // namespace
+}  // namespace brm
