@@ -142,6 +142,16 @@ TEST(Resample, EqualsThePlainReference) {
     }
 }
 
+TEST(Resample, WideShrinkKeepsItsRowsAsBytesWithTheSameSums) {
+  // Two rows from two hundred across 12000 columns: every row of the first pass is needed at once,
+  // more than the float rows may take, so the rows are kept as bytes.
+  TPicture src = Random(3, 200, 77);
+  for (const char* name : {"Lanczos3", "Bell"}) {
+    const TResampleFilter& f = FilterNamed(name);
+    ASSERT_EQ(Stretch(src, 12000, 2, f).Pixels, Reference(src, 12000, 2, f).Pixels) << name;
+  }
+}
+
 TEST(Resample, OnePixelWideSourceEnlarges) {
   TPicture src(1, 4);
   for (int y = 0; y < 4; ++y) src.At(0, y) = 0xFF000000u | uint32_t(y * 60) << 16 | 0x2040;
