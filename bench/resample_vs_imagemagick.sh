@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Resampling speed beside ImageMagick's, on one core and the same picture in the same run:
+# a 4000 x 3000 picture to 1000 x 750 and to 8000 x 6000, with Lanczos3 and with Box.
+#
+#   bench/resample_vs_imagemagick.sh [build dir with BRM_BENCH=ON, default build/bench]
+#
+# ImageMagick runs with one thread; its time is the median of five runs of -resize less the
+# median of five runs that only read and write the same files, so both sides count the
+# resampling alone.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/bench}
+bench=$build/bench/brm_bench_resample
+if [ ! -x "$bench" ]; then
+  echo "build the benchmark first: cmake -S $root -B $build -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build $build --target brm_bench_resample" >&2
+  exit 1
+fi
+convert=$(command -v convert)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+picture=$work/picture.ppm
+
+# A photograph-like picture: smooth colour gradients with noise on top.
+MAGICK_THREAD_LIMIT=1 "$convert" -size 3000x4000 gradient:'#204080-#f0c020' -rotate 90 \
+  \( -size 4000x3000 gradient:'#000000-#808080' \) -compose screen -composite \
+  -seed 1 -attenuate 0.4 +noise Gaussian -depth 8 "$picture"
+
+median_seconds() {  # command... ; prints the median wall time of five runs in milliseconds
+  local times=()
+  for _ in 1 2 3 4 5; do
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+}
+
+export MAGICK_THREAD_LIMIT=1
+io=$(median_seconds "$convert" "$picture" -depth 8 "$work/copy.ppm")
+
+declare -A ours
+while read -r name time unit _; do
+  ours[$name]=$time
+done < <(BRM_BENCH_PICTURE=$picture "$bench" --benchmark_min_time=1 --benchmark_format=console 2>/dev/null |
+         awk '/^BM_/ { sub(/\/min_time.*/, "", $1); print $1, $2, $3 }')
+
+printf '%-34s %14s %18s %8s\n' "4000x3000 picture, one core" "Brightmere ms" "ImageMagick ms" "ratio"
+for filter in Lanczos3 Box; do
+  case $filter in Lanczos3) imfilter=Lanczos ;; Box) imfilter=Box ;; esac
+  for target in Down:1000x750 Up:8000x6000; do
+    label=${target%%:*}
+    size=${target#*:}
+    total=$(median_seconds "$convert" "$picture" -filter "$imfilter" -resize "$size!" -depth 8 "$work/out.ppm")
+    # Reading and writing the larger output costs more than the copy; count that too.
+    if [ "$label" = Up ]; then
+      "$convert" "$picture" -filter Point -resize "$size!" -depth 8 "$work/big.ppm"
+      write=$(median_seconds "$convert" "$work/big.ppm" -depth 8 "$work/copy2.ppm")
+      io_here=$(( (io + write) / 2 ))
+    else
+      io_here=$io
+    fi
+    magick=$((total - io_here))
+    mine=${ours[BM_${filter}_${label}]}
+    printf '%-34s %14s %18s %8s\n' "$filter to $size" "$mine" "$magick (of $total)" \
+      "$(awk -v a="$magick" -v b="$mine" 'BEGIN { printf "%.1fx", a / b }')"
+  done
+done
