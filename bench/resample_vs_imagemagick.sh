@@ -4,9 +4,10 @@
 #
 #   bench/resample_vs_imagemagick.sh [build dir with BRM_BENCH=ON, default build/bench]
 #
-# ImageMagick runs with one thread; its time is the median of five runs of -resize less the
-# median of five runs that only read and write the same files, so both sides count the
-# resampling alone.
+# ImageMagick runs with one thread and with memory limits high enough to keep the 8000 x 6000
+# picture in memory (the distribution's policy would page it to disk); its time is the median of
+# three runs of -resize less the median of three runs that only read and write files of the same
+# sizes, so both sides count the resampling alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,21 +23,31 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 picture=$work/picture.ppm
 
+cat >"$work/policy.xml" <<'POLICY'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+POLICY
+export MAGICK_CONFIGURE_PATH=$work
+
 # A photograph-like picture: smooth colour gradients with noise on top.
 MAGICK_THREAD_LIMIT=1 "$convert" -size 3000x4000 gradient:'#204080-#f0c020' -rotate 90 \
   \( -size 4000x3000 gradient:'#000000-#808080' \) -compose screen -composite \
   -seed 1 -attenuate 0.4 +noise Gaussian -depth 8 "$picture"
 
-median_seconds() {  # command... ; prints the median wall time of five runs in milliseconds
+median_seconds() {  # command... ; prints the median wall time of three runs in milliseconds
   local times=()
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2 3; do
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     end=$(date +%s%N)
     times+=($(((end - start) / 1000000)))
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
 }
 
 export MAGICK_THREAD_LIMIT=1
