@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "raster/bitmap32.h"
+#include "shared/qelwin.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -392,6 +394,16 @@ void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImag
                        int32_t(source.bytesPerLine() / 4)};
   TPixelView to{reinterpret_cast<TColor32*>(dst.bits()), dst.width(), dst.height(), int32_t(dst.bytesPerLine() / 4)};
   StretchPixels(to, dstWidth, dstHeight, from, srcWidth, srcHeight, filter, support, 255);
+}
+
+void StretchBitmap32(TBitmap32& dst, int32_t dstWidth, int32_t dstHeight, const TBitmap32& src, int32_t srcWidth,
+                     int32_t srcHeight, TFilterProc filter, float support) {
+  if (srcWidth <= 0 || srcHeight <= 0 || srcWidth > src.Width() || srcHeight > src.Height())
+    throw Exception("Source bitmap too small");
+  TConstPixelView from{src.Bits(), src.Width(), src.Height(), src.Width()};
+  TPixelView to{dst.Bits(), dst.Width(), dst.Height(), dst.Width()};
+  StretchPixels(to, dstWidth, dstHeight, from, srcWidth, srcHeight, filter, support, 0,
+                [] { ProcessMessagesThrottled(); });
 }
 
 }  // namespace brm

@@ -12,6 +12,8 @@ class QImage;
 
 namespace brm {
 
+class TBitmap32;
+
 using TFilterProc = float (*)(float);
 
 float NormalizedSinc(float x);
@@ -54,5 +56,11 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
 // with opaque pixels if it is not already). `dst` must already have its size.
 void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImage& src, int32_t srcWidth,
                    int32_t srcHeight, TFilterProc filter, float support);
+
+// The same on the editor's 32-bit bitmaps, written as drawing through a device context writes:
+// colour only, the alpha of every written pixel 0 (callers set it where they need it). `dst` must
+// already have its size. Pending events are processed now and then while it works.
+void StretchBitmap32(TBitmap32& dst, int32_t dstWidth, int32_t dstHeight, const TBitmap32& src, int32_t srcWidth,
+                     int32_t srcHeight, TFilterProc filter, float support);
 
 }  // namespace brm

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "raster/bitmap32.h"
 
 namespace brm {
 namespace {
@@ -248,6 +249,29 @@ TEST(Resample, ClassLibraryBitmaps) {
       EXPECT_NEAR(qBlue(c), 30, 3);
     }
   EXPECT_THROW(StretchBitmap(dst, 5, 4, QImage(), 0, 0, FilterBox, 0.5f), Exception);
+}
+
+TEST(Resample, EditorBitmaps) {
+  TBitmap32 src, dst;
+  src.SetSize(30, 20);
+  TPicture pattern = Random(30, 20, 3);
+  std::copy(pattern.Pixels.begin(), pattern.Pixels.end(), src.Bits());
+  dst.SetSize(45, 11);
+  dst.Clear(0xFFFFFFFFu);
+  StretchBitmap32(dst, 45, 11, src, 30, 20, FilterBSpline, 2.0f);
+  TPicture expected = Reference(pattern, 45, 11, FilterNamed("B-Spline"));
+  // Colour as the plain resampling gives it; alpha 0 as a device context leaves it.
+  EXPECT_TRUE(std::equal(expected.Pixels.begin(), expected.Pixels.end(), dst.Bits()));
+
+  TBitmap32 empty;
+  try {
+    StretchBitmap32(dst, 45, 11, empty, 0, 0, FilterBox, 0.5f);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Source bitmap too small");
+  }
+  // A bitmap smaller than the size asked of it is not read past its end.
+  EXPECT_THROW(StretchBitmap32(dst, 45, 11, src, 31, 20, FilterBox, 0.5f), Exception);
 }
 
 }  // namespace
