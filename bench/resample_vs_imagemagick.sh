@@ -5,9 +5,10 @@
 #   bench/resample_vs_imagemagick.sh [build dir with BRM_BENCH=ON, default build/bench]
 #
 # ImageMagick runs with one thread and with memory limits high enough to keep the 8000 x 6000
-# picture in memory (the distribution's policy would page it to disk); its time is the median of
-# three runs of -resize less the median of three runs that only read and write files of the same
-# sizes, so both sides count the resampling alone.
+# picture in memory (the distribution's policy would page it to disk). It reads the picture from
+# its own memory-mapped cache format and writes to null:, and the time of the same command
+# without -resize is taken off, so that both sides count the resampling alone. Each figure is
+# the median of several runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,20 +39,22 @@ MAGICK_THREAD_LIMIT=1 "$convert" -size 3000x4000 gradient:'#204080-#f0c020' -rot
   \( -size 4000x3000 gradient:'#000000-#808080' \) -compose screen -composite \
   -seed 1 -attenuate 0.4 +noise Gaussian -depth 8 "$picture"
 
-median_seconds() {  # command... ; prints the median wall time of three runs in milliseconds
-  local times=()
-  for _ in 1 2 3; do
+median_seconds() {  # runs command... ; prints the median wall time of the runs in milliseconds
+  local runs=$1 times=()
+  shift
+  for ((i = 0; i < runs; i++)); do
     local start end
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     end=$(date +%s%N)
     times+=($(((end - start) / 1000000)))
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
 }
 
 export MAGICK_THREAD_LIMIT=1
-io=$(median_seconds "$convert" "$picture" -depth 8 "$work/copy.ppm")
+"$convert" "$picture" "$work/picture.mpc"
+io=$(median_seconds 5 "$convert" "$work/picture.mpc" null:)
 
 declare -A ours
 while read -r name time unit _; do
@@ -59,24 +62,18 @@ while read -r name time unit _; do
 done < <(BRM_BENCH_PICTURE=$picture "$bench" --benchmark_min_time=1 --benchmark_format=console 2>/dev/null |
          awk '/^BM_/ { sub(/\/min_time.*/, "", $1); print $1, $2, $3 }')
 
-printf '%-34s %14s %18s %8s\n' "4000x3000 picture, one core" "Brightmere ms" "ImageMagick ms" "ratio"
+printf '%-34s %14s %20s %8s\n' "4000x3000 picture, one core" "Brightmere ms" "ImageMagick ms" "ratio"
 for filter in Lanczos3 Box; do
   case $filter in Lanczos3) imfilter=Lanczos ;; Box) imfilter=Box ;; esac
   for target in Down:1000x750 Up:8000x6000; do
     label=${target%%:*}
     size=${target#*:}
-    total=$(median_seconds "$convert" "$picture" -filter "$imfilter" -resize "$size!" -depth 8 "$work/out.ppm")
-    # Reading and writing the larger output costs more than the copy; count that too.
-    if [ "$label" = Up ]; then
-      "$convert" "$picture" -filter Point -resize "$size!" -depth 8 "$work/big.ppm"
-      write=$(median_seconds "$convert" "$work/big.ppm" -depth 8 "$work/copy2.ppm")
-      io_here=$(( (io + write) / 2 ))
-    else
-      io_here=$io
-    fi
-    magick=$((total - io_here))
+    runs=5
+    [ "$label" = Up ] && runs=3
+    total=$(median_seconds "$runs" "$convert" "$work/picture.mpc" -filter "$imfilter" -resize "$size!" null:)
+    magick=$((total - io))
     mine=${ours[BM_${filter}_${label}]}
-    printf '%-34s %14s %18s %8s\n' "$filter to $size" "$mine" "$magick (of $total)" \
+    printf '%-34s %14s %20s %8s\n' "$filter to $size" "$mine" "$magick (run $total)" \
       "$(awk -v a="$magick" -v b="$mine" 'BEGIN { printf "%.1fx", a / b }')"
   done
 done

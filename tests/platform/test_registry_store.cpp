@@ -13,11 +13,6 @@ namespace {
 
 using test::TTempDir;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(RegistryStore, NamesAreFoundWithoutRegardToCaseAndKeepTheirCase) {
   TTempDir temp;
   TRegistryStore store;

@@ -169,8 +169,12 @@ TEST(Resample, BrightEdgesStayInRange) {
     TPicture out = Stretch(src, 77, 4, FilterNamed(name));
     for (int x = 0; x < 77; ++x) {
       uint32_t red = (out.At(x, 1) >> 16) & 0xFF;
-      if (x < 30) EXPECT_LT(red, 40u) << name << " x " << x;       // no wrap to bright at the undershoot
-      if (x > 46) EXPECT_GT(red, 215u) << name << " x " << x;      // no wrap to dark at the overshoot
+      if (x < 30) {
+        EXPECT_LT(red, 40u) << name << " x " << x;  // no wrap to bright at the undershoot
+      }
+      if (x > 46) {
+        EXPECT_GT(red, 215u) << name << " x " << x;  // no wrap to dark at the overshoot
+      }
     }
     EXPECT_EQ((out.At(76, 1) >> 16) & 0xFF, 255u);
   }
