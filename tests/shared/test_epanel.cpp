@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "shared/controls/mvhead.h"
+#include "shared/controls/mvpaintbox.h"
 #include "shared/controls/mvpanel.h"
 
 namespace brm {

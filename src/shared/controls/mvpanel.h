@@ -1,8 +1,7 @@
-// A panel and a paint box that report the mouse entering and leaving them.
+// A panel that reports the mouse entering and leaving it.
 #pragma once
 
 #include <QFrame>
-#include <QWidget>
 
 #include "shared/controls/control_events.h"
 
@@ -18,21 +17,6 @@ class TMVPanel : public QFrame {
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
-};
-
-// A windowless drawing area: OnPaint draws it.
-class TMVPaintBox : public QWidget {
-  Q_OBJECT
- public:
-  explicit TMVPaintBox(QWidget* parent = nullptr);
-  TEnterExitEvent OnMouseEnter;
-  TEnterExitEvent OnMouseExit;
-  std::function<void(QObject* sender, QPainter& canvas)> OnPaint;
-
- protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace brm
