@@ -69,7 +69,7 @@ void ApplyTextureEmboss(TBitmap32& bmp, const TBitmap32& Texture) {
   if (bmp.Empty() || Texture.Empty()) return;
   const int32_t TW = Texture.Width(), TH = Texture.Height();
   // One row of brightness offsets per texture row, reused across the tiles.
-  std::vector<int32_t> amounts(size_t(TW));
+  std::vector<int32_t> amounts(static_cast<size_t>(TW));
   int32_t ty = 0;
   for (int32_t y = 0; y < bmp.Height(); ++y) {
     const TColor32* tex = Texture.ScanLine(ty);

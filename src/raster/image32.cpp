@@ -781,6 +781,9 @@ void TCustomImgView32::AlignAll() {
 
 void TCustomImgView32::UpdateScrollBars() {
   const TSize size = GetBitmapSize();
+  const TRect vp = GetViewportRect();
+  HorzScroll_->SetWindow(vp.Width());
+  VertScroll_->SetWindow(vp.Height());
   HorzScroll_->SetRange(size.cx);
   VertScroll_->SetRange(size.cy);
 }
