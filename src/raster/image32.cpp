@@ -384,7 +384,10 @@ TRect TCustomImage32::GetBitmapRect() const {
 }
 
 void TCustomImage32::UpdateCache() {
-  if (CacheValid_) return;
+  // A control resized while hidden hears of it only when shown: the viewport is checked too.
+  const TRect vp = GetViewportRect();
+  if (CacheValid_ && vp == CachedViewport_) return;
+  CachedViewport_ = vp;
   CachedBitmapRect_ = GetBitmapRect();
   if (Bitmap_->Empty()) {
     CachedXForm_ = TCoordXForm{};
@@ -616,6 +619,11 @@ void TCustomImage32::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TCustomImage32::enterEvent(QEnterEvent*) { MouseEnter(); }
+
+void TCustomImage32::resizeEvent(QResizeEvent*) {
+  DropCache();
+  Invalidate();
+}
 void TCustomImage32::leaveEvent(QEvent*) { MouseLeave(); }
 
 // ---------------------------------------------------------------- TIVScrollProperties

@@ -219,6 +219,7 @@ class TCustomImage32 : public TCustomPaintBox32 {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
   void DropCache() { CacheValid_ = false; }
 
@@ -240,6 +241,7 @@ class TCustomImage32 : public TCustomPaintBox32 {
   TCoordXForm CachedXForm_;
   bool CacheValid_ = false;
   TRect CachedBitmapRect_;
+  TRect CachedViewport_;  // the viewport the cache was made for
 };
 
 class TImage32 : public TCustomImage32 {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 #include <memory>
 
@@ -495,4 +496,35 @@ TEST(BitmapList, ItemsHoldTheirOwnCopies) {
   EXPECT_EQ(other.Bitmaps()->Items(0)->Tag, 4);
   EXPECT_EQ(other.Bitmap(0)->Width(), 3);
   EXPECT_THROW(other.Bitmap(1), Exception);
+}
+
+TEST(Image, WindowShowsTheBufferThenTheOverlayLayers) {
+  class TOverlay : public TPositionedLayer {
+   public:
+    using TPositionedLayer::TPositionedLayer;
+    int Paints = 0;
+    void PaintGDI(QPainter&) override { ++Paints; }
+  };
+  TImage32 image;
+  image.resize(60, 40);
+  image.Bitmap()->SetSize(60, 40);
+  image.Bitmap()->Clear(0xFF204080u);
+  image.Bitmap()->FillRectS(10, 10, 20, 20, 0xFFFFFF00u);
+  auto* overlay = image.Layers()->Add<TOverlay>();
+  overlay->SetLayerOptions(LOB_GDI_OVERLAY);
+  int gdiOverlays = 0;
+  image.OnGDIOverlay = [&](TCustomPaintBox32*) { ++gdiOverlays; };
+  const QImage shown = image.grab().toImage();
+  EXPECT_EQ(shown.pixel(5, 5), 0xFF204080u);
+  EXPECT_EQ(shown.pixel(15, 15), 0xFFFFFF00u);
+  EXPECT_GE(overlay->Paints, 1);
+  EXPECT_EQ(gdiOverlays, overlay->Paints);
+
+  // Resized while hidden: the next picture follows the new size and placement.
+  image.SetBitmapAlign(baCenter);
+  image.grab();
+  image.resize(100, 40);
+  const QImage wider = image.grab().toImage();
+  EXPECT_EQ(wider.pixel(35, 15), 0xFFFFFF00u);
+  EXPECT_EQ(wider.pixel(5, 5), QColor(212, 208, 200).rgb());  // the button face around it
 }
