@@ -111,6 +111,10 @@ void TLayerCollection::EndUpdate() {
   if (UpdateCount_ == 0 && OnChange) OnChange(this);
 }
 
+void TLayerCollection::Changed() {
+  if (UpdateCount_ == 0 && OnChange) OnChange(this);
+}
+
 void TLayerCollection::GDIUpdate() {
   if (UpdateCount_ == 0 && OnGDIUpdate) OnGDIUpdate(this);
 }
@@ -283,7 +287,7 @@ void TCustomLayer::Changing() {
 void TCustomLayer::Changed() {
   if (!LayerCollection_ || (LayerOptions_ & LOB_NO_UPDATE) != 0) return;
   if (GetVisible()) {
-    if (LayerCollection_->OnChange) LayerCollection_->OnChange(LayerCollection_);
+    LayerCollection_->Changed();
   } else if (LayerOptions_ & LOB_GDI_OVERLAY) {
     LayerCollection_->GDIUpdate();
   }

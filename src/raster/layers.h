@@ -113,6 +113,8 @@ class TLayerCollection {
   // Fails with EAssertionFailed "Unpaired EndUpdate" below zero.
   void EndUpdate();
   int32_t UpdateCount() const { return UpdateCount_; }
+  // Fires OnChange unless an update is open (which fires it when it ends).
+  void Changed();
   void GDIUpdate();
 
   // The topmost layer whose options share a bit with mask and that is hit at (X, Y) or within

@@ -181,6 +181,13 @@ TEST(LayerNotify, ChangesReachTheCollectionByVisibilityAndOptions) {
   layer->SetLocation(FloatRect(1, 2, 3, 4));
   EXPECT_EQ(changing, 1);
   EXPECT_EQ(changes, 1);
+  // Inside an open update the changes repaint once, when it ends.
+  layers.BeginUpdate();
+  layer->SetLocation(FloatRect(2, 2, 3, 4));
+  layer->SetScaled(true);
+  EXPECT_EQ(changes, 1);
+  layers.EndUpdate();
+  EXPECT_EQ(changes, 2);
 
   // An invisible overlay layer changes the overlay only.
   layer->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY);
