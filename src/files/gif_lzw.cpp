@@ -26,6 +26,22 @@ class PixelSink {
       NextRow();
     }
   }
+  // Puts n pixels held in reverse order (the string as the code table unwinds it).
+  void PutReversed(const uint8_t* s, size_t n) {
+    while (n > 0) {
+      if (row_ >= height_ || width_ <= 0) return;
+      size_t room = size_t(width_ - col_);
+      size_t k = n < room ? n : room;
+      uint8_t* dst = out_ + size_t(row_) * size_t(width_) + size_t(col_);
+      for (size_t i = 0; i < k; ++i) dst[i] = s[n - 1 - i];
+      n -= k;
+      col_ += int32_t(k);
+      if (col_ == width_) {
+        col_ = 0;
+        NextRow();
+      }
+    }
+  }
 
  private:
   void NextRow() {
@@ -80,12 +96,15 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
   const uint64_t totalBits = uint64_t(data.size()) * 8;
   uint64_t bitPos = 0;
   int width_bits = minSize + 1;
+  // Codes are read least significant bit first through a 64-bit window over the data.
+  data.resize(data.size() + 8, 0);
   auto haveCode = [&] { return bitPos + uint64_t(width_bits) <= totalBits; };
   auto readCode = [&] {
-    uint32_t code = 0;
-    for (int i = 0; i < width_bits; ++i, ++bitPos)
-      code |= uint32_t((data[bitPos >> 3] >> (bitPos & 7)) & 1) << i;
-    return int(code);
+    uint64_t window;
+    std::memcpy(&window, data.data() + (bitPos >> 3), 8);
+    int code = int((window >> (bitPos & 7)) & ((1u << width_bits) - 1));
+    bitPos += uint64_t(width_bits);
+    return code;
   };
 
   std::vector<uint16_t> prefix(kTableSize);
@@ -103,7 +122,7 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
       code = prefix[code];
     }
     stack[sp++] = uint8_t(code);
-    while (sp > 0) sink.Put(stack[--sp]);
+    sink.PutReversed(stack.data(), sp);
   };
 
   int next = clear + 2;
