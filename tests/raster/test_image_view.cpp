@@ -528,3 +528,32 @@ TEST(Image, WindowShowsTheBufferThenTheOverlayLayers) {
   EXPECT_EQ(wider.pixel(35, 15), 0xFFFFFF00u);
   EXPECT_EQ(wider.pixel(5, 5), QColor(212, 208, 200).rgb());  // the button face around it
 }
+
+TEST(ImageView, SizeGripShowsWhereTheViewReachesTheWindowCorner) {
+  QWidget form;
+  form.resize(300, 200);
+  auto* view = new TImgView32(&form);
+  view->setGeometry(0, 0, 300, 200);  // fills the form
+  EXPECT_TRUE(view->GripVisible());
+  view->setGeometry(10, 10, 200, 100);  // inside it
+  EXPECT_FALSE(view->GripVisible());
+  view->SetSizeGrip(sgAlways);
+  EXPECT_TRUE(view->GripVisible());
+  view->setGeometry(0, 0, 300, 200);
+  view->SetSizeGrip(sgNone);
+  EXPECT_FALSE(view->GripVisible());
+}
+
+TEST(Image, LoadedFiresInitStagesAndCentresTheView) {
+  TImgView32 view;
+  view.ScrollBars()->SetSize(10);
+  view.resize(110, 110);
+  int inits = 0;
+  view.OnInitStages = [&](TCustomImage32*) { ++inits; };
+  view.Bitmap()->SetSize(300, 300);
+  view.ScrollBars()->SetHorzPosition(0);
+  view.Loaded();
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(view.ScrollBars()->GetHorzPosition(), 100);
+  EXPECT_EQ(view.ScrollBars()->GetVertPosition(), 100);
+}
