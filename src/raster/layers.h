@@ -70,7 +70,6 @@ struct TCoordXForm {
   int32_t RevScaleX = 0, RevScaleY = 0;
 };
 
-using TNotifyEvent = std::function<void(void* Sender)>;
 using TLayerNotifyEvent = std::function<void(TLayerCollection* Sender)>;
 using TLayerEvent = std::function<void(TCustomLayer* Sender)>;
 using THitTestEvent = std::function<void(TCustomLayer* Sender, int32_t X, int32_t Y, bool& Passed)>;
