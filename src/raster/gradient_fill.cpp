@@ -393,8 +393,9 @@ void PaintLinear(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1
     sc->LineTo(bx + dx1, by + dy1);
     sc->MoveTo(bx, by);
     sc->LineTo(bx + dx2, by + dy2);
-    if (style == 8 && i == 0) {
-      goal = TWorkColor::Of(S);
+    if (style == 8) {
+      // Reflected: two steps a line, turning back toward the start at the middle line.
+      if (i == 0) goal = TWorkColor::Of(S);
       cur.StepToward(goal, step);
       cur.Clamp();
     }
