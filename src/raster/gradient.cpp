@@ -82,6 +82,55 @@ void RenderCustom(TBitmap32& pattern, const TGradientColors& colors) {
   }
 }
 
+// The size of the canvas that holds a w x h picture turned by angle degrees: the bounding box
+// of the turned picture, rounded up (a hair of tolerance keeps quarter turns from growing).
+void TurnedSize(int32_t w, int32_t h, double angle, int32_t& nw, int32_t& nh) {
+  const double rad = angle * M_PI / 180.0;
+  const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+  nw = std::max(1, int32_t(std::ceil(w * c + h * s - 1e-6)));
+  nh = std::max(1, int32_t(std::ceil(w * s + h * c - 1e-6)));
+}
+
+// Samples the window (left, top, dw x dh) of src turned counter-clockwise by angle degrees about
+// its centre onto an nw x nh canvas, bilinearly; points outside src take background.
+void SampleTurned(const TBitmap32& src, double angle, int32_t nw, int32_t nh, int32_t left, int32_t top,
+                  TBitmap32& dst, TColor32 background) {
+  const int32_t w = src.Width(), h = src.Height();
+  const double rad = angle * M_PI / 180.0;
+  const double c = std::cos(rad), s = std::sin(rad);
+  const double scx = w / 2.0, scy = h / 2.0, dcx = nw / 2.0, dcy = nh / 2.0;
+  auto at = [&](int32_t x, int32_t y) -> TColor32 {
+    if (x < 0 || y < 0 || x >= w || y >= h) return background;
+    return src.GetPixel(x, y);
+  };
+  for (int32_t y = 0; y < dst.Height(); ++y) {
+    TColor32* row = dst.ScanLine(y);
+    const double py = top + y + 0.5 - dcy;
+    for (int32_t x = 0; x < dst.Width(); ++x) {
+      const double px = left + x + 0.5 - dcx;
+      // Counter-clockwise on the screen (y down): the source point is the canvas point turned
+      // clockwise back.
+      const double sx = c * px - s * py + scx - 0.5;
+      const double sy = s * px + c * py + scy - 0.5;
+      const double fx = std::floor(sx), fy = std::floor(sy);
+      if (fx < -1 || fy < -1 || fx >= w || fy >= h) {
+        row[x] = background;
+        continue;
+      }
+      const int32_t x0 = int32_t(fx), y0 = int32_t(fy);
+      const double ax = sx - fx, ay = sy - fy;
+      const TColor32 p00 = at(x0, y0), p10 = at(x0 + 1, y0), p01 = at(x0, y0 + 1), p11 = at(x0 + 1, y0 + 1);
+      TColor32 out = 0;
+      for (int sh = 0; sh < 32; sh += 8) {
+        const double upper = ((p00 >> sh) & 0xFF) * (1 - ax) + ((p10 >> sh) & 0xFF) * ax;
+        const double lower = ((p01 >> sh) & 0xFF) * (1 - ax) + ((p11 >> sh) & 0xFF) * ax;
+        out |= TColor32(std::clamp(Round(upper * (1 - ay) + lower * ay), 0, 255)) << sh;
+      }
+      row[x] = out;
+    }
+  }
+}
+
 // The diamond pattern shows the middle half of its table pattern magnified twice and turned by
 // the shared angle: stretch to twice the size (nearest), turn, take the centre block back.
 void TurnDiamond(TBitmap32& pattern, int32_t angle) {
@@ -94,18 +143,35 @@ void TurnDiamond(TBitmap32& pattern, int32_t angle) {
     TColor32* dst = big.ScanLine(y);
     for (int32_t x = 0; x < 2 * w; ++x) dst[x] = src[x / 2];
   }
-  TBitmap32 turned;
-  RotatePicture(big, turned, angle, 0);
-  const int32_t left = turned.Width() / 2 - w / 2, top = turned.Height() / 2 - h / 2;
-  for (int32_t y = 0; y < h; ++y) {
-    TColor32* dst = pattern.ScanLine(y);
-    const int32_t sy = std::clamp(top + y, 0, turned.Height() - 1);
-    const TColor32* src = turned.ScanLine(sy);
-    for (int32_t x = 0; x < w; ++x) dst[x] = src[std::clamp(left + x, 0, turned.Width() - 1)];
+  // Only the centre block of the turned canvas is kept, so only that block is sampled.
+  int32_t nw = 2 * w, nh = 2 * h;
+  if (angle % 360 != 0) TurnedSize(2 * w, 2 * h, angle, nw, nh);
+  const int32_t left = nw / 2 - w / 2, top = nh / 2 - h / 2;
+  if (angle % 360 == 0) {
+    for (int32_t y = 0; y < h; ++y) std::copy_n(big.ScanLine(top + y) + left, w, pattern.ScanLine(y));
+    return;
   }
+  SampleTurned(big, angle, nw, nh, left, top, pattern, 0);
 }
 
 }  // namespace
+
+void RotatePicture(const TBitmap32& src, TBitmap32& dst, double angle, TColor32 background) {
+  const int32_t w = src.Width(), h = src.Height();
+  if (w <= 0 || h <= 0) {
+    dst.SetSize(0, 0);
+    return;
+  }
+  if (std::fmod(angle, 360.0) == 0.0) {
+    dst.SetSize(w, h);
+    std::copy(src.Bits(), src.Bits() + size_t(w) * size_t(h), dst.Bits());
+    return;
+  }
+  int32_t nw, nh;
+  TurnedSize(w, h, angle, nw, nh);
+  dst.SetSize(nw, nh);
+  SampleTurned(src, angle, nw, nh, 0, 0, dst, background);
+}
 
 TGradientColors MakeGradientColors(TColor c1, TColor c2, int32_t shift, int32_t rotation) {
   shift = ClampPercent(shift);
@@ -208,58 +274,6 @@ void RenderGradientPattern(TGradientStyle style, const TGradientColors& colors, 
       Render(pattern, 256, 256, colors, [](int32_t x, int32_t y) { return std::max(255 - x, 255 - y); });
       break;
     default: break;
-  }
-}
-
-void RotatePicture(const TBitmap32& src, TBitmap32& dst, double angle, TColor32 background) {
-  const int32_t w = src.Width(), h = src.Height();
-  if (w <= 0 || h <= 0) {
-    dst.SetSize(0, 0);
-    return;
-  }
-  if (std::fmod(angle, 360.0) == 0.0) {
-    dst.SetSize(w, h);
-    std::copy(src.Bits(), src.Bits() + size_t(w) * size_t(h), dst.Bits());
-    return;
-  }
-  const double rad = angle * M_PI / 180.0;
-  const double c = std::cos(rad), s = std::sin(rad);
-  // Enlarged canvas: the bounding box of the turned picture, rounded up (a hair of tolerance
-  // keeps exact quarter turns from growing a pixel).
-  const int32_t nw = int32_t(std::ceil(std::fabs(w * c) + std::fabs(h * s) - 1e-6));
-  const int32_t nh = int32_t(std::ceil(std::fabs(w * s) + std::fabs(h * c) - 1e-6));
-  dst.SetSize(std::max(nw, 1), std::max(nh, 1));
-  const double scx = w / 2.0, scy = h / 2.0, dcx = dst.Width() / 2.0, dcy = dst.Height() / 2.0;
-  auto at = [&](int32_t x, int32_t y) -> TColor32 {
-    if (x < 0 || y < 0 || x >= w || y >= h) return background;
-    return src.GetPixel(x, y);
-  };
-  for (int32_t y = 0; y < dst.Height(); ++y) {
-    TColor32* row = dst.ScanLine(y);
-    const double py = y + 0.5 - dcy;
-    for (int32_t x = 0; x < dst.Width(); ++x) {
-      const double px = x + 0.5 - dcx;
-      // Counter-clockwise on the screen (y down): the source point is the destination point
-      // turned clockwise back.
-      const double sx = c * px - s * py + scx - 0.5;
-      const double sy = s * px + c * py + scy - 0.5;
-      const double fx = std::floor(sx), fy = std::floor(sy);
-      const int32_t x0 = int32_t(fx), y0 = int32_t(fy);
-      if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) {
-        row[x] = background;
-        continue;
-      }
-      const double ax = sx - fx, ay = sy - fy;
-      const TColor32 p00 = at(x0, y0), p10 = at(x0 + 1, y0), p01 = at(x0, y0 + 1), p11 = at(x0 + 1, y0 + 1);
-      TColor32 out = 0;
-      for (int sh = 0; sh < 32; sh += 8) {
-        const double top = ((p00 >> sh) & 0xFF) * (1 - ax) + ((p10 >> sh) & 0xFF) * ax;
-        const double bottom = ((p01 >> sh) & 0xFF) * (1 - ax) + ((p11 >> sh) & 0xFF) * ax;
-        const double v = top * (1 - ay) + bottom * ay;
-        out |= TColor32(std::clamp(Round(v), 0, 255)) << sh;
-      }
-      row[x] = out;
-    }
   }
 }
 

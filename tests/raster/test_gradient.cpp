@@ -242,6 +242,16 @@ TEST(Gradient, DiamondTurnsOnlyRightAfterConstruction) {
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) differing += turned.Pattern.GetPixel(x, y) != g.Pattern.GetPixel(x, y);
   EXPECT_GT(differing, 256 * 256 / 4);
+  // The same as turning the whole magnified table picture and taking its centre block.
+  TBitmap32 big, whole;
+  big.SetSize(512, 512);
+  for (int32_t y = 0; y < 512; ++y)
+    for (int32_t x = 0; x < 512; ++x) big.SetPixel(x, y, Gray32(uint8_t(table(x / 2, y / 2)), 0));
+  RotatePicture(big, whole, 15, 0);
+  const int32_t left = whole.Width() / 2 - 128, top = whole.Height() / 2 - 128;
+  for (int32_t y = 0; y < 256; ++y)
+    for (int32_t x = 0; x < 256; ++x)
+      ASSERT_EQ(turned.Pattern.GetPixel(x, y), whole.GetPixel(left + x, top + y)) << x << "," << y;
   // Turned about the centre: the centre keeps its value.
   EXPECT_NEAR(RedComponent(turned.Pattern.GetPixel(128, 128)), RedComponent(g.Pattern.GetPixel(128, 128)), 2);
 }
