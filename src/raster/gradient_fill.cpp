@@ -353,6 +353,63 @@ void DrawConicalFigures(const TConical& g, TCanvas& canvas) {
 // ---------------------------------------------------------------------------------------------
 // Linear styles (1, 8): lines on a 256 x 256 scratch, stretched over the bitmap.
 
+// A solid line of a 3-pixel pen with round ends from (x0, y0) to (x1, y1), as the drawing
+// surface's wide pens draw it: every pixel whose centre lies within 1.5 pixels of the segment
+// between the two end pixels' centres. Row by row, that set is one run.
+void WideLine(TBitmap32& bmp, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t word) {
+  constexpr double r = 1.5, eps = 1e-9;
+  const double ax = x0 + 0.5, ay = y0 + 0.5, dx = double(x1) - x0, dy = double(y1) - y0;
+  const double len2 = dx * dx + dy * dy, len = std::sqrt(len2);
+  const int32_t yFrom = std::max(0, std::min(y0, y1) - 2), yTo = std::min(bmp.Height() - 1, std::max(y0, y1) + 2);
+  for (int32_t y = yFrom; y <= yTo; ++y) {
+    const double cy = y + 0.5;
+    double lo = 1e300, hi = -1e300;
+    // The two round ends.
+    auto disc = [&](double ex, double ey) {
+      const double h2 = r * r - (cy - ey) * (cy - ey);
+      if (h2 < 0) return;
+      const double h = std::sqrt(h2);
+      lo = std::min(lo, ex - h);
+      hi = std::max(hi, ex + h);
+    };
+    disc(ax, ay);
+    disc(ax + dx, ay + dy);
+    // The band along the segment: 0 <= (Q - A).d <= |d|^2 and |(Q - A) x d| <= r |d|.
+    if (len2 > 0) {
+      double bLo = -1e300, bHi = 1e300;
+      const double ry = cy - ay;
+      // Along: (X - ax) dx + ry dy in [0, len2].
+      if (dx != 0) {
+        double u0 = (0 - ry * dy) / dx + ax, u1 = (len2 - ry * dy) / dx + ax;
+        if (u0 > u1) std::swap(u0, u1);
+        bLo = std::max(bLo, u0);
+        bHi = std::min(bHi, u1);
+      } else if (ry * dy < 0 || ry * dy > len2) {
+        bHi = -1e300;
+      }
+      // Across: dx ry - dy (X - ax) in [-r len, r len].
+      if (dy != 0) {
+        double v0 = (dx * ry - r * len) / dy + ax, v1 = (dx * ry + r * len) / dy + ax;
+        if (v0 > v1) std::swap(v0, v1);
+        bLo = std::max(bLo, v0);
+        bHi = std::min(bHi, v1);
+      } else if (std::fabs(dx * ry) > r * len) {
+        bHi = -1e300;
+      }
+      if (bLo <= bHi) {
+        lo = std::min(lo, bLo);
+        hi = std::max(hi, bHi);
+      }
+    }
+    if (lo > hi) continue;
+    const int64_t xs = std::max<int64_t>(0, int64_t(std::ceil(lo - 0.5 - eps)));
+    const int64_t xe = std::min<int64_t>(bmp.Width() - 1, int64_t(std::floor(hi - 0.5 + eps)));
+    if (xs > xe) continue;
+    TColor32* row = bmp.ScanLine(y);
+    std::fill(row + xs, row + xe + 1, word);
+  }
+}
+
 void PaintLinear(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color2, TColor c1,
                  TColor c2, int32_t CX) {
   const int32_t W = bmp.Width(), H = bmp.Height();
@@ -368,31 +425,25 @@ void PaintLinear(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1
   scratch.SetStyle(gsDiagonalRF);
   scratch.SetColorBegin(Color1);
   scratch.SetColorEnd(Color2);
-  TCanvas* sc = scratch.Pattern.Canvas();
-  if (!sc) return;
-  const int32_t L = scratch.Pattern.Width();
+  TBitmap32& sc = scratch.Pattern;
+  if (sc.Empty()) return;
+  const int32_t L = sc.Width();
 
   const long double p = (long double)CX / (W < 110 ? 110 : W) * 100;
   const long double k = p > 50 ? 50 / p : 1 + (50 - p) / 100;
   TWorkColor step;
   for (int i = 0; i < 3; ++i) step.c[i] = std::fabs((long double)(Channel(S, i) - Channel(E, i))) * k / L;
 
-  sc->Pen.Style = psSolid;
-  sc->Pen.Width = 3;
-  sc->Pen.Color = S;
-  sc->Brush.Style = bsSolid;
-  sc->Brush.Color = S;
-  sc->Rectangle(0, 0, 256, 256);
+  // The rectangle (0, 0, 256, 256) in S with a 3-pixel pen: the whole scratch.
+  FillWords(sc, 0, 0, 256, 256, WordOf(S));
   const double a1 = 2.0 * A * M_PI / 360.0, a2 = 2.0 * (A + 180) * M_PI / 360.0;
   const int32_t dx1 = Trunc(std::sin(a1) * L), dy1 = Trunc(-std::cos(a1) * L);
   const int32_t dx2 = Trunc(std::sin(a2) * L), dy2 = Trunc(-std::cos(a2) * L);
   for (int32_t i = -128; i <= 128; ++i) {
-    sc->Pen.Color = cur.Rgb();
+    const uint32_t word = WordOf(cur.Rgb());
     const int32_t bx = A <= 90 ? 128 + i : 128 - i, by = 128 + i;
-    sc->MoveTo(bx, by);
-    sc->LineTo(bx + dx1, by + dy1);
-    sc->MoveTo(bx, by);
-    sc->LineTo(bx + dx2, by + dy2);
+    WideLine(sc, bx, by, bx + dx1, by + dy1, word);
+    WideLine(sc, bx, by, bx + dx2, by + dy2, word);
     if (style == 8) {
       // Reflected: two steps a line, turning back toward the start at the middle line.
       if (i == 0) goal = TWorkColor::Of(S);
@@ -402,7 +453,7 @@ void PaintLinear(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1
     cur.StepToward(goal, step);
     cur.Clamp();
   }
-  target.Canvas()->StretchCopy({0, 0, W, H}, *sc, {0, 0, L, scratch.Pattern.Height()});
+  target.Canvas()->StretchCopy({0, 0, W, H}, *sc.Canvas(), {0, 0, L, sc.Height()});
 }
 
 void PaintPattern(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color2) {
