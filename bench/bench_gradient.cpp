@@ -20,7 +20,10 @@ constexpr int32_t kWidth = 4000, kHeight = 3000;
 
 TBitmap32& Picture() {
   static TBitmap32 bmp;
-  if (bmp.Width() != kWidth) bmp.SetSize(kWidth, kHeight);
+  if (bmp.Width() != kWidth) {
+    bmp.SetSize(kWidth, kHeight);
+    bmp.Clear(0);  // touch every page before timing
+  }
   return bmp;
 }
 
