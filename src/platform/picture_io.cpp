@@ -2,6 +2,9 @@
 // palette helpers shared by the writers.
 #include "platform/picture_io.h"
 
+#include "platform/gif_image.h"
+#include "platform/tiff_image.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -126,6 +129,11 @@ bool IsPng(const uint8_t* d, size_t n) {
   return n >= 8 && std::memcmp(d, sig, 8) == 0;
 }
 bool IsJpeg(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool IsGif(const uint8_t* d, size_t n) { return n >= 6 && std::memcmp(d, "GIF8", 4) == 0; }
+bool IsTiff(const uint8_t* d, size_t n) {
+  return n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+                    (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
+}
 
 // One line per format: how it is recognised and who reads it.
 struct TPictureFormat {
@@ -138,6 +146,8 @@ const TPictureFormat kPictureFormats[] = {
     {"BMP", IsBitmap, ReadBitmapStream},
     {"PNG", IsPng, ReadPngStream},
     {"JPEG", IsJpeg, ReadJpegStream},
+    {"GIF", IsGif, ReadGifStream},
+    {"TIFF", IsTiff, ReadTiffStream},
 };
 
 const TPictureFormat* FindFormat(const uint8_t* data, size_t size) {
