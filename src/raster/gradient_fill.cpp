@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/effects.h"
 #include "raster/geometry.h"
 #include "raster/gradient.h"
 
@@ -495,6 +496,15 @@ void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, T
     DrawConicalFigures(ConicalGeometry(style, W, H, bmp.GradientAngle, c1, c2, CX, CY), canvas);
   }
 }
+
+// The effects that need a gradient (band fill, seamless tile) reach this fill through their hook,
+// installed when the program starts.
+namespace {
+[[maybe_unused]] const bool kEffectsGradientInstalled = [] {
+  if (!EffectsGradientFill) EffectsGradientFill = &GradientFill;
+  return true;
+}();
+}  // namespace
 
 void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color2, int32_t CX, int32_t CY) {
   // Nothing to fill, or nothing to draw on.
