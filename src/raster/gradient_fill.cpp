@@ -511,6 +511,13 @@ void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color
   if (bmp.Width() <= 0 || bmp.Height() <= 0 || !target.Canvas()) return;
   const int32_t style = bmp.GradientStyle;
   const TColor c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
+  if (style == 4 || style == 5 || style == 6 || style == 9 || style == 10) {
+    // The number of concentric figures grows with the centre's distance: a centre further out
+    // than the program ever sets (a stored value, say) is pulled in to 16 picture sizes.
+    const int64_t reach = 16 * int64_t(std::max(bmp.Width(), bmp.Height())) + 1024;
+    CX = int32_t(std::clamp<int64_t>(CX, -reach, bmp.Width() + reach));
+    CY = int32_t(std::clamp<int64_t>(CY, -reach, bmp.Height() + reach));
+  }
   switch (style) {
     case 1:
     case 8: PaintLinear(style, bmp, target, Color1, Color2, c1, c2, CX); break;

@@ -255,6 +255,21 @@ TEST(GradientFill, ConicalCentreFarOutside) {
   for (int32_t i = 0; i < 40 * 30; ++i) ASSERT_EQ(bmp.Bits()[i], ref.Bits()[i]);
 }
 
+// A centre millions of pixels away (never set by the program) is pulled in to a bounded
+// distance instead of costing millions of figures; the concentric styles still fill the bitmap
+// (the conical ones paint what their pie's ellipse covers, which from far out may be nothing).
+TEST(GradientFill, CentreFarAwayStaysBounded) {
+  for (int32_t style : {4, 5, 6, 9, 10}) {
+    TBitmap32 bmp;
+    Prepare(bmp, 40, 10, style);
+    GradientFill(bmp, bmp, 0x0000FF, 0xFF0000, INT32_MIN, INT32_MAX);
+    if (style <= 6) {
+      for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(bmp.Bits()[i] >> 24, 0u) << style;
+    }
+    GradientFill(bmp, bmp, 0x0000FF, 0xFF0000, 2000000000, 2000000000);
+  }
+}
+
 TEST(GradientFill, PatternStyles) {
   const TColor c1 = 0x0000FF, c2 = 0xFF0000;
   {  // 40: gsrectanglelr, Color1 in the lower right corner (the nearest pattern pixel is one
@@ -328,7 +343,9 @@ TEST(GradientFill, AnySizeAnyCentre) {
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(bmp.Bits()[i] >> 24, 0u) << style;
     Prepare(bmp, 1, 1, style);
     Fill(bmp, 0x123456, 0xFEDCBA, 50, 50);
-    if (style != 9 && style != 10) EXPECT_EQ(bmp.GetPixel(0, 0) >> 24, 0u) << style;
+    if (style != 9 && style != 10) {
+      EXPECT_EQ(bmp.GetPixel(0, 0) >> 24, 0u) << style;
+    }
   }
 }
 
