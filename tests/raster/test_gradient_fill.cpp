@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/bitmap32.h"
+#include "raster/geometry.h"
 #include "raster/gradient.h"
 #include "raster/gradient_fill.h"
 
@@ -100,6 +101,75 @@ TEST(GradientFill, LinearCentreScalesTheSteps) {
   for (int32_t x = 0; x < 200 && firstWhiteish < 0; ++x)
     if (RedComponent(bmp.GetPixel(x, 5)) >= 250) firstWhiteish = x;
   EXPECT_LT(firstWhiteish, 170);  // reached well before the right edge
+}
+
+// The linear styles draw their 257 lines with a 3-pixel round-ended pen on a 256 x 256 scratch.
+// Drawn here with the drawing surface's own pen, step by step, the result matches but for the
+// odd edge pixel of a slanted line (one line's colour step).
+void LinearThroughTheCanvas(TBitmap32& out, int32_t style, int32_t A, TColor c1, TColor c2, int32_t cx) {
+  TColor S = c1, E = c2;
+  if (A >= 180) {
+    std::swap(S, E);
+    A -= 180;
+  }
+  long double cur[3], goal[3], step[3];
+  const int32_t w = std::max(out.Width(), 110);
+  const long double p = (long double)cx / w * 100, k = p > 50 ? 50 / p : 1 + (50 - p) / 100;
+  for (int i = 0; i < 3; ++i) {
+    cur[i] = (S >> (8 * i)) & 255;
+    goal[i] = (E >> (8 * i)) & 255;
+    step[i] = std::fabs(cur[i] - goal[i]) * k / 256;
+  }
+  auto stepOnce = [&] {
+    for (int i = 0; i < 3; ++i) {
+      if (cur[i] < goal[i]) cur[i] += step[i];
+      else if (cur[i] > goal[i]) cur[i] -= step[i];
+      cur[i] = std::clamp<long double>(cur[i], 0, 255);
+    }
+  };
+  TBitmap32 scratch;
+  scratch.SetSize(256, 256);
+  TCanvas& c = *scratch.Canvas();
+  c.Pen.Width = 3;
+  c.Pen.Color = S;
+  c.Brush.Color = S;
+  c.Rectangle(0, 0, 256, 256);
+  const double a1 = A * M_PI / 180, a2 = (A + 180) * M_PI / 180;
+  const int32_t dx1 = Trunc(std::sin(a1) * 256), dy1 = Trunc(-std::cos(a1) * 256);
+  const int32_t dx2 = Trunc(std::sin(a2) * 256), dy2 = Trunc(-std::cos(a2) * 256);
+  for (int32_t i = -128; i <= 128; ++i) {
+    c.Pen.Color = int32_t(cur[0]) | (int32_t(cur[1]) << 8) | (int32_t(cur[2]) << 16);
+    const int32_t bx = A <= 90 ? 128 + i : 128 - i, by = 128 + i;
+    c.MoveTo(bx, by);
+    c.LineTo(bx + dx1, by + dy1);
+    c.MoveTo(bx, by);
+    c.LineTo(bx + dx2, by + dy2);
+    if (style == 8) {
+      if (i == 0)
+        for (int j = 0; j < 3; ++j) goal[j] = (S >> (8 * j)) & 255;
+      stepOnce();
+    }
+    stepOnce();
+  }
+  out.Canvas()->StretchCopy({0, 0, out.Width(), out.Height()}, c, {0, 0, 256, 256});
+}
+
+TEST(GradientFill, LinearMatchesLinesDrawnOnTheCanvas) {
+  for (int32_t style : {1, 8})
+    for (int32_t angle : {0, 30, 45, 90, 135, 200, 300}) {
+      TBitmap32 fill, drawn;
+      Prepare(fill, 256, 256, style, angle);
+      Prepare(drawn, 256, 256, style, angle);
+      GradientFill(fill, fill, 0x3080F0, 0xE01020, 128, 128);
+      LinearThroughTheCanvas(drawn, style, angle, 0x3080F0, 0xE01020, 128);
+      int32_t differing = 0;
+      for (int32_t i = 0; i < 256 * 256; ++i) {
+        if (fill.Bits()[i] == drawn.Bits()[i]) continue;
+        ++differing;
+        ASSERT_LE(MaxChannelDiff(fill.Bits()[i], drawn.Bits()[i]), 2) << style << " angle " << angle;
+      }
+      EXPECT_LE(differing, 256 * 256 / 100) << style << " angle " << angle;
+    }
 }
 
 // Style 8 at 90 degrees: Color1 at the top and bottom, Color2 in the middle band. (Bitmaps
