@@ -184,7 +184,8 @@ TEST(GradientFill, ReflectedAtNinetyDegrees) {
     EXPECT_LE(MaxChannelDiff(bmp.GetPixel(0, h - 1), Word(c1)), 4) << h;
     int32_t nearest = 0;
     for (int32_t y = 1; y < h; ++y)
-      if (MaxChannelDiff(bmp.GetPixel(0, y), Word(c2)) < MaxChannelDiff(bmp.GetPixel(0, nearest), Word(c2))) nearest = y;
+      if (MaxChannelDiff(bmp.GetPixel(0, y), Word(c2)) < MaxChannelDiff(bmp.GetPixel(0, nearest), Word(c2)))
+        nearest = y;
     EXPECT_LE(MaxChannelDiff(bmp.GetPixel(0, nearest), Word(c2)), 4) << h;
     EXPECT_LE(std::abs(nearest - h / 2), h / 16 + 1) << h;
     // Horizontal bands, symmetric about the middle to within the two steps of a line.
