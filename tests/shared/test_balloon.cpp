@@ -142,6 +142,17 @@ TEST_F(BalloonTest, MeasuringText) {
   balloon.SetCaption(std::string(256, 'w') + "\nsecond line");
   QRect capped(0, 0, 100000, 100);
   EXPECT_EQ(balloon.DoDrawText(capped, DT_CALCRECT), oneLine);
+
+  // The 256 characters are counted in the caption as given, each line break of CR LF as two:
+  // 100 lines of "a" CR LF keep 85 whole lines and the "a" of the 86th.
+  std::string crlf, lf;
+  for (int i = 0; i < 100; ++i) crlf += "a\r\n";
+  for (int i = 0; i < 85; ++i) lf += "a\n";
+  lf += "a";
+  balloon.SetCaption(lf);
+  int expected = balloon.LastTextHeight();
+  balloon.SetCaption(crlf);
+  EXPECT_EQ(balloon.LastTextHeight(), expected);
 }
 
 // Whether any pixel of the area is dark (text in the pen colour on the white fill).

@@ -154,7 +154,10 @@ bool TBalloon::DialogChar(QChar key) {
 }
 
 QString TBalloon::DrawnText(bool measuring) const {
-  QString text = DisplayText(caption_).left(256);
+  // The first 256 characters of the caption as given (a CR LF counts as two), then its line breaks.
+  QString text = QString::fromStdString(caption_).left(256);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (measuring && (text.isEmpty() || (showAccelChar_ && text == QLatin1String("&")))) text = QStringLiteral(" ");
   return text;
 }
