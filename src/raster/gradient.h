@@ -36,8 +36,6 @@ struct TRGBTriple {
 };
 using TGradientColors = std::array<TRGBTriple, 256>;
 
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clBtnFace = TColor(0x8000000F);
 
 // The angle in degrees by which the gsDiamond pattern is turned, shared by every TGradient:
 // every construction sets it to 15 and every Style assignment to that control's Angle.

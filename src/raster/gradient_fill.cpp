@@ -497,15 +497,6 @@ void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, T
   }
 }
 
-// The effects that need a gradient (band fill, seamless tile) reach this fill through their hook,
-// installed when the program starts.
-namespace {
-[[maybe_unused]] const bool kEffectsGradientInstalled = [] {
-  if (!EffectsGradientFill) EffectsGradientFill = &GradientFill;
-  return true;
-}();
-}  // namespace
-
 void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color2, int32_t CX, int32_t CY) {
   // Nothing to fill, or nothing to draw on.
   if (bmp.Width() <= 0 || bmp.Height() <= 0 || !target.Canvas()) return;

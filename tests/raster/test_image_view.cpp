@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/exceptions.h"
+#include "raster/color32.h"
 #include "raster/image32.h"
 
 using namespace brm;
@@ -526,7 +527,8 @@ TEST(Image, WindowShowsTheBufferThenTheOverlayLayers) {
   image.resize(100, 40);
   const QImage wider = image.grab().toImage();
   EXPECT_EQ(wider.pixel(35, 15), 0xFFFFFF00u);
-  EXPECT_EQ(wider.pixel(5, 5), QColor(212, 208, 200).rgb());  // the button face around it
+  // The button face around it.
+  EXPECT_EQ(wider.pixel(5, 5), 0xFF000000u | (Color32(clBtnFace) & 0xFFFFFFu));
 }
 
 TEST(ImageView, SizeGripShowsWhereTheViewReachesTheWindowCorner) {
