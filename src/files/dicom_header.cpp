@@ -415,7 +415,9 @@ DicomParser::Act DicomParser::ReadElement() {
     if (explicit_ && v == 13) v = 10;
 
     uint32_t length = v;
-    if (explicit_ || firstElement_) {
+    // Items and delimiters (group FFFE) carry no value representation in any encoding: their
+    // field is always the length, even when its bytes happen to spell one.
+    if ((explicit_ || firstElement_) && group != 0xFFFE) {
       if (Spells(b0, b1, kLongVRs) || Spells(b3, b2, kLongVRs)) {
         if (!reader_.ReadU32(length, header_.LittleEndian)) return Act::Stop;
         if (firstElement_) explicit_ = true;

@@ -574,6 +574,26 @@ TEST(DicomHeaderTest, RleFragmentsComeOnlyFromThePixelData) {
   EXPECT_EQ(o.header.RleCompressed, 1);
 }
 
+TEST(DicomHeaderTest, ItemLengthsAreNeverTakenForValueRepresentations) {
+  // Items carry no value representation, whatever their length's bytes spell: a fragment of
+  // 0x4144 bytes ("DA") or 0x424F bytes ("OB") is skipped whole like any other.
+  for (uint32_t length : {0x4144u, 0x424Fu}) {
+    SCOPED_TRACE(length);
+    DataSet set("1.2.840.10008.1.2.5");
+    set.Image(2, 2, 8);
+    set.ExplicitLength(0x7FE0, 0x0010, "OB", 0xFFFFFFFF);
+    set.Tag(0xFFFE, 0xE000, 0);
+    set.Tag(0xFFFE, 0xE000, length);
+    set.Raw(std::string(length, '\x07'));
+    set.Tag(0xFFFE, 0xE0DD, 0);
+    const Outcome o = Parse(set);
+    ASSERT_TRUE(o.readable);
+    EXPECT_EQ(o.header.FragmentLength, int32_t(length));
+    EXPECT_EQ(o.header.ImageStart, int32_t(set.Size()));
+    EXPECT_TRUE(o.shown.empty());
+  }
+}
+
 TEST(DicomHeaderTest, LongTextValuesAreSkippedWhole) {
   // UT carries a 32-bit length after two reserved bytes, like OB.
   DataSet set;
