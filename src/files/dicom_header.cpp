@@ -487,11 +487,11 @@ bool DicomParser::Run() {
   header_.ImageStart = int32_t(imageStart);
   Finish();
   if (!readable_) return false;
+  if (MedicalSliceBytes(header_) < 0) return false;
   if (header_.RleCompressed) {
     // The samples are decoded from the fragments, which must have been found.
     return header_.FragmentOffset > 0;
   }
-  if (MedicalSliceBytes(header_) < 0) return false;
   if (!MedicalSamplesFit(header_, fileSize_)) {
     messages_.Show("Error: Dicom header exceeds file size.");
     return false;

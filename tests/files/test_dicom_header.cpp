@@ -594,6 +594,17 @@ TEST(DicomHeaderTest, ItemLengthsAreNeverTakenForValueRepresentations) {
   }
 }
 
+TEST(DicomHeaderTest, RleDataSetMustDescribeAnImage) {
+  // Fragments alone are not enough: rows of 0 describe no picture.
+  DataSet set("1.2.840.10008.1.2.5");
+  set.Image(0, 2, 8);
+  set.ExplicitLength(0x7FE0, 0x0010, "OB", 0xFFFFFFFF);
+  set.Tag(0xFFFE, 0xE000, 0);
+  set.Tag(0xFFFE, 0xE000, 8).Raw(std::string(8, '\x01'));
+  set.Tag(0xFFFE, 0xE0DD, 0);
+  EXPECT_FALSE(Parse(set).readable);
+}
+
 TEST(DicomHeaderTest, LongTextValuesAreSkippedWhole) {
   // UT carries a 32-bit length after two reserved bytes, like OB.
   DataSet set;
