@@ -425,6 +425,24 @@ TEST(DicomHeaderTest, MessagesOfTheErrorPaths) {
     EXPECT_EQ(o.header.ImageStart, int32_t(set.Size() - 32));
   }
   {
+    DataSet set;
+    set.US(0x0028, 0x0010, 4).US(0x0028, 0x0011, 4).US(0x0028, 0x0100, 16).US(0x0028, 0x0101, 20).Pixels(32);
+    const Outcome o = Parse(set);
+    EXPECT_FALSE(o.readable);
+    EXPECT_EQ(o.shown, std::vector<std::string>{
+                           "This software can only read 8, 12 and 16 bit DICOM files. This file stores 20 bits per voxel."});
+  }
+  {
+    // Once refused, the parse ends at the pixel data group's length: what follows is not read.
+    DataSet set;
+    set.Image(4, 4, 10).Explicit(0x7FE0, 0x0000, "UL", std::string("\x0c\0\0\0", 4));
+    set.ExplicitLength(0x7FE0, 0x0008, "OB", 0x00010100).Raw(std::string(100, 'x'));
+    const Outcome o = Parse(set);
+    EXPECT_FALSE(o.readable);
+    EXPECT_EQ(o.shown, std::vector<std::string>{
+                           "This software can only read 8, 12 and 16 bit DICOM files. This file allocates 10 bits per voxel."});
+  }
+  {
     // Pixel data shorter than the image it describes.
     DataSet set;
     set.Image(8, 8, 16).Pixels(100);

@@ -88,6 +88,12 @@ TEST(MedicalDispatchTest, SmallAndMissingFilesAreNotReadableAndSilent) {
     EXPECT_FALSE(o.readable) << size;
     EXPECT_TRUE(o.shown.empty()) << size;
   }
+  // A sound DICOM file is not looked at when it is 300 bytes or less.
+  for (size_t size : {size_t(300), size_t(301)}) {
+    const Outcome o = Dispatch(SmallDicom(size));
+    EXPECT_EQ(o.readable, size > 300) << size;
+    EXPECT_TRUE(o.shown.empty()) << size;
+  }
   MedicalHeader h;
   std::string name = "/nonexistent/folder/none.dcm";
   EXPECT_FALSE(ReadMedicalHeader(name, h));
