@@ -421,6 +421,14 @@ TEST(ParTest, SizesMustDescribeAnImage) {
                                          "!END OF INTERFILE :=\n\n");
   EXPECT_FALSE(interfile.readable);
   EXPECT_EQ(interfile.shown, std::vector<std::string>{kMedicalDataBeyondFile});
+  // A volume of no slices is no image either.
+  for (const char* text : {"!INTERFILE :=\n!name of data file := a.img\n!matrix size [3] := 0\n!END OF INTERFILE :=\n\n",
+                           "# === DATA DESCRIPTION FILE ===\n. Max. number of slices/locations : -2\n\n",
+                           "# === DATA DESCRIPTION FILE ===\n. Max. number of dynamics : 0\n\n"}) {
+    const Outcome o = DispatchText(text, "/scans/brain.par");
+    EXPECT_FALSE(o.readable) << text;
+    EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile}) << text;
+  }
 }
 
 TEST(ParTest, RecFileIsCheckedOnDisk) {
