@@ -431,6 +431,41 @@ TEST(ParTest, SizesMustDescribeAnImage) {
   }
 }
 
+// A file whose reads stop short of the size it reports, as on a failing disk.
+class ShortReadSource final : public MedicalSource {
+ public:
+  ShortReadSource(const std::string& text, size_t readable) : text_(text), readable_(readable) {}
+  int64_t Size() const override { return int64_t(text_.size()); }
+  size_t ReadAt(int64_t offset, void* buf, size_t n) const override {
+    if (offset < 0 || size_t(offset) >= readable_) return 0;
+    const size_t count = std::min(n, readable_ - size_t(offset));
+    std::memcpy(buf, text_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  std::string text_;
+  size_t readable_;
+};
+
+TEST(ParTest, TextHeadersThatCannotBeReadWholeAreNotReadable) {
+  const std::string interfile =
+      "!INTERFILE :=\n!name of data file := a.img\n!matrix size [1] := 4\n!matrix size [2] := 4\n"
+      "!END OF INTERFILE :=\n\n";
+  const std::string par = std::string(kParHeader) + "\n";
+  for (const std::string& text : {interfile, par}) {
+    // Everything that matters is read; only the last bytes fail.
+    const ShortReadSource source(text, text.size() - 2);
+    MessageLog log;
+    MedicalHeader h;
+    std::string name = "/scans/head.hdr";
+    const bool readable = text == par ? ReadParHeader(source, h, name, log.Messages())
+                                      : ReadInterfileHeader(source, h, name, log.Messages());
+    EXPECT_FALSE(readable) << text;
+    EXPECT_EQ(log.shown, std::vector<std::string>{"Disk error: Unable to read full input file."});
+  }
+}
+
 TEST(ParTest, RecFileIsCheckedOnDisk) {
   ScratchFolder folder;
   const std::string text = "# === DATA DESCRIPTION FILE ===\n. Recon resolution (x, y) : 4 2\n"
