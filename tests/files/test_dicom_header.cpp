@@ -552,6 +552,25 @@ TEST(DicomHeaderTest, ImplicitDataSetWithoutPreambleAndTheByteOrderRepair) {
   }
 }
 
+TEST(DicomHeaderTest, GePrivateSyntaxCutsLengthsAndGivesBigEndianSamples) {
+  // The header is implicit little-endian; lengths keep their low 16 bits and the samples are
+  // big-endian, as the syntax says.
+  DataSet set("1.2.840.113619.5.2");
+  // Read whole, this length would lie inside the file and stop the parse as far too large.
+  set.Implicit(0x0009, 0x1001, 0x00010004, "GEMS");
+  set.Implicit(0x0028, 0x0010, 2, std::string("\x00\x01", 2));
+  set.Implicit(0x0028, 0x0011, 2, std::string("\x00\x01", 2));
+  set.Implicit(0x0028, 0x0100, 2, std::string("\x10\x00", 2));
+  set.Implicit(0x7FE0, 0x0010, 2 * 256 * 256, std::string(2 * 256 * 256, '\x01'));
+  const Outcome o = Parse(set);
+  ASSERT_TRUE(o.readable);
+  EXPECT_EQ(o.header.DimY, 256);
+  EXPECT_EQ(o.header.DimX, 256);
+  EXPECT_EQ(o.header.ImageStart, int32_t(set.Size() - 2 * 256 * 256));
+  EXPECT_EQ(o.header.LittleEndian, 0);
+  EXPECT_TRUE(o.shown.empty());
+}
+
 TEST(DicomHeaderTest, ExplicitFieldOfThirteenIsReadAsTen) {
   // After the explicit meta group the data set is implicit; a length field of 13 is taken as 10.
   DataSet set("1.2.840.10008.1.2");
