@@ -550,6 +550,34 @@ TEST(DicomHeaderTest, ImplicitDataSetWithoutPreambleAndTheByteOrderRepair) {
     EXPECT_EQ(h.DimX, 1);
     EXPECT_EQ(h.ImageStart, int32_t(b.data.size() - 4));
   }
+  // A big-endian data set whose first group is 2: its length of 4 reads 0x04000000 little-endian,
+  // so the order turns to big-endian, without a message, and stays so for the samples.
+  {
+    Bytes b;
+    size_t at = 0;
+    auto element = [&](uint16_t g, uint16_t e, const std::string& value) {
+      b.BE16(at, g);
+      b.BE16(at + 2, e);
+      b.BE32(at + 4, uint32_t(value.size()));
+      b.Text(at + 8, value);
+      at += 8 + value.size();
+    };
+    element(0x0002, 0x0001, std::string("\x00\x01\x00\x00", 4));
+    element(0x0028, 0x0010, std::string("\x00\x02", 2));
+    element(0x0028, 0x0011, std::string("\x00\x03", 2));
+    element(0x0028, 0x0100, std::string("\x00\x10", 2));
+    element(0x7FE0, 0x0010, std::string(12, '\x02'));
+    const MedicalMemorySource source = b.Source();
+    MessageLog log;
+    MedicalHeader h;
+    ASSERT_TRUE(ReadDicomHeader(source, h, log.Messages()));
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_EQ(h.DimY, 2);
+    EXPECT_EQ(h.DimX, 3);
+    EXPECT_EQ(h.BitsAllocated, 16);
+    EXPECT_EQ(h.LittleEndian, 0);
+    EXPECT_EQ(h.ImageStart, int32_t(b.data.size() - 12));
+  }
 }
 
 TEST(DicomHeaderTest, GePrivateSyntaxCutsLengthsAndGivesBigEndianSamples) {
