@@ -228,6 +228,8 @@ TEST(MedicalDispatchTest, TextHeadersAreFoundByTheLettersOfTheirFirst20Bytes) {
       {"\t!Interfile :=\r\n", true},
       {"\r\n\r\n!INTERFILE :=\r\n", true},  // blank lines before the key are ignored
       {"; header of a scan\r\n; as written !INTERFILE :=\r\n", false},  // the word lies past byte 20
+      {std::string(10, ' ') + "!INTERFILE :=\r\n", true},   // its last letter is the 20th byte
+      {std::string(11, ' ') + "!INTERFILE :=\r\n", false},  // ... and here the 21st
   };
   for (const Case& c : cases) {
     const Outcome o = DispatchText(c.first + body);
