@@ -496,6 +496,12 @@ bool DicomParser::Run() {
     messages_.Show("Error: Dicom header exceeds file size.");
     return false;
   }
+  // The first image must lie within the pixel data element, not run on into what follows it.
+  // GE private lengths keep only 16 bits and say nothing about the image's size.
+  if (!geLengths_ && int64_t(header_.PixelDataLength) < MedicalSliceBytes(header_)) {
+    messages_.Show(kMedicalDataBeyondFile);
+    return false;
+  }
   return true;
 }
 

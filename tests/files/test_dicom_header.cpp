@@ -443,7 +443,15 @@ TEST(DicomHeaderTest, MessagesOfTheErrorPaths) {
                            "This software can only read 8, 12 and 16 bit DICOM files. This file allocates 10 bits per voxel."});
   }
   {
-    // Pixel data shorter than the image it describes.
+    // Pixel data shorter than the image it describes, with other elements behind it in the file.
+    DataSet set;
+    set.Image(8, 8, 16).Pixels(100).Explicit(0xFFFC, 0xFFFC, "OB", std::string(100, '\0'));
+    const Outcome o = Parse(set);
+    EXPECT_FALSE(o.readable);
+    EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile});
+  }
+  {
+    // Pixel data shorter than the image it describes, at the end of the file.
     DataSet set;
     set.Image(8, 8, 16).Pixels(100);
     const Outcome o = Parse(set);
