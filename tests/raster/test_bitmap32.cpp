@@ -181,6 +181,43 @@ TEST(Bitmap32Pixels, SetPixelXSAtWholeCoordinatesWeighsTopLeftOnly) {
       }
 }
 
+TEST(Bitmap32Pixels, AntiAliasedWriteSpreadsGammaWeightsOverFourPixels) {
+  // (1.25, 1.75): fx = 64, fy = 192. Each corner takes CombineMem with its own product of the
+  // gamma-corrected fractions and the colour's alpha, so a swapped corner shows.
+  const uint8_t* g = GammaTable;
+  const TColor32 colour = 0xC0FFFFFFu;  // alpha 192
+  const uint32_t a = 192, fx = 64, fy = 192;
+  struct Corner {
+    int x, y;
+    uint32_t weight;
+  } corners[] = {
+      {1, 1, (g[255 - fx] * a * g[255 - fy]) >> 16},
+      {2, 1, (g[fx] * a * g[255 - fy]) >> 16},
+      {2, 2, (g[fx] * a * g[fy]) >> 16},
+      {1, 2, (g[255 - fx] * a * g[fy]) >> 16},
+  };
+  // the four weights differ, so each corner is told apart
+  EXPECT_NE(corners[0].weight, corners[2].weight);
+  EXPECT_NE(corners[1].weight, corners[3].weight);
+  for (bool clipped : {false, true}) {
+    TBitmap32 b;
+    b.SetSize(4, 4);
+    b.Clear(0xFF000000);
+    if (clipped)
+      b.SetPixelAAS(256 + 64, 256 + 192, colour);
+    else
+      b.SetPixelAA(256 + 64, 256 + 192, colour);
+    EMMS();
+    for (const Corner& c : corners) {
+      TColor32 want = 0xFF000000u;
+      CombineMem(colour, want, c.weight);
+      EXPECT_EQ(b.GetPixel(c.x, c.y), want) << c.x << "," << c.y << (clipped ? " clipped" : "");
+    }
+    EXPECT_EQ(b.GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(b.GetPixel(3, 3), 0xFF000000u);
+  }
+}
+
 TEST(Bitmap32Pixels, AntiAliasedWritesStayInsideAtTheEdges) {
   // Half-pixel positions around every corner: each of the four target pixels that exist is
   // written, none outside (the sanitizer catches any stray write).
