@@ -39,14 +39,20 @@ constexpr uint32_t kSystemColors[31] = {
     0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
     0xFFFFE1, 0xB5B5B5, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
 
-// A TColor (red in the low byte, system colours with the top byte 0x80) as the colour part of a
-// pixel word (0x00RRGGBB).
+// The default scheme as TColor values (red in the low byte).
+TCanvasColor DefaultSysColor(TCanvasColor color) {
+  const uint32_t idx = static_cast<uint32_t>(color) & 0xFF;
+  if (idx >= 31) return 0;
+  const uint32_t rgb = kSystemColors[idx];
+  return static_cast<TCanvasColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+TCanvasSysColorResolver g_sysColorResolver = DefaultSysColor;
+
+// A TColor (red in the low byte, system colours resolved) as the colour part of a pixel word
+// (0x00RRGGBB).
 uint32_t PixelOf(TCanvasColor color) {
-  uint32_t v = static_cast<uint32_t>(color);
-  if ((v & 0xFF000000u) == 0x80000000u) {
-    uint32_t idx = v & 0xFF;
-    return idx < 31 ? kSystemColors[idx] : 0;
-  }
+  const uint32_t v = static_cast<uint32_t>(CanvasColorToRGB(color));
   return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
@@ -300,6 +306,15 @@ QFont MakeFont(const TCanvasFont& f, bool forceAlias = false) {
 }
 
 }  // namespace
+
+void SetCanvasSysColorResolver(TCanvasSysColorResolver resolver) {
+  g_sysColorResolver = resolver ? resolver : DefaultSysColor;
+}
+
+TCanvasColor CanvasColorToRGB(TCanvasColor color) {
+  if (color < 0) return g_sysColorResolver(color) & 0xFFFFFF;
+  return color;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TRegion

@@ -5,8 +5,8 @@
 //
 // A TCanvas does not own its pixels: it draws into a top-down buffer of width x height 32-bit
 // words (blue, green, red, alpha in memory), such as a TBitmap32's. Colours are the class
-// library's TColor values (red in the low byte; system colours, top byte 0x80, are resolved to
-// the platform's default scheme).
+// library's TColor values (red in the low byte; system colours, top bit set, are resolved
+// through CanvasColorToRGB).
 //
 // Habits kept from the platform's device context:
 // - Rectangle, Ellipse, RoundRect and Pie with a pen cover their box [x1, x2) x [y1, y2); with a
@@ -71,6 +71,16 @@ struct TCanvasBrush {
   std::vector<uint32_t> Pattern;
   int32_t PatternWidth = 0, PatternHeight = 0;
 };
+
+// System colours: a TColor with its top bit set (0x80000000 or 0xFF000000 with an index in the
+// low byte, clBtnFace being index 15) names an entry of the desktop's colour scheme. The
+// user-interface layer may install a resolver that reads its palette; without one the
+// platform's default scheme answers. Both the canvas and the raster engine's colour words
+// resolve through this one place.
+using TCanvasSysColorResolver = TCanvasColor (*)(TCanvasColor color);
+void SetCanvasSysColorResolver(TCanvasSysColorResolver resolver);  // nullptr: the default scheme
+// The colour as plain RGB (red in the low byte): system colours resolved, others unchanged.
+TCanvasColor CanvasColorToRGB(TCanvasColor color);
 
 // The installed font family that text in this font is drawn with: names of the original
 // platform's fonts ("Arial", "MS Sans Serif") reach installed ones through fontconfig's

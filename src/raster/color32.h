@@ -19,8 +19,9 @@ constexpr TColor32 clBlack32 = 0xFF000000u;
 constexpr TColor32 clWhite32 = 0xFFFFFFFFu;
 
 // System colour resolver: turns a system colour index (top byte set) into a concrete RGB TColor.
-// The user-interface layer installs one that reads the desktop palette; without it a fixed
-// table of the usual light-grey scheme is used.
+// The user-interface layer installs one that reads the desktop palette; without it the default
+// scheme is used. It is the drawing surface's resolver too (SetCanvasSysColorResolver), so a
+// system colour drawn through a canvas and one turned into a TColor32 agree.
 using TSysColorResolver = TColor (*)(TColor);
 void SetSysColorResolver(TSysColorResolver resolver);
 TColor ColorToRGB(TColor color);

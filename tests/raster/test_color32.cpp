@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/canvas.h"
 #include "raster/color32.h"
 #include "raster/geometry.h"
 
@@ -61,9 +62,21 @@ TEST(Color32, SystemColoursAreResolvedBeforeConversion) {
   asked = 0;
   EXPECT_EQ(Color32(0x563412), 0xFF123456u);  // plain colours are not looked up
   EXPECT_EQ(asked, 0);
+  // The drawing surface resolves through the same resolver.
+  uint32_t pixel = 0xFFFFFFFFu;
+  TCanvas dc(&pixel, 1, 1);
+  dc.SetPixel(0, 0, TColor(0xFF00000Fu));
+  EXPECT_EQ(pixel, 0x00123456u);
   SetSysColorResolver(nullptr);
   EXPECT_EQ(Color32(TColor(0xFF00000Fu)) >> 24, 0xFFu);
   EXPECT_NE(Color32(TColor(0xFF00000Fu)), 0xFF0F0000u);  // the index itself is no colour
+  // With the default scheme too, both forms of a system colour agree, drawn or converted.
+  for (uint32_t form : {0xFF000000u, 0x80000000u})
+    for (uint32_t index : {5u, 15u, 16u}) {
+      pixel = 0xFFFFFFFFu;
+      dc.SetPixel(0, 0, TColor(form | index));
+      EXPECT_EQ(pixel | 0xFF000000u, Color32(TColor(form | index))) << std::hex << (form | index);
+    }
 }
 
 TEST(Color32, HueOfColoursBelowRedWrapsIntoRange) {
