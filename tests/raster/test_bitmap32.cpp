@@ -286,6 +286,24 @@ TEST(Bitmap32Fill, FillRectSClipsToTheBitmap) {
   }
 }
 
+TEST(Bitmap32Fill, FillRectRawFillsItsColumnsAndRowsOnly) {
+  TBitmap32 b;
+  b.SetSize(5, 4);
+  b.Clear(0);
+  int fired = 0;
+  b.OnChange = [&](TThreadPersistent*) { ++fired; };
+  b.FillRectRaw(1, 1, 4, 3, 0xFF445566);
+  EXPECT_EQ(fired, 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(b.GetPixel(x, y), (x >= 1 && x < 4 && y >= 1 && y < 3) ? 0xFF445566u : 0u) << x << "," << y;
+  // Columns X1..X2-1 and rows Y1..Y2-1 are empty when the corners are the wrong way round.
+  b.FillRectRaw(4, 0, 1, 4, 0xFFFFFFFF);
+  b.FillRectRaw(0, 3, 5, 1, 0xFFFFFFFF);
+  EXPECT_EQ(b.GetPixel(2, 0), 0u);
+  EXPECT_EQ(b.GetPixel(2, 2), 0xFF445566u);
+}
+
 TEST(Bitmap32Fill, ResetAlphaKeepsColour) {
   TBitmap32 b;
   b.SetSize(2, 1);
