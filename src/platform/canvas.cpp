@@ -73,25 +73,6 @@ QRect NormRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
                                      static_cast<int>(std::min<int64_t>(int64_t(y2) - y1, INT32_MAX))));
 }
 
-// Pixel span [xs, xe] (inclusive, relative to the box's left) of row j of an ellipse filling a
-// box of w x h pixels. A pixel belongs to the ellipse when its centre lies inside; the one or two
-// middle rows always reach the full width and every row holds at least its middle pixels, so the
-// ellipse touches all four sides of its box and no row is empty.
-void EllipseRow(int64_t w, int64_t h, int64_t j, int64_t& xs, int64_t& xe) {
-  const double a = w / 2.0, b = h / 2.0;
-  const double dyAbs = std::fabs(j + 0.5 - b);
-  const double d = dyAbs <= 0.5 ? 0.0 : dyAbs / b;
-  const double half = d >= 1.0 ? 0.0 : a * std::sqrt(1.0 - d * d);
-  xs = static_cast<int64_t>(std::ceil(a - half - 0.5 - 1e-9));
-  xe = static_cast<int64_t>(std::floor(a + half - 0.5 + 1e-9));
-  if (xs > xe) {
-    xs = static_cast<int64_t>(std::floor(a - 0.5));
-    xe = static_cast<int64_t>(std::ceil(a - 0.5));
-  }
-  xs = std::max<int64_t>(xs, 0);
-  xe = std::min<int64_t>(xe, w - 1);
-}
-
 // Builds a region from one span per row (xs[i]..xe[i] inclusive for row top + i), merging equal
 // neighbouring rows into taller rectangles.
 class SpanBuilder {
@@ -1174,5 +1155,25 @@ void TCanvas::StretchCopy(const TCanvasRect& dst, const TCanvas& src, const TCan
     }
   }
 }
+
+// Pixel span [xs, xe] (inclusive, relative to the box's left) of row j of an ellipse filling a
+// box of w x h pixels. A pixel belongs to the ellipse when its centre lies inside; the one or two
+// middle rows always reach the full width and every row holds at least its middle pixels, so the
+// ellipse touches all four sides of its box and no row is empty.
+void EllipseRow(int64_t w, int64_t h, int64_t j, int64_t& xs, int64_t& xe) {
+  const double a = w / 2.0, b = h / 2.0;
+  const double dyAbs = std::fabs(j + 0.5 - b);
+  const double d = dyAbs <= 0.5 ? 0.0 : dyAbs / b;
+  const double half = d >= 1.0 ? 0.0 : a * std::sqrt(1.0 - d * d);
+  xs = static_cast<int64_t>(std::ceil(a - half - 0.5 - 1e-9));
+  xe = static_cast<int64_t>(std::floor(a + half - 0.5 + 1e-9));
+  if (xs > xe) {
+    xs = static_cast<int64_t>(std::floor(a - 0.5));
+    xe = static_cast<int64_t>(std::ceil(a - 0.5));
+  }
+  xs = std::max<int64_t>(xs, 0);
+  xe = std::min<int64_t>(xe, w - 1);
+}
+
 
 }  // namespace brm

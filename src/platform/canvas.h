@@ -192,4 +192,10 @@ class TCanvas {
   std::unique_ptr<Impl> impl_;
 };
 
+// Pixel span [xs, xe] (inclusive, relative to the box's left) of row j of an ellipse filling a
+// box of w x h pixels, by the rule the canvas fills its ellipses and rounded corners with: a pixel
+// belongs when its centre lies inside; the middle rows reach the full width and every row holds at
+// least its middle pixels. Code that paints figures itself uses it to match the canvas.
+void EllipseRow(int64_t w, int64_t h, int64_t j, int64_t& xs, int64_t& xe);
+
 }  // namespace brm

@@ -120,25 +120,6 @@ std::vector<TColor> ConcentricColors(const TConcentric& g, TColor c1, TColor c2)
   return colors;
 }
 
-// Pixel span [xs, xe] (relative to the box's left) of row j of an ellipse filling a w x h box:
-// a pixel belongs when its centre lies inside; the middle rows reach the full width and every
-// row holds at least its middle pixels. The drawing surface fills its ellipses and rounded
-// corners by the same rule, so figures painted here match figures drawn there.
-void EllipseRow(int64_t w, int64_t h, int64_t j, int64_t& xs, int64_t& xe) {
-  const double a = w / 2.0, b = h / 2.0;
-  const double dyAbs = std::fabs(j + 0.5 - b);
-  const double d = dyAbs <= 0.5 ? 0.0 : dyAbs / b;
-  const double half = d >= 1.0 ? 0.0 : a * std::sqrt(1.0 - d * d);
-  xs = static_cast<int64_t>(std::ceil(a - half - 0.5 - 1e-9));
-  xe = static_cast<int64_t>(std::floor(a + half - 0.5 + 1e-9));
-  if (xs > xe) {
-    xs = static_cast<int64_t>(std::floor(a - 0.5));
-    xe = static_cast<int64_t>(std::ceil(a - 0.5));
-  }
-  xs = std::max<int64_t>(xs, 0);
-  xe = std::min<int64_t>(xe, w - 1);
-}
-
 // A figure filled without outline: the normalised box less its right column and bottom row,
 // with corner ellipses of cw x ch (0 for a rectangle, the whole box for an ellipse).
 struct TFigure {

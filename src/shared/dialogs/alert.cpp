@@ -1,5 +1,7 @@
 #include "shared/dialogs/alert.h"
 
+#include "shared/dialogs/dialog_support.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,26 +24,6 @@ TAlertDialog* AlertDialog = nullptr;
 
 namespace {
 
-QFont PixelFont(const char* family, int pixels, bool bold = false) {
-  QFont font(QString::fromLatin1(family));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
-// Remembers the cursor and shows the arrow; the cursor comes back when it goes.
-class TCursorKeeper {
- public:
-  TCursorKeeper() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (active_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-  }
-  ~TCursorKeeper() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool active_;
-};
 
 constexpr int kImageDesignTop = 12;
 

@@ -1,5 +1,7 @@
 #include "shared/dialogs/ask.h"
 
+#include "shared/dialogs/dialog_support.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -23,25 +25,6 @@ namespace brm {
 
 namespace {
 
-QFont PixelFont(const char* family, int pixels, bool bold = false) {
-  QFont font(QString::fromLatin1(family));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
-class TCursorKeeper {
- public:
-  TCursorKeeper() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (active_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-  }
-  ~TCursorKeeper() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool active_;
-};
 
 TGlyphButton* MakeButton(QWidget* parent, int left, const char* caption, TButtonGlyph glyph, int result) {
   auto* button = new TGlyphButton(parent);
