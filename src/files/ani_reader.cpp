@@ -104,7 +104,6 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
     }
 
     int32_t framesRead = 0;
-    int32_t frameColours = 0;
     int64_t walked = 0;
     for (tMultiRec* r = chain.Head(); r && walked < int64_t(stepCount); r = r->Next, ++walked) {
       // A step that repeats a frame already read shows a copy of the record holding that frame.
@@ -143,9 +142,7 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
       r->Height = result.FrameHeight;
       r->Bitmap->Clear(SetAlpha(context.PaperColor, 0));
       DecodeAniIconToRecord(icon, *r, context);
-      frameColours = r->Colours;
     }
-    (void)frameColours;
     result.Completed = true;
   } catch (const Exception& e) {
     if (context.OnError) context.OnError(e);
