@@ -165,7 +165,7 @@ inline Bytes ReadFile(const std::string& name) {
 }
 
 // Runs a shell command; returns its standard output, and its exit status in `status`.
-inline std::string Run(const std::string& command, int* status = nullptr) {
+inline std::string RunTool(const std::string& command, int* status = nullptr) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   if (!p) {
@@ -182,16 +182,16 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
 
 inline bool HaveTool(const std::string& name) {
   int status = 0;
-  Run("command -v " + name + " >/dev/null 2>&1", &status);
+  RunTool("command -v " + name + " >/dev/null 2>&1", &status);
   return status == 0;
 }
 
 // The pixels of image `index` of a file as ImageMagick reads them: red, green, blue, alpha.
 inline Bytes MagickRgba(const std::string& file, int index, int32_t* w, int32_t* h) {
   const std::string spec = "'" + file + "[" + std::to_string(index) + "]'";
-  const std::string dims = Run("identify -format '%w %h' " + spec + " 2>/dev/null");
+  const std::string dims = RunTool("identify -format '%w %h' " + spec + " 2>/dev/null");
   if (std::sscanf(dims.c_str(), "%d %d", w, h) != 2) return {};
-  const std::string raw = Run("convert " + spec + " -depth 8 rgba:- 2>/dev/null");
+  const std::string raw = RunTool("convert " + spec + " -depth 8 rgba:- 2>/dev/null");
   return Bytes(raw.begin(), raw.end());
 }
 
