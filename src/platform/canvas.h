@@ -5,7 +5,20 @@
 //
 // A TCanvas does not own its pixels: it draws into a top-down buffer of width x height 32-bit
 // words (blue, green, red, alpha in memory), such as a TBitmap32's. Colours are the class
-// library's TColor values (red in the low byte).
+// library's TColor values (red in the low byte; system colours, top byte 0x80, are resolved to
+// the platform's default scheme).
+//
+// Habits kept from the platform's device context:
+// - Rectangle, Ellipse, RoundRect and Pie with a pen cover their box [x1, x2) x [y1, y2); with a
+//   clear pen (psClear) they fill one pixel less to the right and bottom. Pens wider than one
+//   pixel are centred on the outline, psInsideFrame pens stay inside the box.
+// - LineTo and Polyline leave out their last point; one-pixel pens draw the dash styles, whose
+//   gaps stay untouched (or take BackgroundColor when TransparentText is false).
+// - Hatch brushes repeat every 8 pixels and bsPattern brushes tile, both anchored at the canvas
+//   origin; the gaps of a hatch are left alone unless TransparentText is false.
+// - Text needs the application object (a QGuiApplication) to reach the fonts; without one text
+//   operations draw nothing and measure 0 x 0.
+// Corners may come in either order; coordinates far outside any buffer are pulled in to +-2^30.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +72,11 @@ struct TCanvasBrush {
   int32_t PatternWidth = 0, PatternHeight = 0;
 };
 
+// The installed font family that text in this font is drawn with: names of the original
+// platform's fonts ("Arial", "MS Sans Serif") reach installed ones through fontconfig's
+// substitutes. Empty when no application object exists to reach the fonts.
+std::string CanvasFontFamily(const TCanvasFont& font);
+
 // A clip region: a union of rectangles, or an ellipse or polygon, as the platform's regions.
 class TRegion {
  public:
@@ -92,6 +110,15 @@ enum : uint32_t {
   DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800
 };
 
+// Text-alignment flags of TextOut (the usual device-context values): where (x, y) lies on the
+// text cell. Left and top by default.
+enum : uint32_t { TA_LEFT = 0x0, TA_TOP = 0x0, TA_RIGHT = 0x2, TA_CENTER = 0x6, TA_BOTTOM = 0x8, TA_BASELINE = 0x18 };
+
+struct TCanvasTextMetrics {
+  int32_t Ascent = 0, Descent = 0, Height = 0;  // Height = Ascent + Descent, the cell height
+  int32_t AveCharWidth = 0;                     // average advance of the lower-case letters
+};
+
 // Raster operations of the block copies.
 enum : uint32_t { SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
                   NOTSRCCOPY = 0x00330008, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062 };
@@ -112,13 +139,20 @@ class TCanvas {
   TCanvasBrush Brush;
   TCanvasPoint PenPos;
   bool TransparentText = true;  // background mode: text cells are not filled
+  // Background colour of the opaque background mode (TransparentText false): the gaps of dashed
+  // lines and the background of hatched fills. Text cells are filled with Brush.Color instead.
+  TCanvasColor BackgroundColor = 0xFFFFFF;
+  uint32_t TextAlign = TA_LEFT | TA_TOP;  // TA_ flags: the point of the cell TextOut's (x, y) names
 
-  // Text
+  // Text. TextOut draws at (x, y) as TextAlign says (the top-left of the text cell by default),
+  // rotated counter-clockwise about that point by Font.Angle.
   void TextOut(int32_t x, int32_t y, const std::string& text);
   TCanvasSize TextExtent(const std::string& text);
   int32_t TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int32_t TextHeight(const std::string& text) { return TextExtent(text).cy; }
-  // Draws (or with DT_CALCRECT only measures, updating rect) text formatted into rect.
+  TCanvasTextMetrics TextMetrics();
+  // Draws (or with DT_CALCRECT only measures, updating rect) text formatted into rect, unrotated;
+  // returns the height of the text (from rect.Top to its bottom with DT_VCENTER or DT_BOTTOM).
   int32_t TextRect(TCanvasRect& rect, uint32_t flags, const std::string& text);
 
   // Lines and shapes, outlined with Pen and filled with Brush.
@@ -141,7 +175,13 @@ class TCanvas {
   void SetClipRegion(const TRegion& region);
   void ClearClip();
 
-  // Block and stretch copies from another canvas (which may be this one).
+  // Block and stretch copies from another canvas (which may be this one, also overlapping).
+  // SRCCOPY copies whole 32-bit words, alpha included; SRCPAINT, SRCAND, SRCINVERT and
+  // NOTSRCCOPY combine the words bitwise; BLACKNESS and WHITENESS write black or white with
+  // alpha 0. Rectangles of different sizes stretch by nearest neighbour; a rectangle given with
+  // Right < Left (or Bottom < Top) covers the same pixels as its normalised form, and when only
+  // one of the two rectangles is reversed the copy is mirrored on that axis. Destination pixels
+  // whose source lies outside the source buffer, or outside the clip region, are left alone.
   void CopyRect(const TCanvasRect& dst, const TCanvas& src, const TCanvasRect& srcRect, uint32_t rop = SRCCOPY);
   void StretchCopy(const TCanvasRect& dst, const TCanvas& src, const TCanvasRect& srcRect, uint32_t rop = SRCCOPY);
 
