@@ -77,4 +77,19 @@ void DecodeAniIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& co
   Decode(s, record, context, true);
 }
 
+void DrawIconStream(TStream& s, TMultiBitmap& bitmap, TIconReaderContext& context) {
+  TIconImageInfo info;
+  try {
+    s.SetPosition(18);
+    info = ReadIconImageHeader(s, s.ReadU32());
+  } catch (const Exception& e) {
+    if (context.OnError) context.OnError(e);
+    return;
+  }
+  TIconPalette& program = *context.ProgramPalette;
+  if (info.Colours < 256)
+    for (int32_t i = info.Colours; i < 256; ++i) program[size_t(i)] = clBlack32;
+  DecodeIconImage(s, info, TIconFlavour::Thumbnail, program, context.BkColor, bitmap, context.OnError);
+}
+
 }  // namespace brm

@@ -73,4 +73,10 @@ void DecodeIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& conte
 // only Colours is stored.
 void DecodeAniIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& context);
 
+// The save selector's decoder: the first image of an icon held in a stream, drawn in the
+// thumbnail flavour (transparent pixels take context.BkColor) into a bitmap the caller has sized.
+// Program-palette entries from the image's colour code up to 255 are zeroed for every code below
+// 256, 32 included.
+void DrawIconStream(TStream& s, TMultiBitmap& bitmap, TIconReaderContext& context);
+
 }  // namespace brm

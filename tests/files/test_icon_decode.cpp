@@ -285,3 +285,32 @@ TEST(IconDecode, RecordGetsItsOwnPaletteAndSize) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+using namespace icontest;
+
+// The save selector's decoder draws into the caller's bitmap and zeroes the palette above the
+// image's colour code, for 32-bit images too.
+TEST(IconDecode, DrawIconStreamIntoACallerSizedBitmap) {
+  TestImage t = Solid(32, 32, 32, 0xFF00FF00u);
+  t.px[0] = 0;  // alpha 0
+  const Bytes file = IconFile({t});
+  TIconPalette program;
+  program.fill(0xFF445566u);
+  TIconReaderContext ctx;
+  ctx.ProgramPalette = &program;
+  ctx.BkColor = 0xFF102030u;
+  TMultiBitmap bitmap(16, 16);
+  TMemoryStream s(file);
+  DrawIconStream(s, bitmap, ctx);
+  EXPECT_EQ(bitmap.GetPixelS(0, 0), 0xFF102030u);
+  EXPECT_EQ(bitmap.GetPixelS(15, 15), 0xFF00FF00u);
+  EXPECT_EQ(program[31], 0xFF445566u);
+  EXPECT_EQ(program[32], clBlack32);
+  EXPECT_EQ(program[255], clBlack32);
+}
+
+}  // namespace
+}  // namespace brm
