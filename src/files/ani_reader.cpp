@@ -115,7 +115,8 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
             break;
           }
       if (source) {
-        r->Bitmap = std::make_unique<TMultiBitmap>(*source->Bitmap);
+        r->Bitmap = std::make_unique<TMultiBitmap>();
+        r->Bitmap->Assign(source->Bitmap.get());
         r->Width = result.FrameWidth;
         r->Height = result.FrameHeight;
         r->Colours = source->Colours;
@@ -137,7 +138,8 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
         result.FrameHeight = b[7] ? b[7] : 256;
         result.HeightChange = result.FrameHeight - 32;
       }
-      r->Bitmap = std::make_unique<TMultiBitmap>(result.FrameWidth, result.FrameHeight);
+      r->Bitmap = std::make_unique<TMultiBitmap>();
+      r->Bitmap->SetSize(result.FrameWidth, result.FrameHeight);
       r->Width = result.FrameWidth;
       r->Height = result.FrameHeight;
       r->Bitmap->Clear(SetAlpha(context.PaperColor, 0));
@@ -150,7 +152,7 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
   }
   if (tMultiRec* head = chain.Head(); head && head->Bitmap) {
     result.HasThumbnail = true;
-    result.Thumbnail.Picture = *head->Bitmap;
+    result.Thumbnail.Picture = PictureOf(*head->Bitmap);
     result.Thumbnail.Left = 10;
     result.Thumbnail.Top = 10;
     result.Thumbnail.Tag = IconTagWord(head->Width, head->Height, head->Colours);

@@ -129,15 +129,15 @@ void LoadColourTable(TStream& s, const TIconImageInfo& info, TIconPalette& palet
 }
 
 void DecodePixels(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, const TIconPalette& palette,
-                  TColor32 transparent, TIconPicture& target) {
+                  TColor32 transparent, TPixelTarget target) {
   const int32_t w = info.Width;
   std::vector<uint8_t> row(size_t(PixelRowBytes(info.Colours, w)));
   const bool record = flavour == TIconFlavour::Record;
   for (int32_t y = info.Height - 1; y >= 0; --y) {
     s.ReadBuffer(row.data(), row.size());
-    if (y >= target.Height()) continue;
-    TColor32* line = target.Bits() + size_t(y) * size_t(target.Width());
-    const int32_t n = std::min(w, target.Width());
+    if (y >= target.Height) continue;
+    TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
+    const int32_t n = std::min(w, target.Width);
     switch (info.Colours) {
       case 2:
         for (int32_t x = 0; x < n; ++x) line[x] = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1 ? clWhite32 : clBlack32;
@@ -171,14 +171,14 @@ void DecodePixels(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, 
 }
 
 void DecodeMask(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
-                TIconPicture& target) {
+                TPixelTarget target) {
   const int32_t w = info.Width;
   std::vector<uint8_t> row(size_t(MaskRowBytes(w)));
   for (int32_t y = info.Height - 1; y >= 0; --y) {
     s.ReadBuffer(row.data(), row.size());
-    if (y >= target.Height()) continue;
-    TColor32* line = target.Bits() + size_t(y) * size_t(target.Width());
-    const int32_t n = std::min(w, target.Width());
+    if (y >= target.Height) continue;
+    TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
+    const int32_t n = std::min(w, target.Width);
     for (int32_t x = 0; x < n; ++x) {
       const bool bit = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1;
       if (flavour == TIconFlavour::Thumbnail) {
@@ -194,12 +194,12 @@ void DecodeMask(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TC
 }
 
 void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
-               TIconPicture& target);
+               TPixelTarget target);
 
 }  // namespace
 
 void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TIconPalette& palette,
-                     TColor32 transparent, TIconPicture& target,
+                     TColor32 transparent, TPixelTarget target,
                      const std::function<void(const std::exception&)>& onError) {
   auto report = [&](const std::exception& e) {
     if (onError) onError(e);
@@ -232,7 +232,7 @@ void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavou
 namespace {
 
 void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
-               TIconPicture& target) {
+               TPixelTarget target) {
   (void)s;
   (void)info;
   (void)flavour;
@@ -272,7 +272,7 @@ TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor3
       t.Stretch = info.Width > 32 || info.Height > 32;
       t.Left = x;
       t.Top = y;
-      DecodeIconImage(s, info, TIconFlavour::Thumbnail, programPalette, bkColor, t.Picture, onError);
+      DecodeIconImage(s, info, TIconFlavour::Thumbnail, programPalette, bkColor, PixelsOf(t.Picture), onError);
       if (strip.Thumbnails.empty()) strip.FirstIconTag = t.Tag;
       strip.Thumbnails.push_back(std::move(t));
       x += 40;

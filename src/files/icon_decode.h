@@ -2,6 +2,7 @@
 // depth, the transparency rules, and the thumbnail strip of an icon or cursor file.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -28,12 +29,29 @@ class TIconPicture {
   void Clear(TColor32 c);
   TColor32 GetPixelS(int32_t x, int32_t y) const;
   void SetPixelS(int32_t x, int32_t y, TColor32 c);
-  void Assign(const TIconPicture& other) { *this = other; }
+  void Assign(const TIconPicture* other) { *this = other ? *other : TIconPicture(); }
 
  private:
   int32_t width_ = 0, height_ = 0;
   std::vector<TColor32> pixels_;
 };
+
+// Where a decoder writes: a top-down buffer of width x height pixels.
+struct TPixelTarget {
+  TColor32* Bits = nullptr;
+  int32_t Width = 0, Height = 0;
+};
+template <class TBitmap>
+TPixelTarget PixelsOf(TBitmap& b) {
+  return {b.Bits(), b.Width(), b.Height()};
+}
+// A copy of a bitmap's pixels as a plain picture.
+template <class TBitmap>
+TIconPicture PictureOf(const TBitmap& b) {
+  TIconPicture p(b.Width(), b.Height());
+  if (p.Width() > 0) std::copy(b.Bits(), b.Bits() + size_t(p.Width()) * size_t(p.Height()), p.Bits());
+  return p;
+}
 
 // The program palette as the icon readers see it: 256 colours, alpha 255.
 using TIconPalette = std::array<TColor32, 256>;
@@ -78,7 +96,7 @@ TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset);
 // pass or the mask pass is handed to onError and ends that pass only; pixels already decoded
 // stay. A PNG image is decoded whole (its alpha is its transparency).
 void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TIconPalette& palette,
-                     TColor32 transparent, TIconPicture& target,
+                     TColor32 transparent, TPixelTarget target,
                      const std::function<void(const std::exception&)>& onError);
 
 // One thumbnail of the preview strip.

@@ -59,7 +59,8 @@ void DecodeInto(TIconChain& chain, const std::vector<uint8_t>& icon, int32_t w, 
   IconCellWidth = std::max(IconCellWidth, w);
   IconCellHeight = std::max(IconCellHeight, h);
   tMultiRec* r = chain.Append();
-  r->Bitmap = std::make_unique<TMultiBitmap>(w, h);
+  r->Bitmap = std::make_unique<TMultiBitmap>();
+  r->Bitmap->SetSize(w, h);
   r->Bitmap->Clear(SetAlpha(context.PaperColor, 0));
   r->DibSize = int32_t(icon.size() - 22);
   TMemoryStream s(icon);
@@ -169,7 +170,7 @@ TIconExtraction ExtractFileIcons(const std::string& fileName, int32_t previewWid
   int32_t x = 10, y = 10;
   for (tMultiRec* r = chain.Head(); r; r = r->Next) {
     TIconThumbnail t;
-    t.Picture = *r->Bitmap;
+    t.Picture = PictureOf(*r->Bitmap);
     t.Left = x;
     t.Top = y;
     t.Width = IconCellWidth + 4;

@@ -60,7 +60,7 @@ void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool ani
     record.Height = info.Height;
     record.Bitmap->SetSize(info.Width, info.Height);
   }
-  DecodeIconImage(s, info, TIconFlavour::Record, program, context.PaperColor, *record.Bitmap, context.OnError);
+  DecodeIconImage(s, info, TIconFlavour::Record, program, context.PaperColor, PixelsOf(*record.Bitmap), context.OnError);
   // The record keeps the colours the image's table gave.
   record.Palette = program;
   if (context.ProgramPaletteSize == 16)
@@ -89,7 +89,7 @@ void DrawIconStream(TStream& s, TMultiBitmap& bitmap, TIconReaderContext& contex
   TIconPalette& program = *context.ProgramPalette;
   if (info.Colours < 256)
     for (int32_t i = info.Colours; i < 256; ++i) program[size_t(i)] = clBlack32;
-  DecodeIconImage(s, info, TIconFlavour::Thumbnail, program, context.BkColor, bitmap, context.OnError);
+  DecodeIconImage(s, info, TIconFlavour::Thumbnail, program, context.BkColor, PixelsOf(bitmap), context.OnError);
 }
 
 }  // namespace brm

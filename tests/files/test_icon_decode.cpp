@@ -35,7 +35,7 @@ TIconPicture RecordImage(const Bytes& file, int index, Errors& errors) {
   const TIconImageInfo info = ReadIconImageHeader(s, offset);
   TIconPicture pic(info.Width, info.Height);
   TIconPalette palette{};
-  DecodeIconImage(s, info, TIconFlavour::Record, palette, kPaper, pic, errors.fn());
+  DecodeIconImage(s, info, TIconFlavour::Record, palette, kPaper, PixelsOf(pic), errors.fn());
   return pic;
 }
 
@@ -302,7 +302,8 @@ TEST(IconDecode, DrawIconStreamIntoACallerSizedBitmap) {
   TIconReaderContext ctx;
   ctx.ProgramPalette = &program;
   ctx.BkColor = 0xFF102030u;
-  TMultiBitmap bitmap(16, 16);
+  TMultiBitmap bitmap;
+  bitmap.SetSize(16, 16);
   TMemoryStream s(file);
   DrawIconStream(s, bitmap, ctx);
   EXPECT_EQ(bitmap.GetPixelS(0, 0), 0xFF102030u);

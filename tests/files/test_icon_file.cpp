@@ -62,7 +62,7 @@ TEST(IconFile, SizesAndHeaderOfEachDepth) {
     const TIconImageInfo info = ReadIconImageHeader(s, 22);
     TIconPicture pic(32, 32);
     TIconPalette readPalette{};
-    DecodeIconImage(s, info, TIconFlavour::Record, readPalette, kPaper, pic, {});
+    DecodeIconImage(s, info, TIconFlavour::Record, readPalette, kPaper, PixelsOf(pic), {});
     EXPECT_EQ(pic.GetPixelS(5, 5), c.depth == 0 ? clBlack32 : 0xFFFF0000u);
     EXPECT_EQ(pic.GetPixelS(5, 20), clWhite32);
     EXPECT_EQ(AlphaComponent(pic.GetPixelS(20, 20)), 0);
