@@ -2,6 +2,10 @@
 
 set(BRM_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 option(BRM_LIBFUZZER "Link fuzz targets with libFuzzer (clang only)" OFF)
+if(BRM_LIBFUZZER)
+  # Coverage for libFuzzer in every library the targets call, not only in the targets.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 # Real files written by other programs, kept beside the project.
 get_filename_component(BRM_TESTDATA ${CMAKE_SOURCE_DIR}/../shared/testdata ABSOLUTE)
 

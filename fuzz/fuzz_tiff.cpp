@@ -1,0 +1,18 @@
+// deps: brm_files
+// corpus: images/tiff
+// The TIFF reader with the program's LZW codec: every page decoded.
+#include <cstdint>
+
+#include "files/tif_lzw.h"
+#include "platform/exceptions.h"
+#include "platform/tiff_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool installed = (brm::InstallLzwCodecs(), true);
+  (void)installed;
+  try {
+    brm::ReadTiff(data, size);
+  } catch (const brm::Exception&) {
+  }
+  return 0;
+}

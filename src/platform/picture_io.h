@@ -1,0 +1,111 @@
+// Reading and writing picture files: the per-format readers and writers behind
+// TBitmap32::LoadFromFile and SaveToFile and behind the save routines of the editor.
+//
+// Every reader turns a file into a 32-bit top-down image in TColor32 layout
+// (alpha << 24 | red << 16 | green << 8 | blue). Files are recognised by their signature, never by
+// their extension. A file that cannot be understood raises EInvalidGraphic with a message saying
+// why; a file that cannot be opened raises EInOutError. No reader ever returns part of an image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brm {
+
+// A decoded picture. Pixels holds Width * Height words, row 0 at the top. Files without an alpha
+// channel give alpha 255 everywhere and HasAlpha false. BitsPerPixel is the depth the file stored
+// (1, 4, 8, 16, 24, 32, 48, 64...), for callers that keep the colour depth of what they opened.
+struct TRawImage {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+  int BitsPerPixel = 32;
+  bool HasAlpha = false;
+};
+
+// Reads a picture file of any supported format.
+TRawImage LoadPictureFile(const std::string& fileName);
+// Reads a picture held in memory.
+TRawImage LoadPictureStream(const uint8_t* data, size_t size);
+
+// Largest picture the readers accept, in pixels; larger headers are refused before anything is
+// allocated.
+constexpr int64_t MaxPicturePixels = int64_t(1) << 28;
+
+// ---------------------------------------------------------------------------------------------
+// Windows bitmap files
+
+// Writes a 32-bit BMP (BITMAPINFOHEADER, bottom-up rows, alpha bytes kept as they are).
+void SaveBitmapFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height);
+
+struct TBitmapWriteOptions {
+  // 1, 4 and 8 write a palette; 24 drops alpha; 32 keeps it.
+  int BitsPerPixel = 32;
+  // Colours of the palette for 1, 4 and 8 bits (TColor32, alpha ignored), at most 2^bits entries.
+  // Empty: the picture's own colours when they fit, otherwise a fixed palette of that size.
+  // Pixels are written as the index of the nearest palette colour.
+  std::vector<uint32_t> Palette;
+  // Run-length compression (RLE8 for 8 bits, RLE4 for 4 bits); ignored for other depths.
+  bool Rle = false;
+  // Resolution stored in the header, pixels per metre (0: none given).
+  int32_t XPelsPerMeter = 0, YPelsPerMeter = 0;
+};
+
+void SaveBitmapFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                    const TBitmapWriteOptions& options);
+std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t height,
+                                  const TBitmapWriteOptions& options = {});
+
+// ---------------------------------------------------------------------------------------------
+// PNG files
+
+enum class TPngColorType { Gray = 0, RGB = 2, Palette = 3, GrayAlpha = 4, RGBA = 6 };
+
+struct TPngWriteOptions {
+  TPngColorType ColorType = TPngColorType::RGBA;
+  // Gray: 1, 2, 4, 8, 16; Palette: 1, 2, 4, 8; RGB, GrayAlpha, RGBA: 8, 16.
+  int BitDepth = 8;
+  bool Interlaced = false;
+  // zlib level 0..9, or -1 for libpng's default.
+  int CompressionLevel = -1;
+  // libpng's filter flags (PNG_FILTER_NONE 0x08 ... PNG_ALL_FILTERS 0xF8), or -1 for its default.
+  int Filters = -1;
+  // Palette colour type: the palette (TColor32), at most 2^BitDepth entries; empty as for BMP.
+  // Entries with alpha below 255 give a tRNS chunk when PaletteAlpha is set.
+  std::vector<uint32_t> Palette;
+  bool PaletteAlpha = false;
+  // Background colour (bKGD), TColor32; written when HasBackground.
+  bool HasBackground = false;
+  uint32_t Background = 0;
+};
+
+void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                 const TPngWriteOptions& options = {});
+std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t height,
+                               const TPngWriteOptions& options = {});
+
+// ---------------------------------------------------------------------------------------------
+// JPEG files
+
+struct TJpegWriteOptions {
+  int Quality = 75;          // 1..100
+  bool Progressive = false;
+  int Smoothing = 0;         // 0..100, the encoder's smoothing factor
+  bool Grayscale = false;    // one component instead of YCbCr
+  int32_t XDensity = 0, YDensity = 0;  // dots per inch in the JFIF header (0: none given)
+};
+
+void SaveJpegFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                  const TJpegWriteOptions& options = {});
+std::vector<uint8_t> EncodeJpeg(const uint32_t* bits, int32_t width, int32_t height,
+                                const TJpegWriteOptions& options = {});
+
+// ---------------------------------------------------------------------------------------------
+// Per-format readers, for callers that already know the format (LoadPictureStream dispatches to
+// them by signature).
+TRawImage ReadBitmapStream(const uint8_t* data, size_t size);
+TRawImage ReadPngStream(const uint8_t* data, size_t size);
+TRawImage ReadJpegStream(const uint8_t* data, size_t size);
+
+}  // namespace brm

@@ -1,0 +1,51 @@
+// File-system helpers of the installer compiler: reading sources, path arithmetic on host paths,
+// and the file errors it raises (EInOutError with the errno code).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brm {
+
+[[noreturn]] void RaiseSetupFileError(const std::string& what, const std::string& path, int err);
+
+// A source file opened read-only (others may still read it).
+class TSetupInFile {
+ public:
+  explicit TSetupInFile(const std::string& path);  // raises EInOutError
+  ~TSetupInFile();
+  TSetupInFile(const TSetupInFile&) = delete;
+  TSetupInFile& operator=(const TSetupInFile&) = delete;
+
+  size_t Read(void* buffer, size_t size);  // fewer bytes only at the end
+  uint64_t Size() const { return size_; }
+  // Last-write time as a Windows file time (100 ns since 1601) in local time.
+  uint64_t LocalFileTime() const { return fileTime_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  uint64_t size_ = 0;
+  uint64_t fileTime_ = 0;
+};
+
+// Reads a whole file. Raises EInOutError.
+std::string ReadWholeSetupFile(const std::string& path);
+
+// Windows file time (local) for a Unix time.
+uint64_t UnixToLocalFileTime(int64_t seconds, int64_t nanoseconds);
+
+bool SetupFileExists(const std::string& path);       // a regular file (links followed)
+bool SetupDirectoryExists(const std::string& path);
+std::string SetupExtractFileDir(const std::string& path);   // without the trailing separator
+std::string SetupExtractFileName(const std::string& path);
+std::string SetupAddSeparator(const std::string& dir);      // with exactly one trailing "/"
+// Absolute form of `path` against `base` ("." and ".." removed); an empty path is `base`.
+std::string SetupExpandPath(const std::string& path, const std::string& base);
+bool SetupSameText(const std::string& a, const std::string& b);
+std::string SetupUpperCase(std::string s);
+std::string SetupTrim(const std::string& s);  // blanks and control characters at both ends
+
+}  // namespace brm

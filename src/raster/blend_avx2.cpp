@@ -1,0 +1,108 @@
+// The two row routines of the MMX-rule set again, eight pixels a step with AVX2, for processors
+// that have it (chosen at start). The arithmetic is that of blend_sse2.cpp on wider registers:
+// red and blue in the low byte of each 16-bit lane, alpha and green shifted down into it, and
+// the difference form ((F - B) * w + B * 256 + 128) shr 8, exact in wrapping 16-bit lanes.
+// Rows shorter than a step, and the end of every row, go to the SSE2 routines.
+#include "raster/blend_sets.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRM_BLEND_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace brm::blendset {
+
+#if defined(BRM_BLEND_AVX2)
+
+namespace {
+
+#define BRM_AVX2 __attribute__((target("avx2")))
+
+struct TRowMix8 {
+  __m256i lowBytes, highBytes, bias;
+
+  BRM_AVX2 TRowMix8()
+      : lowBytes(_mm256_set1_epi16(0x00FF)), highBytes(_mm256_set1_epi16(short(0xFF00))), bias(_mm256_set1_epi16(128)) {}
+
+  // w: weight 0..256 in both lanes of each pixel.
+  BRM_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i w) const {
+    __m256i rb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(s, lowBytes), _mm256_and_si256(d, lowBytes)), w);
+    rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_slli_epi16(d, 8)), bias), 8);
+    __m256i ag = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8)), w);
+    ag = _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(ag, _mm256_and_si256(d, highBytes)), bias), highBytes);
+    return _mm256_or_si256(rb, ag);
+  }
+};
+
+BRM_AVX2 inline __m256i Load8(const TColor32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+BRM_AVX2 inline void Store8(TColor32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// A 16-bit weight per 32-bit word copied into both of its lanes.
+BRM_AVX2 inline __m256i Pairs(__m256i w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
+
+}  // namespace
+
+const bool kHaveAVX2Rows = true;
+
+// Also asked from start-up code, which may run before the compiler's own processor probe.
+bool ProcessorHasAVX2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+// Eight pixels a step: all transparent skips, all opaque copies; otherwise the weights are the
+// alphas with 255 raised to 256 (which stores the source word).
+BRM_AVX2 void MMXBlendLineAVX2(const TColor32* src, TColor32* dst, int32_t count) {
+  const TRowMix8 mix;
+  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i s = Load8(src + i);
+    __m256i a = _mm256_and_si256(s, alphaMask);
+    __m256i opaque = _mm256_cmpeq_epi32(a, alphaMask);
+    if (uint32_t(_mm256_movemask_epi8(opaque)) == 0xFFFFFFFFu) {
+      Store8(dst + i, s);
+      continue;
+    }
+    if (_mm256_testz_si256(a, a)) continue;
+    __m256i w = Pairs(_mm256_sub_epi32(_mm256_srli_epi32(s, 24), opaque));
+    Store8(dst + i, mix(s, Load8(dst + i), w));
+  }
+  if (i < count) MMXBlendLineSSE2(src + i, dst + i, count - i);
+}
+
+// Eight pixels a step: each weight is ((alpha + 1) * m) shr 8; all transparent skips.
+BRM_AVX2 void MMXBlendLineExAVX2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
+  if (m > 255) m = 255;
+  if (m == 0) return;  // every weight is 0
+  const TRowMix8 mix;
+  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i master = _mm256_set1_epi32(int(m));  // in the low lane of each word only
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i s = Load8(src + i);
+    __m256i a = _mm256_and_si256(s, alphaMask);
+    if (_mm256_testz_si256(a, a)) continue;
+    // (alpha + 1) * m fits the low lane (at most 256 * 255); the high lane stays 0.
+    __m256i w = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(_mm256_srli_epi32(s, 24), one), master), 8);
+    Store8(dst + i, mix(s, Load8(dst + i), Pairs(w)));
+  }
+  if (i < count) MMXBlendLineExSSE2(src + i, dst + i, count - i, m);
+}
+
+#else
+
+const bool kHaveAVX2Rows = false;
+
+bool ProcessorHasAVX2() { return false; }
+
+void MMXBlendLineAVX2(const TColor32* src, TColor32* dst, int32_t count) { MMXBlendLineSSE2(src, dst, count); }
+
+void MMXBlendLineExAVX2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
+  MMXBlendLineExSSE2(src, dst, count, m);
+}
+
+#endif
+
+}  // namespace brm::blendset

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "files/tif_lzw.h"
+#include "platform/exceptions.h"
+#include "platform/gif_image.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ImageMagick's reading of the first frame, composed on its page, as RGBA bytes; empty when
+// ImageMagick refuses the file.
+std::vector<uint8_t> MagickFirstFrame(const fs::path& file, int& w, int& h) {
+  std::string tmp = (fs::temp_directory_path() / ("brm_gif_ref_" + std::to_string(getpid()) + ".rgba")).string();
+  std::string cmd = "convert '" + file.string() + "[0]' -background none -coalesce -flatten -depth 8 rgba:'" +
+                    tmp + "' 2>/dev/null && identify -format '%w %h' '" + file.string() + "[0]' 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  w = h = 0;
+  if (fscanf(pipe.get(), "%d %d", &w, &h) != 2) return {};
+  auto bytes = ReadFile(tmp);
+  fs::remove(tmp);
+  return bytes;
+}
+
+class GifFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallLzwCodecs(); }
+};
+
+TEST_F(GifFiles, RealFilesReadLikeImageMagickOrRaise) {
+  // Two files ImageMagick reads are refused on purpose: one uses a minimum code size of 11 (the
+  // codec takes 2 to 9), the other lets the code table fill and goes on without a clear code.
+  const std::set<std::string> refusedOnPurpose = {"issue_2811.gif", "iss634.gif"};
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(BRM_TESTDATA) / "images/gif")) {
+    if (refusedOnPurpose.count(entry.path().filename().string())) {
+      auto bytes = ReadFile(entry.path());
+      EXPECT_THROW(ReadGifStream(bytes.data(), bytes.size()), EInvalidGraphic) << entry.path().filename();
+      continue;
+    }
+    auto bytes = ReadFile(entry.path());
+    int w = 0, h = 0;
+    auto ref = MagickFirstFrame(entry.path(), w, h);
+    TRawImage img;
+    try {
+      img = ReadGifStream(bytes.data(), bytes.size());
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_TRUE(ref.empty()) << entry.path().filename() << ": we refuse (" << e.what()
+                               << ") what ImageMagick reads";
+      continue;
+    }
+    if (ref.empty()) continue;  // ImageMagick refuses it; reading it is our own choice
+    ASSERT_EQ(ref.size(), size_t(img.Width) * size_t(img.Height) * 4) << entry.path().filename();
+    int mismatches = 0;
+    for (size_t i = 0; i < img.Pixels.size(); ++i) {
+      uint32_t p = img.Pixels[i];
+      uint8_t a = uint8_t(p >> 24);
+      const uint8_t* r = &ref[i * 4];
+      bool same = a == r[3] && (a == 0 || (uint8_t(p >> 16) == r[0] && uint8_t(p >> 8) == r[1] && uint8_t(p) == r[2]));
+      if (!same) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << entry.path().filename();
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+TEST_F(GifFiles, DamagedFilesRaise) {
+  for (const char* name : {"decompression_bomb.gif", "zero_width.gif"}) {
+    auto bytes = ReadFile(fs::path(BRM_TESTDATA) / "images/gif" / name);
+    EXPECT_THROW(ReadGifStream(bytes.data(), bytes.size()), EInvalidGraphic) << name;
+  }
+  std::vector<uint8_t> junk = {'G', 'I', 'F', '8', '9', 'a', 1, 0};
+  EXPECT_THROW(ReadGifStream(junk.data(), junk.size()), EInvalidGraphic);
+  junk = {'P', 'N', 'G'};
+  EXPECT_THROW(ReadGifStream(junk.data(), junk.size()), EInvalidGraphic);
+}
+
+TEST_F(GifFiles, NothingIsReadWithoutTheCodecs) {
+  auto bytes = ReadFile(fs::path(BRM_TESTDATA) / "images/gif/star.gif");
+  TLzwHooks none;
+  EXPECT_THROW(ReadGif(bytes.data(), bytes.size(), none), EInvalidGraphic);
+}
+
+std::vector<uint32_t> Picture(int w, int h, int colours, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::vector<uint32_t> pal(static_cast<size_t>(colours));
+  for (auto& c : pal) c = 0xFF000000u | (gen() & 0xFFFFFFu);
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[size_t(y * w + x)] = pal[size_t((x / 3 + y * 7 + int(gen() % 2)) % colours)];
+  return px;
+}
+
+TEST_F(GifFiles, WrittenFilesReadBackAndAreReadByOutsideTools) {
+  struct Case { int w, h, colours, bpp; bool interlaced, transparent; };
+  const Case cases[] = {{37, 21, 2, 1, false, false}, {64, 48, 16, 4, true, false}, {200, 120, 200, 8, false, true},
+                        {1, 1, 1, 8, false, false}};
+  unsigned seed = 11;
+  for (const Case& c : cases) {
+    auto px = Picture(c.w, c.h, c.colours, seed++);
+    TGifWriteOptions o;
+    o.BitsPerPixel = c.bpp;
+    o.Interlaced = c.interlaced;
+    o.Transparent = c.transparent;
+    o.TransparentColor = px[0];
+    auto bytes = EncodeGifImage(px.data(), c.w, c.h, o);
+    TRawImage back = ReadGifStream(bytes.data(), bytes.size());
+    ASSERT_EQ(back.Width, c.w);
+    for (size_t i = 0; i < px.size(); ++i) {
+      uint32_t expected = (c.transparent && (px[i] & 0xFFFFFF) == (px[0] & 0xFFFFFF)) ? 0u : px[i];
+      if (expected == 0) ASSERT_EQ(back.Pixels[i] >> 24, 0u) << i;
+      else ASSERT_EQ(back.Pixels[i], expected) << i;
+    }
+    // giflib's own tool decodes it, and ImageMagick reads the same pixels.
+    fs::path file = fs::temp_directory_path() / ("brm_gif_" + std::to_string(getpid()) + ".gif");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(std::system(("giftext '" + file.string() + "' >/dev/null 2>&1").c_str()), 0);
+    std::string rgb = file.string() + ".rgb";
+    ASSERT_EQ(std::system(("gif2rgb -1 -o '" + rgb + "' '" + file.string() + "' 2>/dev/null").c_str()), 0);
+    auto giflibPixels = ReadFile(rgb);
+    ASSERT_EQ(giflibPixels.size(), px.size() * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+      if (c.transparent && (px[i] & 0xFFFFFF) == (px[0] & 0xFFFFFF)) continue;
+      uint32_t got = 0xFF000000u | uint32_t(giflibPixels[i * 3]) << 16 | uint32_t(giflibPixels[i * 3 + 1]) << 8 |
+                     giflibPixels[i * 3 + 2];
+      ASSERT_EQ(got, px[i]) << "giflib pixel " << i;
+    }
+    int w = 0, h = 0;
+    auto ref = MagickFirstFrame(file, w, h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(ref.size(), px.size() * 4);
+    fs::remove(file);
+    fs::remove(rgb);
+  }
+}
+
+TEST_F(GifFiles, AnimationsKeepFramesDelaysLoopAndDisposal) {
+  TGifFile gif;
+  gif.ScreenWidth = 4;
+  gif.ScreenHeight = 2;
+  gif.GlobalPalette = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  gif.LoopCount = 0;
+  TGifFrame a;
+  a.Width = 4;
+  a.Height = 2;
+  a.Indexes = {0, 0, 0, 0, 1, 1, 1, 1};
+  a.Palette = gif.GlobalPalette;
+  a.DelayCs = 50;
+  a.Disposal = gdBackground;
+  TGifFrame b;
+  b.Left = 1;
+  b.Top = 1;
+  b.Width = 2;
+  b.Height = 1;
+  b.Indexes = {2, 3};
+  b.Palette = gif.GlobalPalette;
+  b.TransparentIndex = 3;
+  b.DelayCs = 20;
+  gif.Frames = {a, b};
+  auto bytes = EncodeGif(gif);
+  TGifFile back = ReadGif(bytes.data(), bytes.size());
+  EXPECT_EQ(back.LoopCount, 0);
+  ASSERT_EQ(back.Frames.size(), 2u);
+  EXPECT_EQ(back.Frames[0].DelayCs, 50);
+  EXPECT_EQ(back.Frames[0].Disposal, gdBackground);
+  EXPECT_EQ(back.Frames[1].TransparentIndex, 3);
+  auto frames = ComposeGifFrames(back);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].Pixels[4], 0xFF00FF00u);
+  // Frame 1 was cleared to transparent; frame 2 paints blue at (1,1) and leaves (2,1) transparent.
+  EXPECT_EQ(frames[1].Pixels[5], 0xFF0000FFu);
+  EXPECT_EQ(frames[1].Pixels[6] >> 24, 0u);
+  EXPECT_EQ(frames[1].Pixels[0] >> 24, 0u);
+
+  // ImageMagick sees two frames with the delays.
+  fs::path file = fs::temp_directory_path() / ("brm_anim_" + std::to_string(getpid()) + ".gif");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("identify -format '%T,' '" + file.string() + "'").c_str(), "r"), pclose);
+  char buf[64] = {};
+  ASSERT_NE(fgets(buf, sizeof buf, pipe.get()), nullptr);
+  EXPECT_STREQ(buf, "50,20,");
+  fs::remove(file);
+}
+
+}  // namespace
+}  // namespace brm
