@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/exceptions.h"
+#include "platform/picture_io.h"
 
 namespace brm {
 
@@ -233,12 +234,31 @@ namespace {
 
 void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
                TPixelTarget target) {
-  (void)s;
-  (void)info;
-  (void)flavour;
-  (void)transparent;
-  (void)target;
-  InvalidImage();
+  // The PNG stream runs from the image's offset; its reader stops at its own end.
+  const int64_t size = s.Size() - info.Offset;
+  if (size <= 0) throw EReadError("Stream read error");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  s.SetPosition(info.Offset);
+  s.ReadBuffer(bytes.data(), bytes.size());
+  TRawImage image;
+  try {
+    image = ReadPngStream(bytes.data(), bytes.size());
+  } catch (const EInvalidGraphic&) {
+    InvalidImage();
+  }
+  const bool record = flavour == TIconFlavour::Record;
+  const int32_t w = std::min(image.Width, target.Width), h = std::min(image.Height, target.Height);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* src = &image.Pixels[size_t(y) * size_t(image.Width)];
+    TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor32 p = src[x];
+      if (AlphaComponent(p) != 0)
+        line[x] = record ? p : SetAlpha(p, 255);
+      else
+        line[x] = record ? SetAlpha(transparent, 0) : transparent;
+    }
+  }
 }
 
 }  // namespace

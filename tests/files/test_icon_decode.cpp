@@ -46,7 +46,7 @@ TEST(IconDecode, RealFilesMatchImageMagick) {
   const std::string dir = std::string(BRM_TESTDATA) + "/images/ico/";
   const std::vector<std::string> files = {"black_and_white.ico", "deerstalker.cur", "hopper.ico",
                                           "hopper_mask.ico",     "hopper_unexpected.ico", "mask_1.cur",
-                                          "python.ico",          "pillow.ico"};
+                                          "python.ico",          "pillow.ico",      "hopper_draw.ico"};
   int compared = 0;
   for (const std::string& name : files) {
     const Bytes file = ReadFile(dir + name);
@@ -54,7 +54,6 @@ TEST(IconDecode, RealFilesMatchImageMagick) {
     const int count = Get16(file, 4);
     for (int i = 0; i < count; ++i) {
       const uint32_t offset = Get32(file, 6 + 16 * size_t(i) + 12);
-      if (file.size() > offset + 8 && file[offset] == 0x89) continue;  // PNG images are compared below
       SCOPED_TRACE(name + "[" + std::to_string(i) + "]");
       Errors errors;
       const TIconPicture pic = RecordImage(file, i, errors);
@@ -80,7 +79,7 @@ TEST(IconDecode, RealFilesMatchImageMagick) {
       ++compared;
     }
   }
-  EXPECT_GE(compared, 12);
+  EXPECT_GE(compared, 15);
 }
 
 TEST(IconDecode, EmptyIconFileIsInvalid) {
