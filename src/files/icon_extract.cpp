@@ -84,7 +84,7 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
     // Icon resources that no group entry covers are not shown.
     if (ic.GroupEntryOffset < 0) continue;
     uint8_t g[22];
-    ReadAt(f, ic.GroupEntryOffset, g, 22);
+    ReadGroupEntryBytes(f, ic.GroupEntryOffset, g);
     const int32_t w = g[6] ? g[6] : 256, h = g[7] ? g[7] : 256;  // 0 stands for 256
     uint8_t bits[2];
     ReadAt(f, ic.DibOffset + 14, bits, 2);
@@ -120,7 +120,7 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
     }
     if (offset == 0 || int64_t(offset) >= size) break;
     uint8_t g[22];
-    ReadAt(f, offset, g, 22);
+    ReadGroupEntryBytes(f, offset, g);
     const int32_t entries = g[4];
     for (int32_t k = 0; k < entries; ++k) {
       const int32_t w = g[6], h = g[7];
@@ -133,7 +133,8 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
         ReadAt(f, at, image.data(), image.size());
         DecodeInto(chain, OneImageIcon(g, image.data(), image.size()), w ? w : 256, h ? h : 256, context);
       }
-      ReadAt(f, int64_t(offset) + 14 * int64_t(k + 1), g, 22);
+      // The next entry; nothing is read past the last one.
+      if (k + 1 < entries) ReadGroupEntryBytes(f, int64_t(offset) + 14 * int64_t(k + 1), g);
     }
   }
   out.CaptionSet = true;

@@ -262,7 +262,7 @@ TLibReadInfo ReadLibraryStream(TStream& s, TLibChain& chain) {
     const int64_t size = s.Size();
     for (tLibRec* r : made) {
       uint8_t h[22];
-      ReadAt(s, r->GroupEntryOffset, h, 22);
+      ReadGroupEntryBytes(s, r->GroupEntryOffset, h);
       const uint32_t imageSize = DWord(h + 14);
       if (int64_t(r->DibOffset) + int64_t(imageSize) > size) RaiseReadPastEnd();
       std::vector<uint8_t> image(imageSize);

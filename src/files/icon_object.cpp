@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "files/resource_file.h"
 #include "platform/exceptions.h"
 
 namespace brm {
@@ -18,6 +19,12 @@ void MakeOneImageHeader(uint8_t header[22]) {
   std::memcpy(header, start, 6);
   header[18] = 22;
   header[19] = header[20] = header[21] = 0;
+}
+
+void ReadGroupEntryBytes(TStream& s, int64_t pos, uint8_t bytes[22]) {
+  std::memset(bytes, 0, 22);
+  if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(bytes, 22) < 20)
+    RaiseReadPastEnd();
 }
 
 void TIcon::LoadFromStream(TStream& s) {

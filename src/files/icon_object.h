@@ -43,4 +43,9 @@ class TIcon {
 // 18-21 become the image offset 22.
 void MakeOneImageHeader(uint8_t header[22]);
 
+// Reads the 22 bytes at pos that hold a group-directory entry at bytes 6 to 19. The last two
+// bytes, which lie past the entry and are overwritten by the header anyway, may be missing at the
+// end of the file; fewer than 20 bytes raise the input/output error of a short read.
+void ReadGroupEntryBytes(TStream& s, int64_t pos, uint8_t bytes[22]);
+
 }  // namespace brm

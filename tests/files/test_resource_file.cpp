@@ -269,6 +269,18 @@ TEST(ResourceFile, ThirtyTwoBitProgram) {
   ASSERT_EQ(out.Thumbnails.size(), 3u);
   EXPECT_EQ(out.Thumbnails[0].Picture.GetPixelS(1, 1), 0xFFFF0000u);
   EXPECT_EQ(out.Thumbnails[2].Picture.GetPixelS(1, 1), 0xFF00FF00u);
+
+  // A program whose last group directory ends the file: nothing is read past its last entry.
+  uint32_t unused = 0;
+  Bytes tight = ThirtyTwoBitProgram({{3, {img1, img2}}, {14, {group({1, 2}), group({2})}}}, &unused);
+  WriteFile(dir / "tight.exe", tight);
+  const uint32_t last = TResourceFile((dir / "tight.exe").c_str()).GetGroupIconOffset("t", 1);
+  tight.resize(last + 6 + 14);
+  WriteFile(dir / "tight.exe", tight);
+  std::vector<std::string> errors;
+  ctx.OnError = [&](const std::exception& e) { errors.push_back(e.what()); };
+  EXPECT_EQ(ExtractFileIcons(dir / "tight.exe", 400, chain, ctx).Thumbnails.size(), 3u);
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST(ResourceFile, CreateRefusesWithItsTexts) {
