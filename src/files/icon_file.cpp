@@ -233,4 +233,16 @@ int32_t LoadIconPixels(const std::string& fileName, TColor32* bits, int32_t widt
   }
 }
 
+void SaveIcon(const std::string& fileName, const TBitmap32& image, int32_t depthIndex, TColor32 paperColor,
+              TIconPalette& programPalette, const TIconSaveHooks& hooks) {
+  SaveIcon(fileName, image.Bits(), image.Width(), image.Height(), depthIndex, paperColor, programPalette, hooks);
+}
+
+int32_t LoadIcon(const std::string& fileName, TBitmap32& image, TColor32 paperColor) {
+  if (image.Empty()) return 0;
+  const int32_t result = LoadIconPixels(fileName, image.Bits(), image.Width(), image.Height(), paperColor);
+  if (result) image.Changed();
+  return result;
+}
+
 }  // namespace brm

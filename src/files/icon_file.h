@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/icon_decode.h"
+#include "raster/bitmap32.h"
 
 namespace brm {
 
@@ -42,5 +43,12 @@ void SaveIcon(const std::string& fileName, const TColor32* bits, int32_t width, 
 int32_t LoadIconPixels(TStream& s, TColor32* bits, int32_t width, int32_t height, TColor32 paperColor);
 int32_t LoadIconPixels(const std::string& fileName, TColor32* bits, int32_t width, int32_t height,
                        TColor32 paperColor);
+
+// The document's forms: the image of the active document window, its colour-depth index (the tag
+// of its colour label) and the paper colour, handed over by the main window.
+void SaveIcon(const std::string& fileName, const TBitmap32& image, int32_t depthIndex, TColor32 paperColor,
+              TIconPalette& programPalette, const TIconSaveHooks& hooks);
+// 257 when the file's first image is true colour and was read into the image, else 0.
+int32_t LoadIcon(const std::string& fileName, TBitmap32& image, TColor32 paperColor);
 
 }  // namespace brm

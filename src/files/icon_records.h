@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "files/icon_decode.h"
+#include "raster/bitmap32.h"
 
 namespace brm {
 
 // The bitmap a decoded record carries.
-using TMultiBitmap = TIconPicture;
+using TMultiBitmap = TBitmap32;
 
 struct tMultiRec {
   std::unique_ptr<TMultiBitmap> Bitmap;  // the decoded image with alpha

@@ -185,3 +185,36 @@ TEST(IconFile, LoadIconReadsTrueColourOnly) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+using namespace icontest;
+
+// The document's bitmap goes out and comes back through the true-colour icon.
+TEST(IconFile, DocumentBitmapRoundTrip) {
+  TempDir dir;
+  TBitmap32 doc;
+  doc.SetSize(32, 32);
+  doc.Clear(0xFF336699u);
+  doc.SetPixel(3, 4, 0xFFC0C0C0u);  // paper
+  TIconPalette palette{};
+  std::vector<std::string> alerts;
+  TIconSaveHooks hooks;
+  hooks.Alert = [&](const std::string&, const std::string& t) { alerts.push_back(t); };
+  SaveIcon(dir / "doc.ico", doc, 5, 0xFFC0C0C0u, palette, hooks);
+  EXPECT_TRUE(alerts.empty());
+  TBitmap32 back;
+  back.SetSize(32, 32);
+  back.Clear(0);
+  EXPECT_EQ(LoadIcon(dir / "doc.ico", back, 0xFFC0C0C0u), 257);
+  EXPECT_EQ(back.GetPixel(0, 0), 0xFF336699u);
+  EXPECT_EQ(back.GetPixel(3, 4), 0xFFC0C0C0u);
+  TBitmap32 wide;
+  wide.SetSize(48, 48);
+  SaveIcon(dir / "wide.ico", wide, 5, 0xFFC0C0C0u, palette, hooks);
+  EXPECT_EQ(alerts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brm
