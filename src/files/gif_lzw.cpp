@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/lzw_hash.h"
 #include "platform/stream.h"
 
 namespace brm {
@@ -24,6 +25,22 @@ class PixelSink {
     if (++col_ == width_) {
       col_ = 0;
       NextRow();
+    }
+  }
+  // Puts n pixels held in reverse order (the string as the code table unwinds it).
+  void PutReversed(const uint8_t* s, size_t n) {
+    while (n > 0) {
+      if (row_ >= height_ || width_ <= 0) return;
+      size_t room = size_t(width_ - col_);
+      size_t k = n < room ? n : room;
+      uint8_t* dst = out_ + size_t(row_) * size_t(width_) + size_t(col_);
+      for (size_t i = 0; i < k; ++i) dst[i] = s[n - 1 - i];
+      n -= k;
+      col_ += int32_t(k);
+      if (col_ == width_) {
+        col_ = 0;
+        NextRow();
+      }
     }
   }
 
@@ -80,12 +97,15 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
   const uint64_t totalBits = uint64_t(data.size()) * 8;
   uint64_t bitPos = 0;
   int width_bits = minSize + 1;
+  // Codes are read least significant bit first through a 64-bit window over the data.
+  data.resize(data.size() + 8, 0);
   auto haveCode = [&] { return bitPos + uint64_t(width_bits) <= totalBits; };
   auto readCode = [&] {
-    uint32_t code = 0;
-    for (int i = 0; i < width_bits; ++i, ++bitPos)
-      code |= uint32_t((data[bitPos >> 3] >> (bitPos & 7)) & 1) << i;
-    return int(code);
+    uint64_t window;
+    std::memcpy(&window, data.data() + (bitPos >> 3), 8);
+    int code = int((window >> (bitPos & 7)) & ((1u << width_bits) - 1));
+    bitPos += uint64_t(width_bits);
+    return code;
   };
 
   std::vector<uint16_t> prefix(kTableSize);
@@ -103,7 +123,7 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
       code = prefix[code];
     }
     stack[sp++] = uint8_t(code);
-    while (sp > 0) sink.Put(stack[--sp]);
+    sink.PutReversed(stack.data(), sp);
   };
 
   int next = clear + 2;
@@ -163,8 +183,6 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
 
 namespace {
 
-constexpr int kHashSize = 5003;
-
 // Packs codes least significant bit first into sub-blocks of at most 254 bytes.
 class GifBitWriter {
  public:
@@ -219,8 +237,7 @@ void GifLzwEncode(TStream& target, int32_t height, int32_t width, bool interlace
   int maxCode = (1 << nBits) - 1;
   int freeEnt = clear + 2;
   bool clearFlag = false;
-  std::vector<int32_t> htab(kHashSize, -1);
-  std::vector<uint16_t> codetab(kHashSize);
+  TLzwHashTable table;
   GifBitWriter out(target);
 
   auto output = [&](int code) {
@@ -253,33 +270,19 @@ void GifLzwEncode(TStream& target, int32_t height, int32_t width, bool interlace
           ent = c;
           continue;
         }
-        int32_t fcode = (int32_t(c) << kMaxBits) + ent;
-        int i = (c << 4) ^ ent;
-        if (htab[size_t(i)] == fcode) {
-          ent = codetab[size_t(i)];
+        int slot = 0;
+        int found = table.Find(c, ent, slot);
+        if (found >= 0) {
+          ent = found;
           continue;
         }
-        if (htab[size_t(i)] >= 0) {
-          int disp = i == 0 ? 1 : kHashSize - i;
-          bool found = false;
-          do {
-            i -= disp;
-            if (i < 0) i += kHashSize;
-            if (htab[size_t(i)] == fcode) {
-              ent = codetab[size_t(i)];
-              found = true;
-              break;
-            }
-          } while (htab[size_t(i)] >= 0);
-          if (found) continue;
-        }
         output(ent);
+        const int prefix = ent;
         ent = c;
         if (freeEnt < kTableSize) {
-          codetab[size_t(i)] = uint16_t(freeEnt++);
-          htab[size_t(i)] = fcode;
+          table.Insert(slot, c, prefix, freeEnt++);
         } else {
-          std::fill(htab.begin(), htab.end(), -1);
+          table.Clear();
           freeEnt = clear + 2;
           clearFlag = true;
           output(clear);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/gif_lzw.h"
+#include "files/lzw_hash.h"
 #include "platform/stream.h"
 
 namespace brm {
@@ -133,11 +134,9 @@ class TiffDecoder : public TLzwState {
   bool finished_ = false, error_ = false, handedOut_ = false;
 };
 
-constexpr int kHashSize = 5003;
-
 class TiffEncoder : public TLzwState {
  public:
-  explicit TiffEncoder(TStream& target) : target_(target), htab_(kHashSize, -1), codetab_(kHashSize) {}
+  explicit TiffEncoder(TStream& target) : target_(target) {}
 
   void Encode(const uint8_t* bytes, size_t count) {
     size_t i = 0;
@@ -149,33 +148,19 @@ class TiffEncoder : public TLzwState {
     }
     for (; i < count; ++i) {
       int c = bytes[i];
-      int32_t fcode = (int32_t(c) << 12) + ent_;
-      int h = (c << 4) ^ ent_;
-      if (htab_[size_t(h)] == fcode) {
-        ent_ = codetab_[size_t(h)];
+      int slot = 0;
+      int found = table_.Find(c, ent_, slot);
+      if (found >= 0) {
+        ent_ = found;
         continue;
       }
-      if (htab_[size_t(h)] >= 0) {
-        int disp = h == 0 ? 1 : kHashSize - h;
-        bool found = false;
-        do {
-          h -= disp;
-          if (h < 0) h += kHashSize;
-          if (htab_[size_t(h)] == fcode) {
-            ent_ = codetab_[size_t(h)];
-            found = true;
-            break;
-          }
-        } while (htab_[size_t(h)] >= 0);
-        if (found) continue;
-      }
       Output(ent_);
+      const int prefix = ent_;
       ent_ = c;
       if (freeEnt_ <= 4093) {
-        codetab_[size_t(h)] = uint16_t(freeEnt_++);
-        htab_[size_t(h)] = fcode;
+        table_.Insert(slot, c, prefix, freeEnt_++);
       } else {
-        std::fill(htab_.begin(), htab_.end(), -1);
+        table_.Clear();
         freeEnt_ = kFirstFree;
         Output(kClear);
         bits_ = 9;
@@ -218,8 +203,7 @@ class TiffEncoder : public TLzwState {
   }
 
   TStream& target_;
-  std::vector<int32_t> htab_;
-  std::vector<uint16_t> codetab_;
+  TLzwHashTable table_;
   int ent_ = -1;
   int freeEnt_ = kFirstFree;
   int bits_ = 9, maxCode_ = 511;

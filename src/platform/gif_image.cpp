@@ -85,7 +85,7 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   c.U8();  // aspect ratio
   if (packed & 0x80) gif.GlobalPalette = ReadPalette(c, 2 << (packed & 7));
 
-  TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+  TByteViewStream stream(data, size);
   int64_t totalPixels = 0;
   // Control values of the next image.
   int32_t transparent = -1, delay = 0;

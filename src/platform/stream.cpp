@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -99,6 +100,24 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
   TFileStream f(fileName, fmCreate);
   f.WriteBuffer(data_.data(), data_.size());
 }
+
+size_t TByteViewStream::Read(void* buffer, size_t count) {
+  if (pos_ >= size_) return 0;
+  size_t n = std::min(count, size_ - pos_);
+  std::memcpy(buffer, data_ + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+int64_t TByteViewStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? int64_t(pos_) : int64_t(size_);
+  int64_t p = base + offset;
+  if (p < 0) p = 0;
+  pos_ = size_t(p);
+  return p;
+}
+
+void TByteViewStream::SetSize(int64_t) { throw EWriteError("Stream write error: the stream is read-only"); }
 
 namespace {
 int IoCode(int err) {

@@ -60,6 +60,22 @@ class TMemoryStream : public TStream {
   size_t pos_ = 0;
 };
 
+// A read-only stream over bytes it does not own (they must outlive it).
+class TByteViewStream : public TStream {
+ public:
+  TByteViewStream(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void*, size_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return int64_t(size_); }
+  void SetSize(int64_t) override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
 // File open modes of TFileStream.
 enum : uint32_t { fmOpenRead = 0x0000, fmOpenWrite = 0x0001, fmOpenReadWrite = 0x0002, fmCreate = 0xFF00 };
 

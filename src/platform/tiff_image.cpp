@@ -1,5 +1,6 @@
 #include "platform/tiff_image.h"
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -213,6 +214,21 @@ void Inflate(const uint8_t* src, size_t n, std::vector<uint8_t>& out, size_t wan
   out.resize(got);
 }
 
+void Unlzma(const uint8_t* src, size_t n, std::vector<uint8_t>& out, size_t want) {
+  out.resize(want);
+  lzma_stream ls = LZMA_STREAM_INIT;
+  if (lzma_stream_decoder(&ls, uint64_t(1) << 30, 0) != LZMA_OK) throw EOutOfMemory();
+  ls.next_in = src;
+  ls.avail_in = n;
+  ls.next_out = out.data();
+  ls.avail_out = want;
+  lzma_ret rc = lzma_code(&ls, LZMA_FINISH);
+  size_t got = want - ls.avail_out;
+  lzma_end(&ls);
+  if (rc != LZMA_STREAM_END && rc != LZMA_OK && rc != LZMA_BUF_ERROR) Fail("the LZMA data are damaged");
+  out.resize(got);
+}
+
 struct Layout {
   int32_t width = 0, height = 0;
   int bps = 1, spp = 1;
@@ -412,6 +428,9 @@ TRawImage DecodePage(const File& f, const Tags& t, const TLzwHooks& hooks, TTiff
           case tcDeflate:
           case tcDeflateOld:
             Inflate(src, size_t(len), buf, rowBytes * size_t(wantRows));
+            break;
+          case tcLzma:
+            Unlzma(src, size_t(len), buf, rowBytes * size_t(wantRows));
             break;
           case tcLzw: {
             if (!hooks.TiffDecode) throw EInvalidGraphic("LZW support is not installed");

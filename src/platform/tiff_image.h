@@ -1,6 +1,6 @@
 // TIFF files: every page (classic and BigTIFF, either byte order), strips and tiles, chunky and
-// planar samples, uncompressed, LZW (through the image pack's hooks), PackBits, Deflate and JPEG
-// data, and writing one or many pages.
+// planar samples, uncompressed, LZW (through the image pack's hooks), PackBits, Deflate, LZMA,
+// fax and JPEG data, and writing one or many pages.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace brm {
 // Compression codes of the TIFF tag.
 enum : uint16_t {
   tcNone = 1, tcCcittRle = 2, tcCcittFax3 = 3, tcCcittFax4 = 4, tcLzw = 5, tcOldJpeg = 6, tcJpeg = 7,
-  tcDeflate = 8, tcPackBits = 32773, tcDeflateOld = 32946
+  tcDeflate = 8, tcPackBits = 32773, tcDeflateOld = 32946, tcLzma = 34925
 };
 
 struct TTiffPage {

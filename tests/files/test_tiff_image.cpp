@@ -60,7 +60,7 @@ int Mismatches(const TRawImage& img, const std::vector<uint8_t>& ref, int tolera
 
 TEST_F(TiffFiles, RealFilesReadLikeImageMagickOrRaise) {
   // Compressions this reader does not take (each refused with a message naming it).
-  const std::set<std::string> unsupported = {"hopper_lzma.tif", "old-style-jpeg-compression.tif"};
+  const std::set<std::string> unsupported = {"old-style-jpeg-compression.tif"};
   // Minimum-is-white files that ImageMagick shows uninverted; checked against their twins below.
   const std::set<std::string> whiteIsZeroTwins = {"hopper2I.tif", "hopper2IR.tif", "hopper4I.tif", "hopper4IR.tif"};
   int compared = 0;

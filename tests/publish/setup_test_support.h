@@ -214,11 +214,13 @@ class SetupTest : public ::testing::Test {
   }
 
   // Runs the outside verifier on the output folder; the manifest lists the sources in location order.
+  // `extra` passes build settings the verifier can hold the output to (level, disk size).
   void ExpectVerified(const std::string& folder, const std::string& base,
-                      const std::vector<std::string>& sources, bool withManifest = true) {
+                      const std::vector<std::string>& sources, bool withManifest = true,
+                      const std::string& extra = "") {
     std::string cmd = std::string(BRM_PYTHON) + " " + BRM_VERIFIER + " '" + folder + "' --base '" + base +
                       "' --engine '" + BRM_PROGRAM_DATA + "/SETUP.$$$' --loader '" + BRM_PROGRAM_DATA +
-                      "/SETUPLDR.$$$'";
+                      "/SETUPLDR.$$$' " + extra;
     if (withManifest) {
       std::string manifest;
       for (const std::string& s : sources) manifest += s + "\n";

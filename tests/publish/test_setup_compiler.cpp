@@ -109,7 +109,7 @@ TEST_F(SetupCompilerTest, VerifierRejectsADamagedInstaller) {
   const std::string ok = b;
   const uint32_t table = U32(b, 52);
   const uint32_t dataOffset = U32(b, table + 40);
-  const std::string args = "'" + Dir() + "' --engine '" + Data("SETUP.$$$") + "'";
+  const std::string args = "'" + Dir() + "' --engine '" + Data("SETUP.$$$") + "' --source-dir '" + Dir() + "'";
   ASSERT_EQ(RunVerifier(args), 0);
   // One byte of the compressed file, of the header block, of the table.
   for (size_t at : {size_t{dataOffset + 30}, size_t{U32(b, table + 36) + 20}, size_t{table + 20}, size_t{50}}) {
@@ -131,7 +131,7 @@ TEST_F(SetupCompilerTest, LevelZeroStoresTheBlocksButStillDeflatesTheFiles) {
   const TParsedHeader h = ParseHeaderStream(b, U32(b, table + 36));
   const uint32_t dataOffset = U32(b, table + 40);
   EXPECT_EQ(Inflate(b.substr(dataOffset + U32(h.Locations, 8) + 4, U32(h.Locations, 16))), ReadAll(Path("a.txt")));
-  ExpectVerified(Dir(), "setup", {Path("a.txt")});
+  ExpectVerified(Dir(), "setup", {Path("a.txt")}, true, "--compress-level 0");
 }
 
 TEST_F(SetupCompilerTest, SeparateFilesWithoutLoader) {
@@ -183,7 +183,8 @@ TEST_F(SetupCompilerTest, DiskSpanningSplitsTheDataAcrossDisks) {
     const TParsedHeader h = ParseHeaderStream(header, 0);
     const uint32_t lastDiskOfA = U32(h.Locations, 4);
     EXPECT_GT(lastDiskOfA, 1u) << "a.bin continues on the next disk";
-    ExpectVerified(Dir(), "setup", {Path("a.bin"), Path("b.bin"), Path("c.txt")});
+    ExpectVerified(Dir(), "setup", {Path("a.bin"), Path("b.bin"), Path("c.txt")}, true,
+                   "--compress-level 7 --disk-size 262144");
   }
 }
 

@@ -1,0 +1,79 @@
+// deps: brm_shared
+// Filtered resampling of a 4000 x 3000 picture: down to 1000 x 750 and up to 8000 x 6000, with
+// Lanczos3 and Box. The picture is $BRM_BENCH_PICTURE when set (any format Qt reads; the
+// comparison script hands the same file to ImageMagick), else a synthetic one.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <cstring>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "shared/resample.h"
+
+namespace {
+
+struct TSource {
+  int32_t Width = 4000, Height = 3000;
+  std::vector<brm::TColor32> Pixels;
+};
+
+const TSource& Source() {
+  static const TSource source = [] {
+    TSource s;
+    if (const char* file = std::getenv("BRM_BENCH_PICTURE")) {
+      QImage image(QString::fromLocal8Bit(file));
+      if (!image.isNull()) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        s.Width = image.width();
+        s.Height = image.height();
+        s.Pixels.resize(size_t(s.Width) * size_t(s.Height));
+        for (int y = 0; y < s.Height; ++y)
+          std::memcpy(&s.Pixels[size_t(y) * size_t(s.Width)], image.constScanLine(y), size_t(s.Width) * 4);
+        return s;
+      }
+    }
+    // Smooth gradients with noise on top, like a photograph more than like a test card.
+    s.Pixels.resize(size_t(s.Width) * size_t(s.Height));
+    std::mt19937 rng(7);
+    for (int32_t y = 0; y < s.Height; ++y)
+      for (int32_t x = 0; x < s.Width; ++x) {
+        uint32_t noise = rng() & 0x1F;
+        uint32_t r = (x * 255 / s.Width + noise) & 0xFF, g = (y * 255 / s.Height + noise) & 0xFF;
+        uint32_t b = ((x + y) * 255 / (s.Width + s.Height)) & 0xFF;
+        s.Pixels[size_t(y) * size_t(s.Width) + size_t(x)] = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+    return s;
+  }();
+  return source;
+}
+
+void Resample(benchmark::State& state, int32_t dstWidth, int32_t dstHeight, brm::TFilterProc filter, float support) {
+  const TSource& src = Source();
+  std::vector<brm::TColor32> dst(size_t(dstWidth) * size_t(dstHeight));
+  brm::TConstPixelView from{src.Pixels.data(), src.Width, src.Height, src.Width};
+  brm::TPixelView to{dst.data(), dstWidth, dstHeight, dstWidth};
+  for (auto _ : state) {
+    brm::StretchPixels(to, dstWidth, dstHeight, from, src.Width, src.Height, filter, support, 0);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::to_string(src.Width) + "x" + std::to_string(src.Height) + " -> " + std::to_string(dstWidth) +
+                 "x" + std::to_string(dstHeight));
+}
+
+void BM_Lanczos3_Down(benchmark::State& s) { Resample(s, 1000, 750, brm::FilterLanczos3, 3.0f); }
+void BM_Lanczos3_Up(benchmark::State& s) { Resample(s, 8000, 6000, brm::FilterLanczos3, 3.0f); }
+void BM_Box_Down(benchmark::State& s) { Resample(s, 1000, 750, brm::FilterBox, 0.5f); }
+void BM_Box_Up(benchmark::State& s) { Resample(s, 8000, 6000, brm::FilterBox, 0.5f); }
+
+BENCHMARK(BM_Lanczos3_Down)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Lanczos3_Up)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Box_Down)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Box_Up)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

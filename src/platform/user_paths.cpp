@@ -1,0 +1,88 @@
+#include "platform/user_paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace brm {
+
+namespace {
+
+std::string HomeDir() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
+  return "";
+}
+
+// An XDG variable counts only when it holds an absolute path.
+std::string XdgDir(const char* variable, const char* fallbackBelowHome) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  return HomeDir() + "/" + fallbackBelowHome;
+}
+
+// Makes every missing level of `path` (mode 0700 for the ones made here).
+bool MakeDirs(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (!MakeDirs(path.substr(0, slash))) return false;
+  }
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string UserConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/brightmere"; }
+std::string UserDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/brightmere"; }
+std::string UserCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") + "/brightmere"; }
+
+std::string ProgramDir() {
+  std::vector<char> buffer(4096);
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return ".";
+  std::string exe(buffer.data(), size_t(n));
+  std::string::size_type slash = exe.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return exe.substr(0, slash);
+}
+
+std::string PrivateWorkDir() {
+  std::string dir;
+  const char* chosen = std::getenv("BRM_WORK_DIR");
+  if (chosen && chosen[0] == '/') {
+    dir = chosen;
+  } else {
+    dir = UserCacheDir() + "/work";
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string::size_type slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return "";
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return "";
+  // A link, a file, or somebody else's folder in its place is refused.
+  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
+  if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return "";
+  return dir;
+}
+
+std::string FindProgramDataFile(const std::string& name) {
+  std::string besideProgram = ProgramDir() + "/" + name;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return besideProgram;
+  std::string inUserData = UserDataDir() + "/" + name;
+  struct stat st {};
+  if (stat(inUserData.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return inUserData;
+  return besideProgram;
+}
+
+}  // namespace brm

@@ -1,0 +1,24 @@
+#include "shared/main_services.h"
+
+namespace brm {
+
+std::string TMainServices::MainMessage(TMainMessage id) const {
+  switch (id) {
+    case mmYes: return "&Yes";
+    case mmNo: return "&No";
+    case mmCancel: return "Cancel";
+    case mmVertical: return "Vertical";
+    case mmHorizontal: return "Horizontal";
+  }
+  return "";
+}
+
+namespace {
+TMainServices defaultServices;
+TMainServices* installed = nullptr;
+}  // namespace
+
+TMainServices& MainServices() { return installed ? *installed : defaultServices; }
+void SetMainServices(TMainServices* services) { installed = services; }
+
+}  // namespace brm

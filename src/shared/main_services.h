@@ -1,0 +1,38 @@
+// What the shared dialogs need of the main window, reached through this small interface: the
+// main window installs its own services at start-up; until then (and in the players and tests)
+// the defaults below answer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brm {
+
+class TEBackImage;
+class TSkinData;
+
+// The fixed texts of the main window's message table that the shared dialogs use.
+enum TMainMessage { mmYes, mmNo, mmCancel, mmVertical, mmHorizontal };
+
+class TMainServices {
+ public:
+  virtual ~TMainServices() = default;
+  // The interface-language number (1-based position in the Language menu); 0 = built-in texts.
+  virtual int32_t Language() const { return 0; }
+  // The caption of item `index` (from 0) of the Language menu.
+  virtual std::string LanguageItemCaption(int32_t index) const { return ""; }
+  // The loaded skin and the index of the picture that dialogs show.
+  virtual const TSkinData* SkinData() const { return nullptr; }
+  virtual int32_t SkinFormPictureIndex() const { return 0; }
+  // The shared back picture every back-image panel of the dialogs tiles.
+  virtual TEBackImage* BackImage() const { return nullptr; }
+  virtual bool AlwaysCenter() const { return false; }
+  virtual std::string MainMessage(TMainMessage id) const;
+};
+
+// The installed services (the defaults when none are installed).
+TMainServices& MainServices();
+// Installs the main window's services; nullptr restores the defaults. Not owned.
+void SetMainServices(TMainServices* services);
+
+}  // namespace brm

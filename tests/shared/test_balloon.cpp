@@ -1,0 +1,168 @@
+#include "shared/dialogs/balloon.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "platform/canvas.h"
+#include "platform/registry_store.h"
+#include "test_util.h"
+
+namespace brm {
+namespace {
+
+class BalloonTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TRegistryStore::Instance().SetLocation(temp_ / "registry"); }
+  void SetColours(const std::string& pen, const std::string& back) {
+    HKEY key = 0;
+    ASSERT_EQ(TRegistryStore::Instance().CreateKey(HKEY_CURRENT_USER, "Software\\Morrowvane", key), ERROR_SUCCESS);
+    if (!pen.empty()) TRegistryStore::Instance().SetString(key, "BalloonPen", pen);
+    if (!back.empty()) TRegistryStore::Instance().SetString(key, "BalloonBknd", back);
+    TRegistryStore::Instance().CloseKey(key);
+  }
+  static QImage Render(TBalloon& balloon) {
+    QImage image(balloon.size(), QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    QPainter painter(&image);
+    balloon.PaintBalloon(painter);
+    return image;
+  }
+  test::TTempDir temp_;
+  QWidget parent_;
+};
+
+TEST_F(BalloonTest, ValuesOfANewBalloon) {
+  TBalloon balloon(&parent_);
+  EXPECT_EQ(balloon.size(), QSize(65, 17));
+  EXPECT_EQ(balloon.CornerSize(), 16);
+  EXPECT_EQ(balloon.XOffset(), 5);
+  EXPECT_EQ(balloon.YOffset(), 3);
+  EXPECT_EQ(balloon.StemPos(), spLeft);
+  EXPECT_EQ(balloon.StemSize(), 12);
+  EXPECT_EQ(balloon.StemWidth(), 4);
+  EXPECT_EQ(balloon.StemOffset(), 0);
+  EXPECT_EQ(balloon.Alignment(), taLeftJustify);
+  EXPECT_FALSE(balloon.ShowAccelChar());
+  EXPECT_EQ(balloon.PenColor(), 0);
+  EXPECT_EQ(balloon.BackgroundColor(), 16777215);
+  EXPECT_EQ(balloon.LastTextHeight(), 0);
+}
+
+TEST_F(BalloonTest, ColoursFromTheSettings) {
+  struct Case {
+    std::string pen, back;
+    TColor penColor, backColor;
+  };
+  for (const Case& c : {Case{"0xFF", "0x00FFFF", 0xFF, 0x00FFFF}, Case{"255", "abc", 255, 0xFFFFFF},
+                        Case{"0X0000ff", "16711680", 0xFF, 0xFF0000}}) {
+    SetColours(c.pen, c.back);
+    TBalloon balloon(&parent_);
+    EXPECT_EQ(balloon.PenColor(), c.penColor) << c.pen;
+    EXPECT_EQ(balloon.BackgroundColor(), c.backColor) << c.back;
+  }
+  // Yellow fill inside the body.
+  SetColours("0", "0x00FFFF");
+  TBalloon balloon(&parent_);
+  balloon.resize(120, 60);
+  QImage image = Render(balloon);
+  EXPECT_EQ(image.pixel(60, 30), qRgb(255, 255, 0));
+  EXPECT_EQ(image.pixel(1, 1), qRgb(128, 128, 128));  // outside the body and stem: untouched
+
+  // A colour stored as a number rather than as text: the defaults hold.
+  HKEY key = 0;
+  TRegistryStore::Instance().CreateKey(HKEY_CURRENT_USER, "Software\\Morrowvane", key);
+  TRegistryStore::Instance().SetInteger(key, "BalloonBknd", 0x123456);
+  TRegistryStore::Instance().CloseKey(key);
+  TBalloon fallback(&parent_);
+  EXPECT_EQ(fallback.BackgroundColor(), 16777215);
+  EXPECT_EQ(fallback.PenColor(), 0);
+}
+
+TEST_F(BalloonTest, BodyAndStemForEverySide) {
+  TBalloon balloon(&parent_);
+  balloon.resize(100, 50);
+  balloon.SetStemOffset(3);
+  struct Case {
+    TStemPos pos;
+    QRect body;
+    QPoint tip, base1, base2;
+  };
+  for (const Case& c : {Case{spLeft, QRect(QPoint(12, 0), QPoint(99, 49)), {0, 28}, {12, 24}, {12, 32}},
+                        Case{spTop, QRect(QPoint(0, 12), QPoint(99, 49)), {53, 0}, {49, 12}, {57, 12}},
+                        Case{spRight, QRect(QPoint(0, 0), QPoint(87, 49)), {100, 28}, {87, 24}, {87, 32}},
+                        Case{spBottom, QRect(QPoint(0, 0), QPoint(99, 37)), {53, 49}, {49, 37}, {57, 37}}}) {
+    balloon.SetStemPos(c.pos);
+    QPoint tip, base1, base2;
+    balloon.StemPoints(tip, base1, base2);
+    EXPECT_EQ(balloon.BodyRect(), c.body) << c.pos;
+    EXPECT_EQ(tip, c.tip) << c.pos;
+    EXPECT_EQ(base1, c.base1) << c.pos;
+    EXPECT_EQ(base2, c.base2) << c.pos;
+  }
+  // The stem is drawn: a pixel inside the left stem takes the fill, one beside it does not.
+  balloon.SetStemPos(spLeft);
+  balloon.SetStemOffset(0);
+  QImage image = Render(balloon);
+  EXPECT_EQ(image.pixel(8, 25), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(8, 10), qRgb(128, 128, 128));
+  EXPECT_EQ(image.pixel(12, 25), qRgb(255, 255, 255));  // the base line is opened into the body
+}
+
+TEST_F(BalloonTest, MeasuringText) {
+  TBalloon balloon(&parent_);
+  balloon.resize(200, 100);
+  balloon.SetCaption("something");
+  balloon.SetCaption("");
+  int oneLine = balloon.LastTextHeight();
+  EXPECT_GT(oneLine, 0);  // an empty balloon still measures one line
+  balloon.SetCaption("x");
+  EXPECT_EQ(balloon.LastTextHeight(), oneLine);
+  balloon.SetCaption("one\r\ntwo\rthree");
+  EXPECT_EQ(balloon.LastTextHeight(), 3 * oneLine);
+
+  // Without accelerator characters the ampersand is drawn; with them "&&" is one ampersand.
+  QRect plain(0, 0, 200, 100), marked(0, 0, 200, 100), reference(0, 0, 200, 100);
+  balloon.SetCaption("a&b");
+  balloon.DoDrawText(plain, DT_CALCRECT);
+  balloon.SetShowAccelChar(true);
+  balloon.DoDrawText(marked, DT_CALCRECT);
+  balloon.SetCaption("ab");
+  balloon.DoDrawText(reference, DT_CALCRECT);
+  EXPECT_GT(plain.width(), reference.width());
+  EXPECT_EQ(marked.width(), reference.width());
+  balloon.SetCaption("&");
+  QRect lone(0, 0, 200, 100);
+  EXPECT_EQ(balloon.DoDrawText(lone, DT_CALCRECT), oneLine);
+
+  // Only the first 256 characters count.
+  balloon.SetShowAccelChar(false);
+  balloon.SetCaption(std::string(256, 'w') + "\nsecond line");
+  QRect capped(0, 0, 100000, 100);
+  EXPECT_EQ(balloon.DoDrawText(capped, DT_CALCRECT), oneLine);
+}
+
+TEST_F(BalloonTest, AcceleratorMovesTheFocus) {
+  TBalloon balloon(&parent_);
+  QLineEdit edit(&parent_);
+  balloon.SetCaption("&Name");
+  EXPECT_FALSE(balloon.DialogChar(QChar('n')));  // no focus control yet
+  balloon.SetFocusControl(&edit);
+  EXPECT_FALSE(balloon.DialogChar(QChar('n')));  // accelerators are off
+  balloon.SetShowAccelChar(true);
+  EXPECT_TRUE(balloon.DialogChar(QChar('n')));
+  EXPECT_FALSE(balloon.DialogChar(QChar('x')));
+  balloon.SetEnabled(false);
+  EXPECT_FALSE(balloon.DialogChar(QChar('n')));
+  balloon.SetEnabled(true);
+  {
+    QLineEdit temporary(&parent_);
+    balloon.SetFocusControl(&temporary);
+  }
+  EXPECT_EQ(balloon.FocusControl(), nullptr);  // cleared when the control goes
+}
+
+}  // namespace
+}  // namespace brm
