@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -104,22 +105,26 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
     }
 
     int32_t framesRead = 0;
+    // The first step (in chain order) showing each frame number: the one a repeat copies.
+    std::unordered_map<int32_t, tMultiRec*> firstWithSeq;
+    int64_t decoded = 0;
     int64_t walked = 0;
     for (tMultiRec* r = chain.Head(); r && walked < int64_t(stepCount); r = r->Next, ++walked) {
       // A step that repeats a frame already read shows a copy of the record holding that frame.
       const tMultiRec* source = nullptr;
-      if (r->SeqIndex < framesRead)
-        for (tMultiRec* q = chain.Head(); q && q != r && q->Bitmap; q = q->Next)
-          if (q->SeqIndex == r->SeqIndex) {
-            source = q;
-            break;
-          }
+      if (r->SeqIndex < framesRead) {
+        const auto found = firstWithSeq.find(r->SeqIndex);
+        if (found != firstWithSeq.end()) source = found->second;
+      }
+      decoded += int64_t(std::max(result.FrameWidth, 1)) * std::max(result.FrameHeight, 1);
+      if (decoded > MaxDecodedPixels) throw EInvalidGraphic("Invalid image");
       if (source) {
         r->Bitmap = std::make_unique<TMultiBitmap>();
         r->Bitmap->Assign(source->Bitmap.get());
         r->Width = result.FrameWidth;
         r->Height = result.FrameHeight;
         r->Colours = source->Colours;
+        firstWithSeq.emplace(r->SeqIndex, r);
         continue;
       }
       s.ReadU32();  // "icon"
@@ -144,6 +149,7 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
       r->Height = result.FrameHeight;
       r->Bitmap->Clear(SetAlpha(context.PaperColor, 0));
       DecodeAniIconToRecord(icon, *r, context);
+      firstWithSeq.emplace(r->SeqIndex, r);
     }
     result.Completed = true;
   } catch (const Exception& e) {

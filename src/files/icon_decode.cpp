@@ -278,6 +278,7 @@ TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor3
     if (count == 0) InvalidImage();
     const int64_t size = s.Size();
     int32_t x = 10, y = 10;
+    int64_t decoded = 0;
     for (uint16_t i = 0; i < count; ++i) {
       // Each image is read from its own directory entry, which must lie inside the file.
       const int64_t entry = 6 + 16 * int64_t(i);
@@ -285,6 +286,8 @@ TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor3
       s.SetPosition(entry + 12);
       const int64_t offset = s.ReadU32();
       const TIconImageInfo info = ReadIconImageHeader(s, offset);
+      decoded += int64_t(info.Width) * info.Height;
+      if (decoded > MaxDecodedPixels) InvalidImage();
       TIconThumbnail t;
       t.Picture.SetSize(info.Width, info.Height);
       t.Picture.Clear(bkColor);

@@ -86,6 +86,9 @@ struct TIconImageInfo {
 
 // Largest side of a bitmap image in an icon file; larger headers are refused as "Invalid image".
 constexpr int32_t MaxIconSide = 1024;
+// Most pixels one file may make the readers decode in all (a directory or an animation can name
+// the same image any number of times); past it the reading ends with "Invalid image".
+constexpr int64_t MaxDecodedPixels = int64_t(1) << 24;
 
 // Reads the header of the image at `offset`. A short read raises EReadError; an image of no
 // pixels or of absurd size raises EInvalidGraphic("Invalid image").

@@ -55,7 +55,10 @@ bool ExtensionListed(const std::string& ext, const std::string& list) {
 
 // Decodes one image into a new record at the end of the chain.
 void DecodeInto(TIconChain& chain, const std::vector<uint8_t>& icon, int32_t w, int32_t h,
-                TIconReaderContext& context) {
+                TIconReaderContext& context, int64_t& decoded) {
+  // Many entries may name the same image; the pixels made in all are bounded.
+  decoded += int64_t(w) * h;
+  if (decoded > MaxDecodedPixels) throw EInvalidGraphic("Invalid image");
   IconCellWidth = std::max(IconCellWidth, w);
   IconCellHeight = std::max(IconCellHeight, h);
   tMultiRec* r = chain.Append();
@@ -80,6 +83,7 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
   }
   const TNeIconTable table = ReadNeIconTable(f, ne);
   const int64_t size = f.Size();
+  int64_t decoded = 0;
   for (const auto& ic : table.Icons) {
     // Icon resources that no group entry covers are not shown.
     if (ic.GroupEntryOffset < 0) continue;
@@ -100,7 +104,7 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
     ReadAt(f, ic.DibOffset, image.data(), image.size());
     out.CaptionSet = true;
     out.Caption = fileName;
-    DecodeInto(chain, OneImageIcon(g, image.data(), image.size()), w, h, context);
+    DecodeInto(chain, OneImageIcon(g, image.data(), image.size()), w, h, context, decoded);
   }
 }
 
@@ -111,6 +115,7 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
   if (count <= 0) return;
   const int64_t size = f.Size();
   int32_t position = 0;
+  int64_t decoded = 0;
   for (int32_t group = 0;; ++group) {
     const uint32_t offset = res.GetGroupIconOffset(fileName.c_str(), group);
     ++position;
@@ -131,7 +136,8 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
       if (at != 0 && imageSize >= 40 && int64_t(at) + imageSize <= size) {
         std::vector<uint8_t> image(imageSize);
         ReadAt(f, at, image.data(), image.size());
-        DecodeInto(chain, OneImageIcon(g, image.data(), image.size()), w ? w : 256, h ? h : 256, context);
+        DecodeInto(chain, OneImageIcon(g, image.data(), image.size()), w ? w : 256, h ? h : 256, context,
+                   decoded);
       }
       // The next entry; nothing is read past the last one.
       if (k + 1 < entries) ReadGroupEntryBytes(f, int64_t(offset) + 14 * int64_t(k + 1), g);

@@ -260,11 +260,15 @@ TLibReadInfo ReadLibraryStream(TStream& s, TLibChain& chain) {
       }
     }
     const int64_t size = s.Size();
+    int64_t held = 0;
     for (tLibRec* r : made) {
       uint8_t h[22];
       ReadGroupEntryBytes(s, r->GroupEntryOffset, h);
       const uint32_t imageSize = DWord(h + 14);
       if (int64_t(r->DibOffset) + int64_t(imageSize) > size) RaiseReadPastEnd();
+      // Entries may share one image; the bytes held in all are bounded.
+      held += imageSize;
+      if (held > MaxLibraryBytes) throw EInvalidGraphic("Invalid image");
       std::vector<uint8_t> image(imageSize);
       if (imageSize) ReadAt(s, r->DibOffset, image.data(), imageSize);
       const int32_t imageBits = imageSize >= 16 ? Word(&image[14]) : 0;

@@ -58,6 +58,8 @@ void RefreshLibRecord(tLibRec& r);
 
 // Largest library the layout can hold.
 constexpr int32_t MaxLibraryIcons = 32767;
+// Most image bytes a library's icons may hold in all when read ("Invalid image" past it).
+constexpr int64_t MaxLibraryBytes = int64_t(1) << 28;
 
 // Writes the chain as an icon library. Raises EInOutError when the file cannot be created or
 // written, EWriteError("...") when the library is larger than the layout can hold (nothing is

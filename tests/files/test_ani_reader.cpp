@@ -241,5 +241,20 @@ TEST(AniReader, DamagedFilesEndWithAnError) {
   EXPECT_EQ(r.chain.Count(), 3);
 }
 
+// Steps that all repeat one 256 x 256 frame: the copies made in all are bounded, and finding
+// the frame a step repeats does not walk the chain again for every step.
+TEST(AniReader, ManyRepeatsAreBounded) {
+  AniSpec a;
+  a.frames = {IconFile({Solid(256, 256, 32, kRed)}, 2)};
+  a.steps = 300;
+  a.rates.assign(300, 1);
+  a.seq.assign(300, 0);
+  Reader r;
+  const TAniReadResult res = r.Read(Ani(a));
+  EXPECT_FALSE(res.HasThumbnail);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"Invalid image"});
+  EXPECT_EQ(r.chain.At(255)->Bitmap->GetPixelS(100, 100), kRed);
+}
+
 }  // namespace
 }  // namespace brm

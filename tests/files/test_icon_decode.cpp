@@ -314,3 +314,42 @@ TEST(IconDecode, DrawIconStreamIntoACallerSizedBitmap) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+using namespace icontest;
+
+// A directory naming one large image many times: the pixels decoded in all are bounded.
+TEST(IconDecode, RepeatedLargeImagesAreBounded) {
+  // Seventeen entries, all pointing at one 1024 x 1024 header without pixels.
+  Bytes b;
+  Put16(b, 0);
+  Put16(b, 1);
+  Put16(b, 17);
+  const uint32_t at = 6 + 16 * 17;
+  for (int i = 0; i < 17; ++i) {
+    b.insert(b.end(), {0, 0, 0, 0});
+    Put16(b, 1);
+    Put16(b, 24);
+    Put32(b, 40);
+    Put32(b, at);
+  }
+  Put32(b, 40);
+  Put32(b, 1024);
+  Put32(b, 2048);
+  Put16(b, 1);
+  Put16(b, 24);
+  for (int i = 0; i < 6; ++i) Put32(b, 0);
+  std::vector<std::string> errors;
+  TIconPalette palette{};
+  TMemoryStream s(b);
+  const TIconThumbnailStrip strip =
+      ReadIconThumbnails(s, 200, 0, palette, [&](const std::exception& e) { errors.push_back(e.what()); });
+  EXPECT_EQ(strip.Thumbnails.size(), 16u);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(), "Invalid image");
+}
+
+}  // namespace
+}  // namespace brm
