@@ -1,0 +1,198 @@
+// Helpers of the icon-format tests: small icon, cursor and animated-cursor files built in memory,
+// a private temporary folder, and the outside tools the results are compared with.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace brm::icontest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put16(Bytes& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+inline void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+inline void PutTag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+inline uint16_t Get16(const Bytes& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+inline uint32_t Get32(const Bytes& b, size_t at) { return uint32_t(Get16(b, at)) | (uint32_t(Get16(b, at + 2)) << 16); }
+
+// One icon image to build: pixels are palette indexes for 1, 4 and 8 bits, else 0xAARRGGBB.
+// mask holds 1 for transparent pixels (row 0 at the top); empty means no pixel is masked.
+struct TestImage {
+  int32_t w = 0, h = 0;
+  int bits = 32;
+  std::vector<uint32_t> palette;  // 0x00RRGGBB, written as blue, green, red, 0
+  std::vector<uint32_t> px;       // row 0 at the top
+  std::vector<uint8_t> mask;
+  uint32_t clrUsed = 0;
+  // A byte written into every padding position of the pixel rows, to see that it is skipped.
+  uint8_t padByte = 0;
+};
+
+inline TestImage Solid(int32_t w, int32_t h, int bits, uint32_t value, std::vector<uint32_t> palette = {}) {
+  TestImage t;
+  t.w = w;
+  t.h = h;
+  t.bits = bits;
+  t.palette = std::move(palette);
+  if (bits <= 8 && t.palette.empty()) t.palette.assign(size_t(1) << bits, 0);
+  t.px.assign(size_t(w) * size_t(h), value);
+  return t;
+}
+
+inline Bytes ImageBytes(const TestImage& t) {
+  Bytes b;
+  Put32(b, 40);
+  Put32(b, uint32_t(t.w));
+  Put32(b, uint32_t(2 * t.h));
+  Put16(b, 1);
+  Put16(b, uint32_t(t.bits));
+  for (int i = 0; i < 4; ++i) Put32(b, 0);
+  Put32(b, t.clrUsed);
+  Put32(b, 0);
+  if (t.bits <= 8) {
+    const size_t entries = t.clrUsed ? t.clrUsed : (size_t(1) << t.bits);
+    for (size_t i = 0; i < entries; ++i) {
+      const uint32_t c = i < t.palette.size() ? t.palette[i] : 0;
+      b.push_back(uint8_t(c));
+      b.push_back(uint8_t(c >> 8));
+      b.push_back(uint8_t(c >> 16));
+      b.push_back(0);
+    }
+  }
+  auto pad = [&](size_t start) {
+    while ((b.size() - start) % 4) b.push_back(t.padByte);
+  };
+  for (int32_t y = t.h - 1; y >= 0; --y) {
+    const size_t start = b.size();
+    const uint32_t* row = &t.px[size_t(y) * size_t(t.w)];
+    if (t.bits == 1 || t.bits == 4 || t.bits == 8) {
+      const int per = 8 / t.bits;
+      for (int32_t x = 0; x < t.w; x += per) {
+        uint8_t v = 0;
+        for (int k = 0; k < per; ++k)
+          v |= uint8_t(((x + k < t.w ? row[x + k] : 0) & ((1u << t.bits) - 1)) << (8 - t.bits * (k + 1)));
+        b.push_back(v);
+      }
+    } else {
+      for (int32_t x = 0; x < t.w; ++x) {
+        b.push_back(uint8_t(row[x]));
+        b.push_back(uint8_t(row[x] >> 8));
+        b.push_back(uint8_t(row[x] >> 16));
+        if (t.bits == 32) b.push_back(uint8_t(row[x] >> 24));
+      }
+    }
+    pad(start);
+  }
+  for (int32_t y = t.h - 1; y >= 0; --y) {
+    const size_t start = b.size();
+    for (int32_t x = 0; x < t.w; x += 8) {
+      uint8_t v = 0;
+      for (int k = 0; k < 8 && x + k < t.w; ++k)
+        if (!t.mask.empty() && t.mask[size_t(y) * size_t(t.w) + size_t(x + k)]) v |= uint8_t(0x80 >> k);
+      b.push_back(v);
+    }
+    while ((b.size() - start) % 4) b.push_back(0);
+  }
+  return b;
+}
+
+// An icon (type 1) or cursor (type 2) file of the images, stored one after the other.
+inline Bytes IconFile(const std::vector<TestImage>& images, uint16_t type = 1) {
+  Bytes b;
+  Put16(b, 0);
+  Put16(b, type);
+  Put16(b, uint32_t(images.size()));
+  std::vector<Bytes> data;
+  for (const auto& t : images) data.push_back(ImageBytes(t));
+  uint32_t offset = uint32_t(6 + 16 * images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    const auto& t = images[i];
+    b.push_back(uint8_t(t.w));
+    b.push_back(uint8_t(t.h));
+    b.push_back(t.bits <= 8 ? uint8_t(1u << t.bits) : 0);
+    b.push_back(0);
+    Put16(b, 1);
+    Put16(b, uint32_t(t.bits));
+    Put32(b, uint32_t(data[i].size()));
+    Put32(b, offset);
+    offset += uint32_t(data[i].size());
+  }
+  for (const auto& d : data) b.insert(b.end(), d.begin(), d.end());
+  return b;
+}
+
+// A private folder removed with its files at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/brm_icon_test_XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteFile(const std::string& name, const Bytes& b) {
+  std::ofstream f(name, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+inline Bytes ReadFile(const std::string& name) {
+  std::ifstream f(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+// Runs a shell command; returns its standard output, and its exit status in `status`.
+inline std::string RunTool(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = pclose(p);
+  if (status) *status = rc;
+  return out;
+}
+
+inline bool HaveTool(const std::string& name) {
+  int status = 0;
+  RunTool("command -v " + name + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// The pixels of image `index` of a file as ImageMagick reads them: red, green, blue, alpha.
+inline Bytes MagickRgba(const std::string& file, int index, int32_t* w, int32_t* h) {
+  const std::string spec = "'" + file + "[" + std::to_string(index) + "]'";
+  const std::string dims = RunTool("identify -format '%w %h' " + spec + " 2>/dev/null");
+  if (std::sscanf(dims.c_str(), "%d %d", w, h) != 2) return {};
+  const std::string raw = RunTool("convert " + spec + " -depth 8 rgba:- 2>/dev/null");
+  return Bytes(raw.begin(), raw.end());
+}
+
+}  // namespace brm::icontest
