@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/outside_tools.h"
+
 namespace brm::icontest {
 
 using Bytes = std::vector<uint8_t>;
@@ -164,35 +166,8 @@ inline Bytes ReadFile(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
-// Runs a shell command; returns its standard output, and its exit status in `status`.
-inline std::string RunTool(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    if (status) *status = -1;
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = pclose(p);
-  if (status) *status = rc;
-  return out;
-}
-
-inline bool HaveTool(const std::string& name) {
-  int status = 0;
-  RunTool("command -v " + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
-
-// The pixels of image `index` of a file as ImageMagick reads them: red, green, blue, alpha.
-inline Bytes MagickRgba(const std::string& file, int index, int32_t* w, int32_t* h) {
-  const std::string spec = "'" + file + "[" + std::to_string(index) + "]'";
-  const std::string dims = RunTool("identify -format '%w %h' " + spec + " 2>/dev/null");
-  if (std::sscanf(dims.c_str(), "%d %d", w, h) != 2) return {};
-  const std::string raw = RunTool("convert " + spec + " -depth 8 rgba:- 2>/dev/null");
-  return Bytes(raw.begin(), raw.end());
-}
+using testing_tools::HaveTool;
+using testing_tools::MagickRgba;
+using testing_tools::RunTool;
 
 }  // namespace brm::icontest

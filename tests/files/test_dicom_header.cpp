@@ -25,18 +25,8 @@ using testing_medical::WriteFileBytes;
 
 const std::string kDicomData = std::string(BRM_TESTDATA) + "/dicom/";
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
-
-bool HaveTool(const std::string& tool) { return !Run("command -v " + tool + " 2>/dev/null").empty(); }
+std::string Run(const std::string& command) { return testing_tools::RunTool(command); }
+using testing_tools::HaveTool;
 
 // What dcmdump lists about a file's top-level image attributes and its pixel data.
 struct DumpFacts {

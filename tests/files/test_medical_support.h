@@ -2,6 +2,8 @@
 // buffers with big- and little-endian writers, and a scratch folder.
 #pragma once
 
+#include "common/outside_tools.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,15 +69,8 @@ class Bytes {
   MedicalMemorySource Source() const { return MedicalMemorySource(data.data(), data.size()); }
 };
 
-inline std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using testing_tools::ReadFileBytes;
+using testing_tools::WriteFileBytes;
 
 inline void WriteFileText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
