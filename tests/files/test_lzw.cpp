@@ -144,6 +144,37 @@ TEST(GifLzw, RefusesBadStreamsWithPositionUnchanged) {
   }
 }
 
+// A table that has just filled may be followed by the end code: the image is complete, and
+// only further data would need a clear code first.
+TEST(GifLzw, EndCodeRightAfterTheTableFills) {
+  // Hand-made: codes that fill the table, then the end code at 12 bits.
+  std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}};
+  int next = 6, width = 3;
+  while (next < 4096) {
+    codes.push_back({0, width});
+    ++next;
+    if (next == (1 << width) && width < 12) ++width;
+  }
+  codes.push_back({5, 12});
+  std::vector<uint8_t> big(1 << 24, 0xEE);
+  TMemoryStream hand(GifStream(2, codes));
+  GifLzwDecode(hand, 4096, 4096, big.data(), false);
+  EXPECT_EQ(hand.Position(), int64_t(hand.Bytes().size()));
+
+  // Our own encoder: a run of zeros makes one entry per code, each string one pixel longer, so
+  // the table fills after 4090 codes of 1 to 4090 pixels; the image then ends with one more
+  // string (905 pixels) and the end code.
+  const int w = 1000, h = 8367;  // 4090 * 4091 / 2 + 905 pixels
+  std::vector<uint8_t> zeros(size_t(w) * size_t(h), 0);
+  TMemoryStream s;
+  GifLzwEncode(s, h, w, false, zeros.data(), 2);
+  s.SetPosition(0);
+  std::vector<uint8_t> out(zeros.size(), 0xEE);
+  GifLzwDecode(s, h, w, out.data(), false);
+  EXPECT_EQ(s.Position(), int64_t(s.Bytes().size()));
+  EXPECT_TRUE(out == zeros);
+}
+
 TEST(GifLzw, PixelsPastTheLastRowAreDroppedAndEmptyDataLeavesTheStreamAfterIt) {
   // Encode 4x4, decode as 4x2: no write outside the smaller buffer (the sanitizer watches).
   auto pic = Picture(4, 4, 2, 9, false);
