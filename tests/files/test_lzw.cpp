@@ -144,6 +144,30 @@ TEST(GifLzw, RefusesBadStreamsWithPositionUnchanged) {
   }
 }
 
+// The first code of the data, or the first after a clear code, stands alone: it makes no entry.
+TEST(GifLzw, FirstCodeRules) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<uint8_t> pixels;
+  };
+  const Case cases[] = {
+      // 1, 2 (entry 6 = "12"), 6 (entry 7 = "21", width grows to 4), end.
+      {"no clear code at the start", {{1, 3}, {2, 3}, {6, 3}, {5, 4}}, {1, 2, 1, 2}},
+      {"clear codes in a row are skipped", {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {2, 3}, {5, 3}}, {3, 2}},
+      {"a first code that is no slot yet is taken as 0", {{4, 3}, {7, 3}, {1, 3}, {5, 3}}, {0, 1}},
+      {"a clear code in the middle starts a new table", {{4, 3}, {1, 3}, {1, 3}, {4, 3}, {6, 3}, {2, 3}, {5, 3}},
+       {1, 1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream s(GifStream(2, c.codes));
+    std::vector<uint8_t> out(c.pixels.size(), 0xEE);
+    GifLzwDecode(s, 1, int32_t(out.size()), out.data(), false);
+    EXPECT_EQ(s.Position(), int64_t(s.Bytes().size())) << c.what;
+    EXPECT_EQ(out, c.pixels) << c.what;
+  }
+}
+
 // A table that has just filled may be followed by the end code: the image is complete, and
 // only further data would need a clear code first.
 TEST(GifLzw, EndCodeRightAfterTheTableFills) {
