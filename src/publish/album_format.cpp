@@ -250,6 +250,7 @@ bool AlbumReader::Open(const std::string& programFile) {
   file_ = programFile;
   entries_.clear();
   trailer_ = AlbumTrailer{};
+  dataEnd_ = 0;
   std::ifstream in(programFile, std::ios::binary);
   if (!in) throw EInOutError("Unable to open file " + programFile, 2);
   in.seekg(0, std::ios::end);
@@ -267,20 +268,20 @@ bool AlbumReader::Open(const std::string& programFile) {
   if (!table.empty() && !in.read(reinterpret_cast<char*>(table.data()), std::streamsize(table.size())))
     return false;
   std::vector<AlbumEntry> entries;
-  for (uint32_t i = 0; i < trailer.EntryCount; ++i) {
-    AlbumEntry e = DecodeAlbumEntry(table.data() + size_t(i) * kAlbumEntrySize);
-    // Item data lie between the program and the entry table.
-    if (uint64_t(e.DataOffset) + e.DataSize > tableStart) return false;
-    entries.push_back(e);
-  }
+  for (uint32_t i = 0; i < trailer.EntryCount; ++i)
+    entries.push_back(DecodeAlbumEntry(table.data() + size_t(i) * kAlbumEntrySize));
   trailer_ = trailer;
   entries_ = std::move(entries);
+  dataEnd_ = tableStart;
   return true;
 }
 
 std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
   if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   const AlbumEntry& e = entries_[index];
+  // Item data lie between the program and the entry table; an entry pointing elsewhere fails
+  // here, when its item is used, and leaves the other items readable.
+  if (uint64_t(e.DataOffset) + e.DataSize > dataEnd_) throw EInOutError("Read beyond end of file", 38);
   std::ifstream in(file_, std::ios::binary);
   if (!in) throw EInOutError("Unable to open file " + file_, 2);
   std::vector<uint8_t> packed(e.DataSize);

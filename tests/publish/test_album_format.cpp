@@ -116,8 +116,9 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   ASSERT_TRUE(reader.Open(empty));
   EXPECT_TRUE(reader.Entries().empty());
 
-  // A count the file cannot hold, and an entry pointing past the table, are refused.
-  std::string item = Write("x.txt", RandomBytes(100, 3));
+  // A count the file cannot hold is refused.
+  std::vector<uint8_t> xData = RandomBytes(100, 3), yData = RandomBytes(200, 6);
+  std::string item = Write("x.txt", xData), item2 = Write("y.txt", yData);
   std::string album = (dir_ / "album").string();
   WriteAlbum(plain, album, {{item}}, AlbumTrailer{});
   std::vector<uint8_t> bytes = Read(album);
@@ -125,9 +126,27 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   auto lying = bytes;
   lying[L - 4] = 0xFF;  // EntryCount high byte
   EXPECT_FALSE(reader.Open(Write("lying_count", lying)));
-  lying = bytes;
-  lying[L - 469 - 67 + 54 + 2] = 0x7F;  // DataSize far beyond the file
-  EXPECT_FALSE(reader.Open(Write("lying_size", lying)));
+  // An entry whose data lie outside the item area fails when its item is read; the album and
+  // its other items stay readable.
+  std::string album2 = (dir_ / "album2").string();
+  WriteAlbum(plain, album2, {{item}, {item2}}, AlbumTrailer{});
+  std::vector<uint8_t> two = Read(album2);
+  size_t L2 = two.size(), entry1 = L2 - 469 - 2 * 67;
+  for (auto [field, value] : {std::pair<size_t, uint8_t>{54 + 2, 0x7F},    // DataSize far beyond the file
+                              std::pair<size_t, uint8_t>{50 + 3, 0x40}}) {  // DataOffset far beyond the file
+    lying = two;
+    lying[entry1 + field] = value;
+    ASSERT_TRUE(reader.Open(Write("lying_entry", lying)));
+    ASSERT_EQ(reader.Entries().size(), 2u);
+    EXPECT_THROW(reader.ReadItem(0), EInOutError);
+    EXPECT_EQ(reader.ReadItem(1), yData);
+  }
+  // Data reaching into the entry table are refused too.
+  lying = two;
+  uint32_t size1 = uint32_t(L2 - 469 - 2 * 67) - 2000 + 1;  // item 0 starts at 2000
+  for (int i = 0; i < 4; ++i) lying[entry1 + 54 + size_t(i)] = uint8_t(size1 >> (8 * i));
+  ASSERT_TRUE(reader.Open(Write("into_table", lying)));
+  EXPECT_THROW(reader.ReadItem(0), EInOutError);
   // Damaged item data fail only when the item is read.
   auto broken = bytes;
   for (size_t i = 2000; i < 2010 && i < L - 536; ++i) broken[i] = 0xFF;
