@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 
+#include <zlib.h>
+
 #include "platform/exceptions.h"
 #include "publish/album_format.h"
 
@@ -102,6 +104,89 @@ TEST_F(AlbumTest, LayoutOfTwoItems) {
   EXPECT_FALSE(first == 0x78);
   EXPECT_EQ(reader.ReadItem(0), a);
   EXPECT_EQ(reader.ReadItem(1), b);
+}
+
+// zlib's own inflate in raw mode (no header, no checksum), apart from the album code.
+std::vector<uint8_t> ZlibRawInflate(const uint8_t* p, size_t n) {
+  z_stream zs{};
+  EXPECT_EQ(inflateInit2(&zs, -15), Z_OK);
+  std::vector<uint8_t> out(1 << 20);
+  zs.next_in = const_cast<Bytef*>(p);
+  zs.avail_in = uInt(n);
+  zs.next_out = out.data();
+  zs.avail_out = uInt(out.size());
+  int rc = inflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) out.clear();
+  return out;
+}
+
+// Every field at its offset in the bytes of the file, read without the album code; three items.
+TEST_F(AlbumTest, FieldsLieAtTheirOffsets) {
+  std::vector<uint8_t> program(777, 0xCC);
+  std::string player = Write("player", program);
+  std::vector<std::vector<uint8_t>> data = {RandomBytes(900, 7), std::vector<uint8_t>(), RandomBytes(3000, 8)};
+  std::string text = "A text item\r\nsecond line\r\n";
+  data[1].assign(text.begin(), text.end());
+  std::vector<AlbumItemSource> items = {{Write("one.bmp", data[0]), 118, 40, afVcrPause},
+                                        {Write("notes.txt", data[1]), 3, 100, afClearPrevious | afReverse},
+                                        {Write("three.gif", data[2]), 255, 0, 0}};
+  AlbumTrailer t;
+  t.Title = "My Title";
+  t.Date = "1 May 2026";
+  t.StatusText = "Status";
+  t.Author = "Author";
+  t.ExportFolder = "/home/me/out";
+  t.MusicFile = "song.wav";
+  t.SlideDelay = 100;
+  t.Options = aoScreenSaver | aoCenterPictures;
+  t.LoopCount = 0x1234;
+  t.WindowWidth = 800;
+  t.WindowHeight = 0xABCD;
+  t.EntryCount = 99;  // set by the writer
+  std::string album = (dir_ / "three").string();
+  WriteAlbum(player, album, items, t);
+  std::vector<uint8_t> b = Read(album);
+  const size_t L = b.size();
+  auto u16 = [&](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+  auto text_at = [&](size_t at) { return std::string(reinterpret_cast<const char*>(&b[at + 1]), b[at]); };
+
+  const size_t tr = L - 469;
+  EXPECT_EQ(b[tr], 0x85);
+  EXPECT_EQ(text_at(tr + 1), "My Title");
+  EXPECT_EQ(text_at(tr + 51), "1 May 2026");
+  EXPECT_EQ(text_at(tr + 101), "Status");
+  EXPECT_EQ(text_at(tr + 229), "Author");
+  EXPECT_EQ(text_at(tr + 279), "/home/me/out");
+  EXPECT_EQ(text_at(tr + 407), "song.wav");
+  EXPECT_EQ(b[tr + 457], 100);
+  EXPECT_EQ(b[tr + 458], aoScreenSaver | aoCenterPictures);
+  EXPECT_EQ(u16(tr + 459), 0x1234u);
+  EXPECT_EQ(u16(tr + 461), 800u);
+  EXPECT_EQ(u16(tr + 463), 0xABCDu);
+  EXPECT_EQ(u32(tr + 465), 3u);
+
+  // The entry table lies 3 x 67 = 201 bytes before the trailer; the items follow the program
+  // back to back and inflate (raw deflate, no header) to the files byte for byte.
+  size_t offset = program.size();
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t e = L - 469 - 201 + 67 * i;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(text_at(e), std::vector<std::string>({"one.bmp", "notes.txt", "three.gif"})[i]);
+    EXPECT_EQ(u32(e + 50), offset);
+    const uint32_t size = u32(e + 54);
+    EXPECT_EQ(b[e + 58], items[i].Effect);
+    EXPECT_EQ(b[e + 59], items[i].StepDelay);
+    EXPECT_EQ(b[e + 60], items[i].Flags);
+    for (size_t r = 61; r < 67; ++r) EXPECT_EQ(b[e + r], 0) << "reserved byte " << r;
+    ASSERT_LE(offset + size, L - 469 - 201);
+    EXPECT_NE(b[offset] & 0x0F, 0x08);  // not a zlib header (deflate method 8)
+    EXPECT_EQ(ZlibRawInflate(&b[offset], size), data[i]);
+    offset += size;
+  }
+  EXPECT_EQ(offset, L - 469 - 201);  // nothing between the last item and the table
 }
 
 TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
