@@ -296,5 +296,57 @@ TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
   TiffLzwDecode(nullptr, 0, 0, dec);
 }
 
+// The table holds entries up to 4095: once it is full only a clear code or the end code may
+// follow; any other code is an error.
+TEST(TiffLzw, FullTable) {
+  // A clear code, then 3839 codes 'A': the first stands alone, each later one adds an entry, so
+  // entries 258 to 4095 fill the table (widths grow at 511, 1023 and 2047).
+  std::vector<std::pair<int, int>> codes = {{256, 9}};
+  int next = 258;
+  auto width = [&] { return next >= 2047 ? 12 : next >= 1023 ? 11 : next >= 511 ? 10 : 9; };
+  codes.push_back({'A', 9});
+  for (int i = 1; i < 3839; ++i) {
+    codes.push_back({'A', width()});
+    ++next;
+  }
+  ASSERT_EQ(next, 4096);
+  struct Case {
+    int code;
+    bool secondRow;
+  };
+  for (Case c : {Case{'A', false}, Case{257, true}, Case{256, true}}) {
+    auto all = codes;
+    all.push_back({c.code, 12});
+    if (c.code == 256) all.push_back({'B', 9});
+    auto strip = TiffStream(all);
+    std::unique_ptr<TLzwState> dec;
+    const uint8_t* row = TiffLzwDecode(strip.data(), strip.size(), 3839, dec);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 3839), std::string(3839, 'A'));
+    const uint8_t* second = TiffLzwDecode(strip.data(), strip.size(), 1, dec);
+    EXPECT_EQ(second != nullptr, c.secondRow) << c.code;
+    if (second && c.code == 256) EXPECT_EQ(second[0], 'B');
+    TiffLzwDecode(nullptr, 0, 0, dec);
+  }
+}
+
+// Sub-blocks of the GIF encoder hold 254 bytes each, the last one fewer.
+TEST(GifLzw, SubBlocksOf254Bytes) {
+  auto pic = Picture(300, 200, 8, 17, false);
+  TMemoryStream s;
+  GifLzwEncode(s, 200, 300, false, pic.data(), 8);
+  const auto& b = s.Bytes();
+  size_t at = 1, blocks = 0;
+  while (at < b.size() && b[at] != 0) {
+    size_t len = b[at];
+    at += 1 + len;
+    ++blocks;
+    if (at < b.size() && b[at] != 0) EXPECT_EQ(len, 254u) << "block " << blocks;
+    else EXPECT_LE(len, 254u);
+  }
+  EXPECT_GT(blocks, 100u);
+  EXPECT_EQ(at + 1, b.size());  // the terminator ends the data
+}
+
 }  // namespace
 }  // namespace brm
