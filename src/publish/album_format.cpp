@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,12 +133,24 @@ std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw EOutOfMemory();
   std::vector<uint8_t> out(deflateBound(&zs, uLong(size)) + 16);
+  // zlib counts in 32 bits: files of 4 GiB and more go in pieces.
+  constexpr size_t kPiece = size_t(1) << 30;
+  size_t inLeft = size, outLeft = out.size();
   zs.next_in = const_cast<Bytef*>(data);
-  zs.avail_in = uInt(size);
   zs.next_out = out.data();
-  zs.avail_out = uInt(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  size_t produced = zs.total_out;
+  int rc = Z_OK;
+  do {
+    if (zs.avail_in == 0 && inLeft > 0) {
+      zs.avail_in = uInt(std::min(inLeft, kPiece));
+      inLeft -= zs.avail_in;
+    }
+    if (zs.avail_out == 0 && outLeft > 0) {
+      zs.avail_out = uInt(std::min(outLeft, kPiece));
+      outLeft -= zs.avail_out;
+    }
+    rc = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+  } while (rc == Z_OK);
+  size_t produced = size_t(zs.next_out - out.data());
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw Exception("Compression failed");
   out.resize(produced);
