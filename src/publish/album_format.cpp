@@ -57,6 +57,9 @@ std::string FileNamePart(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  // A folder opens as a stream here but has no data (and no length to trust).
+  if (fs::is_directory(path, ec)) throw EInOutError("Unable to open file " + path, 5);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EInOutError("Unable to open file " + path, 2);
   in.seekg(0, std::ios::end);

@@ -239,6 +239,16 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   EXPECT_THROW(reader.ReadItem(0), Exception);
 }
 
+// Files that cannot be read stop the build with a file error.
+TEST_F(AlbumTest, UnreadableItemsRaiseFileErrors) {
+  std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
+  std::string album = (dir_ / "album").string();
+  fs::create_directories(dir_ / "folder");
+  for (const fs::path& item : {dir_ / "missing.bmp", dir_ / "folder"})
+    EXPECT_THROW(WriteAlbum(plain, album, {{item.string()}}, AlbumTrailer{}), EInOutError) << item;
+  EXPECT_THROW(WriteAlbum((dir_ / "no_player").string(), album, {}, AlbumTrailer{}), EInOutError);
+}
+
 TEST_F(AlbumTest, ExportStaysInsideTheFolder) {
   std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
   std::string item = Write("pic.bmp", RandomBytes(300, 4));
