@@ -226,7 +226,10 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
   std::error_code ec;
   fs::copy_file(playerProgram, target, fs::copy_options::overwrite_existing, ec);
   if (ec) throw EInOutError("Cannot copy " + playerProgram + " to " + target + ": " + ec.message(), ec.value());
-  fs::permissions(target, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+  // The copy is the user's own program file, appended to next: writable by its owner even when
+  // the installed player is read-only.
+  fs::permissions(target, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec,
                   fs::perm_options::add, ec);
 
   std::fstream out(target, std::ios::binary | std::ios::in | std::ios::out);

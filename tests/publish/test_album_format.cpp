@@ -249,6 +249,19 @@ TEST_F(AlbumTest, UnreadableItemsRaiseFileErrors) {
   EXPECT_THROW(WriteAlbum((dir_ / "no_player").string(), album, {}, AlbumTrailer{}), EInOutError);
 }
 
+// A read-only installed player gives a copy that its owner can write and run.
+TEST_F(AlbumTest, CopyOfAReadOnlyPlayerIsWritable) {
+  std::string player = Write("player", std::vector<uint8_t>(300, 7));
+  fs::permissions(player, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string album = (dir_ / "album").string();
+  WriteAlbum(player, album, {}, AlbumTrailer{});
+  fs::perms p = fs::status(album).permissions();
+  EXPECT_NE(p & fs::perms::owner_write, fs::perms::none);
+  EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none);
+  AlbumReader reader;
+  EXPECT_TRUE(reader.Open(album));
+}
+
 TEST_F(AlbumTest, ExportStaysInsideTheFolder) {
   std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
   std::string item = Write("pic.bmp", RandomBytes(300, 4));
