@@ -209,10 +209,13 @@ SlideEntry ParseSlideLine(const std::string& line) {
       return fallback;
     }
   };
+  // The three numbers are the last three fields: a file name on this system may itself hold "|".
+  size_t first = parts.size() >= 4 ? parts.size() - 3 : 1;
   s.Path = parts[0];
-  s.Effect = uint8_t(number(1, 0));
-  s.StepDelay = uint8_t(number(2, 5));
-  s.Flags = uint8_t(number(3, 0) & 7);
+  for (size_t i = 1; i < first; ++i) s.Path += "|" + parts[i];
+  s.Effect = uint8_t(number(first, 0));
+  s.StepDelay = uint8_t(number(first + 1, 5));
+  s.Flags = uint8_t(number(first + 2, 0) & 7);
   return s;
 }
 

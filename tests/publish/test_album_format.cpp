@@ -293,6 +293,14 @@ TEST_F(AlbumTest, SlideLines) {
   EXPECT_EQ(FormatSlideLine(s), "/p/a.bmp|118|40|2");
   EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Effect, 300 & 0xFF);  // low 8 bits
   EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Flags, 7);             // bits 0 to 2
+  // A file name that holds "|" keeps it; the numbers are the last three fields.
+  SlideEntry bar = ParseSlideLine("/p/a|b.bmp|118|40|6");
+  EXPECT_EQ(bar.Path, "/p/a|b.bmp");
+  EXPECT_EQ(bar.Effect, 118);
+  EXPECT_EQ(bar.StepDelay, 40);
+  EXPECT_EQ(bar.Flags, 6);
+  EXPECT_EQ(ParseSlideLine(NewSlideLine("/p/x|y|z.gif")).Path, "/p/x|y|z.gif");
+  EXPECT_EQ(ParseSlideLine(NewSlideLine("/p/x|y|z.gif")).StepDelay, 5);
 }
 
 // A real program copied and appended to still runs and finds its own data, started from
