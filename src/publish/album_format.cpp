@@ -248,7 +248,7 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
       throw Exception("The album is too large: its data must stay below 4 GiB");
     out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
     AlbumEntry e;
-    e.Name = FileNamePart(item.Path);
+    e.Name = fs::path(item.Path).filename().string();  // "/" separates here; "\\" is a name character
     e.DataOffset = uint32_t(offset);
     e.DataSize = uint32_t(packed.size());
     e.Effect = item.Effect;

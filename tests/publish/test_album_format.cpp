@@ -249,6 +249,17 @@ TEST_F(AlbumTest, UnreadableItemsRaiseFileErrors) {
   EXPECT_THROW(WriteAlbum((dir_ / "no_player").string(), album, {}, AlbumTrailer{}), EInOutError);
 }
 
+// The stored name is the file-name part of the path; a backslash is part of a name here.
+TEST_F(AlbumTest, StoredNameIsTheFileNamePart) {
+  std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
+  std::string item = Write("slide\\one.bmp", RandomBytes(50, 9));
+  std::string album = (dir_ / "album").string();
+  WriteAlbum(plain, album, {{item}}, AlbumTrailer{});
+  AlbumReader reader;
+  ASSERT_TRUE(reader.Open(album));
+  EXPECT_EQ(reader.Entries()[0].Name, "slide\\one.bmp");
+}
+
 // A read-only installed player gives a copy that its owner can write and run.
 TEST_F(AlbumTest, CopyOfAReadOnlyPlayerIsWritable) {
   std::string player = Write("player", std::vector<uint8_t>(300, 7));
