@@ -415,7 +415,9 @@ DicomParser::Act DicomParser::ReadElement() {
     if (explicit_ && v == 13) v = 10;
 
     uint32_t length = v;
-    if (explicit_ || firstElement_) {
+    // Items and delimiters (group FFFE) carry no value representation in any encoding: their
+    // field is always the length, even when its bytes happen to spell one.
+    if ((explicit_ || firstElement_) && group != 0xFFFE) {
       if (Spells(b0, b1, kLongVRs) || Spells(b3, b2, kLongVRs)) {
         if (!reader_.ReadU32(length, header_.LittleEndian)) return Act::Stop;
         if (firstElement_) explicit_ = true;
@@ -485,13 +487,19 @@ bool DicomParser::Run() {
   header_.ImageStart = int32_t(imageStart);
   Finish();
   if (!readable_) return false;
+  if (MedicalSliceBytes(header_) < 0) return false;
   if (header_.RleCompressed) {
     // The samples are decoded from the fragments, which must have been found.
     return header_.FragmentOffset > 0;
   }
-  if (MedicalSliceBytes(header_) < 0) return false;
   if (!MedicalSamplesFit(header_, fileSize_)) {
     messages_.Show("Error: Dicom header exceeds file size.");
+    return false;
+  }
+  // The first image must lie within the pixel data element, not run on into what follows it.
+  // GE private lengths keep only 16 bits and say nothing about the image's size.
+  if (!geLengths_ && int64_t(header_.PixelDataLength) < MedicalSliceBytes(header_)) {
+    messages_.Show(kMedicalDataBeyondFile);
     return false;
   }
   return true;

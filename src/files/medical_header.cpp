@@ -19,7 +19,7 @@ void ClearMedicalHeader(MedicalHeader& header) {
 }
 
 int64_t MedicalSliceBytes(const MedicalHeader& header) {
-  if (header.DimX < 1 || header.DimY < 1) return -1;
+  if (header.DimX < 1 || header.DimY < 1 || header.DimZ < 1 || header.DimT < 1) return -1;
   const int32_t bits = header.BitsAllocated;
   if (bits < 1 || bits > 64) return -1;
   const int64_t samplesPerPixel = std::max<int32_t>(header.SamplesPerPixel, 1);

@@ -17,13 +17,16 @@ namespace {
 // glued to a large block of samples is not loaded whole.
 constexpr int64_t kHeaderTextLimit = 1 << 20;
 
-std::string LoadHeaderText(const MedicalSource& source, const MedicalMessages& messages) {
+// A short read is shown and the text read so far is returned; complete tells which.
+std::string LoadHeaderText(const MedicalSource& source, const MedicalMessages& messages, bool& complete) {
+  complete = true;
   const int64_t size = std::min(source.Size(), kHeaderTextLimit);
   std::string text(size_t(std::max<int64_t>(size, 0)), '\0');
   const size_t got = source.ReadAt(0, text.data(), text.size());
   if (got < text.size()) {
     messages.Show("Disk error: Unable to read full input file.");
     text.resize(got);
+    complete = false;
   }
   return text;
 }
@@ -120,8 +123,8 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
                          const MedicalMessages& messages) {
   ClearMedicalHeader(Header);
   const std::string original = FileName;
-  bool found = false, isUnsigned = false, isFloat = false;
-  const std::string text = LoadHeaderText(source, messages);
+  bool found = false, isUnsigned = false, isFloat = false, complete = true;
+  const std::string text = LoadHeaderText(source, messages, complete);
 
   for (const std::string& line : SplitLines(text)) {
     if (line.empty()) continue;  // the gap between CR and LF, or a blank line
@@ -222,7 +225,8 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
     messages.Show(kMedicalDataBeyondFile);
     return false;
   }
-  return true;
+  // What was read is kept, but a header that could not be read whole is not trusted.
+  return complete;
 }
 
 namespace {
@@ -264,7 +268,8 @@ bool ReadParHeader(const MedicalSource& source, MedicalHeader& Header, std::stri
   ClearMedicalHeader(Header);
   bool found = false, firstSlope = true;
   int32_t scanX = 0, scanY = 0;
-  const std::string text = LoadHeaderText(source, messages);
+  bool complete = true;
+  const std::string text = LoadHeaderText(source, messages, complete);
 
   for (const std::string& line : SplitLines(text)) {
     if (line.empty()) continue;
@@ -330,7 +335,7 @@ bool ReadParHeader(const MedicalSource& source, MedicalHeader& Header, std::stri
     messages.Show(kMedicalDataBeyondFile);
     return false;
   }
-  return true;
+  return complete;
 }
 
 bool ReadInterfileHeader(MedicalHeader& Header, std::string& FileName, const MedicalMessages& messages) {

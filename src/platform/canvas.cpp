@@ -5,6 +5,8 @@
 // the pixels an operation covers are written, with their alpha byte set to 0.
 #include "platform/canvas.h"
 
+#include "platform/sys_colors.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -32,21 +34,10 @@ namespace {
 // absurd rectangle cannot make millions of rows.
 constexpr int kRegionLimit = 1 << 18;
 
-// Default colours of the platform's system-colour indexes (clBtnFace and friends), as 0xRRGGBB.
-constexpr uint32_t kSystemColors[31] = {
-    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
-    0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0,
-    0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
-    0xFFFFE1, 0xB5B5B5, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
-
 // A TColor (red in the low byte, system colours with the top byte 0x80) as the colour part of a
 // pixel word (0x00RRGGBB).
 uint32_t PixelOf(TCanvasColor color) {
-  uint32_t v = static_cast<uint32_t>(color);
-  if ((v & 0xFF000000u) == 0x80000000u) {
-    uint32_t idx = v & 0xFF;
-    return idx < 31 ? kSystemColors[idx] : 0;
-  }
+  uint32_t v = static_cast<uint32_t>(ColorToRGB(color));
   return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 

@@ -5,8 +5,8 @@
 //
 // A TCanvas does not own its pixels: it draws into a top-down buffer of width x height 32-bit
 // words (blue, green, red, alpha in memory), such as a TBitmap32's. Colours are the class
-// library's TColor values (red in the low byte; system colours, top byte 0x80, are resolved to
-// the platform's default scheme).
+// library's TColor values (red in the low byte; system colours, top bit set, are resolved
+// through ColorToRGB of platform/sys_colors.h).
 //
 // Habits kept from the platform's device context:
 // - Rectangle, Ellipse, RoundRect and Pie with a pen cover their box [x1, x2) x [y1, y2); with a

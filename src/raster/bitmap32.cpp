@@ -377,8 +377,9 @@ void TBitmap32::Clear(TColor32 color) {
 }
 
 void TBitmap32::FillRectRaw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color) {
-  const size_t n = size_t(x2 - x1);
-  for (int32_t y = y1; y < y2; ++y) std::fill_n(GetPixelPtr(x1, y), n, color);
+  // No clipping; corners the wrong way round name no columns.
+  if (x2 > x1)
+    for (int32_t y = y1; y < y2; ++y) std::fill_n(GetPixelPtr(x1, y), size_t(x2 - x1), color);
   Changed();
 }
 

@@ -10,21 +10,6 @@ uint8_t GammaTable[256];
 
 namespace {
 
-// The usual light-grey desktop scheme, by system colour index (COLOR_SCROLLBAR = 0 ...).
-constexpr TColor kSysColors[] = {
-    0xC8C8C8, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
-    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
-    0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
-    0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xFF9933, 0xF0F0F0};
-
-TColor DefaultResolver(TColor color) {
-  unsigned index = unsigned(color) & 0xFF;
-  if (index < sizeof(kSysColors) / sizeof(kSysColors[0])) return kSysColors[index];
-  return 0;
-}
-
-TSysColorResolver g_resolver = DefaultResolver;
-
 float HueChannel(float m1, float m2, float h) {
   h = h - std::floor(h);
   float v;
@@ -38,13 +23,6 @@ float HueChannel(float m1, float m2, float h) {
 uint8_t ToByte(float v) { return uint8_t(Round(double(v) * 255)); }
 
 }  // namespace
-
-void SetSysColorResolver(TSysColorResolver resolver) { g_resolver = resolver ? resolver : DefaultResolver; }
-
-TColor ColorToRGB(TColor color) {
-  if (color < 0) return g_resolver(color) & 0xFFFFFF;
-  return color;
-}
 
 TColor32 Color32(TColor winColor) {
   uint32_t c = uint32_t(ColorToRGB(winColor));

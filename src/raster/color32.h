@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sys_colors.h"
+
 namespace brm {
 
 using TColor32 = uint32_t;
@@ -18,12 +20,10 @@ using TColor = int32_t;
 constexpr TColor32 clBlack32 = 0xFF000000u;
 constexpr TColor32 clWhite32 = 0xFFFFFFFFu;
 
-// System colour resolver: turns a system colour index (top byte set) into a concrete RGB TColor.
-// The user-interface layer installs one that reads the desktop palette; without it a fixed
-// table of the usual light-grey scheme is used.
-using TSysColorResolver = TColor (*)(TColor);
-void SetSysColorResolver(TSysColorResolver resolver);
-TColor ColorToRGB(TColor color);
+// Class-library colours used by the engine's defaults.
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clBtnFace = TColor(0x8000000F);
 
 TColor32 Color32(TColor winColor);
 constexpr TColor32 Color32FromRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {

@@ -42,10 +42,10 @@ void RGBToHSL(double r, double g, double b, double& h, double& s, double& l);
 // The inverse: red, green and blue 0..1 from hue (wrapped once into 0..1), saturation, lightness.
 void HSLToRGB(double h, double s, double l, double& r, double& g, double& b);
 
-// The gradient painter used by the band fill and the seamless tile. Installed by the gradient
-// fill unit when it starts: fills `bmp` with a gradient in its own GradientStyle between two
+// The gradient painter used by the band fill and the seamless tile: GradientFill unless a test
+// puts another in its place. It fills `bmp` with a gradient in its own GradientStyle between two
 // class-library colours around (cx, cy), drawing through `target` (always `bmp` itself).
-// Without one, the steps that need a gradient leave their scratch picture as it was.
+// When empty, the steps that need a gradient leave their scratch picture as it was.
 using TGradientFillProc = void (*)(TBitmap32& bmp, TBitmap32& target, TColor color1, TColor color2, int32_t cx,
                                    int32_t cy);
 extern TGradientFillProc EffectsGradientFill;

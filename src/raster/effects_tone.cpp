@@ -7,13 +7,14 @@
 #include "raster/blend_modes.h"
 #include "raster/effects.h"
 #include "raster/effects_util.h"
+#include "raster/gradient_fill.h"
 #include "raster/random.h"
 
 namespace brm {
 
 using namespace fx;
 
-TGradientFillProc EffectsGradientFill = nullptr;
+TGradientFillProc EffectsGradientFill = &GradientFill;
 
 int32_t RoundClamp(int32_t lo, int32_t hi, double x) {
   if (x < lo) return lo;

@@ -425,7 +425,33 @@ TEST(DicomHeaderTest, MessagesOfTheErrorPaths) {
     EXPECT_EQ(o.header.ImageStart, int32_t(set.Size() - 32));
   }
   {
-    // Pixel data shorter than the image it describes.
+    DataSet set;
+    set.US(0x0028, 0x0010, 4).US(0x0028, 0x0011, 4).US(0x0028, 0x0100, 16).US(0x0028, 0x0101, 20).Pixels(32);
+    const Outcome o = Parse(set);
+    EXPECT_FALSE(o.readable);
+    EXPECT_EQ(o.shown, std::vector<std::string>{
+                           "This software can only read 8, 12 and 16 bit DICOM files. This file stores 20 bits per voxel."});
+  }
+  {
+    // Once refused, the parse ends at the pixel data group's length: what follows is not read.
+    DataSet set;
+    set.Image(4, 4, 10).Explicit(0x7FE0, 0x0000, "UL", std::string("\x0c\0\0\0", 4));
+    set.ExplicitLength(0x7FE0, 0x0008, "OB", 0x00010100).Raw(std::string(100, 'x'));
+    const Outcome o = Parse(set);
+    EXPECT_FALSE(o.readable);
+    EXPECT_EQ(o.shown, std::vector<std::string>{
+                           "This software can only read 8, 12 and 16 bit DICOM files. This file allocates 10 bits per voxel."});
+  }
+  {
+    // Pixel data shorter than the image it describes, with other elements behind it in the file.
+    DataSet set;
+    set.Image(8, 8, 16).Pixels(100).Explicit(0xFFFC, 0xFFFC, "OB", std::string(100, '\0'));
+    const Outcome o = Parse(set);
+    EXPECT_FALSE(o.readable);
+    EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile});
+  }
+  {
+    // Pixel data shorter than the image it describes, at the end of the file.
     DataSet set;
     set.Image(8, 8, 16).Pixels(100);
     const Outcome o = Parse(set);
@@ -532,6 +558,53 @@ TEST(DicomHeaderTest, ImplicitDataSetWithoutPreambleAndTheByteOrderRepair) {
     EXPECT_EQ(h.DimX, 1);
     EXPECT_EQ(h.ImageStart, int32_t(b.data.size() - 4));
   }
+  // A big-endian data set whose first group is 2: its length of 4 reads 0x04000000 little-endian,
+  // so the order turns to big-endian, without a message, and stays so for the samples.
+  {
+    Bytes b;
+    size_t at = 0;
+    auto element = [&](uint16_t g, uint16_t e, const std::string& value) {
+      b.BE16(at, g);
+      b.BE16(at + 2, e);
+      b.BE32(at + 4, uint32_t(value.size()));
+      b.Text(at + 8, value);
+      at += 8 + value.size();
+    };
+    element(0x0002, 0x0001, std::string("\x00\x01\x00\x00", 4));
+    element(0x0028, 0x0010, std::string("\x00\x02", 2));
+    element(0x0028, 0x0011, std::string("\x00\x03", 2));
+    element(0x0028, 0x0100, std::string("\x00\x10", 2));
+    element(0x7FE0, 0x0010, std::string(12, '\x02'));
+    const MedicalMemorySource source = b.Source();
+    MessageLog log;
+    MedicalHeader h;
+    ASSERT_TRUE(ReadDicomHeader(source, h, log.Messages()));
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_EQ(h.DimY, 2);
+    EXPECT_EQ(h.DimX, 3);
+    EXPECT_EQ(h.BitsAllocated, 16);
+    EXPECT_EQ(h.LittleEndian, 0);
+    EXPECT_EQ(h.ImageStart, int32_t(b.data.size() - 12));
+  }
+}
+
+TEST(DicomHeaderTest, GePrivateSyntaxCutsLengthsAndGivesBigEndianSamples) {
+  // The header is implicit little-endian; lengths keep their low 16 bits and the samples are
+  // big-endian, as the syntax says.
+  DataSet set("1.2.840.113619.5.2");
+  // Read whole, this length would lie inside the file and stop the parse as far too large.
+  set.Implicit(0x0009, 0x1001, 0x00010004, "GEMS");
+  set.Implicit(0x0028, 0x0010, 2, std::string("\x00\x01", 2));
+  set.Implicit(0x0028, 0x0011, 2, std::string("\x00\x01", 2));
+  set.Implicit(0x0028, 0x0100, 2, std::string("\x10\x00", 2));
+  set.Implicit(0x7FE0, 0x0010, 2 * 256 * 256, std::string(2 * 256 * 256, '\x01'));
+  const Outcome o = Parse(set);
+  ASSERT_TRUE(o.readable);
+  EXPECT_EQ(o.header.DimY, 256);
+  EXPECT_EQ(o.header.DimX, 256);
+  EXPECT_EQ(o.header.ImageStart, int32_t(set.Size() - 2 * 256 * 256));
+  EXPECT_EQ(o.header.LittleEndian, 0);
+  EXPECT_TRUE(o.shown.empty());
 }
 
 TEST(DicomHeaderTest, ExplicitFieldOfThirteenIsReadAsTen) {
@@ -572,6 +645,37 @@ TEST(DicomHeaderTest, RleFragmentsComeOnlyFromThePixelData) {
   EXPECT_EQ(o.header.FragmentLength, 70000);
   EXPECT_EQ(o.header.ImageStart, int32_t(set.Size()));
   EXPECT_EQ(o.header.RleCompressed, 1);
+}
+
+TEST(DicomHeaderTest, ItemLengthsAreNeverTakenForValueRepresentations) {
+  // Items carry no value representation, whatever their length's bytes spell: a fragment of
+  // 0x4144 bytes ("DA") or 0x424F bytes ("OB") is skipped whole like any other.
+  for (uint32_t length : {0x4144u, 0x424Fu}) {
+    SCOPED_TRACE(length);
+    DataSet set("1.2.840.10008.1.2.5");
+    set.Image(2, 2, 8);
+    set.ExplicitLength(0x7FE0, 0x0010, "OB", 0xFFFFFFFF);
+    set.Tag(0xFFFE, 0xE000, 0);
+    set.Tag(0xFFFE, 0xE000, length);
+    set.Raw(std::string(length, '\x07'));
+    set.Tag(0xFFFE, 0xE0DD, 0);
+    const Outcome o = Parse(set);
+    ASSERT_TRUE(o.readable);
+    EXPECT_EQ(o.header.FragmentLength, int32_t(length));
+    EXPECT_EQ(o.header.ImageStart, int32_t(set.Size()));
+    EXPECT_TRUE(o.shown.empty());
+  }
+}
+
+TEST(DicomHeaderTest, RleDataSetMustDescribeAnImage) {
+  // Fragments alone are not enough: rows of 0 describe no picture.
+  DataSet set("1.2.840.10008.1.2.5");
+  set.Image(0, 2, 8);
+  set.ExplicitLength(0x7FE0, 0x0010, "OB", 0xFFFFFFFF);
+  set.Tag(0xFFFE, 0xE000, 0);
+  set.Tag(0xFFFE, 0xE000, 8).Raw(std::string(8, '\x01'));
+  set.Tag(0xFFFE, 0xE0DD, 0);
+  EXPECT_FALSE(Parse(set).readable);
 }
 
 TEST(DicomHeaderTest, LongTextValuesAreSkippedWhole) {

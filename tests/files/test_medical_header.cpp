@@ -88,6 +88,12 @@ TEST(MedicalDispatchTest, SmallAndMissingFilesAreNotReadableAndSilent) {
     EXPECT_FALSE(o.readable) << size;
     EXPECT_TRUE(o.shown.empty()) << size;
   }
+  // A sound DICOM file is not looked at when it is 300 bytes or less.
+  for (size_t size : {size_t(300), size_t(301)}) {
+    const Outcome o = Dispatch(SmallDicom(size));
+    EXPECT_EQ(o.readable, size > 300) << size;
+    EXPECT_TRUE(o.shown.empty()) << size;
+  }
   MedicalHeader h;
   std::string name = "/nonexistent/folder/none.dcm";
   EXPECT_FALSE(ReadMedicalHeader(name, h));
@@ -222,6 +228,8 @@ TEST(MedicalDispatchTest, TextHeadersAreFoundByTheLettersOfTheirFirst20Bytes) {
       {"\t!Interfile :=\r\n", true},
       {"\r\n\r\n!INTERFILE :=\r\n", true},  // blank lines before the key are ignored
       {"; header of a scan\r\n; as written !INTERFILE :=\r\n", false},  // the word lies past byte 20
+      {std::string(10, ' ') + "!INTERFILE :=\r\n", true},   // its last letter is the 20th byte
+      {std::string(11, ' ') + "!INTERFILE :=\r\n", false},  // ... and here the 21st
   };
   for (const Case& c : cases) {
     const Outcome o = DispatchText(c.first + body);
@@ -415,6 +423,49 @@ TEST(ParTest, SizesMustDescribeAnImage) {
                                          "!END OF INTERFILE :=\n\n");
   EXPECT_FALSE(interfile.readable);
   EXPECT_EQ(interfile.shown, std::vector<std::string>{kMedicalDataBeyondFile});
+  // A volume of no slices is no image either.
+  for (const char* text : {"!INTERFILE :=\n!name of data file := a.img\n!matrix size [3] := 0\n!END OF INTERFILE :=\n\n",
+                           "# === DATA DESCRIPTION FILE ===\n. Max. number of slices/locations : -2\n\n",
+                           "# === DATA DESCRIPTION FILE ===\n. Max. number of dynamics : 0\n\n"}) {
+    const Outcome o = DispatchText(text, "/scans/brain.par");
+    EXPECT_FALSE(o.readable) << text;
+    EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile}) << text;
+  }
+}
+
+// A file whose reads stop short of the size it reports, as on a failing disk.
+class ShortReadSource final : public MedicalSource {
+ public:
+  ShortReadSource(const std::string& text, size_t readable) : text_(text), readable_(readable) {}
+  int64_t Size() const override { return int64_t(text_.size()); }
+  size_t ReadAt(int64_t offset, void* buf, size_t n) const override {
+    if (offset < 0 || size_t(offset) >= readable_) return 0;
+    const size_t count = std::min(n, readable_ - size_t(offset));
+    std::memcpy(buf, text_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  std::string text_;
+  size_t readable_;
+};
+
+TEST(ParTest, TextHeadersThatCannotBeReadWholeAreNotReadable) {
+  const std::string interfile =
+      "!INTERFILE :=\n!name of data file := a.img\n!matrix size [1] := 4\n!matrix size [2] := 4\n"
+      "!END OF INTERFILE :=\n\n";
+  const std::string par = std::string(kParHeader) + "\n";
+  for (const std::string& text : {interfile, par}) {
+    // Everything that matters is read; only the last bytes fail.
+    const ShortReadSource source(text, text.size() - 2);
+    MessageLog log;
+    MedicalHeader h;
+    std::string name = "/scans/head.hdr";
+    const bool readable = text == par ? ReadParHeader(source, h, name, log.Messages())
+                                      : ReadInterfileHeader(source, h, name, log.Messages());
+    EXPECT_FALSE(readable) << text;
+    EXPECT_EQ(log.shown, std::vector<std::string>{"Disk error: Unable to read full input file."});
+  }
 }
 
 TEST(ParTest, RecFileIsCheckedOnDisk) {

@@ -1,5 +1,6 @@
 // Drawing through the device-context stand-in: only touched pixels change, and they get alpha 0.
 #include "platform/canvas.h"
+#include "platform/sys_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -557,6 +558,17 @@ TEST(CanvasShapes, SetPixelWritesColourWithAlphaZero) {
   // System colours are resolved (clWindow is white).
   s.canvas.SetPixel(0, 0, static_cast<TCanvasColor>(0x80000005));
   EXPECT_EQ(s.At(0, 0), 0x00FFFFFFu);
+  // The other form of the same index (top byte 0xFF) is the same system colour.
+  s.canvas.SetPixel(1, 0, static_cast<TCanvasColor>(0xFF000005u));
+  EXPECT_EQ(s.At(1, 0), 0x00FFFFFFu);
+  // An installed resolver answers both forms.
+  SetSysColorResolver([](TCanvasColor) -> TCanvasColor { return 0x0000FF; });
+  s.canvas.SetPixel(2, 0, static_cast<TCanvasColor>(0xFF00000Fu));
+  s.canvas.SetPixel(3, 0, static_cast<TCanvasColor>(0x8000000Fu));
+  SetSysColorResolver(nullptr);
+  EXPECT_EQ(s.At(2, 0), 0x00FF0000u);
+  EXPECT_EQ(s.At(3, 0), 0x00FF0000u);
+  EXPECT_EQ(ColorToRGB(0x123456), 0x123456);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -181,6 +181,43 @@ TEST(Bitmap32Pixels, SetPixelXSAtWholeCoordinatesWeighsTopLeftOnly) {
       }
 }
 
+TEST(Bitmap32Pixels, AntiAliasedWriteSpreadsGammaWeightsOverFourPixels) {
+  // (1.25, 1.75): fx = 64, fy = 192. Each corner takes CombineMem with its own product of the
+  // gamma-corrected fractions and the colour's alpha, so a swapped corner shows.
+  const uint8_t* g = GammaTable;
+  const TColor32 colour = 0xC0FFFFFFu;  // alpha 192
+  const uint32_t a = 192, fx = 64, fy = 192;
+  struct Corner {
+    int x, y;
+    uint32_t weight;
+  } corners[] = {
+      {1, 1, (g[255 - fx] * a * g[255 - fy]) >> 16},
+      {2, 1, (g[fx] * a * g[255 - fy]) >> 16},
+      {2, 2, (g[fx] * a * g[fy]) >> 16},
+      {1, 2, (g[255 - fx] * a * g[fy]) >> 16},
+  };
+  // the four weights differ, so each corner is told apart
+  EXPECT_NE(corners[0].weight, corners[2].weight);
+  EXPECT_NE(corners[1].weight, corners[3].weight);
+  for (bool clipped : {false, true}) {
+    TBitmap32 b;
+    b.SetSize(4, 4);
+    b.Clear(0xFF000000);
+    if (clipped)
+      b.SetPixelAAS(256 + 64, 256 + 192, colour);
+    else
+      b.SetPixelAA(256 + 64, 256 + 192, colour);
+    EMMS();
+    for (const Corner& c : corners) {
+      TColor32 want = 0xFF000000u;
+      CombineMem(colour, want, c.weight);
+      EXPECT_EQ(b.GetPixel(c.x, c.y), want) << c.x << "," << c.y << (clipped ? " clipped" : "");
+    }
+    EXPECT_EQ(b.GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(b.GetPixel(3, 3), 0xFF000000u);
+  }
+}
+
 TEST(Bitmap32Pixels, AntiAliasedWritesStayInsideAtTheEdges) {
   // Half-pixel positions around every corner: each of the four target pixels that exist is
   // written, none outside (the sanitizer catches any stray write).
@@ -247,6 +284,24 @@ TEST(Bitmap32Fill, FillRectSClipsToTheBitmap) {
         EXPECT_EQ(b.GetPixel(x, y), PtInRect(c.expected, {x, y}) ? 0xFFABCDEFu : 0u)
             << c.r.Left << "," << c.r.Top << "," << c.r.Right << "," << c.r.Bottom << " at " << x << "," << y;
   }
+}
+
+TEST(Bitmap32Fill, FillRectRawFillsItsColumnsAndRowsOnly) {
+  TBitmap32 b;
+  b.SetSize(5, 4);
+  b.Clear(0);
+  int fired = 0;
+  b.OnChange = [&](TThreadPersistent*) { ++fired; };
+  b.FillRectRaw(1, 1, 4, 3, 0xFF445566);
+  EXPECT_EQ(fired, 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(b.GetPixel(x, y), (x >= 1 && x < 4 && y >= 1 && y < 3) ? 0xFF445566u : 0u) << x << "," << y;
+  // Columns X1..X2-1 and rows Y1..Y2-1 are empty when the corners are the wrong way round.
+  b.FillRectRaw(4, 0, 1, 4, 0xFFFFFFFF);
+  b.FillRectRaw(0, 3, 5, 1, 0xFFFFFFFF);
+  EXPECT_EQ(b.GetPixel(2, 0), 0u);
+  EXPECT_EQ(b.GetPixel(2, 2), 0xFF445566u);
 }
 
 TEST(Bitmap32Fill, ResetAlphaKeepsColour) {

@@ -275,6 +275,51 @@ TEST(Bitmap32Shadow, DirectionsAlphaAndTransparentPixels) {
   }
 }
 
+TEST(Bitmap32Shadow, ShadowIsStretchedToTheTargetButThePictureIsNot) {
+  // The silhouette is stretched into the offset target rectangle; the picture itself goes to
+  // the target's top-left corner at its own size.
+  TBitmap32 src, dst;
+  Fill(src, 4, 4, 0xFFFF0000);
+  src.SetDrawMode(dmBlend);
+  src.ShadowDirection = 4;  // down
+  src.ShadowDistance = 3;
+  const TColor32 bg = 0xFFFFFFFF;
+  Fill(dst, 16, 16, bg);
+  dst.DrawRects({2, 2, 10, 10}, {0, 0, 4, 4}, &src);
+  const TColor32 shadow = Blended(0x60000000, bg);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      TColor32 expected = bg;
+      if (x >= 2 && x < 10 && y >= 5 && y < 13) expected = shadow;
+      if (x >= 2 && x < 6 && y >= 2 && y < 6) expected = 0xFFFF0000;
+      ASSERT_EQ(dst.GetPixel(x, y), expected) << x << "," << y;
+    }
+}
+
+TEST(Bitmap32Shadow, WithoutShadowTheTargetIsStretchedAndNoCombineEventIsUsed) {
+  TBitmap32 src;
+  Ramp(src, 2, 2);
+  src.SetDrawMode(dmCustom);
+  int calls = 0;
+  src.OnPixelCombine = [&](TColor32, TColor32& b, TColor32) {
+    ++calls;
+    b = 0x12345678;
+  };
+  TBitmap32 dst;
+  Fill(dst, 6, 6, 0);
+  dst.DrawRects({1, 1, 5, 5}, {0, 0, 2, 2}, &src);
+  EXPECT_EQ(calls, 0);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+      ASSERT_EQ(dst.GetPixel(x, y), inside ? src.GetPixel((x - 1) / 2, (y - 1) / 2) : 0u) << x << "," << y;
+    }
+  // the stretched transfer of the whole bitmap does pass the event
+  src.DrawToRect(&dst, {0, 0, 4, 4});
+  EXPECT_EQ(calls, 16);
+  EXPECT_EQ(dst.GetPixel(3, 3), 0x12345678u);
+}
+
 TEST(Bitmap32Clipped, NegativeSourceLeftMovesThePicture) {
   struct Case {
     int dstLeft, expectedLeft;
@@ -289,6 +334,39 @@ TEST(Bitmap32Clipped, NegativeSourceLeftMovesThePicture) {
       EXPECT_EQ(dst.GetPixel(x, 1), sx >= 0 && sx < 6 ? src.GetPixel(sx, 1) : 0u) << c.dstLeft << " at " << x;
     }
   }
+}
+
+TEST(Bitmap32Clipped, NegativeSourceTopMovesThePictureDownAndNotifies) {
+  struct Case {
+    int dstTop, expectedTop;
+  } cases[] = {{0, 4}, {10, 14}, {-2, 2}};
+  for (const Case& c : cases) {
+    TBitmap32 src, dst;
+    Ramp(src, 2, 5);
+    Fill(dst, 2, 30, 0);
+    int fired = 0;
+    dst.OnChange = [&](TThreadPersistent*) { ++fired; };
+    EXPECT_TRUE(src.DrawClipped(&dst, {0, c.dstTop, 2, c.dstTop + 9}, {0, -4, 2, 5}, false));
+    EXPECT_EQ(fired, 1);
+    for (int y = 0; y < 30; ++y) {
+      const int sy = y - c.expectedTop;
+      EXPECT_EQ(dst.GetPixel(1, y), sy >= 0 && sy < 5 ? src.GetPixel(1, sy) : 0u) << c.dstTop << " at " << y;
+    }
+  }
+}
+
+TEST(Bitmap32Clipped, SourceBeyondBothSidesIsCutOnBothWithoutScaling) {
+  // Left and right (and top and bottom) are each taken off the destination by their own excess,
+  // so a 1:1 stretched transfer stays 1:1.
+  TBitmap32 src, dst;
+  Ramp(src, 4, 3);
+  Fill(dst, 14, 9, 0);
+  EXPECT_TRUE(src.DrawClipped(&dst, {3, 1, 11, 8}, {-2, -1, 6, 6}, true));
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 14; ++x) {
+      const bool inside = x >= 5 && x < 9 && y >= 2 && y < 5;
+      ASSERT_EQ(dst.GetPixel(x, y), inside ? src.GetPixel(x - 5, y - 2) : 0u) << x << "," << y;
+    }
 }
 
 TEST(Bitmap32Clipped, SourceBeyondTheRightAndBottomIsCut) {
@@ -363,6 +441,43 @@ TEST(Bitmap32Canvas, CopiesToADrawingSurface) {
   empty.DrawToDC(dc, 0, 0);
   empty.BlitToDC(dc, nullptr, 0, 0, 0, 0, 2, 2, 0, 0);
   EXPECT_EQ(screen[0], 0xDEADBEEFu);
+}
+
+TEST(Bitmap32Canvas, StretchedCopiesToADrawingSurface) {
+  std::vector<uint32_t> screen(8 * 8, 0xDEADBEEF);
+  TCanvas dc(screen.data(), 8, 8);
+  TBitmap32 b;
+  Ramp(b, 4, 4);
+  auto at = [&](int x, int y) { return screen[size_t(y * 8 + x)]; };
+  auto reset = [&] { std::fill(screen.begin(), screen.end(), 0xDEADBEEF); };
+
+  // straight from the pixels: the source rectangle counts
+  b.DrawToDCRects(dc, {0, 0, 2, 2}, {2, 1, 4, 3}, true);
+  EXPECT_EQ(at(0, 0), b.GetPixel(2, 1));
+  EXPECT_EQ(at(1, 1), b.GetPixel(3, 2));
+  EXPECT_EQ(at(2, 0), 0xDEADBEEFu);
+
+  // through a picture: the whole bitmap into the destination, the source rectangle unused
+  reset();
+  b.DrawToDCRects(dc, {0, 0, 8, 8}, {2, 1, 4, 3}, false);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(at(x, y), b.GetPixel(x / 2, y / 2)) << x << "," << y;
+
+  // sizes that differ: DstW and DstH are taken as the right and bottom edges
+  reset();
+  b.BlitToDC(dc, nullptr, 1, 2, 0, 0, 5, 6, 4, 4);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 1 && x < 5 && y >= 2 && y < 6;
+      ASSERT_EQ(at(x, y), inside ? b.GetPixel(x - 1, y - 2) : 0xDEADBEEFu) << x << "," << y;
+    }
+
+  // equal sizes: a copy of that part
+  reset();
+  b.BlitToDC(dc, nullptr, 0, 0, 1, 2, 2, 2, 2, 2);
+  EXPECT_EQ(at(0, 0), b.GetPixel(1, 2));
+  EXPECT_EQ(at(1, 1), b.GetPixel(2, 3));
+  EXPECT_EQ(at(2, 2), 0xDEADBEEFu);
 }
 
 TEST(Bitmap32Canvas, DrawFromDCCopiesIntoThePixels) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "raster/effects.h"
+#include "raster/gradient_fill.h"
 #include "raster/paint_context.h"
 #include "test_effects_support.h"
 
@@ -340,7 +341,7 @@ TEST(MakeTile, HalvesSwapUnderTheMaskAndTheMaskIsAskedOfTheGradientFill) {
   EXPECT_EQ(gLastGradient.calls, 0);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.GetPixel(x, y), RGB(x * 30, ((y + 3) % 6) * 40, 0));
-  EffectsGradientFill = nullptr;
+  EffectsGradientFill = &GradientFill;
 }
 
 }  // namespace

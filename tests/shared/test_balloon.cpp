@@ -142,6 +142,51 @@ TEST_F(BalloonTest, MeasuringText) {
   balloon.SetCaption(std::string(256, 'w') + "\nsecond line");
   QRect capped(0, 0, 100000, 100);
   EXPECT_EQ(balloon.DoDrawText(capped, DT_CALCRECT), oneLine);
+
+  // The 256 characters are counted in the caption as given, each line break of CR LF as two:
+  // 100 lines of "a" CR LF keep 85 whole lines and the "a" of the 86th.
+  std::string crlf, lf;
+  for (int i = 0; i < 100; ++i) crlf += "a\r\n";
+  for (int i = 0; i < 85; ++i) lf += "a\n";
+  lf += "a";
+  balloon.SetCaption(lf);
+  int expected = balloon.LastTextHeight();
+  balloon.SetCaption(crlf);
+  EXPECT_EQ(balloon.LastTextHeight(), expected);
+}
+
+// Whether any pixel of the area is dark (text in the pen colour on the white fill).
+bool HasDarkPixel(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qRed(image.pixel(x, y)) < 128) return true;
+  return false;
+}
+
+TEST_F(BalloonTest, TextIsDrawnInTheMeasuredRectangle) {
+  // Text taller than the text rectangle runs on below it, to where the control clips it.
+  TBalloon tall(&parent_);
+  tall.resize(160, 100);
+  tall.SetYOffset(20);  // text rectangle: rows 20 to 79
+  std::string lines;
+  for (int i = 0; i < 12; ++i) lines += "WWWW\n";
+  tall.SetCaption(lines);
+  QImage image = Render(tall);
+  ASSERT_GT(tall.LastTextHeight(), 60);
+  EXPECT_TRUE(HasDarkPixel(image, QRect(QPoint(17, 20), QPoint(60, 79))));
+  EXPECT_TRUE(HasDarkPixel(image, QRect(QPoint(17, 80), QPoint(60, 97))));
+
+  // Right-aligned lines line up on the right of the widest line, which starts at the left.
+  TBalloon right(&parent_);
+  right.resize(300, 60);
+  right.SetAlignment(taRightJustify);
+  right.SetCaption("i\nWWWWWW");
+  QRect measured(0, 0, 1000, 100);
+  right.DoDrawText(measured, DT_WORDBREAK | DT_EXPANDTABS | DT_CALCRECT);
+  image = Render(right);
+  int textLeft = 12 + 5, textRight = textLeft + measured.width();
+  EXPECT_TRUE(HasDarkPixel(image, QRect(QPoint(textLeft, 4), QPoint(textRight, 55))));
+  EXPECT_FALSE(HasDarkPixel(image, QRect(QPoint(textRight + 2, 4), QPoint(300 - 5 - 2, 55))));
 }
 
 TEST_F(BalloonTest, AcceleratorMovesTheFocus) {

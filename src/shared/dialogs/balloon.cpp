@@ -154,7 +154,10 @@ bool TBalloon::DialogChar(QChar key) {
 }
 
 QString TBalloon::DrawnText(bool measuring) const {
-  QString text = DisplayText(caption_).left(256);
+  // The first 256 characters of the caption as given (a CR LF counts as two), then its line breaks.
+  QString text = QString::fromStdString(caption_).left(256);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (measuring && (text.isEmpty() || (showAccelChar_ && text == QLatin1String("&")))) text = QStringLiteral(" ");
   return text;
 }
@@ -247,16 +250,16 @@ void TBalloon::PaintBalloon(QPainter& painter) {
   painter.setBrush(Qt::NoBrush);
   QRect textArea(QPoint(body.left() + xOffset_, body.top() + yOffset_),
                  QPoint(body.right() - xOffset_, body.bottom() - yOffset_));
+  // Left or right aligned text is drawn in the rectangle its measuring gave (as wide as its
+  // widest line, as high as all its lines, so that text taller than the text area runs on until
+  // the control clips it); centred text in the text area.
   QRect r = textArea;
-  if (alignment_ != taCenter) {
-    QRect measured = textArea;
-    DoDrawText(measured, DT_WORDBREAK | DT_EXPANDTABS | DT_CALCRECT);
-  }
+  if (alignment_ != taCenter) DoDrawText(r, DT_WORDBREAK | DT_EXPANDTABS | DT_CALCRECT);
   int h = textHeight_;
   int areaHeight = textArea.height();
   if (h < areaHeight) {
     int top = textArea.top() + areaHeight / 2 - h / 2;
-    r = QRect(textArea.left(), top, textArea.width(), h);
+    r = QRect(r.left(), top, r.width(), h);
   }
   uint32_t align = alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
   DoDrawText(r, align | DT_WORDBREAK | DT_EXPANDTABS, &painter);
