@@ -296,6 +296,33 @@ TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
   TiffLzwDecode(nullptr, 0, 0, dec);
 }
 
+// A whole strip of our encoder with its leading clear code cut off still decodes to the same
+// bytes: the first code makes no entry, so the table stays in step through every width change
+// and table clear.
+TEST(TiffLzw, LongStripWithoutLeadingClearCode) {
+  std::mt19937 gen(8);
+  std::vector<uint8_t> data(60000);
+  uint8_t cur = 0;
+  for (auto& b : data) {
+    if (gen() % 5 == 0) cur = uint8_t(gen() % 7);
+    b = cur;
+  }
+  TMemoryStream s;
+  std::unique_ptr<TLzwState> enc;
+  TiffLzwEncode(data.data(), data.size(), s, enc);
+  TiffLzwEncode(nullptr, 0, s, enc);
+  const auto& full = s.Bytes();
+  ASSERT_EQ((full[0] << 1) | (full[1] >> 7), 256);  // it starts with a 9-bit clear code
+  std::vector<uint8_t> cut;  // the same bits from bit 9 on
+  for (size_t i = 1; i + 1 < full.size(); ++i) cut.push_back(uint8_t((full[i] << 1) | (full[i + 1] >> 7)));
+  cut.push_back(uint8_t(full.back() << 1));
+  std::unique_ptr<TLzwState> dec;
+  const uint8_t* row = TiffLzwDecode(cut.data(), cut.size(), int32_t(data.size()), dec);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), row));
+  TiffLzwDecode(nullptr, 0, 0, dec);
+}
+
 // The table holds entries up to 4095: once it is full only a clear code or the end code may
 // follow; any other code is an error.
 TEST(TiffLzw, FullTable) {
