@@ -177,7 +177,8 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
     }
     if (!haveCode()) return;
     code = readCode();
-    if (full && code != clear) return damaged();
+    // A full table takes no more entries: only a clear code may go on (or the end code end).
+    if (full && code != clear && code != end) return damaged();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,9 @@ std::string FileNamePart(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  // A folder opens as a stream here but has no data (and no length to trust).
+  if (fs::is_directory(path, ec)) throw EInOutError("Unable to open file " + path, 5);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EInOutError("Unable to open file " + path, 2);
   in.seekg(0, std::ios::end);
@@ -132,12 +136,24 @@ std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw EOutOfMemory();
   std::vector<uint8_t> out(deflateBound(&zs, uLong(size)) + 16);
+  // zlib counts in 32 bits: files of 4 GiB and more go in pieces.
+  constexpr size_t kPiece = size_t(1) << 30;
+  size_t inLeft = size, outLeft = out.size();
   zs.next_in = const_cast<Bytef*>(data);
-  zs.avail_in = uInt(size);
   zs.next_out = out.data();
-  zs.avail_out = uInt(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  size_t produced = zs.total_out;
+  int rc = Z_OK;
+  do {
+    if (zs.avail_in == 0 && inLeft > 0) {
+      zs.avail_in = uInt(std::min(inLeft, kPiece));
+      inLeft -= zs.avail_in;
+    }
+    if (zs.avail_out == 0 && outLeft > 0) {
+      zs.avail_out = uInt(std::min(outLeft, kPiece));
+      outLeft -= zs.avail_out;
+    }
+    rc = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+  } while (rc == Z_OK);
+  size_t produced = size_t(zs.next_out - out.data());
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw Exception("Compression failed");
   out.resize(produced);
@@ -193,10 +209,13 @@ SlideEntry ParseSlideLine(const std::string& line) {
       return fallback;
     }
   };
+  // The three numbers are the last three fields: a file name on this system may itself hold "|".
+  size_t first = parts.size() >= 4 ? parts.size() - 3 : 1;
   s.Path = parts[0];
-  s.Effect = uint8_t(number(1, 0));
-  s.StepDelay = uint8_t(number(2, 5));
-  s.Flags = uint8_t(number(3, 0) & 7);
+  for (size_t i = 1; i < first; ++i) s.Path += "|" + parts[i];
+  s.Effect = uint8_t(number(first, 0));
+  s.StepDelay = uint8_t(number(first + 1, 5));
+  s.Flags = uint8_t(number(first + 2, 0) & 7);
   return s;
 }
 
@@ -210,7 +229,10 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
   std::error_code ec;
   fs::copy_file(playerProgram, target, fs::copy_options::overwrite_existing, ec);
   if (ec) throw EInOutError("Cannot copy " + playerProgram + " to " + target + ": " + ec.message(), ec.value());
-  fs::permissions(target, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+  // The copy is the user's own program file, appended to next: writable by its owner even when
+  // the installed player is read-only.
+  fs::permissions(target, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec,
                   fs::perm_options::add, ec);
 
   std::fstream out(target, std::ios::binary | std::ios::in | std::ios::out);
@@ -226,7 +248,7 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
       throw Exception("The album is too large: its data must stay below 4 GiB");
     out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
     AlbumEntry e;
-    e.Name = FileNamePart(item.Path);
+    e.Name = fs::path(item.Path).filename().string();  // "/" separates here; "\\" is a name character
     e.DataOffset = uint32_t(offset);
     e.DataSize = uint32_t(packed.size());
     e.Effect = item.Effect;
@@ -250,6 +272,7 @@ bool AlbumReader::Open(const std::string& programFile) {
   file_ = programFile;
   entries_.clear();
   trailer_ = AlbumTrailer{};
+  dataEnd_ = 0;
   std::ifstream in(programFile, std::ios::binary);
   if (!in) throw EInOutError("Unable to open file " + programFile, 2);
   in.seekg(0, std::ios::end);
@@ -267,20 +290,20 @@ bool AlbumReader::Open(const std::string& programFile) {
   if (!table.empty() && !in.read(reinterpret_cast<char*>(table.data()), std::streamsize(table.size())))
     return false;
   std::vector<AlbumEntry> entries;
-  for (uint32_t i = 0; i < trailer.EntryCount; ++i) {
-    AlbumEntry e = DecodeAlbumEntry(table.data() + size_t(i) * kAlbumEntrySize);
-    // Item data lie between the program and the entry table.
-    if (uint64_t(e.DataOffset) + e.DataSize > tableStart) return false;
-    entries.push_back(e);
-  }
+  for (uint32_t i = 0; i < trailer.EntryCount; ++i)
+    entries.push_back(DecodeAlbumEntry(table.data() + size_t(i) * kAlbumEntrySize));
   trailer_ = trailer;
   entries_ = std::move(entries);
+  dataEnd_ = tableStart;
   return true;
 }
 
 std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
   if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   const AlbumEntry& e = entries_[index];
+  // Item data lie between the program and the entry table; an entry pointing elsewhere fails
+  // here, when its item is used, and leaves the other items readable.
+  if (uint64_t(e.DataOffset) + e.DataSize > dataEnd_) throw EInOutError("Read beyond end of file", 38);
   std::ifstream in(file_, std::ios::binary);
   if (!in) throw EInOutError("Unable to open file " + file_, 2);
   std::vector<uint8_t> packed(e.DataSize);

@@ -83,14 +83,15 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
 // Reads the album data of a program file.
 class AlbumReader {
  public:
-  // False when the file has no album (too short, or no marker at L - 469); raises EInOutError
-  // when it cannot be opened. Entries whose data lie outside the file, or a count that the file
-  // cannot hold, make the album unreadable too (false).
+  // False when the file has no album (too short, or no marker at L - 469) or when its entry
+  // count is more than the file can hold; raises EInOutError when it cannot be opened. Entries
+  // are taken as they stand: one whose data lie outside the item area fails when it is read.
   bool Open(const std::string& programFile);
   const AlbumTrailer& Trailer() const { return trailer_; }
   const std::vector<AlbumEntry>& Entries() const { return entries_; }
   const std::string& FileName() const { return file_; }
-  // The i-th item inflated; raises brm::Exception when the data do not inflate.
+  // The i-th item inflated; raises EInOutError when its entry points outside the item data and
+  // brm::Exception when the data do not inflate.
   std::vector<uint8_t> ReadItem(size_t index) const;
   // Writes item i into folder under the file-name part of its stored Name (never outside the
   // folder: names that are empty, "." or ".." are refused) and returns the path written.
@@ -100,6 +101,7 @@ class AlbumReader {
   std::string file_;
   AlbumTrailer trailer_;
   std::vector<AlbumEntry> entries_;
+  uint64_t dataEnd_ = 0;  // where the entry table starts
 };
 
 // Path of the running program's own file (what a player reads its album from).

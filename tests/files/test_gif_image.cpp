@@ -198,5 +198,125 @@ TEST_F(GifFiles, AnimationsKeepFramesDelaysLoopAndDisposal) {
   fs::remove(file);
 }
 
+
+// Palette indexes of a test picture: noise (fills the code table many times over) or runs.
+std::vector<uint8_t> IndexPicture(int w, int h, int colours, unsigned seed, bool runs) {
+  std::mt19937 gen(seed);
+  std::vector<uint8_t> v(size_t(w) * size_t(h));
+  uint8_t cur = 0;
+  for (auto& p : v) {
+    if (!runs || gen() % 13 == 0) cur = uint8_t(gen() % unsigned(colours));
+    p = cur;
+  }
+  return v;
+}
+
+std::vector<uint32_t> RandomPalette(int colours, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::vector<uint32_t> pal;
+  std::set<uint32_t> used;
+  while (int(pal.size()) < colours) {
+    uint32_t c = 0xFF000000u | (gen() & 0xFFFFFFu);
+    if (used.insert(c).second) pal.push_back(c);
+  }
+  return pal;
+}
+
+struct OutsideCase {
+  int w, h, colours;
+  bool interlaced, runs;
+};
+const OutsideCase kOutsideCases[] = {{37, 21, 2, false, false}, {64, 48, 16, true, false},
+                                     {300, 200, 256, false, false}, {300, 200, 256, true, true},
+                                     {1, 1, 2, false, false},    {129, 77, 100, true, false}};
+
+// giflib's own encoder (its gifbuild tool, fed a description of the picture in its text form)
+// writes the LZW data; we read the same indexes and colours back.
+TEST_F(GifFiles, GifsWrittenByGiflibReadIdentically) {
+  const fs::path dir = fs::temp_directory_path() / ("brm_gifbuild_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  unsigned seed = 21;
+  for (const OutsideCase& c : kOutsideCases) {
+    auto idx = IndexPicture(c.w, c.h, c.colours, seed, c.runs);
+    auto pal = RandomPalette(c.colours, seed++);
+    int mapSize = 2;  // the colour map holds a power of two entries
+    while (mapSize < c.colours) mapSize *= 2;
+    std::string text = "screen width " + std::to_string(c.w) + "\nscreen height " + std::to_string(c.h) +
+                       "\nscreen colors " + std::to_string(mapSize) +
+                       "\nscreen background 0\npixel aspect byte 0\n\nscreen map\n\tsort flag off\n";
+    char line[64];
+    for (uint32_t col : pal) {
+      std::snprintf(line, sizeof line, "\trgb %03u %03u %03u\n", (col >> 16) & 255, (col >> 8) & 255, col & 255);
+      text += line;
+    }
+    for (int i = c.colours; i < mapSize; ++i) text += "\trgb 000 000 000\n";
+    text += "end\n\nimage # 1\nimage left 0\nimage top 0\n";
+    if (c.interlaced) text += "image interlaced\n";
+    text += "image bits " + std::to_string(c.w) + " by " + std::to_string(c.h) + " hex\n";
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        std::snprintf(line, sizeof line, "%02x", idx[size_t(y * c.w + x)]);
+        text += line;
+      }
+      text += "\n";
+    }
+    const fs::path txt = dir / "pic.txt", gif = dir / "pic.gif";
+    std::ofstream(txt) << text;
+    ASSERT_EQ(std::system(("gifbuild '" + txt.string() + "' >'" + gif.string() + "' 2>/dev/null").c_str()), 0);
+    auto bytes = ReadFile(gif);
+    TGifFile read = ReadGif(bytes.data(), bytes.size());
+    ASSERT_EQ(read.Frames.size(), 1u) << c.w << "x" << c.h;
+    const TGifFrame& f = read.Frames[0];
+    ASSERT_EQ(f.Width, c.w);
+    ASSERT_EQ(f.Height, c.h);
+    EXPECT_EQ(f.Interlaced, c.interlaced);
+    EXPECT_TRUE(f.Indexes == idx) << c.w << "x" << c.h << " colours " << c.colours
+                                  << (c.interlaced ? " interlaced" : "");
+    ASSERT_GE(f.Palette.size(), pal.size());
+    EXPECT_TRUE(std::equal(pal.begin(), pal.end(), f.Palette.begin()));
+  }
+  fs::remove_all(dir);
+}
+
+// ImageMagick's own GIF writer codes a true-colour picture of at most 256 colours; we read
+// the same colours as the picture had, and as ImageMagick reads back.
+TEST_F(GifFiles, GifsWrittenByImageMagickReadIdentically) {
+  const fs::path dir = fs::temp_directory_path() / ("brm_gifmagick_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  unsigned seed = 41;
+  for (const OutsideCase& c : kOutsideCases) {
+    auto idx = IndexPicture(c.w, c.h, c.colours, seed, c.runs);
+    auto pal = RandomPalette(c.colours, seed++);
+    std::vector<uint8_t> rgb;
+    std::vector<uint32_t> px;
+    for (uint8_t i : idx) {
+      uint32_t col = pal[i];
+      px.push_back(col);
+      rgb.insert(rgb.end(), {uint8_t(col >> 16), uint8_t(col >> 8), uint8_t(col)});
+    }
+    const fs::path raw = dir / "pic.rgb", gif = dir / "pic.gif";
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    std::string cmd = "convert -size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " -depth 8 rgb:'" +
+                      raw.string() + "'" + (c.interlaced ? " -interlace GIF" : "") + " '" + gif.string() +
+                      "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto bytes = ReadFile(gif);
+    TGifFile read = ReadGif(bytes.data(), bytes.size());
+    ASSERT_EQ(read.Frames.size(), 1u);
+    EXPECT_EQ(read.Frames[0].Interlaced, c.interlaced);
+    TRawImage img = ReadGifStream(bytes.data(), bytes.size());
+    ASSERT_EQ(img.Width, c.w);
+    ASSERT_EQ(img.Height, c.h);
+    EXPECT_TRUE(img.Pixels == px) << c.w << "x" << c.h << " colours " << c.colours
+                                  << (c.interlaced ? " interlaced" : "");
+    int w = 0, h = 0;
+    auto ref = MagickFirstFrame(gif, w, h);
+    ASSERT_EQ(ref.size(), px.size() * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+      ASSERT_EQ(0xFF000000u | uint32_t(ref[i * 4]) << 16 | uint32_t(ref[i * 4 + 1]) << 8 | ref[i * 4 + 2], px[i]) << i;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace brm

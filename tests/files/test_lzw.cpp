@@ -144,6 +144,61 @@ TEST(GifLzw, RefusesBadStreamsWithPositionUnchanged) {
   }
 }
 
+// The first code of the data, or the first after a clear code, stands alone: it makes no entry.
+TEST(GifLzw, FirstCodeRules) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<uint8_t> pixels;
+  };
+  const Case cases[] = {
+      // 1, 2 (entry 6 = "12"), 6 (entry 7 = "21", width grows to 4), end.
+      {"no clear code at the start", {{1, 3}, {2, 3}, {6, 3}, {5, 4}}, {1, 2, 1, 2}},
+      {"clear codes in a row are skipped", {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {2, 3}, {5, 3}}, {3, 2}},
+      {"a first code that is no slot yet is taken as 0", {{4, 3}, {7, 3}, {1, 3}, {5, 3}}, {0, 1}},
+      {"a clear code in the middle starts a new table", {{4, 3}, {1, 3}, {1, 3}, {4, 3}, {6, 3}, {2, 3}, {5, 3}},
+       {1, 1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream s(GifStream(2, c.codes));
+    std::vector<uint8_t> out(c.pixels.size(), 0xEE);
+    GifLzwDecode(s, 1, int32_t(out.size()), out.data(), false);
+    EXPECT_EQ(s.Position(), int64_t(s.Bytes().size())) << c.what;
+    EXPECT_EQ(out, c.pixels) << c.what;
+  }
+}
+
+// A table that has just filled may be followed by the end code: the image is complete, and
+// only further data would need a clear code first.
+TEST(GifLzw, EndCodeRightAfterTheTableFills) {
+  // Hand-made: codes that fill the table, then the end code at 12 bits.
+  std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}};
+  int next = 6, width = 3;
+  while (next < 4096) {
+    codes.push_back({0, width});
+    ++next;
+    if (next == (1 << width) && width < 12) ++width;
+  }
+  codes.push_back({5, 12});
+  std::vector<uint8_t> big(1 << 24, 0xEE);
+  TMemoryStream hand(GifStream(2, codes));
+  GifLzwDecode(hand, 4096, 4096, big.data(), false);
+  EXPECT_EQ(hand.Position(), int64_t(hand.Bytes().size()));
+
+  // Our own encoder: a run of zeros makes one entry per code, each string one pixel longer, so
+  // the table fills after 4090 codes of 1 to 4090 pixels; the image then ends with one more
+  // string (905 pixels) and the end code.
+  const int w = 1000, h = 8367;  // 4090 * 4091 / 2 + 905 pixels
+  std::vector<uint8_t> zeros(size_t(w) * size_t(h), 0);
+  TMemoryStream s;
+  GifLzwEncode(s, h, w, false, zeros.data(), 2);
+  s.SetPosition(0);
+  std::vector<uint8_t> out(zeros.size(), 0xEE);
+  GifLzwDecode(s, h, w, out.data(), false);
+  EXPECT_EQ(s.Position(), int64_t(s.Bytes().size()));
+  EXPECT_TRUE(out == zeros);
+}
+
 TEST(GifLzw, PixelsPastTheLastRowAreDroppedAndEmptyDataLeavesTheStreamAfterIt) {
   // Encode 4x4, decode as 4x2: no write outside the smaller buffer (the sanitizer watches).
   auto pic = Picture(4, 4, 2, 9, false);
@@ -239,6 +294,85 @@ TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(r2), 2), "xx");
   EXPECT_EQ(r2[2], 0);  // the strip ended: the rest of the row is zero
   TiffLzwDecode(nullptr, 0, 0, dec);
+}
+
+// A whole strip of our encoder with its leading clear code cut off still decodes to the same
+// bytes: the first code makes no entry, so the table stays in step through every width change
+// and table clear.
+TEST(TiffLzw, LongStripWithoutLeadingClearCode) {
+  std::mt19937 gen(8);
+  std::vector<uint8_t> data(60000);
+  uint8_t cur = 0;
+  for (auto& b : data) {
+    if (gen() % 5 == 0) cur = uint8_t(gen() % 7);
+    b = cur;
+  }
+  TMemoryStream s;
+  std::unique_ptr<TLzwState> enc;
+  TiffLzwEncode(data.data(), data.size(), s, enc);
+  TiffLzwEncode(nullptr, 0, s, enc);
+  const auto& full = s.Bytes();
+  ASSERT_EQ((full[0] << 1) | (full[1] >> 7), 256);  // it starts with a 9-bit clear code
+  std::vector<uint8_t> cut;  // the same bits from bit 9 on
+  for (size_t i = 1; i + 1 < full.size(); ++i) cut.push_back(uint8_t((full[i] << 1) | (full[i + 1] >> 7)));
+  cut.push_back(uint8_t(full.back() << 1));
+  std::unique_ptr<TLzwState> dec;
+  const uint8_t* row = TiffLzwDecode(cut.data(), cut.size(), int32_t(data.size()), dec);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), row));
+  TiffLzwDecode(nullptr, 0, 0, dec);
+}
+
+// The table holds entries up to 4095: once it is full only a clear code or the end code may
+// follow; any other code is an error.
+TEST(TiffLzw, FullTable) {
+  // A clear code, then 3839 codes 'A': the first stands alone, each later one adds an entry, so
+  // entries 258 to 4095 fill the table (widths grow at 511, 1023 and 2047).
+  std::vector<std::pair<int, int>> codes = {{256, 9}};
+  int next = 258;
+  auto width = [&] { return next >= 2047 ? 12 : next >= 1023 ? 11 : next >= 511 ? 10 : 9; };
+  codes.push_back({'A', 9});
+  for (int i = 1; i < 3839; ++i) {
+    codes.push_back({'A', width()});
+    ++next;
+  }
+  ASSERT_EQ(next, 4096);
+  struct Case {
+    int code;
+    bool secondRow;
+  };
+  for (Case c : {Case{'A', false}, Case{257, true}, Case{256, true}}) {
+    auto all = codes;
+    all.push_back({c.code, 12});
+    if (c.code == 256) all.push_back({'B', 9});
+    auto strip = TiffStream(all);
+    std::unique_ptr<TLzwState> dec;
+    const uint8_t* row = TiffLzwDecode(strip.data(), strip.size(), 3839, dec);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 3839), std::string(3839, 'A'));
+    const uint8_t* second = TiffLzwDecode(strip.data(), strip.size(), 1, dec);
+    EXPECT_EQ(second != nullptr, c.secondRow) << c.code;
+    if (second && c.code == 256) EXPECT_EQ(second[0], 'B');
+    TiffLzwDecode(nullptr, 0, 0, dec);
+  }
+}
+
+// Sub-blocks of the GIF encoder hold 254 bytes each, the last one fewer.
+TEST(GifLzw, SubBlocksOf254Bytes) {
+  auto pic = Picture(300, 200, 8, 17, false);
+  TMemoryStream s;
+  GifLzwEncode(s, 200, 300, false, pic.data(), 8);
+  const auto& b = s.Bytes();
+  size_t at = 1, blocks = 0;
+  while (at < b.size() && b[at] != 0) {
+    size_t len = b[at];
+    at += 1 + len;
+    ++blocks;
+    if (at < b.size() && b[at] != 0) EXPECT_EQ(len, 254u) << "block " << blocks;
+    else EXPECT_LE(len, 254u);
+  }
+  EXPECT_GT(blocks, 100u);
+  EXPECT_EQ(at + 1, b.size());  // the terminator ends the data
 }
 
 }  // namespace

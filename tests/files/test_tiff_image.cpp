@@ -197,6 +197,47 @@ TEST_F(TiffFiles, LibtiffLzwFilesReadLikeTheirUncompressedSource) {
   fs::remove(file);
 }
 
+// Strips long enough that the code table fills and is cleared many times, with noise (short
+// strings) and long runs (strings that run across rows): libtiff decodes our LZW strips to the
+// exact bytes, and we decode libtiff's LZW strips of the same picture to the exact bytes.
+TEST_F(TiffFiles, LongLzwStripsMatchLibtiffBothWays) {
+  const fs::path dir = fs::temp_directory_path() / ("brm_tifflzw_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::mt19937 gen(99);
+  for (bool runs : {false, true}) {
+    TRawImage a;
+    a.Width = 301;
+    a.Height = 200;
+    uint32_t cur = 0xFF000000u;
+    for (int i = 0; i < a.Width * a.Height; ++i) {
+      if (!runs || gen() % 700 == 0) cur = 0xFF000000u | (gen() & 0xFFFFFFu);
+      a.Pixels.push_back(cur);
+    }
+    const char* what = runs ? "runs" : "noise";
+    for (int32_t rowsPerStrip : {0, 200}) {
+      TTiffWriteOptions o;
+      o.Compression = tcLzw;
+      o.RowsPerStrip = rowsPerStrip;
+      auto ours = EncodeTiff({a}, o);
+      const fs::path lzw = dir / "ours.tif", plain = dir / "plain.tif";
+      std::ofstream(lzw, std::ios::binary).write(reinterpret_cast<const char*>(ours.data()), std::streamsize(ours.size()));
+      ASSERT_EQ(std::system(("tiffcp -c none '" + lzw.string() + "' '" + plain.string() + "' 2>/dev/null").c_str()), 0)
+          << what;
+      auto bytes = ReadFile(plain);
+      EXPECT_TRUE(ReadTiffStream(bytes.data(), bytes.size()).Pixels == a.Pixels) << what << " libtiff decoding ours";
+    }
+    TTiffWriteOptions o;
+    o.Compression = tcNone;
+    auto raw = EncodeTiff({a}, o);
+    const fs::path plain = dir / "source.tif", lzw = dir / "libtiff.tif";
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
+    ASSERT_EQ(std::system(("tiffcp -c lzw -r 200 '" + plain.string() + "' '" + lzw.string() + "' 2>/dev/null").c_str()), 0);
+    auto bytes = ReadFile(lzw);
+    EXPECT_TRUE(ReadTiffStream(bytes.data(), bytes.size()).Pixels == a.Pixels) << what << " ours decoding libtiff's";
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(TiffFiles, FaxCodingRoundTrips) {
   // Black-and-white rows through each fax mode and back, checked against libtiff's reading too.
   const int w = 203, h = 37;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 
+#include <zlib.h>
+
 #include "platform/exceptions.h"
 #include "publish/album_format.h"
 
@@ -104,6 +106,89 @@ TEST_F(AlbumTest, LayoutOfTwoItems) {
   EXPECT_EQ(reader.ReadItem(1), b);
 }
 
+// zlib's own inflate in raw mode (no header, no checksum), apart from the album code.
+std::vector<uint8_t> ZlibRawInflate(const uint8_t* p, size_t n) {
+  z_stream zs{};
+  EXPECT_EQ(inflateInit2(&zs, -15), Z_OK);
+  std::vector<uint8_t> out(1 << 20);
+  zs.next_in = const_cast<Bytef*>(p);
+  zs.avail_in = uInt(n);
+  zs.next_out = out.data();
+  zs.avail_out = uInt(out.size());
+  int rc = inflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) out.clear();
+  return out;
+}
+
+// Every field at its offset in the bytes of the file, read without the album code; three items.
+TEST_F(AlbumTest, FieldsLieAtTheirOffsets) {
+  std::vector<uint8_t> program(777, 0xCC);
+  std::string player = Write("player", program);
+  std::vector<std::vector<uint8_t>> data = {RandomBytes(900, 7), std::vector<uint8_t>(), RandomBytes(3000, 8)};
+  std::string text = "A text item\r\nsecond line\r\n";
+  data[1].assign(text.begin(), text.end());
+  std::vector<AlbumItemSource> items = {{Write("one.bmp", data[0]), 118, 40, afVcrPause},
+                                        {Write("notes.txt", data[1]), 3, 100, afClearPrevious | afReverse},
+                                        {Write("three.gif", data[2]), 255, 0, 0}};
+  AlbumTrailer t;
+  t.Title = "My Title";
+  t.Date = "1 May 2026";
+  t.StatusText = "Status";
+  t.Author = "Author";
+  t.ExportFolder = "/home/me/out";
+  t.MusicFile = "song.wav";
+  t.SlideDelay = 100;
+  t.Options = aoScreenSaver | aoCenterPictures;
+  t.LoopCount = 0x1234;
+  t.WindowWidth = 800;
+  t.WindowHeight = 0xABCD;
+  t.EntryCount = 99;  // set by the writer
+  std::string album = (dir_ / "three").string();
+  WriteAlbum(player, album, items, t);
+  std::vector<uint8_t> b = Read(album);
+  const size_t L = b.size();
+  auto u16 = [&](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+  auto text_at = [&](size_t at) { return std::string(reinterpret_cast<const char*>(&b[at + 1]), b[at]); };
+
+  const size_t tr = L - 469;
+  EXPECT_EQ(b[tr], 0x85);
+  EXPECT_EQ(text_at(tr + 1), "My Title");
+  EXPECT_EQ(text_at(tr + 51), "1 May 2026");
+  EXPECT_EQ(text_at(tr + 101), "Status");
+  EXPECT_EQ(text_at(tr + 229), "Author");
+  EXPECT_EQ(text_at(tr + 279), "/home/me/out");
+  EXPECT_EQ(text_at(tr + 407), "song.wav");
+  EXPECT_EQ(b[tr + 457], 100);
+  EXPECT_EQ(b[tr + 458], aoScreenSaver | aoCenterPictures);
+  EXPECT_EQ(u16(tr + 459), 0x1234u);
+  EXPECT_EQ(u16(tr + 461), 800u);
+  EXPECT_EQ(u16(tr + 463), 0xABCDu);
+  EXPECT_EQ(u32(tr + 465), 3u);
+
+  // The entry table lies 3 x 67 = 201 bytes before the trailer; the items follow the program
+  // back to back and inflate (raw deflate, no header) to the files byte for byte.
+  size_t offset = program.size();
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t e = L - 469 - 201 + 67 * i;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(text_at(e), std::vector<std::string>({"one.bmp", "notes.txt", "three.gif"})[i]);
+    EXPECT_EQ(u32(e + 50), offset);
+    const uint32_t size = u32(e + 54);
+    EXPECT_EQ(b[e + 58], items[i].Effect);
+    EXPECT_EQ(b[e + 59], items[i].StepDelay);
+    EXPECT_EQ(b[e + 60], items[i].Flags);
+    for (size_t r = 61; r < 67; ++r) EXPECT_EQ(b[e + r], 0) << "reserved byte " << r;
+    ASSERT_LE(offset + size, L - 469 - 201);
+    EXPECT_NE(b[offset] & 0x0F, 0x08);  // not a zlib header (deflate method 8)
+    EXPECT_EQ(ZlibRawInflate(&b[offset], size), data[i]);
+    offset += size;
+  }
+  EXPECT_EQ(offset, L - 469 - 201);  // nothing between the last item and the table
+}
+
 TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   std::string plain = Write("plain", std::vector<uint8_t>(2000, 1));
   AlbumReader reader;
@@ -116,8 +201,9 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   ASSERT_TRUE(reader.Open(empty));
   EXPECT_TRUE(reader.Entries().empty());
 
-  // A count the file cannot hold, and an entry pointing past the table, are refused.
-  std::string item = Write("x.txt", RandomBytes(100, 3));
+  // A count the file cannot hold is refused.
+  std::vector<uint8_t> xData = RandomBytes(100, 3), yData = RandomBytes(200, 6);
+  std::string item = Write("x.txt", xData), item2 = Write("y.txt", yData);
   std::string album = (dir_ / "album").string();
   WriteAlbum(plain, album, {{item}}, AlbumTrailer{});
   std::vector<uint8_t> bytes = Read(album);
@@ -125,14 +211,66 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   auto lying = bytes;
   lying[L - 4] = 0xFF;  // EntryCount high byte
   EXPECT_FALSE(reader.Open(Write("lying_count", lying)));
-  lying = bytes;
-  lying[L - 469 - 67 + 54 + 2] = 0x7F;  // DataSize far beyond the file
-  EXPECT_FALSE(reader.Open(Write("lying_size", lying)));
+  // An entry whose data lie outside the item area fails when its item is read; the album and
+  // its other items stay readable.
+  std::string album2 = (dir_ / "album2").string();
+  WriteAlbum(plain, album2, {{item}, {item2}}, AlbumTrailer{});
+  std::vector<uint8_t> two = Read(album2);
+  size_t L2 = two.size(), entry1 = L2 - 469 - 2 * 67;
+  for (auto [field, value] : {std::pair<size_t, uint8_t>{54 + 2, 0x7F},    // DataSize far beyond the file
+                              std::pair<size_t, uint8_t>{50 + 3, 0x40}}) {  // DataOffset far beyond the file
+    lying = two;
+    lying[entry1 + field] = value;
+    ASSERT_TRUE(reader.Open(Write("lying_entry", lying)));
+    ASSERT_EQ(reader.Entries().size(), 2u);
+    EXPECT_THROW(reader.ReadItem(0), EInOutError);
+    EXPECT_EQ(reader.ReadItem(1), yData);
+  }
+  // Data reaching into the entry table are refused too.
+  lying = two;
+  uint32_t size1 = uint32_t(L2 - 469 - 2 * 67) - 2000 + 1;  // item 0 starts at 2000
+  for (int i = 0; i < 4; ++i) lying[entry1 + 54 + size_t(i)] = uint8_t(size1 >> (8 * i));
+  ASSERT_TRUE(reader.Open(Write("into_table", lying)));
+  EXPECT_THROW(reader.ReadItem(0), EInOutError);
   // Damaged item data fail only when the item is read.
   auto broken = bytes;
   for (size_t i = 2000; i < 2010 && i < L - 536; ++i) broken[i] = 0xFF;
   ASSERT_TRUE(reader.Open(Write("broken", broken)));
   EXPECT_THROW(reader.ReadItem(0), Exception);
+}
+
+// Files that cannot be read stop the build with a file error.
+TEST_F(AlbumTest, UnreadableItemsRaiseFileErrors) {
+  std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
+  std::string album = (dir_ / "album").string();
+  fs::create_directories(dir_ / "folder");
+  for (const fs::path& item : {dir_ / "missing.bmp", dir_ / "folder"})
+    EXPECT_THROW(WriteAlbum(plain, album, {{item.string()}}, AlbumTrailer{}), EInOutError) << item;
+  EXPECT_THROW(WriteAlbum((dir_ / "no_player").string(), album, {}, AlbumTrailer{}), EInOutError);
+}
+
+// The stored name is the file-name part of the path; a backslash is part of a name here.
+TEST_F(AlbumTest, StoredNameIsTheFileNamePart) {
+  std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
+  std::string item = Write("slide\\one.bmp", RandomBytes(50, 9));
+  std::string album = (dir_ / "album").string();
+  WriteAlbum(plain, album, {{item}}, AlbumTrailer{});
+  AlbumReader reader;
+  ASSERT_TRUE(reader.Open(album));
+  EXPECT_EQ(reader.Entries()[0].Name, "slide\\one.bmp");
+}
+
+// A read-only installed player gives a copy that its owner can write and run.
+TEST_F(AlbumTest, CopyOfAReadOnlyPlayerIsWritable) {
+  std::string player = Write("player", std::vector<uint8_t>(300, 7));
+  fs::permissions(player, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string album = (dir_ / "album").string();
+  WriteAlbum(player, album, {}, AlbumTrailer{});
+  fs::perms p = fs::status(album).permissions();
+  EXPECT_NE(p & fs::perms::owner_write, fs::perms::none);
+  EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none);
+  AlbumReader reader;
+  EXPECT_TRUE(reader.Open(album));
 }
 
 TEST_F(AlbumTest, ExportStaysInsideTheFolder) {
@@ -166,6 +304,14 @@ TEST_F(AlbumTest, SlideLines) {
   EXPECT_EQ(FormatSlideLine(s), "/p/a.bmp|118|40|2");
   EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Effect, 300 & 0xFF);  // low 8 bits
   EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Flags, 7);             // bits 0 to 2
+  // A file name that holds "|" keeps it; the numbers are the last three fields.
+  SlideEntry bar = ParseSlideLine("/p/a|b.bmp|118|40|6");
+  EXPECT_EQ(bar.Path, "/p/a|b.bmp");
+  EXPECT_EQ(bar.Effect, 118);
+  EXPECT_EQ(bar.StepDelay, 40);
+  EXPECT_EQ(bar.Flags, 6);
+  EXPECT_EQ(ParseSlideLine(NewSlideLine("/p/x|y|z.gif")).Path, "/p/x|y|z.gif");
+  EXPECT_EQ(ParseSlideLine(NewSlideLine("/p/x|y|z.gif")).StepDelay, 5);
 }
 
 // A real program copied and appended to still runs and finds its own data, started from
