@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "common/outside_tools.h"
 #include "files/tif_lzw.h"
 #include "platform/exceptions.h"
 #include "platform/gif_image.h"
@@ -18,23 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> ReadFile(const fs::path& p) { return testing_tools::ReadFileBytes(p); }
 
 // ImageMagick's reading of the first frame, composed on its page, as RGBA bytes; empty when
 // ImageMagick refuses the file.
 std::vector<uint8_t> MagickFirstFrame(const fs::path& file, int& w, int& h) {
-  std::string tmp = (fs::temp_directory_path() / ("brm_gif_ref_" + std::to_string(getpid()) + ".rgba")).string();
-  std::string cmd = "convert '" + file.string() + "[0]' -background none -coalesce -flatten -depth 8 rgba:'" +
-                    tmp + "' 2>/dev/null && identify -format '%w %h' '" + file.string() + "[0]' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  w = h = 0;
-  if (fscanf(pipe.get(), "%d %d", &w, &h) != 2) return {};
-  auto bytes = ReadFile(tmp);
-  fs::remove(tmp);
-  return bytes;
+  return testing_tools::MagickRgba(file.string(), 0, &w, &h, "-background none -coalesce -flatten");
 }
 
 class GifFiles : public ::testing::Test {
@@ -191,10 +181,7 @@ TEST_F(GifFiles, AnimationsKeepFramesDelaysLoopAndDisposal) {
   // ImageMagick sees two frames with the delays.
   fs::path file = fs::temp_directory_path() / ("brm_anim_" + std::to_string(getpid()) + ".gif");
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("identify -format '%T,' '" + file.string() + "'").c_str(), "r"), pclose);
-  char buf[64] = {};
-  ASSERT_NE(fgets(buf, sizeof buf, pipe.get()), nullptr);
-  EXPECT_STREQ(buf, "50,20,");
+  EXPECT_EQ(testing_tools::RunTool("identify -format '%T,' '" + file.string() + "'"), "50,20,");
   fs::remove(file);
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "common/outside_tools.h"
 #include "files/tif_lzw.h"
 #include "platform/exceptions.h"
 #include "platform/ccitt.h"
@@ -20,22 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> ReadFile(const fs::path& p) { return testing_tools::ReadFileBytes(p); }
 
-// ImageMagick's reading of the first page as RGBA bytes; empty when it refuses the file.
+// ImageMagick's reading of the first page as sRGB RGBA bytes; empty when it refuses the file.
 std::vector<uint8_t> MagickFirstPage(const fs::path& file, int& w, int& h) {
-  std::string tmp = (fs::temp_directory_path() / ("brm_tif_ref_" + std::to_string(getpid()) + ".rgba")).string();
-  std::string cmd = "timeout 60 convert '" + file.string() + "[0]' -colorspace sRGB -depth 8 rgba:'" + tmp +
-                    "' 2>/dev/null && identify -format '%w %h\\n' '" + file.string() + "[0]' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  w = h = 0;
-  if (fscanf(pipe.get(), "%d %d", &w, &h) != 2) return {};
-  auto bytes = ReadFile(tmp);
-  fs::remove(tmp);
-  return bytes;
+  return testing_tools::MagickRgba(file.string(), 0, &w, &h, "-colorspace sRGB");
 }
 
 class TiffFiles : public ::testing::Test {

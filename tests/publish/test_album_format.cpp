@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "common/outside_tools.h"
 #include "platform/exceptions.h"
 #include "publish/album_format.h"
 
@@ -32,17 +33,8 @@ class AlbumTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return p;
   }
-  static std::vector<uint8_t> Read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static std::string Run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 256> buf;
-    while (fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
-    return out;
-  }
+  static std::vector<uint8_t> Read(const std::string& p) { return testing_tools::ReadFileBytes(p); }
+  static std::string Run(const std::string& command) { return testing_tools::RunTool(command); }
   fs::path dir_;
 };
 
