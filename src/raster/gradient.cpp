@@ -157,6 +157,14 @@ void TurnDiamond(TBitmap32& pattern, int32_t angle) {
 }  // namespace
 
 void RotatePicture(const TBitmap32& src, TBitmap32& dst, double angle, TColor32 background) {
+  if (&src == &dst) {
+    // Turning in place: read from a copy, since resizing dst would drop the source pixels.
+    TBitmap32 copy;
+    copy.SetSize(src.Width(), src.Height());
+    if (!src.Empty()) std::copy_n(src.Bits(), size_t(src.Width()) * size_t(src.Height()), copy.Bits());
+    RotatePicture(copy, dst, angle, background);
+    return;
+  }
   const int32_t w = src.Width(), h = src.Height();
   if (w <= 0 || h <= 0) {
     dst.SetSize(0, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -337,6 +338,24 @@ TEST(Gradient, RotatePicture) {
   RotatePicture(one, dst, 30, 0);
   EXPECT_GE(dst.Width(), 1);
   EXPECT_GE(dst.Height(), 1);
+}
+
+// Turning a picture in place gives what turning it into another bitmap gives.
+TEST(Gradient, RotatePictureInPlace) {
+  TBitmap32 pic;
+  pic.SetSize(30, 20);
+  for (int32_t i = 0; i < 600; ++i) pic.Bits()[i] = TColor32(i) * 0x00010307u;
+  for (double angle : {30.0, 90.0, 360.0}) {
+    TBitmap32 copy, expected;
+    copy.SetSize(30, 20);
+    std::copy_n(pic.Bits(), 600, copy.Bits());
+    RotatePicture(copy, expected, angle, 0x000000FFu);
+    RotatePicture(copy, copy, angle, 0x000000FFu);
+    ASSERT_EQ(copy.Width(), expected.Width()) << angle;
+    ASSERT_EQ(copy.Height(), expected.Height()) << angle;
+    for (int32_t i = 0; i < expected.Width() * expected.Height(); ++i)
+      ASSERT_EQ(copy.Bits()[i], expected.Bits()[i]) << angle << " pixel " << i;
+  }
 }
 
 }  // namespace
