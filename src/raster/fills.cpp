@@ -1,7 +1,6 @@
 #include "raster/fills.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "raster/blend.h"
@@ -86,41 +85,44 @@ void ApplyTextureEmboss(TBitmap32& bmp, const TBitmap32& Texture) {
 }
 
 void BevelRect(TBitmap32& bmp, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-  const int32_t W = Right - Left, H = Bottom - Top;
+  const int64_t W = int64_t(Right) - Left, H = int64_t(Bottom) - Top;
   if (W <= 0 || H <= 0 || bmp.Empty()) return;
-  // The part of the rectangle inside the bitmap, in bitmap and in rectangle coordinates.
-  const int32_t bx0 = std::max(Left, 0), bx1 = std::min(Right, bmp.Width());
-  const int32_t by0 = std::max(Top, 0), by1 = std::min(Bottom, bmp.Height());
-  if (bx0 >= bx1 || by0 >= by1) return;
+  // The part of the rectangle inside the bitmap, in rectangle coordinates: [cx0, cx1) x [cy0, cy1).
+  const int64_t cx0 = std::max<int64_t>(Left, 0) - Left, cx1 = std::min<int64_t>(Right, bmp.Width()) - Left;
+  const int64_t cy0 = std::max<int64_t>(Top, 0) - Top, cy1 = std::min<int64_t>(Bottom, bmp.Height()) - Top;
+  if (cx0 >= cx1 || cy0 >= cy1) return;
 
-  // Work on a copy of the rectangle, as its pixels are stored.
-  TBitmap32 temp;
-  temp.SetSize(W, H);
-  temp.Clear(0);
-  for (int32_t y = by0; y < by1; ++y)
-    std::memcpy(temp.GetPixelPtr(bx0 - Left, y - Top), bmp.GetPixelPtr(bx0, y), size_t(bx1 - bx0) * sizeof(TColor32));
-
-  auto lighten = [&temp](int32_t x, int32_t y, int32_t amount) {
-    temp.SetPixelS(x, y, Lighten(temp.GetPixelS(x, y), amount));
+  // Every pixel's change depends only on its own value and place, so the pixels are changed
+  // where they are stored: the same result as working on a copy of the rectangle, without a
+  // copy as large as the rectangle. Band pixels outside the bitmap are skipped.
+  auto lightenRow = [&](int64_t y, int64_t xa, int64_t xb, int32_t amount) {  // xa..xb inclusive
+    if (y < cy0 || y >= cy1) return;
+    xa = std::max(xa, cx0);
+    xb = std::min(xb, cx1 - 1);
+    TColor32* row = bmp.ScanLine(int32_t(y + Top));
+    for (int64_t x = xa; x <= xb; ++x) row[x + Left] = Lighten(row[x + Left], amount);
   };
-  const int32_t lw = bmp.linewidth();
-  // Top and bottom bands.
-  for (int32_t i = 0; i <= std::min(lw, H - 1); ++i) {
-    for (int32_t x = i; x <= W - i; ++x) {
-      lighten(x, i, i + 5);
-      lighten(x, H - i, -(i + 5));
+  auto lightenColumn = [&](int64_t x, int64_t ya, int64_t yb, int32_t amount) {  // ya..yb inclusive
+    if (x < cx0 || x >= cx1) return;
+    ya = std::max(ya, cy0);
+    yb = std::min(yb, cy1 - 1);
+    for (int64_t y = ya; y <= yb; ++y) {
+      TColor32& p = bmp.ScanLine(int32_t(y + Top))[x + Left];
+      p = Lighten(p, amount);
     }
+  };
+  const int64_t lw = bmp.linewidth();
+  // Top and bottom bands (a pixel in both takes the light change first).
+  for (int64_t i = 0; i <= std::min(lw, H - 1); ++i) {
+    lightenRow(i, i, W - i, int32_t(i + 5));
+    lightenRow(H - i, i, W - i, -int32_t(i + 5));
   }
   // Left and right bands.
-  for (int32_t c = 0; c <= std::min(lw, W - 1); ++c) {
-    for (int32_t y = c + 1; y <= H - c; ++y) {
-      lighten(c, y, c + 5);
-      lighten(W - c, y, -(c + 5));
-    }
+  for (int64_t c = 0; c <= std::min(lw, W - 1); ++c) {
+    lightenColumn(c, c + 1, H - c, int32_t(c + 5));
+    lightenColumn(W - c, c + 1, H - c, -int32_t(c + 5));
   }
   EMMS();
-  for (int32_t y = by0; y < by1; ++y)
-    std::memcpy(bmp.GetPixelPtr(bx0, y), temp.GetPixelPtr(bx0 - Left, y - Top), size_t(bx1 - bx0) * sizeof(TColor32));
   bmp.Changed();
 }
 

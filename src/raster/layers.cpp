@@ -141,8 +141,11 @@ TCustomLayer* TLayerCollection::MouseDown(TMouseButton Button, TShiftState Shift
   if (Button == mbLeft && target != MouseListener_ && (!target || (target->LayerOptions() & LOB_NO_GRAB) == 0))
     SetMouseListener(target);
   if (MouseListener_) {
-    MouseListener_->ButtonsDown_ |= MouseButtonBit(Button);
-    MouseListener_->MouseDown(Button, Shift, X, Y);
+    TCustomLayer* listener = MouseListener_;
+    const std::weak_ptr<char> alive = listener->lifeToken_;
+    listener->ButtonsDown_ |= MouseButtonBit(Button);
+    listener->MouseDown(Button, Shift, X, Y);  // may free the layer
+    if (alive.expired() && target == listener) target = nullptr;
   }
   return target;
 }
@@ -150,7 +153,9 @@ TCustomLayer* TLayerCollection::MouseDown(TMouseButton Button, TShiftState Shift
 TCustomLayer* TLayerCollection::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   TCustomLayer* target = MouseListener_ ? MouseListener_ : LayerAt(X, Y, LOB_MOUSE_EVENTS);
   if (target) {
-    target->MouseMove(Shift, X, Y);
+    const std::weak_ptr<char> alive = target->lifeToken_;
+    target->MouseMove(Shift, X, Y);  // may free the layer
+    if (alive.expired()) target = nullptr;
   } else if (Owner_) {
     SetScreenCursor(Owner_->Cursor());
   }
@@ -160,8 +165,10 @@ TCustomLayer* TLayerCollection::MouseMove(TShiftState Shift, int32_t X, int32_t 
 TCustomLayer* TLayerCollection::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   TCustomLayer* target = MouseListener_ ? MouseListener_ : LayerAt(X, Y, LOB_MOUSE_EVENTS);
   if (target) {
+    const std::weak_ptr<char> alive = target->lifeToken_;
     target->ButtonsDown_ &= TMouseButtons(~MouseButtonBit(Button));
-    target->MouseUp(Button, Shift, X, Y);  // may free the target
+    target->MouseUp(Button, Shift, X, Y);  // may free the layer
+    if (alive.expired()) target = nullptr;
   }
   if (MouseListener_ && MouseListener_->ButtonsDown_ == 0) SetMouseListener(nullptr);
   return target;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "raster/geometry.h"
@@ -120,7 +121,8 @@ class TLayerCollection {
   // three pixels of it; layers of another edit tab are skipped. nullptr when none.
   TCustomLayer* LayerAt(int32_t X, int32_t Y, uint32_t OptionsMask = 0xFFFFFFFFu) const;
 
-  // Mouse routing (control coordinates); each returns the layer that received the event.
+  // Mouse routing (control coordinates); each returns the layer that received the event, or
+  // nullptr when there was none or that layer freed itself while handling it.
   TCustomLayer* MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   TCustomLayer* MouseMove(TShiftState Shift, int32_t X, int32_t Y);
   TCustomLayer* MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
@@ -231,6 +233,9 @@ class TCustomLayer {
   std::vector<TCustomLayer*> NotifiedBy_;  // layers whose FreeNotifies hold this one
   TMouseButtons ButtonsDown_ = 0;
   bool destroyFired_ = false;
+  // Expires when the layer is destroyed: lets the mouse routing tell whether a layer survived
+  // its own event handler.
+  std::shared_ptr<char> lifeToken_ = std::make_shared<char>(0);
 };
 
 class TPositionedLayer : public TCustomLayer {

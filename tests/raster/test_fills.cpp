@@ -1,6 +1,7 @@
 // Pattern fill modes and alignment, texture emboss tiling, and the bevel's bands.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "raster/blend.h"
@@ -208,4 +209,20 @@ TEST(BevelRect, RectangleOverTheEdgeChangesOnlyWhatLiesInside) {
   BevelRect(*bmp, 10, 10, 20, 20);  // wholly outside: nothing
   BevelRect(*bmp, 3, 3, 3, 9);      // empty: nothing
   EXPECT_EQ(bmp->GetPixel(4, 4), Gray32(100));
+}
+
+TEST(BevelRect, HugeRectangleBevelsWhatLiesInsideWithoutACopyOfItsSize) {
+  // A rectangle far larger than any bitmap: only its top-left bands fall on the picture.
+  auto bmp = Solid(6, 6, Gray32(100));
+  bmp->Setlinewidth(1);
+  ASSERT_NO_THROW(BevelRect(*bmp, 0, 0, 40000, 40000));
+  EXPECT_EQ(bmp->GetPixel(0, 0), Gray32(105));
+  EXPECT_EQ(bmp->GetPixel(5, 0), Gray32(105));
+  EXPECT_EQ(bmp->GetPixel(1, 1), Gray32(106));
+  EXPECT_EQ(bmp->GetPixel(0, 5), Gray32(105));
+  EXPECT_EQ(bmp->GetPixel(1, 5), Gray32(106));
+  EXPECT_EQ(bmp->GetPixel(5, 5), Gray32(100));
+  // Extreme coordinates neither overflow nor change what lies away from the bands.
+  ASSERT_NO_THROW(BevelRect(*bmp, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+  EXPECT_EQ(bmp->GetPixel(5, 5), Gray32(100));
 }

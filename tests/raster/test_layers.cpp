@@ -307,6 +307,29 @@ TEST(LayerMouse, ListenerThatFreesItselfOnReleaseLeavesNoDanglingCapture) {
   EXPECT_EQ(layers.MouseUp(mbRight, 0, 10, 10), nullptr);
 }
 
+TEST(LayerMouse, LayerFreedByItsOwnEventIsNotReturned) {
+  // The image control hands the returned layer to its own mouse events: a layer that freed
+  // itself while handling the event must come back as none, never as a stale pointer.
+  TLayerCollection layers;
+  AddAt(layers, 0, 0, 50, 50);
+  TPositionedLayer* onPress = AddAt(layers, 100, 0, 150, 50);
+  TPositionedLayer* onMove = AddAt(layers, 200, 0, 250, 50);
+  TPositionedLayer* onRelease = AddAt(layers, 0, 100, 50, 150);
+  auto selfDelete = [](TCustomLayer* sender, TMouseButton, TShiftState, int32_t, int32_t) { delete sender; };
+  onPress->OnMouseDown = selfDelete;
+  onMove->OnMouseMove = [](TCustomLayer* sender, TShiftState, int32_t, int32_t) { delete sender; };
+  onRelease->OnMouseUp = selfDelete;
+
+  EXPECT_EQ(layers.MouseDown(mbLeft, ssLeft, 120, 10), nullptr);
+  EXPECT_EQ(layers.MouseListener(), nullptr);
+  EXPECT_EQ(layers.MouseMove(0, 220, 10), nullptr);
+  EXPECT_EQ(layers.MouseDown(mbLeft, ssLeft, 10, 120), onRelease);
+  EXPECT_EQ(layers.MouseUp(mbLeft, 0, 10, 120), nullptr);
+  EXPECT_EQ(layers.Count(), 1);
+  // A layer that stays is still returned.
+  EXPECT_EQ(layers.MouseMove(0, 10, 10), layers.Items(0));
+}
+
 TEST(LayerLifetime, DestroyEventsAndFreeNotifications) {
   struct TWatcher : TCustomLayer {
     using TCustomLayer::TCustomLayer;
