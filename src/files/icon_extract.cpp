@@ -110,9 +110,18 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
 
 void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain, TIconReaderContext& context,
                       const TIconProgress& progress, TIconExtraction& out) {
-  TResourceFile res(fileName.c_str());
-  const int32_t count = res.GroupIconCount();
+  // The icons are counted first; a file in which none can be counted (not a program, or one
+  // without a new header or with a damaged resource table) shows nothing and says nothing.
+  std::unique_ptr<TResourceFile> file;
+  int32_t count = 0;
+  try {
+    file = std::make_unique<TResourceFile>(fileName.c_str());
+    count = file->GroupIconCount();
+  } catch (const Exception&) {
+    count = 0;
+  }
   if (count <= 0) return;
+  TResourceFile& res = *file;
   const int64_t size = f.Size();
   int32_t position = 0;
   int64_t decoded = 0;

@@ -118,7 +118,7 @@ std::vector<uint8_t> EncodeIcon(const TColor32* bits, int32_t width, int32_t hei
         for (int32_t x = 0; x < w; x += 8) {
           uint8_t v = 0;
           for (int32_t k = 0; k < 8 && x + k < w; ++k)
-            if (Rgb(pixel(x + k, y)) == 0xFFFFFFu) v |= uint8_t(0x80 >> k);
+            if (Rgb(pixel(x + k, y)) == 0xFFFFFFu && Rgb(pixel(x + k, y)) != paper) v |= uint8_t(0x80 >> k);
           b.push_back(v);
         }
         break;

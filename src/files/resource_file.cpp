@@ -80,7 +80,7 @@ std::vector<TNeResource> ReadNeResources(TStream& s, int64_t tableOffset, uint16
 }
 
 TResourceFile::TResourceFile(const char* fileName) {
-  if (fileName == nullptr || *fileName == '\0') throw EResourceError("File name is NIL");
+  if (fileName == nullptr) throw EResourceError("File name is NIL");
   fileName_ = fileName;
   try {
     file_ = std::make_unique<TFileStream>(fileName_, fmOpenRead);

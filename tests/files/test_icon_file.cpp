@@ -85,6 +85,30 @@ TEST(IconFile, TwoColoursWhiteIsOneAndPaperIsMasked) {
   EXPECT_EQ(Get32(b, 198 + 31 * 4), 0u);
 }
 
+// With white paper, the paper of a two-colour icon is transparent: colour bit 0 under mask bit 1.
+// A white colour bit under a set mask bit would invert the screen there instead.
+TEST(IconFile, TwoColoursWhitePaperIsTransparentNotInverted) {
+  const TColor32 whitePaper = clWhite32;
+  std::vector<TColor32> px(32 * 32, clWhite32);
+  for (int x = 0; x < 8; ++x) px[size_t(31 * 32 + x)] = clBlack32;  // bottom row: 8 black pixels
+  TIconPalette palette = StartPalette();
+  const Bytes b = EncodeIcon(px.data(), 32, 32, 0, whitePaper, palette);
+  ASSERT_EQ(b.size(), 326u);
+  for (int row = 0; row < 32; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Get32(b, 70 + 4 * size_t(row)), 0u);  // no pixel bit under the paper
+  }
+  EXPECT_EQ(Get32(b, 198), 0xFFFFFF00u);             // bottom row: the black pixels are opaque
+  EXPECT_EQ(Get32(b, 198 + 31 * 4), 0xFFFFFFFFu);    // top row: all paper
+  TMemoryStream s(b);
+  const TIconImageInfo info = ReadIconImageHeader(s, 22);
+  TIconPicture pic(32, 32);
+  TIconPalette readPalette{};
+  DecodeIconImage(s, info, TIconFlavour::Record, readPalette, 0xFF00FF00u, PixelsOf(pic), {});
+  EXPECT_EQ(pic.GetPixelS(3, 31), clBlack32);
+  EXPECT_EQ(AlphaComponent(pic.GetPixelS(20, 5)), 0);  // transparent, not screen-inverting
+}
+
 TEST(IconFile, PaletteDepthsUseTheProgramPalette) {
   const std::vector<TColor32> px = Picture();
   TIconPalette palette = StartPalette();

@@ -302,5 +302,31 @@ TEST(IconExtract, IclHoldingAThirtyTwoBitProgramIsRefused) {
   EXPECT_TRUE(y.errors.empty());
 }
 
+// A program file in which no icon can be counted (not a program at all, or an old program without
+// a new header) shows no thumbnails and no message, and leaves the caption alone.
+TEST(IconExtract, ProgramFileWithoutCountableIconsSaysNothing) {
+  TempDir dir;
+  Bytes dos(200, 0);
+  dos[0] = 'M';
+  dos[1] = 'Z';
+  Bytes other(600, 0);
+  other[0] = 'M';
+  other[1] = 'Z';
+  other[60] = 128;
+  other[128] = 'L';
+  other[129] = 'E';
+  const std::pair<const char*, Bytes> files[] = {
+      {"text.exe", Bytes(100, 'a')}, {"dos.exe", dos}, {"other.dll", other}, {"tiny.exe", Bytes(3, 'M')}};
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    WriteFile(dir / name, bytes);
+    Extractor x;
+    const TIconExtraction out = ExtractFileIcons(dir / name, 300, x.chain, x.ctx);
+    EXPECT_TRUE(out.Thumbnails.empty());
+    EXPECT_FALSE(out.CaptionSet);
+    EXPECT_TRUE(x.errors.empty());
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -332,7 +332,8 @@ TEST(ResourceFile, CreateRefusesWithItsTexts) {
     return std::string("accepted");
   };
   EXPECT_EQ(textOf(nullptr), "File name is NIL");
-  EXPECT_EQ(textOf(""), "File name is NIL");
+  // An empty name is a name all the same: the file cannot be opened.
+  EXPECT_EQ(textOf(""), "Unable to open file");
   EXPECT_EQ(textOf((dir / "missing.exe").c_str()), "Unable to open file");
 }
 
