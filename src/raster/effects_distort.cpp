@@ -494,9 +494,9 @@ void Pinch(TBitmap32& dst, const TBitmap32& src, int32_t centreX, int32_t centre
   };
   for (int32_t y = 1; y < H; ++y) {
     TColor32* d = dst.ScanLine(y);
-    const double py = fy * (y - centreY);
+    const double py = fy * (double(y) - centreY);
     for (int32_t x = 1; x < W; ++x) {
-      const double px = fx * (x - centreX);
+      const double px = fx * (double(x) - centreX);
       const double q = px * px + py * py;
       if (!(q < U)) {
         d[x] = src.GetPixel(x, y);
