@@ -433,8 +433,9 @@ void Ripple(TBitmap32& dst, const TBitmap32& src, int32_t amplitude, int32_t wav
   else if (a > b)
     fy = a / b;
   const double cx = L + double(extX - 1) / 2, cy = T + double(extY - 1) / 2;
-  // A wavelength below one pixel would divide by zero; it is taken as one.
-  const double wl = std::max(wavelength, 1);
+  // A wavelength of 0 would divide by zero; it is taken as one. A negative one runs the wave
+  // the other way.
+  const double wl = wavelength == 0 ? 1.0 : double(wavelength);
   const double ph = double(phase) * kPi / 180;
   auto wrap = [](int64_t c, int64_t lo, int64_t hi, int64_t extent) {
     if (c < lo) return extent - ((-c) % extent) - 1;

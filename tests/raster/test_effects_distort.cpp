@@ -125,6 +125,20 @@ TEST(Ripple, WavesStayInsideTheEllipseAndReadInsideTheBitmap) {
   }
 }
 
+TEST(Ripple, NegativeWavelengthRunsTheWaveBackwards) {
+  // sin(d / (2 x -l) x 2 pi + p) = -sin(d / (2 l) x 2 pi - p): a negative wavelength is the
+  // positive one with phase and amplitude turned round (reflect uses |sin|, so only the phase).
+  for (bool reflect : {false, true}) {
+    TBitmap32 src, a, b;
+    FillNoise(src, 31, 23, 4);
+    Fill(a, 31, 23, [](int, int) { return 0u; });
+    b.Assign(&a);
+    Ripple(a, src, 4, -6, 40.0f, reflect, {0, 0, 31, 23});
+    Ripple(b, src, reflect ? 4 : -4, 6, -40.0f, reflect, {0, 0, 31, 23});
+    EXPECT_EQ(Pixels(a), Pixels(b)) << reflect;
+  }
+}
+
 TEST(Displace, MagnifiesTheMiddleAboutTwoTimes) {
   TBitmap32 dst, map;
   // Each map pixel tells where it came from.
