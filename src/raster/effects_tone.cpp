@@ -307,7 +307,7 @@ void BlendFill(TBitmap32& dst, TColor32 refColor, TColor32 color, TColor32 color
       } else if (dst.BlendMode == 2) {
         c = Lighten(c, -10);
       } else if (blendProc) {
-        blendProc(color, c, uint8_t(weight));
+        blendProc(color, c, uint8_t(std::clamp(weight, 0, 255)));
       }
     }
   }

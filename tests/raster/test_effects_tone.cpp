@@ -194,6 +194,21 @@ TEST(BlendFill, BandSelectsByLuminanceAndBlendModeDecides) {
   }
 }
 
+TEST(BlendFill, BlendModeWeightsOutsideTheByteRangeAreLimited) {
+  // Weights above 255 blend fully, negative ones not at all (they must not wrap around a byte).
+  auto fill = [](int weight) {
+    TBitmap32 b;
+    Fill(b, 1, 1, [](int, int) { return RGB(102, 102, 102); });
+    b.BlendMode = 25;
+    BlendFill(b, RGB(102, 102, 102), RGB(255, 0, 255), RGB(0, 0, 0), 0, weight);
+    return b.GetPixel(0, 0);
+  };
+  EXPECT_EQ(fill(256), fill(255));
+  EXPECT_EQ(fill(300), fill(255));
+  EXPECT_EQ(fill(-1), RGB(102, 102, 102));
+  EXPECT_NE(fill(255), RGB(102, 102, 102));
+}
+
 TEST(BlendFill, PatternMixesTheTwoColoursByItsIntensity) {
   TBitmap32 b;
   Fill(b, 4, 2, [](int, int) { return RGB(9, 9, 9); });
