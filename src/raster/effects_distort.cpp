@@ -147,10 +147,12 @@ void MakeTile(TBitmap32& dst, TBitmap32& work, int32_t strength, int32_t kind) {
   if (kind < 0 || kind > 3) return;
   TQuiet quietDst(dst), quietWork(work);
   const int32_t W = dst.Width(), H = dst.Height();
+  // Strength is a weight 0..255; a negative one must not wrap into a large master alpha.
+  const uint32_t weight = uint32_t(std::clamp(strength, 0, 255));
   work.SetDrawMode(dmBlend);
-  work.SetMasterAlpha(uint32_t(strength));
+  work.SetMasterAlpha(weight);
   dst.SetDrawMode(dmBlend);
-  dst.SetMasterAlpha(uint32_t(strength));
+  dst.SetMasterAlpha(weight);
   if (kind != 3) {
     // The mask: a reflected linear gradient across the seam (kinds 0 and 1) or concentric
     // ellipses (kind 2); the work copy's alpha follows its intensity.

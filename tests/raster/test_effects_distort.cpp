@@ -358,4 +358,20 @@ TEST(MakeTile, HalvesSwapUnderTheMaskAndTheMaskIsAskedOfTheGradientFill) {
   EffectsGradientFill = &GradientFill;
 }
 
+TEST(MakeTile, StrengthIsLimitedToZeroToTwoFiftyFive) {
+  // A negative strength lays nothing over the picture; one above 255 lays the halves fully.
+  auto tile = [](int strength) {
+    TBitmap32 dst, work;
+    Fill(dst, 8, 6, [](int, int) { return clBlack32; });
+    Fill(work, 8, 6, [](int x, int y) { return RGB(x * 30, y * 40, 0); });
+    MakeTile(dst, work, strength, 3);
+    return std::make_pair(Pixels(dst), dst.MasterAlpha());
+  };
+  const auto none = tile(-5), full = tile(1000);
+  EXPECT_EQ(none.first, tile(0).first);
+  EXPECT_EQ(none.second, 0u);
+  EXPECT_EQ(full.first, tile(255).first);
+  EXPECT_EQ(full.second, 255u);
+}
+
 }  // namespace
