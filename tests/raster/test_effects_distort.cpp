@@ -286,6 +286,23 @@ TEST(Melt, RepeatsFromASeedAndKeepsThePalette) {
   for (TColor32 c : Pixels(a)) EXPECT_TRUE(c == RGB(200, 0, 0) || c == RGB(0, 0, 200));
 }
 
+TEST(Melt, EqualNeighbourPairsTakeThePixelBetweenThem) {
+  // One column: every row is visited whatever the random steps are, and all reads come from the
+  // pass's copy, so the result is fixed. Luminances (truncated): 59, 22, 59, 117, 0.
+  const TColor32 red = RGB(200, 0, 0), blue = RGB(0, 0, 200), olive = RGB(0, 101, 0), green = RGB(0, 200, 0),
+                 black = RGB(0, 0, 0);
+  const TColor32 column[5] = {red, blue, olive, green, black};
+  TBitmap32 dst, work;
+  Fill(dst, 1, 5, [&](int, int y) { return column[y]; });
+  RandSeed = 3;
+  Melt(dst, work, 1, nullptr);
+  // Row 1: above and below both 59 (red 59.8 and olive 59.3 truncate alike), so both take blue.
+  // Row 3: below is 0 and the outside left neighbour counts 0, so the pixel below takes green.
+  // The outside neighbours (left 0, right 1, above 2, below 3) never pair with each other.
+  const TColor32 expected[5] = {blue, blue, blue, green, green};
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(dst.GetPixel(0, y), expected[y]) << y;
+}
+
 TEST(Glare, RaysRepeatFromTheSeedAndLightTheCentre) {
   TBitmap32 src, a, b;
   Fill(src, 40, 30, [](int, int) { return RGB(10, 20, 30, 0); });
