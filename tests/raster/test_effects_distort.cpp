@@ -1,7 +1,9 @@
 // Distortion and glare effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "raster/effects.h"
 #include "raster/gradient_fill.h"
@@ -324,6 +326,57 @@ TEST(Glare, RaysRepeatFromTheSeedAndLightTheCentre) {
   Fill(c, 4, 4, [](int, int) { return 5u; });
   Glare(c, src, clWhite32, 2, 2, 10, 0, 32);
   for (TColor32 p : Pixels(c)) EXPECT_EQ(p, 5u);
+}
+
+TEST(Glare, EveryPixelFollowsTheRayRule) {
+  // The rule worked by hand: ray lengths and hues drawn from the seeded generator, then each
+  // pixel from its place on the ray ring and its distance from the centre.
+  const int W = 33, H = 27, cx = 12, cy = 15, radius = 9, n = 7, spread = 90;
+  const TColor32 base = RGB(200, 120, 40);
+  TBitmap32 src, dst;
+  FillNoise(src, W, H, 11);
+  dst.SetSize(W, H);
+  RandomizeSource = [] { return 4242u; };
+  Glare(dst, src, base, cx, cy, radius, n, spread);
+  RandomizeSource = nullptr;
+
+  RandSeed = 4242u;
+  double hue, sat, lig;
+  RGBToHSL(200 / 255.0, 120 / 255.0, 40 / 255.0, hue, sat, lig);
+  std::vector<double> len(n), col[3];
+  for (auto& c : col) c.resize(n);
+  auto uniform = [] { return Random(2147483647) / 2147483647.0; };
+  for (int i = 0; i < n; ++i) {
+    double p = 0;
+    for (int k = 0; k < 6; ++k) p += uniform();
+    len[i] = p / 6;
+    hue += (uniform() - 0.5) * spread / 360.0;
+    while (hue < 0) hue += 1;
+    while (hue >= 1) hue -= 1;
+    double rgb[3];
+    HSLToRGB(hue, sat, lig, rgb[0], rgb[1], rgb[2]);
+    for (int c = 0; c < 3; ++c) col[c][i] = std::trunc(rgb[c] * 255);
+  }
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const double ty = double(y - cy) / radius, tx = double(x - cx) / radius;
+      const double v = (std::atan2(ty, tx) / (2 * 3.14159265358979323846) + 0.51) * n;
+      const int i = int(std::floor(v)) % n, j = (i + 1) % n;
+      const double f = v - std::floor(v);
+      const double C = 0.9 / (std::sqrt(tx * tx + ty * ty) + 0.001);
+      const double D = std::clamp(C, 0.0, 1.0);
+      const double L = (1 - f) * len[i] + f * len[j];
+      const double G = std::clamp(C * L * L, 0.0, 1.0);
+      const TColor32 s = src.GetPixel(x, y);
+      const int sv[3] = {int((s >> 16) & 0xFF), int((s >> 8) & 0xFF), int(s & 0xFF)};
+      int out[3];
+      for (int c = 0; c < 3; ++c) {
+        const double k = (1 - f) * col[c][i] + f * col[c][j];
+        const int value = C > 1 ? std::clamp(int(std::trunc(C * k)), 0, 255) : int(std::trunc(sv[c] * (1 - D) + D * k));
+        out[c] = std::clamp(int(std::trunc(G * 255 + value)), 0, 255);
+      }
+      EXPECT_EQ(dst.GetPixel(x, y), RGB(out[0], out[1], out[2])) << x << "," << y;
+    }
 }
 
 struct TGradientCall {
