@@ -428,6 +428,25 @@ TEST(MakeTile, HalvesSwapUnderTheMaskAndTheMaskIsAskedOfTheGradientFill) {
   EffectsGradientFill = &GradientFill;
 }
 
+TEST(MakeTile, VerticalKindSwapsTopAndBottomUnderAnUprightMask) {
+  EffectsGradientFill = WhiteGradient;
+  gLastGradient = {};
+  TBitmap32 dst, work;
+  Fill(dst, 8, 6, [](int, int) { return clBlack32; });
+  Fill(work, 8, 6, [](int x, int y) { return RGB(x * 30, y * 40, 0); });
+  MakeTile(dst, work, 255, 1);
+  EXPECT_EQ(gLastGradient.calls, 1);
+  EXPECT_EQ(gLastGradient.style, 8);
+  EXPECT_EQ(gLastGradient.angle, 90);
+  EXPECT_EQ(gLastGradient.c1, 0);
+  EXPECT_EQ(gLastGradient.c2, 0xFFFFFF);
+  EXPECT_EQ(gLastGradient.cx, 4);
+  EXPECT_EQ(gLastGradient.cy, 1);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.GetPixel(x, y), RGB(x * 30, ((y + 3) % 6) * 40, 0)) << x << "," << y;
+  EffectsGradientFill = &GradientFill;
+}
+
 TEST(MakeTile, StrengthIsLimitedToZeroToTwoFiftyFive) {
   // A negative strength lays nothing over the picture; one above 255 lays the halves fully.
   auto tile = [](int strength) {
