@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/blend.h"
 #include "raster/effects.h"
 #include "raster/gradient_fill.h"
 #include "raster/paint_context.h"
@@ -254,6 +255,33 @@ TEST(CurlEdge, RightAndBottomEdgesFoldBeforeTheirBackgroundStrip) {
     EXPECT_EQ(dst.GetPixel(x, 26), src.GetPixel(x, 58));
     EXPECT_EQ(dst.GetPixel(x, 40), src.GetPixel(x, 44));
     for (int y = 41; y < 60; ++y) EXPECT_EQ(dst.GetPixel(x, y), bg) << y;
+  }
+}
+
+TEST(CurlEdge, TopEdgeShadesTheCurlAndMixesItByOpacity) {
+  // Height 60, size 20: d = 15, l = 19, fold 34, step 19.5 / 19, shading factor 25.5, half 7.
+  // Rows 0..20 background, rows 21..34 curl (row 21 + n takes source row 19 - trunc(n x step)
+  // with k = trunc(n x step)), rows from 35 copied.
+  TBitmap32 src;
+  FillNoise(src, 10, 60, 21);
+  const TColor32 bg = RGB(250, 5, 5);
+  for (int opacity : {255, 128}) {
+    TBitmap32 dst;
+    Fill(dst, 10, 60, [](int, int) { return 0u; });
+    CurlEdge(dst, src, 2, 20, opacity, bg, false, true);
+    auto curl = [&](int x, int row, int sourceRow, int k) {
+      TColor32 c = CombineReg(bg, src.GetPixel(x, sourceRow), uint32_t(25.5 * std::abs(7 - k)));
+      if (opacity < 255) c = CombineReg(c, src.GetPixel(x, row), uint32_t(opacity));
+      return c;
+    };
+    for (int x = 0; x < 10; ++x) {
+      for (int y = 0; y <= 20; ++y) EXPECT_EQ(dst.GetPixel(x, y), bg) << y;
+      EXPECT_EQ(dst.GetPixel(x, 21), curl(x, 21, 19, 0)) << opacity;
+      EXPECT_EQ(dst.GetPixel(x, 22), curl(x, 22, 18, 1)) << opacity;
+      EXPECT_EQ(dst.GetPixel(x, 28), curl(x, 28, 12, 7)) << opacity;
+      EXPECT_EQ(dst.GetPixel(x, 34), curl(x, 34, 6, 13)) << opacity;
+      for (int y = 35; y < 60; ++y) EXPECT_EQ(dst.GetPixel(x, y), src.GetPixel(x, y)) << y;
+    }
   }
 }
 
