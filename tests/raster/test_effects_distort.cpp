@@ -191,6 +191,29 @@ TEST(Whirlpool, StrengthZeroStillTurnsAndMirrorsAcrossTheDiagonal) {
   EXPECT_EQ(Pixels(a), Pixels(b));
 }
 
+TEST(Whirlpool, StrengthAndDirectionTurnTheAngle) {
+  // (14, 10) about (10, 10) with R = 10: r = 4, t = 0.4, strength 4: A = 0.35 pi x step, so
+  // the source is (10 + Nearest(4 sin A), 10 + Nearest(4 cos A)).
+  TBitmap32 src;
+  Fill(src, 21, 21, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  for (int direction : {0, 1}) {
+    TBitmap32 dst;
+    dst.SetSize(21, 21);
+    Whirlpool(dst, src, 4, direction, 10, 10);
+    EXPECT_EQ(dst.GetPixel(14, 10), src.GetPixel(direction == 1 ? 6 : 14, 12)) << direction;
+  }
+}
+
+TEST(Displace, SourcesOutsideTheMapGiveOpaqueBlack) {
+  // Amount 0.3 on 21 x 21: R = 6.3; at r = 6 the bulge reaches 63 pixels out.
+  TBitmap32 dst, map;
+  Fill(map, 21, 21, [](int x, int y) { return RGB(x, y, 7, 9); });
+  Displace(dst, map, 0.3);
+  EXPECT_EQ(map.GetPixel(16, 10), clBlack32);
+  EXPECT_EQ(map.GetPixel(10, 4), clBlack32);
+  EXPECT_EQ(map.GetPixel(10, 10), RGB(10, 10, 7, 9));
+}
+
 TEST(Pinch, RadiusZeroCopiesAllButRowAndColumnZero) {
   TBitmap32 dst, src;
   FillNoise(src, 12, 9, 6);
