@@ -236,6 +236,26 @@ TEST(Pinch, InsideTheRadiusReadsOneUpAndLeftOfTheMappedPoint) {
   EXPECT_EQ(dst.GetPixel(11, 11), src.GetPixel(11, 11));  // beyond the radius
 }
 
+TEST(Pinch, AmountAndTwistMoveTheSource) {
+  // 12 x 12 about (6, 6), radius factor 1: r0 = 5. At (8, 6): e = 0.4, sin(e pi / 2) = 0.588.
+  TBitmap32 src;
+  Fill(src, 12, 12, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  TBitmap32 dst;
+  Fill(dst, 12, 12, [](int, int) { return 0u; });
+  // Twist 90: g = 0.36 x pi / 2, the point turns to (7.69, 7.07), read one up and left.
+  Pinch(dst, src, 6, 6, 1.0, 0, 90);
+  EXPECT_EQ(dst.GetPixel(8, 6), src.GetPixel(7, 6));
+  // Amount 1: k = 1 / 0.588, the point moves out to (9.40, 6).
+  Fill(dst, 12, 12, [](int, int) { return 0u; });
+  Pinch(dst, src, 6, 6, 1.0, 1.0, 0);
+  EXPECT_EQ(dst.GetPixel(8, 6), src.GetPixel(8, 5));
+  // Amounts beyond 1 are limited to 1.
+  TBitmap32 more;
+  Fill(more, 12, 12, [](int, int) { return 0u; });
+  Pinch(more, src, 6, 6, 1.0, 7.5, 0);
+  EXPECT_EQ(Pixels(more), Pixels(dst));
+}
+
 TEST(CurlEdge, LeftEdgeCurlsBackOverABackgroundStrip) {
   TBitmap32 dst, src;
   Fill(src, 100, 60, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
