@@ -128,6 +128,22 @@ TEST(Ripple, WavesStayInsideTheEllipseAndReadInsideTheBitmap) {
   }
 }
 
+TEST(Ripple, WaveMovesTheSourceAndWrapsPastTheStart) {
+  // Rectangle (0, 0, 20, 20): centre (9.5, 9.5), no aspect correction, wavelength 4.
+  TBitmap32 src;
+  Fill(src, 20, 20, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  TBitmap32 dst;
+  Fill(dst, 20, 20, [](int, int) { return 0u; });
+  Ripple(dst, src, 3, 4, 0.0f, false, {0, 0, 20, 20});
+  EXPECT_EQ(dst.GetPixel(13, 9), src.GetPixel(14, 10));  // (14.07, 10.07)
+  // Amplitude 8 at (4, 10): x comes out at -3.44, Nearest -3, and wraps to 20 - 3 - 1.
+  Ripple(dst, src, 8, 4, 0.0f, false, {0, 0, 20, 20});
+  EXPECT_EQ(dst.GetPixel(4, 10), src.GetPixel(16, 3));
+  // Reflect scales the offset from the centre by |sin w| x amplitude: (11.96, 11.26).
+  Ripple(dst, src, 3, 4, 0.0f, true, {0, 0, 20, 20});
+  EXPECT_EQ(dst.GetPixel(13, 12), src.GetPixel(12, 11));
+}
+
 TEST(Ripple, NegativeWavelengthRunsTheWaveBackwards) {
   // sin(d / (2 x -l) x 2 pi + p) = -sin(d / (2 l) x 2 pi - p): a negative wavelength is the
   // positive one with phase and amplitude turned round (reflect uses |sin|, so only the phase).
