@@ -140,6 +140,21 @@ TEST(AddNoise, GreyNoiseMovesAllChannelsAlikeAndRepeatsFromASeed) {
   EXPECT_TRUE(moved);
 }
 
+TEST(AddNoise, ColourNoiseDrawsRedThenGreenThenBluePerPixel) {
+  TBitmap32 b;
+  Fill(b, 3, 2, [](int, int) { return RGB(100, 100, 100, 44); });
+  RandSeed = 12345;
+  AddNoise(b, RGB(10, 20, 40), false);
+  RandSeed = 12345;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const int r = 100 + Random(10) - 5;
+      const int g = 100 + Random(20) - 10;
+      const int bl = 100 + Random(40) - 20;
+      EXPECT_EQ(b.GetPixel(x, y), RGB(r, g, bl, 44)) << x << "," << y;
+    }
+}
+
 TEST(AddNoise, ChannelsWithoutAmountStayAndExtremesClamp) {
   TBitmap32 b;
   Fill(b, 8, 8, [](int x, int) { return x < 4 ? RGB(0, 50, 60) : RGB(255, 50, 60); });
