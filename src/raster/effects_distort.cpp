@@ -147,10 +147,12 @@ void MakeTile(TBitmap32& dst, TBitmap32& work, int32_t strength, int32_t kind) {
   if (kind < 0 || kind > 3) return;
   TQuiet quietDst(dst), quietWork(work);
   const int32_t W = dst.Width(), H = dst.Height();
+  // Strength is a weight 0..255; a negative one must not wrap into a large master alpha.
+  const uint32_t weight = uint32_t(std::clamp(strength, 0, 255));
   work.SetDrawMode(dmBlend);
-  work.SetMasterAlpha(uint32_t(strength));
+  work.SetMasterAlpha(weight);
   dst.SetDrawMode(dmBlend);
-  dst.SetMasterAlpha(uint32_t(strength));
+  dst.SetMasterAlpha(weight);
   if (kind != 3) {
     // The mask: a reflected linear gradient across the seam (kinds 0 and 1) or concentric
     // ellipses (kind 2); the work copy's alpha follows its intensity.
@@ -433,8 +435,9 @@ void Ripple(TBitmap32& dst, const TBitmap32& src, int32_t amplitude, int32_t wav
   else if (a > b)
     fy = a / b;
   const double cx = L + double(extX - 1) / 2, cy = T + double(extY - 1) / 2;
-  // A wavelength below one pixel would divide by zero; it is taken as one.
-  const double wl = std::max(wavelength, 1);
+  // A wavelength of 0 would divide by zero; it is taken as one. A negative one runs the wave
+  // the other way.
+  const double wl = wavelength == 0 ? 1.0 : double(wavelength);
   const double ph = double(phase) * kPi / 180;
   auto wrap = [](int64_t c, int64_t lo, int64_t hi, int64_t extent) {
     if (c < lo) return extent - ((-c) % extent) - 1;
@@ -494,9 +497,9 @@ void Pinch(TBitmap32& dst, const TBitmap32& src, int32_t centreX, int32_t centre
   };
   for (int32_t y = 1; y < H; ++y) {
     TColor32* d = dst.ScanLine(y);
-    const double py = fy * (y - centreY);
+    const double py = fy * (double(y) - centreY);
     for (int32_t x = 1; x < W; ++x) {
-      const double px = fx * (x - centreX);
+      const double px = fx * (double(x) - centreX);
       const double q = px * px + py * py;
       if (!(q < U)) {
         d[x] = src.GetPixel(x, y);

@@ -229,7 +229,7 @@ void BumpLight(TBitmap32& dst, TBitmap32& scratch, int32_t lx, int32_t ly, int32
   const uint8_t* table = dst.LightTable ? dst.LightTable : SharedLightTable();
   const double k = strength / 100.0;
   const double lr = R8(lightColor) / 255.0, lg = G8(lightColor) / 255.0, lb = B8(lightColor) / 255.0;
-  const double dim = (100 - strength) / 100.0;
+  const double dim = (100.0 - strength) / 100.0;
   auto offset = [](int32_t p, int32_t l, int32_t radius) {
     return radius <= 0 ? SafeTrunc((double(p) - l) / 128.0) : SafeTrunc((double(p) - l) / radius * 128.0);
   };
@@ -307,7 +307,7 @@ void BlendFill(TBitmap32& dst, TColor32 refColor, TColor32 color, TColor32 color
       } else if (dst.BlendMode == 2) {
         c = Lighten(c, -10);
       } else if (blendProc) {
-        blendProc(color, c, uint8_t(weight));
+        blendProc(color, c, uint8_t(std::clamp(weight, 0, 255)));
       }
     }
   }

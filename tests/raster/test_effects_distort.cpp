@@ -1,8 +1,11 @@
 // Distortion and glare effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "raster/blend.h"
 #include "raster/effects.h"
 #include "raster/gradient_fill.h"
 #include "raster/paint_context.h"
@@ -125,6 +128,36 @@ TEST(Ripple, WavesStayInsideTheEllipseAndReadInsideTheBitmap) {
   }
 }
 
+TEST(Ripple, WaveMovesTheSourceAndWrapsPastTheStart) {
+  // Rectangle (0, 0, 20, 20): centre (9.5, 9.5), no aspect correction, wavelength 4.
+  TBitmap32 src;
+  Fill(src, 20, 20, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  TBitmap32 dst;
+  Fill(dst, 20, 20, [](int, int) { return 0u; });
+  Ripple(dst, src, 3, 4, 0.0f, false, {0, 0, 20, 20});
+  EXPECT_EQ(dst.GetPixel(13, 9), src.GetPixel(14, 10));  // (14.07, 10.07)
+  // Amplitude 8 at (4, 10): x comes out at -3.44, Nearest -3, and wraps to 20 - 3 - 1.
+  Ripple(dst, src, 8, 4, 0.0f, false, {0, 0, 20, 20});
+  EXPECT_EQ(dst.GetPixel(4, 10), src.GetPixel(16, 3));
+  // Reflect scales the offset from the centre by |sin w| x amplitude: (11.96, 11.26).
+  Ripple(dst, src, 3, 4, 0.0f, true, {0, 0, 20, 20});
+  EXPECT_EQ(dst.GetPixel(13, 12), src.GetPixel(12, 11));
+}
+
+TEST(Ripple, NegativeWavelengthRunsTheWaveBackwards) {
+  // sin(d / (2 x -l) x 2 pi + p) = -sin(d / (2 l) x 2 pi - p): a negative wavelength is the
+  // positive one with phase and amplitude turned round (reflect uses |sin|, so only the phase).
+  for (bool reflect : {false, true}) {
+    TBitmap32 src, a, b;
+    FillNoise(src, 31, 23, 4);
+    Fill(a, 31, 23, [](int, int) { return 0u; });
+    b.Assign(&a);
+    Ripple(a, src, 4, -6, 40.0f, reflect, {0, 0, 31, 23});
+    Ripple(b, src, reflect ? 4 : -4, 6, -40.0f, reflect, {0, 0, 31, 23});
+    EXPECT_EQ(Pixels(a), Pixels(b)) << reflect;
+  }
+}
+
 TEST(Displace, MagnifiesTheMiddleAboutTwoTimes) {
   TBitmap32 dst, map;
   // Each map pixel tells where it came from.
@@ -174,6 +207,29 @@ TEST(Whirlpool, StrengthZeroStillTurnsAndMirrorsAcrossTheDiagonal) {
   EXPECT_EQ(Pixels(a), Pixels(b));
 }
 
+TEST(Whirlpool, StrengthAndDirectionTurnTheAngle) {
+  // (14, 10) about (10, 10) with R = 10: r = 4, t = 0.4, strength 4: A = 0.35 pi x step, so
+  // the source is (10 + Nearest(4 sin A), 10 + Nearest(4 cos A)).
+  TBitmap32 src;
+  Fill(src, 21, 21, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  for (int direction : {0, 1}) {
+    TBitmap32 dst;
+    dst.SetSize(21, 21);
+    Whirlpool(dst, src, 4, direction, 10, 10);
+    EXPECT_EQ(dst.GetPixel(14, 10), src.GetPixel(direction == 1 ? 6 : 14, 12)) << direction;
+  }
+}
+
+TEST(Displace, SourcesOutsideTheMapGiveOpaqueBlack) {
+  // Amount 0.3 on 21 x 21: R = 6.3; at r = 6 the bulge reaches 63 pixels out.
+  TBitmap32 dst, map;
+  Fill(map, 21, 21, [](int x, int y) { return RGB(x, y, 7, 9); });
+  Displace(dst, map, 0.3);
+  EXPECT_EQ(map.GetPixel(16, 10), clBlack32);
+  EXPECT_EQ(map.GetPixel(10, 4), clBlack32);
+  EXPECT_EQ(map.GetPixel(10, 10), RGB(10, 10, 7, 9));
+}
+
 TEST(Pinch, RadiusZeroCopiesAllButRowAndColumnZero) {
   TBitmap32 dst, src;
   FillNoise(src, 12, 9, 6);
@@ -194,6 +250,26 @@ TEST(Pinch, InsideTheRadiusReadsOneUpAndLeftOfTheMappedPoint) {
   EXPECT_EQ(dst.GetPixel(6, 6), src.GetPixel(5, 5));
   EXPECT_EQ(dst.GetPixel(8, 5), src.GetPixel(7, 4));
   EXPECT_EQ(dst.GetPixel(11, 11), src.GetPixel(11, 11));  // beyond the radius
+}
+
+TEST(Pinch, AmountAndTwistMoveTheSource) {
+  // 12 x 12 about (6, 6), radius factor 1: r0 = 5. At (8, 6): e = 0.4, sin(e pi / 2) = 0.588.
+  TBitmap32 src;
+  Fill(src, 12, 12, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  TBitmap32 dst;
+  Fill(dst, 12, 12, [](int, int) { return 0u; });
+  // Twist 90: g = 0.36 x pi / 2, the point turns to (7.69, 7.07), read one up and left.
+  Pinch(dst, src, 6, 6, 1.0, 0, 90);
+  EXPECT_EQ(dst.GetPixel(8, 6), src.GetPixel(7, 6));
+  // Amount 1: k = 1 / 0.588, the point moves out to (9.40, 6).
+  Fill(dst, 12, 12, [](int, int) { return 0u; });
+  Pinch(dst, src, 6, 6, 1.0, 1.0, 0);
+  EXPECT_EQ(dst.GetPixel(8, 6), src.GetPixel(8, 5));
+  // Amounts beyond 1 are limited to 1.
+  TBitmap32 more;
+  Fill(more, 12, 12, [](int, int) { return 0u; });
+  Pinch(more, src, 6, 6, 1.0, 7.5, 0);
+  EXPECT_EQ(Pixels(more), Pixels(dst));
 }
 
 TEST(CurlEdge, LeftEdgeCurlsBackOverABackgroundStrip) {
@@ -241,6 +317,33 @@ TEST(CurlEdge, RightAndBottomEdgesFoldBeforeTheirBackgroundStrip) {
   }
 }
 
+TEST(CurlEdge, TopEdgeShadesTheCurlAndMixesItByOpacity) {
+  // Height 60, size 20: d = 15, l = 19, fold 34, step 19.5 / 19, shading factor 25.5, half 7.
+  // Rows 0..20 background, rows 21..34 curl (row 21 + n takes source row 19 - trunc(n x step)
+  // with k = trunc(n x step)), rows from 35 copied.
+  TBitmap32 src;
+  FillNoise(src, 10, 60, 21);
+  const TColor32 bg = RGB(250, 5, 5);
+  for (int opacity : {255, 128}) {
+    TBitmap32 dst;
+    Fill(dst, 10, 60, [](int, int) { return 0u; });
+    CurlEdge(dst, src, 2, 20, opacity, bg, false, true);
+    auto curl = [&](int x, int row, int sourceRow, int k) {
+      TColor32 c = CombineReg(bg, src.GetPixel(x, sourceRow), uint32_t(25.5 * std::abs(7 - k)));
+      if (opacity < 255) c = CombineReg(c, src.GetPixel(x, row), uint32_t(opacity));
+      return c;
+    };
+    for (int x = 0; x < 10; ++x) {
+      for (int y = 0; y <= 20; ++y) EXPECT_EQ(dst.GetPixel(x, y), bg) << y;
+      EXPECT_EQ(dst.GetPixel(x, 21), curl(x, 21, 19, 0)) << opacity;
+      EXPECT_EQ(dst.GetPixel(x, 22), curl(x, 22, 18, 1)) << opacity;
+      EXPECT_EQ(dst.GetPixel(x, 28), curl(x, 28, 12, 7)) << opacity;
+      EXPECT_EQ(dst.GetPixel(x, 34), curl(x, 34, 6, 13)) << opacity;
+      for (int y = 35; y < 60; ++y) EXPECT_EQ(dst.GetPixel(x, y), src.GetPixel(x, y)) << y;
+    }
+  }
+}
+
 TEST(CurlEdge, EverySideLeavesTheFarSideCopiedAndShadesWithTheBackground) {
   for (int side = 0; side < 4; ++side) {
     TBitmap32 dst, src;
@@ -272,6 +375,23 @@ TEST(Melt, RepeatsFromASeedAndKeepsThePalette) {
   for (TColor32 c : Pixels(a)) EXPECT_TRUE(c == RGB(200, 0, 0) || c == RGB(0, 0, 200));
 }
 
+TEST(Melt, EqualNeighbourPairsTakeThePixelBetweenThem) {
+  // One column: every row is visited whatever the random steps are, and all reads come from the
+  // pass's copy, so the result is fixed. Luminances (truncated): 59, 22, 59, 117, 0.
+  const TColor32 red = RGB(200, 0, 0), blue = RGB(0, 0, 200), olive = RGB(0, 101, 0), green = RGB(0, 200, 0),
+                 black = RGB(0, 0, 0);
+  const TColor32 column[5] = {red, blue, olive, green, black};
+  TBitmap32 dst, work;
+  Fill(dst, 1, 5, [&](int, int y) { return column[y]; });
+  RandSeed = 3;
+  Melt(dst, work, 1, nullptr);
+  // Row 1: above and below both 59 (red 59.8 and olive 59.3 truncate alike), so both take blue.
+  // Row 3: below is 0 and the outside left neighbour counts 0, so the pixel below takes green.
+  // The outside neighbours (left 0, right 1, above 2, below 3) never pair with each other.
+  const TColor32 expected[5] = {blue, blue, blue, green, green};
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(dst.GetPixel(0, y), expected[y]) << y;
+}
+
 TEST(Glare, RaysRepeatFromTheSeedAndLightTheCentre) {
   TBitmap32 src, a, b;
   Fill(src, 40, 30, [](int, int) { return RGB(10, 20, 30, 0); });
@@ -293,6 +413,57 @@ TEST(Glare, RaysRepeatFromTheSeedAndLightTheCentre) {
   Fill(c, 4, 4, [](int, int) { return 5u; });
   Glare(c, src, clWhite32, 2, 2, 10, 0, 32);
   for (TColor32 p : Pixels(c)) EXPECT_EQ(p, 5u);
+}
+
+TEST(Glare, EveryPixelFollowsTheRayRule) {
+  // The rule worked by hand: ray lengths and hues drawn from the seeded generator, then each
+  // pixel from its place on the ray ring and its distance from the centre.
+  const int W = 33, H = 27, cx = 12, cy = 15, radius = 9, n = 7, spread = 90;
+  const TColor32 base = RGB(200, 120, 40);
+  TBitmap32 src, dst;
+  FillNoise(src, W, H, 11);
+  dst.SetSize(W, H);
+  RandomizeSource = [] { return 4242u; };
+  Glare(dst, src, base, cx, cy, radius, n, spread);
+  RandomizeSource = nullptr;
+
+  RandSeed = 4242u;
+  double hue, sat, lig;
+  RGBToHSL(200 / 255.0, 120 / 255.0, 40 / 255.0, hue, sat, lig);
+  std::vector<double> len(n), col[3];
+  for (auto& c : col) c.resize(n);
+  auto uniform = [] { return Random(2147483647) / 2147483647.0; };
+  for (int i = 0; i < n; ++i) {
+    double p = 0;
+    for (int k = 0; k < 6; ++k) p += uniform();
+    len[i] = p / 6;
+    hue += (uniform() - 0.5) * spread / 360.0;
+    while (hue < 0) hue += 1;
+    while (hue >= 1) hue -= 1;
+    double rgb[3];
+    HSLToRGB(hue, sat, lig, rgb[0], rgb[1], rgb[2]);
+    for (int c = 0; c < 3; ++c) col[c][i] = std::trunc(rgb[c] * 255);
+  }
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const double ty = double(y - cy) / radius, tx = double(x - cx) / radius;
+      const double v = (std::atan2(ty, tx) / (2 * 3.14159265358979323846) + 0.51) * n;
+      const int i = int(std::floor(v)) % n, j = (i + 1) % n;
+      const double f = v - std::floor(v);
+      const double C = 0.9 / (std::sqrt(tx * tx + ty * ty) + 0.001);
+      const double D = std::clamp(C, 0.0, 1.0);
+      const double L = (1 - f) * len[i] + f * len[j];
+      const double G = std::clamp(C * L * L, 0.0, 1.0);
+      const TColor32 s = src.GetPixel(x, y);
+      const int sv[3] = {int((s >> 16) & 0xFF), int((s >> 8) & 0xFF), int(s & 0xFF)};
+      int out[3];
+      for (int c = 0; c < 3; ++c) {
+        const double k = (1 - f) * col[c][i] + f * col[c][j];
+        const int value = C > 1 ? std::clamp(int(std::trunc(C * k)), 0, 255) : int(std::trunc(sv[c] * (1 - D) + D * k));
+        out[c] = std::clamp(int(std::trunc(G * 255 + value)), 0, 255);
+      }
+      EXPECT_EQ(dst.GetPixel(x, y), RGB(out[0], out[1], out[2])) << x << "," << y;
+    }
 }
 
 struct TGradientCall {
@@ -342,6 +513,41 @@ TEST(MakeTile, HalvesSwapUnderTheMaskAndTheMaskIsAskedOfTheGradientFill) {
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.GetPixel(x, y), RGB(x * 30, ((y + 3) % 6) * 40, 0));
   EffectsGradientFill = &GradientFill;
+}
+
+TEST(MakeTile, VerticalKindSwapsTopAndBottomUnderAnUprightMask) {
+  EffectsGradientFill = WhiteGradient;
+  gLastGradient = {};
+  TBitmap32 dst, work;
+  Fill(dst, 8, 6, [](int, int) { return clBlack32; });
+  Fill(work, 8, 6, [](int x, int y) { return RGB(x * 30, y * 40, 0); });
+  MakeTile(dst, work, 255, 1);
+  EXPECT_EQ(gLastGradient.calls, 1);
+  EXPECT_EQ(gLastGradient.style, 8);
+  EXPECT_EQ(gLastGradient.angle, 90);
+  EXPECT_EQ(gLastGradient.c1, 0);
+  EXPECT_EQ(gLastGradient.c2, 0xFFFFFF);
+  EXPECT_EQ(gLastGradient.cx, 4);
+  EXPECT_EQ(gLastGradient.cy, 1);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.GetPixel(x, y), RGB(x * 30, ((y + 3) % 6) * 40, 0)) << x << "," << y;
+  EffectsGradientFill = &GradientFill;
+}
+
+TEST(MakeTile, StrengthIsLimitedToZeroToTwoFiftyFive) {
+  // A negative strength lays nothing over the picture; one above 255 lays the halves fully.
+  auto tile = [](int strength) {
+    TBitmap32 dst, work;
+    Fill(dst, 8, 6, [](int, int) { return clBlack32; });
+    Fill(work, 8, 6, [](int x, int y) { return RGB(x * 30, y * 40, 0); });
+    MakeTile(dst, work, strength, 3);
+    return std::make_pair(Pixels(dst), dst.MasterAlpha());
+  };
+  const auto none = tile(-5), full = tile(1000);
+  EXPECT_EQ(none.first, tile(0).first);
+  EXPECT_EQ(none.second, 0u);
+  EXPECT_EQ(full.first, tile(255).first);
+  EXPECT_EQ(full.second, 255u);
 }
 
 }  // namespace

@@ -95,6 +95,21 @@ const std::vector<TEffectCase>& Effects() {
          Pinch(d, s, -50, 90, 0.5, 1.0, -90);
        }},
       {"Glare", [](auto& d, auto& s, auto&) { Glare(d, s, 0xFF3060C0u, 0, 0, 1, 5, 360); }},
+      // Centres and rectangles at the ends of the integer range.
+      {"PinchFarCentre",
+       [](auto& d, auto& s, auto&) {
+         Pinch(d, s, INT32_MIN, INT32_MAX, 1e30, 0.5, 10);
+         Pinch(d, s, INT32_MAX, INT32_MIN, 1e30, -0.5, -10);
+       }},
+      {"RippleFarRectangle",
+       [](auto& d, auto& s, auto&) {
+         Ripple(d, s, 3, 4, 0.0f, false, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+         Ripple(d, s, 3, 4, 0.0f, true, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
+       }},
+      {"WhirlpoolFarCentre", [](auto& d, auto& s, auto&) { Whirlpool(d, s, INT32_MAX, 0, INT32_MIN, INT32_MAX); }},
+      {"GlareFarCentre", [](auto& d, auto& s, auto&) { Glare(d, s, 0xFF3060C0u, INT32_MIN, INT32_MAX, INT32_MAX, 3, 0); }},
+      {"BumpLightFarLight",
+       [](auto& d, auto&, auto& t) { BumpLight(d, t, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0, 0, INT32_MAX, INT32_MAX, 0xFFFFFFFFu, false); }},
   };
   return cases;
 }

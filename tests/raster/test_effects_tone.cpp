@@ -140,6 +140,21 @@ TEST(AddNoise, GreyNoiseMovesAllChannelsAlikeAndRepeatsFromASeed) {
   EXPECT_TRUE(moved);
 }
 
+TEST(AddNoise, ColourNoiseDrawsRedThenGreenThenBluePerPixel) {
+  TBitmap32 b;
+  Fill(b, 3, 2, [](int, int) { return RGB(100, 100, 100, 44); });
+  RandSeed = 12345;
+  AddNoise(b, RGB(10, 20, 40), false);
+  RandSeed = 12345;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const int r = 100 + Random(10) - 5;
+      const int g = 100 + Random(20) - 10;
+      const int bl = 100 + Random(40) - 20;
+      EXPECT_EQ(b.GetPixel(x, y), RGB(r, g, bl, 44)) << x << "," << y;
+    }
+}
+
 TEST(AddNoise, ChannelsWithoutAmountStayAndExtremesClamp) {
   TBitmap32 b;
   Fill(b, 8, 8, [](int x, int) { return x < 4 ? RGB(0, 50, 60) : RGB(255, 50, 60); });
@@ -192,6 +207,21 @@ TEST(BlendFill, BandSelectsByLuminanceAndBlendModeDecides) {
     EXPECT_EQ(b.GetPixel(0, 0), c.mode == 0 ? RGB(255, 0, 255) : c.expectInside) << c.mode;
     EXPECT_EQ(b.GetPixel(1, 0), RGB(200, 200, 200)) << c.mode;
   }
+}
+
+TEST(BlendFill, BlendModeWeightsOutsideTheByteRangeAreLimited) {
+  // Weights above 255 blend fully, negative ones not at all (they must not wrap around a byte).
+  auto fill = [](int weight) {
+    TBitmap32 b;
+    Fill(b, 1, 1, [](int, int) { return RGB(102, 102, 102); });
+    b.BlendMode = 25;
+    BlendFill(b, RGB(102, 102, 102), RGB(255, 0, 255), RGB(0, 0, 0), 0, weight);
+    return b.GetPixel(0, 0);
+  };
+  EXPECT_EQ(fill(256), fill(255));
+  EXPECT_EQ(fill(300), fill(255));
+  EXPECT_EQ(fill(-1), RGB(102, 102, 102));
+  EXPECT_NE(fill(255), RGB(102, 102, 102));
 }
 
 TEST(BlendFill, PatternMixesTheTwoColoursByItsIntensity) {
