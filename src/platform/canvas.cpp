@@ -107,25 +107,11 @@ QRegion RoundRectRegion(int64_t l, int64_t t, int64_t r, int64_t b, int64_t cw, 
   if (w <= 0 || h <= 0 || lim.isEmpty()) return QRegion();
   cw = std::clamp<int64_t>(cw, 0, w);
   ch = std::clamp<int64_t>(ch, 0, h);
-  const bool square = cw < 2 || ch < 2;
   SpanBuilder sb;
   const int64_t y0 = std::max<int64_t>(t, lim.top()), y1 = std::min<int64_t>(b - 1, lim.bottom());
   for (int64_t y = y0; y <= y1; ++y) {
-    int64_t xs = l, xe = r - 1;
-    if (!square) {
-      const int64_t fromTop = y - t, fromBottom = b - 1 - y;
-      int64_t j = -1;
-      if (fromTop < ch / 2) j = fromTop;
-      else if (fromBottom < ch / 2) j = ch - 1 - fromBottom;
-      if (j >= 0) {
-        int64_t cs, ce;
-        EllipseRow(cw, ch, j, cs, ce);
-        // The corner ellipse's left end is the left inset; the right end mirrors it.
-        xs = l + cs;
-        xe = r - 1 - cs;
-        (void)ce;
-      }
-    }
+    int64_t xs, xe;
+    RoundRectRow(l, t, r, b, cw, ch, y, xs, xe);
     sb.Add(y, std::max<int64_t>(xs, lim.left()), std::min<int64_t>(xe, lim.right()));
   }
   return sb.Region();
@@ -1175,5 +1161,22 @@ void EllipseRow(int64_t w, int64_t h, int64_t j, int64_t& xs, int64_t& xe) {
   xe = std::min<int64_t>(xe, w - 1);
 }
 
+
+void RoundRectRow(int64_t l, int64_t t, int64_t r, int64_t b, int64_t cw, int64_t ch, int64_t y, int64_t& xs,
+                  int64_t& xe) {
+  xs = l;
+  xe = r - 1;
+  if (cw < 2 || ch < 2) return;
+  const int64_t fromTop = y - t, fromBottom = b - 1 - y;
+  int64_t j = -1;
+  if (fromTop < ch / 2) j = fromTop;
+  else if (fromBottom < ch / 2) j = ch - 1 - fromBottom;
+  if (j < 0) return;
+  int64_t cs, ce;
+  EllipseRow(cw, ch, j, cs, ce);
+  // The corner ellipse's left end is the left inset; the right end mirrors it.
+  xs = l + cs;
+  xe = r - 1 - cs;
+}
 
 }  // namespace brm

@@ -198,4 +198,10 @@ class TCanvas {
 // least its middle pixels. Code that paints figures itself uses it to match the canvas.
 void EllipseRow(int64_t w, int64_t h, int64_t j, int64_t& xs, int64_t& xe);
 
+// Pixel span [xs, xe] (inclusive) of row y of a rounded rectangle over [l, r) x [t, b) with corner
+// ellipses of cw x ch (clamped to the box by the caller; below 2 in either a plain rectangle), as
+// the canvas fills it.
+void RoundRectRow(int64_t l, int64_t t, int64_t r, int64_t b, int64_t cw, int64_t ch, int64_t y, int64_t& xs,
+                  int64_t& xe);
+
 }  // namespace brm

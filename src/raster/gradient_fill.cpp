@@ -125,7 +125,6 @@ std::vector<TColor> ConcentricColors(const TConcentric& g, TColor c1, TColor c2)
 struct TFigure {
   int64_t l = 0, t = 0, r = 0, b = 0;  // [l, r) x [t, b)
   int64_t cw = 0, ch = 0;
-  bool square = true;
 
   TFigure(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t cornerW, int64_t cornerH) {
     l = std::min(x1, x2);
@@ -140,25 +139,11 @@ struct TFigure {
     }
     cw = std::clamp<int64_t>(cornerW, 0, w);
     ch = std::clamp<int64_t>(cornerH, 0, h);
-    square = cw < 2 || ch < 2;
   }
   // Span of row y, inclusive; false when the row misses the figure.
   bool Row(int64_t y, int64_t& xs, int64_t& xe) const {
     if (y < t || y >= b) return false;
-    xs = l;
-    xe = r - 1;
-    if (!square) {
-      const int64_t fromTop = y - t, fromBottom = b - 1 - y;
-      int64_t j = -1;
-      if (fromTop < ch / 2) j = fromTop;
-      else if (fromBottom < ch / 2) j = ch - 1 - fromBottom;
-      if (j >= 0) {
-        int64_t cs, ce;
-        EllipseRow(cw, ch, j, cs, ce);
-        xs = l + cs;
-        xe = r - 1 - cs;
-      }
-    }
+    RoundRectRow(l, t, r, b, cw, ch, y, xs, xe);
     return xs <= xe;
   }
 };
