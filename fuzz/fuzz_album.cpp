@@ -7,15 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz_input_file.h"
 #include "platform/exceptions.h"
 #include "publish/album_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/brm_fuzz_album_" + std::to_string(getpid());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  TFuzzInputFile file(data, size);
+  if (file.Path().empty()) return 0;
+  const std::string& path = file.Path();
   try {
     brm::AlbumReader reader;
     if (reader.Open(path))
@@ -27,6 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
   } catch (const brm::Exception&) {
   }
-  std::remove(path.c_str());
   return 0;
 }

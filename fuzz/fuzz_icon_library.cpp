@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input_file.h"
 #include "files/icon_extract.h"
 #include "files/icon_library.h"
 #include "platform/exceptions.h"
@@ -25,16 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildLibrary(chain);
   } catch (const Exception&) {
   }
-  static const std::string path = "/tmp/brm_fuzz_icon_library_" + std::to_string(getpid()) + ".icl";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  TFuzzInputFile file(data, size, ".icl");
+  if (file.Path().empty()) return 0;
+  const std::string& path = file.Path();
   TIconPalette palette{};
   TIconReaderContext ctx;
   ctx.ProgramPalette = &palette;
   TIconChain icons;
   ExtractFileIcons(path, 300, icons, ctx);
-  std::remove(path.c_str());
   return 0;
 }

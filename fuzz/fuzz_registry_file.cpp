@@ -9,21 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input_file.h"
 #include "platform/registry_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  char pattern[] = "/tmp/brm_fuzz_registry_XXXXXX";
-  int fd = mkstemp(pattern);
-  if (fd < 0) return 0;
-  if (write(fd, data, size) != ssize_t(size)) {
-    close(fd);
-    unlink(pattern);
-    return 0;
-  }
-  close(fd);
+  TFuzzInputFile file(data, size);
+  if (file.Path().empty()) return 0;
   {
     brm::TRegistryStore store;
-    store.SetLocation(pattern);
+    store.SetLocation(file.Path());
     brm::HKEY key = 0;
     std::vector<std::string> names;
     if (store.OpenKey(brm::HKEY_CURRENT_USER, "Software\\Morrowvane", brm::TRegAccess::Read, key) == brm::ERROR_SUCCESS) {
@@ -36,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       store.CloseKey(key);
     }
   }
-  unlink(pattern);
   return 0;
 }
