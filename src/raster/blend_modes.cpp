@@ -140,32 +140,23 @@ void BlendOverlay(TColor32 f, TColor32& b, uint8_t m) {
                 [](int s, int d) { return d < 128 ? (d * s) >> 7 : 255 - (((255 - d) * (255 - s)) >> 7); });
 }
 
-void BlendSaturation(TColor32 f, TColor32& b, uint8_t m) {
+namespace {
+// Mixes toward a colour made of the source's hue, saturation or lightness where asked and the
+// destination's otherwise.
+template <bool SourceHue, bool SourceSaturation, bool SourceLightness>
+void BlendHSLParts(TColor32 f, TColor32& b, uint8_t m) {
   BlendToColor(f, b, m, [](TColor32 fc, TColor32 dc) {
     float fh, fs, fl, dh, ds, dl;
     Color32ToHSL(fc, fh, fs, fl);
     Color32ToHSL(dc, dh, ds, dl);
-    return HSLToColor32(dh, fs, dl);
+    return HSLToColor32(SourceHue ? fh : dh, SourceSaturation ? fs : ds, SourceLightness ? fl : dl);
   });
 }
+}  // namespace
 
-void BlendHue(TColor32 f, TColor32& b, uint8_t m) {
-  BlendToColor(f, b, m, [](TColor32 fc, TColor32 dc) {
-    float fh, fs, fl, dh, ds, dl;
-    Color32ToHSL(fc, fh, fs, fl);
-    Color32ToHSL(dc, dh, ds, dl);
-    return HSLToColor32(fh, ds, dl);
-  });
-}
-
-void BlendLightness(TColor32 f, TColor32& b, uint8_t m) {
-  BlendToColor(f, b, m, [](TColor32 fc, TColor32 dc) {
-    float fh, fs, fl, dh, ds, dl;
-    Color32ToHSL(fc, fh, fs, fl);
-    Color32ToHSL(dc, dh, ds, dl);
-    return HSLToColor32(dh, ds, fl);
-  });
-}
+void BlendSaturation(TColor32 f, TColor32& b, uint8_t m) { BlendHSLParts<false, true, false>(f, b, m); }
+void BlendHue(TColor32 f, TColor32& b, uint8_t m) { BlendHSLParts<true, false, false>(f, b, m); }
+void BlendLightness(TColor32 f, TColor32& b, uint8_t m) { BlendHSLParts<false, false, true>(f, b, m); }
 
 void BlendBlue(TColor32 f, TColor32& b, uint8_t m) {
   BlendToColor(f, b, m, [](TColor32 fc, TColor32 dc) { return (dc & 0xFFFFFF00u) | (fc & 0xFFu); });
