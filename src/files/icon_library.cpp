@@ -34,36 +34,6 @@ constexpr int32_t kSector = 64;
 
 }  // namespace
 
-tLibRec* TLibChain::Append() {
-  auto* r = new tLibRec;
-  r->Prev = tail_;
-  if (tail_)
-    tail_->Next = r;
-  else
-    head_ = r;
-  tail_ = r;
-  ++count_;
-  return r;
-}
-
-void TLibChain::Remove(tLibRec* r) {
-  if (!r) return;
-  (r->Prev ? r->Prev->Next : head_) = r->Next;
-  (r->Next ? r->Next->Prev : tail_) = r->Prev;
-  delete r;
-  --count_;
-}
-
-void TLibChain::Clear() {
-  for (tLibRec* r = head_; r;) {
-    tLibRec* next = r->Next;
-    delete r;
-    r = next;
-  }
-  head_ = tail_ = nullptr;
-  count_ = 0;
-}
-
 int32_t LibColourCode(int32_t colourCount, int32_t imageBitCount) {
   int32_t c = colourCount;
   if (imageBitCount == 32)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/icon_object.h"
+#include "files/record_chain.h"
 #include "platform/stream.h"
 
 namespace brm {
@@ -31,25 +32,7 @@ struct tLibRec {
 };
 
 // An owned chain of library records.
-class TLibChain {
- public:
-  TLibChain() = default;
-  ~TLibChain() { Clear(); }
-  TLibChain(const TLibChain&) = delete;
-  TLibChain& operator=(const TLibChain&) = delete;
-  tLibRec* Head() const { return head_; }
-  tLibRec* Tail() const { return tail_; }
-  int32_t Count() const { return count_; }
-  tLibRec* Append();
-  // Unlinks and frees one record.
-  void Remove(tLibRec* r);
-  void Clear();
-
- private:
-  tLibRec* head_ = nullptr;
-  tLibRec* tail_ = nullptr;
-  int32_t count_ = 0;
-};
+using TLibChain = TRecordChain<tLibRec>;
 
 // Colour code of a library icon from its entry's colour count and its image's own bit count.
 int32_t LibColourCode(int32_t colourCount, int32_t imageBitCount);

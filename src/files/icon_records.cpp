@@ -4,36 +4,6 @@
 
 namespace brm {
 
-tMultiRec* TIconChain::Append() {
-  auto* r = new tMultiRec;
-  r->Prev = tail_;
-  if (tail_)
-    tail_->Next = r;
-  else
-    head_ = r;
-  tail_ = r;
-  ++count_;
-  return r;
-}
-
-tMultiRec* TIconChain::At(int32_t position) const {
-  if (position < 0) return nullptr;
-  tMultiRec* r = head_;
-  while (r && position-- > 0) r = r->Next;
-  return r;
-}
-
-void TIconChain::Clear() {
-  tMultiRec* r = head_;
-  while (r) {
-    tMultiRec* next = r->Next;
-    delete r;
-    r = next;
-  }
-  head_ = tail_ = nullptr;
-  count_ = 0;
-}
-
 namespace {
 
 void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool aniVariant) {

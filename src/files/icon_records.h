@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "files/icon_decode.h"
+#include "files/record_chain.h"
 #include "raster/bitmap32.h"
 
 namespace brm {
@@ -30,28 +31,7 @@ struct tMultiRec {
 };
 
 // A chain of records, owned: freeing the chain frees every record with its bitmap.
-class TIconChain {
- public:
-  TIconChain() = default;
-  ~TIconChain() { Clear(); }
-  TIconChain(const TIconChain&) = delete;
-  TIconChain& operator=(const TIconChain&) = delete;
-
-  tMultiRec* Head() const { return head_; }
-  tMultiRec* Tail() const { return tail_; }
-  int32_t Count() const { return count_; }
-  bool Empty() const { return head_ == nullptr; }
-  // Appends a new record and returns it.
-  tMultiRec* Append();
-  // The record at a position from the head (0 = head), or nullptr.
-  tMultiRec* At(int32_t position) const;
-  void Clear();
-
- private:
-  tMultiRec* head_ = nullptr;
-  tMultiRec* tail_ = nullptr;
-  int32_t count_ = 0;
-};
+using TIconChain = TRecordChain<tMultiRec>;
 
 // What the icon readers share with the rest of the program: the program palette they overwrite,
 // the palette a new palette starts from, and the colours of transparent pixels.
