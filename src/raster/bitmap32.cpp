@@ -213,33 +213,10 @@ bool TBitmap32::SetSize(int32_t newWidth, int32_t newHeight) {
   return true;
 }
 
-void TBitmap32::SetDrawMode(TDrawMode value) {
-  if (DrawMode_ != value) {
-    DrawMode_ = value;
-    Changed();
-  }
-}
-
-void TBitmap32::SetMasterAlpha(uint32_t value) {
-  if (MasterAlpha_ != value) {
-    MasterAlpha_ = value;
-    Changed();
-  }
-}
-
-void TBitmap32::SetStretchFilter(TStretchFilter value) {
-  if (StretchFilter_ != value) {
-    StretchFilter_ = value;
-    Changed();
-  }
-}
-
-void TBitmap32::Settextdir(TTextDir value) {
-  if (textdir_ != value) {
-    textdir_ = value;
-    Changed();
-  }
-}
+void TBitmap32::SetDrawMode(TDrawMode value) { StoreAndNotify(DrawMode_, value); }
+void TBitmap32::SetMasterAlpha(uint32_t value) { StoreAndNotify(MasterAlpha_, value); }
+void TBitmap32::SetStretchFilter(TStretchFilter value) { StoreAndNotify(StretchFilter_, value); }
+void TBitmap32::Settextdir(TTextDir value) { StoreAndNotify(textdir_, value); }
 
 // ---- assignment
 

@@ -312,6 +312,14 @@ class TBitmap32 : public TCustomMap {
  private:
   void FreePixels();
   void ReplacePixels(int32_t w, int32_t h, const uint32_t* src, bool resetAlpha);
+  // Stores a property's new value and signals Changed when it differs.
+  template <typename T>
+  void StoreAndNotify(T& field, T value) {
+    if (field != value) {
+      field = value;
+      Changed();
+    }
+  }
 
   TColor32* bits_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;

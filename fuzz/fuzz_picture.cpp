@@ -1,7 +1,9 @@
 // deps: brm_platform
-// corpus: images/bmp
-// Feeds arbitrary bytes to the picture reader (bitmap files (and the PNG or JPEG data a bitmap may embed)). A damaged file may only raise the
-// program's own exception; anything it returns must be a whole picture.
+// corpus: images/bmp images/other tests/data/png tests/data/jpeg
+// Feeds arbitrary bytes to the picture reader (bitmap files with any PNG or JPEG data they embed,
+// PNG and JPEG files; the seed folders can also be given to a libFuzzer run one format at a time).
+// A damaged file may only raise the program's own exception; anything it returns must be a whole
+// picture.
 #include <cstdint>
 #include <cstdlib>
 
