@@ -9,7 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "raster/bitmap32.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
