@@ -110,6 +110,9 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
       if (hs >= 56) h.Masks[3] = Get32(p + 52);
     }
   }
+  // A bitmap has exactly one colour plane; any other count is damage.
+  const uint32_t planes = Get16(p + (h.Core ? 8 : 12));
+  if (planes != 1) Bad("the number of colour planes is " + std::to_string(planes) + ", not 1");
   if (h.Height < 0) {
     h.TopDown = true;
     h.Height = -h.Height;

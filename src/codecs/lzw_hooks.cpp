@@ -1,4 +1,4 @@
-#include "platform/lzw_hooks.h"
+#include "codecs/lzw_hooks.h"
 
 namespace brm {
 

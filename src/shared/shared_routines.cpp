@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -292,7 +293,10 @@ std::string IOErrorText(int32_t code) {
     case 162: return "Hardware failure!";
     case 10001:
       return "Unable to create temporary file! Check\rdirectory settings under Preferences in\rthe Options menu.";
-    default: return "Unknown Error #" + std::to_string(code);
+    default:
+      // A host error with no code of the table carries its errno: the system's own text says it.
+      if (code > kHostErrorBase) return std::strerror(code - kHostErrorBase);
+      return "Unknown Error #" + std::to_string(code);
   }
 }
 
@@ -368,7 +372,7 @@ int32_t IOErrorCodeFromErrno(int error) {
     case EIO: return 30;
     case ENOSPC:
     case EDQUOT: return 112;
-    default: return 100000 + error;
+    default: return kHostErrorBase + error;
   }
 }
 

@@ -81,7 +81,9 @@ std::string ExceptionMessageText(const std::exception& e);
 // `defaultItem` when there is none.
 std::string NthListItem(const std::string& text, int32_t n, const std::string& defaultItem);
 
-// The file-error code of IOErrorText for an errno value of the host.
+// The file-error code of IOErrorText for an errno value of the host; an errno with no code of
+// the table becomes kHostErrorBase + errno, which IOErrorText shows as the system's own text.
+constexpr int32_t kHostErrorBase = 100000;
 int32_t IOErrorCodeFromErrno(int error);
 
 // Processes pending events when at least `intervalMs` passed since the last time, and never

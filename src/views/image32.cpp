@@ -357,7 +357,7 @@ TSize TCustomImage32::GetBitmapSize() const {
       break;
     }
     case smScale:
-      size = {Round(double(float(bw) * Scale_)), Round(double(float(bh) * Scale_))};
+      size = {ScaledLength(bw), ScaledLength(bh)};
       break;
   }
   size.cx = std::max(size.cx, 0);
@@ -443,8 +443,8 @@ void TCustomImage32::BitmapResized() {
   if (AutoSize_) {
     int32_t w = Bitmap_->Width(), h = Bitmap_->Height();
     if (ScaleMode_ == smScale) {
-      w = Round(double(float(w) * Scale_));
-      h = Round(double(float(h) * Scale_));
+      w = ScaledLength(w);
+      h = ScaledLength(h);
     }
     if (w > 0 && h > 0) resize(w, h);
   }
@@ -456,7 +456,7 @@ void TCustomImage32::BitmapResized() {
 QSize TCustomImage32::sizeHint() const {
   if (AutoSize_ && !Bitmap_->Empty()) {
     if (ScaleMode_ == smScale)
-      return {Round(double(float(Bitmap_->Width()) * Scale_)), Round(double(float(Bitmap_->Height()) * Scale_))};
+      return {ScaledLength(Bitmap_->Width()), ScaledLength(Bitmap_->Height())};
     return {Bitmap_->Width(), Bitmap_->Height()};
   }
   return QWidget::sizeHint();

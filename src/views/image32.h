@@ -135,6 +135,8 @@ class TCustomImage32 : public TCustomPaintBox32, public TLayerOwner {
   float Scale() const { return Scale_; }
   // Values below 0.001 become 0.001.
   void SetScale(float value);
+  // A length of the bitmap as shown at Scale: the exact product, rounded once.
+  int32_t ScaledLength(int32_t length) const { return Round(double(length) * double(Scale_)); }
   TScaleMode ScaleMode() const { return ScaleMode_; }
   void SetScaleMode(TScaleMode value);
   // When on, the control takes the (scaled) size of its bitmap whenever the bitmap is resized.

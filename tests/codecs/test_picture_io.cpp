@@ -481,6 +481,38 @@ TEST(BitmapReader, RefusesAbsurdSizesBeforeAllocating) {
   }
 }
 
+TEST(BitmapReader, OnlyOneColourPlaneIsRead) {
+  // The planes field sits at byte 26 of an info header and byte 22 of an OS/2 core header.
+  const std::vector<uint8_t> pal4 = {0, 0, 0, 0, 255, 255, 255, 0, 10, 20, 30, 0, 40, 50, 60, 0};
+  const std::vector<uint8_t> corePal = {0, 0, 0, 255, 255, 255, 10, 20, 30};
+  struct TCase {
+    int32_t HeaderSize;
+    size_t PlanesAt;
+    std::vector<uint8_t> Palette;
+  } cases[] = {{40, 26, pal4}, {12, 22, corePal}};
+  for (const TCase& c : cases) {
+    for (uint16_t planes : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(0xFFFF)}) {
+      SCOPED_TRACE(std::to_string(c.HeaderSize) + "-byte header, " + std::to_string(planes) + " planes");
+      auto file = MakeBitmap(c.HeaderSize, 3, 1, 8, 0, c.Palette, {2, 1, 0, 0});
+      ASSERT_EQ(file[c.PlanesAt], 1);
+      file[c.PlanesAt] = uint8_t(planes);
+      file[c.PlanesAt + 1] = uint8_t(planes >> 8);
+      if (planes == 1) {
+        TRawImage img = LoadPictureStream(file.data(), file.size());
+        EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF1E140A, 0xFFFFFFFF, 0xFF000000}));
+        continue;
+      }
+      try {
+        LoadPictureStream(file.data(), file.size());
+        ADD_FAILURE() << "a bitmap of several planes was read";
+      } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), ("Invalid bitmap file: the number of colour planes is " + std::to_string(planes) +
+                                ", not 1").c_str());
+      }
+    }
+  }
+}
+
 // ----------------------------------------------------------------------------------------------
 // Writers, read back by us and by the outside tools
 

@@ -7,7 +7,7 @@
 namespace brm {
 namespace {
 
-class MyRegistryTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TRegistryStore::Instance().SetLocation(temp_ / "registry");
@@ -27,7 +27,7 @@ class MyRegistryTest : public ::testing::Test {
   test::TTempDir temp_;
 };
 
-TEST_F(MyRegistryTest, IntegersStoredAsText) {
+TEST_F(RegistryTest, IntegersStoredAsText) {
   TRegIniFile settings("Software\\");
   EXPECT_EQ(settings.BasePath, "Software\\");
   EXPECT_EQ(settings.OpenPath, "Software\\");
@@ -52,7 +52,7 @@ TEST_F(MyRegistryTest, IntegersStoredAsText) {
   }
 }
 
-TEST_F(MyRegistryTest, RelativeAndAbsolutePaths) {
+TEST_F(RegistryTest, RelativeAndAbsolutePaths) {
   TRegistry reg;
   EXPECT_EQ(reg.RootHandle, HKEY_CURRENT_USER);
   EXPECT_TRUE(reg.LazyClose);
@@ -90,7 +90,7 @@ TEST_F(MyRegistryTest, RelativeAndAbsolutePaths) {
   EXPECT_EQ(reg.OpenPath, "");
 }
 
-TEST_F(MyRegistryTest, KeysTheUserMayOnlyReadOpenForReading) {
+TEST_F(RegistryTest, KeysTheUserMayOnlyReadOpenForReading) {
   ASSERT_EQ(Store().SetKeyReadOnly(HKEY_CURRENT_USER, "Software\\Morrowvane", true), ERROR_SUCCESS);
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKeyPath("Software\\Morrowvane", false));

@@ -1,6 +1,9 @@
 #include "shared/shared_routines.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +21,7 @@ namespace {
 using test::TTempDir;
 using test::WriteFile;
 
-TEST(QelwinPaths, JoinExtractStrip) {
+TEST(SharedRoutinesPaths, JoinExtractStrip) {
   struct Case {
     std::string dir, name, joined;
   };
@@ -38,7 +41,7 @@ TEST(QelwinPaths, JoinExtractStrip) {
     EXPECT_EQ(StripExtension(c.in), c.out) << c.in;
 }
 
-TEST(QelwinText, ListItemsAndBarFields) {
+TEST(SharedRoutinesText, ListItemsAndBarFields) {
   struct Case {
     std::string text;
     int n;
@@ -66,7 +69,7 @@ TEST(QelwinText, ListItemsAndBarFields) {
   EXPECT_EQ(first + second + third, "");
 }
 
-TEST(QelwinText, NumbersAndWildcards) {
+TEST(SharedRoutinesText, NumbersAndWildcards) {
   EXPECT_EQ(FormatThousands(1234567), "1,234,567");
   EXPECT_EQ(FormatThousands(999), "999");
   EXPECT_EQ(FormatThousands(1000), "1,000");
@@ -85,8 +88,15 @@ TEST(QelwinText, NumbersAndWildcards) {
   EXPECT_FALSE(HasWildcard("/a/b.bmp"));
 }
 
-TEST(QelwinText, IOErrorTexts) {
+TEST(SharedRoutinesText, IOErrorTexts) {
   EXPECT_EQ(IOErrorText(7), "Unknown Error #7");
+  // Host errors without a code of their own show the system's text, never an "Unknown Error".
+  for (int error : {EXDEV, ENOTEMPTY, EOVERFLOW}) {
+    const int32_t code = IOErrorCodeFromErrno(error);
+    EXPECT_EQ(code, kHostErrorBase + error);
+    EXPECT_EQ(IOErrorText(code), std::strerror(error));
+  }
+  EXPECT_EQ(IOErrorText(IOErrorCodeFromErrno(ENOENT)), "File not found!");
   EXPECT_EQ(IOErrorText(0), "");
   EXPECT_EQ(IOErrorText(152), "The drive is empty! Please insert~a diskette and try again.");
   EXPECT_EQ(IOErrorText(2), "File not found!");
@@ -102,7 +112,7 @@ TEST(QelwinText, IOErrorTexts) {
   EXPECT_EQ(IOErrorCodeFromErrno(ENOSPC), 112);
 }
 
-TEST(QelwinFolders, DirExistsAndMakeDirectoryPath) {
+TEST(SharedRoutinesFolders, DirExistsAndMakeDirectoryPath) {
   TTempDir temp;
   EXPECT_TRUE(DirExists("/"));
   EXPECT_TRUE(DriveExists('/'));
@@ -134,7 +144,7 @@ TEST(QelwinFolders, DirExistsAndMakeDirectoryPath) {
   EXPECT_FALSE(DirExists(temp / "never"));
 }
 
-TEST(QelwinWorkFiles, NumbersSkipEveryTakenName) {
+TEST(SharedRoutinesWorkFiles, NumbersSkipEveryTakenName) {
   TTempDir temp;
   for (int i = 1; i <= 3; ++i) WriteFile(temp / WorkFileName(i, "bmp"), "x");
   std::string path;
@@ -164,7 +174,7 @@ TEST(QelwinWorkFiles, NumbersSkipEveryTakenName) {
   EXPECT_EQ(counter, 7);
 }
 
-TEST(QelwinWorkFiles, PlantedLinksAreNeverFollowed) {
+TEST(SharedRoutinesWorkFiles, PlantedLinksAreNeverFollowed) {
   TTempDir temp;
   TTempDir elsewhere;
   std::string victim = elsewhere / "victim";
@@ -182,7 +192,7 @@ TEST(QelwinWorkFiles, PlantedLinksAreNeverFollowed) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
-TEST(QelwinWorkFiles, FallsBackToThePrivateWorkFolder) {
+TEST(SharedRoutinesWorkFiles, FallsBackToThePrivateWorkFolder) {
   TTempDir temp;
   WriteFile(temp / "file", "x");
   std::string blocked = temp / "file/sub";  // cannot be made: a file is in the way
@@ -212,7 +222,7 @@ TEST(QelwinWorkFiles, FallsBackToThePrivateWorkFolder) {
   }
 }
 
-TEST(QelwinWorkFiles, APrivateWorkFolderThatIsALinkIsRefused) {
+TEST(SharedRoutinesWorkFiles, APrivateWorkFolderThatIsALinkIsRefused) {
   TTempDir temp;
   TTempDir target;
   ASSERT_EQ(symlink(target.Path().c_str(), (temp / "work").c_str()), 0);
@@ -225,7 +235,7 @@ TEST(QelwinWorkFiles, APrivateWorkFolderThatIsALinkIsRefused) {
   else setenv("BRM_WORK_DIR", saved.c_str(), 1);
 }
 
-TEST(QelwinReports, ExceptionsBecomeAlertTexts) {
+TEST(SharedRoutinesReports, ExceptionsBecomeAlertTexts) {
   TPromptRecorder recorder;
   ShowExceptionMessage(EInOutError("ignored", 2));
   ShowExceptionMessage(EOutOfMemory());
@@ -248,9 +258,9 @@ TEST(QelwinReports, ExceptionsBecomeAlertTexts) {
   EXPECT_EQ(recorder.Records[4].Text, "Unknown Error #7");
 }
 
-TEST(QelwinReports, AppTitleIsTheProgramName) { EXPECT_EQ(AppTitle, "Brm_shared_tests"); }
+TEST(SharedRoutinesReports, AppTitleIsTheProgramName) { EXPECT_EQ(AppTitle, "Brm_shared_tests"); }
 
-TEST(QelwinEvents, WaitTicksProcessesEventsAtLeastOnce) {
+TEST(SharedRoutinesEvents, WaitTicksProcessesEventsAtLeastOnce) {
   bool ran = false;
   QTimer::singleShot(0, [&] { ran = true; });
   WaitTicks(0);

@@ -231,6 +231,27 @@ TEST(Image, BitmapSizeAndRectByScaleModeAndAlignment) {
   EXPECT_EQ(image.GetBitmapRect(), MakeRect(0, 0, 0, 0));
 }
 
+TEST(Image, ShownSizeIsTheExactProductRoundedOnce) {
+  // 0.1 as a 32-bit float is a little above 0.1: 25 x 0.1f is 2.5000000373 and rounds to 3. A
+  // product taken in single precision is exactly 2.5 and rounds (to even) to 2.
+  struct TCase {
+    int32_t Width, Height;
+    float Scale;
+    int32_t ShownWidth, ShownHeight;
+  } cases[] = {{25, 15, 0.1f, 3, 2}, {35, 45, 0.1f, 4, 5}, {5, 7, 0.5f, 2, 4}, {3, 333, 1.5f, 4, 500}};
+  for (const TCase& c : cases) {
+    TImage32 image;
+    image.resize(1000, 1000);
+    image.Bitmap()->SetSize(c.Width, c.Height);
+    image.SetScaleMode(smScale);
+    image.SetBitmapAlign(baTopLeft);
+    image.SetScale(c.Scale);
+    EXPECT_EQ(image.GetBitmapRect(), MakeRect(0, 0, c.ShownWidth, c.ShownHeight)) << c.Width << " x " << c.Scale;
+    image.SetAutoSize(true);
+    EXPECT_EQ(image.sizeHint(), QSize(c.ShownWidth, c.ShownHeight));
+  }
+}
+
 TEST(Image, ZoomTooSmallToShowAPixelIsAnAssertionAndThePaintIsAbandoned) {
   TImage32 image;
   image.resize(50, 50);
