@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/user_paths.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -348,8 +349,7 @@ bool TRegistryStore::SaveLocked() {
         out << Quote(std::string(v.Data.begin(), v.Data.end() - 1));
       } else if (v.Type == REG_DWORD && v.Data.size() == 4) {
         char buf[16];
-        uint32_t d = uint32_t(v.Data[0]) | uint32_t(v.Data[1]) << 8 | uint32_t(v.Data[2]) << 16 |
-                     uint32_t(v.Data[3]) << 24;
+        uint32_t d = LoadU32LE(v.Data.data());
         std::snprintf(buf, sizeof buf, "%08x", d);
         out << "dword:" << buf;
       } else if (v.Type == REG_BINARY) {
