@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/blend.h"
+#include "raster/effects.h"
 #include "raster/paint_stroke.h"
 #include "raster/random.h"
 #include "paint_support.h"
@@ -307,4 +308,67 @@ TEST(PaintDab, WithoutATargetDrawsOntoThePaintingBitmap) {
   p.View.PaintDab(nullptr, 2, 3, 0xFF30C060u);
   EXPECT_EQ(p.View.GetPixel(2, 3), 0xFF30C060u);
   EXPECT_EQ(p.View.GetPixel(3, 3), 0xFF000000u);
+}
+
+TEST(PaintStroke, EveryModeStaysInsideTheDabAndTheBitmapsAtTheEdges) {
+  const int32_t modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 16, 17, 18, 19, 20, 21, 25, 26, 27, 28, 40, 80, 99, 220};
+  for (int32_t mode : modes) {
+    for (TPoint at : {TPoint{1, 1}, TPoint{18, 14}, TPoint{10, 8}}) {
+      TPainter p(20, 16, 6, 6);
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 6; ++x) p.Ctx->Brush->SetPixel(x, y, (x + y) % 3 ? Gray32(uint8_t(40 * x + 20)) : 0xFF000000u);
+      FillPicture(*p.Ctx->Work3);
+      FillPicture(p.Layer);
+      p.Ctx->Work2->SetSize(6, 6);
+      p.Ctx->Work2->Clear(0xFF000000u);
+      p.Ctx->PaintMode = mode;
+      p.Ctx->Alpha = 180;
+      TBitmap32 before;
+      before.Assign(&p.Layer);
+      p.View.PaintStroke(&p.Layer, at.X, at.Y, 0xFF20C040u, {at.X - 12, at.Y - 12, at.X + 12, at.Y + 12});
+      p.View.PaintDab(&p.Layer, at.X, at.Y, 0xFF20C040u);
+      const TRect dab{at.X - 3, at.Y - 3, at.X + 3, at.Y + 3};
+      for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+          if (!PtInRect(dab, {x, y}))
+            ASSERT_EQ(p.Layer.GetPixel(x, y), before.GetPixel(x, y)) << "mode " << mode << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(PaintStroke, GreyModesTakeTheGreyOfThePictureUnderTheBrush) {
+  for (int32_t mode : {19, 20}) {
+    TPainter p(10, 10, 3, 3);
+    FillPicture(*p.Ctx->Work3);
+    p.Ctx->Work2->SetSize(3, 3);
+    p.Ctx->PaintMode = mode;
+    p.View.PaintStroke(&p.Layer, 5, 5, 0xFF4080C0u, kNoClone);
+    for (int32_t j = 4; j < 7; ++j)
+      for (int32_t i = 4; i < 7; ++i) {
+        const uint8_t g = uint8_t(Intensity(p.Ctx->Work3->GetPixel(i, j)));
+        TColor32 expect = Gray32(g);
+        if (mode == 20) {
+          // Tinted: the colour scaled by the grey's level.
+          TBitmap32 one;
+          one.SetSize(1, 1);
+          one.SetPixel(0, 0, expect);
+          Colorize(one, 0xFF4080C0u);
+          expect = one.GetPixel(0, 0);
+        }
+        EXPECT_EQ(p.Layer.GetPixel(i, j), expect) << mode << " " << i << "," << j;
+      }
+  }
+}
+
+TEST(PaintDab, RandomRotationTurnsTheBrushAboutItsCentre) {
+  TPainter p(20, 20, 9, 9);
+  RandSeed = 12345;
+  const int32_t angle = Random(360);
+  RandSeed = 12345;
+  p.View.RandomRotate = true;
+  p.View.PaintDab(&p.Layer, 10, 10, 0xFFFFFFFFu);  // origin (6, 6)
+  // A square brush turned by the angle: its centre is inside, a corner only when the turn is a
+  // multiple of 90 degrees.
+  EXPECT_EQ(AlphaComponent(p.Layer.GetPixel(10, 10)), 255);
+  EXPECT_EQ(AlphaComponent(p.Layer.GetPixel(6, 6)) > 0, angle % 90 == 0) << angle;
 }
