@@ -204,6 +204,7 @@ void DrawBevelFrame(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t 
   TBitmap32 wk;
   wk.SetSize(X2 + 1 - X1, Y2 + 1 - Y1);
   if (wk.Empty()) return;
+  wk.Clear(0);
   wk.UseGradient = bmp.UseGradient;
   wk.GradientStyle = 0;
   if (bmp.UsePattern || bmp.UseGradient) {

@@ -52,6 +52,7 @@ void ContourShadow(TBitmap32& bmp, const std::vector<TPoint>& points, TPolyFillM
 
 void FillWorkGradient(TBitmap32& work, int32_t w, int32_t h, TColor A, TColor B) {
   work.SetSize(std::max(0, w), std::max(0, h));
+  work.Clear(0);  // styles that paint nothing leave transparent black, never old memory
   GradientFill(work, work, A, B, work.GradientCenter.X * work.Width() / 100,
                work.GradientCenter.Y * work.Height() / 100);
 }
