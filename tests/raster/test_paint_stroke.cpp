@@ -1,7 +1,12 @@
 // Paint strokes and dabs: the per-pixel blend, the fade, and the paint modes of the context.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -371,4 +376,37 @@ TEST(PaintDab, RandomRotationTurnsTheBrushAboutItsCentre) {
   // multiple of 90 degrees.
   EXPECT_EQ(AlphaComponent(p.Layer.GetPixel(10, 10)), 255);
   EXPECT_EQ(AlphaComponent(p.Layer.GetPixel(6, 6)) > 0, angle % 90 == 0) << angle;
+}
+
+TEST(PaintStroke, PatternFillLaysThePenColourWhereThePatternIsWhite) {
+  // A 2 x 2 pattern file: white on the diagonal, black elsewhere.
+  TBitmap32 pattern;
+  pattern.SetSize(2, 2);
+  pattern.Clear(0xFF000000u);
+  pattern.SetPixel(0, 0, 0xFFFFFFFFu);
+  pattern.SetPixel(1, 1, 0xFFFFFFFFu);
+  const std::string file = testing::TempDir() + "paint_pattern_" + std::to_string(::getpid()) + ".bmp";
+  pattern.SaveToFile(file);
+  TPainter p(12, 12, 4, 4);
+  p.View.UsePattern = true;
+  p.View.PatternBitmap = std::make_unique<TBitmap32>();
+  p.View.PatternFile = file;
+  p.View.PenColor = 0xFF2040F0u;
+  p.View.PaintStroke(&p.Layer, 5, 6, 0xFFE0A010u, kNoClone);  // origin (3, 4)
+  std::remove(file.c_str());
+  for (int32_t y = 4; y < 8; ++y)
+    for (int32_t x = 3; x < 7; ++x) {
+      // The pattern stays fixed to the picture as the brush moves: pattern (x mod 2, y mod 2).
+      const bool white = (x & 1) == (y & 1);
+      EXPECT_EQ(p.Layer.GetPixel(x, y), white ? 0xFF2040F0u : 0xFFE0A010u) << x << "," << y;
+    }
+}
+
+TEST(PaintStroke, EraserWithoutATargetErasesThePaintingBitmap) {
+  TPainter p(6, 6, 1, 1);
+  p.View.Clear(0xFF336699u);
+  p.Ctx->PaintMode = 80;
+  p.View.PaintStroke(nullptr, 2, 2, 0xFFFFFFFFu, kNoClone);
+  EXPECT_EQ(p.View.GetPixel(2, 2), 0x00336699u);
+  EXPECT_EQ(p.View.GetPixel(3, 2), 0xFF336699u);
 }
