@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/color_quantize.h"
+#include "codecs/color_quantize.h"
 
 namespace brm {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/user_paths.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 
