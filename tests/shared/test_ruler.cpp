@@ -198,6 +198,11 @@ TEST(Ruler, PaintsTicksHalfMarksAndLabels) {
     for (int x = 60; x < 76; ++x) emptyInk += IsBlack(p, x, y) ? 1 : 0;
   }
   EXPECT_GT(labelInk, emptyInk + 5);
+  // The widget shows the picture, drawn again after a change.
+  ruler.SetStartPos(5);
+  const QImage shown = ruler.grab().toImage();
+  EXPECT_TRUE(IsBlack(shown, 95, h - 7));
+  EXPECT_FALSE(IsBlack(shown, 94, h - 7));
 }
 
 // Pixels that differ between two pictures, as (x, y) pairs.

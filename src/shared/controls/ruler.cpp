@@ -163,17 +163,29 @@ TRulerMarks RulerMarks(TRulerUnit units, int32_t scale, int32_t dpi, int32_t sta
 }
 
 // ---------------------------------------------------------------------------------------------
+// TPictureDrawnControl
+
+void TPictureDrawnControl::Invalidate() {
+  dirty_ = true;
+  update();
+}
+
+void TPictureDrawnControl::paintEvent(QPaintEvent*) {
+  if (dirty_ || picture_.size() != size()) Paint();
+  if (picture_.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, picture_);
+}
+
+void TPictureDrawnControl::resizeEvent(QResizeEvent*) { dirty_ = true; }
+
+// ---------------------------------------------------------------------------------------------
 // TRsRuler
 
 TRsRuler::TRsRuler(QWidget* parent)
-    : QWidget(parent), font90_(RulerFont(900)), font270_(RulerFont(2700)), fontUpright_(RulerFont(0)) {
+    : TPictureDrawnControl(parent), font90_(RulerFont(900)), font270_(RulerFont(2700)), fontUpright_(RulerFont(0)) {
   SetColor(kBtnFace);
   resize(200, 33);
-}
-
-void TRsRuler::Invalidate() {
-  dirty_ = true;
-  update();
 }
 
 void TRsRuler::SetDirection(TRulerDir value) {
@@ -184,11 +196,7 @@ void TRsRuler::SetDirection(TRulerDir value) {
   Invalidate();
 }
 
-void TRsRuler::SetUnits(TRulerUnit value) {
-  if (value == units_) return;
-  units_ = value;
-  Invalidate();
-}
+void TRsRuler::SetUnits(TRulerUnit value) { Store(units_, value); }
 
 void TRsRuler::SetScale(int32_t value) {
   if (value == scale_ || value <= 0) return;
@@ -196,41 +204,17 @@ void TRsRuler::SetScale(int32_t value) {
   Invalidate();
 }
 
-void TRsRuler::SetStartPos(int32_t value) {
-  if (value == startPos_) return;
-  startPos_ = value;
-  Invalidate();
-}
+void TRsRuler::SetStartPos(int32_t value) { Store(startPos_, value); }
 
-void TRsRuler::SetDPI(int32_t value) {
-  if (value == dpi_) return;
-  dpi_ = value;
-  Invalidate();
-}
+void TRsRuler::SetDPI(int32_t value) { Store(dpi_, value); }
 
-void TRsRuler::SetFlat(bool value) {
-  if (value == flat_) return;
-  flat_ = value;
-  Invalidate();
-}
+void TRsRuler::SetFlat(bool value) { Store(flat_, value); }
 
-void TRsRuler::SetColor(TCanvasColor value) {
-  if (value == color_) return;
-  color_ = value;
-  Invalidate();
-}
+void TRsRuler::SetColor(TCanvasColor value) { Store(color_, value); }
 
-void TRsRuler::SetHairLine(bool value) {
-  if (value == hairLine_) return;
-  hairLine_ = value;
-  Invalidate();
-}
+void TRsRuler::SetHairLine(bool value) { Store(hairLine_, value); }
 
-void TRsRuler::SetHairLineStyle(THairLineStyle value) {
-  if (value == hairLineStyle_) return;
-  hairLineStyle_ = value;
-  Invalidate();
-}
+void TRsRuler::SetHairLineStyle(THairLineStyle value) { Store(hairLineStyle_, value); }
 
 void TRsRuler::SetHairLinePos(int32_t value) {
   if (value == hairLinePos_) return;
@@ -339,42 +323,16 @@ void TRsRuler::DrawHairLine(int32_t pos) {
   update();
 }
 
-void TRsRuler::paintEvent(QPaintEvent*) {
-  if (dirty_ || picture_.size() != size()) Paint();
-  if (picture_.isNull()) return;
-  QPainter painter(this);
-  painter.drawImage(0, 0, picture_);
-}
-
-void TRsRuler::resizeEvent(QResizeEvent*) { dirty_ = true; }
-
 // ---------------------------------------------------------------------------------------------
 // TRsRulerCorner
 
-TRsRulerCorner::TRsRulerCorner(QWidget* parent) : QWidget(parent), color_(kWindow) { resize(24, 24); }
+TRsRulerCorner::TRsRulerCorner(QWidget* parent) : TPictureDrawnControl(parent), color_(kWindow) { resize(24, 24); }
 
-void TRsRulerCorner::Invalidate() {
-  dirty_ = true;
-  update();
-}
+void TRsRulerCorner::SetPosition(TCornerPos value) { Store(position_, value); }
 
-void TRsRulerCorner::SetPosition(TCornerPos value) {
-  if (value == position_) return;
-  position_ = value;
-  Invalidate();
-}
+void TRsRulerCorner::SetFlat(bool value) { Store(flat_, value); }
 
-void TRsRulerCorner::SetFlat(bool value) {
-  if (value == flat_) return;
-  flat_ = value;
-  Invalidate();
-}
-
-void TRsRulerCorner::SetColor(TCanvasColor value) {
-  if (value == color_) return;
-  color_ = value;
-  Invalidate();
-}
+void TRsRulerCorner::SetColor(TCanvasColor value) { Store(color_, value); }
 
 void TRsRulerCorner::SetUnits(TRulerUnit value) {
   units_ = value;
@@ -432,14 +390,5 @@ void TRsRulerCorner::Paint() {
   }
   MakeOpaque(picture_);
 }
-
-void TRsRulerCorner::paintEvent(QPaintEvent*) {
-  if (dirty_ || picture_.size() != size()) Paint();
-  if (picture_.isNull()) return;
-  QPainter painter(this);
-  painter.drawImage(0, 0, picture_);
-}
-
-void TRsRulerCorner::resizeEvent(QResizeEvent*) { dirty_ = true; }
 
 }  // namespace brm

@@ -50,7 +50,34 @@ TRulerMarks RulerMarks(TRulerUnit units, int32_t scale, int32_t dpi, int32_t sta
 // The shortest decimal text of a label value (1, 1.5, 0.25, 50).
 std::string RulerLabelText(double value);
 
-class TRsRuler : public QWidget {
+// A control that draws itself into a picture of its size, which the widget shows; the picture
+// is drawn again on the next paint after a change.
+class TPictureDrawnControl : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  // Draws the whole control into its picture.
+  virtual void Paint() = 0;
+  const QImage& Picture() const { return picture_; }
+
+ protected:
+  // The control changed: drawn again on the next paint.
+  void Invalidate();
+  // Stores a property's value, drawing again when it changed.
+  template <class T>
+  void Store(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    Invalidate();
+  }
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+  bool dirty_ = true;
+  QImage picture_;
+};
+
+class TRsRuler : public TPictureDrawnControl {
   Q_OBJECT
  public:
   explicit TRsRuler(QWidget* parent = nullptr);
@@ -81,16 +108,10 @@ class TRsRuler : public QWidget {
   // The marks the ruler draws at its present size and settings.
   TRulerMarks Marks();
 
-  // Draws the whole ruler into its picture (forgetting the hair line), and the picture.
-  void Paint();
-  const QImage& Picture() const { return picture_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  // Draws the whole ruler into its picture, forgetting the hair line.
+  void Paint() override;
 
  private:
-  void Invalidate();
   bool Horizontal() const { return direction_ == rdTop || direction_ == rdBottom; }
   int32_t Length() const { return Horizontal() ? width() : height(); }
   void DrawHairLine(int32_t pos);
@@ -109,11 +130,9 @@ class TRsRuler : public QWidget {
   // "Tahoma" 11 pixels high: turned by 90 and 270 degrees, and upright.
   TCanvasFont font90_, font270_, fontUpright_;
   int32_t zeroHeight_ = 0;  // text height of "0" in the upright font, from the last paint
-  bool dirty_ = true;
-  QImage picture_;
 };
 
-class TRsRulerCorner : public QWidget {
+class TRsRulerCorner : public TPictureDrawnControl {
   Q_OBJECT
  public:
   explicit TRsRulerCorner(QWidget* parent = nullptr);
@@ -129,23 +148,14 @@ class TRsRulerCorner : public QWidget {
   void SetColor(TCanvasColor value);
   const std::string& UnitText() const { return unitText_; }
 
-  void Paint();
-  const QImage& Picture() const { return picture_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void Paint() override;
 
  private:
-  void Invalidate();
-
   TCornerPos position_ = cpLeftTop;
   bool flat_ = false;
   TRulerUnit units_ = ruCenti;
   TCanvasColor color_;
   std::string unitText_ = "cm";
-  bool dirty_ = true;
-  QImage picture_;
 };
 
 }  // namespace brm
