@@ -205,6 +205,28 @@ TEST(Ruler, PaintsTicksHalfMarksAndLabels) {
   EXPECT_FALSE(IsBlack(shown, 94, h - 7));
 }
 
+TEST(Ruler, RaisedEdgeUnlessFlat) {
+  TRsRuler ruler;
+  TRsRulerCorner corner;
+  for (TPictureDrawnControl* control : {static_cast<TPictureDrawnControl*>(&ruler),
+                                        static_cast<TPictureDrawnControl*>(&corner)}) {
+    control->Paint();
+    const QImage raised = control->Picture().copy();
+    const int w = raised.width(), h = raised.height();
+    // Light outside and white inside at the top left, dark shadow and shadow at the bottom right.
+    EXPECT_EQ(raised.pixel(0, 0) & 0xFFFFFF, 0xE3E3E3u);
+    EXPECT_EQ(raised.pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(raised.pixel(w - 1, 2) & 0xFFFFFF, 0x696969u);
+    EXPECT_EQ(raised.pixel(2, h - 1) & 0xFFFFFF, 0x696969u);
+    EXPECT_EQ(raised.pixel(w - 2, 2) & 0xFFFFFF, 0xA0A0A0u);
+    EXPECT_EQ(raised.pixel(2, h - 2) & 0xFFFFFF, 0xA0A0A0u);
+    control->SetFlat(true);
+    control->Paint();
+    EXPECT_EQ(control->Picture().pixel(0, 0) & 0xFFFFFF, 0xF0F0F0u);  // the button face
+    EXPECT_EQ(control->Picture().pixel(w - 1, 2) & 0xFFFFFF, 0xF0F0F0u);
+  }
+}
+
 // Pixels that differ between two pictures, as (x, y) pairs.
 std::vector<std::pair<int, int>> Changed(const QImage& a, const QImage& b) {
   std::vector<std::pair<int, int>> out;

@@ -179,6 +179,17 @@ void TPictureDrawnControl::paintEvent(QPaintEvent*) {
 
 void TPictureDrawnControl::resizeEvent(QResizeEvent*) { dirty_ = true; }
 
+std::unique_ptr<TCanvas> TPictureDrawnControl::StartPicture() {
+  dirty_ = false;
+  picture_ = NewPicture(*this);
+  if (picture_.isNull()) return nullptr;
+  auto canvas = std::make_unique<TCanvas>(PictureBits(picture_), width(), height());
+  if (!flat_) DrawRaisedEdge(*canvas, width(), height());
+  return canvas;
+}
+
+void TPictureDrawnControl::FinishPicture() { MakeOpaque(picture_); }
+
 // ---------------------------------------------------------------------------------------------
 // TRsRuler
 
@@ -208,7 +219,6 @@ void TRsRuler::SetStartPos(int32_t value) { Store(startPos_, value); }
 
 void TRsRuler::SetDPI(int32_t value) { Store(dpi_, value); }
 
-void TRsRuler::SetFlat(bool value) { Store(flat_, value); }
 
 void TRsRuler::SetColor(TCanvasColor value) { Store(color_, value); }
 
@@ -229,12 +239,10 @@ TRulerMarks TRsRuler::Marks() {
 
 void TRsRuler::Paint() {
   hairLinePos_ = -1;
-  dirty_ = false;
-  picture_ = NewPicture(*this);
-  if (picture_.isNull()) return;
+  const std::unique_ptr<TCanvas> canvas = StartPicture();
+  if (!canvas) return;
+  TCanvas& c = *canvas;
   const int32_t w = width(), h = height();
-  TCanvas c(PictureBits(picture_), w, h);
-  if (!flat_) DrawRaisedEdge(c, w, h);
   c.Font = fontUpright_;
   zeroHeight_ = c.TextHeight("0");
   const int32_t t = zeroHeight_ + 6;
@@ -293,7 +301,7 @@ void TRsRuler::Paint() {
     }
   }
   c.TransparentText = false;
-  MakeOpaque(picture_);
+  FinishPicture();
 }
 
 void TRsRuler::DrawHairLine(int32_t pos) {
@@ -330,7 +338,6 @@ TRsRulerCorner::TRsRulerCorner(QWidget* parent) : TPictureDrawnControl(parent), 
 
 void TRsRulerCorner::SetPosition(TCornerPos value) { Store(position_, value); }
 
-void TRsRulerCorner::SetFlat(bool value) { Store(flat_, value); }
 
 void TRsRulerCorner::SetColor(TCanvasColor value) { Store(color_, value); }
 
@@ -347,12 +354,10 @@ void TRsRulerCorner::SetUnits(TRulerUnit value) {
 }
 
 void TRsRulerCorner::Paint() {
-  dirty_ = false;
-  picture_ = NewPicture(*this);
-  if (picture_.isNull()) return;
+  const std::unique_ptr<TCanvas> canvas = StartPicture();
+  if (!canvas) return;
+  TCanvas& c = *canvas;
   const int32_t w = width(), h = height();
-  TCanvas c(PictureBits(picture_), w, h);
-  if (!flat_) DrawRaisedEdge(c, w, h);
   c.Font = RulerFont(0);
   c.TransparentText = true;
   const int32_t zero = c.TextHeight("0");
@@ -388,7 +393,7 @@ void TRsRulerCorner::Paint() {
       c.TextOut((a - tw) / 2 + 2, 8, unitText_);
       break;
   }
-  MakeOpaque(picture_);
+  FinishPicture();
 }
 
 }  // namespace brm

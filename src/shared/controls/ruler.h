@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,16 @@ class TPictureDrawnControl : public QWidget {
   // Draws the whole control into its picture.
   virtual void Paint() = 0;
   const QImage& Picture() const { return picture_; }
+  // Without the raised edge.
+  bool Flat() const { return flat_; }
+  void SetFlat(bool value) { Store(flat_, value); }
 
  protected:
+  // A fresh picture of the control's size in the button face, with the raised edge unless Flat,
+  // and a canvas over it; none while the control has no area.
+  std::unique_ptr<TCanvas> StartPicture();
+  // The canvas leaves alpha 0 where it drew; the picture shows opaque.
+  void FinishPicture();
   // The control changed: drawn again on the next paint.
   void Invalidate();
   // Stores a property's value, drawing again when it changed.
@@ -74,6 +83,7 @@ class TPictureDrawnControl : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
   bool dirty_ = true;
+  bool flat_ = false;
   QImage picture_;
 };
 
@@ -93,8 +103,6 @@ class TRsRuler : public TPictureDrawnControl {
   void SetStartPos(int32_t value);
   int32_t DPI() const { return dpi_; }
   void SetDPI(int32_t value);
-  bool Flat() const { return flat_; }
-  void SetFlat(bool value);
   TCanvasColor Color() const { return color_; }
   void SetColor(TCanvasColor value);
   bool HairLine() const { return hairLine_; }
@@ -122,7 +130,6 @@ class TRsRuler : public TPictureDrawnControl {
   double unitFactor_ = 1.0;
   int32_t startPos_ = 0;
   int32_t dpi_ = 90;
-  bool flat_ = false;
   TCanvasColor color_ = 0;
   bool hairLine_ = false;
   int32_t hairLinePos_ = -1;
@@ -139,8 +146,6 @@ class TRsRulerCorner : public TPictureDrawnControl {
 
   TCornerPos Position() const { return position_; }
   void SetPosition(TCornerPos value);
-  bool Flat() const { return flat_; }
-  void SetFlat(bool value);
   TRulerUnit Units() const { return units_; }
   // Also sets the unit text: "cm", "mm", "in", "px", or none.
   void SetUnits(TRulerUnit value);
@@ -152,7 +157,6 @@ class TRsRulerCorner : public TPictureDrawnControl {
 
  private:
   TCornerPos position_ = cpLeftTop;
-  bool flat_ = false;
   TRulerUnit units_ = ruCenti;
   TCanvasColor color_;
   std::string unitText_ = "cm";
