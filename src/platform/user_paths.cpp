@@ -76,13 +76,22 @@ std::string PrivateWorkDir() {
   return dir;
 }
 
-std::string FindProgramDataFile(const std::string& name) {
+namespace {
+
+// The user's data folder first when it holds an entry of that name and kind, else beside the
+// program. Only plain names are looked up; anything else is taken beside the program.
+std::string FindProgramData(const std::string& name, bool folder) {
   std::string besideProgram = ProgramDir() + "/" + name;
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return besideProgram;
   std::string inUserData = UserDataDir() + "/" + name;
   struct stat st {};
-  if (stat(inUserData.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return inUserData;
+  if (stat(inUserData.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return inUserData;
   return besideProgram;
 }
+
+}  // namespace
+
+std::string FindProgramDataFile(const std::string& name) { return FindProgramData(name, false); }
+std::string FindProgramDataDir(const std::string& name) { return FindProgramData(name, true); }
 
 }  // namespace brm
