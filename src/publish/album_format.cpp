@@ -13,6 +13,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/byte_order.h"
+#include "platform/file_write.h"
 
 namespace brm {
 
@@ -310,10 +311,8 @@ std::string AlbumReader::ExportItem(size_t index, const std::string& folder) con
     throw EInOutError("Invalid file name \"" + entries_[index].Name + "\"", 123);
   std::vector<uint8_t> data = ReadItem(index);
   std::string path = (fs::path(folder) / name).string();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw EInOutError("Cannot create file " + path, 5);
-  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-  if (!out) throw EInOutError("Write error on " + path, 101);
+  // The exported file replaces an old one only once it is whole.
+  if (!ReplaceFileContents(path, data.data(), data.size(), 0644)) throw EInOutError("Cannot create file " + path, 5);
   return path;
 }
 
