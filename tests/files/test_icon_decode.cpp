@@ -42,7 +42,7 @@ TIconPicture RecordImage(const Bytes& file, int index, Errors& errors) {
 // The shared test files that are good icons and cursors decode to ImageMagick's pixels: colours
 // equal wherever a pixel is visible, transparent exactly where ImageMagick finds it transparent.
 TEST(IconDecode, RealFilesMatchImageMagick) {
-  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_TRUE(HaveTool("convert"));
   const std::string dir = std::string(BRM_TESTDATA) + "/images/ico/";
   const std::vector<std::string> files = {"black_and_white.ico", "deerstalker.cur", "hopper.ico",
                                           "hopper_mask.ico",     "hopper_unexpected.ico", "mask_1.cur",

@@ -170,7 +170,7 @@ TEST(IconLibrary, WrittenLibraryReadsBackTheSame) {
 }
 
 TEST(IconLibrary, OutsideToolListsItsGroups) {
-  if (!HaveTool("wrestool")) GTEST_SKIP() << "icoutils are not installed";
+  ASSERT_TRUE(HaveTool("wrestool"));
   TempDir dir;
   TLibChain chain;
   AddIcon(chain, Solid(32, 32, 4, 3), 1, "Star");

@@ -45,7 +45,8 @@ struct BuiltLibrary {
   std::string dll;
   bool ok = false;
   explicit BuiltLibrary(bool withIcons = true) {
-    if (!HaveTool("x86_64-w64-mingw32-windres") || !HaveTool("x86_64-w64-mingw32-ld")) return;
+    // The set-up script installs the tools; a machine without them fails here, not silently.
+    EXPECT_TRUE(HaveTool("x86_64-w64-mingw32-windres") && HaveTool("x86_64-w64-mingw32-ld"));
     WriteFile(dir / "a.ico", IconFile({Solid(16, 16, 32, 0xFFFF0000u)}));
     WriteFile(dir / "b.ico", IconFile({Solid(32, 32, 32, 0xFF00FF00u), Solid(16, 16, 32, 0xFF0000FFu)}));
     WriteFile(dir / "c.ico", IconFile({Solid(24, 24, 32, 0xFFFFFF00u)}));
@@ -65,7 +66,8 @@ struct BuiltLibrary {
 
 TEST(ResourceFile, SixtyFourBitLibraryMatchesWrestool) {
   BuiltLibrary lib;
-  if (!lib.ok || !HaveTool("wrestool")) GTEST_SKIP() << "mingw binutils or icoutils are not installed";
+  ASSERT_TRUE(lib.ok) << "the library could not be built";
+  ASSERT_TRUE(HaveTool("wrestool"));
   const auto counts = WrestoolCounts(lib.dll);
   ASSERT_EQ(counts.at(14), 3);
   ASSERT_EQ(counts.at(3), 4);
@@ -84,7 +86,7 @@ TEST(ResourceFile, SixtyFourBitLibraryMatchesWrestool) {
 
 TEST(IconExtract, IconsOfAProgramFile) {
   BuiltLibrary lib;
-  if (!lib.ok) GTEST_SKIP() << "mingw binutils are not installed";
+  ASSERT_TRUE(lib.ok) << "the library could not be built";
   IconCellWidth = IconCellHeight = 0;
   TIconPalette program{};
   TIconReaderContext ctx;
@@ -118,7 +120,7 @@ TEST(IconExtract, IconsOfAProgramFile) {
 
 TEST(IconExtract, ProgramWithoutIconsShowsNothing) {
   BuiltLibrary lib(false);
-  if (!lib.ok) GTEST_SKIP() << "mingw binutils are not installed";
+  ASSERT_TRUE(lib.ok) << "the library could not be built";
   TIconPalette program{};
   TIconReaderContext ctx;
   ctx.ProgramPalette = &program;
@@ -254,7 +256,8 @@ TEST(ResourceFile, ThirtyTwoBitProgram) {
   EXPECT_EQ(Bytes(file.begin() + i1, file.begin() + i1 + ptrdiff_t(img1.size())), img1);
   EXPECT_EQ(Bytes(file.begin() + i2, file.begin() + i2 + ptrdiff_t(img2.size())), img2);
   EXPECT_EQ(res.GetIconOffset("p", 2), 0u);
-  if (HaveTool("wrestool")) {
+  ASSERT_TRUE(HaveTool("wrestool"));
+  {
     // The outside tool reads the same resources from the file made here.
     EXPECT_TRUE(HoldsAt(file, g0, WrestoolRaw(dir / "p.exe", 14, 1)));
     EXPECT_TRUE(HoldsAt(file, g1, WrestoolRaw(dir / "p.exe", 14, 2)));

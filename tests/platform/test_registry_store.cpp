@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "shared/test_util.h"
+#include "common/sandbox.h"
 
 namespace brm {
 namespace {
@@ -177,14 +178,10 @@ TEST(RegistryStore, DamagedFilesGiveWhatCanBeRead) {
 }
 
 TEST(RegistryStore, LocationComesFromTheEnvironment) {
-  const char* saved = getenv("BRM_REGISTRY_FILE");
-  std::string keep = saved ? saved : "";
-  setenv("BRM_REGISTRY_FILE", "/tmp/elsewhere/registry", 1);
+  testing_tools::TScopedEnv location("BRM_REGISTRY_FILE", std::string("/tmp/elsewhere/registry"));
   EXPECT_EQ(TRegistryStore::DefaultLocation(), "/tmp/elsewhere/registry");
   TRegistryStore store;
   EXPECT_EQ(store.Location(), "/tmp/elsewhere/registry");
-  if (saved) setenv("BRM_REGISTRY_FILE", keep.c_str(), 1);
-  else unsetenv("BRM_REGISTRY_FILE");
 }
 
 }  // namespace

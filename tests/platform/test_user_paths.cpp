@@ -1,9 +1,11 @@
 #include "platform/user_paths.h"
+#include "common/sandbox.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 
@@ -14,20 +16,16 @@ namespace {
 class UserPathsTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* old = getenv("XDG_DATA_HOME");
-    if (old) saved_ = old, hadValue_ = true;
-    root_ = std::filesystem::temp_directory_path() / ("brm_user_paths_" + std::to_string(getpid()));
+    root_ = std::filesystem::path(testing_tools::SandboxDir()) / "user_paths";
     std::filesystem::create_directories(root_ / "brightmere");
-    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    dataHome_.emplace("XDG_DATA_HOME", root_.string());
   }
   void TearDown() override {
-    if (hadValue_) setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    dataHome_.reset();
     std::filesystem::remove_all(root_);
   }
   std::filesystem::path root_;
-  std::string saved_;
-  bool hadValue_ = false;
+  std::optional<testing_tools::TScopedEnv> dataHome_;
 };
 
 TEST_F(UserPathsTest, ProgramDataIsLookedUpByKind) {

@@ -1,3 +1,4 @@
+#include "common/sandbox.h"
 #include "shared/shared_routines.h"
 
 #include <gtest/gtest.h>
@@ -226,13 +227,12 @@ TEST(SharedRoutinesWorkFiles, APrivateWorkFolderThatIsALinkIsRefused) {
   TTempDir temp;
   TTempDir target;
   ASSERT_EQ(symlink(target.Path().c_str(), (temp / "work").c_str()), 0);
-  std::string saved = getenv("BRM_WORK_DIR") ? getenv("BRM_WORK_DIR") : "";
-  setenv("BRM_WORK_DIR", (temp / "work").c_str(), 1);
-  EXPECT_EQ(PrivateWorkDir(), "");
-  setenv("BRM_WORK_DIR", (temp / "own").c_str(), 1);
+  {
+    testing_tools::TScopedEnv work("BRM_WORK_DIR", std::string(temp / "work"));
+    EXPECT_EQ(PrivateWorkDir(), "");
+  }
+  testing_tools::TScopedEnv work("BRM_WORK_DIR", std::string(temp / "own"));
   EXPECT_EQ(PrivateWorkDir(), temp / "own");
-  if (saved.empty()) unsetenv("BRM_WORK_DIR");
-  else setenv("BRM_WORK_DIR", saved.c_str(), 1);
 }
 
 TEST(SharedRoutinesReports, ExceptionsBecomeAlertTexts) {
