@@ -98,7 +98,6 @@ struct TFillRun {
   uint8_t Mode = 0;
   double Keep = 1, Amount = 0;
   int32_t RefR = 0, RefG = 0, RefB = 0;
-  double Limit = 0;  // Tolerance x 150
   uint8_t FillR = 0, FillG = 0, FillB = 0;
   double FillH = 0, FillL = 0, FillS = 0;
   int32_t W = 0, H = 0, MapStride = 0;
@@ -106,9 +105,48 @@ struct TFillRun {
   TPointQueue Queue;
   uint8_t LastR = 0, LastG = 0, LastB = 0;  // fill colour of the previous point (mode 10)
 
+  // Per channel: whether a value lies within the tolerance of the reference.
+  uint8_t Accept[3][256] = {};
+  // Per channel: what a value becomes in the modes whose result depends on the value alone.
+  uint8_t Table[3][256] = {};
+  bool UseTable = false;
+
+  void Prepare(double tolerance) {
+    const int32_t ref[3] = {RefR, RefG, RefB};
+    const uint8_t fill[3] = {FillR, FillG, FillB};
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) {
+        Accept[c][v] = std::abs(v - ref[c]) <= tolerance * 150.0;
+        double u = v / 255.0;
+        switch (Mode) {
+          case fmColor:
+          case fmRegion:
+            Table[c][v] = NearestByte(v * Keep + fill[c] * (1.0 - Keep));
+            break;
+          case fmSaturation:
+            Table[c][v] = UnitToByte(u - Amount * (1 - u));
+            break;
+          case fmDarken:
+            Table[c][v] = UnitToByte((1 - Amount) * u);
+            break;
+          case fmLighten:
+          case fmLighten1:
+            Table[c][v] = UnitToByte(Round(Amount * (Mode == fmLighten ? 255.0 : 1.0) + (1 - Amount) * v) / 255.0);
+            break;
+          default:
+            Table[c][v] = uint8_t(v);
+        }
+      }
+    UseTable = Mode == fmColor || Mode == fmSaturation || Mode == fmDarken || Mode == fmLighten ||
+               Mode == fmLighten1 || Mode == fmRegion;
+  }
+
   bool Within(TColor32 c) const {
-    int32_t r = int32_t((c >> 16) & 0xFF), g = int32_t((c >> 8) & 0xFF), b = int32_t(c & 0xFF);
-    return std::abs(r - RefR) <= Limit && std::abs(g - RefG) <= Limit && std::abs(b - RefB) <= Limit;
+    return Accept[0][(c >> 16) & 0xFF] & Accept[1][(c >> 8) & 0xFF] & Accept[2][c & 0xFF];
+  }
+
+  TColor32 FromTable(TColor32 old) const {
+    return PackRGB(Table[0][(old >> 16) & 0xFF], Table[1][(old >> 8) & 0xFF], Table[2][old & 0xFF], old);
   }
 
   TColor32 Blend(TColor32 old, uint8_t r, uint8_t g, uint8_t b) const {
@@ -124,30 +162,16 @@ struct TFillRun {
   TColor32 Recolour(TColor32 old, int32_t x, int32_t y) {
     double r = ((old >> 16) & 0xFF) / 255.0, g = ((old >> 8) & 0xFF) / 255.0, b = (old & 0xFF) / 255.0;
     switch (Mode) {
-      case fmColor:
-        return Blend(old, FillR, FillG, FillB);
       case fmHue: {
         double h, s, l, nr, ng, nb;
         RGBToHSL(r, g, b, h, s, l);
         HSLToRGB(FillH, s, l, nr, ng, nb);
         return PackRGB(NearestByte(nr * 255), NearestByte(ng * 255), NearestByte(nb * 255), old);
       }
-      case fmSaturation:
-        return PackRGB(UnitToByte(r - Amount * (1 - r)), UnitToByte(g - Amount * (1 - g)),
-                       UnitToByte(b - Amount * (1 - b)), old);
       case fmImage: {
         TColor32 f = Source->GetPixel(x, y);
         MarkMask(x, y);
         return Blend(old, uint8_t(f >> 16), uint8_t(f >> 8), uint8_t(f));
-      }
-      case fmDarken:
-        return PackRGB(UnitToByte((1 - Amount) * r), UnitToByte((1 - Amount) * g), UnitToByte((1 - Amount) * b),
-                       old);
-      case fmLighten:
-      case fmLighten1: {
-        double top = Mode == fmLighten ? 255.0 : 1.0;
-        auto ch = [&](uint32_t v) { return UnitToByte(Round(Amount * top + (1 - Amount) * v) / 255.0); };
-        return PackRGB(ch((old >> 16) & 0xFF), ch((old >> 8) & 0xFF), ch(old & 0xFF), old);
       }
       case fmRegion: {
         TColor32& s = *Source->GetPixelPtr(x, y);
@@ -156,7 +180,7 @@ struct TFillRun {
         regionBox.MinY = std::min(regionBox.MinY, y);
         regionBox.MaxX = std::max(regionBox.MaxX, x + 1);
         regionBox.MaxY = std::max(regionBox.MaxY, y + 1);
-        return Blend(old, FillR, FillG, FillB);
+        return FromTable(old);
       }
       case fmGradient: {
         if (Source->Width() >= 2 && Source->Height() >= 2) {
@@ -181,7 +205,7 @@ struct TFillRun {
     if (seen) return false;
     TColor32& px = *Bitmap.GetPixelPtr(x, y);
     if (!Within(px)) return false;
-    px = Recolour(px, x, y);
+    px = UseTable && Mode != fmRegion ? FromTable(px) : Recolour(px, x, y);
     seen = 1;
     Queue.Push(x, y);
     return true;
@@ -325,10 +349,10 @@ void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t 
   run.Amount = Amount;
   int32_t ref = ColorToRGB(RefColor);
   run.RefR = ref & 0xFF, run.RefG = (ref >> 8) & 0xFF, run.RefB = (ref >> 16) & 0xFF;
-  run.Limit = Tolerance * 150.0;
   run.FillR = run.LastR = fr, run.FillG = run.LastG = fg, run.FillB = run.LastB = fb;
   RGBToHSL(fr / 255.0, fg / 255.0, fb / 255.0, run.FillH, run.FillS, run.FillL);
   run.W = W, run.H = H, run.MapStride = W + 5;
+  run.Prepare(Tolerance);
   run.Visited.assign(size_t(W + 5) * size_t(H + 5), 0);
 
   run.Step(X, Y);
