@@ -223,6 +223,9 @@ void RenderShapeGradient(TBitmap32& g, int32_t w, int32_t h, int32_t style, int3
       auto wedge = [&](int32_t q, int64_t t, int64_t d) {
         c.Brush.Color = Interpolate(color1, color2, t, d);
         TCanvasPoint from = P(q + 2), to = P(q);
+        // On a small box the two radial points can round to one: that would be a whole
+        // ellipse, not a 2-degree wedge; the overlapping neighbours cover the thin slice.
+        if (from.X == to.X && from.Y == to.Y) return;
         c.Pie(-(w / 4), -(h / 4), w + w / 4, h + h / 4, from.X, from.Y, to.X, to.Y);
       };
       if (style == 9) {
