@@ -12,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "raster/effects.h"
 #include "raster/fills.h"
+#include "platform/arith.h"
 #include "raster/geometry.h"
 #include "raster/gradient_fill.h"
 

@@ -6,7 +6,7 @@
 
 #include "shared/controls/shape.h"
 #include "shared/palette.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 using namespace brm;
 

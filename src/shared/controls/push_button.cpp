@@ -9,7 +9,7 @@
 #include "shared/controls/scroll_box.h"
 #include "shared/controls/shape.h"
 #include "shared/palette.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "raster/geometry.h"
-#include "shared/qelwin.h"
+#include "platform/arith.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 
