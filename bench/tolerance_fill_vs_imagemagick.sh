@@ -2,7 +2,7 @@
 # Tolerance fill beside ImageMagick's flood fill, whole process against whole process, in the
 # same run: each side reads the same 4000 x 3000 BMP picture (a maze of corridors whose colours
 # vary by up to 6 per channel, black walls), fills the corridors from (0, 0) with red, matching
-# within 10 % of (120, 160, 200), and writes a BMP file. Our side is the benchmark program's
+# within 10 % of (120, 160, 200), and writes a 32-bit BMP file of the same size. Our side is the benchmark program's
 # driver mode. Both fill the same region (the script checks that the outputs agree).
 #
 #   bench/tolerance_fill_vs_imagemagick.sh [build dir with BRM_BENCH=ON, default build/bench]
@@ -46,7 +46,7 @@ median_ms() {  # runs command...; prints the median wall time in milliseconds
 
 mine=$(median_ms 5 "$ours" --fill "$work/in.bmp" "$work/ours.bmp" 0 0 10 78a0c8)
 magick=$(median_ms 5 "$convert" "$work/in.bmp" -fuzz 10% -fill red -floodfill +0+0 '#78a0c8' \
-  -type TrueColor "BMP3:$work/magick.bmp")
+  -alpha set "BMP:$work/magick.bmp")
 
 # The same region on both sides: the red pixels of the two outputs must be the same.
 diff=$("$convert" "$work/ours.bmp" "$work/magick.bmp" -alpha off -compose difference -composite \

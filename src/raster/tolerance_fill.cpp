@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <vector>
 
@@ -102,7 +104,11 @@ struct TFillRun {
   uint8_t FillR = 0, FillG = 0, FillB = 0;
   double FillH = 0, FillL = 0, FillS = 0;
   int32_t W = 0, H = 0, MapStride = 0;
-  std::vector<uint8_t> Visited;
+  // One byte a pixel; calloc leaves the pages the fill never reaches untouched.
+  struct TFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], TFree> Visited;
   TPointQueue Queue;
   uint8_t LastR = 0, LastG = 0, LastB = 0;  // fill colour of the previous point (mode 10)
 
@@ -174,15 +180,6 @@ struct TFillRun {
         MarkMask(x, y);
         return Blend(old, uint8_t(f >> 16), uint8_t(f >> 8), uint8_t(f));
       }
-      case fmRegion: {
-        TColor32& s = *Source->GetPixelPtr(x, y);
-        s |= kRgbMask;
-        regionBox.MinX = std::min(regionBox.MinX, x);
-        regionBox.MinY = std::min(regionBox.MinY, y);
-        regionBox.MaxX = std::max(regionBox.MaxX, x + 1);
-        regionBox.MaxY = std::max(regionBox.MaxY, y + 1);
-        return FromTable(old);
-      }
       case fmGradient: {
         if (Source->Width() >= 2 && Source->Height() >= 2) {
           // The region is the one the preceding region fill measured; a column left of its box
@@ -206,7 +203,13 @@ struct TFillRun {
     if (seen) return false;
     TColor32& px = *Bitmap.GetPixelPtr(x, y);
     if (!Within(px)) return false;
-    px = UseTable && Mode != fmRegion ? FromTable(px) : Recolour(px, x, y);
+    px = UseTable ? FromTable(px) : Recolour(px, x, y);
+    if (Mode == fmRegion) {
+      regionBox.MinX = std::min(regionBox.MinX, x);
+      regionBox.MinY = std::min(regionBox.MinY, y);
+      regionBox.MaxX = std::max(regionBox.MaxX, x + 1);
+      regionBox.MaxY = std::max(regionBox.MaxY, y + 1);
+    }
     seen = 1;
     Queue.Push(x, y);
     return true;
@@ -220,13 +223,6 @@ struct TFillRun {
     if (y > 0) Visit(x, y - 1);
   }
 };
-
-void MakeSolidRGB(TBitmap32& bmp, uint32_t rgb) {
-  for (int32_t y = 0; y < bmp.Height(); ++y) {
-    TColor32* row = bmp.ScanLine(y);
-    for (int32_t x = 0; x < bmp.Width(); ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
-  }
-}
 
 // The fill picture of the gradient and texture mode: the region box's size, filled from the
 // active document's pattern or with its gradient.
@@ -318,29 +314,28 @@ void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t 
   const TToleranceFillServices& services = ToleranceFillServices();
   if (Mode == fmRegion) regionBox = {32000, 32000, 0, 0};
 
+  // The fill picture: only the picture and gradient modes read it.
   TBitmap32 source;
-  if (Mode == fmGradient) {
-    PrepareGradientSource(source, services);
-  } else {
-    std::string file = PatternFile;
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
-      file = services.HasActiveDocument() ? services.DocumentCaption() : std::string();
-      if (file.empty() || !std::filesystem::is_regular_file(file, ec)) file.clear();
-    }
-    if (!file.empty())
-      services.LoadPicture(file, source);
-    else
-      source.Assign(&Bitmap);
-  }
-  LayOutFillSource(source, W, H, services);
   int32_t fill = ColorToRGB(FillColor);
   uint8_t fr = uint8_t(fill), fg = uint8_t(fill >> 8), fb = uint8_t(fill >> 16);
-  if (services.MergeTint()) TintFillSource(source, fr, fg, fb);
-  if (services.MergeEmboss()) LightEffect(source, FillColor, services.MergeIntensity());
-  if (Mode == fmRegion) {
-    source.Assign(&Bitmap);
-    MakeSolidRGB(source, 0);
+  if (Mode == fmImage || Mode == fmGradient) {
+    if (Mode == fmGradient) {
+      PrepareGradientSource(source, services);
+    } else {
+      std::string file = PatternFile;
+      std::error_code ec;
+      if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        file = services.HasActiveDocument() ? services.DocumentCaption() : std::string();
+        if (file.empty() || !std::filesystem::is_regular_file(file, ec)) file.clear();
+      }
+      if (!file.empty())
+        services.LoadPicture(file, source);
+      else
+        source.Assign(&Bitmap);
+    }
+    LayOutFillSource(source, W, H, services);
+    if (services.MergeTint()) TintFillSource(source, fr, fg, fb);
+    if (services.MergeEmboss()) LightEffect(source, FillColor, services.MergeIntensity());
   }
 
   TFillRun run(MaskBitmap, Bitmap);
@@ -354,7 +349,8 @@ void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t 
   RGBToHSL(fr / 255.0, fg / 255.0, fb / 255.0, run.FillH, run.FillS, run.FillL);
   run.W = W, run.H = H, run.MapStride = W + 5;
   run.Prepare(Tolerance);
-  run.Visited.assign(size_t(W + 5) * size_t(H + 5), 0);
+  run.Visited.reset(static_cast<uint8_t*>(std::calloc(size_t(W + 5) * size_t(H + 5), 1)));
+  if (!run.Visited) throw EOutOfMemory();
 
   run.Step(X, Y);
   TPoint p;
@@ -366,7 +362,15 @@ void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t 
     }
     run.Step(p.X, p.Y);
   }
-  if (Mode == fmRegion) Bitmap.Assign(&source);
+  if (Mode == fmRegion) {
+    // The picture becomes the region: white where it was filled, black elsewhere.
+    for (int32_t y = 0; y < H; ++y) {
+      TColor32* row = Bitmap.ScanLine(y);
+      const uint8_t* seen = run.Visited.get() + size_t(y) * size_t(run.MapStride);
+      for (int32_t x = 0; x < W; ++x) row[x] = (row[x] & 0xFF000000u) | (seen[x] ? kRgbMask : 0u);
+    }
+    Bitmap.Changed();
+  }
 }
 
 void TintFillSource(TBitmap32& Bitmap, uint8_t R, uint8_t G, uint8_t B) {
