@@ -52,7 +52,9 @@ void Fill(TBitmap32& bmp, int32_t x, int32_t y, double tolerance, brm::TColor re
   brm::ToleranceFill(mask, bmp, x, y, 0x0000FF, ref, tolerance, 0.1, 0.0, brm::fmColor, "");
 }
 
-void BM_ToleranceFill4000x3000(benchmark::State& state) {
+// Fills a fresh copy of the maze from (0, 0) each round; the copy is not timed.
+template <typename F>
+void RunOnMaze(benchmark::State& state, F fill) {
   TBitmap32 picture, work;
   MakePicture(picture);
   work.SetSize(kWidth, kHeight);
@@ -60,25 +62,24 @@ void BM_ToleranceFill4000x3000(benchmark::State& state) {
     state.PauseTiming();
     std::memcpy(work.Bits(), picture.Bits(), size_t(kWidth) * kHeight * 4);
     state.ResumeTiming();
-    Fill(work, 0, 0, 0.1, kRef);
+    fill(work);
     benchmark::DoNotOptimize(work.Bits());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
+
+// The plain colour mode, as the side-by-side driver runs it.
+void BM_ToleranceFill4000x3000(benchmark::State& state) {
+  RunOnMaze(state, [](TBitmap32& work) { Fill(work, 0, 0, 0.1, kRef); });
+}
 BENCHMARK(BM_ToleranceFill4000x3000)->Unit(benchmark::kMillisecond);
 
+// The region mode of the gradient and texture fills: white region on black, and its box.
 void BM_RegionFill4000x3000(benchmark::State& state) {
-  TBitmap32 picture, work;
-  MakePicture(picture);
-  work.SetSize(kWidth, kHeight);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(work.Bits(), picture.Bits(), size_t(kWidth) * kHeight * 4);
-    state.ResumeTiming();
+  RunOnMaze(state, [](TBitmap32& work) {
     TBitmap32 mask;
     brm::ToleranceFill(mask, work, 0, 0, 0xFFFFFF, kRef, 0.1, 0.1, 1.0, brm::fmRegion, "");
-    benchmark::DoNotOptimize(work.Bits());
-  }
+  });
 }
 BENCHMARK(BM_RegionFill4000x3000)->Unit(benchmark::kMillisecond);
 

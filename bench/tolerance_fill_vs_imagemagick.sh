@@ -19,30 +19,10 @@ convert=$(command -v convert)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat >"$work/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH=$work MAGICK_THREAD_LIMIT=1
+source "$root/bench/common/imagemagick.sh"
+magick_setup "$work"
 
 "$ours" --make "$work/in.bmp"
-
-median_ms() {  # runs command...; prints the median wall time in milliseconds
-  local runs=$1 times=()
-  shift
-  for ((i = 0; i < runs; i++)); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
-}
 
 mine=$(median_ms 5 "$ours" --fill "$work/in.bmp" "$work/ours.bmp" 0 0 10 78a0c8)
 magick=$(median_ms 5 "$convert" "$work/in.bmp" -fuzz 10% -fill red -floodfill +0+0 '#78a0c8' \

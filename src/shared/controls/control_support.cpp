@@ -1,5 +1,7 @@
 #include "shared/controls/control_support.h"
 
+#include <QMouseEvent>
+#include <QWidget>
 #include <algorithm>
 
 #include "shared/palette.h"
@@ -115,6 +117,42 @@ void TControlSurface::CopyOnto(const TCanvasRect& dst, const TCanvas& src, const
   if (!Canvas()) return;
   Canvas()->StretchCopy(dst, src, srcRect, rop);
   MarkDrawn(dst);
+}
+
+void FillTransparentPattern(TControlSurface& surface, int32_t n, TCanvasColor color,
+                            const std::function<void(TCanvas&)>& drawFigure) {
+  TBitmap32& target = surface.Bitmap();
+  if (target.Empty()) return;
+  const Rows* rows = PatternRows(n);
+  TBitmap32 area;
+  area.SetSize(target.Width(), target.Height());
+  area.Clear(0xFFFFFFFFu);
+  TCanvas& a = *area.Canvas();
+  a.Pen.Style = psClear;
+  a.Brush.Color = 0;
+  drawFigure(a);
+  const TColor32 paint = PatternPixel(color) & 0x00FFFFFFu;  // drawn: alpha 0
+  for (int32_t y = 0; y < area.Height(); ++y)
+    for (int32_t x = 0; x < area.Width(); ++x)
+      if ((area.GetPixel(x, y) >> 24) == 0 && !(rows && ((*rows)[y & 7] & (0x80 >> (x & 7)))))
+        target.SetPixel(x, y, paint);
+}
+
+void TMouseEvents::FirePress(QObject* sender, const QMouseEvent* e) const {
+  if (OnMouseDown) OnMouseDown(sender, e->button(), e->modifiers(), int(e->position().x()), int(e->position().y()));
+}
+
+void TMouseEvents::FireRelease(QWidget* sender, const QMouseEvent* e) const {
+  if (OnMouseUp) OnMouseUp(sender, e->button(), e->modifiers(), int(e->position().x()), int(e->position().y()));
+  if (e->button() == Qt::LeftButton && sender->rect().contains(e->position().toPoint()) && OnClick) OnClick(sender);
+}
+
+void TMouseEvents::FireDoubleClick(QObject* sender, const QMouseEvent* e) const {
+  if (e->button() == Qt::LeftButton && OnDblClick) OnDblClick(sender);
+}
+
+void TMouseEvents::FireMove(QObject* sender, const QMouseEvent* e) const {
+  if (OnMouseMove) OnMouseMove(sender, e->modifiers(), int(e->position().x()), int(e->position().y()));
 }
 
 }  // namespace brm

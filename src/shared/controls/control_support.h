@@ -6,9 +6,14 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/canvas.h"
 #include "raster/bitmap32.h"
+#include "shared/controls/control_events.h"
+
+class QMouseEvent;
+class QWidget;
 
 namespace brm {
 
@@ -58,6 +63,27 @@ class TControlSurface {
   TBitmap32 bitmap_;
   TRegion clip_;
   bool hasClip_ = false;
+};
+
+// Colours the pixels of the surface that `drawFigure` covers (drawn on a scratch canvas of the
+// surface's size) with `color` where pattern n has a 0 bit; the rest stays as it is. The pattern
+// is anchored at the surface's origin.
+void FillTransparentPattern(TControlSurface& surface, int32_t n, TCanvasColor color,
+                            const std::function<void(TCanvas&)>& drawFigure);
+
+// The mouse events a drawn control publishes, fired from its Qt mouse handlers: OnClick after a
+// left release inside the control.
+class TMouseEvents {
+ public:
+  TNotifyEvent OnClick, OnDblClick;
+  TMouseEvent OnMouseDown, OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+ protected:
+  void FirePress(QObject* sender, const QMouseEvent* e) const;
+  void FireRelease(QWidget* sender, const QMouseEvent* e) const;
+  void FireDoubleClick(QObject* sender, const QMouseEvent* e) const;
+  void FireMove(QObject* sender, const QMouseEvent* e) const;
 };
 
 }  // namespace brm

@@ -47,22 +47,10 @@ void TQelGraphicControl::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, s.ScreenImage());
 }
 
-void TQelGraphicControl::mousePressEvent(QMouseEvent* e) {
-  if (OnMouseDown) OnMouseDown(this, e->button(), e->modifiers(), int(e->position().x()), int(e->position().y()));
-}
-
-void TQelGraphicControl::mouseReleaseEvent(QMouseEvent* e) {
-  if (OnMouseUp) OnMouseUp(this, e->button(), e->modifiers(), int(e->position().x()), int(e->position().y()));
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick) OnClick(this);
-}
-
-void TQelGraphicControl::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
-}
-
-void TQelGraphicControl::mouseMoveEvent(QMouseEvent* e) {
-  if (OnMouseMove) OnMouseMove(this, e->modifiers(), int(e->position().x()), int(e->position().y()));
-}
+void TQelGraphicControl::mousePressEvent(QMouseEvent* e) { FirePress(this, e); }
+void TQelGraphicControl::mouseReleaseEvent(QMouseEvent* e) { FireRelease(this, e); }
+void TQelGraphicControl::mouseDoubleClickEvent(QMouseEvent* e) { FireDoubleClick(this, e); }
+void TQelGraphicControl::mouseMoveEvent(QMouseEvent* e) { FireMove(this, e); }
 
 void TQelGraphicControl::changeEvent(QEvent* e) {
   // A change of Enabled neither repaints nor changes the look.

@@ -23,7 +23,7 @@ class EInvalidOperation : public Exception {
   explicit EInvalidOperation(const std::string& message) : Exception(message) {}
 };
 
-class TQelGraphicControl : public QWidget {
+class TQelGraphicControl : public QWidget, public TMouseEvents {
   Q_OBJECT
  public:
   explicit TQelGraphicControl(QWidget* parent = nullptr);
@@ -37,9 +37,6 @@ class TQelGraphicControl : public QWidget {
   // The colour behind the control: its parent's window colour.
   TCanvasColor ParentColor() const;
 
-  TNotifyEvent OnClick, OnDblClick;
-  TMouseEvent OnMouseDown, OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
   int32_t Tag = 0;
 
  protected:

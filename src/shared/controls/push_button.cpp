@@ -137,20 +137,7 @@ void TMVButton::PatternFill(TCanvas& c, int32_t x, int32_t w, int32_t h) {
     DrawLookFigure(c, x, w, h);
   } else {
     // Color on the pattern's black pixels inside the figure; the background elsewhere.
-    const auto* rows = PatternRows(pattern_);
-    TBitmap32 area;
-    area.SetSize(c.Width(), c.Height());
-    area.Clear(0xFFFFFFFFu);
-    TCanvas& a = *area.Canvas();
-    a.Pen.Style = psClear;
-    a.Brush.Color = clBlackColor;
-    DrawLookFigure(a, x, w, h);
-    int32_t rgb = ColorToRGB(color_);
-    TColor32 paint = Color32FromRGBA(uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0);
-    for (int32_t y = 0; y < area.Height(); ++y)
-      for (int32_t xx = 0; xx < area.Width(); ++xx)
-        if ((area.GetPixel(xx, y) >> 24) == 0 && !(rows && ((*rows)[y & 7] & (0x80 >> (xx & 7)))))
-          Surface().Bitmap().SetPixel(xx, y, paint);
+    FillTransparentPattern(Surface(), pattern_, color_, [&](TCanvas& a) { DrawLookFigure(a, x, w, h); });
   }
   c.Brush = TCanvasBrush{};
   c.Brush.Style = bsClear;

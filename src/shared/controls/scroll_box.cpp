@@ -278,21 +278,9 @@ void TMVScrollBox::resizeEvent(QResizeEvent* event) {
   CalcAutoRange();
 }
 
-void TMVScrollBox::mousePressEvent(QMouseEvent* e) {
-  if (OnMouseDown) OnMouseDown(this, e->button(), e->modifiers(), int(e->position().x()), int(e->position().y()));
-}
-
-void TMVScrollBox::mouseReleaseEvent(QMouseEvent* e) {
-  if (OnMouseUp) OnMouseUp(this, e->button(), e->modifiers(), int(e->position().x()), int(e->position().y()));
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick) OnClick(this);
-}
-
-void TMVScrollBox::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
-}
-
-void TMVScrollBox::mouseMoveEvent(QMouseEvent* e) {
-  if (OnMouseMove) OnMouseMove(this, e->modifiers(), int(e->position().x()), int(e->position().y()));
-}
+void TMVScrollBox::mousePressEvent(QMouseEvent* e) { FirePress(this, e); }
+void TMVScrollBox::mouseReleaseEvent(QMouseEvent* e) { FireRelease(this, e); }
+void TMVScrollBox::mouseDoubleClickEvent(QMouseEvent* e) { FireDoubleClick(this, e); }
+void TMVScrollBox::mouseMoveEvent(QMouseEvent* e) { FireMove(this, e); }
 
 }  // namespace brm

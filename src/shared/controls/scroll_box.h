@@ -100,7 +100,7 @@ class TMVScrollingWinControl : public QWidget {
 
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
 
-class TMVScrollBox : public TMVScrollingWinControl {
+class TMVScrollBox : public TMVScrollingWinControl, public TMouseEvents {
   Q_OBJECT
  public:
   explicit TMVScrollBox(QWidget* parent = nullptr);
@@ -118,9 +118,6 @@ class TMVScrollBox : public TMVScrollingWinControl {
 
   TNotifyEvent OnPaint;
   TNotifyEvent OnResize;
-  TNotifyEvent OnClick, OnDblClick;
-  TMouseEvent OnMouseDown, OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -309,21 +309,7 @@ void TMVShape::PatternFill(TCanvas& c, const TCanvasRect& box, int32_t w, int32_
     return;
   }
   // Color on the pattern's 0 bits inside the figure; the background stays under its 1 bits.
-  const auto* rows = PatternRows(pattern_);
-  TBitmap32 area;
-  area.SetSize(c.Width(), c.Height());
-  area.Clear(0xFFFFFFFFu);
-  TCanvas& a = *area.Canvas();
-  a.Pen.Style = psClear;
-  a.Brush.Color = clBlackColor;
-  DrawFigure(a, box, w, h, false);
-  int32_t rgb = ColorToRGB(color_);
-  TColor32 paint = Color32FromRGBA(uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0);
-  TBitmap32& target = Surface().Bitmap();
-  for (int32_t y = 0; y < area.Height(); ++y)
-    for (int32_t x = 0; x < area.Width(); ++x)
-      if ((area.GetPixel(x, y) >> 24) == 0 && !(rows && ((*rows)[y & 7] & (0x80 >> (x & 7)))))
-        target.SetPixel(x, y, paint);
+  FillTransparentPattern(Surface(), pattern_, color_, [&](TCanvas& a) { DrawFigure(a, box, w, h, false); });
 }
 
 void TMVShape::Paint() {
