@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QImage>
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "shared/controls/push_button.h"
+#include "shared/controls/scroll_box.h"
 
 using namespace brm;
 
@@ -143,7 +147,7 @@ TEST(MVButton, PressedGlyphStaysItsTimeWithoutHoldingThePaint) {
   EXPECT_EQ(At(button.PaintSurface(0), 10, 10), 0x0AC81E);
 }
 
-TEST(MVButton, GradientRowsEndAtColour) {
+TEST(MVButton, GradientStepsEveryOtherRowThenEveryRow) {
   // mvGradDepressed draws its gradient reversed: from Color2 at the bottom up to Color.
   TMVButton button;
   button.resize(40, 40);
@@ -159,4 +163,111 @@ TEST(MVButton, GradientRowsEndAtColour) {
   EXPECT_EQ(At(s, 20, 28), 0x2A00C6);  // every row steps from here
   EXPECT_EQ(At(s, 20, 27), 0x3100BF);
   EXPECT_EQ(At(s, 20, 3), 0xD90017);   // 31 steps
+}
+
+TEST(MVButton, PatternColoursAreTheShapesTheOtherWayRound) {
+  TMVButton button;
+  button.resize(16, 16);
+  button.SetBtnStyle(TBtnStyle::mvRectangle);
+  button.Pen.Width = 0;
+  button.SetColor(0x0000C0);   // red
+  button.SetColor2(0x00A000);  // green
+  button.SetPattern(18);
+  const auto& rows = *PatternRows(18);
+  const TControlSurface& two = button.PaintSurface(0x808080);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      bool bit = rows[y & 7] & (0x80 >> (x & 7));
+      ASSERT_EQ(At(two, x, y), bit ? 0x00A000 : 0xC00000) << x << "," << y;  // Color2 on white bits
+    }
+  button.SetTransparent(true);
+  const TControlSurface& clear = button.PaintSurface(0x808080);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      bool bit = rows[y & 7] & (0x80 >> (x & 7));
+      ASSERT_EQ(At(clear, x, y), bit ? -1 : 0xC00000) << x << "," << y;
+    }
+}
+
+TEST(MVButton, IconSitsByTheTextAlignment) {
+  TMVButton button;  // mv3DBorder, pen 1: content box (0, 0, 65, 65)
+  TBitmap32 icon;
+  icon.SetSize(8, 8);
+  icon.Clear(Color32FromRGBA(250, 0, 0));
+  button.SetIcon(icon);
+  EXPECT_TRUE(button.ShowIcon());
+  struct Case {
+    TBtnDirection align;
+    int32_t left, top;
+  } cases[] = {{mvLeft, 6, 65 / 2 - 4}, {mvRight, 65 - 6 - 8, 65 / 2 - 4}, {mvCenter, 65 / 2 - 4, -1}};
+  for (const Case& c : cases) {
+    button.SetTextAlign(c.align);
+    const TControlSurface& s = button.PaintSurface(0x808080);
+    int32_t minX = 99, minY = 99, maxX = -1;
+    for (int32_t y = 0; y < 65; ++y)
+      for (int32_t x = 0; x < 65; ++x)
+        if (At(s, x, y) == 0xFA0000) minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x);
+    EXPECT_EQ(minX, c.left) << int(c.align);
+    EXPECT_EQ(maxX, c.left + 7) << int(c.align);
+    if (c.top >= 0) EXPECT_EQ(minY, c.top) << int(c.align);
+  }
+}
+
+TEST(MVButton, AniIconReadsPlainIconFilesOnlyWithoutTheExactAniExtension) {
+  std::string dir = testing::TempDir();
+  QImage picture(5, 4, QImage::Format_ARGB32);
+  picture.fill(QColor(1, 2, 3));
+  for (const char* name : {"a.ani", "b.ANI"}) ASSERT_TRUE(picture.save(QString::fromStdString(dir + name), "PNG"));
+  TMVButton lower, upper;
+  lower.SetAniIcon(dir + "a.ani");
+  upper.SetAniIcon(dir + "b.ANI");
+  EXPECT_EQ(lower.Icon().Width(), 5);  // read as an icon file
+  EXPECT_TRUE(upper.Icon().Empty());   // an animated cursor: the icon is left alone
+  EXPECT_TRUE(lower.ShowIcon());
+  EXPECT_TRUE(upper.ShowIcon());
+  TMVButton missing;
+  missing.SetAniIcon(dir + "none.ico");
+  EXPECT_TRUE(missing.Icon().Empty());
+  std::remove((dir + "a.ani").c_str());
+  std::remove((dir + "b.ANI").c_str());
+}
+
+TEST(MVButton, TransparentGlyphShowsTheScrollBoxBehindIt) {
+  TMVScrollBox box;
+  box.resize(60, 40);
+  box.SetColor(0x000040);  // painted with blue 128 and up: (64, 0, 128)
+  box.PaintCanvas();
+  TMVButton button(&box);
+  button.setGeometry(10, 5, 8, 8);
+  button.SetBtnStyle(TBtnStyle::mvBitMap);
+  button.SetTransparent(true);
+  TBitmap32 glyph;
+  glyph.SetSize(2, 2);
+  glyph.Clear(Color32FromRGBA(9, 9, 9));                // the transparent colour (top-left)
+  glyph.SetPixel(1, 1, Color32FromRGBA(200, 150, 100));
+  button.SetBitMapUp(glyph);
+  const TControlSurface& s = button.PaintSurface(0xFFFFFF);
+  EXPECT_EQ(At(s, 1, 1), 0x400080);  // the box's picture under the button
+  EXPECT_EQ(At(s, 6, 6), 0xC89664);  // the glyph's own pixel, scaled up
+}
+
+TEST(MVButton, GradientFramesBevelTheOtherWayFromThePlainFrames) {
+  // Bevel box (1, 1, 64, 64): the outer ring's top row is 1, its left column 1.
+  struct Case {
+    TBtnStyle style;
+    bool pressed;
+    int64_t top;
+  } cases[] = {
+      {TBtnStyle::mv3DFrame, false, 0xFFFFFF},      {TBtnStyle::mvChiseled, false, 0x808080},
+      {TBtnStyle::mvGrad3DFrame, false, 0x808080},  {TBtnStyle::mvGradChiseled, false, 0xFFFFFF},
+      {TBtnStyle::mv3DFrame, true, 0x808080},       {TBtnStyle::mvGrad3DFrame, true, 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    TMVButton b;
+    b.SetBtnStyle(c.style);
+    if (c.pressed) Press(b, Qt::LeftButton, {30, 30});
+    const TControlSurface& s = b.PaintSurface(0);
+    EXPECT_EQ(At(s, 30, 1), c.top) << int(c.style) << " " << c.pressed;
+    EXPECT_EQ(At(s, 1, 30), c.top) << int(c.style) << " " << c.pressed;
+  }
 }
