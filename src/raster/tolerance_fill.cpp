@@ -225,15 +225,16 @@ struct TFillRun {
 };
 
 // The fill picture of the gradient and texture mode: the region box's size, filled from the
-// active document's pattern or with its gradient.
+// active document's pattern or with its gradient. It stays empty (and the fill colour is used)
+// when there is nothing to paint it from: no document, or a box of 2 pixels or less either way;
+// a picture left unpainted would fill the region with black.
 void PrepareGradientSource(TBitmap32& source, const TToleranceFillServices& services) {
-  source.SetSize(std::max(0, regionBox.MaxX - regionBox.MinX), std::max(0, regionBox.MaxY - regionBox.MinY));
-  if (source.Empty()) return;
-  source.Clear(0);
+  source.SetSize(0, 0);
+  const int32_t w = regionBox.MaxX - regionBox.MinX, h = regionBox.MaxY - regionBox.MinY;
   TBitmap32* view = services.HasActiveDocument() ? services.DocumentViewBitmap() : nullptr;
-  if (!view || source.Width() <= 2 || source.Height() <= 2) return;
+  if (!view || w <= 2 || h <= 2) return;
   TBitmap32 work;
-  work.SetSize(source.Width(), source.Height());
+  work.SetSize(w, h);
   work.Clear(0);
   if (view->PatternBitmap) {
     work.GradientStyle = view->PatternBitmap->GradientStyle;
@@ -333,7 +334,7 @@ void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t 
       else
         source.Assign(&Bitmap);
     }
-    LayOutFillSource(source, W, H, services);
+    if (Mode == fmImage || !source.Empty()) LayOutFillSource(source, W, H, services);
     if (services.MergeTint()) TintFillSource(source, fr, fg, fb);
     if (services.MergeEmboss()) LightEffect(source, FillColor, services.MergeIntensity());
   }

@@ -348,3 +348,30 @@ TEST(ToleranceFill, EmbossLightFallsOffFromTheCentreAndFollowsTheSlope) {
   EmbossWithLight(untouched, 0, 0, 0, 5, 50, 0xFFFFFFFFu, 0, 0, 1, 1);
   EXPECT_EQ(untouched.GetPixel(0, 0), Rgb(1, 2, 3));
 }
+
+TEST(ToleranceFill, GradientModeWithoutAPictureUsesTheFillColour) {
+  // A box of 2 pixels or less either way, a box left empty by a region fill that filled
+  // nothing, or no active document: no fill picture, and the fill colour is used, not black.
+  TBitmap32 view;
+  TTestServices services;
+  services.Document = true;
+  services.View = &view;
+  struct Case {
+    TFillRegionBox box;
+    bool document;
+  } cases[] = {{{2, 0, 3, 4}, true}, {{1, 0, 3, 4}, true}, {{32000, 32000, 0, 0}, true}, {{0, 0, 4, 4}, false}};
+  for (const Case& c : cases) {
+    services.Document = c.document;
+    ServicesScope scope(&services);
+    TBitmap32 bmp, mask;
+    FromRows(bmp, {"..#.", "..#.", "..#.", "..#."});
+    Solid(mask, 4, 4, clBlack32);
+    FillRegionBox() = c.box;
+    ToleranceFill(mask, bmp, 2, 1, Win(7, 8, 9), WinColor(kRegion), 0.0, 0.1, 0.0, fmGradient, "");
+    for (int32_t y = 0; y < 4; ++y) {
+      EXPECT_EQ(bmp.GetPixel(2, y), Rgb(7, 8, 9, AlphaComponent(kRegion)));
+      EXPECT_EQ(mask.GetPixel(2, y), clWhite32);
+      EXPECT_EQ(bmp.GetPixel(1, y), kOther);
+    }
+  }
+}
