@@ -304,7 +304,7 @@ void TMVButton::Paint() {
     case S::mvChiseled: DrawFrameBevel(c, B, pressed_, light_, dark_); break;
     case S::mvLowBeveled: DrawBevelGroove(c, B, pressed_); break;
     case S::mvHiBeveled: DrawBevelGroove(c, B, !pressed_); break;
-    case S::mv3DEllipse: DrawEllipseBevel(c, B, light_, dark_); break;
+    case S::mv3DEllipse: DrawEllipseBevel(c, B, TL, BR); break;
     case S::mvDoubleEllipse: DrawDoubleEllipseBevel(c, B, TL, BR); break;
     case S::mvFrameBtn:
       if (Pen.Width > 0) {
