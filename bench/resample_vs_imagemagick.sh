@@ -24,37 +24,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 picture=$work/picture.ppm
 
-cat >"$work/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH=$work
+source "$root/bench/common/imagemagick.sh"
+magick_setup "$work"
 
 # A photograph-like picture: smooth colour gradients with noise on top.
 MAGICK_THREAD_LIMIT=1 "$convert" -size 3000x4000 gradient:'#204080-#f0c020' -rotate 90 \
   \( -size 4000x3000 gradient:'#000000-#808080' \) -compose screen -composite \
   -seed 1 -attenuate 0.4 +noise Gaussian -depth 8 "$picture"
 
-median_seconds() {  # runs command... ; prints the median wall time of the runs in milliseconds
-  local runs=$1 times=()
-  shift
-  for ((i = 0; i < runs; i++)); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
-}
-
 export MAGICK_THREAD_LIMIT=1
 "$convert" "$picture" "$work/picture.mpc"
-io=$(median_seconds 5 "$convert" "$work/picture.mpc" null:)
+io=$(median_ms 5 "$convert" "$work/picture.mpc" null:)
 
 declare -A ours
 while read -r name time unit _; do
@@ -70,7 +50,7 @@ for filter in Lanczos3 Box; do
     size=${target#*:}
     runs=5
     [ "$label" = Up ] && runs=3
-    total=$(median_seconds "$runs" "$convert" "$work/picture.mpc" -filter "$imfilter" -resize "$size!" null:)
+    total=$(median_ms "$runs" "$convert" "$work/picture.mpc" -filter "$imfilter" -resize "$size!" null:)
     magick=$((total - io))
     mine=${ours[BM_${filter}_${label}]}
     printf '%-34s %14s %20s %8s\n' "$filter to $size" "$mine" "$magick (run $total)" \

@@ -74,7 +74,14 @@ void WaitTicks(int32_t ms) {
   } while (now < ms);
 }
 
+namespace {
+int32_t screenColorCountOverride = 0;
+}
+
+void SetScreenColorCount(int32_t count) { screenColorCountOverride = count; }
+
 int32_t ScreenColorCount() {
+  if (screenColorCountOverride > 0) return screenColorCountOverride;
   int bits = 32;
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     if (QScreen* screen = QGuiApplication::primaryScreen()) bits = screen->depth();

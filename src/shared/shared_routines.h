@@ -23,6 +23,9 @@ void WarningBeep();
 void WaitTicks(int32_t ms);
 // 2^(bits per pixel) for screens of 8 bits or fewer, else 16777216.
 int32_t ScreenColorCount();
+// Makes ScreenColorCount answer `count` (tests of the palette-screen branches); 0 returns to the
+// screen's own count.
+void SetScreenColorCount(int32_t count);
 
 constexpr int32_t Max(int32_t a, int32_t b) { return b > a ? b : a; }
 constexpr int32_t Min(int32_t a, int32_t b) { return b < a ? b : a; }

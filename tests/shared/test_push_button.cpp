@@ -1,0 +1,273 @@
+// The push button: which presses count, the pressed plain looks, caption lines and shortcut
+// text, the pressed glyph's time on screen, and the gradient rows.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QImage>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "shared/controls/push_button.h"
+#include "shared/controls/scroll_box.h"
+
+using namespace brm;
+
+namespace {
+
+int64_t At(const TControlSurface& s, int32_t x, int32_t y) {
+  return s.Drawn(x, y) ? int64_t(s.Bitmap().GetPixel(x, y) & 0x00FFFFFFu) : -1;
+}
+
+void Press(QWidget& w, Qt::MouseButton button, QPoint at, QEvent::Type type = QEvent::MouseButtonPress) {
+  QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &e);
+}
+
+// Rows (and their count of inked pixels) of a surface whose pixel differs from `back`.
+std::vector<int32_t> InkedRows(const TControlSurface& s, int64_t ink) {
+  std::vector<int32_t> rows;
+  for (int32_t y = 0; y < s.Bitmap().Height(); ++y)
+    for (int32_t x = 0; x < s.Bitmap().Width(); ++x)
+      if (At(s, x, y) == ink) {
+        rows.push_back(y);
+        break;
+      }
+  return rows;
+}
+
+}  // namespace
+
+TEST(MVButton, OnlyALeftPressInsideThePressesAndFiresOnMouseDown) {
+  TMVButton button;
+  EXPECT_EQ(button.width(), 65);
+  EXPECT_EQ(button.BtnStyle(), TBtnStyle::mv3DBorder);
+  int downs = 0;
+  button.OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++downs; };
+  Press(button, Qt::RightButton, {30, 30});
+  EXPECT_FALSE(button.Pressed());
+  Press(button, Qt::LeftButton, {30, 30}, QEvent::MouseButtonDblClick);
+  EXPECT_FALSE(button.Pressed());
+  EXPECT_EQ(downs, 0);
+  Press(button, Qt::LeftButton, {30, 30});
+  EXPECT_TRUE(button.Pressed());
+  EXPECT_EQ(downs, 1);
+  Press(button, Qt::LeftButton, {30, 30}, QEvent::MouseButtonRelease);
+  EXPECT_FALSE(button.Pressed());
+  // An ellipse look presses only inside its ellipse.
+  button.SetBtnStyle(TBtnStyle::mvEllipse);
+  Press(button, Qt::LeftButton, {2, 2});
+  EXPECT_FALSE(button.Pressed());
+  EXPECT_EQ(downs, 1);
+  Press(button, Qt::LeftButton, {32, 3});
+  EXPECT_TRUE(button.Pressed());
+}
+
+TEST(MVButton, PressedRectangleIsBlackWithAWhiteCaption) {
+  TMVButton button;
+  button.resize(80, 40);
+  button.SetBtnStyle(TBtnStyle::mvRectangle);
+  button.SetCaption("Go");
+  button.Font.Height = -14;
+  const TControlSurface& up = button.PaintSurface(0x808080);
+  EXPECT_EQ(At(up, 40, 3), 0x0000FF);  // blue fill while up
+  Press(button, Qt::LeftButton, {10, 10});
+  ASSERT_TRUE(button.Pressed());
+  const TControlSurface& down = button.PaintSurface(0x808080);
+  std::set<int64_t> colours;
+  for (int32_t y = 1; y < 39; ++y)
+    for (int32_t x = 1; x < 79; ++x) colours.insert(At(down, x, y));
+  EXPECT_TRUE(colours.count(0x000000));
+  EXPECT_TRUE(colours.count(0xFFFFFF));  // the caption
+  EXPECT_FALSE(colours.count(0x0000FF));
+}
+
+TEST(MVButton, CaptionLinesAndShortcutText) {
+  EXPECT_EQ(ShortCutToText(scCtrl | 'O'), "Ctrl+O");
+  EXPECT_EQ(ShortCutToText(scShift | scAlt | 0x71), "Shift+Alt+F2");
+  EXPECT_EQ(ShortCutToText(0), "");
+  TMVButton button;
+  button.resize(120, 80);
+  button.SetBtnStyle(TBtnStyle::mvClear);
+  button.SetTextAlign(mvCenter);
+  button.Font.Height = -14;
+  button.Font.Color = 0x0000FF;
+  button.SetCaption("ab");
+  std::vector<int32_t> one = InkedRows(button.PaintSurface(0xFFFFFF), 0xFF0000);
+  button.SetCaption("a~b");
+  std::vector<int32_t> two = InkedRows(button.PaintSurface(0xFFFFFF), 0xFF0000);
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  // Two lines: the inked rows fall into two bands with a gap, spanning more than one line.
+  int gaps = 0;
+  for (size_t i = 1; i < two.size(); ++i) gaps += two[i] != two[i - 1] + 1;
+  EXPECT_GE(gaps, 1);
+  EXPECT_GT(two.back() - two.front(), one.back() - one.front() + 5);
+  // The shortcut in front widens the text.
+  button.SetCaption("ab");
+  button.SetSpeedKey(scCtrl | 'O');
+  button.SetSpeedKeyOn(true);
+  const TControlSurface& keyed = button.PaintSurface(0xFFFFFF);
+  int32_t minX = 999, maxX = -1;
+  for (int32_t y = 0; y < 80; ++y)
+    for (int32_t x = 0; x < 120; ++x)
+      if (At(keyed, x, y) == 0xFF0000) minX = std::min(minX, x), maxX = std::max(maxX, x);
+  EXPECT_GT(maxX - minX, 30);
+  // NumGlyphs below 1 reads 1 after a paint.
+  button.SetNumGlyphs(0);
+  button.PaintSurface(0xFFFFFF);
+  EXPECT_EQ(button.NumGlyphs(), 1);
+}
+
+TEST(MVButton, PressedGlyphStaysItsTimeWithoutHoldingThePaint) {
+  TMVButton button;
+  button.resize(20, 20);
+  button.SetBtnStyle(TBtnStyle::mvBitMap);
+  TBitmap32 up, down;
+  up.SetSize(4, 4);
+  up.Clear(Color32FromRGBA(10, 200, 30));
+  down.SetSize(4, 4);
+  down.Clear(Color32FromRGBA(200, 10, 30));
+  button.SetBitMapUp(up);
+  button.SetBitMapDown(down);
+  button.show();
+  EXPECT_EQ(At(button.PaintSurface(0), 10, 10), 0x0AC81E);
+  Press(button, Qt::LeftButton, {5, 5});
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(At(button.PaintSurface(0), 10, 10), 0xC80A1E);
+  Press(button, Qt::LeftButton, {5, 5}, QEvent::MouseButtonRelease);
+  EXPECT_LT(clock.elapsed(), TMVButton::kGlyphDownMs);  // the release returned at once
+  EXPECT_TRUE(button.Pressed());                          // the pressed glyph still shows
+  while (button.Pressed() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(button.Pressed());
+  EXPECT_GE(clock.elapsed(), TMVButton::kGlyphDownMs - 5);
+  EXPECT_EQ(At(button.PaintSurface(0), 10, 10), 0x0AC81E);
+}
+
+TEST(MVButton, GradientStepsEveryOtherRowThenEveryRow) {
+  // mvGradDepressed draws its gradient reversed: from Color2 at the bottom up to Color.
+  TMVButton button;
+  button.resize(40, 40);
+  button.SetBtnStyle(TBtnStyle::mvGradDepressed);
+  button.SetColor(0x0000F0);   // red 240
+  button.SetColor2(0xF00000);  // blue 240
+  const TControlSurface& s = button.PaintSurface(0x808080);
+  // Bevel box (1, 1, 39, 39): rows 38 up to 1, step 240 div 39 + 1 = 7, C = 34, k from 10:
+  // a step on rows with k even while k is positive, on every row after. Rows 37 and 38 are
+  // under the bevel lines.
+  EXPECT_EQ(At(s, 20, 36), 0x0E00E2);  // third row: steps at k 10 and 8
+  EXPECT_EQ(At(s, 20, 29), 0x2300CD);  // k 10 to 1 gave 5 steps
+  EXPECT_EQ(At(s, 20, 28), 0x2A00C6);  // every row steps from here
+  EXPECT_EQ(At(s, 20, 27), 0x3100BF);
+  EXPECT_EQ(At(s, 20, 3), 0xD90017);   // 31 steps
+}
+
+TEST(MVButton, PatternColoursAreTheShapesTheOtherWayRound) {
+  TMVButton button;
+  button.resize(16, 16);
+  button.SetBtnStyle(TBtnStyle::mvRectangle);
+  button.Pen.Width = 0;
+  button.SetColor(0x0000C0);   // red
+  button.SetColor2(0x00A000);  // green
+  button.SetPattern(18);
+  const auto& rows = *PatternRows(18);
+  const TControlSurface& two = button.PaintSurface(0x808080);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      bool bit = rows[y & 7] & (0x80 >> (x & 7));
+      ASSERT_EQ(At(two, x, y), bit ? 0x00A000 : 0xC00000) << x << "," << y;  // Color2 on white bits
+    }
+  button.SetTransparent(true);
+  const TControlSurface& clear = button.PaintSurface(0x808080);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      bool bit = rows[y & 7] & (0x80 >> (x & 7));
+      ASSERT_EQ(At(clear, x, y), bit ? -1 : 0xC00000) << x << "," << y;
+    }
+}
+
+TEST(MVButton, IconSitsByTheTextAlignment) {
+  TMVButton button;  // mv3DBorder, pen 1: content box (0, 0, 65, 65)
+  TBitmap32 icon;
+  icon.SetSize(8, 8);
+  icon.Clear(Color32FromRGBA(250, 0, 0));
+  button.SetIcon(icon);
+  EXPECT_TRUE(button.ShowIcon());
+  struct Case {
+    TBtnDirection align;
+    int32_t left, top;
+  } cases[] = {{mvLeft, 6, 65 / 2 - 4}, {mvRight, 65 - 6 - 8, 65 / 2 - 4}, {mvCenter, 65 / 2 - 4, -1}};
+  for (const Case& c : cases) {
+    button.SetTextAlign(c.align);
+    const TControlSurface& s = button.PaintSurface(0x808080);
+    int32_t minX = 99, minY = 99, maxX = -1;
+    for (int32_t y = 0; y < 65; ++y)
+      for (int32_t x = 0; x < 65; ++x)
+        if (At(s, x, y) == 0xFA0000) minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x);
+    EXPECT_EQ(minX, c.left) << int(c.align);
+    EXPECT_EQ(maxX, c.left + 7) << int(c.align);
+    if (c.top >= 0) EXPECT_EQ(minY, c.top) << int(c.align);
+  }
+}
+
+TEST(MVButton, AniIconReadsPlainIconFilesOnlyWithoutTheExactAniExtension) {
+  std::string dir = testing::TempDir();
+  QImage picture(5, 4, QImage::Format_ARGB32);
+  picture.fill(QColor(1, 2, 3));
+  for (const char* name : {"a.ani", "b.ANI"}) ASSERT_TRUE(picture.save(QString::fromStdString(dir + name), "PNG"));
+  TMVButton lower, upper;
+  lower.SetAniIcon(dir + "a.ani");
+  upper.SetAniIcon(dir + "b.ANI");
+  EXPECT_EQ(lower.Icon().Width(), 5);  // read as an icon file
+  EXPECT_TRUE(upper.Icon().Empty());   // an animated cursor: the icon is left alone
+  EXPECT_TRUE(lower.ShowIcon());
+  EXPECT_TRUE(upper.ShowIcon());
+  TMVButton missing;
+  missing.SetAniIcon(dir + "none.ico");
+  EXPECT_TRUE(missing.Icon().Empty());
+  std::remove((dir + "a.ani").c_str());
+  std::remove((dir + "b.ANI").c_str());
+}
+
+TEST(MVButton, TransparentGlyphShowsTheScrollBoxBehindIt) {
+  TMVScrollBox box;
+  box.resize(60, 40);
+  box.SetColor(0x000040);  // painted with blue 128 and up: (64, 0, 128)
+  box.PaintCanvas();
+  TMVButton button(&box);
+  button.setGeometry(10, 5, 8, 8);
+  button.SetBtnStyle(TBtnStyle::mvBitMap);
+  button.SetTransparent(true);
+  TBitmap32 glyph;
+  glyph.SetSize(2, 2);
+  glyph.Clear(Color32FromRGBA(9, 9, 9));                // the transparent colour (top-left)
+  glyph.SetPixel(1, 1, Color32FromRGBA(200, 150, 100));
+  button.SetBitMapUp(glyph);
+  const TControlSurface& s = button.PaintSurface(0xFFFFFF);
+  EXPECT_EQ(At(s, 1, 1), 0x400080);  // the box's picture under the button
+  EXPECT_EQ(At(s, 6, 6), 0xC89664);  // the glyph's own pixel, scaled up
+}
+
+TEST(MVButton, GradientFramesBevelTheOtherWayFromThePlainFrames) {
+  // Bevel box (1, 1, 64, 64): the outer ring's top row is 1, its left column 1.
+  struct Case {
+    TBtnStyle style;
+    bool pressed;
+    int64_t top;
+  } cases[] = {
+      {TBtnStyle::mv3DFrame, false, 0xFFFFFF},      {TBtnStyle::mvChiseled, false, 0x808080},
+      {TBtnStyle::mvGrad3DFrame, false, 0x808080},  {TBtnStyle::mvGradChiseled, false, 0xFFFFFF},
+      {TBtnStyle::mv3DFrame, true, 0x808080},       {TBtnStyle::mvGrad3DFrame, true, 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    TMVButton b;
+    b.SetBtnStyle(c.style);
+    if (c.pressed) Press(b, Qt::LeftButton, {30, 30});
+    const TControlSurface& s = b.PaintSurface(0);
+    EXPECT_EQ(At(s, 30, 1), c.top) << int(c.style) << " " << c.pressed;
+    EXPECT_EQ(At(s, 1, 30), c.top) << int(c.style) << " " << c.pressed;
+  }
+}
