@@ -200,6 +200,8 @@ void TMvPicShow::Prepare() {
   SetProgress(reverse_ ? 100 : 0);
 }
 
+bool TMvPicShow::Stepping() const { return worker_->Active; }
+
 bool TMvPicShow::AtEnd() const { return (reverse_ && progress_ == 0) || (!reverse_ && progress_ == 100); }
 
 void TMvPicShow::DoStep() {

@@ -81,7 +81,7 @@ class TMvPicShow : public QWidget {
   // Where the screen bitmap stands in the client area.
   TRect PictureRect() const { return picRect_; }
   // Whether timed stepping is going on (the worker of the run).
-  bool Stepping() const { return worker_ != nullptr; }
+  bool Stepping() const;
 
   // ---- operations ----
   void Execute();
