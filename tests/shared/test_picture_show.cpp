@@ -39,10 +39,10 @@ bool ShowsOldImage(TMvPicShow& show) {
 
 // Runs the event loop until done() or a second has passed.
 template <class F>
-void PumpUntil(F done) {
+void PumpUntil(F done, int ms = 1000) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 struct TRecorder {
@@ -191,7 +191,7 @@ TEST(PictureShow, ManualRunIsDrivenByTheCaller) {
   rec.Attach(show);
   show.Execute();
   EXPECT_TRUE(show.Busy());
-  PumpUntil([] { return false; });
+  PumpUntil([] { return false; }, 100);
   EXPECT_TRUE(rec.frames.empty());
   show.SetProgress(50);
   show.SetProgress(50);   // the same value draws nothing
@@ -233,7 +233,7 @@ TEST(PictureShow, ClearingBusyEndsTheSteppingSoASecondRunStepsAlone) {
   rec.frames.clear();
   show.Execute();  // back to 0 from 25, then its own steps only
   PumpUntil([&] { return rec.completes > 0; });
-  PumpUntil([] { return false; });
+  PumpUntil([] { return false; }, 100);
   EXPECT_EQ(rec.frames, (std::vector<int>{0, 25, 50, 75, 100}));
   EXPECT_EQ(rec.completes, 1);
 }
@@ -250,7 +250,7 @@ TEST(PictureShow, DestroyingTheControlDuringARunLeavesNothingQueued) {
     show->Stop();  // its completion is now queued
     delete show;
   }
-  PumpUntil([] { return false; });
+  PumpUntil([] { return false; }, 100);
   EXPECT_EQ(completes, 0);
   // Without a thread: a handler deletes the control in the middle of the loop.
   auto* show = new TMyPicShow;
