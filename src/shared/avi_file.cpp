@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/exceptions.h"
-#include "platform/picture_io.h"
+#include "codecs/picture_io.h"
 
 namespace brm {
 

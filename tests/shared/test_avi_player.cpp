@@ -7,7 +7,7 @@
 
 #include "common/outside_tools.h"
 #include "platform/exceptions.h"
-#include "platform/picture_io.h"
+#include "codecs/picture_io.h"
 #include "shared/avi_file.h"
 #include "shared/controls/avi_player.h"
 #include "shared/test_util.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/arith.h"
 #include "raster/bitmap32.h"
 #include "raster/gradient.h"
 #include "raster/random.h"
