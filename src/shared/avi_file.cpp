@@ -1,70 +1,15 @@
 #include "shared/avi_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/exceptions.h"
+#include "platform/stream.h"
 #include "codecs/picture_io.h"
 
 namespace brm {
 
-// Where the file's bytes come from: the file itself (read on demand) or memory.
-class TAviSource {
- public:
-  virtual ~TAviSource() = default;
-  virtual uint64_t Size() const = 0;
-  // Reads exactly n bytes at offset; false when they are not all there.
-  virtual bool Read(uint64_t offset, void* buffer, size_t n) const = 0;
-};
-
 namespace {
-
-class TFileSource : public TAviSource {
- public:
-  explicit TFileSource(int fd) : fd_(fd) {
-    struct stat st {};
-    size_ = fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
-  }
-  ~TFileSource() override { close(fd_); }
-  uint64_t Size() const override { return size_; }
-  bool Read(uint64_t offset, void* buffer, size_t n) const override {
-    if (offset > size_ || n > size_ - offset) return false;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (n > 0) {
-      const ssize_t got = pread(fd_, out, n, off_t(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      out += got;
-      offset += uint64_t(got);
-      n -= size_t(got);
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-  uint64_t size_ = 0;
-};
-
-class TMemorySource : public TAviSource {
- public:
-  explicit TMemorySource(std::vector<uint8_t> data) : data_(std::move(data)) {}
-  uint64_t Size() const override { return data_.size(); }
-  bool Read(uint64_t offset, void* buffer, size_t n) const override {
-    if (offset > data_.size() || n > data_.size() - offset) return false;
-    if (n) std::memcpy(buffer, data_.data() + offset, n);
-    return true;
-  }
-
- private:
-  std::vector<uint8_t> data_;
-};
 
 constexpr uint32_t FourCC(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -219,42 +164,47 @@ uint32_t MaskChannel(uint32_t v, uint32_t mask) {
 }  // namespace
 
 std::unique_ptr<TAviFile> TAviFile::Open(const std::string& fileName) {
-  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EInOutError("Cannot open file \"" + fileName + "\"", errno == ENOENT ? 2 : 5);
-  std::unique_ptr<TAviFile> file(new TAviFile(std::make_unique<TFileSource>(fd)));
+  std::unique_ptr<TAviFile> file(new TAviFile(std::make_unique<TFileStream>(fileName, fmOpenRead)));
   file->Parse();
   return file;
 }
 
 std::unique_ptr<TAviFile> TAviFile::FromMemory(std::vector<uint8_t> data) {
-  std::unique_ptr<TAviFile> file(new TAviFile(std::make_unique<TMemorySource>(std::move(data))));
+  std::unique_ptr<TAviFile> file(new TAviFile(std::make_unique<TMemoryStream>(std::move(data))));
   file->Parse();
   return file;
 }
 
-TAviFile::TAviFile(std::unique_ptr<TAviSource> source) : source_(std::move(source)) {}
+TAviFile::TAviFile(std::unique_ptr<TStream> stream) : stream_(std::move(stream)), size_(uint64_t(stream_->Size())) {}
+
+bool TAviFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
+  if (offset > size_ || n > size_ - offset) return false;
+  if (n == 0) return true;
+  stream_->SetPosition(int64_t(offset));
+  return stream_->Read(buffer, n) == n;
+}
 TAviFile::~TAviFile() = default;
 
 std::vector<uint8_t> TAviFile::ReadBytes(uint64_t offset, uint32_t size) {
   std::vector<uint8_t> out(size);
-  if (!source_->Read(offset, out.data(), size)) Bad("the file is cut short");
+  if (!ReadAt(offset, out.data(), size)) Bad("the file is cut short");
   return out;
 }
 
 void TAviFile::Parse() {
   uint8_t head[12];
-  if (!source_->Read(0, head, 12) || U32(head) != FourCC("RIFF") || U32(head + 8) != FourCC("AVI "))
+  if (!ReadAt(0, head, 12) || U32(head) != FourCC("RIFF") || U32(head + 8) != FourCC("AVI "))
     Bad("not a RIFF AVI file");
-  const uint64_t end = std::min<uint64_t>(source_->Size(), 8 + uint64_t(U32(head + 4)));
+  const uint64_t end = std::min<uint64_t>(size_, 8 + uint64_t(U32(head + 4)));
   uint64_t pos = 12, moviStart = 0, moviEnd = 0, idxStart = 0, idxEnd = 0;
   bool haveHeader = false, haveMovi = false, haveIndex = false;
   while (pos + 8 <= end) {
     uint8_t ck[12];
-    if (!source_->Read(pos, ck, 8)) break;
+    if (!ReadAt(pos, ck, 8)) break;
     const uint32_t id = U32(ck), size = U32(ck + 4);
     const uint64_t dataStart = pos + 8, dataEnd = dataStart + size;
     if (id == FourCC("LIST")) {
-      if (size < 4 || !source_->Read(dataStart, ck + 8, 4)) Bad("a list is cut short");
+      if (size < 4 || !ReadAt(dataStart, ck + 8, 4)) Bad("a list is cut short");
       const uint32_t type = U32(ck + 8);
       const uint64_t listEnd = std::min(dataEnd, end);
       if (type == FourCC("hdrl") && !haveHeader) {
@@ -288,12 +238,12 @@ void TAviFile::ParseHeaderList(uint64_t pos, uint64_t end) {
   int32_t streamIndex = 0;
   while (pos + 8 <= end) {
     uint8_t ck[12];
-    if (!source_->Read(pos, ck, 8)) Bad("the header is cut short");
+    if (!ReadAt(pos, ck, 8)) Bad("the header is cut short");
     const uint32_t id = U32(ck), size = U32(ck + 4);
     const uint64_t dataStart = pos + 8, dataEnd = dataStart + size;
     if (dataEnd > end) Bad("the header is cut short");
     if (id == FourCC("LIST") && size >= 4) {
-      if (!source_->Read(dataStart, ck + 8, 4)) Bad("the header is cut short");
+      if (!ReadAt(dataStart, ck + 8, 4)) Bad("the header is cut short");
       if (U32(ck + 8) == FourCC("strl")) ParseStreamList(dataStart + 4, dataEnd, streamIndex++);
     }
     pos = dataEnd + (size & 1);
@@ -306,7 +256,7 @@ void TAviFile::ParseStreamList(uint64_t pos, uint64_t end, int32_t streamIndex) 
   std::vector<uint8_t> format;
   while (pos + 8 <= end) {
     uint8_t ck[8];
-    if (!source_->Read(pos, ck, 8)) Bad("a stream header is cut short");
+    if (!ReadAt(pos, ck, 8)) Bad("a stream header is cut short");
     const uint32_t id = U32(ck), size = U32(ck + 4);
     const uint64_t dataStart = pos + 8, dataEnd = dataStart + size;
     if (dataEnd > end) Bad("a stream header is cut short");
@@ -398,9 +348,9 @@ void TAviFile::ReadIndex(uint64_t start, uint64_t end, uint64_t moviStart, uint6
   uint64_t base = moviStart;
   {
     uint8_t e[16], ck[4];
-    if (!source_->Read(start, e, 16)) return;
+    if (!ReadAt(start, e, 16)) return;
     const uint64_t off = U32(e + 8);
-    if (!(source_->Read(moviStart + off, ck, 4) && U32(ck) == U32(e)) && source_->Read(off, ck, 4) &&
+    if (!(ReadAt(moviStart + off, ck, 4) && U32(ck) == U32(e)) && ReadAt(off, ck, 4) &&
         U32(ck) == U32(e))
       base = 0;
   }
@@ -409,7 +359,7 @@ void TAviFile::ReadIndex(uint64_t start, uint64_t end, uint64_t moviStart, uint6
   for (uint64_t i = 0; i < count; i += kBatch) {
     const uint64_t n = std::min(kBatch, count - i);
     buf.resize(size_t(n * 16));
-    if (!source_->Read(start + i * 16, buf.data(), buf.size())) Bad("the index is cut short");
+    if (!ReadAt(start + i * 16, buf.data(), buf.size())) Bad("the index is cut short");
     for (uint64_t k = 0; k < n; ++k) {
       const uint8_t* e = &buf[size_t(k * 16)];
       const uint32_t flags = U32(e + 4), size = U32(e + 12);
@@ -435,7 +385,7 @@ void TAviFile::ScanMovi(uint64_t pos, uint64_t end) {
       continue;
     }
     uint8_t ck[12];
-    if (!source_->Read(lv.pos, ck, 8)) break;
+    if (!ReadAt(lv.pos, ck, 8)) break;
     const uint32_t id = U32(ck), size = U32(ck + 4);
     const uint64_t dataStart = lv.pos + 8, dataEnd = dataStart + size;
     lv.pos = dataEnd + (size & 1);
@@ -521,7 +471,7 @@ bool TAviFile::GetFrame(int32_t n, TAviFrame& frame) {
       const TChunk& c = frames_[size_t(i)];
       if (c.Size == 0) return true;  // an empty chunk repeats the frame before it
       std::vector<uint8_t> data(c.Size);
-      return source_->Read(c.Offset, data.data(), c.Size) && DecodeInto(data, pixels);
+      return ReadAt(c.Offset, data.data(), c.Size) && DecodeInto(data, pixels);
     };
     if (delta) {
       // Delta frames build on their key frame, or on the frame decoded last when that lies
@@ -578,7 +528,7 @@ std::vector<uint8_t> TAviFile::ReadAudio(int64_t start, int64_t count) {
     const uint64_t a = std::max(cs, from), b = std::min(ce, to);
     const size_t old = out.size();
     out.resize(old + size_t(b - a));
-    if (!source_->Read(c.Offset + (a - cs), out.data() + old, size_t(b - a))) {
+    if (!ReadAt(c.Offset + (a - cs), out.data() + old, size_t(b - a))) {
       out.resize(old);
       break;
     }
@@ -613,10 +563,8 @@ std::vector<uint8_t> TAviFile::SoundFileData() {
 bool TAviFile::SaveSound(const std::string& fileName) {
   if (!hasAudio_) return false;
   const std::vector<uint8_t> bytes = SoundFileData();
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EInOutError("Cannot create file \"" + fileName + "\"", 5);
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!f) throw EInOutError("Disk full", 101);
+  TFileStream f(fileName, fmCreate);
+  f.WriteBuffer(bytes.data(), bytes.size());
   return true;
 }
 

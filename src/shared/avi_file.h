@@ -45,7 +45,7 @@ struct TAviFrame {
   std::vector<uint32_t> ColorTable;
 };
 
-class TAviSource;
+class TStream;
 
 class TAviFile {
  public:
@@ -89,7 +89,9 @@ class TAviFile {
     uint32_t Size = 0;
     bool Key = false;
   };
-  explicit TAviFile(std::unique_ptr<TAviSource> source);
+  explicit TAviFile(std::unique_ptr<TStream> stream);
+  // Reads exactly n bytes at offset; false when they are not all in the file.
+  bool ReadAt(uint64_t offset, void* buffer, size_t n);
   void Parse();
   void ParseHeaderList(uint64_t start, uint64_t end);
   void ParseStreamList(uint64_t start, uint64_t end, int32_t streamIndex);
@@ -99,7 +101,8 @@ class TAviFile {
   std::vector<uint8_t> ReadBytes(uint64_t offset, uint32_t size);
   bool DecodeInto(const std::vector<uint8_t>& data, std::vector<uint32_t>& pixels);
 
-  std::unique_ptr<TAviSource> source_;
+  std::unique_ptr<TStream> stream_;
+  uint64_t size_ = 0;
   bool hasVideo_ = false, hasAudio_ = false;
   int32_t videoStream_ = -1, audioStream_ = -1;
   TAviStreamInfo video_, audio_;
