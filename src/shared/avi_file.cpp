@@ -406,9 +406,9 @@ bool TAviFile::DecodeInto(const std::vector<uint8_t>& data, std::vector<uint32_t
   const bool bottomUp = f.biHeight > 0;
   const int32_t h = bottomUp ? f.biHeight : -f.biHeight;
   const size_t count = size_t(w) * size_t(h);
-  // Pixels a delta frame skips keep what they held; a first frame starts from colour 0.
-  if (pixels.size() != count) pixels.assign(count, TableColor(f.ColorTable, 0));
   if (f.biCompression == BI_RLE8 || f.biCompression == BI_RLE4) {
+    // Pixels a delta frame skips keep what they held; a first frame starts from colour 0.
+    if (pixels.size() != count) pixels.assign(count, TableColor(f.ColorTable, 0));
     return DecodeRle(data, f.biCompression == BI_RLE4, w, h, bottomUp, f.ColorTable, pixels);
   }
   if (IsJpegCompression(f.biCompression)) {
@@ -416,7 +416,8 @@ bool TAviFile::DecodeInto(const std::vector<uint8_t>& data, std::vector<uint32_t
       const std::vector<uint8_t> jpeg = WithHuffmanTables(data);
       TRawImage img = ReadJpegStream(jpeg.data(), jpeg.size());
       if (img.Width != w || img.Height != h) return false;
-      for (size_t i = 0; i < count; ++i) pixels[i] = img.Pixels[i] | 0xFF000000u;
+      pixels = std::move(img.Pixels);
+      for (uint32_t& p : pixels) p |= 0xFF000000u;
       return true;
     } catch (const Exception&) {
       return false;
@@ -425,8 +426,10 @@ bool TAviFile::DecodeInto(const std::vector<uint8_t>& data, std::vector<uint32_t
   if (f.biCompression != BI_RGB && f.biCompression != BI_BITFIELDS) return false;
   const int bpp = f.biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  // The frame's bytes are checked before any pixel is allocated.
   const size_t stride = ((size_t(w) * size_t(bpp) + 31) / 32) * 4;
   if (data.size() < stride * size_t(h)) return false;
+  pixels.resize(count);
   const bool fields = f.biCompression == BI_BITFIELDS;
   uint32_t rm = f.RedMask, gm = f.GreenMask, bm = f.BlueMask;
   if (!fields) {
