@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "common/outside_tools.h"
 #include "platform/exceptions.h"
@@ -43,8 +46,11 @@ class AviFiles : public ::testing::Test {
   }
   static std::string Path(const std::string& name) { return *dir_ / name; }
 
-  // ffmpeg's own decoding of every frame, as TColor32 words.
-  static std::vector<std::vector<uint32_t>> Reference(const std::string& name) {
+  // ffmpeg's own decoding of every frame, as TColor32 words (decoded once per file).
+  static const std::vector<std::vector<uint32_t>>& Reference(const std::string& name) {
+    static std::map<std::string, std::vector<std::vector<uint32_t>>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
     const std::string raw = RunTool("ffmpeg -v error -i '" + Path(name) + "' -f rawvideo -pix_fmt bgra - 2>/dev/null");
     std::vector<std::vector<uint32_t>> frames;
     const size_t frameBytes = size_t(kW) * kH * 4;
@@ -53,7 +59,7 @@ class AviFiles : public ::testing::Test {
       std::memcpy(f.data(), raw.data() + off, frameBytes);
       frames.push_back(std::move(f));
     }
-    return frames;
+    return cache[name] = std::move(frames);
   }
 
   static test::TTempDir* dir_;
@@ -76,7 +82,7 @@ TEST_F(AviFiles, FramesMatchTheOutsideDecoder) {
     int bits;
   } cases[] = {{"raw.avi", 0, 0, 24}, {"pal8.avi", 0, 0, 8}, {"mjpeg.avi", 48, 2.5, 24}};
   for (const auto& c : cases) {
-    const auto ref = Reference(c.name);
+    const auto& ref = Reference(c.name);
     ASSERT_EQ(ref.size(), 6u) << c.name;
     auto file = TAviFile::Open(Path(c.name));
     ASSERT_EQ(file->FrameCount(), 6) << c.name;
@@ -143,7 +149,7 @@ TEST_F(AviFiles, PlayerShowsClippedFramesIntoTheCallersBitmap) {
   EXPECT_EQ(player.GetRate(99), 15u);
   EXPECT_EQ(player.GetScale(99), 1u);
   EXPECT_EQ(player.FrameBitCount(), 24);
-  const auto ref = Reference("raw.avi");
+  const auto& ref = Reference("raw.avi");
   const std::pair<int32_t, int32_t> cases[] = {{3, 3}, {50, 5}, {-5, 0}, {5, 5}};
   for (auto [asked, shown] : cases) {
     player.ShowFrame(asked);
@@ -194,6 +200,34 @@ TEST_F(AviFiles, PlaybackRunsAtTheFileRateAndStopsAfterItsRepetitions) {
   EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 3, 1, 2, 3}));
   EXPECT_EQ(player.Position(), 3);
   EXPECT_GE(t.elapsed(), 5 * 67 - 20);
+}
+
+TEST_F(AviFiles, TransparentFramesLetTheBackgroundThroughTheirKeyColour) {
+  QWidget parent;
+  parent.resize(80, 60);
+  parent.setAutoFillBackground(true);
+  QPalette pal = parent.palette();
+  pal.setColor(QPalette::Window, QColor(250, 5, 130));
+  parent.setPalette(pal);
+  auto* player = new TDCAVIPlay(&parent);
+  player->SetFileName(Path("raw.avi"));
+  player->move(8, 6);
+  player->ShowFrame(2);
+  const auto& ref = Reference("raw.avi");
+  const uint32_t key = ref[2][size_t((kH - 1) * kW)];
+  for (bool transparent : {true, false}) {
+    player->SetTransparent(transparent);
+    const QImage shot = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int keyed = 0;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const uint32_t want = (transparent && ref[2][size_t(y * kW + x)] == key) ? 0xFFFA0582u : ref[2][size_t(y * kW + x)];
+        keyed += ref[2][size_t(y * kW + x)] == key;
+        ASSERT_EQ(shot.pixel(8 + x, 6 + y), want) << transparent << " at " << x << "," << y;
+      }
+    EXPECT_GT(keyed, 0);
+    EXPECT_LT(keyed, kW * kH);
+  }
 }
 
 TEST_F(AviFiles, PalettesComeFromTheFirstFrame) {

@@ -283,5 +283,55 @@ TEST(PictureShow, OldImageIsWhatTheControlShowed) {
   EXPECT_EQ(show.Screen()->GetPixel(30, 5) & 0xFFFFFF, (uint32_t(30 * 6) << 16 | uint32_t(5 * 11) << 8 | 36u));
 }
 
+TEST(PictureShow, PictureChangesNotifyOnceAndSizeTheControl) {
+  TMyPicShow show;
+  int changes = 0;
+  show.OnChange = [&](QObject*) { ++changes; };
+  TBitmap32 pic;
+  pic.SetSize(37, 23);
+  show.SetPicture(&pic);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(show.width(), 37);
+  EXPECT_EQ(show.height(), 23);
+  show.SetAutoSize(false);
+  show.Picture()->SetSize(50, 10);  // a change made through the picture itself
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(show.width(), 37);
+  show.SetAutoSize(true);
+  EXPECT_EQ(show.width(), 50);
+}
+
+TEST(PictureShow, PaintingTilesTheBackgroundAndCentresTheFrame) {
+  TMyPicShow show;
+  Load(show);
+  show.SetThreaded(false);
+  show.SetAutoSize(false);
+  show.resize(100, 60);
+  show.SetCenter(true);
+  // A 30 x 25 background: it also sets the frame's size, so the picture is cut to 30 x 25.
+  TBitmap32 bg;
+  bg.SetSize(30, 25);
+  for (int32_t y = 0; y < 25; ++y)
+    for (int32_t x = 0; x < 30; ++x) bg.SetPixel(x, y, 0xFF000000u | uint32_t(200 - x) << 16 | uint32_t(y * 3) << 8 | 77u);
+  show.SetBgPicture(&bg);
+  show.Execute();
+  ASSERT_EQ(show.Screen()->Width(), 30);
+  EXPECT_EQ(show.PictureRect(), (TRect{35, 17, 65, 42}));
+  show.RenderPaintBuffer();
+  const TBitmap32& buf = show.PaintBuffer();
+  EXPECT_EQ(buf.GetPixel(0, 0), bg.GetPixel(0, 0));
+  EXPECT_EQ(buf.GetPixel(31, 26), bg.GetPixel(1, 1));   // the second tile across and down
+  EXPECT_EQ(buf.GetPixel(99, 59), bg.GetPixel(9, 9));   // 99 = 3 * 30 + 9, 59 = 2 * 25 + 9
+  EXPECT_EQ(buf.GetPixel(35, 17), show.Picture()->GetPixel(0, 0));
+  EXPECT_EQ(buf.GetPixel(64, 36), show.Picture()->GetPixel(29, 19));
+  EXPECT_EQ(buf.GetPixel(64, 41) & 0xFFFFFF, 0x112233u);  // below the 20 rows of the picture
+  // Stretched: the frame covers the whole client area.
+  show.SetStretch(true);
+  show.RenderPaintBuffer();
+  EXPECT_EQ(buf.GetPixel(0, 0), show.Picture()->GetPixel(0, 0));
+  EXPECT_EQ(buf.GetPixel(99, 44), show.Picture()->GetPixel(29, 18));  // 44 * 25 / 60 = 18.3
+  EXPECT_EQ(buf.GetPixel(99, 59) & 0xFFFFFF, 0x112233u);
+}
+
 }  // namespace
 }  // namespace brm

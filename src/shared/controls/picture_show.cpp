@@ -63,10 +63,8 @@ TMvPicShow::~TMvPicShow() {
 
 // ---- pictures -----------------------------------------------------------------------------
 
-void TMvPicShow::SetPicture(const TBitmap32* value) {
-  picture_->Assign(value);
-  PictureChanged();
-}
+// Assigning notifies through the picture's OnChange, which runs PictureChanged.
+void TMvPicShow::SetPicture(const TBitmap32* value) { picture_->Assign(value); }
 
 void TMvPicShow::SetBgPicture(const TBitmap32* value) { bgPicture_->Assign(value); }
 
