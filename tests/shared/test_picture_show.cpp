@@ -207,6 +207,29 @@ TEST(PictureShow, ManualRunIsDrivenByTheCaller) {
   EXPECT_TRUE(show.Screen()->Empty());
 }
 
+TEST(PictureShow, ManualDuringAThreadedRunHoldsItAndReleasingItGoesOn) {
+  TMyPicShow show;
+  Load(show);
+  show.SetStep(20);
+  show.SetDelay(20);
+  TRecorder rec;
+  rec.Attach(show);
+  show.Execute();
+  PumpUntil([&] { return rec.frames.size() >= 2; });
+  show.SetManual(true);
+  PumpUntil([&] { return !show.Stepping(); });
+  const size_t held = rec.frames.size();
+  PumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(show.Busy());
+  EXPECT_EQ(rec.frames.size(), held);
+  EXPECT_EQ(rec.completes, 0);
+  show.SetManual(false);
+  PumpUntil([&] { return rec.completes > 0; });
+  EXPECT_EQ(rec.frames, (std::vector<int>{20, 40, 60, 80, 100}));
+  EXPECT_EQ(rec.completes, 1);
+  EXPECT_FALSE(show.Busy());
+}
+
 TEST(PictureShow, UndrawnStyleKeepsShowingTheOldImage) {
   TMyPicShow show;
   Load(show);
