@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/exceptions.h"
+#include "platform/file_write.h"
 #include "platform/stream.h"
+#include "shared/shared_routines.h"
 #include "codecs/picture_io.h"
 
 namespace brm {
@@ -565,9 +567,11 @@ std::vector<uint8_t> TAviFile::SoundFileData() {
 
 bool TAviFile::SaveSound(const std::string& fileName) {
   if (!hasAudio_) return false;
+  // Written whole or not at all: a failed write leaves no half sound file behind.
   const std::vector<uint8_t> bytes = SoundFileData();
-  TFileStream f(fileName, fmCreate);
-  f.WriteBuffer(bytes.data(), bytes.size());
+  int error = 0;
+  if (!ReplaceFileContents(fileName, bytes.data(), bytes.size(), 0644, &error))
+    throw EInOutError("Cannot create file \"" + fileName + "\"", IOErrorCodeFromErrno(error));
   return true;
 }
 

@@ -131,6 +131,16 @@ TEST_F(AviFiles, SoundIsSavedAsAWavFileThatDecodesToTheSameSamples) {
   ASSERT_TRUE(silent.IsOpen());
   EXPECT_FALSE(silent.SaveSound);
   EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
+
+  // A sound file that cannot be written: the reader raises, the player opens all the same.
+  const std::string nowhere = Path("missing/folder/sound.wav");
+  EXPECT_THROW(TAviFile::Open(Path("raw.avi"))->SaveSound(nowhere), EInOutError);
+  TDCAVIPlay unwritable;
+  unwritable.SaveSound = true;
+  unwritable.SoundFileName = nowhere;
+  unwritable.SetFileName(Path("raw.avi"));
+  EXPECT_TRUE(unwritable.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST_F(AviFiles, PlayerShowsClippedFramesIntoTheCallersBitmap) {
