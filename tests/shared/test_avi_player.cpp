@@ -322,6 +322,21 @@ std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vect
   return out;
 }
 
+TEST(AviRle, IndexedKeyAndDeltaFramesMatchTheOutsideDecoder) {
+  // 9 x 5, RLE8 with runs, absolute runs and line ends; the second frame a delta (skip, 2 pixels).
+  const std::string name = std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/rle8.avi";
+  const std::string raw = RunTool("ffmpeg -v error -i '" + name + "' -f rawvideo -pix_fmt bgra - 2>/dev/null");
+  ASSERT_EQ(raw.size(), 2u * 9 * 5 * 4);
+  auto file = TAviFile::Open(name);
+  ASSERT_EQ(file->FrameCount(), 2);
+  for (int32_t n : {1, 0, 1}) {
+    TAviFrame frame;
+    ASSERT_TRUE(file->GetFrame(n, frame)) << n;
+    EXPECT_EQ(frame.BitCount, 8);
+    EXPECT_EQ(std::memcmp(frame.Pixels.data(), raw.data() + size_t(n) * 9 * 5 * 4, 9 * 5 * 4), 0) << n;
+  }
+}
+
 TEST(AviRle, KeyAndDeltaFramesDecodeOverEachOther) {
   const int32_t w = 9, h = 5;
   const std::vector<uint32_t> palette = {0xFF000000u, 0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEF0u};
