@@ -7,13 +7,13 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
   # libraries
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the drawing code asks for by name
   fonts-dejavu-core fonts-liberation fontconfig
   # outside tools the tests compare against
-  imagemagick libpng-tools pngcheck libtiff-tools giflib-tools icoutils dcmtk
+  imagemagick libpng-tools pngcheck libtiff-tools giflib-tools icoutils dcmtk ffmpeg
   binutils-mingw-w64-x86-64 libvips-tools
 )
 

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "common/outside_tools.h"
+#include "platform/exceptions.h"
+#include "codecs/picture_io.h"
+#include "shared/avi_file.h"
+#include "shared/controls/avi_player.h"
+#include "shared/test_util.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::ReadFileBytes;
+using testing_tools::RunTool;
+
+constexpr int32_t kW = 64, kH = 48;
+
+// AVI files written by ffmpeg once for the whole suite: uncompressed 24-bit frames with a sound
+// track, Motion-JPEG without one, and 8-bit palette frames.
+class AviFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TTempDir;
+    const std::string src = "-f lavfi -i testsrc=size=64x48:rate=15 -t 0.4";
+    Make("-v error -y " + src + " -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.4 -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le",
+         "raw.avi");
+    Make("-v error -y " + src + " -c:v mjpeg -q:v 3", "mjpeg.avi");
+    Make("-v error -y " + src + " -c:v rawvideo -pix_fmt pal8", "pal8.avi");
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static void Make(const std::string& args, const std::string& name) {
+    int status = 0;
+    RunTool("ffmpeg " + args + " '" + Path(name) + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << "ffmpeg could not write " << name << " (the setup script installs ffmpeg)";
+  }
+  static std::string Path(const std::string& name) { return *dir_ / name; }
+
+  // ffmpeg's own decoding of every frame, as TColor32 words (decoded once per file).
+  static const std::vector<std::vector<uint32_t>>& Reference(const std::string& name) {
+    static std::map<std::string, std::vector<std::vector<uint32_t>>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    const std::string raw = RunTool("ffmpeg -v error -i '" + Path(name) + "' -f rawvideo -pix_fmt bgra - 2>/dev/null");
+    std::vector<std::vector<uint32_t>> frames;
+    const size_t frameBytes = size_t(kW) * kH * 4;
+    for (size_t off = 0; off + frameBytes <= raw.size(); off += frameBytes) {
+      std::vector<uint32_t> f(size_t(kW) * kH);
+      std::memcpy(f.data(), raw.data() + off, frameBytes);
+      frames.push_back(std::move(f));
+    }
+    return cache[name] = std::move(frames);
+  }
+
+  static test::TTempDir* dir_;
+};
+test::TTempDir* AviFiles::dir_ = nullptr;
+
+int MaxChannelDiff(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+  return d;
+}
+
+TEST_F(AviFiles, FramesMatchTheOutsideDecoder) {
+  // Uncompressed and palette frames exactly; Motion-JPEG within the decoders' rounding of the
+  // inverse transform and the colour upsampling.
+  const struct {
+    const char* name;
+    int maxDiff;
+    double meanDiff;
+    int bits;
+  } cases[] = {{"raw.avi", 0, 0, 24}, {"pal8.avi", 0, 0, 8}, {"mjpeg.avi", 48, 2.5, 24}};
+  for (const auto& c : cases) {
+    const auto& ref = Reference(c.name);
+    ASSERT_EQ(ref.size(), 6u) << c.name;
+    auto file = TAviFile::Open(Path(c.name));
+    ASSERT_EQ(file->FrameCount(), 6) << c.name;
+    EXPECT_EQ(file->VideoInfo().dwScale, 1u);
+    EXPECT_EQ(file->VideoInfo().dwRate, 15u);
+    // Backwards too, so that no frame depends on the one read before it.
+    for (int32_t n : {0, 1, 2, 3, 4, 5, 2, 0}) {
+      TAviFrame frame;
+      ASSERT_TRUE(file->GetFrame(n, frame)) << c.name << " frame " << n;
+      ASSERT_EQ(frame.Width, kW);
+      ASSERT_EQ(frame.Height, kH);
+      EXPECT_EQ(frame.BitCount, c.bits);
+      int maxDiff = 0;
+      double sum = 0;
+      for (size_t i = 0; i < frame.Pixels.size(); ++i) {
+        const int d = MaxChannelDiff(frame.Pixels[i], ref[size_t(n)][i]);
+        maxDiff = std::max(maxDiff, d);
+        sum += d;
+      }
+      EXPECT_LE(maxDiff, c.maxDiff) << c.name << " frame " << n;
+      EXPECT_LE(sum / double(frame.Pixels.size()), c.meanDiff) << c.name << " frame " << n;
+    }
+    TAviFrame frame;
+    EXPECT_FALSE(file->GetFrame(6, frame));
+    EXPECT_FALSE(file->GetFrame(-1, frame));
+  }
+}
+
+TEST_F(AviFiles, SoundIsSavedAsAWavFileThatDecodesToTheSameSamples) {
+  TDCAVIPlay player;
+  player.SaveSound = true;
+  player.SoundFileName = Path("sound.wav");
+  player.SetFileName(Path("raw.avi"));
+  ASSERT_TRUE(player.IsOpen());
+  EXPECT_TRUE(player.SaveSound);
+  const std::string ours = RunTool("ffmpeg -v error -i '" + Path("sound.wav") + "' -f s16le - 2>/dev/null");
+  const std::string theirs = RunTool("ffmpeg -v error -i '" + Path("raw.avi") + "' -vn -f s16le - 2>/dev/null");
+  EXPECT_EQ(ours.size(), 3200u * 2);
+  EXPECT_TRUE(ours == theirs);
+
+  // A file without sound clears SaveSound and writes nothing.
+  TDCAVIPlay silent;
+  silent.SaveSound = true;
+  silent.SoundFileName = Path("none.wav");
+  silent.SetFileName(Path("mjpeg.avi"));
+  ASSERT_TRUE(silent.IsOpen());
+  EXPECT_FALSE(silent.SaveSound);
+  EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
+
+  // A sound file that cannot be written: the reader raises, the player opens all the same.
+  const std::string nowhere = Path("missing/folder/sound.wav");
+  EXPECT_THROW(TAviFile::Open(Path("raw.avi"))->SaveSound(nowhere), EInOutError);
+  TDCAVIPlay unwritable;
+  unwritable.SaveSound = true;
+  unwritable.SoundFileName = nowhere;
+  unwritable.SetFileName(Path("raw.avi"));
+  EXPECT_TRUE(unwritable.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST_F(AviFiles, PlayerShowsClippedFramesIntoTheCallersBitmap) {
+  TDCAVIPlay player;
+  TBitmap32 target;
+  target.SetSize(kW, kH);
+  player.FrameBitmap = &target;
+  int opens = 0;
+  player.OnOpen = [&](QObject*) { ++opens; };
+  player.SetFileName(Path("raw.avi"));
+  ASSERT_EQ(opens, 1);
+  EXPECT_EQ(player.FrameCount, 6);
+  EXPECT_EQ(player.FrameWidth, kW);
+  EXPECT_EQ(player.FrameHeight, kH);
+  EXPECT_EQ(player.width(), kW);  // sized to the frame
+  EXPECT_EQ(player.GetRate(99), 15u);
+  EXPECT_EQ(player.GetScale(99), 1u);
+  EXPECT_EQ(player.FrameBitCount(), 24);
+  const auto& ref = Reference("raw.avi");
+  const std::pair<int32_t, int32_t> cases[] = {{3, 3}, {50, 5}, {-5, 0}, {5, 5}};
+  for (auto [asked, shown] : cases) {
+    player.ShowFrame(asked);
+    EXPECT_EQ(player.Position(), shown) << asked;
+    EXPECT_EQ(std::memcmp(target.Bits(), ref[size_t(shown)].data(), size_t(kW) * kH * 4), 0) << asked;
+  }
+  // StartFrame and StopFrame are cut to the stream on an open file, kept as given on a closed one.
+  player.SetStartFrame(40);
+  EXPECT_EQ(player.StartFrame(), 5);
+  player.SetStopFrame(-3);
+  EXPECT_EQ(player.StopFrame(), 0);
+  TDCAVIPlay closed;
+  closed.SetStartFrame(40);
+  EXPECT_EQ(closed.StartFrame(), 40);
+  EXPECT_EQ(closed.GetRate(7), 7u);
+  // The same name again does nothing; an empty one closes.
+  int closes = 0;
+  player.OnClose = [&](QObject*) { ++closes; };
+  player.SetFileName(Path("raw.avi"));
+  EXPECT_EQ(opens, 1);
+  player.SetFileName("");
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(player.FrameCount, 0);
+}
+
+TEST_F(AviFiles, PlaybackRunsAtTheFileRateAndStopsAfterItsRepetitions) {
+  TDCAVIPlay player;
+  player.SetPlaySound(false);
+  player.SetFileName(Path("raw.avi"));
+  std::vector<int32_t> shown;
+  int starts = 0, stops = 0;
+  player.OnStart = [&](QObject*) { ++starts; };
+  player.OnStop = [&](QObject*) { ++stops; };
+  player.Play(1, 3, 2);
+  EXPECT_EQ(player.FramePeriod(), 67);  // 1000 / 15 rounded
+  EXPECT_TRUE(player.Active());
+  QElapsedTimer t;
+  t.start();
+  int32_t last = -1;
+  while (player.Active() && t.elapsed() < 3000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (player.Position() != last) shown.push_back(last = player.Position());
+  }
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(player.Active());
+  // From 1: the first tick shows 2, then 3; the second repetition 1, 2, 3; the stop keeps 3.
+  EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(player.Position(), 3);
+  EXPECT_GE(t.elapsed(), 5 * 67 - 20);
+}
+
+TEST_F(AviFiles, TransparentFramesLetTheBackgroundThroughTheirKeyColour) {
+  QWidget parent;
+  parent.resize(80, 60);
+  parent.setAutoFillBackground(true);
+  QPalette pal = parent.palette();
+  pal.setColor(QPalette::Window, QColor(250, 5, 130));
+  parent.setPalette(pal);
+  auto* player = new TDCAVIPlay(&parent);
+  player->SetFileName(Path("raw.avi"));
+  player->move(8, 6);
+  player->ShowFrame(2);
+  const auto& ref = Reference("raw.avi");
+  const uint32_t key = ref[2][size_t((kH - 1) * kW)];
+  for (bool transparent : {true, false}) {
+    player->SetTransparent(transparent);
+    const QImage shot = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int keyed = 0;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const uint32_t want = (transparent && ref[2][size_t(y * kW + x)] == key) ? 0xFFFA0582u : ref[2][size_t(y * kW + x)];
+        keyed += ref[2][size_t(y * kW + x)] == key;
+        ASSERT_EQ(shot.pixel(8 + x, 6 + y), want) << transparent << " at " << x << "," << y;
+      }
+    EXPECT_GT(keyed, 0);
+    EXPECT_LT(keyed, kW * kH);
+  }
+}
+
+TEST_F(AviFiles, PalettesComeFromTheFirstFrame) {
+  TDCAVIPlay player;
+  player.SetFileName(Path("pal8.avi"));
+  ASSERT_TRUE(player.IsOpen());
+  EXPECT_EQ(player.FrameBitCount(), 8);
+  const HPALETTE pal = player.CreateFramePalette();
+  ASSERT_TRUE(pal);
+  ASSERT_EQ(pal->palPalEntry.size(), 256u);
+  const auto& table = player.File()->VideoFormat().ColorTable;
+  ASSERT_FALSE(table.empty());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(pal->palPalEntry[i].peRed, uint8_t(table[i] >> 16));
+    EXPECT_EQ(pal->palPalEntry[i].peBlue, uint8_t(table[i]));
+  }
+}
+
+TEST_F(AviFiles, CutFilesGiveAnErrorOrAMissingFrameNeverACrash) {
+  for (const char* name : {"raw.avi", "mjpeg.avi"}) {
+    const std::vector<uint8_t> whole = ReadFileBytes(Path(name));
+    // (cut, what must happen): refused, fewer frames, or (only the index's last entry lost) all.
+    enum { kRefused, kFewer, kAny };
+    const std::pair<size_t, int> cases[] = {{0, kRefused},         {11, kRefused},       {200, kRefused},
+                                            {whole.size() / 3, kFewer}, {whole.size() / 2, kFewer},
+                                            {whole.size() - 1, kAny}};
+    for (auto [cut, expected] : cases) {
+      std::vector<uint8_t> part(whole.begin(), whole.begin() + ptrdiff_t(cut));
+      try {
+        auto file = TAviFile::FromMemory(part);
+        EXPECT_NE(expected, kRefused) << name << " cut at " << cut;
+        TAviFrame frame;
+        int readable = 0;
+        for (int32_t n = 0; n < file->FrameCount(); ++n) readable += file->GetFrame(n, frame);
+        if (expected == kFewer) EXPECT_LT(readable, 6) << name << " cut at " << cut;
+      } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(expected, kRefused) << name << " cut at " << cut << ": " << e.what();
+      }
+    }
+    // The player stays closed on a file it cannot read.
+    const std::string cutName = Path(std::string("cut_") + name);
+    test::WriteFile(cutName, std::vector<uint8_t>(whole.begin(), whole.begin() + 100));
+    TDCAVIPlay player;
+    int opens = 0;
+    player.OnOpen = [&](QObject*) { ++opens; };
+    player.SetFileName(cutName);
+    EXPECT_FALSE(player.IsOpen());
+    EXPECT_EQ(opens, 0);
+  }
+}
+
+// An RLE8 stream written here: a key frame from the picture writer's RLE8 coder, then a delta
+// frame that skips to the middle and changes two pixels.
+std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vector<uint32_t>& palette, int32_t w,
+                            int32_t h) {
+  std::vector<uint8_t> out;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+  auto tag = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+  const std::vector<uint8_t> delta = {0, 2, 3, 1, 2, 0x05, 0, 1};  // skip (3,1); two pixels of 5; end
+  const uint32_t strfSize = 40 + 4 * uint32_t(palette.size());
+  tag("RIFF"); u32(0); tag("AVI ");
+  tag("LIST"); u32(4 + 8 + 4 + 8 + 56 + 8 + strfSize); tag("hdrl");
+  tag("LIST"); u32(4 + 8 + 56 + 8 + strfSize); tag("strl");
+  tag("strh"); u32(56); tag("vids"); tag("mrle"); u32(0); u32(0); u32(0); u32(1); u32(10); u32(0); u32(2); u32(0);
+  u32(0); u32(0); u16(0); u16(0); u16(uint16_t(w)); u16(uint16_t(h));
+  tag("strf"); u32(strfSize); u32(40); u32(uint32_t(w)); u32(uint32_t(h)); u16(1); u16(8); u32(1); u32(0); u32(0);
+  u32(0); u32(uint32_t(palette.size())); u32(0);
+  for (uint32_t c : palette) u32(c & 0xFFFFFF);
+  const size_t moviAt = out.size();
+  tag("LIST"); u32(0); tag("movi");
+  auto chunk = [&](const std::vector<uint8_t>& d) {
+    tag("00dc"); u32(uint32_t(d.size())); out.insert(out.end(), d.begin(), d.end());
+    if (d.size() & 1) out.push_back(0);
+  };
+  chunk(keyBits);
+  chunk(delta);
+  const uint32_t moviSize = uint32_t(out.size() - moviAt - 8);
+  for (int i = 0; i < 4; ++i) out[moviAt + 4 + size_t(i)] = uint8_t(moviSize >> (8 * i));
+  const uint32_t riff = uint32_t(out.size() - 8);
+  for (int i = 0; i < 4; ++i) out[4 + size_t(i)] = uint8_t(riff >> (8 * i));
+  return out;
+}
+
+TEST(AviRle, IndexedKeyAndDeltaFramesMatchTheOutsideDecoder) {
+  // 9 x 5, RLE8 with runs, absolute runs and line ends; the second frame a delta (skip, 2 pixels).
+  const std::string name = std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/rle8.avi";
+  const std::string raw = RunTool("ffmpeg -v error -i '" + name + "' -f rawvideo -pix_fmt bgra - 2>/dev/null");
+  ASSERT_EQ(raw.size(), 2u * 9 * 5 * 4);
+  auto file = TAviFile::Open(name);
+  ASSERT_EQ(file->FrameCount(), 2);
+  for (int32_t n : {1, 0, 1}) {
+    TAviFrame frame;
+    ASSERT_TRUE(file->GetFrame(n, frame)) << n;
+    EXPECT_EQ(frame.BitCount, 8);
+    EXPECT_EQ(std::memcmp(frame.Pixels.data(), raw.data() + size_t(n) * 9 * 5 * 4, 9 * 5 * 4), 0) << n;
+  }
+}
+
+TEST(AviRle, KeyAndDeltaFramesDecodeOverEachOther) {
+  const int32_t w = 9, h = 5;
+  const std::vector<uint32_t> palette = {0xFF000000u, 0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEF0u};
+  std::vector<uint32_t> pixels(size_t(w) * h);
+  for (int32_t i = 0; i < w * h; ++i) pixels[size_t(i)] = palette[size_t((i / 4) % 5)];
+  TBitmapWriteOptions opt;
+  opt.BitsPerPixel = 8;
+  opt.Rle = true;
+  opt.Palette = {palette.begin(), palette.end()};
+  const std::vector<uint8_t> bmp = EncodeBitmap(pixels.data(), w, h, opt);
+  const uint32_t bitsAt = uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
+  ASSERT_EQ(bmp[30], 1);  // RLE8
+  const std::vector<uint8_t> bits(bmp.begin() + bitsAt, bmp.end());
+  auto file = TAviFile::FromMemory(RleAvi(bits, palette, w, h));
+  ASSERT_EQ(file->FrameCount(), 2);
+  TAviFrame key, next;
+  // The delta frame first: it is built on its key frame.
+  ASSERT_TRUE(file->GetFrame(1, next));
+  ASSERT_TRUE(file->GetFrame(0, key));
+  EXPECT_EQ(key.Pixels, pixels);
+  // Rows count from the bottom: row 1 from the bottom is row h - 2 from the top.
+  std::vector<uint32_t> want = pixels;
+  want[size_t((h - 2) * w + 3)] = palette[5];
+  want[size_t((h - 2) * w + 4)] = palette[5];
+  EXPECT_EQ(next.Pixels, want);
+}
+
+}  // namespace
+}  // namespace brm

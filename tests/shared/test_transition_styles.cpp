@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "raster/bitmap32.h"
+#include "raster/random.h"
+#include "shared/controls/transition_styles.h"
+
+namespace brm {
+namespace {
+
+// The new picture: every pixel different in every channel, so a pixel taken from the wrong place
+// or a mixed-up channel shows.
+void FillPicture(TBitmap32& b, int32_t w, int32_t h) {
+  b.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      b.SetPixel(x, y, 0xFF000000u | uint32_t((x * 7 + y) & 0xFF) << 16 | uint32_t((y * 5 + 3) & 0xFF) << 8 |
+                           uint32_t((x + y * 3 + 1) & 0xFF));
+}
+
+// The old image: one colour no pixel of the new picture has (its alpha differs too).
+constexpr TColor32 kOld = 0xFE0B0D11u;
+
+struct TFrameFixture {
+  TBitmap32 picture, screen;
+  TFrameFixture(int32_t w, int32_t h) {
+    FillPicture(picture, w, h);
+    screen.SetSize(w, h);
+    screen.Clear(kOld);
+  }
+  TTransitionResult Draw(int32_t style, int32_t p, int32_t step = 4) {
+    screen.Clear(kOld);
+    const TTransitionFrame q = TransitionQuantities(picture.Width(), picture.Height(), p, step);
+    TTransitionResult r = ApplyTransitionStyle(style, q, picture, screen);
+    FinishTransitionFrame(r, q, picture, screen);
+    return r;
+  }
+  bool IsNew(int32_t x, int32_t y) const { return screen.GetPixel(x, y) == picture.GetPixel(x, y); }
+  bool IsOld(int32_t x, int32_t y) const { return screen.GetPixel(x, y) == kOld; }
+  int32_t CountOld() const {
+    int32_t n = 0;
+    for (int32_t y = 0; y < screen.Height(); ++y)
+      for (int32_t x = 0; x < screen.Width(); ++x) n += IsOld(x, y);
+    return n;
+  }
+};
+
+TEST(TransitionStyles, QuantitiesGrowAlongBothAxesLedByTheLongerSide) {
+  struct Case {
+    int32_t W, H, p, step, x, y, m;
+  } cases[] = {
+      {200, 100, 50, 4, 100, 50, 9},   // MulDiv(200, 4, 90) = 8.9 -> 9
+      {100, 200, 50, 4, 50, 100, 9},   // the taller side leads
+      {201, 99, 33, 10, 66, 33, 22},   // 66.33 -> 66; 66 * 99 / 201 = 32.5 -> 33 (halves away from zero)
+      {30, 20, 100, 1, 30, 20, 0},     // m = 0: the grid styles' unit is then taken as 1
+      {200, 100, 0, 4, 0, 0, 9},
+  };
+  for (const Case& c : cases) {
+    const TTransitionFrame q = TransitionQuantities(c.W, c.H, c.p, c.step);
+    EXPECT_EQ(q.x, c.x) << c.W << "x" << c.H << " p" << c.p;
+    EXPECT_EQ(q.y, c.y) << c.W << "x" << c.H << " p" << c.p;
+    EXPECT_EQ(q.m, c.m) << c.W << "x" << c.H << " step" << c.step;
+  }
+}
+
+TEST(TransitionStyles, RevealWipeShowsTheLeftHalfAtFiftyPercent) {
+  TFrameFixture f(200, 100);
+  const TTransitionResult r = f.Draw(5, 50);
+  EXPECT_EQ(r.D, (TRect{0, 0, 100, 100}));
+  EXPECT_EQ(r.S, (TRect{0, 0, 100, 100}));
+  for (int32_t y : {0, 57, 99}) {
+    EXPECT_TRUE(f.IsNew(0, y));
+    EXPECT_TRUE(f.IsNew(99, y));
+    EXPECT_TRUE(f.IsOld(100, y));
+    EXPECT_TRUE(f.IsOld(199, y));
+  }
+}
+
+TEST(TransitionStyles, SlideStartsTheWholePictureAtTheMiddle) {
+  TFrameFixture f(200, 100);
+  f.Draw(3, 50);
+  EXPECT_TRUE(f.IsOld(99, 10));
+  // Column 100 of the screen shows column 0 of the picture, column 199 column 99.
+  EXPECT_EQ(f.screen.GetPixel(100, 10), f.picture.GetPixel(0, 10));
+  EXPECT_EQ(f.screen.GetPixel(199, 70), f.picture.GetPixel(99, 70));
+}
+
+TEST(TransitionStyles, ZoomInMagnifiesTheCentreQuarter) {
+  TFrameFixture f(200, 100);
+  const TTransitionResult r = f.Draw(51, 50);
+  EXPECT_EQ(r.D, (TRect{-100, -50, 300, 150}));
+  EXPECT_EQ(r.S, (TRect{50, 25, 150, 75}));
+  // Four times magnified: the frame's centre shows the picture's centre, its corner (75, 37).
+  EXPECT_EQ(f.screen.GetPixel(100, 50), f.picture.GetPixel(100, 50));
+  EXPECT_EQ(f.screen.GetPixel(0, 0), f.picture.GetPixel(75, 37));
+  EXPECT_EQ(f.CountOld(), 0);
+}
+
+TEST(TransitionStyles, EveryStyleShowsTheWholePictureAtTheEndAndOnlyTheOldImageAtTheStart) {
+  TFrameFixture f(60, 40);
+  for (int32_t style = 1; style < TransitionStyleCount; ++style) {
+    f.Draw(style, 100);
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 60; ++x) ASSERT_TRUE(f.IsNew(x, y)) << "style " << style << " at (" << x << "," << y << ")";
+    f.Draw(style, 0);
+    EXPECT_EQ(f.CountOld(), 60 * 40) << "style " << style;
+  }
+}
+
+TEST(TransitionStyles, UndrawnStylesLeaveTheScreenAlone) {
+  TFrameFixture f(30, 20);
+  for (int32_t style : {133, 137, 140}) {
+    EXPECT_EQ(TransitionKind(style), TTransitionKind::None);
+    f.Draw(style, 60);
+    EXPECT_EQ(f.CountOld(), 30 * 20) << style;
+  }
+}
+
+TEST(TransitionStyles, CrossFadeDividesBothProductsSeparately) {
+  TBitmap32 picture, screen;
+  picture.SetSize(2, 1);
+  screen.SetSize(2, 1);
+  // Channel values of 1 in both: 70 * 1 div 100 + 30 * 1 div 100 = 0, not 1.
+  picture.SetPixel(0, 0, 0xFF010101u);
+  screen.SetPixel(0, 0, 0xFF010101u);
+  // Blue 255 over 7, green 200 over 100, red 3 over 250.
+  picture.SetPixel(1, 0, 0xFFFA6407u);
+  screen.SetPixel(1, 0, 0xFF03C8FFu);
+  const TTransitionFrame q = TransitionQuantities(2, 1, 30, 4);
+  ApplyTransitionStyle(118, q, picture, screen);
+  EXPECT_EQ(screen.GetPixel(0, 0), 0xFF000000u);
+  // red 2 + 75 = 77 (0x4D); green 140 + 30 = 170 (0xAA); blue 178 + 2 = 180 (0xB4)
+  EXPECT_EQ(screen.GetPixel(1, 0), 0xFF4DAAB4u);
+}
+
+TEST(TransitionStyles, RotationTurnsAboutItsCornerPivot) {
+  TFrameFixture f(50, 50);
+  // At 0 percent the picture is turned a quarter away: nothing of it is in the frame.
+  f.Draw(119, 0);
+  EXPECT_EQ(f.CountOld(), 50 * 50);
+  // Halfway about (-1, -1): pixels near the pivot's edge come from the picture, the far corner
+  // turned out of the frame keeps the old image.
+  f.Draw(119, 50);
+  // (20, 0): dx 21, dy 1 turned by 45 degrees: (-1 + 14, -1 + 16).
+  EXPECT_EQ(f.screen.GetPixel(20, 0), f.picture.GetPixel(13, 15));
+  EXPECT_TRUE(f.IsOld(49, 49));
+}
+
+TEST(TransitionStyles, CurlMirrorsAStripBesideTheWipe) {
+  TFrameFixture f(200, 10);
+  // p = 10: x = 20 < W div 5, so the strip is x div 2 = 10 wide, taken from columns 30..39
+  // and laid mirrored at 20..29.
+  f.Draw(14, 10);
+  for (int32_t c = 0; c < 20; ++c) EXPECT_TRUE(f.IsNew(c, 3)) << c;
+  const auto columnOf = [&](int32_t c) {
+    for (int32_t s = 0; s < 200; ++s)
+      if (f.picture.GetPixel(s, 3) == f.screen.GetPixel(c, 3)) return s;
+    return -1;
+  };
+  EXPECT_GE(columnOf(21), 36);
+  EXPECT_LE(columnOf(28), 33);
+  EXPECT_GT(columnOf(21), columnOf(28));
+  EXPECT_TRUE(f.IsOld(40, 3));
+}
+
+TEST(TransitionStyles, BulletXorShowsOnlyTheCorners) {
+  TFrameFixture f(200, 100);
+  f.Draw(85, 50);
+  EXPECT_TRUE(f.IsNew(0, 0));
+  EXPECT_TRUE(f.IsNew(199, 0));
+  EXPECT_TRUE(f.IsNew(0, 99));
+  EXPECT_TRUE(f.IsNew(199, 99));
+  EXPECT_TRUE(f.IsOld(100, 50));
+  EXPECT_TRUE(f.IsOld(100, 0));
+  EXPECT_TRUE(f.IsOld(0, 50));
+}
+
+TEST(TransitionStyles, RandomSquaresRepeatTheirDrawsAndOnlyAddAsTheRunGoesOn) {
+  for (int32_t step : {4, 1}) {  // step 1 on a 40-pixel frame gives m = 0
+    TFrameFixture f(40, 30);
+    RandSeed = 12345;
+    f.Draw(127, 30, step);
+    TBitmap32 first;
+    first.Assign(&f.screen);
+    const int32_t oldAt30 = f.CountOld();
+    RandSeed = 999;  // the style seeds the generator itself
+    f.Draw(127, 30, step);
+    EXPECT_EQ(std::memcmp(first.Bits(), f.screen.Bits(), 40 * 30 * 4), 0) << step;
+    f.Draw(127, 70, step);
+    EXPECT_LT(f.CountOld(), oldAt30) << step;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x)
+        if (first.GetPixel(x, y) != kOld) ASSERT_TRUE(f.IsNew(x, y)) << step << ": " << x << "," << y;
+  }
+}
+
+TEST(TransitionStyles, GrowingBoxesWithoutAMarginStillEnd) {
+  TFrameFixture f(40, 30);
+  ASSERT_EQ(TransitionQuantities(40, 30, 20, 1).m, 0);
+  // Taken as m = 1: one cell, boxes of x by y about its four corners.
+  f.Draw(128, 20, 1);
+  EXPECT_TRUE(f.IsNew(0, 0));
+  EXPECT_TRUE(f.IsNew(39, 29));
+  EXPECT_TRUE(f.IsNew(7, 5));
+  EXPECT_TRUE(f.IsOld(8, 6));
+  EXPECT_TRUE(f.IsOld(20, 15));
+}
+
+TEST(TransitionStyles, JaggedEdgesMoveFromFrameToFrame) {
+  TFrameFixture f(140, 50);
+  RandSeed = 1;
+  f.Draw(65, 50);
+  TBitmap32 first;
+  first.Assign(&f.screen);
+  f.Draw(65, 50);
+  EXPECT_NE(std::memcmp(first.Bits(), f.screen.Bits(), 140 * 50 * 4), 0);
+  // Rows fill from the right: the right edge is new, the left edge old.
+  EXPECT_TRUE(f.IsNew(139, 20));
+  EXPECT_TRUE(f.IsOld(0, 20));
+}
+
+TEST(TransitionStyles, FanSweepsClockwiseFromTwelveOClock) {
+  TFrameFixture f(100, 100);
+  f.Draw(131, 25);  // a quarter turn: the upper right quarter
+  EXPECT_TRUE(f.IsNew(75, 25));
+  EXPECT_TRUE(f.IsOld(25, 25));
+  EXPECT_TRUE(f.IsOld(75, 75));
+  f.Draw(132, 25);  // anticlockwise: the upper left quarter
+  EXPECT_TRUE(f.IsNew(25, 25));
+  EXPECT_TRUE(f.IsOld(75, 25));
+}
+
+TEST(TransitionStyles, NamesFollowTheLists) {
+  EXPECT_EQ(TransitionStyleName(51), "Zoom In");
+  EXPECT_EQ(TransitionStyleName(18), "Tilt");
+  EXPECT_EQ(TransitionStyleName(31), "Curl");
+  EXPECT_EQ(TransitionStyleName(118), "Fade");
+  EXPECT_EQ(TransitionStyleName(116), "PinWheel");
+  EXPECT_EQ(TransitionStyleName(125), "-");
+}
+
+}  // namespace
+}  // namespace brm
