@@ -137,6 +137,8 @@ class TLayerCollection {
 
   // Set by the owning image control; nullptr without one.
   TCoordXForm* CoordXForm = nullptr;
+  // Set by the owning image control: the rectangle its bitmap takes on the control.
+  std::function<TRect()> OwnerBitmapRect;
   bool CursorShown = false;
 
   TLayerNotifyEvent OnChanging;
@@ -224,6 +226,8 @@ class TCustomLayer {
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual void Notification(TCustomLayer* layer) {}
   virtual void Paint(TBitmap32* Buffer) {}
+  // Sets the screen cursor of the owning control (nothing without one).
+  void SetScreenCursor(TCursor cursor) const;
 
   uint32_t LayerOptions_ = LOB_VISIBLE;
 
