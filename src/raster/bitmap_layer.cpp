@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "raster/stroke_drawing.h"
+
 namespace brm {
 
 // ---------------------------------------------------------------- shared helpers
@@ -128,15 +130,7 @@ void TBitmapLayer::UpdateScaledPoints() {
 }
 
 std::vector<int32_t> TBitmapLayer::StrokeCounts() const {
-  std::vector<int32_t> counts;
-  const int32_t strokes = std::min<int32_t>(int32_t(StrokeCount & 0xFF), kMaxStrokes);
-  int32_t left = std::clamp(PointCount, 0, kObjectPointSlots);
-  for (int32_t s = 0; s < strokes && left > 0; ++s) {
-    const int32_t c = std::clamp(StrokeLengths[size_t(s)], 0, left);
-    counts.push_back(c);
-    left -= c;
-  }
-  return counts;
+  return StrokePointCounts(StrokeLengths.data(), StrokeCount, PointCount);
 }
 
 TFloatRect TBitmapLayer::PointsBounds() const {

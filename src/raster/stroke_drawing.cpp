@@ -25,6 +25,18 @@ bool EmbossKernel(int32_t direction, int32_t kernel[25]) {
   return true;
 }
 
+std::vector<int32_t> StrokePointCounts(const int32_t* lengths, uint32_t strokeCount, int32_t pointCount) {
+  std::vector<int32_t> counts;
+  const int32_t strokes = std::min<int32_t>(int32_t(strokeCount & 0xFF), kMaxStrokes);
+  int32_t left = std::clamp(pointCount, 0, kObjectPointSlots);
+  for (int32_t s = 0; s < strokes && left > 0; ++s) {
+    const int32_t c = std::clamp(lengths[s], 0, left);
+    counts.push_back(c);
+    left -= c;
+  }
+  return counts;
+}
+
 TRegion StrokesRegion(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts) {
   return TRegion::FromPolyPolygon(points, counts, true);
 }

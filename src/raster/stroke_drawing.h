@@ -18,6 +18,10 @@ namespace brm {
 // +1. False, and the kernel untouched, for any other direction.
 bool EmbossKernel(int32_t direction, int32_t kernel[25]);
 
+// Point counts of the strokes of a stroke list (at most 31 strokes, the low 8 bits of
+// strokeCount), each cut to the points that remain of pointCount.
+std::vector<int32_t> StrokePointCounts(const int32_t* lengths, uint32_t strokeCount, int32_t pointCount);
+
 // The strokes' region with the winding rule: counts[i] points per stroke, in turn.
 TRegion StrokesRegion(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts);
 
