@@ -1,4 +1,4 @@
-// deps: brm_raster
+// deps: brm_views
 // Repaint of an image view after one scroll step: a 4000 x 3000 picture with ten blended
 // 400 x 300 layers in an 800 x 600 viewport, at zoom 1 and at zoom 0.25. The counter
 // "reallocations" counts how often the off-screen buffer changed its memory (expected 0).
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "raster/image32.h"
+#include "views/image32.h"
 
 using namespace brm;
 

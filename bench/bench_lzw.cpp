@@ -1,4 +1,4 @@
-// deps: brm_files brm_publish gif
+// deps: brm_codecs brm_publish gif
 // GIF coding of a 4000 x 3000 8-bit picture, ours beside giflib on the same data in the same
 // run, and the album's raw deflate beside zlib's gzip stream at the same level.
 #include <benchmark/benchmark.h>
@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "files/tif_lzw.h"
-#include "platform/gif_image.h"
+#include "codecs/tif_lzw.h"
+#include "codecs/gif_image.h"
 #include "publish/album_format.h"
 
 namespace {

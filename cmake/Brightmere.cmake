@@ -1,13 +1,14 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-set(BRM_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+# The project's own folder, also when another build adds it with add_subdirectory.
+set(BRM_SOURCE_ROOT ${PROJECT_SOURCE_DIR})
 option(BRM_LIBFUZZER "Link fuzz targets with libFuzzer (clang only)" OFF)
 if(BRM_LIBFUZZER)
   # Coverage for libFuzzer in every library the targets call, not only in the targets.
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 # Real files written by other programs, kept beside the project.
-get_filename_component(BRM_TESTDATA ${CMAKE_SOURCE_DIR}/../shared/testdata ABSOLUTE)
+get_filename_component(BRM_TESTDATA ${PROJECT_SOURCE_DIR}/../shared/testdata ABSOLUTE)
 
 # brm_add_library(<target> [SUBDIRS a b ...] DEPS <libs...>)
 # A static library made of every .cpp (and .h for moc) in the calling folder and the named

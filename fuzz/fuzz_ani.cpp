@@ -1,10 +1,10 @@
-// deps: brm_files
+// deps: brm_file_icons
 // corpus: tests/data/ani images/ico
 // The animated-cursor reader on arbitrary bytes, then the step player over what it built.
 #include <cstdint>
 #include <vector>
 
-#include "files/ani_reader.h"
+#include "files/icons/ani_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace brm;

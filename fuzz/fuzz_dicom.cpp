@@ -1,4 +1,4 @@
-// deps: brm_files
+// deps: brm_file_medical
 // corpus: dicom tests/data/dicom
 // Feeds arbitrary bytes to the DICOM walker. A header it calls readable must describe samples
 // that lie inside the input (or, for RLE, fragments found inside it).
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/dicom_header.h"
-#include "files/medical_header.h"
-#include "files/medical_source.h"
+#include "files/medical/dicom_header.h"
+#include "files/medical/medical_header.h"
+#include "files/medical/medical_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   brm::MedicalMemorySource source(data, size);

@@ -1,11 +1,11 @@
-// deps: brm_files
+// deps: brm_codecs
 // corpus: images/gif
 // The GIF reader with the program's LZW codecs: every frame decoded and composed.
 #include <cstdint>
 
-#include "files/tif_lzw.h"
+#include "codecs/tif_lzw.h"
 #include "platform/exceptions.h"
-#include "platform/gif_image.h"
+#include "codecs/gif_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = (brm::InstallLzwCodecs(), true);

@@ -1,14 +1,14 @@
-// deps: brm_files
+// deps: brm_file_icons
 // corpus: images/ico tests/data/ico
 // The icon and cursor readers on arbitrary bytes: the thumbnail strip, the record decoder, the
 // true-colour reader and the one-image icon object.
 #include <cstdint>
 #include <vector>
 
-#include "files/icon_decode.h"
-#include "files/icon_file.h"
-#include "files/icon_object.h"
-#include "files/icon_records.h"
+#include "files/icons/icon_decode.h"
+#include "files/icons/icon_file.h"
+#include "files/icons/icon_object.h"
+#include "files/icons/icon_records.h"
 #include "platform/exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

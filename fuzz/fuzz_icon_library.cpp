@@ -1,4 +1,4 @@
-// deps: brm_files
+// deps: brm_file_icons
 // corpus: tests/data/icl
 // The icon-library readers on arbitrary files: the library reading (and writing back what was
 // read) and the icon extraction's own walk over 16-bit resource tables.
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_input_file.h"
-#include "files/icon_extract.h"
-#include "files/icon_library.h"
+#include "files/icons/icon_extract.h"
+#include "files/icons/icon_library.h"
 #include "platform/exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

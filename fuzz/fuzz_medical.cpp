@@ -1,4 +1,4 @@
-// deps: brm_files
+// deps: brm_file_medical
 // corpus: dicom tests/data/dicom tests/data/medical
 // Feeds arbitrary bytes to the medical header entry, which picks the reader by the content. When
 // the samples are in the input itself, a readable header must place them inside it.
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/medical_header.h"
-#include "files/medical_source.h"
+#include "files/medical/medical_header.h"
+#include "files/medical/medical_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   brm::MedicalMemorySource source(data, size);

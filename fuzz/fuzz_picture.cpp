@@ -1,4 +1,4 @@
-// deps: brm_platform
+// deps: brm_codecs
 // corpus: images/bmp images/other tests/data/png tests/data/jpeg
 // Feeds arbitrary bytes to the picture reader (bitmap files with any PNG or JPEG data they embed,
 // PNG and JPEG files; the seed folders can also be given to a libFuzzer run one format at a time).
@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/exceptions.h"
-#include "platform/picture_io.h"
+#include "codecs/picture_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -1,4 +1,4 @@
-// deps: brm_files
+// deps: brm_file_icons
 // corpus: tests/data/icl
 // The resource-file reader on arbitrary program files: every group and icon lookup, then the
 // extraction of every icon through it.
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_input_file.h"
-#include "files/icon_extract.h"
-#include "files/resource_file.h"
+#include "files/icons/icon_extract.h"
+#include "files/icons/resource_file.h"
 #include "platform/exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,11 +1,11 @@
-// deps: brm_files
+// deps: brm_codecs
 // corpus: images/tiff
 // The TIFF reader with the program's LZW codec: every page decoded.
 #include <cstdint>
 
-#include "files/tif_lzw.h"
+#include "codecs/tif_lzw.h"
 #include "platform/exceptions.h"
-#include "platform/tiff_image.h"
+#include "codecs/tiff_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = (brm::InstallLzwCodecs(), true);

@@ -1,9 +1,9 @@
 #include "files/icon_program.h"
 
-#include "files/icon_file.h"
+#include "files/icons/icon_file.h"
 #include "shared/dialogs/alert.h"
 #include "shared/palette.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/icon_records.h"
+#include "files/icons/icon_records.h"
 #include "raster/bitmap32.h"
 
 namespace brm {

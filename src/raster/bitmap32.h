@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "raster/color32.h"
@@ -308,6 +309,52 @@ class TBitmap32 : public TCustomMap {
   // Stores the pattern file name and, when the file exists, loads it into PatternBitmap
   // (stretched to this bitmap's size when PatternTile is false).
   void SetPatternFile(const std::string& fileName);
+
+  // ---- painting (this bitmap carries the paint context; target nullptr paints into this one) ----
+  // Applies the paint context's mode once at (x, y); cloneRect.Left = Right = -1: no clone source.
+  void PaintStroke(TBitmap32* target, int32_t x, int32_t y, TColor32 color, TRect cloneRect);
+  // Lays one colour dab of the brush at (x, y).
+  void PaintDab(TBitmap32* target, int32_t x, int32_t y, TColor32 color);
+  // One PaintDab at every pixel of the line, both ends included.
+  void DabLine(TBitmap32* target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color);
+  // Dabs along the cubic Bezier curve of the first four points (fewer: nothing).
+  void DabBezier(TBitmap32* target, const std::vector<TPoint>& points, TColor32 color);
+  // One PaintStroke at every pixel of the line, both ends included; moves cloneRect with the
+  // point (unless its Left and Right are -1), records StrokeStep and signals Changed.
+  void StrokeLine(TBitmap32* target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color,
+                  TRect& cloneRect);
+
+  // ---- pixel runs ----
+  // PaintStroke at every pixel of the run (no target, no clone source); nothing when x2 < x1.
+  void StrokeHorzLine(int32_t x1, int32_t y, int32_t x2, TColor32 color);
+  void StrokeVertLine(int32_t x, int32_t y1, int32_t y2, TColor32 color);
+  // BlendMem of the colour along the run, unclipped; nothing when x2 < x1.
+  void BlendHorzLine(int32_t x1, int32_t y, int32_t x2, TColor32 color);
+  void BlendVertLine(int32_t x, int32_t y1, int32_t y2, TColor32 color);
+  // Ordered and clipped to the bitmap first.
+  void BlendHorzLineS(int32_t x1, int32_t y, int32_t x2, TColor32 color);
+  void BlendVertLineS(int32_t x, int32_t y1, int32_t y2, TColor32 color);
+
+  // ---- lines (the end point only when last is set) ----
+  void StrokeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last);
+  void StrokeSegmentS(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last);
+  void LineT(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last);
+  void LineTS(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last);
+  void LineX(TFixed x1, TFixed y1, TFixed x2, TFixed y2, TColor32 color, bool last);
+  void LineXS(TFixed x1, TFixed y1, TFixed x2, TFixed y2, TColor32 color, bool last);
+  void LineAS(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last);
+  void MoveTo(int32_t x, int32_t y) { PenPosX = x; PenPosY = y; }
+  void LineToS(int32_t x, int32_t y);
+  void LineToTS(int32_t x, int32_t y);
+  void MoveToX(TFixed x, TFixed y) { PenPosXF = x; PenPosYF = y; }
+  void LineToXS(TFixed x, TFixed y);
+
+  // ---- arrow heads ----
+  void SetArrowEnds(uint8_t value) { ArrowEnds = value; }
+  // Paints the shaft and the heads of the line p1-p2 into target (nullptr: this bitmap).
+  void DrawArrowHeads(TBitmap32* target, TPoint p1, TPoint p2, TColor32 color, int32_t width);
+  void DrawArrowHead(TBitmap32* target, TPoint from, TPoint other, TPoint tip, bool isEnd, TColor32 color,
+                     int32_t width);
 
  private:
   void FreePixels();

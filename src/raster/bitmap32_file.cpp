@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/exceptions.h"
-#include "platform/picture_io.h"
+#include "codecs/picture_io.h"
 #include "raster/bitmap32.h"
 
 namespace brm {

@@ -8,7 +8,9 @@
 #include "raster/blend.h"
 #include "raster/effects.h"
 #include "raster/effects_util.h"
+#include "raster/filters.h"
 #include "raster/random.h"
+#include "raster/transforms.h"
 
 namespace brm {
 
@@ -17,35 +19,6 @@ using namespace fx;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// The source's pixels combined into the destination by the source's draw mode, as a transfer
-// does: copy, blend under the master alpha, or the custom combine event.
-struct TCombiner {
-  const TBitmap32& Src;
-  TDrawMode Mode;
-  uint32_t Master;
-  explicit TCombiner(const TBitmap32& s)
-      : Src(s),
-        Mode(s.DrawMode() == dmCustom && !s.OnPixelCombine ? dmOpaque : s.DrawMode()),
-        Master(s.MasterAlpha()) {}
-  bool Active() const { return !(Mode == dmBlend && Master == 0); }
-  void operator()(TColor32 f, TColor32& b) const {
-    switch (Mode) {
-      case dmOpaque:
-        b = f;
-        break;
-      case dmBlend:
-        if (Master >= 255)
-          BlendMem(f, b);
-        else
-          BlendMemEx(f, b, Master);
-        break;
-      case dmCustom:
-        Src.OnPixelCombine(f, b, Master);
-        break;
-    }
-  }
-};
 
 }  // namespace
 
@@ -56,34 +29,11 @@ void RotateAboutCenter(TBitmap32& dst, TBitmap32& src, TBitmap32& scratch, doubl
   // coordinates, so the centre is ((W - 1) / 2, (H - 1) / 2); a positive angle turns the picture
   // counter-clockwise on the screen. Each scratch pixel that the rotated source rectangle
   // (0, 0, W, H) covers takes its nearest source pixel; the others keep what they held.
-  const double a = std::fmod(angle, 360.0) * kPi / 180.0;
-  const double c = std::cos(a), s = std::sin(a);
-  const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0;
   const int32_t sw = std::min(W, src.Width()), sh = std::min(H, src.Height());
-  const TCombiner combine(src);
-  if (sw > 0 && sh > 0 && combine.Active()) {
-    for (int32_t y = 0; y < scratch.Height(); ++y) {
-      TColor32* d = scratch.ScanLine(y);
-      const double dy = y - cy;
-      for (int32_t x = 0; x < scratch.Width(); ++x) {
-        const double dx = x - cx;
-        // Inverse of the forward rotation (x' = c dx + s dy, y' = -s dx + c dy).
-        const int32_t sx = SafeRound(cx + c * dx - s * dy);
-        const int32_t sy = SafeRound(cy + s * dx + c * dy);
-        if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
-        combine(src.GetPixel(sx, sy), d[x]);
-      }
-    }
-    EMMS();
-  }
+  RotateTransfer(scratch, src, {0, 0, sw, sh}, angle, (W - 1) / 2.0, (H - 1) / 2.0);
   // The source is cleared to opaque white and the scratch takes its alpha from it (255).
   src.Clear(clWhite32);
-  const int32_t aw = std::min(scratch.Width(), src.Width()), ah = std::min(scratch.Height(), src.Height());
-  for (int32_t y = 0; y < ah; ++y) {
-    TColor32* d = scratch.ScanLine(y);
-    const TColor32* w = src.ScanLine(y);
-    for (int32_t x = 0; x < aw; ++x) d[x] = SetAlpha(d[x], Intensity(w[x]));
-  }
+  IntensityToAlpha(scratch, src);
   scratch.DrawToAt(&dst, 0, 0);
 }
 
@@ -174,12 +124,7 @@ void MakeTile(TBitmap32& dst, TBitmap32& work, int32_t strength, int32_t kind) {
           break;
       }
     }
-    const int32_t aw = std::min(W, work.Width()), ah = std::min(H, work.Height());
-    for (int32_t y = 0; y < ah; ++y) {
-      TColor32* p = work.ScanLine(y);
-      const TColor32* m = mask.ScanLine(y);
-      for (int32_t x = 0; x < aw; ++x) p[x] = SetAlpha(p[x], Intensity(m[x]));
-    }
+    IntensityToAlpha(work, mask);
   }
   const int32_t hw = W / 2, hh = H / 2;
   if (kind != 1) {

@@ -4,8 +4,6 @@
 
 namespace brm {
 
-int32_t Round(double value) { return int32_t(std::nearbyint(value)); }
-int32_t Trunc(double value) { return int32_t(std::trunc(value)); }
 
 TFixed FixedFromFloat(float value) { return TFixed(std::nearbyint(double(value) * 65536.0)); }
 

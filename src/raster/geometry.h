@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/arith.h"
+
 namespace brm {
 
 using TFixed = int32_t;  // 16.16 fixed point
@@ -35,11 +37,6 @@ struct TSize {
 };
 
 enum TRectRounding { rrNearest = 0, rrOutward = 1, rrInward = 2 };
-
-// Nearest integer with ties to even (the processor's default rounding).
-int32_t Round(double value);
-// Toward zero.
-int32_t Trunc(double value);
 
 TFixed FixedFromFloat(float value);
 constexpr TFixed FixedFromInt(int32_t value) { return TFixed(uint32_t(value) << 16); }

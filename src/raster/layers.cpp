@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/exceptions.h"
-#include "raster/image32.h"
 
 namespace brm {
 
@@ -29,7 +28,7 @@ TFloatPoint XFormPoint(const TCoordXForm& xform, float x, float y) {
 
 // ---------------------------------------------------------------- TLayerCollection
 
-TLayerCollection::TLayerCollection(TCustomImage32* owner) : Owner_(owner) {}
+TLayerCollection::TLayerCollection(TLayerOwner* owner) : Owner_(owner) {}
 
 TLayerCollection::~TLayerCollection() {
   UpdateCount_ = 1;  // no events from here on

@@ -18,7 +18,6 @@ class QPainter;
 namespace brm {
 
 class TBitmap32;
-class TCustomImage32;
 class TCustomLayer;
 class TLayerCollection;
 
@@ -39,6 +38,15 @@ constexpr TCursor crDrag = -12;
 constexpr TCursor crNoDrop = -13;
 constexpr TCursor crHSplit = -14;
 constexpr TCursor crVSplit = -15;
+
+// What the layer list needs of the control that shows it: the control's own cursor, shown over
+// no layer, and the cursor to show now.
+class TLayerOwner {
+ public:
+  virtual ~TLayerOwner() = default;
+  virtual TCursor Cursor() const = 0;
+  virtual void SetScreenCursor(TCursor value) = 0;
+};
 constexpr TCursor crNo = -18;
 constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
@@ -84,7 +92,7 @@ using TLayerClass = TCustomLayer* (*)(TLayerCollection* collection);
 
 class TLayerCollection {
  public:
-  explicit TLayerCollection(TCustomImage32* owner = nullptr);
+  explicit TLayerCollection(TLayerOwner* owner = nullptr);
   virtual ~TLayerCollection();
   TLayerCollection(const TLayerCollection&) = delete;
   TLayerCollection& operator=(const TLayerCollection&) = delete;
@@ -105,7 +113,7 @@ class TLayerCollection {
   // An index outside the list raises "List index out of bounds (n)".
   TCustomLayer* GetItem(int32_t index) const;
   TCustomLayer* Items(int32_t index) const { return GetItem(index); }
-  TCustomImage32* GetOwner() const { return Owner_; }
+  TLayerOwner* GetOwner() const { return Owner_; }
   // Index of a layer in the stack, -1 when it is not in it.
   int32_t IndexOf(const TCustomLayer* layer) const;
 
@@ -153,7 +161,7 @@ class TLayerCollection {
   bool MouseEvents_ = true;
   TCustomLayer* MouseListener_ = nullptr;
   int32_t UpdateCount_ = 0;
-  TCustomImage32* Owner_ = nullptr;
+  TLayerOwner* Owner_ = nullptr;
 };
 
 class TCustomLayer {

@@ -505,4 +505,64 @@ void StretchTransfer(TBitmap32* dst, TRect dstRect, TBitmap32* src, TRect srcRec
   EMMS();
 }
 
+namespace {
+
+// The source's pixels combined into the destination by the source's draw mode, as a transfer
+// does: copy, blend under the master alpha, or the custom combine event.
+struct TCombiner {
+  const TBitmap32& Src;
+  TDrawMode Mode;
+  uint32_t Master;
+  explicit TCombiner(const TBitmap32& s)
+      : Src(s),
+        Mode(s.DrawMode() == dmCustom && !s.OnPixelCombine ? dmOpaque : s.DrawMode()),
+        Master(s.MasterAlpha()) {}
+  bool Active() const { return !(Mode == dmBlend && Master == 0); }
+  void operator()(TColor32 f, TColor32& b) const {
+    switch (Mode) {
+      case dmOpaque:
+        b = f;
+        break;
+      case dmBlend:
+        if (Master >= 255)
+          BlendMem(f, b);
+        else
+          BlendMemEx(f, b, Master);
+        break;
+      case dmCustom:
+        Src.OnPixelCombine(f, b, Master);
+        break;
+    }
+  }
+};
+
+// A real pulled into the int32 range before rounding to the nearest integer (ties to even).
+int32_t RoundSafe(double v) {
+  if (!(v == v)) return 0;
+  return int32_t(std::nearbyint(std::clamp(v, -2.0e9, 2.0e9)));
+}
+
+}  // namespace
+
+void RotateTransfer(TBitmap32& dst, const TBitmap32& src, TRect srcRect, double angle, double cx, double cy) {
+  IntersectRect(srcRect, srcRect, src.BoundsRect());
+  const TCombiner combine(src);
+  if (IsRectEmpty(srcRect) || dst.Empty() || !combine.Active()) return;
+  const double a = std::fmod(angle, 360.0) * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  for (int32_t y = 0; y < dst.Height(); ++y) {
+    TColor32* d = dst.ScanLine(y);
+    const double dy = y - cy;
+    for (int32_t x = 0; x < dst.Width(); ++x) {
+      const double dx = x - cx;
+      // Inverse of the forward rotation (x' = c dx + s dy, y' = -s dx + c dy).
+      const int32_t sx = RoundSafe(cx + c * dx - s * dy);
+      const int32_t sy = RoundSafe(cy + s * dx + c * dy);
+      if (sx < srcRect.Left || sy < srcRect.Top || sx >= srcRect.Right || sy >= srcRect.Bottom) continue;
+      combine(src.GetPixel(sx, sy), d[x]);
+    }
+  }
+  EMMS();
+}
+
 }  // namespace brm

@@ -17,4 +17,10 @@ void BlockTransfer(TBitmap32* dst, int32_t dstX, int32_t dstY, TBitmap32* src, T
 void StretchTransfer(TBitmap32* dst, TRect dstRect, TBitmap32* src, TRect srcRect, TStretchFilter filter,
                      TDrawMode drawMode, const TPixelCombineEvent& combine = {});
 
+// Turns the source rectangle srcRect of src by angle degrees about (cx, cy) (counter-clockwise on
+// the screen) into dst: each dst pixel the turned rectangle covers takes its nearest source
+// pixel, combined by the source's draw mode as a transfer does; the others keep what they held.
+// Ends with EMMS.
+void RotateTransfer(TBitmap32& dst, const TBitmap32& src, TRect srcRect, double angle, double cx, double cy);
+
 }  // namespace brm

@@ -8,7 +8,7 @@
 #include "platform/exceptions.h"
 #include "platform/user_paths.h"
 #include "shared/main_services.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 #include "shared/textconv.h"
 
 namespace brm {

@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "platform/exceptions.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

@@ -9,7 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "raster/bitmap32.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -97,6 +97,17 @@ int32_t MirrorIndex(int64_t j, int32_t size) {
   return int32_t(j);
 }
 
+// Scales the weights of the last destination's list so that they sum to 1: the sampled filter
+// does not (a Box shrink by 4 catches a fifth tap on some columns, Lanczos3 loses a little), and
+// a flat picture must stay flat. Weights that already sum to 1 stay exactly as they are.
+void NormalizeLast(TContributors& c) {
+  const size_t first = size_t(c.Start.back());
+  double sum = 0;
+  for (size_t k = first; k < c.Weight.size(); ++k) sum += c.Weight[k];
+  if (sum == 0.0 || sum == 1.0) return;
+  for (size_t k = first; k < c.Weight.size(); ++k) c.Weight[k] = float(double(c.Weight[k]) / sum);
+}
+
 TContributors BuildContributors(int32_t dstSize, int32_t srcSize, TFilterProc filter, float support) {
   TContributors c;
   c.Start.reserve(size_t(dstSize) + 1);
@@ -109,6 +120,7 @@ TContributors BuildContributors(int32_t dstSize, int32_t srcSize, TFilterProc fi
   else if (single) scale = 1.0f / float(srcSize);
   else scale = float(dstSize - 1) / float(srcSize - 1);
   for (int32_t i = 0; i < dstSize; ++i) {
+    if (i > 0) NormalizeLast(c);
     c.Start.push_back(int32_t(c.Pixel.size()));
     float center = single ? float(srcSize - 1) / 2.0f : float(i) / scale;
     if (scale >= 1.0f) {
@@ -133,6 +145,7 @@ TContributors BuildContributors(int32_t dstSize, int32_t srcSize, TFilterProc fi
       }
     }
   }
+  if (dstSize > 0) NormalizeLast(c);
   c.Start.push_back(int32_t(c.Pixel.size()));
   return c;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "files/ani_reader.h"
+#include "files/icons/ani_reader.h"
 #include "files/icon_test_util.h"
 
 namespace brm {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "files/dicom_header.h"
-#include "files/medical_header.h"
-#include "files/medical_source.h"
+#include "files/medical/dicom_header.h"
+#include "files/medical/medical_header.h"
+#include "files/medical/medical_source.h"
 #include "files/test_medical_support.h"
 
 namespace brm {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "files/icon_decode.h"
-#include "files/icon_records.h"
+#include "files/icons/icon_decode.h"
+#include "files/icons/icon_records.h"
 #include "files/icon_test_util.h"
 #include "platform/exceptions.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "files/icon_extract.h"
-#include "files/icon_library.h"
+#include "files/icons/icon_extract.h"
+#include "files/icons/icon_library.h"
 #include "files/icon_test_util.h"
-#include "files/resource_file.h"
+#include "files/icons/resource_file.h"
 #include "platform/exceptions.h"
 
 namespace brm {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/medical_header.h"
-#include "files/medical_readers.h"
-#include "files/medical_source.h"
+#include "files/medical/medical_header.h"
+#include "files/medical/medical_readers.h"
+#include "files/medical/medical_source.h"
 #include "files/test_medical_support.h"
 
 namespace brm {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "files/medical_header.h"
-#include "files/medical_source.h"
+#include "files/medical/medical_header.h"
+#include "files/medical/medical_source.h"
 
 namespace brm::testing_medical {
 

@@ -7,7 +7,7 @@
 
 #include "platform/alerts.h"
 #include "platform/user_paths.h"
-#include "shared/controls/epanel.h"
+#include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/skin_data.h"

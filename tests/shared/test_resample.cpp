@@ -57,6 +57,11 @@ TRefContrib RefContributors(int32_t dst, int32_t src, TFilterProc filter, float 
       while (n < 0 || n >= src) n = n < 0 ? -n : 2 * src - n - 1;
       list.push_back({n, w});
     }
+    // The weights of one destination pixel sum to 1.
+    double sum = 0;
+    for (const auto& entry : list) sum += entry.second;
+    if (sum != 0.0 && sum != 1.0)
+      for (auto& entry : list) entry.second = float(double(entry.second) / sum);
     c.List.push_back(list);
   }
   return c;
@@ -127,6 +132,22 @@ TEST(Resample, SameSizeIsExactForInterpolatingFilters) {
     for (size_t i = 0; i < out.Pixels.size(); ++i) changed += out.Pixels[i] != (src.Pixels[i] & 0x00FFFFFF);
     EXPECT_GT(changed, out.Pixels.size() / 2) << name << " should soften";
   }
+}
+
+TEST(Resample, FlatPicturesStayFlatAtEverySizeAndFilter) {
+  // The sampled filter's weights do not sum to 1 by themselves: a Box shrink by 4 catches a fifth
+  // source column on every 333rd destination column (a bright stripe), Lanczos3 sums to 0.997.
+  struct TSize {
+    int32_t sw, sh, dw, dh;
+  } sizes[] = {{4000, 12, 1000, 3}, {1000, 5, 250, 5}, {97, 31, 13, 7}, {13, 7, 97, 31}, {300, 4, 299, 4}};
+  for (const TSize& s : sizes)
+    for (const TResampleFilter& f : ResampleFilters) {
+      TPicture src(s.sw, s.sh, 0xFF8C5A21);  // 140, 90, 33: every channel different
+      TPicture out = Stretch(src, s.dw, s.dh, f);
+      for (size_t i = 0; i < out.Pixels.size(); ++i)
+        ASSERT_EQ(out.Pixels[i], 0x008C5A21u) << f.Name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x"
+                                                << s.dh << " pixel " << i;
+    }
 }
 
 TEST(Resample, EqualsThePlainReference) {

@@ -13,11 +13,11 @@
 
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
-#include "shared/controls/epanel.h"
+#include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/main_services.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 #include "shared/resample.h"
 #include "shared/skin_data.h"
 

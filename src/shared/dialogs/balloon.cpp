@@ -9,7 +9,7 @@
 #include <climits>
 
 #include "platform/canvas.h"
-#include "shared/myregistry.h"
+#include "shared/registry.h"
 
 namespace brm {
 

@@ -1,0 +1,163 @@
+// Writing Windows bitmap files: 1, 4 and 8 bits with a palette (optionally RLE4 or RLE8),
+// 16 bits (5-5-5), 24 bits, and 32 bits with the alpha bytes kept.
+#include "platform/exceptions.h"
+#include "codecs/picture_io.h"
+#include "codecs/picture_io_internal.h"
+
+namespace brm {
+
+using namespace picture_detail;
+
+namespace {
+
+// Appends one row of palette indexes as RLE8 or RLE4 commands, followed by an end of line.
+void EncodeRleRow(const uint8_t* row, int32_t w, bool four, std::vector<uint8_t>& out) {
+  int32_t i = 0;
+  while (i < w) {
+    int32_t run = 1;
+    while (i + run < w && run < 255 && row[i + run] == row[i]) ++run;
+    if (run >= 2 || w - i < 3) {
+      out.push_back(uint8_t(run));
+      out.push_back(four ? uint8_t(row[i] << 4 | row[i]) : row[i]);
+      i += run;
+      continue;
+    }
+    // Absolute run: up to the next pair of equal pixels.
+    int32_t j = i;
+    while (j < w && j - i < 255 && !(j + 1 < w && row[j] == row[j + 1])) ++j;
+    int32_t len = j - i;
+    if (len < 3) {  // absolute runs need at least three pixels
+      for (int32_t k = 0; k < len; ++k) {
+        out.push_back(1);
+        out.push_back(four ? uint8_t(row[i + k] << 4) : row[i + k]);
+      }
+    } else {
+      out.push_back(0);
+      out.push_back(uint8_t(len));
+      size_t bytes = 0;
+      if (four) {
+        for (int32_t k = 0; k < len; k += 2) {
+          out.push_back(uint8_t(row[i + k] << 4 | (k + 1 < len ? row[i + k + 1] : 0)));
+          ++bytes;
+        }
+      } else {
+        for (int32_t k = 0; k < len; ++k) out.push_back(row[i + k]);
+        bytes = size_t(len);
+      }
+      if (bytes & 1) out.push_back(0);
+    }
+    i += len;
+  }
+  out.push_back(0);
+  out.push_back(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t height,
+                                  const TBitmapWriteOptions& options) {
+  CheckWriteArguments("BMP", bits, width, height);
+  const int bpp = options.BitsPerPixel;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    throw EInvalidGraphic("A bitmap file cannot hold " + std::to_string(bpp) + " bits per pixel");
+  const size_t count = size_t(width) * size_t(height);
+
+  std::vector<uint32_t> palette;
+  if (bpp <= 8) {
+    palette = options.Palette.empty() ? MakePalette(bits, count, 1 << bpp) : options.Palette;
+    if (palette.size() > (size_t(1) << bpp))
+      throw EInvalidGraphic("The palette has more colours than " + std::to_string(bpp) + " bits can hold");
+  }
+  const bool rle = options.Rle && (bpp == 4 || bpp == 8);
+  const uint64_t stride = ((uint64_t(width) * bpp + 31) / 32) * 4;
+
+  // Pixel data first, so that the headers can give its size.
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> indexes;
+  if (bpp <= 8) {
+    TPaletteMapper mapper(palette);
+    indexes.resize(count);
+    for (size_t i = 0; i < count; ++i) indexes[i] = mapper.Index(bits[i]);
+  }
+  if (rle) {
+    for (int32_t y = height - 1; y >= 0; --y) EncodeRleRow(indexes.data() + size_t(y) * width, width, bpp == 4, data);
+    data.push_back(0);
+    data.push_back(1);
+  } else {
+    if (stride * uint64_t(height) > 0x7FFFFFF0u) throw EInvalidGraphic("The picture is too large for a bitmap file");
+    data.assign(size_t(stride) * size_t(height), 0);
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* o = data.data() + size_t(height - 1 - y) * size_t(stride);  // bottom-up
+      const uint32_t* s = bits + size_t(y) * width;
+      switch (bpp) {
+        case 1:
+        case 4:
+        case 8: {
+          const uint8_t* ix = indexes.data() + size_t(y) * width;
+          const int perByte = 8 / bpp;
+          for (int32_t x = 0; x < width; ++x) o[x / perByte] |= uint8_t(ix[x] << (8 - bpp * (x % perByte + 1)));
+          break;
+        }
+        case 16:
+          for (int32_t x = 0; x < width; ++x) {
+            uint32_t c = s[x];
+            uint32_t v = ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31);
+            o[2 * x] = uint8_t(v);
+            o[2 * x + 1] = uint8_t(v >> 8);
+          }
+          break;
+        case 24:
+          for (int32_t x = 0; x < width; ++x) {
+            o[3 * x] = uint8_t(s[x]);
+            o[3 * x + 1] = uint8_t(s[x] >> 8);
+            o[3 * x + 2] = uint8_t(s[x] >> 16);
+          }
+          break;
+        case 32:
+          for (int32_t x = 0; x < width; ++x) {
+            o[4 * x] = uint8_t(s[x]);
+            o[4 * x + 1] = uint8_t(s[x] >> 8);
+            o[4 * x + 2] = uint8_t(s[x] >> 16);
+            o[4 * x + 3] = uint8_t(s[x] >> 24);
+          }
+          break;
+      }
+    }
+  }
+
+  const uint32_t offBits = uint32_t(14 + 40 + 4 * palette.size());
+  const uint64_t fileSize = uint64_t(offBits) + data.size();
+  if (fileSize > 0xFFFFFFFFu) throw EInvalidGraphic("The picture is too large for a bitmap file");
+  std::vector<uint8_t> out;
+  out.reserve(size_t(fileSize));
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, uint32_t(fileSize));
+  Put32(out, 0);
+  Put32(out, offBits);
+  Put32(out, 40);
+  Put32(out, uint32_t(width));
+  Put32(out, uint32_t(height));
+  Put16(out, 1);
+  Put16(out, uint32_t(bpp));
+  Put32(out, rle ? (bpp == 8 ? 1u : 2u) : 0u);
+  Put32(out, uint32_t(data.size()));
+  Put32(out, uint32_t(options.XPelsPerMeter));
+  Put32(out, uint32_t(options.YPelsPerMeter));
+  Put32(out, uint32_t(palette.size()));
+  Put32(out, 0);
+  for (uint32_t c : palette) Put32(out, c & 0x00FFFFFFu);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+void SaveBitmapFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                    const TBitmapWriteOptions& options) {
+  WriteWholeFile(fileName, EncodeBitmap(bits, width, height, options));
+}
+
+void SaveBitmapFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height) {
+  SaveBitmapFile(fileName, bits, width, height, TBitmapWriteOptions{});
+}
+
+}  // namespace brm

@@ -1,0 +1,354 @@
+#include "codecs/gif_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/color_quantize.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace brm {
+
+namespace {
+
+constexpr int64_t kMaxTotalFramePixels = int64_t(1) << 30;
+
+[[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
+
+class Cursor {
+ public:
+  Cursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  size_t Pos() const { return pos_; }
+  void SetPos(size_t p) { pos_ = p; }
+  bool AtEnd() const { return pos_ >= size_; }
+  uint8_t U8() {
+    if (pos_ + 1 > size_) Fail("the file ends early");
+    return data_[pos_++];
+  }
+  uint16_t U16() {
+    if (pos_ + 2 > size_) Fail("the file ends early");
+    uint16_t v = uint16_t(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+  }
+  const uint8_t* Take(size_t n) {
+    if (n > size_ - std::min(pos_, size_)) Fail("the file ends early");
+    const uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+  }
+  // Skips data sub-blocks up to and including the terminator; collects them when out is given.
+  void SubBlocks(std::string* out = nullptr) {
+    for (;;) {
+      uint8_t len = U8();
+      if (len == 0) return;
+      const uint8_t* p = Take(len);
+      if (out) out->append(reinterpret_cast<const char*>(p), len);
+    }
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+std::vector<uint32_t> ReadPalette(Cursor& c, int entries) {
+  const uint8_t* p = c.Take(size_t(entries) * 3);
+  std::vector<uint32_t> pal(static_cast<size_t>(entries));
+  for (int i = 0; i < entries; ++i)
+    pal[size_t(i)] = 0xFF000000u | uint32_t(p[i * 3]) << 16 | uint32_t(p[i * 3 + 1]) << 8 | p[i * 3 + 2];
+  return pal;
+}
+
+// A file without any colour table shows its indexes as grey levels.
+std::vector<uint32_t> GreyPalette() {
+  std::vector<uint32_t> pal(256);
+  for (uint32_t i = 0; i < 256; ++i) pal[i] = 0xFF000000u | i << 16 | i << 8 | i;
+  return pal;
+}
+
+}  // namespace
+
+TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
+  if (size < 13 || std::memcmp(data, "GIF", 3) != 0 ||
+      (std::memcmp(data + 3, "87a", 3) != 0 && std::memcmp(data + 3, "89a", 3) != 0))
+    Fail("not a GIF file");
+  if (!hooks.GifDecode) throw EInvalidGraphic("GIF support is not installed");
+  TGifFile gif;
+  Cursor c(data, size);
+  c.SetPos(6);
+  gif.ScreenWidth = c.U16();
+  gif.ScreenHeight = c.U16();
+  uint8_t packed = c.U8();
+  gif.BackgroundIndex = c.U8();
+  c.U8();  // aspect ratio
+  if (packed & 0x80) gif.GlobalPalette = ReadPalette(c, 2 << (packed & 7));
+
+  TByteViewStream stream(data, size);
+  int64_t totalPixels = 0;
+  // Control values of the next image.
+  int32_t transparent = -1, delay = 0;
+  uint8_t disposal = gdNone;
+  bool done = false;
+  while (!done && !c.AtEnd()) {
+    uint8_t block = c.U8();
+    switch (block) {
+      case 0x21: {
+        uint8_t label = c.U8();
+        if (label == 0xF9) {
+          size_t start = c.Pos();
+          uint8_t len = c.U8();
+          if (len >= 4) {
+            uint8_t flags = c.U8();
+            delay = c.U16();
+            uint8_t index = c.U8();
+            disposal = uint8_t((flags >> 2) & 7);
+            transparent = (flags & 1) ? index : -1;
+            c.SetPos(start + 1 + len);
+            c.SubBlocks();
+          } else {
+            c.SetPos(start);
+            c.SubBlocks();
+          }
+        } else if (label == 0xFF) {
+          std::string app;
+          uint8_t len = c.U8();
+          if (len > 0) app.assign(reinterpret_cast<const char*>(c.Take(len)), len);
+          std::string rest;
+          c.SubBlocks(&rest);
+          if ((app == "NETSCAPE2.0" || app == "ANIMEXTS1.0") && rest.size() >= 3 && rest[0] == 1 &&
+              gif.LoopCount < 0)
+            gif.LoopCount = uint8_t(rest[1]) | (uint8_t(rest[2]) << 8);
+        } else if (label == 0xFE) {
+          c.SubBlocks(&gif.Comment);
+        } else {
+          c.SubBlocks();
+        }
+        break;
+      }
+      case 0x2C: {
+        TGifFrame f;
+        f.Left = c.U16();
+        f.Top = c.U16();
+        f.Width = c.U16();
+        f.Height = c.U16();
+        uint8_t flags = c.U8();
+        f.Interlaced = (flags & 0x40) != 0;
+        if (flags & 0x80) {
+          f.Palette = ReadPalette(c, 2 << (flags & 7));
+          f.LocalPalette = true;
+        } else {
+          f.Palette = gif.GlobalPalette.empty() ? GreyPalette() : gif.GlobalPalette;
+        }
+        f.TransparentIndex = transparent;
+        f.DelayCs = delay;
+        f.Disposal = disposal;
+        transparent = -1;
+        delay = 0;
+        disposal = gdNone;
+        int64_t pixels = int64_t(f.Width) * f.Height;
+        if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels) Fail("the picture is too large");
+        totalPixels += pixels;
+        f.Indexes.assign(size_t(pixels), 0);
+        stream.SetPosition(int64_t(c.Pos()));
+        hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
+        if (stream.Position() == int64_t(c.Pos())) {
+          if (gif.Frames.empty()) Fail("the image data are damaged");
+          done = true;  // keep the frames read so far
+          break;
+        }
+        c.SetPos(size_t(stream.Position()));
+        if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
+        break;
+      }
+      case 0x3B:
+        done = true;
+        break;
+      case 0x00:
+        break;  // stray padding between blocks
+      default:
+        if (gif.Frames.empty()) Fail("unknown block");
+        done = true;  // trailing garbage after complete frames
+        break;
+    }
+  }
+  if (gif.Frames.empty()) Fail("the file holds no picture");
+  if (gif.ScreenWidth == 0 || gif.ScreenHeight == 0) {
+    gif.ScreenWidth = gif.Frames[0].Left + gif.Frames[0].Width;
+    gif.ScreenHeight = gif.Frames[0].Top + gif.Frames[0].Height;
+  }
+  if (int64_t(gif.ScreenWidth) * gif.ScreenHeight > MaxPicturePixels) Fail("the picture is too large");
+  return gif;
+}
+
+std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
+  std::vector<TRawImage> out;
+  const int32_t W = gif.ScreenWidth, H = gif.ScreenHeight;
+  std::vector<uint32_t> canvas(size_t(W) * size_t(H), 0), saved;
+  for (const TGifFrame& f : gif.Frames) {
+    if (f.Disposal == gdPrevious) saved = canvas;
+    for (int32_t y = 0; y < f.Height; ++y) {
+      int32_t cy = f.Top + y;
+      if (cy < 0 || cy >= H) continue;
+      for (int32_t x = 0; x < f.Width; ++x) {
+        int32_t cx = f.Left + x;
+        if (cx < 0 || cx >= W) continue;
+        int idx = f.Indexes[size_t(y) * size_t(f.Width) + size_t(x)];
+        if (idx == f.TransparentIndex) continue;
+        canvas[size_t(cy) * size_t(W) + size_t(cx)] =
+            size_t(idx) < f.Palette.size() ? f.Palette[size_t(idx)] : 0xFF000000u;
+      }
+    }
+    TRawImage img;
+    img.Width = W;
+    img.Height = H;
+    img.Pixels = canvas;
+    img.BitsPerPixel = 8;
+    img.HasAlpha = std::any_of(canvas.begin(), canvas.end(), [](uint32_t p) { return (p >> 24) == 0; });
+    out.push_back(std::move(img));
+    if (f.Disposal == gdBackground) {
+      for (int32_t y = std::max(0, f.Top); y < std::min(H, f.Top + f.Height); ++y)
+        for (int32_t x = std::max(0, f.Left); x < std::min(W, f.Left + f.Width); ++x)
+          canvas[size_t(y) * size_t(W) + size_t(x)] = 0;
+    } else if (f.Disposal == gdPrevious) {
+      canvas = saved;
+    }
+  }
+  return out;
+}
+
+TRawImage ReadGifStream(const uint8_t* data, size_t size) {
+  TGifFile gif = ReadGif(data, size);
+  gif.Frames.resize(1);
+  return std::move(ComposeGifFrames(gif)[0]);
+}
+
+namespace {
+
+int PaletteBits(size_t entries) {
+  int bits = 1;
+  while ((size_t(1) << bits) < entries && bits < 8) ++bits;
+  return bits;
+}
+
+void WritePalette(TMemoryStream& s, const std::vector<uint32_t>& pal, int bits) {
+  for (size_t i = 0; i < (size_t(1) << bits); ++i) {
+    uint32_t c = i < pal.size() ? pal[i] : 0;
+    uint8_t rgb[3] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+    s.WriteBuffer(rgb, 3);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeGif(const TGifFile& gif, const TLzwHooks& hooks) {
+  if (!hooks.GifEncode) throw EInvalidGraphic("GIF support is not installed");
+  TMemoryStream s;
+  s.WriteBuffer("GIF89a", 6);
+  s.WriteU16(uint16_t(gif.ScreenWidth));
+  s.WriteU16(uint16_t(gif.ScreenHeight));
+  int globalBits = gif.GlobalPalette.empty() ? 0 : PaletteBits(gif.GlobalPalette.size());
+  s.WriteU8(gif.GlobalPalette.empty() ? 0 : uint8_t(0x80 | 0x70 | (globalBits - 1)));
+  s.WriteU8(uint8_t(gif.BackgroundIndex));
+  s.WriteU8(0);
+  if (globalBits) WritePalette(s, gif.GlobalPalette, globalBits);
+  if (gif.LoopCount >= 0) {
+    s.WriteBuffer("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16);
+    s.WriteU16(uint16_t(gif.LoopCount));
+    s.WriteU8(0);
+  }
+  if (!gif.Comment.empty()) {
+    s.WriteBuffer("\x21\xFE", 2);
+    for (size_t i = 0; i < gif.Comment.size(); i += 255) {
+      size_t n = std::min<size_t>(255, gif.Comment.size() - i);
+      s.WriteU8(uint8_t(n));
+      s.WriteBuffer(gif.Comment.data() + i, n);
+    }
+    s.WriteU8(0);
+  }
+  for (const TGifFrame& f : gif.Frames) {
+    if (f.DelayCs != 0 || f.Disposal != gdNone || f.TransparentIndex >= 0) {
+      s.WriteBuffer("\x21\xF9\x04", 3);
+      s.WriteU8(uint8_t((f.Disposal & 7) << 2 | (f.TransparentIndex >= 0 ? 1 : 0)));
+      s.WriteU16(uint16_t(f.DelayCs));
+      s.WriteU8(uint8_t(f.TransparentIndex >= 0 ? f.TransparentIndex : 0));
+      s.WriteU8(0);
+    }
+    s.WriteU8(0x2C);
+    s.WriteU16(uint16_t(f.Left));
+    s.WriteU16(uint16_t(f.Top));
+    s.WriteU16(uint16_t(f.Width));
+    s.WriteU16(uint16_t(f.Height));
+    int bits = globalBits;
+    if (f.LocalPalette || globalBits == 0) {
+      bits = PaletteBits(f.Palette.size());
+      s.WriteU8(uint8_t(0x80 | (f.Interlaced ? 0x40 : 0) | (bits - 1)));
+      WritePalette(s, f.Palette, bits);
+    } else {
+      s.WriteU8(f.Interlaced ? 0x40 : 0);
+    }
+    if (f.Indexes.size() < size_t(f.Width) * size_t(f.Height)) throw EInvalidGraphic("GIF frame without its pixels");
+    hooks.GifEncode(s, f.Height, f.Width, f.Interlaced, f.Indexes.data(), bits);
+  }
+  s.WriteU8(0x3B);
+  return std::move(s.Bytes());
+}
+
+std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t height,
+                                    const TGifWriteOptions& options) {
+  if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
+    throw EInvalidGraphic("A GIF picture must be 1 to 65535 pixels wide and high");
+  const size_t n = size_t(width) * size_t(height);
+  const int maxColors = 1 << std::clamp(options.BitsPerPixel, 1, 8);
+  const uint32_t key = options.TransparentColor & 0xFFFFFFu;
+  auto isKey = [&](uint32_t p) { return options.Transparent && (p & 0xFFFFFFu) == key; };
+
+  TGifFrame f;
+  f.Width = width;
+  f.Height = height;
+  f.Interlaced = options.Interlaced;
+  if (!options.Palette.empty()) {
+    f.Palette.assign(options.Palette.begin(),
+                     options.Palette.begin() + std::ptrdiff_t(std::min<size_t>(options.Palette.size(), size_t(maxColors))));
+    f.Indexes = MapToPalette(bits, n, f.Palette);
+    if (options.Transparent) {
+      uint32_t k = key;
+      f.TransparentIndex = MapToPalette(&k, 1, f.Palette)[0];
+      for (size_t i = 0; i < n; ++i)
+        if (isKey(bits[i])) f.Indexes[i] = uint8_t(f.TransparentIndex);
+    }
+  } else {
+    // Choose the colours from the pixels that are not the transparent colour, keeping one slot
+    // for that colour.
+    std::vector<uint32_t> opaque;
+    opaque.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      if (!isKey(bits[i])) opaque.push_back(bits[i]);
+    f.Palette = ChoosePalette(opaque.data(), opaque.size(), options.Transparent ? maxColors - 1 : maxColors);
+    if (f.Palette.empty()) f.Palette.push_back(0xFF000000u);
+    std::vector<uint8_t> mapped = MapToPalette(bits, n, f.Palette);
+    if (options.Transparent) {
+      f.TransparentIndex = int32_t(f.Palette.size());
+      f.Palette.push_back(0xFF000000u | key);
+      for (size_t i = 0; i < n; ++i)
+        if (isKey(bits[i])) mapped[i] = uint8_t(f.TransparentIndex);
+    }
+    f.Indexes = std::move(mapped);
+  }
+  TGifFile gif;
+  gif.ScreenWidth = width;
+  gif.ScreenHeight = height;
+  gif.GlobalPalette = f.Palette;
+  gif.Frames.push_back(std::move(f));
+  return EncodeGif(gif);
+}
+
+void SaveGifFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                 const TGifWriteOptions& options) {
+  std::vector<uint8_t> bytes = EncodeGifImage(bits, width, height, options);
+  TFileStream out(fileName, fmCreate);
+  out.WriteBuffer(bytes.data(), bytes.size());
+}
+
+}  // namespace brm

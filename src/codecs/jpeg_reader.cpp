@@ -1,0 +1,200 @@
+// Reading JPEG files through libjpeg: greyscale, YCbCr/RGB and CMYK/YCCK (Adobe's inverted
+// form as well as the plain one) become 32-bit pixels with alpha 255.
+//
+// libjpeg's errors end in a longjmp back to the function that started the call; those functions
+// hold no C++ objects with destructors, and everything they fill is allocated by the caller.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+// jpeglib.h needs size_t and FILE declared first (cstdio above).
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/exceptions.h"
+#include "codecs/picture_io.h"
+#include "codecs/picture_io_internal.h"
+
+namespace brm {
+
+using namespace picture_detail;
+
+namespace {
+
+constexpr const char* kFormat = "Invalid JPEG file";
+
+struct TJpegError {
+  jpeg_error_mgr Manager;  // first member: libjpeg hands back a pointer to it
+  jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+  if (err->Message[0] == 0) cinfo->err->format_message(cinfo, err->Message);
+  longjmp(err->Jump, 1);
+}
+
+// Warnings that mean pixel data is missing end the read: a damaged picture is never returned
+// half-decoded. Other warnings (stray bytes between markers and the like) are ignored.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  int code = cinfo->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_HUFF_BAD_CODE) {
+    cinfo->err->error_exit(cinfo);
+  }
+  cinfo->err->num_warnings++;
+}
+
+void OutputMessage(j_common_ptr) {}
+
+// A progressive file may hold any number of scans, each of which costs a pass over the whole
+// picture; far more than any encoder writes means a damaged or hostile file.
+constexpr int kMaxScans = 1000;
+
+void ProgressMonitor(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+    std::snprintf(err->Message, sizeof err->Message, "more than %d scans", kMaxScans);
+    cinfo->err->error_exit(cinfo);
+  }
+}
+
+// jpeg_create_decompress fails only when memory runs out.
+bool Create(jpeg_decompress_struct* cinfo, TJpegError* err) {
+  if (setjmp(err->Jump)) return false;
+  jpeg_create_decompress(cinfo);
+  return true;
+}
+
+struct TJpegHeader {
+  JDIMENSION Width, Height;
+  int Components;
+  J_COLOR_SPACE Space;
+  bool Inverted;  // Adobe CMYK/YCCK: samples stored inverted
+};
+
+bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) {
+  if (setjmp(err->Jump)) return false;
+  jpeg_read_header(cinfo, TRUE);
+  switch (cinfo->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      cinfo->out_color_space = JCS_GRAYSCALE;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      cinfo->out_color_space = JCS_CMYK;
+      break;
+    default:
+      cinfo->out_color_space = JCS_RGB;
+      break;
+  }
+  h->Width = cinfo->image_width;
+  h->Height = cinfo->image_height;
+  h->Space = cinfo->out_color_space;
+  h->Inverted = cinfo->saw_Adobe_marker != 0;
+  return true;
+}
+
+// Makes room for `rows` rows of the picture; false when memory runs out. The picture grows row by
+// row, so that a short file claiming an enormous size fails at its first missing row instead of
+// after allocating the whole picture.
+bool GrowRows(std::vector<uint32_t>* pixels, size_t rows, size_t width) noexcept {
+  try {
+    pixels->resize(rows * width);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h, uint8_t* row,
+            std::vector<uint32_t>* pixels) {
+  if (setjmp(err->Jump)) return false;
+  jpeg_start_decompress(cinfo);
+  if (cinfo->output_width != h->Width || cinfo->output_height != h->Height ||
+      cinfo->output_components > 4 || cinfo->output_components < 1)
+    ERREXIT(cinfo, JERR_BAD_DCTSIZE);
+  const int nc = cinfo->output_components;
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JDIMENSION y = cinfo->output_scanline;
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
+    if (!GrowRows(pixels, size_t(y) + 1, h->Width)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    uint32_t* o = pixels->data() + size_t(y) * h->Width;
+    for (JDIMENSION x = 0; x < h->Width; ++x) {
+      const uint8_t* s = row + size_t(x) * nc;
+      uint32_t r, g, b;
+      if (nc == 1) {
+        r = g = b = s[0];
+      } else if (nc == 3) {
+        r = s[0], g = s[1], b = s[2];
+      } else {
+        // CMYK: Adobe files hold 255 - value; either way the colour is (1 - C)(1 - K).
+        uint32_t c = s[0], m = s[1], ye = s[2], k = s[3];
+        if (!h->Inverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
+        r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (ye * k + 127) / 255;
+      }
+      o[x] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
+  if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
+  jpeg_decompress_struct cinfo;
+  TJpegError err;
+  jpeg_progress_mgr progress;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  std::memset(&progress, 0, sizeof progress);
+  progress.progress_monitor = ProgressMonitor;
+  std::memset(&err, 0, sizeof err);
+  cinfo.err = jpeg_std_error(&err.Manager);
+  err.Manager.error_exit = ErrorExit;
+  err.Manager.emit_message = EmitMessage;
+  err.Manager.output_message = OutputMessage;
+  if (!Create(&cinfo, &err)) {
+    jpeg_destroy_decompress(&cinfo);
+    throw EOutOfMemory();
+  }
+  // Bound the decoder's working memory (large progressive pictures need whole-image buffers).
+  cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
+  cinfo.progress = &progress;
+  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+
+  TJpegHeader h{};
+  std::string failure;
+  TRawImage img;
+  if (!ReadHeader(&cinfo, &err, &h)) {
+    failure = err.Message;
+  } else if (h.Width == 0 || h.Height == 0 || uint64_t(h.Width) * h.Height > uint64_t(MaxPicturePixels)) {
+    failure = "invalid picture size " + std::to_string(h.Width) + " x " + std::to_string(h.Height);
+  } else {
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> row;
+    try {
+      row.resize(size_t(h.Width) * 4);
+    } catch (const std::bad_alloc&) {
+      jpeg_destroy_decompress(&cinfo);
+      throw EOutOfMemory();
+    }
+    if (!Decode(&cinfo, &err, &h, row.data(), &pixels)) {
+      failure = err.Message;
+    } else if (pixels.size() != size_t(h.Width) * h.Height) {
+      failure = "the picture data is incomplete";
+    } else {
+      img.Width = int32_t(h.Width);
+      img.Height = int32_t(h.Height);
+      img.BitsPerPixel = h.Space == JCS_GRAYSCALE ? 8 : h.Space == JCS_CMYK ? 32 : 24;
+      img.Pixels = std::move(pixels);
+    }
+  }
+  jpeg_destroy_decompress(&cinfo);
+  if (img.Pixels.empty()) Fail(kFormat, failure.empty() ? "unknown error" : failure);
+  return img;
+}
+
+}  // namespace brm

@@ -1,0 +1,7 @@
+#include "codecs/lzw_hooks.h"
+
+namespace brm {
+
+TLzwHooks DefaultLzwHooks;
+
+}  // namespace brm

@@ -1,0 +1,204 @@
+// Picture files: the format table that recognises a file by its signature, file access, and the
+// palette helpers shared by the writers.
+#include "codecs/picture_io.h"
+
+#include "codecs/gif_image.h"
+#include "codecs/tiff_image.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unordered_map>
+
+#include "platform/exceptions.h"
+#include "codecs/picture_io_internal.h"
+
+namespace brm {
+
+namespace picture_detail {
+
+void Fail(const char* format, const std::string& reason) {
+  throw EInvalidGraphic(std::string(format) + ": " + reason);
+}
+
+void CheckDimensions(const char* format, int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) Fail(format, "the picture has no pixels (" + std::to_string(width) +
+                                                  " x " + std::to_string(height) + ")");
+  if (width > MaxPicturePixels || height > MaxPicturePixels || width * height > MaxPicturePixels)
+    Fail(format, "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+}
+
+void CheckWriteArguments(const char* format, const uint32_t* bits, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0)
+    throw EInvalidGraphic(std::string("Cannot write an empty picture as ") + format);
+  if (int64_t(width) * height > MaxPicturePixels)
+    throw EInvalidGraphic(std::string("The picture is too large to be written as ") + format);
+  if (!bits) throw EInvalidGraphic(std::string("No pixels to write as ") + format);
+}
+
+void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(fileName.c_str(), "wb");
+  if (!f) {
+    int err = errno;
+    throw EInOutError("Cannot create file \"" + fileName + "\". " + std::strerror(err), err);
+  }
+  size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+  int err = written == bytes.size() ? 0 : (errno ? errno : EIO);
+  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err) throw EInOutError("Cannot write file \"" + fileName + "\". " + std::strerror(err), err);
+}
+
+namespace {
+
+std::vector<uint32_t> FixedPalette(int maxColours) {
+  std::vector<uint32_t> pal;
+  if (maxColours <= 2) {
+    pal = {0xFF000000u, 0xFFFFFFFFu};
+  } else if (maxColours <= 4) {
+    pal = {0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu};
+  } else if (maxColours <= 16) {
+    // The sixteen colours of the standard VGA palette.
+    pal = {0xFF000000u, 0xFF800000u, 0xFF008000u, 0xFF808000u, 0xFF000080u, 0xFF800080u,
+           0xFF008080u, 0xFFC0C0C0u, 0xFF808080u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u,
+           0xFF0000FFu, 0xFFFF00FFu, 0xFF00FFFFu, 0xFFFFFFFFu};
+  } else {
+    // A 6 x 6 x 6 colour cube and 40 further greys.
+    for (int r = 0; r < 6; ++r)
+      for (int g = 0; g < 6; ++g)
+        for (int b = 0; b < 6; ++b) pal.push_back(0xFF000000u | uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
+    for (int i = 1; pal.size() < 256; ++i) {
+      uint32_t v = uint32_t(i * 255 / 41);
+      if (v % 51 == 0) v += 3;
+      pal.push_back(0xFF000000u | v << 16 | v << 8 | v);
+    }
+  }
+  return pal;
+}
+
+}  // namespace
+
+std::vector<uint32_t> MakePalette(const uint32_t* bits, size_t count, int maxColours) {
+  std::unordered_map<uint32_t, int> seen;
+  std::vector<uint32_t> pal;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c = bits[i] | 0xFF000000u;
+    if (seen.emplace(c, int(pal.size())).second) {
+      pal.push_back(c);
+      if (int(pal.size()) > maxColours) return FixedPalette(maxColours);
+    }
+  }
+  if (pal.empty()) pal.push_back(0xFF000000u);
+  return pal;
+}
+
+TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette)
+    : palette_(palette), cacheKey_(4096, 0), cacheIndex_(4096, 0) {
+  // Key 0 with a valid entry would be confused with an empty slot: keys are stored with alpha set.
+}
+
+uint8_t TPaletteMapper::Index(uint32_t color) {
+  uint32_t key = color | 0xFF000000u;
+  size_t slot = ((key * 2654435761u) >> 20) & 4095;
+  if (cacheKey_[slot] == key) return cacheIndex_[slot];
+  int r = (key >> 16) & 255, g = (key >> 8) & 255, b = key & 255;
+  int best = 0;
+  int bestDist = 1 << 30;
+  for (size_t i = 0; i < palette_.size() && i < 256; ++i) {
+    uint32_t p = palette_[i];
+    int dr = int((p >> 16) & 255) - r, dg = int((p >> 8) & 255) - g, db = int(p & 255) - b;
+    int d = dr * dr + dg * dg + db * db;
+    if (d < bestDist) {
+      bestDist = d;
+      best = int(i);
+      if (d == 0) break;
+    }
+  }
+  cacheKey_[slot] = key;
+  cacheIndex_[slot] = uint8_t(best);
+  return uint8_t(best);
+}
+
+}  // namespace picture_detail
+
+namespace {
+
+bool IsBitmap(const uint8_t* d, size_t n) { return n >= 2 && d[0] == 'B' && d[1] == 'M'; }
+bool IsPng(const uint8_t* d, size_t n) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return n >= 8 && std::memcmp(d, sig, 8) == 0;
+}
+bool IsJpeg(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool IsGif(const uint8_t* d, size_t n) { return n >= 6 && std::memcmp(d, "GIF8", 4) == 0; }
+bool IsTiff(const uint8_t* d, size_t n) {
+  return n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+                    (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
+}
+
+// One line per format: how it is recognised and who reads it.
+struct TPictureFormat {
+  const char* Name;
+  bool (*Matches)(const uint8_t* data, size_t size);
+  TRawImage (*Read)(const uint8_t* data, size_t size);
+};
+
+const TPictureFormat kPictureFormats[] = {
+    {"BMP", IsBitmap, ReadBitmapStream},
+    {"PNG", IsPng, ReadPngStream},
+    {"JPEG", IsJpeg, ReadJpegStream},
+    {"GIF", IsGif, ReadGifStream},
+    {"TIFF", IsTiff, ReadTiffStream},
+};
+
+const TPictureFormat* FindFormat(const uint8_t* data, size_t size) {
+  for (const TPictureFormat& format : kPictureFormats)
+    if (format.Matches(data, size)) return &format;
+  return nullptr;
+}
+
+const char* const kUnknownFormat = "Unknown picture format: the file is not a picture this program can read";
+
+}  // namespace
+
+TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
+  if (!data || size == 0) throw EInvalidGraphic("The picture file is empty");
+  if (const TPictureFormat* format = FindFormat(data, size)) return format->Read(data, size);
+  throw EInvalidGraphic(kUnknownFormat);
+}
+
+TRawImage LoadPictureFile(const std::string& fileName) {
+  FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (!f) {
+    int err = errno;
+    throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(err), err);
+  }
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(err), err);
+  }
+  // Look at the signature first, so that a large file of another kind is never read whole.
+  uint8_t head[16];
+  size_t headSize = std::fread(head, 1, sizeof head, f);
+  if (headSize > 0 && !FindFormat(head, headSize)) {
+    std::fclose(f);
+    throw EInvalidGraphic(kUnknownFormat);
+  }
+  std::rewind(f);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(st.st_size));
+  } catch (const std::bad_alloc&) {
+    std::fclose(f);
+    throw EOutOfMemory();
+  }
+  size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+  bool readError = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readError) throw EInOutError("Cannot read file \"" + fileName + "\". " + std::strerror(EIO), EIO);
+  bytes.resize(got);
+  return LoadPictureStream(bytes.data(), bytes.size());
+}
+
+}  // namespace brm

@@ -1,0 +1,66 @@
+// Helpers shared by the picture readers and writers (not part of the public interface).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codecs/picture_io.h"
+
+namespace brm::picture_detail {
+
+// Raises EInvalidGraphic with "<format>: <reason>".
+[[noreturn]] void Fail(const char* format, const std::string& reason);
+
+// Refuses a header size before anything is allocated for it.
+void CheckDimensions(const char* format, int64_t width, int64_t height);
+
+// Checks the arguments every writer receives.
+void CheckWriteArguments(const char* format, const uint32_t* bits, int32_t width, int32_t height);
+
+// Writes a whole encoded file; EInOutError when it cannot be created or written.
+void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
+
+// Palette for writing a picture with at most maxColours colours: the picture's own colours when
+// they fit, otherwise a fixed palette of that size. Entries are TColor32 with alpha 255.
+std::vector<uint32_t> MakePalette(const uint32_t* bits, size_t count, int maxColours);
+
+// Maps pixels to the index of the nearest palette colour (alpha ignored).
+class TPaletteMapper {
+ public:
+  explicit TPaletteMapper(const std::vector<uint32_t>& palette);
+  uint8_t Index(uint32_t color);
+
+ private:
+  std::vector<uint32_t> palette_;
+  // Small direct-mapped cache of recent look-ups (colour -> index).
+  std::vector<uint32_t> cacheKey_;
+  std::vector<uint8_t> cacheIndex_;
+};
+
+// Expands an n-bit channel value (1 <= n <= 32) to 8 bits by repeating its bits.
+inline uint32_t ExpandTo8(uint32_t value, int bits) {
+  if (bits >= 8) return (value >> (bits - 8)) & 0xFF;
+  uint32_t out = 0;
+  int filled = 0;
+  while (filled < 8) {
+    out = (out << bits) | value;
+    filled += bits;
+  }
+  return (out >> (filled - 8)) & 0xFF;
+}
+
+inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+}  // namespace brm::picture_detail

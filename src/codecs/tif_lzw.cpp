@@ -1,0 +1,246 @@
+#include "codecs/tif_lzw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "codecs/gif_lzw.h"
+#include "codecs/lzw_hash.h"
+#include "platform/stream.h"
+
+namespace brm {
+
+namespace {
+
+constexpr int kClear = 256, kEnd = 257, kFirstFree = 258;
+constexpr int kTableSize = 4096;
+
+class TiffDecoder : public TLzwState {
+ public:
+  TiffDecoder(const uint8_t* data, size_t size, int32_t rowBytes)
+      : data_(data, data + size), rowBytes_(size_t(rowBytes > 0 ? rowBytes : 0)) {
+    prefix_.resize(kTableSize);
+    suffix_.resize(kTableSize);
+    length_.resize(kTableSize);
+    first_.resize(kTableSize);
+    for (int i = 0; i < 256; ++i) {
+      suffix_[i] = uint8_t(i);
+      first_[i] = uint8_t(i);
+      length_[i] = 1;
+    }
+    Reset();
+  }
+
+  const uint8_t* NextRow() {
+    if (error_) return nullptr;
+    // Drop the row handed out last time, keeping bytes decoded beyond it.
+    if (handedOut_) {
+      out_.erase(out_.begin(), out_.begin() + std::ptrdiff_t(std::min(rowBytes_, out_.size())));
+      handedOut_ = false;
+    }
+    while (out_.size() < rowBytes_ && !finished_) {
+      if (!Step()) {
+        error_ = true;
+        return nullptr;
+      }
+    }
+    if (out_.size() < rowBytes_) out_.resize(rowBytes_, 0);  // strip ended early
+    handedOut_ = true;
+    return out_.data();
+  }
+
+ private:
+  void Reset() {
+    next_ = kFirstFree;
+    bits_ = 9;
+    prev_ = -1;
+  }
+  int ReadCode() {
+    if (bitPos_ + uint64_t(bits_) > uint64_t(data_.size()) * 8) return -1;
+    uint32_t code = 0;
+    for (int i = 0; i < bits_; ++i, ++bitPos_)
+      code = (code << 1) | ((data_[bitPos_ >> 3] >> (7 - (bitPos_ & 7))) & 1);
+    return int(code);
+  }
+  void Emit(int code) {
+    size_t len = length_[size_t(code)];
+    size_t at = out_.size();
+    out_.resize(at + len);
+    for (size_t i = len; i-- > 0;) {
+      out_[at + i] = suffix_[size_t(code)];
+      code = prefix_[size_t(code)];
+    }
+  }
+  bool Add(int pre, uint8_t ch) {
+    if (next_ >= kTableSize) return false;  // more entries than the table holds
+    prefix_[size_t(next_)] = uint16_t(pre);
+    suffix_[size_t(next_)] = ch;
+    first_[size_t(next_)] = first_[size_t(pre)];
+    length_[size_t(next_)] = length_[size_t(pre)] + 1;
+    ++next_;
+    if (next_ == 511) bits_ = 10;
+    else if (next_ == 1023) bits_ = 11;
+    else if (next_ == 2047) bits_ = 12;
+    return true;
+  }
+  // Decodes one code; false on damaged data.
+  bool Step() {
+    int code = ReadCode();
+    if (code < 0 || code == kEnd) {
+      finished_ = true;
+      return true;
+    }
+    if (code == kClear) {
+      Reset();
+      code = ReadCode();
+      if (code < 0 || code == kEnd) {
+        finished_ = true;
+        return true;
+      }
+      if (code >= 256) return false;
+      Emit(code);
+      prev_ = code;
+      return true;
+    }
+    if (prev_ < 0) {
+      // A strip that starts without a clear code: its first code stands alone.
+      if (code >= 256) return false;
+      Emit(code);
+      prev_ = code;
+      return true;
+    }
+    if (code < next_) {
+      Emit(code);
+      if (!Add(prev_, first_[size_t(code)])) return false;
+    } else if (code == next_) {
+      if (!Add(prev_, first_[size_t(prev_)])) return false;
+      Emit(code);
+    } else {
+      return false;  // refers to an entry not yet defined
+    }
+    prev_ = code;
+    return true;
+  }
+
+  std::vector<uint8_t> data_;
+  size_t rowBytes_;
+  std::vector<uint16_t> prefix_;
+  std::vector<uint8_t> suffix_;
+  std::vector<uint16_t> length_;
+  std::vector<uint8_t> first_;
+  std::vector<uint8_t> out_;
+  uint64_t bitPos_ = 0;
+  int next_ = kFirstFree, bits_ = 9, prev_ = -1;
+  bool finished_ = false, error_ = false, handedOut_ = false;
+};
+
+class TiffEncoder : public TLzwState {
+ public:
+  explicit TiffEncoder(TStream& target) : target_(target) {}
+
+  void Encode(const uint8_t* bytes, size_t count) {
+    size_t i = 0;
+    if (ent_ < 0) {
+      if (count == 0) return;
+      ent_ = bytes[0];
+      Output(kClear);
+      i = 1;
+    }
+    for (; i < count; ++i) {
+      int c = bytes[i];
+      int slot = 0;
+      int found = table_.Find(c, ent_, slot);
+      if (found >= 0) {
+        ent_ = found;
+        continue;
+      }
+      Output(ent_);
+      const int prefix = ent_;
+      ent_ = c;
+      if (freeEnt_ <= 4093) {
+        table_.Insert(slot, c, prefix, freeEnt_++);
+      } else {
+        table_.Clear();
+        freeEnt_ = kFirstFree;
+        Output(kClear);
+        bits_ = 9;
+        maxCode_ = 511;
+      }
+    }
+  }
+
+  void Finish() {
+    if (ent_ >= 0) Output(ent_);
+    else Output(kClear);  // an empty strip is still a valid code stream
+    Output(kEnd);
+    if (accBits_ > 0) Byte(uint8_t(acc_ << (8 - accBits_)));
+    accBits_ = 0;
+    Flush();
+  }
+
+ private:
+  void Output(int code) {
+    acc_ = (acc_ << bits_) | uint32_t(code);
+    accBits_ += bits_;
+    while (accBits_ >= 8) {
+      Byte(uint8_t(acc_ >> (accBits_ - 8)));
+      accBits_ -= 8;
+    }
+    acc_ &= (1u << accBits_) - 1;
+    // Early change: the width grows when the next free code reaches the current width's largest.
+    if (freeEnt_ >= maxCode_ && bits_ < 12) {
+      ++bits_;
+      maxCode_ = bits_ == 12 ? 4095 : (1 << bits_) - 1;
+    }
+  }
+  void Byte(uint8_t b) {
+    buf_[bufLen_++] = b;
+    if (bufLen_ == 254) Flush();
+  }
+  void Flush() {
+    if (bufLen_) target_.WriteBuffer(buf_, size_t(bufLen_));
+    bufLen_ = 0;
+  }
+
+  TStream& target_;
+  TLzwHashTable table_;
+  int ent_ = -1;
+  int freeEnt_ = kFirstFree;
+  int bits_ = 9, maxCode_ = 511;
+  uint32_t acc_ = 0;
+  int accBits_ = 0;
+  uint8_t buf_[256];
+  int bufLen_ = 0;
+};
+
+}  // namespace
+
+const uint8_t* TiffLzwDecode(const uint8_t* data, size_t dataSize, int32_t rowBytes,
+                             std::unique_ptr<TLzwState>& state) {
+  if (data == nullptr) {
+    state.reset();
+    return nullptr;
+  }
+  if (!state) state = std::make_unique<TiffDecoder>(data, dataSize, rowBytes);
+  auto* decoder = dynamic_cast<TiffDecoder*>(state.get());
+  return decoder ? decoder->NextRow() : nullptr;
+}
+
+void TiffLzwEncode(const uint8_t* row, size_t count, TStream& target, std::unique_ptr<TLzwState>& state) {
+  if (row == nullptr) {
+    if (auto* encoder = dynamic_cast<TiffEncoder*>(state.get())) encoder->Finish();
+    state.reset();
+    return;
+  }
+  if (!state) state = std::make_unique<TiffEncoder>(target);
+  if (auto* encoder = dynamic_cast<TiffEncoder*>(state.get())) encoder->Encode(row, count);
+}
+
+void InstallLzwCodecs() {
+  DefaultLzwHooks.GifDecode = GifLzwDecode;
+  DefaultLzwHooks.GifEncode = GifLzwEncode;
+  DefaultLzwHooks.TiffDecode = TiffLzwDecode;
+  DefaultLzwHooks.TiffEncode = TiffLzwEncode;
+}
+
+}  // namespace brm

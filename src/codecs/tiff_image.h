@@ -1,0 +1,54 @@
+// TIFF files: every page (classic and BigTIFF, either byte order), strips and tiles, chunky and
+// planar samples, uncompressed, LZW (through the image pack's hooks), PackBits, Deflate, LZMA,
+// fax and JPEG data, and writing one or many pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codecs/lzw_hooks.h"
+#include "codecs/picture_io.h"
+
+namespace brm {
+
+// Compression codes of the TIFF tag.
+enum : uint16_t {
+  tcNone = 1, tcCcittRle = 2, tcCcittFax3 = 3, tcCcittFax4 = 4, tcLzw = 5, tcOldJpeg = 6, tcJpeg = 7,
+  tcDeflate = 8, tcPackBits = 32773, tcDeflateOld = 32946, tcLzma = 34925
+};
+
+struct TTiffPage {
+  TRawImage Image;
+  uint16_t Compression = tcNone;
+  uint16_t Photometric = 2;
+  double XResolution = 0, YResolution = 0;  // dots per ResolutionUnit
+  uint16_t ResolutionUnit = 2;              // 1 none, 2 inch, 3 centimetre
+};
+
+// Reads every page. Raises EInvalidGraphic for a damaged file or one whose compression or
+// sample layout is not supported (the message says which), EInvalidGraphic ("LZW support is
+// not installed") for LZW data when the hooks are empty.
+std::vector<TTiffPage> ReadTiff(const uint8_t* data, size_t size, const TLzwHooks& hooks = DefaultLzwHooks);
+// The first page (the per-format reader of LoadPictureStream).
+TRawImage ReadTiffStream(const uint8_t* data, size_t size);
+// Number of pages, without decoding them.
+int32_t TiffPageCount(const uint8_t* data, size_t size);
+
+struct TTiffWriteOptions {
+  uint16_t Compression = tcLzw;  // tcNone, tcLzw, tcPackBits or tcDeflate
+  // 1 (black and white), 8 (palette, up to 256 colours), 24 (RGB) or 32 (RGB with alpha).
+  int BitsPerPixel = 24;
+  std::vector<uint32_t> Palette;  // for 8 bits: the colours to map to; empty: chosen per page
+  bool Predictor = false;         // horizontal differencing for LZW and Deflate (8 bits a sample)
+  double XResolution = 72, YResolution = 72;
+  int32_t RowsPerStrip = 0;  // 0: strips of about 64 KiB
+};
+
+// One 32-bit picture per page; pages of different sizes are allowed.
+std::vector<uint8_t> EncodeTiff(const std::vector<TRawImage>& pages, const TTiffWriteOptions& options = {},
+                                const TLzwHooks& hooks = DefaultLzwHooks);
+void SaveTiffFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                  const TTiffWriteOptions& options = {});
+
+}  // namespace brm

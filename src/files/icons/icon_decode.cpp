@@ -1,0 +1,326 @@
+#include "files/icons/icon_decode.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/exceptions.h"
+#include "codecs/picture_io.h"
+
+namespace brm {
+
+bool TIconPicture::SetSize(int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) w = h = 0;
+  if (w == width_ && h == height_) return false;
+  width_ = w;
+  height_ = h;
+  pixels_.assign(size_t(w) * size_t(h), 0);
+  return true;
+}
+
+void TIconPicture::Clear(TColor32 c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+
+TColor32 TIconPicture::GetPixelS(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+void TIconPicture::SetPixelS(int32_t x, int32_t y, TColor32 c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[size_t(y) * size_t(width_) + size_t(x)] = c;
+}
+
+const std::array<TColor32, 16> StandardIconColours = {
+    Color32FromRGBA(0, 0, 0),       Color32FromRGBA(128, 0, 0),     Color32FromRGBA(0, 128, 0),
+    Color32FromRGBA(128, 128, 0),   Color32FromRGBA(0, 0, 128),     Color32FromRGBA(128, 0, 128),
+    Color32FromRGBA(0, 128, 128),   Color32FromRGBA(128, 128, 128), Color32FromRGBA(192, 192, 192),
+    Color32FromRGBA(255, 0, 0),     Color32FromRGBA(0, 255, 0),     Color32FromRGBA(255, 255, 0),
+    Color32FromRGBA(0, 0, 255),     Color32FromRGBA(255, 0, 255),   Color32FromRGBA(0, 255, 255),
+    Color32FromRGBA(255, 255, 255)};
+
+int32_t IconColourCode(int32_t bitCount) {
+  if (bitCount == 32) return 32;
+  if (bitCount < 0 || bitCount > 8) return 257;
+  return int32_t(1) << bitCount;
+}
+
+uint32_t IconTagWord(int32_t width, int32_t height, int32_t colours) {
+  return (uint32_t(width & 0xFF) << 24) | (uint32_t(height & 0xFF) << 16) | (uint32_t(colours - 1) & 0xFFFF);
+}
+
+namespace {
+
+int64_t MaskRowBytes(int64_t w) { return (w + 31) / 32 * 4; }
+
+int64_t PixelRowBytes(int32_t colours, int64_t w) {
+  switch (colours) {
+    case 2: return MaskRowBytes(w);
+    case 16: return (w + 7) / 8 * 4;
+    case 256: return (w + 3) / 4 * 4;
+    case 32: return 4 * w;
+    default: return (3 * w + 3) / 4 * 4;
+  }
+}
+
+bool HasColourTable(int32_t colours) { return colours <= 256 && colours != 32; }
+
+uint32_t DWord(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+[[noreturn]] void InvalidImage() { throw EInvalidGraphic("Invalid image"); }
+
+}  // namespace
+
+int64_t IconImageSize(int32_t width, int32_t height, int32_t colours) {
+  const int64_t mask = int64_t(height) * MaskRowBytes(width);
+  const int64_t pixels = int64_t(height) * PixelRowBytes(colours, width);
+  return 40 + (HasColourTable(colours) ? 4 * int64_t(colours) : 0) + pixels + mask;
+}
+
+TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset) {
+  TIconImageInfo info;
+  info.Offset = offset;
+  if (offset < 0 || offset >= s.Size()) throw EReadError("Stream read error");
+  s.SetPosition(offset);
+  uint8_t h[40];
+  s.ReadBuffer(h, 16);
+  if (std::equal(kPngSignature, kPngSignature + 8, h)) {
+    // A PNG image: the size is in its header chunk.
+    info.Png = true;
+    s.ReadBuffer(h + 16, 8);
+    const uint32_t w = (uint32_t(h[16]) << 24) | (uint32_t(h[17]) << 16) | (uint32_t(h[18]) << 8) | h[19];
+    const uint32_t ht = (uint32_t(h[20]) << 24) | (uint32_t(h[21]) << 16) | (uint32_t(h[22]) << 8) | h[23];
+    if (w == 0 || ht == 0 || w > uint32_t(MaxIconSide) || ht > uint32_t(MaxIconSide)) InvalidImage();
+    info.Width = int32_t(w);
+    info.Height = int32_t(ht);
+    info.Colours = 32;
+    info.End = s.Size();
+    return info;
+  }
+  s.ReadBuffer(h + 16, 24);
+  const int32_t w = int32_t(DWord(h + 4));
+  const int32_t ht = int32_t(DWord(h + 8)) / 2;
+  if (w <= 0 || ht <= 0 || w > MaxIconSide || ht > MaxIconSide) InvalidImage();
+  info.Width = w;
+  info.Height = ht;
+  info.Colours = IconColourCode(h[14]);
+  if (HasColourTable(info.Colours)) {
+    // A shorter table than the depth allows is stored when the header says so.
+    const uint32_t used = DWord(h + 32);
+    info.TableEntries = used > 0 && used < uint32_t(info.Colours) ? int32_t(used) : info.Colours;
+  }
+  info.End = offset + 40 + 4 * int64_t(info.TableEntries) + int64_t(ht) * PixelRowBytes(info.Colours, w) +
+             int64_t(ht) * MaskRowBytes(w);
+  return info;
+}
+
+namespace {
+
+void LoadColourTable(TStream& s, const TIconImageInfo& info, TIconPalette& palette) {
+  if (!HasColourTable(info.Colours)) return;
+  std::vector<uint8_t> table(size_t(info.TableEntries) * 4);
+  s.ReadBuffer(table.data(), table.size());
+  if (info.Colours > 2)
+    for (int32_t i = 0; i < info.TableEntries; ++i)
+      palette[size_t(i)] = Color32FromRGBA(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+  for (int32_t i = info.Colours > 2 ? info.TableEntries : info.Colours; i < 256; ++i) palette[size_t(i)] = clBlack32;
+  if (info.Colours == 2) std::copy(StandardIconColours.begin(), StandardIconColours.end(), palette.begin());
+}
+
+void DecodePixels(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, const TIconPalette& palette,
+                  TColor32 transparent, TPixelTarget target) {
+  const int32_t w = info.Width;
+  std::vector<uint8_t> row(size_t(PixelRowBytes(info.Colours, w)));
+  const bool record = flavour == TIconFlavour::Record;
+  for (int32_t y = info.Height - 1; y >= 0; --y) {
+    s.ReadBuffer(row.data(), row.size());
+    if (y >= target.Height) continue;
+    TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
+    const int32_t n = std::min(w, target.Width);
+    switch (info.Colours) {
+      case 2:
+        for (int32_t x = 0; x < n; ++x) line[x] = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1 ? clWhite32 : clBlack32;
+        break;
+      case 16:
+        for (int32_t x = 0; x < n; ++x) {
+          const uint8_t b = row[size_t(x >> 1)];
+          line[x] = palette[(x & 1) ? (b & 0x0F) : (b >> 4)] | 0xFF000000u;
+        }
+        break;
+      case 256:
+        for (int32_t x = 0; x < n; ++x) line[x] = palette[row[size_t(x)]] | 0xFF000000u;
+        break;
+      case 32:
+        for (int32_t x = 0; x < n; ++x) {
+          const uint8_t* p = &row[size_t(4 * x)];
+          if (p[3] != 0)
+            line[x] = Color32FromRGBA(p[2], p[1], p[0], record ? p[3] : 255);
+          else
+            line[x] = record ? SetAlpha(transparent, 0) : transparent;
+        }
+        break;
+      default:
+        for (int32_t x = 0; x < n; ++x) {
+          const uint8_t* p = &row[size_t(3 * x)];
+          line[x] = Color32FromRGBA(p[2], p[1], p[0]);
+        }
+        break;
+    }
+  }
+}
+
+void DecodeMask(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
+                TPixelTarget target) {
+  const int32_t w = info.Width;
+  std::vector<uint8_t> row(size_t(MaskRowBytes(w)));
+  for (int32_t y = info.Height - 1; y >= 0; --y) {
+    s.ReadBuffer(row.data(), row.size());
+    if (y >= target.Height) continue;
+    TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
+    const int32_t n = std::min(w, target.Width);
+    for (int32_t x = 0; x < n; ++x) {
+      const bool bit = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+      if (flavour == TIconFlavour::Thumbnail) {
+        if (bit) line[x] = transparent;
+      } else if (bit) {
+        // Opaque white under a set mask bit inverts the screen; it is kept apart by alpha 1.
+        line[x] = SetAlpha(transparent, line[x] == clWhite32 ? 1 : 0);
+      } else {
+        line[x] = SetAlpha(line[x], 255);
+      }
+    }
+  }
+}
+
+void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
+               TPixelTarget target);
+
+}  // namespace
+
+void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TIconPalette& palette,
+                     TColor32 transparent, TPixelTarget target,
+                     const std::function<void(const std::exception&)>& onError) {
+  auto report = [&](const std::exception& e) {
+    if (onError) onError(e);
+  };
+  if (info.Png) {
+    try {
+      DecodePng(s, info, flavour, transparent, target);
+    } catch (const Exception& e) {
+      report(e);
+    }
+    return;
+  }
+  try {
+    s.SetPosition(info.Offset + 40);
+    LoadColourTable(s, info, palette);
+    DecodePixels(s, info, flavour, palette, transparent, target);
+  } catch (const Exception& e) {
+    report(e);
+  }
+  if (info.Colours == 32) return;  // transparency comes from alpha alone
+  try {
+    s.SetPosition(info.Offset + 40 + 4 * int64_t(info.TableEntries) +
+                  int64_t(info.Height) * PixelRowBytes(info.Colours, info.Width));
+    DecodeMask(s, info, flavour, transparent, target);
+  } catch (const Exception& e) {
+    report(e);
+  }
+}
+
+namespace {
+
+void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
+               TPixelTarget target) {
+  // The PNG stream runs from the image's offset; its reader stops at its own end.
+  const int64_t size = s.Size() - info.Offset;
+  if (size <= 0) throw EReadError("Stream read error");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  s.SetPosition(info.Offset);
+  s.ReadBuffer(bytes.data(), bytes.size());
+  TRawImage image;
+  try {
+    image = ReadPngStream(bytes.data(), bytes.size());
+  } catch (const EInvalidGraphic&) {
+    InvalidImage();
+  }
+  const bool record = flavour == TIconFlavour::Record;
+  const int32_t w = std::min(image.Width, target.Width), h = std::min(image.Height, target.Height);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* src = &image.Pixels[size_t(y) * size_t(image.Width)];
+    TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor32 p = src[x];
+      if (AlphaComponent(p) != 0)
+        line[x] = record ? p : SetAlpha(p, 255);
+      else
+        line[x] = record ? SetAlpha(transparent, 0) : transparent;
+    }
+  }
+}
+
+}  // namespace
+
+TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor32 bkColor,
+                                       TIconPalette& programPalette,
+                                       const std::function<void(const std::exception&)>& onError) {
+  TIconThumbnailStrip strip;
+  auto report = [&](const std::exception& e) {
+    if (onError) onError(e);
+  };
+  try {
+    s.SetPosition(0);
+    s.ReadU16();  // reserved
+    s.ReadU16();  // type: icon or cursor
+    const uint16_t count = s.ReadU16();
+    if (count == 0) InvalidImage();
+    const int64_t size = s.Size();
+    int32_t x = 10, y = 10;
+    int64_t decoded = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+      // Each image is read from its own directory entry, which must lie inside the file.
+      const int64_t entry = 6 + 16 * int64_t(i);
+      if (entry + 16 > size) InvalidImage();
+      s.SetPosition(entry + 12);
+      const int64_t offset = s.ReadU32();
+      const TIconImageInfo info = ReadIconImageHeader(s, offset);
+      decoded += int64_t(info.Width) * info.Height;
+      if (decoded > MaxDecodedPixels) InvalidImage();
+      TIconThumbnail t;
+      t.Picture.SetSize(info.Width, info.Height);
+      t.Picture.Clear(bkColor);
+      t.Tag = IconTagWord(info.Width, info.Height, info.Colours);
+      t.Stretch = info.Width > 32 || info.Height > 32;
+      t.Left = x;
+      t.Top = y;
+      DecodeIconImage(s, info, TIconFlavour::Thumbnail, programPalette, bkColor, PixelsOf(t.Picture), onError);
+      if (strip.Thumbnails.empty()) strip.FirstIconTag = t.Tag;
+      strip.Thumbnails.push_back(std::move(t));
+      x += 40;
+      if (x >= previewWidth - 50) {
+        x = 10;
+        y += 40;
+      }
+    }
+  } catch (const Exception& e) {
+    report(e);
+  }
+  return strip;
+}
+
+TIconThumbnailStrip ReadIconThumbnails(const std::string& fileName, int32_t previewWidth, TColor32 bkColor,
+                                       TIconPalette& programPalette,
+                                       const std::function<void(const std::exception&)>& onError) {
+  std::unique_ptr<TFileStream> f;
+  try {
+    f = std::make_unique<TFileStream>(fileName, fmOpenRead);
+  } catch (const Exception& e) {
+    if (onError) onError(e);
+    return {};
+  }
+  return ReadIconThumbnails(*f, previewWidth, bkColor, programPalette, onError);
+}
+
+}  // namespace brm

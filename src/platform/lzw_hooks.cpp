@@ -1,7 +1,0 @@
-#include "platform/lzw_hooks.h"
-
-namespace brm {
-
-TLzwHooks DefaultLzwHooks;
-
-}  // namespace brm

@@ -1,0 +1,29 @@
+#include "raster/filters.h"
+
+#include <algorithm>
+
+namespace brm {
+
+void IntensityToAlpha(TBitmap32& dst, const TBitmap32& src) {
+  const int32_t w = std::min(dst.Width(), src.Width()), h = std::min(dst.Height(), src.Height());
+  for (int32_t y = 0; y < h; ++y) {
+    TColor32* d = dst.ScanLine(y);
+    const TColor32* s = src.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) d[x] = (d[x] & 0x00FFFFFFu) | (TColor32(Intensity(s[x])) << 24);
+  }
+}
+
+void ColorToGrayscale(TBitmap32& dst, const TBitmap32& src, bool preserveAlpha) {
+  if (&dst != &src) dst.SetSize(src.Width(), src.Height());
+  const int32_t w = src.Width(), h = src.Height();
+  for (int32_t y = 0; y < h; ++y) {
+    TColor32* d = dst.ScanLine(y);
+    const TColor32* s = src.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor32 c = s[x];
+      d[x] = Gray32(uint8_t(Intensity(c)), preserveAlpha ? uint8_t(c >> 24) : 255);
+    }
+  }
+}
+
+}  // namespace brm

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "common/outside_tools.h"
+#include "codecs/tif_lzw.h"
+#include "platform/exceptions.h"
+#include "codecs/gif_image.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadFile(const fs::path& p) { return testing_tools::ReadFileBytes(p); }
+
+// ImageMagick's reading of the first frame, composed on its page, as RGBA bytes; empty when
+// ImageMagick refuses the file.
+std::vector<uint8_t> MagickFirstFrame(const fs::path& file, int& w, int& h) {
+  return testing_tools::MagickRgba(file.string(), 0, &w, &h, "-background none -coalesce -flatten");
+}
+
+class GifFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallLzwCodecs(); }
+};
+
+TEST_F(GifFiles, RealFilesReadLikeImageMagickOrRaise) {
+  // Two files ImageMagick reads are refused on purpose: one uses a minimum code size of 11 (the
+  // codec takes 2 to 9), the other lets the code table fill and goes on without a clear code.
+  const std::set<std::string> refusedOnPurpose = {"issue_2811.gif", "iss634.gif"};
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(BRM_TESTDATA) / "images/gif")) {
+    if (refusedOnPurpose.count(entry.path().filename().string())) {
+      auto bytes = ReadFile(entry.path());
+      EXPECT_THROW(ReadGifStream(bytes.data(), bytes.size()), EInvalidGraphic) << entry.path().filename();
+      continue;
+    }
+    auto bytes = ReadFile(entry.path());
+    int w = 0, h = 0;
+    auto ref = MagickFirstFrame(entry.path(), w, h);
+    TRawImage img;
+    try {
+      img = ReadGifStream(bytes.data(), bytes.size());
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_TRUE(ref.empty()) << entry.path().filename() << ": we refuse (" << e.what()
+                               << ") what ImageMagick reads";
+      continue;
+    }
+    if (ref.empty()) continue;  // ImageMagick refuses it; reading it is our own choice
+    ASSERT_EQ(ref.size(), size_t(img.Width) * size_t(img.Height) * 4) << entry.path().filename();
+    int mismatches = 0;
+    for (size_t i = 0; i < img.Pixels.size(); ++i) {
+      uint32_t p = img.Pixels[i];
+      uint8_t a = uint8_t(p >> 24);
+      const uint8_t* r = &ref[i * 4];
+      bool same = a == r[3] && (a == 0 || (uint8_t(p >> 16) == r[0] && uint8_t(p >> 8) == r[1] && uint8_t(p) == r[2]));
+      if (!same) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << entry.path().filename();
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+TEST_F(GifFiles, DamagedFilesRaise) {
+  for (const char* name : {"decompression_bomb.gif", "zero_width.gif"}) {
+    auto bytes = ReadFile(fs::path(BRM_TESTDATA) / "images/gif" / name);
+    EXPECT_THROW(ReadGifStream(bytes.data(), bytes.size()), EInvalidGraphic) << name;
+  }
+  std::vector<uint8_t> junk = {'G', 'I', 'F', '8', '9', 'a', 1, 0};
+  EXPECT_THROW(ReadGifStream(junk.data(), junk.size()), EInvalidGraphic);
+  junk = {'P', 'N', 'G'};
+  EXPECT_THROW(ReadGifStream(junk.data(), junk.size()), EInvalidGraphic);
+}
+
+TEST_F(GifFiles, NothingIsReadWithoutTheCodecs) {
+  auto bytes = ReadFile(fs::path(BRM_TESTDATA) / "images/gif/star.gif");
+  TLzwHooks none;
+  EXPECT_THROW(ReadGif(bytes.data(), bytes.size(), none), EInvalidGraphic);
+}
+
+std::vector<uint32_t> Picture(int w, int h, int colours, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::vector<uint32_t> pal(static_cast<size_t>(colours));
+  for (auto& c : pal) c = 0xFF000000u | (gen() & 0xFFFFFFu);
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[size_t(y * w + x)] = pal[size_t((x / 3 + y * 7 + int(gen() % 2)) % colours)];
+  return px;
+}
+
+TEST_F(GifFiles, WrittenFilesReadBackAndAreReadByOutsideTools) {
+  struct Case { int w, h, colours, bpp; bool interlaced, transparent; };
+  const Case cases[] = {{37, 21, 2, 1, false, false}, {64, 48, 16, 4, true, false}, {200, 120, 200, 8, false, true},
+                        {1, 1, 1, 8, false, false}};
+  unsigned seed = 11;
+  for (const Case& c : cases) {
+    auto px = Picture(c.w, c.h, c.colours, seed++);
+    TGifWriteOptions o;
+    o.BitsPerPixel = c.bpp;
+    o.Interlaced = c.interlaced;
+    o.Transparent = c.transparent;
+    o.TransparentColor = px[0];
+    auto bytes = EncodeGifImage(px.data(), c.w, c.h, o);
+    TRawImage back = ReadGifStream(bytes.data(), bytes.size());
+    ASSERT_EQ(back.Width, c.w);
+    for (size_t i = 0; i < px.size(); ++i) {
+      uint32_t expected = (c.transparent && (px[i] & 0xFFFFFF) == (px[0] & 0xFFFFFF)) ? 0u : px[i];
+      if (expected == 0) ASSERT_EQ(back.Pixels[i] >> 24, 0u) << i;
+      else ASSERT_EQ(back.Pixels[i], expected) << i;
+    }
+    // giflib's own tool decodes it, and ImageMagick reads the same pixels.
+    fs::path file = fs::temp_directory_path() / ("brm_gif_" + std::to_string(getpid()) + ".gif");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(std::system(("giftext '" + file.string() + "' >/dev/null 2>&1").c_str()), 0);
+    std::string rgb = file.string() + ".rgb";
+    ASSERT_EQ(std::system(("gif2rgb -1 -o '" + rgb + "' '" + file.string() + "' 2>/dev/null").c_str()), 0);
+    auto giflibPixels = ReadFile(rgb);
+    ASSERT_EQ(giflibPixels.size(), px.size() * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+      if (c.transparent && (px[i] & 0xFFFFFF) == (px[0] & 0xFFFFFF)) continue;
+      uint32_t got = 0xFF000000u | uint32_t(giflibPixels[i * 3]) << 16 | uint32_t(giflibPixels[i * 3 + 1]) << 8 |
+                     giflibPixels[i * 3 + 2];
+      ASSERT_EQ(got, px[i]) << "giflib pixel " << i;
+    }
+    int w = 0, h = 0;
+    auto ref = MagickFirstFrame(file, w, h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(ref.size(), px.size() * 4);
+    fs::remove(file);
+    fs::remove(rgb);
+  }
+}
+
+TEST_F(GifFiles, AnimationsKeepFramesDelaysLoopAndDisposal) {
+  TGifFile gif;
+  gif.ScreenWidth = 4;
+  gif.ScreenHeight = 2;
+  gif.GlobalPalette = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  gif.LoopCount = 0;
+  TGifFrame a;
+  a.Width = 4;
+  a.Height = 2;
+  a.Indexes = {0, 0, 0, 0, 1, 1, 1, 1};
+  a.Palette = gif.GlobalPalette;
+  a.DelayCs = 50;
+  a.Disposal = gdBackground;
+  TGifFrame b;
+  b.Left = 1;
+  b.Top = 1;
+  b.Width = 2;
+  b.Height = 1;
+  b.Indexes = {2, 3};
+  b.Palette = gif.GlobalPalette;
+  b.TransparentIndex = 3;
+  b.DelayCs = 20;
+  gif.Frames = {a, b};
+  auto bytes = EncodeGif(gif);
+  TGifFile back = ReadGif(bytes.data(), bytes.size());
+  EXPECT_EQ(back.LoopCount, 0);
+  ASSERT_EQ(back.Frames.size(), 2u);
+  EXPECT_EQ(back.Frames[0].DelayCs, 50);
+  EXPECT_EQ(back.Frames[0].Disposal, gdBackground);
+  EXPECT_EQ(back.Frames[1].TransparentIndex, 3);
+  auto frames = ComposeGifFrames(back);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].Pixels[4], 0xFF00FF00u);
+  // Frame 1 was cleared to transparent; frame 2 paints blue at (1,1) and leaves (2,1) transparent.
+  EXPECT_EQ(frames[1].Pixels[5], 0xFF0000FFu);
+  EXPECT_EQ(frames[1].Pixels[6] >> 24, 0u);
+  EXPECT_EQ(frames[1].Pixels[0] >> 24, 0u);
+
+  // ImageMagick sees two frames with the delays.
+  fs::path file = fs::temp_directory_path() / ("brm_anim_" + std::to_string(getpid()) + ".gif");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  EXPECT_EQ(testing_tools::RunTool("identify -format '%T,' '" + file.string() + "'"), "50,20,");
+  fs::remove(file);
+}
+
+
+// Palette indexes of a test picture: noise (fills the code table many times over) or runs.
+std::vector<uint8_t> IndexPicture(int w, int h, int colours, unsigned seed, bool runs) {
+  std::mt19937 gen(seed);
+  std::vector<uint8_t> v(size_t(w) * size_t(h));
+  uint8_t cur = 0;
+  for (auto& p : v) {
+    if (!runs || gen() % 13 == 0) cur = uint8_t(gen() % unsigned(colours));
+    p = cur;
+  }
+  return v;
+}
+
+std::vector<uint32_t> RandomPalette(int colours, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::vector<uint32_t> pal;
+  std::set<uint32_t> used;
+  while (int(pal.size()) < colours) {
+    uint32_t c = 0xFF000000u | (gen() & 0xFFFFFFu);
+    if (used.insert(c).second) pal.push_back(c);
+  }
+  return pal;
+}
+
+struct OutsideCase {
+  int w, h, colours;
+  bool interlaced, runs;
+};
+const OutsideCase kOutsideCases[] = {{37, 21, 2, false, false}, {64, 48, 16, true, false},
+                                     {300, 200, 256, false, false}, {300, 200, 256, true, true},
+                                     {1, 1, 2, false, false},    {129, 77, 100, true, false}};
+
+// giflib's own encoder (its gifbuild tool, fed a description of the picture in its text form)
+// writes the LZW data; we read the same indexes and colours back.
+TEST_F(GifFiles, GifsWrittenByGiflibReadIdentically) {
+  const fs::path dir = fs::temp_directory_path() / ("brm_gifbuild_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  unsigned seed = 21;
+  for (const OutsideCase& c : kOutsideCases) {
+    auto idx = IndexPicture(c.w, c.h, c.colours, seed, c.runs);
+    auto pal = RandomPalette(c.colours, seed++);
+    int mapSize = 2;  // the colour map holds a power of two entries
+    while (mapSize < c.colours) mapSize *= 2;
+    std::string text = "screen width " + std::to_string(c.w) + "\nscreen height " + std::to_string(c.h) +
+                       "\nscreen colors " + std::to_string(mapSize) +
+                       "\nscreen background 0\npixel aspect byte 0\n\nscreen map\n\tsort flag off\n";
+    char line[64];
+    for (uint32_t col : pal) {
+      std::snprintf(line, sizeof line, "\trgb %03u %03u %03u\n", (col >> 16) & 255, (col >> 8) & 255, col & 255);
+      text += line;
+    }
+    for (int i = c.colours; i < mapSize; ++i) text += "\trgb 000 000 000\n";
+    text += "end\n\nimage # 1\nimage left 0\nimage top 0\n";
+    if (c.interlaced) text += "image interlaced\n";
+    text += "image bits " + std::to_string(c.w) + " by " + std::to_string(c.h) + " hex\n";
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        std::snprintf(line, sizeof line, "%02x", idx[size_t(y * c.w + x)]);
+        text += line;
+      }
+      text += "\n";
+    }
+    const fs::path txt = dir / "pic.txt", gif = dir / "pic.gif";
+    std::ofstream(txt) << text;
+    ASSERT_EQ(std::system(("gifbuild '" + txt.string() + "' >'" + gif.string() + "' 2>/dev/null").c_str()), 0);
+    auto bytes = ReadFile(gif);
+    TGifFile read = ReadGif(bytes.data(), bytes.size());
+    ASSERT_EQ(read.Frames.size(), 1u) << c.w << "x" << c.h;
+    const TGifFrame& f = read.Frames[0];
+    ASSERT_EQ(f.Width, c.w);
+    ASSERT_EQ(f.Height, c.h);
+    EXPECT_EQ(f.Interlaced, c.interlaced);
+    EXPECT_TRUE(f.Indexes == idx) << c.w << "x" << c.h << " colours " << c.colours
+                                  << (c.interlaced ? " interlaced" : "");
+    ASSERT_GE(f.Palette.size(), pal.size());
+    EXPECT_TRUE(std::equal(pal.begin(), pal.end(), f.Palette.begin()));
+  }
+  fs::remove_all(dir);
+}
+
+// ImageMagick's own GIF writer codes a true-colour picture of at most 256 colours; we read
+// the same colours as the picture had, and as ImageMagick reads back.
+TEST_F(GifFiles, GifsWrittenByImageMagickReadIdentically) {
+  const fs::path dir = fs::temp_directory_path() / ("brm_gifmagick_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  unsigned seed = 41;
+  for (const OutsideCase& c : kOutsideCases) {
+    auto idx = IndexPicture(c.w, c.h, c.colours, seed, c.runs);
+    auto pal = RandomPalette(c.colours, seed++);
+    std::vector<uint8_t> rgb;
+    std::vector<uint32_t> px;
+    for (uint8_t i : idx) {
+      uint32_t col = pal[i];
+      px.push_back(col);
+      rgb.insert(rgb.end(), {uint8_t(col >> 16), uint8_t(col >> 8), uint8_t(col)});
+    }
+    const fs::path raw = dir / "pic.rgb", gif = dir / "pic.gif";
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    std::string cmd = "convert -size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " -depth 8 rgb:'" +
+                      raw.string() + "'" + (c.interlaced ? " -interlace GIF" : "") + " '" + gif.string() +
+                      "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto bytes = ReadFile(gif);
+    TGifFile read = ReadGif(bytes.data(), bytes.size());
+    ASSERT_EQ(read.Frames.size(), 1u);
+    EXPECT_EQ(read.Frames[0].Interlaced, c.interlaced);
+    TRawImage img = ReadGifStream(bytes.data(), bytes.size());
+    ASSERT_EQ(img.Width, c.w);
+    ASSERT_EQ(img.Height, c.h);
+    EXPECT_TRUE(img.Pixels == px) << c.w << "x" << c.h << " colours " << c.colours
+                                  << (c.interlaced ? " interlaced" : "");
+    int w = 0, h = 0;
+    auto ref = MagickFirstFrame(gif, w, h);
+    ASSERT_EQ(ref.size(), px.size() * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+      ASSERT_EQ(0xFF000000u | uint32_t(ref[i * 4]) << 16 | uint32_t(ref[i * 4 + 1]) << 8 | ref[i * 4 + 2], px[i]) << i;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brm

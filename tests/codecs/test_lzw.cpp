@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "codecs/gif_lzw.h"
+#include "codecs/tif_lzw.h"
+#include "platform/stream.h"
+
+namespace brm {
+namespace {
+
+std::vector<uint8_t> Picture(int w, int h, int bpp, unsigned seed, bool runs) {
+  std::mt19937 gen(seed);
+  std::vector<uint8_t> v(size_t(w) * size_t(h));
+  uint8_t cur = 0;
+  for (auto& p : v) {
+    if (!runs || gen() % 9 == 0) cur = uint8_t(gen() % (1u << bpp));
+    p = cur;
+  }
+  return v;
+}
+
+std::vector<uint8_t> GifRoundTrip(const std::vector<uint8_t>& pic, int w, int h, int bpp, bool interlaced,
+                                  int64_t* endPos = nullptr) {
+  TMemoryStream s;
+  GifLzwEncode(s, h, w, interlaced, pic.data(), bpp);
+  s.Write("\x3B", 1);  // something after the image, as a file would have
+  s.SetPosition(0);
+  std::vector<uint8_t> out(pic.size(), 0xEE);
+  GifLzwDecode(s, h, w, out.data(), interlaced);
+  if (endPos) *endPos = s.Position();
+  return out;
+}
+
+TEST(GifLzw, RoundTripsAcrossDepthsSizesAndInterlace) {
+  struct Case { int w, h, bpp; bool interlaced, runs; };
+  const Case cases[] = {{1, 1, 1, false, false},   {7, 3, 1, false, false},   {64, 64, 2, false, true},
+                        {33, 17, 4, true, false},  {300, 200, 8, false, false}, {300, 200, 8, true, true},
+                        {1000, 600, 8, false, true}, {5, 10, 3, true, false},   {640, 480, 5, false, false}};
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    auto pic = Picture(c.w, c.h, c.bpp, seed++, c.runs);
+    int64_t end = 0;
+    EXPECT_EQ(GifRoundTrip(pic, c.w, c.h, c.bpp, c.interlaced, &end), pic)
+        << c.w << "x" << c.h << " bpp " << c.bpp << (c.interlaced ? " interlaced" : "");
+    EXPECT_GT(end, 0);
+  }
+}
+
+TEST(GifLzw, OneBitImagesUseCodeSizeTwo) {
+  std::vector<uint8_t> pic = {0, 1, 1, 0};
+  TMemoryStream s;
+  GifLzwEncode(s, 2, 2, false, pic.data(), 1);
+  EXPECT_EQ(s.Bytes()[0], 2);
+  EXPECT_EQ(s.Bytes().back(), 0);  // block terminator
+}
+
+TEST(GifLzw, InterlacedRowsAreStoredInPassOrder) {
+  const int w = 4, h = 10;
+  std::vector<uint8_t> pic(size_t(w * h));
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x) pic[size_t(r * w + x)] = uint8_t(r);
+  TMemoryStream s;
+  GifLzwEncode(s, h, w, true, pic.data(), 4);
+  // Read the stored rows straight: they come in the order the interlaced image was written.
+  s.SetPosition(0);
+  std::vector<uint8_t> stored(pic.size());
+  GifLzwDecode(s, h, w, stored.data(), false);
+  const int expected[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  for (int r = 0; r < h; ++r) EXPECT_EQ(stored[size_t(r * w)], expected[r]) << "stored row " << r;
+  int32_t order[10];
+  GifInterlaceOrder(10, order);
+  EXPECT_EQ(std::vector<int32_t>(order, order + 10), std::vector<int32_t>(expected, expected + 10));
+}
+
+// Packs codes least significant bit first into GIF sub-blocks, with the widths the decoder uses.
+std::vector<uint8_t> GifStream(int minSize, const std::vector<std::pair<int, int>>& codesAndWidths) {
+  std::vector<uint8_t> bytes;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : codesAndWidths) {
+    acc |= uint32_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits) bytes.push_back(uint8_t(acc));
+  std::vector<uint8_t> out = {uint8_t(minSize)};
+  for (size_t i = 0; i < bytes.size(); i += 255) {
+    size_t n = std::min<size_t>(255, bytes.size() - i);
+    out.push_back(uint8_t(n));
+    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(i), bytes.begin() + std::ptrdiff_t(i + n));
+  }
+  out.push_back(0);
+  return out;
+}
+
+TEST(GifLzw, RefusesBadStreamsWithPositionUnchanged) {
+  uint8_t out[64] = {};
+  for (uint8_t badSize : {0, 1, 10, 12}) {
+    TMemoryStream s({0x11, 0x22, badSize, 2, 0x44, 0x01, 0});
+    s.SetPosition(2);
+    GifLzwDecode(s, 4, 4, out, false);
+    EXPECT_EQ(s.Position(), 2) << int(badSize);
+  }
+  // A code beyond the next free slot.
+  {
+    TMemoryStream s(GifStream(2, {{4, 3}, {1, 3}, {7, 3}, {5, 3}}));
+    GifLzwDecode(s, 4, 4, out, false);
+    EXPECT_EQ(s.Position(), 0);
+  }
+  // An end code straight after a clear.
+  {
+    TMemoryStream s(GifStream(2, {{4, 3}, {5, 3}}));
+    GifLzwDecode(s, 4, 4, out, false);
+    EXPECT_EQ(s.Position(), 0);
+  }
+  // A table that fills and goes on without a clear code.
+  {
+    std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}};
+    int next = 6, width = 3;
+    while (next < 4096) {
+      codes.push_back({0, width});
+      ++next;
+      if (next == (1 << width) && width < 12) ++width;
+    }
+    std::vector<std::pair<int, int>> good = codes, bad = codes;
+    good.push_back({4, 12});
+    good.push_back({1, 3});
+    good.push_back({5, 3});
+    bad.push_back({1, 12});
+    bad.push_back({5, 12});
+    std::vector<uint8_t> big(1 << 24);
+    TMemoryStream ok(GifStream(2, good));
+    GifLzwDecode(ok, 4096, 4096, big.data(), false);
+    EXPECT_GT(ok.Position(), 0);
+    TMemoryStream rejected(GifStream(2, bad));
+    GifLzwDecode(rejected, 4096, 4096, big.data(), false);
+    EXPECT_EQ(rejected.Position(), 0);
+  }
+}
+
+// The first code of the data, or the first after a clear code, stands alone: it makes no entry.
+TEST(GifLzw, FirstCodeRules) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<uint8_t> pixels;
+  };
+  const Case cases[] = {
+      // 1, 2 (entry 6 = "12"), 6 (entry 7 = "21", width grows to 4), end.
+      {"no clear code at the start", {{1, 3}, {2, 3}, {6, 3}, {5, 4}}, {1, 2, 1, 2}},
+      {"clear codes in a row are skipped", {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {2, 3}, {5, 3}}, {3, 2}},
+      {"a first code that is no slot yet is taken as 0", {{4, 3}, {7, 3}, {1, 3}, {5, 3}}, {0, 1}},
+      {"a clear code in the middle starts a new table", {{4, 3}, {1, 3}, {1, 3}, {4, 3}, {6, 3}, {2, 3}, {5, 3}},
+       {1, 1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream s(GifStream(2, c.codes));
+    std::vector<uint8_t> out(c.pixels.size(), 0xEE);
+    GifLzwDecode(s, 1, int32_t(out.size()), out.data(), false);
+    EXPECT_EQ(s.Position(), int64_t(s.Bytes().size())) << c.what;
+    EXPECT_EQ(out, c.pixels) << c.what;
+  }
+}
+
+// A table that has just filled may be followed by the end code: the image is complete, and
+// only further data would need a clear code first.
+TEST(GifLzw, EndCodeRightAfterTheTableFills) {
+  // Hand-made: codes that fill the table, then the end code at 12 bits.
+  std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}};
+  int next = 6, width = 3;
+  while (next < 4096) {
+    codes.push_back({0, width});
+    ++next;
+    if (next == (1 << width) && width < 12) ++width;
+  }
+  codes.push_back({5, 12});
+  std::vector<uint8_t> big(1 << 24, 0xEE);
+  TMemoryStream hand(GifStream(2, codes));
+  GifLzwDecode(hand, 4096, 4096, big.data(), false);
+  EXPECT_EQ(hand.Position(), int64_t(hand.Bytes().size()));
+
+  // Our own encoder: a run of zeros makes one entry per code, each string one pixel longer, so
+  // the table fills after 4090 codes of 1 to 4090 pixels; the image then ends with one more
+  // string (905 pixels) and the end code.
+  const int w = 1000, h = 8367;  // 4090 * 4091 / 2 + 905 pixels
+  std::vector<uint8_t> zeros(size_t(w) * size_t(h), 0);
+  TMemoryStream s;
+  GifLzwEncode(s, h, w, false, zeros.data(), 2);
+  s.SetPosition(0);
+  std::vector<uint8_t> out(zeros.size(), 0xEE);
+  GifLzwDecode(s, h, w, out.data(), false);
+  EXPECT_EQ(s.Position(), int64_t(s.Bytes().size()));
+  EXPECT_TRUE(out == zeros);
+}
+
+TEST(GifLzw, PixelsPastTheLastRowAreDroppedAndEmptyDataLeavesTheStreamAfterIt) {
+  // Encode 4x4, decode as 4x2: no write outside the smaller buffer (the sanitizer watches).
+  auto pic = Picture(4, 4, 2, 9, false);
+  TMemoryStream s;
+  GifLzwEncode(s, 4, 4, false, pic.data(), 2);
+  s.SetPosition(0);
+  std::vector<uint8_t> small(8);
+  GifLzwDecode(s, 2, 4, small.data(), false);
+  EXPECT_EQ(small, std::vector<uint8_t>(pic.begin(), pic.begin() + 8));
+
+  TMemoryStream empty({2, 0});
+  GifLzwDecode(empty, 1, 1, small.data(), false);
+  EXPECT_EQ(empty.Position(), 2);
+}
+
+std::vector<std::vector<uint8_t>> TiffRoundTrip(const std::vector<std::vector<uint8_t>>& rows) {
+  TMemoryStream s;
+  std::unique_ptr<TLzwState> enc;
+  for (const auto& r : rows) TiffLzwEncode(r.data(), r.size(), s, enc);
+  TiffLzwEncode(nullptr, 0, s, enc);
+  EXPECT_FALSE(enc);
+  std::unique_ptr<TLzwState> dec;
+  std::vector<std::vector<uint8_t>> out;
+  for (const auto& r : rows) {
+    const uint8_t* p = TiffLzwDecode(s.Memory(), s.Bytes().size(), int32_t(r.size()), dec);
+    if (!p) break;
+    out.emplace_back(p, p + r.size());
+  }
+  TiffLzwDecode(nullptr, 0, 0, dec);
+  EXPECT_FALSE(dec);
+  return out;
+}
+
+TEST(TiffLzw, RoundTripsRowsOfManyKinds) {
+  std::mt19937 gen(3);
+  for (int rowBytes : {1, 3, 100, 3000}) {
+    for (bool runs : {false, true}) {
+      std::vector<std::vector<uint8_t>> rows(60, std::vector<uint8_t>(size_t(rowBytes)));
+      uint8_t cur = 0;
+      for (auto& r : rows)
+        for (auto& b : r) {
+          if (!runs || gen() % 50 == 0) cur = uint8_t(gen());
+          b = cur;
+        }
+      EXPECT_EQ(TiffRoundTrip(rows), rows) << rowBytes << (runs ? " runs" : " noise");
+    }
+  }
+  // One long run: strings longer than a row spill into the next rows.
+  std::vector<std::vector<uint8_t>> flat(200, std::vector<uint8_t>(7, 0x5A));
+  EXPECT_EQ(TiffRoundTrip(flat), flat);
+}
+
+// Packs codes most significant bit first with TIFF's early change.
+std::vector<uint8_t> TiffStream(const std::vector<std::pair<int, int>>& codesAndWidths) {
+  std::vector<uint8_t> bytes;
+  uint64_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : codesAndWidths) {
+    acc = (acc << width) | uint64_t(code);
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(acc >> (bits - 8)));
+      bits -= 8;
+    }
+  }
+  if (bits) bytes.push_back(uint8_t(acc << (8 - bits)));
+  return bytes;
+}
+
+TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
+  // 'A', 'B', then 258 = "AB", end: no clear code at the start.
+  auto strip = TiffStream({{'A', 9}, {'B', 9}, {258, 9}, {257, 9}});
+  std::unique_ptr<TLzwState> dec;
+  const uint8_t* row = TiffLzwDecode(strip.data(), strip.size(), 4, dec);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 4), "ABAB");
+  TiffLzwDecode(nullptr, 0, 0, dec);
+
+  // A code that refers to an entry not yet defined.
+  auto bad = TiffStream({{256, 9}, {'A', 9}, {300, 9}, {257, 9}});
+  const uint8_t* none = TiffLzwDecode(bad.data(), bad.size(), 2, dec);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(TiffLzwDecode(bad.data(), bad.size(), 2, dec), nullptr);  // the error state stays
+  TiffLzwDecode(nullptr, 0, 0, dec);
+
+  // A row that ends inside a long string keeps the rest for the next row.
+  auto longString = TiffStream({{256, 9}, {'x', 9}, {258, 9}, {259, 9}, {257, 9}});  // x, xx, xxx
+  const uint8_t* r1 = TiffLzwDecode(longString.data(), longString.size(), 4, dec);
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r1), 4), "xxxx");
+  const uint8_t* r2 = TiffLzwDecode(longString.data(), longString.size(), 4, dec);
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r2), 2), "xx");
+  EXPECT_EQ(r2[2], 0);  // the strip ended: the rest of the row is zero
+  TiffLzwDecode(nullptr, 0, 0, dec);
+}
+
+// A whole strip of our encoder with its leading clear code cut off still decodes to the same
+// bytes: the first code makes no entry, so the table stays in step through every width change
+// and table clear.
+TEST(TiffLzw, LongStripWithoutLeadingClearCode) {
+  std::mt19937 gen(8);
+  std::vector<uint8_t> data(60000);
+  uint8_t cur = 0;
+  for (auto& b : data) {
+    if (gen() % 5 == 0) cur = uint8_t(gen() % 7);
+    b = cur;
+  }
+  TMemoryStream s;
+  std::unique_ptr<TLzwState> enc;
+  TiffLzwEncode(data.data(), data.size(), s, enc);
+  TiffLzwEncode(nullptr, 0, s, enc);
+  const auto& full = s.Bytes();
+  ASSERT_EQ((full[0] << 1) | (full[1] >> 7), 256);  // it starts with a 9-bit clear code
+  std::vector<uint8_t> cut;  // the same bits from bit 9 on
+  for (size_t i = 1; i + 1 < full.size(); ++i) cut.push_back(uint8_t((full[i] << 1) | (full[i + 1] >> 7)));
+  cut.push_back(uint8_t(full.back() << 1));
+  std::unique_ptr<TLzwState> dec;
+  const uint8_t* row = TiffLzwDecode(cut.data(), cut.size(), int32_t(data.size()), dec);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), row));
+  TiffLzwDecode(nullptr, 0, 0, dec);
+}
+
+// The table holds entries up to 4095: once it is full only a clear code or the end code may
+// follow; any other code is an error.
+TEST(TiffLzw, FullTable) {
+  // A clear code, then 3839 codes 'A': the first stands alone, each later one adds an entry, so
+  // entries 258 to 4095 fill the table (widths grow at 511, 1023 and 2047).
+  std::vector<std::pair<int, int>> codes = {{256, 9}};
+  int next = 258;
+  auto width = [&] { return next >= 2047 ? 12 : next >= 1023 ? 11 : next >= 511 ? 10 : 9; };
+  codes.push_back({'A', 9});
+  for (int i = 1; i < 3839; ++i) {
+    codes.push_back({'A', width()});
+    ++next;
+  }
+  ASSERT_EQ(next, 4096);
+  struct Case {
+    int code;
+    bool secondRow;
+  };
+  for (Case c : {Case{'A', false}, Case{257, true}, Case{256, true}}) {
+    auto all = codes;
+    all.push_back({c.code, 12});
+    if (c.code == 256) all.push_back({'B', 9});
+    auto strip = TiffStream(all);
+    std::unique_ptr<TLzwState> dec;
+    const uint8_t* row = TiffLzwDecode(strip.data(), strip.size(), 3839, dec);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 3839), std::string(3839, 'A'));
+    const uint8_t* second = TiffLzwDecode(strip.data(), strip.size(), 1, dec);
+    EXPECT_EQ(second != nullptr, c.secondRow) << c.code;
+    if (second && c.code == 256) EXPECT_EQ(second[0], 'B');
+    TiffLzwDecode(nullptr, 0, 0, dec);
+  }
+}
+
+// Sub-blocks of the GIF encoder hold 254 bytes each, the last one fewer.
+TEST(GifLzw, SubBlocksOf254Bytes) {
+  auto pic = Picture(300, 200, 8, 17, false);
+  TMemoryStream s;
+  GifLzwEncode(s, 200, 300, false, pic.data(), 8);
+  const auto& b = s.Bytes();
+  size_t at = 1, blocks = 0;
+  while (at < b.size() && b[at] != 0) {
+    size_t len = b[at];
+    at += 1 + len;
+    ++blocks;
+    if (at < b.size() && b[at] != 0) EXPECT_EQ(len, 254u) << "block " << blocks;
+    else EXPECT_LE(len, 254u);
+  }
+  EXPECT_GT(blocks, 100u);
+  EXPECT_EQ(at + 1, b.size());  // the terminator ends the data
+}
+
+}  // namespace
+}  // namespace brm

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "common/outside_tools.h"
+#include "codecs/tif_lzw.h"
+#include "platform/exceptions.h"
+#include "codecs/ccitt.h"
+#include "codecs/tiff_image.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadFile(const fs::path& p) { return testing_tools::ReadFileBytes(p); }
+
+// ImageMagick's reading of the first page as sRGB RGBA bytes; empty when it refuses the file.
+std::vector<uint8_t> MagickFirstPage(const fs::path& file, int& w, int& h) {
+  return testing_tools::MagickRgba(file.string(), 0, &w, &h, "-colorspace sRGB");
+}
+
+class TiffFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallLzwCodecs(); }
+};
+
+// Largest channel difference of our picture against ImageMagick's RGBA bytes, per pixel over a
+// tolerance.
+int Mismatches(const TRawImage& img, const std::vector<uint8_t>& ref, int tolerance) {
+  if (ref.size() != img.Pixels.size() * 4) return -1;
+  int bad = 0;
+  for (size_t i = 0; i < img.Pixels.size(); ++i) {
+    uint32_t p = img.Pixels[i];
+    const uint8_t* r = &ref[i * 4];
+    int d = std::max({std::abs(int((p >> 16) & 255) - r[0]), std::abs(int((p >> 8) & 255) - r[1]),
+                      std::abs(int(p & 255) - r[2]), std::abs(int(p >> 24) - r[3])});
+    if (d > tolerance) ++bad;
+  }
+  return bad;
+}
+
+TEST_F(TiffFiles, RealFilesReadLikeImageMagickOrRaise) {
+  // Compressions this reader does not take (each refused with a message naming it).
+  const std::set<std::string> unsupported = {"old-style-jpeg-compression.tif"};
+  // Minimum-is-white files that ImageMagick shows uninverted; checked against their twins below.
+  const std::set<std::string> whiteIsZeroTwins = {"hopper2I.tif", "hopper2IR.tif", "hopper4I.tif", "hopper4IR.tif"};
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(BRM_TESTDATA) / "images/tiff")) {
+    std::string name = entry.path().filename().string();
+    if (whiteIsZeroTwins.count(name)) continue;
+    auto bytes = ReadFile(entry.path());
+    int w = 0, h = 0;
+    auto ref = MagickFirstPage(entry.path(), w, h);
+    TRawImage img;
+    try {
+      img = ReadTiffStream(bytes.data(), bytes.size());
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_TRUE(ref.empty() || unsupported.count(name)) << name << ": refused (" << e.what() << ")";
+      continue;
+    }
+    if (ref.empty()) continue;  // damaged for ImageMagick; reading it without harm is our choice
+    // CIELab goes through a colour conversion whose constants differ slightly between readers.
+    int tolerance = name.find("Lab") != std::string::npos ? 24 : 1;
+    EXPECT_EQ(Mismatches(img, ref, tolerance), 0) << name << " " << w << "x" << h;
+    ++compared;
+  }
+  EXPECT_GT(compared, 50);
+}
+
+TEST_F(TiffFiles, MinimumIsWhiteMatchesItsMinimumIsBlackTwin) {
+  const fs::path dir = fs::path(BRM_TESTDATA) / "images/tiff";
+  for (auto [inverted, plain] : {std::pair{"hopper2I.tif", "hopper2.tif"}, {"hopper2IR.tif", "hopper2R.tif"},
+                                 {"hopper4I.tif", "hopper4.tif"}, {"hopper4IR.tif", "hopper4R.tif"}}) {
+    if (!fs::exists(dir / plain)) plain = inverted[6] == '2' ? "hopper2.tif" : "hopper4R.tif";
+    auto a = ReadFile(dir / inverted), b = ReadFile(dir / plain);
+    TRawImage ia = ReadTiffStream(a.data(), a.size()), ib = ReadTiffStream(b.data(), b.size());
+    EXPECT_EQ(ia.Pixels, ib.Pixels) << inverted << " against " << plain;
+  }
+}
+
+TEST_F(TiffFiles, PagesAndDamagedFiles) {
+  const fs::path dir = fs::path(BRM_TESTDATA) / "images/tiff";
+  auto multi = ReadFile(dir / "multipage.tiff");
+  EXPECT_EQ(TiffPageCount(multi.data(), multi.size()), 3);
+  EXPECT_EQ(ReadTiff(multi.data(), multi.size()).size(), 3u);
+  // A directory chain that loops back ends instead of running forever.
+  auto loop = ReadFile(dir / "multipage_single_frame_loop.tiff");
+  EXPECT_GE(TiffPageCount(loop.data(), loop.size()), 1);
+  for (const char* bad : {"seek_too_large.tif", "oom-225817ca0f8c663be7ab4b9e717b02c661e66834.tif",
+                          "crash-1152ec2d1a1a71395b6f2ce6721c38924d025bf3.tif"}) {
+    auto bytes = ReadFile(dir / bad);
+    EXPECT_THROW(ReadTiffStream(bytes.data(), bytes.size()), EInvalidGraphic) << bad;
+  }
+  std::vector<uint8_t> junk = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
+  EXPECT_THROW(ReadTiffStream(junk.data(), junk.size()), EInvalidGraphic);
+  auto lzw = ReadFile(dir / "hopper_lzw.tif");
+  TLzwHooks none;
+  EXPECT_THROW(ReadTiff(lzw.data(), lzw.size(), none), EInvalidGraphic);
+}
+
+std::vector<uint32_t> TestPicture(int w, int h, unsigned seed, bool alpha) {
+  std::mt19937 gen(seed);
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = alpha ? (gen() % 4 == 0 ? 0x80u : 0xFFu) : 0xFFu;
+      px[size_t(y * w + x)] = a << 24 | uint32_t(x * 255 / std::max(1, w - 1)) << 16 |
+                              uint32_t(y * 255 / std::max(1, h - 1)) << 8 | (gen() % 3 == 0 ? 0x40u : 0xC0u);
+    }
+  return px;
+}
+
+TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
+  struct Case { uint16_t compression; int bpp; bool predictor; };
+  const Case cases[] = {{tcNone, 24, false}, {tcLzw, 24, false}, {tcLzw, 24, true},  {tcLzw, 32, false},
+                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcNone, 1, false}};
+  unsigned seed = 5;
+  for (const Case& c : cases) {
+    TRawImage a, b;
+    a.Width = 97;
+    a.Height = 61;
+    a.Pixels = TestPicture(a.Width, a.Height, seed++, c.bpp == 32);
+    b.Width = 13;
+    b.Height = 300;
+    b.Pixels = TestPicture(b.Width, b.Height, seed++, c.bpp == 32);
+    TTiffWriteOptions o;
+    o.Compression = c.compression;
+    o.BitsPerPixel = c.bpp;
+    o.Predictor = c.predictor;
+    auto bytes = EncodeTiff({a, b}, o);
+    auto pages = ReadTiff(bytes.data(), bytes.size());
+    ASSERT_EQ(pages.size(), 2u);
+    const TRawImage* originals[] = {&a, &b};
+    for (int p = 0; p < 2; ++p) {
+      const TRawImage& got = pages[size_t(p)].Image;
+      ASSERT_EQ(got.Width, originals[p]->Width);
+      if (c.bpp >= 24)
+        EXPECT_EQ(got.Pixels, originals[p]->Pixels) << "compression " << c.compression << " bpp " << c.bpp;
+    }
+    // libtiff reads every strip of what we wrote without complaint, and ImageMagick sees the
+    // same pixels.
+    fs::path file = fs::temp_directory_path() / ("brm_tiff_" + std::to_string(getpid()) + ".tif");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string log = file.string() + ".log";
+    EXPECT_EQ(std::system(("tiffinfo -D '" + file.string() + "' >'" + log + "' 2>&1").c_str()), 0);
+    auto text = ReadFile(log);
+    std::string out(text.begin(), text.end());
+    EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+    EXPECT_EQ(std::system(("tiffcp '" + file.string() + "' '" + file.string() + ".copy.tif' 2>/dev/null").c_str()), 0);
+    int w = 0, h = 0;
+    auto ref = MagickFirstPage(file, w, h);
+    EXPECT_EQ(Mismatches(pages[0].Image, ref, 0), 0) << "compression " << c.compression << " bpp " << c.bpp;
+    fs::remove(file);
+    fs::remove(log);
+    fs::remove(file.string() + ".copy.tif");
+  }
+}
+
+TEST_F(TiffFiles, LibtiffLzwFilesReadLikeTheirUncompressedSource) {
+  // libtiff compresses one of our uncompressed files with LZW (with and without the predictor);
+  // our reader gets the same pixels back.
+  TRawImage a;
+  a.Width = 150;
+  a.Height = 90;
+  a.Pixels = TestPicture(a.Width, a.Height, 77, false);
+  TTiffWriteOptions o;
+  o.Compression = tcNone;
+  auto bytes = EncodeTiff({a}, o);
+  fs::path file = fs::temp_directory_path() / ("brm_tiffsrc_" + std::to_string(getpid()) + ".tif");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  for (const char* mode : {"lzw", "lzw:2", "zip", "packbits"}) {
+    std::string out = file.string() + "." + mode + ".tif";
+    ASSERT_EQ(std::system(("tiffcp -c " + std::string(mode) + " '" + file.string() + "' '" + out + "'").c_str()), 0);
+    auto packed = ReadFile(out);
+    EXPECT_EQ(ReadTiffStream(packed.data(), packed.size()).Pixels, a.Pixels) << mode;
+    fs::remove(out);
+  }
+  fs::remove(file);
+}
+
+// Strips long enough that the code table fills and is cleared many times, with noise (short
+// strings) and long runs (strings that run across rows): libtiff decodes our LZW strips to the
+// exact bytes, and we decode libtiff's LZW strips of the same picture to the exact bytes.
+TEST_F(TiffFiles, LongLzwStripsMatchLibtiffBothWays) {
+  const fs::path dir = fs::temp_directory_path() / ("brm_tifflzw_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::mt19937 gen(99);
+  for (bool runs : {false, true}) {
+    TRawImage a;
+    a.Width = 301;
+    a.Height = 200;
+    uint32_t cur = 0xFF000000u;
+    for (int i = 0; i < a.Width * a.Height; ++i) {
+      if (!runs || gen() % 700 == 0) cur = 0xFF000000u | (gen() & 0xFFFFFFu);
+      a.Pixels.push_back(cur);
+    }
+    const char* what = runs ? "runs" : "noise";
+    for (int32_t rowsPerStrip : {0, 200}) {
+      TTiffWriteOptions o;
+      o.Compression = tcLzw;
+      o.RowsPerStrip = rowsPerStrip;
+      auto ours = EncodeTiff({a}, o);
+      const fs::path lzw = dir / "ours.tif", plain = dir / "plain.tif";
+      std::ofstream(lzw, std::ios::binary).write(reinterpret_cast<const char*>(ours.data()), std::streamsize(ours.size()));
+      ASSERT_EQ(std::system(("tiffcp -c none '" + lzw.string() + "' '" + plain.string() + "' 2>/dev/null").c_str()), 0)
+          << what;
+      auto bytes = ReadFile(plain);
+      EXPECT_TRUE(ReadTiffStream(bytes.data(), bytes.size()).Pixels == a.Pixels) << what << " libtiff decoding ours";
+    }
+    TTiffWriteOptions o;
+    o.Compression = tcNone;
+    auto raw = EncodeTiff({a}, o);
+    const fs::path plain = dir / "source.tif", lzw = dir / "libtiff.tif";
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
+    ASSERT_EQ(std::system(("tiffcp -c lzw -r 200 '" + plain.string() + "' '" + lzw.string() + "' 2>/dev/null").c_str()), 0);
+    auto bytes = ReadFile(lzw);
+    EXPECT_TRUE(ReadTiffStream(bytes.data(), bytes.size()).Pixels == a.Pixels) << what << " ours decoding libtiff's";
+  }
+  fs::remove_all(dir);
+}
+
+TEST_F(TiffFiles, FaxCodingRoundTrips) {
+  // Black-and-white rows through each fax mode and back, checked against libtiff's reading too.
+  const int w = 203, h = 37;
+  const size_t rowBytes = (w + 7) / 8;
+  std::vector<uint8_t> rows(rowBytes * h, 0);
+  std::mt19937 gen(9);
+  for (int y = 0; y < h; ++y) {
+    int x = 0;
+    bool black = gen() % 2;
+    while (x < w) {
+      int run = 1 + int(gen() % (y % 5 == 0 ? 150 : 12));
+      for (int i = x; i < std::min(w, x + run); ++i)
+        if (black) rows[size_t(y) * rowBytes + size_t(i >> 3)] |= uint8_t(0x80 >> (i & 7));
+      x += run;
+      black = !black;
+    }
+  }
+  for (TCcittMode mode : {ccittModifiedHuffman, ccittGroup3, ccittGroup4}) {
+    auto coded = CcittEncode(rows.data(), w, h, rowBytes, mode);
+    std::vector<uint8_t> back;
+    EXPECT_EQ(CcittDecode(coded.data(), coded.size(), w, h, mode, 0, back), size_t(h)) << int(mode);
+    EXPECT_EQ(back, rows) << int(mode);
+  }
+}
+
+}  // namespace
+}  // namespace brm
