@@ -1,0 +1,164 @@
+// Line frames, rings, the one-call invert, transparency and the picture button's measures.
+#include <gtest/gtest.h>
+
+#include "raster/bevel_frames.h"
+#include "raster/blend.h"
+
+using namespace brm;
+
+namespace {
+
+constexpr TColor32 kGround = 0xFF9AB0C4u;
+constexpr TColor32 kArea = 0xFFF4E2C6u;
+constexpr TColor32 kFrame = 0xFF6A5C4Eu;  // darkened by 80 the blue channel clamps at 0
+
+void Ground(TBitmap32& b, int32_t w, int32_t h) {
+  b.SetSize(w, h);
+  b.Clear(kGround);
+}
+
+uint32_t Rgb(TColor32 c) { return c & 0xFFFFFFu; }
+
+const uint32_t kLight = Rgb(Lighten(kFrame, 80));
+const uint32_t kDark = Rgb(Lighten(kFrame, -80));
+
+void Frame(TBitmap32& b, int32_t style, bool transparent = false) {
+  b.FrameStyle = uint8_t(style);
+  DrawBevelFrame(b, 4, 3, 33, 28, 1, kArea, kFrame, "", 255, 50, transparent, 0);
+}
+
+}  // namespace
+
+TEST(BevelFrames, GroovedStyleLeavesAGapOfHalfTheWidth) {
+  // linewidth 5: h = 2 lines at insets 0 and 1, a gap at 2 and 3, then 3 lines at 4, 5 and 6.
+  for (bool invert : {false, true}) {
+    TBitmap32 b;
+    Ground(b, 40, 34);
+    b.Setlinewidth(5);
+    b.FrameInvert = invert;
+    Frame(b, 3);
+    EXPECT_FALSE(b.FrameInvert);
+    const uint32_t first = invert ? kDark : kLight, second = invert ? kLight : kDark;
+    const int32_t row = 15;
+    for (int32_t i = 0; i <= 8; ++i) {
+      const bool line = i <= 1 || (i >= 4 && i <= 6);
+      EXPECT_EQ(Rgb(b.GetPixel(4 + i, row)), line ? first : Rgb(kArea)) << "left inset " << i << " " << invert;
+      EXPECT_EQ(Rgb(b.GetPixel(33 - i, row)), line ? second : Rgb(kArea)) << "right inset " << i << " " << invert;
+    }
+    EXPECT_EQ(b.GetPixel(3, row), kGround);
+    EXPECT_EQ(b.GetPixel(34, row), kGround);
+  }
+}
+
+TEST(BevelFrames, InvertAffectsOneCallOnly) {
+  TBitmap32 b;
+  Ground(b, 40, 34);
+  b.Setlinewidth(2);
+  b.FrameInvert = true;
+  Frame(b, 2);
+  EXPECT_EQ(Rgb(b.GetPixel(4, 15)), kDark);
+  EXPECT_EQ(Rgb(b.GetPixel(33, 15)), kLight);
+  EXPECT_FALSE(b.FrameInvert);
+  Frame(b, 2);
+  EXPECT_EQ(Rgb(b.GetPixel(4, 15)), kLight);
+  EXPECT_EQ(Rgb(b.GetPixel(33, 15)), kDark);
+  // The corner where the two colours meet takes the first colour.
+  EXPECT_EQ(Rgb(b.GetPixel(4, 28)), kLight);
+  EXPECT_EQ(Rgb(b.GetPixel(33, 3)), kLight);
+}
+
+TEST(BevelFrames, Style22DrawsAsStyle10) {
+  for (bool invert : {false, true}) {
+    TBitmap32 a, b;
+    Ground(a, 40, 34);
+    Ground(b, 40, 34);
+    a.Setlinewidth(4);
+    b.Setlinewidth(4);
+    a.FrameInvert = b.FrameInvert = invert;
+    Frame(a, 10);
+    Frame(b, 22);
+    int differing = 0, changed = 0;
+    for (int32_t y = 0; y < 34; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+        changed += a.GetPixel(x, y) != kGround;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(changed, 400);
+  }
+}
+
+TEST(BevelFrames, RingsHaveNoBackgroundAndAZeroWidthFillsThem) {
+  TBitmap32 b;
+  Ground(b, 40, 34);
+  b.Setlinewidth(0);
+  Frame(b, 9);
+  EXPECT_EQ(b.GetPixel(4, 3), kGround);  // outside the ellipse: no background
+  EXPECT_EQ(Rgb(b.GetPixel(18, 15)), Rgb(kArea));
+  EXPECT_EQ(Rgb(b.GetPixel(5, 15)), Rgb(kArea));  // the inner shape reaches the edge
+  TBitmap32 lines;
+  Ground(lines, 40, 34);
+  lines.Setlinewidth(0);
+  Frame(lines, 2);
+  EXPECT_EQ(Rgb(lines.GetPixel(4, 15)), Rgb(kArea));  // no line frame, only the background
+}
+
+TEST(BevelFrames, TransparentClearsOnlyPixelsExactlyInTheAreaColour) {
+  TBitmap32 b;
+  Ground(b, 40, 34);
+  b.Setlinewidth(2);
+  Frame(b, 1, true);
+  EXPECT_EQ(b.GetPixel(18, 15), kGround);
+  EXPECT_EQ(Rgb(b.GetPixel(4, 15)), Rgb(kFrame));
+  // An area colour with another alpha matches nothing: the inside stays.
+  TBitmap32 c;
+  Ground(c, 40, 34);
+  c.Setlinewidth(2);
+  c.FrameStyle = 1;
+  DrawBevelFrame(c, 4, 3, 33, 28, 1, SetAlpha(kArea, 254), kFrame, "", 255, 50, true, 0);
+  EXPECT_EQ(Rgb(c.GetPixel(18, 15)), Rgb(kArea));
+}
+
+TEST(BevelFrames, MasterAlphaAndShadow) {
+  TBitmap32 b;
+  Ground(b, 40, 34);
+  b.Setlinewidth(1);
+  b.ShadowDirection = 4;
+  b.ShadowDistance = 3;
+  b.FrameStyle = 1;
+  DrawBevelFrame(b, 4, 3, 33, 24, 1, kArea, kFrame, "", 128, 50, false, 0);
+  // Half of the area colour over the ground, above the rows the shadow reaches (from row 6).
+  TColor32 half = kGround;
+  BlendMem(SetAlpha(kArea, 128), half);
+  EMMS();
+  EXPECT_EQ(Rgb(b.GetPixel(18, 4)), Rgb(half));
+  EXPECT_NE(Rgb(b.GetPixel(18, 10)), Rgb(half));
+  EXPECT_NE(b.GetPixel(18, 26), kGround);  // the shadow below the frame
+  EXPECT_EQ(b.GetPixel(18, 30), kGround);
+}
+
+TEST(BevelFrames, PictureButtonKeepsItsCaptionMeasures) {
+  struct Case {
+    bool invert;
+    uint8_t bands;
+    int32_t bw, m, shrink;
+  } cases[] = {{false, 3, 30, 6, 0}, {true, 3, 30, 8, 2}, {false, 0, 0, 6, 0}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 100, 40);
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->SetSize(90, 30);
+    b.PatternBitmap->Clear(0xFF306090u);
+    b.PatternFile = "Go";
+    b.FrameBands = c.bands;
+    b.FrameInvert = c.invert;
+    b.FrameStyle = 23;
+    const TSize ext = b.TextExtent("Go");
+    DrawBevelFrame(b, 0, 0, 59, 29, 1, kArea, kFrame, "", 255, 50, false, 0);
+    EXPECT_EQ(b.FrameWork[0], ext.cx / 2 - c.shrink);
+    EXPECT_EQ(b.FrameWork[1], ext.cy / 2 - c.shrink);
+    EXPECT_EQ(b.FrameWork[2], c.bw);
+    EXPECT_EQ(b.FrameWork[3], c.m);
+    EXPECT_FALSE(b.FrameInvert);
+  }
+}

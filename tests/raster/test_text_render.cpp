@@ -1,0 +1,357 @@
+// Text rendering: sizes and lines, supersampling levels, extrusion, outline, masks, circle text
+// and note pages.
+#include <gtest/gtest.h>
+
+#include "raster/blend.h"
+#include "raster/text_render.h"
+
+using namespace brm;
+
+namespace {
+
+constexpr TColor32 kText = 0xFF2A7BC4u;
+constexpr TColor32 kBack = 0xFFE8D4B0u;
+
+void Styled(TBitmap32& b, int32_t w = 10, int32_t h = 10) {
+  b.SetSize(w, h);
+  b.Clear(0);
+  b.Font().SetName("Arial");
+  b.Font().SetSize(18);
+}
+
+// Rows in which some pixel is not fully transparent.
+std::pair<int32_t, int32_t> InkRows(const TBitmap32& b) {
+  int32_t top = -1, bottom = -1;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      if (b.GetPixel(x, y) >> 24) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  return {top, bottom};
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(RenderText, AtTheOriginSizesTheBitmapToTheText) {
+  struct Case {
+    const char* text;
+    int32_t lines;
+  } cases[] = {{"Hello", 1}, {"A\rB", 2}, {"A\rB\r", 3}, {"Wide line\rx", 2}, {"", 1}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Styled(b);
+    TBitmap32 m;
+    Styled(m);
+    const int32_t lh = m.TextHeight("Mg");
+    ASSERT_GT(lh, 0);
+    int32_t f = 0;
+    std::string text = c.text, rest = text;
+    for (;;) {
+      const size_t cr = rest.find('\r');
+      if (cr == std::string::npos) {
+        f = std::max(f, m.TextWidth(rest + " "));
+        break;
+      }
+      f = std::max(f, m.TextWidth(rest.substr(0, cr + 1) + " "));
+      rest = rest.substr(cr + 1);
+    }
+    RenderText(b, 0, 0, text, 0, kText, kBack, true);
+    EXPECT_EQ(b.Width(), f) << c.text;
+    EXPECT_EQ(b.Height(), c.lines * lh) << c.text;
+  }
+}
+
+TEST(RenderText, EachLineGoesOneMgHeightLower) {
+  TBitmap32 b;
+  Styled(b);
+  const int32_t lh = b.TextHeight("Mg");
+  RenderText(b, 0, 0, "A\rB", 0, kText, kBack, true);
+  bool first = false, second = false;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      if (b.GetPixel(x, y) == kText) (y < lh ? first : second) = true;
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  // Opaque background where no glyph is, opacity 128 halves every pixel's weight.
+  TBitmap32 o;
+  Styled(o);
+  RenderText(o, 0, 0, "A", 0, kText, kBack, false);
+  EXPECT_EQ(o.GetPixel(o.Width() - 1, 0), kBack);
+}
+
+TEST(RenderText, SupersamplingAveragesBlocksAndLimitsItsLevel) {
+  // Level 3: the line drawn 8 times larger, each pixel the mean blue of its 8 x 8 block.
+  TBitmap32 b;
+  Styled(b, 200, 60);
+  b.TextAntiAlias = 3;
+  RenderText(b, 1, 1, "Ab", 0, kText, kBack, true);
+  TBitmap32 big;
+  TCanvasFont f = b.Font().Data();
+  f.Size <<= 3;
+  big.SetFont(f);
+  const TSize ext = big.TextExtent("Ab");
+  big.SetSize(((ext.cx >> 3) + 1) << 3, ext.cy);
+  big.Clear(0);
+  big.Font().SetColor(0xFFFFFF);
+  big.Textout(0, 0, "Ab");
+  int partial = 0;
+  for (int32_t y = 0; y < ext.cy / 8; ++y)
+    for (int32_t x = 0; x < big.Width() / 8; ++x) {
+      uint32_t sum = 0;
+      for (int32_t j = 0; j < 8; ++j)
+        for (int32_t i = 0; i < 8; ++i) sum += big.GetPixel(8 * x + i, 8 * y + j) & 0xFF;
+      const uint32_t a = sum / 64;
+      TColor32 expected = 0;  // the line pixel blended onto the cleared bitmap
+      BlendMem(SetAlpha(kText, int32_t(a)), expected);
+      EXPECT_EQ(b.GetPixel(1 + x, 1 + y), expected) << x << "," << y;
+      partial += a > 0 && a < 255;
+    }
+  EXPECT_GT(partial, 10);
+
+  struct Case {
+    int32_t level, same;
+  } cases[] = {{9, 4}, {5, 4}, {-1, 0}, {-20, 0}};
+  for (const Case& c : cases) {
+    TBitmap32 x, y;
+    Styled(x, 150, 50);
+    Styled(y, 150, 50);
+    x.TextAntiAlias = c.level;
+    y.TextAntiAlias = c.same;
+    RenderText(x, 2, 2, "Mg", 0, kText, kBack, true);
+    RenderText(y, 2, 2, "Mg", 0, kText, kBack, true);
+    EXPECT_TRUE(SamePixels(x, y)) << c.level;
+  }
+}
+
+TEST(RenderText, ExtrusionSetsItsOffsetAndPutsTheFaceBelow) {
+  const TExtrusion e = ExtrusionOf({1, -1}, 20);
+  EXPECT_EQ(e.StepX, -1);
+  EXPECT_EQ(e.StepY, 1);
+  EXPECT_EQ(e.OffsetX, 20);
+  EXPECT_EQ(e.OffsetY, 20);
+  EXPECT_EQ(e.Count, 20);
+  EXPECT_EQ(e.StartX, 20);
+  EXPECT_EQ(e.StartY, 0);
+
+  TBitmap32 b;
+  Styled(b);
+  b.TextExtrude = true;
+  b.TextExtrudeOffset[0] = 3;
+  b.TextExtrudeOffset[1] = 4;
+  b.ShadowColor = 0xFF604020u;
+  RenderText(b, 0, 0, "I", 0, kText, kBack, true);
+  EXPECT_EQ(b.TextExtrudeOffset[0], 20);
+  EXPECT_EQ(b.TextExtrudeOffset[1], 20);
+  // Measured with the old offsets: the first rendering after a change is 4 rows taller only.
+  EXPECT_EQ(b.Height(), b.TextHeight("Mg") + 4);
+  int32_t faceTop = -1, sideTop = -1;
+  for (int32_t y = 0; y < b.Height() && (faceTop < 0 || sideTop < 0); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const TColor32 p = b.GetPixel(x, y);
+      if (p == kText && faceTop < 0) faceTop = y;
+      if ((p >> 24) == 255 && p != kText && sideTop < 0) sideTop = y;
+    }
+  TBitmap32 plain;
+  Styled(plain);
+  RenderText(plain, 0, 0, "I", 0, kText, kBack, true);
+  const int32_t plainTop = InkRows(plain).first;
+  EXPECT_EQ(faceTop, plainTop + 20);  // the face is written 20 pixels below the top
+  EXPECT_GE(sideTop, 0);
+  EXPECT_LT(sideTop, faceTop);
+}
+
+TEST(RenderText, ExtrusionDirectionsWithAZeroComponent) {
+  struct Case {
+    TPoint dir;
+    int32_t depth, ox, oy;
+  } cases[] = {{{0, 1}, 20, 0, 20}, {{1, 0}, 20, 20, 0}, {{0, -1}, 7, 0, 7}, {{-1, 0}, 7, 7, 0},
+               {{0, 0}, 20, 0, 0},  {{1, -1}, 0, 0, 0}, {{2, -1}, 10, 10, 5}};
+  for (const Case& c : cases) {
+    const TExtrusion e = ExtrusionOf(c.dir, c.depth);
+    EXPECT_EQ(e.OffsetX, c.ox) << c.dir.X << "," << c.dir.Y;
+    EXPECT_EQ(e.OffsetY, c.oy) << c.dir.X << "," << c.dir.Y;
+    TBitmap32 b;
+    Styled(b);
+    b.TextExtrude = true;
+    b.TextExtrudeDir = c.dir;
+    b.TextExtrudeDepth = c.depth;
+    RenderText(b, 0, 0, "H\rH", 0, kText, kBack, false);
+    EXPECT_EQ(b.TextExtrudeOffset[0], c.ox);
+    EXPECT_EQ(b.TextExtrudeOffset[1], c.oy);
+  }
+}
+
+TEST(RenderText, FillSourceIsReadWithinItsHeight) {
+  // Extruded lines are taller than their share of the fill source: three lines of "Mg" height +
+  // 20 read 40 rows more than the source holds.
+  TBitmap32 b;
+  Styled(b);
+  b.UseGradient = true;
+  b.GradientStyle = 1;
+  b.TextExtrude = true;
+  RenderText(b, 0, 0, "A\rB\rC", 0, kText, kBack, false);
+  int faces = 0;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) faces += b.GetPixel(x, y) == kText;
+  EXPECT_GT(faces, 30);
+  // Without extrusion the untouched pixels show the gradient, opaque, from its first row.
+  TBitmap32 g;
+  Styled(g);
+  g.UseGradient = true;
+  g.GradientStyle = 1;
+  RenderText(g, 0, 0, "A\rB", 0, kText, kBack, false);
+  EXPECT_EQ(g.GetPixel(g.Width() - 1, 0) >> 24, 255u);
+  EXPECT_NE(g.GetPixel(g.Width() - 1, 0), kBack);
+}
+
+TEST(RenderText, TransparentOutlineMakesLettersHolesInARim) {
+  TBitmap32 b;
+  Styled(b);
+  b.Font().SetSize(40);
+  b.TextOutline = true;
+  RenderText(b, 0, 0, "I", 0, kText, kBack, true);
+  int rim = 0, other = 0, rowsWithHoles = 0;
+  for (int32_t y = 0; y < b.Height(); ++y) {
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const TColor32 p = b.GetPixel(x, y);
+      if (p == kText) {
+        ++rim;
+        if (first < 0) first = x;
+        last = x;
+      } else if (p != 0) {
+        ++other;
+      }
+    }
+    // Between the rim's two sides the letter itself is a transparent hole.
+    bool hole = false;
+    for (int32_t x = first + 1; first >= 0 && x < last; ++x) hole |= b.GetPixel(x, y) == 0;
+    rowsWithHoles += hole;
+  }
+  EXPECT_GT(rim, 50);
+  EXPECT_GT(rowsWithHoles, 10);
+  EXPECT_EQ(other, 0);
+}
+
+TEST(RenderTextMask, TransparentLeavesEverythingOutsideTheGlyphsClear) {
+  TBitmap32 b;
+  Styled(b, 120, 60);
+  RenderTextMask(b, "Mask text", 0, kText, kBack, true);
+  int glyph = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 120; ++x) {
+      const TColor32 p = b.GetPixel(x, y);
+      if (p != 0) {
+        EXPECT_EQ(p & 0xFFFFFF, kText & 0xFFFFFF);
+        ++glyph;
+      }
+    }
+  EXPECT_GT(glyph, 30);
+  RenderTextMask(b, "Mask text", 0, kText, kBack, false);
+  EXPECT_EQ(b.GetPixel(0, 59), kBack);
+}
+
+TEST(DrawRotatedChar, WritesOnlyTheFirstCharacterAndMeasures) {
+  TBitmap32 a, b;
+  Styled(a, 60, 60);
+  Styled(b, 60, 60);
+  a.Clear(0xFF000000u);
+  b.Clear(0xFF000000u);
+  DrawRotatedChar(a, 20, 40, 450, "WXYZ", false);
+  DrawRotatedChar(b, 20, 40, 450, "W", false);
+  EXPECT_TRUE(SamePixels(a, b));
+  EXPECT_NE(InkRows(a).first, -1);
+  a.TextBounds[0] = a.TextBounds[1] = 32000;
+  a.TextBounds[2] = a.TextBounds[3] = 0;
+  DrawRotatedChar(a, 15, 30, 0, "Q", true);
+  DrawRotatedChar(a, 25, 12, 0, "Q", true);
+  EXPECT_EQ(a.TextBounds[0], 15);
+  EXPECT_EQ(a.TextBounds[1], 12);
+  EXPECT_EQ(a.TextBounds[2], 25);
+  EXPECT_EQ(a.TextBounds[3], 30);
+}
+
+TEST(DrawFilledText, ModeOneCentresTheTextAtTheTop) {
+  TBitmap32 b;
+  Styled(b, 200, 200);
+  // Measuring widens the bounds by the anchor points and draws nothing.
+  b.Clear(0xFF000000u);
+  TRect bounds;
+  DrawFilledText(b, 80, 0, "CIRCLE", 1, kText, kBack, true, bounds);
+  EXPECT_EQ(b.GetPixel(100, 30), 0xFF000000u);
+  EXPECT_LT(bounds.Top, 100 - 60);
+  EXPECT_LT(bounds.Left, 100);
+  EXPECT_GT(bounds.Right, 100);
+  DrawFilledText(b, 80, 0, "CIRCLE", 1, kText, kBack, false, bounds);
+  EXPECT_EQ(bounds, MakeRect(32000, 32000, 0, 0));  // only measuring widens them
+  int64_t sx = 0, n = 0;
+  int32_t maxY = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      const TColor32 p = b.GetPixel(x, y);
+      if (p != kBack && (p >> 24) > 128) {
+        sx += x;
+        ++n;
+        maxY = std::max(maxY, y);
+      }
+    }
+  ASSERT_GT(n, 50);
+  EXPECT_NEAR(double(sx) / n, 100.0, 6.0);
+  EXPECT_LT(maxY, 100 - 40);
+  EXPECT_EQ(b.GetPixel(100, 100), kBack);  // untouched background: the area colour, opaque
+  // A character wider than the diameter, and a radius of 0, are placed without a fault.
+  for (int32_t r : {3, 0}) {
+    TRect small;
+    DrawFilledText(b, r, 30, "WW", 0, kText, kBack, true, small);
+    EXPECT_LE(small.Left, small.Right);
+    EXPECT_LE(std::abs(small.Left - 100), r + 1);
+  }
+}
+
+TEST(DrawNoteText, ShortTextStaysBesideThePicture) {
+  TBitmap32 b;
+  Styled(b, 400, 300);
+  b.Font().SetSize(10);
+  b.Clear(0xFFFFFFFFu);
+  std::string rest = "x";
+  DrawNoteText(b, 100, 120, "Short note", rest);
+  EXPECT_TRUE(rest.empty());
+  int left = 0, outside = 0;
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 400; ++x)
+      if (b.GetPixel(x, y) != 0xFFFFFFFFu) (x >= 104 && x < 192 && y < 120 ? left : outside)++;
+  EXPECT_GT(left, 10);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(DrawNoteText, LongTextFlowsUnderThePictureAndIntoTheSecondColumn) {
+  TBitmap32 b;
+  Styled(b, 400, 300);
+  b.Font().SetSize(10);
+  b.Clear(0xFFFFFFFFu);
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "word" + std::to_string(i) + " ";
+  std::string rest;
+  DrawNoteText(b, 100, 60, text, rest);
+  int beside = 0, under = 0, right = 0;
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 400; ++x)
+      if (b.GetPixel(x, y) != 0xFFFFFFFFu) {
+        if (x >= 104 && x < 192 && y < 60) ++beside;
+        else if (x < 192 && y >= 64) ++under;
+        else if (x >= 204) ++right;
+      }
+  EXPECT_GT(beside, 10);
+  EXPECT_GT(under, 10);
+  EXPECT_GT(right, 10);
+  EXPECT_TRUE(rest.empty());
+}
