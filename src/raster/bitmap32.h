@@ -380,10 +380,6 @@ class TBitmap32 : public TCustomMap {
   uint16_t linewidth_ = 1;
 };
 
-// Offset of a drop shadow by its direction (1..8) and distance n: 1 (-n, 0), 2 (n, 0), 3 (0, -n),
-// 4 (0, n), 5 (n, n), 6 (-n, n), 7 (n, -n), 8 (-n, -n); any other direction (0, 0).
-TPoint DropShadowOffset(int32_t direction, int32_t distance);
-
 // The light fall-off table shared by every bitmap (65,536 bytes, row-major r x 256 + c).
 const uint8_t* SharedLightTable();
 

@@ -4,6 +4,7 @@
 
 #include "raster/bitmap32.h"
 #include "raster/blend.h"
+#include "raster/shapes.h"
 #include "raster/transforms.h"
 
 namespace brm {
@@ -56,7 +57,7 @@ void TBitmap32::DrawToRects(TBitmap32* dst, const TRect& dstRect, const TRect& s
       const size_t n = size_t(silhouette.Width()) * silhouette.Height();
       for (size_t i = 0; i < n; ++i) p[i] = (p[i] >> 24) ? shadow : 0u;
 
-      const TPoint off = DropShadowOffset(ShadowDirection, ShadowDistance);
+      const TPoint off = ShadowOffset(ShadowDirection, ShadowDistance);
       TRect shifted = dstRect;
       OffsetRect(shifted, off.X, off.Y);
       silhouette.DrawClipped(dst, shifted, srcRect, true);
@@ -67,21 +68,6 @@ void TBitmap32::DrawToRects(TBitmap32* dst, const TRect& dstRect, const TRect& s
     // a failed transfer leaves the destination as far as it got
   }
   dst->Changed();
-}
-
-TPoint DropShadowOffset(int32_t direction, int32_t distance) {
-  const int32_t n = distance;
-  switch (direction) {
-    case 1: return {-n, 0};
-    case 2: return {n, 0};
-    case 3: return {0, -n};
-    case 4: return {0, n};
-    case 5: return {n, n};
-    case 6: return {-n, n};
-    case 7: return {n, -n};
-    case 8: return {-n, -n};
-    default: return {0, 0};
-  }
 }
 
 bool TBitmap32::DrawClipped(TBitmap32* dst, TRect dstRect, TRect srcRect, bool stretch) {

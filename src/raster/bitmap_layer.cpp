@@ -471,10 +471,11 @@ void TBitmapLayer::Paint(TBitmap32* Buffer) {
   OffsetRect(D, -SubPixelX, -SubPixelY);
   TRect S = Bitmap_->BoundsRect();
   TLayerCollection* lc = LayerCollection();
-  if (Cropped && lc && lc->OwnerBitmapRect) {
+  TRect imageRect;
+  if (Cropped && lc && lc->GetOwner() && lc->GetOwner()->GetImageBitmapRect(imageRect)) {
     if (D.Right - D.Left < 0.5 || D.Bottom - D.Top < 0.5) return;
     TRect cut;
-    if (!IntersectRect(cut, D, lc->OwnerBitmapRect())) return;
+    if (!IntersectRect(cut, D, imageRect)) return;
     const double bw = Bitmap_->Width(), bh = Bitmap_->Height();
     const double dw = D.Right - D.Left, dh = D.Bottom - D.Top;
     S = {Round((cut.Left - D.Left) * bw / dw), Round((cut.Top - D.Top) * bh / dh),

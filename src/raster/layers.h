@@ -46,6 +46,8 @@ class TLayerOwner {
   virtual ~TLayerOwner() = default;
   virtual TCursor Cursor() const = 0;
   virtual void SetScreenCursor(TCursor value) = 0;
+  // An image control gives the rectangle its bitmap takes on it; other owners have none.
+  virtual bool GetImageBitmapRect(TRect& rect) const { return false; }
 };
 constexpr TCursor crNo = -18;
 constexpr TCursor crAppStart = -19;
@@ -145,8 +147,6 @@ class TLayerCollection {
 
   // Set by the owning image control; nullptr without one.
   TCoordXForm* CoordXForm = nullptr;
-  // Set by the owning image control: the rectangle its bitmap takes on the control.
-  std::function<TRect()> OwnerBitmapRect;
   bool CursorShown = false;
 
   TLayerNotifyEvent OnChanging;

@@ -7,6 +7,7 @@
 #include "raster/effects.h"
 #include "raster/fills.h"
 #include "raster/gradient_fill.h"
+#include "raster/shapes.h"
 
 namespace brm {
 
@@ -304,7 +305,7 @@ void TBitmapLayer::RenderObject(TBitmap32* Target, int32_t ShadowDirection, int3
         if (region.Contains(int32_t(x), int32_t(y))) f(int32_t(x), int32_t(y));
   };
   if (ShadowDirection >= 1 && ShadowDirection <= 8) {
-    const TPoint off = DropShadowOffset(ShadowDirection, ShadowDistance);
+    const TPoint off = ShadowOffset(ShadowDirection, ShadowDistance);
     const TColor32 shadow = SetAlpha(ShadowColor, ShadowAlpha);
     forInside([&](int32_t x, int32_t y) { T.SetPixelS(x + off.X, y + off.Y, shadow); });
     T.SetDrawMode(dmBlend);

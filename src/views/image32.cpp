@@ -234,7 +234,6 @@ TCustomImage32::TCustomImage32(QWidget* parent)
   Bitmap_->OnChange = [this](TThreadPersistent*) { Changed(); };
   Bitmap_->OnResize = [this](TThreadPersistent*) { BitmapResized(); };
   Layers_->CoordXForm = &CachedXForm_;
-  Layers_->OwnerBitmapRect = [this] { return GetBitmapRect(); };
   Layers_->OnChange = [this](TLayerCollection*) { Changed(); };
   // Invisible overlay layers changed: the overlay is redrawn over the current picture.
   Layers_->OnGDIUpdate = [this](TLayerCollection*) {

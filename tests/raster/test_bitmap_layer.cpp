@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
 
 using namespace brm;
@@ -425,4 +426,90 @@ TEST(BitmapLayer, ScaledPointsTruncateTheBasePointsTimesTheZoom) {
   EXPECT_EQ(layer->Points[0], Point(10, -10));
   EXPECT_EQ(layer->Points[1], Point(4, 15));
   EXPECT_EQ(layer->PointsF[0], (TDoublePoint{10, -10}));
+}
+
+TEST(BitmapLayer, ShapeKindsPaintInsideTheirDestinationOnly) {
+  // Location (10, 12)-(40, 36) moved by the sub-pixel shift (2, 1): the destination is
+  // (8, 11)-(38, 35); a 2-pixel outline centred on its edge may reach 2 pixels beyond.
+  for (int32_t kind : {1, 2, 3, 5, 6, 8}) {
+    TLayerCollection layers;
+    auto* layer = MakeLayer(layers, 10, 12, 40, 36);
+    layer->SetSelected(false);
+    layer->ObjectKind = kind;
+    layer->SubPixelX = 2;
+    layer->SubPixelY = 1;
+    layer->Color1 = 0xFF1030C0u;
+    layer->Color2 = 0xFFC08010u;
+    layer->LineWidth = 2;
+    layer->Sides = 5;
+    layer->Bitmap()->ShapeKind = 10;  // kind 8: a bevel frame
+    TBitmap32 buffer, before;
+    FillBuffer(buffer, 50, 50);
+    before.Assign(&buffer);
+    layer->DoPaint(&buffer);
+    int inside = 0;
+    for (int32_t y = 0; y < 50; ++y)
+      for (int32_t x = 0; x < 50; ++x) {
+        const bool changed = buffer.GetPixel(x, y) != before.GetPixel(x, y);
+        if (x >= 6 && x <= 40 && y >= 9 && y <= 37) inside += changed;
+        else EXPECT_FALSE(changed) << "kind " << kind << " at " << x << "," << y;
+      }
+    EXPECT_GT(inside, 100) << "kind " << kind;
+  }
+}
+
+TEST(BitmapLayer, PointListsAndCurvesPaintAtTheirZoomedScrolledPoints) {
+  struct Case {
+    int32_t kind;
+    TPoint painted, untouched;
+  } cases[] = {
+      {13, {16, 8}, {20, 20}},   // outline only: the segment (6, 8)-(26, 8), not the inside
+      {14, {20, 20}, {30, 40}},  // filled white
+      {11, {21, 18}, {20, 40}},  // the curve's middle: (6 + 3 * 26 + 3 * 26 + 6) / 8, (8 + 3 * 8 + 3 * 28 + 28) / 8
+  };
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    auto* layer = MakeLayer(layers, 0, 0, 40, 40);
+    layer->SetSelected(false);
+    layer->ObjectKind = c.kind;
+    layer->Color1 = 0xFF1030C0u;
+    layer->Zoom = 2.0f;
+    layer->ScrollX = 4;
+    layer->ScrollY = 2;
+    layer->PointCount = 4;
+    // Image (5, 5), (15, 5), (15, 15), (5, 15) show at (6, 8), (26, 8), (26, 28), (6, 28).
+    const TPoint pts[4] = {{5, 5}, {15, 5}, {15, 15}, {5, 15}};
+    for (int32_t i = 0; i < 4; ++i) layer->Points[i] = pts[i];
+    TBitmap32 buffer;
+    buffer.SetSize(50, 50);
+    buffer.Clear(0xFF000000u);
+    layer->DoPaint(&buffer);
+    bool near = false;  // curve flattening may move the pixel by one
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) near |= buffer.GetPixel(c.painted.X + dx, c.painted.Y + dy) != 0xFF000000u;
+    EXPECT_TRUE(near) << c.kind;
+    EXPECT_EQ(buffer.GetPixel(c.untouched.X, c.untouched.Y), 0xFF000000u) << c.kind;
+  }
+}
+
+TEST(BitmapLayer, BezierObjectWithoutAZoomPaintsNothingAndABadCountRaises) {
+  TLayerCollection layers;
+  auto* layer = MakeLayer(layers, 0, 0, 40, 40);
+  layer->SetSelected(false);
+  layer->ObjectKind = 11;
+  TBitmap32 buffer;
+  buffer.SetSize(50, 50);
+  buffer.Clear(0xFF000000u);
+  layer->Zoom = 0.0f;
+  layer->DoPaint(&buffer);
+  EXPECT_EQ(buffer.GetPixel(0, 0), 0xFF000000u);
+  layer->Zoom = 1.0f;
+  layer->PointCount = 5;
+  // The buffer borrows the layer bitmap's paint context and never keeps it, also on the way out.
+  layer->Bitmap()->PaintContext = new TPaintContext;
+  EXPECT_THROW(layer->DoPaint(&buffer), Exception);
+  EXPECT_EQ(buffer.PaintContext, nullptr);
+  layer->PointCount = 4;
+  layer->DoPaint(&buffer);
+  EXPECT_EQ(buffer.PaintContext, nullptr);
 }
