@@ -42,6 +42,31 @@ uint8_t BoxDragState(const TRect& R, int32_t X, int32_t Y, int32_t handleSize, u
   return dsNone;
 }
 
+uint8_t SizingEdges(uint8_t dragState) {
+  switch (dragState) {
+    case dsSizeL: return edLeft;
+    case dsSizeT: return edTop;
+    case dsSizeR: return edRight;
+    case dsSizeB: return edBottom;
+    case dsSizeTL: return edLeft | edTop;
+    case dsSizeTR: return edRight | edTop;
+    case dsSizeBL: return edLeft | edBottom;
+    case dsSizeBR: return edRight | edBottom;
+    default: return 0;
+  }
+}
+
+TRect PointsBoundingBox(const TPoint* points, int32_t n, int32_t lo, int32_t hi) {
+  TRect r{lo, lo, hi, hi};
+  for (int32_t i = 0; i < n; ++i) {
+    r.Left = std::min(r.Left, points[i].X);
+    r.Top = std::min(r.Top, points[i].Y);
+    r.Right = std::max(r.Right, points[i].X);
+    r.Bottom = std::max(r.Bottom, points[i].Y);
+  }
+  return r;
+}
+
 void MoveLowEdge(float& low, float high, float d, float minSize, float maxSize) {
   low += d;
   if (high - low < minSize) low = high - minSize;
@@ -134,15 +159,7 @@ std::vector<int32_t> TBitmapLayer::StrokeCounts() const {
 }
 
 TFloatRect TBitmapLayer::PointsBounds() const {
-  int32_t minX = 32000, minY = 32000, maxX = 0, maxY = 0;
-  const int32_t n = std::clamp(PointCount, 0, kObjectPointSlots);
-  for (int32_t i = 0; i < n; ++i) {
-    minX = std::min(minX, Points[i].X);
-    minY = std::min(minY, Points[i].Y);
-    maxX = std::max(maxX, Points[i].X);
-    maxY = std::max(maxY, Points[i].Y);
-  }
-  return FloatRect(float(minX), float(minY), float(maxX), float(maxY));
+  return FloatRectFromRect(PointsBoundingBox(Points.data(), std::clamp(PointCount, 0, kObjectPointSlots), 32000, 0));
 }
 
 void TBitmapLayer::RebuildUnrotatedPoints() {
@@ -373,14 +390,11 @@ void TBitmapLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     const float w = r.Right - r.Left, h = r.Bottom - r.Top;
     r = FloatRect(fx, fy, fx + w, fy + h);
   } else {
-    if (DragState == dsSizeL || DragState == dsSizeTL || DragState == dsSizeBL)
-      MoveLowEdge(r.Left, r.Right, fx - r.Left, MinWidth, MaxWidth);
-    if (DragState == dsSizeR || DragState == dsSizeTR || DragState == dsSizeBR)
-      MoveHighEdge(r.Left, r.Right, fx - r.Right, MinWidth, MaxWidth);
-    if (DragState == dsSizeT || DragState == dsSizeTL || DragState == dsSizeTR)
-      MoveLowEdge(r.Top, r.Bottom, fy - r.Top, MinHeight, MaxHeight);
-    if (DragState == dsSizeB || DragState == dsSizeBL || DragState == dsSizeBR)
-      MoveHighEdge(r.Top, r.Bottom, fy - r.Bottom, MinHeight, MaxHeight);
+    const uint8_t edges = SizingEdges(DragState);
+    if (edges & edLeft) MoveLowEdge(r.Left, r.Right, fx - r.Left, MinWidth, MaxWidth);
+    if (edges & edRight) MoveHighEdge(r.Left, r.Right, fx - r.Right, MinWidth, MaxWidth);
+    if (edges & edTop) MoveLowEdge(r.Top, r.Bottom, fy - r.Top, MinHeight, MaxHeight);
+    if (edges & edBottom) MoveHighEdge(r.Top, r.Bottom, fy - r.Bottom, MinHeight, MaxHeight);
   }
   if (r == Location_) return;
   TLayerCollection* lc = LayerCollection();

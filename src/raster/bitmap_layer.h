@@ -51,6 +51,14 @@ TCursor DragStateCursor(uint8_t dragState);
 // R is the on-screen box, its right and bottom already lowered by 1.
 uint8_t BoxDragState(const TRect& R, int32_t X, int32_t Y, int32_t handleSize, uint8_t handles);
 
+// The edges a sizing drag state moves.
+enum : uint8_t { edLeft = 1, edRight = 2, edTop = 4, edBottom = 8 };
+uint8_t SizingEdges(uint8_t dragState);
+
+// Bounding box of n points: minima start at lo and maxima at hi (so that a box may be kept
+// from reaching past those values).
+TRect PointsBoundingBox(const TPoint* points, int32_t n, int32_t lo, int32_t hi);
+
 // Moves the low (left, top) or high (right, bottom) edge of a span by d, keeping the span at
 // least minSize and, when maxSize > minSize, at most maxSize.
 void MoveLowEdge(float& low, float high, float d, float minSize, float maxSize);

@@ -280,15 +280,8 @@ void TRubberbandLayer::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
 }
 
 void TRubberbandLayer::LocationFromPoints(int32_t lo, int32_t hi) {
-  int32_t minX = lo, minY = lo, maxX = hi, maxY = hi;
-  const int32_t n = std::clamp(PointCount, 0, kObjectPointSlots);
-  for (int32_t i = 0; i < n; ++i) {
-    minX = std::min(minX, Points[i].X);
-    minY = std::min(minY, Points[i].Y);
-    maxX = std::max(maxX, Points[i].X);
-    maxY = std::max(maxY, Points[i].Y);
-  }
-  SetLocation(FloatRect(minX * Zoom, minY * Zoom, maxX * Zoom, maxY * Zoom));
+  const TRect b = PointsBoundingBox(Points.data(), std::clamp(PointCount, 0, kObjectPointSlots), lo, hi);
+  SetLocation(FloatRect(b.Left * Zoom, b.Top * Zoom, b.Right * Zoom, b.Bottom * Zoom));
 }
 
 void TRubberbandLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
@@ -360,24 +353,25 @@ void TRubberbandLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     PointsF[2] = {L.Right, L.Bottom};
     PointsF[3] = {L.Left, L.Bottom};
   } else {
-    if (DragState == dsSizeL || DragState == dsSizeTL || DragState == dsSizeBL) {
+    const uint8_t edges = SizingEdges(DragState);
+    if (edges & edLeft) {
       MoveLowEdge(box.Left, box.Right, fx - box.Left, MinWidth, MaxWidth);
       dl = Xs / z - MouseDownPoint.X;
       EllipseLeft += dl;
       EllipseWidth -= dl;
     }
-    if (DragState == dsSizeR || DragState == dsSizeTR || DragState == dsSizeBR) {
+    if (edges & edRight) {
       MoveHighEdge(box.Left, box.Right, fx - box.Right, MinWidth, MaxWidth);
       dr = Xs / z - MouseDownPoint.X;
       EllipseWidth += dr;
     }
-    if (DragState == dsSizeT || DragState == dsSizeTL || DragState == dsSizeTR) {
+    if (edges & edTop) {
       MoveLowEdge(box.Top, box.Bottom, fy - box.Top, MinHeight, MaxHeight);
       dt = Ys / z - MouseDownPoint.Y;
       EllipseTop += dt;
       EllipseHeight -= dt;
     }
-    if (DragState == dsSizeB || DragState == dsSizeBL || DragState == dsSizeBR) {
+    if (edges & edBottom) {
       MoveHighEdge(box.Top, box.Bottom, fy - box.Bottom, MinHeight, MaxHeight);
       db = Ys / z - MouseDownPoint.Y;
       EllipseHeight += db;

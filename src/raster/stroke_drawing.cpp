@@ -183,25 +183,6 @@ void TBitmapLayer::PaintStrokesFlat(TBitmap32* Buffer, const TRect& D) {
   Buffer->Changed();
 }
 
-namespace {
-
-struct TPointBox {
-  int32_t minX = 65000, minY = 65000, maxX = 0, maxY = 0;
-};
-
-TPointBox BoxOf(const std::vector<TCanvasPoint>& pts) {
-  TPointBox b;
-  for (const TCanvasPoint& p : pts) {
-    b.minX = std::min(b.minX, p.X);
-    b.minY = std::min(b.minY, p.Y);
-    b.maxX = std::max(b.maxX, p.X);
-    b.maxY = std::max(b.maxY, p.Y);
-  }
-  return b;
-}
-
-}  // namespace
-
 // Steps shared by the embossed stroke drawing on screen and merged: the relief picture of the
 // strokes, made in a work bitmap of w x h from points relative to it (scaled by zoom).
 static void MakeEmbossedWork(TBitmap32& work, int32_t w, int32_t h, const std::vector<TCanvasPoint>& rel,
@@ -228,14 +209,14 @@ void TBitmapLayer::PaintStrokesEmbossed(TBitmap32* Buffer) {
   const double z = Zoom;
   const std::vector<int32_t> counts = StrokeCounts();
   const auto raw = MapPoints([](const TPoint& p) { return TCanvasPoint{p.X, p.Y}; });
-  const TPointBox b = BoxOf(raw);
-  const int32_t mx = b.minX - 5, my = b.minY - 5;
+  const TRect b = PointsBoundingBox(Points.data(), int32_t(raw.size()), 65000, 0);
+  const int32_t mx = b.Left - 5, my = b.Top - 5;
   std::vector<TCanvasPoint> rel = raw;
   for (TCanvasPoint& p : rel) p = {Trunc((p.X - mx) * z), Trunc((p.Y - my) * z)};
   const TFloatRect A = GetAdjustedLocation();
   const TRect D = {Round(A.Left), Round(A.Top), Round(A.Right), Round(A.Bottom)};
   TBitmap32 work;
-  MakeEmbossedWork(work, Trunc((b.maxX - b.minX + 10) * z), Trunc((b.maxY - b.minY + 10) * z), rel, counts, *Bitmap_,
+  MakeEmbossedWork(work, Trunc((b.Right - b.Left + 10) * z), Trunc((b.Bottom - b.Top + 10) * z), rel, counts, *Bitmap_,
                    Color1, Color2, LineWidth, EmbossDirection, {0, 0, D.Right - D.Left, D.Bottom - D.Top});
   if (work.Empty()) return;
   const int32_t ox = Trunc(ScrollX / z), oy = Trunc(ScrollY / z);
@@ -276,12 +257,12 @@ void TBitmapLayer::RenderObject(TBitmap32* Target, int32_t ShadowDirection, int3
   const TBitmap32& style = *Bitmap_;
 
   if (ShapeCode == 8) {
-    const TPointBox b = BoxOf(pts);
-    const int32_t mx = b.minX - 5, my = b.minY - 5;
+    const TRect b = PointsBoundingBox(Points.data(), int32_t(pts.size()), 65000, 0);
+    const int32_t mx = b.Left - 5, my = b.Top - 5;
     std::vector<TCanvasPoint> rel = pts;
     for (TCanvasPoint& p : rel) p = {p.X - mx, p.Y - my};
     TBitmap32 work;
-    MakeEmbossedWork(work, b.maxX - b.minX + 10, b.maxY - b.minY + 10, rel, counts, style, Color1, Color2, LineWidth,
+    MakeEmbossedWork(work, b.Right - b.Left + 10, b.Bottom - b.Top + 10, rel, counts, style, Color1, Color2, LineWidth,
                      EmbossDirection, {0, 0, R.Right - R.Left, R.Bottom - R.Top});
     if (work.Empty()) return;
     const TRegion region = StrokesRegion(pts, counts);
