@@ -52,24 +52,34 @@ bool Inside(const TBitmap32& b, int32_t x, int32_t y) {
   return x >= 0 && y >= 0 && x < b.Width() && y < b.Height();
 }
 
+// A segment without its end point: axis-parallel ones as one run from the start toward the end
+// (horz(x1, y, x2) or vert(x, y1, y2) with the smaller coordinate first), sloped ones by the walk.
+template <class Horz, class Vert, class Plot>
+void DrawSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Horz&& horz, Vert&& vert, Plot&& plot) {
+  const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+  if (dx == 0) {
+    if (dy > 0)
+      vert(x1, y1, y2 - 1);
+    else if (dy < 0)
+      vert(x1, y2 + 1, y1);
+  } else if (dy == 0) {
+    if (dx > 0)
+      horz(x1, y1, x2 - 1);
+    else
+      horz(x2 + 1, y1, x1);
+  } else {
+    WalkSegment(x1, y1, x2, y2, plot);
+  }
+}
+
 }  // namespace
 
 void TBitmap32::StrokeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last) {
   TChangedOnExit changed{*this};
-  const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
-  if (dx == 0) {
-    if (dy > 0)
-      StrokeVertLine(x1, y1, y2 - 1, color);
-    else if (dy < 0)
-      StrokeVertLine(x1, y2 + 1, y1, color);
-  } else if (dy == 0) {
-    if (dx > 0)
-      StrokeHorzLine(x1, y1, x2 - 1, color);
-    else
-      StrokeHorzLine(x2 + 1, y1, x1, color);
-  } else {
-    WalkSegment(x1, y1, x2, y2, [&](int32_t x, int32_t y) { PaintStroke(nullptr, x, y, color, kNoClone); });
-  }
+  DrawSegment(
+      x1, y1, x2, y2, [&](int32_t a, int32_t y, int32_t b) { StrokeHorzLine(a, y, b, color); },
+      [&](int32_t x, int32_t a, int32_t b) { StrokeVertLine(x, a, b, color); },
+      [&](int32_t x, int32_t y) { PaintStroke(nullptr, x, y, color, kNoClone); });
   if (last) PaintStroke(nullptr, x2, y2, color, kNoClone);
 }
 
@@ -85,23 +95,13 @@ void TBitmap32::StrokeSegmentS(int32_t x1, int32_t y1, int32_t x2, int32_t y2, T
 
 void TBitmap32::LineT(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last) {
   TChangedOnExit changed{*this};
-  const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
-  if (dx == 0) {
-    if (dy > 0)
-      BlendVertLine(x1, y1, y2 - 1, color);
-    else if (dy < 0)
-      BlendVertLine(x1, y2 + 1, y1, color);
-  } else if (dy == 0) {
-    if (dx > 0)
-      BlendHorzLine(x1, y1, x2 - 1, color);
-    else
-      BlendHorzLine(x2 + 1, y1, x1, color);
-  } else {
-    WalkSegment(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
-      if (Inside(*this, x, y)) BlendMem(color, *GetPixelPtr(x, y));
-    });
-    EMMS();
-  }
+  DrawSegment(
+      x1, y1, x2, y2, [&](int32_t a, int32_t y, int32_t b) { BlendHorzLine(a, y, b, color); },
+      [&](int32_t x, int32_t a, int32_t b) { BlendVertLine(x, a, b, color); },
+      [&](int32_t x, int32_t y) {
+        if (Inside(*this, x, y)) BlendMem(color, *GetPixelPtr(x, y));
+      });
+  EMMS();
   if (last) SetPixelTS(x2, y2, color);
 }
 

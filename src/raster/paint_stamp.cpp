@@ -6,25 +6,12 @@
 #include "raster/blend.h"
 #include "raster/paint_stroke.h"
 #include "raster/random.h"
+#include "raster/shapes.h"
 #include "raster/transforms.h"
 
 namespace brm::paint {
 
 namespace {
-
-TPoint ShadowOffset(int32_t direction, int32_t d) {
-  switch (direction) {
-    case 1: return {-d, 0};
-    case 2: return {d, 0};
-    case 3: return {0, -d};
-    case 4: return {0, d};
-    case 5: return {d, d};
-    case 6: return {-d, d};
-    case 7: return {d, -d};
-    case 8: return {-d, -d};
-    default: return {0, 0};
-  }
-}
 
 // Turns the context's stamp picture by a random angle and lays it over the picture under it.
 void StampRotated(TDab& d, TBitmap32& picture, TBitmap32& dest, int32_t x, int32_t y) {

@@ -20,24 +20,26 @@ void TBitmap32::StrokeVertLine(int32_t x, int32_t y1, int32_t y2, TColor32 color
 
 // The blended runs trust their callers to stay inside the bitmap; whatever lies outside is still
 // left alone rather than written past the pixels.
+namespace {
+// BlendMem of the colour into count pixels from p, stride apart, then EMMS.
+void BlendRun(TColor32* p, int32_t count, ptrdiff_t stride, TColor32 color) {
+  for (; count > 0; --count, p += stride) BlendMem(color, *p);
+  EMMS();
+}
+}  // namespace
+
 void TBitmap32::BlendHorzLine(int32_t x1, int32_t y, int32_t x2, TColor32 color) {
   if (y < 0 || y >= height_) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, width_ - 1);
-  if (x2 < x1) return;
-  TColor32* p = GetPixelPtr(x1, y);
-  for (int32_t n = x2 - x1; n >= 0; --n) BlendMem(color, *p++);
-  EMMS();
+  if (x2 >= x1) BlendRun(GetPixelPtr(x1, y), x2 - x1 + 1, 1, color);
 }
 
 void TBitmap32::BlendVertLine(int32_t x, int32_t y1, int32_t y2, TColor32 color) {
   if (x < 0 || x >= width_) return;
   y1 = std::max(y1, 0);
   y2 = std::min(y2, height_ - 1);
-  if (y2 < y1) return;
-  TColor32* p = GetPixelPtr(x, y1);
-  for (int32_t n = y2 - y1; n >= 0; --n, p += width_) BlendMem(color, *p);
-  EMMS();
+  if (y2 >= y1) BlendRun(GetPixelPtr(x, y1), y2 - y1 + 1, width_, color);
 }
 
 void TBitmap32::BlendHorzLineS(int32_t x1, int32_t y, int32_t x2, TColor32 color) {
