@@ -22,7 +22,7 @@ TCanvasScope::TCanvasScope(TBitmap32& bmp) : canvas_(bmp.Canvas()), pen_(canvas_
 TCanvasScope::~TCanvasScope() {
   canvas_->Pen = pen_;
   canvas_->Brush = brush_;
-  canvas_->ClearClip();
+  if (clipped_) canvas_->ClearClip();
 }
 
 bool WorkGradient(const TBitmap32& bmp) { return bmp.PatternBitmap && bmp.PatternBitmap->GradientStyle > 0; }
@@ -60,7 +60,7 @@ void FillWorkGradient(TBitmap32& work, int32_t w, int32_t h, TColor A, TColor B)
 void CopyClipped(TBitmap32& bmp, TBitmap32& work, int32_t x, int32_t y, const TRegion* region) {
   if (work.Empty() || bmp.Empty()) return;
   TCanvasScope c(bmp);
-  if (region) c->SetClipRegion(*region);
+  if (region) c.Clip(*region);
   c->CopyRect({x, y, x + work.Width(), y + work.Height()}, *work.Canvas(), {0, 0, work.Width(), work.Height()},
               SRCCOPY);
   bmp.Changed();
@@ -88,6 +88,18 @@ void GradientOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t 
     }
   }
   EMMS();
+}
+
+void PatternOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                    TColor32 color, int32_t mode) {
+  FillPatternRect(bmp, 0, 0, MakeRect(X1, Y1, X2, Y2), color, region, mode);
+}
+
+void SetAlphaInBox(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                   int32_t alpha) {
+  for (int32_t y = std::max(0, Y1); y <= std::min(bmp.Height() - 1, Y2); ++y)
+    for (int32_t x = std::max(0, X1); x <= std::min(bmp.Width() - 1, X2); ++x)
+      if (!region || region->Contains(x, y)) bmp.SetPixel(x, y, SetAlpha(bmp.GetPixel(x, y), alpha));
 }
 
 bool OverlayWanted(const TBitmap32& bmp, int32_t Alpha, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
@@ -132,12 +144,6 @@ void CombineInRegion(TBitmap32& bmp, const TRegion& region, int32_t X1, int32_t 
     for (int32_t x = std::max(0, X1); x < std::min(bmp.Width(), X2); ++x)
       if (region.Contains(x, y)) bmp.SetPixel(x, y, CombineReg(color, bmp.GetPixel(x, y), uint32_t(std::clamp(alpha, 0, 255))));
   EMMS();
-}
-
-// The pattern overlay over the box, inside region when one is given.
-void PatternOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
-                    TColor32 color, int32_t mode) {
-  FillPatternRect(bmp, 0, 0, MakeRect(X1, Y1, X2, Y2), color, region, mode);
 }
 
 }  // namespace
@@ -344,12 +350,12 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
         CopyClipped(bmp, *work, X1, Y1, &rgn);
       }
     } else {
-      c->SetClipRegion(rgn);
+      c.Clip(rgn);
       if (W == 0) c->Pen.Style = psClear;
       if (bmp.UsePattern) c->Brush.Color = LineColor;
       if (!(bmp.UsePattern && W == 0)) c->Rectangle(X1, Y1, X2, Y2);
       if (!bmp.Hollow) OpaqueInRegion(bmp, rgn);
-      c->ClearClip();
+      c.Unclip();
     }
     bmp.Changed();
   } else if (bmp.UseGradient && work && X2 - X1 > 2 && Y2 - Y1 > 2) {
