@@ -56,21 +56,9 @@ void TBitmap32::DrawToRects(TBitmap32* dst, const TRect& dstRect, const TRect& s
       const size_t n = size_t(silhouette.Width()) * silhouette.Height();
       for (size_t i = 0; i < n; ++i) p[i] = (p[i] >> 24) ? shadow : 0u;
 
-      const int32_t d = ShadowDistance;
-      int32_t dx = 0, dy = 0;
-      switch (ShadowDirection) {
-        case 1: dx = -d; break;
-        case 2: dx = d; break;
-        case 3: dy = -d; break;
-        case 4: dy = d; break;
-        case 5: dx = d; dy = d; break;
-        case 6: dx = -d; dy = d; break;
-        case 7: dx = d; dy = -d; break;
-        case 8: dx = -d; dy = -d; break;
-        default: break;
-      }
+      const TPoint offset = ShadowOffset(ShadowDirection, ShadowDistance);
       TRect shifted = dstRect;
-      OffsetRect(shifted, dx, dy);
+      OffsetRect(shifted, offset.X, offset.Y);
       silhouette.DrawClipped(dst, shifted, srcRect, true);
       EMMS();
       DrawClipped(dst, dstRect, srcRect, false);

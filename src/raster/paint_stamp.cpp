@@ -12,20 +12,6 @@ namespace brm::paint {
 
 namespace {
 
-TPoint ShadowOffset(int32_t direction, int32_t d) {
-  switch (direction) {
-    case 1: return {-d, 0};
-    case 2: return {d, 0};
-    case 3: return {0, -d};
-    case 4: return {0, d};
-    case 5: return {d, d};
-    case 6: return {-d, d};
-    case 7: return {d, -d};
-    case 8: return {-d, -d};
-    default: return {0, 0};
-  }
-}
-
 // Turns the context's stamp picture by a random angle and lays it over the picture under it.
 void StampRotated(TDab& d, TBitmap32& picture, TBitmap32& dest, int32_t x, int32_t y) {
   TBitmap32* stamp = d.S();

@@ -4,8 +4,10 @@
 
 #include "raster/blend.h"
 #include "raster/text_render.h"
+#include "test_pixels_support.h"
 
 using namespace brm;
+using brm::testpx::SamePixels;
 
 namespace {
 
@@ -29,14 +31,6 @@ std::pair<int32_t, int32_t> InkRows(const TBitmap32& b) {
         bottom = y;
       }
   return {top, bottom};
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int32_t y = 0; y < a.Height(); ++y)
-    for (int32_t x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
 }
 
 }  // namespace
