@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "raster/blend.h"
+#include "raster/filters.h"
 #include "raster/gradient_fill.h"
 #include "raster/shapes.h"
 #include "raster/shapes_common.h"
@@ -79,13 +80,6 @@ void LineFrame(TBitmap32& wk, int32_t style, int32_t n, const TFrameColors& fc, 
     default: break;
   }
   wk.Changed();
-}
-
-// Wk's alpha channel from the intensity of mask (same size).
-void AlphaFromMask(TBitmap32& wk, const TBitmap32& mask) {
-  TColor32* p = wk.Bits();
-  const TColor32* m = mask.Bits();
-  for (size_t i = 0, n = size_t(wk.Width()) * wk.Height(); i < n; ++i) p[i] = SetAlpha(p[i], Intensity(m[i]));
 }
 
 // The caption of the picture button.
@@ -183,7 +177,7 @@ void Ring(TBitmap32& bmp, TBitmap32& wk, int32_t kind, int32_t n, const TFrameCo
 
   wk.SetDrawMode(dmBlend);
   wk.SetMasterAlpha(uint32_t(std::clamp(Alpha, 0, 255)));
-  AlphaFromMask(wk, mask);
+  IntensityToAlpha(wk, mask);
 }
 
 bool IsRingStyle(int32_t s) { return (s >= 9 && s <= 20) || s == 22; }
@@ -222,6 +216,25 @@ void DrawBevelFrame(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t 
     LineFrame(wk, style, n, fc, bmp.FrameInvert);
   } else if (IsRingStyle(style)) {
     Ring(bmp, wk, style, n, fc, AreaColor, FrameColor, InnerPercent, Alpha, nullptr);
+  } else if (style == 21) {
+    // The brushed edge: the frame shows where the paint tool leaves the mask's edges white.
+    wk.Clear(FrameColor);
+    wk.UsePattern = bmp.UsePattern;
+    wk.UseGradient = bmp.UseGradient;
+    CopyPattern(wk, bmp);
+    TBitmap32 mask;
+    mask.SetSize(W, H);
+    mask.Clear(clBlack32);
+    DrawRectangle(mask, 0, 0, W - 1, H - 1, 0, clWhite, clWhite, 255);
+    TRect noClone{-1, -1, -1, -1};
+    bmp.StrokeLine(&mask, 0, 0, W - 1, 0, 0, noClone);
+    bmp.StrokeLine(&mask, 0, H - 1, W - 1, H - 1, 0, noClone);
+    bmp.StrokeLine(&mask, 0, 0, 0, H - 1, 0, noClone);
+    bmp.StrokeLine(&mask, W - 1, 0, W - 1, H - 1, 0, noClone);
+    DrawRectangle(wk, n, n, W - n - 1, H - n - 1, 0, WinColor(AreaColor), WinColor(AreaColor), 255);
+    wk.SetDrawMode(dmBlend);
+    wk.SetMasterAlpha(uint32_t(std::clamp(Alpha, 0, 255)));
+    IntensityToAlpha(wk, mask);
   } else if (style == 23) {
     const TBitmap32* pic = bmp.PatternBitmap.get();
     const bool picture = pic && !pic->Empty();
@@ -273,7 +286,7 @@ void DrawBevelFrame(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t 
     if (option <= 8 && caption.Shown) wk.Textout(caption.X, caption.Y, caption.Text);
   }
 
-  if (!IsRingStyle(style) && !(style == 23 && option >= 9)) {
+  if (!(style >= 9 && style <= 22) && !(style == 23 && option >= 9)) {
     wk.SetDrawMode(dmBlend);
     wk.SetMasterAlpha(uint32_t(std::clamp(Alpha, 0, 255)));
     TBitmap32 mask;
@@ -289,7 +302,7 @@ void DrawBevelFrame(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t 
     } else {
       mask.Clear(clWhite32);
     }
-    AlphaFromMask(wk, mask);
+    IntensityToAlpha(wk, mask);
   }
 
   if (Transparent) {

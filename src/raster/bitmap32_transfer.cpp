@@ -4,7 +4,6 @@
 
 #include "raster/bitmap32.h"
 #include "raster/blend.h"
-#include "raster/shapes.h"
 #include "raster/transforms.h"
 
 namespace brm {
@@ -57,9 +56,9 @@ void TBitmap32::DrawToRects(TBitmap32* dst, const TRect& dstRect, const TRect& s
       const size_t n = size_t(silhouette.Width()) * silhouette.Height();
       for (size_t i = 0; i < n; ++i) p[i] = (p[i] >> 24) ? shadow : 0u;
 
-      const TPoint off = ShadowOffset(ShadowDirection, ShadowDistance);
+      const TPoint offset = ShadowOffset(ShadowDirection, ShadowDistance);
       TRect shifted = dstRect;
-      OffsetRect(shifted, off.X, off.Y);
+      OffsetRect(shifted, offset.X, offset.Y);
       silhouette.DrawClipped(dst, shifted, srcRect, true);
       EMMS();
       DrawClipped(dst, dstRect, srcRect, false);

@@ -43,11 +43,14 @@ void TBitmapLayer::PaintObjectKind(TBitmap32* Buffer, const TRect& D) {
     case 1: DrawEllipse(B, L, T, R, Bm, zoomedWidth, fill, line, Opacity_); return;
     case 2: DrawRegularPolygon(B, L, T, R, Bm, Color2, Color1, Sides, Opacity_, 0, 0); return;
     case 3: DrawStar(B, L, T, R, Bm, Color2, Color1, Sides, RadiusPercent, Opacity_); return;
+    case 4: FuzzyEllipse(B, L, T, R, Bm, Color2, Color1, FadeStyle, false, Opacity_); return;
     case 5: DrawRectangle(B, L, T, R, Bm, zoomedWidth, fill, line, Opacity_); return;
     case 6: DrawRoundRect(B, L, T, R, Bm, zoomedWidth, fill, line, Opacity_); return;
+    case 7: FuzzyRectangle(B, L, T, R, Bm, Color1, Color2, FadeStyle, Opacity_); return;
     case 8:
       B.FrameStyle = uint8_t(B.ShapeKind - 8);
-      if (B.ShapeKind >= 9) DrawBevelFrame(B, L, T, R, Bm, 1, Color2, Color1, "", Opacity_, RadiusPercent, B.Hollow, B.FrameKind);
+      if (B.ShapeKind < 9) DrawButton3D(B, L, T, R, Bm, Color2, Color1, Opacity_);
+      else DrawBevelFrame(B, L, T, R, Bm, 1, Color2, Color1, "", Opacity_, RadiusPercent, B.Hollow, B.FrameKind);
       return;
     case 9: {
       TPoint a{L, T}, b{R, Bm};
@@ -63,6 +66,7 @@ void TBitmapLayer::PaintObjectKind(TBitmap32* Buffer, const TRect& D) {
       B.StrokeLine(&B, a.X, a.Y, b.X, b.Y, Color1, noClone);
       return;
     }
+    case 10: B.DrawArrowHeads(&B, Point(L, T), Point(R, Bm), Color1, B.linewidth()); return;
 
     case 11: {
       if (Zoom == 0) return;

@@ -57,6 +57,23 @@ inline void OffsetRect(TRect& r, int32_t dx, int32_t dy) {
   r.Left += dx; r.Right += dx; r.Top += dy; r.Bottom += dy;
 }
 constexpr bool IsRectEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+// Offset of the drop shadow for a ShadowDirection: 1 left, 2 right, 3 up, 4 down, 5 down-right,
+// 6 down-left, 7 up-right, 8 up-left, each by distance; (0, 0) for any other direction.
+constexpr TPoint ShadowOffset(int32_t direction, int32_t distance) {
+  const int32_t s = distance;
+  switch (direction) {
+    case 1: return {-s, 0};
+    case 2: return {s, 0};
+    case 3: return {0, -s};
+    case 4: return {0, s};
+    case 5: return {s, s};
+    case 6: return {-s, s};
+    case 7: return {s, -s};
+    case 8: return {-s, -s};
+    default: return {0, 0};
+  }
+}
+
 constexpr bool PtInRect(const TRect& r, const TPoint& p) {
   return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }

@@ -22,7 +22,7 @@ TCanvasScope::TCanvasScope(TBitmap32& bmp) : canvas_(bmp.Canvas()), pen_(canvas_
 TCanvasScope::~TCanvasScope() {
   canvas_->Pen = pen_;
   canvas_->Brush = brush_;
-  canvas_->ClearClip();
+  if (clipped_) canvas_->ClearClip();
 }
 
 bool WorkGradient(const TBitmap32& bmp) { return bmp.PatternBitmap && bmp.PatternBitmap->GradientStyle > 0; }
@@ -60,7 +60,7 @@ void FillWorkGradient(TBitmap32& work, int32_t w, int32_t h, TColor A, TColor B)
 void CopyClipped(TBitmap32& bmp, TBitmap32& work, int32_t x, int32_t y, const TRegion* region) {
   if (work.Empty() || bmp.Empty()) return;
   TCanvasScope c(bmp);
-  if (region) c->SetClipRegion(*region);
+  if (region) c.Clip(*region);
   c->CopyRect({x, y, x + work.Width(), y + work.Height()}, *work.Canvas(), {0, 0, work.Width(), work.Height()},
               SRCCOPY);
   bmp.Changed();
@@ -90,6 +90,18 @@ void GradientOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t 
   EMMS();
 }
 
+void PatternOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                    TColor32 color, int32_t mode) {
+  FillPatternRect(bmp, 0, 0, MakeRect(X1, Y1, X2, Y2), color, region, mode);
+}
+
+void SetAlphaInBox(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                   int32_t alpha) {
+  for (int32_t y = std::max(0, Y1); y <= std::min(bmp.Height() - 1, Y2); ++y)
+    for (int32_t x = std::max(0, X1); x <= std::min(bmp.Width() - 1, X2); ++x)
+      if (!region || region->Contains(x, y)) bmp.SetPixel(x, y, SetAlpha(bmp.GetPixel(x, y), alpha));
+}
+
 bool OverlayWanted(const TBitmap32& bmp, int32_t Alpha, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   return (bmp.UsePattern || (bmp.UseGradient && Alpha != 255)) && bmp.PatternBitmap && X2 - X1 > 2 &&
          Y2 - Y1 > 2;
@@ -97,25 +109,40 @@ bool OverlayWanted(const TBitmap32& bmp, int32_t Alpha, int32_t X1, int32_t Y1, 
 
 }  // namespace shapes_detail
 
-TPoint ShadowOffset(int32_t direction, int32_t s) {
-  switch (direction) {
-    case 1: return {-s, 0};
-    case 2: return {s, 0};
-    case 3: return {0, -s};
-    case 4: return {0, s};
-    case 5: return {s, s};
-    case 6: return {-s, s};
-    case 7: return {s, -s};
-    case 8: return {-s, -s};
-    default: return {0, 0};
-  }
-}
-
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
 TCanvasRect CR(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
+
+// The common start of the ellipse, rectangle and corner rectangle: nothing on an empty bitmap;
+// otherwise the corners are ordered and a negative outline width counts as none.
+bool StartShape(const TBitmap32& bmp, int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2, int32_t& W) {
+  if (bmp.Empty()) return false;
+  OrderCorners(X1, Y1, X2, Y2);
+  W = std::max(0, W);
+  return true;
+}
+
+// The canvas of an opaque shape: a solid pen of the outline, the area colour as brush (clear when
+// the style is hollow).
+void ShapePenAndBrush(TCanvas& c, const TBitmap32& bmp, TColor line, int32_t W, TColor area) {
+  c.Pen = {line, W, psSolid};
+  c.Brush.Color = area;
+  c.Brush.Style = bmp.Hollow ? bsClear : bsSolid;
+}
+
+// The pattern overlay of the ellipse and the corner rectangle: the area colour where the pattern
+// is white, mixed over the picture (with an outline) or with the line colour (without one).
+void AreaPatternOverlay(TBitmap32& bmp, const TRegion& region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                        int32_t W, TColor AreaColor, TColor LineColor) {
+  int32_t mode = kPatternMask;
+  if (W == 0) {
+    mode = kPatternTwoColor;
+    bmp.FillColor = Color32(LineColor);
+  }
+  PatternOverlay(bmp, &region, X1, Y1, X2, Y2, Color32(AreaColor), mode);
+}
 
 // Sets alpha 255 on every pixel of the bitmap inside region.
 void OpaqueInRegion(TBitmap32& bmp, const TRegion& region) {
@@ -132,12 +159,6 @@ void CombineInRegion(TBitmap32& bmp, const TRegion& region, int32_t X1, int32_t 
     for (int32_t x = std::max(0, X1); x < std::min(bmp.Width(), X2); ++x)
       if (region.Contains(x, y)) bmp.SetPixel(x, y, CombineReg(color, bmp.GetPixel(x, y), uint32_t(std::clamp(alpha, 0, 255))));
   EMMS();
-}
-
-// The pattern overlay over the box, inside region when one is given.
-void PatternOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
-                    TColor32 color, int32_t mode) {
-  FillPatternRect(bmp, 0, 0, MakeRect(X1, Y1, X2, Y2), color, region, mode);
 }
 
 }  // namespace
@@ -177,9 +198,7 @@ std::vector<TPoint> StarPoints(int32_t L, int32_t T, int32_t w, int32_t h, int32
 
 void DrawEllipse(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t W, TColor AreaColor,
                  TColor LineColor, int32_t Alpha) {
-  if (bmp.Empty()) return;
-  OrderCorners(X1, Y1, X2, Y2);
-  W = std::max(0, W);
+  if (!StartShape(bmp, X1, Y1, X2, Y2, W)) return;
   TBitmap32* work = bmp.PatternBitmap.get();
   const bool gradient = bmp.UseGradient && WorkGradient(bmp);
 
@@ -193,9 +212,7 @@ void DrawEllipse(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
 
   if (Alpha == 255) {
     TCanvasScope c(bmp);
-    c->Pen = {LineColor, W, psSolid};
-    c->Brush.Color = AreaColor;
-    c->Brush.Style = bmp.Hollow ? bsClear : bsSolid;
+    ShapePenAndBrush(*c, bmp, LineColor, W, AreaColor);
     if (W != 0 || bmp.UsePattern || gradient) {
       if (gradient) {
         if (W == 0) ++X2, ++Y2;
@@ -234,12 +251,7 @@ void DrawEllipse(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
       GradientOverlay(bmp, &r, X1, Y1, X2, Y2, LineColor, AreaColor, Alpha);
     } else {
       const TRegion r = TRegion::FromEllipse(CR(X1, Y1, X2 + 1, Y2 + 1));
-      int32_t mode = 255;
-      if (W == 0) {
-        mode = 256;
-        bmp.FillColor = Color32(LineColor);
-      }
-      PatternOverlay(bmp, &r, X1, Y1, X2, Y2, Color32(AreaColor), mode);
+      AreaPatternOverlay(bmp, r, X1, Y1, X2, Y2, W, AreaColor, LineColor);
     }
   }
   bmp.Changed();
@@ -247,9 +259,7 @@ void DrawEllipse(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
 
 void DrawRectangle(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t W, TColor AreaColor,
                    TColor LineColor, int32_t Alpha) {
-  if (bmp.Empty()) return;
-  OrderCorners(X1, Y1, X2, Y2);
-  W = std::max(0, W);
+  if (!StartShape(bmp, X1, Y1, X2, Y2, W)) return;
   TBitmap32* work = bmp.PatternBitmap.get();
   const bool gradient = bmp.UseGradient && WorkGradient(bmp);
 
@@ -261,9 +271,7 @@ void DrawRectangle(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
 
   if (Alpha == 255) {
     TCanvasScope c(bmp);
-    c->Pen = {LineColor, W, psSolid};
-    c->Brush.Color = AreaColor;
-    c->Brush.Style = bmp.Hollow ? bsClear : bsSolid;
+    ShapePenAndBrush(*c, bmp, LineColor, W, AreaColor);
     if (W != 0 || bmp.UsePattern || gradient) {
       if (gradient) {
         if (W == 0) ++X2, ++Y2;
@@ -303,9 +311,7 @@ void DrawRectangle(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
 
 void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t W, TColor AreaColor,
                    TColor LineColor, int32_t Alpha) {
-  if (bmp.Empty()) return;
-  OrderCorners(X1, Y1, X2, Y2);
-  W = std::max(0, W);
+  if (!StartShape(bmp, X1, Y1, X2, Y2, W)) return;
   const int32_t R = std::max(0, bmp.ShapeRadius);
   TBitmap32* work = bmp.PatternBitmap.get();
   const bool gradient = bmp.UseGradient && WorkGradient(bmp);
@@ -331,9 +337,7 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
 
   if (Alpha == 255) {
     TCanvasScope c(bmp);
-    c->Pen = {LineColor, W, psSolid};
-    c->Brush.Color = AreaColor;
-    c->Brush.Style = bmp.Hollow ? bsClear : bsSolid;
+    ShapePenAndBrush(*c, bmp, LineColor, W, AreaColor);
     const TRegion rgn = shape(X1, Y1, X2, Y2, R);
     if (gradient) {
       work->SetSize(X2 - X1, Y2 - Y1);
@@ -344,12 +348,12 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
         CopyClipped(bmp, *work, X1, Y1, &rgn);
       }
     } else {
-      c->SetClipRegion(rgn);
+      c.Clip(rgn);
       if (W == 0) c->Pen.Style = psClear;
       if (bmp.UsePattern) c->Brush.Color = LineColor;
       if (!(bmp.UsePattern && W == 0)) c->Rectangle(X1, Y1, X2, Y2);
       if (!bmp.Hollow) OpaqueInRegion(bmp, rgn);
-      c->ClearClip();
+      c.Unclip();
     }
     bmp.Changed();
   } else if (bmp.UseGradient && work && X2 - X1 > 2 && Y2 - Y1 > 2) {
@@ -372,13 +376,7 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
   }
 
   if (bmp.UsePattern && work && X2 - X1 > 2 && Y2 - Y1 > 2) {
-    const TRegion r = shape(X1 + 1, Y1 + 1, X2, Y2, R);
-    int32_t mode = 255;
-    if (W == 0) {
-      mode = 256;
-      bmp.FillColor = Color32(LineColor);
-    }
-    PatternOverlay(bmp, &r, X1, Y1, X2, Y2, Color32(AreaColor), mode);
+    AreaPatternOverlay(bmp, shape(X1 + 1, Y1 + 1, X2, Y2, R), X1, Y1, X2, Y2, W, AreaColor, LineColor);
   }
   bmp.Changed();
 }

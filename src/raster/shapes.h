@@ -18,9 +18,6 @@
 
 namespace brm {
 
-// Shadow offset of a ShadowDirection (1 to 8) and distance; (0, 0) for any other direction.
-TPoint ShadowOffset(int32_t direction, int32_t distance);
-
 // Points on the ellipse of a box with left L, top T, width w, height h: N points starting at
 // StartAngle degrees, then points 0 and 1 again (N + 2 in all; none when N < 1).
 std::vector<TPoint> EllipsePoints(int32_t L, int32_t T, int32_t w, int32_t h, int32_t N, double StartAngle);

@@ -11,18 +11,28 @@
 
 namespace brm::shapes_detail {
 
-// Puts the canvas's pen, brush and clip back as they were when the scope ends.
+// Puts the canvas's pen and brush back as they were when the scope ends, and removes the clip
+// region the scope selected.
 class TCanvasScope {
  public:
   explicit TCanvasScope(TBitmap32& bmp);
   ~TCanvasScope();
   TCanvas* operator->() const { return canvas_; }
   TCanvas& operator*() const { return *canvas_; }
+  void Clip(const TRegion& region) {
+    canvas_->SetClipRegion(region);
+    clipped_ = true;
+  }
+  void Unclip() {
+    canvas_->ClearClip();
+    clipped_ = false;
+  }
 
  private:
   TCanvas* canvas_;
   TCanvasPen pen_;
   TCanvasBrush brush_;
+  bool clipped_ = false;
 };
 
 inline void OrderCorners(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2) {
@@ -50,6 +60,14 @@ void FillWorkGradient(TBitmap32& work, int32_t w, int32_t h, TColor A, TColor B)
 
 // Copies work opaquely to (x, y) of bmp through the canvas, inside region when one is given.
 void CopyClipped(TBitmap32& bmp, TBitmap32& work, int32_t x, int32_t y, const TRegion* region);
+
+// The pattern overlay: FillPatternRect over the box, inside region when one is given.
+void PatternOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                    TColor32 color, int32_t mode);
+
+// Sets alpha on every pixel of [X1, X2] x [Y1, Y2] (both ends) inside region (all when none).
+void SetAlphaInBox(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                   int32_t alpha);
 
 // Gradient overlay: the work bitmap filled from A to B over the box, laid on the pixels of the box
 // inside region (all when none): Alpha 255 replaces, 1..254 mixes, 0 presses a relief.

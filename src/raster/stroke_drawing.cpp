@@ -7,7 +7,6 @@
 #include "raster/effects.h"
 #include "raster/fills.h"
 #include "raster/gradient_fill.h"
-#include "raster/shapes.h"
 
 namespace brm {
 

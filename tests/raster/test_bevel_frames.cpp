@@ -162,3 +162,16 @@ TEST(BevelFrames, PictureButtonKeepsItsCaptionMeasures) {
     EXPECT_FALSE(b.FrameInvert);
   }
 }
+
+TEST(BevelFrames, BrushedEdgeWithoutAPaintToolKeepsTheWholeFrame) {
+  // Style 21 paints the mask's edges with the paint tool; without a paint context nothing is
+  // painted away, so the frame colour shows all round the area.
+  TBitmap32 b;
+  Ground(b, 40, 34);
+  b.Setlinewidth(3);
+  Frame(b, 21);
+  for (auto [x, y] : {std::pair{4, 15}, {33, 15}, {18, 3}, {18, 28}, {6, 15}})
+    EXPECT_EQ(Rgb(b.GetPixel(x, y)), Rgb(kFrame)) << x << "," << y;
+  EXPECT_EQ(Rgb(b.GetPixel(7, 15)), Rgb(kArea));
+  EXPECT_EQ(b.GetPixel(3, 15), kGround);
+}

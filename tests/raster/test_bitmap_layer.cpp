@@ -431,7 +431,10 @@ TEST(BitmapLayer, ScaledPointsTruncateTheBasePointsTimesTheZoom) {
 TEST(BitmapLayer, ShapeKindsPaintInsideTheirDestinationOnly) {
   // Location (10, 12)-(40, 36) moved by the sub-pixel shift (2, 1): the destination is
   // (8, 11)-(38, 35); a 2-pixel outline centred on its edge may reach 2 pixels beyond.
-  for (int32_t kind : {1, 2, 3, 5, 6, 8}) {
+  struct Case {
+    int32_t kind, shapeKind;
+  } cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 3}, {8, 10}};
+  for (const auto& [kind, shapeKind] : cases) {
     TLayerCollection layers;
     auto* layer = MakeLayer(layers, 10, 12, 40, 36);
     layer->SetSelected(false);
@@ -442,7 +445,7 @@ TEST(BitmapLayer, ShapeKindsPaintInsideTheirDestinationOnly) {
     layer->Color2 = 0xFFC08010u;
     layer->LineWidth = 2;
     layer->Sides = 5;
-    layer->Bitmap()->ShapeKind = 10;  // kind 8: a bevel frame
+    layer->Bitmap()->ShapeKind = shapeKind;  // kind 8: below 9 a 3D button, else a bevel frame
     TBitmap32 buffer, before;
     FillBuffer(buffer, 50, 50);
     before.Assign(&buffer);
@@ -452,9 +455,9 @@ TEST(BitmapLayer, ShapeKindsPaintInsideTheirDestinationOnly) {
       for (int32_t x = 0; x < 50; ++x) {
         const bool changed = buffer.GetPixel(x, y) != before.GetPixel(x, y);
         if (x >= 6 && x <= 40 && y >= 9 && y <= 37) inside += changed;
-        else EXPECT_FALSE(changed) << "kind " << kind << " at " << x << "," << y;
+        else EXPECT_FALSE(changed) << "kind " << kind << "/" << shapeKind << " at " << x << "," << y;
       }
-    EXPECT_GT(inside, 100) << "kind " << kind;
+    EXPECT_GT(inside, 100) << "kind " << kind << "/" << shapeKind;
   }
 }
 

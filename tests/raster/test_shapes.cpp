@@ -6,8 +6,10 @@
 #include "raster/blend.h"
 #include "raster/gradient_fill.h"
 #include "raster/shapes.h"
+#include "test_pixels_support.h"
 
 using namespace brm;
+using brm::testpx::SamePixels;
 
 namespace {
 
@@ -20,14 +22,6 @@ constexpr TColor kLine = WinColor(kLine32);
 void Ground(TBitmap32& b, int32_t w, int32_t h) {
   b.SetSize(w, h);
   b.Clear(kGround);
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int32_t y = 0; y < a.Height(); ++y)
-    for (int32_t x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
 }
 
 int CountChanged(const TBitmap32& b) {
@@ -56,22 +50,22 @@ TEST(Shapes, CornersInAnyOrderGiveTheSameShape) {
       {"polygon", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRegularPolygon(b, x1, y1, x2, y2, kArea32, kLine32, 7, 200, 15, 0); }},
       {"star", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawStar(b, x1, y1, x2, y2, kArea32, kLine32, 5, 40, 255); }},
   };
+  // The same shadowed figure on a fresh ground, corners as given.
+  auto drawn = [](TBitmap32& b, const TShapeCall& draw, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    Ground(b, 60, 50);
+    b.ShapeRadius = 12;
+    b.ShadowDirection = 5;
+    b.ShadowDistance = 3;
+    draw(b, x1, y1, x2, y2);
+  };
   for (const Case& c : cases) {
     TBitmap32 ref;
-Ground(ref, 60, 50);
-    ref.ShapeRadius = 12;
-    ref.ShadowDirection = 5;
-    ref.ShadowDistance = 3;
-    c.draw(ref, 8, 6, 47, 41);
+    drawn(ref, c.draw, 8, 6, 47, 41);
     EXPECT_GT(CountChanged(ref), 500) << c.name;
     const int32_t corners[3][4] = {{47, 41, 8, 6}, {47, 6, 8, 41}, {8, 41, 47, 6}};
     for (const auto& k : corners) {
       TBitmap32 b;
-Ground(b, 60, 50);
-      b.ShapeRadius = 12;
-      b.ShadowDirection = 5;
-      b.ShadowDistance = 3;
-      c.draw(b, k[0], k[1], k[2], k[3]);
+      drawn(b, c.draw, k[0], k[1], k[2], k[3]);
       EXPECT_TRUE(SamePixels(ref, b)) << c.name << " " << k[0] << "," << k[1];
     }
   }
@@ -210,5 +204,28 @@ Ground(b, 20, 20);
     DrawRegularPolygon(b, 4, 4, 4 + size, 4 + size, kArea32, kLine32, 4, 100, 45, 45);
     const bool overlaid = b.GetPixel(4 + size / 2, 4 + size / 2) == kArea32;
     EXPECT_EQ(overlaid, size > 2) << size;
+  }
+}
+
+TEST(Shapes, DegenerateCountsDrawNothing) {
+  // No sides, no points or an inner radius of 0 per cent (which would divide by zero) leave the
+  // picture as it was; one side or point more draws.
+  struct Case {
+    const char* name;
+    std::function<void(TBitmap32&)> draw;
+    bool draws;
+  } cases[] = {
+      {"0 sides", [](TBitmap32& b) { DrawRegularPolygon(b, 2, 2, 30, 30, kArea32, kLine32, 0, 255, 0, 0); }, false},
+      {"-3 sides", [](TBitmap32& b) { DrawRegularPolygon(b, 2, 2, 30, 30, kArea32, kLine32, -3, 255, 0, 0); }, false},
+      {"3 sides", [](TBitmap32& b) { DrawRegularPolygon(b, 2, 2, 30, 30, kArea32, kLine32, 3, 255, 0, 0); }, true},
+      {"0 points", [](TBitmap32& b) { DrawStar(b, 2, 2, 30, 30, kArea32, kLine32, 0, 50, 255); }, false},
+      {"0 percent", [](TBitmap32& b) { DrawStar(b, 2, 2, 30, 30, kArea32, kLine32, 5, 0, 255); }, false},
+      {"1 percent", [](TBitmap32& b) { DrawStar(b, 2, 2, 30, 30, kArea32, kLine32, 5, 1, 255); }, true},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 34, 34);
+    c.draw(b);
+    EXPECT_EQ(CountChanged(b) > 0, c.draws) << c.name;
   }
 }

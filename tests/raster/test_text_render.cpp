@@ -4,8 +4,10 @@
 
 #include "raster/blend.h"
 #include "raster/text_render.h"
+#include "test_pixels_support.h"
 
 using namespace brm;
+using brm::testpx::SamePixels;
 
 namespace {
 
@@ -29,14 +31,6 @@ std::pair<int32_t, int32_t> InkRows(const TBitmap32& b) {
         bottom = y;
       }
   return {top, bottom};
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int32_t y = 0; y < a.Height(); ++y)
-    for (int32_t x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
 }
 
 }  // namespace
@@ -335,20 +329,20 @@ TEST(DrawNoteText, ShortTextStaysBesideThePicture) {
 
 TEST(DrawNoteText, LongTextFlowsUnderThePictureAndIntoTheSecondColumn) {
   TBitmap32 b;
-  Styled(b, 400, 300);
+  Styled(b, 300, 200);
   b.Font().SetSize(10);
   b.Clear(0xFFFFFFFFu);
   std::string text;
-  for (int i = 0; i < 120; ++i) text += "word" + std::to_string(i) + " ";
-  std::string rest;
-  DrawNoteText(b, 100, 60, text, rest);
+  for (int i = 0; i < 60; ++i) text += "word" + std::to_string(i) + " ";
+  std::string rest = "x";
+  DrawNoteText(b, 80, 40, text, rest);
   int beside = 0, under = 0, right = 0;
-  for (int32_t y = 0; y < 300; ++y)
-    for (int32_t x = 0; x < 400; ++x)
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 300; ++x)
       if (b.GetPixel(x, y) != 0xFFFFFFFFu) {
-        if (x >= 104 && x < 192 && y < 60) ++beside;
-        else if (x < 192 && y >= 64) ++under;
-        else if (x >= 204) ++right;
+        if (x >= 84 && x < 142 && y < 40) ++beside;
+        else if (x < 142 && y >= 44) ++under;
+        else if (x >= 154) ++right;
       }
   EXPECT_GT(beside, 10);
   EXPECT_GT(under, 10);

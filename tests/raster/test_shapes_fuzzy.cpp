@@ -1,0 +1,103 @@
+// Faded rectangle frames, faded ellipses and the 3D button's bevel rings.
+#include <gtest/gtest.h>
+
+#include "raster/blend.h"
+#include "raster/shapes.h"
+
+using namespace brm;
+
+namespace {
+
+constexpr TColor32 kGround = 0xFF5C7A96u;
+constexpr TColor32 kEdge = 0xFFE0402Au;
+constexpr TColor32 kArea = 0xFF3CB478u;
+
+void Ground(TBitmap32& b, int32_t w, int32_t h) {
+  b.SetSize(w, h);
+  b.Clear(kGround);
+}
+
+uint32_t Rgb(TColor32 c) { return c & 0xFFFFFFu; }
+
+uint32_t Over(TColor32 c, int32_t alpha, TColor32 under) {
+  TColor32 p = under;
+  BlendMem(SetAlpha(c, alpha), p);
+  EMMS();
+  return Rgb(p);
+}
+
+}  // namespace
+
+TEST(FuzzyRectangle, FramesStepTheirLevelFromTheEdge) {
+  // linewidth 3: three frames, step 255 / 3 = 85. Styles 2 and 3 draw no body.
+  struct Case {
+    int32_t style, levels[3];
+  } cases[] = {{2, {85, 170, 255}}, {3, {255, 85, 0}}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 30, 30);
+    b.Setlinewidth(3);
+    FuzzyRectangle(b, 5, 6, 24, 25, kEdge, kArea, c.style, 200);
+    for (int32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(Rgb(b.GetPixel(12, 6 + k)), Over(kEdge, c.levels[k], kGround)) << c.style << " top " << k;
+      EXPECT_EQ(Rgb(b.GetPixel(24 - k, 12)), Over(kEdge, c.levels[k], kGround)) << c.style << " right " << k;
+    }
+    EXPECT_EQ(Rgb(b.GetPixel(12, 15)), Rgb(kGround)) << c.style;
+    EXPECT_EQ(b.GetPixel(12, 15) >> 24, 200u);  // the whole box, both ends, takes the alpha
+    EXPECT_EQ(b.GetPixel(24, 25) >> 24, 200u);
+    EXPECT_EQ(b.GetPixel(25, 25), kGround);
+  }
+}
+
+TEST(FuzzyRectangle, StylesOutsideTheRangeFadeAsSingle) {
+  TBitmap32 a, b;
+  Ground(a, 30, 30);
+  Ground(b, 30, 30);
+  FuzzyRectangle(a, 5, 6, 24, 25, kEdge, kArea, 0, 255);
+  FuzzyRectangle(b, 5, 6, 24, 25, kEdge, kArea, 9, 255);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y)) << x << "," << y;
+  EXPECT_EQ(Rgb(a.GetPixel(12, 15)), Rgb(kArea));  // style 0 paints the body
+  EXPECT_EQ(Rgb(a.GetPixel(12, 6)), Rgb(kEdge));   // level 255 at the edge
+}
+
+TEST(FuzzyEllipse, FadesTheEdgeColourAndSetsAlphaInsideOnly) {
+  TBitmap32 b;
+  Ground(b, 50, 50);
+  b.Setlinewidth(4);
+  FuzzyEllipse(b, 5, 5, 44, 44, kArea, kEdge, 0, false, 180);
+  // "Single": the mask is white in the middle, so the edge colour covers the centre.
+  EXPECT_EQ(Rgb(b.GetPixel(25, 25)), Rgb(kEdge));
+  EXPECT_EQ(b.GetPixel(25, 25) >> 24, 180u);
+  EXPECT_EQ(b.GetPixel(6, 6), kGround);  // box corner, outside the ellipse
+  // "Reverse Single": no body, the middle keeps the picture and the rim takes the edge colour.
+  TBitmap32 r;
+  Ground(r, 50, 50);
+  r.Setlinewidth(4);
+  FuzzyEllipse(r, 5, 5, 44, 44, kArea, kEdge, 2, false, 255);
+  EXPECT_EQ(Rgb(r.GetPixel(25, 25)), Rgb(kGround));
+  EXPECT_NE(Rgb(r.GetPixel(6, 25)), Rgb(kGround));
+}
+
+TEST(DrawButton3D, BevelRingsOfTheKinds) {
+  // linewidth 2: two outer rings at alpha 255 and Trunc(255 - 127.5) = 127; inner rings at
+  // inset 8 in the same (kind 1) or swapped (kind 2) colours.
+  const TColor32 light = Lighten(kArea, 80);
+  struct Case {
+    int32_t kind;
+    bool swapped;
+  } cases[] = {{1, false}, {2, true}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 40, 40);
+    b.Setlinewidth(2);
+    b.ShapeKind = c.kind;
+    DrawButton3D(b, 2, 3, 37, 36, kArea, kEdge, 255);
+    EXPECT_EQ(Rgb(b.GetPixel(20, 3)), Rgb(light)) << c.kind;      // top, outer ring
+    EXPECT_EQ(Rgb(b.GetPixel(37, 20)), Rgb(kEdge)) << c.kind;     // right, outer ring
+    EXPECT_EQ(Rgb(b.GetPixel(20, 4)), Over(light, 127, kArea)) << c.kind;  // second ring over the body
+    EXPECT_EQ(Rgb(b.GetPixel(20, 11)), Rgb(c.swapped ? kEdge : light)) << c.kind;  // inner top
+    EXPECT_EQ(Rgb(b.GetPixel(20, 20)), Rgb(kArea)) << c.kind;     // body in the area colour
+    EXPECT_EQ(b.GetPixel(20, 20) >> 24, 255u);
+  }
+}
