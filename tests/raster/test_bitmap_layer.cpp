@@ -516,3 +516,21 @@ TEST(BitmapLayer, BezierObjectWithoutAZoomPaintsNothingAndABadCountRaises) {
   layer->DoPaint(&buffer);
   EXPECT_EQ(buffer.PaintContext, nullptr);
 }
+
+TEST(BitmapLayer, ArrowRunsFromTheTopLeftToTheBottomRightOfItsDestination) {
+  TLayerCollection layers;
+  auto* layer = MakeLayer(layers, 5, 5, 35, 35);
+  layer->SetSelected(false);
+  layer->ObjectKind = 10;
+  layer->Color1 = 0xFF1030C0u;
+  layer->Bitmap()->Setlinewidth(3);
+  TBitmap32 buffer;
+  buffer.SetSize(40, 40);
+  buffer.Clear(0xFF000000u);
+  layer->DoPaint(&buffer);
+  // ArrowEnds 0: one head with its tip at the start (5, 5); the shaft is the paint tool's, and
+  // there is none here.
+  EXPECT_NE(buffer.GetPixel(10, 10), 0xFF000000u);
+  EXPECT_EQ(buffer.GetPixel(33, 8), 0xFF000000u);  // the other diagonal stays clear
+  EXPECT_EQ(buffer.GetPixel(8, 33), 0xFF000000u);
+}
