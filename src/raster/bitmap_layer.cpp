@@ -503,7 +503,7 @@ void TBitmapLayer::Paint(TBitmap32* Buffer) {
   CopyDrawingStyle(*Bitmap_, *Buffer);
   if (ObjectKind > 60) D = {D.Left + 3, D.Top + 3, D.Right - 3, D.Bottom - 3};
   try {
-    PaintObjectKind(Buffer, D);
+    PaintObjectKind(Buffer, D, S);
     if (ObjectKind == 12) PaintStrokeDrawing(Buffer, D);
   } catch (...) {
     // The context is only lent: the buffer must never free it.

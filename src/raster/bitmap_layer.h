@@ -190,7 +190,8 @@ class TBitmapLayer : public TPositionedLayer {
     for (int32_t i = 0; i < n; ++i) pts.push_back(f(Points[size_t(i)]));
     return pts;
   }
-  void PaintObjectKind(TBitmap32* Buffer, const TRect& D);
+  // D the destination, S the part of the bitmap a picture kind shows there.
+  void PaintObjectKind(TBitmap32* Buffer, const TRect& D, const TRect& S);
   void PaintStrokeDrawing(TBitmap32* Buffer, const TRect& D);
   void PaintStrokesFlat(TBitmap32* Buffer, const TRect& D);
   void PaintStrokesEmbossed(TBitmap32* Buffer);

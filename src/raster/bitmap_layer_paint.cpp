@@ -19,8 +19,7 @@ bool IsPictureKind(int32_t kind) {
 
 }  // namespace
 
-void TBitmapLayer::PaintObjectKind(TBitmap32* Buffer, const TRect& D) {
-  const TRect S = Bitmap_->BoundsRect();
+void TBitmapLayer::PaintObjectKind(TBitmap32* Buffer, const TRect& D, const TRect& S) {
   if (IsPictureKind(ObjectKind)) {
     Bitmap_->DrawToRects(Buffer, D, S);
     return;

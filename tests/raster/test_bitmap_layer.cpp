@@ -534,3 +534,45 @@ TEST(BitmapLayer, ArrowRunsFromTheTopLeftToTheBottomRightOfItsDestination) {
   EXPECT_EQ(buffer.GetPixel(33, 8), 0xFF000000u);  // the other diagonal stays clear
   EXPECT_EQ(buffer.GetPixel(8, 33), 0xFF000000u);
 }
+
+namespace {
+
+// An image control as the layer list sees it: a bitmap rectangle and a screen cursor.
+class TImageOwner : public TLayerOwner {
+ public:
+  TCursor Cursor() const override { return crDefault; }
+  void SetScreenCursor(TCursor value) override { Shown = value; }
+  bool GetImageBitmapRect(TRect& rect) const override {
+    rect = Rect;
+    return true;
+  }
+  TRect Rect{0, 0, 20, 20};
+  TCursor Shown = crDefault;
+};
+
+}  // namespace
+
+TEST(BitmapLayer, CroppedLayerPaintsOnlyTheImagesPartWithItsShareOfTheSource) {
+  TImageOwner owner;
+  TLayerCollection layers(&owner);
+  auto* layer = MakeLayer(layers, 10, 10, 30, 30);
+  layer->SetSelected(false);
+  layer->Cropped = true;
+  layer->Bitmap()->SetSize(4, 4);
+  const TColor32 columns[4] = {0xFFF01010u, 0xFF10F010u, 0xFF1010F0u, 0xFFF0F010u};
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) layer->Bitmap()->SetPixel(x, y, columns[x]);
+  TBitmap32 buffer;
+  buffer.SetSize(40, 40);
+  buffer.Clear(0xFF000000u);
+  layer->DoPaint(&buffer);
+  // Destination cut to (10, 10)-(20, 20), source to its first 2 x 2 pixels.
+  EXPECT_GT(RedComponent(buffer.GetPixel(12, 12)), 200);
+  EXPECT_GT(GreenComponent(buffer.GetPixel(18, 18)), 200);
+  EXPECT_LT(RedComponent(buffer.GetPixel(18, 18)), 40);
+  EXPECT_EQ(buffer.GetPixel(22, 12), 0xFF000000u);
+  EXPECT_EQ(buffer.GetPixel(12, 22), 0xFF000000u);
+  // Hovering shows the drag state's cursor on the owning control.
+  layer->MouseMove(0, 15, 15);
+  EXPECT_EQ(owner.Shown, crMoveCursor);
+}

@@ -325,3 +325,53 @@ TEST(RubberbandLayer, BezierCodeDrawsItsCurveAndPointHandlesOnThePainter) {
   EXPECT_GT(red, 20);
   EXPECT_EQ(qAlpha(img.pixel(30, 35)), 0);
 }
+
+TEST(RubberbandLayer, LineCodesDrawFromTheirPointsOrTheirBox) {
+  TBitmap32 view;
+  view.SetSize(60, 40);
+  // Code 2: Points[0] = (2, 3) and Points[1] = (20, 3) at zoom 2 lie at (5, 7) and (41, 7).
+  TLayerCollection layers;
+  auto* band = MakeBand(layers, 2, 0, 0, 50, 30);
+  band->SetSelected(false);
+  band->Zoom = 2.0f;
+  band->Points[0] = Point(2, 3);
+  band->Points[1] = Point(20, 3);
+  view.Clear(0xFF336699u);
+  band->PaintGDI(*view.Canvas());
+  for (int32_t x = 5; x < 41; ++x) EXPECT_NE(view.GetPixel(x, 7), 0xFF336699u) << x;
+  EXPECT_EQ(view.GetPixel(4, 7), 0xFF336699u);
+  EXPECT_EQ(view.GetPixel(20, 8), 0xFF336699u);
+  // Code 1: from the box's top-right to its bottom-left, each end put on the zoom grid and moved
+  // by half the zoom: box (0, 0)-(50, 30) at zoom 2 runs from (51, 1) to (-1, 29).
+  band->ShapeCode = 1;
+  view.Clear(0xFF336699u);
+  band->PaintGDI(*view.Canvas());
+  EXPECT_NE(view.GetPixel(51, 1), 0xFF336699u);
+  EXPECT_NE(view.GetPixel(25, 15), 0xFF336699u);
+  EXPECT_EQ(view.GetPixel(25, 1), 0xFF336699u);
+}
+
+TEST(RubberbandLayer, PolygonToDCLeavesTheBezierOfTheRawPoints) {
+  TLayerCollection layers;
+  auto* band = MakeBand(layers, 4, 0, 0, 60, 40);
+  band->Zoom = 3.0f;  // not used: the raw points are drawn
+  const TPoint pts[4] = {{5, 30}, {5, 5}, {55, 5}, {55, 30}};
+  for (int32_t i = 0; i < 4; ++i) band->Points[i] = pts[i];
+  band->SetShapeColor(0x00FF00);
+  band->LineWidth = 2;
+  TBitmap32 dc;
+  dc.SetSize(64, 48);
+  dc.Clear(0xFF000000u);
+  band->PaintPolygonToDC(*dc.Canvas());
+  int green = 0;
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) green += (dc.GetPixel(x, y) & 0xFFFFFF) == 0x00FF00;
+  EXPECT_GT(green, 100);  // a pen of LineWidth + 1 = 3 pixels
+  EXPECT_EQ(dc.Canvas()->Pen.Width, 1);
+  EXPECT_EQ(dc.Canvas()->Pen.Color, band->FrameColor);
+  // Other codes leave the device context alone.
+  band->ShapeCode = 6;
+  dc.Clear(0xFF000000u);
+  band->PaintPolygonToDC(*dc.Canvas());
+  EXPECT_EQ(dc.GetPixel(5, 30), 0xFF000000u);
+}
