@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev liblzma-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the drawing code asks for by name
   fonts-dejavu-core fonts-liberation fontconfig

@@ -76,11 +76,11 @@ class TPaletteWriter {
 THeader ReadHeader(const uint8_t* d, size_t size) {
   THeader h;
   if (size < 18) Bad("the file is truncated");
-  uint32_t fileSize = Get32(d + 2);
+  uint32_t fileSize = LoadU32LE(d + 2);
   if (fileSize > size) Bad("the file is shorter than its header says (" + std::to_string(size) + " of " +
                            std::to_string(fileSize) + " bytes)");
-  h.OffBits = Get32(d + 10);
-  h.HeaderSize = Get32(d + 14);
+  h.OffBits = LoadU32LE(d + 10);
+  h.HeaderSize = LoadU32LE(d + 14);
   uint32_t hs = h.HeaderSize;
   bool info = hs == 40 || hs == 52 || hs == 56 || hs == 108 || hs == 124;
   h.Core = hs == 12;
@@ -89,15 +89,15 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
   if (14 + size_t(hs) > size) Bad("the file is truncated");
   const uint8_t* p = d + 14;
   if (h.Core) {
-    h.Width = Get16(p + 4);
-    h.Height = Get16(p + 6);
-    h.BitCount = Get16(p + 10);
+    h.Width = LoadU16LE(p + 4);
+    h.Height = LoadU16LE(p + 6);
+    h.BitCount = LoadU16LE(p + 10);
   } else {
-    h.Width = int32_t(Get32(p + 4));
-    h.Height = int32_t(Get32(p + 8));
-    h.BitCount = Get16(p + 14);
+    h.Width = int32_t(LoadU32LE(p + 4));
+    h.Height = int32_t(LoadU32LE(p + 8));
+    h.BitCount = LoadU16LE(p + 14);
     // Fields beyond a short OS/2 2.x header count as 0.
-    auto field = [&](uint32_t at) { return at + 4 <= hs ? Get32(p + at) : 0u; };
+    auto field = [&](uint32_t at) { return at + 4 <= hs ? LoadU32LE(p + at) : 0u; };
     h.Compression = field(16);
     h.SizeImage = field(20);
     int32_t xDensity = int32_t(field(24)), yDensity = int32_t(field(28));
@@ -106,12 +106,12 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
     if (xDensity < 0 || yDensity < 0 || xDensity > 1000000 || yDensity > 1000000)
       Bad("the resolution fields are invalid");
     if (hs >= 52) {
-      for (int i = 0; i < 3; ++i) h.Masks[i] = Get32(p + 40 + 4 * i);
-      if (hs >= 56) h.Masks[3] = Get32(p + 52);
+      for (int i = 0; i < 3; ++i) h.Masks[i] = LoadU32LE(p + 40 + 4 * i);
+      if (hs >= 56) h.Masks[3] = LoadU32LE(p + 52);
     }
   }
   // A bitmap has exactly one colour plane; any other count is damage.
-  const uint32_t planes = Get16(p + (h.Core ? 8 : 12));
+  const uint32_t planes = LoadU16LE(p + (h.Core ? 8 : 12));
   if (planes != 1) Bad("the number of colour planes is " + std::to_string(planes) + ", not 1");
   if (h.Height < 0) {
     h.TopDown = true;
@@ -145,7 +145,7 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
       if (hs == 40) {
         size_t n = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
         if (afterHeader + 4 * n > size) Bad("the file is truncated");
-        for (size_t i = 0; i < n; ++i) h.Masks[i] = Get32(d + afterHeader + 4 * i);
+        for (size_t i = 0; i < n; ++i) h.Masks[i] = LoadU32LE(d + afterHeader + 4 * i);
         afterHeader += 4 * n;
       }
       h.HasMasks = true;
@@ -329,7 +329,7 @@ TRawImage ReadBitmapStream(const uint8_t* d, size_t size) {
       }
       case 16:
         for (int64_t x = 0; x < w; ++x) {
-          uint32_t v = Get16(s + 2 * x);
+          uint32_t v = LoadU16LE(s + 2 * x);
           uint32_t a = ma.Mask ? Channel(v, ma) : 255;
           o[x] = a << 24 | Channel(v, mr) << 16 | Channel(v, mg) << 8 | Channel(v, mb);
         }
@@ -341,13 +341,13 @@ TRawImage ReadBitmapStream(const uint8_t* d, size_t size) {
       case 32:
         if (alphaFromFourthByte) {
           for (int64_t x = 0; x < w; ++x) {
-            uint32_t v = Get32(s + 4 * x);
+            uint32_t v = LoadU32LE(s + 4 * x);
             anyAlphaByte |= (v >> 24) != 0;
             o[x] = v;
           }
         } else {
           for (int64_t x = 0; x < w; ++x) {
-            uint32_t v = Get32(s + 4 * x);
+            uint32_t v = LoadU32LE(s + 4 * x);
             uint32_t a = ma.Mask ? Channel(v, ma) : 255;
             o[x] = a << 24 | Channel(v, mr) << 16 | Channel(v, mg) << 8 | Channel(v, mb);
           }

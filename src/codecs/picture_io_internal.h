@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "platform/byte_order.h"
 
 namespace brm::picture_detail {
 
@@ -50,17 +51,5 @@ inline uint32_t ExpandTo8(uint32_t value, int bits) {
   return (out >> (filled - 8)) & 0xFF;
 }
 
-inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 }  // namespace brm::picture_detail

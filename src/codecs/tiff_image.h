@@ -1,6 +1,7 @@
-// TIFF files: every page (classic and BigTIFF, either byte order), strips and tiles, chunky and
-// planar samples, uncompressed, LZW (through the image pack's hooks), PackBits, Deflate, LZMA,
-// fax and JPEG data, and writing one or many pages.
+// TIFF files through libtiff: every page (classic and BigTIFF, either byte order), strips and
+// tiles, chunky and planar samples, 1 to 32 bits a sample, signed and floating-point samples,
+// every compression libtiff has (LZW through the image pack's hooks), and writing one or many
+// pages.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace brm {
 // Compression codes of the TIFF tag.
 enum : uint16_t {
   tcNone = 1, tcCcittRle = 2, tcCcittFax3 = 3, tcCcittFax4 = 4, tcLzw = 5, tcOldJpeg = 6, tcJpeg = 7,
-  tcDeflate = 8, tcPackBits = 32773, tcDeflateOld = 32946, tcLzma = 34925
+  tcDeflate = 8, tcPackBits = 32773, tcDeflateOld = 32946, tcLzma = 34925, tcZstd = 50000, tcWebp = 50001
 };
 
 struct TTiffPage {
@@ -36,7 +37,9 @@ TRawImage ReadTiffStream(const uint8_t* data, size_t size);
 int32_t TiffPageCount(const uint8_t* data, size_t size);
 
 struct TTiffWriteOptions {
-  uint16_t Compression = tcLzw;  // tcNone, tcLzw, tcPackBits or tcDeflate
+  // tcNone, tcLzw, tcPackBits, tcDeflate or tcLzma at every depth; the fax codings at 1 bit; tcJpeg
+  // at 24 bits.
+  uint16_t Compression = tcLzw;
   // 1 (black and white), 8 (palette, up to 256 colours), 24 (RGB) or 32 (RGB with alpha).
   int BitsPerPixel = 24;
   std::vector<uint32_t> Palette;  // for 8 bits: the colours to map to; empty: chosen per page

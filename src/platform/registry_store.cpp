@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "platform/user_paths.h"
+#include "platform/byte_order.h"
+#include "platform/file_write.h"
 
 namespace brm {
 
@@ -348,8 +350,7 @@ bool TRegistryStore::SaveLocked() {
         out << Quote(std::string(v.Data.begin(), v.Data.end() - 1));
       } else if (v.Type == REG_DWORD && v.Data.size() == 4) {
         char buf[16];
-        uint32_t d = uint32_t(v.Data[0]) | uint32_t(v.Data[1]) << 8 | uint32_t(v.Data[2]) << 16 |
-                     uint32_t(v.Data[3]) << 24;
+        uint32_t d = LoadU32LE(v.Data.data());
         std::snprintf(buf, sizeof buf, "%08x", d);
         out << "dword:" << buf;
       } else if (v.Type == REG_BINARY) {
@@ -368,42 +369,11 @@ bool TRegistryStore::SaveLocked() {
   }
   const std::string text = out.str();
 
-  // Make the folder (private to the user), write a new file beside the old one, then rename it
-  // over the old one, so that a crash leaves either the old or the new settings whole.
-  std::string::size_type slash = location_.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    std::string dir = location_.substr(0, slash);
-    std::string partial;
-    for (size_t i = 0; i <= dir.size(); ++i) {
-      if (i == dir.size() || (dir[i] == '/' && i > 0)) {
-        partial = dir.substr(0, i);
-        mkdir(partial.c_str(), 0700);
-      }
-    }
-  }
-  std::string temp = location_ + ".XXXXXX";
-  std::vector<char> pattern(temp.begin(), temp.end());
-  pattern.push_back(0);
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    written += size_t(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(pattern.data(), location_.c_str()) != 0) ok = false;
-  if (!ok) {
-    unlink(pattern.data());
-    return false;
-  }
+  // The folder is private to the user; the file is replaced whole, so that a crash leaves either
+  // the old or the new settings.
+  const std::string::size_type slash = location_.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) MakeDirectories(location_.substr(0, slash), 0700);
+  if (!ReplaceFileContents(location_, text.data(), text.size(), 0600)) return false;
   dirty_ = false;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/exceptions.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -43,12 +44,12 @@ uint8_t TStream::ReadU8() {
 uint16_t TStream::ReadU16() {
   uint8_t b[2];
   ReadBuffer(b, 2);
-  return uint16_t(b[0] | (b[1] << 8));
+  return LoadU16LE(b);
 }
 uint32_t TStream::ReadU32() {
   uint8_t b[4];
   ReadBuffer(b, 4);
-  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+  return LoadU32LE(b);
 }
 void TStream::WriteU16(uint16_t v) {
   uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};

@@ -1,4 +1,5 @@
 #include "platform/user_paths.h"
+#include "platform/file_write.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -24,19 +25,6 @@ std::string XdgDir(const char* variable, const char* fallbackBelowHome) {
   const char* value = std::getenv(variable);
   if (value && value[0] == '/') return value;
   return HomeDir() + "/" + fallbackBelowHome;
-}
-
-// Makes every missing level of `path` (mode 0700 for the ones made here).
-bool MakeDirs(const std::string& path) {
-  if (path.empty()) return false;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (!MakeDirs(path.substr(0, slash))) return false;
-  }
-  if (mkdir(path.c_str(), 0700) == 0) return true;
-  return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -66,7 +54,7 @@ std::string PrivateWorkDir() {
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::string::size_type slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return "";
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash), 0700)) return "";
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
   struct stat st {};
   if (lstat(dir.c_str(), &st) != 0) return "";
@@ -76,13 +64,22 @@ std::string PrivateWorkDir() {
   return dir;
 }
 
-std::string FindProgramDataFile(const std::string& name) {
+namespace {
+
+// The user's data folder first when it holds an entry of that name and kind, else beside the
+// program. Only plain names are looked up; anything else is taken beside the program.
+std::string FindProgramData(const std::string& name, bool folder) {
   std::string besideProgram = ProgramDir() + "/" + name;
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return besideProgram;
   std::string inUserData = UserDataDir() + "/" + name;
   struct stat st {};
-  if (stat(inUserData.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return inUserData;
+  if (stat(inUserData.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return inUserData;
   return besideProgram;
 }
+
+}  // namespace
+
+std::string FindProgramDataFile(const std::string& name) { return FindProgramData(name, false); }
+std::string FindProgramDataDir(const std::string& name) { return FindProgramData(name, true); }
 
 }  // namespace brm

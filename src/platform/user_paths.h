@@ -26,5 +26,8 @@ std::string PrivateWorkDir();
 // the program's folder. Returns the full path of the first that exists, else the path beside the
 // program. `name` must be a plain file name (no "/").
 std::string FindProgramDataFile(const std::string& name);
+// The same lookup for a folder of program data (the help pages): the user's data folder first
+// when it holds a folder of that name, else the path beside the program.
+std::string FindProgramDataDir(const std::string& name);
 
 }  // namespace brm

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "platform/exceptions.h"
+#include "platform/byte_order.h"
+#include "platform/file_write.h"
 
 namespace brm {
 
@@ -19,17 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Cuts text to at most maxLen bytes without splitting a UTF-8 sequence.
 std::string CutText(const std::string& text, size_t maxLen) {
@@ -76,8 +67,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 std::vector<uint8_t> EncodeAlbumEntry(const AlbumEntry& e) {
   std::vector<uint8_t> b(kAlbumEntrySize, 0);
   PutText(b, 0, 50, e.Name);
-  PutU32(b, 50, e.DataOffset);
-  PutU32(b, 54, e.DataSize);
+  StoreU32LE(b.data() + 50, e.DataOffset);
+  StoreU32LE(b.data() + 54, e.DataSize);
   b[58] = e.Effect;
   b[59] = e.StepDelay;
   b[60] = e.Flags & 7;
@@ -87,8 +78,8 @@ std::vector<uint8_t> EncodeAlbumEntry(const AlbumEntry& e) {
 AlbumEntry DecodeAlbumEntry(const uint8_t* p) {
   AlbumEntry e;
   e.Name = GetText(p, 50);
-  e.DataOffset = GetU32(p + 50);
-  e.DataSize = GetU32(p + 54);
+  e.DataOffset = LoadU32LE(p + 50);
+  e.DataSize = LoadU32LE(p + 54);
   e.Effect = p[58];
   e.StepDelay = p[59];
   e.Flags = p[60];
@@ -106,10 +97,10 @@ std::vector<uint8_t> EncodeAlbumTrailer(const AlbumTrailer& t) {
   PutText(b, 407, 50, t.MusicFile);
   b[457] = t.SlideDelay;
   b[458] = t.Options;
-  PutU16(b, 459, t.LoopCount);
-  PutU16(b, 461, t.WindowWidth);
-  PutU16(b, 463, t.WindowHeight);
-  PutU32(b, 465, t.EntryCount);
+  StoreU16LE(b.data() + 459, t.LoopCount);
+  StoreU16LE(b.data() + 461, t.WindowWidth);
+  StoreU16LE(b.data() + 463, t.WindowHeight);
+  StoreU32LE(b.data() + 465, t.EntryCount);
   return b;
 }
 
@@ -123,10 +114,10 @@ AlbumTrailer DecodeAlbumTrailer(const uint8_t* p) {
   t.MusicFile = GetText(p + 407, 50);
   t.SlideDelay = p[457];
   t.Options = p[458];
-  t.LoopCount = GetU16(p + 459);
-  t.WindowWidth = GetU16(p + 461);
-  t.WindowHeight = GetU16(p + 463);
-  t.EntryCount = GetU32(p + 465);
+  t.LoopCount = LoadU16LE(p + 459);
+  t.WindowWidth = LoadU16LE(p + 461);
+  t.WindowHeight = LoadU16LE(p + 463);
+  t.EntryCount = LoadU32LE(p + 465);
   return t;
 }
 
@@ -320,10 +311,8 @@ std::string AlbumReader::ExportItem(size_t index, const std::string& folder) con
     throw EInOutError("Invalid file name \"" + entries_[index].Name + "\"", 123);
   std::vector<uint8_t> data = ReadItem(index);
   std::string path = (fs::path(folder) / name).string();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw EInOutError("Cannot create file " + path, 5);
-  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-  if (!out) throw EInOutError("Write error on " + path, 101);
+  // The exported file replaces an old one only once it is whole.
+  if (!ReplaceFileContents(path, data.data(), data.size(), 0644)) throw EInOutError("Cannot create file " + path, 5);
   return path;
 }
 

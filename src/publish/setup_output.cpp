@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "publish/setup_files.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -57,13 +58,6 @@ uint64_t SetupMaxSize() { return MaxSizeOverride() ? MaxSizeOverride() : 0x7FFFF
 void SetSetupMaxSizeForTesting(uint64_t limit) { MaxSizeOverride() = limit; }
 
 namespace {
-
-void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // A zlib result other than success: missing memory is the run time's out-of-memory error.
 [[noreturn]] void ZlibFailure(int code) {
@@ -164,7 +158,7 @@ void TSetupOutFile::Write(const void* data, size_t size) {
 
 void TSetupOutFile::WriteU32(uint32_t v) {
   uint8_t b[4];
-  PutU32(b, v);
+  StoreU32LE(b, v);
   Write(b, 4);
 }
 
@@ -256,9 +250,9 @@ void TCompressedBlockWriter::End() {
   if (bytesOut_ > 0xFFFFFFFEull) throw Exception("A block of the installer cannot hold 4 GB or more");
   const uint64_t end = file_.Position();
   uint8_t head[12];
-  PutU32(head + 4, compress_ ? static_cast<uint32_t>(bytesOut_) : 0xFFFFFFFFu);
-  PutU32(head + 8, static_cast<uint32_t>(bytesIn_));
-  PutU32(head, SetupCrc32(head + 4, 8));
+  StoreU32LE(head + 4, compress_ ? static_cast<uint32_t>(bytesOut_) : 0xFFFFFFFFu);
+  StoreU32LE(head + 8, static_cast<uint32_t>(bytesIn_));
+  StoreU32LE(head, SetupCrc32(head + 4, 8));
   file_.Seek(start_);
   file_.Write(head, 12);
   file_.Seek(end);
@@ -339,7 +333,7 @@ void TSetupEntryBuffer::U16(uint16_t v) {
 
 void TSetupEntryBuffer::U32(uint32_t v) {
   uint8_t b[4];
-  PutU32(b, v);
+  StoreU32LE(b, v);
   Raw(b, 4);
 }
 
@@ -350,7 +344,7 @@ void TSetupEntryBuffer::Version(const TSetupVersionPair& v) {
 
 std::string TSetupEntryBuffer::Entry() const {
   uint8_t b[4];
-  PutU32(b, static_cast<uint32_t>(bytes_.size()));
+  StoreU32LE(b, static_cast<uint32_t>(bytes_.size()));
   return std::string(reinterpret_cast<const char*>(b), 4) + bytes_;
 }
 

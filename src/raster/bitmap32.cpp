@@ -13,6 +13,7 @@
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "raster/blend.h"
+#include "raster/update_scope.h"
 
 namespace brm {
 
@@ -222,52 +223,34 @@ void TBitmap32::Settextdir(TTextDir value) { StoreAndNotify(textdir_, value); }
 
 void TBitmap32::Assign(const TBitmap32* source) {
   if (source == this) return;
-  BeginUpdate();
-  try {
-    if (!source) {
-      SetSize(0, 0);
-    } else {
-      SetSize(source->Width(), source->Height());
-      if (!Empty() && !source->Empty()) {
-        std::memcpy(bits_, source->bits_, size_t(width_) * height_ * sizeof(TColor32));
-        DrawMode_ = source->DrawMode_;
-        MasterAlpha_ = source->MasterAlpha_;
-        OuterColor_ = source->OuterColor_;
-        StretchFilter_ = source->StretchFilter_;
-      }
-    }
-  } catch (...) {
-    EndUpdate();
-    Changed();
-    throw;
+  TUpdateScope<TBitmap32> update(*this, TUpdateScope<TBitmap32>::ThenChanged);
+  if (!source) {
+    SetSize(0, 0);
+    return;
   }
-  EndUpdate();
-  Changed();
+  SetSize(source->Width(), source->Height());
+  if (!Empty() && !source->Empty()) {
+    std::memcpy(bits_, source->bits_, size_t(width_) * height_ * sizeof(TColor32));
+    DrawMode_ = source->DrawMode_;
+    MasterAlpha_ = source->MasterAlpha_;
+    OuterColor_ = source->OuterColor_;
+    StretchFilter_ = source->StretchFilter_;
+  }
 }
 
 void TBitmap32::ReplacePixels(int32_t w, int32_t h, const uint32_t* src, bool resetAlpha) {
-  BeginUpdate();
-  try {
-    SetSize(w, h);
-    if (!Empty()) {
-      std::memcpy(bits_, src, size_t(width_) * height_ * sizeof(TColor32));
-      if (resetAlpha) ResetAlpha();
-    }
-  } catch (...) {
-    EndUpdate();
-    Changed();
-    throw;
+  TUpdateScope<TBitmap32> update(*this, TUpdateScope<TBitmap32>::ThenChanged);
+  SetSize(w, h);
+  if (!Empty()) {
+    std::memcpy(bits_, src, size_t(width_) * height_ * sizeof(TColor32));
+    if (resetAlpha) ResetAlpha();
   }
-  EndUpdate();
-  Changed();
 }
 
 void TBitmap32::Assign(const QImage& source) {
   if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
-    BeginUpdate();
+    TUpdateScope<TBitmap32> update(*this, TUpdateScope<TBitmap32>::ThenChanged);
     SetSize(0, 0);
-    EndUpdate();
-    Changed();
     return;
   }
   // A picture of 32 bits per pixel keeps its alpha bytes; any other gets alpha 255.

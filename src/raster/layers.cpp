@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/exceptions.h"
+#include "raster/update_scope.h"
 
 namespace brm {
 
@@ -50,29 +51,18 @@ TCustomLayer* TLayerCollection::Add(TLayerClass layerClass) {
 
 void TLayerCollection::Assign(const TLayerCollection& source) {
   if (&source == this) return;
-  BeginUpdate();
-  try {
-    while (!Items_.empty()) {
-      TCustomLayer* layer = Items_.back();
-      layer->BeforeDestruction();
-      delete layer;
-    }
-    for (TCustomLayer* src : source.Items_) Add(src->ClassType())->Assign(src);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope<TLayerCollection> update(*this);
+  Clear();
+  for (TCustomLayer* src : source.Items_) Add(src->ClassType())->Assign(src);
 }
 
 void TLayerCollection::Clear() {
-  BeginUpdate();
+  TUpdateScope<TLayerCollection> update(*this);
   while (!Items_.empty()) {
     TCustomLayer* layer = Items_.back();
     layer->BeforeDestruction();
     delete layer;
   }
-  EndUpdate();
 }
 
 void TLayerCollection::Delete(int32_t index) {
@@ -84,9 +74,8 @@ void TLayerCollection::Delete(int32_t index) {
 void TLayerCollection::Exchange(int32_t index1, int32_t index2) {
   if (index1 < 0 || index1 >= Count()) ListIndexError(index1);
   if (index2 < 0 || index2 >= Count()) ListIndexError(index2);
-  BeginUpdate();
+  TUpdateScope<TLayerCollection> update(*this);
   std::swap(Items_[size_t(index1)], Items_[size_t(index2)]);
-  EndUpdate();
 }
 
 TCustomLayer* TLayerCollection::GetItem(int32_t index) const {
@@ -174,19 +163,17 @@ TCustomLayer* TLayerCollection::MouseUp(TMouseButton Button, TShiftState Shift, 
 }
 
 void TLayerCollection::InsertItem(TCustomLayer* item) {
-  BeginUpdate();
+  TUpdateScope<TLayerCollection> update(*this);
   Items_.push_back(item);
   item->LayerCollection_ = this;
-  EndUpdate();
 }
 
 void TLayerCollection::RemoveItem(TCustomLayer* item) {
-  BeginUpdate();
+  TUpdateScope<TLayerCollection> update(*this);
   // A layer that goes away no longer holds the mouse.
   if (MouseListener_ == item) SetMouseListener(nullptr);
   EraseOne(Items_, item);
   item->LayerCollection_ = nullptr;
-  EndUpdate();
 }
 
 void TLayerCollection::SetMouseListener(TCustomLayer* layer) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/exceptions.h"
+#include "raster/update_scope.h"
 
 namespace brm {
 
@@ -797,7 +798,7 @@ void TCustomImgView32::UpdateScrollBars() {
 }
 
 void TCustomImgView32::UpdateImage() {
-  BeginUpdate();
+  TUpdateScope<TCustomImgView32> update(*this, TUpdateScope<TCustomImgView32>::ThenChanged);
   const TRect vp = GetViewportRect();
   const TSize size = GetBitmapSize();
   if (Centered_) {
@@ -808,8 +809,6 @@ void TCustomImgView32::UpdateImage() {
     SetOffsetVert(-VertScroll_->Position());
   }
   DropCache();
-  EndUpdate();
-  Changed();
 }
 
 void TCustomImgView32::ScrollToCenter(int32_t X, int32_t Y) {

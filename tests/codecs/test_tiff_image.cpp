@@ -13,7 +13,6 @@
 #include "common/outside_tools.h"
 #include "codecs/tif_lzw.h"
 #include "platform/exceptions.h"
-#include "codecs/ccitt.h"
 #include "codecs/tiff_image.h"
 
 namespace brm {
@@ -49,8 +48,11 @@ int Mismatches(const TRawImage& img, const std::vector<uint8_t>& ref, int tolera
 }
 
 TEST_F(TiffFiles, RealFilesReadLikeImageMagickOrRaise) {
-  // Compressions this reader does not take (each refused with a message naming it).
-  const std::set<std::string> unsupported = {"old-style-jpeg-compression.tif"};
+  // Files libtiff itself refuses, each with its message.
+  const std::set<std::string> unsupported = {};
+  // Old-style JPEG: ImageMagick 6 shows the YCbCr samples unconverted (a green page); libtiff's own
+  // conversion (tiff2rgba) is the reference there.
+  const std::set<std::string> libtiffReference = {"old-style-jpeg-compression.tif"};
   // Minimum-is-white files that ImageMagick shows uninverted; checked against their twins below.
   const std::set<std::string> whiteIsZeroTwins = {"hopper2I.tif", "hopper2IR.tif", "hopper4I.tif", "hopper4IR.tif"};
   int compared = 0;
@@ -59,7 +61,15 @@ TEST_F(TiffFiles, RealFilesReadLikeImageMagickOrRaise) {
     if (whiteIsZeroTwins.count(name)) continue;
     auto bytes = ReadFile(entry.path());
     int w = 0, h = 0;
-    auto ref = MagickFirstPage(entry.path(), w, h);
+    std::vector<uint8_t> ref;
+    if (libtiffReference.count(name)) {
+      const fs::path converted = fs::temp_directory_path() / ("brm_tiff2rgba_" + std::to_string(getpid()) + ".tif");
+      ASSERT_EQ(std::system(("tiff2rgba '" + entry.path().string() + "' '" + converted.string() + "' 2>/dev/null").c_str()), 0);
+      ref = MagickFirstPage(converted, w, h);
+      fs::remove(converted);
+    } else {
+      ref = MagickFirstPage(entry.path(), w, h);
+    }
     TRawImage img;
     try {
       img = ReadTiffStream(bytes.data(), bytes.size());
@@ -122,7 +132,8 @@ std::vector<uint32_t> TestPicture(int w, int h, unsigned seed, bool alpha) {
 TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
   struct Case { uint16_t compression; int bpp; bool predictor; };
   const Case cases[] = {{tcNone, 24, false}, {tcLzw, 24, false}, {tcLzw, 24, true},  {tcLzw, 32, false},
-                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcNone, 1, false}};
+                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcNone, 1, false},
+                        {tcLzma, 24, false},     {tcDeflate, 8, true}};
   unsigned seed = 5;
   for (const Case& c : cases) {
     TRawImage a, b;
@@ -228,29 +239,90 @@ TEST_F(TiffFiles, LongLzwStripsMatchLibtiffBothWays) {
   fs::remove_all(dir);
 }
 
-TEST_F(TiffFiles, FaxCodingRoundTrips) {
-  // Black-and-white rows through each fax mode and back, checked against libtiff's reading too.
-  const int w = 203, h = 37;
-  const size_t rowBytes = (w + 7) / 8;
-  std::vector<uint8_t> rows(rowBytes * h, 0);
+TEST_F(TiffFiles, BlackAndWhiteInEveryFaxCodingRoundTripsAndLibtiffAgrees) {
+  // Runs of every length, some rows alike (the two-dimensional codings code them as references).
+  TRawImage a;
+  a.Width = 203;
+  a.Height = 37;
   std::mt19937 gen(9);
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < a.Height; ++y) {
     int x = 0;
     bool black = gen() % 2;
-    while (x < w) {
-      int run = 1 + int(gen() % (y % 5 == 0 ? 150 : 12));
-      for (int i = x; i < std::min(w, x + run); ++i)
-        if (black) rows[size_t(y) * rowBytes + size_t(i >> 3)] |= uint8_t(0x80 >> (i & 7));
+    while (x < a.Width) {
+      const int run = 1 + int(gen() % (y % 5 == 0 ? 150 : 12));
+      for (int i = x; i < std::min(a.Width, x + run); ++i) a.Pixels.push_back(black ? 0xFF000000u : 0xFFFFFFFFu);
       x += run;
       black = !black;
     }
   }
-  for (TCcittMode mode : {ccittModifiedHuffman, ccittGroup3, ccittGroup4}) {
-    auto coded = CcittEncode(rows.data(), w, h, rowBytes, mode);
-    std::vector<uint8_t> back;
-    EXPECT_EQ(CcittDecode(coded.data(), coded.size(), w, h, mode, 0, back), size_t(h)) << int(mode);
-    EXPECT_EQ(back, rows) << int(mode);
+  const fs::path file = fs::temp_directory_path() / ("brm_tifffax_" + std::to_string(getpid()) + ".tif");
+  for (uint16_t compression : {tcCcittRle, tcCcittFax3, tcCcittFax4, tcNone}) {
+    TTiffWriteOptions o;
+    o.Compression = compression;
+    o.BitsPerPixel = 1;
+    auto bytes = EncodeTiff({a}, o);
+    auto pages = ReadTiff(bytes.data(), bytes.size());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Compression, compression);
+    EXPECT_EQ(pages[0].Image.Pixels, a.Pixels) << "compression " << compression;
+    testing_tools::WriteFileBytes(file, bytes);
+    int w = 0, h = 0;
+    EXPECT_EQ(Mismatches(a, MagickFirstPage(file, w, h), 0), 0) << "compression " << compression;
   }
+  fs::remove(file);
+  // A depth the fax codings cannot hold is refused before anything is written.
+  TTiffWriteOptions colour;
+  colour.Compression = tcCcittFax4;
+  EXPECT_THROW(EncodeTiff({a}, colour), EInvalidGraphic);
+}
+
+// Files of layouts the common writers make that a reader must take: 12-bit grey, signed and
+// floating-point samples, WebP, ZSTD and LZMA strips, tiles and planes. Each is written by
+// ImageMagick or libtiff's tools from one picture, and must read as ImageMagick reads it.
+TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
+  const fs::path dir = fs::temp_directory_path() / ("brm_tifflayouts_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string source = (dir / "source.png").string();
+  ASSERT_EQ(std::system(("convert -size 61x37 gradient:'#1080F0-#F04010' -fill '#30C060' -draw 'circle 30,18 40,25' "
+                         "-fill '#FFFFFF80' -draw 'rectangle 2,2 20,9' '" + source + "'").c_str()), 0);
+  struct TCase {
+    const char* Name;
+    std::string Command;  // makes "out.tif" from the source
+  } cases[] = {
+      {"12-bit grey", "convert SRC -colorspace gray -depth 12 -compress none OUT"},
+      {"signed 8-bit grey", "convert SRC -colorspace gray -depth 8 -define quantum:format=signed -compress none OUT"},
+      {"signed 16-bit RGB", "convert SRC -alpha off -depth 16 -define quantum:format=signed -compress none OUT"},
+      {"half floats", "convert SRC -alpha off -depth 16 -define quantum:format=floating-point -compress zip OUT"},
+      {"32-bit floats", "convert SRC -depth 32 -define quantum:format=floating-point -compress zip OUT"},
+      {"64-bit floats", "convert SRC -colorspace gray -depth 64 -define quantum:format=floating-point -compress zip OUT"},
+      {"WebP strips", "convert SRC -alpha off -depth 8 -compress none MID && tiffcp -c webp MID OUT"},
+      {"ZSTD strips", "convert SRC -depth 16 -compress none MID && tiffcp -c zstd MID OUT"},
+      {"LZMA with predictor", "convert SRC -depth 16 -compress none MID && tiffcp -c lzma:2 MID OUT"},
+      {"tiles of 16", "convert SRC -depth 8 -compress none MID && tiffcp -t -w 16 -l 16 -c zip MID OUT"},
+      {"planes, LZW", "convert SRC -depth 8 -compress none MID && tiffcp -p separate -c lzw MID OUT"},
+      {"big-endian 16-bit LZW with predictor",
+       "convert SRC -depth 16 -endian MSB -compress none MID && tiffcp -B -c lzw:2 MID OUT"},
+      {"2-bit grey", "convert SRC -colorspace gray -depth 2 -compress none OUT"},
+      {"JPEG YCbCr", "convert SRC -alpha off -depth 8 -compress none MID && tiffcp -c jpeg:r MID OUT"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string command = c.Command;
+    const std::string out = (dir / "out.tif").string(), mid = (dir / "mid.tif").string();
+    for (auto [from, to] : {std::pair<std::string, std::string>{"SRC", "'" + source + "'"}, {"OUT", "'" + out + "'"},
+                            {"MID", "'" + mid + "'"}})
+      for (size_t at; (at = command.find(from)) != std::string::npos;) command.replace(at, from.size(), to);
+    ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+    auto bytes = ReadFile(out);
+    const TRawImage img = ReadTiffStream(bytes.data(), bytes.size());
+    int w = 0, h = 0;
+    auto ref = MagickFirstPage(out, w, h);
+    ASSERT_EQ(img.Width, w);
+    ASSERT_EQ(img.Height, h);
+    // JPEG decoders may differ by a level or two in their colour conversion.
+    EXPECT_EQ(Mismatches(img, ref, std::string(c.Name) == "JPEG YCbCr" ? 3 : 1), 0);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -63,10 +64,6 @@ int64_t PixelRowBytes(int32_t colours, int64_t w) {
 
 bool HasColourTable(int32_t colours) { return colours <= 256 && colours != 32; }
 
-uint32_t DWord(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 [[noreturn]] void InvalidImage() { throw EInvalidGraphic("Invalid image"); }
@@ -90,8 +87,8 @@ TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset) {
     // A PNG image: the size is in its header chunk.
     info.Png = true;
     s.ReadBuffer(h + 16, 8);
-    const uint32_t w = (uint32_t(h[16]) << 24) | (uint32_t(h[17]) << 16) | (uint32_t(h[18]) << 8) | h[19];
-    const uint32_t ht = (uint32_t(h[20]) << 24) | (uint32_t(h[21]) << 16) | (uint32_t(h[22]) << 8) | h[23];
+    const uint32_t w = LoadU32BE(h + 16);
+    const uint32_t ht = LoadU32BE(h + 20);
     if (w == 0 || ht == 0 || w > uint32_t(MaxIconSide) || ht > uint32_t(MaxIconSide)) InvalidImage();
     info.Width = int32_t(w);
     info.Height = int32_t(ht);
@@ -100,15 +97,15 @@ TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset) {
     return info;
   }
   s.ReadBuffer(h + 16, 24);
-  const int32_t w = int32_t(DWord(h + 4));
-  const int32_t ht = int32_t(DWord(h + 8)) / 2;
+  const int32_t w = int32_t(LoadU32LE(h + 4));
+  const int32_t ht = int32_t(LoadU32LE(h + 8)) / 2;
   if (w <= 0 || ht <= 0 || w > MaxIconSide || ht > MaxIconSide) InvalidImage();
   info.Width = w;
   info.Height = ht;
   info.Colours = IconColourCode(h[14]);
   if (HasColourTable(info.Colours)) {
     // A shorter table than the depth allows is stored when the header says so.
-    const uint32_t used = DWord(h + 32);
+    const uint32_t used = LoadU32LE(h + 32);
     info.TableEntries = used > 0 && used < uint32_t(info.Colours) ? int32_t(used) : info.Colours;
   }
   info.End = offset + 40 + 4 * int64_t(info.TableEntries) + int64_t(ht) * PixelRowBytes(info.Colours, w) +

@@ -9,6 +9,7 @@
 #include "files/icons/icon_object.h"
 #include "files/icons/resource_file.h"
 #include "platform/exceptions.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -17,10 +18,6 @@ int32_t IconCellHeight = 0;
 
 namespace {
 
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t DWord(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 void ReadAt(TStream& s, int64_t pos, void* buf, size_t count) {
   if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(buf, count) != count)
@@ -92,11 +89,11 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
     const int32_t w = g[6] ? g[6] : 256, h = g[7] ? g[7] : 256;  // 0 stands for 256
     uint8_t bits[2];
     ReadAt(f, ic.DibOffset + 14, bits, 2);
-    int32_t c = Word(g + 8);
-    if (Word(bits) == 32)
+    int32_t c = LoadU16LE(g + 8);
+    if (LoadU16LE(bits) == 32)
       c = 32;
     else if (c == 0)
-      c = IconColourCode(Word(bits));
+      c = IconColourCode(LoadU16LE(bits));
     if (c > 256) c = 257;
     const int64_t n = EntryImageSize(w, h, c);
     if (ic.DibOffset + n > size) RaiseReadPastEnd();
@@ -138,8 +135,8 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
     const int32_t entries = g[4];
     for (int32_t k = 0; k < entries; ++k) {
       const int32_t w = g[6], h = g[7];
-      const uint32_t imageSize = DWord(g + 14);
-      const int32_t id = Word(g + 18);
+      const uint32_t imageSize = LoadU32LE(g + 14);
+      const int32_t id = LoadU16LE(g + 18);
       const uint32_t at = res.GetIconOffset(fileName.c_str(), id - 1);
       // An entry whose image the file does not hold is passed over.
       if (at != 0 && imageSize >= 40 && int64_t(at) + imageSize <= size) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/exceptions.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -23,14 +24,6 @@ int32_t IconDepthColours(int32_t depthIndex) {
 
 namespace {
 
-void PutWord(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void PutDWord(std::vector<uint8_t>& b, uint32_t v) {
-  PutWord(b, v & 0xFFFF);
-  PutWord(b, v >> 16);
-}
 
 constexpr uint32_t Rgb(TColor32 c) { return c & 0x00FFFFFFu; }
 
@@ -69,24 +62,24 @@ std::vector<uint8_t> EncodeIcon(const TColor32* bits, int32_t width, int32_t hei
   }
   std::vector<uint8_t> b;
   b.reserve(size_t(22 + imageSize));
-  PutWord(b, 0);
-  PutWord(b, 1);
-  PutWord(b, 1);
+  AppendU16LE(b, 0);
+  AppendU16LE(b, 1);
+  AppendU16LE(b, 1);
   b.push_back(uint8_t(w));
   b.push_back(uint8_t(h));
-  PutWord(b, c < 256 ? uint32_t(c) : 0);
-  PutWord(b, 0);
-  PutWord(b, 0);
-  PutDWord(b, uint32_t(imageSize));
-  PutDWord(b, 22);
-  PutDWord(b, 40);
-  PutDWord(b, uint32_t(w));
-  PutDWord(b, uint32_t(2 * h));
-  PutWord(b, 1);
-  PutWord(b, uint32_t(bitCount));
-  for (int i = 0; i < 4; ++i) PutDWord(b, 0);
-  PutDWord(b, c < 256 ? uint32_t(c) : 0);
-  PutDWord(b, 0);
+  AppendU16LE(b, c < 256 ? uint32_t(c) : 0);
+  AppendU16LE(b, 0);
+  AppendU16LE(b, 0);
+  AppendU32LE(b, uint32_t(imageSize));
+  AppendU32LE(b, 22);
+  AppendU32LE(b, 40);
+  AppendU32LE(b, uint32_t(w));
+  AppendU32LE(b, uint32_t(2 * h));
+  AppendU16LE(b, 1);
+  AppendU16LE(b, uint32_t(bitCount));
+  for (int i = 0; i < 4; ++i) AppendU32LE(b, 0);
+  AppendU32LE(b, c < 256 ? uint32_t(c) : 0);
+  AppendU32LE(b, 0);
 
   auto putEntry = [&](TColor32 col) {
     b.push_back(uint8_t(BlueComponent(col)));

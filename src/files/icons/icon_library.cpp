@@ -6,23 +6,12 @@
 #include "files/icons/icon_decode.h"
 #include "files/icons/resource_file.h"
 #include "platform/exceptions.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
 namespace {
 
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t DWord(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void PutWord(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void PutDWord(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  PutWord(b, at, v & 0xFFFF);
-  PutWord(b, at + 2, v >> 16);
-}
 
 // Reads count bytes at pos or raises the input/output error of a short read.
 void ReadAt(TStream& s, int64_t pos, void* buf, size_t count) {
@@ -84,39 +73,39 @@ std::vector<uint8_t> BuildLibrary(TLibChain& chain) {
   std::vector<uint8_t> b(size_t(H) * kSector, 0);
   b[0] = 'M';
   b[1] = 'Z';
-  PutDWord(b, 60, 128);
+  StoreU32LE(b.data() + 60, 128);
   b[126] = 'B';
   b[127] = 'R';
   b[128] = 'N';
   b[129] = 'E';
-  PutWord(b, 164, 64);
-  PutWord(b, 166, uint32_t(84 + 12 * n + 12 * g));
+  StoreU16LE(b.data() + 164, 64);
+  StoreU16LE(b.data() + 166, uint32_t(84 + 12 * n + 12 * g));
   b[182] = 2;
   b[191] = 3;
-  PutWord(b, 192, 6);
-  PutWord(b, 194, 0x8003);
-  PutWord(b, 196, uint32_t(n));
+  StoreU16LE(b.data() + 192, 6);
+  StoreU16LE(b.data() + 194, 0x8003);
+  StoreU16LE(b.data() + 196, uint32_t(n));
   size_t at = 202;
   int64_t offset = H + n;
   int32_t i = 0;
   for (tLibRec* r = chain.Head(); r; r = r->Next) {
     ++i;
     const int64_t length = r->DibSize / kSector + 1;
-    PutWord(b, at, uint32_t(offset));
-    PutWord(b, at + 2, uint32_t(length));
-    PutWord(b, at + 4, 0x1C30);
-    PutWord(b, at + 6, 0x8000u + uint32_t(i));
+    StoreU16LE(b.data() + at, uint32_t(offset));
+    StoreU16LE(b.data() + at + 2, uint32_t(length));
+    StoreU16LE(b.data() + at + 4, 0x1C30);
+    StoreU16LE(b.data() + at + 6, 0x8000u + uint32_t(i));
     at += 12;
     offset += length;
   }
-  PutWord(b, at, 0x800E);
-  PutWord(b, at + 2, uint32_t(g));
+  StoreU16LE(b.data() + at, 0x800E);
+  StoreU16LE(b.data() + at + 2, uint32_t(g));
   at += 8;
   for (const TGroup& gr : groups) {
-    PutWord(b, at, uint32_t(H + gr.Position - 1));
-    PutWord(b, at + 2, uint32_t(gr.Count));
-    PutWord(b, at + 4, 0x1C30);
-    PutWord(b, at + 6, 0x8000u + uint32_t(gr.Position));
+    StoreU16LE(b.data() + at, uint32_t(H + gr.Position - 1));
+    StoreU16LE(b.data() + at + 2, uint32_t(gr.Count));
+    StoreU16LE(b.data() + at + 4, 0x1C30);
+    StoreU16LE(b.data() + at + 6, 0x8000u + uint32_t(gr.Position));
     at += 12;
   }
   at += 2;  // end of the resource table
@@ -136,17 +125,17 @@ std::vector<uint8_t> BuildLibrary(TLibChain& chain) {
   tLibRec* r = chain.Head();
   for (const TGroup& gr : groups) {
     std::vector<uint8_t> d(size_t(gr.Count) * kSector, 0);
-    PutWord(d, 2, 1);
-    PutWord(d, 4, uint32_t(gr.Count));
+    StoreU16LE(d.data() + 2, 1);
+    StoreU16LE(d.data() + 4, uint32_t(gr.Count));
     for (int32_t j = 0; j < gr.Count; ++j, r = r->Next) {
       const size_t e = 6 + 14 * size_t(j);
       d[e] = uint8_t(r->Width);
       d[e + 1] = uint8_t(r->Height);
-      PutWord(d, e + 2, r->Colours < 256 ? uint32_t(r->Colours) : 0);
-      PutWord(d, e + 4, uint32_t(r->Planes));
-      PutWord(d, e + 6, uint32_t(r->BitCount));
-      PutDWord(d, e + 8, uint32_t(r->DibSize));
-      PutWord(d, e + 12, uint32_t(gr.Position + j));
+      StoreU16LE(d.data() + e + 2, r->Colours < 256 ? uint32_t(r->Colours) : 0);
+      StoreU16LE(d.data() + e + 4, uint32_t(r->Planes));
+      StoreU16LE(d.data() + e + 6, uint32_t(r->BitCount));
+      StoreU32LE(d.data() + e + 8, uint32_t(r->DibSize));
+      StoreU16LE(d.data() + e + 12, uint32_t(gr.Position + j));
     }
     b.insert(b.end(), d.begin(), d.end());
   }
@@ -172,7 +161,7 @@ TNeIconTable ReadNeIconTable(TStream& s, uint32_t neHeader) {
   t.NeHeader = neHeader;
   uint8_t w[2];
   ReadAt(s, int64_t(neHeader) + 36, w, 2);
-  const int64_t table = int64_t(neHeader) + Word(w);
+  const int64_t table = int64_t(neHeader) + LoadU16LE(w);
   const std::vector<TNeResource> icons = ReadNeResources(s, table, rtNeIcon);
   const std::vector<TNeResource> groups = ReadNeResources(s, table, rtNeGroupIcon);
   for (const TNeResource& r : icons) t.Icons.push_back({int64_t(std::min<uint64_t>(r.Offset, INT64_MAX)), -1, -1});
@@ -182,7 +171,7 @@ TNeIconTable ReadNeIconTable(TStream& s, uint32_t neHeader) {
     t.GroupOffsets.push_back(dir);
     uint8_t c[2];
     ReadAt(s, dir + 4, c, 2);
-    const uint16_t k = Word(c);
+    const uint16_t k = LoadU16LE(c);
     for (uint16_t j = 0; j < k && next < t.Icons.size(); ++j, ++next) {
       t.Icons[next].GroupEntryOffset = dir + 14 * int64_t(j);
       t.Icons[next].Group = int32_t(gi);
@@ -200,7 +189,7 @@ TLibReadInfo ReadLibraryStream(TStream& s, TLibChain& chain) {
     const TNeIconTable table = ReadNeIconTable(s, ne);
     uint8_t w[2];
     ReadAt(s, int64_t(ne) + 38, w, 2);
-    const int64_t names = int64_t(ne) + Word(w);
+    const int64_t names = int64_t(ne) + LoadU16LE(w);
     // Icon resources that no group entry covers have no directory entry to describe them; they
     // are left out.
     std::vector<const TNeIconTable::TIconRes*> res;
@@ -234,19 +223,19 @@ TLibReadInfo ReadLibraryStream(TStream& s, TLibChain& chain) {
     for (tLibRec* r : made) {
       uint8_t h[22];
       ReadGroupEntryBytes(s, r->GroupEntryOffset, h);
-      const uint32_t imageSize = DWord(h + 14);
+      const uint32_t imageSize = LoadU32LE(h + 14);
       if (int64_t(r->DibOffset) + int64_t(imageSize) > size) RaiseReadPastEnd();
       // Entries may share one image; the bytes held in all are bounded.
       held += imageSize;
       if (held > MaxLibraryBytes) throw EInvalidGraphic("Invalid image");
       std::vector<uint8_t> image(imageSize);
       if (imageSize) ReadAt(s, r->DibOffset, image.data(), imageSize);
-      const int32_t imageBits = imageSize >= 16 ? Word(&image[14]) : 0;
-      r->Colours = LibColourCode(Word(h + 8), imageBits);
+      const int32_t imageBits = imageSize >= 16 ? LoadU16LE(&image[14]) : 0;
+      r->Colours = LibColourCode(LoadU16LE(h + 8), imageBits);
       r->Width = h[6] ? h[6] : 256;
       r->Height = h[7] ? h[7] : 256;
-      r->Planes = Word(h + 10);
-      r->BitCount = Word(h + 12);
+      r->Planes = LoadU16LE(h + 10);
+      r->BitCount = LoadU16LE(h + 12);
       info.MaxWidth = std::max(info.MaxWidth, r->Width);
       info.MaxHeight = std::max(info.MaxHeight, r->Height);
       r->DibSize = int32_t(IconImageSize(r->Width, r->Height, r->Colours));

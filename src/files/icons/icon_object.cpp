@@ -4,14 +4,11 @@
 
 #include "files/icons/resource_file.h"
 #include "platform/exceptions.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
 namespace {
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t DWord(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 }  // namespace
 
 void MakeOneImageHeader(uint8_t header[22]) {
@@ -33,9 +30,9 @@ void TIcon::LoadFromStream(TStream& s) {
   uint8_t head[6 + 16];
   if (size < 22) throw EInvalidGraphic("Invalid image");
   s.ReadBuffer(head, sizeof head);
-  if (Word(head + 4) == 0) throw EInvalidGraphic("Invalid image");
-  const uint32_t imageSize = DWord(head + 6 + 8);
-  const uint32_t offset = DWord(head + 6 + 12);
+  if (LoadU16LE(head + 4) == 0) throw EInvalidGraphic("Invalid image");
+  const uint32_t imageSize = LoadU32LE(head + 6 + 8);
+  const uint32_t offset = LoadU32LE(head + 6 + 12);
   if (offset < 22 || int64_t(offset) > size || int64_t(imageSize) > size - offset || imageSize == 0)
     throw EInvalidGraphic("Invalid image");
   std::vector<uint8_t> image(imageSize);
@@ -57,9 +54,9 @@ void TIcon::SaveToStream(TStream& s) const {
 
 int32_t TIcon::Width() const { return data_.size() >= 22 ? (data_[6] ? data_[6] : 256) : 0; }
 int32_t TIcon::Height() const { return data_.size() >= 22 ? (data_[7] ? data_[7] : 256) : 0; }
-int32_t TIcon::ColourCount() const { return data_.size() >= 22 ? Word(&data_[8]) : 0; }
-int32_t TIcon::Planes() const { return data_.size() >= 22 ? Word(&data_[10]) : 0; }
-int32_t TIcon::BitCount() const { return data_.size() >= 22 ? Word(&data_[12]) : 0; }
-int32_t TIcon::ImageBitCount() const { return data_.size() >= 22 + 16 ? Word(&data_[22 + 14]) : 0; }
+int32_t TIcon::ColourCount() const { return data_.size() >= 22 ? LoadU16LE(&data_[8]) : 0; }
+int32_t TIcon::Planes() const { return data_.size() >= 22 ? LoadU16LE(&data_[10]) : 0; }
+int32_t TIcon::BitCount() const { return data_.size() >= 22 ? LoadU16LE(&data_[12]) : 0; }
+int32_t TIcon::ImageBitCount() const { return data_.size() >= 22 + 16 ? LoadU16LE(&data_[22 + 14]) : 0; }
 
 }  // namespace brm

@@ -1,29 +1,22 @@
 #include "files/icons/resource_file.h"
 
 #include <cstring>
+#include <optional>
+
+#include "platform/byte_order.h"
+#include "platform/pe_resources.h"
 
 namespace brm {
 
 namespace {
 
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t DWord(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
-// Reads count bytes at pos; false when fewer arrive.
-bool ReadAt(TStream& s, int64_t pos, void* buf, size_t count) {
-  if (pos < 0) return false;
-  if (s.Seek(pos, soBeginning) != pos) return false;
-  return s.Read(buf, count) == count;
-}
 
 // Reads exactly count bytes or raises the input/output error of a short read.
 void MustRead(TStream& s, void* buf, size_t count) {
   if (s.Read(buf, count) != count) RaiseReadPastEnd();
 }
 
-constexpr uint32_t kSubdirectory = 0x80000000u;
 
 }  // namespace
 
@@ -32,14 +25,14 @@ void RaiseReadPastEnd() { throw EInOutError("Disk read error! File may be damage
 uint32_t FindNeHeader(TStream& s, bool* notNE) {
   if (notNE) *notNE = false;
   uint8_t mz[64];
-  if (!ReadAt(s, 0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return 0;
+  if (!ReadStreamAt(s, 0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return 0;
   uint8_t off[4];
   uint8_t ne[2];
-  if (!ReadAt(s, 60, off, 4) || DWord(off) == 0 || !ReadAt(s, DWord(off), ne, 2) || ne[0] != 'N' || ne[1] != 'E') {
+  if (!ReadStreamAt(s, 60, off, 4) || LoadU32LE(off) == 0 || !ReadStreamAt(s, LoadU32LE(off), ne, 2) || ne[0] != 'N' || ne[1] != 'E') {
     if (notNE) *notNE = true;
     return 0;
   }
-  return DWord(off);
+  return LoadU32LE(off);
 }
 
 std::vector<TNeResource> ReadNeResources(TStream& s, int64_t tableOffset, uint16_t typeId) {
@@ -48,14 +41,14 @@ std::vector<TNeResource> ReadNeResources(TStream& s, int64_t tableOffset, uint16
   if (tableOffset < 0 || tableOffset >= size || s.Seek(tableOffset, soBeginning) != tableOffset) RaiseReadPastEnd();
   uint8_t w[2];
   MustRead(s, w, 2);
-  const unsigned shift = Word(w);
+  const unsigned shift = LoadU16LE(w);
   for (;;) {
     uint8_t t[8];
     MustRead(s, t, 2);
-    const uint16_t id = Word(t);
+    const uint16_t id = LoadU16LE(t);
     if (id == 0) return result;
     MustRead(s, t + 2, 6);
-    const uint16_t count = Word(t + 2);
+    const uint16_t count = LoadU16LE(t + 2);
     const int64_t here = s.Position();
     // The entries must lie inside the file before anything is made of them.
     if (here + int64_t(count) * 12 > size) RaiseReadPastEnd();
@@ -69,10 +62,10 @@ std::vector<TNeResource> ReadNeResources(TStream& s, int64_t tableOffset, uint16
       MustRead(s, e, 12);
       TNeResource r;
       // A shift beyond the width of a file offset points nowhere inside any file.
-      r.Offset = shift < 32 ? uint64_t(Word(e)) << shift : ~uint64_t(0);
-      r.Length = shift < 32 ? uint64_t(Word(e + 2)) << shift : ~uint64_t(0);
-      r.Flags = Word(e + 4);
-      r.Id = Word(e + 6);
+      r.Offset = shift < 32 ? uint64_t(LoadU16LE(e)) << shift : ~uint64_t(0);
+      r.Length = shift < 32 ? uint64_t(LoadU16LE(e + 2)) << shift : ~uint64_t(0);
+      r.Flags = LoadU16LE(e + 4);
+      r.Id = LoadU16LE(e + 6);
       result.push_back(r);
     }
     return result;
@@ -99,24 +92,22 @@ TResourceFile::~TResourceFile() = default;
 
 void TResourceFile::Open() {
   fileSize_ = file_->Size();
-  if (!ReadAt(*file_, 0, dosHeader_, 64) || dosHeader_[0] != 'M' || dosHeader_[1] != 'Z')
+  if (!ReadStreamAt(*file_, 0, dosHeader_, 64) || dosHeader_[0] != 'M' || dosHeader_[1] != 'Z')
     throw EResourceError("Invalid image");
-  newHeader_ = DWord(dosHeader_ + 60);
+  newHeader_ = LoadU32LE(dosHeader_ + 60);
   if (newHeader_ == 0) throw EResourceError("Invalid image");
-  if (!ReadAt(*file_, newHeader_, neHeader_, 64) || !ReadAt(*file_, newHeader_, peHeaders_, 248))
+  // The headers at the new-header offset: 64 bytes of an NE header, or 248 of PE headers (264
+  // for a 64-bit program, whose optional header is 16 bytes longer).
+  uint8_t pe[264];
+  if (!ReadStreamAt(*file_, newHeader_, neHeader_, 64) || !ReadStreamAt(*file_, newHeader_, pe, 248))
     throw EResourceError("Invalid image");
-  peHeaderBytes_ = 248;
   if (neHeader_[0] == 'N' && neHeader_[1] == 'E') {
     isPE_ = false;
     return;
   }
-  if (peHeaders_[0] == 'P' && peHeaders_[1] == 'E') {
+  if (pe[0] == 'P' && pe[1] == 'E') {
     isPE_ = true;
-    // A 64-bit program's optional header is 16 bytes longer; its data directory sits there.
-    if (Word(peHeaders_ + 24) == 0x20B) {
-      if (!ReadAt(*file_, newHeader_, peHeaders_, 264)) throw EResourceError("Invalid image");
-      peHeaderBytes_ = 264;
-    }
+    if (LoadU16LE(pe + 24) == 0x20B && !ReadStreamAt(*file_, newHeader_, pe, 264)) throw EResourceError("Invalid image");
     return;
   }
   throw EResourceError("Invalid image, must be a PE or NE.");
@@ -138,7 +129,7 @@ uint32_t TResourceFile::GetIconOffset(const char* fileName, int32_t index) {
 
 int32_t TResourceFile::GroupIconCount() {
   if (!isPE_) {
-    const int64_t table = int64_t(newHeader_) + Word(neHeader_ + 36);
+    const int64_t table = int64_t(newHeader_) + LoadU16LE(neHeader_ + 36);
     return int32_t(ReadNeResources(*file_, table, rtNeGroupIcon).size());
   }
   uint32_t count = 0;
@@ -147,94 +138,40 @@ int32_t TResourceFile::GroupIconCount() {
 }
 
 uint32_t TResourceFile::NeLookup(uint16_t typeValue, int32_t index) {
-  const int64_t table = int64_t(newHeader_) + Word(neHeader_ + 36);
+  const int64_t table = int64_t(newHeader_) + LoadU16LE(neHeader_ + 36);
   std::vector<TNeResource> res = ReadNeResources(*file_, table, typeValue);
   if (size_t(index) >= res.size()) return 0;
   return Checked(res[size_t(index)].Offset);
 }
 
 uint32_t TResourceFile::PeLookup(uint32_t typeId, int32_t index, bool byPosition, uint32_t* typeCount) {
-  const bool pe64 = peHeaderBytes_ == 264;
-  const uint32_t ddCount = DWord(peHeaders_ + (pe64 ? 132 : 116));
-  if (ddCount <= 3) return 0;
-  const uint32_t resRva = DWord(peHeaders_ + (pe64 ? 152 : 136));
-  const uint16_t sections = Word(peHeaders_ + 6);
-  // The section table follows the optional header, whose size the file header gives.
-  const int64_t sectionTable = int64_t(newHeader_) + 24 + Word(peHeaders_ + 20);
-  int64_t base = -1;
-  uint32_t baseAddress = 0;
-  for (uint16_t i = 0; i < sections; ++i) {
-    uint8_t sh[40];
-    if (!ReadAt(*file_, sectionTable + 40 * int64_t(i), sh, 40)) return 0;
-    const uint32_t va = DWord(sh + 12), rawSize = DWord(sh + 16), rawOffset = DWord(sh + 20);
-    if (resRva >= va && uint64_t(resRva) < uint64_t(va) + rawSize) {
-      base = rawOffset;
-      baseAddress = va;
-      break;
-    }
-  }
-  if (base < 0) return 0;
-  // Offsets inside the resource tree count from the root directory.
-  const int64_t root = base + int64_t(resRva - baseAddress);
-
-  // Reads the directory at dirOffset (relative to the root) and calls pick on its entries.
-  auto readDir = [&](uint32_t dirOffset, uint32_t& count, int64_t& entries) -> bool {
-    uint8_t h[16];
-    if (!ReadAt(*file_, root + dirOffset, h, 16)) return false;
-    count = uint32_t(Word(h + 12)) + Word(h + 14);
-    entries = root + dirOffset + 16;
-    return entries + int64_t(count) * 8 <= fileSize_;
-  };
-  auto entryAt = [&](int64_t entries, uint32_t i, uint32_t& name, uint32_t& offset) -> bool {
-    uint8_t e[8];
-    if (!ReadAt(*file_, entries + 8 * int64_t(i), e, 8)) return false;
-    name = DWord(e);
-    offset = DWord(e + 4);
-    return true;
-  };
-
-  uint32_t count = 0, name = 0, offset = 0;
-  int64_t entries = 0;
-  if (!readDir(0, count, entries)) return 0;
-  uint32_t typeDir = 0;
-  bool found = false;
-  for (uint32_t i = 0; i < count && !found; ++i) {
-    if (!entryAt(entries, i, name, offset)) return 0;
-    if (name == typeId && (offset & kSubdirectory)) {
-      typeDir = offset & ~kSubdirectory;
-      found = true;
-    }
-  }
-  if (!found) return 0;
-  if (!readDir(typeDir, count, entries)) return 0;
+  TPeResources tree(*file_, newHeader_);
+  auto type = tree.EntryWithId(0, typeId);
+  if (!type || !type->IsDirectory()) return 0;
+  auto names = tree.Directory(type->Target());
+  if (!names) return 0;
   if (typeCount) {
-    *typeCount = count;
+    *typeCount = uint32_t(names->size());
     return 0;
   }
-  uint32_t nameDir = 0;
-  found = false;
+  std::optional<TPeResourceEntry> name;
   if (byPosition) {
-    if (uint32_t(index) >= count || !entryAt(entries, uint32_t(index), name, offset)) return 0;
-    found = (offset & kSubdirectory) != 0;
-    nameDir = offset & ~kSubdirectory;
+    if (uint32_t(index) < names->size()) name = (*names)[size_t(index)];
   } else {
-    for (uint32_t i = 0; i < count && !found; ++i) {
-      if (!entryAt(entries, i, name, offset)) return 0;
-      if (name == uint32_t(index) + 1 && (offset & kSubdirectory)) {
-        nameDir = offset & ~kSubdirectory;
-        found = true;
+    for (const TPeResourceEntry& e : *names)
+      if (e.HasId(uint32_t(index) + 1) && e.IsDirectory()) {
+        name = e;
+        break;
       }
-    }
   }
-  if (!found) return 0;
+  if (!name || !name->IsDirectory()) return 0;
   // The language directory: its first entry leads to the data entry.
-  if (!readDir(nameDir, count, entries) || count == 0 || !entryAt(entries, 0, name, offset)) return 0;
-  if (offset & kSubdirectory) return 0;
-  uint8_t data[16];
-  if (!ReadAt(*file_, root + offset, data, 16)) return 0;
-  const uint32_t address = DWord(data);
-  if (address < baseAddress) return 0;
-  return Checked(uint64_t(address - baseAddress) + uint64_t(base));
+  auto language = tree.EntryAt(name->Target(), 0);
+  if (!language) return 0;
+  auto data = tree.Data(*language);
+  if (!data) return 0;
+  auto offset = tree.SectionOffset(data->first);
+  return offset ? Checked(*offset) : 0;
 }
 
 }  // namespace brm

@@ -50,8 +50,6 @@ class TResourceFile {
   int64_t fileSize_ = 0;
   uint8_t dosHeader_[64] = {};
   uint8_t neHeader_[64] = {};
-  uint8_t peHeaders_[264] = {};
-  size_t peHeaderBytes_ = 0;
   uint32_t newHeader_ = 0;
   bool isPE_ = false;
 };

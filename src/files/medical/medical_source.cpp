@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/arith.h"
+#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -107,14 +108,14 @@ bool MedicalBufferedReader::ReadTyped(uint8_t* bytes, size_t width, int32_t litt
 bool MedicalBufferedReader::ReadU16(uint16_t& value, int32_t littleEndian) {
   uint8_t b[2];
   if (!ReadTyped(b, 2, littleEndian)) return false;
-  value = uint16_t(b[0] | (b[1] << 8));
+  value = LoadU16LE(b);
   return true;
 }
 
 bool MedicalBufferedReader::ReadU32(uint32_t& value, int32_t littleEndian) {
   uint8_t b[4];
   if (!ReadTyped(b, 4, littleEndian)) return false;
-  value = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+  value = LoadU32LE(b);
   return true;
 }
 

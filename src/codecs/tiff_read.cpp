@@ -1,0 +1,451 @@
+// Reading TIFF files through libtiff: every page, strips and tiles, chunky and planar samples,
+// every compression libtiff has, 1 to 32 bits a sample, signed and floating-point samples.
+// LZW strips are decoded by the image pack's hooks, never by libtiff.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "codecs/tiff_image.h"
+#include "codecs/tiff_io.h"
+#include "codecs/tiff_samples.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace brm {
+
+using namespace tiff_detail;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid TIFF image: " + why); }
+
+[[noreturn]] void FailWith(const TTiffMemory& memory, const std::string& fallback) {
+  Fail(memory.FirstError.empty() ? fallback : memory.FirstError);
+}
+
+struct TLayout {
+  uint32_t Width = 0, Height = 0;
+  int Bps = 1, Spp = 1;
+  uint16_t Compression = tcNone, Photometric = 1, Planar = 1, Predictor = 1, FillOrder = 1;
+  TSampleKind Kind = TSampleKind::Unsigned;
+  int AlphaSample = -1;  // index of the alpha sample, or -1
+  bool AssociatedAlpha = false;
+  // Signed 16-bit grey shows with its sign bit flipped (the most negative value black), as the
+  // common readers show it; other signed samples show their bits as they are.
+  bool FlipSign16 = false;
+  const uint16_t* Map[3] = {nullptr, nullptr, nullptr};  // colour map of a paletted picture
+  bool Tiled = false;
+  uint32_t ChunkW = 0, ChunkH = 0;
+};
+
+template <typename T>
+T Field(TIFF* tif, uint32_t tag, T fallback) {
+  T value = fallback;
+  return TIFFGetFieldDefaulted(tif, tag, &value) == 1 ? value : fallback;
+}
+
+int ColourSamples(const TLayout& L) {
+  switch (L.Photometric) {
+    case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_PALETTE: return 1;
+    case PHOTOMETRIC_RGB: case PHOTOMETRIC_CIELAB: return 3;
+    case PHOTOMETRIC_SEPARATED: return 4;
+    default: Fail("unsupported photometric interpretation (" + std::to_string(L.Photometric) + ")");
+  }
+}
+
+void ReadSampleLayout(TIFF* tif, TLayout& L) {
+  L.Spp = Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  L.Bps = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
+  if (L.Spp < 1 || L.Spp > 8) Fail("unsupported number of samples per pixel");
+  const uint16_t format = Field<uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+  if (format == SAMPLEFORMAT_IEEEFP) {
+    L.Kind = TSampleKind::Float;
+    if (L.Bps != 16 && L.Bps != 32 && L.Bps != 64)
+      Fail("unsupported floating-point sample size (" + std::to_string(L.Bps) + ")");
+  } else if (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_INT || format == SAMPLEFORMAT_VOID) {
+    L.Kind = format == SAMPLEFORMAT_INT ? TSampleKind::Signed : TSampleKind::Unsigned;
+    if (L.Bps < 1 || L.Bps > 32) Fail("unsupported bits per sample (" + std::to_string(L.Bps) + ")");
+  } else {
+    Fail("unsupported sample format (" + std::to_string(format) + ")");
+  }
+  L.Planar = Field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  if (L.Planar != PLANARCONFIG_CONTIG && L.Planar != PLANARCONFIG_SEPARATE) Fail("unsupported planar configuration");
+  L.Predictor = Field<uint16_t>(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
+  L.FillOrder = Field<uint16_t>(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+}
+
+void ReadColourLayout(TIFF* tif, TLayout& L) {
+  const int colour = ColourSamples(L);
+  L.FlipSign16 = L.Kind == TSampleKind::Signed && L.Bps == 16 && L.Spp == 1 && colour == 1;
+  if (L.Spp < colour) Fail("too few samples for the photometric interpretation");
+  if (L.Kind == TSampleKind::Float && (colour == 1 && L.Photometric == PHOTOMETRIC_PALETTE))
+    Fail("a colour map needs integer samples");
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (L.Spp > colour) {
+    uint16_t kind = extraCount > 0 && extra ? extra[0] : EXTRASAMPLE_UNSPECIFIED;
+    // Four RGB samples without a description: the fourth is taken as alpha, as readers commonly do.
+    if (extraCount == 0 && L.Photometric == PHOTOMETRIC_RGB && L.Spp == 4) kind = EXTRASAMPLE_UNASSALPHA;
+    if (kind == EXTRASAMPLE_ASSOCALPHA || kind == EXTRASAMPLE_UNASSALPHA) {
+      L.AlphaSample = colour;
+      L.AssociatedAlpha = kind == EXTRASAMPLE_ASSOCALPHA;
+    }
+  }
+  if (L.Photometric == PHOTOMETRIC_PALETTE) {
+    if (L.Bps > 16) Fail("a colour map of more than 16 bits");
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) Fail("the colour map is missing");
+    L.Map[0] = r;
+    L.Map[1] = g;
+    L.Map[2] = b;
+  }
+}
+
+void ReadChunkLayout(TIFF* tif, TLayout& L) {
+  L.Tiled = TIFFIsTiled(tif) != 0;
+  if (L.Tiled) {
+    L.ChunkW = Field<uint32_t>(tif, TIFFTAG_TILEWIDTH, 0);
+    L.ChunkH = Field<uint32_t>(tif, TIFFTAG_TILELENGTH, 0);
+    if (L.ChunkW == 0 || L.ChunkH == 0 || L.ChunkW > 65536 || L.ChunkH > 65536) Fail("bad tile size");
+  } else {
+    L.ChunkW = L.Width;
+    L.ChunkH = std::min(Field<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, L.Height), L.Height);
+    if (L.ChunkH == 0) L.ChunkH = L.Height;
+  }
+}
+
+// Decoded samples of the whole picture: one plane, or one per sample of planar data.
+struct TPlanes {
+  std::vector<std::vector<uint8_t>> Data;
+  size_t RowBytes = 0;
+  const uint8_t* Row(int plane, uint32_t y) const { return Data[size_t(plane)].data() + size_t(y) * RowBytes; }
+};
+
+// Undoes horizontal differencing on a row of host-order samples.
+void UndoPredictor(uint8_t* row, uint32_t pixels, int samplesPerPixel, int bps) {
+  const int64_t n = int64_t(pixels) * samplesPerPixel;
+  auto accumulate = [&](auto* samples) {
+    for (int64_t i = samplesPerPixel; i < n; ++i) samples[i] = decltype(+samples[0])(samples[i] + samples[i - samplesPerPixel]);
+  };
+  if (bps == 8) {
+    accumulate(row);
+  } else if (bps == 16 || bps == 32) {
+    // Work on a copy so the arithmetic sees aligned values.
+    std::vector<uint8_t> copy(row, row + n * (bps / 8));
+    if (bps == 16) {
+      std::vector<uint16_t> v(static_cast<size_t>(n));
+      std::memcpy(v.data(), copy.data(), copy.size());
+      accumulate(v.data());
+      std::memcpy(row, v.data(), copy.size());
+    } else {
+      std::vector<uint32_t> v(static_cast<size_t>(n));
+      std::memcpy(v.data(), copy.data(), copy.size());
+      accumulate(v.data());
+      std::memcpy(row, v.data(), copy.size());
+    }
+  } else {
+    Fail("horizontal differencing needs 8, 16 or 32 bits a sample");
+  }
+}
+
+uint8_t ReverseBits(uint8_t b) {
+  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// An LZW chunk through the image pack's hooks: the raw bytes as stored, bit order and byte order
+// put right, then the predictor undone. False when the data are damaged from the first row.
+bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes, uint32_t rows,
+                    std::vector<uint8_t>& out, const TLzwHooks& hooks) {
+  uint64_t* counts = nullptr;
+  if (!TIFFGetField(tif, L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
+  const uint64_t size = std::min<uint64_t>(counts[chunk], uint64_t(kMaxLibtiffAllocation));
+  std::vector<uint8_t> raw(static_cast<size_t>(size));
+  const tmsize_t got = L.Tiled ? TIFFReadRawTile(tif, chunk, raw.data(), tmsize_t(raw.size()))
+                               : TIFFReadRawStrip(tif, chunk, raw.data(), tmsize_t(raw.size()));
+  if (got <= 0) return false;
+  raw.resize(size_t(got));
+  if (L.FillOrder == FILLORDER_LSB2MSB)
+    for (uint8_t& b : raw) b = ReverseBits(b);
+  std::unique_ptr<TLzwState> state;
+  uint32_t decoded = 0;
+  for (; decoded < rows; ++decoded) {
+    const uint8_t* row = hooks.TiffDecode(raw.data(), raw.size(), int32_t(rowBytes), state);
+    if (!row) break;
+    std::memcpy(out.data() + size_t(decoded) * rowBytes, row, rowBytes);
+  }
+  hooks.TiffDecode(nullptr, 0, 0, state);
+  if (decoded == 0) return false;
+  const int perRow = L.Planar == PLANARCONFIG_SEPARATE ? 1 : L.Spp;
+  const size_t used = size_t(decoded) * rowBytes;
+  if (TIFFIsByteSwapped(tif)) {
+    if (L.Bps == 16) TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(out.data()), tmsize_t(used / 2));
+    else if (L.Bps == 24) TIFFSwabArrayOfTriples(out.data(), tmsize_t(used / 3));
+    else if (L.Bps == 32) TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(out.data()), tmsize_t(used / 4));
+    else if (L.Bps == 64) TIFFSwabArrayOfLong8(reinterpret_cast<uint64_t*>(out.data()), tmsize_t(used / 8));
+  }
+  if (L.Predictor == PREDICTOR_HORIZONTAL)
+    for (uint32_t r = 0; r < decoded; ++r) UndoPredictor(out.data() + size_t(r) * rowBytes, L.ChunkW, perRow, L.Bps);
+  else if (L.Predictor != PREDICTOR_NONE)
+    Fail("unsupported predictor (" + std::to_string(L.Predictor) + ")");
+  return true;
+}
+
+// Copies the rows of a decoded chunk that lie inside the picture into its plane.
+void PlaceChunk(const TLayout& L, const std::vector<uint8_t>& chunk, size_t chunkRowBytes, uint32_t cx, uint32_t cy,
+                std::vector<uint8_t>& plane, size_t planeRowBytes) {
+  const int perRow = L.Planar == PLANARCONFIG_SEPARATE ? 1 : L.Spp;
+  const int64_t bitsPerPixel = int64_t(perRow) * L.Bps;
+  const int64_t x0 = int64_t(cx) * L.ChunkW, pixels = std::min<int64_t>(L.ChunkW, int64_t(L.Width) - x0);
+  const uint32_t rows = std::min<uint32_t>(L.ChunkH, L.Height - cy * L.ChunkH);
+  for (uint32_t y = 0; y < rows; ++y) {
+    const uint8_t* from = chunk.data() + size_t(y) * chunkRowBytes;
+    uint8_t* to = plane.data() + size_t(cy * L.ChunkH + y) * planeRowBytes;
+    if ((x0 * bitsPerPixel) % 8 == 0 && (pixels * bitsPerPixel) % 8 == 0) {
+      std::memcpy(to + x0 * bitsPerPixel / 8, from, size_t(pixels * bitsPerPixel / 8));
+      continue;
+    }
+    for (int64_t b = 0; b < pixels * bitsPerPixel; ++b) {
+      const int64_t at = x0 * bitsPerPixel + b;
+      if ((from[b >> 3] >> (7 - (b & 7))) & 1) to[at >> 3] = uint8_t(to[at >> 3] | (0x80 >> (at & 7)));
+    }
+  }
+}
+
+TPlanes DecodeChunks(TIFF* tif, const TLayout& L, const TTiffMemory& memory, const TLzwHooks& hooks) {
+  if (L.Compression == tcLzw && !hooks.TiffDecode) throw EInvalidGraphic("LZW support is not installed");
+  const int planes = L.Planar == PLANARCONFIG_SEPARATE ? L.Spp : 1;
+  const int perRow = planes > 1 ? 1 : L.Spp;
+  const uint64_t chunkRowBytes = (uint64_t(L.ChunkW) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8;
+  const uint64_t chunkBytes = chunkRowBytes * L.ChunkH;
+  if (chunkBytes > uint64_t(kMaxLibtiffAllocation)) Fail("the strips are too large");
+  TPlanes result;
+  result.RowBytes = size_t((uint64_t(L.Width) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8);
+  result.Data.resize(size_t(planes));
+  for (auto& p : result.Data) p.assign(result.RowBytes * L.Height, 0);
+
+  const uint32_t across = (L.Width + L.ChunkW - 1) / L.ChunkW, down = (L.Height + L.ChunkH - 1) / L.ChunkH;
+  std::vector<uint8_t> chunk(static_cast<size_t>(chunkBytes));
+  int good = 0;
+  for (int plane = 0; plane < planes; ++plane)
+    for (uint32_t cy = 0; cy < down; ++cy)
+      for (uint32_t cx = 0; cx < across; ++cx) {
+        const uint32_t index = uint32_t(plane) * across * down + cy * across + cx;
+        // A chunk that cannot be decoded leaves its part black, as readers commonly do.
+        std::fill(chunk.begin(), chunk.end(), 0);
+        bool ok;
+        if (L.Compression == tcLzw) {
+          const uint32_t rows = L.Tiled ? L.ChunkH : std::min<uint32_t>(L.ChunkH, L.Height - cy * L.ChunkH);
+          ok = DecodeLzwChunk(tif, L, index, size_t(chunkRowBytes), rows, chunk, hooks);
+        } else {
+          ok = (L.Tiled ? TIFFReadEncodedTile(tif, index, chunk.data(), tmsize_t(chunk.size()))
+                        : TIFFReadEncodedStrip(tif, index, chunk.data(), tmsize_t(chunk.size()))) > 0;
+        }
+        good += ok;
+        PlaceChunk(L, chunk, size_t(chunkRowBytes), cx, cy, result.Data[size_t(plane)], result.RowBytes);
+      }
+  if (good == 0) FailWith(memory, "strip data are missing or damaged");
+  return result;
+}
+
+void LabToRgb16(double L, double a, double b, uint32_t& r, uint32_t& g, uint32_t& bl) {
+  auto finv = [](double t) { return t > 6.0 / 29.0 ? t * t * t : 3 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0); };
+  double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+  double X = 0.95047 * finv(fx), Y = finv(fy), Z = 1.08883 * finv(fz);
+  double lin[3] = {3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z, -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
+                   0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z};
+  uint32_t out[3];
+  for (int i = 0; i < 3; ++i) {
+    double v = lin[i] <= 0.0031308 ? 12.92 * lin[i] : 1.055 * std::pow(lin[i], 1 / 2.4) - 0.055;
+    out[i] = uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+  }
+  r = out[0];
+  g = out[1];
+  bl = out[2];
+}
+
+// One pixel's colour from its samples, as 16-bit red, green and blue.
+struct TPixelReader {
+  const TLayout& L;
+  const TPlanes& P;
+  uint32_t Y = 0;
+
+  const uint8_t* RowOf(int sample) const { return P.Row(L.Planar == PLANARCONFIG_SEPARATE ? sample : 0, Y); }
+  int64_t IndexOf(uint32_t x, int sample) const {
+    return L.Planar == PLANARCONFIG_SEPARATE ? int64_t(x) : int64_t(x) * L.Spp + sample;
+  }
+  uint32_t Sample(uint32_t x, int s) const {
+    const uint32_t v = Sample16(RowOf(s), IndexOf(x, s), L.Bps, L.Kind);
+    return L.FlipSign16 ? v ^ 0x8000u : v;
+  }
+  uint32_t Raw(uint32_t x, int s) const { return RawSample(RowOf(s), IndexOf(x, s), L.Bps); }
+
+  void Colour(uint32_t x, uint32_t& r, uint32_t& g, uint32_t& b) const {
+    switch (L.Photometric) {
+      case PHOTOMETRIC_MINISWHITE: r = g = b = 65535 - Sample(x, 0); break;
+      case PHOTOMETRIC_MINISBLACK: r = g = b = Sample(x, 0); break;
+      case PHOTOMETRIC_PALETTE: {
+        const uint32_t index = Raw(x, 0);
+        r = L.Map[0][index];
+        g = L.Map[1][index];
+        b = L.Map[2][index];
+        break;
+      }
+      case PHOTOMETRIC_SEPARATED: {
+        const uint64_t k = 65535 - Sample(x, 3);
+        r = uint32_t(((65535 - Sample(x, 0)) * k + 32767) / 65535);
+        g = uint32_t(((65535 - Sample(x, 1)) * k + 32767) / 65535);
+        b = uint32_t(((65535 - Sample(x, 2)) * k + 32767) / 65535);
+        break;
+      }
+      case PHOTOMETRIC_CIELAB: {
+        // L* unsigned, a* and b* signed, converted through XYZ (D65 white) to sRGB.
+        const double full = L.Bps == 16 ? 65535.0 : 255.0;
+        auto signedAt = [&](int s) {
+          const uint32_t v = Raw(x, s);
+          return L.Bps == 16 ? double(int16_t(v)) / 256.0 : double(int8_t(v));
+        };
+        LabToRgb16(Raw(x, 0) * 100.0 / full, signedAt(1), signedAt(2), r, g, b);
+        break;
+      }
+      default: r = Sample(x, 0); g = Sample(x, 1); b = Sample(x, 2); break;
+    }
+  }
+};
+
+TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
+  TRawImage img;
+  img.Width = int32_t(L.Width);
+  img.Height = int32_t(L.Height);
+  img.BitsPerPixel = std::min(32, L.Bps * L.Spp);
+  img.HasAlpha = L.AlphaSample >= 0;
+  img.Pixels.resize(size_t(L.Width) * L.Height);
+  TPixelReader reader{L, planes};
+  for (uint32_t y = 0; y < L.Height; ++y) {
+    reader.Y = y;
+    uint32_t* out = img.Pixels.data() + size_t(y) * L.Width;
+    for (uint32_t x = 0; x < L.Width; ++x) {
+      uint32_t r, g, b, a = 65535;
+      reader.Colour(x, r, g, b);
+      if (L.AlphaSample >= 0) {
+        a = reader.Sample(x, L.AlphaSample);
+        if (L.AssociatedAlpha && a > 0 && a < 65535) {
+          r = uint32_t(std::min<uint64_t>(65535, (uint64_t(r) * 65535 + a / 2) / a));
+          g = uint32_t(std::min<uint64_t>(65535, (uint64_t(g) * 65535 + a / 2) / a));
+          b = uint32_t(std::min<uint64_t>(65535, (uint64_t(b) * 65535 + a / 2) / a));
+        }
+      }
+      out[x] = To8(a) << 24 | To8(r) << 16 | To8(g) << 8 | To8(b);
+    }
+  }
+  return img;
+}
+
+// Pictures that only libtiff's own colour conversion reads: YCbCr data outside JPEG (subsampled),
+// old-style JPEG, and the logarithmic encodings.
+bool NeedsLibtiffColour(const TLayout& L) {
+  return L.Compression == tcOldJpeg || (L.Photometric == PHOTOMETRIC_YCBCR && L.Compression != tcJpeg) ||
+         L.Photometric == PHOTOMETRIC_LOGL || L.Photometric == PHOTOMETRIC_LOGLUV;
+}
+
+TRawImage ReadThroughLibtiffColour(TIFF* tif, const TLayout& L, const TTiffMemory& memory) {
+  char why[1024] = {0};
+  if (!TIFFRGBAImageOK(tif, why)) Fail(why);
+  std::vector<uint32_t> abgr(size_t(L.Width) * L.Height, 0);
+  if (!TIFFReadRGBAImageOriented(tif, L.Width, L.Height, abgr.data(), ORIENTATION_TOPLEFT, 0))
+    FailWith(memory, "the picture data are damaged");
+  TRawImage img;
+  img.Width = int32_t(L.Width);
+  img.Height = int32_t(L.Height);
+  img.BitsPerPixel = 24;
+  img.Pixels.resize(abgr.size());
+  for (size_t i = 0; i < abgr.size(); ++i) {
+    const uint32_t p = abgr[i];
+    img.Pixels[i] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);
+  }
+  return img;
+}
+
+TRawImage DecodePage(TIFF* tif, const TTiffMemory& memory, const TLzwHooks& hooks, TTiffPage& page) {
+  TLayout L;
+  L.Width = Field<uint32_t>(tif, TIFFTAG_IMAGEWIDTH, 0);
+  L.Height = Field<uint32_t>(tif, TIFFTAG_IMAGELENGTH, 0);
+  if (L.Width == 0 || L.Height == 0) Fail("the picture has no size");
+  if (int64_t(L.Width) * L.Height > MaxPicturePixels) Fail("the picture is too large");
+  L.Compression = Field<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  page.Compression = L.Compression;
+  page.XResolution = Field<float>(tif, TIFFTAG_XRESOLUTION, 0);
+  page.YResolution = Field<float>(tif, TIFFTAG_YRESOLUTION, 0);
+  page.ResolutionUnit = Field<uint16_t>(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  if (L.Compression != tcLzw && L.Compression != tcNone && !TIFFIsCODECConfigured(L.Compression))
+    Fail("unsupported compression (" + std::to_string(L.Compression) + ")");
+  ReadSampleLayout(tif, L);
+  uint16_t photometric = 0;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    photometric = L.Spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  L.Photometric = page.Photometric = photometric;
+  if (NeedsLibtiffColour(L)) return ReadThroughLibtiffColour(tif, L, memory);
+  if (L.Compression == tcJpeg && L.Photometric == PHOTOMETRIC_YCBCR) {
+    // libtiff's JPEG codec hands out RGB for YCbCr data, upsampled.
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    L.Photometric = PHOTOMETRIC_RGB;
+  }
+  ReadColourLayout(tif, L);
+  ReadChunkLayout(tif, L);
+  return ToPixels(L, DecodeChunks(tif, L, memory, hooks));
+}
+
+// Calls `visit` with each full-resolution page, in file order. A damaged directory after the
+// first ends the walk with the pages before it.
+template <typename Visit>
+void ForEachPage(const uint8_t* data, size_t size, Visit visit) {
+  TTiffMemory memory;
+  memory.Data = data;
+  memory.Size = size;
+  TTiffPtr tif = OpenTiffForReading(memory);
+  if (!tif) FailWith(memory, "not a TIFF file");
+  int pages = 0;
+  do {
+    // Reduced-resolution copies (thumbnails) are not pages of their own.
+    if (Field<uint32_t>(tif.get(), TIFFTAG_SUBFILETYPE, 0) & FILETYPE_REDUCEDIMAGE) continue;
+    ++pages;
+    if (!visit(tif.get(), memory)) return;
+  } while (TIFFReadDirectory(tif.get()));
+  if (pages == 0) Fail("the file holds no picture");
+}
+
+}  // namespace
+
+std::vector<TTiffPage> ReadTiff(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
+  std::vector<TTiffPage> pages;
+  ForEachPage(data, size, [&](TIFF* tif, const TTiffMemory& memory) {
+    TTiffPage page;
+    page.Image = DecodePage(tif, memory, hooks, page);
+    pages.push_back(std::move(page));
+    return true;
+  });
+  return pages;
+}
+
+TRawImage ReadTiffStream(const uint8_t* data, size_t size) {
+  TRawImage first;
+  ForEachPage(data, size, [&](TIFF* tif, const TTiffMemory& memory) {
+    TTiffPage page;
+    first = DecodePage(tif, memory, DefaultLzwHooks, page);
+    return false;
+  });
+  return first;
+}
+
+int32_t TiffPageCount(const uint8_t* data, size_t size) {
+  int32_t n = 0;
+  ForEachPage(data, size, [&](TIFF*, const TTiffMemory&) {
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+}  // namespace brm
