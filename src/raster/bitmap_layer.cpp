@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "raster/stroke_drawing.h"
+#include "raster/update_scope.h"
 
 namespace brm {
 
@@ -377,11 +378,12 @@ void TBitmapLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
       return;
     }
     TLayerCollection* lc = LayerCollection();
-    if (lc) lc->BeginUpdate();
-    MouseDownPoint = down;
-    SetLocation(next);
-    OldLocation = next;
-    if (lc) lc->EndUpdate();
+    {
+      TUpdateScopeIf<TLayerCollection> update(lc);
+      MouseDownPoint = down;
+      SetLocation(next);
+      OldLocation = next;
+    }
     return;
   }
   TFloatRect r = OldLocation;
@@ -398,9 +400,10 @@ void TBitmapLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   }
   if (r == Location_) return;
   TLayerCollection* lc = LayerCollection();
-  if (lc) lc->BeginUpdate();
-  SetLocation(r);
-  if (lc) lc->EndUpdate();
+  {
+    TUpdateScopeIf<TLayerCollection> update(lc);
+    SetLocation(r);
+  }
 }
 
 void TBitmapLayer::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
@@ -410,9 +413,10 @@ void TBitmapLayer::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, in
   if (ObjectKind < 12 || ObjectKind > 14) {
     if (Shift & ssShift) {
       if (ShapeCode == 6 || ShapeCode == 7) {
-        if (lc) lc->BeginUpdate();
-        DeletePoint(CurrentPoint);
-        if (lc) lc->EndUpdate();
+        {
+          TUpdateScopeIf<TLayerCollection> update(lc);
+          DeletePoint(CurrentPoint);
+        }
       } else if (ShapeCode != 10 && AspectRatio != -1.0f) {
         // Keeps the bitmap's proportions; without a ratio taken at a press there is none to keep.
         TFloatRect r = Location_;
@@ -421,9 +425,10 @@ void TBitmapLayer::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, in
       }
     } else if (Shift & ssAlt) {
       if ((ShapeCode == 6 || ShapeCode == 7) && Zoom != 0 && FindSegment(X + ScrollX, Y + ScrollY)) {
-        if (lc) lc->BeginUpdate();
-        InsertPoint(InsertIndex, Point(Trunc((X + ScrollX) / double(Zoom)), Trunc((Y + ScrollY) / double(Zoom))));
-        if (lc) lc->EndUpdate();
+        {
+          TUpdateScopeIf<TLayerCollection> update(lc);
+          InsertPoint(InsertIndex, Point(Trunc((X + ScrollX) / double(Zoom)), Trunc((Y + ScrollY) / double(Zoom))));
+        }
       }
     }
   }

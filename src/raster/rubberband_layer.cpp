@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "raster/stroke_drawing.h"
+#include "raster/update_scope.h"
 
 namespace brm {
 
@@ -53,11 +54,9 @@ void TRubberbandLayer::SetSelected(bool value) {
 
 void TRubberbandLayer::SetShapeColor(TColor value) {
   if (value == ShapeColor_) return;
-  TLayerCollection* lc = LayerCollection();
-  if (lc) lc->BeginUpdate();
+  TUpdateScopeIf<TLayerCollection> update(LayerCollection());
   ShapeColor_ = value;
   Changed();
-  if (lc) lc->EndUpdate();
 }
 
 void TRubberbandLayer::DoResizing(const TFloatRect& oldLocation, TFloatRect& newLocation, uint8_t dragState,
@@ -332,10 +331,11 @@ void TRubberbandLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     } else {
       return;
     }
-    if (lc) lc->BeginUpdate();
-    MouseDownPoint = P;
-    LocationFromPoints(32000, 0);
-    if (lc) lc->EndUpdate();
+    {
+      TUpdateScopeIf<TLayerCollection> update(lc);
+      MouseDownPoint = P;
+      LocationFromPoints(32000, 0);
+    }
     return;
   }
   TFloatRect box = OldLocation;
@@ -378,10 +378,11 @@ void TRubberbandLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     }
   }
   if (box == Location_) return;
-  if (lc) lc->BeginUpdate();
-  MouseDownPoint = P;
-  SetLocation(box);
-  if (lc) lc->EndUpdate();
+  {
+    TUpdateScopeIf<TLayerCollection> update(lc);
+    MouseDownPoint = P;
+    SetLocation(box);
+  }
   if (ShapeCode == 16) UpdateRotatedShape(dl, dr, dt, db);
 }
 
