@@ -154,12 +154,24 @@ void TPolygon32::DrawFill(TBitmap32& bmp, TColor32 Color) const {
   if (edges.empty()) return;
   const int32_t W = bmp.Width(), H = bmp.Height();
   double yMin = edges.front().Y0, yMax = edges.front().Y1;
-  for (const TEdge& e : edges) yMax = std::max(yMax, e.Y1);
+  double xMin = edges.front().X0, xMax = xMin;
+  for (const TEdge& e : edges) {
+    yMax = std::max(yMax, e.Y1);
+    xMin = std::min({xMin, e.X0, e.X1});
+    xMax = std::max({xMax, e.X0, e.X1});
+  }
   const int32_t rowStart = std::max<int32_t>(0, int32_t(std::floor(std::max(yMin, -1.0))));
   const int32_t rowEnd = int32_t(std::min<double>(H, std::ceil(yMax)));
-  if (rowStart >= rowEnd) return;
+  // Only the columns the polygon can reach are swept.
+  const int32_t colStart = int32_t(std::clamp(std::floor(xMin), 0.0, double(W)));
+  const int32_t colEnd = int32_t(std::clamp(std::ceil(xMax) + 1, 0.0, double(W)));
+  if (rowStart >= rowEnd || colStart >= colEnd) return;
 
-  std::vector<float> cover(size_t(W) + 2), diff(size_t(W) + 2);
+  // Coverage of the columns colStart..colEnd, indexed from colStart.
+  const size_t span = size_t(colEnd - colStart) + 2;
+  std::vector<float> coverBuf(span), diffBuf(span);
+  auto cover = [&](int32_t x) -> float& { return coverBuf[size_t(x - colStart)]; };
+  auto diff = [&](int32_t x) -> float& { return diffBuf[size_t(x - colStart)]; };
   std::vector<size_t> active;
   std::vector<TCrossing> crossings;
   size_t next = 0;
@@ -168,27 +180,27 @@ void TPolygon32::DrawFill(TBitmap32& bmp, TColor32 Color) const {
   const uint32_t colorAlpha = Color >> 24;
 
   auto addSpan = [&](double xa, double xb) {
-    xa = std::max(xa, 0.0);
-    xb = std::min(xb, double(W));
+    xa = std::max(xa, double(colStart));
+    xb = std::min(xb, double(colEnd));
     if (xb <= xa) return;
     if (!Antialiased) {
       // Pixels whose centres lie in [xa, xb).
       const int32_t ia = int32_t(std::ceil(xa - 0.5)), ib = int32_t(std::ceil(xb - 0.5));
       if (ib > ia) {
-        diff[size_t(ia)] += 1.0f;
-        diff[size_t(ib)] -= 1.0f;
+        diff(ia) += 1.0f;
+        diff(ib) -= 1.0f;
       }
       return;
     }
     const int32_t ia = int32_t(xa), ib = int32_t(xb);
     if (ia == ib) {
-      cover[size_t(ia)] += float(xb - xa) * weight;
+      cover(ia) += float(xb - xa) * weight;
       return;
     }
-    cover[size_t(ia)] += float(ia + 1 - xa) * weight;
-    diff[size_t(ia) + 1] += weight;
-    diff[size_t(ib)] -= weight;
-    cover[size_t(ib)] += float(xb - ib) * weight;
+    cover(ia) += float(ia + 1 - xa) * weight;
+    diff(ia + 1) += weight;
+    diff(ib) -= weight;
+    cover(ib) += float(xb - ib) * weight;
   };
 
   for (int32_t row = rowStart; row < rowEnd; ++row) {
@@ -215,18 +227,18 @@ void TPolygon32::DrawFill(TBitmap32& bmp, TColor32 Color) const {
     }
     TColor32* line = bmp.GetScanLine(row);
     float run = 0;
-    for (int32_t x = 0; x < W; ++x) {
-      run += diff[size_t(x)];
-      const float c = std::min(1.0f, run + cover[size_t(x)]);
-      diff[size_t(x)] = 0;
-      cover[size_t(x)] = 0;
+    for (int32_t x = colStart; x < colEnd; ++x) {
+      run += diff(x);
+      const float c = std::min(1.0f, run + cover(x));
+      diff(x) = 0;
+      cover(x) = 0;
       if (c <= 0.0f) continue;
       const uint32_t a = uint32_t(std::lround(c * float(colorAlpha)));
       if (a == 0) continue;
       BlendMem(SetAlpha(Color, int32_t(a)), line[x]);
     }
-    diff[size_t(W)] = diff[size_t(W) + 1] = 0;
-    cover[size_t(W)] = cover[size_t(W) + 1] = 0;
+    diff(colEnd) = diff(colEnd + 1) = 0;
+    cover(colEnd) = cover(colEnd + 1) = 0;
   }
   EMMS();
 }

@@ -404,14 +404,18 @@ void DrawContourShape(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_
   const int32_t w = X2 - X1, h = Y2 - Y1;
   TPolygon32 p = MakePolygon(contour, pfWinding);
   auto outline = p.Outline();
-  std::vector<TCanvasPoint> rp;
-  for (size_t i = 0; i < std::min(regionCount, contour.size()); ++i) rp.push_back({contour[i].X, contour[i].Y});
-  const TRegion region = TRegion::FromPolygon(rp, true);
+  // The polygon region of the clip and the overlay, made only when one of them needs it.
+  auto makeRegion = [&] {
+    std::vector<TCanvasPoint> rp;
+    for (size_t i = 0; i < std::min(regionCount, contour.size()); ++i) rp.push_back({contour[i].X, contour[i].Y});
+    return TRegion::FromPolygon(rp, true);
+  };
 
   if (gradient && Alpha == 255) {
     work->SetSize(std::max(0, w), std::max(0, h));
     if (w > 2 && h > 2) {
       FillWorkGradient(*work, w, h, WinColor(LineColor), WinColor(AreaColor));
+      const TRegion region = makeRegion();
       CopyClipped(bmp, *work, X1, Y1, &region);
     }
   }
@@ -420,6 +424,7 @@ void DrawContourShape(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_
   bmp.Changed();
 
   if (OverlayWanted(bmp, Alpha, X1, Y1, X2, Y2)) {
+    const TRegion region = makeRegion();
     if (gradient)
       GradientOverlay(bmp, &region, X1, Y1, X2, Y2, WinColor(LineColor), WinColor(AreaColor), Alpha);
     else
