@@ -309,6 +309,77 @@ TRegion TRegion::FromPolygon(const std::vector<TCanvasPoint>& points, bool windi
   BRM_MAKE_REGION(poly.size() < 3 ? QRegion() : QRegion(poly, winding ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
+namespace {
+
+// The polygons of a poly-polygon call as (begin, end) index pairs into the point list.
+std::vector<std::pair<size_t, size_t>> PolyRanges(size_t pointCount, const std::vector<int32_t>& counts) {
+  std::vector<std::pair<size_t, size_t>> ranges;
+  size_t at = 0;
+  for (int32_t c : counts) {
+    if (c <= 0) continue;
+    const size_t end = std::min(pointCount, at + size_t(c));
+    if (end > at) ranges.emplace_back(at, end);
+    at = end;
+    if (at >= pointCount) break;
+  }
+  return ranges;
+}
+
+}  // namespace
+
+TRegion TRegion::FromPolyPolygon(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts,
+                                 bool winding) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  double minY = 1e300, maxY = -1e300;
+  for (const auto& [b, e] : PolyRanges(points.size(), counts)) {
+    if (e - b < 3) continue;
+    for (size_t i = b; i < e; ++i) {
+      const TCanvasPoint& p = points[i];
+      const TCanvasPoint& q = points[i + 1 < e ? i + 1 : b];
+      const double y0 = std::clamp(p.Y, -kRegionLimit, kRegionLimit), y1 = std::clamp(q.Y, -kRegionLimit, kRegionLimit);
+      if (y0 == y1) continue;
+      const double x0 = std::clamp(p.X, -kRegionLimit, kRegionLimit), x1 = std::clamp(q.X, -kRegionLimit, kRegionLimit);
+      edges.push_back(y0 < y1 ? Edge{x0, y0, x1, y1, 1} : Edge{x1, y1, x0, y0, -1});
+      minY = std::min(minY, std::min(y0, y1));
+      maxY = std::max(maxY, std::max(y0, y1));
+    }
+  }
+  QVector<QRect> rects;
+  if (!edges.empty()) {
+    std::vector<std::pair<double, int>> xs;
+    for (int64_t y = int64_t(std::floor(minY)); y < int64_t(std::ceil(maxY)); ++y) {
+      const double yc = double(y) + 0.5;
+      xs.clear();
+      for (const Edge& ed : edges)
+        if (yc >= ed.y0 && yc < ed.y1) xs.emplace_back(ed.x0 + (yc - ed.y0) * (ed.x1 - ed.x0) / (ed.y1 - ed.y0), ed.dir);
+      std::sort(xs.begin(), xs.end());
+      int wind = 0;
+      for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        wind += winding ? xs[k].second : 1;
+        const bool inside = winding ? wind != 0 : (wind & 1) != 0;
+        if (!inside) continue;
+        // Pixels whose centres lie in [xs[k], xs[k + 1]).
+        const int64_t from = int64_t(std::ceil(xs[k].first - 0.5));
+        const int64_t to = int64_t(std::ceil(xs[k + 1].first - 0.5));
+        if (to <= from) continue;
+        if (!rects.isEmpty() && rects.back().top() == y && rects.back().left() + rects.back().width() >= from) {
+          QRect& last = rects.back();
+          last.setRight(std::max<int>(last.right(), int(to - 1)));
+        } else {
+          rects.push_back(QRect(int(from), int(y), int(to - from), 1));
+        }
+      }
+    }
+  }
+  QRegion rgn;
+  rgn.setRects(rects.constData(), int(rects.size()));
+  BRM_MAKE_REGION(rgn);
+}
+
 TRegion TRegion::Unite(const TRegion& other) const { BRM_MAKE_REGION(RgnOf(impl_).united(RgnOf(other.impl_))); }
 TRegion TRegion::Intersect(const TRegion& other) const {
   BRM_MAKE_REGION(RgnOf(impl_).intersected(RgnOf(other.impl_)));
@@ -828,6 +899,24 @@ void TCanvas::Polygon(const std::vector<TCanvasPoint>& points) {
     return;
   }
   Polyline(closed);
+}
+
+void TCanvas::PolyPolygon(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts,
+                          bool winding) {
+  if (impl_->Empty() || points.empty()) return;
+  const auto ranges = PolyRanges(points.size(), counts);
+  const BrushSampler brush(Brush, !TransparentText, BackgroundColor);
+  if (brush.Paints()) impl_->FillRegion(RgnOf(TRegion::FromPolyPolygon(points, counts, winding).impl_), brush);
+  if (Pen.Style == psClear) return;
+  for (const auto& [b, e] : ranges) {
+    std::vector<TCanvasPoint> closed(points.begin() + ptrdiff_t(b), points.begin() + ptrdiff_t(e));
+    if (closed.size() == 1) {
+      impl_->Put(closed[0].X, closed[0].Y, PixelOf(Pen.Color));
+      continue;
+    }
+    closed.push_back(closed.front());
+    Polyline(closed);
+  }
 }
 
 // ---- Text

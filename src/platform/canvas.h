@@ -84,6 +84,11 @@ class TRegion {
   static TRegion FromEllipse(const TCanvasRect& r);
   static TRegion FromPolygon(const std::vector<TCanvasPoint>& points, bool winding = false);
   static TRegion FromRoundRect(const TCanvasRect& r, int32_t cornerW, int32_t cornerH);
+  // Several closed polygons as one region: counts[i] points each, taken from points in turn
+  // (counts beyond the points are cut). A pixel belongs when its centre lies inside: with the
+  // winding rule when the polygons wind around it a non-zero number of times, else an odd one.
+  static TRegion FromPolyPolygon(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts,
+                                 bool winding = true);
   TRegion Unite(const TRegion& other) const;
   TRegion Intersect(const TRegion& other) const;
   TRegion Subtract(const TRegion& other) const;
@@ -160,6 +165,9 @@ class TCanvas {
   void LineTo(int32_t x, int32_t y);
   void Polyline(const std::vector<TCanvasPoint>& points);
   void Polygon(const std::vector<TCanvasPoint>& points);
+  // Several closed polygons filled as one figure (counts as in TRegion::FromPolyPolygon), then
+  // each outlined with Pen.
+  void PolyPolygon(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts, bool winding = true);
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cornerW, int32_t cornerH);
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

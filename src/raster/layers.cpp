@@ -182,6 +182,10 @@ void TLayerCollection::SetMouseListener(TCustomLayer* layer) {
   MouseListener_ = layer;
 }
 
+void TCustomLayer::SetScreenCursor(TCursor cursor) const {
+  if (LayerCollection_) LayerCollection_->SetScreenCursor(cursor);
+}
+
 void TLayerCollection::SetScreenCursor(TCursor cursor) const {
   if (Owner_) Owner_->SetScreenCursor(cursor);
 }

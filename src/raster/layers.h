@@ -46,6 +46,8 @@ class TLayerOwner {
   virtual ~TLayerOwner() = default;
   virtual TCursor Cursor() const = 0;
   virtual void SetScreenCursor(TCursor value) = 0;
+  // An image control gives the rectangle its bitmap takes on it; other owners have none.
+  virtual bool GetImageBitmapRect(TRect& rect) const { return false; }
 };
 constexpr TCursor crNo = -18;
 constexpr TCursor crAppStart = -19;
@@ -232,6 +234,8 @@ class TCustomLayer {
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual void Notification(TCustomLayer* layer) {}
   virtual void Paint(TBitmap32* Buffer) {}
+  // Sets the screen cursor of the owning control (nothing without one).
+  void SetScreenCursor(TCursor cursor) const;
 
   uint32_t LayerOptions_ = LOB_VISIBLE;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 
 namespace brm {
 
@@ -34,6 +35,18 @@ class TUpdateScope {
   T& target_;
   TEnd end_;
   int exceptions_;
+};
+
+// The same for a target that may be missing (a layer outside any list): nothing without one.
+template <typename T>
+class TUpdateScopeIf {
+ public:
+  explicit TUpdateScopeIf(T* target) {
+    if (target) scope_.emplace(*target);
+  }
+
+ private:
+  std::optional<TUpdateScope<T>> scope_;
 };
 
 }  // namespace brm

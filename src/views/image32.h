@@ -163,6 +163,10 @@ class TCustomImage32 : public TCustomPaintBox32, public TLayerOwner {
 
   TSize GetBitmapSize() const;
   TRect GetBitmapRect() const;
+  bool GetImageBitmapRect(TRect& rect) const override {
+    rect = GetBitmapRect();
+    return true;
+  }
   // Recomputes the bitmap rectangle and the bitmap-to-control transform when they are out of
   // date. A non-empty bitmap whose rectangle comes out empty raises EAssertionFailed.
   void UpdateCache();
