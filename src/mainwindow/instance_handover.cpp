@@ -135,8 +135,8 @@ TInstanceServer::~TInstanceServer() { server_->close(); }
 bool TInstanceServer::Listen(const std::string& socketPath) {
   if (socketPath.empty()) return false;
   const QString path = QString::fromStdString(socketPath);
-  if (server_->listen(path)) return true;
-  // A socket file nobody answers on is left over from an editor that ended without closing it.
+  // Another editor answering there keeps its socket; a socket file nobody answers on is left
+  // over from an editor that ended without closing it, and is replaced.
   QLocalSocket probe;
   probe.connectToServer(path);
   if (probe.waitForConnected(500)) return false;
