@@ -46,10 +46,6 @@ int TEditorProgram::Start(const std::vector<std::string>& args, const std::strin
   const std::string socketPath = InstanceSocketPath();
   // A running editor takes the command line over; this process then ends without a window.
   if (HandOverToRunningInstance(socketPath, args, currentFolder) != THandOverResult::NoInstance) return 0;
-  // Listening starts at once, so that names handed over during the start-up wait for the window.
-  server_ = std::make_unique<TInstanceServer>();
-  server_->Listen(socketPath);
-
   const bool tracing = FirstIs(args, "/t", "/T");
   TraceMessage(tracing, "loading Brightmere");
   InstallDesktopColors();
@@ -69,6 +65,10 @@ int TEditorProgram::Start(const std::vector<std::string>& args, const std::strin
     return 0;
   }
 
+  // From here on this process is the editor: names handed over while its window is being made
+  // wait for the first activation.
+  server_ = std::make_unique<TInstanceServer>();
+  server_->Listen(socketPath);
   form_ = std::make_unique<TMainForm>(args, parts_);
   TInstanceServer* server = server_.get();
   TMainForm* form = form_.get();
