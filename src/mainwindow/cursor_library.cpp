@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <vector>
 
-#include "files/resource_file.h"
+#include "files/icons/resource_file.h"
 #include "platform/stream.h"
 
 namespace brm {

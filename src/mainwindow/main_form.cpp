@@ -16,7 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "files/tif_lzw.h"
+#include "codecs/tif_lzw.h"
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/settings_section.h"
@@ -25,11 +25,11 @@
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
-#include "raster/image32.h"
+#include "views/image32.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
 #include "shared/palette.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 #include "shared/skin_data.h"
 
 namespace brm {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mainwindow/settings_section.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

@@ -9,7 +9,7 @@
 #include "mainwindow/settings_section.h"
 #include "platform/user_paths.h"
 #include "shared/dialogs/alert.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "mainwindow/cursor_library.h"
-#include "raster/image32.h"
-#include "shared/qelwin.h"
+#include "views/image32.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

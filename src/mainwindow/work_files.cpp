@@ -7,7 +7,7 @@
 #include <cctype>
 #include <vector>
 
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "files/icon_test_util.h"
-#include "files/resource_file.h"
+#include "files/icons/resource_file.h"
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/exceptions.h"
-#include "raster/image32.h"
+#include "views/image32.h"
 
 namespace brm {
 namespace {
