@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -100,6 +101,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
 
   MainForm = this;
   SetMainServices(this);
+  qApp->installEventFilter(this);
   FormCreate();
 }
 
@@ -452,6 +454,14 @@ void TMainForm::showEvent(QShowEvent* event) {
     shown_ = true;
     FormShow();
   }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !ShowHints) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 bool TMainForm::event(QEvent* event) {

@@ -117,6 +117,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Takes the ten interface cursors from the cursor library with the given picture numbers.
   void LoadInterfaceCursors(const std::array<int32_t, 10>& indexes);
 
+  // Holds back the hints (tool tips) of the main window's own controls while ShowHints is off.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // TMainServices.
   int32_t Language() const override { return TMainSettings::Language; }
   bool AlwaysCenter() const override { return TMainSettings::AlwaysCenter; }

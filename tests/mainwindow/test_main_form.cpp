@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHelpEvent>
+#include <QLayout>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -11,6 +14,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/program_start.h"
 #include "platform/alerts.h"
+#include "platform/user_paths.h"
 #include "raster/bitmap32.h"
 #include "shared/palette.h"
 
@@ -337,6 +341,72 @@ TEST_F(MainFormTest, TheDefaultPaletteFileReplacesTheBuiltInTable) {
     EXPECT_NE(FactoryPalette256[10], DefaultPalette256[10]);
   }
   DefaultPalette256 = FactoryPalette256;
+}
+
+TEST_F(MainFormTest, HintsFollowTheSetting) {
+  TMainWindowEnv::PutText("ShowHints", "0");
+  TMainForm form({"brightmere"}, Parts());
+  QWidget elsewhere;
+  QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+  EXPECT_TRUE(form.eventFilter(form.listbox1, &tip));
+  EXPECT_FALSE(form.eventFilter(&elsewhere, &tip));  // other windows keep theirs
+  form.ShowHints = true;
+  EXPECT_FALSE(form.eventFilter(form.listbox1, &tip));
+}
+
+TEST_F(MainFormTest, OnAPalettedDisplayTheWarningIsShownAndTheLookIsPlain) {
+  struct TRestore {
+    int32_t saved = DisplayColors;
+    ~TRestore() { DisplayColors = saved; }
+  } restore;
+  for (int32_t colours : {256, 257}) {
+    DisplayColors = colours;
+    prompts.Records.clear();
+    TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SettingsKeyPath);
+    TMainForm form({"brightmere"}, Parts());
+    if (colours == 256) {
+      ASSERT_EQ(prompts.Records.size(), 1u);
+      EXPECT_EQ(prompts.Records[0].Caption, "Warning");
+      EXPECT_EQ(prompts.Records[0].Text,
+                "Brightmere has detected that your system is set to use only\r"
+                "256 (8 bit) colors. In order for Brightmere to operate correctly\r"
+                "your system must be configured for at least 64k (15 bit) color.");
+      EXPECT_TRUE(form.Plain);
+    } else {
+      EXPECT_TRUE(prompts.Records.empty());
+      EXPECT_FALSE(form.Plain);
+    }
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(StoredText("Plain"), colours == 256 ? "1" : "0");
+  }
+}
+
+TEST_F(MainFormTest, DockSitesAreSizedByWhatTheyHold) {
+  TMainForm form({"brightmere"}, Parts());
+  form.resize(900, 600);
+  form.show();
+  auto* a = new QWidget(form.Panel2);
+  form.Panel2->layout()->addWidget(a);
+  a->hide();
+  form.SizeDockPanel(form.Panel2, true, a);
+  EXPECT_EQ(form.Panel2->width(), form.centralWidget()->width() / 3);
+  EXPECT_TRUE(a->isVisible());
+  // With two windows docked, one leaving does not close the site.
+  auto* b = new QWidget(form.Panel2);
+  form.Panel2->layout()->addWidget(b);
+  b->show();
+  form.SizeDockPanel(form.Panel2, false, nullptr);
+  EXPECT_GT(form.Panel2->width(), 0);
+  b->hide();
+  form.SizeDockPanel(form.Panel2, false, nullptr);
+  EXPECT_EQ(form.Panel2->width(), 0);
+}
+
+TEST_F(MainFormTest, HelpPagesAreSoughtInTheUsersDataFolderFirst) {
+  EXPECT_EQ(HelpTopicPath(600), ProgramDir() + "/help/600.html");
+  std::filesystem::create_directories(env.DataHome() + "/brightmere/help");
+  TMainWindowEnv::Touch(env.DataHome() + "/brightmere/help/395.html");
+  EXPECT_EQ(HelpTopicPath(395), env.DataHome() + "/brightmere/help/395.html");
 }
 
 }  // namespace
