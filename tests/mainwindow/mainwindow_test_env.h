@@ -12,16 +12,13 @@
 
 #include "mainwindow/settings_section.h"
 #include "platform/registry_store.h"
+#include "shared/test_util.h"
 
 namespace brm::test {
 
 class TMainWindowEnv {
  public:
-  TMainWindowEnv() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brm_mainwindow_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    root_ = mkdtemp(buffer.data());
+  TMainWindowEnv() : root_(dir_.Path()) {
     for (const char* sub : {"config", "data", "cache", "work", "runtime"}) std::filesystem::create_directory(root_ + "/" + sub);
     chmod((root_ + "/runtime").c_str(), 0700);
     chmod((root_ + "/work").c_str(), 0700);
@@ -41,8 +38,6 @@ class TMainWindowEnv {
         unsetenv(name.c_str());
       }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   TMainWindowEnv(const TMainWindowEnv&) = delete;
   TMainWindowEnv& operator=(const TMainWindowEnv&) = delete;
@@ -100,6 +95,7 @@ class TMainWindowEnv {
     saved_.emplace_back(name, std::make_pair(old != nullptr, old ? std::string(old) : std::string()));
     setenv(name.c_str(), value.c_str(), 1);
   }
+  TTempDir dir_;
   std::string root_;
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
 };
