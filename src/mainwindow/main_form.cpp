@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "codecs/tif_lzw.h"
 #include "mainwindow/cursor_library.h"
@@ -453,6 +454,9 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
     FormShow();
+    // Where the window system never activates the new window, the first activation's work
+    // (the command line's files, the hand-over receiver) still runs once the window is up.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
   }
 }
 

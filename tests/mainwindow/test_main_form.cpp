@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLayout>
 #include <QListWidget>
@@ -13,7 +14,10 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/program_start.h"
+#include "codecs/lzw_hooks.h"
+#include "mainwindow/desktop_colors.h"
 #include "platform/alerts.h"
+#include "platform/sys_colors.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
 #include "shared/palette.h"
@@ -58,6 +62,8 @@ TEST_F(MainFormTest, CreationMakesTheSharedObjectsAndSweepsOldWorkFiles) {
     EXPECT_EQ(&MainServices(), static_cast<TMainServices*>(&form));
     EXPECT_NE(GlobalMask, nullptr);
     EXPECT_NE(GlobalMaskScratch, nullptr);
+    EXPECT_NE(DefaultLzwHooks.GifDecode, nullptr);
+    EXPECT_NE(DefaultLzwHooks.TiffEncode, nullptr);
     EXPECT_EQ(form.geometry().size(), QSize(660, 480));
     EXPECT_EQ(form.TempDir, env.WorkDir());
     // The brush work file fits the sweep's pattern, yet the sweep at start leaves it alone.
@@ -341,6 +347,31 @@ TEST_F(MainFormTest, TheDefaultPaletteFileReplacesTheBuiltInTable) {
     EXPECT_NE(FactoryPalette256[10], DefaultPalette256[10]);
   }
   DefaultPalette256 = FactoryPalette256;
+}
+
+TEST_F(MainFormTest, AShownWindowOpensTheCommandLineEvenWithoutActivation) {
+  TMainForm form({"brightmere", "one.bmp"}, Parts());
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened, Names{"one.bmp"});
+  EXPECT_FALSE(form.FirstActivation);
+}
+
+TEST(DesktopColors, SystemColoursComeFromTheApplicationsPalette) {
+  const QPalette saved = QGuiApplication::palette();
+  QPalette p = saved;
+  p.setColor(QPalette::Active, QPalette::Button, QColor(0x12, 0x34, 0x56));
+  p.setColor(QPalette::Active, QPalette::Base, QColor(0xA1, 0xB2, 0xC3));
+  p.setColor(QPalette::Active, QPalette::Highlight, QColor(0x0F, 0x1E, 0x2D));
+  QGuiApplication::setPalette(p);
+  InstallDesktopColors();
+  EXPECT_EQ(ColorToRGB(int32_t(0x8000000F)), 0x563412);  // button face, red in the low byte
+  EXPECT_EQ(ColorToRGB(int32_t(0x80000005)), 0xC3B2A1);  // window
+  EXPECT_EQ(ColorToRGB(int32_t(0x8000000D)), 0x2D1E0F);  // highlight
+  EXPECT_EQ(ColorToRGB(0x00ABCDEF), 0x00ABCDEF);        // a plain colour stays
+  EXPECT_EQ(DesktopSysColor(int32_t(0x8000001F)), 0);  // past the table
+  SetSysColorResolver(nullptr);
+  QGuiApplication::setPalette(saved);
 }
 
 TEST_F(MainFormTest, HintsFollowTheSetting) {
