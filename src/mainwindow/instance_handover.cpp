@@ -5,6 +5,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <cstdlib>
 #include <memory>
 
@@ -167,14 +168,17 @@ void TInstanceServer::Accept() {
         return;
       }
       buffer->clear();
+      // Opening may show messages whose loops can see the sender give up and the socket go.
+      QPointer<QLocalSocket> alive(socket);
       if (receiver_) {
         receiver_(folder, text);
       } else {
         pending_.emplace_back(folder, text);
       }
+      if (!alive) return;
       const char done = 1;
-      socket->write(&done, 1);
-      socket->flush();
+      alive->write(&done, 1);
+      alive->flush();
     });
   }
 }
