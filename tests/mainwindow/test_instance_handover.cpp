@@ -128,6 +128,34 @@ TEST(HandOver, NamesWaitForTheReceiverAndArriveInOrder) {
   EXPECT_EQ(server.PendingCount(), 0u);
 }
 
+TEST(HandOver, ASenderThatGivesUpWhileNamesOpenIsNotAnswered) {
+  TMainWindowEnv env;
+  const std::string path = InstanceSocketPath();
+  TInstanceServer server;
+  ASSERT_TRUE(server.Listen(path));
+  std::atomic<bool> senderDone{false};
+  THandOverResult result = THandOverResult::Delivered;
+  int received = 0;
+  // The opener keeps the loop running (as a message box would) until the sender has given up.
+  server.SetReceiver([&](const std::string&, const std::string&) {
+    ++received;
+    while (!senderDone) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 20; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  });
+  std::thread sender([&] {
+    result = HandOverToRunningInstance(path, {"prog", "slow.bmp"}, "/", 100);
+    senderDone = true;
+  });
+  while (received == 0 || !senderDone) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  sender.join();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(received, 1);
+  EXPECT_EQ(result, THandOverResult::Failed);
+}
+
 TEST(HandOver, NoInstanceAndStaleSockets) {
   TMainWindowEnv env;
   const std::string path = InstanceSocketPath();
