@@ -9,8 +9,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
+#include "mainwindow/instance_handover.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/program_start.h"
@@ -111,6 +114,21 @@ TEST_F(MainFormTest, TheProgramTracesFromItsFirstStep) {
   EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox), expected);
   EXPECT_EQ(program.Form()->windowTitle().toStdString(), "Brightmere Verdant");
   EXPECT_EQ(ApplicationHelpFile, "Brightmere4.chm");
+}
+
+TEST_F(MainFormTest, HandedOverNamesOpenAfterTheCommandLine) {
+  TEditorProgram program(Parts());
+  ASSERT_EQ(program.Start({"brightmere", "first.bmp"}, env.Root()), -1);
+  // A second start while the window is still coming up: its names wait for the first activation.
+  std::atomic<bool> done{false};
+  std::thread second([&] {
+    HandOverToRunningInstance(InstanceSocketPath(), {"brightmere", "later.bmp", "/abs/Other.BMP"}, "/sender");
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  second.join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened, (Names{"first.bmp", "/sender/later.bmp", "/abs/Other.BMP"}));
 }
 
 TEST_F(MainFormTest, TheResetSwitchErasesTheSectionAndEnds) {
