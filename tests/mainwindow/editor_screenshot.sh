@@ -35,7 +35,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 editor_pid=$!
 window=
 for _ in $(seq 1 300); do
-  window=$(xdotool search --name "^Brightmere Verdant$" 2>/dev/null | head -n1 || true)
+  window=$(xdotool search --onlyvisible --name "^Brightmere Verdant$" 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
   sleep 0.2
@@ -59,7 +59,7 @@ after=$(xdotool search --name "Brightmere" 2>/dev/null | wc -l)
 [ "$after" -eq "$before" ] || { echo "the second start showed a window"; exit 1; }
 
 # File > Exit ends the editor, and the settings are written at close.
-xdotool windowfocus --sync "$window"
+for _ in $(seq 1 50); do xdotool windowfocus --sync "$window" 2>/dev/null && break; sleep 0.2; done
 xdotool key --window "$window" alt+f
 sleep 0.5
 xdotool key --window "$window" x
