@@ -15,6 +15,8 @@ packages=(
   # outside tools the tests compare against
   imagemagick libpng-tools pngcheck libtiff-tools giflib-tools icoutils dcmtk ffmpeg
   binutils-mingw-w64-x86-64 libvips-tools
+  # a virtual screen for the test that starts the editor and looks at its window
+  xvfb xauth xdotool x11-apps
 )
 
 missing=()

@@ -31,7 +31,10 @@ extern HPALETTE ProgramPalette;
 extern int32_t ProgramPaletteSize;
 extern int32_t DisplayColors;
 extern const TPaletteEntries DefaultPalette16;
-extern const TPaletteEntries DefaultPalette256;
+// The built-in 256-colour table; the start-up replaces it with "Default.pal" when there is one.
+extern TPaletteEntries DefaultPalette256;
+// The built-in 256-colour table as it was made, never written.
+extern const TPaletteEntries FactoryPalette256;
 extern const TPaletteEntries GreyRampPalette;  // entry i = (i, i, i)
 
 // The screen's palette as a palette device shows it: the twenty reserved colours at 0-9 and

@@ -104,6 +104,11 @@ int32_t Coord(double v) { return int32_t(std::floor(v)); }
 }  // namespace
 
 void RegisterCursor(TCursor id, const QCursor& cursor) { CursorTable()[id] = cursor; }
+void UnregisterCursor(TCursor id) { CursorTable().erase(id); }
+const QCursor* RegisteredCursor(TCursor id) {
+  auto it = CursorTable().find(id);
+  return it != CursorTable().end() ? &it->second : nullptr;
+}
 
 // ---------------------------------------------------------------- TPaintStages
 

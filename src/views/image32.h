@@ -418,5 +418,9 @@ class TBitmap32List : public QObject {
 
 // Program cursors (positive numbers) for the screen cursor of the image controls.
 void RegisterCursor(TCursor id, const QCursor& cursor);
+// Removes a program cursor, so that its number shows the default cursor.
+void UnregisterCursor(TCursor id);
+// The registered program cursor, or nullptr.
+const QCursor* RegisteredCursor(TCursor id);
 
 }  // namespace brm

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,96 @@ inline void WriteFile(const std::string& name, const Bytes& b) {
 inline Bytes ReadFile(const std::string& name) {
   std::ifstream f(name, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+// A 32-bit program made here byte by byte: a code section first, then a resource section whose
+// resource tree does not start at the section's beginning. Resources of each type are named 1, 2,
+// ... in their order; treeOffset receives the file offset of the tree.
+inline Bytes ThirtyTwoBitProgram(const std::map<int, std::vector<Bytes>>& resources, uint32_t* treeOffset) {
+  const uint32_t rsrcVa = 0x2000, rsrcRaw = 0x400, lead = 0x30;
+  // The tree: root, type directories, name directories, language directories, data entries, data.
+  Bytes tree;
+  std::vector<std::pair<int, std::vector<Bytes>>> types(resources.begin(), resources.end());
+  size_t size = 16 + 8 * types.size();
+  std::vector<size_t> typeDir, nameDirs, dataEntries;
+  for (auto& t : types) {
+    typeDir.push_back(size);
+    size += 16 + 8 * t.second.size();
+  }
+  for (auto& t : types)
+    for (size_t k = 0; k < t.second.size(); ++k) {
+      nameDirs.push_back(size);
+      size += 16 + 8;
+    }
+  for (auto& t : types)
+    for (size_t k = 0; k < t.second.size(); ++k) {
+      dataEntries.push_back(size);
+      size += 16;
+    }
+  tree.assign(size, 0);
+  std::vector<size_t> dataAt;
+  for (auto& t : types)
+    for (const Bytes& d : t.second) {
+      dataAt.push_back(tree.size());
+      tree.insert(tree.end(), d.begin(), d.end());
+      while (tree.size() % 4) tree.push_back(0);
+    }
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) tree[at + size_t(k)] = uint8_t(v >> (8 * k));
+  };
+  tree[14] = uint8_t(types.size());
+  size_t n = 0;
+  for (size_t ti = 0; ti < types.size(); ++ti) {
+    put32(16 + 8 * ti, uint32_t(types[ti].first));
+    put32(16 + 8 * ti + 4, 0x80000000u | uint32_t(typeDir[ti]));
+    tree[typeDir[ti] + 14] = uint8_t(types[ti].second.size());
+    for (size_t k = 0; k < types[ti].second.size(); ++k, ++n) {
+      put32(typeDir[ti] + 16 + 8 * k, uint32_t(k + 1));
+      put32(typeDir[ti] + 16 + 8 * k + 4, 0x80000000u | uint32_t(nameDirs[n]));
+      tree[nameDirs[n] + 14] = 1;
+      put32(nameDirs[n] + 16, 1033);
+      put32(nameDirs[n] + 16 + 4, uint32_t(dataEntries[n]));
+      put32(dataEntries[n], rsrcVa + lead + uint32_t(dataAt[n]));
+      put32(dataEntries[n] + 4, uint32_t(types[ti].second[k].size()));
+    }
+  }
+  Bytes b(rsrcRaw, 0);
+  b[0] = 'M';
+  b[1] = 'Z';
+  b[60] = 64;
+  Bytes pe;
+  PutTag(pe, "PE\0\0");
+  Put16(pe, 0x14C);
+  Put16(pe, 2);           // sections
+  for (int i = 0; i < 3; ++i) Put32(pe, 0);
+  Put16(pe, 224);         // optional header size
+  Put16(pe, 0x2102);
+  Bytes opt(224, 0);
+  opt[0] = 0x0B;
+  opt[1] = 0x01;
+  opt[92] = 16;  // data-directory entries
+  for (int k = 0; k < 4; ++k) opt[112 + size_t(k)] = uint8_t((rsrcVa + lead) >> (8 * k));
+  for (int k = 0; k < 4; ++k) opt[116 + size_t(k)] = uint8_t(tree.size() >> (8 * k));
+  pe.insert(pe.end(), opt.begin(), opt.end());
+  auto section = [&](const char* name, uint32_t va, uint32_t rawSize, uint32_t raw) {
+    Bytes s(8, 0);
+    std::copy(name, name + std::strlen(name), s.begin());
+    Put32(s, rawSize);
+    Put32(s, va);
+    Put32(s, rawSize);
+    Put32(s, raw);
+    for (int i = 0; i < 3; ++i) Put32(s, 0);
+    Put32(s, 0x40000040u);
+    pe.insert(pe.end(), s.begin(), s.end());
+  };
+  const uint32_t rsrcSize = uint32_t(lead + tree.size() + 0x1FF) & ~0x1FFu;
+  section(".text", 0x1000, 0x200, 0x200);
+  section(".rsrc", rsrcVa, rsrcSize, rsrcRaw);
+  std::copy(pe.begin(), pe.end(), b.begin() + 64);
+  b.resize(rsrcRaw + rsrcSize, 0);
+  std::copy(tree.begin(), tree.end(), b.begin() + rsrcRaw + lead);
+  *treeOffset = rsrcRaw + lead;
+  return b;
 }
 
 using testing_tools::HaveTool;

@@ -1,0 +1,24 @@
+// The editor's entry: the application object, then the program's start and its message loop.
+// The windows of later parts join through the main window's parts as they are built.
+#include <unistd.h>
+
+#include <QApplication>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "mainwindow/program_start.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::vector<std::string> args;
+  for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+  char folder[PATH_MAX] = {};
+  const std::string current = getcwd(folder, sizeof folder) ? folder : "";
+
+  brm::TMainFormParts parts;
+  brm::TEditorProgram program(parts);
+  const int code = program.Start(args, current);
+  if (code >= 0) return code;
+  return program.Run();
+}

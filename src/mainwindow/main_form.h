@@ -1,0 +1,164 @@
+// The editor's main window: the multiple-document frame with two dock sites for the tool box and
+// a status bar; its life cycle (creation, first show, first activation, close, destruction), its
+// settings, the Tools and Help > Repair commands, the interface cursors and the sweep of old
+// work files. The windows of later parts (tool box, preview and layers palettes, the opener)
+// join through TMainFormParts, which the program's start fills.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mainwindow/main_settings.h"
+#include "shared/main_services.h"
+
+class QAction;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+
+namespace brm {
+
+class TSkinData;
+
+// A palette window the main window shows, places and reads back.
+class TPaletteWindow {
+ public:
+  virtual ~TPaletteWindow() = default;
+  virtual QWidget* Window() = 0;
+  virtual bool RolledUp() const = 0;
+  virtual void SetRolledUp(bool value) = 0;
+};
+
+// What later parts bring to the main window; each may be missing.
+struct TMainFormParts {
+  // Opens one file into a new document window (the image opener).
+  std::function<void(const std::string& fileName)> OpenImageFile;
+  // Makes the tool box, parented to the main window; it is docked by the settings.
+  std::function<QWidget*(class TMainForm& form)> CreateToolBox;
+  // The preview ("DropForm") and layers ("LayersForm") palettes, once they exist.
+  std::function<TPaletteWindow*()> DropForm;
+  std::function<TPaletteWindow*()> LayersForm;
+  // Starts an outside program; false when it could not be started. Default: QProcess, detached.
+  std::function<bool(const std::string& program)> StartProgram;
+};
+
+class TMainForm : public QMainWindow, public TMainServices, public TMainSettings {
+  Q_OBJECT
+ public:
+  // Makes the window and runs its creation (FormCreate). `args` is the command line, args[0]
+  // the program; a first argument "/t" or "/T" shows the start-up trace messages.
+  TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Controls.
+  QMdiArea* MDIClient;
+  QWidget* Panel2;        // dock site on the left
+  QWidget* spSkinPanel1;  // dock site on the right
+  QStatusBar* StatusBar1;
+  QListWidget* listbox1;  // the brush list (hidden)
+  QMenu* File1;
+  QAction* Exit1;
+  QMenu* Tools1;
+  QAction* HtmlEditor1;
+  QMenu* Help1;
+  QAction* Restore1;
+  QWidget* DockableForm = nullptr;  // the tool box, when one is made
+
+  // Life-cycle members.
+  bool FirstActivation = true;
+  bool ApplyStartupTool = false;
+  bool OpeningWithImage = false;
+  bool RepairRequested = false;
+  bool SkinMenuOpen = false;
+  bool TracingStart = false;
+  std::string BrushTempFile;
+  std::string TempImageName;
+  int32_t StampIndex = 0;
+  int32_t ClipArtIndex = 0;
+  std::array<int32_t, 8> RecentColors{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1};
+  int32_t SkinBarPictureIndex = 26;
+  bool TabletPresent = false;
+
+  // The life cycle, in order.
+  void FormCreate();
+  void FormShow();
+  void FormActivate();
+  bool FormCloseQuery();
+  void FormClose();
+  void FormDestroy();
+
+  void LoadSettings();
+  void SaveSettings();
+  void Restore1Click();
+  void Exit1Click();
+  void ToolsMenuItemClick(QAction* item);
+  void DeleteOldTempFiles();
+  // The per-user application-data folder (the user's XDG data folder), no trailing "/".
+  std::string getdatadir() const;
+  void SizeDockPanel(QWidget* panel, bool showing, QWidget* client);
+
+  // Opens a file into a new document (through the opener, when one joined).
+  void OpenImageFile(const std::string& fileName);
+  // A handed-over text: every piece before a "|", in the sender's folder.
+  void ReceiveHandOver(const std::string& senderFolder, const std::string& text);
+  // Each line of a macro is opened as it stands.
+  void WWW_OpenURLExecuteMacro(const std::vector<std::string>& lines);
+
+  // Picture `index` of the cursor library to FileName; false when nothing was written
+  // (`NoMouse` off, index below 0 or past the library).
+  bool ExtractCursor(const std::string& fileName, int32_t index);
+  // Takes the ten interface cursors from the cursor library with the given picture numbers.
+  void LoadInterfaceCursors(const std::array<int32_t, 10>& indexes);
+
+  // Holds back the hints (tool tips) of the main window's own controls while ShowHints is off.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // TMainServices.
+  int32_t Language() const override { return TMainSettings::Language; }
+  bool AlwaysCenter() const override { return TMainSettings::AlwaysCenter; }
+  const TSkinData* SkinData() const override;
+  int32_t SkinFormPictureIndex() const override { return skinFormPictureIndex_; }
+
+  // The files this run made that the sweep at start leaves alone.
+  const std::set<std::string>& OwnWorkFiles() const { return ownWorkFiles_; }
+  const std::vector<std::string>& CommandLine() const { return args_; }
+
+  // Runs once, right after the first activation opened the command line's files.
+  std::function<void()> OnFirstActivation;
+
+ signals:
+  // The window was closed for good (the close was allowed).
+  void Closed();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Trace(const std::string& text);
+  void ApplySettings();
+  void FillBrushList(const std::string& folder);
+  TSettingsEnvironment Environment() const;
+  TPaletteWindow* Palette(const std::function<TPaletteWindow*()>& get) const;
+
+  std::vector<std::string> args_;
+  TMainFormParts parts_;
+  std::set<std::string> ownWorkFiles_;
+  std::unique_ptr<TSkinData> skin_;
+  int32_t skinFormPictureIndex_ = 21;
+  bool shown_ = false;
+  bool destroyed_ = false;
+};
+
+// The one main window of the run; nullptr before it is made and after it is gone.
+extern TMainForm* MainForm;
+
+}  // namespace brm

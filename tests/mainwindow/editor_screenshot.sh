@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts the built editor on a virtual screen with a private set of user folders, finds its main
+# window by its title, checks that a screenshot of the screen is not blank, that a second start
+# hands over and ends without a window of its own, and that File > Exit ends the editor with its
+# settings written.
+set -euo pipefail
+editor=$1
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+editor_pid=
+cleanup() {
+  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/runtime" "$work/work"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache BRM_WORK_DIR=$work/work BRM_REGISTRY_FILE=$work/registry
+export ASAN_OPTIONS=detect_leaks=0
+unset QT_QPA_PLATFORM
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+"$editor" >"$work/editor.log" 2>&1 &
+editor_pid=$!
+window=
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --name "^Brightmere Verdant$" 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "no main window appeared"; exit 1; }
+sleep 1
+
+import -window root "$work/screen.png"
+colours=$(convert "$work/screen.png" -format "%k" info:)
+deviation=$(convert "$work/screen.png" -format "%[fx:standard_deviation]" info:)
+echo "screenshot: $colours colours, deviation $deviation"
+[ "$colours" -gt 2 ] || { echo "the screen is blank"; exit 1; }
+# The window's own area (660 x 480 at the top left) holds more than one colour too.
+window_colours=$(convert "$work/screen.png" -crop 660x480+0+0 -format "%k" info:)
+[ "$window_colours" -gt 2 ] || { echo "the main window is blank"; exit 1; }
+
+# A second start hands its names to the running editor and ends at once, showing nothing.
+before=$(xdotool search --name "Brightmere" 2>/dev/null | wc -l)
+"$editor" a.bmp b.bmp >"$work/second.log" 2>&1 || { cat "$work/second.log"; echo "the second start failed"; exit 1; }
+after=$(xdotool search --name "Brightmere" 2>/dev/null | wc -l)
+[ "$after" -eq "$before" ] || { echo "the second start showed a window"; exit 1; }
+
+# File > Exit ends the editor, and the settings are written at close.
+for _ in $(seq 1 50); do xdotool windowfocus --sync "$window" 2>/dev/null && break; sleep 0.2; done
+xdotool key --window "$window" alt+f
+sleep 0.5
+xdotool key --window "$window" x
+for _ in $(seq 1 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
+status=0
+wait "$editor_pid" || status=$?
+editor_pid=
+[ "$status" -eq 0 ] || { cat "$work/editor.log"; echo "the editor ended with $status"; exit 1; }
+grep -q '"Window"="0,0,660,480"' "$BRM_REGISTRY_FILE" || { echo "the settings were not written"; exit 1; }
+echo "ok"

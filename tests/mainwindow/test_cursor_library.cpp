@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QPixmap>
+#include <filesystem>
+
+#include "files/icon_test_util.h"
+#include "files/icons/resource_file.h"
+#include "mainwindow/cursor_library.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/mainwindow_test_env.h"
+#include "platform/exceptions.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using namespace icontest;
+using test::TMainWindowEnv;
+
+// One group entry: the 12 bytes a picture's file header copies, then the icon id.
+struct Entry {
+  uint8_t width, height, colours;
+  uint16_t bits;
+  uint32_t size;
+  uint16_t id;
+};
+
+Bytes Group(const std::vector<Entry>& entries, uint16_t countWord = 0) {
+  Bytes g;
+  Put16(g, 0);
+  Put16(g, 1);
+  Put16(g, countWord ? countWord : uint32_t(entries.size()));
+  for (const Entry& e : entries) {
+    g.insert(g.end(), {e.width, e.height, e.colours, 0});
+    Put16(g, 1);
+    Put16(g, e.bits);
+    Put32(g, e.size);
+    Put16(g, e.id);
+  }
+  return g;
+}
+
+// A library of twelve 32 x 32 pictures in a group of 4 and a group of 8; picture n is icon n + 1
+// and its colour tells it apart.
+struct Library {
+  TempDir dir;
+  std::string path = dir / "interface.cul";
+  std::vector<Bytes> icons;
+  static uint32_t Colour(int n) { return 0xFF000000u | uint32_t(0x10 * (n + 1)) << 16 | uint32_t(0xF0 - 0x10 * n) << 8 | 0x35u; }
+  Library() {
+    std::vector<Entry> first, second;
+    for (int n = 0; n < 12; ++n) {
+      icons.push_back(ImageBytes(Solid(32, 32, 32, Colour(n))));
+      const Entry e{32, 32, 0, 32, uint32_t(icons.back().size()), uint16_t(n + 1)};
+      (n < 4 ? first : second).push_back(e);
+    }
+    uint32_t tree = 0;
+    WriteFile(path, ThirtyTwoBitProgram({{3, icons}, {14, {Group(first), Group(second)}}}, &tree));
+  }
+};
+
+Bytes Expected(const Entry& e, const Bytes& data) {
+  Bytes b = {0, 0, 1, 0, 1, 0, e.width, e.height, e.colours, 0, 1, 0};
+  Put16(b, e.bits);
+  Put32(b, e.size);
+  Put32(b, 22);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+TEST(CursorLibrary, PicturesAreCountedAcrossTheGroups) {
+  Library lib;
+  for (int index : {0, 3, 4, 5, 11}) {
+    const std::string out = lib.dir / ("out" + std::to_string(index));
+    ASSERT_TRUE(ExtractCursorPicture(lib.path, out, index)) << index;
+    const Bytes& data = lib.icons[size_t(index)];
+    EXPECT_EQ(ReadFile(out), Expected({32, 32, 0, 32, uint32_t(data.size()), 0}, data)) << index;
+  }
+  // Past the last picture, and below the first, nothing is written.
+  EXPECT_FALSE(ExtractCursorPicture(lib.path, lib.dir / "past", 12));
+  EXPECT_FALSE(ExtractCursorPicture(lib.path, lib.dir / "below", -1));
+  EXPECT_FALSE(std::filesystem::exists(lib.dir / "past"));
+  EXPECT_FALSE(std::filesystem::exists(lib.dir / "below"));
+}
+
+TEST(CursorLibrary, TheWholeResourceIsCopiedAndTheHeaderSaysIcon) {
+  TempDir dir;
+  Bytes big(70000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7 + (i >> 9));
+  const Entry entry{48, 40, 16, 4, 70000, 1};
+  uint32_t tree = 0;
+  // A cursor group (type 2) in the library still gives an icon file.
+  Bytes group = Group({entry});
+  group[2] = 2;
+  WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {big}}, {14, {group}}}, &tree));
+  ASSERT_TRUE(ExtractCursorPicture(dir / "lib", dir / "out", 0));
+  const Bytes out = ReadFile(dir / "out");
+  ASSERT_EQ(out.size(), 22u + 70000u);
+  EXPECT_EQ(out, Expected(entry, big));
+}
+
+TEST(CursorLibrary, OnlyTheLowByteOfTheCountIsUsed) {
+  TempDir dir;
+  const Bytes a = ImageBytes(Solid(16, 16, 32, 0xFF112233u));
+  const Bytes b = ImageBytes(Solid(16, 16, 32, 0xFF445566u));
+  const Entry ea{16, 16, 0, 32, uint32_t(a.size()), 1};
+  const Entry eb{16, 16, 0, 32, uint32_t(b.size()), 2};
+  uint32_t tree = 0;
+  // The count word 0x0101 names one picture in the first group; the second group gives the next.
+  WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {a, b}}, {14, {Group({ea, ea}, 0x0101), Group({eb})}}}, &tree));
+  ASSERT_TRUE(ExtractCursorPicture(dir / "lib", dir / "out", 1));
+  EXPECT_EQ(ReadFile(dir / "out"), Expected(eb, b));
+}
+
+TEST(CursorLibrary, AnEntryLargerThanTheFileRaisesAndWritesNothing) {
+  TempDir dir;
+  const Bytes a = ImageBytes(Solid(16, 16, 32, 0xFF112233u));
+  uint32_t tree = 0;
+  WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {a}}, {14, {Group({{16, 16, 0, 32, 0x7FFFFFF0u, 1}})}}}, &tree));
+  EXPECT_THROW(ExtractCursorPicture(dir / "lib", dir / "out", 0), EInOutError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  // An entry naming an icon the library lacks raises the same way.
+  WriteFile(dir / "lib2", ThirtyTwoBitProgram({{3, {a}}, {14, {Group({{16, 16, 0, 32, uint32_t(a.size()), 9}})}}}, &tree));
+  EXPECT_THROW(ExtractCursorPicture(dir / "lib2", dir / "out", 0), EInOutError);
+  // A file that is no program is refused by the resource reader.
+  WriteFile(dir / "plain", Bytes(200, 0x41));
+  EXPECT_THROW(ExtractCursorPicture(dir / "plain", dir / "out", 0), EResourceError);
+}
+
+// The main window's side: the NoMouse setting, the ten slots, the shared temporary file.
+struct InterfaceCursorTest : ::testing::Test {
+  TMainWindowEnv env;
+  Library lib;
+  void SetUp() override {
+    TMainWindowEnv::PutText("InterfaceCursors", lib.path);
+    for (int16_t n : InterfaceCursorSlots) UnregisterCursor(n);
+  }
+  void TearDown() override {
+    for (int16_t n : InterfaceCursorSlots) UnregisterCursor(n);
+  }
+  static QRgb Centre(int16_t number) {
+    const QCursor* c = RegisteredCursor(number);
+    return c ? c->pixmap().toImage().pixel(16, 16) : 0;
+  }
+  bool WorkFolderHasTemporaries() const {
+    for (const auto& e : std::filesystem::directory_iterator(env.WorkDir()))
+      if (e.path().extension() == ".$$$") return true;
+    return false;
+  }
+};
+
+TEST_F(InterfaceCursorTest, TheStartUpTakesEachSlotsPicture) {
+  TMainWindowEnv::PutText("Cursor1", "6");
+  TMainForm form({"brightmere"}, {});
+  for (size_t n = 0; n < 10; ++n) {
+    const int pictureNumber = n == 1 ? 6 : int(n);
+    EXPECT_EQ(Centre(InterfaceCursorSlots[n]), Library::Colour(pictureNumber)) << n;
+  }
+  EXPECT_FALSE(WorkFolderHasTemporaries());
+}
+
+TEST_F(InterfaceCursorTest, ASlotPastTheLibraryKeepsItsCursor) {
+  TMainForm form({"brightmere"}, {});
+  const QRgb before = Centre(781);
+  std::array<int32_t, 10> indexes{0, 1, 2, 3, 4, 5, 6, 7, 12, 9};
+  indexes[0] = 11;
+  form.LoadInterfaceCursors(indexes);
+  EXPECT_EQ(Centre(772), Library::Colour(11));
+  EXPECT_EQ(Centre(781), before);  // slot 8 asked for picture 12 of 12
+  EXPECT_FALSE(WorkFolderHasTemporaries());
+}
+
+TEST_F(InterfaceCursorTest, WithoutTheToolsOwnCursorsNothingIsExtracted) {
+  TMainWindowEnv::PutText("NoMouse", "0");
+  TMainForm form({"brightmere"}, {});
+  EXPECT_FALSE(form.ExtractCursor(env / "out", 0));
+  EXPECT_FALSE(std::filesystem::exists(env / "out"));
+  for (int16_t n : InterfaceCursorSlots) EXPECT_EQ(RegisteredCursor(n), nullptr) << n;
+  form.NoMouse = true;
+  EXPECT_TRUE(form.ExtractCursor(env / "out", 0));
+  EXPECT_EQ(ReadFile(env / "out").size(), 22 + lib.icons[0].size());
+}
+
+}  // namespace
+}  // namespace brm
