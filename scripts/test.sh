@@ -8,7 +8,7 @@ jobs=$(nproc)
 # The layering and the sub-project form of the build are checked before anything is compiled.
 python3 scripts/check_layers.py
 bash scripts/check_subproject.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_SANITIZE=ON -DBRM_TESTS=ON \
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_SANITIZE=ON -DBRM_TESTS=ON -DBRM_WERROR=ON \
   -DCMAKE_CXX_FLAGS="-O1"
 cmake --build build/test -j "$jobs"
 export QT_QPA_PLATFORM=offscreen

@@ -352,7 +352,9 @@ TEST(TiffLzw, FullTable) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 3839), std::string(3839, 'A'));
     const uint8_t* second = TiffLzwDecode(strip.data(), strip.size(), 1, dec);
     EXPECT_EQ(second != nullptr, c.secondRow) << c.code;
-    if (second && c.code == 256) EXPECT_EQ(second[0], 'B');
+    if (second && c.code == 256) {
+      EXPECT_EQ(second[0], 'B');
+    }
     TiffLzwDecode(nullptr, 0, 0, dec);
   }
 }

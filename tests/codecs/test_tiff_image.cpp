@@ -154,8 +154,9 @@ TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
     for (int p = 0; p < 2; ++p) {
       const TRawImage& got = pages[size_t(p)].Image;
       ASSERT_EQ(got.Width, originals[p]->Width);
-      if (c.bpp >= 24)
+      if (c.bpp >= 24) {
         EXPECT_EQ(got.Pixels, originals[p]->Pixels) << "compression " << c.compression << " bpp " << c.bpp;
+      }
     }
     // libtiff reads every strip of what we wrote without complaint, and ImageMagick sees the
     // same pixels.

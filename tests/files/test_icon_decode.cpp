@@ -53,7 +53,6 @@ TEST(IconDecode, RealFilesMatchImageMagick) {
     ASSERT_GE(file.size(), 6u) << name;
     const int count = Get16(file, 4);
     for (int i = 0; i < count; ++i) {
-      const uint32_t offset = Get32(file, 6 + 16 * size_t(i) + 12);
       SCOPED_TRACE(name + "[" + std::to_string(i) + "]");
       Errors errors;
       const TIconPicture pic = RecordImage(file, i, errors);

@@ -157,7 +157,9 @@ TEST(IconLibrary, WrittenLibraryReadsBackTheSame) {
     ASSERT_EQ(r->Icon.ImageSize(), a->Icon.ImageSize());
     EXPECT_TRUE(std::equal(r->Icon.Image(), r->Icon.Image() + r->Icon.ImageSize(), a->Icon.Image()));
     // Groups are runs of equal ids.
-    if (r->Prev) EXPECT_EQ(r->GroupId == r->Prev->GroupId, a->GroupId == a->Prev->GroupId);
+    if (r->Prev) {
+      EXPECT_EQ(r->GroupId == r->Prev->GroupId, a->GroupId == a->Prev->GroupId);
+    }
   }
   // Written again, the library is the same file.
   EXPECT_EQ(BuildLibrary(back), ReadFile(file));

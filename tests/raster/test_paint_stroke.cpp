@@ -335,8 +335,9 @@ TEST(PaintStroke, EveryModeStaysInsideTheDabAndTheBitmapsAtTheEdges) {
       const TRect dab{at.X - 3, at.Y - 3, at.X + 3, at.Y + 3};
       for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 20; ++x)
-          if (!PtInRect(dab, {x, y}))
+          if (!PtInRect(dab, {x, y})) {
             ASSERT_EQ(p.Layer.GetPixel(x, y), before.GetPixel(x, y)) << "mode " << mode << " at " << x << "," << y;
+          }
     }
   }
 }

@@ -272,7 +272,9 @@ TEST_F(AviFiles, CutFilesGiveAnErrorOrAMissingFrameNeverACrash) {
         TAviFrame frame;
         int readable = 0;
         for (int32_t n = 0; n < file->FrameCount(); ++n) readable += file->GetFrame(n, frame);
-        if (expected == kFewer) EXPECT_LT(readable, 6) << name << " cut at " << cut;
+        if (expected == kFewer) {
+          EXPECT_LT(readable, 6) << name << " cut at " << cut;
+        }
       } catch (const EInvalidGraphic& e) {
         EXPECT_EQ(expected, kRefused) << name << " cut at " << cut << ": " << e.what();
       }

@@ -209,7 +209,9 @@ TEST(MVButton, IconSitsByTheTextAlignment) {
         if (At(s, x, y) == 0xFA0000) minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x);
     EXPECT_EQ(minX, c.left) << int(c.align);
     EXPECT_EQ(maxX, c.left + 7) << int(c.align);
-    if (c.top >= 0) EXPECT_EQ(minY, c.top) << int(c.align);
+    if (c.top >= 0) {
+      EXPECT_EQ(minY, c.top) << int(c.align);
+    }
   }
 }
 

@@ -192,7 +192,9 @@ TEST(TransitionStyles, RandomSquaresRepeatTheirDrawsAndOnlyAddAsTheRunGoesOn) {
     EXPECT_LT(f.CountOld(), oldAt30) << step;
     for (int32_t y = 0; y < 30; ++y)
       for (int32_t x = 0; x < 40; ++x)
-        if (first.GetPixel(x, y) != kOld) ASSERT_TRUE(f.IsNew(x, y)) << step << ": " << x << "," << y;
+        if (first.GetPixel(x, y) != kOld) {
+          ASSERT_TRUE(f.IsNew(x, y)) << step << ": " << x << "," << y;
+        }
   }
 }
 
