@@ -79,6 +79,12 @@ class TPicture {
   TBitmap32 image_;
 };
 
+// Draws a picture's pixels scaled into dst of a control's surface: a bitmap is copied with the
+// raster operation; an icon keeps its transparent pixels (only its visible pixels, inside clip,
+// are set).
+void DrawPictureOnto(TControlSurface& surface, TPicture::TGraphicKind kind, const TBitmap32& source,
+                     const TCanvasRect& dst, const TCanvasRect& clip, uint32_t rop = SRCCOPY);
+
 class TQelImage : public TQelGraphicControl {
   Q_OBJECT
  public:
