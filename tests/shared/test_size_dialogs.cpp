@@ -31,9 +31,8 @@ void Enter(QWidget* w) {
   QCoreApplication::sendEvent(w, &e);
 }
 
-// Help requests as the viewer receives them.
+// Help requests as the viewer receives them (through the program's installed help router).
 struct THelpRecorder {
-  TUseHTMLHelp router;
   std::vector<int64_t> Contexts;
   THelpRecorder() {
     SetHtmlHelpViewer([this](const std::string&, uint32_t, const THelpData& d) { Contexts.push_back(d.Number); });

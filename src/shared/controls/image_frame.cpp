@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <algorithm>
+#include <vector>
 
 #include "shared/controls/push_button.h"
 #include "shared/controls/shape.h"
@@ -59,8 +60,8 @@ std::optional<TRegion> TMVImage::ShapeRegion() const {
   const TBitmap32& b = pressed_ ? bitMapDown_ : picture_.Image();
   if (b.Empty()) return std::nullopt;
   const TColor32 key = b.GetPixel(0, 0) & 0x00FFFFFFu;
-  std::optional<TRegion> region;
   // Column by column, each vertical run of differing pixels one rectangle.
+  std::vector<TRegion> runs;
   for (int32_t x = 0; x < b.Width(); ++x) {
     int32_t y = 0;
     while (y < b.Height()) {
@@ -68,11 +69,14 @@ std::optional<TRegion> TMVImage::ShapeRegion() const {
       if (y >= b.Height()) break;
       const int32_t top = y;
       while (y < b.Height() && (b.GetPixel(x, y) & 0x00FFFFFFu) != key) ++y;
-      TRegion run = TRegion::FromRect({x + this->x(), top + this->y(), x + 1 + this->x(), y + this->y()});
-      region = region ? region->Unite(run) : run;
+      runs.push_back(TRegion::FromRect({x + this->x(), top + this->y(), x + 1 + this->x(), y + this->y()}));
     }
   }
-  return region;
+  if (runs.empty()) return std::nullopt;
+  // Joined pairwise, so that large pictures do not unite one run at a time into a growing region.
+  for (size_t step = 1; step < runs.size(); step *= 2)
+    for (size_t i = 0; i + step < runs.size(); i += 2 * step) runs[i] = runs[i].Unite(runs[i + step]);
+  return runs.front();
 }
 
 void TMVImage::DrawGradient(bool /*Elliptic*/, bool Reverse, int32_t Left, int32_t Top, int32_t Right,
