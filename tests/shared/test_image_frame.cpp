@@ -11,8 +11,11 @@
 #include <cstdint>
 
 #include "shared/controls/control_support.h"
+#include "surface_pixels.h"
 
 using namespace brm;
+using test::At;
+using test::Rgb;
 
 namespace brm {
 bool operator==(const TCanvasRect& a, const TCanvasRect& b) {
@@ -27,12 +30,6 @@ namespace {
 
 constexpr TCanvasColor kBack = 0x336699;  // the parent behind the control
 
-// 0xRRGGBB of a surface pixel, or -1 where nothing was drawn.
-int64_t At(const TControlSurface& s, int32_t x, int32_t y) {
-  if (!s.Drawn(x, y)) return -1;
-  return s.Bitmap().GetPixel(x, y) & 0x00FFFFFFu;
-}
-constexpr int64_t Rgb(int r, int g, int b) { return (int64_t(r) << 16) | (g << 8) | b; }
 
 // A bitmap of w x h filled with one colour.
 void Fill(TBitmap32& b, int32_t w, int32_t h, TColor32 color) {

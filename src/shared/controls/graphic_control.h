@@ -41,6 +41,14 @@ class TQelGraphicControl : public QWidget, public TMouseEvents {
 
  protected:
   virtual void Paint() {}
+  // A plain property's setter: stores the value and repaints only when it changed.
+  template <typename T>
+  void Store(T& field, const T& value) {
+    if (field != value) {
+      field = value;
+      update();
+    }
+  }
   TControlSurface& Surface() { return surface_; }
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -91,6 +99,7 @@ class TQelImage : public TQelGraphicControl {
   explicit TQelImage(QWidget* parent = nullptr);
 
   TPicture& Picture() { return picture_; }
+  const TPicture& Picture() const { return picture_; }
   void SetPicture(const TPicture& picture) { picture_.Assign(picture); }
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);

@@ -11,31 +11,7 @@ namespace brm {
 
 using T = TMVImageType;
 
-TMVImage::TMVImage(QWidget* parent) : TQelGraphicControl(parent) {
-  resize(105, 105);
-  picture_.OnChange = [this] { PictureChanged(); };
-}
-
-void TMVImage::SetAutoSize(bool value) {
-  autoSize_ = value;
-  PictureChanged();
-}
-
-void TMVImage::SetStretch(bool value) {
-  stretch_ = value;
-  update();
-}
-
-void TMVImage::SetTransparent(bool value) {
-  transparent_ = value;
-  update();
-}
-
-void TMVImage::SetTile(bool value) {
-  tile_ = value;
-  if (value) autoSize_ = false;
-  update();
-}
+TMVImage::TMVImage(QWidget* parent) : TQelImage(parent) {}
 
 void TMVImage::SetBitMapDown(const TBitmap32& value) {
   bitMapDown_.Assign(&value);
@@ -49,15 +25,8 @@ void TMVImage::SetPattern(uint8_t value) {
   if (value == 1) SetTransparent(true);
 }
 
-void TMVImage::PictureChanged() {
-  if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0) resize(picture_.Width(), picture_.Height());
-  opaque_ = picture_.Kind() == TPicture::gkBitmap && picture_.Width() == width() && picture_.Height() == height();
-  setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
-  update();
-}
-
 std::optional<TRegion> TMVImage::ShapeRegion() const {
-  const TBitmap32& b = pressed_ ? bitMapDown_ : picture_.Image();
+  const TBitmap32& b = pressed_ ? bitMapDown_ : Picture().Image();
   if (b.Empty()) return std::nullopt;
   const TColor32 key = b.GetPixel(0, 0) & 0x00FFFFFFu;
   // Column by column, each vertical run of differing pixels one rectangle.
@@ -85,7 +54,7 @@ void TMVImage::DrawGradient(bool /*Elliptic*/, bool Reverse, int32_t Left, int32
 }
 
 void TMVImage::PaintShaped() {
-  const TBitmap32& b = pressed_ ? bitMapDown_ : picture_.Image();
+  const TBitmap32& b = pressed_ ? bitMapDown_ : Picture().Image();
   std::optional<TRegion> shape = ShapeRegion();
   if (!shape || b.Empty()) return;
   TRegion clip = shape->Translated(-x(), -y()).Intersect(TRegion::FromRect({0, 0, width(), height()}));
@@ -114,7 +83,7 @@ TCanvasRect TMVImage::PaintFrame(TCanvas& c) {
     c.Brush.Style = bsClear;
   } else if (pattern_ != 0) {
     auto rectangle = [&](TCanvas& a) { a.Rectangle(X, X, X + W, X + H); };
-    if (!transparent_) {
+    if (!Transparent()) {
       c.Brush = PatternBrush(pattern_, color2_, color_);
       rectangle(c);
     } else {
@@ -170,8 +139,8 @@ TCanvasRect TMVImage::PaintFrame(TCanvas& c) {
 }
 
 void TMVImage::PaintPicture(TCanvas& c, TCanvasRect content) {
-  if (picture_.Empty()) return;
-  const int32_t pw = picture_.Width(), ph = picture_.Height();
+  if (Picture().Empty()) return;
+  const int32_t pw = Picture().Width(), ph = Picture().Height();
   TControlSurface& surface = Surface();
   const TCanvasRect clipRect{0, 0, width() - content.Left, height() - content.Top};
   const TRegion clip = TRegion::FromRect(clipRect);
@@ -182,13 +151,13 @@ void TMVImage::PaintPicture(TCanvas& c, TCanvasRect content) {
   // then AND they leave what lies under the picture's transparent colour.
   TBitmap32 white, black;
   bool copies = false;
-  if (transparent_ && picture_.Kind() == TPicture::gkBitmap && pw > 0 && ph > 0) {
+  if (Transparent() && Picture().Kind() == TPicture::gkBitmap && pw > 0 && ph > 0) {
     try {
-      white.Assign(&picture_.Image());
-      black.Assign(&picture_.Image());
-      const TColor32 key = picture_.Image().GetPixel(0, 0) & 0x00FFFFFFu;
+      white.Assign(&Picture().Image());
+      black.Assign(&Picture().Image());
+      const TColor32 key = Picture().Image().GetPixel(0, 0) & 0x00FFFFFFu;
       for (int32_t i = 0; i < pw * ph; ++i)
-        if ((picture_.Image().Bits()[i] & 0x00FFFFFFu) == key) {
+        if ((Picture().Image().Bits()[i] & 0x00FFFFFFu) == key) {
           white.Bits()[i] = 0x00FFFFFFu;
           black.Bits()[i] = 0;
         }
@@ -202,15 +171,15 @@ void TMVImage::PaintPicture(TCanvas& c, TCanvasRect content) {
       DrawPictureOnto(surface, TPicture::gkBitmap, black, dst, clipRect, SRCPAINT);
       DrawPictureOnto(surface, TPicture::gkBitmap, white, dst, clipRect, SRCAND);
     } else {
-      DrawPictureOnto(surface, picture_.Kind(), picture_.Image(), dst, clipRect);
+      DrawPictureOnto(surface, Picture().Kind(), Picture().Image(), dst, clipRect);
     }
   };
-  if (!tile_) {
-    if (center_) {
+  if (!Tile()) {
+    if (Center()) {
       content.Left = (content.Right + content.Left) / 2 - pw / 2;
       content.Top = (content.Bottom + content.Top) / 2 - ph / 2;
     }
-    draw(stretch_ ? content : TCanvasRect{content.Left, content.Top, content.Left + pw, content.Top + ph});
+    draw(Stretch() ? content : TCanvasRect{content.Left, content.Top, content.Left + pw, content.Top + ph});
   } else if (pw > 0 && ph > 0) {  // a picture without extent has nothing to step by
     for (int32_t y = content.Top; y < content.Bottom; y += ph)
       for (int32_t x = content.Left; x < content.Right; x += pw) draw({x, y, x + pw, y + ph});

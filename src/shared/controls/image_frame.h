@@ -20,23 +20,13 @@ enum class TMVImageType : uint8_t {
   mvDoubleDepressed
 };
 
-class TMVImage : public TQelGraphicControl {
+// The picture and its properties (Picture, AutoSize, Center, Stretch, Tile, Transparent,
+// PictureChanged) are the picture control's; the frame, fill and shaped look are its own.
+class TMVImage : public TQelImage {
   Q_OBJECT
  public:
   explicit TMVImage(QWidget* parent = nullptr);
 
-  TPicture& Picture() { return picture_; }
-  void SetPicture(const TPicture& value) { picture_.Assign(value); }
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool value);
-  bool Center() const { return center_; }
-  void SetCenter(bool value) { Store(center_, value); }
-  bool Stretch() const { return stretch_; }
-  void SetStretch(bool value);
-  bool Tile() const { return tile_; }
-  void SetTile(bool value);
-  bool Transparent() const { return transparent_; }
-  void SetTransparent(bool value);
   const TBitmap32& BitMapDown() const { return bitMapDown_; }
   void SetBitMapDown(const TBitmap32& value);
   TMVImageType Shape() const { return shape_; }
@@ -56,10 +46,8 @@ class TMVImage : public TQelGraphicControl {
   bool Dither() const { return dither_; }
   void SetDither(bool value) { Store(dither_, value); }
   bool Pressed() const { return pressed_; }
-  bool Opaque() const { return opaque_; }
 
   void StyleChanged() { update(); }
-  void PictureChanged();
   // The pixels of the current bitmap (BitMapDown while pressed, else the picture's) that differ
   // from its top-left pixel, in the parent's coordinates; none when there are no such pixels.
   std::optional<TRegion> ShapeRegion() const;
@@ -73,26 +61,17 @@ class TMVImage : public TQelGraphicControl {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  template <typename T>
-  void Store(T& field, T value) {
-    if (field != value) {
-      field = value;
-      update();
-    }
-  }
   void PaintShaped();
   TCanvasRect PaintFrame(TCanvas& c);
   void PaintPicture(TCanvas& c, TCanvasRect content);
   void Press(const QPoint& local);
 
-  TPicture picture_;
   TBitmap32 bitMapDown_;
   TCanvasPen pen_;
   TCanvasBrush brush_;
   TMVImageType shape_ = TMVImageType::mvDepressed;
   uint8_t pattern_ = 0;
-  bool autoSize_ = false, center_ = false, stretch_ = false, tile_ = false, transparent_ = false, dither_ = false;
-  bool pressed_ = false, opaque_ = false;
+  bool dither_ = false, pressed_ = false;
   TCanvasColor color_ = clSilverColor, penColor_ = clBlackColor, color2_ = clWhiteColor;
 };
 

@@ -107,13 +107,6 @@ class TMVButton : public TQelGraphicControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  template <typename T>
-  void Store(T& field, const T& value) {
-    if (field != value) {
-      field = value;
-      update();
-    }
-  }
   bool EllipseLook() const;
   void DrawLookFigure(TCanvas& c, int32_t x, int32_t w, int32_t h);
   void PatternFill(TCanvas& c, int32_t x, int32_t w, int32_t h);

@@ -100,14 +100,19 @@ void WireButtons(QDialog* dialog, TGlyphButton* ok, TGlyphButton* cancel, TGlyph
 
 int ModalResult(QDialog* dialog) { return dialog->exec() == 1 ? 1 : 2; }
 
+// A fixed-size dialog without caption buttons.
+void SetUpDialog(QDialog* dialog, const char* caption, int width, int height) {
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  dialog->setWindowTitle(QString::fromLatin1(caption));
+  dialog->setFixedSize(width, height);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TEnlargeForm
 
 TEnlargeForm::TEnlargeForm(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QStringLiteral("Enlarge Canvas"));
-  setFixedSize(431, 257);
+  SetUpDialog(this, "Enlarge Canvas", 431, 257);
 
   Panel1 = new QFrame(this);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -302,9 +307,7 @@ int TEnlargeForm::ShowModal() { return ModalResult(this); }
 // ---------------------------------------------------------------- TdpiForm
 
 TdpiForm::TdpiForm(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QStringLiteral("Set DPI of Image"));
-  setFixedSize(431, 205);
+  SetUpDialog(this, "Set DPI of Image", 431, 205);
   EPanel1 = new TEPanel(this);
   EPanel1->setGeometry(0, 0, 431, 205);
   EPanel1->SetBackImage(MainServices().BackImage());
@@ -330,9 +333,7 @@ int TdpiForm::ShowModal() { return ModalResult(this); }
 // ---------------------------------------------------------------- TmergeImageForm
 
 TmergeImageForm::TmergeImageForm(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QStringLiteral("Image Attributes"));
-  setFixedSize(478, 312);
+  SetUpDialog(this, "Image Attributes", 478, 312);
   Panel1 = new QFrame(this);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->setGeometry(0, 0, 478, 312);
