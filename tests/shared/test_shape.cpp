@@ -7,19 +7,16 @@
 #include "shared/controls/shape.h"
 #include "shared/palette.h"
 #include "shared/shared_routines.h"
+#include "surface_pixels.h"
 
 using namespace brm;
+using test::At;
+using test::Rgb;
 
 namespace {
 
 constexpr TCanvasColor kBack = 0x336699;  // the parent behind the control
 
-// 0xRRGGBB of a surface pixel, or -1 where nothing was drawn.
-int64_t At(const TControlSurface& s, int32_t x, int32_t y) {
-  if (!s.Drawn(x, y)) return -1;
-  return s.Bitmap().GetPixel(x, y) & 0x00FFFFFFu;
-}
-constexpr int64_t Rgb(int r, int g, int b) { return (int64_t(r) << 16) | (g << 8) | b; }
 int64_t Pix(const TBitmap32& b, int32_t x, int32_t y) { return b.GetPixel(x, y) & 0x00FFFFFFu; }
 
 }  // namespace

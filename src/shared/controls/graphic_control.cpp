@@ -89,6 +89,25 @@ void TPicture::Changed() {
   if (OnChange) OnChange();
 }
 
+void DrawPictureOnto(TControlSurface& surface, TPicture::TGraphicKind kind, const TBitmap32& source,
+                     const TCanvasRect& dst, const TCanvasRect& clip, uint32_t rop) {
+  const int32_t pw = source.Width(), ph = source.Height();
+  const int32_t dw = dst.Right - dst.Left, dh = dst.Bottom - dst.Top;
+  if (pw <= 0 || ph <= 0 || dw <= 0 || dh <= 0) return;
+  if (kind != TPicture::gkIcon) {
+    surface.CopyOnto(dst, *source.Canvas(), {0, 0, pw, ph}, rop);
+    return;
+  }
+  TBitmap32& target = surface.Bitmap();
+  const int32_t x0 = std::max({0, dst.Left, clip.Left}), x1 = std::min({target.Width(), dst.Right, clip.Right});
+  const int32_t y0 = std::max({0, dst.Top, clip.Top}), y1 = std::min({target.Height(), dst.Bottom, clip.Bottom});
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      TColor32 p = source.GetPixel(int32_t(int64_t(x - dst.Left) * pw / dw), int32_t(int64_t(y - dst.Top) * ph / dh));
+      if ((p >> 24) >= 128) target.SetPixel(x, y, p & 0x00FFFFFFu);
+    }
+}
+
 // ---------------------------------------------------------------- TQelImage
 
 TQelImage::TQelImage(QWidget* parent) : TQelGraphicControl(parent) {
@@ -174,21 +193,9 @@ void TQelImage::Paint() {
     }
   }
   const TBitmap32& source = haveCopy ? copy : picture_.Image();
-  const TCanvas& src = *source.Canvas();
   const TCanvasRect all{0, 0, pw, ph};
-  // Icons keep their transparent pixels: only their visible pixels are copied.
-  auto draw = [&](const TCanvasRect& dst) {
-    if (picture_.Kind() == TPicture::gkIcon) {
-      int32_t dw = dst.Right - dst.Left, dh = dst.Bottom - dst.Top;
-      for (int32_t y = std::max(0, dst.Top); y < std::min(height(), dst.Bottom); ++y)
-        for (int32_t x = std::max(0, dst.Left); x < std::min(width(), dst.Right); ++x) {
-          TColor32 p = source.GetPixel(int32_t(int64_t(x - dst.Left) * pw / dw), int32_t(int64_t(y - dst.Top) * ph / dh));
-          if ((p >> 24) >= 128) surface.Bitmap().SetPixel(x, y, p & 0x00FFFFFFu);
-        }
-      return;
-    }
-    surface.CopyOnto(dst, src, all);
-  };
+  const TCanvasRect bounds{0, 0, width(), height()};
+  auto draw = [&](const TCanvasRect& dst) { DrawPictureOnto(surface, picture_.Kind(), source, dst, bounds); };
   if (tile_) {
     for (int32_t y = 0; y < height(); y += ph)
       for (int32_t x = 0; x < width(); x += pw) draw({x, y, x + pw, y + ph});

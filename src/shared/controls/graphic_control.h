@@ -41,6 +41,14 @@ class TQelGraphicControl : public QWidget, public TMouseEvents {
 
  protected:
   virtual void Paint() {}
+  // A plain property's setter: stores the value and repaints only when it changed.
+  template <typename T>
+  void Store(T& field, const T& value) {
+    if (field != value) {
+      field = value;
+      update();
+    }
+  }
   TControlSurface& Surface() { return surface_; }
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -79,12 +87,19 @@ class TPicture {
   TBitmap32 image_;
 };
 
+// Draws a picture's pixels scaled into dst of a control's surface: a bitmap is copied with the
+// raster operation; an icon keeps its transparent pixels (only its visible pixels, inside clip,
+// are set).
+void DrawPictureOnto(TControlSurface& surface, TPicture::TGraphicKind kind, const TBitmap32& source,
+                     const TCanvasRect& dst, const TCanvasRect& clip, uint32_t rop = SRCCOPY);
+
 class TQelImage : public TQelGraphicControl {
   Q_OBJECT
  public:
   explicit TQelImage(QWidget* parent = nullptr);
 
   TPicture& Picture() { return picture_; }
+  const TPicture& Picture() const { return picture_; }
   void SetPicture(const TPicture& picture) { picture_.Assign(picture); }
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);

@@ -74,20 +74,15 @@ void TMVButton::SetShowCursor(bool value) {
   cursor_ = value ? 20 : 0;
 }
 
-void TMVButton::DrawGradient(bool Elliptic, bool Reverse, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-  TCanvas& c = *Canvas();
-  TRegion clip;
-  if (Elliptic) {
-    clip = TRegion::FromEllipse({Left, Top, width() - Left, height() - Top});
-    c.SetClipRegion(clip);
-  }
+void DrawStripeGradient(TCanvas& c, TCanvasColor from, TCanvasColor to, bool dither, bool Reverse, int32_t Left,
+                        int32_t Top, int32_t Right, int32_t Bottom) {
   auto channels = [](TCanvasColor col, int32_t out[3]) {
     int32_t v = ScreenColorCount() > 256 ? ColorToRGB(col) : PaletteIndexColor(col & 0xFF);
     out[0] = v & 0xFF, out[1] = (v >> 8) & 0xFF, out[2] = (v >> 16) & 0xFF;
   };
   int32_t ch[3], end[3], step[3] = {0, 0, 0};
-  channels(color2_, ch);
-  channels(color_, end);
+  channels(from, ch);
+  channels(to, end);
   int32_t C = 0, M = 0;
   for (int i = 0; i < 3; ++i) {
     int32_t d = std::abs(ch[i] - end[i]);
@@ -109,7 +104,7 @@ void TMVButton::DrawGradient(bool Elliptic, bool Reverse, int32_t Left, int32_t 
       }
     --k;
     TCanvasColor col = TCanvasColor(ch[0] | (ch[1] << 8) | (ch[2] << 16));
-    if (ScreenColorCount() <= 256 && !dither_) col = SnapToScreen(col);
+    if (ScreenColorCount() <= 256 && !dither) col = SnapToScreen(col);
     c.Brush.Color = col;
     int32_t yy = Reverse ? std::max(0, y) : std::min(Bottom, y);
     c.FillRect({Left, yy, Right, yy + 1});
@@ -118,6 +113,16 @@ void TMVButton::DrawGradient(bool Elliptic, bool Reverse, int32_t Left, int32_t 
     for (int32_t y = Bottom - 1; y >= Top; --y) row(y);
   else
     for (int32_t y = Top; y <= Bottom - 1; ++y) row(y);
+}
+
+void TMVButton::DrawGradient(bool Elliptic, bool Reverse, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  TCanvas& c = *Canvas();
+  TRegion clip;
+  if (Elliptic) {
+    clip = TRegion::FromEllipse({Left, Top, width() - Left, height() - Top});
+    c.SetClipRegion(clip);
+  }
+  DrawStripeGradient(c, color2_, color_, dither_, Reverse, Left, Top, Right, Bottom);
   if (Elliptic) c.ClearClip();
 }
 

@@ -30,6 +30,12 @@ using TShortCut = uint16_t;
 constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 std::string ShortCutToText(TShortCut shortCut);
 
+// The push button's stripe gradient on the box (Left, Top, Right, Bottom): one-pixel rows that
+// step from `from` towards `to` (Reverse: from the bottom up), the canvas pen made clear first;
+// on palette screens the colours are palette entries, snapped to the palette unless `dither`.
+void DrawStripeGradient(TCanvas& c, TCanvasColor from, TCanvasColor to, bool dither, bool Reverse, int32_t Left,
+                        int32_t Top, int32_t Right, int32_t Bottom);
+
 class TMVButton : public TQelGraphicControl {
   Q_OBJECT
  public:
@@ -101,13 +107,6 @@ class TMVButton : public TQelGraphicControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  template <typename T>
-  void Store(T& field, const T& value) {
-    if (field != value) {
-      field = value;
-      update();
-    }
-  }
   bool EllipseLook() const;
   void DrawLookFigure(TCanvas& c, int32_t x, int32_t w, int32_t h);
   void PatternFill(TCanvas& c, int32_t x, int32_t w, int32_t h);

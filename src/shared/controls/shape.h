@@ -79,13 +79,6 @@ class TMVShape : public TQelGraphicControl {
   void Paint() override;
 
  private:
-  template <typename T>
-  void Store(T& field, T value) {
-    if (field != value) {
-      field = value;
-      update();
-    }
-  }
   void DrawFigure(TCanvas& c, const TCanvasRect& box, int32_t w, int32_t h, bool withGradCondition);
   void PatternFill(TCanvas& c, const TCanvasRect& box, int32_t w, int32_t h);
 
