@@ -119,7 +119,6 @@ void EllipseRow(int64_t w, int64_t h, int64_t j, int64_t& xs, int64_t& xe) {
   xe = std::min<int64_t>(xe, w - 1);
 }
 
-
 void RoundRectRow(int64_t l, int64_t t, int64_t r, int64_t b, int64_t cw, int64_t ch, int64_t y, int64_t& xs,
                   int64_t& xe) {
   xs = l;

@@ -7,7 +7,6 @@ namespace brm {
 // ---------------------------------------------------------------------------------------------
 // TRegion
 
-
 TRegion::TRegion() = default;
 TRegion::~TRegion() = default;
 TRegion::TRegion(const TRegion&) = default;
@@ -43,7 +42,6 @@ TRegion TRegion::FromPolygon(const std::vector<TCanvasPoint>& points, bool windi
     poly << QPoint(std::clamp(p.X, -kRegionLimit, kRegionLimit), std::clamp(p.Y, -kRegionLimit, kRegionLimit));
   BRM_MAKE_REGION(poly.size() < 3 ? QRegion() : QRegion(poly, winding ? Qt::WindingFill : Qt::OddEvenFill));
 }
-
 
 TRegion TRegion::FromPolyPolygon(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts,
                                  bool winding) {
