@@ -20,6 +20,7 @@ class TBenchDocument : public TUndoHost {
   TBenchDocument() {
     layer.SetSize(kWidth, kHeight);
     view.SetSize(kWidth, kHeight);
+    view.Clear(0xFF808080);  // a shown view: its pages exist
     uint32_t seed = 12345;
     for (int y = 0; y < kHeight; ++y) {
       TColor32* p = layer.ScanLine(y);
@@ -60,7 +61,7 @@ void BM_SaveUndo(benchmark::State& state) {
   state.counters["held_MB"] = double(history.HeldBytes()) / (1024.0 * 1024.0);
   state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
-BENCHMARK(BM_SaveUndo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUndo)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_Undo(benchmark::State& state) {
   TBenchDocument doc;
@@ -72,13 +73,13 @@ void BM_Undo(benchmark::State& state) {
       while (history.CanRedo()) history.Redo();
       state.ResumeTiming();
     }
-    history.Undo();  // the layer and the view bitmap both take the older picture
+    history.Undo();  // the layer and the view bitmap both take the older picture: two copies
     benchmark::DoNotOptimize(doc.layer.Bits());
   }
   state.counters["held_MB"] = double(history.HeldBytes()) / (1024.0 * 1024.0);
   state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
-BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_MemcpyLayer(benchmark::State& state) {
   TBenchDocument doc;
@@ -89,6 +90,8 @@ void BM_MemcpyLayer(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
-BENCHMARK(BM_MemcpyLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyLayer)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
+
+BENCHMARK_MAIN();
