@@ -1,6 +1,10 @@
 #include "document/undo.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "raster/filters.h"
+#include "raster/update_scope.h"
 
 namespace brm {
 
@@ -35,6 +39,35 @@ void FreeList(TUndoNode*& head) {
     TUndoNode* next = head->Next;
     delete head;
     head = next;
+  }
+}
+
+// layer.Assign(source) and view.Assign(layer) in one pass: each block of the source is read once
+// and written to both while it is still in the cache.
+void AssignToBoth(TBitmap32& layer, TBitmap32& view, const TBitmap32& source) {
+  if (&layer == &view || &layer == &source || &view == &source || source.Empty()) {
+    layer.Assign(&source);
+    view.Assign(&layer);
+    return;
+  }
+  {
+    TUpdateScope<TBitmap32> layerUpdate(layer, TUpdateScope<TBitmap32>::ThenChanged);
+    TUpdateScope<TBitmap32> viewUpdate(view, TUpdateScope<TBitmap32>::ThenChanged);
+    layer.SetSize(source.Width(), source.Height());
+    view.SetSize(source.Width(), source.Height());
+    const size_t total = size_t(source.Width()) * size_t(source.Height());
+    constexpr size_t kBlock = 16384;  // pixels: 64 KB
+    for (size_t at = 0; at < total; at += kBlock) {
+      const size_t n = std::min(kBlock, total - at);
+      std::memcpy(layer.Bits() + at, source.Bits() + at, n * sizeof(TColor32));
+      std::memcpy(view.Bits() + at, source.Bits() + at, n * sizeof(TColor32));
+    }
+    for (TBitmap32* b : {&layer, &view}) {
+      b->SetDrawMode(source.DrawMode());
+      b->SetMasterAlpha(source.MasterAlpha());
+      b->SetOuterColor(source.OuterColor());
+      b->SetStretchFilter(source.StretchFilter());
+    }
   }
 }
 
@@ -188,8 +221,7 @@ void TUndoHistory::RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors
   TBitmap32* layer = host_.ImageLayerBitmap(state.LayerIndex);
   TBitmap32& view = host_.ViewBitmap();
   if (layer) {
-    layer->Assign(state.Snapshot.get());
-    view.Assign(layer);
+    AssignToBoth(*layer, view, *state.Snapshot);
   } else {
     // No image layer (a document without layers records its view bitmap as layer 0).
     view.Assign(state.Snapshot.get());

@@ -440,3 +440,33 @@ TEST(UndoHistory, ListLinksStayConsistentThroughMoves) {
   EXPECT_EQ(Ids(history.RedoList), std::vector<int32_t>{3});
   EXPECT_EQ(history.HeldBytes(), 5u * 5 * 3 * 4);
 }
+
+// The layer and the view bitmap each take the restored picture, its size and its drawing
+// properties, and tell their views once.
+TEST(UndoHistory, RestoringNotifiesTheLayerAndTheViewOnceWithTheStatesProperties) {
+  TDocumentDouble doc(1, 6, 4);
+  TUndoHistory history(doc);
+  doc.layers[0]->SetDrawMode(dmBlend);
+  doc.layers[0]->SetMasterAlpha(77);
+  doc.layers[0]->SetOuterColor(0x12345678u);
+  AddBase(doc, history, 0, 1);
+  doc.layers[0]->SetDrawMode(dmOpaque);
+  doc.layers[0]->SetMasterAlpha(255);
+  doc.layers[0]->SetSize(3, 2);
+  Act(doc, history, 2);
+
+  int32_t layerChanges = 0, viewChanges = 0;
+  doc.layers[0]->OnChange = [&](TThreadPersistent*) { ++layerChanges; };
+  doc.view.OnChange = [&](TThreadPersistent*) { ++viewChanges; };
+  history.Undo();
+  EXPECT_EQ(layerChanges, 1);
+  EXPECT_EQ(viewChanges, 1);
+  for (const TBitmap32* b : {doc.layers[0].get(), &doc.view}) {
+    EXPECT_EQ(b->Width(), 6);
+    EXPECT_EQ(b->Height(), 4);
+    EXPECT_TRUE(SamePicture(*b, 1));
+    EXPECT_EQ(b->DrawMode(), dmBlend);
+    EXPECT_EQ(b->MasterAlpha(), 77u);
+    EXPECT_EQ(b->OuterColor(), 0x12345678u);
+  }
+}
