@@ -247,15 +247,13 @@ void TChildForm::BuildComponents() {
   ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel");
   ShowPreviewPanel1->setCheckable(true);
   ShowPreviewPanel1->setChecked(true);
-  // The ticks are toggled by the handlers themselves.
-  for (QAction* a : {ShowRulers1, Showguidelines1, ShowPreviewPanel1}) a->setCheckable(false);
   QObject::connect(Inches1, &QAction::triggered, this, [this] { Inches1Click(); });
   QObject::connect(Centimeters1, &QAction::triggered, this, [this] { Centimeters1Click(); });
   QObject::connect(Pixels1, &QAction::triggered, this, [this] { Pixels1Click(); });
-  QObject::connect(ShowRulers1, &QAction::triggered, this, [this] { ShowRulers1Click(); });
-  QObject::connect(Showguidelines1, &QAction::triggered, this, [this] { Showguidelines1Click(); });
+  QObject::connect(ShowRulers1, &QAction::triggered, this, [this] { UntoggledClick(ShowRulers1, [this] { ShowRulers1Click(); }); });
+  QObject::connect(Showguidelines1, &QAction::triggered, this, [this] { UntoggledClick(Showguidelines1, [this] { Showguidelines1Click(); }); });
   QObject::connect(ChangeDPI1, &QAction::triggered, this, [this] { ChangeDPI1Click(); });
-  QObject::connect(ShowPreviewPanel1, &QAction::triggered, this, [this] { ShowPreviewPanel1Click(); });
+  QObject::connect(ShowPreviewPanel1, &QAction::triggered, this, [this] { UntoggledClick(ShowPreviewPanel1, [this] { ShowPreviewPanel1Click(); }); });
 
   QObject::connect(slider1, &QScrollBar::valueChanged, this, [this] { Slider1Change(); });
   QObject::connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
@@ -272,6 +270,12 @@ void TChildForm::BuildComponents() {
   for (QWidget* w : {static_cast<QWidget*>(TabSet1), static_cast<QWidget*>(RsRulerCorner1),
                      static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2)})
     w->installEventFilter(this);
+}
+
+void TChildForm::UntoggledClick(QAction* item, const std::function<void()>& handler) {
+  // The menu has already flipped the tick; the handler flips it itself.
+  item->setChecked(!item->isChecked());
+  handler();
 }
 
 TPaintContext* TChildForm::PaintContext() const { return ImgView321->Bitmap()->PaintContext; }

@@ -217,6 +217,7 @@ class TChildForm : public QMdiSubWindow {
 
  private:
   void BuildComponents();
+  void UntoggledClick(QAction* item, const std::function<void()>& handler);
   void SetLayerScroll(TPoint scroll, bool resetOptions);
   void SetRubberBandScroll(TPoint scroll);
   void ApplyCursorOfTool();
