@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "platform/alerts.h"
 #include "platform/arith.h"
@@ -59,13 +60,18 @@ TPoint ScrollRemainderAt(TPoint scroll, float zoom) {
 }
 
 void FillCheckerboard(TBitmap32& buffer) {
+  const int32_t w = buffer.Width();
+  if (w <= 0) return;
+  // The two kinds of row, made once and copied.
+  std::vector<TColor32> upper(static_cast<size_t>(w)), lower(static_cast<size_t>(w));
+  for (int32_t x = 0; x < w; ++x) {
+    const bool left = (x & 7) < 4;
+    upper[size_t(x)] = left ? kCheckerDark : kCheckerLight;
+    lower[size_t(x)] = left ? kCheckerLight : kCheckerDark;
+  }
   for (int32_t y = 0; y < buffer.Height(); ++y) {
-    TColor32* row = buffer.ScanLine(y);
-    const bool upper = (y & 7) < 4;
-    for (int32_t x = 0; x < buffer.Width(); ++x) {
-      const bool left = (x & 7) < 4;
-      row[x] = (left == upper) ? kCheckerDark : kCheckerLight;
-    }
+    const std::vector<TColor32>& row = (y & 7) < 4 ? upper : lower;
+    std::copy(row.begin(), row.end(), buffer.ScanLine(y));
   }
 }
 
