@@ -1,0 +1,130 @@
+// Undo and redo history of one document window, without any widget: full snapshots of image
+// layers in a doubly linked undo list and a redo list, bounded by the UndoLevels setting. The
+// window reaches its layers, labels and buttons through TUndoHost.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster/bitmap32.h"
+#include "shared/palette.h"
+
+namespace brm {
+
+// One recorded state: the pixels of one image layer after an action.
+struct TUndoNode {
+  std::unique_ptr<TBitmap32> Snapshot;  // the layer's pixels; never null while linked
+  int32_t Width = 0;                    // size of the view bitmap when recorded
+  int32_t Height = 0;
+  int32_t LayerIndex = 0;  // Tag of the image layer; 0 when there was no active layer
+  int32_t ColorDepth = 0;  // ColorLabel.Tag when recorded
+  int32_t Id = -1;         // the action's id; -1 marks a base state that is never undone
+  TUndoNode* Previous = nullptr;  // toward older states
+  TUndoNode* Next = nullptr;      // toward newer states (in the redo list: toward older undos)
+  TPaletteEntries Palette{};      // ProgramPalette's 256 entries when recorded
+};
+
+// What restoring a state asks of the palettes and the colour label.
+struct TColorDepthRestore {
+  int32_t Code = 0;         // the new ColorLabel.Tag
+  int32_t PaletteSize = 0;  // 16 or 256: rebuild ProgramPalette and Palette with this many
+                            // entries; 0: keep their size (unknown code)
+  std::string Caption;      // ColorLabel's caption; empty: keep it
+  bool HideTabs = false;    // TabSet1 hidden (two colours, on undo only)
+  TPaletteEntries Entries{};  // set into both palettes (a 16-entry palette takes the first 16)
+};
+
+// ColorLabel's caption of a colour-depth code ("2 Colors" ... "16M Colors"); empty for others.
+std::string ColorDepthCaption(int32_t code);
+// The restore of a recorded state's code and palette; hideTabsForTwoColors is set by undo only.
+TColorDepthRestore MakeColorDepthRestore(int32_t code, const TPaletteEntries& entries,
+                                         bool hideTabsForTwoColors);
+
+// The document window's side of the history. Every call happens on the user-interface thread.
+class TUndoHost {
+ public:
+  virtual ~TUndoHost() = default;
+
+  virtual int32_t UndoLevels() const = 0;  // the main window's setting (at least 2)
+  virtual bool UndoOn() const = 0;         // the main window's "Undo On" item is checked
+
+  // The active image layer's bitmap and Tag; nullptr when the document has no active layer.
+  virtual TBitmap32* ActiveLayerBitmap() = 0;
+  virtual int32_t ActiveLayerTag() const = 0;
+  virtual TBitmap32& ViewBitmap() = 0;  // the bitmap of Image322
+  // The image layer with this Tag; nullptr when there is none.
+  virtual TBitmap32* ImageLayerBitmap(int32_t index) = 0;
+
+  virtual int32_t ColorDepthCode() const = 0;          // ColorLabel.Tag
+  virtual TPaletteEntries ProgramPaletteEntries() const = 0;  // entries 0-255
+
+  // A state was laid back into a layer and the view bitmap: show the view's size in SizeLabel
+  // (width 81), apply the colour depth to ColorLabel (width 81) and both palettes, set Modified
+  // and run UpdateToolState.
+  virtual void StateRestored(const TColorDepthRestore& depth) = 0;
+
+  virtual int32_t EditTab() const = 0;    // TabSet1.TabIndex; 2 is the Mask tab
+  virtual TBitmap32* MaskBitmap() = 0;    // nullptr when the document has none yet
+
+  virtual void SetUndoEnabled(bool enabled) = 0;  // the main window's Undo button
+  virtual void SetRedoEnabled(bool enabled) = 0;  // the main window's Redo button
+  virtual void RepaintView() = 0;
+};
+
+// The undo and redo lists of one document. Owns every node of both lists.
+class TUndoHistory {
+ public:
+  explicit TUndoHistory(TUndoHost& host) : host_(host) {}
+  ~TUndoHistory();
+  TUndoHistory(const TUndoHistory&) = delete;
+  TUndoHistory& operator=(const TUndoHistory&) = delete;
+
+  TUndoNode* UndoList = nullptr;    // oldest state first, newest last
+  TUndoNode* RedoList = nullptr;    // the most recently undone state first
+  TUndoNode* UndoCursor = nullptr;  // scratch cursor of the walks below
+  int32_t UndoId = -1;              // id of the next state; -1 records a base state
+
+  // Records the active layer (or the view bitmap) after an action. Always empties the redo
+  // list and keeps at most UndoLevels undoable states, folding the oldest action into its
+  // layer's base state; records nothing while "Undo On" is unchecked.
+  void SaveUndo();
+  // Undoes the newest action (every state of its id); UndoStep undoes one state.
+  void Undo();
+  void UndoStep();
+  // Redoes the most recently undone action (every state of its id).
+  void Redo();
+  // Forgets the states of a deleted image layer and renumbers those of the layers above it.
+  void DropLayerUndo(int32_t LayerIndex);
+
+  // Frees every state after Node (following Next) and ends the chain at Node, which stays.
+  void FreeUndoChain(TUndoNode* Node);
+  // Unlinks Node from the undo list and frees it.
+  void DeleteUndoNode(TUndoNode* Node);
+  // Unlinks Node from the undo list and pushes it at the front of the redo list.
+  void MoveUndoToRedo(TUndoNode* Node);
+  // Appends the front of the redo list after the last state of the undo list.
+  void MoveRedoToUndo();
+  // Frees both lists (the window's destruction, "Undo On" toggled).
+  void Clear();
+  void ClearRedo();
+
+  // Whether a state other than a base state is held: the Undo button's state.
+  bool CanUndo() const;
+  bool CanRedo() const { return RedoList != nullptr; }
+  // Number of states in a list starting at Node; bytes of pixels held by both lists.
+  static int32_t ChainLength(const TUndoNode* Node);
+  size_t HeldBytes() const;
+
+ private:
+  TUndoNode* Last() const;
+  void FoldOldestAction();
+  void RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors);
+  void RebuildMask();
+
+  TUndoHost& host_;
+  std::unique_ptr<TBitmap32> spare_;  // a folded snapshot kept for the next recording
+};
+
+}  // namespace brm
