@@ -26,4 +26,14 @@ void ColorToGrayscale(TBitmap32& dst, const TBitmap32& src, bool preserveAlpha) 
   }
 }
 
+void AlphaToGrayscale(TBitmap32& dst, const TBitmap32& src) {
+  if (&dst != &src) dst.SetSize(src.Width(), src.Height());
+  const int32_t w = src.Width(), h = src.Height();
+  for (int32_t y = 0; y < h; ++y) {
+    TColor32* d = dst.ScanLine(y);
+    const TColor32* s = src.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) d[x] = Gray32(uint8_t(s[x] >> 24), 255);
+  }
+}
+
 }  // namespace brm

@@ -13,4 +13,7 @@ void IntensityToAlpha(TBitmap32& dst, const TBitmap32& src);
 // when preserveAlpha is set, else 255.
 void ColorToGrayscale(TBitmap32& dst, const TBitmap32& src, bool preserveAlpha);
 
+// dst becomes the grey picture of src's alpha at src's size: each pixel (a, a, a) with alpha 255.
+void AlphaToGrayscale(TBitmap32& dst, const TBitmap32& src);
+
 }  // namespace brm
