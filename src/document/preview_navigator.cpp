@@ -62,6 +62,10 @@ TDropForm::TDropForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   UpdateMinimumSize();
 }
 
+void TDropForm::ShowPicture(const TBitmap32* picture) { ImgView321->Bitmap()->Assign(picture); }
+
+void TDropForm::Empty() { ImgView321->Bitmap()->SetSize(0, 0); }
+
 void TDropForm::SetBackgroundColor(TColor color) { ImgView321->SetColor(color); }
 
 void TDropForm::SetRolledUp(bool value) {

@@ -14,6 +14,7 @@ class QScrollBar;
 
 namespace brm {
 
+class TBitmap32;
 class TImgView32;
 
 // ---- the arithmetic, without widgets ----
@@ -60,6 +61,11 @@ class TDropForm : public QWidget {
   // The active document window; returns nullptr when none is open or the active window is not
   // a document. Filled by the main window.
   std::function<TNavigatorTarget*()> ActiveDocument;
+
+  // Shows a copy of the active layer's picture (after a change or an activation); Empty shows
+  // nothing (no document left). The zoom and the slider stay as they are.
+  void ShowPicture(const TBitmap32* picture);
+  void Empty();
 
   // The view's background, from the main window's skin.
   void SetBackgroundColor(TColor color);

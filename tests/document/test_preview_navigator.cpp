@@ -170,3 +170,18 @@ TEST(PreviewNavigator, MinimumSizeWhileShownAndNotRolledUp) {
   form.SetRolledUp(false);
   EXPECT_EQ(form.minimumSize(), QSize(0, 0));
 }
+
+TEST(PreviewNavigator, ShowsACopyOfThePictureAndEmptiesWithoutADocument) {
+  TDropForm form;
+  TBitmap32 picture;
+  picture.SetSize(9, 4);
+  picture.Clear(0x80C04020);
+  form.slider1->setValue(-10);
+  form.ShowPicture(&picture);
+  picture.Clear(0xFF000000);  // the palette holds its own copy
+  ASSERT_EQ(form.ImgView321->Bitmap()->Width(), 9);
+  EXPECT_EQ(form.ImgView321->Bitmap()->GetPixel(8, 3), 0x80C04020u);
+  form.Empty();
+  EXPECT_TRUE(form.ImgView321->Bitmap()->Empty());
+  EXPECT_EQ(form.slider1->value(), -10);
+}
