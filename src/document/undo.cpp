@@ -191,6 +191,7 @@ void TUndoHistory::RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors
     layer->Assign(state.Snapshot.get());
     view.Assign(layer);
   } else {
+    // No image layer (a document without layers records its view bitmap as layer 0).
     view.Assign(state.Snapshot.get());
   }
   host_.StateRestored(MakeColorDepthRestore(state.ColorDepth, state.Palette, hideTabsForTwoColors));
