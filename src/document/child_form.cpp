@@ -273,7 +273,7 @@ void TChildForm::BuildComponents() {
   EPanel1->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
   EPanel2->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
   EPanel3->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
-  for (QWidget* w : {static_cast<QWidget*>(TabSet1), static_cast<QWidget*>(RsRulerCorner1),
+  for (QWidget* w : {static_cast<QWidget*>(ImgView321), static_cast<QWidget*>(TabSet1), static_cast<QWidget*>(RsRulerCorner1),
                      static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2)})
     w->installEventFilter(this);
 }
@@ -292,7 +292,7 @@ void TChildForm::FormCreate() {
   TDocumentSettings& s = Host_->Settings();
   // 1-2
   IsSubRange = GifTransparent = false;
-  UndoId = -1;
+  History.UndoId = -1;
   SubRangeFirst = SubRangeLast = 0;
   PlayFrame = 1;
   AutoScrollEdges = 0;
@@ -555,6 +555,9 @@ int32_t TChildForm::WMNCActivate(bool active) {
     CloneMarker = marker;
     Host_->SetCloneMarker(marker, ImgView321->Bitmap());
   }
+  // 11
+  Host_->SetToolBarButtonEnabled(5, History.CanUndo());
+  Host_->SetToolBarButtonEnabled(6, History.CanRedo());
   return 0;
 }
 
@@ -609,12 +612,66 @@ void TChildForm::FormDestroy() {
   if (Destroyed_) return;
   Destroyed_ = true;
   Palette.reset();
+  History.Clear();
   Host_->ClearLayers(this);
   Image322->Layers()->Clear();
   ActiveLayer = nullptr;
   MaskBitmap.reset();
   MaskImage.reset();
 }
+
+// ---------------------------------------------------------------- undo history and navigator
+
+int32_t TChildUndoHost::UndoLevels() const { return Form_.Host()->Settings().UndoLevels; }
+bool TChildUndoHost::UndoOn() const { return Form_.Host()->Settings().UndoOn; }
+TBitmap32* TChildUndoHost::ActiveLayerBitmap() { return Form_.ActiveLayer ? Form_.ActiveLayer->Bitmap() : nullptr; }
+int32_t TChildUndoHost::ActiveLayerTag() const { return Form_.ActiveLayer ? Form_.ActiveLayer->Tag : 0; }
+TBitmap32& TChildUndoHost::ViewBitmap() { return *Form_.ImgView321->Bitmap(); }
+
+TBitmap32* TChildUndoHost::ImageLayerBitmap(int32_t index) {
+  for (int32_t i = 0; i < Form_.ImageLayerCount(); ++i)
+    if (TBitmapLayer* layer = Form_.ImageLayer(i); layer && layer->Tag == index) return layer->Bitmap();
+  return nullptr;
+}
+
+int32_t TChildUndoHost::ColorDepthCode() const { return Form_.ColorLabelTag; }
+
+TPaletteEntries TChildUndoHost::ProgramPaletteEntries() const {
+  TPaletteEntries entries{};
+  if (ProgramPalette)
+    for (size_t i = 0; i < entries.size() && i < ProgramPalette->palPalEntry.size(); ++i)
+      entries[i] = ProgramPalette->palPalEntry[i];
+  return entries;
+}
+
+void TChildUndoHost::StateRestored(const TColorDepthRestore& depth) {
+  TChildForm& f = Form_;
+  const TBitmap32* view = f.ImgView321->Bitmap();
+  f.SizeLabel->setText(QString("%1 x %2").arg(view->Width()).arg(view->Height()));
+  f.SizeLabel->setFixedWidth(81);
+  f.ColorLabelTag = depth.Code;
+  if (depth.PaletteSize > 0) {
+    SetProgramPalette(depth.Entries, depth.PaletteSize);
+    if (!f.Palette) f.Palette = std::make_shared<TLogPalette>();
+    f.Palette->palPalEntry.assign(depth.Entries.begin(), depth.Entries.begin() + depth.PaletteSize);
+  }
+  if (!depth.Caption.empty()) f.ColorLabel->setText(QString::fromStdString(depth.Caption));
+  f.ColorLabel->setFixedWidth(81);
+  if (depth.HideTabs) f.TabSet1->hide();
+  f.Modified = true;
+  f.Host()->UpdateToolState(&f);
+}
+
+int32_t TChildUndoHost::EditTab() const { return Form_.TabIndex(); }
+TBitmap32* TChildUndoHost::MaskBitmap() { return Form_.MaskBitmap.get(); }
+void TChildUndoHost::SetUndoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(5, enabled); }
+void TChildUndoHost::SetRedoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(6, enabled); }
+void TChildUndoHost::RepaintView() { Form_.ImgView321->Invalidate(); }
+
+int32_t TChildNavigatorTarget::MouseSurfaceWidth() const { return Form_.PaintBox1->width(); }
+int32_t TChildNavigatorTarget::MouseSurfaceHeight() const { return Form_.PaintBox1->height(); }
+double TChildNavigatorTarget::Zoom() const { return Form_.Zoom; }
+void TChildNavigatorTarget::SetViewScroll(int32_t horz, int32_t vert) { Form_.SetScrollPosition({horz, vert}); }
 
 // ---------------------------------------------------------------- layers and scrolling
 
@@ -978,6 +1035,11 @@ void TChildForm::EPanel1MouseUp(Qt::MouseButton button, const QPoint& globalPos)
 }
 
 bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
+  // The mouse surface covers the view's picture area.
+  if (watched == ImgView321 && event->type() == QEvent::Resize) {
+    const TRect r = ImgView321->GetViewportRect();
+    PaintBox1->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  }
   if (event->type() == QEvent::MouseButtonPress && watched == RsRulerCorner1) {
     RsRulerCorner1MouseDown(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
   } else if (event->type() == QEvent::MouseButtonRelease && watched == TabSet1) {

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "document/document_host.h"
+#include "document/preview_navigator.h"
+#include "document/undo.h"
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer.h"
 #include "raster/paint_context.h"
@@ -64,6 +66,41 @@ class TEventPanel : public QWidget {
 
 // The document's edit modes (TabSet1.TabIndex).
 enum : int32_t { tabImage = 0, tabObjects = 1, tabMask = 2, tabComposite = 3, tabInternet = 4 };
+
+// The undo history's and the preview navigator's view of a document window.
+class TChildUndoHost : public TUndoHost {
+ public:
+  explicit TChildUndoHost(TChildForm& form) : Form_(form) {}
+  int32_t UndoLevels() const override;
+  bool UndoOn() const override;
+  TBitmap32* ActiveLayerBitmap() override;
+  int32_t ActiveLayerTag() const override;
+  TBitmap32& ViewBitmap() override;
+  TBitmap32* ImageLayerBitmap(int32_t index) override;
+  int32_t ColorDepthCode() const override;
+  TPaletteEntries ProgramPaletteEntries() const override;
+  void StateRestored(const TColorDepthRestore& depth) override;
+  int32_t EditTab() const override;
+  TBitmap32* MaskBitmap() override;
+  void SetUndoEnabled(bool enabled) override;
+  void SetRedoEnabled(bool enabled) override;
+  void RepaintView() override;
+
+ private:
+  TChildForm& Form_;
+};
+
+class TChildNavigatorTarget : public TNavigatorTarget {
+ public:
+  explicit TChildNavigatorTarget(TChildForm& form) : Form_(form) {}
+  int32_t MouseSurfaceWidth() const override;
+  int32_t MouseSurfaceHeight() const override;
+  double Zoom() const override;
+  void SetViewScroll(int32_t horz, int32_t vert) override;
+
+ private:
+  TChildForm& Form_;
+};
 
 class TChildForm : public QMdiSubWindow {
  public:
@@ -153,7 +190,6 @@ class TChildForm : public QMdiSubWindow {
   // ---- fields ----
   std::array<float, 3> LightPosition{0, 0, 0};
   int32_t PlayFrame = 1;
-  int32_t UndoId = -1;
   int32_t AutoScrollEdges = 0;
   TBitmapLayer* ActiveLayer = nullptr;
   TRubberbandLayer* RubberBand = nullptr;
@@ -203,6 +239,12 @@ class TChildForm : public QMdiSubWindow {
   std::string AudioFile;
   // The cursor of the mouse surface PaintBox1 (a program cursor number).
   TCursor PaintBox1Cursor = crDefault;
+
+  // The undo and redo lists (UndoList, RedoList, UndoCursor, UndoId).
+  TChildUndoHost UndoHost{*this};
+  TUndoHistory History{UndoHost};
+
+  TChildNavigatorTarget NavigatorTarget{*this};
 
   TDocumentHost* Host() const { return Host_; }
   TPaintContext* PaintContext() const;

@@ -26,6 +26,8 @@ struct TDocumentSettings {
   bool NoMouse = false;
   bool MouseCam = false;
   int32_t StartMagnify = 1;
+  int32_t UndoLevels = 2;
+  bool UndoOn = true;
   bool ShowShadow = false;
   bool ShowShadowDefault = false;
   TColor32 PaperColor = 0xFFFFFFFFu;

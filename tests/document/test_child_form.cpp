@@ -356,7 +356,7 @@ TEST(DocumentCreation, FieldsPaintContextAndOverlays) {
   Doc d;
   d.Show();
   TChildForm& f = *d.form;
-  EXPECT_EQ(f.UndoId, -1);
+  EXPECT_EQ(f.History.UndoId, -1);
   EXPECT_EQ(f.PlayFrame, 1);
   EXPECT_EQ(f.ColorLabelTag, 4);
   EXPECT_FALSE(f.Modified);
@@ -523,6 +523,46 @@ TEST(DocumentActivation, AreaActivationReachesTheDocument) {
   area.setActiveSubWindow(nullptr);
   area.setActiveSubWindow(f);
   EXPECT_TRUE(host.Called("RefreshLayerList"));
+}
+
+// ---------------------------------------------------------------- undo and navigator
+
+TEST(DocumentUndo, UndoLaysTheStateBackIntoTheLayerAndTheView) {
+  Doc d(6, 5);
+  d.host.S.UndoLevels = 2;
+  TBitmap32* pixels = d.form->ActiveLayer->Bitmap();
+  const TColor32 before = pixels->GetPixelS(2, 3);
+  d.form->History.SaveUndo();  // the base state
+  pixels->SetPixelS(2, 3, 0xFF010203u);
+  d.form->History.SaveUndo();
+  EXPECT_TRUE(d.host.ButtonEnabled.at(5));
+  d.form->Modified = false;
+  d.form->ColorLabelTag = 2;
+  d.form->History.Undo();
+  EXPECT_EQ(pixels->GetPixelS(2, 3), before);
+  EXPECT_EQ(d.form->ImgView321->Bitmap()->GetPixelS(2, 3), before);
+  EXPECT_TRUE(d.form->Modified);
+  EXPECT_EQ(d.form->ColorLabelTag, 4);
+  EXPECT_EQ(d.form->SizeLabel->text(), "6 x 5");
+  EXPECT_FALSE(d.host.ButtonEnabled.at(5));
+  EXPECT_TRUE(d.host.ButtonEnabled.at(6));
+  // Activation sets both buttons from the lists.
+  d.host.ButtonEnabled.clear();
+  d.form->WMNCActivate(true);
+  EXPECT_FALSE(d.host.ButtonEnabled.at(5));
+  EXPECT_TRUE(d.host.ButtonEnabled.at(6));
+}
+
+TEST(DocumentNavigator, TheNavigatorSeesTheMouseSurfaceAndMovesTheView) {
+  Doc d(400, 300);
+  d.Show();
+  d.form->slider1->setValue(2);
+  const TRect viewport = d.form->ImgView321->GetViewportRect();
+  EXPECT_EQ(d.form->NavigatorTarget.MouseSurfaceWidth(), viewport.Right - viewport.Left);
+  EXPECT_EQ(d.form->NavigatorTarget.MouseSurfaceHeight(), viewport.Bottom - viewport.Top);
+  EXPECT_DOUBLE_EQ(d.form->NavigatorTarget.Zoom(), 2.0);
+  d.form->NavigatorTarget.SetViewScroll(100, 40);
+  EXPECT_EQ(d.form->ScrollPosition(), (TPoint{100, 40}));
 }
 
 // ---------------------------------------------------------------- close query
