@@ -207,6 +207,57 @@ TEST(DocumentPaint, LayersComposeOnPaperWithAGhostOfAHiddenBottomLayer) {
   EXPECT_NEAR(int(ghost & 255), (100 * 51 + 255 * 204) / 255, 1);
 }
 
+TEST(DocumentPaint, MaskTabDrawsTheMaskAloneOrMergedAtHalfAlpha) {
+  for (bool merged : {false, true}) {
+    Doc d(4, 4);
+    d.form->ImageLayer(0)->Bitmap()->Clear(0xFF204060u);
+    d.form->MaskBitmap = std::make_unique<TBitmap32>();
+    d.form->MaskBitmap->SetSize(4, 4);
+    d.form->MaskBitmap->Clear(0xFFA0C0E0u);
+    d.form->TabSet1->setCurrentIndex(tabMask);
+    d.host.MergePreview = merged;
+    TBitmap32 buffer;
+    buffer.SetSize(6, 6);
+    buffer.Clear(0xFF000000u);
+    d.form->ImgView321PaintStage(&buffer, 4);
+    const TColor32 c = buffer.GetPixelS(1, 1);
+    if (!merged) {
+      EXPECT_EQ(c, 0xFFA0C0E0u);
+    } else {
+      EXPECT_NEAR(int(c >> 16 & 255), (0x20 * 127 + 0xA0 * 128) / 255, 1);
+      EXPECT_NEAR(int(c >> 8 & 255), (0x40 * 127 + 0xC0 * 128) / 255, 1);
+      EXPECT_NEAR(int(c & 255), (0x60 * 127 + 0xE0 * 128) / 255, 1);
+    }
+    EXPECT_EQ(buffer.GetPixelS(5, 5), 0xFF000000u);
+  }
+}
+
+TEST(DocumentPaint, ObjectsTabWithTheBackgroundOffWhitensTheImageArea) {
+  Doc d(5, 4);
+  d.form->slider1->setValue(2);
+  d.form->TabSet1->setCurrentIndex(tabObjects);
+  d.host.BackgroundToggle = true;
+  TBitmap32 buffer;
+  buffer.SetSize(12, 12);
+  buffer.Clear(0xFF000000u);
+  d.form->ImgView321PaintStage(&buffer, 4);
+  // (width - 1) x 2 = 8 and (height - 1) x 2 = 6 are the last column and row whitened.
+  EXPECT_EQ(buffer.GetPixelS(8, 6), 0xFFFFFFFFu);
+  EXPECT_EQ(buffer.GetPixelS(9, 6), 0xFF000000u);
+  EXPECT_EQ(buffer.GetPixelS(8, 7), 0xFF000000u);
+}
+
+TEST(DocumentPaint, PreviewPaletteTakesTheActiveLayerWhenShown) {
+  for (bool shown : {false, true}) {
+    Doc d(4, 4);
+    d.host.S.ShowCan = shown;
+    TBitmap32 buffer;
+    buffer.SetSize(4, 4);
+    d.form->ImgView321PaintStage(&buffer, 0);
+    EXPECT_EQ(d.host.NavigatorShown, shown ? d.form->ActiveLayer->Bitmap() : nullptr);
+  }
+}
+
 // ---------------------------------------------------------------- preview
 
 TEST(DocumentPreview, StandardPreviewFollowsTheScrollAtEveryZoom) {
@@ -501,6 +552,27 @@ TEST(DocumentActivation, ToolButtonAndTagOfTheDocument) {
   d.form->CurrentTool = 2;
   d.form->WMNCActivate(true);
   EXPECT_EQ(d.host.Tags[2], 3);
+}
+
+TEST(DocumentActivation, CloneToolRecreatesTheRedMarker) {
+  Doc d;
+  auto* old = new TBitmapLayer(d.form->ImgView321->Layers());
+  d.form->CloneMarker = old;
+  d.form->CurrentTool = 12;
+  d.host.Pressed = {0};  // another tool shows in the tool box
+  d.form->WMNCActivate(true);
+  ASSERT_NE(d.form->CloneMarker, old);
+  EXPECT_EQ(d.host.CloneMarkerSet, d.form->CloneMarker);
+  EXPECT_EQ(d.form->CloneMarker->Bitmap()->Width(), d.host.Brushes[2]->Width());
+  EXPECT_EQ(d.form->CloneMarker->Bitmap()->GetPixelS(0, 0), 0xFFFF0000u);
+  EXPECT_TRUE(d.form->CloneMarker->Scaled());
+  EXPECT_EQ(d.form->CloneMarker->LayerOptions(), LOB_VISIBLE | LOB_MOUSE_EVENTS);
+  // With the clone button already down the activation only repaints.
+  TBitmapLayer* marker = d.form->CloneMarker;
+  d.host.Log.clear();
+  d.form->WMNCActivate(true);
+  EXPECT_EQ(d.form->CloneMarker, marker);
+  EXPECT_TRUE(d.host.Log.empty());
 }
 
 TEST(DocumentActivation, SkippedWhileInAPopup) {
