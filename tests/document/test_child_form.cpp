@@ -483,11 +483,14 @@ TEST(DocumentStartup, StartToolPressesItsButtonAndSetsTheTool) {
     host.Pressed.clear();
     f.FormShow();
     EXPECT_EQ(f.CurrentTool, c.tool) << c.starttool;
-    if (c.button < 0)
+    if (c.button < 0) {
       EXPECT_TRUE(host.Pressed.empty()) << c.starttool;
-    else
+    } else {
       EXPECT_EQ(host.Pressed, std::vector<int32_t>{c.button}) << c.starttool;
-    if (c.starttool == 3) EXPECT_EQ(f.ToolVariant, 5);
+    }
+    if (c.starttool == 3) {
+      EXPECT_EQ(f.ToolVariant, 5);
+    }
     EXPECT_FALSE(host.S.ApplyStartupTool);
   }
 }
@@ -689,11 +692,12 @@ TEST(DocumentClose, LastDocumentDisablesTheToolBarAndEmptiesTheNavigator) {
     const bool last = documents == 1;
     EXPECT_EQ(d.host.NavigatorEmptied, last);
     EXPECT_EQ(d.host.ButtonEnabled.size(), last ? 10u : 0u);
-    for (int32_t n = 3; n <= 12; ++n)
-      if (last) EXPECT_FALSE(d.host.ButtonEnabled.at(n)) << n;
+    for (int32_t n = 3; n <= 12 && last; ++n) EXPECT_FALSE(d.host.ButtonEnabled.at(n)) << n;
     EXPECT_FALSE(d.host.ButtonEnabled.count(2));
     EXPECT_FALSE(d.host.ButtonEnabled.count(13));
-    if (last) EXPECT_EQ(d.host.LayersCaption, "Layers");
+    if (last) {
+      EXPECT_EQ(d.host.LayersCaption, "Layers");
+    }
   }
 }
 
