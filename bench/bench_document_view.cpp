@@ -1,0 +1,81 @@
+// deps: brm_document
+// Repaint of a document window's edit view: a 4000 x 3000 document of five image layers (the
+// bottom opaque, four blended at different opacities) composed by the document's own paint
+// stages on the checkerboard, in a 1600 x 1000 view at zoom 1 and at zoom 0.25. Each iteration
+// marks the picture out of date and paints the view's off-screen buffer, as a scroll or an edit
+// does; the buffer keeps its memory between iterations, as in the running program.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "../tests/document/document_host_double.h"
+#include "document/child_form.h"
+#include "views/image32.h"
+
+using namespace brm;
+
+namespace {
+
+struct Document {
+  testing_tools::TDocumentHostDouble host;
+  std::unique_ptr<TChildForm> form;
+};
+
+std::unique_ptr<Document> MakeDocument(float zoom) {
+  auto d = std::make_unique<Document>();
+  d->form = std::make_unique<TChildForm>(&d->host);
+  TChildForm& f = *d->form;
+  for (int i = 0; i < 5; ++i) {
+    TBitmapLayer* layer = f.AddImageLayer();
+    TBitmap32* b = layer->Bitmap();
+    b->SetSize(4000, 3000);
+    for (int32_t y = 0; y < 3000; ++y) {
+      TColor32* row = b->ScanLine(y);
+      for (int32_t x = 0; x < 4000; ++x)
+        row[x] = Color32FromRGBA(uint8_t(x >> (i + 2)), uint8_t(y >> 3), uint8_t((x ^ y) >> i), uint8_t(i == 0 ? 255 : 64 + 37 * i));
+    }
+    layer->SetOpacity(i == 0 ? 255 : 60 + 40 * i);
+    f.ActiveLayer = layer;
+  }
+  f.ImgView321->SetBitmap(f.ActiveLayer->Bitmap());
+  f.resize(1600 + 82 + 28 + 40, 1000 + 28 + 60);
+  const int32_t bar = f.ImgView321->EffectiveScrollBarSize();
+  f.ImgView321->setFixedSize(1600 + bar, 1000 + bar);
+  f.Zoom = zoom;
+  f.ImgView321->SetScale(zoom);
+  f.ImgView321->ScrollToCenter(2000, 1500);
+  f.ImgView321->PaintBuffer();
+  return d;
+}
+
+void Repaint(benchmark::State& state, float zoom) {
+  auto d = MakeDocument(zoom);
+  TImgView32* view = d->form->ImgView321;
+  for (auto _ : state) {
+    view->Invalidate();
+    view->PaintBuffer();
+    benchmark::DoNotOptimize(view->Buffer()->GetPixel(800, 500));
+  }
+  state.counters["buffer_w"] = view->Buffer()->Width();
+  state.counters["buffer_h"] = view->Buffer()->Height();
+}
+
+void BM_DocumentRepaint_Zoom1(benchmark::State& state) { Repaint(state, 1.0f); }
+void BM_DocumentRepaint_Zoom025(benchmark::State& state) { Repaint(state, 0.25f); }
+
+}  // namespace
+
+BENCHMARK(BM_DocumentRepaint_Zoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentRepaint_Zoom025)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

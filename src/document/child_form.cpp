@@ -1,0 +1,1060 @@
+#include "document/child_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "platform/alerts.h"
+#include "platform/arith.h"
+#include "raster/brush_tip.h"
+#include "raster/color32.h"
+#include "raster/filters.h"
+#include "shared/controls/ruler.h"
+#include "shared/dialogs/ask.h"
+#include "views/image32.h"
+
+namespace brm {
+
+namespace {
+
+constexpr TColor32 kCheckerDark = 0xFF66FFFFu;
+constexpr TColor32 kCheckerLight = 0xFFFFFFFFu;
+constexpr TColor32 kPreviewFace = 0xFFF0F0F0u;
+constexpr int32_t kPreviewWidth = 70, kPreviewHeight = 62;
+
+// Cursor of each tool on the mouse surface with the NoMouse setting; 0 keeps the cursor, -1 the
+// arrow.
+constexpr TCursor kToolCursor[18] = {772, 774, 776, 784, 779, 778, -1, 782, 785,
+                                     777, 781, 780, 772, 0,   786, 787, 0,  772};
+
+// The outline of a rectangle as a device context draws it: right column and bottom row excluded.
+void FrameRect(TBitmap32& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 c) {
+  for (int32_t x = x1; x < x2; ++x) {
+    b.SetPixelS(x, y1, c);
+    b.SetPixelS(x, y2 - 1, c);
+  }
+  for (int32_t y = y1; y < y2; ++y) {
+    b.SetPixelS(x1, y, c);
+    b.SetPixelS(x2 - 1, y, c);
+  }
+}
+
+}  // namespace
+
+TPoint ScrollRemainderAt(TPoint scroll, float zoom) {
+  if (zoom < 1.0f) return {1, 1};
+  const int32_t z = Trunc(zoom);
+  return {scroll.X % z, scroll.Y % z};
+}
+
+void FillCheckerboard(TBitmap32& buffer) {
+  const int32_t w = buffer.Width();
+  if (w <= 0) return;
+  // The two kinds of row, made once and copied.
+  std::vector<TColor32> upper(static_cast<size_t>(w)), lower(static_cast<size_t>(w));
+  for (int32_t x = 0; x < w; ++x) {
+    const bool left = (x & 7) < 4;
+    upper[size_t(x)] = left ? kCheckerDark : kCheckerLight;
+    lower[size_t(x)] = left ? kCheckerLight : kCheckerDark;
+  }
+  for (int32_t y = 0; y < buffer.Height(); ++y) {
+    const std::vector<TColor32>& row = (y & 7) < 4 ? upper : lower;
+    std::copy(row.begin(), row.end(), buffer.ScanLine(y));
+  }
+}
+
+void DrawMagnificationGrid(TBitmap32& buffer, int32_t p, TPoint scroll, int32_t imageWidth, int32_t imageHeight,
+                           TColor32 color) {
+  if (p <= 0) return;
+  const int32_t a = scroll.X % p, b = scroll.Y % p;
+  const int64_t maxRow = std::min<int64_t>(buffer.Height(), int64_t(p) * imageHeight);
+  const int64_t maxCol = std::min<int64_t>(buffer.Width(), int64_t(p) * imageWidth);
+  for (int32_t i = 0; i < maxRow; ++i) {
+    TColor32* row = buffer.ScanLine(i);
+    if ((b + i) % p == 0) {
+      std::fill(row, row + maxCol, color);
+      continue;
+    }
+    for (int32_t j = (p - a % p) % p; j < maxCol; j += p) row[j] = color;
+  }
+}
+
+// ---------------------------------------------------------------- small widgets
+
+TPreviewBox::TPreviewBox(TChildForm* form, QWidget* parent) : QWidget(parent), Form_(form) {
+  setFixedSize(kPreviewWidth, kPreviewHeight);
+  Picture.SetSize(kPreviewWidth, kPreviewHeight);
+  Picture.Clear(kPreviewFace);
+}
+
+void TPreviewBox::paintEvent(QPaintEvent*) {
+  QImage image;
+  Picture.AssignTo(image);
+  QPainter painter(this);
+  painter.drawImage(0, 0, image);
+}
+
+void TPreviewBox::mousePressEvent(QMouseEvent* e) {
+  Form_->PaintBox2MouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+}
+void TPreviewBox::mouseMoveEvent(QMouseEvent* e) {
+  Form_->PaintBox2MouseMove(e->position().toPoint().x(), e->position().toPoint().y());
+}
+void TPreviewBox::mouseReleaseEvent(QMouseEvent*) { Form_->PaintBox2MouseUp(); }
+
+void TEventPanel::mouseReleaseEvent(QMouseEvent* e) {
+  if (OnMouseUp) OnMouseUp(e);
+  QWidget::mouseReleaseEvent(e);
+}
+void TEventPanel::mouseMoveEvent(QMouseEvent* e) {
+  if (OnMouseMove) OnMouseMove(e);
+  QWidget::mouseMoveEvent(e);
+}
+
+// ---------------------------------------------------------------- creation
+
+TChildForm::TChildForm(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(parent), Host_(host) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  PopupAt = [](QMenu* menu, const QPoint& p) { menu->popup(p); };
+  BuildComponents();
+  FormCreate();
+}
+
+TChildForm::~TChildForm() { FormDestroy(); }
+
+void TChildForm::BuildComponents() {
+  Panel4 = new QWidget(this);
+  auto* outer = new QVBoxLayout(Panel4);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  outer->addLayout(row, 1);
+
+  // Side panel.
+  EPanel1 = new TEventPanel(Panel4);
+  EPanel1->setFixedWidth(82);
+  EPanel1->setMouseTracking(true);
+  auto* side = new QVBoxLayout(EPanel1);
+  side->setContentsMargins(2, 2, 2, 2);
+  SizeLabel = new QLabel("0000 x 0000", EPanel1);
+  ColorLabel = new QLabel("16 Color", EPanel1);
+  PaintBox2 = new TPreviewBox(this, EPanel1);
+  SpeedButton29 = new QToolButton(EPanel1);
+  SpeedButton29->setToolTip("Standard preview window");
+  SpeedButton29->setCheckable(true);
+  SpeedButton29->setAutoExclusive(true);
+  SpeedButton29->setChecked(true);
+  SpeedButton1 = new QToolButton(EPanel1);
+  SpeedButton1->setToolTip("Enlarged preview window");
+  SpeedButton1->setCheckable(true);
+  SpeedButton1->setAutoExclusive(true);
+  SpeedButton20 = new QToolButton(EPanel1);
+  SpeedButton20->setToolTip("Toggles Magnification between 1 and the last level used");
+  slider1 = new QScrollBar(Qt::Vertical, EPanel1);
+  slider1->setRange(-9, 30);
+  slider1->setValue(1);
+  Label1 = new QLabel("1", EPanel1);
+  Label2 = new QLabel("x", EPanel1);
+  Label3 = new QLabel("Magnify", EPanel1);
+  Image322 = new TImage32(EPanel1);
+  Image322->hide();
+  side->addWidget(SizeLabel);
+  side->addWidget(ColorLabel);
+  side->addWidget(PaintBox2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(SpeedButton29);
+  buttons->addWidget(SpeedButton1);
+  buttons->addWidget(SpeedButton20);
+  side->addLayout(buttons);
+  side->addWidget(Label3);
+  side->addWidget(slider1, 0, Qt::AlignHCenter);
+  auto* zoomRow = new QHBoxLayout;
+  zoomRow->addWidget(Label1);
+  zoomRow->addWidget(Label2);
+  side->addLayout(zoomRow);
+  side->addStretch(1);
+  row->addWidget(EPanel1);
+
+  // Rulers and view.
+  MVPanel1 = new QWidget(Panel4);
+  auto* grid = new QGridLayout(MVPanel1);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  EPanel2 = new TEventPanel(MVPanel1);
+  EPanel2->setFixedHeight(28);
+  auto* top = new QHBoxLayout(EPanel2);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  RsRulerCorner1 = new TRsRulerCorner(EPanel2);
+  RsRulerCorner1->setFixedSize(28, 28);
+  RsRuler1 = new TRsRuler(EPanel2);
+  RsRuler1->SetDirection(rdTop);
+  top->addWidget(RsRulerCorner1);
+  top->addWidget(RsRuler1, 1);
+  EPanel3 = new TEventPanel(MVPanel1);
+  EPanel3->setFixedWidth(28);
+  auto* left = new QVBoxLayout(EPanel3);
+  left->setContentsMargins(0, 0, 0, 0);
+  RsRuler2 = new TRsRuler(EPanel3);
+  RsRuler2->SetDirection(rdLeft);
+  left->addWidget(RsRuler2);
+  for (TRsRuler* r : {RsRuler1, RsRuler2}) {
+    r->SetDPI(90);
+    r->SetUnits(ruInch);
+    r->SetScale(100);
+    r->SetFlat(true);
+    r->setMouseTracking(true);
+  }
+  RsRulerCorner1->SetUnits(ruInch);
+  RsRulerCorner1->SetFlat(true);
+  ImgView321 = new TImgView32(MVPanel1);
+  ImgView321->SetCentered(false);
+  ImgView321->SetScale(1.0f);
+  ImgView321->ScrollBars()->SetIncrement(1);
+  PaintBox1 = new QWidget(ImgView321);
+  PaintBox1->setAttribute(Qt::WA_TransparentForMouseEvents);
+  grid->addWidget(EPanel2, 0, 0, 1, 2);
+  grid->addWidget(EPanel3, 1, 0);
+  grid->addWidget(ImgView321, 1, 1);
+  row->addWidget(MVPanel1, 1);
+
+  TabSet1 = new QTabBar(Panel4);
+  for (const char* t : {"Image", "Objects", "Mask", "Composite", "Internet"}) TabSet1->addTab(t);
+  TabSet1->hide();
+  outer->addWidget(TabSet1);
+  setWidget(Panel4);
+
+  // Ruler and panel menu.
+  PopupMenu1 = new QMenu(this);
+  Inches1 = PopupMenu1->addAction("Inches");
+  Centimeters1 = PopupMenu1->addAction("Centimeters");
+  Pixels1 = PopupMenu1->addAction("Pixels");
+  PopupMenu1->addSeparator();
+  ShowRulers1 = PopupMenu1->addAction("Show Rulers");
+  ShowRulers1->setCheckable(true);
+  ShowRulers1->setChecked(true);
+  Showguidelines1 = PopupMenu1->addAction("Show Guide Lines");
+  Showguidelines1->setCheckable(true);
+  ChangeDPI1 = PopupMenu1->addAction("Change DPI");
+  PopupMenu1->addSeparator();
+  ShowPreviewPanel1 = PopupMenu1->addAction("Show Preview Panel");
+  ShowPreviewPanel1->setCheckable(true);
+  ShowPreviewPanel1->setChecked(true);
+  QObject::connect(Inches1, &QAction::triggered, this, [this] { Inches1Click(); });
+  QObject::connect(Centimeters1, &QAction::triggered, this, [this] { Centimeters1Click(); });
+  QObject::connect(Pixels1, &QAction::triggered, this, [this] { Pixels1Click(); });
+  QObject::connect(ShowRulers1, &QAction::triggered, this, [this] { UntoggledClick(ShowRulers1, [this] { ShowRulers1Click(); }); });
+  QObject::connect(Showguidelines1, &QAction::triggered, this, [this] { UntoggledClick(Showguidelines1, [this] { Showguidelines1Click(); }); });
+  QObject::connect(ChangeDPI1, &QAction::triggered, this, [this] { ChangeDPI1Click(); });
+  QObject::connect(ShowPreviewPanel1, &QAction::triggered, this, [this] { UntoggledClick(ShowPreviewPanel1, [this] { ShowPreviewPanel1Click(); }); });
+
+  QObject::connect(slider1, &QScrollBar::valueChanged, this, [this] { Slider1Change(); });
+  QObject::connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
+  QObject::connect(SpeedButton29, &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
+  QObject::connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
+  ImgView321->OnScroll = [this](TCustomImgView32*) { ImgView321Scroll(); };
+  ImgView321->OnPaintStage = [this](TCustomImage32*, TBitmap32* buffer, uint32_t stage) {
+    ImgView321PaintStage(buffer, stage);
+  };
+  EPanel1->OnMouseUp = [this](QMouseEvent* e) { EPanel1MouseUp(e->button(), e->globalPosition().toPoint()); };
+  EPanel1->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
+  EPanel2->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
+  EPanel3->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
+  for (QWidget* w : {static_cast<QWidget*>(ImgView321), static_cast<QWidget*>(TabSet1), static_cast<QWidget*>(RsRulerCorner1),
+                     static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2)})
+    w->installEventFilter(this);
+}
+
+void TChildForm::UntoggledClick(QAction* item, const std::function<void()>& handler) {
+  // The menu has already flipped the tick; the handler flips it itself.
+  item->setChecked(!item->isChecked());
+  handler();
+}
+
+TPaintContext* TChildForm::PaintContext() const { return ImgView321->Bitmap()->PaintContext; }
+
+int32_t TChildForm::TabIndex() const { return TabSet1->currentIndex() < 0 ? 0 : TabSet1->currentIndex(); }
+
+void TChildForm::FormCreate() {
+  TDocumentSettings& s = Host_->Settings();
+  // 1-2
+  IsSubRange = GifTransparent = false;
+  History.UndoId = -1;
+  SubRangeFirst = SubRangeLast = 0;
+  PlayFrame = 1;
+  AutoScrollEdges = 0;
+  Activating = false;
+  QFont f = Label3->font();
+  f.setPointSize(9);
+  Label3->setFont(f);
+  ColorLabelTag = 4;
+  // 3
+  Host_->ShowDocumentBands(true);
+  Host_->SetLayersPanel(true, "");
+  // 4: a 256-entry palette from the system palette, flags cleared.
+  Palette = std::make_shared<TLogPalette>();
+  Palette->palPalEntry.assign(SystemPaletteEntries().begin(), SystemPaletteEntries().end());
+  for (TPaletteEntry& e : Palette->palPalEntry) e.peFlags = 0;
+  // 5
+  Host_->SetBandWidths(s.PanelWidth);
+  // 6
+  DraggingMarker = false;
+  ObjectScale = 1.0L;
+  ObjectAngle = 0.0L;
+  TextAdvance = 0;
+  MaskBitmap.reset();
+  MaskImage.reset();
+  RubberBand = nullptr;
+  Object3DLayer = FloatingLayer = CloneMarker = LightLayer = nullptr;
+  StampChosen = false;
+  Zoom = 1.0f;
+  TypedText.clear();
+  // 7
+  if (s.ApplyStartupTool) {
+    if (s.usebrushcolor) {
+      LeftColor = TColor(Host_->ReadSetting("LeftColor", 0));
+      RightColor = TColor(Host_->ReadSetting("RightColor", 0xFFFFFF));
+    } else {
+      LeftColor = 0;
+      RightColor = 0xFFFFFF;
+    }
+    Host_->SetDrawingColor(2, LeftColor);
+    Host_->SetDrawingColor(3, RightColor);
+  }
+  // 8: the paint context; every slot holds a picture of its own.
+  TBitmap32* brush0 = Host_->BrushImage(0);
+  auto* ctx = new TPaintContext;
+  ctx->Stamp = new TBitmap32;  // BrushMask
+  ctx->Brush = new TBitmap32;  // BrushTip
+  ctx->Brush->Assign(brush0);
+  BrushShape = s.PenStyle;
+  const int32_t tipMode = s.PenStyle == 1 ? 3 : 4;
+  MakeBrushTip(*ctx->Brush, 0xFF000000u, 0xFF000000u, tipMode, s.PenStyle, s.brushedge, ctx->Brush->Width(),
+               ctx->Brush->Height());
+  ctx->Work1 = new TBitmap32;  // StampImage
+  ctx->Work2 = new TBitmap32;  // BrushSource
+  ctx->Work3 = new TBitmap32;  // StrokeSource
+  ctx->Work1->Assign(brush0);
+  ctx->Work2->Assign(brush0);
+  ctx->Stamp->Assign(brush0);
+  IntensityToAlpha(*ctx->Work1, *ctx->Stamp);
+  ctx->Stamp->Assign(brush0);
+  ctx->Tag = 0;
+  ctx->PaintMode = 0;
+  ctx->Param28 = s.AntiAliasLine ? 1 : 0;
+  ctx->Color = Color32(TColor(0xFF0000));
+  ctx->Alpha = 255;
+  ctx->Param36 = 0;
+  ImgView321->Bitmap()->PaintContext = ctx;
+  // 9: custom stages in place of the background and the bitmap, and one before the layers.
+  ImgView321->PaintStages()->Items(0).Stage = PST_CUSTOM;
+  ImgView321->PaintStages()->Items(2).Stage = PST_CUSTOM;
+  TPaintStage& extra = ImgView321->PaintStages()->Insert(4);
+  extra.Stage = PST_CUSTOM;
+  extra.DsgnVisible = extra.RunVisible = true;
+  // 10
+  StartPoint = {0, 0};
+  // 11
+  ImgView321->BeginUpdate();
+  StampOverlay = new TBitmapLayer(ImgView321->Layers());
+  StampOverlay->SetSelected(false);
+  StampOverlay->Tag = 0;
+  if (const TBitmap32* stamp = Host_->StampPreviewBitmap()) StampOverlay->Bitmap()->Assign(stamp);
+  StampOverlay->SetLocation(TFloatRect{-200, -200, -200, -200});
+  StampOverlay->SetVisible(false);
+  ImgView321->EndUpdate();
+  // 12
+  MakeBrushTip(*ctx->Work2, 0xFF000000u, 0xFF000000u, tipMode, s.PenStyle, 257 - s.brushedge, ctx->Brush->Width(),
+               ctx->Brush->Height());
+  ctx->Brush->Clear(0xFF000000u);
+  ctx->Brush->SetDrawMode(dmBlend);
+  ctx->Brush->SetMasterAlpha(255);
+  IntensityToAlpha(*ctx->Work2, *ctx->Brush);
+  if (brush0) brush0->Assign(ctx->Work2);
+  Host_->SetBrushBitmap(this, ctx->Work2);
+  // 13
+  if (s.NoMouse) PaintBox1Cursor = 772;
+  // 14
+  ImgView321->Bitmap()->Setlinewidth(uint16_t(std::clamp(s.LineWidth, 0, 65535)));
+  // 15
+  BrushOverlay = new TBitmapLayer(ImgView321->Layers());
+  BrushOverlay->SetSelected(false);
+  BrushOverlay->SetScaled(true);
+  BrushOverlay->Bitmap()->Assign(ctx->Stamp);
+  BrushOverlay->SetLocation(TFloatRect{-200, -200, -200, -200});
+  BrushOverlay->SetVisible(false);
+  BrushOverlay->Tag = 0;
+  // 16
+  if (s.ShowShadow) {
+    Host_->SetBrushBitmap(this, Host_->BrushImage(0));
+    ctx->Stamp->Clear(Color32(LeftColor));
+    IntensityToAlpha(*ctx->Stamp, *ctx->Brush);
+    BrushOverlay->Bitmap()->Assign(ctx->Stamp);
+  }
+  // 17
+  if (s.MouseCam) SpeedButton1->setChecked(true);
+  // 18
+  Host_->UpdateToolState(this);
+  // 19
+  ctx->Alpha = s.Intensity;
+  // 20
+  Host_->SetToolBoxBarVisible(!s.AutoHideToolBar);
+  // 21
+  CurrentTool = 0;
+  ToolVariant = Host_->ToolButtonTag(0);
+  ImgView321->Bitmap()->WaterOnly = s.WaterOnly;
+  // 22
+  auto takeBrushImage = [&](int32_t index) {
+    if (index >= 0) ctx->Brush->Assign(Host_->BrushImage(index));
+    BrushShape = 7;
+    Host_->SetBrushBitmap(this, ctx->Brush);
+  };
+  switch (ToolVariant) {
+    case 1: takeBrushImage(6); break;
+    case 2: takeBrushImage(-1); break;
+    case 3: takeBrushImage(5); break;
+    case 4: Host_->LoadBrushImage(this, s.BrushImageText); break;
+    case 8: takeBrushImage(4); break;
+    default: break;
+  }
+  // 23
+  if (!s.BrushTempFile.empty() && !QFileInfo::exists(QString::fromStdString(s.BrushTempFile)) && brush0)
+    brush0->SaveToFile(s.BrushTempFile);
+  // 24
+  if (slider1->value() == s.StartMagnify)
+    Slider1Change();
+  else
+    slider1->setValue(s.StartMagnify);
+  // 25
+  Modified = false;
+  setMinimumSize(300, 296);
+  resize(594, 435);
+}
+
+void TChildForm::FormShow() {
+  TDocumentSettings& s = Host_->Settings();
+  if (!s.ApplyStartupTool) return;
+  const int32_t st = s.starttool;
+  if (st > 0) {
+    CurrentTool = st - 1;
+    // Button (by ToolId) pressed for each start-up tool 1..14; CurrentTool becomes that ToolId.
+    static constexpr int32_t kButton[15] = {-1, 0, 1, 2, 3, 4, 9, 7, 12, 11, 10, 8, 5, 14, 13};
+    if (st <= 14) {
+      const int32_t button = kButton[st];
+      Host_->PressToolButton(button);
+      if (st == 3) ToolVariant = Host_->ToolButtonTag(button);
+      CurrentTool = button;
+    }
+  }
+  const int32_t u = s.usebrushstyle;
+  if (u & 1) {
+    TBitmap32* vb = ImgView321->Bitmap();
+    if (!vb->PatternBitmap) vb->PatternBitmap = std::make_unique<TBitmap32>();
+    TBitmap32* pb = vb->PatternBitmap.get();
+    pb->GradientStyle = int32_t((uint32_t(u) >> 4) & 255);
+    pb->GradientAngle = 0;
+    pb->GradientCenter = {50, 50};
+    pb->UseGradient = (u & 2) != 0;
+    pb->UsePattern = (u & 4) != 0;
+    vb->GradientStyle = int32_t((uint32_t(u) >> 3) & 255);
+    vb->GradientAngle = 0;
+    vb->GradientCenter = {50, 50};
+    vb->UseGradient = (u & 2) != 0;
+    vb->UsePattern = (u & 4) != 0;
+    vb->Hollow = (u & 8) != 0;
+    vb->PatternFile = s.brushstylename;
+  }
+  s.ApplyStartupTool = false;
+}
+
+void TChildForm::showEvent(QShowEvent* event) {
+  QMdiSubWindow::showEvent(event);
+  if (!Shown_) {
+    Shown_ = true;
+    FormShow();
+  }
+}
+
+void TChildForm::ConnectActivation(QMdiArea* area) {
+  QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* w) {
+    if (auto* child = dynamic_cast<TChildForm*>(w)) child->WMNCActivate(true);
+  });
+}
+
+void TChildForm::ApplyCursorOfTool() {
+  if (CurrentTool < 0 || CurrentTool > 17) return;
+  const TCursor c = kToolCursor[CurrentTool];
+  if (c == 0) return;
+  PaintBox1Cursor = c < 0 ? crDefault : c;
+  if (const QCursor* qc = RegisteredCursor(PaintBox1Cursor))
+    PaintBox1->setCursor(*qc);
+  else
+    PaintBox1->unsetCursor();
+}
+
+int32_t TChildForm::WMNCActivate(bool active) {
+  if (!active) return 1;
+  const TDocumentSettings& s = Host_->Settings();
+  if (CloneMarker && Host_->ToolButtonDown(12)) {
+    ImgView321->Invalidate();
+    return 0;
+  }
+  if (InPopup || Activating) return 0;
+  // 5
+  TPaletteEntries entries{};
+  for (size_t i = 0; i < entries.size() && i < Palette->palPalEntry.size(); ++i) entries[i] = Palette->palPalEntry[i];
+  SetProgramPalette(entries, 256);
+  Host_->UpdateColorButtons();
+  if (ColorLabelTag >= 4) {
+    Host_->SwatchColors(LeftColor, RightColor);
+  } else {
+    Host_->SetDrawingColor(2, LeftColor);
+    Host_->SetDrawingColor(3, RightColor);
+  }
+  PaintBox2Paint();
+  // 6
+  if (CurrentTool >= 0 && CurrentTool <= 17) {
+    Host_->PressToolButton(CurrentTool);
+    Host_->SetToolButtonTag(CurrentTool, CurrentTool == 6 ? 0 : ToolVariant);
+    if (s.NoMouse) ApplyCursorOfTool();
+  }
+  // 7
+  Activating = true;
+  Host_->SetLineWidthField(ImgView321->Bitmap()->linewidth());
+  if (PaintContext()) Host_->SetIntensity(PaintContext()->Alpha);
+  Host_->LoadBrushImage(this, s.BrushImageText);
+  Host_->RefreshLayerList();
+  Host_->SetLayerIntensityVisible(IsAnimation == 0);
+  Host_->UpdateToolState(this);
+  if (s.ShowCan && ActiveLayer) Host_->NavigatorShow(ActiveLayer->Bitmap());
+  Activating = false;
+  // 8-9
+  Host_->TabSet1Change(this, TabIndex());
+  Host_->SetEditTabPanels(TabIndex());
+  // 10
+  if (CloneMarker && Host_->ToolButtonDown(12)) {
+    auto* marker = new TBitmapLayer(ImgView321->Layers());
+    marker->SetScaled(true);
+    marker->ScrollX = marker->ScrollY = 0;
+    marker->Bitmap()->Assign(Host_->BrushImage(2));
+    marker->Bitmap()->Clear(0xFFFF0000u);
+    marker->SetLayerOptions(LOB_VISIBLE | LOB_MOUSE_EVENTS);
+    CloneMarker = marker;
+    Host_->SetCloneMarker(marker, ImgView321->Bitmap());
+  }
+  // 11
+  Host_->SetToolBarButtonEnabled(5, History.CanUndo());
+  Host_->SetToolBarButtonEnabled(6, History.CanRedo());
+  return 0;
+}
+
+void TChildForm::FormActivate() { Host_->RefreshLayerList(); }
+
+void TChildForm::FormResize() { slider1->setFixedHeight(93); }
+
+void TChildForm::resizeEvent(QResizeEvent* event) {
+  QMdiSubWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TChildForm::FormCloseQuery(bool& CanClose) {
+  CanClose = true;
+  TDocumentSettings& s = Host_->Settings();
+  Host_->BandWidths(s.PanelWidth);
+  Host_->ToolBoxPanelHeights(s.PanelHeight);
+  Host_->CommitPendingEdits(this);
+  if (Modified) {
+    const std::string caption = windowTitle().toStdString();
+    const int16_t answer =
+        AskYesNoCancel("Save Image", caption + "\r" + "has been modified. Do you want to save the changes?");
+    CanClose = answer == mrYes || answer == mrNo;
+    if (answer == mrYes) {
+      if (IsAnimation < 1)
+        Host_->SaveDocument(this);
+      else
+        Host_->SaveAnimation(this);
+      if (Modified) CanClose = false;
+    }
+  }
+  if (CanClose && Host_->DocumentCount() <= 1) {
+    Host_->ShowDocumentBands(false);
+    Host_->SetLayersPanel(false, "Layers");
+    Host_->NavigatorEmpty();
+    Host_->SetToolBoxBarVisible(false);
+    for (int32_t n = 3; n <= 12; ++n) Host_->SetToolBarButtonEnabled(n, false);
+  }
+}
+
+void TChildForm::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  QMdiSubWindow::closeEvent(event);
+}
+
+void TChildForm::FormDestroy() {
+  if (Destroyed_) return;
+  Destroyed_ = true;
+  Palette.reset();
+  History.Clear();
+  Host_->ClearLayers(this);
+  Image322->Layers()->Clear();
+  ActiveLayer = nullptr;
+  MaskBitmap.reset();
+  MaskImage.reset();
+}
+
+// ---------------------------------------------------------------- undo history and navigator
+
+int32_t TChildUndoHost::UndoLevels() const { return Form_.Host()->Settings().UndoLevels; }
+bool TChildUndoHost::UndoOn() const { return Form_.Host()->Settings().UndoOn; }
+TBitmap32* TChildUndoHost::ActiveLayerBitmap() { return Form_.ActiveLayer ? Form_.ActiveLayer->Bitmap() : nullptr; }
+int32_t TChildUndoHost::ActiveLayerTag() const { return Form_.ActiveLayer ? Form_.ActiveLayer->Tag : 0; }
+TBitmap32& TChildUndoHost::ViewBitmap() { return *Form_.ImgView321->Bitmap(); }
+
+TBitmap32* TChildUndoHost::ImageLayerBitmap(int32_t index) {
+  for (int32_t i = 0; i < Form_.ImageLayerCount(); ++i)
+    if (TBitmapLayer* layer = Form_.ImageLayer(i); layer && layer->Tag == index) return layer->Bitmap();
+  return nullptr;
+}
+
+int32_t TChildUndoHost::ColorDepthCode() const { return Form_.ColorLabelTag; }
+
+TPaletteEntries TChildUndoHost::ProgramPaletteEntries() const {
+  TPaletteEntries entries{};
+  if (ProgramPalette)
+    for (size_t i = 0; i < entries.size() && i < ProgramPalette->palPalEntry.size(); ++i)
+      entries[i] = ProgramPalette->palPalEntry[i];
+  return entries;
+}
+
+void TChildUndoHost::StateRestored(const TColorDepthRestore& depth) {
+  TChildForm& f = Form_;
+  const TBitmap32* view = f.ImgView321->Bitmap();
+  f.SizeLabel->setText(QString("%1 x %2").arg(view->Width()).arg(view->Height()));
+  f.SizeLabel->setFixedWidth(81);
+  f.ColorLabelTag = depth.Code;
+  if (depth.PaletteSize > 0) {
+    SetProgramPalette(depth.Entries, depth.PaletteSize);
+    if (!f.Palette) f.Palette = std::make_shared<TLogPalette>();
+    f.Palette->palPalEntry.assign(depth.Entries.begin(), depth.Entries.begin() + depth.PaletteSize);
+  }
+  if (!depth.Caption.empty()) f.ColorLabel->setText(QString::fromStdString(depth.Caption));
+  f.ColorLabel->setFixedWidth(81);
+  if (depth.HideTabs) f.TabSet1->hide();
+  f.Modified = true;
+  f.Host()->UpdateToolState(&f);
+}
+
+int32_t TChildUndoHost::EditTab() const { return Form_.TabIndex(); }
+TBitmap32* TChildUndoHost::MaskBitmap() { return Form_.MaskBitmap.get(); }
+void TChildUndoHost::SetUndoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(5, enabled); }
+void TChildUndoHost::SetRedoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(6, enabled); }
+void TChildUndoHost::RepaintView() { Form_.ImgView321->Invalidate(); }
+
+int32_t TChildNavigatorTarget::MouseSurfaceWidth() const { return Form_.PaintBox1->width(); }
+int32_t TChildNavigatorTarget::MouseSurfaceHeight() const { return Form_.PaintBox1->height(); }
+double TChildNavigatorTarget::Zoom() const { return Form_.Zoom; }
+void TChildNavigatorTarget::SetViewScroll(int32_t horz, int32_t vert) { Form_.SetScrollPosition({horz, vert}); }
+
+// ---------------------------------------------------------------- layers and scrolling
+
+int32_t TChildForm::ImageLayerCount() const { return Image322->Layers()->Count(); }
+
+TBitmapLayer* TChildForm::ImageLayer(int32_t index) const {
+  return dynamic_cast<TBitmapLayer*>(Image322->Layers()->Items(index));
+}
+
+TBitmapLayer* TChildForm::AddImageLayer() { return new TBitmapLayer(Image322->Layers()); }
+
+TPoint TChildForm::ScrollPosition() const {
+  return {ImgView321->ScrollBars()->GetHorzPosition(), ImgView321->ScrollBars()->GetVertPosition()};
+}
+
+void TChildForm::SetScrollPosition(const TPoint& p) {
+  ImgView321->ScrollBars()->SetHorzPosition(p.X);
+  ImgView321->ScrollBars()->SetVertPosition(p.Y);
+}
+
+void TChildForm::SetLayerScroll(TPoint scroll, bool resetOptions) {
+  TLayerCollection* layers = ImgView321->Layers();
+  for (int32_t i = 1; i < layers->Count(); ++i) {
+    auto* layer = dynamic_cast<TBitmapLayer*>(layers->Items(i));
+    if (!layer) continue;
+    layer->ScrollX = scroll.X;
+    layer->ScrollY = scroll.Y;
+    if (resetOptions) layer->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
+  }
+}
+
+void TChildForm::SetRubberBandScroll(TPoint scroll) {
+  if (!RubberBand) return;
+  RubberBand->ScrollX = scroll.X;
+  RubberBand->ScrollY = scroll.Y;
+  const TPoint rem = ScrollRemainderAt(scroll, RubberBand->Zoom);
+  RubberBand->SubPixelX = rem.X;
+  RubberBand->SubPixelY = rem.Y;
+}
+
+// ---------------------------------------------------------------- zoom
+
+void TChildForm::Slider1Change() {
+  TDocumentSettings& s = Host_->Settings();
+  s.ShowShadow = false;
+  int32_t p = slider1->value();
+  if (p == 0) {
+    p = Zoom >= 1.0f ? -1 : 1;
+    const bool blocked = slider1->blockSignals(true);
+    slider1->setValue(p);
+    slider1->blockSignals(blocked);
+  }
+  if (p > 1) LastMagnification = p;
+  const TBitmap32* vb = ImgView321->Bitmap();
+  if (p > 0)
+    Zoom = float(p);
+  else if (vb->Width() > 7 && vb->Height() > 7)
+    Zoom = float(p + 10) / 10.0f;
+  TPoint scroll = ScrollPosition();
+  scroll.X = Trunc(double(Trunc(double(scroll.X) / Zoom)) * Zoom);
+  scroll.Y = Trunc(double(Trunc(double(scroll.Y) / Zoom)) * Zoom);
+  SetScrollPosition(scroll);
+  ImgView321->SetScale(Zoom);
+  scroll = ScrollPosition();
+  if (RubberBand) {
+    RubberBand->Zoom = Zoom;
+    SetRubberBandScroll(scroll);
+    RubberBand->Rescale();
+  }
+  if (FloatingLayer && FloatingLayer->ObjectKind != 12) {
+    FloatingLayer->SetScaled(false);
+    FloatingLayer->Zoom = Zoom;
+    FloatingLayer->UpdateScaledPoints();
+    FloatingLayer->SetScaled(true);
+    FloatingLayer->ScrollX = scroll.X;
+    FloatingLayer->ScrollY = scroll.Y;
+    const int32_t z = Trunc(Zoom);
+    if (ActiveLayer) FloatingLayer->Bitmap()->ShadowDistance = z * ActiveLayer->Bitmap()->ShadowDistance;
+    if (z != 0) {
+      FloatingLayer->SubPixelX = scroll.X % z;
+      FloatingLayer->SubPixelY = scroll.Y % z;
+    }
+  }
+  for (TBitmapLayer* l : {CloneMarker, LightLayer, Object3DLayer})
+    if (l) l->SetScaled(true);
+  Label1->setText(QString::number(p));
+  RsRuler1->SetScale(Round(double(Zoom) * 100.0));
+  RsRuler2->SetScale(Round(double(Zoom) * 100.0));
+  ImgView321->ScrollBars()->SetIncrement(uint16_t(std::max(1, p)));
+  TLayerCollection* layers = ImgView321->Layers();
+  for (int32_t i = 1; i < layers->Count(); ++i)
+    if (auto* layer = dynamic_cast<TBitmapLayer*>(layers->Items(i))) layer->Zoom = Zoom;
+  SetLayerScroll(scroll, true);
+  s.ShowShadow = s.ShowShadowDefault;
+}
+
+void TChildForm::SpeedButton20Click() {
+  const bool restoring = slider1->value() == 1;
+  if (restoring) {
+    slider1->blockSignals(true);
+    slider1->setValue(LastMagnification);
+    slider1->blockSignals(false);
+    ImgView321->SetOffsetHorz(float(SavedScroll.X));
+    ImgView321->SetOffsetVert(float(SavedScroll.Y));
+    SetScrollPosition(SavedScroll);
+  } else {
+    SavedScroll = ScrollPosition();
+    slider1->blockSignals(true);
+    slider1->setValue(1);
+    slider1->blockSignals(false);
+  }
+  Slider1Change();
+  // The kept position is one of the restored zoom; the view takes it once it has that scale.
+  if (restoring && Zoom >= 1.0f) {
+    SetScrollPosition(SavedScroll);
+    SetLayerScroll(ScrollPosition(), true);
+  }
+  const TPoint scroll = ScrollPosition();
+  RsRuler1->SetStartPos(-scroll.X);
+  RsRuler2->SetStartPos(-scroll.Y);
+  PaintBox2Paint();
+}
+
+void TChildForm::ImgView321Scroll() {
+  const TPoint scroll = ScrollPosition();
+  if (RubberBand) {
+    RubberBand->ScrollX = scroll.X;
+    RubberBand->ScrollY = scroll.Y;
+  }
+  RsRuler1->SetStartPos(-scroll.X);
+  RsRuler2->SetStartPos(-scroll.Y);
+  SetLayerScroll(scroll, false);
+}
+
+// ---------------------------------------------------------------- paint stages
+
+void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
+  Host_->RepaintTrackEdits();
+  const TDocumentSettings& s = Host_->Settings();
+  const TRect r = ImgView321->GetBitmapRect();
+  const int32_t tab = TabIndex();
+  if (StageNum == 0) FillCheckerboard(*Buffer);
+  if (StageNum == 2 && IsAnimation == 0) {
+    Buffer->FillRectS(r.Left, r.Top, r.Right, r.Bottom, s.PaperColor);
+    for (int32_t i = 0; i < ImageLayerCount(); ++i) {
+      TBitmapLayer* layer = ImageLayer(i);
+      if (!layer) continue;
+      if (i > 0 && !layer->Selected()) continue;
+      if (layer->SourceCopy) {
+        layer->SourceCopy->SetDrawMode(dmBlend);
+        layer->SourceCopy->SetMasterAlpha(uint32_t(layer->Opacity()));
+        layer->SourceCopy->DrawToRect(Buffer, r);
+      }
+      TBitmap32* b = layer->Bitmap();
+      if (i > 0) {
+        b->SetDrawMode(dmBlend);
+        b->SetMasterAlpha(uint32_t(layer->Opacity()));
+      } else if (layer->Selected()) {
+        b->SetDrawMode(dmOpaque);
+        b->SetMasterAlpha(255);
+      } else {
+        b->SetDrawMode(dmBlend);
+        b->SetMasterAlpha(uint32_t(std::clamp(s.Overlay, 0, 255)));
+      }
+      b->DrawToRect(Buffer, r);
+    }
+  }
+  if (IsAnimation == 1 && ActiveLayer) ActiveLayer->Bitmap()->DrawToRect(Buffer, r);
+  if (StageNum == 4) {
+    const int32_t p = slider1->value();
+    const TBitmap32* vb = ImgView321->Bitmap();
+    if (p > 2 && s.ShowGrid && tab != tabMask)
+      DrawMagnificationGrid(*Buffer, p, ScrollPosition(), vb->Width(), vb->Height(), s.GridColor);
+    if (tab == tabObjects && Host_->BackgroundToggleDown()) {
+      const int64_t maxRow = std::min<int64_t>(Buffer->Height() - 1, int64_t(vb->Height() - 1) * p);
+      const int64_t maxCol = std::min<int64_t>(Buffer->Width() - 1, int64_t(vb->Width() - 1) * p);
+      for (int32_t i = 0; i <= maxRow; ++i) std::fill(Buffer->ScanLine(i), Buffer->ScanLine(i) + maxCol + 1, 0xFFFFFFFFu);
+    }
+  }
+  if (tab == tabMask && MaskBitmap) {
+    MaskBitmap->SetMasterAlpha(255);
+    if (Host_->MergePreviewDown()) {
+      MaskBitmap->SetDrawMode(dmBlend);
+      MaskBitmap->SetMasterAlpha(128);
+      if (ImageLayerCount() > 0) ImageLayer(0)->Bitmap()->DrawToRect(Buffer, r);
+    }
+    MaskBitmap->DrawToRect(Buffer, r);
+  }
+  if (s.ShowCan && ActiveLayer) Host_->NavigatorShow(ActiveLayer->Bitmap());
+}
+
+// ---------------------------------------------------------------- preview
+
+void TChildForm::PaintBox2Paint() {
+  const TBitmap32* src = nullptr;
+  if (TabIndex() == tabMask)
+    src = MaskBitmap.get();
+  else if (ActiveLayer)
+    src = ActiveLayer->Bitmap();
+  if (!src) return;
+  if (SpeedButton1->isChecked())
+    PaintEnlargedPreview(*src);
+  else
+    PaintStandardPreview(*src);
+  PaintBox2->update();
+}
+
+void TChildForm::PaintStandardPreview(const TBitmap32& src) {
+  TBitmap32& box = PaintBox2->Picture;
+  const TPoint scroll = ScrollPosition();
+  // Scroll positions are screen pixels of the view: divided by the zoom they give image pixels,
+  // also below zoom 1.
+  int32_t x = Trunc(double(scroll.X) / Zoom);
+  int32_t y = Trunc(double(scroll.Y) / Zoom);
+  const TBitmap32* vb = ImgView321->Bitmap();
+  if (vb->Width() < box.Width() || vb->Height() < box.Height()) box.Clear(kPreviewFace);
+  if (x + box.Width() > src.Width()) x = src.Width() - box.Width();
+  if (y + box.Height() > src.Height()) y = src.Height() - box.Height();
+  x = std::max(0, x);
+  y = std::max(0, y);
+  const int32_t w = std::min(box.Width(), src.Width() - x);
+  const int32_t h = std::min(box.Height(), src.Height() - y);
+  for (int32_t row = 0; row < h; ++row)
+    std::copy_n(src.GetPixelPtr(x, y + row), w, box.ScanLine(row));
+}
+
+void TChildForm::PaintEnlargedPreview(const TBitmap32& source) {
+  TBitmap32& box = PaintBox2->Picture;
+  const int32_t p = slider1->value();
+  const TPoint scroll = ScrollPosition();
+  int32_t dx = 0, dy = 0;
+  if (FloatingLayer) {
+    const uint8_t d = FloatingLayer->DragState;
+    dx = (d == 2 || d == 6 || d == 8) ? 0 : 1;
+    dy = (d == 3 || d == 6 || d == 7) ? 0 : 1;
+  } else if (RubberBand && !MouseIsDown && p != 0) {
+    const uint8_t d = RubberBand->DragState;
+    dx = scroll.X / p + ((d == 2 || d == 6 || d == 8) ? 0 : 1);
+    dy = scroll.Y / p + ((d == 3 || d == 6 || d == 7) ? 0 : 1);
+  }
+  TBitmap32 work;
+  const TBitmap32* src = &source;
+  if (source.Width() < 10 || source.Height() < 10) {
+    work.SetSize(std::max(9, source.Width()), std::max(9, source.Height()));
+    work.Clear(0xFF404040u);
+    for (int32_t row = 0; row < source.Height(); ++row)
+      std::copy_n(source.ScanLine(row), source.Width(), work.ScanLine(row));
+    src = &work;
+  }
+  const int32_t W = src->Width(), H = src->Height();
+  box.Clear(kPreviewFace);
+  const int32_t c = LastPoint.X - dx, r = LastPoint.Y - dy;
+  int32_t left = c - 4, top = r - 4;
+  int32_t fx1 = 30, fy1 = 27, fx2 = 38, fy2 = 33;
+  if (LastPoint.X < 4) {
+    left = 0;
+    fx1 = 8 * LastPoint.X - 2;
+    fx2 = 8 * LastPoint.X + 6;
+  } else if (c + 4 >= W) {
+    left = W - 9;
+    fx1 = 8 * (c - W) + 70;
+    fx2 = 8 * (c - W) + 78;
+  }
+  if (LastPoint.Y + dy < 4) {
+    top = 0;
+    fy1 = 7 * LastPoint.Y - 1;
+    fy2 = fy1 + 8;
+  } else if (r + 4 >= H) {
+    top = H - 9;
+    fy1 = 7 * (r - H + 5) + 27;
+    fy2 = fy1 + 8;
+  }
+  // The square stays inside the picture whatever the offsets.
+  left = std::clamp(left, 0, W - 9);
+  top = std::clamp(top, 0, H - 9);
+  const TRect srcRect{left, top, left + 9, top + 9};
+  const_cast<TBitmap32*>(src)->SetDrawMode(dmOpaque);
+  const_cast<TBitmap32*>(src)->DrawToRects(&box, TRect{0, 0, box.Width(), box.Height()}, srcRect);
+  FrameRect(box, fx1, fy1, fx2, fy2, 0xFFFFFFFFu);
+  FrameRect(box, fx1 - 1, fy1 - 1, fx2 + 1, fy2 + 1, 0xFF000000u);
+}
+
+void TChildForm::SpeedButton29Click() { PaintBox2Paint(); }
+
+void TChildForm::PaintBox2MouseDown(int32_t X, int32_t Y) {
+  PreviewDragging = true;
+  PreviewDragPoint = {X, Y};
+}
+
+void TChildForm::PaintBox2MouseMove(int32_t X, int32_t Y) {
+  if (!PreviewDragging) return;
+  TPoint scroll = ScrollPosition();
+  scroll.X += Round(double(X - PreviewDragPoint.X) * Zoom);
+  scroll.Y += Round(double(Y - PreviewDragPoint.Y) * Zoom);
+  SetScrollPosition(scroll);
+  scroll = ScrollPosition();
+  RsRuler1->SetStartPos(-scroll.X);
+  RsRuler2->SetStartPos(-scroll.Y);
+  PreviewDragPoint = {X, Y};
+  PaintBox2Paint();
+  SetLayerScroll(scroll, true);
+  SetRubberBandScroll(scroll);
+}
+
+void TChildForm::PaintBox2MouseUp() { PreviewDragging = false; }
+
+// ---------------------------------------------------------------- ruler menu
+
+void TChildForm::Inches1Click() {
+  RsRulerCorner1->SetUnits(ruInch);
+  RsRuler1->SetUnits(ruInch);
+  RsRuler2->SetUnits(ruInch);
+}
+
+void TChildForm::Centimeters1Click() {
+  RsRulerCorner1->SetUnits(ruCenti);
+  RsRuler1->SetUnits(ruCenti);
+  RsRuler2->SetUnits(ruCenti);
+}
+
+void TChildForm::Pixels1Click() {
+  RsRulerCorner1->SetUnits(ruPixel);
+  RsRuler1->SetUnits(ruPixel);
+  RsRuler2->SetUnits(ruPixel);
+}
+
+void TChildForm::ShowRulers1Click() {
+  ShowRulers1->setChecked(!ShowRulers1->isChecked());
+  const bool on = ShowRulers1->isChecked();
+  EPanel2->setVisible(on);
+  EPanel3->setVisible(on);
+  EPanel1->setFixedWidth(on ? 81 : 90);
+}
+
+void TChildForm::Showguidelines1Click() {
+  Showguidelines1->setChecked(!Showguidelines1->isChecked());
+  RsRuler1->SetHairLine(Showguidelines1->isChecked());
+  RsRuler2->SetHairLine(Showguidelines1->isChecked());
+}
+
+void TChildForm::ChangeDPI1Click() {
+  int32_t h = RsRuler1->DPI(), v = RsRuler2->DPI();
+  if (!Host_->ChangeDpi(h, v)) return;
+  RsRuler1->SetDPI(h);
+  RsRuler2->SetDPI(v);
+}
+
+void TChildForm::ShowPreviewPanel1Click() {
+  ShowPreviewPanel1->setChecked(!ShowPreviewPanel1->isChecked());
+  EPanel1->setVisible(EPanel1->isHidden());
+}
+
+void TChildForm::RsRulerCorner1MouseDown(const QPoint& globalPos) { PopupAt(PopupMenu1, globalPos); }
+
+void TChildForm::TabSet1MouseUp(Qt::MouseButton button, const QPoint& globalPos) {
+  if (button == Qt::RightButton) PopupAt(PopupMenu1, globalPos);
+}
+
+void TChildForm::EPanel1MouseUp(Qt::MouseButton button, const QPoint& globalPos) {
+  if (button == Qt::RightButton) PopupAt(PopupMenu1, globalPos);
+}
+
+bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
+  // The mouse surface covers the view's picture area.
+  if (watched == ImgView321 && event->type() == QEvent::Resize) {
+    const TRect r = ImgView321->GetViewportRect();
+    PaintBox1->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  }
+  if (event->type() == QEvent::MouseButtonPress && watched == RsRulerCorner1) {
+    RsRulerCorner1MouseDown(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+  } else if (event->type() == QEvent::MouseButtonRelease && watched == TabSet1) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    TabSet1MouseUp(e->button(), e->globalPosition().toPoint());
+  } else if (event->type() == QEvent::MouseMove && (watched == RsRuler1 || watched == RsRuler2 || watched == RsRulerCorner1)) {
+    EPanel1MouseMove();
+  }
+  return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TChildForm::EPanel1MouseMove() {
+  for (QWidget* w : {static_cast<QWidget*>(EPanel1), static_cast<QWidget*>(RsRuler1),
+                     static_cast<QWidget*>(RsRuler2), static_cast<QWidget*>(RsRulerCorner1)})
+    w->unsetCursor();
+}
+
+}  // namespace brm

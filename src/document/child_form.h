@@ -1,0 +1,286 @@
+// TChildForm: the document window, one multiple-document child of the main window per open image
+// or animation. It holds the image layers (in the hidden Image322), the edit view ImgView321 with
+// its overlays, the mask, the side panel with the zoom slider and the small preview, and the two
+// rulers with their menu. It reaches the main window, tool box, layers palette and navigator
+// through a TDocumentHost.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "document/document_host.h"
+#include "document/preview_navigator.h"
+#include "document/undo.h"
+#include "raster/bitmap32.h"
+#include "raster/bitmap_layer.h"
+#include "raster/paint_context.h"
+#include "raster/rubberband_layer.h"
+#include "shared/palette.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QScrollBar;
+class QTabBar;
+class QToolButton;
+
+namespace brm {
+
+class TImage32;
+class TImgView32;
+class TRsRuler;
+class TRsRulerCorner;
+class TChildForm;
+
+// The small preview of the side panel: shows PreviewPicture, and hands its mouse to the form.
+class TPreviewBox : public QWidget {
+ public:
+  TPreviewBox(TChildForm* form, QWidget* parent);
+  TBitmap32 Picture;  // what the box shows, of the box's size
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TChildForm* Form_;
+};
+
+// The side panel, rulers and tab strip hand their right-button release and mouse moves to the
+// form.
+class TEventPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void(QMouseEvent*)> OnMouseUp, OnMouseMove;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// The document's edit modes (TabSet1.TabIndex).
+enum : int32_t { tabImage = 0, tabObjects = 1, tabMask = 2, tabComposite = 3, tabInternet = 4 };
+
+// The undo history's and the preview navigator's view of a document window.
+class TChildUndoHost : public TUndoHost {
+ public:
+  explicit TChildUndoHost(TChildForm& form) : Form_(form) {}
+  int32_t UndoLevels() const override;
+  bool UndoOn() const override;
+  TBitmap32* ActiveLayerBitmap() override;
+  int32_t ActiveLayerTag() const override;
+  TBitmap32& ViewBitmap() override;
+  TBitmap32* ImageLayerBitmap(int32_t index) override;
+  int32_t ColorDepthCode() const override;
+  TPaletteEntries ProgramPaletteEntries() const override;
+  void StateRestored(const TColorDepthRestore& depth) override;
+  int32_t EditTab() const override;
+  TBitmap32* MaskBitmap() override;
+  void SetUndoEnabled(bool enabled) override;
+  void SetRedoEnabled(bool enabled) override;
+  void RepaintView() override;
+
+ private:
+  TChildForm& Form_;
+};
+
+class TChildNavigatorTarget : public TNavigatorTarget {
+ public:
+  explicit TChildNavigatorTarget(TChildForm& form) : Form_(form) {}
+  int32_t MouseSurfaceWidth() const override;
+  int32_t MouseSurfaceHeight() const override;
+  double Zoom() const override;
+  void SetViewScroll(int32_t horz, int32_t vert) override;
+
+ private:
+  TChildForm& Form_;
+};
+
+class TChildForm : public QMdiSubWindow {
+ public:
+  // Runs FormCreate.
+  explicit TChildForm(TDocumentHost* host, QWidget* parent = nullptr);
+  ~TChildForm() override;
+
+  // Calls WMNCActivate(true) on the document window that the area activates; deactivation
+  // changes nothing.
+  static void ConnectActivation(QMdiArea* area);
+
+  // ---- form events ----
+  void FormCreate();
+  void FormShow();
+  void FormActivate();
+  void FormDestroy();
+  void FormResize();
+  void FormCloseQuery(bool& CanClose);
+  // The message result: 1 for a deactivation, else 0.
+  int32_t WMNCActivate(bool active);
+
+  // ---- view, zoom, rulers and preview ----
+  void Slider1Change();
+  void SpeedButton20Click();
+  void ImgView321Scroll();
+  void ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum);
+  void PaintBox2Paint();
+  void SpeedButton29Click();
+  void PaintBox2MouseDown(int32_t X, int32_t Y);
+  void PaintBox2MouseMove(int32_t X, int32_t Y);
+  void PaintBox2MouseUp();
+  void Inches1Click();
+  void Centimeters1Click();
+  void Pixels1Click();
+  void ShowRulers1Click();
+  void Showguidelines1Click();
+  void ChangeDPI1Click();
+  void ShowPreviewPanel1Click();
+  void RsRulerCorner1MouseDown(const QPoint& globalPos);
+  void TabSet1MouseUp(Qt::MouseButton button, const QPoint& globalPos);
+  void EPanel1MouseUp(Qt::MouseButton button, const QPoint& globalPos);
+  void EPanel1MouseMove();
+
+  // The image layers (TBitmapLayer) kept in Image322, bottom first.
+  int32_t ImageLayerCount() const;
+  TBitmapLayer* ImageLayer(int32_t index) const;
+  TBitmapLayer* AddImageLayer();
+  // The scroll positions of the edit view.
+  TPoint ScrollPosition() const;
+  void SetScrollPosition(const TPoint& p);
+  // The pop-up menu opens at a point through this (a test may replace it).
+  std::function<void(QMenu*, const QPoint&)> PopupAt;
+
+  // ---- components ----
+  QWidget* Panel4 = nullptr;
+  QTabBar* TabSet1 = nullptr;
+  QWidget* MVPanel1 = nullptr;
+  TImgView32* ImgView321 = nullptr;
+  QWidget* PaintBox1 = nullptr;
+  TEventPanel* EPanel2 = nullptr;
+  TRsRuler* RsRuler1 = nullptr;
+  TRsRulerCorner* RsRulerCorner1 = nullptr;
+  TEventPanel* EPanel3 = nullptr;
+  TRsRuler* RsRuler2 = nullptr;
+  TEventPanel* EPanel1 = nullptr;
+  QLabel* SizeLabel = nullptr;
+  QLabel* ColorLabel = nullptr;
+  int32_t ColorLabelTag = 0;  // DocumentColorDepth
+  TPreviewBox* PaintBox2 = nullptr;
+  QToolButton* SpeedButton29 = nullptr;  // "Standard preview window"
+  QToolButton* SpeedButton1 = nullptr;   // "Enlarged preview window"
+  QToolButton* SpeedButton20 = nullptr;  // magnification toggle
+  QScrollBar* slider1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  TImage32* Image322 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Inches1 = nullptr;
+  QAction* Centimeters1 = nullptr;
+  QAction* Pixels1 = nullptr;
+  QAction* ShowRulers1 = nullptr;
+  QAction* Showguidelines1 = nullptr;
+  QAction* ChangeDPI1 = nullptr;
+  QAction* ShowPreviewPanel1 = nullptr;
+
+  // ---- fields ----
+  std::array<float, 3> LightPosition{0, 0, 0};
+  int32_t PlayFrame = 1;
+  int32_t AutoScrollEdges = 0;
+  TBitmapLayer* ActiveLayer = nullptr;
+  TRubberbandLayer* RubberBand = nullptr;
+  TBitmapLayer* Object3DLayer = nullptr;
+  TBitmapLayer* LightLayer = nullptr;
+  TBitmapLayer* CloneMarker = nullptr;
+  TBitmapLayer* BrushOverlay = nullptr;
+  TBitmapLayer* StampOverlay = nullptr;
+  TBitmapLayer* FloatingLayer = nullptr;
+  TPoint SavedScroll{0, 0};
+  int32_t TextAdvance = 0;
+  int32_t IsAnimation = 0;
+  int32_t PointCount = 0;
+  int32_t LastMagnification = 0;
+  int32_t CurrentTool = 0;
+  int32_t ToolVariant = 0;
+  int32_t BrushShape = 0;
+  std::array<TPoint, 1002> Points{};
+  long double ObjectScale = 1.0L;
+  long double ObjectAngle = 0.0L;
+  uint8_t MeshValueCount = 0;
+  TPoint PreviewDragPoint{0, 0};
+  int32_t SubRangeFirst = 0, SubRangeLast = 0;
+  TPoint DownPoint{0, 0};
+  TPoint StartPoint{0, 0};
+  TPoint LastPoint{0, 0};
+  std::string TypedText;
+  float Zoom = 1.0f;
+  bool Activating = false;
+  bool InPopup = false;
+  bool PreviewDragging = false;
+  bool StampChosen = false;
+  bool Modified = false;
+  bool TextLayerPending = false;
+  bool TextObjectPending = false;
+  bool IsSubRange = false;
+  bool GifTransparent = false;
+  bool DraggingMarker = false;
+  bool MouseIsDown = false;
+  TColor RightColor = 0;
+  TColor StrokeColor = 0;
+  TColor LeftColor = 0;
+  HPALETTE Palette;
+  TRect DragRect{0, 0, 0, 0};
+  std::unique_ptr<TBitmap32> MaskImage;
+  std::unique_ptr<TBitmap32> MaskBitmap;
+  std::string AudioFile;
+  // The cursor of the mouse surface PaintBox1 (a program cursor number).
+  TCursor PaintBox1Cursor = crDefault;
+
+  // The undo and redo lists (UndoList, RedoList, UndoCursor, UndoId).
+  TChildUndoHost UndoHost{*this};
+  TUndoHistory History{UndoHost};
+
+  TChildNavigatorTarget NavigatorTarget{*this};
+
+  TDocumentHost* Host() const { return Host_; }
+  TPaintContext* PaintContext() const;
+  // The edit mode shown.
+  int32_t TabIndex() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildComponents();
+  void UntoggledClick(QAction* item, const std::function<void()>& handler);
+  void SetLayerScroll(TPoint scroll, bool resetOptions);
+  void SetRubberBandScroll(TPoint scroll);
+  void ApplyCursorOfTool();
+  void PaintStandardPreview(const TBitmap32& src);
+  void PaintEnlargedPreview(const TBitmap32& src);
+
+  TDocumentHost* Host_;
+  bool Shown_ = false;
+  bool Destroyed_ = false;
+};
+
+// Scroll remainder of a layer at a zoom: the scroll position modulo trunc(zoom) from zoom 1 up,
+// else (1, 1).
+TPoint ScrollRemainderAt(TPoint scroll, float zoom);
+
+// The buffer background of the view: 4 x 4 squares of 0xFF66FFFF and 0xFFFFFFFF.
+void FillCheckerboard(TBitmap32& buffer);
+
+// The magnification grid: every buffer pixel of the image area (p x width by p x height) on a
+// whole-pixel line, with the scroll offsets taken into account, takes the grid colour.
+void DrawMagnificationGrid(TBitmap32& buffer, int32_t p, TPoint scroll, int32_t imageWidth, int32_t imageHeight,
+                           TColor32 color);
+
+}  // namespace brm

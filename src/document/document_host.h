@@ -1,0 +1,110 @@
+// What a document window needs of the windows above it (main window, tool box, layers palette,
+// preview navigator, saving). The main window fills one host at start-up and hands it to every
+// document window it makes; tests hand in a double.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "raster/bitmap32.h"
+
+namespace brm {
+
+class TChildForm;
+
+// The main window's settings and option members the document reads and writes.
+struct TDocumentSettings {
+  bool ApplyStartupTool = false;  // set for the first document after start, cleared by its FormShow
+  bool usebrushcolor = false;
+  int32_t starttool = 0;
+  int32_t usebrushstyle = 0;
+  std::string brushstylename;
+  int32_t brushedge = 2;
+  int32_t PenStyle = 0;
+  bool AntiAliasLine = false;
+  int32_t LineWidth = 1;
+  bool NoMouse = false;
+  bool MouseCam = false;
+  int32_t StartMagnify = 1;
+  int32_t UndoLevels = 2;
+  bool UndoOn = true;
+  bool ShowShadow = false;
+  bool ShowShadowDefault = false;
+  TColor32 PaperColor = 0xFFFFFFFFu;
+  TColor32 GridColor = 0xFF000000u;
+  int32_t Overlay = 30;
+  bool ShowGrid = false;        // "Show Magnification Grid"
+  bool ShowCan = false;         // "Show Preview Palette"
+  bool AutoHideToolBar = false; // "Auto Hide"
+  bool WaterOnly = false;       // "Water Only "
+  int32_t Intensity = 255;      // the Intensity track bar's position
+  std::string BrushImageText;   // "Image to Paint With:"
+  std::string BrushTempFile;
+  int32_t PanelWidth[3] = {0, 0, 0};   // Panel1Width .. Panel3Width
+  int32_t PanelHeight[3] = {0, 0, 0};  // Panel1height .. Panel3height
+};
+
+class TDocumentHost {
+ public:
+  virtual ~TDocumentHost() = default;
+
+  virtual TDocumentSettings& Settings() = 0;
+  // An integer value of the settings section of the registry.
+  virtual int32_t ReadSetting(const std::string& name, int32_t defaultValue) = 0;
+
+  // Main window: drawing colours (2 left, 3 right), the colour buttons, the swatch colours.
+  virtual void SetDrawingColor(int32_t which, TColor color) = 0;
+  virtual void UpdateColorButtons() = 0;
+  virtual void SwatchColors(TColor& left, TColor& right) = 0;
+  // Brush images of Bitmap32List1 (0 brush, 2 crosshair, 4 crayon, 5 pencil, 6 chalk); the
+  // document only copies from them, except that it lays its brush source into image 0.
+  virtual TBitmap32* BrushImage(int32_t index) = 0;
+  virtual const TBitmap32* StampPreviewBitmap() = 0;
+  // The band widths of the main cool bar and the heights of the tool box panels.
+  virtual void BandWidths(int32_t widths[3]) = 0;
+  virtual void SetBandWidths(const int32_t widths[3]) = 0;
+  virtual void ToolBoxPanelHeights(int32_t heights[3]) = 0;
+  // The style and option bands, the layers panel, the tool box bar.
+  virtual void ShowDocumentBands(bool visible) = 0;
+  virtual void SetLayersPanel(bool visible, const std::string& caption) = 0;
+  virtual void SetToolBoxBarVisible(bool visible) = 0;
+  // Main tool-bar buttons by number ("Save" is 3 ... "Effects" is 12).
+  virtual void SetToolBarButtonEnabled(int32_t number, bool enabled) = 0;
+  virtual void SetLineWidthField(int32_t value) = 0;
+  virtual void SetIntensity(int32_t value) = 0;
+  virtual void SetCloneMarker(class TBitmapLayer* marker, const TBitmap32* cloneSource) = 0;
+  virtual int32_t DocumentCount() = 0;
+
+  // Tool box: buttons by ToolId (0 DrawingTool ... 17 puttytool).
+  virtual void PressToolButton(int32_t toolId) = 0;
+  virtual bool ToolButtonDown(int32_t toolId) = 0;
+  virtual int32_t ToolButtonTag(int32_t toolId) = 0;
+  virtual void SetToolButtonTag(int32_t toolId, int32_t tag) = 0;
+
+  // Layers palette.
+  virtual void RefreshLayerList() = 0;
+  virtual void ClearLayers(TChildForm* document) = 0;
+  virtual void SetEditTabPanels(int32_t tab) = 0;
+  virtual void SetLayerIntensityVisible(bool visible) = 0;
+  virtual bool BackgroundToggleDown() = 0;  // "Toggle background image on and off"
+  virtual bool MergePreviewDown() = 0;      // "Preview the merging of the Image and Mask layers"
+  virtual void RepaintTrackEdits() = 0;
+
+  // Preview navigator.
+  virtual void NavigatorShow(const TBitmap32* picture) = 0;
+  virtual void NavigatorEmpty() = 0;
+
+  // Operations of later parts of the document window and of the tool box, reached through the
+  // host until they exist here.
+  virtual void UpdateToolState(TChildForm* document) = 0;
+  virtual void TabSet1Change(TChildForm* document, int32_t tab) = 0;
+  virtual void LoadBrushImage(TChildForm* document, const std::string& fileName) = 0;
+  virtual void SetBrushBitmap(TChildForm* document, TBitmap32* bitmap) = 0;
+  virtual void CommitPendingEdits(TChildForm* document) = 0;
+  virtual void SaveDocument(TChildForm* document) = 0;
+  virtual void SaveAnimation(TChildForm* document) = 0;
+  // "Set DPI of Image": true on OK, with the two values.
+  virtual bool ChangeDpi(int32_t& dpiHorz, int32_t& dpiVert) = 0;
+};
+
+}  // namespace brm

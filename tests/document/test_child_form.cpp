@@ -1,0 +1,727 @@
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QPointer>
+#include <QScrollBar>
+#include <QLabel>
+#include <QTabBar>
+#include <QToolButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "document/child_form.h"
+#include "document/document_host_double.h"
+#include "platform/alerts.h"
+#include "shared/controls/ruler.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::TDocumentHostDouble;
+
+// A document whose view shows a picture of w x h pixels, each pixel different in every channel.
+struct Doc {
+  TDocumentHostDouble host;
+  std::unique_ptr<TChildForm> form;
+
+  explicit Doc(int32_t w = 64, int32_t h = 48) {
+    form = std::make_unique<TChildForm>(&host);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetPicture(w, h);
+  }
+  void SetPicture(int32_t w, int32_t h) {
+    TBitmapLayer* layer = form->ImageLayerCount() > 0 ? form->ImageLayer(0) : form->AddImageLayer();
+    TBitmap32* b = layer->Bitmap();
+    b->SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) b->SetPixelS(x, y, 0xFF000000u | uint32_t(x * 3 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | uint32_t((x + y) % 256));
+    form->ActiveLayer = layer;
+    form->ImgView321->SetBitmap(b);
+  }
+  void Show() {
+    form->resize(500, 400);
+    form->show();
+  }
+};
+
+// ---------------------------------------------------------------- zoom slider
+
+TEST(DocumentZoom, SliderSkipsZeroInTheDirectionOfTravel) {
+  struct Case { int32_t from, to, lands; float zoom; };
+  const Case cases[] = {{1, 0, -1, 0.9f}, {-1, 0, 1, 1.0f}, {1, -9, -9, 0.1f}, {1, 30, 30, 30.0f}, {4, 2, 2, 2.0f}};
+  for (const Case& c : cases) {
+    Doc d;
+    d.form->slider1->setValue(c.from);
+    d.form->slider1->setValue(c.to);
+    EXPECT_EQ(d.form->slider1->value(), c.lands) << c.from << " -> " << c.to;
+    EXPECT_FLOAT_EQ(d.form->Zoom, c.zoom) << c.from << " -> " << c.to;
+    EXPECT_FLOAT_EQ(d.form->ImgView321->Scale(), c.zoom);
+    EXPECT_EQ(d.form->Label1->text().toInt(), c.lands);
+    EXPECT_EQ(d.form->RsRuler1->Scale(), int32_t(c.zoom * 100 + 0.5f));
+    EXPECT_EQ(d.form->RsRuler2->Scale(), int32_t(c.zoom * 100 + 0.5f));
+  }
+}
+
+TEST(DocumentZoom, SmallPicturesKeepTheirZoomAtNegativePositions) {
+  struct Case { int32_t w, h; float zoom; };
+  // 7 pixels is the limit; 8 by 8 is the first size that zooms out.
+  const Case cases[] = {{7, 7, 1.0f}, {8, 7, 1.0f}, {7, 8, 1.0f}, {8, 8, 0.5f}};
+  for (const Case& c : cases) {
+    Doc d(c.w, c.h);
+    d.form->slider1->setValue(-5);
+    EXPECT_FLOAT_EQ(d.form->Zoom, c.zoom) << c.w << " x " << c.h;
+    EXPECT_EQ(d.form->Label1->text(), "-5");
+    EXPECT_EQ(d.form->RsRuler1->Scale(), int32_t(c.zoom * 100));
+  }
+}
+
+TEST(DocumentZoom, LayersFromIndexOneFollowTheZoomAndShowWithMouseEvents) {
+  Doc d;
+  auto* object = new TBitmapLayer(d.form->ImgView321->Layers());
+  object->SetLayerOptions(0);  // hidden by a tab change
+  d.form->slider1->setValue(4);
+  EXPECT_FLOAT_EQ(object->Zoom, 4.0f);
+  EXPECT_EQ(object->LayerOptions(), LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
+  EXPECT_EQ(d.form->LastMagnification, 4);
+  EXPECT_EQ(d.form->ImgView321->ScrollBars()->Increment(), 4);
+  // Layer 0 (the stamp overlay) is left alone.
+  EXPECT_FALSE(d.form->StampOverlay->GetVisible());
+  // Scrolling with the bars moves the layers' origin but changes no options.
+  object->SetLayerOptions(LOB_VISIBLE);
+  d.form->ImgView321Scroll();
+  EXPECT_EQ(object->LayerOptions(), LOB_VISIBLE);
+}
+
+TEST(DocumentZoom, ShowShadowIsOffDuringTheChangeAndRestoredAfter) {
+  Doc d;
+  d.host.S.ShowShadowDefault = true;
+  d.host.S.ShowShadow = true;
+  bool seenDuring = true;
+  d.form->ImgView321->OnChange = [&](TCustomImage32*) { seenDuring = seenDuring && d.host.S.ShowShadow; };
+  d.form->slider1->setValue(3);
+  EXPECT_FALSE(seenDuring);
+  EXPECT_TRUE(d.host.S.ShowShadow);
+}
+
+TEST(DocumentZoom, ToggleReturnsToOneAndRestoresLevelAndScroll) {
+  Doc d(400, 300);
+  d.Show();
+  d.form->slider1->setValue(4);
+  d.form->SetScrollPosition({120, 80});
+  const TPoint at4 = d.form->ScrollPosition();
+  ASSERT_EQ(at4.X, 120);
+  d.form->SpeedButton20Click();
+  EXPECT_EQ(d.form->slider1->value(), 1);
+  EXPECT_FLOAT_EQ(d.form->Zoom, 1.0f);
+  EXPECT_EQ(d.form->SavedScroll, at4);
+  d.form->SpeedButton20Click();
+  EXPECT_EQ(d.form->slider1->value(), 4);
+  EXPECT_EQ(d.form->ScrollPosition(), at4);
+  EXPECT_EQ(d.form->RsRuler1->StartPos(), -at4.X);
+  EXPECT_EQ(d.form->RsRuler2->StartPos(), -at4.Y);
+}
+
+TEST(DocumentZoom, ToggleAtOneBeforeAnyZoomLandsOnMinusOne) {
+  Doc d;
+  d.form->SpeedButton20Click();
+  EXPECT_EQ(d.form->slider1->value(), -1);
+  EXPECT_FLOAT_EQ(d.form->Zoom, 0.9f);
+}
+
+// ---------------------------------------------------------------- paint stages
+
+TEST(DocumentPaint, CheckerboardOfFourPixelSquares) {
+  TBitmap32 b;
+  b.SetSize(17, 13);
+  FillCheckerboard(b);
+  struct Case { int32_t x, y; TColor32 c; };
+  const Case cases[] = {{0, 0, 0xFF66FFFFu},  {3, 3, 0xFF66FFFFu},  {4, 0, 0xFFFFFFFFu}, {7, 3, 0xFFFFFFFFu},
+                        {0, 4, 0xFFFFFFFFu},  {3, 7, 0xFFFFFFFFu},  {4, 4, 0xFF66FFFFu}, {7, 7, 0xFF66FFFFu},
+                        {8, 8, 0xFF66FFFFu},  {12, 8, 0xFFFFFFFFu}, {16, 12, 0xFFFFFFFFu}, {16, 8, 0xFF66FFFFu}};
+  for (const Case& c : cases) EXPECT_EQ(b.GetPixelS(c.x, c.y), c.c) << c.x << "," << c.y;
+}
+
+TEST(DocumentPaint, GridShowsFromPositionThreeAndNeverOnTheMaskTab) {
+  struct Case { int32_t p; int32_t tab; bool grid; };
+  const Case cases[] = {{2, tabImage, false}, {3, tabImage, true}, {5, tabObjects, true}, {3, tabMask, false}};
+  for (const Case& c : cases) {
+    Doc d(10, 10);
+    d.host.S.ShowGrid = true;
+    d.host.S.GridColor = 0xFF123456u;
+    d.form->slider1->setValue(c.p);
+    d.form->TabSet1->setCurrentIndex(c.tab);
+    TBitmap32 buffer;
+    buffer.SetSize(40, 40);
+    buffer.Clear(0xFFABCDEFu);
+    d.form->ImgView321PaintStage(&buffer, 4);
+    EXPECT_EQ(buffer.GetPixelS(0, 1) == 0xFF123456u, c.grid) << "p " << c.p << " tab " << c.tab;
+    EXPECT_EQ(buffer.GetPixelS(1, 1), 0xFFABCDEFu);
+  }
+}
+
+TEST(DocumentPaint, GridLinesFollowTheScrollAndStopAtTheImage) {
+  TBitmap32 b;
+  b.SetSize(30, 30);
+  b.Clear(0);
+  // Zoom 4, image 5 x 6: lines where (1 + j) mod 4 = 0 and (2 + i) mod 4 = 0, inside 20 x 24.
+  DrawMagnificationGrid(b, 4, {5, 6}, 5, 6, 0xFFFF0000u);
+  EXPECT_EQ(b.GetPixelS(3, 1), 0xFFFF0000u);   // column 3
+  EXPECT_EQ(b.GetPixelS(1, 2), 0xFFFF0000u);   // row 2
+  EXPECT_EQ(b.GetPixelS(4, 1), 0u);
+  EXPECT_EQ(b.GetPixelS(19, 2), 0xFFFF0000u);  // last column of the image area
+  EXPECT_EQ(b.GetPixelS(20, 2), 0u);           // one past it
+  EXPECT_EQ(b.GetPixelS(3, 23), 0xFFFF0000u);
+  EXPECT_EQ(b.GetPixelS(3, 24), 0u);
+}
+
+TEST(DocumentPaint, LayersComposeOnPaperWithAGhostOfAHiddenBottomLayer) {
+  Doc d(4, 4);
+  d.host.S.PaperColor = 0xFFFFFFFFu;
+  d.host.S.Overlay = 51;  // 0.2
+  TBitmapLayer* bottom = d.form->ImageLayer(0);
+  bottom->Bitmap()->Clear(0xFF0A1464u);
+  TBitmapLayer* top = d.form->AddImageLayer();
+  top->Bitmap()->SetSize(4, 4);
+  top->Bitmap()->Clear(0xFFC86432u);
+  top->SetOpacity(128);
+  top->SetSelected(true);
+  TBitmap32 buffer;
+  buffer.SetSize(8, 8);
+  buffer.Clear(0);
+  // Bottom shown: opaque bottom, then the top at half opacity.
+  d.form->ImgView321PaintStage(&buffer, 2);
+  const TColor32 shown = buffer.GetPixelS(1, 1);
+  EXPECT_NEAR(int(shown >> 16 & 255), (10 * 127 + 200 * 128) / 255, 1);
+  EXPECT_NEAR(int(shown >> 8 & 255), (20 * 127 + 100 * 128) / 255, 1);
+  EXPECT_NEAR(int(shown & 255), (100 * 127 + 50 * 128) / 255, 1);
+  EXPECT_EQ(buffer.GetPixelS(5, 5), 0u);  // outside the image rectangle
+  // Bottom hidden, top hidden: only the ghost of the bottom over the paper.
+  bottom->SetSelected(false);
+  top->SetSelected(false);
+  d.form->ImgView321PaintStage(&buffer, 2);
+  const TColor32 ghost = buffer.GetPixelS(2, 2);
+  EXPECT_NEAR(int(ghost >> 16 & 255), (10 * 51 + 255 * 204) / 255, 1);
+  EXPECT_NEAR(int(ghost >> 8 & 255), (20 * 51 + 255 * 204) / 255, 1);
+  EXPECT_NEAR(int(ghost & 255), (100 * 51 + 255 * 204) / 255, 1);
+}
+
+TEST(DocumentPaint, MaskTabDrawsTheMaskAloneOrMergedAtHalfAlpha) {
+  for (bool merged : {false, true}) {
+    Doc d(4, 4);
+    d.form->ImageLayer(0)->Bitmap()->Clear(0xFF204060u);
+    d.form->MaskBitmap = std::make_unique<TBitmap32>();
+    d.form->MaskBitmap->SetSize(4, 4);
+    d.form->MaskBitmap->Clear(0xFFA0C0E0u);
+    d.form->TabSet1->setCurrentIndex(tabMask);
+    d.host.MergePreview = merged;
+    TBitmap32 buffer;
+    buffer.SetSize(6, 6);
+    buffer.Clear(0xFF000000u);
+    d.form->ImgView321PaintStage(&buffer, 4);
+    const TColor32 c = buffer.GetPixelS(1, 1);
+    if (!merged) {
+      EXPECT_EQ(c, 0xFFA0C0E0u);
+    } else {
+      EXPECT_NEAR(int(c >> 16 & 255), (0x20 * 127 + 0xA0 * 128) / 255, 1);
+      EXPECT_NEAR(int(c >> 8 & 255), (0x40 * 127 + 0xC0 * 128) / 255, 1);
+      EXPECT_NEAR(int(c & 255), (0x60 * 127 + 0xE0 * 128) / 255, 1);
+    }
+    EXPECT_EQ(buffer.GetPixelS(5, 5), 0xFF000000u);
+  }
+}
+
+TEST(DocumentPaint, ObjectsTabWithTheBackgroundOffWhitensTheImageArea) {
+  Doc d(5, 4);
+  d.form->slider1->setValue(2);
+  d.form->TabSet1->setCurrentIndex(tabObjects);
+  d.host.BackgroundToggle = true;
+  TBitmap32 buffer;
+  buffer.SetSize(12, 12);
+  buffer.Clear(0xFF000000u);
+  d.form->ImgView321PaintStage(&buffer, 4);
+  // (width - 1) x 2 = 8 and (height - 1) x 2 = 6 are the last column and row whitened.
+  EXPECT_EQ(buffer.GetPixelS(8, 6), 0xFFFFFFFFu);
+  EXPECT_EQ(buffer.GetPixelS(9, 6), 0xFF000000u);
+  EXPECT_EQ(buffer.GetPixelS(8, 7), 0xFF000000u);
+}
+
+TEST(DocumentPaint, PreviewPaletteTakesTheActiveLayerWhenShown) {
+  for (bool shown : {false, true}) {
+    Doc d(4, 4);
+    d.host.S.ShowCan = shown;
+    TBitmap32 buffer;
+    buffer.SetSize(4, 4);
+    d.form->ImgView321PaintStage(&buffer, 0);
+    EXPECT_EQ(d.host.NavigatorShown, shown ? d.form->ActiveLayer->Bitmap() : nullptr);
+  }
+}
+
+// ---------------------------------------------------------------- preview
+
+TEST(DocumentPreview, StandardPreviewFollowsTheScrollAtEveryZoom) {
+  struct Case { int32_t slider; TPoint scroll; TPoint expected; };
+  // Below zoom 1 the scroll positions are divided by the zoom, not by the slider position.
+  const Case cases[] = {{1, {30, 20}, {30, 20}}, {3, {90, 60}, {30, 20}}, {-5, {15, 10}, {30, 20}}};
+  for (const Case& c : cases) {
+    Doc d(1000, 800);
+    d.Show();
+    d.form->slider1->setValue(c.slider);
+    d.form->SetScrollPosition(c.scroll);
+    ASSERT_EQ(d.form->ScrollPosition(), c.scroll) << c.slider;
+    d.form->PaintBox2Paint();
+    const TBitmap32* src = d.form->ActiveLayer->Bitmap();
+    EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(0, 0), src->GetPixelS(c.expected.X, c.expected.Y)) << c.slider;
+    EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(69, 61),
+              src->GetPixelS(c.expected.X + 69, c.expected.Y + 61));
+  }
+}
+
+TEST(DocumentPreview, StandardPreviewStaysInsideThePicture) {
+  Doc d(100, 80);
+  d.Show();
+  d.form->slider1->setValue(1);
+  d.form->SetScrollPosition({1000, 1000});
+  d.form->PaintBox2Paint();
+  const TPoint scroll = d.form->ScrollPosition();
+  const int32_t x = std::max(0, std::min(scroll.X, 100 - 70)), y = std::max(0, std::min(scroll.Y, 80 - 62));
+  EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(0, 0), d.form->ActiveLayer->Bitmap()->GetPixelS(x, y));
+  // A picture smaller than the box: the rest of the box is cleared.
+  Doc small(20, 10);
+  small.form->PaintBox2Paint();
+  EXPECT_EQ(small.form->PaintBox2->Picture.GetPixelS(19, 9), small.form->ActiveLayer->Bitmap()->GetPixelS(19, 9));
+  EXPECT_NE(small.form->PaintBox2->Picture.GetPixelS(20, 9), small.form->ActiveLayer->Bitmap()->GetPixelS(19, 9));
+}
+
+TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
+  struct Case { TPoint last; TPoint centre; TPoint frame; };
+  const Case cases[] = {
+      {{10, 10}, {10, 10}, {30, 27}},  // inside: the frame at its place
+      {{1, 10}, {4, 10}, {6, 27}},     // left border: first nine columns
+      {{38, 10}, {35, 10}, {54, 27}},  // right border (width 40): last nine columns
+      {{10, 2}, {10, 4}, {30, 13}},    // top border
+  };
+  for (const Case& c : cases) {
+    Doc d(40, 30);
+    d.form->SpeedButton1->setChecked(true);
+    d.form->LastPoint = c.last;
+    d.form->PaintBox2Paint();
+    const TBitmap32& box = d.form->PaintBox2->Picture;
+    // The middle of the box shows the square's centre pixel.
+    EXPECT_EQ(box.GetPixelS(35, 31), d.form->ActiveLayer->Bitmap()->GetPixelS(c.centre.X, c.centre.Y))
+        << c.last.X << "," << c.last.Y;
+    EXPECT_EQ(box.GetPixelS(c.frame.X, c.frame.Y), 0xFFFFFFFFu) << c.last.X << "," << c.last.Y;
+    EXPECT_EQ(box.GetPixelS(c.frame.X - 1, c.frame.Y - 1), 0xFF000000u) << c.last.X << "," << c.last.Y;
+  }
+}
+
+TEST(DocumentPreview, EnlargedPreviewOfATinyPictureUsesAGreyWorkPicture) {
+  Doc d(3, 3);
+  d.form->SpeedButton1->setChecked(true);
+  d.form->LastPoint = {1, 1};
+  d.form->PaintBox2Paint();
+  // Columns 3..8 of the nine lie outside the picture and show the grey fill.
+  EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(66, 58), 0xFF404040u);
+  EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(2, 2), d.form->ActiveLayer->Bitmap()->GetPixelS(0, 0));
+}
+
+TEST(DocumentPreview, DragScrollsTheViewByTheZoomedDistance) {
+  Doc d(400, 300);
+  d.Show();
+  d.form->slider1->setValue(3);
+  d.form->SetScrollPosition({60, 60});
+  auto* object = new TBitmapLayer(d.form->ImgView321->Layers());
+  object->SetLayerOptions(0);
+  d.form->PaintBox2MouseDown(20, 20);
+  d.form->PaintBox2MouseMove(30, 20);
+  EXPECT_EQ(d.form->ScrollPosition(), (TPoint{90, 60}));
+  EXPECT_EQ(d.form->RsRuler1->StartPos(), -90);
+  EXPECT_EQ(object->ScrollX, 90);
+  EXPECT_EQ(object->LayerOptions(), LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
+  EXPECT_EQ(d.form->PreviewDragPoint, (TPoint{30, 20}));
+  d.form->PaintBox2MouseUp();
+  d.form->PaintBox2MouseMove(40, 40);
+  EXPECT_EQ(d.form->ScrollPosition(), (TPoint{90, 60}));
+}
+
+// ---------------------------------------------------------------- rulers and panel
+
+TEST(DocumentRulers, MenuItemsSetUnitsRulersGuidesAndPanel) {
+  Doc d;
+  d.Show();
+  d.form->Pixels1->trigger();
+  EXPECT_EQ(d.form->RsRuler1->Units(), ruPixel);
+  EXPECT_EQ(d.form->RsRuler2->Units(), ruPixel);
+  EXPECT_EQ(d.form->RsRulerCorner1->Units(), ruPixel);
+  d.form->Centimeters1->trigger();
+  EXPECT_EQ(d.form->RsRuler2->Units(), ruCenti);
+  EXPECT_EQ(d.form->EPanel1->width(), 82);
+  d.form->ShowRulers1->trigger();
+  EXPECT_FALSE(d.form->ShowRulers1->isChecked());
+  EXPECT_TRUE(d.form->EPanel2->isHidden());
+  EXPECT_TRUE(d.form->EPanel3->isHidden());
+  EXPECT_EQ(d.form->EPanel1->width(), 90);
+  d.form->ShowRulers1->trigger();
+  EXPECT_FALSE(d.form->EPanel2->isHidden());
+  EXPECT_EQ(d.form->EPanel1->width(), 81);
+  d.form->Showguidelines1->trigger();
+  EXPECT_TRUE(d.form->RsRuler1->HairLine());
+  EXPECT_TRUE(d.form->RsRuler2->HairLine());
+  d.form->ShowPreviewPanel1->trigger();
+  EXPECT_FALSE(d.form->ShowPreviewPanel1->isChecked());
+  EXPECT_TRUE(d.form->EPanel1->isHidden());
+  d.form->ShowPreviewPanel1->trigger();
+  EXPECT_FALSE(d.form->EPanel1->isHidden());
+}
+
+TEST(DocumentRulers, ChangeDpiTakesTheDialogValuesOnlyOnOk) {
+  Doc d;
+  d.host.DpiAnswer = {150, 72};
+  d.host.DpiOk = false;
+  d.form->ChangeDPI1->trigger();
+  EXPECT_EQ(d.host.DpiAsked, (std::pair<int32_t, int32_t>{90, 90}));
+  EXPECT_EQ(d.form->RsRuler1->DPI(), 90);
+  d.host.DpiOk = true;
+  d.form->ChangeDPI1->trigger();
+  EXPECT_EQ(d.form->RsRuler1->DPI(), 150);
+  EXPECT_EQ(d.form->RsRuler2->DPI(), 72);
+}
+
+TEST(DocumentRulers, MenuOpensOnTheCornerAndOnRightReleases) {
+  Doc d;
+  int opened = 0;
+  d.form->PopupAt = [&](QMenu* m, const QPoint&) { opened += m == d.form->PopupMenu1; };
+  d.form->RsRulerCorner1MouseDown({5, 5});
+  d.form->EPanel1MouseUp(Qt::LeftButton, {5, 5});
+  d.form->TabSet1MouseUp(Qt::LeftButton, {5, 5});
+  EXPECT_EQ(opened, 1);
+  d.form->EPanel1MouseUp(Qt::RightButton, {5, 5});
+  d.form->TabSet1MouseUp(Qt::RightButton, {5, 5});
+  EXPECT_EQ(opened, 3);
+}
+
+// ---------------------------------------------------------------- creation, start-up tool
+
+TEST(DocumentCreation, FieldsPaintContextAndOverlays) {
+  Doc d;
+  d.Show();
+  TChildForm& f = *d.form;
+  EXPECT_EQ(f.History.UndoId, -1);
+  EXPECT_EQ(f.PlayFrame, 1);
+  EXPECT_EQ(f.ColorLabelTag, 4);
+  EXPECT_FALSE(f.Modified);
+  EXPECT_EQ(f.minimumSize(), QSize(300, 296));
+  EXPECT_EQ(f.slider1->height(), 93);
+  EXPECT_TRUE(d.host.BandsVisible);
+  EXPECT_TRUE(d.host.Called("UpdateToolState"));
+  // Without the start-up flag the colours stay 0.
+  EXPECT_EQ(f.LeftColor, 0);
+  EXPECT_EQ(f.RightColor, 0);
+  EXPECT_TRUE(d.host.DrawingColors.empty());
+  // Five pictures of the document's own, none shared, none the main window's.
+  TPaintContext* ctx = f.PaintContext();
+  ASSERT_NE(ctx, nullptr);
+  std::vector<TBitmap32*> pics = {ctx->Brush, ctx->Work1, ctx->Work2, ctx->Work3, ctx->Stamp};
+  for (size_t i = 0; i < pics.size(); ++i) {
+    ASSERT_NE(pics[i], nullptr);
+    for (const auto& b : d.host.Brushes) EXPECT_NE(pics[i], b.get());
+    for (size_t j = i + 1; j < pics.size(); ++j) EXPECT_NE(pics[i], pics[j]);
+  }
+  EXPECT_EQ(ctx->Color, 0xFF0000FFu);
+  EXPECT_EQ(ctx->Alpha, 255);
+  // Stamp overlay first, brush overlay second, both hidden off the view.
+  EXPECT_EQ(f.ImgView321->Layers()->Items(0), f.StampOverlay);
+  EXPECT_EQ(f.ImgView321->Layers()->Items(1), f.BrushOverlay);
+  EXPECT_EQ(f.StampOverlay->Bitmap()->Width(), 12);
+  EXPECT_EQ(f.BrushOverlay->Location().Left, -200);
+  EXPECT_EQ(f.BrushOverlay->Location().Right, -200);
+  EXPECT_TRUE(f.BrushOverlay->Scaled());
+  // Custom stages at 0, 2 and 4, the layers after them.
+  auto* stages = f.ImgView321->PaintStages();
+  EXPECT_EQ(stages->Items(0).Stage, PST_CUSTOM);
+  EXPECT_EQ(stages->Items(2).Stage, PST_CUSTOM);
+  EXPECT_EQ(stages->Items(4).Stage, PST_CUSTOM);
+  EXPECT_EQ(stages->Items(5).Stage, PST_DRAW_LAYERS);
+}
+
+TEST(DocumentCreation, StartupColoursComeFromTheStoreOrTheDefaults) {
+  struct Case { bool usebrushcolor; TColor left, right; };
+  const Case cases[] = {{true, 0x0A0B0C, 0x0D0E0F}, {false, 0, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    TDocumentHostDouble host;
+    host.S.ApplyStartupTool = true;
+    host.S.usebrushcolor = c.usebrushcolor;
+    host.Stored = {{"LeftColor", 0x0A0B0C}, {"RightColor", 0x0D0E0F}};
+    TChildForm f(&host);
+    EXPECT_EQ(f.LeftColor, c.left);
+    EXPECT_EQ(f.RightColor, c.right);
+    ASSERT_EQ(host.DrawingColors.size(), 2u);
+    EXPECT_EQ(host.DrawingColors[0], (std::pair<int32_t, int32_t>{2, int32_t(c.left)}));
+    EXPECT_EQ(host.DrawingColors[1], (std::pair<int32_t, int32_t>{3, int32_t(c.right)}));
+  }
+}
+
+TEST(DocumentCreation, StartMagnifySetsTheZoom) {
+  TDocumentHostDouble host;
+  host.S.StartMagnify = 3;
+  TChildForm f(&host);
+  EXPECT_EQ(f.slider1->value(), 3);
+  EXPECT_FLOAT_EQ(f.Zoom, 3.0f);
+}
+
+TEST(DocumentStartup, StartToolPressesItsButtonAndSetsTheTool) {
+  struct Case { int32_t starttool; int32_t button; int32_t tool; };
+  const Case cases[] = {{1, 0, 0},   {3, 2, 2},   {6, 9, 9},   {8, 12, 12}, {12, 5, 5},
+                        {13, 14, 14}, {14, 13, 13}, {15, -1, 14}, {18, -1, 17}};
+  for (const Case& c : cases) {
+    TDocumentHostDouble host;
+    host.S.ApplyStartupTool = true;
+    host.S.starttool = c.starttool;
+    host.Tags[2] = 5;
+    TChildForm f(&host);
+    host.Pressed.clear();
+    f.FormShow();
+    EXPECT_EQ(f.CurrentTool, c.tool) << c.starttool;
+    if (c.button < 0) {
+      EXPECT_TRUE(host.Pressed.empty()) << c.starttool;
+    } else {
+      EXPECT_EQ(host.Pressed, std::vector<int32_t>{c.button}) << c.starttool;
+    }
+    if (c.starttool == 3) {
+      EXPECT_EQ(f.ToolVariant, 5);
+    }
+    EXPECT_FALSE(host.S.ApplyStartupTool);
+  }
+}
+
+TEST(DocumentStartup, BrushStyleBitsSetGradientAndPatternFlags) {
+  TDocumentHostDouble host;
+  host.S.ApplyStartupTool = true;
+  host.S.usebrushstyle = 1 | 2 | 8 | (5 << 4);  // gradient style 5 for the pattern, 10 + 1 for the view
+  host.S.brushstylename = "weave.bmp";
+  TChildForm f(&host);
+  f.FormShow();
+  TBitmap32* vb = f.ImgView321->Bitmap();
+  ASSERT_TRUE(vb->PatternBitmap);
+  EXPECT_EQ(vb->PatternBitmap->GradientStyle, 5);
+  EXPECT_EQ(vb->GradientStyle, 11);
+  EXPECT_TRUE(vb->UseGradient);
+  EXPECT_FALSE(vb->UsePattern);
+  EXPECT_TRUE(vb->Hollow);
+  EXPECT_EQ(vb->GradientCenter, (TPoint{50, 50}));
+  EXPECT_EQ(vb->PatternFile, "weave.bmp");
+}
+
+// ---------------------------------------------------------------- activation
+
+TEST(DocumentActivation, DeactivationReturnsOneAndChangesNothing) {
+  Doc d;
+  d.host.Log.clear();
+  EXPECT_EQ(d.form->WMNCActivate(false), 1);
+  EXPECT_TRUE(d.host.Log.empty());
+  EXPECT_TRUE(d.host.Pressed.empty());
+}
+
+TEST(DocumentActivation, TrueColourTakesTheSwatchOtherDepthsHandTheirColoursOut) {
+  Doc d;
+  d.form->LeftColor = 0x111111;
+  d.form->RightColor = 0x222222;
+  EXPECT_EQ(d.form->WMNCActivate(true), 0);
+  EXPECT_EQ(d.form->LeftColor, 0x123456);
+  EXPECT_EQ(d.form->RightColor, 0x654321);
+  EXPECT_TRUE(d.host.Called("RefreshLayerList"));
+  EXPECT_TRUE(d.host.Called("TabSet1Change 0"));
+  EXPECT_EQ(d.host.PanelsTab, 0);
+  EXPECT_FALSE(d.form->Activating);
+
+  Doc g;
+  g.form->ColorLabelTag = 2;
+  g.form->LeftColor = 0x111111;
+  g.form->RightColor = 0x222222;
+  g.form->WMNCActivate(true);
+  EXPECT_EQ(g.form->LeftColor, 0x111111);
+  ASSERT_GE(g.host.DrawingColors.size(), 2u);
+  EXPECT_EQ(g.host.DrawingColors.back(), (std::pair<int32_t, int32_t>{3, 0x222222}));
+}
+
+TEST(DocumentActivation, ToolButtonAndTagOfTheDocument) {
+  Doc d;
+  d.form->CurrentTool = 6;
+  d.form->ToolVariant = 3;
+  d.form->WMNCActivate(true);
+  EXPECT_EQ(d.host.Pressed.back(), 6);
+  EXPECT_EQ(d.host.Tags[6], 0);  // the pointer tool's Tag is 0
+  d.form->CurrentTool = 2;
+  d.form->WMNCActivate(true);
+  EXPECT_EQ(d.host.Tags[2], 3);
+}
+
+TEST(DocumentActivation, CloneToolRecreatesTheRedMarker) {
+  Doc d;
+  auto* old = new TBitmapLayer(d.form->ImgView321->Layers());
+  d.form->CloneMarker = old;
+  d.form->CurrentTool = 12;
+  d.host.Pressed = {0};  // another tool shows in the tool box
+  d.form->WMNCActivate(true);
+  ASSERT_NE(d.form->CloneMarker, old);
+  EXPECT_EQ(d.host.CloneMarkerSet, d.form->CloneMarker);
+  EXPECT_EQ(d.form->CloneMarker->Bitmap()->Width(), d.host.Brushes[2]->Width());
+  EXPECT_EQ(d.form->CloneMarker->Bitmap()->GetPixelS(0, 0), 0xFFFF0000u);
+  EXPECT_TRUE(d.form->CloneMarker->Scaled());
+  EXPECT_EQ(d.form->CloneMarker->LayerOptions(), LOB_VISIBLE | LOB_MOUSE_EVENTS);
+  // With the clone button already down the activation only repaints.
+  TBitmapLayer* marker = d.form->CloneMarker;
+  d.host.Log.clear();
+  d.form->WMNCActivate(true);
+  EXPECT_EQ(d.form->CloneMarker, marker);
+  EXPECT_TRUE(d.host.Log.empty());
+}
+
+TEST(DocumentActivation, SkippedWhileInAPopup) {
+  Doc d;
+  d.form->InPopup = true;
+  d.host.Log.clear();
+  EXPECT_EQ(d.form->WMNCActivate(true), 0);
+  EXPECT_TRUE(d.host.Log.empty());
+}
+
+TEST(DocumentActivation, AreaActivationReachesTheDocument) {
+  TDocumentHostDouble host;
+  QMdiArea area;
+  TChildForm::ConnectActivation(&area);
+  auto* f = new TChildForm(&host);
+  area.addSubWindow(f);
+  area.show();
+  f->show();
+  host.Log.clear();
+  area.setActiveSubWindow(nullptr);
+  area.setActiveSubWindow(f);
+  EXPECT_TRUE(host.Called("RefreshLayerList"));
+}
+
+// ---------------------------------------------------------------- undo and navigator
+
+TEST(DocumentUndo, UndoLaysTheStateBackIntoTheLayerAndTheView) {
+  Doc d(6, 5);
+  d.host.S.UndoLevels = 2;
+  TBitmap32* pixels = d.form->ActiveLayer->Bitmap();
+  const TColor32 before = pixels->GetPixelS(2, 3);
+  d.form->History.SaveUndo();  // the base state
+  pixels->SetPixelS(2, 3, 0xFF010203u);
+  d.form->History.SaveUndo();
+  EXPECT_TRUE(d.host.ButtonEnabled.at(5));
+  d.form->Modified = false;
+  d.form->ColorLabelTag = 2;
+  d.form->History.Undo();
+  EXPECT_EQ(pixels->GetPixelS(2, 3), before);
+  EXPECT_EQ(d.form->ImgView321->Bitmap()->GetPixelS(2, 3), before);
+  EXPECT_TRUE(d.form->Modified);
+  EXPECT_EQ(d.form->ColorLabelTag, 4);
+  EXPECT_EQ(d.form->SizeLabel->text(), "6 x 5");
+  EXPECT_FALSE(d.host.ButtonEnabled.at(5));
+  EXPECT_TRUE(d.host.ButtonEnabled.at(6));
+  // Activation sets both buttons from the lists.
+  d.host.ButtonEnabled.clear();
+  d.form->WMNCActivate(true);
+  EXPECT_FALSE(d.host.ButtonEnabled.at(5));
+  EXPECT_TRUE(d.host.ButtonEnabled.at(6));
+}
+
+TEST(DocumentNavigator, TheNavigatorSeesTheMouseSurfaceAndMovesTheView) {
+  Doc d(400, 300);
+  d.Show();
+  d.form->slider1->setValue(2);
+  const TRect viewport = d.form->ImgView321->GetViewportRect();
+  EXPECT_EQ(d.form->NavigatorTarget.MouseSurfaceWidth(), viewport.Right - viewport.Left);
+  EXPECT_EQ(d.form->NavigatorTarget.MouseSurfaceHeight(), viewport.Bottom - viewport.Top);
+  EXPECT_DOUBLE_EQ(d.form->NavigatorTarget.Zoom(), 2.0);
+  d.form->NavigatorTarget.SetViewScroll(100, 40);
+  EXPECT_EQ(d.form->ScrollPosition(), (TPoint{100, 40}));
+}
+
+// ---------------------------------------------------------------- close query
+
+TEST(DocumentClose, ModifiedDocumentAsksAndFollowsTheAnswer) {
+  struct Case { int answer; bool saveSucceeds; bool canClose; bool saved; };
+  const Case cases[] = {{mrNo, true, true, false}, {mrCancel, true, false, false}, {mrYes, true, true, true},
+                        {mrYes, false, false, true}};
+  for (const Case& c : cases) {
+    Doc d;
+    d.form->setWindowTitle("picture.png");
+    d.form->Modified = true;
+    d.host.SaveSucceeds = c.saveSucceeds;
+    TPromptRecorder recorder;
+    recorder.Answers.push_back(c.answer);
+    bool canClose = false;
+    d.form->FormCloseQuery(canClose);
+    EXPECT_EQ(canClose, c.canClose) << c.answer;
+    EXPECT_EQ(d.host.Called("SaveDocument"), c.saved) << c.answer;
+    EXPECT_TRUE(d.host.Called("CommitPendingEdits"));
+    ASSERT_EQ(recorder.Records.size(), 1u);
+    EXPECT_EQ(recorder.Records[0].Caption, "Save Image");
+    EXPECT_EQ(recorder.Records[0].Text, "picture.png\rhas been modified. Do you want to save the changes?");
+  }
+}
+
+TEST(DocumentClose, AnimationIsSavedAsAnimation) {
+  Doc d;
+  d.form->Modified = true;
+  d.form->IsAnimation = 1;
+  TPromptRecorder recorder;
+  recorder.Answers.push_back(mrYes);
+  bool canClose = false;
+  d.form->FormCloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_TRUE(d.host.Called("SaveAnimation"));
+  EXPECT_FALSE(d.host.Called("SaveDocument"));
+}
+
+TEST(DocumentClose, LastDocumentDisablesTheToolBarAndEmptiesTheNavigator) {
+  for (int32_t documents : {1, 2}) {
+    Doc d;
+    d.host.Documents = documents;
+    d.host.Bands[0] = 100;
+    TPromptRecorder recorder;
+    bool canClose = false;
+    d.form->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(recorder.Records.empty());
+    EXPECT_EQ(d.host.S.PanelWidth[0], 100);
+    EXPECT_EQ(d.host.S.PanelHeight[2], 52);
+    const bool last = documents == 1;
+    EXPECT_EQ(d.host.NavigatorEmptied, last);
+    EXPECT_EQ(d.host.ButtonEnabled.size(), last ? 10u : 0u);
+    for (int32_t n = 3; n <= 12 && last; ++n) EXPECT_FALSE(d.host.ButtonEnabled.at(n)) << n;
+    EXPECT_FALSE(d.host.ButtonEnabled.count(2));
+    EXPECT_FALSE(d.host.ButtonEnabled.count(13));
+    if (last) {
+      EXPECT_EQ(d.host.LayersCaption, "Layers");
+    }
+  }
+}
+
+TEST(DocumentClose, CancelKeepsTheWindowNoFreesIt) {
+  TDocumentHostDouble host;
+  QPointer<TChildForm> f = new TChildForm(&host);
+  f->Modified = true;
+  f->show();
+  {
+    TPromptRecorder recorder;
+    recorder.Answers.push_back(mrCancel);
+    EXPECT_FALSE(f->close());
+  }
+  ASSERT_FALSE(f.isNull());
+  {
+    TPromptRecorder recorder;
+    recorder.Answers.push_back(mrNo);
+    EXPECT_TRUE(f->close());
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());
+  EXPECT_TRUE(host.Called("ClearLayers"));
+  EXPECT_FALSE(host.Called("SaveDocument"));
+}
+
+}  // namespace
+}  // namespace brm
