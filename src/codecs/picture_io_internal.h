@@ -16,6 +16,13 @@ namespace brm::picture_detail {
 // Refuses a header size before anything is allocated for it.
 void CheckDimensions(const char* format, int64_t width, int64_t height);
 
+// The size budget of the readers: true when `stored` bytes can give `decoded` bytes at a best
+// compression of `ratio` decoded bytes a stored byte. A header declaring more than its file's
+// bytes can hold is damage and is refused before anything is allocated for it.
+inline bool FitsBudget(uint64_t decoded, uint64_t stored, uint64_t ratio) {
+  return ratio != 0 && (decoded + ratio - 1) / ratio <= stored;
+}
+
 // Checks the arguments every writer receives.
 void CheckWriteArguments(const char* format, const uint32_t* bits, int32_t width, int32_t height);
 
