@@ -25,7 +25,7 @@ build=$root/build/fuzz
 work=$root/build/fuzz-work
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBRM_SANITIZE=ON -DBRM_LIBFUZZER=ON -DBRM_TESTS=OFF -DBRM_GUI=OFF >/dev/null
+  -DBRM_SANITIZE=ON -DBRM_LIBFUZZER=ON -DBRM_TESTS=ON >/dev/null
 targets=${FUZZ_TARGETS:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//' | tr '\n' ' ')}
 # shellcheck disable=SC2086
 cmake --build "$build" -j 4 --target $targets
@@ -69,8 +69,8 @@ echo "$targets" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} bash -c 'run_targ
 # The table: the last progress line of each run (fork mode prints "#N: cov: C ft: F ... exec/s E").
 summary=$out/summary.md
 {
-  echo "| target | executions | exec/s | coverage (edges) | features | corpus | findings |"
-  echo "|---|---:|---:|---:|---:|---:|---:|"
+  echo "| target | executions | exec/s | coverage (edges) | features | corpus | findings | slow units |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
   for name in $targets; do
     log=$out/$name.log
     line=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
@@ -78,12 +78,14 @@ summary=$out/summary.md
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$line")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$line")
     corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$line")
-    rate=$(sed -nE 's/.* exec\/s: ([0-9]+).*/\1/p' <<<"$line")
-    found=$(find "$out" -maxdepth 1 -name "$name-*" -type f | wc -l)
-    echo "| $name | ${execs:-?} | ${rate:-?} | ${cov:-?} | ${ft:-?} | ${corp:-?} | $found |"
+    rate=$(sed -nE 's/.* exec/s:? ([0-9]+).*/\1/p' <<<"$line")
+    found=$(find "$out" -maxdepth 1 -name "$name-*" ! -name "$name-slow-unit-*" -type f | wc -l)
+    slow=$(find "$out" -maxdepth 1 -name "$name-slow-unit-*" -type f | wc -l)
+    echo "| $name | ${execs:-?} | ${rate:-?} | ${cov:-?} | ${ft:-?} | ${corp:-?} | $found | $slow |"
   done
 } >"$summary"
 cat "$summary"
-findings=$(find "$out" -maxdepth 1 -type f -name 'fuzz_*-*' | wc -l)
+# Slow units (inputs over libFuzzer's ten seconds) are kept beside the findings but are no failure.
+findings=$(find "$out" -maxdepth 1 -type f -name 'fuzz_*-*' ! -name '*-slow-unit-*' | wc -l)
 echo "findings: $findings in $out"
 [[ $findings -eq 0 ]]

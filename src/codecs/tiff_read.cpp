@@ -383,6 +383,18 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
   img.BitsPerPixel = std::min(32, L.Bps * L.Spp);
   img.HasAlpha = L.AlphaSample >= 0;
   img.Pixels.resize(size_t(L.Width) * L.Height);
+  if (L.Bps == 1 && L.Spp == 1 && L.AlphaSample < 0 &&
+      (L.Photometric == PHOTOMETRIC_MINISWHITE || L.Photometric == PHOTOMETRIC_MINISBLACK)) {
+    // Two-level pages (fax): eight pixels a byte through a table.
+    const uint32_t zero = L.Photometric == PHOTOMETRIC_MINISWHITE ? 0xFFFFFFFFu : 0xFF000000u;
+    const uint32_t one = zero ^ 0x00FFFFFFu;
+    for (uint32_t y = 0; y < L.Height; ++y) {
+      const uint8_t* row = planes.Row(0, y);
+      uint32_t* out = img.Pixels.data() + size_t(y) * L.Width;
+      for (uint32_t x = 0; x < L.Width; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+    }
+    return img;
+  }
   TPixelReader reader{L, planes};
   for (uint32_t y = 0; y < L.Height; ++y) {
     reader.Y = y;
