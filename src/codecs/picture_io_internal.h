@@ -29,10 +29,6 @@ void CheckWriteArguments(const char* format, const uint32_t* bits, int32_t width
 // Writes a whole encoded file; EInOutError when it cannot be created or written.
 void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
 
-// Palette for writing a picture with at most maxColours colours: the picture's own colours when
-// they fit, otherwise a fixed palette of that size. Entries are TColor32 with alpha 255.
-std::vector<uint32_t> MakePalette(const uint32_t* bits, size_t count, int maxColours);
-
 // Maps pixels to the index of the nearest palette colour (alpha ignored).
 class TPaletteMapper {
  public:

@@ -91,7 +91,9 @@ TEST(SizeBudget, TiffStripsAtTheLimitAndOnePast) {
       EXPECT_EQ(img.Height, int32_t(c.Height));
     } catch (const EInvalidGraphic& e) {
       EXPECT_TRUE(c.Refused) << e.what();
-      if (c.Refused) EXPECT_NE(std::string(e.what()).find("the file's data"), std::string::npos) << e.what();
+      if (c.Refused) {
+        EXPECT_NE(std::string(e.what()).find("the file's data"), std::string::npos) << e.what();
+      }
     }
   }
 }
