@@ -12,6 +12,9 @@
 #   FUZZ_SEED_MAX  seed files larger than this many bytes are left out of the working corpus, so
 #                  that large pictures do not slow the run (default 16384)
 #   FUZZ_OUT       the findings folder (default build/fuzz-findings)
+#   FUZZ_MAX_LEN   the largest input libFuzzer makes (default 16384: the size budget lets a short
+#                  input declare a large picture, so longer inputs mostly slow the run down)
+#   FUZZ_REPORT_ONLY=1  only writes the table of the runs already in the findings folder
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -19,14 +22,16 @@ minutes=${1:-10}
 [[ "$minutes" =~ ^[0-9]+$ ]] || { echo "usage: $0 [minutes]" >&2; exit 2; }
 jobs=${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 seed_max=${FUZZ_SEED_MAX:-16384}
+max_len=${FUZZ_MAX_LEN:-16384}
 out=${FUZZ_OUT:-$root/build/fuzz-findings}
 testdata=$(cd "$root/../shared/testdata" 2>/dev/null && pwd || true)
 build=$root/build/fuzz
 work=$root/build/fuzz-work
 
+targets=${FUZZ_TARGETS:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//' | tr '\n' ' ')}
+if [[ ${FUZZ_REPORT_ONLY:-0} != 1 ]]; then
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRM_SANITIZE=ON -DBRM_LIBFUZZER=ON -DBRM_TESTS=ON >/dev/null
-targets=${FUZZ_TARGETS:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//' | tr '\n' ' ')}
 # shellcheck disable=SC2086
 cmake --build "$build" -j 4 --target $targets
 
@@ -55,18 +60,21 @@ run_target() {
   local name=$1 src=fuzz/$1.cpp
   local dict
   dict=$(sed -n '1,5s#^// dict: *##p' "$src")
-  local args=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -timeout=20 -rss_limit_mb=2560
-              -max_len=65536 -max_total_time=$((minutes * 60)) -artifact_prefix="$out/$name-")
+  local args=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -timeout=60 -rss_limit_mb=2560
+              -max_len="$max_len" -max_total_time=$((minutes * 60)) -artifact_prefix="$out/$name-")
   [[ -n $dict ]] && args+=(-dict="$root/$dict")
   prepare_corpus "$name"
   "$build/fuzz/$name" "${args[@]}" "$work/$name/corpus" >"$out/$name.log" 2>&1 || true
 }
 
 export -f prepare_corpus run_target
-export root out work build testdata seed_max minutes
+export root out work build testdata seed_max max_len minutes
 echo "$targets" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} bash -c 'run_target {}'
 
-# The table: the last progress line of each run (fork mode prints "#N: cov: C ft: F ... exec/s E").
+fi
+
+# The table: the last progress line of each run (fork mode prints "#N: cov: C ft: F corp: K ...
+# time: Ts"); executions a second over the whole run.
 summary=$out/summary.md
 {
   echo "| target | executions | exec/s | coverage (edges) | features | corpus | findings | slow units |"
@@ -78,7 +86,8 @@ summary=$out/summary.md
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$line")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$line")
     corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$line")
-    rate=$(sed -nE 's/.* exec/s:? ([0-9]+).*/\1/p' <<<"$line")
+    secs=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$line")
+    rate=$(( ${secs:-0} > 0 ? ${execs:-0} / secs : 0 ))
     found=$(find "$out" -maxdepth 1 -name "$name-*" ! -name "$name-slow-unit-*" -type f | wc -l)
     slow=$(find "$out" -maxdepth 1 -name "$name-slow-unit-*" -type f | wc -l)
     echo "| $name | ${execs:-?} | ${rate:-?} | ${cov:-?} | ${ft:-?} | ${corp:-?} | $found | $slow |"

@@ -126,5 +126,26 @@ TEST(SizeBudget, GifScreenAtTheLimitAndOnePast) {
   }
 }
 
+// Files the fuzzers found slow, each read as ImageMagick reads it: a two-level fax page of
+// 3307 x 4677 in 3 KB (Group 4 needs only a bit or so a row, so the budget lets it through).
+TEST(SizeBudget, FuzzFindingsReadAsImageMagickReadsThem) {
+  InstallLzwCodecs();
+  const fs::path file = fs::path(BRM_SOURCE_ROOT) / "tests/data/tiff/fax-g4-page-3307x4677.tif";
+  const std::vector<uint8_t> bytes = testing_tools::ReadFileBytes(file);
+  const TRawImage img = LoadPictureStream(bytes.data(), bytes.size());
+  int32_t w = 0, h = 0;
+  const std::vector<uint8_t> ref = testing_tools::MagickRgba(file.string(), 0, &w, &h);
+  ASSERT_EQ(img.Width, w);
+  ASSERT_EQ(img.Height, h);
+  ASSERT_EQ(ref.size(), img.Pixels.size() * 4);
+  size_t wrong = 0;
+  for (size_t i = 0; i < img.Pixels.size(); ++i) {
+    const uint32_t p = img.Pixels[i];
+    wrong += ref[i * 4] != ((p >> 16) & 255) || ref[i * 4 + 1] != ((p >> 8) & 255) || ref[i * 4 + 2] != (p & 255) ||
+             ref[i * 4 + 3] != (p >> 24);
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 }  // namespace
 }  // namespace brm
