@@ -1,5 +1,6 @@
 // deps: brm_file_icons
 // corpus: tests/data/ani images/ico
+// dict: fuzz/dict/riff.dict
 // The animated-cursor reader on arbitrary bytes, then the step player over what it built.
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,6 @@
 // deps: brm_file_medical
 // corpus: dicom tests/data/dicom
+// dict: fuzz/dict/dicom.dict
 // Feeds arbitrary bytes to the DICOM walker. A header it calls readable must describe samples
 // that lie inside the input (or, for RLE, fragments found inside it).
 #include <cstdint>

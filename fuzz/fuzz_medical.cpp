@@ -1,5 +1,6 @@
 // deps: brm_file_medical
 // corpus: dicom tests/data/dicom tests/data/medical
+// dict: fuzz/dict/dicom.dict
 // Feeds arbitrary bytes to the medical header entry, which picks the reader by the content. When
 // the samples are in the input itself, a readable header must place them inside it.
 #include <cstdint>

@@ -1,5 +1,6 @@
 // deps: brm_codecs
 // corpus: images/tiff
+// dict: fuzz/dict/tiff.dict
 // The TIFF reader with the program's LZW codec: every page decoded.
 #include <cstdint>
 

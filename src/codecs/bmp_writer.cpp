@@ -2,6 +2,7 @@
 // 16 bits (5-5-5), 24 bits, and 32 bits with the alpha bytes kept.
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
+#include "codecs/color_quantize.h"
 #include "codecs/picture_io_internal.h"
 
 namespace brm {
@@ -64,7 +65,7 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
 
   std::vector<uint32_t> palette;
   if (bpp <= 8) {
-    palette = options.Palette.empty() ? MakePalette(bits, count, 1 << bpp) : options.Palette;
+    palette = options.Palette.empty() ? ChoosePalette(bits, count, 1 << bpp) : options.Palette;
     if (palette.size() > (size_t(1) << bpp))
       throw EInvalidGraphic("The palette has more colours than " + std::to_string(bpp) + " bits can hold");
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codecs/color_quantize.h"
+#include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 
@@ -12,6 +13,10 @@ namespace brm {
 namespace {
 
 constexpr int64_t kMaxTotalFramePixels = int64_t(1) << 30;
+
+// The most pixels one byte of LZW data can give: a code takes at least 3 bits and stands for at
+// most 4096 pixels (the longest string the 12-bit dictionary holds).
+constexpr uint64_t kBestPixelsPerByte = 4096 * 8 / 3 + 1;
 
 [[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
 
@@ -149,6 +154,10 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
         disposal = gdNone;
         int64_t pixels = int64_t(f.Width) * f.Height;
         if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels) Fail("the picture is too large");
+        // The data after the code size byte must be able to fill the frame.
+        if (!picture_detail::FitsBudget(uint64_t(pixels), size - std::min(size, c.Pos() + 1), kBestPixelsPerByte))
+          Fail("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
+               std::to_string(f.Height));
         totalPixels += pixels;
         f.Indexes.assign(size_t(pixels), 0);
         stream.SetPosition(int64_t(c.Pos()));
@@ -179,6 +188,10 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
     gif.ScreenHeight = gif.Frames[0].Top + gif.Frames[0].Height;
   }
   if (int64_t(gif.ScreenWidth) * gif.ScreenHeight > MaxPicturePixels) Fail("the picture is too large");
+  // The whole file's image data must be able to cover the logical screen.
+  if (!picture_detail::FitsBudget(uint64_t(gif.ScreenWidth) * uint64_t(gif.ScreenHeight), size, kBestPixelsPerByte))
+    Fail("the file is far too short for a screen of " + std::to_string(gif.ScreenWidth) + " x " +
+         std::to_string(gif.ScreenHeight));
   return gif;
 }
 
@@ -203,9 +216,11 @@ std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
     TRawImage img;
     img.Width = W;
     img.Height = H;
-    img.Pixels = canvas;
+    // The last frame takes the canvas itself: a one-frame read never holds two copies.
+    if (&f == &gif.Frames.back() && f.Disposal != gdBackground && f.Disposal != gdPrevious) img.Pixels = std::move(canvas);
+    else img.Pixels = canvas;
     img.BitsPerPixel = 8;
-    img.HasAlpha = std::any_of(canvas.begin(), canvas.end(), [](uint32_t p) { return (p >> 24) == 0; });
+    img.HasAlpha = std::any_of(img.Pixels.begin(), img.Pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
     out.push_back(std::move(img));
     if (f.Disposal == gdBackground) {
       for (int32_t y = std::max(0, f.Top); y < std::min(H, f.Top + f.Height); ++y)

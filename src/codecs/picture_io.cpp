@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <unordered_map>
 
 #include "platform/exceptions.h"
 #include "codecs/picture_io_internal.h"
@@ -47,49 +46,6 @@ void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& byt
   int err = written == bytes.size() ? 0 : (errno ? errno : EIO);
   if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
   if (err) throw EInOutError("Cannot write file \"" + fileName + "\". " + std::strerror(err), err);
-}
-
-namespace {
-
-std::vector<uint32_t> FixedPalette(int maxColours) {
-  std::vector<uint32_t> pal;
-  if (maxColours <= 2) {
-    pal = {0xFF000000u, 0xFFFFFFFFu};
-  } else if (maxColours <= 4) {
-    pal = {0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu};
-  } else if (maxColours <= 16) {
-    // The sixteen colours of the standard VGA palette.
-    pal = {0xFF000000u, 0xFF800000u, 0xFF008000u, 0xFF808000u, 0xFF000080u, 0xFF800080u,
-           0xFF008080u, 0xFFC0C0C0u, 0xFF808080u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u,
-           0xFF0000FFu, 0xFFFF00FFu, 0xFF00FFFFu, 0xFFFFFFFFu};
-  } else {
-    // A 6 x 6 x 6 colour cube and 40 further greys.
-    for (int r = 0; r < 6; ++r)
-      for (int g = 0; g < 6; ++g)
-        for (int b = 0; b < 6; ++b) pal.push_back(0xFF000000u | uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
-    for (int i = 1; pal.size() < 256; ++i) {
-      uint32_t v = uint32_t(i * 255 / 41);
-      if (v % 51 == 0) v += 3;
-      pal.push_back(0xFF000000u | v << 16 | v << 8 | v);
-    }
-  }
-  return pal;
-}
-
-}  // namespace
-
-std::vector<uint32_t> MakePalette(const uint32_t* bits, size_t count, int maxColours) {
-  std::unordered_map<uint32_t, int> seen;
-  std::vector<uint32_t> pal;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t c = bits[i] | 0xFF000000u;
-    if (seen.emplace(c, int(pal.size())).second) {
-      pal.push_back(c);
-      if (int(pal.size()) > maxColours) return FixedPalette(maxColours);
-    }
-  }
-  if (pal.empty()) pal.push_back(0xFF000000u);
-  return pal;
 }
 
 TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette)

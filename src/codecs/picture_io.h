@@ -43,7 +43,8 @@ struct TBitmapWriteOptions {
   // 1, 4 and 8 write a palette; 24 drops alpha; 32 keeps it.
   int BitsPerPixel = 32;
   // Colours of the palette for 1, 4 and 8 bits (TColor32, alpha ignored), at most 2^bits entries.
-  // Empty: the picture's own colours when they fit, otherwise a fixed palette of that size.
+  // Empty: the picture's own colours when they fit, otherwise a palette chosen for the picture
+  // (ChoosePalette, the same as for GIF and TIFF).
   // Pixels are written as the index of the nearest palette colour.
   std::vector<uint32_t> Palette;
   // Run-length compression (RLE8 for 8 bits, RLE4 for 4 bits); ignored for other depths.

@@ -16,15 +16,18 @@ namespace brm::picture_detail {
 // Refuses a header size before anything is allocated for it.
 void CheckDimensions(const char* format, int64_t width, int64_t height);
 
+// The size budget of the readers: true when `stored` bytes can give `decoded` bytes at a best
+// compression of `ratio` decoded bytes a stored byte. A header declaring more than its file's
+// bytes can hold is damage and is refused before anything is allocated for it.
+inline bool FitsBudget(uint64_t decoded, uint64_t stored, uint64_t ratio) {
+  return ratio != 0 && (decoded + ratio - 1) / ratio <= stored;
+}
+
 // Checks the arguments every writer receives.
 void CheckWriteArguments(const char* format, const uint32_t* bits, int32_t width, int32_t height);
 
 // Writes a whole encoded file; EInOutError when it cannot be created or written.
 void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
-
-// Palette for writing a picture with at most maxColours colours: the picture's own colours when
-// they fit, otherwise a fixed palette of that size. Entries are TColor32 with alpha 255.
-std::vector<uint32_t> MakePalette(const uint32_t* bits, size_t count, int maxColours);
 
 // Maps pixels to the index of the nearest palette colour (alpha ignored).
 class TPaletteMapper {

@@ -11,6 +11,7 @@
 
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
+#include "codecs/color_quantize.h"
 #include "codecs/picture_io_internal.h"
 
 namespace brm {
@@ -108,7 +109,7 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
   std::vector<png_byte> trans;
   std::vector<uint32_t> palette;
   if (type == TPngColorType::Palette) {
-    palette = options.Palette.empty() ? MakePalette(bits, count, 1 << depth) : options.Palette;
+    palette = options.Palette.empty() ? ChoosePalette(bits, count, 1 << depth) : options.Palette;
     if (palette.size() > (size_t(1) << depth))
       throw EInvalidGraphic("The palette has more colours than " + std::to_string(depth) + " bits can hold");
     for (uint32_t c : palette) plte.push_back(png_color{png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "codecs/picture_io_internal.h"
 #include "codecs/tiff_image.h"
 #include "codecs/tiff_io.h"
 #include "codecs/tiff_samples.h"
@@ -14,6 +15,7 @@
 namespace brm {
 
 using namespace tiff_detail;
+using picture_detail::FitsBudget;
 
 namespace {
 
@@ -115,6 +117,57 @@ void ReadChunkLayout(TIFF* tif, TLayout& L) {
   }
 }
 
+// The most decoded bytes one stored byte can give in a chunk of rows of `rowBytes` bytes, at the
+// compression's best: a run of PackBits gives 128 bytes for 2; an LZW code of at least 9 bits
+// gives at most 4096 bytes; a deflate match of 258 bytes takes at least 2 bits; a JPEG block of
+// 64 samples (three bytes a pixel once converted) takes at least 1 bit; the fax codings (and the
+// old two-level codings) take at least 1 bit a row. For the rest no tighter bound is known than
+// that of a block of zeros in the general-purpose compressors.
+uint64_t BestRatio(uint16_t compression, uint64_t rowBytes) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    case COMPRESSION_DEFLATE: case COMPRESSION_ADOBE_DEFLATE: return 1032;
+    case COMPRESSION_JPEG: case COMPRESSION_OJPEG: return 64 * 3 * 2 * 8;
+    case COMPRESSION_CCITTRLE: case COMPRESSION_CCITTRLEW: case COMPRESSION_CCITTFAX3: case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_NEXT: case COMPRESSION_THUNDERSCAN:
+      return std::max<uint64_t>(1, rowBytes) * 8;
+    default: return uint64_t(1) << 17;
+  }
+}
+
+// Refuses a page whose strips or tiles, as stored in the file, cannot hold the samples it
+// declares: the whole picture against the bytes of all its chunks, and one chunk's buffer
+// against the largest chunk. Runs before anything is allocated for the picture.
+void CheckSizeBudget(TIFF* tif, const TLayout& L, size_t fileSize) {
+  const int planes = L.Planar == PLANARCONFIG_SEPARATE ? L.Spp : 1;
+  const int perRow = planes > 1 ? 1 : L.Spp;
+  const uint64_t chunkRowBytes = (uint64_t(L.ChunkW) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8;
+  const uint64_t rowBytes = (uint64_t(L.Width) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8;
+  const uint64_t ratio = BestRatio(L.Compression, chunkRowBytes);
+  uint64_t* offsets = nullptr;
+  uint64_t* counts = nullptr;
+  const uint32_t tagOffsets = L.Tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS;
+  const uint32_t tagCounts = L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
+  if (!TIFFGetField(tif, tagOffsets, &offsets) || !TIFFGetField(tif, tagCounts, &counts) || !offsets || !counts)
+    Fail("the strip offsets are missing");
+  const uint32_t chunks = L.Tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  uint64_t total = 0, largest = 0;
+  for (uint32_t i = 0; i < chunks; ++i) {
+    const uint64_t stored = offsets[i] < fileSize ? std::min<uint64_t>(counts[i], fileSize - offsets[i]) : 0;
+    total += stored;
+    largest = std::max(largest, stored);
+  }
+  const uint64_t chunkBytes = chunkRowBytes * L.ChunkH;
+  if (!FitsBudget(chunkBytes, largest, ratio))
+    Fail(std::string(L.Tiled ? "a tile" : "a strip") + " of " + std::to_string(L.ChunkW) + " x " +
+         std::to_string(L.ChunkH) + " is larger than the file's data can hold");
+  if (!FitsBudget(rowBytes * L.Height * uint64_t(planes), total, ratio))
+    Fail("the file's data are far too short for a picture of " + std::to_string(L.Width) + " x " +
+         std::to_string(L.Height));
+}
+
 // Decoded samples of the whole picture: one plane, or one per sample of planar data.
 struct TPlanes {
   std::vector<std::vector<uint8_t>> Data;
@@ -203,8 +256,16 @@ void PlaceChunk(const TLayout& L, const std::vector<uint8_t>& chunk, size_t chun
   for (uint32_t y = 0; y < rows; ++y) {
     const uint8_t* from = chunk.data() + size_t(y) * chunkRowBytes;
     uint8_t* to = plane.data() + size_t(cy * L.ChunkH + y) * planeRowBytes;
-    if ((x0 * bitsPerPixel) % 8 == 0 && (pixels * bitsPerPixel) % 8 == 0) {
-      std::memcpy(to + x0 * bitsPerPixel / 8, from, size_t(pixels * bitsPerPixel / 8));
+    if ((x0 * bitsPerPixel) % 8 == 0) {
+      // Byte-aligned: whole bytes, then the bits of a last partial byte, leaving the bits after
+      // them to the next chunk.
+      const int64_t bits = pixels * bitsPerPixel;
+      uint8_t* at = to + x0 * bitsPerPixel / 8;
+      std::memcpy(at, from, size_t(bits / 8));
+      if (const int rest = int(bits % 8)) {
+        const uint8_t mask = uint8_t(0xFF00 >> rest);
+        at[bits / 8] = uint8_t((at[bits / 8] & ~mask) | (from[bits / 8] & mask));
+      }
       continue;
     }
     for (int64_t b = 0; b < pixels * bitsPerPixel; ++b) {
@@ -322,6 +383,18 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
   img.BitsPerPixel = std::min(32, L.Bps * L.Spp);
   img.HasAlpha = L.AlphaSample >= 0;
   img.Pixels.resize(size_t(L.Width) * L.Height);
+  if (L.Bps == 1 && L.Spp == 1 && L.AlphaSample < 0 &&
+      (L.Photometric == PHOTOMETRIC_MINISWHITE || L.Photometric == PHOTOMETRIC_MINISBLACK)) {
+    // Two-level pages (fax): eight pixels a byte through a table.
+    const uint32_t zero = L.Photometric == PHOTOMETRIC_MINISWHITE ? 0xFFFFFFFFu : 0xFF000000u;
+    const uint32_t one = zero ^ 0x00FFFFFFu;
+    for (uint32_t y = 0; y < L.Height; ++y) {
+      const uint8_t* row = planes.Row(0, y);
+      uint32_t* out = img.Pixels.data() + size_t(y) * L.Width;
+      for (uint32_t x = 0; x < L.Width; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+    }
+    return img;
+  }
   TPixelReader reader{L, planes};
   for (uint32_t y = 0; y < L.Height; ++y) {
     reader.Y = y;
@@ -386,6 +459,8 @@ TRawImage DecodePage(TIFF* tif, const TTiffMemory& memory, const TLzwHooks& hook
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
     photometric = L.Spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   L.Photometric = page.Photometric = photometric;
+  ReadChunkLayout(tif, L);
+  CheckSizeBudget(tif, L, memory.Size);
   if (NeedsLibtiffColour(L)) return ReadThroughLibtiffColour(tif, L, memory);
   if (L.Compression == tcJpeg && L.Photometric == PHOTOMETRIC_YCBCR) {
     // libtiff's JPEG codec hands out RGB for YCbCr data, upsampled.
@@ -393,7 +468,6 @@ TRawImage DecodePage(TIFF* tif, const TTiffMemory& memory, const TLzwHooks& hook
     L.Photometric = PHOTOMETRIC_RGB;
   }
   ReadColourLayout(tif, L);
-  ReadChunkLayout(tif, L);
   return ToPixels(L, DecodeChunks(tif, L, memory, hooks));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
+#include "codecs/picture_io_internal.h"
 #include "platform/byte_order.h"
 
 namespace brm {
@@ -90,6 +91,10 @@ TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset) {
     const uint32_t w = LoadU32BE(h + 16);
     const uint32_t ht = LoadU32BE(h + 20);
     if (w == 0 || ht == 0 || w > uint32_t(MaxIconSide) || ht > uint32_t(MaxIconSide)) InvalidImage();
+    // The PNG data must be able to fill the declared size at deflate's best (1032 bytes a byte),
+    // even at one bit a pixel.
+    if (!picture_detail::FitsBudget(uint64_t(ht) * ((w + 7) / 8 + 1), uint64_t(s.Size() - offset), 1032))
+      InvalidImage();
     info.Width = int32_t(w);
     info.Height = int32_t(ht);
     info.Colours = 32;
