@@ -367,7 +367,7 @@ bool TspSkinTreeFileList::Selected(int32_t i) const {
 }
 
 int32_t TspSkinTreeFileList::InsertSorted(const std::string& text) {
-  const auto at = std::upper_bound(texts_.begin(), texts_.end(), text, FileListTextLess);
+  const auto at = std::lower_bound(texts_.begin(), texts_.end(), text, FileListTextLess);
   const int32_t row = int32_t(at - texts_.begin());
   texts_.insert(at, text);
   insertItem(row, QString());
@@ -434,6 +434,7 @@ char TspSkinTreeFileList::GetTreeItemKind(int32_t i) const {
   const std::string& text = ItemText(i);
   const size_t bar = BarOf(text);
   if (bar == std::string::npos) return 0;
+  if (!TreeView) return text[0];
   if (text[0] == 'D' || text[0] == 'A') return 'D';
   char kind = 'D';
   DecodeFolderChain(text.substr(kPrefixLength, bar - kPrefixLength), &kind);
