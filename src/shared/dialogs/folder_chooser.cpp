@@ -249,7 +249,7 @@ void TDirSelectorDialog::SaveSettings() {
 void TDirSelectorDialog::FillDriveBox() {
   ComboBox1->clear();
   // The host has one drive, its root.
-  if (DriveExists('C')) {
+  if (DriveExists('/')) {
     ComboBox1->addItem(QStringLiteral("/"));
     ComboBox1->setItemData(ComboBox1->count() - 1, int('D'), kKindRole);
   }
