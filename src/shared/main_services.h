@@ -30,7 +30,7 @@ class TMainServices {
   virtual bool AlwaysCenter() const { return false; }
   // Left, top, width and height by which the window frames of this desktop differ from the
   // stored placements; the dialogs that store their bounds subtract it.
-  virtual std::array<int32_t, 4> WindowDelta() const { return {0, 0, 0, 0}; }
+  virtual std::array<int32_t, 4> MainWindowDelta() const { return {0, 0, 0, 0}; }
   virtual std::string MainMessage(TMainMessage id) const;
 };
 

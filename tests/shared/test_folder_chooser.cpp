@@ -41,17 +41,8 @@ class FolderChooser : public ::testing::Test {
     TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, false);
     return section.ReadString(name, "<none>");
   }
-  // A dialog prepared the way SelectFolder prepares it, on `folder`.
   static void Prepare(TDirSelectorDialog& dialog, const std::string& folder) {
-    TspSkinTreeFileList* list = dialog.TreeFileList1;
-    list->SetDirectory(folder);
-    dialog.LoadSettings();
-    dialog.FillDriveBox();
-    dialog.ApplyShowDrives(true);
-    list->SetDirectory(folder);
-    dialog.StartFolder = folder;
-    list->Loading = false;
-    dialog.ShowView();
+    dialog.Prepare(folder, dialog.FreeBrowse, true);
   }
   static bool HasDrive(const TspSkinTreeFileList& list) {
     for (int32_t i = 0; i < list.Count(); ++i)

@@ -21,7 +21,7 @@ class TTestServices : public TMainServices {
   int32_t SkinFormPictureIndex() const override { return PictureIndex; }
   TEBackImage* BackImage() const override { return Back; }
   bool AlwaysCenter() const override { return Center; }
-  std::array<int32_t, 4> WindowDelta() const override { return Delta; }
+  std::array<int32_t, 4> MainWindowDelta() const override { return Delta; }
 
   int32_t LanguageNumber = 0;
   std::vector<std::string> LanguageCaptions;

@@ -236,7 +236,7 @@ void TDirSelectorDialog::LoadSettings() {
 
 void TDirSelectorDialog::SaveSettings() {
   TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, true);
-  const std::array<int32_t, 4> delta = MainServices().WindowDelta();
+  const std::array<int32_t, 4> delta = MainServices().MainWindowDelta();
   const QRect bounds = geometry();
   const std::array<int32_t, 4> values{bounds.x(), bounds.y(), bounds.width(), bounds.height()};
   std::string pos;
@@ -327,13 +327,7 @@ void TDirSelectorDialog::TreeFileList1DblClick() {
   const char kind = list->TreeView ? list->GetTreeItemKind(i) : list->GetItemKind(i);
   if (kind == 'D') {
     const std::string folder = "/";
-    if (list->TreeView) {
-      list->ClearItems();
-      list->TreeLevel = 0;
-      list->ChangeMaskAndDirectory("", folder);
-    } else {
-      list->SetDirectory(folder);
-    }
+    MoveListTo(folder);
     MakeCurrent(list->Directory());
   } else if (kind == 'E' || kind == 'F' || kind == 'G') {
     if (list->TreeView && kind == 'G') list->TreeLevel = list->GetItemLevel(i) + 1;
@@ -342,6 +336,18 @@ void TDirSelectorDialog::TreeFileList1DblClick() {
     LocationBox->setText(QString::fromStdString(path));
     list->SetDirectory(path);
     MakeCurrent(list->Directory());
+  }
+}
+
+void TDirSelectorDialog::MoveListTo(const std::string& folder) {
+  TspSkinTreeFileList* list = TreeFileList1;
+  if (list->TreeView) {
+    // Another drive or a favourite: the tree is built again from the root.
+    list->ClearItems();
+    list->TreeLevel = 0;
+    list->ChangeMaskAndDirectory("", folder);
+  } else {
+    list->SetDirectory(folder);
   }
 }
 
@@ -383,13 +389,7 @@ void TDirSelectorDialog::ComboBox2Change(int index) {
   const std::string text = ComboBox2->itemData(index, kFullTextRole).toString().toStdString();
   const std::string path = text.substr(text.rfind('|') == std::string::npos ? 0 : text.rfind('|') + 1);
   if (!DirExists(path)) return;
-  if (TreeFileList1->TreeView) {
-    TreeFileList1->ClearItems();
-    TreeFileList1->TreeLevel = 0;
-    TreeFileList1->ChangeMaskAndDirectory("", path);
-  } else {
-    TreeFileList1->SetDirectory(path);
-  }
+  MoveListTo(path);
 }
 
 void TDirSelectorDialog::ComboBox1Change(int index) {
@@ -397,13 +397,7 @@ void TDirSelectorDialog::ComboBox1Change(int index) {
   TspSkinTreeFileList* list = TreeFileList1;
   const char kind = char(ComboBox1->itemData(index, kKindRole).toInt());
   const std::string folder = kind == 'F' ? (list->Directory().size() > 1 ? ExtractDir(list->Directory()) : "/") : "/";
-  if (list->TreeView) {
-    list->ClearItems();
-    list->TreeLevel = 0;
-    list->ChangeMaskAndDirectory("", folder);
-  } else {
-    list->SetDirectory(folder);
-  }
+  MoveListTo(folder);
   MakeCurrent(list->Directory());
 }
 
@@ -419,6 +413,21 @@ void TDirSelectorDialog::NormViewBtnClick() {
   ShowView();
 }
 
+void TDirSelectorDialog::Prepare(const std::string& folder, bool freeBrowse, bool showDrives) {
+  TspSkinTreeFileList* list = TreeFileList1;
+  list->SetDirectory(folder);
+  list->RootEntry = freeBrowse;
+  FreeBrowse = freeBrowse;
+  list->DriveItems = showDrives;
+  LoadSettings();
+  FillDriveBox();
+  ApplyShowDrives(showDrives);
+  list->SetDirectory(folder);
+  StartFolder = folder;
+  list->Loading = false;
+  ShowView();
+}
+
 int TDirSelectorDialog::ShowModal() {
   TCursorKeeper cursor;
   return exec();
@@ -431,19 +440,9 @@ bool SelectFolder(const std::string& caption, std::string& folder, bool createIf
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.CreateIfMissing = createIfMissing;
     if (folder.empty()) folder = CurrentFolder();
-    TspSkinTreeFileList* list = dialog.TreeFileList1;
-    list->SetDirectory(folder);
-    list->RootEntry = freeBrowse;
-    dialog.FreeBrowse = freeBrowse;
-    list->DriveItems = showDrives;
-    dialog.LoadSettings();
-    dialog.FillDriveBox();
-    dialog.ApplyShowDrives(showDrives);
-    list->SetDirectory(folder);
-    dialog.StartFolder = folder;
-    list->Loading = false;
-    dialog.ShowView();
+    dialog.Prepare(folder, freeBrowse, showDrives);
     dialog.ApplyShowHelp(showHelp);
+    TspSkinTreeFileList* list = dialog.TreeFileList1;
     const int result = dialog.ShowModal();
     const bool accepted = result == mrOk;
     if (accepted) folder = list->Directory();

@@ -54,6 +54,9 @@ class TDirSelectorDialog : public QDialog {
   std::string StartFolder;
   bool Loading = true;
 
+  // Opens on `folder`: hands the browsing flags to the list, loads the settings, fills the drive
+  // box and lists the folder in the stored view.
+  void Prepare(const std::string& folder, bool freeBrowse, bool showDrives);
   // Reads and writes the stored settings.
   void LoadSettings();
   void SaveSettings();
@@ -86,6 +89,8 @@ class TDirSelectorDialog : public QDialog {
 
  private:
   void LayoutControls();
+  // Moves the list to a folder; in the tree view the tree is built again for it.
+  void MoveListTo(const std::string& folder);
   void SetDetails(bool drives);
   int32_t exitCalls_ = 0;
 };
