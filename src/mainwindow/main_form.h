@@ -123,6 +123,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // TMainServices.
   int32_t Language() const override { return TMainSettings::Language; }
   bool AlwaysCenter() const override { return TMainSettings::AlwaysCenter; }
+  std::array<int32_t, 4> MainWindowDelta() const override { return TMainSettings::WindowDelta; }
   const TSkinData* SkinData() const override;
   int32_t SkinFormPictureIndex() const override { return skinFormPictureIndex_; }
 

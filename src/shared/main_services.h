@@ -3,6 +3,7 @@
 // the defaults below answer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,9 @@ class TMainServices {
   // The shared back picture every back-image panel of the dialogs tiles.
   virtual TEBackImage* BackImage() const { return nullptr; }
   virtual bool AlwaysCenter() const { return false; }
+  // Left, top, width and height by which the window frames of this desktop differ from the
+  // stored placements; the dialogs that store their bounds subtract it.
+  virtual std::array<int32_t, 4> MainWindowDelta() const { return {0, 0, 0, 0}; }
   virtual std::string MainMessage(TMainMessage id) const;
 };
 

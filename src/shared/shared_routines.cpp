@@ -89,8 +89,8 @@ int32_t ScreenColorCount() {
   return 16777216;
 }
 
-std::string FormatThousands(int32_t value) {
-  std::string digits = std::to_string(int64_t(value) < 0 ? -int64_t(value) : int64_t(value));
+std::string FormatThousands(int64_t value) {
+  std::string digits = std::to_string(value < 0 ? 0 - uint64_t(value) : uint64_t(value));
   std::string out;
   int counted = 0;
   for (size_t i = digits.size(); i-- > 0;) {

@@ -31,7 +31,7 @@ constexpr int32_t Max(int32_t a, int32_t b) { return b > a ? b : a; }
 constexpr int32_t Min(int32_t a, int32_t b) { return b < a ? b : a; }
 
 // 1234567 gives "1,234,567"; a negative value keeps its sign in front.
-std::string FormatThousands(int32_t value);
+std::string FormatThousands(int64_t value);
 // Deletes every blank and converts the rest to an integer; 0 when that fails.
 int32_t StrToIntNoBlanks(const std::string& text);
 bool HasWildcard(const std::string& text);

@@ -1,6 +1,7 @@
 // Main-window services a test sets as it needs them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,16 @@ class TTestServices : public TMainServices {
   const TSkinData* SkinData() const override { return Skin; }
   int32_t SkinFormPictureIndex() const override { return PictureIndex; }
   TEBackImage* BackImage() const override { return Back; }
+  bool AlwaysCenter() const override { return Center; }
+  std::array<int32_t, 4> MainWindowDelta() const override { return Delta; }
 
   int32_t LanguageNumber = 0;
   std::vector<std::string> LanguageCaptions;
   const TSkinData* Skin = nullptr;
   int32_t PictureIndex = 0;
   TEBackImage* Back = nullptr;
+  bool Center = false;
+  std::array<int32_t, 4> Delta{0, 0, 0, 0};
 };
 
 }  // namespace brm::test

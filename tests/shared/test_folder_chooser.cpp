@@ -1,0 +1,269 @@
+#include "shared/dialogs/folder_chooser.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "platform/alerts.h"
+#include "shared/controls/tree_file_list.h"
+#include "shared/settings_section.h"
+#include "shared/shared_routines.h"
+#include "test_services.h"
+#include "test_util.h"
+
+namespace brm {
+namespace {
+
+class FolderChooser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buffer[4096];
+    saved_ = getcwd(buffer, sizeof buffer);
+    TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
+  }
+  void TearDown() override {
+    (void)chdir(saved_.c_str());
+    TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
+  }
+  static void Store(const std::string& name, const std::string& value) {
+    TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, true);
+    section.WriteString(name, value);
+  }
+  static std::string Stored(const std::string& name) {
+    TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, false);
+    return section.ReadString(name, "<none>");
+  }
+  static void Prepare(TDirSelectorDialog& dialog, const std::string& folder) {
+    dialog.Prepare(folder, dialog.FreeBrowse, true);
+  }
+  static bool HasDrive(const TspSkinTreeFileList& list) {
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list.GetItemKind(i) == 'D') return true;
+    return false;
+  }
+
+  std::string saved_;
+  test::TTempDir dir_;
+};
+
+TEST_F(FolderChooser, TextCaseIsHeldInItsRange) {
+  struct TCase {
+    const char* Stored;
+    TspskinTreeTextCase Expected;
+  };
+  const TCase cases[] = {{nullptr, tcUpperCase}, {"7", tcNone}, {"4", tcNone}, {"3", tcNone},
+                         {"0", tcLowerCase}, {"-1", tcLowerCase}, {"-2", tcLowerCase}, {"2", tcAuto}};
+  for (const TCase& c : cases) {
+    TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
+    if (c.Stored) Store("TextCase", c.Stored);
+    TDirSelectorDialog dialog;
+    dialog.LoadSettings();
+    EXPECT_EQ(dialog.TreeFileList1->TextCase(), c.Expected) << (c.Stored ? c.Stored : "none");
+  }
+}
+
+TEST_F(FolderChooser, StoredPlacementIsTheBoundsLessTheWindowDelta) {
+  test::TTestServices services;
+  services.Delta = {3, 22, -6, 25};
+  Store("WindowPos", "40, 50,600,400");
+  TDirSelectorDialog dialog;
+  dialog.LoadSettings();
+  EXPECT_EQ(dialog.geometry(), QRect(40, 50, 600, 400));
+  dialog.setGeometry(100, 120, 530, 300);
+  dialog.SaveSettings();
+  EXPECT_EQ(Stored("WindowPos"), "97,98,536,275");
+  EXPECT_EQ(Stored("SelTreeView"), "0");
+  EXPECT_EQ(Stored("ShowDrives"), "1");
+}
+
+TEST_F(FolderChooser, ShowDrivesOffListsNoDrives) {
+  Store("ShowDrives", "0");
+  TDirSelectorDialog dialog;
+  Prepare(dialog, dir_.Path());
+  EXPECT_FALSE(dialog.CheckBox1->isChecked());
+  EXPECT_FALSE(HasDrive(*dialog.TreeFileList1));
+  dialog.CheckBox1->setChecked(true);
+  dialog.CheckBox1Click();
+  EXPECT_TRUE(HasDrive(*dialog.TreeFileList1));
+}
+
+TEST_F(FolderChooser, TypingAFileMaskMovesToItsFolder) {
+  std::filesystem::create_directories(dir_ / "pics");
+  TDirSelectorDialog dialog;
+  Prepare(dialog, dir_.Path());
+  EXPECT_EQ(dialog.LocationBox->text().toStdString(), dir_.Path());
+  TPromptRecorder recorder;
+  dialog.LocationBox->setText(QString::fromStdString(dir_ / "pics/*.bmp"));
+  dialog.LocationBoxExit();
+  EXPECT_TRUE(recorder.Records.empty());
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), dir_ / "pics");
+  EXPECT_EQ(dialog.LocationBox->text().toStdString(), dir_ / "pics");
+  EXPECT_EQ(dialog.TreeFileList1->FileMask(), "*.*");
+}
+
+TEST_F(FolderChooser, ABadLocationIsReportedAndTheFocusGoesBack) {
+  TDirSelectorDialog dialog;
+  Prepare(dialog, dir_.Path());
+  TPromptRecorder recorder;
+  const std::string bad = dir_ / "no such folder";
+  dialog.TreeFileList1->setFocus();
+  dialog.LocationBox->setText(QString::fromStdString(bad));
+  dialog.LocationBoxExit();
+  ASSERT_EQ(recorder.Records.size(), 1u);
+  EXPECT_EQ(recorder.Records[0].Kind, TPromptKind::Alert);
+  EXPECT_EQ(recorder.Records[0].Caption, AppTitle);
+  EXPECT_EQ(recorder.Records[0].Text,
+            bad + " is not a valid location!\rA location must point to an existing DOS directory.");
+  EXPECT_EQ(dialog.focusWidget(), dialog.LocationBox);
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), dir_.Path());
+  EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+TEST_F(FolderChooser, AMissingFolderIsMadeWhenTheUserAgrees) {
+  TDirSelectorDialog dialog;
+  dialog.CreateIfMissing = true;
+  Prepare(dialog, dir_.Path());
+  TPromptRecorder recorder;
+  recorder.DefaultQuestionAnswer = mrYes;
+  const std::string made = dir_ / "new/deeper";
+  dialog.LocationBox->setText(QString::fromStdString(made));
+  dialog.LocationBoxExit();
+  ASSERT_EQ(recorder.Records.size(), 1u);
+  EXPECT_EQ(recorder.Records[0].Text, made + "\rdoes not exist! Do you want to create it?");
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(dialog.result(), mrOk);
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), made);  // the folder handed back is the new one
+}
+
+TEST_F(FolderChooser, OkWithAnEmptyLocationStaysAndOkOnTheListOpensTheFolder) {
+  std::filesystem::create_directories(dir_ / "inner");
+  TDirSelectorDialog dialog;
+  Prepare(dialog, dir_.Path());
+  dialog.OkButton->setFocus();
+  dialog.LocationBox->clear();
+  dialog.OkButtonClick();
+  EXPECT_EQ(dialog.result(), 0);
+
+  TspSkinTreeFileList* list = dialog.TreeFileList1;
+  int32_t inner = -1;
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (list->GetItemPath(i) == dir_ / "inner") inner = i;
+  ASSERT_GE(inner, 0);
+  list->SetItemIndex(inner);
+  list->setFocus();
+  dialog.OkButtonClick();
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(list->Directory(), dir_ / "inner");
+  char buffer[4096];
+  EXPECT_EQ(std::string(getcwd(buffer, sizeof buffer)), dir_ / "inner");
+
+  dialog.OkButton->setFocus();
+  dialog.OkButtonClick();
+  EXPECT_EQ(dialog.result(), mrOk);
+}
+
+TEST_F(FolderChooser, WithoutFreeBrowsingOkNeedsTheStartFolder) {
+  std::filesystem::create_directories(dir_ / "inner");
+  TDirSelectorDialog dialog;
+  dialog.FreeBrowse = false;
+  Prepare(dialog, dir_ / "inner");
+  dialog.OkButton->setFocus();
+  dialog.LocationBox->setText(QString::fromStdString(dir_.Path()));
+  dialog.OkButtonClick();
+  EXPECT_EQ(dialog.result(), 0);
+  dialog.LocationBox->setText(QString::fromStdString(dir_ / "inner"));
+  dialog.OkButtonClick();
+  EXPECT_EQ(dialog.result(), mrOk);
+}
+
+TEST_F(FolderChooser, TreeViewIsStoredAndUsedNextTime) {
+  std::filesystem::create_directories(dir_ / "a/b");
+  {
+    TDirSelectorDialog dialog;
+    Prepare(dialog, dir_ / "a/b");
+    EXPECT_TRUE(dialog.TreeViewBtn->isVisibleTo(&dialog));
+    dialog.TreeViewBtnClick();
+    EXPECT_TRUE(dialog.TreeFileList1->TreeView);
+    EXPECT_TRUE(dialog.NormViewBtn->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.TreeViewBtn->isVisibleTo(&dialog));
+    dialog.SaveSettings();
+  }
+  EXPECT_EQ(Stored("SelTreeView"), "1");
+  TDirSelectorDialog dialog;
+  Prepare(dialog, dir_ / "a/b");
+  TspSkinTreeFileList* list = dialog.TreeFileList1;
+  ASSERT_TRUE(list->TreeView);
+  int32_t a = -1;
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (list->GetItemPath(i) == dir_ / "a") a = i;
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(list->GetItemOpen(a), 1);
+  EXPECT_EQ(list->GetItemPath(a + 1), dir_ / "a/b");
+  EXPECT_EQ(list->GetItemOpen(a + 1), 1);
+  dialog.NormViewBtnClick();
+  EXPECT_FALSE(list->TreeView);
+  EXPECT_EQ(list->Directory(), dir_ / "a/b");
+}
+
+TEST_F(FolderChooser, FavouritesAndDriveBox) {
+  std::filesystem::create_directories(dir_ / "fav/sub");
+  Store("DirCount", "2");
+  Store("Dir0", "My pictures|" + (dir_ / "fav"));
+  Store("Dir1", "Gone|" + (dir_ / "gone"));
+  TDirSelectorDialog dialog;
+  Prepare(dialog, dir_ / "fav/sub");
+  ASSERT_EQ(dialog.ComboBox2->count(), 2);
+  EXPECT_EQ(dialog.ComboBox2->itemText(0).toStdString(), "MY PICTURES");
+  dialog.ComboBox2Change(1);  // a missing favourite is ignored
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), dir_ / "fav/sub");
+  dialog.ComboBox2Change(0);
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), dir_ / "fav");
+
+  ASSERT_EQ(dialog.ComboBox1->count(), 3);
+  EXPECT_EQ(dialog.ComboBox1->itemText(1).toStdString(), "Root");
+  EXPECT_EQ(dialog.ComboBox1->itemText(2).toStdString(), "Up");
+  dialog.ComboBox1Change(2);  // ignored while loading
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), dir_ / "fav");
+  dialog.Loading = false;
+  dialog.ComboBox1Change(2);
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), dir_.Path());
+  dialog.ComboBox1Change(1);
+  EXPECT_EQ(dialog.TreeFileList1->Directory(), "/");
+}
+
+TEST_F(FolderChooser, SelectFolderAcceptsTheListsFolder) {
+  std::filesystem::create_directories(dir_ / "pick");
+  std::string folder = dir_ / "pick";
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TDirSelectorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Choose");
+    EXPECT_FALSE(dialog->HelpButton->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->OkButton->x(), 94);
+    dialog->OkButton->setFocus();
+    dialog->OkButtonClick();
+  });
+  EXPECT_TRUE(SelectFolder("Choose", folder, false, true, true, false));
+  EXPECT_EQ(folder, dir_ / "pick");
+  EXPECT_NE(Stored("WindowPos"), "<none>");
+
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TDirSelectorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->CancelButtonClick();
+  });
+  std::string other = dir_.Path();
+  EXPECT_FALSE(SelectFolder("Choose", other, false, true, true, true));
+  EXPECT_EQ(other, dir_.Path());
+}
+
+}  // namespace
+}  // namespace brm
