@@ -28,6 +28,15 @@ class TMainServices {
   virtual TEBackImage* BackImage() const { return nullptr; }
   virtual bool AlwaysCenter() const { return false; }
   virtual std::string MainMessage(TMainMessage id) const;
+  // The skin's memo colour (the colour of the main window's Memo1), red in the low byte.
+  virtual int32_t MemoColor() const { return 0xFFFFFF; }
+  // How long the start-up picture stays, in milliseconds (setting "Interval").
+  virtual int32_t SplashInterval() const { return 10000; }
+  // The work folder numbered work files go to (setting "TempDir"); empty: the private work folder.
+  virtual std::string TempDir() const { return ""; }
+  // Opens the help file at a topic (context number): the local page help/<topic>.html beside the
+  // program, when it exists.
+  virtual void ShowHelpTopic(int32_t topic) const;
 };
 
 // The installed services (the defaults when none are installed).
