@@ -53,10 +53,11 @@ class TAboutBox : public QDialog {
   // Closing with Splash set shows the hourglass for a 3-second wait first.
   void FormClose();
   int ShowModal() { return exec(); }
+  // Every way of closing passes here.
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void done(int result) override;
 };
 
 // The product's texts shown in the box.

@@ -72,11 +72,12 @@ class TDxfform : public QDialog {
   void FormClose();
   void QelBitBtn3Click();
   int ShowModal() { return exec(); }
+  // Every way of closing passes here.
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void done(int result) override;
 
  private:
   std::vector<const Entity_List*> lineObjects_;  // the entity list of each outline line
