@@ -368,9 +368,9 @@ void Entity_List::Draw(QPainter& painter, const std::function<QPointF(double, do
         double start = 0, sweep = 360;
         if (e.Kind == TDxfEntityKind::Arc) {
           start = e.StartAngle;
-          sweep = e.EndAngle - e.StartAngle;
-          while (sweep <= 0) sweep += 360;
-          while (sweep > 360) sweep -= 360;
+          sweep = std::fmod(e.EndAngle - e.StartAngle, 360.0);
+          if (!std::isfinite(sweep)) sweep = 360;
+          if (sweep <= 0) sweep += 360;
         }
         QPolygonF poly;
         constexpr int steps = 72;
