@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "raster/geometry.h"
+#include "platform/arith.h"
 #include "raster/gradient.h"
 
 namespace brm {

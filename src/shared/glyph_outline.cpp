@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "raster/geometry.h"
+#include "platform/arith.h"
 
 namespace brm {
 

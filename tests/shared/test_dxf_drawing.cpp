@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/picture_io.h"
+#include "codecs/picture_io.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/dxf_preview.h"
 #include "shared/dxf_drawing.h"

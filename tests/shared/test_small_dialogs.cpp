@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "platform/alerts.h"
-#include "raster/image32.h"
+#include "views/image32.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/about_box.h"
 #include "shared/dialogs/avi_speed_dialog.h"

@@ -14,7 +14,7 @@
 #include "shared/dialogs/balloon.h"  // DisplayText
 #include "shared/controls/raised_label.h"
 #include "shared/dialogs/form_layout.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

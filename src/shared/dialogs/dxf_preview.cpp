@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "platform/exceptions.h"
-#include "platform/picture_io.h"
+#include "codecs/picture_io.h"
 #include "platform/user_paths.h"
 #include "shared/dialogs/form_layout.h"
-#include "shared/qelwin.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 

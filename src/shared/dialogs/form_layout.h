@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <string>
 
-#include "shared/controls/epanel.h"
+#include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/dialog_support.h"
 #include "shared/main_services.h"

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "raster/image32.h"
+#include "views/image32.h"
 #include "shared/dialogs/form_layout.h"
 
 namespace brm {

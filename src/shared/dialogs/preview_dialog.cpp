@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "raster/image32.h"
+#include "views/image32.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/form_layout.h"
 
