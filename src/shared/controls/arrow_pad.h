@@ -3,25 +3,21 @@
 // pressed look for the arrow the owner reports pressed. The owner calls PressDirection from its
 // mouse-down handler and reads Direction; the release restores the up look.
 //
-// The pad draws into its own canvas (a 32-bit buffer drawn with the device-context habits) and
-// shows that canvas; the pressed look is drawn at once, outside a paint.
+// The pressed look is drawn over the up look until the release.
 #pragma once
 
 #include <QImage>
-#include <QWidget>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/canvas.h"
-#include "shared/controls/control_events.h"
+#include "shared/controls/graphic_control.h"
 
 namespace brm {
 
 enum TPadDirection : uint8_t { pdLeft = 0, pdRight = 1, pdUp = 2, pdDown = 3 };
 
-class TMVStar : public QWidget {
+class TMVStar : public TQelGraphicControl {
   Q_OBJECT
  public:
   explicit TMVStar(QWidget* parent = nullptr);
@@ -45,42 +41,34 @@ class TMVStar : public QWidget {
   int32_t StepX() const { return stepX_; }
   int32_t StepY() const { return stepY_; }
 
-  TNotifyEvent OnClick;
-  TMouseEvent OnMouseDown;
-  TMouseMoveEvent OnMouseMove;
-  TMouseEvent OnMouseUp;
-
   // The change notification of pen and brush: repaints.
   void StyleChanged(QObject* sender);
-  // Picks the direction of (x, y) and draws its pressed look at once; button and shift are not
+  // Picks the direction of (x, y) and shows its pressed look at once; button and shift are not
   // looked at.
   void PressDirection(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
   void DrawArrow(uint8_t direction, TCanvas& canvas, bool pressed);
-  // Draws the up look onto the canvas.
-  void Paint();
+  bool Pressed() const { return pressed_; }
   void MouseEnter();
   void MouseLeave();
+  // The inherited release handling (OnMouseUp, OnClick), then the up look.
   void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
 
-  // The canvas as it shows (background, then what was drawn).
-  QImage CanvasImage() const;
-  TCanvas& Canvas() { return *canvas_; }
+  // The pad as it shows over the button face: the up look, and the pressed look over it while
+  // pressed.
+  QImage CanvasImage();
 
   // The direction of a point for a pad of w x h pixels, and its step.
   static uint8_t DirectionOf(int32_t w, int32_t h, int32_t x, int32_t y, int32_t& stepX, int32_t& stepY);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  // The up look.
+  void Paint() override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void Invalidate();
-  void ClearCanvas();
+  void DrawPressed(TCanvas& canvas);
   void CenterSquare(TCanvas& canvas);
   void MaskedGlyph(TCanvas& canvas);
   void GlyphWithSilver(TCanvas& canvas, int32_t x, int32_t y);
@@ -93,8 +81,7 @@ class TMVStar : public QWidget {
   bool hot_ = false;
   uint8_t direction_ = pdLeft;
   int32_t stepX_ = 0, stepY_ = 0;
-  std::vector<uint32_t> pixels_;
-  std::unique_ptr<TCanvas> canvas_;
+  bool pressed_ = false;
 };
 
 }  // namespace brm

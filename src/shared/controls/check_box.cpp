@@ -192,8 +192,8 @@ void TSRCheckBox::DrawDiamond(QPainter& painter, const QRect& box) {
   const int s = checkSize_, h = s / 2;
   const int l = box.left(), t = box.top(), r = l + s, b = t + s;
   const bool on = state_ != cbUnchecked;
-  const QColor first = QColorFromTColor(on ? clBtnShadow : clBtnHighlight);
-  const QColor second = QColorFromTColor(on ? clBtnHighlight : clBtnShadow);
+  const QColor first = QColorFromTColor(on ? clBtnShadowColor : clBtnHighlightColor);
+  const QColor second = QColorFromTColor(on ? clBtnHighlightColor : clBtnShadowColor);
   painter.setPen(first);
   painter.drawLine(l + h, t, l, t + h);
   painter.drawLine(l, t + h, l + h, b - 1);
@@ -204,7 +204,7 @@ void TSRCheckBox::DrawDiamond(QPainter& painter, const QRect& box) {
     const QBrush kept = painter.brush();
     const QPoint inner[4] = {{l + h, t + 1}, {r - 2, t + h}, {l + h, b - 2}, {l + 1, t + h}};
     painter.setPen(kept.style() == Qt::NoBrush ? QColorFromTColor(color_) : kept.color());
-    painter.setBrush(QColorFromTColor(state_ == cbChecked ? clBlack : clGray));
+    painter.setBrush(QColorFromTColor(state_ == cbChecked ? clBlack : clGrayColor));
     painter.drawPolygon(inner, 4);
     painter.setBrush(kept);
   }
@@ -212,15 +212,15 @@ void TSRCheckBox::DrawDiamond(QPainter& painter, const QRect& box) {
 
 void TSRCheckBox::DrawTrafficLight(QPainter& painter, const QRect& box) {
   const QBrush kept = painter.brush();
-  const TColor fill = state_ == cbUnchecked ? clLime : state_ == cbChecked ? clRed : clYellow;
+  const TColor fill = state_ == cbUnchecked ? clLimeColor : state_ == cbChecked ? clRedColor : clYellowColor;
   painter.setPen(QColorFromTColor(clBlack));
   painter.setBrush(QColorFromTColor(fill));
   painter.drawEllipse(box.adjusted(1, 1, -2, -2));
   // A sunken rim: shadow on the upper left half, highlight on the lower right.
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QColorFromTColor(clBtnShadow));
+  painter.setPen(QColorFromTColor(clBtnShadowColor));
   painter.drawArc(box.adjusted(0, 0, -1, -1), 45 * 16, 180 * 16);
-  painter.setPen(QColorFromTColor(clBtnHighlight));
+  painter.setPen(QColorFromTColor(clBtnHighlightColor));
   painter.drawArc(box.adjusted(0, 0, -1, -1), 225 * 16, 180 * 16);
   painter.setBrush(kept);
 }
@@ -265,9 +265,9 @@ void TSRCheckBox::Paint(QPainter& painter) {
   painter.setFont(font_);
   const QString text = QString::fromStdString(caption_);
   if (!isEnabled()) {
-    painter.setPen(QColorFromTColor(clBtnHighlight));
+    painter.setPen(QColorFromTColor(clBtnHighlightColor));
     painter.drawText(textRect.translated(1, 1), flags, text);
-    painter.setPen(QColorFromTColor(clInactiveCaption));
+    painter.setPen(QColorFromTColor(clInactiveCaptionColor));
   } else {
     painter.setPen(palette().color(QPalette::WindowText));
   }

@@ -11,6 +11,7 @@
 #include "raster/color32.h"
 #include "shared/dialogs/balloon.h"  // TAlignment, QColorFromTColor
 #include "shared/controls/control_events.h"
+#include "shared/controls/control_support.h"
 
 class QPainter;
 
@@ -20,16 +21,6 @@ namespace brm {
 using TLeftRight = TAlignment;
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TCheckStyle { csCheckBox, csDiamond, csPushButton, csRadioButton, csTrafficLight };
-
-// System colours the owner-drawn controls use.
-constexpr TColor clBtnShadow = TColor(0x80000010);
-constexpr TColor clBtnHighlight = TColor(0x80000014);
-constexpr TColor clInactiveCaption = TColor(0x80000003);
-constexpr TColor clGray = 0x808080;
-constexpr TColor clSilver = 0xC0C0C0;
-constexpr TColor clLime = 0x00FF00;
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clYellow = 0x00FFFF;
 
 class TSRCheckBox : public QWidget {
   Q_OBJECT
