@@ -76,13 +76,24 @@ QRect InkBounds(const QImage& image) {
   return r;
 }
 
-TEST(DxfPreview, FitsTheDrawingAndTheSliderShrinksIt) {
+// A work folder of the test's own, named to the preview as the main window's TempDir.
+class DxfPreview : public ::testing::Test {
+ protected:
+  DxfPreview() { services.Temp = dir.Path(); }
+  // A preview that has shown `file` of the test data.
+  std::unique_ptr<TDxfform> Shown(const std::string& file) {
+    auto form = std::make_unique<TDxfform>();
+    form->FileName = kDxf + file;
+    form->FormShow();
+    return form;
+  }
   test::TTempDir dir;
   test::TTestServices services;
-  services.Temp = dir.Path();
-  TDxfform form;
-  form.FileName = kDxf + "square_and_circle.dxf";
-  form.FormShow();
+};
+
+TEST_F(DxfPreview, FitsTheDrawingAndTheSliderShrinksIt) {
+  auto shown = Shown("square_and_circle.dxf");
+  TDxfform& form = *shown;
   ASSERT_TRUE(form.Drawing);
   EXPECT_EQ(form.FileName, dir / "00000001.bmp");
   EXPECT_EQ(form.ListBox2->count(), 7);
@@ -111,14 +122,10 @@ TEST(DxfPreview, FitsTheDrawingAndTheSliderShrinksIt) {
   EXPECT_NEAR(ink.height(), 50, 2);  // only the circle, radius 25 of a 100-unit height
 }
 
-TEST(DxfPreview, ClosingWritesTheViewEvenForAnUnreadableDrawing) {
-  test::TTempDir dir;
-  test::TTestServices services;
-  services.Temp = dir.Path();
+TEST_F(DxfPreview, ClosingWritesTheViewEvenForAnUnreadableDrawing) {
   {
-    TDxfform form;
-    form.FileName = kDxf + "bad_number.dxf";
-    form.FormShow();
+    auto shown = Shown("bad_number.dxf");
+    TDxfform& form = *shown;
     EXPECT_FALSE(form.Drawing);
     EXPECT_EQ(form.FileName, dir / "00000001.bmp");
     form.done(1);
@@ -127,9 +134,8 @@ TEST(DxfPreview, ClosingWritesTheViewEvenForAnUnreadableDrawing) {
     EXPECT_EQ(picture.Height, form.Zoom_panel1->height());
     for (uint32_t p : picture.Pixels) ASSERT_EQ(p & 0xFFFFFF, 0xFFFFFFu);
   }
-  TDxfform form;
-  form.FileName = kDxf + "square_and_circle.dxf";
-  form.FormShow();
+  auto shown = Shown("square_and_circle.dxf");
+  TDxfform& form = *shown;
   form.done(1);
   EXPECT_EQ(form.FileName, dir / "00000002.bmp");
   TRawImage picture = LoadPictureFile(form.FileName);

@@ -7,24 +7,14 @@
 
 namespace brm {
 
-namespace {
-QSpinBox* CountSpin(QWidget* parent, int x, int y) {
-  auto* s = new QSpinBox(parent);
-  s->setRange(1, 999999);
-  s->setValue(100);
-  s->setGeometry(x, y, 100, 22);
-  return s;
-}
-}  // namespace
-
 Tavispeedform::Tavispeedform(QWidget* parent) : QDialog(parent) {
   SetUpFixedDialog(this, "Avi speed", 475, 227);
   Label1 = FormLabel(this, "Total Number of Frames to display:", 16, 20, 230, 17);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  SpinEdit1 = CountSpin(this, 254, 17);
+  SpinEdit1 = FormSpin(this, 1, 999999, 100, QRect(254, 17, 100, 22));
   Label2 = FormLabel(this, "per this many seconds:", 16, 52, 230, 17);
   Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  SpinEdit2 = CountSpin(this, 254, 49);
+  SpinEdit2 = FormSpin(this, 1, 999999, 100, QRect(254, 49, 100, 22));
   Prompt = new TBalloon(this);
   Prompt->setGeometry(90, 100, 249, 85);
   Prompt->SetCornerSize(14);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QSpinBox>
 #include <string>
 
 #include "shared/controls/back_image_panel.h"
@@ -44,6 +45,15 @@ inline QLabel* FormLabel(QWidget* parent, const std::string& caption, int x, int
     l->move(x, y);
   }
   return l;
+}
+
+// An integer spin box of min..max showing `value`.
+inline QSpinBox* FormSpin(QWidget* parent, int minimum, int maximum, int value, const QRect& geometry) {
+  auto* s = new QSpinBox(parent);
+  s->setRange(minimum, maximum);
+  s->setValue(value);
+  s->setGeometry(geometry);
+  return s;
 }
 
 // A dialog of a fixed client size, centred on the screen, in the program's dialog font.

@@ -21,34 +21,30 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   LabelBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   LabelBevel->setGeometry(196, 8, 202, 212);
 
-  // Right column: caption at x 8, value at x 96, rows 24 pixels apart.
-  auto row = [this](QLabel*& caption, QLabel*& value, const char* text, int index) {
-    caption = FormLabel(LabelBevel, text, 8, 8 + 24 * index, 86, 17);
-    value = FormLabel(LabelBevel, "", 96, 8 + 24 * index, 100, 17);
+  // A caption label and its value label in row `index` of a box; the rows of the left column
+  // stand hidden until the system-information caller shows them.
+  auto row = [](QWidget* box, QLabel*& caption, QLabel*& value, const char* text, int index, bool left) {
+    caption = FormLabel(box, text, 8, 8 + 24 * index, left ? 80 : 86, 17);
+    value = FormLabel(box, "", left ? 90 : 96, 8 + 24 * index, left ? 86 : 100, 17);
+    caption->setHidden(left);
+    value->setHidden(left);
   };
-  row(Label5, Label9, "File Name", 0);
-  row(Label4, Label15, "Date/Time", 1);
-  row(Label1, Label10, "Dimension:", 2);
-  row(Label2, Label13, "Colors", 3);
-  row(Label7, Label11, "Bits per Pixel", 4);
-  row(Label8, Label12, "Planes", 5);
-  row(Label3, Label14, "Size", 6);
-  row(Label6, Label16, "Compression", 7);
+  row(LabelBevel, Label5, Label9, "File Name", 0, false);
+  row(LabelBevel, Label4, Label15, "Date/Time", 1, false);
+  row(LabelBevel, Label1, Label10, "Dimension:", 2, false);
+  row(LabelBevel, Label2, Label13, "Colors", 3, false);
+  row(LabelBevel, Label7, Label11, "Bits per Pixel", 4, false);
+  row(LabelBevel, Label8, Label12, "Planes", 5, false);
+  row(LabelBevel, Label3, Label14, "Size", 6, false);
+  row(LabelBevel, Label6, Label16, "Compression", 7, false);
   Label16->setWordWrap(true);
   Label16->resize(100, 34);
-  // Left column, in the place of the picture: hidden until the system-information caller shows it.
-  auto leftRow = [this](QLabel*& caption, QLabel*& value, const char* text, int index) {
-    caption = FormLabel(PictureBevel, text, 8, 8 + 24 * index, 80, 17);
-    value = FormLabel(PictureBevel, "", 90, 8 + 24 * index, 86, 17);
-    caption->hide();
-    value->hide();
-  };
-  leftRow(Label17, Label23, "Dimension:", 0);
-  leftRow(Label18, Label26, "Colors", 1);
-  leftRow(Label21, Label24, "Bits per Pixel", 2);
-  leftRow(Label22, Label25, "Planes", 3);
-  leftRow(Label20, Label28, "Compression", 4);
-  leftRow(Label19, Label27, "Size", 5);
+  row(PictureBevel, Label17, Label23, "Dimension:", 0, true);
+  row(PictureBevel, Label18, Label26, "Colors", 1, true);
+  row(PictureBevel, Label21, Label24, "Bits per Pixel", 2, true);
+  row(PictureBevel, Label22, Label25, "Planes", 3, true);
+  row(PictureBevel, Label20, Label28, "Compression", 4, true);
+  row(PictureBevel, Label19, Label27, "Size", 5, true);
   QelBitBtn1 = FormButton(this, this, "OK", 1, (406 - 87) / 2, 229);
   QelBitBtn1->setDefault(true);
 }

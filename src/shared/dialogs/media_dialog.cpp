@@ -9,16 +9,6 @@
 
 namespace brm {
 
-namespace {
-QSpinBox* FrameSpin(QWidget* parent, int x, int y) {
-  auto* s = new QSpinBox(parent);
-  s->setRange(1, 9999);
-  s->setValue(1);
-  s->setGeometry(x, y, 80, 22);
-  return s;
-}
-}  // namespace
-
 TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
   SetUpFixedDialog(this, "Animation Sub-Range", 526, 281);
   FindButton = FormButton(this, this, "Continue", 1, 526 - 112 + 12, 16);
@@ -39,9 +29,9 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
                      349, 36);
   Label4->setWordWrap(true);
   Label3 = FormLabel(Panel3, "From frame", 8, 104, 90, 17);
-  SpinEdit2 = FrameSpin(Panel3, 100, 100);
+  SpinEdit2 = FormSpin(Panel3, 1, 9999, 1, QRect(100, 100, 80, 22));
   spSkinStdLabel1 = FormLabel(Panel3, "To frame", 192, 104, 70, 17);
-  SpinEdit3 = FrameSpin(Panel3, 264, 100);
+  SpinEdit3 = FormSpin(Panel3, 1, 9999, 1, QRect(264, 100, 80, 22));
   spSkinStdLabel2 = FormLabel(
       Panel3, "Note: If you wish to load the entire animation then simply select the Continue button.", 8, 150, 349, 36);
   spSkinStdLabel2->setWordWrap(true);
