@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "codecs/picture_io.h"
+#include "platform/user_paths.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/dxf_preview.h"
 #include "shared/dxf_drawing.h"
@@ -144,6 +145,20 @@ TEST_F(DxfPreview, ClosingWritesTheViewEvenForAnUnreadableDrawing) {
   EXPECT_GT(ink, 200u);
   form.QelBitBtn3->click();
   EXPECT_EQ(services.HelpTopics, std::vector<int32_t>{2660});
+}
+
+TEST_F(DxfPreview, AnUnusableWorkFolderFallsBackToThePrivateOne) {
+  const std::string blocked = dir / "file";
+  test::WriteFile(blocked, std::string("x"));
+  services.Temp = blocked + "/sub";  // a folder below a file cannot be made
+  auto shown = Shown("square_and_circle.dxf");
+  const std::string work = shown->FileName;
+  ASSERT_FALSE(work.empty());
+  EXPECT_EQ(work.rfind(PrivateWorkDir(), 0), 0u) << work;
+  shown->done(1);
+  EXPECT_EQ(LoadPictureFile(work).Width, shown->Zoom_panel1->width());
+  std::filesystem::remove(work);
+  EXPECT_EQ(std::filesystem::file_size(blocked), 1u);
 }
 
 }  // namespace

@@ -83,8 +83,16 @@ TDxfform::~TDxfform() = default;
 void TDxfform::FormShow() {
   // The whole name is passed: no length limit cuts a long path to another file's name.
   Drawing = std::make_unique<DXF_Object>(FileName);
+  gaugebar2->resize(gaugebar2->width(), 137);
+  // The work file that receives the rendered view; without one, closing writes nothing.
   std::string work;
-  CreateUniqueFile(MainServices().TempDir().empty() ? PrivateWorkDir() : MainServices().TempDir(), "bmp", work);
+  try {
+    const std::string dir = MainServices().TempDir();
+    if (!CreateUniqueFile(dir.empty() ? PrivateWorkDir() : dir, "bmp", work)) work.clear();
+  } catch (const Exception& e) {
+    ShowExceptionMessage(e);
+    work.clear();
+  }
   FileName = work;
   if (Drawing->Name == "ERROR") {
     Drawing.reset();
@@ -100,7 +108,6 @@ void TDxfform::FormShow() {
     lineObjects_.push_back(line.List);
   }
   for (int i = 0; i < ListBox2->count(); ++i) ListBox2->item(i)->setSelected(true);
-  gaugebar2->resize(gaugebar2->width(), 137);
   FitView(ExtentMin.X);
   Zoom_panel1->update();
 }
