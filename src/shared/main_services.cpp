@@ -1,10 +1,5 @@
 #include "shared/main_services.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
-
 namespace brm {
 
 std::string TMainServices::MainMessage(TMainMessage id) const {
@@ -16,12 +11,6 @@ std::string TMainServices::MainMessage(TMainMessage id) const {
     case mmHorizontal: return "Horizontal";
   }
   return "";
-}
-
-void TMainServices::ShowHelpTopic(int32_t topic) const {
-  if (!QCoreApplication::instance()) return;
-  const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/help/%1.html").arg(topic);
-  if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 namespace {

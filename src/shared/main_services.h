@@ -34,9 +34,6 @@ class TMainServices {
   virtual int32_t SplashInterval() const { return 10000; }
   // The work folder numbered work files go to (setting "TempDir"); empty: the private work folder.
   virtual std::string TempDir() const { return ""; }
-  // Opens the help file at a topic (context number): the local page help/<topic>.html beside the
-  // program, when it exists.
-  virtual void ShowHelpTopic(int32_t topic) const;
 };
 
 // The installed services (the defaults when none are installed).

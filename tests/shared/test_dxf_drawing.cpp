@@ -11,6 +11,7 @@
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/dxf_preview.h"
 #include "shared/dxf_drawing.h"
+#include "help_recorder.h"
 #include "test_services.h"
 #include "test_util.h"
 
@@ -90,6 +91,7 @@ class DxfPreview : public ::testing::Test {
   }
   test::TTempDir dir;
   test::TTestServices services;
+  test::THelpRecorder help;
 };
 
 TEST_F(DxfPreview, FitsTheDrawingAndTheSliderShrinksIt) {
@@ -144,7 +146,7 @@ TEST_F(DxfPreview, ClosingWritesTheViewEvenForAnUnreadableDrawing) {
   for (uint32_t p : picture.Pixels) ink += (p & 0xFFFFFF) != 0xFFFFFF;
   EXPECT_GT(ink, 200u);
   form.QelBitBtn3->click();
-  EXPECT_EQ(services.HelpTopics, std::vector<int32_t>{2660});
+  EXPECT_EQ(help.Topics, std::vector<int32_t>{2660});
 }
 
 TEST_F(DxfPreview, AnUnusableWorkFolderFallsBackToThePrivateOne) {

@@ -22,7 +22,6 @@ class TTestServices : public TMainServices {
   int32_t MemoColor() const override { return Memo; }
   int32_t SplashInterval() const override { return Splash; }
   std::string TempDir() const override { return Temp; }
-  void ShowHelpTopic(int32_t topic) const override { HelpTopics.push_back(topic); }
 
   int32_t LanguageNumber = 0;
   std::vector<std::string> LanguageCaptions;
@@ -32,7 +31,6 @@ class TTestServices : public TMainServices {
   int32_t Memo = 0xFFFFFF;
   int32_t Splash = 10000;
   std::string Temp;
-  mutable std::vector<int32_t> HelpTopics;
 };
 
 }  // namespace brm::test

@@ -21,12 +21,14 @@
 #include "shared/dialogs/preview_dialog.h"
 #include "shared/dialogs/tips_dialog.h"
 #include "shared/skin_data.h"
+#include "help_recorder.h"
 #include "test_services.h"
 
 namespace brm {
 namespace {
 
 TEST(TipsDialog, StepsWrapBothWaysAndRepaintThePicture) {
+  test::THelpRecorder help;
   test::TTestServices services;
   services.Memo = 0x203040;  // red 0x40, green 0x30, blue 0x20
   TTipform form;
@@ -61,7 +63,7 @@ TEST(TipsDialog, StepsWrapBothWaysAndRepaintThePicture) {
       }
   }
   form.QelBitBtn3->click();
-  EXPECT_EQ(services.HelpTopics, std::vector<int32_t>{3300});
+  EXPECT_EQ(help.Topics, std::vector<int32_t>{3300});
   EXPECT_EQ(form.QelBitBtn2->text(), "Last Tip");
   EXPECT_TRUE(form.spSkinButton1->isHidden());
 }
@@ -113,6 +115,7 @@ TEST(InfoDialog, SystemLabelsAndMemoColour) {
 }
 
 TEST(MediaDialog, HelpTopicFollowsThePageAndRangesSwap) {
+  test::THelpRecorder help;
   test::TTestServices services;
   TMediaform form;
   EXPECT_EQ(form.SpinEdit2->minimum(), 1);
@@ -124,7 +127,7 @@ TEST(MediaDialog, HelpTopicFollowsThePageAndRangesSwap) {
   form.Panel3->hide();
   form.spSkinPanel1->show();
   form.HelpButton->click();
-  EXPECT_EQ(services.HelpTopics, (std::vector<int32_t>{3550, 3540}));
+  EXPECT_EQ(help.Topics, (std::vector<int32_t>{3550, 3540}));
   int32_t first = -1, last = -1;
   SubRangeFrames(3, 7, first, last);
   EXPECT_EQ(first, 2);
@@ -152,6 +155,7 @@ TEST(AviSpeedDialog, SpinLimitsBalloonAndSkinPicture) {
 }
 
 TEST(AboutBox, ShowsFilledAndClosesWithoutSplashWait) {
+  test::THelpRecorder help;
   test::TTestServices services;
   services.Splash = 4321;
   std::string version;
@@ -170,7 +174,7 @@ TEST(AboutBox, ShowsFilledAndClosesWithoutSplashWait) {
   EXPECT_EQ(version, std::string("Version: ") + AboutVersionNumber + "\n" + AboutReleaseDate);
   EXPECT_EQ(intervalSeen, 4321);
   EXPECT_FALSE(timerActive);
-  EXPECT_EQ(services.HelpTopics, std::vector<int32_t>{330});
+  EXPECT_EQ(help.Topics, std::vector<int32_t>{330});
 }
 
 }  // namespace

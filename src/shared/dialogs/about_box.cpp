@@ -14,6 +14,7 @@
 #include "shared/dialogs/balloon.h"  // DisplayText
 #include "shared/controls/raised_label.h"
 #include "shared/dialogs/form_layout.h"
+#include "shared/help_routing.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -152,7 +153,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TAboutBox::HelpBtnClick() { MainServices().ShowHelpTopic(330); }
+void TAboutBox::HelpBtnClick() { ApplicationHelpContext(330); }
 
 void TAboutBox::Timer1Timer() { done(mrOk); }
 

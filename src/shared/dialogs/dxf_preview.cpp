@@ -11,6 +11,7 @@
 #include "codecs/picture_io.h"
 #include "platform/user_paths.h"
 #include "shared/dialogs/form_layout.h"
+#include "shared/help_routing.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -150,7 +151,7 @@ void TDxfform::FormClose() {
   }
 }
 
-void TDxfform::QelBitBtn3Click() { MainServices().ShowHelpTopic(2660); }
+void TDxfform::QelBitBtn3Click() { ApplicationHelpContext(2660); }
 
 void TDxfform::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

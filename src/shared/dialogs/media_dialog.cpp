@@ -6,6 +6,7 @@
 
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/form_layout.h"
+#include "shared/help_routing.h"
 
 namespace brm {
 
@@ -64,7 +65,7 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
   spSkinPanel1->hide();
 }
 
-void TMediaform::HelpButtonClick() { MainServices().ShowHelpTopic(spSkinPanel1->isHidden() ? 3550 : 3540); }
+void TMediaform::HelpButtonClick() { ApplicationHelpContext(spSkinPanel1->isHidden() ? 3550 : 3540); }
 
 void SubRangeFrames(int32_t from, int32_t to, int32_t& first, int32_t& last) {
   first = from - 1;

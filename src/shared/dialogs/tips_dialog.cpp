@@ -9,6 +9,7 @@
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/form_layout.h"
+#include "shared/help_routing.h"
 
 namespace brm {
 
@@ -133,7 +134,7 @@ void TTipform::QelBitBtn2Click() {
   ShowTip();
 }
 
-void TTipform::QelBitBtn3Click() { MainServices().ShowHelpTopic(3300); }
+void TTipform::QelBitBtn3Click() { ApplicationHelpContext(3300); }
 
 void TTipform::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
