@@ -29,11 +29,11 @@ class TMainServices {
   virtual bool AlwaysCenter() const { return false; }
   virtual std::string MainMessage(TMainMessage id) const;
   // The skin's memo colour (the colour of the main window's Memo1), red in the low byte.
-  virtual int32_t MemoColor() const { return 0xFFFFFF; }
+  virtual int32_t SkinMemoColor() const { return 0xFFFFFF; }
   // How long the start-up picture stays, in milliseconds (setting "Interval").
   virtual int32_t SplashInterval() const { return 10000; }
-  // The work folder numbered work files go to (setting "TempDir"); empty: the private work folder.
-  virtual std::string TempDir() const { return ""; }
+  // The folder numbered work files go to (the setting "TempDir"); empty: the private work folder.
+  virtual std::string WorkFolder() const { return ""; }
 };
 
 // The installed services (the defaults when none are installed).

@@ -19,9 +19,9 @@ class TTestServices : public TMainServices {
   const TSkinData* SkinData() const override { return Skin; }
   int32_t SkinFormPictureIndex() const override { return PictureIndex; }
   TEBackImage* BackImage() const override { return Back; }
-  int32_t MemoColor() const override { return Memo; }
+  int32_t SkinMemoColor() const override { return Memo; }
   int32_t SplashInterval() const override { return Splash; }
-  std::string TempDir() const override { return Temp; }
+  std::string WorkFolder() const override { return Temp; }
 
   int32_t LanguageNumber = 0;
   std::vector<std::string> LanguageCaptions;

@@ -88,7 +88,7 @@ void TDxfform::FormShow() {
   // The work file that receives the rendered view; without one, closing writes nothing.
   std::string work;
   try {
-    const std::string dir = MainServices().TempDir();
+    const std::string dir = MainServices().WorkFolder();
     if (!CreateUniqueFile(dir.empty() ? PrivateWorkDir() : dir, "bmp", work)) work.clear();
   } catch (const Exception& e) {
     ShowExceptionMessage(e);

@@ -16,7 +16,7 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   Image321->setGeometry(4, 4, 173, 141);
   Image321->SetScaleMode(smResize);
   Image321->SetBitmapAlign(baTopLeft);
-  Image321->SetColor(MainServices().MemoColor());
+  Image321->SetColor(MainServices().SkinMemoColor());
   LabelBevel = new QFrame(this);
   LabelBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   LabelBevel->setGeometry(196, 8, 202, 212);

@@ -116,7 +116,7 @@ void TTipform::FormCreate() {
 void TTipform::ShowTip() {
   spSkinMemo1->setPlainText(ListBox1->item(TipIndex)->text());
   QImage bitmap(134, 93, QImage::Format_RGB32);
-  bitmap.fill(QColorFromTColor(MainServices().MemoColor()));
+  bitmap.fill(QColorFromTColor(MainServices().SkinMemoColor()));
   QPainter p(&bitmap);
   p.drawImage(0, 0, ImageList1[size_t(TipIndex)]);
   p.end();
