@@ -58,8 +58,11 @@ TEST(TipsDialog, StepsWrapBothWaysAndRepaintThePicture) {
     for (int y = 0; y < 93; ++y)
       for (int x = 0; x < 134; ++x) {
         const QRgb t = tip.pixel(x, y);
-        if (qAlpha(t) == 0) ASSERT_EQ(shown.pixel(x, y), qRgb(0x40, 0x30, 0x20)) << x << "," << y;
-        if (qAlpha(t) == 255) ASSERT_EQ(shown.pixel(x, y), t) << x << "," << y;
+        if (qAlpha(t) == 0) {
+          ASSERT_EQ(shown.pixel(x, y), qRgb(0x40, 0x30, 0x20)) << x << "," << y;
+        } else if (qAlpha(t) == 255) {
+          ASSERT_EQ(shown.pixel(x, y), t) << x << "," << y;
+        }
       }
   }
   form.QelBitBtn3->click();
