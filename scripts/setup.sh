@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the drawing code asks for by name
-  fonts-dejavu-core fonts-liberation fontconfig
+  fonts-dejavu-core fonts-liberation fontconfig libfreetype-dev libfontconfig-dev
   # outside tools the tests compare against
   imagemagick libpng-tools pngcheck libtiff-tools giflib-tools icoutils dcmtk ffmpeg
   binutils-mingw-w64-x86-64 libvips-tools

@@ -32,6 +32,12 @@ class TMainServices {
   // stored placements; the dialogs that store their bounds subtract it.
   virtual std::array<int32_t, 4> MainWindowDelta() const { return {0, 0, 0, 0}; }
   virtual std::string MainMessage(TMainMessage id) const;
+  // The skin's memo colour (the colour of the main window's Memo1), red in the low byte.
+  virtual int32_t SkinMemoColor() const { return 0xFFFFFF; }
+  // How long the start-up picture stays, in milliseconds (setting "Interval").
+  virtual int32_t SplashInterval() const { return 10000; }
+  // The folder numbered work files go to (the setting "TempDir"); empty: the private work folder.
+  virtual std::string WorkFolder() const { return ""; }
 };
 
 // The installed services (the defaults when none are installed).

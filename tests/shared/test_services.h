@@ -22,6 +22,9 @@ class TTestServices : public TMainServices {
   TEBackImage* BackImage() const override { return Back; }
   bool AlwaysCenter() const override { return Center; }
   std::array<int32_t, 4> MainWindowDelta() const override { return Delta; }
+  int32_t SkinMemoColor() const override { return Memo; }
+  int32_t SplashInterval() const override { return Splash; }
+  std::string WorkFolder() const override { return Temp; }
 
   int32_t LanguageNumber = 0;
   std::vector<std::string> LanguageCaptions;
@@ -30,6 +33,9 @@ class TTestServices : public TMainServices {
   TEBackImage* Back = nullptr;
   bool Center = false;
   std::array<int32_t, 4> Delta{0, 0, 0, 0};
+  int32_t Memo = 0xFFFFFF;
+  int32_t Splash = 10000;
+  std::string Temp;
 };
 
 }  // namespace brm::test

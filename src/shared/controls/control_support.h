@@ -23,6 +23,13 @@ constexpr TCanvasColor clGrayColor = 0x808080;
 constexpr TCanvasColor clSilverColor = 0xC0C0C0;
 constexpr TCanvasColor clWhiteColor = 0xFFFFFF;
 constexpr TCanvasColor clBlackColor = 0x000000;
+constexpr TCanvasColor clRedColor = 0x0000FF;
+constexpr TCanvasColor clLimeColor = 0x00FF00;
+constexpr TCanvasColor clYellowColor = 0x00FFFF;
+// System colours, resolved when drawn.
+constexpr TCanvasColor clBtnShadowColor = TCanvasColor(0x80000010);
+constexpr TCanvasColor clBtnHighlightColor = TCanvasColor(0x80000014);
+constexpr TCanvasColor clInactiveCaptionColor = TCanvasColor(0x80000003);
 
 constexpr int32_t kPatternCount = 48;
 // The eight rows of pattern n (1..48), top to bottom; bit 7 is the leftmost pixel, 1 white.

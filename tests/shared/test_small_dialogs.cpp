@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "platform/alerts.h"
+#include "views/image32.h"
+#include "shared/controls/check_box.h"
+#include "shared/dialogs/about_box.h"
+#include "shared/dialogs/avi_speed_dialog.h"
+#include "shared/dialogs/balloon.h"
+#include "shared/dialogs/dialog_parts.h"
+#include "shared/dialogs/info_dialog.h"
+#include "shared/dialogs/media_dialog.h"
+#include "shared/dialogs/preview_dialog.h"
+#include "shared/dialogs/tips_dialog.h"
+#include "shared/skin_data.h"
+#include "help_recorder.h"
+#include "test_services.h"
+
+namespace brm {
+namespace {
+
+TEST(TipsDialog, StepsWrapBothWaysAndRepaintThePicture) {
+  test::THelpRecorder help;
+  test::TTestServices services;
+  services.Memo = 0x203040;  // red 0x40, green 0x30, blue 0x20
+  TTipform form;
+  EXPECT_EQ(form.TipIndex, 0);
+  EXPECT_EQ(form.ListBox1->count(), TipCount);
+  EXPECT_EQ(form.spSkinMemo1->toPlainText(), form.ListBox1->item(0)->text());
+  EXPECT_EQ(form.Image2->Picture().size(), QSize(134, 93));
+  form.QelBitBtn2->click();  // "Last Tip" on the first tip
+  EXPECT_EQ(form.TipIndex, 15);
+  EXPECT_EQ(form.spSkinMemo1->toPlainText(), form.ListBox1->item(15)->text());
+  form.BitBtn4->click();  // "Next Tip" on the last tip
+  EXPECT_EQ(form.TipIndex, 0);
+  form.BitBtn4->click();
+  EXPECT_EQ(form.TipIndex, 1);
+  // Escape steps back as well and leaves the dialog open.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &escape);
+  EXPECT_EQ(form.TipIndex, 0);
+  EXPECT_EQ(form.result(), 0);
+
+  // The picture area holds the tip's picture over the memo colour, with nothing of the one before.
+  for (int step = 0; step < 3; ++step) {
+    form.BitBtn4->click();
+    const QImage shown = form.Image2->Picture();
+    const QImage& tip = form.ImageList1[size_t(form.TipIndex)];
+    ASSERT_EQ(shown.size(), QSize(134, 93));
+    for (int y = 0; y < 93; ++y)
+      for (int x = 0; x < 134; ++x) {
+        const QRgb t = tip.pixel(x, y);
+        if (qAlpha(t) == 0) {
+          ASSERT_EQ(shown.pixel(x, y), qRgb(0x40, 0x30, 0x20)) << x << "," << y;
+        } else if (qAlpha(t) == 255) {
+          ASSERT_EQ(shown.pixel(x, y), t) << x << "," << y;
+        }
+      }
+  }
+  form.QelBitBtn3->click();
+  EXPECT_EQ(help.Topics, std::vector<int32_t>{3300});
+  EXPECT_EQ(form.QelBitBtn2->text(), "Last Tip");
+  EXPECT_TRUE(form.spSkinButton1->isHidden());
+}
+
+TEST(PreviewDialog, StretchFitsAndOkKeepsItsGap) {
+  Tjpgform form;
+  EXPECT_EQ(form.windowTitle(), "Preview");
+  EXPECT_EQ(form.minimumSize(), QSize(250, 220));
+  QImage picture(600, 400, QImage::Format_ARGB32);
+  picture.fill(qRgba(10, 20, 30, 0));
+  form.SetPicture(picture);
+  EXPECT_EQ(form.ImageEnView1->Bitmap()->Width(), 600);
+  EXPECT_EQ(form.ImageEnView1->Bitmap()->GetPixelS(5, 5) >> 24, 255u);  // shown as a 24-bit picture
+  form.CheckBox1->MouseDown(Qt::LeftButton, {}, 2, 2);
+  EXPECT_EQ(form.ImageEnView1->ScaleMode(), smResize);
+  form.CheckBox1->MouseUp(Qt::LeftButton, {}, 2, 2);
+  form.CheckBox1->MouseDown(Qt::LeftButton, {}, 2, 2);
+  form.CheckBox1->MouseUp(Qt::LeftButton, {}, 2, 2);
+  EXPECT_FALSE(form.CheckBox1->Checked());
+  EXPECT_EQ(form.ImageEnView1->ScaleMode(), smScale);
+  EXPECT_EQ(form.ImageEnView1->Scale(), 1.0f);
+  for (QSize size : {QSize(380, 381), QSize(500, 300), QSize(250, 220)}) {
+    form.resize(size);
+    form.FormResize();
+    EXPECT_EQ(form.BitBtn1->x() + form.BitBtn1->width(), form.Panel1->width() - 10) << size.width();
+    EXPECT_EQ(form.Panel1->height(), 44);
+  }
+  EXPECT_TRUE(form.SRCheckBox1->isHidden());
+  EXPECT_TRUE(form.Label1->isHidden());
+}
+
+TEST(InfoDialog, SystemLabelsAndMemoColour) {
+  test::TTestServices services;
+  services.Memo = 0x00FF8040;
+  TInfoForm form;
+  EXPECT_EQ(form.windowTitle(), "Icon Information");
+  EXPECT_EQ(form.size(), QSize(406, 265));
+  EXPECT_EQ(form.Image321->Color(), 0x00FF8040);
+  EXPECT_EQ(form.Image321->size(), QSize(173, 141));
+  EXPECT_EQ(form.Label5->text(), "File Name");
+  EXPECT_TRUE(form.Label17->isHidden());
+  EXPECT_TRUE(form.Label23->isHidden());
+  form.ShowSystemLabels();
+  EXPECT_EQ(form.windowTitle(), "System information");
+  const std::pair<QLabel*, const char*> expected[] = {
+      {form.Label5, "Company:"}, {form.Label6, "Mem Avial:"}, {form.Label8, "Planes"}, {form.Label17, "Cpu Type:"},
+      {form.Label19, "Win Version:"}, {form.Label18, "Drive C:"}};
+  for (const auto& [label, text] : expected) EXPECT_EQ(label->text(), text);
+}
+
+TEST(MediaDialog, HelpTopicFollowsThePageAndRangesSwap) {
+  test::THelpRecorder help;
+  test::TTestServices services;
+  TMediaform form;
+  EXPECT_EQ(form.SpinEdit2->minimum(), 1);
+  EXPECT_EQ(form.SpinEdit3->maximum(), 9999);
+  EXPECT_EQ(form.SpinEdit3->value(), 1);
+  EXPECT_TRUE(form.spSkinPanel1->isHidden());
+  EXPECT_TRUE(form.CancelButton->isHidden());
+  form.HelpButton->click();
+  form.Panel3->hide();
+  form.spSkinPanel1->show();
+  form.HelpButton->click();
+  EXPECT_EQ(help.Topics, (std::vector<int32_t>{3550, 3540}));
+  int32_t first = -1, last = -1;
+  SubRangeFrames(3, 7, first, last);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 6);
+  SubRangeFrames(7, 3, first, last);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 6);
+}
+
+TEST(AviSpeedDialog, SpinLimitsBalloonAndSkinPicture) {
+  test::TTestServices services;
+  TSkinData skin;
+  QImage dialogPicture(65, 85, QImage::Format_ARGB32);
+  dialogPicture.fill(qRgb(1, 2, 3));
+  skin.Pictures = {QImage(), dialogPicture};
+  services.Skin = &skin;
+  services.PictureIndex = 1;
+  Tavispeedform form;
+  EXPECT_EQ(form.SpinEdit1->maximum(), 999999);
+  EXPECT_EQ(form.SpinEdit2->value(), 100);
+  EXPECT_EQ(form.Prompt->CornerSize(), 14);
+  EXPECT_EQ(form.Prompt->size(), QSize(249, 85));
+  EXPECT_NE(form.Prompt->Caption().find("is ignored.  Enter"), std::string::npos);
+  EXPECT_EQ(form.Image2->Picture().pixel(3, 3), qRgb(1, 2, 3));
+}
+
+TEST(AboutBox, ShowsFilledAndClosesWithoutSplashWait) {
+  test::THelpRecorder help;
+  test::TTestServices services;
+  services.Splash = 4321;
+  std::string version;
+  int intervalSeen = 0;
+  bool timerActive = true;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    version = box->Version->text().toStdString();
+    intervalSeen = box->Timer1->interval();
+    timerActive = box->Timer1->isActive();
+    box->HelpBtn->click();
+    box->OkButton->click();
+  });
+  ShowAboutBox(false);
+  EXPECT_EQ(version, std::string("Version: ") + AboutVersionNumber + "\n" + AboutReleaseDate);
+  EXPECT_EQ(intervalSeen, 4321);
+  EXPECT_FALSE(timerActive);
+  EXPECT_EQ(help.Topics, std::vector<int32_t>{330});
+}
+
+}  // namespace
+}  // namespace brm
