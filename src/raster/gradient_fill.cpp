@@ -91,7 +91,7 @@ TConcentric ConcentricGeometry(int32_t style, int32_t W, int32_t H, TColor c1, T
   const int64_t bw = g.right - g.left, bh = g.bottom - g.top;
   const int64_t n = std::max<int64_t>(1, std::max(bw, bh) / 2);
   for (int i = 0; i < 3; ++i) g.step.c[i] = std::fabs((long double)(Channel(c2, i) - Channel(c1, i))) / n;
-  if (style == 5) {
+  if (style == gfRects) {
     g.sx = (long double)W / H;
     g.sy = (long double)H / W;
   }
@@ -151,8 +151,8 @@ struct TFigure {
 TFigure MakeFigure(int32_t style, const TConcentric& g, int64_t k) {
   int64_t x1, y1, x2, y2;
   FigureBox(g, k, x1, y1, x2, y2);
-  if (style == 4) return TFigure(x1, y1, x2, y2, k, k);
-  if (style == 6) {
+  if (style == gfRoundRects) return TFigure(x1, y1, x2, y2, k, k);
+  if (style == gfEllipses) {
     const int64_t big = std::llabs(x2 - x1) + std::llabs(y2 - y1) + 4;
     return TFigure(x1, y1, x2, y2, big, big);
   }
@@ -167,7 +167,7 @@ void PaintConcentric(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor c1
   const int32_t W = bmp.Width(), H = bmp.Height();
   const TConcentric g = ConcentricGeometry(style, W, H, c1, c2, CX, CY);
   const std::vector<TColor> colors = ConcentricColors(g, c1, c2);
-  if (style == 4 || style == 6) FillWords(target, 0, 0, W, H, WordOf(c2));
+  if (style == gfRoundRects || style == gfEllipses) FillWords(target, 0, 0, W, H, WordOf(c2));
   std::vector<TFigure> figures;
   figures.reserve(size_t(g.last + 1));
   for (int64_t k = 0; k <= g.last; ++k) figures.push_back(MakeFigure(style, g, k));
@@ -240,10 +240,10 @@ TConical ConicalGeometry(int32_t style, int32_t W, int32_t H, int32_t A, TColor 
     g.px[j] = W / 2 + int64_t(std::nearbyint(std::sin(rad) * double(g.R)));
     g.py[j] = H / 2 - int64_t(std::nearbyint(std::cos(rad) * double(g.R)));
   }
-  const int32_t n = style == 9 ? 180 : 90;
+  const int32_t n = style == gfConicalHalves ? 180 : 90;
   for (int j = 0; j < 360; ++j) {
     int32_t f;
-    if (style == 9) f = j < 180 ? j : 359 - j;
+    if (style == gfConicalHalves) f = j < 180 ? j : 359 - j;
     else if (j < 90) f = j;
     else if (j < 180) f = 179 - j;
     else if (j < 270) f = j - 180;
@@ -411,7 +411,7 @@ void PaintLinear(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1
     const int32_t bx = A <= 90 ? 128 + i : 128 - i, by = 128 + i;
     WideLine(sc, bx, by, bx + dx1, by + dy1, word);
     WideLine(sc, bx, by, bx + dx2, by + dy2, word);
-    if (style == 8) {
+    if (style == gfReflected) {
       // Reflected: two steps a line, turning back toward the start at the middle line.
       if (i == 0) goal = TWorkColor::Of(S);
       cur.StepToward(goal, step);
@@ -441,12 +441,12 @@ void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, T
   if (W <= 0 || H <= 0) return;
   const TColor c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
   const int32_t style = bmp.GradientStyle;
-  if (style == 4 || style == 5 || style == 6) {
+  if (style == gfRoundRects || style == gfRects || style == gfEllipses) {
     const TConcentric g = ConcentricGeometry(style, W, H, c1, c2, CX, CY);
     const std::vector<TColor> colors = ConcentricColors(g, c1, c2);
     canvas.Pen.Style = psClear;
     canvas.Brush.Style = bsSolid;
-    if (style != 5) {
+    if (style != gfRects) {
       canvas.Brush.Color = c2;
       canvas.Rectangle(0, 0, W + 1, H + 1);
     }
@@ -454,11 +454,11 @@ void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, T
       canvas.Brush.Color = colors[size_t(k)];
       int64_t x1, y1, x2, y2;
       FigureBox(g, k, x1, y1, x2, y2);
-      if (style == 4) canvas.RoundRect(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(k), int32_t(k));
-      else if (style == 5) canvas.Rectangle(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
+      if (style == gfRoundRects) canvas.RoundRect(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(k), int32_t(k));
+      else if (style == gfRects) canvas.Rectangle(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
       else canvas.Ellipse(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
     }
-  } else if (style == 9 || style == 10) {
+  } else if (style == gfConicalHalves || style == gfConicalQuarters) {
     DrawConicalFigures(ConicalGeometry(style, W, H, bmp.GradientAngle, c1, c2, CX, CY), canvas);
   }
 }
@@ -468,7 +468,7 @@ void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color
   if (bmp.Width() <= 0 || bmp.Height() <= 0 || !target.Canvas()) return;
   const int32_t style = bmp.GradientStyle;
   const TColor c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
-  if (style == 4 || style == 5 || style == 6 || style == 9 || style == 10) {
+  if (style == gfRoundRects || style == gfRects || style == gfEllipses || style == gfConicalHalves || style == gfConicalQuarters) {
     // The number of concentric figures grows with the centre's distance: a centre further out
     // than the program ever sets (a stored value, say) is pulled in to 16 picture sizes.
     const int64_t reach = 16 * int64_t(std::max(bmp.Width(), bmp.Height())) + 1024;
@@ -476,19 +476,19 @@ void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color
     CY = int32_t(std::clamp<int64_t>(CY, -reach, bmp.Height() + reach));
   }
   switch (style) {
-    case 1:
-    case 8: PaintLinear(style, bmp, target, Color1, Color2, c1, c2, CX); break;
-    case 4:
-    case 5:
-    case 6: PaintConcentric(style, bmp, target, c1, c2, CX, CY); break;
-    case 9:
-    case 10: {
+    case gfLinear:
+    case gfReflected: PaintLinear(style, bmp, target, Color1, Color2, c1, c2, CX); break;
+    case gfRoundRects:
+    case gfRects:
+    case gfEllipses: PaintConcentric(style, bmp, target, c1, c2, CX, CY); break;
+    case gfConicalHalves:
+    case gfConicalQuarters: {
       const TConical g = ConicalGeometry(style, bmp.Width(), bmp.Height(), bmp.GradientAngle, c1, c2, CX, CY);
       if (!PaintConicalRows(g, target)) DrawConicalFigures(g, *target.Canvas());
       break;
     }
     default:
-      if (style >= 14 && style <= 40) PaintPattern(style, bmp, target, Color1, Color2);
+      if (style >= gfFirstPattern && style <= gfLastPattern) PaintPattern(style, bmp, target, Color1, Color2);
       break;
   }
 }

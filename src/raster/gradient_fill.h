@@ -23,6 +23,19 @@ int32_t MulDiv64(int32_t a, int32_t b, int32_t c);
 // class library's colours (system colours are resolved first). (CX, CY) is the centre in pixels
 // of the concentric and conical styles; the linear styles use CX only, the pattern styles
 // neither. An empty bitmap or target is left alone.
+// The values of GradientStyle the fill draws; every other value leaves the bitmap unchanged.
+enum TGradientFillStyle : int32_t {
+  gfLinear = 1,              // lines at GradientAngle, first colour to second
+  gfRoundRects = 4,          // concentric rounded rectangles around the centre
+  gfRects = 5,               // concentric rectangles, steps scaled by the aspect ratio
+  gfEllipses = 6,            // concentric ellipses
+  gfReflected = 8,           // linear, turning back at the middle line
+  gfConicalHalves = 9,       // conical sweep: first colour, second half a turn later, back
+  gfConicalQuarters = 10,    // conical sweep in four quarters
+  gfFirstPattern = 14,       // 14 to 40: a gradient pattern of ordinal (style - 13)
+  gfLastPattern = 40,
+};
+
 void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color2, int32_t CX, int32_t CY);
 
 // Styles 4, 5, 6, 9 and 10 drawn figure by figure (a rounded rectangle, rectangle, ellipse or

@@ -110,9 +110,11 @@ TEST_F(TreeFileList, HiddenEntriesOnlyWithShowSystemFiles) {
   list.ShowSystemFiles = true;
   list.RereadDirectory();
   EXPECT_EQ(Listing(list), "G:.hidden_dir G:shown_dir H:.hidden.bmp H:shown.bmp");
-  for (int32_t i = 0; i < list.Count(); ++i)
-    if (list.GetItemKind(i) == 'G' || list.GetItemKind(i) == 'H')
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    if (list.GetItemKind(i) == 'G' || list.GetItemKind(i) == 'H') {
       EXPECT_EQ((list.GetItemAttr(i) & faHidden) != 0, list.GetItemName(i)[0] == '.') << list.GetItemName(i);
+    }
+  }
 }
 
 TEST_F(TreeFileList, ChangeMaskAndDirectoryKeepsTheOldOnesWhenTheFolderIsMissing) {
