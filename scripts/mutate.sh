@@ -78,11 +78,18 @@ library_of() {
   echo "${p%%/*}"
 }
 
+# Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes.
 run_suite() {  # library log
-  local lib=$1 log=$2
-  (cd "$build/tests/$lib" &&
-     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 timeout "$limit" \
-       "./brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log" 2>&1
+  local lib=$1 log=$2 i pids=() ok=0
+  for ((i = 0; i < jobs; i++)); do
+    (cd "$build/tests/$lib" &&
+       GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+         timeout "$limit" "./brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do wait "${pids[$i]}" || ok=1; done
+  for ((i = 0; i < jobs; i++)); do cat "$log.$i"; rm -f "$log.$i"; done >>"$log"
+  return $ok
 }
 
 build_suite() {  # library log
