@@ -281,7 +281,9 @@ TEST_F(AlbumTest, DamagedTextLengthsStayInsideTheirFields) {
   AlbumEntry e;
   e.Name = "n";
   e.DataSize = 0x01020304;
+  e.Flags = 0xFF & ~afVcrPause;
   std::vector<uint8_t> eb = EncodeAlbumEntry(e);
+  EXPECT_EQ(eb[60], afClearPrevious | afReverse);  // only the three flag bits are stored
   eb[0] = 50;  // one past the longest name
   for (size_t i = 1; i < 50; ++i) eb[i] = uint8_t('A' + i % 26);
   auto exactEntry = std::make_unique<uint8_t[]>(kAlbumEntrySize);
