@@ -634,6 +634,8 @@ TEST(PngWriter, OptionsReachTheFile) {
   TempDir tmp;
   auto px = FewColours(16, 8, 3);
   px[0] = 0x00FFFFFF;  // transparent corner
+  px[2] = 0x7FFF0000;  // alpha 127: transparent
+  px[3] = 0x80FF0000;  // alpha 128: the opaque colour
   TPngWriteOptions options;
   options.ColorType = TPngColorType::Palette;
   options.Palette = {0x00FFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFF0000};
@@ -655,6 +657,8 @@ TEST(PngWriter, OptionsReachTheFile) {
   EXPECT_TRUE(img.HasAlpha);
   EXPECT_EQ(img.Pixels[0], 0x00FFFFFFu);
   EXPECT_EQ(img.Pixels[1], px[1]);
+  EXPECT_EQ(img.Pixels[2], 0x00FFFFFFu);
+  EXPECT_EQ(img.Pixels[3], 0xFFFF0000u);
 
   TPngWriteOptions wrong;
   wrong.ColorType = TPngColorType::RGB;
