@@ -150,9 +150,13 @@ TEST(IconFile, PaletteDepthsReadBackPixelForPixel) {
     TIconPicture pic(32, 32);
     TIconPalette readPalette{};
     DecodeIconImage(s, info, TIconFlavour::Record, readPalette, 0xFF00FF00u, PixelsOf(pic), {});
+    // Two-colour icons read as black and white whatever their table says.
     for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x)
-        ASSERT_EQ(pic.GetPixelS(x, y) & 0xFFFFFFu, px[size_t(y * 32 + x)] & 0xFFFFFFu) << x << ", " << y;
+      for (int x = 0; x < 32; ++x) {
+        const TColor32 c = px[size_t(y * 32 + x)];
+        const TColor32 want = depth != 0 || c == clWhite32 ? c : clBlack32;
+        ASSERT_EQ(pic.GetPixelS(x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << x << ", " << y;
+      }
   }
 }
 
