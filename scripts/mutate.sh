@@ -5,7 +5,8 @@
 #   scripts/mutate.sh [list]        (the list defaults to tests/mutants.txt)
 #
 # A row of the list is  path:line:from:to  : the first `from` on line `line` of `path` (from the top
-# of the tree) becomes `to`. A colon inside `from` or `to` is written \: . Blank lines and lines
+# of the tree) becomes `to`. A single colon inside `from` or `to` is written \: (a double one, as in
+# std::min, stands as it is). Blank lines and lines
 # starting with # are skipped. A fault counts as caught when the suite fails, crashes, is stopped by
 # a sanitizer or runs past the time limit; a fault that does not compile, or whose `from` is no
 # longer on its line, is reported apart and counts as not caught.
@@ -107,7 +108,8 @@ done <"$list"
 split_row() {  # row -> prints path, line, from, to on four lines
   python3 - "$1" <<'EOF'
 import re, sys
-parts = [p.replace('\x00', ':') for p in re.split(r'(?<!\\):', sys.argv[1].replace('\\:', '\x00'), maxsplit=3)]
+# "::" (a C++ scope) is text, not two separators.
+parts = [p.replace('\x00', ':') for p in re.split(r'(?<![\\:]):(?!:)', sys.argv[1].replace('\\:', '\x00'), maxsplit=3)]
 if len(parts) != 4 or not parts[1].isdigit() or not parts[2]:
     sys.exit(1)
 print('\n'.join(p.replace('\n', ' ') for p in parts))
