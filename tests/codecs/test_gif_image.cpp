@@ -178,6 +178,29 @@ TEST_F(GifFiles, AnimationsKeepFramesDelaysLoopAndDisposal) {
   EXPECT_EQ(frames[1].Pixels[6] >> 24, 0u);
   EXPECT_EQ(frames[1].Pixels[0] >> 24, 0u);
 
+  // What a frame leaves for the next one, by its disposal: its pixels, the transparent
+  // background, or the picture from before it.
+  const struct {
+    uint8_t disposal;
+    uint32_t left;
+  } kDisposals[] = {{gdNone, 0xFF0000FFu}, {gdBackground, 0u}, {gdPrevious, 0xFF00FF00u}};
+  for (const auto& d : kDisposals) {
+    TGifFile three = back;
+    three.Frames[0].Disposal = gdNone;
+    three.Frames[1].Disposal = d.disposal;
+    TGifFrame c;
+    c.Width = 1;
+    c.Height = 1;
+    c.Indexes = {3};
+    c.Palette = gif.GlobalPalette;
+    three.Frames.push_back(c);
+    auto composed = ComposeGifFrames(three);
+    ASSERT_EQ(composed.size(), 3u);
+    EXPECT_EQ(composed[2].Pixels[5], d.left) << int(d.disposal);
+    EXPECT_EQ(composed[2].Pixels[0], 0xFFFFFFFFu) << int(d.disposal);
+    EXPECT_EQ(composed[2].Pixels[1], 0xFFFF0000u) << int(d.disposal);
+  }
+
   // ImageMagick sees two frames with the delays.
   fs::path file = fs::temp_directory_path() / ("brm_anim_" + std::to_string(getpid()) + ".gif");
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

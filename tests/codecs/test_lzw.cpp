@@ -283,6 +283,23 @@ TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(TiffLzwDecode(bad.data(), bad.size(), 2, dec), nullptr);  // the error state stays
   TiffLzwDecode(nullptr, 0, 0, dec);
+  // The first code of a strip, and the first after a clear code, must be a single byte: the
+  // table holds nothing else yet. 255 is the last code that passes, 258 the first free entry.
+  const struct {
+    std::vector<std::pair<int, int>> codes;
+    bool ok;
+  } kFirstCodes[] = {
+      {{{256, 9}, {255, 9}, {257, 9}}, true},   {{{256, 9}, {258, 9}, {257, 9}}, false},
+      {{{256, 9}, {300, 9}, {257, 9}}, false},  {{{255, 9}, {257, 9}}, true},
+      {{{258, 9}, {257, 9}}, false},
+  };
+  for (const auto& c : kFirstCodes) {
+    auto strip = TiffStream(c.codes);
+    const uint8_t* first = TiffLzwDecode(strip.data(), strip.size(), 1, dec);
+    EXPECT_EQ(first != nullptr, c.ok) << c.codes[0].first << ", " << c.codes[1].first;
+    if (first && c.ok) EXPECT_EQ(first[0], 255);
+    TiffLzwDecode(nullptr, 0, 0, dec);
+  }
 
   // A row that ends inside a long string keeps the rest for the next row.
   auto longString = TiffStream({{256, 9}, {'x', 9}, {258, 9}, {259, 9}, {257, 9}});  // x, xx, xxx

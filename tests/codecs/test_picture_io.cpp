@@ -452,19 +452,24 @@ TEST(BitmapReader, RleRunsDeltasAndSkippedPixels) {
   img = LoadPictureStream(file.data(), file.size());
   EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{K, K, K, R, R, G, W, K, W, W, W, W}));
 
-  // Streams that write outside the picture or stop early are refused.
-  const std::vector<uint8_t> kBad[] = {
-      {5, 1, 0, 1},                    // run longer than the row
-      {0, 2, 5, 0, 0, 1},              // delta beyond the right edge
-      {0, 2, 0, 4, 0, 1},              // delta beyond the top row
-      {4, 1, 0, 0, 0, 7, 1, 2},        // absolute run cut short by the end of the data
-      {4, 1, 0, 0},                    // data ends before the picture is complete
-      {4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1},  // a fourth row
-      {4, 9, 0, 1},                    // colour beyond the palette
+  // Streams that write outside the picture or stop early are refused, each with its reason.
+  const std::pair<std::vector<uint8_t>, std::string> kBad[] = {
+      {{5, 1, 0, 1}, "the compressed data runs past the end of a row"},  // run longer than the row
+      {{0, 2, 5, 0, 0, 1}, "a delta moves outside the bitmap"},          // beyond the right edge
+      {{0, 2, 0, 4, 0, 1}, "a delta moves outside the bitmap"},          // beyond the top row
+      {{4, 1, 0, 0, 0, 7, 1, 2}, "the compressed data is truncated"},    // absolute run cut short
+      {{4, 1, 0, 0}, "the compressed data is truncated"},                // ends before the last row
+      {{4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1}, "the compressed data runs past the last row"},
+      {{4, 9, 0, 1}, "a pixel refers to colour 9 of a palette of 4"},
   };
-  for (const auto& data : kBad) {
+  for (const auto& [data, reason] : kBad) {
     file = MakeBitmap(40, 4, 3, 8, 1, pal, data);
-    EXPECT_THROW(LoadPictureStream(file.data(), file.size()), EInvalidGraphic);
+    try {
+      LoadPictureStream(file.data(), file.size());
+      ADD_FAILURE() << "read: " << reason;
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), ("Invalid bitmap file: " + reason).c_str());
+    }
   }
 }
 
@@ -629,6 +634,8 @@ TEST(PngWriter, OptionsReachTheFile) {
   TempDir tmp;
   auto px = FewColours(16, 8, 3);
   px[0] = 0x00FFFFFF;  // transparent corner
+  px[2] = 0x7FFF0000;  // alpha 127: transparent
+  px[3] = 0x80FF0000;  // alpha 128: the opaque colour
   TPngWriteOptions options;
   options.ColorType = TPngColorType::Palette;
   options.Palette = {0x00FFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFF0000};
@@ -650,6 +657,8 @@ TEST(PngWriter, OptionsReachTheFile) {
   EXPECT_TRUE(img.HasAlpha);
   EXPECT_EQ(img.Pixels[0], 0x00FFFFFFu);
   EXPECT_EQ(img.Pixels[1], px[1]);
+  EXPECT_EQ(img.Pixels[2], 0x00FFFFFFu);
+  EXPECT_EQ(img.Pixels[3], 0xFFFF0000u);
 
   TPngWriteOptions wrong;
   wrong.ColorType = TPngColorType::RGB;

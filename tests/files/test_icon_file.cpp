@@ -129,6 +129,37 @@ TEST(IconFile, PaletteDepthsUseTheProgramPalette) {
   EXPECT_EQ(b256[pixels + 31 * 32], 9);
 }
 
+// Every pixel differs from its neighbours, so a swap of the pixels of a byte, of bit order or of
+// rows shows when our reader reads back what the writer wrote at each palette depth.
+TEST(IconFile, PaletteDepthsReadBackPixelForPixel) {
+  for (int32_t depth : {0, 1, 2}) {
+    SCOPED_TRACE(depth);
+    TIconPalette palette = StartPalette();
+    std::vector<TColor32> px(32 * 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const int k = x * 5 + y * 3;
+        TColor32 c = depth == 0 ? ((k % 7) < 3 ? clWhite32 : palette[0]) : palette[size_t(1 + k % 15)];
+        if ((c & 0xFFFFFFu) == (kPaper & 0xFFFFFFu)) c = palette[size_t(1 + (k + 1) % 15)];
+        px[size_t(y * 32 + x)] = c;
+      }
+    ASSERT_NE(px[0], px[1]);
+    const Bytes b = EncodeIcon(px.data(), 32, 32, depth, kPaper, palette);
+    TMemoryStream s(b);
+    const TIconImageInfo info = ReadIconImageHeader(s, 22);
+    TIconPicture pic(32, 32);
+    TIconPalette readPalette{};
+    DecodeIconImage(s, info, TIconFlavour::Record, readPalette, 0xFF00FF00u, PixelsOf(pic), {});
+    // Two-colour icons read as black and white whatever their table says.
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const TColor32 c = px[size_t(y * 32 + x)];
+        const TColor32 want = depth != 0 || c == clWhite32 ? c : clBlack32;
+        ASSERT_EQ(pic.GetPixelS(x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << x << ", " << y;
+      }
+  }
+}
+
 TEST(IconFile, SaveIconWritesOnlyThirtyTwoSquare) {
   TempDir dir;
   std::vector<std::pair<std::string, std::string>> alerts;

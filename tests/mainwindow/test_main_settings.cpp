@@ -92,6 +92,8 @@ TEST_F(SettingsTest, LimitsAtAndPastTheirEdges) {
   const auto line = [](const TMainSettings& s) { return s.LineWidth; };
   const auto maxUndo = [](const TMainSettings& s) { return int32_t(s.MaxUndo); };
   const auto precision = [](const TMainSettings& s) { return s.Precision; };
+  const auto panel1 = [](const TMainSettings& s) { return s.Panel1Index; };
+  const auto panel2 = [](const TMainSettings& s) { return s.Panel2Index; };
   const Case cases[] = {
       {"UndoLevels", "1", undo, 2},      {"UndoLevels", "2", undo, 2},        {"UndoLevels", "3", undo, 3},
       {"Previewh", "100", previewH, 191}, {"Previewh", "190", previewH, 191}, {"Previewh", "192", previewH, 192},
@@ -101,6 +103,8 @@ TEST_F(SettingsTest, LimitsAtAndPastTheirEdges) {
       {"MaxUndo", "255", maxUndo, 255},  {"MaxUndo", "256", maxUndo, 0},      {"MaxUndo", "300", maxUndo, 44},
       {"Precision", "0", precision, 2},  {"Precision", "100", precision, 100}, {"Precision", "101", precision, 2},
       {"UndoLevels", "0x10", undo, 16},  {"UndoLevels", "ten", undo, 8},      {"UndoLevels", "", undo, 8},
+      {"Panel1Index", "0", panel1, 1},   {"Panel1Index", "6", panel1, 6},     {"Panel1Index", "7", panel1, 1},
+      {"Panel2Index", "0", panel2, 1},   {"Panel2Index", "6", panel2, 6},     {"Panel2Index", "7", panel2, 1},
   };
   for (const Case& c : cases) {
     TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SettingsKeyPath);

@@ -263,6 +263,16 @@ TEST(CanvasText, TextRectMeasuresAlignsWrapsAndClips) {
   TCanvasRect two{0, 0, 200, 0};
   EXPECT_EQ(s.canvas.TextRect(two, DT_CALCRECT, "one\r\ntwo"), 2 * lineH);
 
+  // A single line centred vertically starts half the spare height down, rounded toward minus
+  // infinity also when the line is taller than the box; the result is the line's bottom.
+  const struct {
+    int spare, top;
+  } vcentre[] = {{5, 2}, {4, 2}, {1, 0}, {0, 0}, {-1, -1}, {-5, -3}};
+  for (const auto& c : vcentre) {
+    TCanvasRect r{0, 7, 200, 7 + lineH + c.spare};
+    EXPECT_EQ(s.canvas.TextRect(r, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER, "HHHH"), c.top + lineH) << c.spare;
+  }
+
   // Centred in a box: the ink is centred horizontally.
   TCanvasRect box{0, 0, 200, 40};
   s.canvas.TextRect(box, DT_CENTER | DT_SINGLELINE | DT_VCENTER, "HHHH");

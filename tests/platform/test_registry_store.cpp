@@ -48,7 +48,8 @@ TEST(RegistryStore, NamesAreFoundWithoutRegardToCaseAndKeepTheirCase) {
 TEST(RegistryStore, EveryKindOfValueSurvivesTheFile) {
   TTempDir temp;
   const std::string file = temp / "config/sub/registry";
-  const std::string awkward = "quote \" back \\ tab\t line\r\n \x01 caf\xC3\xA9 [x] =";
+  // Control characters are stored as hexadecimal escapes: 0x1B and 0x1F need the letters b and f.
+  const std::string awkward = "quote \" back \\ tab\t line\r\n \x01 \x1B\x1F\x7F caf\xC3\xA9 [x] =";
   const std::vector<uint8_t> bytes = {0, 1, 2, 0xFF, 0x80, 0};
   {
     TRegistryStore store;
@@ -146,7 +147,11 @@ TEST(RegistryStore, HandlesOfDeletedKeysAndBadHandlesFail) {
   EXPECT_EQ(store.CloseKey(key), ERROR_INVALID_HANDLE);
   EXPECT_EQ(store.QueryValue(HKEY(12345), "x", nullptr, nullptr), ERROR_INVALID_HANDLE);
   HKEY bad = 0;
-  EXPECT_EQ(store.CreateKey(HKEY_CURRENT_USER, "With\ncontrol", bad), ERROR_INVALID_PARAMETER);
+  // Names hold no control character: the last below space and DEL are refused, space is not.
+  for (const char* name : {"With\ncontrol", "Unit\x1Fseparator", "Del\x7F"})
+    EXPECT_EQ(store.CreateKey(HKEY_CURRENT_USER, name, bad), ERROR_INVALID_PARAMETER) << name;
+  EXPECT_EQ(store.CreateKey(HKEY_CURRENT_USER, "With space", bad), ERROR_SUCCESS);
+  store.CloseKey(bad);
   store.CloseKey(child);
 }
 

@@ -159,6 +159,28 @@ TEST_F(AlbumTest, FieldsLieAtTheirOffsets) {
   EXPECT_EQ(u16(tr + 461), 800u);
   EXPECT_EQ(u16(tr + 463), 0xABCDu);
   EXPECT_EQ(u32(tr + 465), 3u);
+  // Our reader gives back every field from its own offset.
+  AlbumReader reader;
+  ASSERT_TRUE(reader.Open(album));
+  const AlbumTrailer& r = reader.Trailer();
+  EXPECT_EQ(r.Title, t.Title);
+  EXPECT_EQ(r.Date, t.Date);
+  EXPECT_EQ(r.StatusText, t.StatusText);
+  EXPECT_EQ(r.Author, t.Author);
+  EXPECT_EQ(r.ExportFolder, t.ExportFolder);
+  EXPECT_EQ(r.MusicFile, t.MusicFile);
+  EXPECT_EQ(r.SlideDelay, t.SlideDelay);
+  EXPECT_EQ(r.Options, t.Options);
+  EXPECT_EQ(r.LoopCount, t.LoopCount);
+  EXPECT_EQ(r.WindowWidth, t.WindowWidth);
+  EXPECT_EQ(r.WindowHeight, t.WindowHeight);
+  EXPECT_EQ(r.EntryCount, 3u);
+  ASSERT_EQ(reader.Entries().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(reader.Entries()[i].Effect, items[i].Effect) << i;
+    EXPECT_EQ(reader.Entries()[i].StepDelay, items[i].StepDelay) << i;
+    EXPECT_EQ(reader.Entries()[i].Flags, items[i].Flags) << i;
+  }
 
   // The entry table lies 3 x 67 = 201 bytes before the trailer; the items follow the program
   // back to back and inflate (raw deflate, no header) to the files byte for byte.
@@ -229,6 +251,46 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   for (size_t i = 2000; i < 2010 && i < L - 536; ++i) broken[i] = 0xFF;
   ASSERT_TRUE(reader.Open(Write("broken", broken)));
   EXPECT_THROW(reader.ReadItem(0), Exception);
+}
+
+// A damaged length byte never takes a text past its own field: each field reads at most its size
+// less one, from its own bytes, also the last field before the end of the trailer and entry.
+TEST_F(AlbumTest, DamagedTextLengthsStayInsideTheirFields) {
+  AlbumTrailer t;
+  t.Title = "T";
+  t.WindowWidth = 0x4142;
+  std::vector<uint8_t> tr = EncodeAlbumTrailer(t);
+  for (size_t i = 1; i < 457; ++i) tr[i] = uint8_t('a' + i % 26);
+  const struct {
+    size_t at, size;
+    std::string AlbumTrailer::*field;
+  } kFields[] = {{1, 50, &AlbumTrailer::Title},         {51, 50, &AlbumTrailer::Date},
+                 {101, 128, &AlbumTrailer::StatusText}, {229, 50, &AlbumTrailer::Author},
+                 {279, 128, &AlbumTrailer::ExportFolder}, {407, 50, &AlbumTrailer::MusicFile}};
+  for (const auto& f : kFields) tr[f.at] = 0xFF;
+  // Only the trailer's own bytes: anything read beyond them is a fault the sanitizer reports.
+  auto exact = std::make_unique<uint8_t[]>(kAlbumTrailerSize);
+  std::copy(tr.begin(), tr.end(), exact.get());
+  const AlbumTrailer r = DecodeAlbumTrailer(exact.get());
+  for (const auto& f : kFields) {
+    SCOPED_TRACE(f.at);
+    EXPECT_EQ(r.*f.field, std::string(reinterpret_cast<const char*>(&tr[f.at + 1]), f.size - 1));
+  }
+  EXPECT_EQ(r.WindowWidth, 0x4142);
+
+  AlbumEntry e;
+  e.Name = "n";
+  e.DataSize = 0x01020304;
+  e.Flags = 0xFF & ~afVcrPause;
+  std::vector<uint8_t> eb = EncodeAlbumEntry(e);
+  EXPECT_EQ(eb[60], afClearPrevious | afReverse);  // only the three flag bits are stored
+  eb[0] = 50;  // one past the longest name
+  for (size_t i = 1; i < 50; ++i) eb[i] = uint8_t('A' + i % 26);
+  auto exactEntry = std::make_unique<uint8_t[]>(kAlbumEntrySize);
+  std::copy(eb.begin(), eb.end(), exactEntry.get());
+  const AlbumEntry re = DecodeAlbumEntry(exactEntry.get());
+  EXPECT_EQ(re.Name, std::string(reinterpret_cast<const char*>(&eb[1]), 49));
+  EXPECT_EQ(re.DataSize, 0x01020304u);
 }
 
 // Files that cannot be read stop the build with a file error.

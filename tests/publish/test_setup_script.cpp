@@ -86,6 +86,14 @@ TEST_F(SetupScriptTest, DirectivesFillTheHeader) {
   ExpectVerified(Dir(), "inst", {});
 }
 
+// The values at the limits that the error cases above pass by one are accepted.
+TEST_F(SetupScriptTest, DirectiveValuesAtTheirLimits) {
+  for (const char* line : {"DiskClusterSize=1", "DiskClusterSize=32768", "DiskSize=262144"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Compile(Script({line})), Path("setup.exe"));
+  }
+}
+
 TEST_F(SetupScriptTest, EmptyPasswordSetsNoPassword) {
   const TParsedHeader h = ReadInstaller(Compile(Script({"Password="}))).Header;
   EXPECT_EQ(h.Field(68), 0u);
@@ -146,6 +154,7 @@ TEST_F(SetupScriptTest, ErrorsCarryTheirTextAndLine) {
       {with({"bits=32"}), "[Setup] section directive \"bits\" already specified", 6},
       {with({"CompressLevel=10"}), "CompressLevel is invalid", 6},
       {with({"DiskClusterSize=0"}), "DiskClusterSize must be between 1 and 32768", 6},
+      {with({"DiskClusterSize=32769"}), "DiskClusterSize must be between 1 and 32768", 6},
       {with({"DiskClusterSize=x"}), "DiskClusterSize is invalid", 6},
       {with({"BackColor=clNoSuch"}), "BackColor is invalid", 6},
       {with({"Uninstallable=2"}), "Uninstallable is invalid", 6},

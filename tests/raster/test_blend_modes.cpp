@@ -61,6 +61,9 @@ TEST(LayerBlendModes, TargetsOfTheChannelRules) {
       {BlendNegation, "Negation", 200, 200, 110}, {BlendExclusion, "Exclusion", 128, 128, 128},
       {BlendExclusion, "Exclusion", 255, 0, 255}, {BlendOverlay, "Overlay", 200, 100, 156},
       {BlendOverlay, "Overlay", 100, 200, 189},
+      // The halves meet at 128: the destination decides Overlay, the source HardLight.
+      {BlendOverlay, "Overlay", 100, 127, 99},    {BlendOverlay, "Overlay", 100, 128, 102},
+      {BlendHardLight, "HardLight", 127, 100, 99}, {BlendHardLight, "HardLight", 128, 100, 102},
   };
   for (const auto& k : cases) {
     TColor32 b = Grey(uint32_t(k.d), 0x5A);

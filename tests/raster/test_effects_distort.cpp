@@ -207,6 +207,23 @@ TEST(Whirlpool, StrengthZeroStillTurnsAndMirrorsAcrossTheDiagonal) {
   EXPECT_EQ(Pixels(a), Pixels(b));
 }
 
+TEST(Whirlpool, PixelsOnTheRadiusTurnAndPixelsPastItStay) {
+  // Centre (10, 10), R = 10, strength 0: A = t pi / 8 + the pixel's own angle.
+  TBitmap32 src, dst;
+  Fill(src, 21, 21, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });
+  dst.SetSize(21, 21);
+  Whirlpool(dst, src, 0, 0, 10, 10);
+  const struct {
+    int x, y, sx, sy;
+  } cases[] = {
+      {19, 10, 13, 18},  // r = 9: 9 sin(0.9 pi / 8) = 3.1, 9 cos = 8.4
+      {20, 10, 14, 19},  // r = 10 = R, t = 1: turned by pi / 8, 10 sin = 3.8, 10 cos = 9.2
+      {20, 11, 20, 11},  // r = sqrt(101), just past the radius: copied
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dst.GetPixel(c.x, c.y), src.GetPixel(c.sx, c.sy)) << c.x << ", " << c.y;
+}
+
 TEST(Whirlpool, StrengthAndDirectionTurnTheAngle) {
   // (14, 10) about (10, 10) with R = 10: r = 4, t = 0.4, strength 4: A = 0.35 pi x step, so
   // the source is (10 + Nearest(4 sin A), 10 + Nearest(4 cos A)).

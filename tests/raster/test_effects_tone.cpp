@@ -116,6 +116,14 @@ TEST(PointEffects, PosterizeSolarizeColorize) {
   EXPECT_EQ(b.GetPixel(0, 0), RGB(128, 0, 128, 17));  // alpha kept
   EXPECT_EQ(b.GetPixel(1, 0), RGB(0, 0, 0));
   EXPECT_EQ(b.GetPixel(2, 0), RGB(255, 0, 255, 0));
+  // Products with fractions above a half in every channel: 201, 97 and 45 times 128 / 255 give
+  // 100.9, 48.7 and 22.6, rounded, not cut.
+  // The largest channel decides, whichever it is.
+  Fill(b, 3, 1, [](int x, int) { return x == 0 ? RGB(30, 128, 90, 77) : x == 1 ? RGB(127, 20, 3, 200) : RGB(9, 60, 128, 5); });
+  Colorize(b, RGB(201, 97, 45));
+  EXPECT_EQ(b.GetPixel(0, 0), RGB(101, 49, 23, 77));
+  EXPECT_EQ(b.GetPixel(1, 0), RGB(100, 48, 22, 200));  // 100.1, 48.3, 22.4
+  EXPECT_EQ(b.GetPixel(2, 0), RGB(101, 49, 23, 5));
 }
 
 TEST(AddNoise, GreyNoiseMovesAllChannelsAlikeAndRepeatsFromASeed) {

@@ -121,6 +121,7 @@ TEST_F(PaletteTest, MalformedFilesRaiseAndLeaveThePaletteAlone) {
                         Case{"jasc count over 256", text("JASC-PAL\n0100\n300\n1 2 3\n")},
                         Case{"jasc missing number", text("JASC-PAL\n0100\n2\n1 2 3\n4 5\n")},
                         Case{"jasc not a number", text("JASC-PAL\n0100\n1\n1 x 3\n")},
+                        Case{"jasc number past 32 bits", text("JASC-PAL\n0100\n1\n1 2147483648 3\n")},
                         Case{"jasc no count", text("JASC-PAL\n0100\n")}}) {
     SetProgramPalette(DefaultPalette256, 256);
     HPALETTE before = ProgramPalette;

@@ -111,6 +111,8 @@ TEST(Resample, FilterTable) {
   EXPECT_EQ(FilterBox(0.5f), 1.0f);
   EXPECT_EQ(FilterBox(-0.5f), 0.0f);
   EXPECT_FLOAT_EQ(FilterBell(1.0f), 0.125f);
+  EXPECT_FLOAT_EQ(FilterBell(-0.25f), 0.6875f);  // the inner parabola
+  EXPECT_FLOAT_EQ(FilterBell(1.25f), 0.03125f);
   EXPECT_FLOAT_EQ(FilterBSpline(0.0f), 2.0f / 3.0f);
   EXPECT_FLOAT_EQ(FilterMitchell(0.0f), 16.0f / 18.0f);
   EXPECT_NEAR(FilterMitchell(1.0f), 1.0f / 18.0f, 1e-6f);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/exceptions.h"
@@ -212,6 +213,20 @@ TEST(Image, BitmapSizeAndRectByScaleModeAndAlignment) {
     image.SetBitmapAlign(c.align);
     image.SetScale(c.scale);
     EXPECT_EQ(image.GetBitmapRect(), c.rect) << int(c.mode) << " " << int(c.align);
+  }
+  // Resizing keeps the aspect: the other side is the exact product rounded, not cut
+  // (30 x 100 / 70 = 42.86, 30 x 200 / 70 = 85.71).
+  image.SetScaleMode(smResize);
+  image.SetBitmapAlign(baTopLeft);
+  image.Bitmap()->SetSize(30, 70);
+  EXPECT_EQ(image.GetBitmapRect(), MakeRect(0, 0, 43, 100));
+  image.Bitmap()->SetSize(70, 30);
+  EXPECT_EQ(image.GetBitmapRect(), MakeRect(0, 0, 200, 86));
+  image.Bitmap()->SetSize(50, 40);
+  // The smallest scale is 0.001; anything below it (and NaN) becomes 0.001.
+  for (auto [set, kept] : {std::pair{0.005f, 0.005f}, {0.001f, 0.001f}, {0.0009f, 0.001f}, {NAN, 0.001f}}) {
+    image.SetScale(set);
+    EXPECT_FLOAT_EQ(image.Scale(), kept) << set;
   }
   image.SetScaleMode(smScale);
   image.SetBitmapAlign(baCustom);
@@ -472,6 +487,12 @@ TEST(RangeBar, ArrowButtonsStepByTheIncrement) {
   bar.SetWindow(200);
   bar.SetIncrement(5);
   bar.SetPosition(100);
+  // Square buttons at both ends; the handle is 168 x 200 / 1000 = 33 wide and starts
+  // 135 x 100 / 800 = 16.9, rounded to 17, into the track.
+  EXPECT_EQ(bar.ButtonRect(true), QRect(0, 0, 16, 16));
+  EXPECT_EQ(bar.ButtonRect(false), QRect(184, 0, 16, 16));
+  EXPECT_EQ(bar.TrackRect(), QRect(16, 0, 168, 16));
+  EXPECT_EQ(bar.HandleRect(), QRect(33, 0, 33, 16));
   const QPoint second = bar.ButtonRect(false).center();
   SendMouse(&bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, second);
   SendMouse(&bar, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, second);

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Plants small faults one at a time in a scratch copy of the tree, builds the test suite of the
+# library each fault lies in, runs it, and prints the faults that no test caught.
+#
+#   scripts/mutate.sh [list]        (the list defaults to tests/mutants.txt)
+#
+# A row of the list is  path:line:from:to  : the first `from` on line `line` of `path` (from the top
+# of the tree) becomes `to`. A single colon inside `from` or `to` is written \: (a double one, as in
+# std::min, stands as it is). Blank lines and lines
+# starting with # are skipped. A fault counts as caught when the suite fails, crashes, is stopped by
+# a sanitizer or runs past the time limit; a fault that does not compile, or whose `from` is no
+# longer on its line, is reported apart and counts as not caught.
+#
+# The scratch copy and its build folder stay in build/mutate between runs (ninja and ccache rebuild
+# only what a fault touches). Settings: MUTATE_JOBS (build jobs, 4), MUTATE_TIMEOUT (seconds per
+# suite run, 600), MUTATE_DIR (scratch folder, build/mutate).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+list=${1:-$root/tests/mutants.txt}
+[[ -f $list ]] || { echo "no such list: $list" >&2; exit 2; }
+list=$(cd "$(dirname "$list")" && pwd)/$(basename "$list")
+jobs=${MUTATE_JOBS:-4}
+limit=${MUTATE_TIMEOUT:-600}
+scratch=${MUTATE_DIR:-$root/build/mutate}
+tree=$scratch/tree
+build=$scratch/build
+mkdir -p "$scratch"
+
+# Copies the tree (without build folders and git data) into the scratch copy. Only files whose
+# content differs are written, so that an unchanged file keeps its time and is not rebuilt.
+sync_tree() {
+  python3 - "$root" "$tree" <<'EOF'
+import filecmp, os, shutil, sys
+src, dst = sys.argv[1], sys.argv[2]
+skip = {'build', '.git', '.cache', '__pycache__'}
+seen = set()
+for d, dirs, files in os.walk(src):
+    dirs[:] = [x for x in dirs if x not in skip and not x.startswith('build')]
+    rel = os.path.relpath(d, src)
+    os.makedirs(os.path.join(dst, rel), exist_ok=True)
+    seen.add(os.path.normpath(rel))
+    for f in files:
+        a, b = os.path.join(d, f), os.path.join(dst, rel, f)
+        seen.add(os.path.normpath(os.path.join(rel, f)))
+        if not os.path.exists(b) or not filecmp.cmp(a, b, shallow=False):
+            shutil.copyfile(a, b)
+            shutil.copymode(a, b)
+for d, dirs, files in os.walk(dst, topdown=False):
+    rel = os.path.relpath(d, dst)
+    for f in files:
+        if os.path.normpath(os.path.join(rel, f)) not in seen:
+            os.remove(os.path.join(d, f))
+    if os.path.normpath(rel) not in seen and rel != '.':
+        shutil.rmtree(d, ignore_errors=True)
+EOF
+}
+
+# Plants one fault: replaces the first `from` on the line by `to`. Fails when `from` is not there.
+plant() {  # file line from to
+  python3 - "$@" <<'EOF'
+import sys
+path, line, old, new = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+with open(path, encoding='utf-8', newline='') as f:
+    lines = f.readlines()
+if line < 1 or line > len(lines) or old not in lines[line - 1]:
+    sys.exit(1)
+lines[line - 1] = lines[line - 1].replace(old, new, 1)
+with open(path, 'w', encoding='utf-8', newline='') as f:
+    f.writelines(lines)
+EOF
+}
+
+# The library of a source path: src/<library>/...
+library_of() {
+  local p=$1
+  [[ $p == src/*/* ]] || return 1
+  p=${p#src/}
+  echo "${p%%/*}"
+}
+
+# Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes.
+run_suite() {  # library log
+  local lib=$1 log=$2 i pids=() ok=0
+  for ((i = 0; i < jobs; i++)); do
+    (cd "$build/tests/$lib" &&
+       GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+         timeout "$limit" "./brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do wait "${pids[$i]}" || ok=1; done
+  for ((i = 0; i < jobs; i++)); do cat "$log.$i"; rm -f "$log.$i"; done >>"$log"
+  return $ok
+}
+
+build_suite() {  # library log
+  cmake --build "$build" -j "$jobs" --target "brm_$1_tests" >"$2" 2>&1
+}
+
+# Reads the rows: path, line, from, to (tab-separated after unescaping).
+rows=()
+while IFS= read -r raw || [[ -n $raw ]]; do
+  [[ -z ${raw//[[:space:]]/} || $raw == \#* ]] && continue
+  rows+=("$raw")
+done <"$list"
+(( ${#rows[@]} )) || { echo "the list holds no faults" >&2; exit 2; }
+
+split_row() {  # row -> prints path, line, from, to on four lines
+  python3 - "$1" <<'EOF'
+import re, sys
+# "::" (a C++ scope) is text, not two separators.
+parts = [p.replace('\x00', ':') for p in re.split(r'(?<![\\:]):(?!:)', sys.argv[1].replace('\\:', '\x00'), maxsplit=3)]
+if len(parts) != 4 or not parts[1].isdigit() or not parts[2]:
+    sys.exit(1)
+print('\n'.join(p.replace('\n', ' ') for p in parts))
+EOF
+}
+
+sync_tree
+ln -sfn "$(cd "$root/.." && pwd)/shared" "$scratch/shared"  # the tree finds ../shared/testdata
+export CCACHE_BASEDIR=$tree
+cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_SANITIZE=ON -DBRM_TESTS=ON \
+  -DBRM_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 >"$scratch/configure.log" 2>&1 ||
+  { echo "configure failed: $scratch/configure.log" >&2; exit 2; }
+
+# Every suite the list touches must build and pass before any fault is planted.
+declare -A baseline=()
+for row in "${rows[@]}"; do
+  mapfile -t f < <(split_row "$row") || true
+  [[ ${#f[@]} == 4 ]] || continue
+  lib=$(library_of "${f[0]}") || continue
+  [[ -n ${baseline[$lib]:-} ]] && continue
+  baseline[$lib]=1
+  echo "baseline: brm_${lib}_tests"
+  build_suite "$lib" "$scratch/baseline_$lib.log" ||
+    { echo "the unchanged brm_${lib}_tests does not build: $scratch/baseline_$lib.log" >&2; exit 2; }
+  run_suite "$lib" "$scratch/baseline_$lib.log" ||
+    { echo "the unchanged brm_${lib}_tests fails: $scratch/baseline_$lib.log" >&2; exit 2; }
+done
+
+caught=0
+missed=()
+broken=()
+n=0
+mkdir -p "$scratch/logs"
+for row in "${rows[@]}"; do
+  n=$((n + 1))
+  if ! mapfile -t f < <(split_row "$row") || [[ ${#f[@]} != 4 ]]; then
+    broken+=("$row (not a path:line:from:to row)")
+    continue
+  fi
+  path=${f[0]} line=${f[1]} from=${f[2]} to=${f[3]}
+  if ! lib=$(library_of "$path") || [[ ! -f $tree/$path ]]; then
+    broken+=("$row (no such file in a library)")
+    continue
+  fi
+  log=$scratch/logs/$n.log
+  if ! plant "$tree/$path" "$line" "$from" "$to"; then
+    broken+=("$row (the text is not on that line)")
+    continue
+  fi
+  verdict=
+  if ! build_suite "$lib" "$log"; then
+    verdict=build
+  elif run_suite "$lib" "$log"; then
+    verdict=missed
+  else
+    verdict=caught
+  fi
+  # Restore with a fresh time, so that ninja rebuilds the file from the restored text.
+  cp "$root/$path" "$tree/$path"
+  case $verdict in
+    caught) caught=$((caught + 1)); echo "caught      $row" ;;
+    missed) missed+=("$row"); echo "NOT CAUGHT  $row" ;;
+    build) broken+=("$row (does not compile: $log)"); echo "NO BUILD    $row" ;;
+  esac
+done
+
+total=$n
+echo
+echo "$caught of $total faults caught"
+if ((${#missed[@]})); then
+  echo "Faults no test caught:"
+  printf '  %s\n' "${missed[@]}"
+fi
+if ((${#broken[@]})); then
+  echo "Rows that could not be tried:"
+  printf '  %s\n' "${broken[@]}"
+fi
+((caught == total))
