@@ -297,7 +297,9 @@ TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
     auto strip = TiffStream(c.codes);
     const uint8_t* first = TiffLzwDecode(strip.data(), strip.size(), 1, dec);
     EXPECT_EQ(first != nullptr, c.ok) << c.codes[0].first << ", " << c.codes[1].first;
-    if (first && c.ok) EXPECT_EQ(first[0], 255);
+    if (first && c.ok) {
+      EXPECT_EQ(first[0], 255);
+    }
     TiffLzwDecode(nullptr, 0, 0, dec);
   }
 
