@@ -59,11 +59,17 @@ after=$(xdotool search --name "Brightmere" 2>/dev/null | wc -l)
 [ "$after" -eq "$before" ] || { echo "the second start showed a window"; exit 1; }
 
 # File > Exit ends the editor, and the settings are written at close.
-for _ in $(seq 1 50); do xdotool windowfocus --sync "$window" 2>/dev/null && break; sleep 0.2; done
-xdotool key --window "$window" alt+f
-sleep 0.5
-xdotool key --window "$window" x
-for _ in $(seq 1 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.2; done
+# The window is looked up again before each try: the hand-over may have re-created it, and on a
+# loaded machine a key can reach it before its menu is ready.
+for _ in 1 2 3 4 5; do
+  window=$(xdotool search --onlyvisible --name "^Brightmere Verdant$" 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] || break
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --window "$window" alt+f 2>/dev/null || true
+  sleep 0.5
+  xdotool key --window "$window" x 2>/dev/null || true
+  for _ in $(seq 1 25); do kill -0 "$editor_pid" 2>/dev/null || break 2; sleep 0.2; done
+done
 status=0
 wait "$editor_pid" || status=$?
 editor_pid=
