@@ -435,11 +435,6 @@ void TSelectorDialog::LayoutControls() {
 
   MainPanel->setGeometry(0, kTopHeight, w, std::max(0, h - kTopHeight - kBottomHeight));
   SplitterPanel->setGeometry(0, 0, MainPanel->width(), MainPanel->height());
-  // A list pane that leaves no room for the splitter goes back to half the area.
-  if (Preview->isChecked()) {
-    const int whole = SideBySide ? MainPanel->width() : MainPanel->height();
-    if (ListPaneSize >= whole - kSplitterWidth && whole > 2 * kSplitterWidth) ListPaneSize = whole / 2;
-  }
   ApplyPaneLayout();
   const int vw = ViewerPanel->width() > 0 ? ViewerPanel->width() : 200;
   const int vh = ViewerPanel->height() > 0 ? ViewerPanel->height() : 200;
@@ -479,6 +474,11 @@ void TSelectorDialog::ApplyPaneLayout() {
 
 void TSelectorDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  // A list pane that leaves no room for the splitter goes back to half the area.
+  if (Preview->isChecked()) {
+    const int whole = SideBySide ? width() : std::max(0, height() - kTopHeight - kBottomHeight);
+    if (ListPaneSize >= whole - kSplitterWidth && whole > 2 * kSplitterWidth) ListPaneSize = whole / 2;
+  }
   LayoutControls();
   if (!SaveMode) scrollbox1Resize();
 }

@@ -167,6 +167,9 @@ class TSelectorDialog : public QDialog {
   void FormClose();
   // Shows the dialog modally (FormShow first, FormClose at every close); 1 OK, 2 Cancel.
   int ShowModal();
+  // Every close runs FormClose first; closing the window is Cancel.
+  void done(int result) override;
+  void reject() override;
 
   // Handlers.
   void ComboBox1Change();
@@ -235,8 +238,6 @@ class TSelectorDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void done(int result) override;
-  void reject() override;
 
  private:
   void BuildForm();
