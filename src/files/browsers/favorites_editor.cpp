@@ -72,6 +72,14 @@ class TEntryDelegate : public QStyledItemDelegate {
   TMVHeader* header_;
 };
 
+// Adds the entry in the order of the texts, compared without regard to case, as a sorted list
+// box does; an edited entry keeps its place instead.
+void AddSorted(QListWidget* list, const QString& text) {
+  int at = 0;
+  while (at < list->count() && list->item(at)->text().compare(text, Qt::CaseInsensitive) <= 0) ++at;
+  list->insertItem(at, text);
+}
+
 }  // namespace
 
 TAssociateDialog::TAssociateDialog(QWidget* parent) : QDialog(parent) {
@@ -96,7 +104,6 @@ TAssociateDialog::TAssociateDialog(QWidget* parent) : QDialog(parent) {
   }
   Applist = new QListWidget(frame);
   Applist->setGeometry(2, 20, 389, 159);
-  Applist->setSortingEnabled(true);
   Applist->setItemDelegate(new TEntryDelegate(Header, Applist));
   Image1 = new QLabel(LeftPanel);
   Image1->setGeometry(36, 212, 64, 64);
@@ -138,8 +145,9 @@ void TAssociateDialog::FormCreate() {
   Applist->clear();
   TSettingsSection section(HKEY_CURRENT_USER, SelectorSettingsPath, false);
   const int32_t count = section.ReadInteger("DirCount", 0);
-  for (int32_t n = 0; n < count; ++n) Applist->addItem(QString::fromStdString(section.ReadString("Dir" + std::to_string(n), "")));
-  if (count == 0) Applist->addItem(QString::fromStdString("Brightmere|" + ProgramDir() + "/"));
+  for (int32_t n = 0; n < count; ++n)
+    AddSorted(Applist, QString::fromStdString(section.ReadString("Dir" + std::to_string(n), "")));
+  if (count == 0) AddSorted(Applist, QString::fromStdString("Brightmere|" + ProgramDir() + "/"));
 }
 
 void TAssociateDialog::FormShow() { Header->resizeSection(0, 150); }
@@ -163,7 +171,7 @@ void TAssociateDialog::ApplistListBoxDblClick() { EditButtonClick(); }
 void TAssociateDialog::AddButtonClick() {
   std::string name, path;
   if (!EditFavoriteEntry(name, path, 2)) return;
-  Applist->addItem(QString::fromStdString(name + "|" + path));
+  AddSorted(Applist, QString::fromStdString(name + "|" + path));
 }
 
 void TAssociateDialog::EditButtonClick() {
