@@ -29,6 +29,7 @@
 #include "platform/user_paths.h"
 #include "shared/controls/image_frame.h"
 #include "shared/controls/tree_file_list.h"
+#include "shared/dialogs/preview_dialog.h"
 #include "shared/settings_section.h"
 
 namespace brm {
@@ -574,6 +575,57 @@ TEST_F(Selector, EscDuringALibraryWalkStopsItAndKeepsTheDialog) {
   EXPECT_LT(d.Thumbnails.size(), 40u);
   EXPECT_FALSE(d.ProgressGauge->isVisibleTo(&d));
   EXPECT_EQ(d.Label1->text().toStdString(), IconStatusLine(1, int32_t(d.Thumbnails.size()), d.FirstIconTag, false));
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+class TImageHost : public TBrowserHost {
+ public:
+  std::string Work;
+  TBitmap32 Image;
+  std::string TempDir() const override { return Work; }
+  const TBitmap32* ActiveDocumentImage() const override { return &Image; }
+};
+
+// Runs the JPEG preview and returns the preview window's label text.
+std::string RunJpegPreview(TSelectorDialog& d) {
+  std::string label;
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<Tjpgform*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    label = form->Label1->text().toStdString();
+    form->done(mrOk);
+  });
+  d.JpegPreviewClick();
+  return label;
+}
+
+TEST(SelectorJpegPreview, ShowsTheSizeAndLeavesNoWorkFileOnAnyPath) {
+  TempDir dir;
+  TImageHost host;
+  host.Work = dir / "work";
+  SetBrowserHost(&host);
+  host.Image.SetSize(40, 30);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) host.Image.Bits()[y * 40 + x] = 0xFF000000u | uint32_t(x * 6 << 16) | uint32_t(y * 8);
+  TSaveSelectorDialog d;
+  d.SpinEdit2->setValue(30);
+  const std::string label = RunJpegPreview(d);
+  EXPECT_EQ(label.rfind("File size: ", 0), 0u) << label;
+  EXPECT_EQ(label.substr(label.size() - 6), " bytes");
+  EXPECT_GT(std::stoi(label.substr(11)), 100);
+  EXPECT_TRUE(std::filesystem::is_empty(host.Work));
+  // Too wide for a JPEG file: the writer fails, its message is shown, the work file goes.
+  host.Image.SetSize(70000, 1);
+  TPromptRecorder prompts;
+  RunJpegPreview(d);
+  EXPECT_EQ(prompts.Records.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(host.Work));
+  SetBrowserHost(nullptr);
 }
 
 }  // namespace
