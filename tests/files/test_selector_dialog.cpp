@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 
 #include "common/sandbox.h"
 #include "files/browsers/browser_host.h"
@@ -371,8 +372,10 @@ TEST_F(Selector, SearchFormDriveListHoldsNoRootOrUpEntry) {
   TSaveSelectorDialog d;
   d.InitialDir = dir.Path();
   d.FormShow();
-  ASSERT_GE(d.ComboBox1->findText("\\"), 0);
-  ASSERT_GE(d.ComboBox1->findText(".."), 0);
+  ASSERT_GE(d.ComboBox1->findData("\\"), 0);
+  ASSERT_GE(d.ComboBox1->findData(".."), 0);
+  EXPECT_EQ(d.ComboBox1->itemText(d.ComboBox1->findData("\\")), "Root");
+  EXPECT_EQ(d.ComboBox1->itemText(d.ComboBox1->findData("..")), "Up");
   std::vector<std::string> offered;
   QTimer::singleShot(0, [&] {
     auto* form = qobject_cast<TSearchform*>(QApplication::activeModalWidget());
@@ -406,6 +409,55 @@ TEST_F(Selector, SearchListsMatchingFilesBelowTheFolder) {
   EXPECT_GE(IndexOf(d, dir / "deep/er/found.bmp"), 0);
   EXPECT_LT(IndexOf(d, dir / "deep/other.png"), 0);
   EXPECT_EQ(d.TreeFileList1->SearchMode, smsNormal);
+}
+
+TEST_F(Selector, DriveBoxEntries) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "home/.config");
+  std::filesystem::create_directories(dir / "home/Docs");
+  std::filesystem::create_directories(dir / "a/b");
+  {
+    std::ofstream f(dir / "home/.config/user-dirs.dirs");
+    f << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+  }
+  testing_tools::TScopedEnv home("HOME", dir / "home");
+  testing_tools::TScopedEnv config("XDG_CONFIG_HOME", dir / "home/.config");
+  TSaveSelectorDialog d;
+  d.InitialDir = dir / "a/b";
+  d.FormShow();
+  auto choose = [&](const char* key) {
+    d.ComboBox1->setCurrentIndex(d.ComboBox1->findData(key));
+    d.ComboBox1Change();
+    return d.TreeFileList1->Directory();
+  };
+  EXPECT_EQ(choose(".."), dir / "a");
+  EXPECT_EQ(choose("My Documents"), dir / "home/Docs");
+  EXPECT_EQ(choose("My Pictures"), dir / "home");  // not named: the home folder
+  EXPECT_EQ(choose("\\"), "/");
+  EXPECT_EQ(d.LocationBox->text(), "/");
+}
+
+TEST_F(Selector, DeleteAsksThenDeletesTheNamedFile) {
+  TempDir dir;
+  WriteFile(dir / "gone.bmp", Bytes{1});
+  TSaveSelectorDialog d;
+  d.InitialDir = dir.Path();
+  d.FormShow();
+  d.FName->setText("none.bmp");
+  EXPECT_FALSE(d.SpeedButton1->isEnabled());
+  d.FName->setText("gone.bmp");
+  EXPECT_TRUE(d.SpeedButton1->isEnabled());
+  TPromptRecorder prompts;
+  prompts.Answers = {mrNo, mrYes};
+  d.DeleteFileClick();
+  EXPECT_TRUE(std::filesystem::exists(dir / "gone.bmp"));
+  d.DeleteFileClick();
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[1].Caption, "Delete File");
+  EXPECT_EQ(prompts.Records[1].Text, "Are you sure that you want to delete\rgone.bmp?");
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone.bmp"));
+  EXPECT_EQ(d.FName->text(), "");
+  EXPECT_LT(IndexOf(d, dir / "gone.bmp"), 0);
 }
 
 TEST_F(Selector, CreateFolderDialogCancelledKeepsTheName) {

@@ -624,13 +624,19 @@ void TSelectorDialog::ReloadFavorites(bool selectFirst, bool defaultEntry) {
 
 void TSelectorDialog::FillDriveBox() {
   ComboBox1->clear();
+  // Each item keeps its key (the drive, "\\", "..", "My Documents", "My Pictures") as data and
+  // shows its picture and name: the root entry as "Root", the parent entry as "Up".
+  auto add = [this](const char* key, const char* shown, int32_t builtIn) {
+    const QIcon icon = builtIn > 0 ? TspSkinTreeFileList::BuiltInIcon(builtIn)
+                                   : style()->standardIcon(QStyle::SP_DriveHDIcon);
+    ComboBox1->addItem(icon, QString::fromLatin1(shown), QString::fromLatin1(key));
+  };
   // The host's one drive is its root.
-  if (DriveExists('/')) ComboBox1->addItem(QStringLiteral("/"));
-  ComboBox1->addItem(QString::fromLatin1(kRootItem));
-  ComboBox1->addItem(QString::fromLatin1(kUpItem));
-  ComboBox1->addItem(QString::fromLatin1(kMyDocuments));
-  ComboBox1->addItem(QString::fromLatin1(kMyPictures));
-  ComboBox1->setItemText(ComboBox1->findText(QString::fromLatin1(kRootItem)), QString::fromLatin1(kRootItem));
+  if (DriveExists('/')) add("/", "/", 0);
+  add(kRootItem, "Root", 7);
+  add(kUpItem, "Up", 6);
+  add(kMyDocuments, kMyDocuments, 46);
+  add(kMyPictures, kMyPictures, 45);
   ComboBox1->setCurrentIndex(0);
 }
 
@@ -720,7 +726,7 @@ void TSelectorDialog::MoveListTo(const std::string& folder) {
 
 void TSelectorDialog::ComboBox1Change() {
   if (Showing) return;
-  std::string t = S(ComboBox1->currentText());
+  std::string t = S(ComboBox1->currentData().toString());
   const std::string current = ListFolder();
   if (TreeFileList1->TreeView) {
     TreeFileList1->ClearItems();
@@ -1045,9 +1051,9 @@ void TSelectorDialog::HelpButtonClick() { ApplicationHelpContext(SaveMode ? 225 
 void TSelectorDialog::SearchAllClick() {
   TSearchform form(this);
   for (int i = 0; i < ComboBox1->count(); ++i) {
-    const QString item = ComboBox1->itemText(i);
-    if (item == QString::fromLatin1(kRootItem) || item == QString::fromLatin1(kUpItem)) continue;
-    form.ComboBox1->addItem(item);
+    const QString key = ComboBox1->itemData(i).toString();
+    if (key == QString::fromLatin1(kRootItem) || key == QString::fromLatin1(kUpItem)) continue;
+    form.ComboBox1->addItem(ComboBox1->itemIcon(i), key);
   }
   form.ComboBox1->setCurrentIndex(-1);
   if (form.ShowModal() == mrOk) {
@@ -1389,7 +1395,7 @@ void TSelectorDialog::FileListChange() {
   fileviewer->hide();
   // 2.
   LocationBox->setText(Q(ListFolder()));
-  ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findText(QStringLiteral("/"))));
+  ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(QStringLiteral("/"))));
   // 3.
   const int32_t i = TreeFileList1->ItemIndex();
   if (i >= 0 && TreeFileList1->Selected(i) && ItemKind(i) == 'H' &&
