@@ -126,7 +126,7 @@ struct Library {
     }
     rc.close();
     dll = folder + "/lib.dll";
-    ok = Run({"x86_64-w64-mingw32-windres", folder + "/lib.rc", "-O", "coff", "-o", folder + "/lib.o"}, true) == 0 &&
+    ok = Run({"x86_64-w64-mingw32-windres", "--preprocessor=cpp", folder + "/lib.rc", "-O", "coff", "-o", folder + "/lib.o"}, true) == 0 &&
          Run({"x86_64-w64-mingw32-ld", "--dll", "-o", dll, folder + "/lib.o"}, true) == 0;
   }
   ~Library() {

@@ -1,6 +1,7 @@
 #include "files/browsers/program_icon_walk.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "files/icons/resource_file.h"
 #include "platform/byte_order.h"
@@ -34,6 +35,10 @@ int32_t EntryColourCode(const uint8_t* entry) {
   return code;
 }
 
+// Files up to this size are read into memory whole for the walk: the resource lookups seek back
+// and forth for every group, which costs a system call each on an open file.
+constexpr int64_t kWholeFileLimit = int64_t(256) << 20;
+
 }  // namespace
 
 TProgramIconWalk WalkProgramIcons(const std::string& fileName, int32_t previewWidth, TIconReaderContext& context,
@@ -41,10 +46,24 @@ TProgramIconWalk WalkProgramIcons(const std::string& fileName, int32_t previewWi
   TProgramIconWalk walk;
   int32_t x = 10, y = 10;
   try {
-    TResourceFile resources(fileName.c_str());
+    std::error_code ec;
+    const auto length = std::filesystem::file_size(fileName, ec);
+    TMemoryStream whole;
+    std::unique_ptr<TResourceFile> reader;
+    std::unique_ptr<TStream> plain;
+    if (!ec && length > 0 && int64_t(length) <= kWholeFileLimit) {
+      whole.LoadFromFile(fileName);
+      reader = std::make_unique<TResourceFile>(std::make_unique<TByteViewStream>(whole.Memory(), whole.Bytes().size()));
+      plain = std::make_unique<TByteViewStream>(whole.Memory(), whole.Bytes().size());
+    } else {
+      // Empty, huge or no regular file: the reader opens it itself and reports what it finds.
+      reader = std::make_unique<TResourceFile>(fileName.c_str());
+      plain = std::make_unique<TFileStream>(fileName, fmOpenRead);
+    }
+    TResourceFile& resources = *reader;
     walk.IconCount = resources.GroupIconCount();
     if (walk.IconCount <= 0) return walk;
-    TFileStream file(fileName, fmOpenRead);
+    TStream& file = *plain;
     const int64_t fileSize = file.Size();
     TBitmap32 work;
     int32_t group = 0, position = 0;
