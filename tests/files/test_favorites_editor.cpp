@@ -11,6 +11,7 @@
 
 #include "files/browsers/selector_dialog.h"
 #include "platform/alerts.h"
+#include "selector_test_util.h"
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "shared/settings_section.h"
@@ -20,16 +21,10 @@ namespace {
 
 class FavoritesEditor : public ::testing::Test {
  protected:
-  void SetUp() override { TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SelectorSettingsPath); }
-  void TearDown() override { TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SelectorSettingsPath); }
-  static void Store(const std::string& name, const std::string& value) {
-    TSettingsSection section(HKEY_CURRENT_USER, SelectorSettingsPath, true);
-    section.WriteString(name, value);
-  }
-  static std::string Stored(const std::string& name) {
-    TSettingsSection section(HKEY_CURRENT_USER, SelectorSettingsPath, false);
-    return section.ReadString(name, "<none>");
-  }
+  void SetUp() override { selectortest::ClearSection(); }
+  void TearDown() override { selectortest::ClearSection(); }
+  static void Store(const std::string& name, const std::string& value) { selectortest::Store(name, value); }
+  static std::string Stored(const std::string& name) { return selectortest::Stored(name); }
   // Answers the next entry dialog with the given texts (OK), checking that OK waits for both.
   static void AnswerEntry(const std::string& name, const std::string& path, std::string* caption = nullptr) {
     QTimer::singleShot(0, [=] {

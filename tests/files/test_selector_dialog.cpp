@@ -26,6 +26,7 @@
 #include "files/browsers/search_dialogs.h"
 #include "icon_test_util.h"
 #include "platform/alerts.h"
+#include "selector_test_util.h"
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "shared/controls/image_frame.h"
@@ -50,22 +51,16 @@ class Selector : public ::testing::Test {
   void SetUp() override {
     char buffer[4096];
     saved_ = getcwd(buffer, sizeof buffer);
-    TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SelectorSettingsPath);
+    selectortest::ClearSection();
     SetBrowserHost(&host);
   }
   void TearDown() override {
     SetBrowserHost(nullptr);
     (void)chdir(saved_.c_str());
-    TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SelectorSettingsPath);
+    selectortest::ClearSection();
   }
-  static void Store(const std::string& name, const std::string& value) {
-    TSettingsSection section(HKEY_CURRENT_USER, SelectorSettingsPath, true);
-    section.WriteString(name, value);
-  }
-  static std::string Stored(const std::string& name) {
-    TSettingsSection section(HKEY_CURRENT_USER, SelectorSettingsPath, false);
-    return section.ReadString(name, "<none>");
-  }
+  static void Store(const std::string& name, const std::string& value) { selectortest::Store(name, value); }
+  static std::string Stored(const std::string& name) { return selectortest::Stored(name); }
   static int32_t IndexOf(TSelectorDialog& d, const std::string& path) {
     for (int32_t i = 0; i < d.TreeFileList1->Count(); ++i)
       if (d.TreeFileList1->GetItemPath(i) == path) return i;
@@ -294,7 +289,7 @@ TEST_F(Selector, FirstUseDefaults) {
   EXPECT_EQ(Stored("Preview"), "1");
   EXPECT_EQ(Stored("SplitDir"), "Vert");
   EXPECT_EQ(Stored("SplitPos"), "250");
-  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SelectorSettingsPath);
+  selectortest::ClearSection();
   TOpenSelectorDialog d;
   d.InitialDir = dir.Path();
   d.FormShow();
@@ -435,6 +430,25 @@ TEST_F(Selector, DriveBoxEntries) {
   EXPECT_EQ(choose("My Pictures"), dir / "home");  // not named: the home folder
   EXPECT_EQ(choose("\\"), "/");
   EXPECT_EQ(d.LocationBox->text(), "/");
+}
+
+TEST_F(Selector, ShowDrivesSetsTheListedEntries) {
+  TempDir dir;
+  Store("ShowDrives", "0");
+  TSaveSelectorDialog d;
+  d.InitialDir = dir.Path();
+  d.FormShow();
+  EXPECT_FALSE(d.CheckBox1->isChecked());
+  EXPECT_EQ(d.TreeFileList1->ListDetails, uint32_t(ldsDirectories | ldsFiles));
+  d.TreeViewBtnClick();
+  d.CheckBox1->setChecked(true);
+  d.CheckBox1Click();  // in the tree view only the drives come back
+  EXPECT_EQ(d.TreeFileList1->ListDetails, uint32_t(ldsDrives | ldsDirectories | ldsFiles));
+  d.NormViewBtnClick();
+  EXPECT_EQ(d.TreeFileList1->ListDetails, uint32_t(ldsDrives | ldsSystemDirectories | ldsDirectories | ldsFiles));
+  d.done(mrCancel);
+  EXPECT_EQ(Stored("ShowDrives"), "1");
+  EXPECT_EQ(Stored("SelTreeView"), "0");
 }
 
 TEST_F(Selector, DeleteAsksThenDeletesTheNamedFile) {

@@ -953,17 +953,7 @@ void TSelectorDialog::HeaderSized(int32_t section, int32_t width) {
   TreeFileList1->viewport()->update();
 }
 
-void TSelectorDialog::ApplyDrives(bool show) {
-  TspskinTreeListDetails details = TreeFileList1->ListDetails;
-  if (show) {
-    details |= ldsDrives;
-    if (!TreeFileList1->TreeView) details |= ldsSystemDirectories;
-  } else {
-    details &= ~uint32_t(ldsDrives);
-    if (!TreeFileList1->TreeView) details &= ~uint32_t(ldsSystemDirectories);
-  }
-  TreeFileList1->ListDetails = details;
-}
+void TSelectorDialog::ApplyDrives(bool show) { TreeFileList1->ShowDriveEntries(show); }
 
 void TSelectorDialog::CheckBox1Click() {
   ApplyDrives(CheckBox1->isChecked());
