@@ -73,6 +73,12 @@ class Selector : public ::testing::Test {
     d.TreeFileList1->SetItemIndex(i);
     d.TreeFileList1ListBoxClick();
   }
+  // Gives the dialog its folder and file types and runs its showing.
+  static void Open(TSelectorDialog& d, const std::string& folder, const std::string& filter = "") {
+    d.InitialDir = folder;
+    d.Filter = filter;
+    d.FormShow();
+  }
   static void Key(QWidget* target, QEvent::Type type, int key) {
     QKeyEvent event(type, key, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -104,9 +110,7 @@ TEST_F(Selector, SaveSelectorKeepsTheNameAndJoinsItWithTheLocation) {
 TEST_F(Selector, FileTypeAndNameBoxRules) {
   TempDir dir;
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.Filter = kSaveFilter;
-  d.FormShow();
+  Open(d, dir.Path(), kSaveFilter);
   d.FName->setText("pic.bmp");
   d.FilterList->setCurrentIndex(2);
   d.FilterListChange();
@@ -131,9 +135,7 @@ TEST_F(Selector, FileTypeAndNameBoxRules) {
 TEST_F(Selector, TypedExtensionChoosesTheTabAndTheTabRenames) {
   TempDir dir;
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.Filter = kSaveFilter;
-  d.FormShow();
+  Open(d, dir.Path(), kSaveFilter);
   d.FName->setText("pic.png");
   EXPECT_EQ(d.TabSet1->tabText(d.TabSet1->currentIndex()), "PNG");
   EXPECT_EQ(d.spSkinNotebook1->currentWidget()->objectName(), "PNG");
@@ -164,9 +166,7 @@ TEST_F(Selector, LocationWithAMaskListsThatFolder) {
   WriteFile(dir / "pics/a.jpg", Bytes{1});
   WriteFile(dir / "pics/b.png", Bytes{2});
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.Filter = kSaveFilter;
-  d.FormShow();
+  Open(d, dir.Path(), kSaveFilter);
   d.LocationBox->setText(QString::fromStdString(dir / "pics/*.jpg"));
   d.LocationBoxExit();
   EXPECT_EQ(d.TreeFileList1->Directory(), dir / "pics");
@@ -179,9 +179,7 @@ TEST_F(Selector, LocationWithAMaskListsThatFolder) {
 TEST_F(Selector, MissingLocationAlertsAndKeepsTheFolder) {
   TempDir dir;
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.Filter = kSaveFilter;
-  d.FormShow();
+  Open(d, dir.Path(), kSaveFilter);
   TPromptRecorder prompts;
   const std::string missing = dir / "nowhere";
   d.LocationBox->setText(QString::fromStdString(missing));
@@ -196,9 +194,7 @@ TEST_F(Selector, MissingLocationAlertsAndKeepsTheFolder) {
 TEST_F(Selector, EscInTheFileTypeListDoesNotClose) {
   TempDir dir;
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.Filter = kSaveFilter;
-  d.FormShow();
+  Open(d, dir.Path(), kSaveFilter);
   d.show();
   d.activateWindow();
   QApplication::processEvents();
@@ -218,9 +214,7 @@ TEST_F(Selector, OkNeedsANameAndAList) {
   TempDir dir;
   WriteFile(dir / "x.bmp", Bytes{1});
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.Filter = kSaveFilter;
-  d.FormShow();
+  Open(d, dir.Path(), kSaveFilter);
   d.show();
   d.OkButtonClick();
   EXPECT_TRUE(d.isVisible());  // empty name: a beep
@@ -291,8 +285,7 @@ TEST_F(Selector, FirstUseDefaults) {
   EXPECT_EQ(Stored("SplitPos"), "250");
   selectortest::ClearSection();
   TOpenSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   EXPECT_FALSE(d.Preview->isChecked());
   d.Preview->setChecked(true);
   d.PreviewClick();
@@ -310,8 +303,7 @@ TEST_F(Selector, StoredSettingsAreAppliedAndWrittenBack) {
   Store("SplitPos", "100000");
   Store("DetailWidth", "10,x,-5,60,70");
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   EXPECT_EQ(d.geometry(), QRect(10, 20, 600, 400));
   for (QAction* a : {d.Normal1, d.UpperCase1, d.LowerCase1, d.CapitalizedFirstLetter1}) EXPECT_FALSE(a->isChecked());
   EXPECT_EQ(d.TreeFileList1->TextCase(), tcNone);
@@ -330,8 +322,7 @@ TEST_F(Selector, HorizontalSplitIsKeptAndStored) {
   Store("SplitDir", "Horz");
   Store("SplitPos", "120");
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   EXPECT_FALSE(d.SideBySide);
   EXPECT_TRUE(d.SplitHButton->isChecked());
   EXPECT_EQ(d.ListPaneSize, 120);
@@ -346,8 +337,7 @@ TEST_F(Selector, FavouriteFoldersAreUsedAsStored) {
   Store("DirCount", "2");
   Store("Dir0", "Mixed|" + dir / "MixedCase");
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   ASSERT_EQ(d.ComboBox2->count(), 2);
   EXPECT_EQ(d.ComboBox2->itemText(0), "MIXED");
   // A missing Dir1 gives the program's folder as a bare path: an empty line, its text in the menu.
@@ -365,8 +355,7 @@ TEST_F(Selector, FavouriteFoldersAreUsedAsStored) {
 TEST_F(Selector, SearchFormDriveListHoldsNoRootOrUpEntry) {
   TempDir dir;
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   ASSERT_GE(d.ComboBox1->findData("\\"), 0);
   ASSERT_GE(d.ComboBox1->findData(".."), 0);
   EXPECT_EQ(d.ComboBox1->itemText(d.ComboBox1->findData("\\")), "Root");
@@ -391,8 +380,7 @@ TEST_F(Selector, SearchListsMatchingFilesBelowTheFolder) {
   WriteFile(dir / "deep/er/found.bmp", Bytes{1});
   WriteFile(dir / "deep/other.png", Bytes{1});
   TOpenSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   QTimer::singleShot(0, [&] {
     auto* form = qobject_cast<TSearchform*>(QApplication::activeModalWidget());
     ASSERT_NE(form, nullptr);
@@ -436,8 +424,7 @@ TEST_F(Selector, ShowDrivesSetsTheListedEntries) {
   TempDir dir;
   Store("ShowDrives", "0");
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   EXPECT_FALSE(d.CheckBox1->isChecked());
   EXPECT_EQ(d.TreeFileList1->ListDetails, uint32_t(ldsDirectories | ldsFiles));
   d.TreeViewBtnClick();
@@ -455,8 +442,7 @@ TEST_F(Selector, DeleteAsksThenDeletesTheNamedFile) {
   TempDir dir;
   WriteFile(dir / "gone.bmp", Bytes{1});
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   d.FName->setText("none.bmp");
   EXPECT_FALSE(d.SpeedButton1->isEnabled());
   d.FName->setText("gone.bmp");
@@ -474,24 +460,24 @@ TEST_F(Selector, DeleteAsksThenDeletesTheNamedFile) {
   EXPECT_LT(IndexOf(d, dir / "gone.bmp"), 0);
 }
 
-TEST_F(Selector, CreateFolderDialogCancelledKeepsTheName) {
-  std::string folder = "/proposed";
-  QTimer::singleShot(0, [] {
-    auto* form = qobject_cast<TDirForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    form->Edit1->setText("/changed");
-    form->done(mrCancel);
-  });
-  EXPECT_FALSE(ShowCreateFolderDialog(folder));
-  EXPECT_EQ(folder, "/proposed");
-  QTimer::singleShot(0, [] {
-    auto* form = qobject_cast<TDirForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    form->Edit1->setText("/changed");
-    form->done(mrOk);
-  });
-  EXPECT_TRUE(ShowCreateFolderDialog(folder));
-  EXPECT_EQ(folder, "/changed");
+TEST_F(Selector, CreateFolderDialogGivesTheNameOnlyOnOk) {
+  struct Case {
+    int answer;
+    bool result;
+    const char* folder;
+  };
+  for (const Case& c : {Case{mrCancel, false, "/proposed"}, Case{mrOk, true, "/changed"}}) {
+    std::string folder = "/proposed";
+    QTimer::singleShot(0, [&c] {
+      auto* form = qobject_cast<TDirForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Edit1->text(), "/proposed");
+      form->Edit1->setText("/changed");
+      form->done(c.answer);
+    });
+    EXPECT_EQ(ShowCreateFolderDialog(folder), c.result);
+    EXPECT_EQ(folder, c.folder);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -501,8 +487,7 @@ TEST_F(Selector, OneTrueColourIconGivesAStretchedThumbnailAndItsStatus) {
   TempDir dir;
   WriteFile(dir / "big.ico", IconFile({Solid(48, 48, 24, 0xFF2080C0u)}));
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   Click(d, dir / "big.ico");
   ASSERT_EQ(d.Thumbnails.size(), 1u);
   EXPECT_TRUE(d.Thumbnails[0]->Stretch());
@@ -552,8 +537,7 @@ TEST_F(Selector, NameEndingInADotIsReadAsAnimatedCursor) {
   TempDir dir;
   std::filesystem::copy_file(std::string(BRM_SOURCE_ROOT) + "/tests/data/ani/spin.ani", dir / "spin.");
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   Click(d, dir / "spin.");
   EXPECT_EQ(d.Thumbnails.size(), 1u);
   EXPECT_FALSE(d.AniChain.Empty());
@@ -569,8 +553,7 @@ TEST_F(Selector, DamagedIconsGiveTheReadersMessage) {
   Bytes icon = IconFile({Solid(32, 32, 32, 0xFF102030u), Solid(16, 16, 8, 3)});
   WriteFile(dir / "cut.ico", Bytes(icon.begin(), icon.begin() + 60));
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   TPromptRecorder prompts;
   Click(d, dir / "cut.ico");
   EXPECT_FALSE(prompts.Records.empty());
@@ -588,8 +571,7 @@ TEST_F(Selector, TextAndPicturePreviews) {
   TempDir dir;
   WriteFile(dir / "notes.txt", Bytes{'o', 'n', 'e', '\n', 't', 'w', 'o', '\n'});
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   Click(d, dir / "notes.txt");
   EXPECT_TRUE(d.fileviewer->isVisibleTo(&d));
   EXPECT_EQ(d.fileviewer->toPlainText(), "one\ntwo\n");
@@ -618,8 +600,7 @@ TEST_F(Selector, EscDuringALibraryWalkStopsItAndKeepsTheDialog) {
   uint32_t tree = 0;
   WriteFile(dir / "lib.dll", ThirtyTwoBitProgram({{3, icons}, {14, groups}}, &tree));
   TSaveSelectorDialog d;
-  d.InitialDir = dir.Path();
-  d.FormShow();
+  Open(d, dir.Path());
   d.show();
   int32_t pumps = 0;
   QTimer pump;
