@@ -317,6 +317,42 @@ TEST_F(Selector, StoredSettingsAreAppliedAndWrittenBack) {
   EXPECT_EQ(Stored("DetailWidth"), "30,0,0,60,70");
 }
 
+TEST_F(Selector, HiddenFilesFollowTheIconEditorsKey) {
+  TempDir dir;
+  Store("ShowSystemFiles", "1");
+  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, IconEditorBrowserPath);
+  {
+    TSaveSelectorDialog d;
+    Open(d, dir.Path());
+    EXPECT_FALSE(d.TreeFileList1->ShowSystemFiles);  // no value there: hidden files stay hidden
+  }
+  {
+    TSettingsSection editor(HKEY_CURRENT_USER, IconEditorBrowserPath, true);
+    editor.WriteString("showsystemfiles", "0");  // its value only needs to exist
+  }
+  TSaveSelectorDialog d;
+  Open(d, dir.Path());
+  EXPECT_TRUE(d.TreeFileList1->ShowSystemFiles);
+  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, IconEditorBrowserPath);
+}
+
+TEST_F(Selector, OkInTheLocationBoxAppliesItOnce) {
+  TempDir dir;
+  TSaveSelectorDialog d;
+  Open(d, dir.Path(), kSaveFilter);
+  d.show();
+  d.activateWindow();
+  QApplication::processEvents();
+  d.LocationBox->setFocus();
+  QApplication::processEvents();
+  d.LocationBox->setText(QString::fromStdString(dir / "missing"));
+  TPromptRecorder prompts;
+  d.OkButtonClick();
+  QApplication::processEvents();
+  EXPECT_EQ(prompts.Records.size(), 1u);
+  EXPECT_TRUE(d.isVisible());
+}
+
 TEST_F(Selector, HorizontalSplitIsKeptAndStored) {
   TempDir dir;
   Store("SplitDir", "Horz");

@@ -790,6 +790,7 @@ void TSelectorDialog::SpeedButton2Click() {
 }
 
 void TSelectorDialog::LocationBoxExit() {
+  ++locationExits_;
   const std::string text = S(LocationBox->text());
   if (text == ListFolder()) return;
   std::string mask, folder = text;
@@ -1020,8 +1021,11 @@ void TSelectorDialog::CreateDirectoryClick() {
 void TSelectorDialog::OkButtonClick() {
   if (TreeFileList1->hasFocus()) return;
   if (FilterList->hasFocus() || FilterBox->hasFocus() || LocationBox->hasFocus()) {
+    // Leaving the Location box applies it; where the focus does not move (no active window),
+    // it is applied here, once.
+    const int32_t before = locationExits_;
     TreeFileList1->setFocus();
-    if (LocationBox->text() != Q(ListFolder())) LocationBoxExit();
+    if (locationExits_ == before && LocationBox->text() != Q(ListFolder())) LocationBoxExit();
     return;
   }
   if (FName->text().isEmpty() || TreeFileList1->Count() == 0) {

@@ -255,6 +255,7 @@ class TSelectorDialog : public QDialog {
   bool closing_ = false;
   bool walking_ = false;
   bool inNameChange_ = false;
+  int32_t locationExits_ = 0;
   std::unique_ptr<TAniPlayer> player_;
 };
 
