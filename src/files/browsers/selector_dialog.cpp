@@ -1190,7 +1190,12 @@ std::string TSelectorDialog::StatusLine(int32_t k, uint32_t tag) const {
 }
 
 void TSelectorDialog::FreeIcons() {
-  for (TMVImage* image : Thumbnails) delete image;
+  // A thumbnail may be inside its own click handler (which lets pending events run): it goes
+  // once control is back in the event loop.
+  for (TMVImage* image : Thumbnails) {
+    image->hide();
+    image->deleteLater();
+  }
   Thumbnails.clear();
   ThumbnailArea->resize(std::max(1, PreviewWidth()), 1);
 }
