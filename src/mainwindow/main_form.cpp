@@ -102,6 +102,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
 
   MainForm = this;
   SetMainServices(this);
+  SetBrowserHost(&browserHost_);
   qApp->installEventFilter(this);
   FormCreate();
 }
@@ -110,7 +111,21 @@ TMainForm::~TMainForm() {
   FormDestroy();
   if (MainForm == this) MainForm = nullptr;
   if (&MainServices() == static_cast<TMainServices*>(this)) SetMainServices(nullptr);
+  if (&BrowserHost() == &browserHost_) SetBrowserHost(nullptr);
 }
+
+bool TMainFormBrowserHost::UseMVStyle() const { return form_.TMainSettings::UseMVStyle; }
+bool TMainFormBrowserHost::AlwaysCenter() const { return form_.TMainSettings::AlwaysCenter; }
+std::array<int32_t, 4> TMainFormBrowserHost::WindowDelta() const { return form_.TMainSettings::WindowDelta; }
+std::string TMainFormBrowserHost::TempDir() const { return form_.TMainSettings::TempDir; }
+std::string TMainFormBrowserHost::ImageDir() const { return form_.TMainSettings::ImageDir; }
+int32_t TMainFormBrowserHost::bkColor() const { return form_.TMainSettings::bkColor; }
+int32_t TMainFormBrowserHost::MemoColor() const { return form_.SkinMemoColor(); }
+TColor32 TMainFormBrowserHost::PaperColor() const { return TColor32(uint32_t(form_.TMainSettings::PaperColor)); }
+const TBitmap32* TMainFormBrowserHost::ActiveDocumentImage() const {
+  return form_.parts_.ActiveDocumentImage ? form_.parts_.ActiveDocumentImage() : nullptr;
+}
+TEBackImage* TMainFormBrowserHost::BackImage() const { return form_.TMainServices::BackImage(); }
 
 void TMainForm::Trace(const std::string& text) {
   if (TracingStart) PlainMessageBox(QGuiApplication::applicationDisplayName().toStdString(), text);

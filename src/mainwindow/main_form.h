@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/browsers/browser_host.h"
 #include "mainwindow/main_settings.h"
 #include "shared/main_services.h"
 
@@ -47,6 +48,29 @@ struct TMainFormParts {
   std::function<TPaletteWindow*()> LayersForm;
   // Starts an outside program; false when it could not be started. Default: QProcess, detached.
   std::function<bool(const std::string& program)> StartProgram;
+  // The current image of the active document window, nullptr when none is open.
+  std::function<const TBitmap32*()> ActiveDocumentImage;
+};
+
+class TMainForm;
+
+// What the file browsers read of the main window, answered from its settings.
+class TMainFormBrowserHost : public TBrowserHost {
+ public:
+  explicit TMainFormBrowserHost(const TMainForm& form) : form_(form) {}
+  bool UseMVStyle() const override;
+  bool AlwaysCenter() const override;
+  std::array<int32_t, 4> WindowDelta() const override;
+  std::string TempDir() const override;
+  std::string ImageDir() const override;
+  int32_t bkColor() const override;
+  int32_t MemoColor() const override;
+  TColor32 PaperColor() const override;
+  const TBitmap32* ActiveDocumentImage() const override;
+  TEBackImage* BackImage() const override;
+
+ private:
+  const TMainForm& form_;
 };
 
 class TMainForm : public QMainWindow, public TMainServices, public TMainSettings {
@@ -144,6 +168,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  friend class TMainFormBrowserHost;
+  TMainFormBrowserHost browserHost_{*this};
   void Trace(const std::string& text);
   void ApplySettings();
   void FillBrushList(const std::string& folder);

@@ -540,6 +540,12 @@ void TspSkinTreeFileList::RereadDirectory() {
   ListDirectory(directory_);
 }
 
+void TspSkinTreeFileList::ShowDriveEntries(bool show) {
+  const uint32_t entries = TreeView ? uint32_t(ldsDrives) : uint32_t(ldsDrives | ldsSystemDirectories);
+  if (show) ListDetails |= entries;
+  else ListDetails &= ~entries;
+}
+
 int32_t TspSkinTreeFileList::ChangeMaskAndDirectory(const std::string& mask, const std::string& folder) {
   const std::string oldMask = fileMask_, oldFolder = directory_;
   if (!mask.empty() && Upper(mask) != Upper(fileMask_)) fileMask_ = mask;

@@ -120,6 +120,9 @@ class TspSkinTreeFileList : public QListWidget {
   int32_t DefaultItemHeight = 18;
 
   void RereadDirectory();
+  // Adds the drives to ListDetails, and outside the tree view the system folders too; false
+  // removes them the same way. Nothing is listed again.
+  void ShowDriveEntries(bool show);
   int32_t ChangeMaskAndDirectory(const std::string& mask, const std::string& folder);
   virtual void Change();
 

@@ -171,17 +171,7 @@ bool TDirSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TDirSelectorDialog::SetDetails(bool drives) {
-  TspskinTreeListDetails details = TreeFileList1->ListDetails;
-  if (drives) {
-    details |= ldsDrives;
-    if (!TreeFileList1->TreeView) details |= ldsSystemDirectories;
-  } else {
-    details &= ~uint32_t(ldsDrives);
-    if (!TreeFileList1->TreeView) details &= ~uint32_t(ldsSystemDirectories);
-  }
-  TreeFileList1->ListDetails = details;
-}
+void TDirSelectorDialog::SetDetails(bool drives) { TreeFileList1->ShowDriveEntries(drives); }
 
 void TDirSelectorDialog::LoadSettings() {
   TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, false);

@@ -1,0 +1,172 @@
+#include "files/browsers/selector_logic.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "shared/shared_routines.h"
+
+namespace brm {
+
+std::vector<std::string> SplitSelectorFilter(const std::string& filter) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    const size_t semi = filter.find(';', start);
+    if (semi == std::string::npos) {
+      if (start < filter.size()) pieces.push_back(filter.substr(start));
+      break;
+    }
+    pieces.push_back(filter.substr(start, semi - start));
+    start = semi + 1;
+  }
+  return pieces;
+}
+
+TSelectorFilterItem SplitFilterItem(const std::string& item) {
+  TSelectorFilterItem result;
+  std::string* fields[3] = {&result.Description, &result.Masks, &result.Extension};
+  size_t start = 0;
+  for (int f = 0; f < 3; ++f) {
+    const size_t bar = item.find('|', start);
+    *fields[f] = item.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return result;
+}
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return path.substr(dot);
+}
+
+std::string UpperText(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string LowerText(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string UpperExtension(const std::string& path) { return UpperText(FileExtension(path)); }
+
+std::string ReplaceExtension(const std::string& path, const std::string& ext) {
+  const std::string old = FileExtension(path);
+  return path.substr(0, path.size() - old.size()) + ext;
+}
+
+bool ExtensionInList(const std::string& upperExt, const char* list) {
+  return !upperExt.empty() && std::string(list).find(upperExt) != std::string::npos;
+}
+
+uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionValues& v) {
+  const std::string ext = UpperExtension(fileName);
+  if (ext == ".BMP") return 0x01000000u | (uint32_t(v.BmpVersion) & 3u);
+  if (ext == ".PCX") return 0x02000000u;
+  if (ext == ".JPG") {
+    const uint32_t quality = uint32_t(std::trunc(v.Quality)) & 0x7Fu;
+    const uint32_t smooth = uint32_t(std::trunc(v.Smoothness)) & 0x7Fu;
+    return 0x04000000u | (((quality << 7) | smooth) << 1) | (v.Progressive ? 1u : 0u);
+  }
+  if (ext == ".TIF") return 0x08000000u | (uint32_t(v.TifCompression) & 0xFu);
+  if (ext == ".PNG") {
+    const uint32_t compression = uint32_t(v.PngCompression) & 0x1Fu;
+    return 0x10000000u | ((((v.PngTransparent ? 1u : 0u) << 5) | compression) << 1) | (v.PngInterlaced ? 1u : 0u);
+  }
+  if (ext == ".GIF") return 0x20000000u | ((v.GifInterlaced ? 1u : 0u) << 1) | (v.GifTransparent ? 1u : 0u);
+  return 0;
+}
+
+int32_t TabOfExtension(const std::string& ext) {
+  const std::string upper = UpperText(ext);
+  for (size_t i = 0; i < SaveFormatTabs.size(); ++i)
+    if (upper == std::string(".") + SaveFormatTabs[i]) return int32_t(i);
+  return -1;
+}
+
+std::string IconStatusLine(int32_t k, int32_t n, uint32_t tag, bool playerShown) {
+  const uint32_t w = tag >> 24, h = (tag >> 16) & 0xFFu, c = tag & 0xFFFFu;
+  std::string line = playerShown ? std::string(10, ' ') : std::string();
+  line += " Icon ";
+  if (c == 31) line += " ";
+  line += std::to_string(k) + " out of " + std::to_string(n) + "  " + std::to_string(w) + " x " + std::to_string(h);
+  if (c == 31) line += " x 16M (32 bit XP)";
+  else if (c > 255) line += " x 16M";
+  else line += " x " + std::to_string(c + 1);
+  return line;
+}
+
+std::string FavoriteCaption(const std::string& entry) {
+  const size_t bar = entry.find('|');
+  return bar == std::string::npos ? entry : entry.substr(0, bar);
+}
+
+std::string FavoriteFolder(const std::string& entry) {
+  const size_t bar = entry.find_last_of('|');
+  return bar == std::string::npos ? entry : entry.substr(bar + 1);
+}
+
+std::string FormatWindowPlace(const std::array<int32_t, 4>& place, const std::array<int32_t, 4>& delta) {
+  std::string text;
+  for (size_t i = 0; i < 4; ++i) {
+    if (i > 0) text += ",";
+    text += std::to_string(int64_t(place[i]) - int64_t(delta[i]));
+  }
+  return text;
+}
+
+std::array<int32_t, 4> ParseWindowPlace(const std::string& text, const std::array<int32_t, 4>& defaults) {
+  std::array<int32_t, 4> place{};
+  for (size_t i = 0; i < 4; ++i)
+    place[i] = StrToIntNoBlanks(NthListItem(text, int32_t(i) + 1, std::to_string(defaults[i])));
+  return place;
+}
+
+namespace {
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::string(home) : std::string("/");
+}
+
+// The folder of one XDG user-folder name ("XDG_DOCUMENTS_DIR") from user-dirs.dirs; the home
+// folder when it is not named or names the home folder itself.
+std::string XdgUserFolder(const std::string& key) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string file = (config && *config ? std::string(config) : HomeFolder() + "/.config") + "/user-dirs.dirs";
+  const std::string home = HomeFolder();
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    if (line.compare(start, key.size() + 1, key + "=") != 0) continue;
+    std::string value = line.substr(start + key.size() + 1);
+    if (value.size() >= 2 && value.front() == '"') {
+      const size_t close = value.find('"', 1);
+      value = value.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    else if (value.empty() || value.front() != '/') continue;
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    return value;
+  }
+  return home;
+}
+
+}  // namespace
+
+std::string UserDocumentsFolder() { return XdgUserFolder("XDG_DOCUMENTS_DIR"); }
+std::string UserPicturesFolder() { return XdgUserFolder("XDG_PICTURES_DIR"); }
+
+}  // namespace brm

@@ -1,0 +1,86 @@
+// The rules of the open and save selectors that need no window: the file-type text, extensions
+// and their lists, the save options word, the thumbnails' status line, favourite texts, the
+// stored window place and the user's documents and pictures folders.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brm {
+
+// One item of the file-type text: description, masks (separated by blanks) and, for saving, the
+// default extension with its dot.
+struct TSelectorFilterItem {
+  std::string Description;
+  std::string Masks;
+  std::string Extension;
+};
+
+// The pieces of a file-type text cut at each ";"; the piece after the last ";" only when it is
+// not empty.
+std::vector<std::string> SplitSelectorFilter(const std::string& filter);
+// The fields of one piece, taken by position between "|".
+TSelectorFilterItem SplitFilterItem(const std::string& item);
+
+// The file-name part of a path (after the last "/").
+std::string FileNamePart(const std::string& path);
+// The extension of the file-name part, dot included ("pic." gives "."); empty without a dot.
+std::string FileExtension(const std::string& path);
+// The extension in upper case.
+std::string UpperExtension(const std::string& path);
+// The name with its extension replaced by `ext` (which carries its dot, or is empty to remove it).
+std::string ReplaceExtension(const std::string& path, const std::string& ext);
+std::string UpperText(std::string s);
+std::string LowerText(std::string s);
+
+// Lists of upper-case extensions; an extension is found in a list when it is a part of its text.
+inline constexpr const char* AniExtensions = ".ANI";
+inline constexpr const char* IconCursorExtensions = ".ICO.ANI.CUR";
+inline constexpr const char* PictureExtensions = ".BMP.PCX.GIF.JPG.TIF.PNG";
+inline constexpr const char* ProgramExtensions = ".EXE.DLL.CPL.OCX.VBX.DRV.ICL.NIL.CUL.SKL";
+bool ExtensionInList(const std::string& upperExt, const char* list);
+
+// The option controls of the save selector's pages, as the options word packs them.
+struct TSaveOptionValues {
+  int32_t BmpVersion = 1;      // index of the BMP version list
+  double Quality = 100;        // JPEG quality 1..100
+  double Smoothness = 0;       // JPEG smoothing 0..100
+  bool Progressive = false;
+  int32_t TifCompression = 5;  // index of the TIFF compression list
+  bool PngInterlaced = false;
+  int32_t PngCompression = 2;  // index of the PNG compression list
+  bool PngTransparent = false;
+  bool GifInterlaced = false;
+  bool GifTransparent = false;
+};
+
+// The options word of the format named by the file's extension (0 for any other extension).
+uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionValues& values);
+
+// The format tabs of the save selector, in order.
+inline const std::array<const char*, 8> SaveFormatTabs{"BRML", "BMP", "PCX", "JPG", "TIF", "PNG", "TGA", "GIF"};
+// The tab whose name with a leading dot equals the extension (compared upper-cased); -1 for none.
+int32_t TabOfExtension(const std::string& ext);
+
+// The status line of thumbnail k (from 1) of n with tag word `tag`; `playerShown` puts ten blanks
+// in front (the Play or Stop button covers the start of the line).
+std::string IconStatusLine(int32_t k, int32_t n, uint32_t tag, bool playerShown);
+
+// A favourite is "name|folder": the caption is the text before the first "|" (all of it without
+// one), the folder the text after the last "|" (all of it without one).
+std::string FavoriteCaption(const std::string& entry);
+std::string FavoriteFolder(const std::string& entry);
+
+// The stored window place: left, top, width, height less the main window's delta, joined by ",".
+std::string FormatWindowPlace(const std::array<int32_t, 4>& place, const std::array<int32_t, 4>& delta);
+// The four numbers of a stored place; a missing item takes its default, a text that is no number 0.
+std::array<int32_t, 4> ParseWindowPlace(const std::string& text, const std::array<int32_t, 4>& defaults);
+
+// The user's documents or pictures folder: the XDG user folder named in user-dirs.dirs of the
+// config folder, else the home folder.
+std::string UserDocumentsFolder();
+std::string UserPicturesFolder();
+
+}  // namespace brm

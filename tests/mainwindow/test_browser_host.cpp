@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "files/browsers/browser_host.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/mainwindow_test_env.h"
+#include "platform/alerts.h"
+#include "raster/bitmap32.h"
+
+namespace brm {
+namespace {
+
+TEST(MainFormBrowserHost, TheFileBrowsersReadTheMainWindowsSettings) {
+  test::TMainWindowEnv env;
+  TPromptRecorder prompts;
+  test::TMainWindowEnv::PutText("UseMVStyle", "1");
+  test::TMainWindowEnv::PutText("AlwaysCenter", "1");
+  test::TMainWindowEnv::PutText("ImageDir", "/pictures/in");
+  TBitmap32 image;
+  image.SetSize(3, 2);
+  TMainFormParts parts;
+  parts.ActiveDocumentImage = [&image]() -> const TBitmap32* { return &image; };
+  {
+    TMainForm form({"brightmere"}, parts);
+    form.WindowDelta = {1, 2, 8, 27};
+    TBrowserHost& host = BrowserHost();
+    EXPECT_TRUE(host.UseMVStyle());
+    EXPECT_TRUE(host.AlwaysCenter());
+    EXPECT_EQ(host.ImageDir(), "/pictures/in");
+    EXPECT_EQ(host.TempDir(), form.TempDir);
+    EXPECT_EQ(host.WindowDelta(), (std::array<int32_t, 4>{1, 2, 8, 27}));
+    EXPECT_EQ(host.ActiveDocumentImage(), &image);
+  }
+  // Gone with the window: the defaults answer again.
+  EXPECT_FALSE(BrowserHost().UseMVStyle());
+  EXPECT_EQ(BrowserHost().ActiveDocumentImage(), nullptr);
+}
+
+}  // namespace
+}  // namespace brm
