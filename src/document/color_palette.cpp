@@ -156,9 +156,9 @@ int32_t ClockwiseAngle(int32_t x, int32_t y, int32_t cx, int32_t cy) {
 
 // ---------------------------------------------------------------- widgets
 
-class TPictureBox : public QWidget {
+class TColorPictureBox : public QWidget {
  public:
-  TPictureBox(QWidget* parent, const TBitmap32* picture) : QWidget(parent), Picture(picture) {}
+  TColorPictureBox(QWidget* parent, const TBitmap32* picture) : QWidget(parent), Picture(picture) {}
   const TBitmap32* Picture;
   std::function<void(QPainter&)> OnPaintOver;
   std::function<void(Qt::MouseButton, int, int)> OnDown, OnUp;
@@ -185,9 +185,9 @@ class TPictureBox : public QWidget {
   }
 };
 
-class TPaletteGrid : public QWidget {
+class TColorGrid : public QWidget {
  public:
-  TPaletteGrid(TColorPalette* form) : QWidget(form), Form(form) {}
+  TColorGrid(TColorPalette* form) : QWidget(form), Form(form) {}
   TColorPalette* Form;
 
  protected:
@@ -254,13 +254,13 @@ TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
       Spectrum.SetPixel(x, y, Color32(HslToColor(x / 159.0, 1.0, 1.0 - y / 139.0)));
   Spectrum.FillRectS(0, 140, 160, 160, 0xFFFFFFFFu);
 
-  PaintBox = new TPaletteGrid(this);
+  PaintBox = new TColorGrid(this);
   PaintBox->setGeometry(7, 8, 161, 161);
-  QelImage1 = new TPictureBox(this, &Spectrum);
+  QelImage1 = new TColorPictureBox(this, &Spectrum);
   QelImage1->setGeometry(8, 8, 160, 160);
   QelImage1->OnUp = [this](Qt::MouseButton, int x, int y) { PaintBoxMouseUp(x, y); };
   QelImage1->OnDown = [this](Qt::MouseButton b, int x, int y) { PaintBoxMouseDown(b, x, y); };
-  ImageHS = new TPictureBox(this, &RingPicture);
+  ImageHS = new TColorPictureBox(this, &RingPicture);
   ImageHS->setGeometry(182, 9, 158, 159);
   ImageHS->OnDown = [this](Qt::MouseButton b, int x, int y) { ImageHSMouseDown(b, x, y); };
   ImageHS->OnMove = [this](int x, int y) { ImageHSMouseMove(x, y); };

@@ -40,8 +40,8 @@ TColor HsvToColor(int32_t h, int32_t s, int32_t v);
 // The clockwise angle in whole degrees from straight up about (cx, cy); 360 counts as 0.
 int32_t ClockwiseAngle(int32_t x, int32_t y, int32_t cx, int32_t cy);
 
-class TPaletteGrid;
-class TPictureBox;
+class TColorGrid;
+class TColorPictureBox;
 
 class TColorPalette : public TPopupForm {
  public:
@@ -94,8 +94,8 @@ class TColorPalette : public TPopupForm {
 
   // ---- controls ----
   QWidget* PaintBox = nullptr;  // the palette grid
-  TPictureBox* QelImage1 = nullptr;  // the full-spectrum picture
-  TPictureBox* ImageHS = nullptr;    // hue ring and square
+  TColorPictureBox* QelImage1 = nullptr;  // the full-spectrum picture
+  TColorPictureBox* ImageHS = nullptr;    // hue ring and square
   std::array<QToolButton*, 6> ModeButtons{};  // SpeedButton5, 3, 4, 15, 6, 7
   QScrollBar *GaugeBar1 = nullptr, *GaugeBar2 = nullptr, *GaugeBar3 = nullptr, *GaugeBar4 = nullptr,
              *GaugeBar5 = nullptr, *GaugeBar6 = nullptr, *GaugeBar7 = nullptr;

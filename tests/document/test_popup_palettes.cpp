@@ -210,7 +210,9 @@ TEST(ColorPalette, EditsAreClampedToTheirBars) {
     EXPECT_EQ(c.bar->value(), c.value) << c.typed;
   }
   // The red edit sets only the red part of the edited colour, and the left colour.
-  pal.QelBtn1.Color = 0x102030;
+  pal.LeftColor = 0x102030;
+  pal.SpeedButton1Click();
+  EXPECT_EQ(pal.RedEdit->text().toStdString(), "48");
   pal.RedEdit->setText("64");
   pal.RedEditChange();
   EXPECT_EQ(pal.QelBtn1.Color, TColor(0x102040));

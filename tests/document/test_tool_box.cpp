@@ -187,7 +187,7 @@ TEST(ToolBox, ChannelEraseLaysBackTheActiveLayersAlpha) {
   // Something else in the stroke source before: its alpha must not come back.
   b.doc->PaintContext()->StrokeSource()->SetSize(6, 4);
   b.doc->PaintContext()->StrokeSource()->Clear(0x20FFFFFFu);
-  b.host.Channel = 1;  // red
+  b.host.Channel = 1;  // "Red": the picture without its red channel
   b.box->Tools[tiErase]->Tag = 2;
   b.box->PressTool(tiErase);
   b.box->DrawingToolMouseDown(tiErase);
@@ -196,8 +196,7 @@ TEST(ToolBox, ChannelEraseLaysBackTheActiveLayersAlpha) {
   ASSERT_EQ(s->Width(), 6);
   for (int x = 0; x < 6; ++x) {
     EXPECT_EQ(s->GetPixel(x, 1) >> 24, uint32_t(40 * x + 10)) << x;
-    EXPECT_EQ((s->GetPixel(x, 1) >> 16) & 0xFF, uint32_t(30 * x)) << x;  // the red channel as grey
-    EXPECT_EQ(s->GetPixel(x, 1) & 0xFF, uint32_t(30 * x)) << x;
+    EXPECT_EQ(s->GetPixel(x, 1) & 0xFFFFFF, 0x003207u) << x;
   }
 }
 
