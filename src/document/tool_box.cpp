@@ -11,7 +11,9 @@
 
 #include "document/child_form.h"
 #include "document/color_palette.h"
+#include "platform/arith.h"
 #include "raster/filters.h"
+#include "raster/gradient_fill.h"
 #include "raster/transforms.h"
 #include "shared/color_models.h"
 #include "shared/palette.h"
@@ -189,9 +191,13 @@ void TDockableForm::BuildTools() {
       continue;
     }
     b->OnMouseDown = [this, id](Qt::MouseButton) {
+      ClickWasDown_ = Tools[size_t(id)]->isChecked();
       if (id != tiPointer) DrawingToolMouseDown(id);
     };
-    QObject::connect(b, &QToolButton::clicked, this, [this, id] { DrawingToolClick(id); });
+    // The click of a button that goes down (a button already down changes no tool).
+    QObject::connect(b, &QToolButton::clicked, this, [this, id] {
+      if (!ClickWasDown_) DrawingToolClick(id);
+    });
     b->OnMouseUp = [this, id](Qt::MouseButton button) { ToolMouseUp(id, button, false); };
     if (info.HasList) {
       auto* l = new TToolBoxButton(EPanel2);
@@ -517,6 +523,19 @@ void TDockableForm::SpeedButton1Click() {
     d->RightColor = pal.QelBtn1.Color2;
     Host_->SetDrawingColor(2, d->LeftColor);
     Host_->SetDrawingColor(3, d->RightColor);
+    // A gradient fill takes the new colours into its brush.
+    TPaintContext* ctx = d->PaintContext();
+    if (view->UseGradient && ctx && ctx->BrushTip()) {
+      if (!view->PatternBitmap) view->PatternBitmap = std::make_unique<TBitmap32>();
+      if (!ctx->BrushMask()) ctx->BrushMask() = new TBitmap32;
+      if (!ctx->BrushSource()) ctx->BrushSource() = new TBitmap32;
+      ctx->BrushMask()->Assign(ctx->BrushTip());
+      ctx->BrushSource()->Assign(ctx->BrushTip());
+      view->PatternBitmap->Assign(ctx->BrushMask());
+      const int32_t width = d->Host()->Settings().LineWidth;
+      GradientFill(*view, *view->PatternBitmap, pal.QelBtn1.Color, pal.QelBtn1.Color2,
+                   Round(view->GradientCenter.X / 110.0 * width), Round(view->GradientCenter.Y / 100.0 * width));
+    }
   }
   d->InPopup = false;
 }

@@ -154,6 +154,7 @@ class TDockableForm : public QDockWidget {
   void OpenMenu(int32_t toolId, QWidget* at);
 
   TToolBoxHost* Host_;
+  bool ClickWasDown_ = false;
 };
 
 }  // namespace brm

@@ -5,6 +5,8 @@
 
 #include "document/child_form.h"
 #include "document/document_host_double.h"
+#include "common/sandbox.h"
+#include "document/color_palette.h"
 #include "document/tool_box.h"
 #include "views/image32.h"
 
@@ -211,6 +213,73 @@ TEST(ToolBox, DockZonesByFifths) {
     EXPECT_EQ(p.Zone, c.zone) << c.p.x() << "," << c.p.y();
     EXPECT_EQ(p.Rect, c.rect);
   }
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(ToolBox, ColourPaletteButtonHandsTheChosenColoursToTheDocument) {
+  Box b;
+  b.doc->LeftColor = 0x112233;
+  b.doc->RightColor = 0x445566;
+  b.doc->ColorLabelTag = 1;
+  int32_t seenSize = 0;
+  bool changeVisible = false;
+  b.box->SpeedButton1->Tag = 0;
+  b.box->RunColorPalette = [&](TColorPalette& p) {
+    seenSize = p.ImagePaletteSize;
+    changeVisible = !p.SpeedButton8->isHidden();
+    EXPECT_TRUE(b.doc->InPopup);
+    EXPECT_EQ(p.CurrentColor, TColor(0x112233));
+    p.QelBtn1.Color = 0x0A0B0C;
+    p.QelBtn1.Color2 = 0x0D0E0F;
+    return 1;
+  };
+  b.box->SpeedButton1Click();
+  EXPECT_EQ(seenSize, 16);
+  EXPECT_TRUE(changeVisible);
+  EXPECT_EQ(b.doc->LeftColor, TColor(0x0A0B0C));
+  EXPECT_EQ(b.doc->RightColor, TColor(0x0D0E0F));
+  EXPECT_EQ(b.doc->ImgView321->Bitmap()->PenColor, Color32(TColor(0x0D0E0F)));
+  EXPECT_FALSE(b.doc->InPopup);
+  // "Change Image Palette" opens the palette editor and keeps the colours.
+  b.box->RunColorPalette = [](TColorPalette& p) {
+    p.QelBtn1.Color = 0x777777;
+    return 5;
+  };
+  b.box->SpeedButton1Click();
+  EXPECT_EQ(b.host.PaletteEditorOpened, 1);
+  EXPECT_EQ(b.doc->LeftColor, TColor(0x0A0B0C));
+}
+
+TEST(ToolBox, BrushToolRefreshesTheBrushFromItsFileWithoutADocument) {
+  struct TFileHost : TBoxHost {
+    TBitmap32 Brush;
+    std::string File;
+    TBitmap32* BrushImage(int32_t index) override { return index == 0 ? &Brush : nullptr; }
+    std::string BrushFile() override { return File; }
+  };
+  TFileHost host;
+  host.File = testing_tools::SandboxDir() + "/brush99990.bmp";
+  host.Brush.SetSize(100, 100);
+  host.Brush.Clear(0xFF204080u);
+  TDockableForm box(&host);
+  box.ToolMouseUp(tiDrawing, Qt::LeftButton, false);
+  // No file yet: the brush is saved to it.
+  TBitmap32 saved;
+  saved.LoadFromFile(host.File);
+  EXPECT_EQ(saved.Width(), 100);
+  // Then the file's picture, whatever its size, is stretched into the brush.
+  TBitmap32 other;
+  other.SetSize(10, 20);
+  other.Clear(0xFF603010u);
+  other.SaveToFile(host.File);
+  box.ToolMouseUp(tiDrawing, Qt::LeftButton, false);
+  EXPECT_EQ(host.Brush.Width(), 100);
+  EXPECT_EQ(host.Brush.GetPixel(50, 50), 0xFF603010u);
 }
 
 }  // namespace
