@@ -540,30 +540,27 @@ void TDockableForm::SpeedButton1Click() {
   d->InPopup = false;
 }
 
+void TDockableForm::SetSideColor(TChildForm& d, Qt::MouseButton button, TColor color) {
+  // The left button sets the left colour, any other the right one.
+  if (button == Qt::LeftButton) {
+    d.LeftColor = color;
+    Host_->SetDrawingColor(2, color);
+  } else {
+    d.RightColor = color;
+    Host_->SetDrawingColor(3, color);
+  }
+}
+
 void TDockableForm::QelBtn8MouseUp(int32_t swatch, Qt::MouseButton button) {
   TChildForm* d = Host_->ActiveDocument();
   if (!d || swatch < 0 || swatch > 15) return;
-  const TColor c = SwatchColors[size_t(swatch)];
-  if (button == Qt::LeftButton) {
-    d->LeftColor = c;
-    Host_->SetDrawingColor(2, c);
-  } else {
-    d->RightColor = c;
-    Host_->SetDrawingColor(3, c);
-  }
+  SetSideColor(*d, button, SwatchColors[size_t(swatch)]);
 }
 
 void TDockableForm::spSkinSpeedButton15MouseUp(Qt::MouseButton button) {
   TChildForm* d = Host_->ActiveDocument();
   if (!d) return;
-  const TColor paper = ToWin(Host_->PaperColor());
-  if (button == Qt::LeftButton) {
-    d->LeftColor = paper;
-    Host_->SetDrawingColor(2, paper);
-  } else {
-    d->RightColor = paper;
-    Host_->SetDrawingColor(3, paper);
-  }
+  SetSideColor(*d, button, ToWin(Host_->PaperColor()));
 }
 
 void TDockableForm::Image5Click() {
@@ -602,14 +599,7 @@ void TDockableForm::PaintBox2MouseUp(Qt::MouseButton button, int32_t X, int32_t 
   if (!d) return;
   const int32_t entry = PaletteEntryAt(X, Y);
   if (entry == LastPickedEntry) Host_->SetPalette1Click();
-  const TColor c = PaletteIndexColor(entry);
-  if (button == Qt::LeftButton) {
-    d->LeftColor = c;
-    Host_->SetDrawingColor(2, c);
-  } else {
-    d->RightColor = c;
-    Host_->SetDrawingColor(3, c);
-  }
+  SetSideColor(*d, button, PaletteIndexColor(entry));
   LastPickedEntry = entry;
   PaintBox2->update();
 }

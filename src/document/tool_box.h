@@ -150,6 +150,7 @@ class TDockableForm : public QDockWidget {
   void PrepareBrush(TChildForm& document, int32_t variant);
   void ChannelErase(TChildForm& document);
   void RefreshBrushFile();
+  void SetSideColor(TChildForm& document, Qt::MouseButton button, TColor color);
   bool MenuAllowed(int32_t toolId, int32_t tab) const;
   void OpenMenu(int32_t toolId, QWidget* at);
 

@@ -24,6 +24,16 @@ void SetAlign(TOptionBar& bar, const std::string& name, TOptionAlign align) {
   c.Align = align;
 }
 
+// A file edit filling its panel but 60 pixels, its two buttons 2 pixels apart right of it.
+void LayOutEditRow(TOptionBar& bar, const std::string& panel, const std::string& edit, const std::string& button1,
+                   const std::string& button2) {
+  TOptionControl& e = bar[edit];
+  e.Width = bar.Get(panel).Width - e.Left - 60;
+  TOptionControl& b1 = bar[button1];
+  b1.Left = e.Left + e.Width + 2;
+  bar[button2].Left = b1.Left + b1.Width + 2;
+}
+
 }  // namespace
 
 void TChildForm::UpdateToolState() {
@@ -310,11 +320,7 @@ void TChildForm::UpdateToolState() {
   show("ImagePanel", down(tiDrawing) && tag(tiDrawing) == 4);
   if (visible("ImagePanel")) {
     align("ImagePanel", oaClient);
-    TOptionControl& edit2 = bar["edit2"];
-    edit2.Width = bar.Get("ImagePanel").Width - edit2.Left - 60;
-    TOptionControl& browse = bar["ImageBrowseButton"];
-    browse.Left = edit2.Left + edit2.Width + 2;
-    bar["ImageAdvBtn"].Left = browse.Left + browse.Width + 2;
+    LayOutEditRow(bar, "ImagePanel", "edit2", "ImageBrowseButton", "ImageAdvBtn");
   }
   // 47
   if (visible("Rotate3dPanel")) {
@@ -334,11 +340,7 @@ void TChildForm::UpdateToolState() {
   // 49
   if (visible("FillPanel")) {
     align("FillPanel", oaClient);
-    TOptionControl& edit3 = bar["edit3"];
-    edit3.Width = bar.Get("FillPanel").Width - edit3.Left - 60;
-    TOptionControl& b27 = bar["SpeedButton27"];
-    b27.Left = edit3.Left + edit3.Width + 2;
-    bar["SpeedButton28"].Left = b27.Left + b27.Width + 2;
+    LayOutEditRow(bar, "FillPanel", "edit3", "SpeedButton27", "SpeedButton28");
     const int32_t fillTag = tag(tiFill);
     show("ComboBox4", fillTag == 0 && !selectByFill);
     show("ComboBox10", fillTag == 2 && !selectByFill);
