@@ -303,3 +303,48 @@ TEST(ToolState, AutoCropCropsARectangularSelectionButNotAPolygon) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(ToolState, TheStampToolMarksTheStampOverlayOfEveryDocument) {
+  struct TTwoHost : testing_tools::TDocumentHostDouble {
+    std::vector<TChildForm*> Windows;
+    std::vector<TChildForm*> DocumentWindows() override { return Windows; }
+  };
+  TTwoHost host;
+  TChildForm a(&host), b(&host);
+  a.setAttribute(Qt::WA_DeleteOnClose, false);
+  b.setAttribute(Qt::WA_DeleteOnClose, false);
+  host.Windows = {&b, &a};
+  host.Pressed.push_back(tiStamp);
+  a.UpdateToolState();
+  ASSERT_TRUE(a.StampOverlay && b.StampOverlay);
+  EXPECT_EQ(a.StampOverlay->Tag, 1);
+  EXPECT_EQ(b.StampOverlay->Tag, 1);
+  EXPECT_TRUE(host.OptionBar().Visible("BrushPanel"));
+  EXPECT_EQ(host.OptionBar().Get("Shadowpanel").Width, 160);
+  host.Pressed.push_back(tiDrawing);
+  a.UpdateToolState();
+  EXPECT_EQ(b.StampOverlay->Tag, 0);
+  EXPECT_FALSE(host.OptionBar().Visible("BrushPanel"));
+}
+
+TEST(ToolState, AFinishedPolygonSelectionIsRecordedAndDropped) {
+  for (int32_t shape : {0, 4}) {
+    testing_tools::TDocumentHostDouble host;
+    host.S.UndoLevels = 8;
+    TChildForm form(&host);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.RubberBand = new TRubberbandLayer(form.ImgView321->Layers());
+    form.RubberBand->ShapeCode = shape;
+    const int32_t before = TUndoHistory::ChainLength(form.History.UndoList);
+    host.Pressed.push_back(tiDrawing);
+    form.UpdateToolState();
+    EXPECT_EQ(form.RubberBand, nullptr);
+    EXPECT_EQ(TUndoHistory::ChainLength(form.History.UndoList), before + (shape == 4 ? 1 : 0)) << shape;
+  }
+}
+
+}  // namespace
+}  // namespace brm
