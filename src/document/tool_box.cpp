@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QIcon>
 #include <algorithm>
 
 #include "document/child_form.h"
@@ -80,6 +82,8 @@ const std::array<TToolInfo, ToolCount>& ToolTable() {
 }
 
 // The colour bar's swatches, row by row.
+QColor QtColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
 class TGridBox : public QWidget {
  public:
   TGridBox(TDockableForm* form, QWidget* parent) : QWidget(parent), Form(form) {
@@ -94,7 +98,7 @@ class TGridBox : public QWidget {
     for (int32_t j = 0; j < 32; ++j)
       for (int32_t i = 0; i < 8; ++i) {
         const TColor c = PaletteIndexColor(8 * j + i);
-        p.fillRect(7 * i + 1, 7 * j + 1, 7, 7, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        p.fillRect(7 * i + 1, 7 * j + 1, 7, 7, QtColor(c));
       }
     if (Form->LastPickedEntry >= 0) {
       const int32_t c = Form->LastPickedEntry % 8, r = Form->LastPickedEntry / 8;
@@ -111,6 +115,29 @@ class TGridBox : public QWidget {
 };
 
 TColor ToWin(TColor32 c) { return WinColor(c); }
+
+// The recent colours: each item a swatch of its colour, taken afresh when the list opens.
+class TRecentColorBox : public QComboBox {
+ public:
+  TRecentColorBox(TToolBoxHost* host, QWidget* parent) : QComboBox(parent), Host(host) {
+    for (int i = 0; i < 8; ++i) addItem(QString());
+    setIconSize(QSize(30, 12));
+    Refresh();
+  }
+  void Refresh() {
+    const std::array<int32_t, 8> colors = Host->RecentColors();
+    for (int i = 0; i < 8; ++i) {
+      QPixmap swatch(30, 12);
+      swatch.fill(colors[size_t(i)] < 0 ? palette().color(QPalette::Base) : QtColor(TColor(colors[size_t(i)])));
+      setItemIcon(i, QIcon(swatch));
+    }
+  }
+  void showPopup() override {
+    Refresh();
+    QComboBox::showPopup();
+  }
+  TToolBoxHost* Host;
+};
 
 }  // namespace
 
@@ -159,6 +186,10 @@ TDockableForm::TDockableForm(TToolBoxHost* host, QWidget* parent) : QDockWidget(
   EPanel1->setGeometry(60, 310, 60, 230);
   BuildTools();
   BuildColorBar();
+  for (QWidget* band : {EPanel1, EPanel2, EPanel3}) {
+    band->setMouseTracking(true);
+    band->installEventFilter(this);
+  }
   GroupBox1->setMinimumSize(142, 640);
   PopupMenuAt = [](QMenu* menu, const QPoint& at) { menu->exec(at); };
   RunColorPalette = [](TColorPalette& p) { return p.Popup(p.x(), p.y()); };
@@ -221,9 +252,8 @@ void TDockableForm::BuildTools() {
 }
 
 void TDockableForm::BuildColorBar() {
-  ComboBox2 = new QComboBox(EPanel3);
+  ComboBox2 = new TRecentColorBox(Host_, EPanel3);
   ComboBox2->setGeometry(0, 0, 41, 22);
-  for (int i = 0; i < 8; ++i) ComboBox2->addItem(QString());
   QObject::connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
   Image5 = new QWidget(EPanel3);
   Image5->setGeometry(0, 24, 41, 44);
@@ -602,6 +632,20 @@ void TDockableForm::PaintBox2MouseUp(Qt::MouseButton button, int32_t X, int32_t 
   SetSideColor(*d, button, PaletteIndexColor(entry));
   LastPickedEntry = entry;
   PaintBox2->update();
+}
+
+bool TDockableForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && (watched == EPanel1 || watched == EPanel2 || watched == EPanel3))
+    EPanel2MouseMove();
+  return QDockWidget::eventFilter(watched, event);
+}
+
+void TDockableForm::EPanel2MouseMove() {
+  unsetCursor();
+  TChildForm* d = Host_->ActiveDocument();
+  if (!d || !d->StampOverlay || !d->StampOverlay->Visible()) return;
+  d->StampOverlay->SetVisible(false);
+  d->ImgView321->Invalidate();
 }
 
 void TDockableForm::FormEndDock(int32_t where) { Host_->SetAlignBarLeft(std::clamp(where, 0, 2)); }

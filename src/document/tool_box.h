@@ -108,6 +108,9 @@ class TDockableForm : public QDockWidget {
   void PaintBox2MouseMove(int32_t X, int32_t Y);
   void PaintBox2MouseUp(Qt::MouseButton button, int32_t X, int32_t Y);
   void FormEndDock(int32_t where);  // 0 left panel, 1 right panel, 2 elsewhere
+  // The mouse over one of the three bands: the default cursor, and the active document's stamp
+  // preview hidden.
+  void EPanel2MouseMove();
   bool FormCloseQuery() const { return false; }
 
   // The palette grid's entry at a point.
@@ -141,6 +144,9 @@ class TDockableForm : public QDockWidget {
   int32_t CurrentTool() const;
   bool ToolDown(int32_t toolId) const;
   void PressTool(int32_t toolId);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildTools();
