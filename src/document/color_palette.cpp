@@ -242,7 +242,7 @@ TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
   if (ProgramPalette)
     for (size_t i = 0; i < Saved_.size() && i < ProgramPalette->palPalEntry.size(); ++i)
       Saved_[i] = ProgramPalette->palPalEntry[i];
-  SavedSize_ = ProgramPalette ? int32_t(ProgramPalette->palPalEntry.size()) : 256;
+  SavedSize_ = ProgramPalette ? int32_t(ProgramPalette->palPalEntry.size()) : 0;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const int depth = screen->depth();
     ScreenColors = depth <= 8 ? (1 << depth) : 16777216;
@@ -350,8 +350,11 @@ TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
 }
 
 TColorPalette::~TColorPalette() {
-  SetProgramPalette(Saved_, SavedSize_);
-  RealizeProgramPalette();
+  // Without a program palette at creation there is none to put back.
+  if (SavedSize_ > 0) {
+    SetProgramPalette(Saved_, SavedSize_);
+    RealizeProgramPalette();
+  }
 }
 
 bool TColorPalette::AllColorsMode() const { return ModeButtons[0]->isChecked(); }
@@ -687,7 +690,7 @@ void TColorPalette::PresetClick(int32_t button) {
   if (button == 5) {
     QelImage1->hide();
     SetColorCount(ImagePaletteSize);
-    SetProgramPalette(Saved_, SavedSize_);
+    if (SavedSize_ > 0) SetProgramPalette(Saved_, SavedSize_);
     RealizeProgramPalette();
     PaintBox->update();
     return;

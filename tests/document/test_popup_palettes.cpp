@@ -295,3 +295,42 @@ TEST(ColorModels, HslAndHsvRoundTrips) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(UndoList, TheRedoListIsWalkedFromItsHead) {
+  testing_tools::TDocumentHostDouble host;
+  host.S.UndoLevels = 8;
+  TChildForm form(&host);
+  form.setAttribute(Qt::WA_DeleteOnClose, false);
+  TBitmapLayer* layer = form.AddImageLayer();
+  layer->Bitmap()->SetSize(10, 10);
+  form.ActiveLayer = layer;
+  form.ImgView321->SetBitmap(layer->Bitmap());
+  form.History.UndoId = -1;
+  layer->Bitmap()->Clear(0xFF010203u);
+  form.History.SaveUndo();
+  form.History.UndoId = 1;
+  layer->Bitmap()->Clear(0xFF040506u);
+  form.History.SaveUndo();
+  form.History.Undo();
+  ASSERT_TRUE(form.History.RedoList);
+  TUndoListForm list;
+  list.Document = &form;
+  list.ShowRedo = true;
+  list.ListBox1->addItem("0");
+  list.ListBox1->addItem("1");
+  TBitmap32 row;
+  row.SetSize(90, 40);
+  row.Clear(0xFFFFFFFFu);
+  list.ListBox1DrawItem(0, row, TRect{0, 0, 90, 40});
+  EXPECT_EQ(row.GetPixel(3, 8), 0xFF040506u);
+  // Past the end of the list nothing is drawn.
+  row.Clear(0xFFFFFFFFu);
+  list.ListBox1DrawItem(1, row, TRect{0, 0, 90, 40});
+  EXPECT_EQ(row.GetPixel(3, 8), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace brm
