@@ -651,27 +651,16 @@ void TColorPalette::DrawGradientStrip() {
   QelImage1->update();
 }
 
-void TColorPalette::SpeedButton1Click() {
-  RealizeProgramPalette();
-  Loading_ = true;
-  SpeedButton1->setChecked(true);
-  CurrentColor = LeftColor;
-  GridDown_ = false;
-  QelBtn1.Color = CurrentColor;
-  PreviewColor(CurrentColor);
-  SetValueText(CurrentColor);
-  SetBarsFromColor(CurrentColor);
-  DrawGradientStrip();
-  Loading_ = false;
-}
+void TColorPalette::SpeedButton1Click() { ChooseSide(false); }
+void TColorPalette::SpeedButton2Click() { ChooseSide(true); }
 
-void TColorPalette::SpeedButton2Click() {
+void TColorPalette::ChooseSide(bool right) {
   RealizeProgramPalette();
   Loading_ = true;
-  SpeedButton2->setChecked(true);
-  CurrentColor = RightColor;
+  (right ? SpeedButton2 : SpeedButton1)->setChecked(true);
+  CurrentColor = right ? RightColor : LeftColor;
   GridDown_ = false;
-  QelBtn1.Color2 = CurrentColor;
+  (right ? QelBtn1.Color2 : QelBtn1.Color) = CurrentColor;
   PreviewColor(CurrentColor);
   SetValueText(CurrentColor);
   SetBarsFromColor(CurrentColor);

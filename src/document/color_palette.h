@@ -133,6 +133,7 @@ class TColorPalette : public TPopupForm {
   int32_t ReadEdit(QLineEdit* edit, int32_t maximum);
   void SelectCell(int32_t X, int32_t Y);
   void PreviewColor(TColor c);
+  void ChooseSide(bool right);
 
   TPaletteEntries Saved_{};
   int32_t SavedSize_ = 256;
