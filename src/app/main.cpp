@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mainwindow/program_start.h"
+#include "mainwindow/toolbox_host.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   const std::string current = getcwd(folder, sizeof folder) ? folder : "";
 
   brm::TMainFormParts parts;
+  parts.CreateToolBox = brm::CreateMainToolBox;
   brm::TEditorProgram program(parts);
   const int code = program.Start(args, current);
   if (code >= 0) return code;

@@ -1,0 +1,50 @@
+#include "mainwindow/toolbox_host.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+#include "document/child_form.h"
+#include "document/tool_box.h"
+#include "mainwindow/main_form.h"
+
+namespace brm {
+
+namespace {
+
+class TMainToolBoxHost : public TToolBoxHost {
+ public:
+  explicit TMainToolBoxHost(TMainForm& form) : Form_(form) {}
+  TChildForm* ActiveDocument() override { return dynamic_cast<TChildForm*>(Form_.MDIClient->activeSubWindow()); }
+  std::vector<TChildForm*> Documents() override {
+    std::vector<TChildForm*> docs;
+    const auto windows = Form_.MDIClient->subWindowList();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+      if (auto* d = dynamic_cast<TChildForm*>(*it)) docs.push_back(d);
+    return docs;
+  }
+  int32_t AlignBarLeft() override { return Form_.TMainSettings::AlignBarLeft; }
+  void SetAlignBarLeft(int32_t value) override { Form_.TMainSettings::AlignBarLeft = value; }
+  TColor32 PaperColor() override { return TColor32(Form_.TMainSettings::PaperColor); }
+  bool StatusIsHex() override { return Form_.TMainSettings::StatusIsHex; }
+  void SetStatusText(const std::string& text) override {
+    Form_.StatusBar1->showMessage(QString::fromStdString(text));
+  }
+  std::array<int32_t, 8> RecentColors() override { return Form_.RecentColors; }
+  std::string BrushFile() override { return Form_.BrushTempFile; }
+
+ private:
+  TMainForm& Form_;
+};
+
+}  // namespace
+
+QWidget* CreateMainToolBox(TMainForm& form) {
+  auto* host = new TMainToolBoxHost(form);
+  auto* box = new TDockableForm(host, &form);
+  // The host lives as long as the tool box.
+  QObject::connect(box, &QObject::destroyed, [host] { delete host; });
+  return box;
+}
+
+}  // namespace brm

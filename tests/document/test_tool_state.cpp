@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTabBar>
+
+#include "common/sandbox.h"
+#include "document/child_form.h"
+#include "document/document_host_double.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::TDocumentHostDouble;
+using testing_tools::SandboxDir;
+
+// A document whose layer differs in every channel from pixel to pixel.
+struct Doc {
+  TDocumentHostDouble host;
+  std::unique_ptr<TChildForm> form;
+
+  explicit Doc(int32_t w = 40, int32_t h = 30) {
+    form = std::make_unique<TChildForm>(&host);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    TBitmapLayer* layer = form->ImageLayerCount() > 0 ? form->ImageLayer(0) : form->AddImageLayer();
+    TBitmap32* b = layer->Bitmap();
+    b->SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        b->SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 11 % 256) << 8 | uint32_t((x + 3 * y) % 256));
+    form->ActiveLayer = layer;
+    form->ImgView321->SetBitmap(b);
+  }
+  TPaintContext& Ctx() { return *form->PaintContext(); }
+  void Press(int32_t tool, int32_t tag = 0) {
+    host.Pressed.push_back(tool);
+    host.Tags[tool] = tag;
+  }
+};
+
+std::string WritePicture(const std::string& name, int32_t w, int32_t h, QRgb fill) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(fill);
+  const std::string path = SandboxDir() + "/" + name;
+  EXPECT_TRUE(img.save(QString::fromStdString(path)));
+  return path;
+}
+
+// ---------------------------------------------------------------- SetBrushBitmap
+
+TEST(BrushTip, WidthZeroOrOneGivesOnePixelOfTheLeftColourWithoutAlphaInEverySlot) {
+  for (int32_t width : {0, 1}) {
+    Doc d;
+    d.host.S.LineWidth = width;
+    d.form->LeftColor = 0x3366CC;  // red 0xCC in the low byte of a system colour... blue 0xCC
+    TBitmap32 src;
+    src.SetSize(20, 20);
+    src.Clear(0xFF808080u);
+    d.form->SetBrushBitmap(&src);
+    for (TBitmap32* b : {d.Ctx().BrushTip(), d.Ctx().BrushMask(), d.Ctx().BrushSource()}) {
+      ASSERT_EQ(b->Width(), 1) << width;
+      ASSERT_EQ(b->Height(), 1) << width;
+      EXPECT_EQ(b->GetPixel(0, 0), 0x00CC6633u) << width;
+    }
+  }
+}
+
+TEST(BrushTip, WidthThreeWithRoundShapeHasOpaqueBlackCorners) {
+  Doc d;
+  d.host.S.LineWidth = 3;
+  d.form->BrushShape = 0;
+  TBitmap32 src;
+  src.SetSize(100, 100);
+  src.Clear(0xFFFFFFFFu);
+  d.form->SetBrushBitmap(&src);
+  TBitmap32* tip = d.Ctx().BrushTip();
+  ASSERT_EQ(tip->Width(), 3);
+  ASSERT_EQ(tip->Height(), 3);
+  for (auto [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) EXPECT_EQ(tip->GetPixel(x, y), 0xFF000000u);
+  EXPECT_EQ(tip->GetPixel(1, 1), 0xFFFFFFFFu);
+  // Another shape keeps its corners.
+  d.form->BrushShape = 1;
+  d.form->SetBrushBitmap(&src);
+  EXPECT_EQ(d.Ctx().BrushTip()->GetPixel(0, 0), 0xFFFFFFFFu);
+}
+
+TEST(BrushTip, ScalesByLineWidthInPercentAndTakesItsOwnTip) {
+  struct Case { int32_t w, h, width, tw, th; };
+  const Case cases[] = {{100, 100, 50, 50, 50}, {100, 60, 25, 25, 15}, {10, 10, 4, 1, 1}, {3, 3, 17, 1, 1}};
+  for (const Case& c : cases) {
+    Doc d;
+    d.host.S.LineWidth = c.width;
+    TBitmap32 src;
+    src.SetSize(c.w, c.h);
+    src.Clear(0xFF204060u);
+    d.form->SetBrushBitmap(&src);
+    EXPECT_EQ(d.Ctx().BrushTip()->Width(), c.tw) << c.w << "x" << c.h << " at " << c.width;
+    EXPECT_EQ(d.Ctx().BrushTip()->Height(), c.th);
+    EXPECT_EQ(d.Ctx().BrushMask()->Width(), c.tw);
+  }
+  // The tip as its own source.
+  Doc d;
+  d.host.S.LineWidth = 50;
+  d.Ctx().BrushTip()->SetSize(80, 40);
+  d.Ctx().BrushTip()->Clear(0xFF102030u);
+  d.form->SetBrushBitmap(d.Ctx().BrushTip());
+  EXPECT_EQ(d.Ctx().BrushTip()->Width(), 40);
+  EXPECT_EQ(d.Ctx().BrushTip()->Height(), 20);
+  EXPECT_EQ(d.Ctx().BrushTip()->GetPixel(10, 10), 0xFF102030u);
+}
+
+// ---------------------------------------------------------------- LoadBrushImage
+
+TEST(BrushImage, WithoutAFileTheFirstUndoStateIsPaintedWith) {
+  Doc d;
+  d.form->History.SaveUndo();
+  const TColor32 first = d.form->ActiveLayer->Bitmap()->GetPixel(5, 4);
+  d.form->ActiveLayer->Bitmap()->Clear(0xFF112233u);
+  d.form->History.SaveUndo();
+  ASSERT_TRUE(d.form->LoadBrushImage(""));
+  ASSERT_EQ(d.Ctx().StrokeSource()->Width(), 40);
+  EXPECT_EQ(d.Ctx().StrokeSource()->GetPixel(5, 4), first);
+}
+
+TEST(BrushImage, PlacementsTileStretchCentreAndStartPoint) {
+  const std::string file = WritePicture("brush.png", 16, 10, qRgb(200, 100, 50));
+  struct Case { int32_t placement; TPoint inside, outside; };
+  // The view is 40 x 30; the picture 16 x 10.
+  const Case cases[] = {{0, {39, 29}, {-1, -1}}, {1, {39, 29}, {-1, -1}}, {2, {12, 10}, {11, 9}}, {3, {5, 7}, {4, 7}}};
+  for (const Case& c : cases) {
+    Doc d;
+    d.host.S.MergePlacement = c.placement;
+    d.host.S.MergeStartX = 5;
+    d.host.S.MergeStartY = 7;
+    const TColor32 layerPixel = d.form->ActiveLayer->Bitmap()->GetPixel(c.outside.X < 0 ? 0 : c.outside.X,
+                                                                       c.outside.Y < 0 ? 0 : c.outside.Y);
+    ASSERT_TRUE(d.form->LoadBrushImage(file)) << c.placement;
+    const TBitmap32* s = d.Ctx().StrokeSource();
+    ASSERT_EQ(s->Width(), 40);
+    ASSERT_EQ(s->Height(), 30);
+    EXPECT_EQ(s->GetPixel(c.inside.X, c.inside.Y) & 0xFFFFFF, 0xC86432u) << c.placement;
+    if (c.outside.X >= 0) {
+      EXPECT_EQ(s->GetPixel(c.outside.X, c.outside.Y), layerPixel) << c.placement;
+    }
+  }
+}
+
+TEST(BrushImage, TintTakesTheLeftColourScaledByTheBrightestChannel) {
+  const std::string file = WritePicture("tint.png", 8, 8, qRgb(51, 102, 204));
+  Doc d;
+  d.host.S.MergePlacement = 1;
+  d.host.S.MergeTint = true;
+  d.form->LeftColor = 0x0000FF;  // red
+  ASSERT_TRUE(d.form->LoadBrushImage(file));
+  EXPECT_EQ(d.Ctx().StrokeSource()->GetPixel(3, 3), 0xFFCC0000u);
+}
+
+TEST(BrushImage, AnUnreadablePictureKeepsTheDocumentAndTheStrokeSource) {
+  const std::string file = SandboxDir() + "/layered.brml";
+  QFile f(QString::fromStdString(file));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a picture at all");
+  f.close();
+  Doc d;
+  d.Ctx().StrokeSource()->SetSize(3, 2);
+  d.Ctx().StrokeSource()->Clear(0xFF445566u);
+  d.form->Modified = true;
+  EXPECT_FALSE(d.form->LoadBrushImage(file));
+  EXPECT_EQ(d.Ctx().StrokeSource()->Width(), 3);
+  EXPECT_EQ(d.Ctx().StrokeSource()->GetPixel(1, 1), 0xFF445566u);
+  EXPECT_FALSE(d.host.Called("SaveDocument"));
+  EXPECT_TRUE(d.host.ButtonEnabled[3]);
+}
+
+TEST(MaskImage, CentredPictureOnPaperAndNothingWithoutTheFile) {
+  Doc d;
+  d.form->LoadMaskImage(SandboxDir() + "/missing.png");
+  EXPECT_FALSE(d.form->MaskImage && !d.form->MaskImage->Empty());
+  const std::string file = WritePicture("mask.png", 60, 10, qRgb(10, 20, 30));
+  d.host.S.MergePlacement = 2;
+  d.host.S.PaperColor = 0xFFF0E0D0u;
+  d.form->LoadMaskImage(file);
+  ASSERT_TRUE(d.form->MaskImage);
+  EXPECT_EQ(d.form->MaskImage->Width(), 40);
+  // 60 wide on 40: placed at -10, so it covers every column of rows 10..19.
+  EXPECT_EQ(d.form->MaskImage->GetPixel(0, 10) & 0xFFFFFF, 0x0A141Eu);
+  EXPECT_EQ(d.form->MaskImage->GetPixel(39, 19) & 0xFFFFFF, 0x0A141Eu);
+  EXPECT_EQ(d.form->MaskImage->GetPixel(0, 9), 0xFFF0E0D0u);
+}
+
+// ---------------------------------------------------------------- UpdateToolState
+
+TEST(ToolState, FloatingSelectionIsDrawnAtTheIntensityOnTheImageTabOnly) {
+  for (int32_t tab : {tabImage, tabObjects}) {
+    Doc d;
+    d.form->TabSet1->setCurrentIndex(tab);
+    d.host.S.Intensity = 128;
+    d.host.S.UndoLevels = 8;
+    auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+    floating->Bitmap()->SetSize(4, 4);
+    floating->Bitmap()->Clear(0xFFFF0000u);
+    floating->SetLocation(TFloatRect{10.7f, 5.2f, 14.7f, 9.2f});
+    d.form->FloatingLayer = floating;
+    const TColor32 before = d.form->ActiveLayer->Bitmap()->GetPixel(10, 5);
+    const int32_t states = TUndoHistory::ChainLength(d.form->History.UndoList);
+    d.Press(tiDrawing);
+    d.form->Modified = false;
+    d.form->UpdateToolState();
+    EXPECT_EQ(d.form->FloatingLayer, nullptr);
+    EXPECT_EQ(TUndoHistory::ChainLength(d.form->History.UndoList), states + 1) << tab;
+    EXPECT_TRUE(d.form->Modified);
+    const TColor32 after = d.form->ActiveLayer->Bitmap()->GetPixel(10, 5);
+    if (tab == tabImage) {
+      // Half of red over the layer's pixel: the red channel moves halfway.
+      EXPECT_NE(after, before);
+      EXPECT_NEAR(int((after >> 16) & 0xFF), (int((before >> 16) & 0xFF) + 255) / 2, 2);
+      EXPECT_NEAR(int(after & 0xFF), int(before & 0xFF) / 2, 2);
+      EXPECT_EQ(d.form->ActiveLayer->Bitmap()->GetPixel(9, 5), 0xFF000000u | (9 * 7 % 256) << 16 | (5 * 11 % 256) << 8 | (9 + 15));
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST(ToolState, ThePointerKeepsTheFloatingSelectionAndActivationDoesNotMergeIt) {
+  Doc d;
+  auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+  floating->Bitmap()->SetSize(2, 2);
+  d.form->FloatingLayer = floating;
+  d.Press(tiPointer);
+  d.form->UpdateToolState();
+  EXPECT_EQ(d.form->FloatingLayer, floating);
+  EXPECT_TRUE(d.host.OptionBar().Visible("CutPanel"));
+  EXPECT_TRUE(d.host.OptionBar().Visible("TransPanel"));
+  d.Press(tiDrawing);
+  d.form->Activating = true;
+  d.form->UpdateToolState();
+  EXPECT_EQ(d.form->FloatingLayer, floating);
+}
+
+TEST(ToolState, CursorsFollowNoMouse) {
+  struct Case { int32_t tool; bool noMouse; TCursor cursor; };
+  const Case cases[] = {{tiCircle, true, 775}, {tiClone, true, 783}, {tiDrawing, true, 772}, {tiPutty, true, 772},
+                        {tiSelector, true, 782}, {tiMagnify, true, 785}, {tiLight, true, crDefault},
+                        {tiCircle, false, crDefault}, {tiClone, false, crDefault}, {tiStamp, false, crDefault},
+                        {tiStamp, true, crNone}};
+  for (const Case& c : cases) {
+    Doc d;
+    d.host.S.NoMouse = c.noMouse;
+    d.Press(c.tool);
+    d.form->UpdateToolState();
+    EXPECT_EQ(d.form->PaintBox1Cursor, c.cursor) << c.tool << " " << c.noMouse;
+  }
+}
+
+TEST(ToolState, SaveButtonFollowsModifiedAndPanelsFollowTheToolAndVariant) {
+  struct Case { int32_t tool, tag; const char* shown; const char* hidden; };
+  const Case cases[] = {{tiRectangle, 1, "RRPanel", "PolygonPanel"}, {tiCircle, 2, "Label3", "RRPanel"},
+                        {tiCircle, 1, "PolygonPanel", "Label3"},     {tiLine, 1, "LinePanel", "FillPanel"},
+                        {tiErase, 2, "Channelpanel", "clonepanel"},  {tiDrawing, 4, "ImagePanel", "Channelpanel"},
+                        {tiClone, 12, "clonepanel", "TransPanel"},   {tiFill, 0, "FillPanel", "LinePanel"},
+                        {tiFill, 1, "TransPanel", "FillPanel"},      {tiEffect, 0, "SpinEdit11", "ImagePanel"}};
+  for (const Case& c : cases) {
+    for (bool modified : {false, true}) {
+      Doc d;
+      d.form->Modified = modified;
+      d.Press(c.tool, c.tag);
+      d.form->UpdateToolState();
+      EXPECT_EQ(d.host.ButtonEnabled[3], modified);
+      EXPECT_TRUE(d.host.OptionBar().Visible(c.shown)) << c.tool << "/" << c.tag << " " << c.shown;
+      EXPECT_FALSE(d.host.OptionBar().Visible(c.hidden)) << c.tool << "/" << c.tag << " " << c.hidden;
+    }
+  }
+  Doc d;
+  d.Press(tiCircle, 2);
+  d.host.OptionBar()["PolygonPanel"].Width = 0;
+  d.form->UpdateToolState();
+  EXPECT_EQ(d.host.OptionBar().Get("PolygonPanel").Width, 237);
+  d.Press(tiCircle, 1);
+  d.form->UpdateToolState();
+  EXPECT_EQ(d.host.OptionBar().Get("PolygonPanel").Width, 137);
+}
+
+TEST(ToolState, AutoCropCropsARectangularSelectionButNotAPolygon) {
+  struct TCropHost : TDocumentHostDouble {
+    int32_t Crops = 0;
+    void Crop(TChildForm*) override { ++Crops; }
+  };
+  for (int32_t shape : {0, 4}) {
+    TCropHost host;
+    TChildForm form(&host);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    host.OptionBar()["AutoCrop1"].Checked = true;
+    form.RubberBand = new TRubberbandLayer(form.ImgView321->Layers());
+    form.RubberBand->ShapeCode = shape;
+    host.Pressed.push_back(tiPointer);
+    form.UpdateToolState();
+    EXPECT_EQ(host.Crops > 0, shape != 4) << shape;
+  }
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(ToolState, TheStampToolMarksTheStampOverlayOfEveryDocument) {
+  struct TTwoHost : testing_tools::TDocumentHostDouble {
+    std::vector<TChildForm*> Windows;
+    std::vector<TChildForm*> DocumentWindows() override { return Windows; }
+  };
+  TTwoHost host;
+  TChildForm a(&host), b(&host);
+  a.setAttribute(Qt::WA_DeleteOnClose, false);
+  b.setAttribute(Qt::WA_DeleteOnClose, false);
+  host.Windows = {&b, &a};
+  host.Pressed.push_back(tiStamp);
+  a.UpdateToolState();
+  ASSERT_TRUE(a.StampOverlay && b.StampOverlay);
+  EXPECT_EQ(a.StampOverlay->Tag, 1);
+  EXPECT_EQ(b.StampOverlay->Tag, 1);
+  EXPECT_TRUE(host.OptionBar().Visible("BrushPanel"));
+  EXPECT_EQ(host.OptionBar().Get("Shadowpanel").Width, 160);
+  host.Pressed.push_back(tiDrawing);
+  a.UpdateToolState();
+  EXPECT_EQ(b.StampOverlay->Tag, 0);
+  EXPECT_FALSE(host.OptionBar().Visible("BrushPanel"));
+}
+
+TEST(ToolState, AFinishedPolygonSelectionIsRecordedAndDropped) {
+  for (int32_t shape : {0, 4}) {
+    testing_tools::TDocumentHostDouble host;
+    host.S.UndoLevels = 8;
+    TChildForm form(&host);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.RubberBand = new TRubberbandLayer(form.ImgView321->Layers());
+    form.RubberBand->ShapeCode = shape;
+    const int32_t before = TUndoHistory::ChainLength(form.History.UndoList);
+    host.Pressed.push_back(tiDrawing);
+    form.UpdateToolState();
+    EXPECT_EQ(form.RubberBand, nullptr);
+    EXPECT_EQ(TUndoHistory::ChainLength(form.History.UndoList), before + (shape == 4 ? 1 : 0)) << shape;
+  }
+}
+
+}  // namespace
+}  // namespace brm
