@@ -70,7 +70,7 @@ void TChildForm::PaintBox1MouseDown(TMouseButton Button, TShiftState Shift, int3
   draw->Assign(ActiveLayer->Bitmap());
   draw->FadeLevel = s.Intensity;
   // The system's cursor clip has no Qt form: the surface keeps the mouse while a button is held.
-  PaintBox1->grabMouse();
+  if (PaintBox1->isVisible()) PaintBox1->grabMouse();
   draw->BrushStamp = nullptr;
   if (Button == mbLeft) {
     StrokeColor = LeftColor;
@@ -265,7 +265,7 @@ void TChildForm::PaintBox1MouseUp(TMouseButton Button, TShiftState Shift, int32_
   }
   draw->ShadowAlpha = o.ShadowPercent;
   if (o.NoCursor || !s.NoMouse) ApplyCursorOfTool();
-  PaintBox1->releaseMouse();
+  if (QWidget::mouseGrabber() == PaintBox1) PaintBox1->releaseMouse();
   if (LightLayer) LightLayer->SetLayerOptions(LightLayer->LayerOptions() | LOB_VISIBLE | LOB_MOUSE_EVENTS);
   TPoint p = MapWindowPoint(X, Y, Shift, true);
   LastPoint = p;
