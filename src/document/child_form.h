@@ -276,6 +276,22 @@ class TChildForm : public QMdiSubWindow {
   // the mouse.
   TPaintingHost* Painting = nullptr;
 
+  // ---- tool state ----
+  // Rebuilds the brush tip from source at the LineWidth setting into BrushTip, BrushMask and
+  // BrushSource of the paint context. source may be the BrushTip itself.
+  void SetBrushBitmap(TBitmap32* source);
+  // Fills StrokeSource with the picture to paint with, placed by the image attributes; without
+  // the file, StrokeSource takes the first undo state's picture. A picture that cannot be read
+  // leaves StrokeSource as it was; false then (out of memory raises EOutOfMemory).
+  bool LoadBrushImage(const std::string& fileName);
+  // Fills MaskImage from the picture file, placed by the image attributes; nothing when the
+  // file does not exist. Reading errors reach the caller.
+  void LoadMaskImage(const std::string& fileName);
+  // Brings the option bar, the cursor of PaintBox1, the overlays and the Save button in line with
+  // the tool box's tool and this document; commits a floating selection and drops a finished
+  // rubber band when a tool other than the pointer is down.
+  void UpdateToolState();
+
   TDocumentHost* Host() const { return Host_; }
   TPaintContext* PaintContext() const;
   // The edit mode shown.

@@ -14,21 +14,21 @@ namespace brm {
 namespace {
 
 // The seventeen tools a mode enables or disables (the magnifier apart).
-constexpr int32_t kSeventeen[] = {tidDrawingTool, tidNeedleTool,   tidRectangleTool, tidCircleTool, tidTextTool,
-                                  tidSelectorTool, tidPointerTool,  tidfilltool,      tidCloneTool,  tidStampTool,
-                                  tidLineTool,     tidSpecialTool,  tidEraseTool,     tidEffectTool, tidputtytool,
-                                  tidLightTool,    tidrect3dtool};
+constexpr int32_t kSeventeen[] = {tiDrawing, tiNeedle,   tiRectangle, tiCircle, tiText,
+                                  tiSelector, tiPointer,  tiFill,      tiClone,  tiStamp,
+                                  tiLine,     tiSpecial,  tiErase,     tiEffect, tiPutty,
+                                  tiLight,    tiRect3d};
 
 bool EnabledOnTab(int32_t tool, int32_t tab) {
   switch (tab) {
     case tabObjects:
-      return !(tool == tidSelectorTool || tool == tidCloneTool || tool == tidSpecialTool || tool == tidEraseTool ||
-               tool == tidEffectTool || tool == tidputtytool);
+      return !(tool == tiSelector || tool == tiClone || tool == tiSpecial || tool == tiErase ||
+               tool == tiEffect || tool == tiPutty);
     case tabComposite:
       return false;
     case tabInternet:
-      return tool == tidDrawingTool || tool == tidRectangleTool || tool == tidCircleTool || tool == tidPointerTool ||
-             tool == tidLineTool;
+      return tool == tiDrawing || tool == tiRectangle || tool == tiCircle || tool == tiPointer ||
+             tool == tiLine;
     default:
       return true;
   }
@@ -83,7 +83,7 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
     }
     delete Object3DLayer;
     Object3DLayer = nullptr;
-    Painting->ShowOptionPanel("Rotate3dPanel", false);
+    Host_->OptionBar()["Rotate3dPanel"].Visible = false;
   }
   // 3.
   s.ShowShadow = s.ShowShadowDefault;
@@ -108,7 +108,7 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
     Host_->ShowDocumentBands(NewTab != tabComposite && NewTab != tabInternet);
     if (NewTab == tabImage && MaskBitmap && ActiveLayer) IntensityToAlpha(*ActiveLayer->Bitmap(), *MaskBitmap);
     for (int32_t tool : kSeventeen) Painting->SetToolEnabled(tool, EnabledOnTab(tool, NewTab));
-    Painting->SetToolEnabled(tidMagnifyTool, true);
+    Painting->SetToolEnabled(tiMagnify, true);
     for (int32_t button : {7, 8, 10, 11, 12}) Host_->SetToolBarButtonEnabled(button, NewTab == tabImage || NewTab == tabMask ||
                                                                                   NewTab == tabObjects);
     switch (NewTab) {
@@ -117,25 +117,25 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
         if (ActiveLayer && PaintContext() && PaintContext()->Work3) PaintContext()->Work3->Assign(ActiveLayer->Bitmap());
         break;
       case tabObjects:
-        if (ToolTag(tidRectangleTool) == 4) {
-          Painting->SetToolGlyph(tidRectangleTool, "Rectangle1");
-          Host_->SetToolButtonTag(tidRectangleTool, 0);
+        if (ToolTag(tiRectangle) == 4) {
+          Painting->SetToolGlyph(tiRectangle, "Rectangle1");
+          Host_->SetToolButtonTag(tiRectangle, 0);
         }
-        if (ToolTag(tidCircleTool) == 4) {
-          Painting->SetToolGlyph(tidCircleTool, "Circle1");
-          Host_->SetToolButtonTag(tidCircleTool, 0);
+        if (ToolTag(tiCircle) == 4) {
+          Painting->SetToolGlyph(tiCircle, "Circle1");
+          Host_->SetToolButtonTag(tiCircle, 0);
         }
-        Painting->SetToolGlyph(tidDrawingTool, "Normal1");
-        Host_->SetToolButtonTag(tidDrawingTool, 0);
-        if (ToolDown(tidSpecialTool) || ToolDown(tidputtytool) || ToolDown(tidSelectorTool) ||
-            ToolDown(tidEraseTool) || ToolDown(tidCloneTool) || ToolDown(tidEffectTool)) {
-          Host_->PressToolButton(tidDrawingTool);
+        Painting->SetToolGlyph(tiDrawing, "Normal1");
+        Host_->SetToolButtonTag(tiDrawing, 0);
+        if (ToolDown(tiSpecial) || ToolDown(tiPutty) || ToolDown(tiSelector) ||
+            ToolDown(tiErase) || ToolDown(tiClone) || ToolDown(tiEffect)) {
+          Host_->PressToolButton(tiDrawing);
           CurrentTool = 0;
           ToolVariant = 0;
         }
-        Painting->SetToolGlyph(tidfilltool, "FloodFill1");
-        Host_->SetToolButtonTag(tidfilltool, 0);
-        if (ToolDown(tidfilltool)) {
+        Painting->SetToolGlyph(tiFill, "FloodFill1");
+        Host_->SetToolButtonTag(tiFill, 0);
+        if (ToolDown(tiFill)) {
           CurrentTool = 9;
           ToolVariant = 0;
         }
@@ -153,21 +153,21 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
       case tabComposite:
         hideFromOne();
         Painting->WorkImage().Assign(view);
-        Host_->PressToolButton(tidMagnifyTool);
+        Host_->PressToolButton(tiMagnify);
         break;
       case tabInternet:
         hideFromOne();
         if (BrushOverlay) BrushOverlay->Tag = 0;
         s.ShowShadow = false;
-        Host_->PressToolButton(tidLineTool);
+        Host_->PressToolButton(tiLine);
         Painting->SetButtonDown("HorzBtn", true);
         Painting->EnsureSliceRoot(this, {0, 0, view->Width() - 1, view->Height() - 1});
-        for (auto [tool, item] : {std::pair{tidDrawingTool, "Normal1"}, std::pair{tidCircleTool, "Circle1"},
-                                  std::pair{tidRectangleTool, "Rectangle1"}, std::pair{tidLineTool, "Line1"}}) {
+        for (auto [tool, item] : {std::pair{tiDrawing, "Normal1"}, std::pair{tiCircle, "Circle1"},
+                                  std::pair{tiRectangle, "Rectangle1"}, std::pair{tiLine, "Line1"}}) {
           Painting->SetToolGlyph(tool, item);
           Host_->SetToolButtonTag(tool, 0);
         }
-        Host_->PressToolButton(tidLineTool);
+        Host_->PressToolButton(tiLine);
         showTab(tabInternet);
         break;
       default:
@@ -209,9 +209,9 @@ void TChildForm::MergePieces(bool commit) {
   // 3. The brush returns to brush image 0.
   if (TPaintContext* ctx = PaintContext(); commit && ctx && ctx->Brush) {
     ctx->Brush->Assign(Host_->BrushImage(0));
-    Host_->SetBrushBitmap(this, ctx->Brush);
+    SetBrushBitmap(ctx->Brush);
   }
-  const bool pointer = ToolDown(tidPointerTool), light = ToolDown(tidLightTool);
+  const bool pointer = ToolDown(tiPointer), light = ToolDown(tiLight);
   // 4. The 3D object.
   if (Object3DLayer && (tab == tabImage || tab == tabMask) && !pointer && !light) {
     const TRect r = RoundedPlace(Object3DLayer->Location());
@@ -229,12 +229,12 @@ void TChildForm::MergePieces(bool commit) {
     }
   }
   // 5. The lamp stays only with its 3D object and one of its tools.
-  if (commit && LightLayer && !((ToolDown(tidrect3dtool) || pointer || light) && Object3DLayer)) {
+  if (commit && LightLayer && !((ToolDown(tiRect3d) || pointer || light) && Object3DLayer)) {
     delete LightLayer;
     LightLayer = nullptr;
   }
   // 6. The floating selection: drawn on the Image and Mask tabs, on every tab one undo state.
-  if (FloatingLayer && !ToolDown(tidTextTool)) {
+  if (FloatingLayer && !ToolDown(tiText)) {
     const TRect R = TruncatedPlace(FloatingLayer->Location());
     TBitmap32* f = FloatingLayer->Bitmap();
     const int32_t intensity = Host_->Settings().Intensity;

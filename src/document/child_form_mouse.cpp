@@ -10,6 +10,7 @@
 #include "document/child_form.h"
 #include "document/mouse_mapping.h"
 #include "document/painting_host.h"
+#include "document/tool_state.h"
 #include "platform/arith.h"
 #include "raster/filters.h"
 #include "shared/controls/ruler.h"
@@ -85,7 +86,7 @@ void TChildForm::PaintBox1MouseDown(TMouseButton Button, TShiftState Shift, int3
   draw->RandomRotate = o.RandomlyRotateBrush;
   draw->ToolFlag = false;
   const TPoint p = MapWindowPoint(X, Y, Shift, false);
-  const bool plainEraser = ToolDown(tidEraseTool) && ToolTag(tidEraseTool) == 0;
+  const bool plainEraser = ToolDown(tiErase) && ToolTag(tiErase) == 0;
   if (s.LineWidth < 2 && ctx) {
     const TColor32 one = plainEraser ? 0x00FFFFFFu : 0xFFFFFFFFu;
     for (TBitmap32* b : {ctx->Brush, ctx->Stamp}) {
@@ -93,8 +94,8 @@ void TChildForm::PaintBox1MouseDown(TMouseButton Button, TShiftState Shift, int3
     }
   }
   DownPoint = StartPoint = LastPoint = p;
-  const bool channelEraser = ToolDown(tidEraseTool) && ToolTag(tidEraseTool) == 2;
-  const bool colorEraser = ToolDown(tidEraseTool) && ToolTag(tidEraseTool) == 1;
+  const bool channelEraser = ToolDown(tiErase) && ToolTag(tiErase) == 2;
+  const bool colorEraser = ToolDown(tiErase) && ToolTag(tiErase) == 1;
   if (ctx && ctx->Work3 && ((o.UpdateAfterEveryOperation && !channelEraser) || colorEraser)) {
     const TBitmap32* src = tab == tabMask && MaskBitmap ? MaskBitmap.get() : ActiveLayer->Bitmap();
     ctx->Work3->Assign(src);
@@ -107,57 +108,57 @@ void TChildForm::PaintBox1MouseDown(TMouseButton Button, TShiftState Shift, int3
   // Dispatch.
   if (alt) {
     Painting->PickColor(this, Button, p);
-  } else if (ToolDown(tidfilltool)) {
-    Painting->OtherTool(this, tidfilltool, TToolPhase::Down, Button, Shift, p);
+  } else if (ToolDown(tiFill)) {
+    Painting->OtherTool(this, tiFill, TToolPhase::Down, Button, Shift, p);
     Modified = true;
     // The fill's undo state is a snapshot right after filling, on every tab.
     History.SaveUndo();
-  } else if (ToolDown(tidRectangleTool) || (ToolDown(tidSelectorTool) && ToolTag(tidSelectorTool) != 3) ||
-             ToolDown(tidTextTool) || ToolDown(tidrect3dtool) || ToolDown(tidMagnifyTool) ||
-             ToolDown(tidPointerTool)) {
-    const int32_t id = ToolDown(tidRectangleTool)  ? tidRectangleTool
-                       : ToolDown(tidSelectorTool) ? tidSelectorTool
-                       : ToolDown(tidTextTool)     ? tidTextTool
-                       : ToolDown(tidrect3dtool)   ? tidrect3dtool
-                       : ToolDown(tidMagnifyTool)  ? tidMagnifyTool
-                                                   : tidPointerTool;
+  } else if (ToolDown(tiRectangle) || (ToolDown(tiSelector) && ToolTag(tiSelector) != 3) ||
+             ToolDown(tiText) || ToolDown(tiRect3d) || ToolDown(tiMagnify) ||
+             ToolDown(tiPointer)) {
+    const int32_t id = ToolDown(tiRectangle)  ? tiRectangle
+                       : ToolDown(tiSelector) ? tiSelector
+                       : ToolDown(tiText)     ? tiText
+                       : ToolDown(tiRect3d)   ? tiRect3d
+                       : ToolDown(tiMagnify)  ? tiMagnify
+                                                   : tiPointer;
     Painting->OtherTool(this, id, TToolPhase::Down, Button, Shift, p);
     Modified = true;
-  } else if (ToolDown(tidCircleTool)) {
-    Painting->OtherTool(this, tidCircleTool, TToolPhase::Down, Button, Shift, p);
+  } else if (ToolDown(tiCircle)) {
+    Painting->OtherTool(this, tiCircle, TToolPhase::Down, Button, Shift, p);
     Modified = true;
-  } else if (ToolDown(tidLineTool) && tab == tabInternet) {
-    Painting->OtherTool(this, tidLineTool, TToolPhase::Down, Button, Shift, p);
-  } else if (ToolDown(tidLineTool)) {
-    Painting->OtherTool(this, tidLineTool, TToolPhase::Down, Button, Shift, p);
+  } else if (ToolDown(tiLine) && tab == tabInternet) {
+    Painting->OtherTool(this, tiLine, TToolPhase::Down, Button, Shift, p);
+  } else if (ToolDown(tiLine)) {
+    Painting->OtherTool(this, tiLine, TToolPhase::Down, Button, Shift, p);
     Modified = true;
-  } else if (ToolDown(tidputtytool)) {
-    RetouchDown(tidputtytool, Button, p);
-  } else if (ToolDown(tidDrawingTool) && (tab == tabObjects || tab == tabInternet)) {
+  } else if (ToolDown(tiPutty)) {
+    RetouchDown(tiPutty, Button, p);
+  } else if (ToolDown(tiDrawing) && (tab == tabObjects || tab == tabInternet)) {
     PointCount = 1;
     Points[0] = p;
-  } else if (ToolDown(tidDrawingTool)) {
+  } else if (ToolDown(tiDrawing)) {
     BrushDown(p);
-  } else if (ToolDown(tidNeedleTool)) {
+  } else if (ToolDown(tiNeedle)) {
     Painting->PickColor(this, Button, p);
-  } else if (ToolDown(tidCloneTool)) {
-    Painting->OtherTool(this, tidCloneTool, TToolPhase::Down, Button, Shift, p);
+  } else if (ToolDown(tiClone)) {
+    Painting->OtherTool(this, tiClone, TToolPhase::Down, Button, Shift, p);
     Modified = true;
-  } else if (ToolDown(tidEraseTool)) {
+  } else if (ToolDown(tiErase)) {
     EraserDown(p);
-  } else if (ToolDown(tidStampTool)) {
-    Painting->OtherTool(this, tidStampTool, TToolPhase::Down, Button, Shift, p);
+  } else if (ToolDown(tiStamp)) {
+    Painting->OtherTool(this, tiStamp, TToolPhase::Down, Button, Shift, p);
     Modified = true;
-  } else if (ToolDown(tidSpecialTool)) {
-    RetouchDown(tidSpecialTool, Button, p);
-  } else if (ToolDown(tidEffectTool)) {
-    RetouchDown(tidEffectTool, Button, p);
+  } else if (ToolDown(tiSpecial)) {
+    RetouchDown(tiSpecial, Button, p);
+  } else if (ToolDown(tiEffect)) {
+    RetouchDown(tiEffect, Button, p);
   }
 
   // Epilogue.
   if (!alt) MouseIsDown = true;
-  if (tab == tabInternet && ToolDown(tidPointerTool))
-    Painting->OtherTool(this, tidPointerTool, TToolPhase::SliceHitTest, Button, Shift, p);
+  if (tab == tabInternet && ToolDown(tiPointer))
+    Painting->OtherTool(this, tiPointer, TToolPhase::SliceHitTest, Button, Shift, p);
   if (o.Fade > 0) {
     draw->FadeOn = true;
     draw->DabFadeLevel = s.Intensity;
@@ -179,63 +180,63 @@ void TChildForm::PaintBox1MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   // Drawing from the centre: the anchor mirrors the previous point through the down point.
   if (MouseIsDown && o.DrawfromCenter1) StartPoint = CentreMirror(DownPoint, LastPoint);
   TPoint p = MapWindowPoint(X, Y, Shift, false);
-  if (tab == tabInternet && !MouseIsDown && ToolDown(tidPointerTool))
-    Painting->OtherTool(this, tidPointerTool, TToolPhase::Hover, mbLeft, Shift, p);
+  if (tab == tabInternet && !MouseIsDown && ToolDown(tiPointer))
+    Painting->OtherTool(this, tiPointer, TToolPhase::Hover, mbLeft, Shift, p);
   if (Shift & ssAlt) {
     p.X = AltRound(p.X, StartPoint.X);
     p.Y = AltRound(p.Y, StartPoint.Y);
   }
   Painting->SetStatusText(1, "X:" + std::to_string(p.X) + " Y:" + std::to_string(p.Y));
-  if (ToolDown(tidNeedleTool)) Painting->OtherTool(this, tidNeedleTool, TToolPhase::Hover, mbLeft, Shift, p);
+  if (ToolDown(tiNeedle)) Painting->OtherTool(this, tiNeedle, TToolPhase::Hover, mbLeft, Shift, p);
 
   if (MouseIsDown && ActiveLayer) {
-    if (ToolDown(tidDrawingTool) && (tab == tabObjects || tab == tabInternet)) {
+    if (ToolDown(tiDrawing) && (tab == tabObjects || tab == tabInternet)) {
       // The point buffer keeps the first 1,002 points; later moves add none.
       if (PointCount >= 0 && PointCount < int32_t(Points.size())) {
         Points[size_t(PointCount)] = p;
         ++PointCount;
       }
       PaintBox1->update();
-    } else if (ToolDown(tidDrawingTool)) {
+    } else if (ToolDown(tiDrawing)) {
       BrushMove(p);
-    } else if (ToolDown(tidputtytool)) {
-      StrokeMove(tidputtytool, p);
-    } else if (ToolDown(tidEffectTool)) {
-      StrokeMove(tidEffectTool, p);
-    } else if (ToolDown(tidCloneTool)) {
-      Painting->OtherTool(this, tidCloneTool, TToolPhase::Move, mbLeft, Shift, p);
-    } else if (ToolDown(tidEraseTool)) {
+    } else if (ToolDown(tiPutty)) {
+      StrokeMove(tiPutty, p);
+    } else if (ToolDown(tiEffect)) {
+      StrokeMove(tiEffect, p);
+    } else if (ToolDown(tiClone)) {
+      Painting->OtherTool(this, tiClone, TToolPhase::Move, mbLeft, Shift, p);
+    } else if (ToolDown(tiErase)) {
       EraserMove(p);
-    } else if (ToolDown(tidRectangleTool) || ToolDown(tidCircleTool) || ToolDown(tidSelectorTool) ||
-               ToolDown(tidLineTool) || ToolDown(tidTextTool) || ToolDown(tidrect3dtool) ||
-               ToolDown(tidMagnifyTool)) {
+    } else if (ToolDown(tiRectangle) || ToolDown(tiCircle) || ToolDown(tiSelector) ||
+               ToolDown(tiLine) || ToolDown(tiText) || ToolDown(tiRect3d) ||
+               ToolDown(tiMagnify)) {
       TPoint end = p;
       if (RubberBand) {
         if (o.DrawSquare1) end = SquareEnd(StartPoint, p);
         AutoScrollEdges = AutoScrollEdgesAt(X, Y, PaintBox1->width(), PaintBox1->height());
         Painting->SetAutoScrollTimer(AutoScrollEdges != 0);
       }
-      const int32_t id = ToolDown(tidRectangleTool)  ? tidRectangleTool
-                         : ToolDown(tidCircleTool)   ? tidCircleTool
-                         : ToolDown(tidSelectorTool) ? tidSelectorTool
-                         : ToolDown(tidLineTool)     ? tidLineTool
-                         : ToolDown(tidTextTool)     ? tidTextTool
-                         : ToolDown(tidrect3dtool)   ? tidrect3dtool
-                                                     : tidMagnifyTool;
+      const int32_t id = ToolDown(tiRectangle)  ? tiRectangle
+                         : ToolDown(tiCircle)   ? tiCircle
+                         : ToolDown(tiSelector) ? tiSelector
+                         : ToolDown(tiLine)     ? tiLine
+                         : ToolDown(tiText)     ? tiText
+                         : ToolDown(tiRect3d)   ? tiRect3d
+                                                     : tiMagnify;
       Painting->OtherTool(this, id, TToolPhase::Move, mbLeft, Shift, end);
-    } else if (ToolDown(tidStampTool)) {
-      Painting->OtherTool(this, tidStampTool, TToolPhase::Move, mbLeft, Shift, p);
-    } else if (ToolDown(tidSpecialTool)) {
-      StrokeMove(tidSpecialTool, p);
+    } else if (ToolDown(tiStamp)) {
+      Painting->OtherTool(this, tiStamp, TToolPhase::Move, mbLeft, Shift, p);
+    } else if (ToolDown(tiSpecial)) {
+      StrokeMove(tiSpecial, p);
     }
-  } else if (!MouseIsDown && ToolDown(tidStampTool)) {
-    Painting->OtherTool(this, tidStampTool, TToolPhase::Hover, mbLeft, Shift, p);
+  } else if (!MouseIsDown && ToolDown(tiStamp)) {
+    Painting->OtherTool(this, tiStamp, TToolPhase::Hover, mbLeft, Shift, p);
   }
 
   // The brush outline follows the pointer.
-  const bool outlineTool = ToolDown(tidDrawingTool) || ToolDown(tidEraseTool) || ToolDown(tidCloneTool) ||
-                           ToolDown(tidputtytool) || ToolDown(tidSpecialTool) || ToolDown(tidEffectTool) ||
-                           (ToolDown(tidLineTool) && ToolTag(tidLineTool) == 0);
+  const bool outlineTool = ToolDown(tiDrawing) || ToolDown(tiErase) || ToolDown(tiClone) ||
+                           ToolDown(tiPutty) || ToolDown(tiSpecial) || ToolDown(tiEffect) ||
+                           (ToolDown(tiLine) && ToolTag(tiLine) == 0);
   if (tab != tabInternet && s.ShowShadow && outlineTool && BrushOverlay) {
     const TBitmap32* b = BrushOverlay->Bitmap();
     const float left = float(p.X - b->Width() / 2), top = float(p.Y - b->Height() / 2);
@@ -276,89 +277,89 @@ void TChildForm::PaintBox1MouseUp(TMouseButton Button, TShiftState Shift, int32_
   const TRect drag{StartPoint.X, StartPoint.Y, LastPoint.X, LastPoint.Y};
 
   // Dispatch.
-  if (tab == tabInternet && (ToolDown(tidCircleTool) || ToolDown(tidRectangleTool) || ToolDown(tidDrawingTool))) {
-    CreateObjectLayer(ToolDown(tidCircleTool) ? 1 : ToolDown(tidRectangleTool) ? 5 : 14, drag);
+  if (tab == tabInternet && (ToolDown(tiCircle) || ToolDown(tiRectangle) || ToolDown(tiDrawing))) {
+    CreateObjectLayer(ToolDown(tiCircle) ? 1 : ToolDown(tiRectangle) ? 5 : 14, drag);
   } else if (tab == tabInternet) {
-    if (ToolDown(tidPointerTool)) Painting->OtherTool(this, tidPointerTool, TToolPhase::Up, Button, Shift, p);
-    if (ToolDown(tidLineTool)) Painting->OtherTool(this, tidLineTool, TToolPhase::Up, Button, Shift, p);
+    if (ToolDown(tiPointer)) Painting->OtherTool(this, tiPointer, TToolPhase::Up, Button, Shift, p);
+    if (ToolDown(tiLine)) Painting->OtherTool(this, tiLine, TToolPhase::Up, Button, Shift, p);
   } else if (tab == tabObjects) {
     static constexpr int32_t kCircle[4] = {1, 2, 3, 4};
     static constexpr int32_t kRect[4] = {5, 6, 8, 7};
-    if (ToolDown(tidCircleTool)) {
-      const int32_t v = ToolTag(tidCircleTool);
+    if (ToolDown(tiCircle)) {
+      const int32_t v = ToolTag(tiCircle);
       if (v >= 0 && v <= 3) CreateObjectLayer(kCircle[v], drag);
-    } else if (ToolDown(tidRectangleTool)) {
-      const int32_t v = ToolTag(tidRectangleTool);
+    } else if (ToolDown(tiRectangle)) {
+      const int32_t v = ToolTag(tiRectangle);
       if (v >= 0 && v <= 3) CreateObjectLayer(kRect[v], drag);
-    } else if (ToolDown(tidLineTool)) {
-      const int32_t v = ToolTag(tidLineTool);
+    } else if (ToolDown(tiLine)) {
+      const int32_t v = ToolTag(tiLine);
       if (v == 0 || v == 1 || v == 3) CreateObjectLayer(v == 0 ? 9 : v == 1 ? 10 : 11, drag);
-    } else if (ToolDown(tidfilltool)) {
+    } else if (ToolDown(tiFill)) {
       FillRegionToObject(p.X, p.Y);
-      Painting->ProcessMessages();
-    } else if (ToolDown(tidTextTool)) {
-      const int32_t v = ToolTag(tidTextTool);
+      Host_->ProcessMessages();
+    } else if (ToolDown(tiText)) {
+      const int32_t v = ToolTag(tiText);
       if (v == 0 || v == 1) {
         CreateObjectLayer(v == 0 ? 15 : 16, drag);
         TextObjectPending = true;
       } else if (v == 2) {
-        Painting->OtherTool(this, tidTextTool, TToolPhase::Up, Button, Shift, p);
+        Painting->OtherTool(this, tiText, TToolPhase::Up, Button, Shift, p);
       }
-    } else if (ToolDown(tidrect3dtool)) {
-      const int32_t v = ToolTag(tidrect3dtool);
+    } else if (ToolDown(tiRect3d)) {
+      const int32_t v = ToolTag(tiRect3d);
       if (v >= 0 && v <= 3) {
         Painting->Build3DObject(this);
         CreateObjectLayer(25, drag);
       } else if (v == 4 || v == 5) {
         CreateObjectLayer(18, drag);
       }
-    } else if (ToolDown(tidDrawingTool) && ToolTag(tidDrawingTool) == 0) {
+    } else if (ToolDown(tiDrawing) && ToolTag(tiDrawing) == 0) {
       CreateObjectLayer(13, drag);
     }
   } else {
-    if (ToolDown(tidMagnifyTool)) {
-      Painting->OtherTool(this, tidMagnifyTool, TToolPhase::Up, Button, Shift, p);
-    } else if (ToolDown(tidCircleTool)) {
-      Painting->OtherTool(this, tidCircleTool, TToolPhase::Up, Button, Shift, p);
-    } else if (ToolDown(tidputtytool)) {
+    if (ToolDown(tiMagnify)) {
+      Painting->OtherTool(this, tiMagnify, TToolPhase::Up, Button, Shift, p);
+    } else if (ToolDown(tiCircle)) {
+      Painting->OtherTool(this, tiCircle, TToolPhase::Up, Button, Shift, p);
+    } else if (ToolDown(tiPutty)) {
       if (ctx) ctx->Alpha = s.Intensity;
-    } else if (ToolDown(tidRectangleTool)) {
-      Painting->OtherTool(this, tidRectangleTool, TToolPhase::Up, Button, Shift, p);
-    } else if (ToolDown(tidSelectorTool)) {
-      Painting->OtherTool(this, tidSelectorTool, TToolPhase::Up, Button, Shift, p);
-    } else if (ToolDown(tidStampTool) || ToolDown(tidCloneTool)) {
-      Painting->OtherTool(this, ToolDown(tidStampTool) ? tidStampTool : tidCloneTool, TToolPhase::Up, Button, Shift,
+    } else if (ToolDown(tiRectangle)) {
+      Painting->OtherTool(this, tiRectangle, TToolPhase::Up, Button, Shift, p);
+    } else if (ToolDown(tiSelector)) {
+      Painting->OtherTool(this, tiSelector, TToolPhase::Up, Button, Shift, p);
+    } else if (ToolDown(tiStamp) || ToolDown(tiClone)) {
+      Painting->OtherTool(this, ToolDown(tiStamp) ? tiStamp : tiClone, TToolPhase::Up, Button, Shift,
                           p);
-    } else if (ToolDown(tidTextTool)) {
-      Painting->OtherTool(this, tidTextTool, TToolPhase::Up, Button, Shift, p);
-    } else if (ToolDown(tidrect3dtool)) {
-      Painting->OtherTool(this, tidrect3dtool, TToolPhase::Up, Button, Shift, p);
-    } else if (ToolDown(tidDrawingTool)) {
+    } else if (ToolDown(tiText)) {
+      Painting->OtherTool(this, tiText, TToolPhase::Up, Button, Shift, p);
+    } else if (ToolDown(tiRect3d)) {
+      Painting->OtherTool(this, tiRect3d, TToolPhase::Up, Button, Shift, p);
+    } else if (ToolDown(tiDrawing)) {
       // On the Mask tab the painted mask becomes the layer's transparency at once.
       if (tab == tabMask && MaskBitmap && MaskBitmap->Width() == ActiveLayer->Bitmap()->Width() &&
           MaskBitmap->Height() == ActiveLayer->Bitmap()->Height())
         IntensityToAlpha(*ActiveLayer->Bitmap(), *MaskBitmap);
-    } else if (ToolDown(tidLineTool)) {
-      Painting->OtherTool(this, tidLineTool, TToolPhase::Up, Button, Shift, p);
+    } else if (ToolDown(tiLine)) {
+      Painting->OtherTool(this, tiLine, TToolPhase::Up, Button, Shift, p);
     }
   }
 
   // Epilogue.
   if (RubberBand) {
-    const bool keeps = ToolDown(tidSelectorTool) || (ToolDown(tidLineTool) && ToolTag(tidLineTool) == 3 &&
+    const bool keeps = ToolDown(tiSelector) || (ToolDown(tiLine) && ToolTag(tiLine) == 3 &&
                                                      tab != tabObjects);
     if (!keeps) {
       delete RubberBand;
       RubberBand = nullptr;
     } else {
-      Host_->PressToolButton(tidPointerTool);
+      Host_->PressToolButton(tiPointer);
       CurrentTool = 6;
       ToolVariant = 6;
       RubberBand->SetSelected(true);
     }
   }
-  if (ToolDown(tidPointerTool) && !ToolDown(tidStampTool)) Host_->UpdateToolState(this);
-  if (!ToolDown(tidfilltool) && !ToolDown(tidPointerTool) && (tab == tabImage || tab == tabMask)) History.SaveUndo();
+  if (ToolDown(tiPointer) && !ToolDown(tiStamp)) UpdateToolState();
+  if (!ToolDown(tiFill) && !ToolDown(tiPointer) && (tab == tabImage || tab == tabMask)) History.SaveUndo();
   if (tab == tabMask && MaskBitmap) {
     // The mask stays a grey picture: each pixel's colour becomes its intensity, alpha kept.
     TColor32* px = MaskBitmap->Bits();

@@ -89,7 +89,7 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   // 1. A 3D scene is made in its dialog first; the object covers what the scene drew.
   if (Kind == 18) {
     TBitmap32 first, second;
-    const bool ok = Painting->RunSceneDialog(this, ScalableFonts(), ToolTag(tidrect3dtool) == 4, *view, RightColor,
+    const bool ok = Painting->RunSceneDialog(this, ScalableFonts(), ToolTag(tiRect3d) == 4, *view, RightColor,
                                              first, second);
     if (!ok) return nullptr;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -268,13 +268,13 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
         bmp->PatternFile = view->PatternFile;
       }
       layer->SetSelected(true);
-      Host_->PressToolButton(tidPointerTool);
+      Host_->PressToolButton(tiPointer);
       CurrentTool = ToolVariant = 6;
       break;
     case 25:
       if (layer == Object3DLayer) {
         layer->SetSelected(true);
-        Host_->PressToolButton(tidPointerTool);
+        Host_->PressToolButton(tiPointer);
         CurrentTool = ToolVariant = 6;
         Object3DLayer = nullptr;
         layer->FadeStyle = o.ObjectHollow ? 0 : 255;
@@ -308,15 +308,15 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
 
 void TChildForm::ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer) {
   if (!Painting || !Layer) return;
-  for (const char* name : kObjectPanels) Painting->ShowOptionPanel(name, false);
+  for (const char* name : kObjectPanels) Host_->OptionBar()[name].Visible = false;
   StartPoint = {X, Y};
   const int32_t tab = TabIndex();
   const int32_t kind = Layer == Object3DLayer ? 25 : Layer->ObjectKind;
   if (tab == tabImage || tab == tabObjects) {
-    Painting->ShowOptionPanel("BrushPanel", false);
-    Painting->ShowOptionPanel("OvcFourWaySpinner4", kind == 12 || kind == 13);
-    if (kind == 12 || kind == 13) Painting->ShowOptionPanel("RotatePanel", true);
-    for (const std::string& name : PanelsOfKind(kind)) Painting->ShowOptionPanel(name, true);
+    Host_->OptionBar()["BrushPanel"].Visible = false;
+    Host_->OptionBar()["OvcFourWaySpinner4"].Visible = kind == 12 || kind == 13;
+    if (kind == 12 || kind == 13) Host_->OptionBar()["RotatePanel"].Visible = true;
+    for (const std::string& name : PanelsOfKind(kind)) Host_->OptionBar()[name].Visible = true;
     TPaintingOptions& o = Painting->Options();
     if (kind == 16) {
       o.TextRadius = Layer->RadiusPercent;
@@ -417,8 +417,8 @@ void TChildForm::ObjectMouseUp(TCustomLayer* Sender, TMouseButton Button, TShift
   const int32_t k = layer->ObjectKind;
   if ((k == 0 || k == 1 || k == 5 || k == 6 || k == 11 || k == 13 || k == 15) && o.RotationBar != 0) {
     if (k == 13) {
-      Painting->ShowOptionPanel("RotatePanel", true);
-      Painting->ShowOptionPanel("CutPanel", true);
+      Host_->OptionBar()["RotatePanel"].Visible = true;
+      Host_->OptionBar()["CutPanel"].Visible = true;
     }
     Painting->TrackBar4Change(this);
   }
@@ -464,7 +464,7 @@ void TChildForm::RubberbandMouseUp(TCustomLayer*, TMouseButton, TShiftState, int
 }
 
 void TChildForm::ImgView321MouseUp(TMouseButton, TShiftState Shift, int32_t, int32_t, TCustomLayer* Layer) {
-  if (!ToolDown(tidPointerTool)) return;
+  if (!ToolDown(tiPointer)) return;
   const int32_t tab = TabIndex();
   TLayerCollection* layers = ImgView321->Layers();
   if (tab == tabImage || tab == tabObjects) {
@@ -481,7 +481,7 @@ void TChildForm::ImgView321MouseUp(TMouseButton, TShiftState Shift, int32_t, int
     for (int32_t i = 2; i < layers->Count(); ++i)
       if (auto* other = dynamic_cast<TBitmapLayer*>(layers->Items(i)); other && other->OwnTab == tabInternet)
         other->SetSelected(false);
-    if (Painting) Painting->ShowOptionPanel("Edit4", false);
+    if (Painting) Host_->OptionBar()["Edit4"].Visible = false;
     PaintBox1->show();
     PaintBox1->update();
   }
@@ -531,9 +531,9 @@ void TChildForm::FillRegionToObject(int32_t X, int32_t Y) {
       delete FloatingLayer;
       FloatingLayer = nullptr;
     }
-    Host_->PressToolButton(tidPointerTool);
+    Host_->PressToolButton(tiPointer);
   }
-  Painting->ProcessMessages();
+  Host_->ProcessMessages();
   QGuiApplication::restoreOverrideCursor();
 }
 

@@ -55,7 +55,7 @@ void TChildForm::BrushDown(const TPoint& p) {
   TPaintContext* ctx = PaintContext();
   if (!ctx) return;
   const TDocumentSettings& s = Host_->Settings();
-  const int32_t variant = ToolTag(tidDrawingTool);
+  const int32_t variant = ToolTag(tiDrawing);
   ctx->PaintMode = (variant == 2) ? 2 : (variant == 5) ? 1 : 0;
   switch (variant) {
     case 1:
@@ -68,7 +68,7 @@ void TChildForm::BrushDown(const TPoint& p) {
       ctx->Work3->Assign(ActiveLayer->Bitmap());
       break;
     case 4:
-      Host_->LoadBrushImage(this, s.BrushImageText);
+      LoadBrushImage(s.BrushImageText);
       draw->ToolFlag = true;
       break;
     default:
@@ -120,7 +120,7 @@ void TChildForm::BrushMove(const TPoint& p) {
     draw->StrokeLine(MaskBitmap.get(), LastPoint.X, LastPoint.Y, p.X, p.Y, color, clone);
   } else {
     if (draw->FadeOn && ActiveIsBottomLayer()) ctx->Alpha = 0;
-    const int32_t variant = ToolTag(tidDrawingTool);
+    const int32_t variant = ToolTag(tiDrawing);
     if (variant == 0 || variant == 1 || variant == 3 || variant == 8)
       draw->DabLine(ActiveLayer->Bitmap(), LastPoint.X, LastPoint.Y, p.X, p.Y, color);
     else
@@ -136,7 +136,7 @@ void TChildForm::RetouchDown(int32_t toolId, TMouseButton Button, const TPoint& 
   TBitmap32* layer = ActiveLayer->Bitmap();
   const int32_t variant = ToolTag(toolId);
   const bool left = Button == mbLeft;
-  if (toolId == tidSpecialTool) {
+  if (toolId == tiSpecial) {
     switch (variant) {
       case 0: ctx->PaintMode = 4; break;
       case 1: ctx->PaintMode = 3; break;
@@ -152,7 +152,7 @@ void TChildForm::RetouchDown(int32_t toolId, TMouseButton Button, const TPoint& 
       case 5: ctx->PaintMode = left ? 27 : 28; break;
       default: break;
     }
-  } else if (toolId == tidEffectTool) {
+  } else if (toolId == tiEffect) {
     switch (variant) {
       case 0: {
         ctx->PaintMode = 18;
@@ -202,7 +202,7 @@ void TChildForm::RetouchDown(int32_t toolId, TMouseButton Button, const TPoint& 
       default: break;
     }
   }
-  if (toolId == tidSpecialTool)
+  if (toolId == tiSpecial)
     ImgView321->Invalidate();
   else
     ImgView321->Changed();
@@ -214,7 +214,7 @@ void TChildForm::RetouchDown(int32_t toolId, TMouseButton Button, const TPoint& 
 void TChildForm::StrokeMove(int32_t toolId, const TPoint& p) {
   TBitmap32* draw = ImgView321->Bitmap();
   if (!PaintContext()) return;
-  const bool guard = toolId == tidputtytool && TabIndex() != tabMask;
+  const bool guard = toolId == tiPutty && TabIndex() != tabMask;
   if (guard) draw->UpperLayer = !ActiveIsBottomLayer();
   TRect clone = kNoClone;
   draw->StrokeLine(PaintTarget(), LastPoint.X, LastPoint.Y, p.X, p.Y, Color32(LeftColor), clone);
@@ -226,7 +226,7 @@ void TChildForm::EraserDown(const TPoint& p) {
   TBitmap32* draw = ImgView321->Bitmap();
   TPaintContext* ctx = PaintContext();
   if (!ctx) return;
-  const int32_t variant = ToolTag(tidEraseTool);
+  const int32_t variant = ToolTag(tiErase);
   const bool mask = TabIndex() == tabMask && MaskBitmap;
   Modified = true;
   if (variant == 1 || variant == 2) {
@@ -253,7 +253,7 @@ void TChildForm::EraserDown(const TPoint& p) {
 void TChildForm::EraserMove(const TPoint& p) {
   TBitmap32* draw = ImgView321->Bitmap();
   if (!PaintContext()) return;
-  const int32_t variant = ToolTag(tidEraseTool);
+  const int32_t variant = ToolTag(tiErase);
   const bool mask = TabIndex() == tabMask && MaskBitmap;
   TRect clone = kNoClone;
   TBorrowedContext borrow(*draw, ActiveLayer->Bitmap());

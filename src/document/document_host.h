@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "document/tool_state.h"
 #include "raster/bitmap32.h"
 
 namespace brm {
@@ -40,6 +42,12 @@ struct TDocumentSettings {
   int32_t Intensity = 255;      // the Intensity track bar's position
   std::string BrushImageText;   // "Image to Paint With:"
   std::string BrushTempFile;
+  int32_t Polycount = 5;        // sides of the polygon tool's Border Polygon
+  // Image attributes of the brush and mask images: 0 tile, 1 stretch, 2 centre, 3 start point.
+  int32_t MergePlacement = 0;
+  int32_t MergeStartX = 0, MergeStartY = 0;
+  bool MergeTint = false, MergeEmboss = false;
+  int32_t MergeIntensity = 50;  // 1-100
   int32_t PanelWidth[3] = {0, 0, 0};   // Panel1Width .. Panel3Width
   int32_t PanelHeight[3] = {0, 0, 0};  // Panel1height .. Panel3height
 };
@@ -105,6 +113,33 @@ class TDocumentHost {
   virtual void SaveAnimation(TChildForm* document) = 0;
   // "Set DPI of Image": true on OK, with the two values.
   virtual bool ChangeDpi(int32_t& dpiHorz, int32_t& dpiVert) = 0;
+
+  // ---- tool-state synchronisation (the main window's option bar and commands) ----
+  // The option bar's controls by name; the main window applies them to its panels.
+  virtual TOptionBar& OptionBar() { return OptionBar_; }
+  // Every open document window, last to first; by default none is known beyond the caller.
+  virtual std::vector<TChildForm*> DocumentWindows() { return {}; }
+  // The animation timer and the media player stop (the "vcrstop" button was visible).
+  virtual void StopPlayback() {}
+  // The main window's stamp preview layer: whether it exists, and showing it (deselected).
+  virtual bool HasStampPreviewLayer() { return false; }
+  virtual void ShowStampPreviewLayer(bool visible) { (void)visible; }
+  // The layers palette's URL field, label and "Select html file" button.
+  virtual void SetLayersUrlControlsVisible(bool visible) { (void)visible; }
+  // The main window's clone-marker member is set; clearing it.
+  virtual bool CloneMarkerMemberSet() { return false; }
+  virtual void ClearCloneMarkerMember() {}
+  // The "Crop" command on the active document.
+  virtual void Crop(TChildForm* document) { (void)document; }
+  // Pending messages run (the option bar re-lays itself).
+  virtual void ProcessMessages() {}
+  // The tool box's EPanel2 repaints.
+  virtual void RepaintToolBox() {}
+  // Reads a picture file through the image pack; raises as the reader does.
+  virtual void ReadPicture(const std::string& fileName, TBitmap32& picture) { picture.LoadFromFile(fileName); }
+
+ private:
+  TOptionBar OptionBar_;
 };
 
 }  // namespace brm

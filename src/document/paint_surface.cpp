@@ -57,7 +57,7 @@ void TPaintSurface::paintEvent(QPaintEvent*) {
   const TChildForm& f = *Form_;
   const int32_t tab = f.TabIndex();
   if (!f.MouseIsDown || f.PointCount < 2 || (tab != tabObjects && tab != tabInternet) || !f.Host() ||
-      !f.Host()->ToolButtonDown(tidDrawingTool))
+      !f.Host()->ToolButtonDown(tiDrawing))
     return;
   const TPoint scroll = f.ScrollPosition();
   const int32_t n = std::min<int32_t>(f.PointCount, int32_t(f.Points.size()));

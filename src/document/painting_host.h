@@ -9,20 +9,13 @@
 
 #include "platform/canvas.h"
 #include "raster/bitmap32.h"
+#include "document/tool_state.h"
 #include "raster/layers.h"
 
 namespace brm {
 
 class TChildForm;
 class TBitmapLayer;
-
-// Tool box buttons by ToolId.
-enum : int32_t {
-  tidDrawingTool = 0, tidNeedleTool = 1, tidRectangleTool = 2, tidCircleTool = 3, tidLineTool = 4,
-  tidSpecialTool = 5, tidPointerTool = 6, tidSelectorTool = 7, tidMagnifyTool = 8, tidfilltool = 9,
-  tidEraseTool = 10, tidTextTool = 11, tidCloneTool = 12, tidStampTool = 13, tidEffectTool = 14,
-  tidrect3dtool = 15, tidLightTool = 16, tidputtytool = 17
-};
 
 // Option-bar values and menu flags of the main window that the mouse surface reads (and the two
 // flags it writes).
@@ -69,11 +62,6 @@ class TPaintingHost {
   virtual void SetAutoScrollTimer(bool enabled) = 0;
   // The main window's work image (its Image322 bitmap).
   virtual TBitmap32& WorkImage() = 0;
-  // Pending messages run (guarded by the caller's host against re-entry).
-  virtual void ProcessMessages() = 0;
-  // The option panels of an object's kind (ShowObjectProperties, ObjectMouseUp) by name, shown
-  // or hidden.
-  virtual void ShowOptionPanel(const std::string& name, bool visible) = 0;
   // Layers palette: renders the objects of a tab into the active layer, deleting them when asked;
   // true when any was found.
   virtual bool MergeObjectsIntoLayer(TChildForm* document, int32_t tab, bool deleteAfter) = 0;

@@ -291,6 +291,7 @@ class TBitmap32 : public TCustomMap {
   bool UseGradient = false;
   bool Hollow = false;
   bool WaterOnly = false;
+  bool UseSource = false;  // the brush paints from the stroke source (retouch, effects brush)
   bool ArrowOnly = false;
   bool RandomRotate = false;
   // The tools' paint context; this bitmap frees the whole chain when it is destroyed.

@@ -26,6 +26,14 @@ struct TPaintContext {
   TColor32 Color = 0xFF0000FFu;  // opaque blue
   TPaintContext* Next = nullptr;
 
+  // The slots by the names the tools use: Brush is the brush tip, Work1 the stamp image, Work2
+  // the brush source, Work3 the stroke source and Stamp the brush mask.
+  TBitmap32*& BrushTip() { return Brush; }
+  TBitmap32*& StampImage() { return Work1; }
+  TBitmap32*& BrushSource() { return Work2; }
+  TBitmap32*& StrokeSource() { return Work3; }
+  TBitmap32*& BrushMask() { return Stamp; }
+
   TPaintContext() = default;
   // Frees the pictures this record holds (not the records after it).
   ~TPaintContext();

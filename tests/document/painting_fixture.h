@@ -44,7 +44,7 @@ struct PaintDoc {
     form->LeftColor = 0x00336699;   // red 0x99, green 0x66, blue 0x33
     form->RightColor = 0x00CC8844;  // red 0x44, green 0x88, blue 0xCC
     SetTip(1);
-    Tool(tidDrawingTool, 0);
+    Tool(tiDrawing, 0);
   }
 
   TPaintContext& Ctx() { return *form->PaintContext(); }

@@ -17,8 +17,6 @@ class TPaintingHostDouble : public TPaintingHost {
   void SetStatusText(int32_t panel, const std::string& text) override { Status[panel] = text; }
   void SetAutoScrollTimer(bool enabled) override { TimerOn = enabled; }
   TBitmap32& WorkImage() override { return Work; }
-  void ProcessMessages() override { ++MessagesProcessed; }
-  void ShowOptionPanel(const std::string& name, bool visible) override { Panels[name] = visible; }
   bool MergeObjectsIntoLayer(TChildForm*, int32_t tab, bool deleteAfter) override {
     Log.push_back("Merge " + std::to_string(tab) + (deleteAfter ? " delete" : ""));
     return MergeFinds;
@@ -59,8 +57,6 @@ class TPaintingHostDouble : public TPaintingHost {
   std::map<int32_t, std::string> Status;
   bool TimerOn = false;
   TBitmap32 Work;
-  int32_t MessagesProcessed = 0;
-  std::map<std::string, bool> Panels;
   bool MergeFinds = false;
   bool SceneOk = true, SceneFirstFlag = false;
   std::vector<std::string> SceneFonts;

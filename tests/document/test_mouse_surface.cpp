@@ -53,7 +53,7 @@ TEST(MouseSurface, ZoomMapsTheDownPoint) {
   for (const Case& c : {Case{3, 4, 1}, Case{2, 3, 1}, Case{2, 5, 2}}) {
     PaintDoc d;
     d.form->slider1->setValue(c.slider);
-    d.Tool(tidNeedleTool, 0);
+    d.Tool(tiNeedle, 0);
     d.Down(c.x, c.x);
     EXPECT_EQ(d.form->DownPoint, (TPoint{c.image, c.image})) << "zoom " << c.slider << " x " << c.x;
     ASSERT_EQ(d.painting.Picks.size(), 1u);
@@ -63,7 +63,7 @@ TEST(MouseSurface, ZoomMapsTheDownPoint) {
 
 TEST(MouseSurface, SnappingToTheGridAndAZeroGridStoredAsOne) {
   PaintDoc d;
-  d.Tool(tidNeedleTool, 0);
+  d.Tool(tiNeedle, 0);
   d.painting.O.SnaptoGrid1 = true;
   d.painting.O.GridX = 4;
   d.painting.O.GridY = 0;
@@ -77,7 +77,7 @@ TEST(MouseSurface, SnappingToTheGridAndAZeroGridStoredAsOne) {
 
 TEST(MouseSurface, AltDragReportsStepsOfTenFromTheAnchor) {
   PaintDoc d;
-  d.Tool(tidRectangleTool, 0);
+  d.Tool(tiRectangle, 0);
   d.Down(13, 4);
   d.Move(37, 4, Qt::AltModifier);
   EXPECT_EQ(d.form->LastPoint.X, 33);
@@ -88,7 +88,7 @@ TEST(MouseSurface, AltDragReportsStepsOfTenFromTheAnchor) {
 
 TEST(MouseSurface, ShiftDrawsFromTheCentreOneMoveBehind) {
   PaintDoc d;
-  d.Tool(tidRectangleTool, 0);
+  d.Tool(tiRectangle, 0);
   d.Down(20, 10, Qt::LeftButton, Qt::ShiftModifier);
   EXPECT_TRUE(d.painting.O.DrawfromCenter1);
   d.Move(30, 10, Qt::ShiftModifier);
@@ -120,7 +120,7 @@ TEST(MouseSurface, BandDragSetsAutoScrollEdgesAndTheTimer) {
   PaintDoc d;
   d.form->resize(300, 200);
   d.form->PaintBox1->setGeometry(0, 0, 100, 80);
-  d.Tool(tidRectangleTool, 0);
+  d.Tool(tiRectangle, 0);
   d.Down(40, 40);
   d.form->RubberBand = new TRubberbandLayer(d.form->ImgView321->Layers());
   d.Move(86, 40);
@@ -148,7 +148,7 @@ TEST(MouseSurface, BrushOutlineFollowsThePointerCentred) {
 TEST(MouseSurface, FreehandBufferKeepsTheFirst1002Points) {
   PaintDoc d;
   d.form->SetTabIndex(tabObjects);
-  d.Tool(tidDrawingTool, 0);
+  d.Tool(tiDrawing, 0);
   d.Down(1, 1);
   for (int32_t i = 0; i < 1100; ++i) d.Move(1 + i % 30, 1 + (i / 30) % 25);
   EXPECT_EQ(d.form->PointCount, 1002);

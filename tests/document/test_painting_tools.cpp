@@ -48,7 +48,7 @@ TEST_F(PaintingTools, SmallTipsAtTheirWidthLimits) {
   };
   for (const Case& c : cases) {
     PaintDoc d;
-    d.Tool(tidDrawingTool, c.variant);
+    d.Tool(tiDrawing, c.variant);
     d.SetTip(c.width);
     d.Down(10, 10);
     const TBitmap32& tip = *d.Ctx().Brush;
@@ -69,7 +69,7 @@ TEST_F(PaintingTools, BrushVariantsChooseTheirModes) {
   for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{2, 2, true}, Case{3, 0, false}, Case{5, 1, true},
                         Case{8, 0, false}}) {
     PaintDoc d;
-    d.Tool(tidDrawingTool, c.variant);
+    d.Tool(tiDrawing, c.variant);
     d.SetTip(5);
     d.Ctx().Work3->SetSize(1, 1);
     d.Down(10, 10);
@@ -111,7 +111,7 @@ TEST_F(PaintingTools, RetouchDarkenAndLightenFollowTheButton) {
   for (const Case& c : cases) {
     PaintDoc d;
     d.SetTip(5);
-    d.Tool(tidSpecialTool, c.variant);
+    d.Tool(tiSpecial, c.variant);
     d.Down(10, 10, c.button);
     EXPECT_EQ(d.Ctx().PaintMode, c.mode) << c.variant << " " << int(c.button);
     EXPECT_TRUE(d.form->Modified);
@@ -121,10 +121,10 @@ TEST_F(PaintingTools, RetouchDarkenAndLightenFollowTheButton) {
 
 TEST_F(PaintingTools, EffectsBrushAndDistortModes) {
   struct Case { int32_t tool, variant, mode; };
-  const Case cases[] = {{tidEffectTool, 0, 18}, {tidEffectTool, 1, 16}, {tidEffectTool, 2, 17}, {tidEffectTool, 3, 19},
-                        {tidEffectTool, 4, 20}, {tidEffectTool, 6, 21}, {tidputtytool, 0, 5},   {tidputtytool, 1, 6},
-                        {tidputtytool, 2, 0},   {tidputtytool, 3, 8},   {tidputtytool, 5, 10},  {tidputtytool, 6, 9},
-                        {tidputtytool, 8, 7}};
+  const Case cases[] = {{tiEffect, 0, 18}, {tiEffect, 1, 16}, {tiEffect, 2, 17}, {tiEffect, 3, 19},
+                        {tiEffect, 4, 20}, {tiEffect, 6, 21}, {tiPutty, 0, 5},   {tiPutty, 1, 6},
+                        {tiPutty, 2, 0},   {tiPutty, 3, 8},   {tiPutty, 5, 10},  {tiPutty, 6, 9},
+                        {tiPutty, 8, 7}};
   for (const Case& c : cases) {
     PaintDoc d;
     d.SetTip(5);
@@ -143,7 +143,7 @@ TEST_F(PaintingTools, EffectsRippleRendersTheSourceAroundThePoint) {
   PaintDoc d;
   d.SetTip(5);
   d.painting.O.RippleRadius = 6;
-  d.Tool(tidEffectTool, 0);
+  d.Tool(tiEffect, 0);
   d.Down(20, 15);
   // The work image holds the layer; the stroke source differs from it only inside the square.
   ASSERT_EQ(Pixels(d.painting.Work), Pixels(d.Layer()));
@@ -164,7 +164,7 @@ TEST_F(PaintingTools, EraserModeDependsOnTheLayer) {
   // alpha (mode 80).
   for (int32_t layers : {1, 2}) {
     PaintDoc d(40, 30, layers);
-    d.Tool(tidEraseTool, 0);
+    d.Tool(tiErase, 0);
     d.SetTip(1);
     d.host.S.PaperColor = 0xFFE0D0C0u;
     d.Draw().UseGradient = true;
@@ -194,7 +194,7 @@ TEST_F(PaintingTools, ColourErasersTakeTheSimilarity) {
   for (const Case& c : {Case{1, 12}, Case{2, 13}}) {
     PaintDoc d;
     d.SetTip(3);
-    d.Tool(tidEraseTool, c.variant);
+    d.Tool(tiErase, c.variant);
     d.painting.O.ColorSimilarity = 37;
     d.Down(10, 10);
     EXPECT_EQ(d.Ctx().PaintMode, c.mode);
@@ -223,10 +223,10 @@ TEST_F(PaintingTools, MaskTabBrushSetsTheLayerAlphaAtMouseUp) {
 
 TEST_F(PaintingTools, EveryImageAndMaskToolRecordsOneUndoStateAtMouseUp) {
   struct Case { int32_t tool, variant, tab; };
-  const Case cases[] = {{tidDrawingTool, 0, tabImage}, {tidDrawingTool, 2, tabImage}, {tidEraseTool, 0, tabImage},
-                        {tidEraseTool, 1, tabImage},   {tidSpecialTool, 1, tabImage}, {tidEffectTool, 3, tabImage},
-                        {tidputtytool, 6, tabImage},   {tidDrawingTool, 0, tabMask},  {tidRectangleTool, 0, tabImage},
-                        {tidCloneTool, 12, tabImage}};
+  const Case cases[] = {{tiDrawing, 0, tabImage}, {tiDrawing, 2, tabImage}, {tiErase, 0, tabImage},
+                        {tiErase, 1, tabImage},   {tiSpecial, 1, tabImage}, {tiEffect, 3, tabImage},
+                        {tiPutty, 6, tabImage},   {tiDrawing, 0, tabMask},  {tiRectangle, 0, tabImage},
+                        {tiClone, 12, tabImage}};
   for (const Case& c : cases) {
     PaintDoc d;
     d.SetTip(3);
@@ -244,12 +244,12 @@ TEST_F(PaintingTools, EveryImageAndMaskToolRecordsOneUndoStateAtMouseUp) {
 
 TEST_F(PaintingTools, FillRecordsItsStateAtMouseDownOnly) {
   PaintDoc d;
-  d.Tool(tidfilltool, 0);
+  d.Tool(tiFill, 0);
   const int32_t before = d.UndoStates();
   d.Down(10, 10);
   EXPECT_EQ(d.UndoStates(), before + 1);
   ASSERT_FALSE(d.painting.Tools.empty());
-  EXPECT_EQ(d.painting.Tools[0].Tool, tidfilltool);
+  EXPECT_EQ(d.painting.Tools[0].Tool, tiFill);
   d.Up(10, 10);
   EXPECT_EQ(d.UndoStates(), before + 1);
 }
