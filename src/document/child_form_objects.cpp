@@ -491,6 +491,8 @@ void TChildForm::FillRegionToObject(int32_t X, int32_t Y) {
   if (!Painting || !ActiveLayer) return;
   TPaintingOptions& o = Painting->Options();
   const TDocumentSettings& s = Host_->Settings();
+  // A point outside the layer fills nothing and leaves no region box.
+  if (X < 0 || Y < 0 || X >= ActiveLayer->Bitmap()->Width() || Y >= ActiveLayer->Bitmap()->Height()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   TBitmap32 B;
   B.Assign(ActiveLayer->Bitmap());
