@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/child_form.h"
-#include "document/document_host_double.h"
+#include "document_host_double.h"
 #include "document/painting_host.h"
 #include "painting_host_double.h"
 #include "views/image32.h"
