@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "../tests/document/painting_fixture.h"
+#include "common/five_layer_document.h"
 #include "document/child_form.h"
 #include "raster/brush_tip.h"
 #include "views/image32.h"
@@ -48,23 +49,7 @@ std::unique_ptr<Document> MakeDocument() {
   d->form = std::make_unique<TChildForm>(&d->host);
   TChildForm& f = *d->form;
   f.Painting = &d->painting;
-  for (int i = 0; i < 5; ++i) {
-    TBitmapLayer* layer = f.AddImageLayer();
-    layer->Tag = i;
-    TBitmap32* b = layer->Bitmap();
-    b->SetSize(4000, 3000);
-    for (int32_t y = 0; y < 3000; ++y) {
-      TColor32* row = b->ScanLine(y);
-      for (int32_t x = 0; x < 4000; ++x)
-        row[x] = Color32FromRGBA(uint8_t(x >> (i + 2)), uint8_t(y >> 3), uint8_t((x ^ y) >> i), uint8_t(i == 0 ? 255 : 64 + 37 * i));
-    }
-    layer->SetOpacity(i == 0 ? 255 : 60 + 40 * i);
-    f.ActiveLayer = layer;
-  }
-  f.ImgView321->SetBitmap(f.ActiveLayer->Bitmap());
-  f.resize(1600 + 82 + 28 + 40, 1000 + 28 + 60);
-  const int32_t bar = f.ImgView321->EffectiveScrollBarSize();
-  f.ImgView321->setFixedSize(1600 + bar, 1000 + bar);
+  bench::FillFiveLayerDocument(f);
   f.ImgView321->ScrollToCenter(2000, 1500);
   f.LeftColor = 0x00336699;
   f.RightColor = 0x00CC8844;
