@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include "painting_fixture.h"
 
 namespace brm {
@@ -144,6 +146,12 @@ TEST(ObjectLayers, StampRegionAndSceneAreStoredAsPictures) {
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(scene->ObjectKind, 0);
   EXPECT_TRUE(d.painting.SceneFirstFlag);
+  // The dialog lists exactly the scalable fonts.
+  size_t scalable = 0;
+  for (const QString& family : QFontDatabase::families()) scalable += QFontDatabase::isScalable(family) ? 1 : 0;
+  EXPECT_EQ(d.painting.SceneFonts.size(), scalable);
+  for (const std::string& name : d.painting.SceneFonts)
+    EXPECT_TRUE(QFontDatabase::isScalable(QString::fromStdString(name))) << name;
   EXPECT_EQ(scene->Location(), (TFloatRect{9, 7, 18, 13}));
   // The picture carries the first picture's intensity as alpha.
   EXPECT_EQ(scene->Bitmap()->GetPixel(8, 5), 0xFF123456u);
