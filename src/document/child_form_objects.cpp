@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QCursor>
+#include <QToolButton>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -367,7 +368,7 @@ void TChildForm::LayerMouseDown(TCustomLayer* Sender, TMouseButton Button, TShif
   }
 }
 
-void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t, int32_t) {
+void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t X, int32_t Y) {
   if (!Painting) return;
   auto place = [](const TFloatRect& l, float z) {
     return "X:" + std::to_string(Round(l.Left / z)) + " Y:" + std::to_string(Round(l.Top / z)) +
@@ -376,6 +377,30 @@ void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t, int3
   if (Object3DLayer) Painting->SetStatusText(1, place(Object3DLayer->Location(), 1.0f));
   if (auto* layer = dynamic_cast<TBitmapLayer*>(Sender); layer && IsObjectLayer(layer, *this))
     Painting->SetStatusText(1, place(layer->Location(), Zoom));
+  if (LightLayer) {
+    // The lamp relights the last selected 3D object of the Objects tab, and the pending one.
+    const TFloatRect& lamp = LightLayer->Location();
+    const float lx = float(Round(lamp.Left + 16)), ly = float(Round(lamp.Top + 24));
+    auto relight = [&](TBitmapLayer* obj) {
+      const TFloatRect& o = obj->Location();
+      LightPosition[0] = lx - (o.Left + o.Right) / 2;
+      LightPosition[1] = (o.Top + o.Bottom) / 2 - ly;
+      Painting->Render3DObject(this, obj);
+    };
+    if (TabIndex() == tabObjects) {
+      TBitmapLayer* last = nullptr;
+      TLayerCollection* layers = ImgView321->Layers();
+      for (int32_t i = 1; i < layers->Count(); ++i)
+        if (auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i)); l && l->Selected() && l->ObjectKind == 25) last = l;
+      if (last) relight(last);
+    }
+    if (Object3DLayer) relight(Object3DLayer);
+  }
+  if (SpeedButton1 && SpeedButton1->isChecked()) {
+    const TPoint scroll = ScrollPosition();
+    LastPoint = {Trunc((X + scroll.X) / double(Zoom)), Trunc((Y + scroll.Y) / double(Zoom))};
+    PaintBox2Paint();
+  }
   if (FloatingLayer) Painting->SetStatusText(1, place(FloatingLayer->Location(), 1.0f));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <algorithm>
 
 #include "painting_fixture.h"
 
@@ -230,6 +231,24 @@ TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {
   // Outside the image nothing is made.
   d.form->FillRegionToObject(-3, 4);
   EXPECT_EQ(d.form->ImgView321->Layers()->Count(), before + 1);
+}
+
+TEST(ObjectLayers, LampRelightsTheLastSelected3DObjectAndThePendingOne) {
+  PaintDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* first = d.form->CreateObjectLayer(5, {0, 0, 10, 10});
+  TBitmapLayer* second = d.form->CreateObjectLayer(5, {20, 10, 30, 30});
+  first->ObjectKind = second->ObjectKind = 25;
+  first->SetSelected(true);
+  second->SetSelected(true);
+  auto* lamp = new TBitmapLayer(d.form->ImgView321->Layers());
+  lamp->SetLocation({4.4f, 2.6f, 20, 20});
+  d.form->LightLayer = lamp;
+  d.form->LayerMouseMove(lamp, 0, 0, 0);
+  // Light point (20, 27) against the centre (25, 20) of the second object.
+  EXPECT_FLOAT_EQ(d.form->LightPosition[0], -5.0f);
+  EXPECT_FLOAT_EQ(d.form->LightPosition[1], -7.0f);
+  EXPECT_EQ(std::count(d.painting.Log.begin(), d.painting.Log.end(), "Render3DObject"), 1);
 }
 
 }  // namespace
