@@ -6,6 +6,8 @@
 // does; the buffer keeps its memory between iterations, as in the running program.
 #include <benchmark/benchmark.h>
 
+#include "common/widget_bench_main.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
@@ -56,12 +58,4 @@ void BM_DocumentRepaint_Zoom025(benchmark::State& state) { Repaint(state, 0.25f)
 BENCHMARK(BM_DocumentRepaint_Zoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentRepaint_Zoom025)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brm::bench::RunWidgetBenchmarks(argc, argv); }

@@ -10,6 +10,8 @@
 // its undo snapshot is outside the timing.
 #include <benchmark/benchmark.h>
 
+#include "common/widget_bench_main.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
@@ -136,12 +138,4 @@ BENCHMARK(BM_MouseDown_Clone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MouseMove_SoftBrush64_WithRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MouseMove_SoftBrush64_SegmentOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brm::bench::RunWidgetBenchmarks(argc, argv); }
