@@ -6,11 +6,14 @@
 // does; the buffer keeps its memory between iterations, as in the running program.
 #include <benchmark/benchmark.h>
 
+#include "common/widget_bench_main.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
 
 #include "../tests/document/document_host_double.h"
+#include "common/five_layer_document.h"
 #include "document/child_form.h"
 #include "views/image32.h"
 
@@ -27,22 +30,7 @@ std::unique_ptr<Document> MakeDocument(float zoom) {
   auto d = std::make_unique<Document>();
   d->form = std::make_unique<TChildForm>(&d->host);
   TChildForm& f = *d->form;
-  for (int i = 0; i < 5; ++i) {
-    TBitmapLayer* layer = f.AddImageLayer();
-    TBitmap32* b = layer->Bitmap();
-    b->SetSize(4000, 3000);
-    for (int32_t y = 0; y < 3000; ++y) {
-      TColor32* row = b->ScanLine(y);
-      for (int32_t x = 0; x < 4000; ++x)
-        row[x] = Color32FromRGBA(uint8_t(x >> (i + 2)), uint8_t(y >> 3), uint8_t((x ^ y) >> i), uint8_t(i == 0 ? 255 : 64 + 37 * i));
-    }
-    layer->SetOpacity(i == 0 ? 255 : 60 + 40 * i);
-    f.ActiveLayer = layer;
-  }
-  f.ImgView321->SetBitmap(f.ActiveLayer->Bitmap());
-  f.resize(1600 + 82 + 28 + 40, 1000 + 28 + 60);
-  const int32_t bar = f.ImgView321->EffectiveScrollBarSize();
-  f.ImgView321->setFixedSize(1600 + bar, 1000 + bar);
+  bench::FillFiveLayerDocument(f);
   f.Zoom = zoom;
   f.ImgView321->SetScale(zoom);
   f.ImgView321->ScrollToCenter(2000, 1500);
@@ -70,12 +58,4 @@ void BM_DocumentRepaint_Zoom025(benchmark::State& state) { Repaint(state, 0.25f)
 BENCHMARK(BM_DocumentRepaint_Zoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentRepaint_Zoom025)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brm::bench::RunWidgetBenchmarks(argc, argv); }

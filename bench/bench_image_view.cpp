@@ -4,6 +4,8 @@
 // "reallocations" counts how often the off-screen buffer changed its memory (expected 0).
 #include <benchmark/benchmark.h>
 
+#include "common/widget_bench_main.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
@@ -105,12 +107,4 @@ BENCHMARK(BM_ImageViewScrollRepaint_Zoom025)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageViewScrollShown_Zoom1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageViewScrollShown_Zoom025)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brm::bench::RunWidgetBenchmarks(argc, argv); }

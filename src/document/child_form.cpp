@@ -1,4 +1,5 @@
 #include "document/child_form.h"
+#include "document/paint_surface.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -224,8 +225,7 @@ void TChildForm::BuildComponents() {
   ImgView321->SetCentered(false);
   ImgView321->SetScale(1.0f);
   ImgView321->ScrollBars()->SetIncrement(1);
-  PaintBox1 = new QWidget(ImgView321);
-  PaintBox1->setAttribute(Qt::WA_TransparentForMouseEvents);
+  PaintBox1 = new TPaintSurface(this, ImgView321);
   grid->addWidget(EPanel2, 0, 0, 1, 2);
   grid->addWidget(EPanel3, 1, 0);
   grid->addWidget(ImgView321, 1, 1);

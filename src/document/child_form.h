@@ -30,6 +30,7 @@ class QToolButton;
 
 namespace brm {
 
+class TPaintingHost;
 class TImage32;
 class TImgView32;
 class TRsRuler;
@@ -144,6 +145,31 @@ class TChildForm : public QMdiSubWindow {
   void EPanel1MouseUp(Qt::MouseButton button, const QPoint& globalPos);
   void EPanel1MouseMove();
 
+  // ---- mouse surface and painting tools (child_form_mouse.cpp, child_form_painting.cpp) ----
+  void PaintBox1MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void PaintBox1MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  void PaintBox1MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // Window point to image pixel with grid snapping (and the Alt rounding when altRound is set
+  // and Alt is held).
+  TPoint MapWindowPoint(int32_t X, int32_t Y, TShiftState Shift, bool altRound);
+  // ---- objects (child_form_objects.cpp) ----
+  TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect);
+  void ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer);
+  void LayerMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void LayerMouseMove(TCustomLayer* Sender, TShiftState Shift, int32_t X, int32_t Y);
+  void ObjectMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void SelectionMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void RubberbandMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void ImgView321MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TCustomLayer* Layer);
+  void FillRegionToObject(int32_t X, int32_t Y);
+  // ---- edit modes and pending edits (child_form_modes.cpp) ----
+  void TabSet1Change(int32_t NewTab);
+  void LineWidthButtonClick(int32_t Tag);
+  void CommitPendingEdits();
+  void MergePendingEdits();
+  // Sets the tab strip's index, running TabSet1Change first (as the strip's change event does).
+  void SetTabIndex(int32_t tab);
+
   // The image layers (TBitmapLayer) kept in Image322, bottom first.
   int32_t ImageLayerCount() const;
   TBitmapLayer* ImageLayer(int32_t index) const;
@@ -246,6 +272,10 @@ class TChildForm : public QMdiSubWindow {
 
   TChildNavigatorTarget NavigatorTarget{*this};
 
+  // Main-window state and later units' tools for the mouse surface; nullptr: the surface ignores
+  // the mouse.
+  TPaintingHost* Painting = nullptr;
+
   // ---- tool state ----
   // Rebuilds the brush tip from source at the LineWidth setting into BrushTip, BrushMask and
   // BrushSource of the paint context. source may be the BrushTip itself.
@@ -281,6 +311,21 @@ class TChildForm : public QMdiSubWindow {
   void ApplyCursorOfTool();
   void PaintStandardPreview(const TBitmap32& src);
   void PaintEnlargedPreview(const TBitmap32& src);
+  // Painting tools: set-up and first dab at mouse-down, segment at mouse-move.
+  void BrushDown(const TPoint& p);
+  void BrushMove(const TPoint& p);
+  void RetouchDown(int32_t toolId, TMouseButton Button, const TPoint& p);
+  void StrokeMove(int32_t toolId, const TPoint& p);
+  void EraserDown(const TPoint& p);
+  void EraserMove(const TPoint& p);
+  void ObjectMouseUpKind(TBitmapLayer* layer);
+  bool ToolDown(int32_t toolId) const;
+  int32_t ToolTag(int32_t toolId) const;
+  TBitmap32* PaintTarget() const;
+  bool ActiveIsBottomLayer() const;
+  void AttachObjectEvents(TBitmapLayer* layer, bool floating);
+  // CommitPendingEdits (commit: the pieces are freed) and MergePendingEdits (kept).
+  void MergePieces(bool commit);
 
   TDocumentHost* Host_;
   bool Shown_ = false;

@@ -1,0 +1,73 @@
+// A painting-host double: the main window's options in the open, and a record of the calls of
+// the mouse surface, objects and edit modes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/child_form.h"
+#include "document/painting_host.h"
+
+namespace brm::testing_tools {
+
+class TPaintingHostDouble : public TPaintingHost {
+ public:
+  TPaintingOptions& Options() override { return O; }
+  void SetStatusText(int32_t panel, const std::string& text) override { Status[panel] = text; }
+  void SetAutoScrollTimer(bool enabled) override { TimerOn = enabled; }
+  TBitmap32& WorkImage() override { return Work; }
+  bool MergeObjectsIntoLayer(TChildForm*, int32_t tab, bool deleteAfter) override {
+    Log.push_back("Merge " + std::to_string(tab) + (deleteAfter ? " delete" : ""));
+    return MergeFinds;
+  }
+  bool RunSceneDialog(TChildForm*, const std::vector<std::string>& fonts, bool firstFlag, const TBitmap32&, TColor,
+                      TBitmap32& picture1, TBitmap32& picture2) override {
+    SceneFonts = fonts;
+    SceneFirstFlag = firstFlag;
+    if (!SceneOk) return false;
+    picture1.Assign(&ScenePicture1);
+    picture2.Assign(&ScenePicture2);
+    return true;
+  }
+  void Build3DObject(TChildForm*) override { Log.push_back("Build3DObject"); }
+  void Render3DObject(TChildForm*, TBitmapLayer*) override { Log.push_back("Render3DObject"); }
+  void TrackBar4Change(TChildForm*) override { Log.push_back("TrackBar4Change"); }
+  void OtherTool(TChildForm*, int32_t toolId, TToolPhase phase, TMouseButton, TShiftState, const TPoint& p) override {
+    Tools.push_back({toolId, phase, p});
+  }
+  void SetToolEnabled(int32_t toolId, bool enabled) override { ToolEnabled[toolId] = enabled; }
+  void SetToolGlyph(int32_t toolId, const std::string& menuItem) override { Glyphs[toolId] = menuItem; }
+  void SetButtonDown(const std::string& name, bool down) override { Buttons[name] = down; }
+  void EnsureSliceRoot(TChildForm*, const TRect& area) override { SliceRoot = area; }
+  void PickColor(TChildForm*, TMouseButton, const TPoint& p) override { Picks.push_back(p); }
+
+  struct ToolCall {
+    int32_t Tool;
+    TToolPhase Phase;
+    TPoint P;
+  };
+  bool Called(const std::string& entry) const {
+    for (const std::string& e : Log)
+      if (e == entry) return true;
+    return false;
+  }
+
+  TPaintingOptions O;
+  std::map<int32_t, std::string> Status;
+  bool TimerOn = false;
+  TBitmap32 Work;
+  bool MergeFinds = false;
+  bool SceneOk = true, SceneFirstFlag = false;
+  std::vector<std::string> SceneFonts;
+  TBitmap32 ScenePicture1, ScenePicture2;
+  std::vector<ToolCall> Tools;
+  std::map<int32_t, bool> ToolEnabled;
+  std::map<int32_t, std::string> Glyphs;
+  std::map<std::string, bool> Buttons;
+  TRect SliceRoot{-1, -1, -1, -1};
+  std::vector<TPoint> Picks;
+  std::vector<std::string> Log;
+};
+
+}  // namespace brm::testing_tools

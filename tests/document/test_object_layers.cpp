@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <algorithm>
+
+#include "painting_fixture.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::PaintDoc;
+
+// A drag with a tool on a tab; the object it made (the top layer), nullptr when none was made.
+TBitmapLayer* Drag(PaintDoc& d, int32_t tab, int32_t tool, int32_t tag, TPoint from, TPoint to) {
+  if (tab != tabImage) d.form->SetTabIndex(tab);
+  d.Tool(tool, tag);
+  const int32_t before = d.form->ImgView321->Layers()->Count();
+  d.Down(from.X, from.Y);
+  d.Move(to.X, to.Y);
+  d.Up(to.X, to.Y);
+  return d.form->ImgView321->Layers()->Count() > before ? d.TopObject() : nullptr;
+}
+
+TEST(ObjectLayers, ToolsOfTheObjectsTabMakeTheirKinds) {
+  struct Case { int32_t tool, tag, kind; };
+  const Case cases[] = {{tiCircle, 0, 1},    {tiCircle, 1, 2},    {tiCircle, 2, 3}, {tiCircle, 3, 4},
+                        {tiRectangle, 0, 5}, {tiRectangle, 1, 6}, {tiRectangle, 2, 8}, {tiRectangle, 3, 7},
+                        {tiLine, 0, 9},      {tiLine, 1, 10},     {tiLine, 3, 11},  {tiText, 0, 15}, {tiText, 1, 16}};
+  for (const Case& c : cases) {
+    PaintDoc d;
+    TBitmapLayer* obj = Drag(d, tabObjects, c.tool, c.tag, {5, 6}, {25, 20});
+    ASSERT_NE(obj, nullptr) << c.tool << "/" << c.tag;
+    EXPECT_EQ(obj->ObjectKind, c.kind) << c.tool << "/" << c.tag;
+    EXPECT_EQ(obj->OwnTab, tabObjects);
+    EXPECT_EQ(obj->CurrentTab, tabObjects);
+    EXPECT_EQ(obj->Location(), (TFloatRect{5, 6, 25, 20}));
+    EXPECT_EQ(obj->Bitmap()->Width(), 20);
+    EXPECT_EQ(obj->Bitmap()->Height(), 14);
+    // The object takes the two drawing colours.
+    EXPECT_EQ(obj->Color1, Color32(d.form->LeftColor));
+    EXPECT_EQ(obj->Color2, Color32(d.form->RightColor));
+  }
+  // Variants that make nothing on the Objects tab.
+  for (const Case& c : {Case{tiCircle, 4, 0}, Case{tiRectangle, 4, 0}, Case{tiLine, 4, 0}, Case{tiDrawing, 1, 0}}) {
+    PaintDoc d;
+    EXPECT_EQ(Drag(d, tabObjects, c.tool, c.tag, {5, 6}, {25, 20}), nullptr) << c.tool << "/" << c.tag;
+  }
+}
+
+TEST(ObjectLayers, ObjectCreationRecordsNoUndoState) {
+  PaintDoc d;
+  d.form->SetTabIndex(tabObjects);
+  const int32_t before = d.UndoStates();
+  ASSERT_NE(Drag(d, tabObjects, tiRectangle, 0, {3, 3}, {20, 12}), nullptr);
+  EXPECT_EQ(d.UndoStates(), before);
+  ASSERT_NE(Drag(d, tabInternet, tiCircle, 0, {3, 3}, {20, 12}), nullptr);
+  EXPECT_EQ(d.UndoStates(), before);
+}
+
+TEST(ObjectLayers, StraightLinesGetTheirDirectionAndTenPixels) {
+  struct Case { TPoint from, to; int32_t shape; TFloatRect place; };
+  const Case cases[] = {
+      {{4, 10}, {30, 10}, 1, {4, 10, 30, 20}},  // horizontal: height 10
+      {{12, 3}, {12, 25}, 3, {12, 3, 22, 25}},  // vertical: width 10
+      {{4, 20}, {30, 5}, 6, {4, 5, 30, 20}},    // up and right
+      {{4, 5}, {30, 20}, 5, {4, 5, 30, 20}},    // down and right
+  };
+  for (const Case& c : cases) {
+    PaintDoc d;
+    TBitmapLayer* obj = Drag(d, tabObjects, tiLine, 0, c.from, c.to);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->Bitmap()->ShapeKind, c.shape) << c.from.X << "," << c.from.Y;
+    EXPECT_EQ(obj->Location(), c.place) << c.from.X << "," << c.from.Y;
+  }
+}
+
+TEST(ObjectLayers, AutoArrowEndsFollowTheDrag) {
+  struct Case { TPoint from, to; int32_t ends; };
+  for (const Case& c : {Case{{30, 10}, {5, 12}, 0}, Case{{5, 10}, {30, 12}, 1}, Case{{8, 20}, {8, 4}, 0},
+                        Case{{8, 4}, {8, 20}, 1}}) {
+    PaintDoc d;
+    d.painting.O.ArrowEndsIndex = 3;
+    d.painting.O.ArrowLengthSpin = 5;
+    d.painting.O.ArrowWidthSpin = 25;
+    TBitmapLayer* obj = Drag(d, tabObjects, tiLine, 1, c.from, c.to);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->Bitmap()->ArrowEnds, c.ends) << c.from.X << "," << c.from.Y << " -> " << c.to.X << "," << c.to.Y;
+    EXPECT_FLOAT_EQ(obj->Bitmap()->ArrowLength, 2.5f);
+    EXPECT_FLOAT_EQ(obj->Bitmap()->ArrowWidth, 2.5f);
+  }
+  PaintDoc d;
+  d.painting.O.ArrowEndsIndex = 2;
+  TBitmapLayer* obj = Drag(d, tabObjects, tiLine, 1, {30, 10}, {5, 12});
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->Bitmap()->ArrowEnds, 2);
+}
+
+TEST(ObjectLayers, InternetTabAreasAreWhiteAndBlackWithoutShadow) {
+  struct Case { int32_t tool, kind; };
+  for (const Case& c : {Case{tiCircle, 1}, Case{tiRectangle, 5}}) {
+    PaintDoc d;
+    d.host.S.LineWidth = 7;
+    d.Draw().ShadowDirection = 3;
+    d.Draw().UsePattern = true;
+    TBitmapLayer* obj = Drag(d, tabInternet, c.tool, 0, {5, 5}, {20, 15});
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->ObjectKind, c.kind);
+    EXPECT_EQ(obj->Color2, 0xFFFFFFu);
+    EXPECT_EQ(obj->Color1, 0u);
+    EXPECT_EQ(obj->LineWidth, 1);
+    EXPECT_EQ(obj->Bitmap()->linewidth(), 1);
+    EXPECT_EQ(obj->Opacity(), 100);
+    EXPECT_EQ(obj->Bitmap()->ShadowDirection, 0);
+    EXPECT_FALSE(obj->Bitmap()->UsePattern);
+    EXPECT_FALSE(obj->Bitmap()->Hollow);
+    EXPECT_EQ(obj->OwnTab, tabInternet);
+  }
+}
+
+TEST(ObjectLayers, StampRegionAndSceneAreStoredAsPictures) {
+  PaintDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* stamp = d.form->CreateObjectLayer(20, {2, 2, 14, 12});
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(stamp->ObjectKind, 0);
+  ASSERT_NE(stamp->SourceCopy, nullptr);
+
+  // A filled region: the floating layer's picture becomes the object's.
+  auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+  floating->Bitmap()->SetSize(6, 5);
+  floating->Bitmap()->Clear(0x80A0B0C0u);
+  d.form->FloatingLayer = floating;
+  TBitmapLayer* region = d.form->CreateObjectLayer(21, {1, 1, 7, 6});
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(region->ObjectKind, 0);
+  EXPECT_EQ(region->Bitmap()->GetPixel(3, 2), 0x80A0B0C0u);
+
+  // A scene: its place is the box of what the scene drew, one pixel around.
+  d.painting.ScenePicture1.SetSize(40, 30);
+  d.painting.ScenePicture1.Clear(0xFF000000u);
+  d.painting.ScenePicture1.SetPixel(10, 8, 0xFF202020u);
+  d.painting.ScenePicture1.SetPixel(17, 12, 0xFFFFFFFFu);
+  d.painting.ScenePicture2.SetSize(40, 30);
+  d.painting.ScenePicture2.Clear(0xFF123456u);
+  d.Tool(tiRect3d, 4);
+  TBitmapLayer* scene = d.form->CreateObjectLayer(18, {0, 0, 1, 1});
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->ObjectKind, 0);
+  EXPECT_TRUE(d.painting.SceneFirstFlag);
+  // The dialog lists exactly the scalable fonts.
+  size_t scalable = 0;
+  for (const QString& family : QFontDatabase::families()) scalable += QFontDatabase::isScalable(family) ? 1 : 0;
+  EXPECT_EQ(d.painting.SceneFonts.size(), scalable);
+  for (const std::string& name : d.painting.SceneFonts)
+    EXPECT_TRUE(QFontDatabase::isScalable(QString::fromStdString(name))) << name;
+  EXPECT_EQ(scene->Location(), (TFloatRect{9, 7, 18, 13}));
+  // The picture carries the first picture's intensity as alpha.
+  EXPECT_EQ(scene->Bitmap()->GetPixel(8, 5), 0xFF123456u);
+  EXPECT_EQ(scene->Bitmap()->GetPixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(d.painting.Work.GetPixel(10, 8), 0x20123456u);
+}
+
+TEST(ObjectLayers, CancelledOrEmptySceneMakesNoObject) {
+  PaintDoc d;
+  const int32_t before = d.form->ImgView321->Layers()->Count();
+  d.painting.SceneOk = false;
+  EXPECT_EQ(d.form->CreateObjectLayer(18, {0, 0, 5, 5}), nullptr);
+  d.painting.SceneOk = true;
+  d.painting.ScenePicture1.SetSize(10, 10);
+  d.painting.ScenePicture1.Clear(0xFF000000u);
+  d.painting.ScenePicture2.SetSize(10, 10);
+  EXPECT_EQ(d.form->CreateObjectLayer(18, {0, 0, 5, 5}), nullptr);
+  EXPECT_EQ(d.form->ImgView321->Layers()->Count(), before);
+}
+
+TEST(ObjectLayers, ReleaseWithSnapToGridSnapsAllFourEdges) {
+  PaintDoc d;
+  d.painting.O.SnapToGridItem = true;
+  d.painting.O.GridX = 4;
+  d.painting.O.GridY = 5;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* obj = d.form->CreateObjectLayer(5, {3, 3, 20, 20});
+  ASSERT_NE(obj, nullptr);
+  EXPECT_TRUE(obj->SnapToGrid);
+  obj->SetLocation({5.7f, 7.2f, 22.3f, 12.4f});
+  d.form->ObjectMouseUp(obj, mbLeft, 0, 0, 0);
+  // Truncated, then (v + step div 2) div step x step.
+  EXPECT_EQ(obj->Location(), (TFloatRect{4, 5, 24, 10}));
+  EXPECT_TRUE(d.form->Modified);
+  d.painting.O.SnapToGridItem = false;
+  obj->SetLocation({5.7f, 7.2f, 22.3f, 12.4f});
+  d.form->ObjectMouseUp(obj, mbLeft, 0, 0, 0);
+  EXPECT_EQ(obj->Location(), (TFloatRect{5.7f, 7.2f, 22.3f, 12.4f}));
+}
+
+TEST(ObjectLayers, PropertiesShowTheKindsPanelsAndTakeTheColours) {
+  PaintDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* obj = d.form->CreateObjectLayer(3, {3, 3, 20, 20});
+  ASSERT_NE(obj, nullptr);
+  obj->Color1 = 0xFF102030u;
+  obj->Color2 = 0xFF405060u;
+  d.host.OptionBar()["dirpanel"].Visible = true;
+  d.form->ShowObjectProperties(7, 9, obj);
+  const TOptionBar& bar = d.host.OptionBar();
+  EXPECT_TRUE(bar.Visible("TransPanel"));
+  EXPECT_TRUE(bar.Visible("Shadowpanel"));
+  EXPECT_TRUE(bar.Visible("PolygonPanel"));
+  EXPECT_FALSE(bar.Visible("dirpanel"));
+  EXPECT_EQ(d.form->StartPoint, (TPoint{7, 9}));
+  EXPECT_EQ(d.form->LeftColor, TColor(0x302010));
+  EXPECT_EQ(d.form->RightColor, TColor(0x605040));
+  EXPECT_TRUE(obj->Selected());
+}
+
+TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {
+  PaintDoc d(20, 16);
+  // A 6 x 4 block of one colour in a picture of other colours.
+  for (int32_t y = 3; y < 7; ++y)
+    for (int32_t x = 5; x < 11; ++x) d.Layer().SetPixel(x, y, 0xFF3060C0u);
+  d.form->ImgView321->SetBitmap(&d.Layer());
+  d.form->SetTabIndex(tabObjects);
+  d.Tool(tiFill, 0);
+  const int32_t before = d.form->ImgView321->Layers()->Count();
+  d.form->FillRegionToObject(7, 4);
+  ASSERT_EQ(d.form->ImgView321->Layers()->Count(), before + 1);
+  TBitmapLayer* obj = d.TopObject();
+  EXPECT_EQ(obj->ObjectKind, 0);
+  EXPECT_EQ(obj->Location(), (TFloatRect{5, 3, 11, 7}));
+  EXPECT_EQ(d.form->FloatingLayer, nullptr);
+  // Outside the image nothing is made.
+  d.form->FillRegionToObject(-3, 4);
+  EXPECT_EQ(d.form->ImgView321->Layers()->Count(), before + 1);
+}
+
+TEST(ObjectLayers, LampRelightsTheLastSelected3DObjectAndThePendingOne) {
+  PaintDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* first = d.form->CreateObjectLayer(5, {0, 0, 10, 10});
+  TBitmapLayer* second = d.form->CreateObjectLayer(5, {20, 10, 30, 30});
+  first->ObjectKind = second->ObjectKind = 25;
+  first->SetSelected(true);
+  second->SetSelected(true);
+  auto* lamp = new TBitmapLayer(d.form->ImgView321->Layers());
+  lamp->SetLocation({4.4f, 2.6f, 20, 20});
+  d.form->LightLayer = lamp;
+  d.form->LayerMouseMove(lamp, 0, 0, 0);
+  // Light point (20, 27) against the centre (25, 20) of the second object.
+  EXPECT_FLOAT_EQ(d.form->LightPosition[0], -5.0f);
+  EXPECT_FLOAT_EQ(d.form->LightPosition[1], -7.0f);
+  EXPECT_EQ(std::count(d.painting.Log.begin(), d.painting.Log.end(), "Render3DObject"), 1);
+}
+
+}  // namespace
+}  // namespace brm
