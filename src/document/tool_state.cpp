@@ -159,7 +159,7 @@ void TChildForm::UpdateToolState() {
     if (!down(tiClone)) {
       if (down(tiFill)) align("FillPanel", oaClient);
       if (down(tiRectangle) || down(tiCircle)) align("RectPanel", oaLeft);
-      ImgView321->Bitmap()->UseSource = false;
+      ImgView321->Bitmap()->ToolFlag = false;
       if (host.CloneMarkerMemberSet()) {
         for (TChildForm* d : documents) {
           if (d->CloneMarker) d->CloneMarker->SetVisible(false);

@@ -285,13 +285,12 @@ class TBitmap32 : public TCustomMap {
   int32_t Param416 = 100;
   int32_t AreaLeft = 0;
   int32_t AreaTop = 0;
-  bool ToolFlag = false;
+  bool ToolFlag = false;   // the brush paints from the stroke source (retouch, effects brush, clone)
   bool AuxLayerOn = false;
   bool UsePattern = false;
   bool UseGradient = false;
   bool Hollow = false;
   bool WaterOnly = false;
-  bool UseSource = false;  // the brush paints from the stroke source (retouch, effects brush)
   bool LightOn = false;    // a light-source marker is on the view (3D objects are lit)
   bool ArrowOnly = false;
   bool RandomRotate = false;
