@@ -306,14 +306,19 @@ std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
 
 std::string AlbumReader::ExportItem(size_t index, const std::string& folder) const {
   if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-  std::string name = FileNamePart(entries_[index].Name);
-  if (name.empty() || name == "." || name == "..")
-    throw EInOutError("Invalid file name \"" + entries_[index].Name + "\"", 123);
+  const std::string path = ExportTarget(index, folder);
+  if (path.empty()) throw EInOutError("Invalid file name \"" + entries_[index].Name + "\"", 123);
   std::vector<uint8_t> data = ReadItem(index);
-  std::string path = (fs::path(folder) / name).string();
   // The exported file replaces an old one only once it is whole.
   if (!ReplaceFileContents(path, data.data(), data.size(), 0644)) throw EInOutError("Cannot create file " + path, 5);
   return path;
+}
+
+std::string AlbumReader::ExportTarget(size_t index, const std::string& folder) const {
+  if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  const std::string name = FileNamePart(entries_[index].Name);
+  if (name.empty() || name == "." || name == "..") return "";
+  return (fs::path(folder) / name).string();
 }
 
 std::string OwnProgramFile() {
