@@ -27,29 +27,32 @@ namespace brm {
 
 // ---- music ------------------------------------------------------------------------------------
 
+// The media player is made only when a music file is opened: shows without music never start
+// the multimedia back end.
 #ifdef BRM_HAVE_MULTIMEDIA
 struct TSlideMusic::TImpl {
-  QMediaPlayer player;
-  QAudioOutput output;
-  TImpl() { player.setAudioOutput(&output); }
+  std::unique_ptr<QMediaPlayer> player;
+  std::unique_ptr<QAudioOutput> output;
 };
 #else
 struct TSlideMusic::TImpl {};
 #endif
 
-TSlideMusic::TSlideMusic() : impl_(std::make_unique<TImpl>()) {
-#ifdef BRM_HAVE_MULTIMEDIA
-  QObject::connect(&impl_->player, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia && OnStopped) OnStopped();
-  });
-#endif
-}
+TSlideMusic::TSlideMusic() : impl_(std::make_unique<TImpl>()) {}
 
 TSlideMusic::~TSlideMusic() = default;
 
 void TSlideMusic::Open(const std::string& fileName) {
 #ifdef BRM_HAVE_MULTIMEDIA
-  impl_->player.setSource(QUrl::fromLocalFile(QString::fromStdString(fileName)));
+  if (!impl_->player) {
+    impl_->player = std::make_unique<QMediaPlayer>();
+    impl_->output = std::make_unique<QAudioOutput>();
+    impl_->player->setAudioOutput(impl_->output.get());
+    QObject::connect(impl_->player.get(), &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+      if (status == QMediaPlayer::EndOfMedia && OnStopped) OnStopped();
+    });
+  }
+  impl_->player->setSource(QUrl::fromLocalFile(QString::fromStdString(fileName)));
 #else
   (void)fileName;
 #endif
@@ -57,19 +60,19 @@ void TSlideMusic::Open(const std::string& fileName) {
 
 void TSlideMusic::Play() {
 #ifdef BRM_HAVE_MULTIMEDIA
-  impl_->player.play();
+  if (impl_->player) impl_->player->play();
 #endif
 }
 
 void TSlideMusic::Stop() {
 #ifdef BRM_HAVE_MULTIMEDIA
-  impl_->player.stop();
+  if (impl_->player) impl_->player->stop();
 #endif
 }
 
 bool TSlideMusic::Playing() const {
 #ifdef BRM_HAVE_MULTIMEDIA
-  return impl_->player.playbackState() == QMediaPlayer::PlayingState;
+  return impl_->player && impl_->player->playbackState() == QMediaPlayer::PlayingState;
 #else
   return false;
 #endif
