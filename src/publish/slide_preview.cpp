@@ -257,7 +257,10 @@ void TPreview1Form::ShowNextSlide() {
     }
     SlideIndex = 0;
   }
-  if (closing) done(QDialog::Accepted);
+  if (closing) {
+    closed_ = true;
+    done(QDialog::Accepted);
+  }
 }
 
 void TPreview1Form::FitAndShow() {
@@ -284,6 +287,11 @@ void TPreview1Form::FitAndShow() {
 }
 
 void TPreview1Form::CheckTimer() {
+  // A closed show arms nothing: no slide is loaded after the window went.
+  if (closed_) {
+    Timer1->stop();
+    return;
+  }
   const bool busy = MyPicShow2->Busy();
   if (Timer1->isActive() == !busy) return;
   if (!busy) Timer1->setInterval(PauseInterval());
@@ -295,9 +303,12 @@ void TPreview1Form::CheckTimer() {
   }
 }
 
-void TPreview1Form::Timer1Timer() { FitAndShow(); }
+void TPreview1Form::Timer1Timer() {
+  if (!closed_) FitAndShow();
+}
 
 void TPreview1Form::MyPicShow2Complete() {
+  if (closed_) return;
   Timer1->setInterval(PauseInterval());
   if (!VcrPause)
     Timer1->start();
@@ -347,7 +358,10 @@ void TPreview1Form::MediaPlayer1Notify() {
 }
 
 void TPreview1Form::CloseShow() {
-  if (album_) Timer1->stop();
+  if (album_) {
+    closed_ = true;
+    Timer1->stop();
+  }
   MyPicShow2->Stop();
   done(QDialog::Accepted);
 }

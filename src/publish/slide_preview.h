@@ -114,6 +114,7 @@ class TPreview1Form : public QDialog {
   bool LoadSlide(int32_t index, const std::string& path);
   const AlbumReader* album_ = nullptr;
   bool pictureLoaded_ = false;
+  bool closed_ = false;  // album mode: the show has closed
   int32_t pictureWidth_ = 0, pictureHeight_ = 0;
 };
 
