@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/alerts.h"
+#include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "players/albumviewer/album_viewer_form.h"
 #include "players/common/player_dialogs.h"
@@ -273,6 +275,34 @@ TEST(AlbumViewer, StartHandsTheShowItsSlidesAndEndsASelfRunningAlbum) {
   EXPECT_TRUE(viewHidden);
   EXPECT_FALSE(form.ImageEn1->isHidden());
   EXPECT_TRUE(form.QuitRequested);
+}
+
+TEST(AlbumViewer, SplitterStretchButtonAndAboutPlace) {
+  const std::string dir = FreshDir("viewer_layout");
+  const std::string album = MakeAlbum(dir, {{"wide.png", PngBytes(900, 20, 3)}}, Trailer());
+  TForm1 form(album);
+  form.FormCreate();
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.ListBox1->width(), 200);
+  EXPECT_EQ(form.SpeedButton4->x(), form.EPanel1->width() - 77);
+  form.SplitterMoved(54);  // the pointer 54 pixels right of the splitter's left edge
+  EXPECT_EQ(form.ListBox1->width(), 250);
+  EXPECT_EQ(form.Splitterpanel->x(), 250);
+  form.resize(900, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.SpeedButton4->x(), form.EPanel1->width() - 77);
+  EXPECT_EQ(form.ImageEn1->Background(), form.Backdrop());
+
+  // Fitting shows the wide picture within the view; switching back shows it at its own size.
+  EXPECT_EQ(form.ImageEn1->ShownSize(), QSize(900, 20));
+  form.StretchBtnClick();
+  EXPECT_LE(form.ImageEn1->ShownSize().width(), form.ImageEn1->width());
+  EXPECT_LT(form.ImageEn1->ShownSize().width(), 900);
+  form.StretchBtnClick();
+  EXPECT_EQ(form.ImageEn1->ShownSize(), QSize(900, 20));
+  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_EQ(form.SpeedButton3->text().toStdString(), "Start");
 }
 
 TEST(AlbumViewer, AboutBoxNamesTheAuthorAndDate) {

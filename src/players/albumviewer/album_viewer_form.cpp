@@ -323,7 +323,7 @@ void TForm1::FormResize() {
   const int w = central->width(), h = central->height();
   EPanel1->setGeometry(0, 0, w, kBarHeight);
   SpeedButton4->move(EPanel1->width() - 77, SpeedButton4->y());
-  const int listWidth = std::clamp(ListBox1->width(), 20, std::max(20, w - 40));
+  const int listWidth = std::clamp(listWidth_, 20, std::max(20, w - 40));
   const int bodyHeight = std::max(0, h - kBarHeight);
   ListBox1->setGeometry(0, kBarHeight, listWidth, bodyHeight);
   Splitterpanel->setGeometry(listWidth, kBarHeight, 4, bodyHeight);
@@ -341,7 +341,7 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::SplitterMoved(int32_t pointerX) {
-  ListBox1->resize(ListBox1->width() + pointerX - Splitterpanel->width(), ListBox1->height());
+  listWidth_ = std::max(20, ListBox1->width() + pointerX - Splitterpanel->width());
   FormResize();
 }
 
@@ -506,7 +506,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate();
+  // Shown without a window manager, the window may never be activated: showing counts too.
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) FormActivate();
   return QMainWindow::event(event);
 }
 

@@ -134,6 +134,7 @@ class TForm1 : public QMainWindow {
   std::vector<TViewerItem> items_;
   TColor32 backdrop_ = 0xFFFFFFFFu;
   std::string musicFile_;
+  int32_t listWidth_ = 200;
   int32_t pressX_ = 0;
   bool splitting_ = false;
   QFrame* splitLine_ = nullptr;
