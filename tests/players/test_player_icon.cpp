@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -158,6 +160,76 @@ TEST(PlayerProgram, HoldsNothingOfTheEditorsWindows) {
   EXPECT_NE(symbols.find("brm::TForm1::FormCreate"), std::string::npos);  // the listing is real
   for (const char* name : {"TMainForm", "TChildForm", "TLayersForm"})
     EXPECT_EQ(symbols.find(name), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// Icons and cursors written by other programs: the first image as an outside tool reads it, with
+// transparent pixels in the backdrop colour and partly transparent ones blended over it.
+TEST(PlayerIcon, OutsideFilesMatchTheOutsideReader) {
+  const std::string folder = std::string(BRM_TESTDATA) + "/images/ico/";
+  for (const char* name : {"black_and_white.ico", "hopper.ico", "deerstalker.cur", "python.ico"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder + name;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    TBitmap32 target;
+    TPlayerIconInfo info;
+    DecodePlayerIcon(file.data(), file.size(), kBackdrop, false, target, &info);
+    FILE* pipe = popen(("convert '" + path + "[0]' -depth 8 rgba:- 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<uint8_t> rgba(size_t(info.Width) * size_t(info.Height) * 4);
+    const size_t got = fread(rgba.data(), 1, rgba.size(), pipe);
+    pclose(pipe);
+    ASSERT_EQ(got, rgba.size()) << "the outside tool read another size";
+    int mismatches = 0;
+    for (int y = 0; y < info.Height; ++y)
+      for (int x = 0; x < info.Width; ++x) {
+        const uint8_t* p = &rgba[(size_t(y) * size_t(info.Width) + size_t(x)) * 4];
+        const TColor32 ours = target.GetPixel(x, y);
+        const int a = p[3];
+        for (int c = 0; c < 3; ++c) {
+          const int back = int((kBackdrop >> (16 - 8 * c)) & 0xFF);
+          const int expected = (p[c] * a + back * (255 - a) + 127) / 255;
+          const int actual = int((ours >> (16 - 8 * c)) & 0xFF);
+          if (std::abs(expected - actual) > 1) ++mismatches;
+        }
+      }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+TEST(PlayerIcon, DamagedAndUnusualFilesNeverCrash) {
+  const std::string folder = std::string(BRM_TESTDATA) + "/images/ico/";
+  struct TCase {
+    const char* Name;
+    bool Raises;
+    int Width;
+  } cases[] = {{"no_cursors.cur", true, 0},        // header only
+               {"pillow.ico", false, 0},           // first entry 256 x 256 (width byte 0): empty
+               {"hopper_unexpected.ico", true, 16},  // entry says 32 rows, the data hold 16
+               {"mask_1.cur", false, 1},
+               {"hopper_draw.ico", true, 16}};  // a PNG image: not a bitmap
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ifstream in(folder + c.Name, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    TBitmap32 target;
+    TPlayerIconInfo info;
+    bool raised = false;
+    try {
+      DecodePlayerIcon(file.data(), file.size(), kBackdrop, false, target, &info);
+    } catch (const Exception&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, c.Raises);
+    EXPECT_EQ(target.Width(), c.Width);
+  }
 }
 
 }  // namespace
