@@ -7,6 +7,9 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "codecs/gif_image.h"
+#include "codecs/lzw_hooks.h"
+#include "codecs/tif_lzw.h"
 #include "platform/alerts.h"
 #include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/dialog_parts.h"
@@ -110,6 +113,22 @@ TEST(AlbumViewer, AnAlbumGivesCaptionStatusNamesAndShowsTheFirstPicture) {
   form.ListBox1->setCurrentRow(3);
   form.ListBox1ListBoxClick();
   EXPECT_EQ(form.ImageEn1->Picture().size(), QSize(19, 17));
+  EXPECT_TRUE(prompts.Records.empty());
+}
+
+TEST(AlbumViewer, GifItemsReadThroughTheCodecsTheViewerInstalls) {
+  InstallLzwCodecs();
+  const std::vector<uint32_t> px = Gradient(12, 10, 9);
+  TGifWriteOptions options;
+  const std::vector<uint8_t> gif = EncodeGifImage(px.data(), 12, 10, options);
+  DefaultLzwHooks = TLzwHooks{};  // as in a program that has not installed them yet
+  const std::string dir = FreshDir("viewer_gif");
+  const std::string album = MakeAlbum(dir, {{"Moving.GIF", gif}}, Trailer());
+  TPromptRecorder prompts;
+  TForm1 form(album);
+  form.FormCreate();
+  ASSERT_EQ(form.ImageEn1->Picture().size(), QSize(12, 10));
+  EXPECT_NE(DefaultLzwHooks.GifDecode, nullptr);
   EXPECT_TRUE(prompts.Records.empty());
 }
 

@@ -24,6 +24,20 @@ namespace {
 
 using namespace players_test;
 
+// An album holding one text item of 200 numbered lines ("<prefix>1" ... "<prefix>200").
+std::string TextAlbum(const std::string& folder, const std::string& name, const std::string& prefix,
+                      bool finalNewline) {
+  std::vector<uint8_t> text;
+  for (int i = 1; i <= 200; ++i) {
+    const std::string line = prefix + std::to_string(i) + "\n";
+    text.insert(text.end(), line.begin(), line.end());
+  }
+  if (!finalNewline) text.pop_back();
+  AlbumTrailer t;
+  t.Options = aoShowPrint;
+  return MakeAlbum(FreshDir(folder), {{name, text}}, t);
+}
+
 // A printer that records what it is asked to print.
 class TRecordingPrinter : public TPlayerPrinter {
  public:
@@ -203,17 +217,7 @@ TEST_F(PrintLayout, TextPagesRepeatTheCentredTitle) {
   // Pages of 60 printable lines of 100 dots between margins of 450 (0.75 inch at 600 dpi): the
   // title takes 3 of them, the text 57.
   printer_.Height = 450 + 60 * 100 + 450 - 100;
-  const std::string dir = FreshDir("print_text");
-  std::vector<uint8_t> text;
-  for (int i = 1; i <= 200; ++i) {
-    const std::string line = "line " + std::to_string(i) + "\n";
-    text.insert(text.end(), line.begin(), line.end());
-  }
-  text.pop_back();
-  AlbumTrailer t;
-  t.Options = aoShowPrint;
-  const std::string album = MakeAlbum(dir, {{"story.txt", text}}, t);
-  TForm1 form(album);
+  TForm1 form(TextAlbum("print_text", "story.txt", "line ", false));
   form.FormCreate();
   form.SpeedButton2Click();
   ASSERT_EQ(printer_.Jobs.size(), 1u);
@@ -333,16 +337,7 @@ TEST_F(PdfPrint, ThreeCopiesAreThreeFilesTitledWithTheItem) {
 }
 
 TEST_F(PdfPrint, LongTextsRepeatTheTitleOnEveryPage) {
-  const std::string dir = FreshDir("pdf_text");
-  std::vector<uint8_t> text;
-  for (int i = 1; i <= 200; ++i) {
-    const std::string line = "row " + std::to_string(i) + "\n";
-    text.insert(text.end(), line.begin(), line.end());
-  }
-  AlbumTrailer t;
-  t.Options = aoShowPrint;
-  const std::string album = MakeAlbum(dir, {{"Ledger.txt", text}}, t);
-  TForm1 form(album);
+  TForm1 form(TextAlbum("pdf_text", "Ledger.txt", "row ", true));
   form.FormCreate();
   form.SpeedButton2Click();
   ASSERT_EQ(printer_.PdfFiles.size(), 1u);

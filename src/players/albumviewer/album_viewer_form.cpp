@@ -70,12 +70,6 @@ QToolButton* BarButton(QWidget* parent, const char* caption, int x) {
   return button;
 }
 
-// Services of the stored skin, installed while a viewer window exists.
-TPlayerServices& ViewerServices() {
-  static TPlayerServices services;
-  return services;
-}
-
 }  // namespace
 
 // ---- the picture view -----------------------------------------------------------------------------
@@ -134,8 +128,10 @@ void TAlbumImageView::Relayout() {
 
 // ---- the window -----------------------------------------------------------------------------------
 
-TForm1::TForm1(const std::string& programFile, QWidget* parent) : QMainWindow(parent), programFile_(programFile) {
-  SetMainServices(&ViewerServices());
+TForm1::TForm1(const std::string& programFile, QWidget* parent)
+    : QMainWindow(parent), programFile_(programFile), services_(std::make_unique<TPlayerServices>()) {
+  // The shared dialogs take the stored skin and the players' texts while the window exists.
+  SetMainServices(services_.get());
   setWindowTitle("Galleryworks");
   setMinimumSize(300, 300);
   resize(636, 452);
@@ -194,13 +190,13 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent) : QMainWindow(pa
 }
 
 TForm1::~TForm1() {
-  if (&MainServices() == &ViewerServices()) SetMainServices(nullptr);
+  if (&MainServices() == services_.get()) SetMainServices(nullptr);
 }
 
 void TForm1::FormCreate() {
   // GIF and LZW TIFF items need the LZW codecs before any picture is read.
   InstallLzwCodecs();
-  const TPlayerServices& services = ViewerServices();
+  const TPlayerServices& services = *services_;
   backdrop_ = SkinBackdrop(services.Skin());
   QPalette palette = Label1->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgb(backdrop_));

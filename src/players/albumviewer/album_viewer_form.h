@@ -129,6 +129,7 @@ class TForm1 : public QMainWindow {
  private:
   QImage LoadItemPicture(size_t index);
   std::string programFile_;
+  std::unique_ptr<TPlayerServices> services_;
   AlbumReader album_;
   bool hasAlbum_ = false;
   std::vector<TViewerItem> items_;
