@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes an album from a copy of the built viewer, starts it on a virtual screen through a
 # symbolic link that lies in another folder, finds its window by the album's title, checks that
-# the window shows something, and closes it.
+# the window shows something, and closes it. Then a self-running album plays its one pass and
+# ends by itself.
 set -euo pipefail
 viewer=$1
 make_album=$2
@@ -62,4 +63,9 @@ kill -0 "$viewer_pid" 2>/dev/null || { cat "$work/viewer.log"; echo "the viewer 
 kill "$viewer_pid"
 wait "$viewer_pid" 2>/dev/null || true
 viewer_pid=
+
+"$make_album" --self-running "$viewer" "$work/album/SelfRunning" "Self $$" "$work/album/dunes.png"
+start=$(date +%s)
+timeout 60 "$work/album/SelfRunning" >"$work/self.log" 2>&1 || { cat "$work/self.log"; echo "the self-running album did not end by itself"; exit 1; }
+echo "self-running album ended after $(( $(date +%s) - start )) s"
 echo "ok"
