@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,7 +11,10 @@
 
 #include "platform/alerts.h"
 #include "players/common/player_dialogs.h"
+#include "platform/registry_store.h"
 #include "players/common/player_skin.h"
+#include "shared/dialogs/folder_chooser.h"
+#include "shared/settings_section.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/dialog_parts.h"
 
@@ -135,6 +141,39 @@ TEST(PlayerDialogs, PadRightFillsToTheWidthOnly) {
   EXPECT_EQ(PadRight(".B", 3), ".B ");
   EXPECT_EQ(PadRight("", 3), "   ");
   EXPECT_EQ(PadRight(".BMP", 3), ".BMP");
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// The players' folder chooser reads the same settings, always stands in the middle of the
+// screen, and stores only the view and the drives box, never its place.
+TEST(PlayerDialogs, TheFolderChooserIsCentredAndKeepsNoPlace) {
+  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
+  {
+    TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, true);
+    section.WriteString("WindowPos", "3,4,600,400");
+    section.WriteString("ShowDrives", "0");
+  }
+  TPlayerServices services;
+  SetMainServices(&services);
+  TDirSelectorDialog dialog;
+  dialog.LoadSettings();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(dialog.size(), QSize(600, 400));
+  EXPECT_EQ(dialog.pos(), area.center() - QPoint(300, 200));
+  EXPECT_FALSE(dialog.CheckBox1->isChecked());
+  dialog.move(10, 10);
+  dialog.CheckBox1->setChecked(true);
+  dialog.SaveSettings();
+  SetMainServices(nullptr);
+  TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, false);
+  EXPECT_EQ(section.ReadString("WindowPos", ""), "3,4,600,400");
+  EXPECT_EQ(section.ReadString("ShowDrives", ""), "1");
+  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
 }
 
 }  // namespace
