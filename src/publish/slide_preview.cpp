@@ -19,6 +19,7 @@
 #endif
 
 #include "codecs/picture_io.h"
+#include "files/browsers/selector_logic.h"
 #include "raster/bitmap32.h"
 #include "shared/controls/picture_show.h"
 #include "shared/shared_routines.h"
@@ -80,20 +81,11 @@ bool TSlideMusic::Playing() const {
 
 // ---- extensions -------------------------------------------------------------------------------
 
-std::string UpperExtension(const std::string& name) {
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-bool ExtensionIn(const std::string& path, const std::string& list) {
+bool ExtensionIn(const std::string& path, const char* list) {
   std::string ext = UpperExtension(path);
   if (ext.size() < 2) return false;  // no extension, or a bare dot
-  while (ext.size() < 4) ext += ' ';
-  return list.find(ext) != std::string::npos;
+  if (ext.size() < 4) ext.append(4 - ext.size(), ' ');
+  return ExtensionInList(ext, list);
 }
 
 namespace {

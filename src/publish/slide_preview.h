@@ -118,10 +118,8 @@ class TPreview1Form : public QDialog {
   int32_t pictureWidth_ = 0, pictureHeight_ = 0;
 };
 
-// True when the upper-cased extension of `path` (with its dot, padded to at least 4 characters)
-// occurs in `list`, such as ".BMP.PCX.JPG".
-bool ExtensionIn(const std::string& path, const std::string& list);
-// The extension of a name with its dot, upper-cased; "" when the name has none.
-std::string UpperExtension(const std::string& name);
+// True when the upper-cased extension of `path` (with its dot, padded with blanks to at least 4
+// characters) occurs in `list`, such as ".BMP.PCX.JPG".
+bool ExtensionIn(const std::string& path, const char* list);
 
 }  // namespace brm

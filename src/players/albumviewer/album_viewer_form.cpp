@@ -20,6 +20,7 @@
 
 #include "codecs/picture_io.h"
 #include "codecs/tif_lzw.h"
+#include "files/browsers/selector_logic.h"
 #include "platform/alerts.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
