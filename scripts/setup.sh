@@ -17,6 +17,8 @@ packages=(
   binutils-mingw-w64-x86-64 libvips-tools
   # a virtual screen for the test that starts the editor and looks at its window
   xvfb xauth xdotool x11-apps
+  # PDF tools the print tests read their output with
+  poppler-utils
 )
 
 missing=()

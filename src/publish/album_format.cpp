@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -154,31 +155,37 @@ std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
 std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutput) {
   z_stream zs{};
   if (inflateInit2(&zs, -15) != Z_OK) throw EOutOfMemory();
-  std::vector<uint8_t> out;
-  uint8_t chunk[65536];
+  // Inflates straight into the result, which grows by doubling; it may hold one byte more than
+  // the limit, so that a stream longer than the limit shows as such.
+  const size_t room = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
+  std::vector<uint8_t> out(std::min(room, std::max<size_t>(size_t(65536), size * 2)));
+  size_t used = 0;
   zs.next_in = const_cast<Bytef*>(data);
   zs.avail_in = uInt(size);
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    zs.next_out = chunk;
-    zs.avail_out = sizeof(chunk);
+    if (used == out.size()) {
+      if (out.size() >= room) break;
+      out.resize(out.size() > room / 2 ? room : out.size() * 2);
+    }
+    const size_t space = std::min<size_t>(out.size() - used, UINT_MAX);
+    zs.next_out = out.data() + used;
+    zs.avail_out = uInt(space);
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) {
       inflateEnd(&zs);
       throw Exception("Data error: the item does not inflate");
     }
-    size_t got = sizeof(chunk) - zs.avail_out;
-    if (out.size() + got > maxOutput) {
-      inflateEnd(&zs);
-      throw Exception("Data error: the item inflates past its limit");
-    }
-    out.insert(out.end(), chunk, chunk + got);
+    const size_t got = space - zs.avail_out;
+    used += got;
     if (rc == Z_OK && got == 0 && zs.avail_in == 0) {  // input ended before the stream did
       inflateEnd(&zs);
       throw Exception("Data error: the item ends early");
     }
   }
   inflateEnd(&zs);
+  if (used > maxOutput || rc != Z_STREAM_END) throw Exception("Data error: the item inflates past its limit");
+  out.resize(used);
   return out;
 }
 
@@ -306,14 +313,19 @@ std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
 
 std::string AlbumReader::ExportItem(size_t index, const std::string& folder) const {
   if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-  std::string name = FileNamePart(entries_[index].Name);
-  if (name.empty() || name == "." || name == "..")
-    throw EInOutError("Invalid file name \"" + entries_[index].Name + "\"", 123);
+  const std::string path = ExportTarget(index, folder);
+  if (path.empty()) throw EInOutError("Invalid file name \"" + entries_[index].Name + "\"", 123);
   std::vector<uint8_t> data = ReadItem(index);
-  std::string path = (fs::path(folder) / name).string();
   // The exported file replaces an old one only once it is whole.
   if (!ReplaceFileContents(path, data.data(), data.size(), 0644)) throw EInOutError("Cannot create file " + path, 5);
   return path;
+}
+
+std::string AlbumReader::ExportTarget(size_t index, const std::string& folder) const {
+  if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  const std::string name = FileNamePart(entries_[index].Name);
+  if (name.empty() || name == "." || name == "..") return "";
+  return (fs::path(folder) / name).string();
 }
 
 std::string OwnProgramFile() {

@@ -96,6 +96,9 @@ class AlbumReader {
   // Writes item i into folder under the file-name part of its stored Name (never outside the
   // folder: names that are empty, "." or ".." are refused) and returns the path written.
   std::string ExportItem(size_t index, const std::string& folder) const;
+  // The path item i exports to: folder joined with the last component of its stored Name (after
+  // "/" or "\\"); "" when that component is empty, "." or "..".
+  std::string ExportTarget(size_t index, const std::string& folder) const;
 
  private:
   std::string file_;

@@ -38,6 +38,9 @@ class TMainServices {
   virtual int32_t SplashInterval() const { return 10000; }
   // The folder numbered work files go to (the setting "TempDir"); empty: the private work folder.
   virtual std::string WorkFolder() const { return ""; }
+  // True in the player programs: their builds of the message dialog (no language file, a beep
+  // each time) and of the folder chooser (always centred, its place never stored).
+  virtual bool PlayerBuild() const { return false; }
 };
 
 // The installed services (the defaults when none are installed).

@@ -102,7 +102,7 @@ void TAlertDialog::Prepare(const std::string& caption, const std::string& text) 
   OkButton->move(w / 2 - OkButton->width() / 2, bottom + 16);
 
   OkButton->SetCaption("OK");
-  std::string languageFile = CurrentLanguageFile();
+  std::string languageFile = MainServices().PlayerBuild() ? std::string() : CurrentLanguageFile();
   if (!languageFile.empty()) {
     TLanguageFile language;
     language.LoadFromFile(languageFile);
@@ -125,6 +125,7 @@ int TAlertDialog::ShowModal() {
     ~TShowing() { flag = false; }
   } showing(showing_);
   FormShow();
+  if (MainServices().PlayerBuild()) WarningBeep();
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   TUserPrompt prompt{TPromptKind::Alert, windowTitle().toStdString(), text_, {OkButton->Caption()}, this};
   return RunUserPrompt(prompt, [this] { return exec(); });

@@ -182,7 +182,7 @@ void TDirSelectorDialog::LoadSettings() {
   for (int n = 0; n < 4; ++n)
     placed[size_t(n)] = StrToIntNoBlanks(NthListItem(pos, n + 1, std::to_string(own[size_t(n)])));
   setGeometry(placed[0], placed[1], std::max(placed[2], minimumWidth()), std::max(placed[3], minimumHeight()));
-  if (MainServices().AlwaysCenter()) {
+  if (MainServices().AlwaysCenter() || MainServices().PlayerBuild()) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect area = screen->availableGeometry();
       move(area.center() - QPoint(width() / 2, height() / 2));
@@ -231,7 +231,7 @@ void TDirSelectorDialog::SaveSettings() {
   const std::array<int32_t, 4> values{bounds.x(), bounds.y(), bounds.width(), bounds.height()};
   std::string pos;
   for (size_t n = 0; n < 4; ++n) pos += (n > 0 ? "," : "") + std::to_string(values[n] - delta[n]);
-  section.WriteString("WindowPos", pos);
+  if (!MainServices().PlayerBuild()) section.WriteString("WindowPos", pos);
   section.WriteBool("SelTreeView", TreeFileList1->TreeView);
   section.WriteBool("ShowDrives", CheckBox1->isChecked());
 }

@@ -1,0 +1,120 @@
+#include "players/common/player_printer.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace brm {
+
+namespace {
+TPlayerPrinter* installed = nullptr;
+}  // namespace
+
+TPlayerPrinter& Printer() {
+  if (installed) return *installed;
+  static TQtPlayerPrinter own;
+  return own;
+}
+
+void SetPrinter(TPlayerPrinter* printer) { installed = printer; }
+
+struct TQtPlayerPrinter::TImpl {
+  QPrinter printer{QPrinter::HighResolution};
+  std::unique_ptr<QPainter> painter;
+  std::string pdfFolder;
+  bool aborted = false;
+  bool pageStarted = false;
+};
+
+TQtPlayerPrinter::TQtPlayerPrinter() : impl_(std::make_unique<TImpl>()) {}
+
+TQtPlayerPrinter::~TQtPlayerPrinter() {
+  if (impl_->painter) impl_->painter->end();
+}
+
+void TQtPlayerPrinter::SetPdfFolder(const std::string& folder) {
+  impl_->pdfFolder = folder;
+  if (!folder.empty()) impl_->printer.setOutputFormat(QPrinter::PdfFormat);
+}
+
+std::string TQtPlayerPrinter::PrinterName() const {
+  if (!impl_->pdfFolder.empty()) return "PDF file";
+  const QString name = impl_->printer.printerName();
+  return name.isEmpty() ? std::string("PDF file") : name.toStdString();
+}
+
+int32_t TQtPlayerPrinter::DpiX() const { return impl_->printer.logicalDpiX(); }
+int32_t TQtPlayerPrinter::DpiY() const { return impl_->printer.logicalDpiY(); }
+int32_t TQtPlayerPrinter::PageWidth() const { return impl_->printer.width(); }
+int32_t TQtPlayerPrinter::PageHeight() const { return impl_->printer.height(); }
+
+void TQtPlayerPrinter::SetTitle(const std::string& title) {
+  impl_->printer.setDocName(QString::fromStdString(title));
+}
+
+void TQtPlayerPrinter::BeginDoc() {
+  if (!impl_->pdfFolder.empty()) {
+    const std::string file = impl_->pdfFolder + "/job" + std::to_string(PdfFiles.size() + 1) + ".pdf";
+    impl_->printer.setOutputFileName(QString::fromStdString(file));
+    PdfFiles.push_back(file);
+  }
+  impl_->painter = std::make_unique<QPainter>();
+  impl_->aborted = !impl_->painter->begin(&impl_->printer);
+}
+
+void TQtPlayerPrinter::NewPage() {
+  if (!impl_->aborted) impl_->printer.newPage();
+}
+
+void TQtPlayerPrinter::EndDoc() {
+  if (impl_->painter && impl_->painter->isActive()) impl_->painter->end();
+  impl_->painter.reset();
+}
+
+bool TQtPlayerPrinter::Aborted() const { return impl_->aborted; }
+
+void TQtPlayerPrinter::StretchDraw(const TRect& rect, const QImage& picture) {
+  if (!impl_->painter || impl_->aborted || picture.isNull()) return;
+  impl_->painter->drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), picture);
+}
+
+void TQtPlayerPrinter::UseFixedFont() {
+  if (!impl_->painter) return;
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPointSize(10);
+  impl_->painter->setFont(font);
+  impl_->painter->setPen(Qt::black);
+  impl_->painter->setBackgroundMode(Qt::TransparentMode);
+}
+
+QSize TQtPlayerPrinter::TextExtent(const std::string& text) {
+  if (!impl_->painter) return {};
+  const QFontMetrics metrics(impl_->painter->font(), &impl_->printer);
+  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+void TQtPlayerPrinter::TextOut(int32_t x, int32_t y, const std::string& text) {
+  if (!impl_->painter || impl_->aborted) return;
+  const QFontMetrics metrics(impl_->painter->font(), &impl_->printer);
+  impl_->painter->drawText(x, y + metrics.ascent(), QString::fromStdString(text));
+}
+
+bool TQtPlayerPrinter::ExecutePrintDialog() {
+  if (PrintDialogAnswer) return *PrintDialogAnswer;
+  QPrintDialog dialog(&impl_->printer);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void TQtPlayerPrinter::ExecuteSetupDialog() {
+  if (PrintDialogAnswer) return;
+  QPageSetupDialog dialog(&impl_->printer);
+  dialog.exec();
+}
+
+}  // namespace brm

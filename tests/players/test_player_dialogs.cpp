@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "platform/alerts.h"
+#include "players/common/player_dialogs.h"
+#include "platform/registry_store.h"
+#include "players/common/player_skin.h"
+#include "shared/dialogs/folder_chooser.h"
+#include "shared/settings_section.h"
+#include "shared/dialogs/alert.h"
+#include "shared/dialogs/dialog_parts.h"
+
+namespace brm {
+namespace {
+
+using players::TAskAllDialog;
+using players::TProgressReport;
+
+// Runs AskAll for real (no answerer) and acts on the dialog once it is up.
+int AskAllActing(const std::function<void(TAskAllDialog&)>& act) {
+  QTimer::singleShot(0, [act] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<TAskAllDialog*>(w); dialog && dialog->isVisible()) act(*dialog);
+  });
+  return players::AskAllYesNo("Exporting", "The file /tmp/a.png already exists on system. Overwrite?");
+}
+
+TEST(PlayerDialogs, AskAllAnswersByButtonAndEscapeMeansNo) {
+  EXPECT_EQ(AskAllActing([](TAskAllDialog& d) {
+              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+              QApplication::sendEvent(&d, &escape);
+            }),
+            7);
+  EXPECT_EQ(AskAllActing([](TAskAllDialog& d) { d.BitBtn1->click(); }), 8);
+  EXPECT_EQ(AskAllActing([](TAskAllDialog& d) { d.YesButton->click(); }), 6);
+  EXPECT_EQ(AskAllActing([](TAskAllDialog& d) { d.NoButton->click(); }), 7);
+}
+
+TEST(PlayerDialogs, AskAllCentresThreeButtonsUnderTheText) {
+  TAskAllDialog dialog;
+  dialog.Prepare("Exporting", "Short?", "Yes", "No");
+  const int w = dialog.width();
+  EXPECT_GE(w, dialog.YesButton->width() + dialog.NoButton->width() + 40);
+  const int half = dialog.BitBtn1->width() / 2;  // 89 wide: 44
+  EXPECT_EQ(dialog.BitBtn1->x(), w / 2 - half);
+  EXPECT_EQ(dialog.YesButton->x(), w / 2 - dialog.YesButton->width() - half - 4);
+  EXPECT_EQ(dialog.NoButton->x(), w / 2 + half + 4);
+  EXPECT_EQ(dialog.YesButton->y(), dialog.height() - dialog.YesButton->height() - 16);
+  EXPECT_EQ(dialog.NoButton->text().toStdString(), "No");
+
+  // A longer text widens the dialog beyond the buttons' minimum.
+  TAskAllDialog wide;
+  wide.Prepare("Exporting", std::string(120, 'w'), "Yes", "No");
+  EXPECT_GT(wide.width(), w);
+}
+
+TEST(PlayerDialogs, ProgressStartSizesTheWindowByCount) {
+  struct TCase {
+    int32_t Count;
+    int Height;
+    bool Gauge;
+    int CancelTop;
+  } cases[] = {{0, 80, false, 44}, {1, 80, false, 44}, {2, 133, true, 96}, {40, 133, true, 96}};
+  for (const TCase& c : cases) {
+    TProgressReport progress;
+    progress.Cancelled = true;
+    progress.Start(c.Count);
+    EXPECT_EQ(progress.height(), c.Height) << c.Count;
+    EXPECT_EQ(!progress.ProgressPanel->isHidden(), c.Gauge) << c.Count;
+    EXPECT_EQ(progress.CancelButton->y(), c.CancelTop) << c.Count;
+    EXPECT_FALSE(progress.Cancelled);
+    EXPECT_EQ(progress.Maximum, c.Count);
+  }
+}
+
+TEST(PlayerDialogs, ProgressStepsStopAtTheMaximumAndKeepTexts) {
+  TProgressReport progress;
+  progress.Start(2);
+  progress.Step("Exporting", "one.png", 1);
+  progress.Step("", "", 1);
+  progress.Step("", "three.png", 1);
+  EXPECT_EQ(progress.Position, 2);
+  EXPECT_EQ(progress.ProgressBar->value(), 2);
+  EXPECT_EQ(progress.windowTitle().toStdString(), "Exporting");
+  EXPECT_EQ(progress.Label1->text().toStdString(), "three.png");
+  progress.Step("", "", -1);
+  EXPECT_EQ(progress.Position, 2);
+
+  // A long message loses leading characters until it fits 270 pixels.
+  const std::string longName = "/a/very/long/folder/name/that/goes/on/and/on/and/on/for/ever/picture.png";
+  progress.Step("", longName, 0);
+  const QString shown = progress.Label1->text();
+  EXPECT_TRUE(longName.ends_with(shown.toStdString()));
+  EXPECT_LE(QFontMetrics(progress.font()).horizontalAdvance(shown), 270);
+  EXPECT_GT(QFontMetrics(progress.font()).horizontalAdvance(QString::fromStdString(longName)), 270);
+}
+
+TEST(PlayerDialogs, StopAsksAndOnlyYesCancels) {
+  TPlayerServices services;
+  SetMainServices(&services);
+  for (int answer : {mrNo, mrYes}) {
+    TPromptRecorder prompts;
+    prompts.Answers = {answer};
+    TProgressReport progress;
+    progress.Start(3);
+    progress.CancelButtonClick();
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Abort");
+    EXPECT_EQ(prompts.Records[0].Text, "Do you want to cancel this function?");
+    EXPECT_EQ(prompts.Records[0].Buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(progress.Cancelled, answer == mrYes);
+  }
+  SetMainServices(nullptr);
+}
+
+TEST(PlayerDialogs, ThePlayersMessageKeepsItsOkButtonAndShowsTheSkinPicture) {
+  TPlayerServices services;
+  SetMainServices(&services);
+  TPromptRecorder prompts;
+  QImage shown;
+  prompts.OnPrompt = [&](const TUserPrompt& p) {
+    if (auto* dialog = qobject_cast<TAlertDialog*>(p.Dialog)) shown = dialog->Image1->Picture();
+  };
+  ShowAlert("Error", "Something went wrong");
+  SetMainServices(nullptr);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Buttons, (std::vector<std::string>{"OK"}));
+  EXPECT_EQ(shown.size(), services.Skin().Picture(kSkinDialogPicture).size());
+  EXPECT_FALSE(shown.isNull());
+}
+
+TEST(PlayerDialogs, PadRightFillsToTheWidthOnly) {
+  EXPECT_EQ(PadRight(".B", 3), ".B ");
+  EXPECT_EQ(PadRight("", 3), "   ");
+  EXPECT_EQ(PadRight(".BMP", 3), ".BMP");
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// The players' folder chooser reads the same settings, always stands in the middle of the
+// screen, and stores only the view and the drives box, never its place.
+TEST(PlayerDialogs, TheFolderChooserIsCentredAndKeepsNoPlace) {
+  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
+  {
+    TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, true);
+    section.WriteString("WindowPos", "3,4,600,400");
+    section.WriteString("ShowDrives", "0");
+  }
+  TPlayerServices services;
+  SetMainServices(&services);
+  TDirSelectorDialog dialog;
+  dialog.LoadSettings();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(dialog.size(), QSize(600, 400));
+  EXPECT_EQ(dialog.pos(), area.center() - QPoint(300, 200));
+  EXPECT_FALSE(dialog.CheckBox1->isChecked());
+  dialog.move(10, 10);
+  dialog.CheckBox1->setChecked(true);
+  dialog.SaveSettings();
+  SetMainServices(nullptr);
+  TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, false);
+  EXPECT_EQ(section.ReadString("WindowPos", ""), "3,4,600,400");
+  EXPECT_EQ(section.ReadString("ShowDrives", ""), "1");
+  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
+}
+
+}  // namespace
+}  // namespace brm
