@@ -201,16 +201,24 @@ std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
   std::vector<uint32_t> canvas(size_t(W) * size_t(H), 0), saved;
   for (const TGifFrame& f : gif.Frames) {
     if (f.Disposal == gdPrevious) saved = canvas;
+    // Every index's colour, opaque black past the palette's end.
+    uint32_t colours[256];
+    for (size_t i = 0; i < 256; ++i) colours[i] = i < f.Palette.size() ? f.Palette[i] : 0xFF000000u;
+    // The frame's columns that fall on the screen.
+    const int32_t x0 = std::clamp(-f.Left, 0, std::max(f.Width, 0));
+    const int32_t x1 = std::clamp(W - f.Left, x0, std::max(f.Width, 0));
     for (int32_t y = 0; y < f.Height; ++y) {
       int32_t cy = f.Top + y;
-      if (cy < 0 || cy >= H) continue;
-      for (int32_t x = 0; x < f.Width; ++x) {
-        int32_t cx = f.Left + x;
-        if (cx < 0 || cx >= W) continue;
-        int idx = f.Indexes[size_t(y) * size_t(f.Width) + size_t(x)];
-        if (idx == f.TransparentIndex) continue;
-        canvas[size_t(cy) * size_t(W) + size_t(cx)] =
-            size_t(idx) < f.Palette.size() ? f.Palette[size_t(idx)] : 0xFF000000u;
+      if (cy < 0 || cy >= H || x0 >= x1) continue;
+      const uint8_t* idx = f.Indexes.data() + size_t(y) * size_t(f.Width) + size_t(x0);
+      uint32_t* out = canvas.data() + size_t(cy) * size_t(W) + size_t(f.Left + x0);
+      const int32_t n = x1 - x0;
+      if (f.TransparentIndex < 0 || f.TransparentIndex > 255) {
+        for (int32_t x = 0; x < n; ++x) out[x] = colours[idx[x]];
+      } else {
+        const uint8_t clear = uint8_t(f.TransparentIndex);
+        for (int32_t x = 0; x < n; ++x)
+          if (idx[x] != clear) out[x] = colours[idx[x]];
       }
     }
     TRawImage img;

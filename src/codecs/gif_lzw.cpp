@@ -1,5 +1,6 @@
 #include "codecs/gif_lzw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -80,18 +81,31 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
     source.SetPosition(start);
     return;
   }
-  // Collect every data sub-block up to the terminator.
-  std::vector<uint8_t> data;
+  // Collect every data sub-block up to the terminator into one buffer, sized first by walking
+  // the block lengths (no growth per block); the stream's end bounds what a damaged chain claims.
+  const int64_t blocksStart = source.Position();
+  uint64_t claimed = 0;
   for (;;) {
     uint8_t len = 0;
     if (source.Read(&len, 1) != 1 || len == 0) break;
-    size_t old = data.size();
-    data.resize(old + len);
-    size_t got = source.Read(data.data() + old, len);
-    data.resize(old + got);
+    claimed += len;
+    source.Seek(len, soCurrent);
+  }
+  const int64_t size = source.Size();
+  const uint64_t room = size > blocksStart ? uint64_t(size - blocksStart) : 0;
+  std::vector<uint8_t> data(size_t(std::min(claimed, room)) + 8);
+  source.SetPosition(blocksStart);
+  size_t used = 0;
+  for (;;) {
+    uint8_t len = 0;
+    if (source.Read(&len, 1) != 1 || len == 0) break;
+    const size_t want = std::min(size_t(len), data.size() - 8 - used);
+    const size_t got = source.Read(data.data() + used, want);
+    used += got;
     if (got < len) break;
   }
-  if (data.empty()) return;
+  if (used == 0) return;
+  data.resize(used);
 
   const int clear = 1 << minSize, end = clear + 1;
   const uint64_t totalBits = uint64_t(data.size()) * 8;
