@@ -39,7 +39,7 @@ export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1
 "$build/bench/brm_bench_process" make "$work"
 
 python3 - "$build/bench" "$work" "$core" "$runs" <<'PY'
-import json, os, statistics, subprocess, sys, time
+import json, os, re, statistics, subprocess, sys, time
 
 bench, work, core, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 pin = ["taskset", "-c", core]
@@ -50,14 +50,15 @@ def gbench(program, regex, extra=()):
     """Medians of interleaved repetitions, by benchmark name, in milliseconds."""
     out = subprocess.run(pin + [f"{bench}/{program}", f"--benchmark_filter={regex}", "--benchmark_format=json",
                                 f"--benchmark_repetitions={runs}", "--benchmark_enable_random_interleaving=true",
-                                "--benchmark_report_aggregates_only=true", *extra],
+                                *extra],
                          check=True, capture_output=True, text=True).stdout
-    result = {}
+    times = {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
+        if b.get("run_type") == "iteration" and not b.get("error_occurred"):
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-            result[b["run_name"]] = b["real_time"] * scale
-    return result
+            name = re.sub(r"/(real_time|min_time:[0-9.]+)", "", b["run_name"])
+            times.setdefault(name, []).append(b["real_time"] * scale)
+    return {name: statistics.median(t) for name, t in times.items()}
 
 
 def processes(*cmds):
@@ -106,9 +107,9 @@ rows.append(("GIF decode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifDe
              "indexes, fresh each"))
 
 b = gbench("brm_bench_blend", "BM_MemcpyRows|BM_BlendLine/impl:[12]/content:0")
-memcpy = b["BM_MemcpyRows/min_time:1.000"]
+memcpy = b["BM_MemcpyRows"]
 for impl, name in ((1, "SSE2"), (2, "AVX2")):
-    key = f"BM_BlendLine/impl:{impl}/content:0/min_time:1.000"
+    key = f"BM_BlendLine/impl:{impl}/content:0"
     if key in b:
         rows.append((f"BlendLine MMX rules {name}, 4096^2", "in-process", "memcpy", b[key], memcpy,
                      "random alpha; ratio = memcpy / blend"))
