@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/huge_pages.h"
 #include "platform/stream.h"
 #include "raster/blend.h"
 #include "raster/update_scope.h"
@@ -177,25 +177,6 @@ void TBitmap32::HandleChanged() {
   if (OnHandleChanged) OnHandleChanged(this);
 }
 
-namespace {
-
-// Pixel memory, not cleared (every writer overwrites it, and a cleared page costs as much to
-// touch first as a written one). Buffers of 2 MB and more start on a 2 MB boundary and ask for
-// transparent huge pages: the first touch of fresh memory then takes one fault per 2 MB instead
-// of one per 4 KB, which is most of the time a large new bitmap costs.
-TColor32* AllocatePixels(size_t bytes) {
-  constexpr size_t kHuge = size_t(2) << 20;
-  if (bytes >= kHuge) {
-    bytes = (bytes + kHuge - 1) & ~(kHuge - 1);
-    void* p = std::aligned_alloc(kHuge, bytes);
-    if (p) madvise(p, bytes, MADV_HUGEPAGE);  // advice only: without it the pages are small
-    return static_cast<TColor32*>(p);
-  }
-  return static_cast<TColor32*>(std::aligned_alloc(64, (bytes + 63) & ~size_t(63)));
-}
-
-}  // namespace
-
 bool TBitmap32::SetSize(int32_t newWidth, int32_t newHeight) {
   if (newWidth < 1) newWidth = 0;
   if (newHeight < 1) newHeight = 0;
@@ -212,7 +193,9 @@ bool TBitmap32::SetSize(int32_t newWidth, int32_t newHeight) {
     if (newWidth > 0 && newHeight > 0) {
       int64_t count = int64_t(newWidth) * newHeight;
       if (count > kMaxPixels) throw EOutOfMemory("Can't allocate the DIB handle");
-      bits_ = AllocatePixels(size_t(count) * sizeof(TColor32));
+      // Not cleared: every writer overwrites it, and a cleared page costs as much to touch
+      // first as a written one.
+      bits_ = static_cast<TColor32*>(AllocateLarge(size_t(count) * sizeof(TColor32)));
       if (!bits_) throw EOutOfMemory("Can't allocate the DIB handle");
       try {
         canvas_ = std::make_unique<TCanvas>(bits_, newWidth, newHeight);
