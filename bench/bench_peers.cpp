@@ -254,11 +254,16 @@ void BM_FloodFill_Ours(benchmark::State& state) {
 
 void BM_FloodFill_VipsDrawFlood(benchmark::State& state) {
   Init();
-  VImage in = VipsOf(Maze().Bits(), 4);
+  const size_t bytes = size_t(kW) * kH * 4;
   for (auto _ : state) {
-    VImage work = in.copy_memory();
+    // A fresh copy of the picture in memory of its own (copy_memory would hand back the same
+    // memory image), drawn on in place.
+    void* copy = g_malloc(bytes);
+    std::memcpy(copy, Maze().Bits(), bytes);
+    VImage work = VImage::new_from_memory(copy, bytes, kW, kH, 4, VIPS_FORMAT_UCHAR);
     work.draw_flood({0, 0, 255, 255}, 0, 0, VImage::option()->set("equal", true));
     benchmark::DoNotOptimize(work.data());
+    g_free(copy);
   }
   Items(state);
 }
