@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/pictures.h"
 #include "raster/bitmap32.h"
 #include "raster/effects.h"
 #include "raster/tolerance_fill.h"
@@ -30,26 +31,12 @@ using brm::TBitmap32;
 using brm::TColor32;
 using vips::VImage;
 
-constexpr int32_t kW = 4000, kH = 3000;
+using bench_pictures::kH;
+using bench_pictures::kW;
 
-// A photograph-like picture: smooth gradients with grain in every channel, alpha varied too.
 const TBitmap32& Photo() {
   static TBitmap32 p;
-  static bool made = [] {
-    p.SetSize(kW, kH);
-    uint32_t seed = 2024;
-    for (int32_t y = 0; y < kH; ++y) {
-      TColor32* row = p.ScanLine(y);
-      for (int32_t x = 0; x < kW; ++x) {
-        seed = seed * 134775813u + 1;
-        const uint32_t grain = seed >> 27;
-        const uint32_t r = (x * 255 / kW + grain) & 0xFF, g = (y * 255 / kH + grain) & 0xFF,
-                       bl = ((x + y) * 255 / (kW + kH) + grain) & 0xFF, a = 0xC0 + (grain & 0x3F);
-        row[x] = a << 24 | r << 16 | g << 8 | bl;
-      }
-    }
-    return true;
-  }();
+  static bool made = (bench_pictures::MakePhoto(p), true);
   (void)made;
   return p;
 }
@@ -69,24 +56,9 @@ const std::vector<uint8_t>& PhotoRGB() {
   return rgb;
 }
 
-// A maze of one-colour corridors, 5 pixels wide between black walls with gaps, so that a fill
-// from (0, 0) winds through the whole picture.
-constexpr TColor32 kCorridor = 0xFF78A0C8u;
 const TBitmap32& Maze() {
   static TBitmap32 p;
-  static bool made = [] {
-    p.SetSize(kW, kH);
-    for (int32_t y = 0; y < kH; ++y) {
-      TColor32* row = p.ScanLine(y);
-      for (int32_t x = 0; x < kW; ++x) row[x] = kCorridor;
-      if (y % 6 == 5) {
-        const int32_t gap = (y / 6) % 2 ? 3 : kW - 4;
-        for (int32_t x = 0; x < kW; ++x)
-          if (x < gap - 2 || x > gap + 2) row[x] = 0xFF000000u;
-      }
-    }
-    return true;
-  }();
+  static bool made = (bench_pictures::MakeMaze(p), true);
   (void)made;
   return p;
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "codecs/gif_image.h"
+#include "common/pictures.h"
 #include "codecs/tif_lzw.h"
 #include "raster/bitmap32.h"
 #include "raster/effects.h"
@@ -36,7 +37,10 @@ namespace {
 using brm::TBitmap32;
 using brm::TColor32;
 
-constexpr int32_t kW = 4000, kH = 3000;
+using bench_pictures::kH;
+using bench_pictures::kW;
+using bench_pictures::MakeMaze;
+using bench_pictures::MakePhoto;
 
 struct TFile {
   std::FILE* f;
@@ -179,37 +183,7 @@ void Save(const std::string& name, const TBitmap32& bmp, int bands) {
   }
 }
 
-// The comparisons' pictures: a photograph-like one (gradients with grain in every channel,
-// alpha varied) and a maze of one-colour corridors between black walls.
-void MakePhoto(TBitmap32& p) {
-  p.SetSize(kW, kH);
-  uint32_t seed = 2024;
-  for (int32_t y = 0; y < kH; ++y) {
-    TColor32* row = p.ScanLine(y);
-    for (int32_t x = 0; x < kW; ++x) {
-      seed = seed * 134775813u + 1;
-      const uint32_t grain = seed >> 27;
-      const uint32_t r = (x * 255 / kW + grain) & 0xFF, g = (y * 255 / kH + grain) & 0xFF,
-                     bl = ((x + y) * 255 / (kW + kH) + grain) & 0xFF, a = 0xC0 + (grain & 0x3F);
-      row[x] = a << 24 | r << 16 | g << 8 | bl;
-    }
-  }
-}
-
-void MakeMaze(TBitmap32& p) {
-  p.SetSize(kW, kH);
-  for (int32_t y = 0; y < kH; ++y) {
-    TColor32* row = p.ScanLine(y);
-    for (int32_t x = 0; x < kW; ++x) row[x] = 0xFF78A0C8u;
-    if (y % 6 == 5) {
-      const int32_t gap = (y / 6) % 2 ? 3 : kW - 4;
-      for (int32_t x = 0; x < kW; ++x)
-        if (x < gap - 2 || x > gap + 2) row[x] = 0xFF000000u;
-    }
-  }
-}
-
-// An 8-bit picture of 256 greys: smooth areas with some noise, so that no coder has it easy.
+// The shared 8-bit picture as a one-frame GIF with a grey palette.
 void MakeGif(const std::string& name) {
   brm::TGifFile gif;
   gif.ScreenWidth = kW;
@@ -218,14 +192,7 @@ void MakeGif(const std::string& name) {
   brm::TGifFrame f;
   f.Width = kW;
   f.Height = kH;
-  f.Indexes.resize(size_t(kW) * kH);
-  uint32_t seed = 1;
-  for (int32_t y = 0; y < kH; ++y)
-    for (int32_t x = 0; x < kW; ++x) {
-      seed = seed * 134775813u + 1;
-      const uint32_t noise = (seed >> 30) == 0 ? (seed >> 24) % 6 : 0;
-      f.Indexes[size_t(y) * kW + size_t(x)] = uint8_t(((x / 40 + y / 30) * 7 + noise) & 0xFF);
-    }
+  f.Indexes = bench_pictures::MakeIndexes();
   f.Palette = gif.GlobalPalette;
   gif.Frames.push_back(std::move(f));
   const std::vector<uint8_t> bytes = brm::EncodeGif(gif);
