@@ -24,19 +24,7 @@ const std::vector<uint8_t>& Picture() {
   return pic;
 }
 
-brm::TGifFile OurGif() {
-  brm::TGifFile gif;
-  gif.ScreenWidth = kW;
-  gif.ScreenHeight = kH;
-  for (uint32_t i = 0; i < 256; ++i) gif.GlobalPalette.push_back(0xFF000000u | i << 16 | i << 8 | i);
-  brm::TGifFrame f;
-  f.Width = kW;
-  f.Height = kH;
-  f.Indexes = Picture();
-  f.Palette = gif.GlobalPalette;
-  gif.Frames.push_back(std::move(f));
-  return gif;
-}
+brm::TGifFile OurGif() { return bench_pictures::MakeGreyGif(); }
 
 void Setup() {
   static bool done = (brm::InstallLzwCodecs(), true);

@@ -185,16 +185,7 @@ void Save(const std::string& name, const TBitmap32& bmp, int bands) {
 
 // The shared 8-bit picture as a one-frame GIF with a grey palette.
 void MakeGif(const std::string& name) {
-  brm::TGifFile gif;
-  gif.ScreenWidth = kW;
-  gif.ScreenHeight = kH;
-  for (uint32_t i = 0; i < 256; ++i) gif.GlobalPalette.push_back(0xFF000000u | i << 16 | i << 8 | i);
-  brm::TGifFrame f;
-  f.Width = kW;
-  f.Height = kH;
-  f.Indexes = bench_pictures::MakeIndexes();
-  f.Palette = gif.GlobalPalette;
-  gif.Frames.push_back(std::move(f));
+  const brm::TGifFile gif = bench_pictures::MakeGreyGif();
   const std::vector<uint8_t> bytes = brm::EncodeGif(gif);
   TFile(name, "wb").Write(bytes.data(), bytes.size());
 }

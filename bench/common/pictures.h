@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "codecs/gif_image.h"
 #include "raster/bitmap32.h"
 
 namespace bench_pictures {
@@ -53,6 +54,21 @@ inline std::vector<uint8_t> MakeIndexes() {
     for (int32_t x = 0; x < kW; ++x)
       p[size_t(y) * kW + size_t(x)] = uint8_t(((x / 40 + y / 30) * 7 + (gen() % 4 == 0 ? gen() % 6 : 0)) & 0xFF);
   return p;
+}
+
+// Those indexes as a one-frame GIF picture with a grey palette.
+inline brm::TGifFile MakeGreyGif() {
+  brm::TGifFile gif;
+  gif.ScreenWidth = kW;
+  gif.ScreenHeight = kH;
+  for (uint32_t i = 0; i < 256; ++i) gif.GlobalPalette.push_back(0xFF000000u | i << 16 | i << 8 | i);
+  brm::TGifFrame f;
+  f.Width = kW;
+  f.Height = kH;
+  f.Indexes = MakeIndexes();
+  f.Palette = gif.GlobalPalette;
+  gif.Frames.push_back(std::move(f));
+  return gif;
 }
 
 }  // namespace bench_pictures
