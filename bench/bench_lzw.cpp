@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "common/pictures.h"
 #include "codecs/tif_lzw.h"
 #include "codecs/gif_image.h"
 #include "publish/album_format.h"
@@ -17,32 +18,13 @@ namespace {
 
 constexpr int kW = 4000, kH = 3000;
 
-// A photo-like 8-bit picture: smooth areas with some noise, so that neither coder has it easy.
+// The shared 8-bit picture (bench/common/pictures.h).
 const std::vector<uint8_t>& Picture() {
-  static const std::vector<uint8_t> pic = [] {
-    std::vector<uint8_t> p(size_t(kW) * kH);
-    std::mt19937 gen(1);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        p[size_t(y) * kW + x] = uint8_t(((x / 40 + y / 30) * 7 + (gen() % 4 == 0 ? gen() % 6 : 0)) & 0xFF);
-    return p;
-  }();
+  static const std::vector<uint8_t> pic = bench_pictures::MakeIndexes();
   return pic;
 }
 
-brm::TGifFile OurGif() {
-  brm::TGifFile gif;
-  gif.ScreenWidth = kW;
-  gif.ScreenHeight = kH;
-  for (uint32_t i = 0; i < 256; ++i) gif.GlobalPalette.push_back(0xFF000000u | i << 16 | i << 8 | i);
-  brm::TGifFrame f;
-  f.Width = kW;
-  f.Height = kH;
-  f.Indexes = Picture();
-  f.Palette = gif.GlobalPalette;
-  gif.Frames.push_back(std::move(f));
-  return gif;
-}
+brm::TGifFile OurGif() { return bench_pictures::MakeGreyGif(); }
 
 void Setup() {
   static bool done = (brm::InstallLzwCodecs(), true);

@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # peers the benchmarks call in-process (bench/compare.sh)
+  libvips-dev libmagickcore-6.q16-dev
   # fonts the drawing code asks for by name
   fonts-dejavu-core fonts-liberation fontconfig libfreetype-dev libfontconfig-dev
   # outside tools the tests compare against

@@ -6,11 +6,21 @@
 #include "codecs/color_quantize.h"
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
+#include "platform/huge_pages.h"
 #include "platform/stream.h"
 
 namespace brm {
 
 namespace {
+
+// Room for n elements in v, new memory advised for huge pages before its first write.
+template <typename T>
+void ReserveLarge(std::vector<T>& v, size_t n) {
+  if (v.capacity() >= n) return;
+  std::vector<T>().swap(v);
+  v.reserve(n);
+  AdviseHugePages(v.data(), n * sizeof(T));
+}
 
 constexpr int64_t kMaxTotalFramePixels = int64_t(1) << 30;
 
@@ -159,6 +169,7 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
           Fail("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
                std::to_string(f.Height));
         totalPixels += pixels;
+        ReserveLarge(f.Indexes, size_t(pixels));
         f.Indexes.assign(size_t(pixels), 0);
         stream.SetPosition(int64_t(c.Pos()));
         hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
@@ -198,19 +209,44 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
 std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
   std::vector<TRawImage> out;
   const int32_t W = gif.ScreenWidth, H = gif.ScreenHeight;
-  std::vector<uint32_t> canvas(size_t(W) * size_t(H), 0), saved;
+  std::vector<uint32_t> canvas, saved;
+  ReserveLarge(canvas, size_t(W) * size_t(H));
+  // A first frame that covers the screen without transparency is written straight into the
+  // canvas; anything else is drawn over a cleared one.
+  const TGifFrame* first = gif.Frames.empty() ? nullptr : &gif.Frames.front();
+  const bool firstCovers = first && first->Left == 0 && first->Top == 0 && first->Width == W && first->Height == H &&
+                           (first->TransparentIndex < 0 || first->TransparentIndex > 255) &&
+                           first->Disposal != gdPrevious && first->Indexes.size() >= size_t(W) * size_t(H);
+  if (!firstCovers) canvas.assign(size_t(W) * size_t(H), 0);
+  std::vector<uint32_t> row;
   for (const TGifFrame& f : gif.Frames) {
     if (f.Disposal == gdPrevious) saved = canvas;
-    for (int32_t y = 0; y < f.Height; ++y) {
+    // Every index's colour, opaque black past the palette's end.
+    uint32_t colours[256];
+    for (size_t i = 0; i < 256; ++i) colours[i] = i < f.Palette.size() ? f.Palette[i] : 0xFF000000u;
+    // The frame's columns that fall on the screen.
+    const int32_t x0 = std::clamp(-f.Left, 0, std::max(f.Width, 0));
+    const int32_t x1 = std::clamp(W - f.Left, x0, std::max(f.Width, 0));
+    if (firstCovers && &f == first) {
+      row.resize(size_t(W));
+      for (int32_t y = 0; y < H; ++y) {
+        const uint8_t* idx = f.Indexes.data() + size_t(y) * size_t(W);
+        for (int32_t x = 0; x < W; ++x) row[size_t(x)] = colours[idx[x]];
+        canvas.insert(canvas.end(), row.begin(), row.end());
+      }
+    }
+    for (int32_t y = 0; y < f.Height && !(firstCovers && &f == first); ++y) {
       int32_t cy = f.Top + y;
-      if (cy < 0 || cy >= H) continue;
-      for (int32_t x = 0; x < f.Width; ++x) {
-        int32_t cx = f.Left + x;
-        if (cx < 0 || cx >= W) continue;
-        int idx = f.Indexes[size_t(y) * size_t(f.Width) + size_t(x)];
-        if (idx == f.TransparentIndex) continue;
-        canvas[size_t(cy) * size_t(W) + size_t(cx)] =
-            size_t(idx) < f.Palette.size() ? f.Palette[size_t(idx)] : 0xFF000000u;
+      if (cy < 0 || cy >= H || x0 >= x1) continue;
+      const uint8_t* idx = f.Indexes.data() + size_t(y) * size_t(f.Width) + size_t(x0);
+      uint32_t* out = canvas.data() + size_t(cy) * size_t(W) + size_t(f.Left + x0);
+      const int32_t n = x1 - x0;
+      if (f.TransparentIndex < 0 || f.TransparentIndex > 255) {
+        for (int32_t x = 0; x < n; ++x) out[x] = colours[idx[x]];
+      } else {
+        const uint8_t clear = uint8_t(f.TransparentIndex);
+        for (int32_t x = 0; x < n; ++x)
+          if (idx[x] != clear) out[x] = colours[idx[x]];
       }
     }
     TRawImage img;
@@ -218,7 +254,10 @@ std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
     img.Height = H;
     // The last frame takes the canvas itself: a one-frame read never holds two copies.
     if (&f == &gif.Frames.back() && f.Disposal != gdBackground && f.Disposal != gdPrevious) img.Pixels = std::move(canvas);
-    else img.Pixels = canvas;
+    else {
+      ReserveLarge(img.Pixels, canvas.size());
+      img.Pixels.assign(canvas.begin(), canvas.end());
+    }
     img.BitsPerPixel = 8;
     img.HasAlpha = std::any_of(img.Pixels.begin(), img.Pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
     out.push_back(std::move(img));

@@ -1,6 +1,8 @@
 #include "codecs/gif_lzw.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "codecs/lzw_hash.h"
@@ -80,29 +82,43 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
     source.SetPosition(start);
     return;
   }
-  // Collect every data sub-block up to the terminator.
-  std::vector<uint8_t> data;
+  // Collect every data sub-block up to the terminator into one buffer, sized first by walking
+  // the block lengths (no growth per block); the stream's end bounds what a damaged chain claims.
+  const int64_t blocksStart = source.Position();
+  uint64_t claimed = 0;
   for (;;) {
     uint8_t len = 0;
     if (source.Read(&len, 1) != 1 || len == 0) break;
-    size_t old = data.size();
-    data.resize(old + len);
-    size_t got = source.Read(data.data() + old, len);
-    data.resize(old + got);
+    claimed += len;
+    source.Seek(len, soCurrent);
+  }
+  const int64_t size = source.Size();
+  const uint64_t room = size > blocksStart ? uint64_t(size - blocksStart) : 0;
+  // Not cleared: the blocks fill it, and the 8 bytes after the data are zeroed below.
+  const size_t capacity = size_t(std::min(claimed, room));
+  const std::unique_ptr<uint8_t[]> data = std::make_unique_for_overwrite<uint8_t[]>(capacity + 8);
+  source.SetPosition(blocksStart);
+  size_t used = 0;
+  for (;;) {
+    uint8_t len = 0;
+    if (source.Read(&len, 1) != 1 || len == 0) break;
+    const size_t want = std::min(size_t(len), capacity - used);
+    const size_t got = source.Read(data.get() + used, want);
+    used += got;
     if (got < len) break;
   }
-  if (data.empty()) return;
+  if (used == 0) return;
 
   const int clear = 1 << minSize, end = clear + 1;
-  const uint64_t totalBits = uint64_t(data.size()) * 8;
+  const uint64_t totalBits = uint64_t(used) * 8;
   uint64_t bitPos = 0;
   int width_bits = minSize + 1;
   // Codes are read least significant bit first through a 64-bit window over the data.
-  data.resize(data.size() + 8, 0);
+  std::memset(data.get() + used, 0, 8);
   auto haveCode = [&] { return bitPos + uint64_t(width_bits) <= totalBits; };
   auto readCode = [&] {
     uint64_t window;
-    std::memcpy(&window, data.data() + (bitPos >> 3), 8);
+    std::memcpy(&window, data.get() + (bitPos >> 3), 8);
     int code = int((window >> (bitPos & 7)) & ((1u << width_bits) - 1));
     bitPos += uint64_t(width_bits);
     return code;

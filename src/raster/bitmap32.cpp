@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/huge_pages.h"
 #include "platform/stream.h"
 #include "raster/blend.h"
 #include "raster/update_scope.h"
@@ -192,9 +193,9 @@ bool TBitmap32::SetSize(int32_t newWidth, int32_t newHeight) {
     if (newWidth > 0 && newHeight > 0) {
       int64_t count = int64_t(newWidth) * newHeight;
       if (count > kMaxPixels) throw EOutOfMemory("Can't allocate the DIB handle");
-      size_t bytes = size_t(count) * sizeof(TColor32);
-      bytes = (bytes + 63) & ~size_t(63);
-      bits_ = static_cast<TColor32*>(std::aligned_alloc(64, bytes));
+      // Not cleared: every writer overwrites it, and a cleared page costs as much to touch
+      // first as a written one.
+      bits_ = static_cast<TColor32*>(AllocateLarge(size_t(count) * sizeof(TColor32)));
       if (!bits_) throw EOutOfMemory("Can't allocate the DIB handle");
       try {
         canvas_ = std::make_unique<TCanvas>(bits_, newWidth, newHeight);

@@ -173,6 +173,47 @@ struct TBlurArea {
   bool Inside() const { return Area == 1 || Area == 3; }
 };
 
+// Every pass over the whole picture at once, for a destination of the source's size: pass k
+// reads the five rows of pass k - 1 around its row from a ring of five rows, so only the last
+// pass touches the destination and the picture is read once, however many passes. The source
+// takes each row of the result as soon as the first pass no longer reads it, so it ends as a
+// copy of the destination, as after separate passes.
+template <class Yield>
+void BlurWhole(TBitmap32& dst, TBitmap32& src, int32_t passes, Yield&& yield) {
+  const int32_t w = src.Width(), h = src.Height();
+  std::vector<uint16_t> vsum(size_t(w + 4) * 4 + 16, 0);
+  std::vector<TColor32> rings(size_t(passes - 1) * 5 * size_t(w));
+  auto ringRow = [&](int32_t k, int32_t r) { return rings.data() + (size_t(k) * 5 + size_t(r % 5)) * size_t(w); };
+  // Row r of pass k's result (k = -1: the source), clamped to the picture.
+  auto row = [&](int32_t k, int32_t r) -> const TColor32* {
+    r = std::clamp(r, 0, h - 1);
+    return k < 0 ? src.ScanLine(r) : ringRow(k, r);
+  };
+  const int32_t lag = 2 * (passes - 1);  // rows by which the last pass follows the first
+  int32_t copied = 0;                     // source rows that already hold the result
+  for (int32_t t = 0; t < h + lag; ++t) {
+    yield();
+    for (int32_t k = 0; k < passes; ++k) {
+      const int32_t r = t - 2 * k;
+      if (r < 0 || r >= h) continue;
+      const TColor32* rows[5];
+      for (int32_t i = 0; i < 5; ++i) rows[i] = row(k - 1, r + i - 2);
+      BlurRow(rows, w, vsum.data(), k == passes - 1 ? dst.ScanLine(r) : ringRow(k, r));
+    }
+    // The first pass still reads source rows up to two below its last row.
+    const int32_t finished = t - lag, firstPassRow = std::min(t, h - 1);
+    while (copied <= finished && copied < h && (copied + 2 <= firstPassRow || firstPassRow == h - 1)) {
+      std::copy_n(dst.ScanLine(copied), w, src.ScanLine(copied));
+      ++copied;
+    }
+  }
+  for (; copied < h; ++copied) std::copy_n(dst.ScanLine(copied), w, src.ScanLine(copied));
+  src.SetDrawMode(dst.DrawMode());
+  src.SetMasterAlpha(dst.MasterAlpha());
+  src.SetOuterColor(dst.OuterColor());
+  src.SetStretchFilter(dst.StretchFilter());
+}
+
 }  // namespace
 
 void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t margin) {
@@ -194,6 +235,18 @@ void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t 
   }
   // Yields on the first row and then at most every 30 ms.
   auto lastYield = std::chrono::steady_clock::time_point::min();
+  auto maybeYield = [&] {
+    if (!BlurYields) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastYield == std::chrono::steady_clock::time_point::min() || now - lastYield > std::chrono::milliseconds(30)) {
+      YieldToApplication();
+      lastYield = now;
+    }
+  };
+  if (area == 0 && passes > 0 && &dst != &src && dst.Width() == W && dst.Height() == H && W > 0 && H > 0) {
+    BlurWhole(dst, src, passes, maybeYield);
+    return;
+  }
   std::vector<uint16_t> vsum;
   std::vector<TColor32> out, ring;
   for (int32_t pass = 0; pass < passes; ++pass) {
@@ -213,14 +266,7 @@ void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t 
         return src.ScanLine(r);
       };
       for (int32_t y = 0; y < h; ++y) {
-        if (BlurYields) {
-          const auto now = std::chrono::steady_clock::now();
-          if (lastYield == std::chrono::steady_clock::time_point::min() ||
-              now - lastYield > std::chrono::milliseconds(30)) {
-            YieldToApplication();
-            lastYield = now;
-          }
-        }
+        maybeYield();
         const TColor32* rows[5];
         for (int k = 0; k < 5; ++k) rows[k] = sourceRow(y + k - 2, y);
         BlurRow(rows, sw, vsum.data(), out.data());

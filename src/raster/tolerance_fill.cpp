@@ -215,6 +215,53 @@ struct TFillRun {
     return true;
   }
 
+  // Tests one pixel without filling it.
+  bool Open(int32_t x, int32_t y) const {
+    return !Visited[size_t(y) * size_t(MapStride) + size_t(x)] && Within(*Bitmap.GetPixelPtr(x, y));
+  }
+
+  // For the modes whose new colour depends on the old one alone, the filled pixels are the same
+  // whatever the order (the 4-connected accepted pixels reached from the start and its four
+  // neighbours, as Step spreads): they are filled a whole span of a row at a time.
+  void FillSpans(int32_t X, int32_t Y) {
+    std::vector<TPoint> seeds = {{X, Y}};
+    if (X + 1 < W) seeds.push_back({X + 1, Y});
+    if (X > 0) seeds.push_back({X - 1, Y});
+    if (Y + 1 < H) seeds.push_back({X, Y + 1});
+    if (Y > 0) seeds.push_back({X, Y - 1});
+    while (!seeds.empty()) {
+      const TPoint p = seeds.back();
+      seeds.pop_back();
+      const int32_t y = p.Y;
+      if (!Open(p.X, y)) continue;
+      int32_t x1 = p.X, x2 = p.X;
+      while (x1 > 0 && Open(x1 - 1, y)) --x1;
+      while (x2 + 1 < W && Open(x2 + 1, y)) ++x2;
+      TColor32* row = Bitmap.ScanLine(y);
+      uint8_t* seen = Visited.get() + size_t(y) * size_t(MapStride);
+      for (int32_t x = x1; x <= x2; ++x) {
+        row[x] = FromTable(row[x]);
+        seen[x] = 1;
+      }
+      if (Mode == fmRegion) {
+        regionBox.MinX = std::min(regionBox.MinX, x1);
+        regionBox.MinY = std::min(regionBox.MinY, y);
+        regionBox.MaxX = std::max(regionBox.MaxX, x2 + 1);
+        regionBox.MaxY = std::max(regionBox.MaxY, y + 1);
+      }
+      // One seed for every run of open pixels above and below the span.
+      for (const int32_t ny : {y - 1, y + 1}) {
+        if (ny < 0 || ny >= H) continue;
+        bool inRun = false;
+        for (int32_t x = x1; x <= x2; ++x) {
+          const bool open = Open(x, ny);
+          if (open && !inRun) seeds.push_back({x, ny});
+          inRun = open;
+        }
+      }
+    }
+  }
+
   void Step(int32_t x, int32_t y) {
     Visit(x, y);
     if (x + 1 < W) Visit(x + 1, y);
@@ -353,15 +400,21 @@ void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t 
   run.Visited.reset(static_cast<uint8_t*>(std::calloc(size_t(W + 5) * size_t(H + 5), 1)));
   if (!run.Visited) throw EOutOfMemory();
 
-  run.Step(X, Y);
-  TPoint p;
-  bool first = true;
-  while (run.Queue.Pop(p)) {
-    if (first) {  // the seed itself was stepped already
-      first = false;
-      continue;
+  if (run.UseTable) {
+    run.FillSpans(X, Y);
+  } else {
+    run.Step(X, Y);
+    TPoint p;
+    // The seed, when it was filled, heads the queue and has been stepped already; a seed left
+    // alone is not queued, and the neighbours it filled must all be stepped.
+    bool first = run.Visited[size_t(Y) * size_t(run.MapStride) + size_t(X)] != 0;
+    while (run.Queue.Pop(p)) {
+      if (first) {  // the seed itself was stepped already
+        first = false;
+        continue;
+      }
+      run.Step(p.X, p.Y);
     }
-    run.Step(p.X, p.Y);
   }
   if (Mode == fmRegion) {
     // The picture becomes the region: white where it was filled, black elsewhere.

@@ -13,6 +13,12 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Rows of eight pixels with AVX2 where the processor has it (chosen when a resampling starts).
+#define BRM_RESAMPLE_AVX2 1
+#define BRM_AVX2 __attribute__((target("avx2")))
+#include <immintrin.h>
+#endif
 #endif
 
 namespace brm {
@@ -271,6 +277,58 @@ void VerticalRow(const Row* const* rows, const float* weights, int32_t taps, int
   }
 }
 
+#if defined(BRM_RESAMPLE_AVX2)
+
+bool ProcessorHasAVX2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+// Eight pixels of a row of bytes, or of a row of four floats a pixel, as four vectors of two
+// pixels each.
+BRM_AVX2 inline void LoadEight(const uint32_t* row, int32_t x, __m256 v[4]) {
+  for (int i = 0; i < 4; ++i)
+    v[i] = _mm256_cvtepi32_ps(
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x + 2 * i))));
+}
+BRM_AVX2 inline void LoadEight(const float* row, int32_t x, __m256 v[4]) {
+  for (int i = 0; i < 4; ++i) v[i] = _mm256_loadu_ps(row + 4 * (x + 2 * i));
+}
+
+// VerticalRow eight pixels a step: every lane does the SSE2 row's multiplications and additions
+// in the same order, and the conversion and packs round and saturate the same way, so the
+// bytes are the same.
+template <typename Row>
+BRM_AVX2 void VerticalRowAVX2(const Row* const* rows, const float* weights, int32_t taps, int32_t width,
+                              uint32_t alphaBits, TColor32* out) {
+  const __m256i alpha = _mm256_set1_epi32(int32_t(alphaBits));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  // The packs below leave the pixels in the order 0 2 4 6 1 3 5 7.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int32_t k = 0; k < taps; ++k) {
+      const __m256 w = _mm256_set1_ps(weights[k]);
+      __m256 v[4];
+      LoadEight(rows[k], x, v);
+      for (int i = 0; i < 4; ++i) acc[i] = _mm256_add_ps(acc[i], _mm256_mul_ps(w, v[i]));
+    }
+    const __m256i lo = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[0]), _mm256_cvtps_epi32(acc[1]));
+    const __m256i hi = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[2]), _mm256_cvtps_epi32(acc[3]));
+    __m256i pixels = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order);
+    pixels = _mm256_or_si256(_mm256_and_si256(pixels, colour), alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+  }
+  for (; x < width; ++x) {
+    __m128 acc = _mm_setzero_ps();
+    for (int32_t k = 0; k < taps; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weights[k]), LoadOne(rows[k], x)));
+    out[x] = PackPixel(acc, alphaBits);
+  }
+}
+
+#endif
+
 #else
 
 void HorizontalRow(const float* row, const TContributors& c, int32_t dstWidth, uint32_t* out) {
@@ -351,13 +409,18 @@ void RunPasses(const TPixelView& dst, int32_t dstWidth, int32_t writeWidth, int3
     }
     if (pump) pump();
   };
+  auto vertical = VerticalRow<Row>;
+#if defined(BRM_RESAMPLE_AVX2)
+  static const bool avx2 = ProcessorHasAVX2();
+  if (avx2) vertical = VerticalRowAVX2<Row>;
+#endif
   std::vector<const Row*> rows;
   for (int32_t y = 0; y < writeHeight; ++y) {
     int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
     rows.clear();
     for (int32_t k = first; k < end; ++k) rows.push_back(ring.Get(down.Pixel[size_t(k)], fill));
-    VerticalRow<Row>(rows.data(), down.Weight.data() + first, end - first, writeWidth, alphaBits,
-                     dst.Bits + size_t(y) * size_t(dst.Stride));
+    vertical(rows.data(), down.Weight.data() + first, end - first, writeWidth, alphaBits,
+             dst.Bits + size_t(y) * size_t(dst.Stride));
     if (pump) pump();
   }
 }

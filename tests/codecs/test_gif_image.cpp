@@ -330,3 +330,42 @@ TEST_F(GifFiles, GifsWrittenByImageMagickReadIdentically) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// A frame that hangs past the screen's right and bottom edges, with a transparent index and an
+// index past the end of its palette: only the part on the screen is drawn, the transparent
+// pixels keep what lies below, and the missing colour is opaque black.
+TEST(GifCompose, FramesAreClippedToTheScreenAndKeepTransparentPixels) {
+  TGifFile gif;
+  gif.ScreenWidth = 4;
+  gif.ScreenHeight = 3;
+  TGifFrame under;
+  under.Width = 4;
+  under.Height = 3;
+  under.Palette = {0xFF102030u};
+  under.Indexes.assign(12, 0);
+  TGifFrame over;
+  over.Left = 2;
+  over.Top = 1;
+  over.Width = 3;
+  over.Height = 3;
+  over.Palette = {0xFFA1B2C3u, 0xFF0D0E0Fu, 0xFF445566u};
+  over.TransparentIndex = 1;
+  // Rows of the frame: 2 1 0 / 3 0 1 / 2 2 2 (index 3 lies past the palette; the last column
+  // and the last row fall off the screen).
+  over.Indexes = {2, 1, 0, 3, 0, 1, 2, 2, 2};
+  gif.Frames = {under, over};
+  const std::vector<TRawImage> frames = ComposeGifFrames(gif);
+  ASSERT_EQ(frames.size(), 2u);
+  const uint32_t u = 0xFF102030u, a = 0xFFA1B2C3u, c = 0xFF445566u, black = 0xFF000000u;
+  const std::vector<uint32_t> want = {u, u, u, u,  //
+                                      u, u, c, u,  // index 1 is transparent
+                                      u, u, black, a};
+  EXPECT_EQ(frames[1].Pixels, want);
+  EXPECT_EQ(frames[0].Pixels, std::vector<uint32_t>(12, u));
+}
+
+}  // namespace
+}  // namespace brm

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -212,6 +213,27 @@ TEST(GifLzw, PixelsPastTheLastRowAreDroppedAndEmptyDataLeavesTheStreamAfterIt) {
   TMemoryStream empty({2, 0});
   GifLzwDecode(empty, 1, 1, small.data(), false);
   EXPECT_EQ(empty.Position(), 2);
+}
+
+TEST(GifLzw, DataCutInsideASubBlockDecodesWhatIsThere) {
+  // The last sub-block claims more bytes than the stream holds: the codes that are there give
+  // the picture's first pixels, the rest of the buffer is untouched, and the stream ends read.
+  auto pic = Picture(300, 200, 8, 21, true);
+  TMemoryStream whole;
+  GifLzwEncode(whole, 200, 300, false, pic.data(), 8);
+  for (size_t cut : {size_t(2 + 255 + 100), whole.Bytes().size() / 2, whole.Bytes().size() - 3}) {
+    std::vector<uint8_t> part(whole.Bytes().begin(), whole.Bytes().begin() + ptrdiff_t(cut));
+    TMemoryStream s(part);
+    std::vector<uint8_t> out(pic.size(), 0xEE);
+    GifLzwDecode(s, 200, 300, out.data(), false);
+    EXPECT_EQ(s.Position(), int64_t(cut));
+    size_t same = 0;
+    while (same < pic.size() && out[same] == pic[same]) ++same;
+    EXPECT_GT(same, cut) << cut;  // more pixels than bytes: the codes were decoded
+    // Past the decoded pixels (and the string being written when the data ran out) nothing.
+    const size_t tail = std::min(pic.size(), same + 4096);
+    EXPECT_EQ(std::count(out.begin() + ptrdiff_t(tail), out.end(), uint8_t(0xEE)), ptrdiff_t(out.size() - tail)) << cut;
+  }
 }
 
 std::vector<std::vector<uint8_t>> TiffRoundTrip(const std::vector<std::vector<uint8_t>>& rows) {

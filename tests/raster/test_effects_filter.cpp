@@ -142,6 +142,26 @@ TEST(Blur, NarrowAndShortPicturesRepeatTheirEdges) {
     }
 }
 
+TEST(Blur, ManyPassesOnShortPicturesCompoundAsSeparatePasses) {
+  // Pictures no taller than a few rows, where every pass reads clamped edge rows of the one
+  // before; the result must be that of passes run one after the other, and the source its copy.
+  for (int h : {1, 2, 3, 4, 5, 7})
+    for (int passes : {3, 4}) {
+      TBitmap32 src, dst, expect;
+      FillNoise(src, 11, h, uint32_t(h * 7 + passes));
+      dst.SetSize(11, h);
+      expect.Assign(&src);
+      for (int p = 0; p < passes; ++p) {
+        TBitmap32 next;
+        Fill(next, 11, h, [&](int x, int y) { return BoxAt(expect, x, y); });
+        expect.Assign(&next);
+      }
+      Blur(dst, src, passes, 0, 0);
+      EXPECT_EQ(Pixels(dst), Pixels(expect)) << "height " << h << " passes " << passes;
+      EXPECT_EQ(Pixels(src), Pixels(expect)) << "height " << h << " passes " << passes;
+    }
+}
+
 TEST(Blur, AreaTwoWithMarginTenChangesOnlyOutsideTheRectangle) {
   TBitmap32 src, dst;
   FillNoise(src, 100, 100, 5);

@@ -180,6 +180,57 @@ TEST(ToleranceFill, SeedOutsideDoesNothingAndKeepOneStillSpreads) {
   EXPECT_EQ(mask.GetPixel(1, 1), clBlack32);
 }
 
+TEST(ToleranceFill, ASeedOutsideTheToleranceSpreadsFromEveryNeighbourItFilled) {
+  // The seed's own colour is not accepted; each neighbour it fills goes on spreading, the first
+  // one queued included. Both the span fill (colour, darken) and the point fill (hue) run.
+  struct Case {
+    std::vector<std::string> rows;
+    int32_t x, y;
+  };
+  const Case cases[] = {{{"##.##"}, 2, 0}, {{"#", ".", "#", "#"}, 0, 1}, {{"###", "#.#", "###"}, 1, 1}};
+  for (uint8_t mode : {fmColor, fmDarken, fmHue})
+    for (const Case& c : cases) {
+      TBitmap32 bmp, mask;
+      FromRows(bmp, c.rows);
+      ToleranceFill(mask, bmp, c.x, c.y, Win(200, 10, 60), WinColor(kRegion), 0.0, 0.5, 0.0, mode, "");
+      for (int32_t y = 0; y < bmp.Height(); ++y)
+        for (int32_t x = 0; x < bmp.Width(); ++x) {
+          const bool region = c.rows[size_t(y)][size_t(x)] == '#';
+          EXPECT_EQ(bmp.GetPixel(x, y) != (region ? kRegion : kOther), region)
+              << "mode " << int(mode) << " " << c.rows[0] << " pixel " << x << "," << y;
+        }
+    }
+}
+
+TEST(ToleranceFill, SpanFillReachesThePixelsThePointFillReaches) {
+  // A noisy picture of two colours with ragged borders: the colour mode (filled span by span)
+  // changes exactly the pixels that the picture mode (filled point by point) marks in its mask.
+  std::vector<std::string> rows(41, std::string(57, '#'));
+  uint32_t seed = 17;
+  for (auto& row : rows)
+    for (char& ch : row) {
+      seed = seed * 1103515245u + 12345u;
+      if ((seed >> 16) % 100 < 30) ch = '.';
+    }
+  for (const auto& [x, y] : {std::pair{28, 20}, {0, 0}, {56, 40}}) {
+    rows[size_t(y)][size_t(x)] = '#';
+    TBitmap32 spans, points, mask;
+    FromRows(spans, rows);
+    FromRows(points, rows);
+    Solid(mask, 57, 41, clBlack32);
+    ToleranceFill(mask, spans, x, y, Win(1, 2, 3), WinColor(kRegion), 0.0, 0.1, 0.0, fmColor, "");
+    ToleranceFill(mask, points, x, y, Win(1, 2, 3), WinColor(kRegion), 0.0, 0.1, 1.0, fmImage, "");
+    int32_t filled = 0;
+    for (int32_t py = 0; py < 41; ++py)
+      for (int32_t px = 0; px < 57; ++px) {
+        const bool changed = spans.GetPixel(px, py) != points.GetPixel(px, py);
+        filled += changed;
+        EXPECT_EQ(changed, mask.GetPixel(px, py) == clWhite32) << px << "," << py;
+      }
+    EXPECT_GT(filled, 57 * 41 / 3) << "a region of some size";
+  }
+}
+
 TEST(ToleranceFill, LargeRaggedRegionsFillCompletely) {
   // A 3000 x 3000 serpentine maze: every fourth row is a wall with a gap at alternating ends,
   // and short spurs hang from the walls so that the front of the fill stays ragged.

@@ -1,0 +1,20 @@
+// Transparent huge pages for large buffers: the first write to fresh memory costs a page fault
+// per 4 KB page, which for a picture of tens of megabytes takes longer than the work done on it.
+// With huge pages it is one fault per 2 MB.
+#pragma once
+
+#include <cstddef>
+
+namespace brm {
+
+constexpr size_t kHugePageSize = size_t(2) << 20;
+
+// Asks for huge pages over the whole 2 MB blocks inside [p, p + bytes) (advice only: nothing
+// changes where the system has none). Call it before the memory is first written.
+void AdviseHugePages(void* p, size_t bytes);
+
+// Memory for large pictures, not cleared: from 2 MB on, it starts on a 2 MB boundary and is
+// advised as above. Free it with std::free. nullptr when there is no memory.
+void* AllocateLarge(size_t bytes);
+
+}  // namespace brm
