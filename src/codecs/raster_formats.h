@@ -59,6 +59,16 @@ enum class TPnmKind { Bitmap, Graymap, Pixmap };  // P4, P5, P6
 std::vector<uint8_t> EncodePnm(const uint32_t* bits, int32_t width, int32_t height, TPnmKind kind);
 
 // ---------------------------------------------------------------------------------------------
+// Screen dumps of a home computer: 256 x 192 pixels, a 6144-byte bitmap in its interleaved row
+// order and 768 attribute bytes (ink, paper and brightness of each 8 x 8 cell); a file of the
+// bitmap alone is black ink on white paper.
+TRawImage ReadScrStream(const uint8_t* data, size_t size, TPictureFacts* facts = nullptr);
+
+// GEM bit images: 1 to 8 planes, pattern runs, solid runs, bit strings and repeated lines; more
+// than one plane needs the palette of the extended ("XIMG") header.
+TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts = nullptr);
+
+// ---------------------------------------------------------------------------------------------
 // Facts of a BMP, PNG or JPEG file from its headers alone; other data give the defaults.
 TPictureFacts ProbePictureFacts(const uint8_t* data, size_t size);
 

@@ -198,6 +198,8 @@ TReader ReaderOf(const std::string& e) {
   if (OneOf(e, {".PCX"})) return ReadPcxStream;
   if (OneOf(e, {".TGA", ".TARGA", ".VDA", ".ICB", ".VST"})) return ReadTgaStream;
   if (OneOf(e, {".PPM", ".PBM", ".PGM", ".PNM"})) return ReadPnmStream;
+  if (e == ".SCR") return ReadScrStream;
+  if (e == ".IMG") return ReadGemStream;
   return nullptr;
 }
 

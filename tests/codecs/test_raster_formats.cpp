@@ -186,3 +186,32 @@ TEST(PnmReader, FormsMaximumValuesAndLimits) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(ScrReader, CellColoursBrightnessAndSizes) {
+  std::vector<uint8_t> d(6912, 0);
+  // Pixel (3, 9): row 9 lies at 256 + 32 in the interleaved order.
+  d[288] = 0x10;
+  d[6144 + 32] = 0x40 | 5 << 3 | 2;  // cell (0, 1): bright, cyan paper, red ink
+  d[6144 + 1] = 7 << 3;              // cell (1, 0): white paper, black ink
+  TPictureFacts facts;
+  TRawImage img = ReadScrStream(d.data(), d.size(), &facts);
+  ASSERT_EQ(img.Width, 256);
+  ASSERT_EQ(img.Height, 192);
+  EXPECT_EQ(img.Pixels[9 * 256 + 3], 0xFFFF0000u);
+  EXPECT_EQ(img.Pixels[9 * 256 + 4], 0xFF00FFFFu);
+  EXPECT_EQ(img.Pixels[0], 0xFF000000u);
+  EXPECT_EQ(img.Pixels[8], 0xFFD7D7D7u);
+  EXPECT_EQ(facts.Palette.size(), 16u);
+  // The bitmap alone: black ink on white paper.
+  img = ReadScrStream(d.data(), 6144);
+  EXPECT_EQ(img.Pixels[9 * 256 + 3], 0xFF000000u);
+  EXPECT_EQ(img.Pixels[9 * 256 + 4], 0xFFFFFFFFu);
+  for (size_t n : {size_t(6143), size_t(6145), size_t(6911), size_t(6913)})
+    EXPECT_THROW(ReadScrStream(d.data(), n), EInvalidGraphic) << n;
+}
+
+}  // namespace
+}  // namespace brm
