@@ -82,6 +82,7 @@ std::vector<uint8_t> OursEncode(TFormat f) {
       img.Pixels = p;
       brm::TTiffWriteOptions o;
       o.Compression = brm::tcLzw;
+      o.Predictor = true;  // as ImageMagick writes LZW
       return brm::EncodeTiff({img}, o);
     }
   }

@@ -15,15 +15,19 @@ namespace {
 
 struct Box {
   std::vector<uint32_t>::iterator begin, end;
-  int Range(int shift) const {
-    int lo = 255, hi = 0;
-    for (auto it = begin; it != end; ++it) {
-      int v = int((*it >> shift) & 0xFF);
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    return hi - lo;
+  // Channel ranges (red, green, blue), measured once when the box is made.
+  int ranges[3] = {0, 0, 0};
+  Box(std::vector<uint32_t>::iterator b, std::vector<uint32_t>::iterator e) : begin(b), end(e) {
+    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    for (auto it = begin; it != end; ++it)
+      for (int k = 0; k < 3; ++k) {
+        const int v = int((*it >> (16 - 8 * k)) & 0xFF);
+        lo[k] = std::min(lo[k], v);
+        hi[k] = std::max(hi[k], v);
+      }
+    for (int k = 0; k < 3; ++k) ranges[k] = std::max(0, hi[k] - lo[k]);
   }
+  int Range(int shift) const { return ranges[(16 - shift) / 8]; }
 };
 
 uint32_t Average(const Box& b) {
@@ -54,7 +58,7 @@ std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int ma
 
   // Median cut over every pixel: split the box with the widest channel range at its median.
   std::vector<uint32_t> all(pixels, pixels + count);
-  std::vector<Box> boxes{{all.begin(), all.end()}};
+  std::vector<Box> boxes{Box(all.begin(), all.end())};
   while (int(boxes.size()) < maxColors) {
     int best = -1, bestRange = 0, bestShift = 0;
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -74,8 +78,8 @@ std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int ma
     std::nth_element(b.begin, mid, b.end, [bestShift](uint32_t x, uint32_t y) {
       return ((x >> bestShift) & 0xFF) < ((y >> bestShift) & 0xFF);
     });
-    boxes[size_t(best)] = {b.begin, mid};
-    boxes.push_back({mid, b.end});
+    boxes[size_t(best)] = Box(b.begin, mid);
+    boxes.push_back(Box(mid, b.end));
   }
   std::vector<uint32_t> palette;
   for (const Box& b : boxes) palette.push_back(Average(b));
@@ -230,7 +234,7 @@ TReducedImage ReduceToPalette(const uint32_t* pixels, int32_t width, int32_t hei
   const size_t count = size_t(width) * size_t(height);
   result.Indexes.assign(count, 0);
   if (count == 0) return result;
-  picture_detail::TPaletteMapper mapper(result.Palette);
+  picture_detail::TPaletteMapper mapper(result.Palette, DitherOf(flags) == TDither::None ? 12 : 16);
   switch (DitherOf(flags)) {
     case TDither::None:
       for (size_t i = 0; i < count; ++i) result.Indexes[i] = mapper.Index(pixels[i]);

@@ -48,14 +48,18 @@ void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& byt
   if (err) throw EInOutError("Cannot write file \"" + fileName + "\". " + std::strerror(err), err);
 }
 
-TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette)
-    : palette_(palette), cacheKey_(4096, 0), cacheIndex_(4096, 0) {
+TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette, int cacheBits)
+    : palette_(palette),
+      cacheKey_(size_t(1) << cacheBits, 0),
+      cacheIndex_(size_t(1) << cacheBits, 0),
+      shift_(32 - cacheBits),
+      mask_((1u << cacheBits) - 1) {
   // Key 0 with a valid entry would be confused with an empty slot: keys are stored with alpha set.
 }
 
 uint8_t TPaletteMapper::Index(uint32_t color) {
   uint32_t key = color | 0xFF000000u;
-  size_t slot = ((key * 2654435761u) >> 20) & 4095;
+  size_t slot = ((key * 2654435761u) >> shift_) & mask_;
   if (cacheKey_[slot] == key) return cacheIndex_[slot];
   int r = (key >> 16) & 255, g = (key >> 8) & 255, b = key & 255;
   int best = 0;
