@@ -48,14 +48,18 @@ void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& byt
   if (err) throw EInOutError("Cannot write file \"" + fileName + "\". " + std::strerror(err), err);
 }
 
-TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette)
-    : palette_(palette), cacheKey_(4096, 0), cacheIndex_(4096, 0) {
+TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette, int cacheBits)
+    : palette_(palette),
+      cacheKey_(size_t(1) << cacheBits, 0),
+      cacheIndex_(size_t(1) << cacheBits, 0),
+      shift_(32 - cacheBits),
+      mask_((1u << cacheBits) - 1) {
   // Key 0 with a valid entry would be confused with an empty slot: keys are stored with alpha set.
 }
 
 uint8_t TPaletteMapper::Index(uint32_t color) {
   uint32_t key = color | 0xFF000000u;
-  size_t slot = ((key * 2654435761u) >> 20) & 4095;
+  size_t slot = ((key * 2654435761u) >> shift_) & mask_;
   if (cacheKey_[slot] == key) return cacheIndex_[slot];
   int r = (key >> 16) & 255, g = (key >> 8) & 255, b = key & 255;
   int best = 0;
@@ -122,7 +126,7 @@ TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
   throw EInvalidGraphic(kUnknownFormat);
 }
 
-TRawImage LoadPictureFile(const std::string& fileName) {
+std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*accept)(const uint8_t*, size_t)) {
   FILE* f = std::fopen(fileName.c_str(), "rb");
   if (!f) {
     int err = errno;
@@ -135,13 +139,15 @@ TRawImage LoadPictureFile(const std::string& fileName) {
     throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(err), err);
   }
   // Look at the signature first, so that a large file of another kind is never read whole.
-  uint8_t head[16];
-  size_t headSize = std::fread(head, 1, sizeof head, f);
-  if (headSize > 0 && !FindFormat(head, headSize)) {
-    std::fclose(f);
-    throw EInvalidGraphic(kUnknownFormat);
+  if (accept) {
+    uint8_t head[16];
+    size_t headSize = std::fread(head, 1, sizeof head, f);
+    if (headSize > 0 && !accept(head, headSize)) {
+      std::fclose(f);
+      throw EInvalidGraphic(kUnknownFormat);
+    }
+    std::rewind(f);
   }
-  std::rewind(f);
   std::vector<uint8_t> bytes;
   try {
     bytes.resize(size_t(st.st_size));
@@ -154,6 +160,12 @@ TRawImage LoadPictureFile(const std::string& fileName) {
   std::fclose(f);
   if (readError) throw EInOutError("Cannot read file \"" + fileName + "\". " + std::strerror(EIO), EIO);
   bytes.resize(got);
+  return bytes;
+}
+
+TRawImage LoadPictureFile(const std::string& fileName) {
+  const std::vector<uint8_t> bytes =
+      ReadPictureFileBytes(fileName, [](const uint8_t* d, size_t n) { return FindFormat(d, n) != nullptr; });
   return LoadPictureStream(bytes.data(), bytes.size());
 }
 

@@ -32,7 +32,9 @@ void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& byt
 // Maps pixels to the index of the nearest palette colour (alpha ignored).
 class TPaletteMapper {
  public:
-  explicit TPaletteMapper(const std::vector<uint32_t>& palette);
+  // cacheBits: size of the look-up cache as a power of two (larger for the many colours that
+  // dithering asks for).
+  explicit TPaletteMapper(const std::vector<uint32_t>& palette, int cacheBits = 12);
   uint8_t Index(uint32_t color);
 
  private:
@@ -40,6 +42,8 @@ class TPaletteMapper {
   // Small direct-mapped cache of recent look-ups (colour -> index).
   std::vector<uint32_t> cacheKey_;
   std::vector<uint8_t> cacheIndex_;
+  int shift_ = 20;
+  uint32_t mask_ = 4095;
 };
 
 // Expands an n-bit channel value (1 <= n <= 32) to 8 bits by repeating its bits.

@@ -1,0 +1,164 @@
+// Home-computer screen dumps and GEM bit images.
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/picture_io_internal.h"
+#include "codecs/raster_formats.h"
+#include "platform/exceptions.h"
+
+namespace brm {
+
+using namespace picture_detail;
+
+namespace {
+
+constexpr const char* kScr = "SCR";
+constexpr const char* kGem = "IMG";
+
+// The 16 colours of the screen: index bits 1 blue, 2 red, 4 green; bright ones at full level.
+std::vector<uint32_t> ScreenPalette() {
+  std::vector<uint32_t> p;
+  for (int bright = 0; bright < 2; ++bright)
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t level = bright ? 0xFF : 0xD7;
+      p.push_back(0xFF000000u | ((i & 2) ? level : 0) << 16 | ((i & 4) ? level : 0) << 8 | ((i & 1) ? level : 0));
+    }
+  return p;
+}
+
+}  // namespace
+
+TRawImage ReadScrStream(const uint8_t* data, size_t size, TPictureFacts* facts) {
+  if (size != 6912 && size != 6144) Fail(kScr, "a screen dump holds 6144 or 6912 bytes, not " + std::to_string(size));
+  const std::vector<uint32_t> palette = ScreenPalette();
+  TRawImage img;
+  img.Width = 256;
+  img.Height = 192;
+  img.Pixels.resize(256 * 192);
+  for (int y = 0; y < 192; ++y) {
+    const size_t row = size_t((y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2);
+    for (int x = 0; x < 256; ++x) {
+      const bool set = (data[row + size_t(x / 8)] >> (7 - x % 8)) & 1;
+      uint32_t ink = 0xFF000000u, paper = 0xFFFFFFFFu;
+      if (size == 6912) {
+        const uint8_t a = data[6144 + size_t(y / 8) * 32 + size_t(x / 8)];
+        const int bright = (a & 0x40) ? 8 : 0;
+        ink = palette[size_t(bright + (a & 7))];
+        paper = palette[size_t(bright + ((a >> 3) & 7))];
+      }
+      img.Pixels[size_t(y) * 256 + size_t(x)] = set ? ink : paper;
+    }
+  }
+  img.BitsPerPixel = 4;
+  if (facts) {
+    TPictureFacts f;
+    f.BitsPerSample = size == 6912 ? 4 : 1;
+    f.SamplesPerPixel = 1;
+    f.Palette = size == 6912 ? palette : std::vector<uint32_t>{0xFFFFFFFFu, 0xFF000000u};
+    *facts = std::move(f);
+  }
+  return img;
+}
+
+TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) {
+  if (size < 16) Fail(kGem, "the file is shorter than its header");
+  const uint32_t headerWords = LoadU16BE(data + 2);
+  const int planes = LoadU16BE(data + 4);
+  const uint32_t patternLength = LoadU16BE(data + 6);
+  const int32_t width = LoadU16BE(data + 12), height = LoadU16BE(data + 14);
+  if (headerWords < 8 || size_t(headerWords) * 2 > size) Fail(kGem, "the header length is damaged");
+  if (planes < 1 || planes > 8) Fail(kGem, std::to_string(planes) + " planes");
+  if (patternLength < 1 || patternLength > 8) Fail(kGem, "pattern length " + std::to_string(patternLength));
+  CheckDimensions(kGem, width, height);
+  std::vector<uint32_t> palette;
+  if (planes == 1) {
+    palette = {0xFFFFFFFFu, 0xFF000000u};
+  } else {
+    // The extended header: "XIMG", colour model 0 (RGB), then 3 words of 0..1000 a colour.
+    const size_t colours = size_t(1) << planes;
+    if (headerWords < 11 + 3 * colours || std::memcmp(data + 16, "XIMG", 4) != 0 || LoadU16BE(data + 20) != 0)
+      Fail(kGem, "a picture of " + std::to_string(planes) + " planes without its palette");
+    for (size_t i = 0; i < colours; ++i) {
+      uint32_t c = 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t v = std::min<uint32_t>(LoadU16BE(data + 22 + 6 * i + 2 * size_t(k)), 1000);
+        c |= ((v * 255 + 500) / 1000) << (16 - 8 * k);
+      }
+      palette.push_back(c);
+    }
+  }
+  const size_t lineBytes = (size_t(width) + 7) / 8;
+  const size_t rowBytes = lineBytes * size_t(planes);
+  // Repeated lines and runs can make much of little, but each row needs at least one byte.
+  if (!FitsBudget(uint64_t(height), size - size_t(headerWords) * 2, 255)) Fail(kGem, "the file is too short for its picture");
+  std::vector<uint8_t> rows(rowBytes * size_t(height), 0);
+  size_t pos = size_t(headerWords) * 2;
+  auto need = [&](size_t n) {
+    if (n > size - pos) Fail(kGem, "the data end early");
+  };
+  int32_t y = 0;
+  while (y < height) {
+    size_t repeat = 1;
+    if (size - pos >= 4 && data[pos] == 0 && data[pos + 1] == 0 && data[pos + 2] == 0xFF) {
+      repeat = std::max<size_t>(1, data[pos + 3]);
+      pos += 4;
+    }
+    uint8_t* row = rows.data() + size_t(y) * rowBytes;
+    size_t filled = 0;
+    while (filled < rowBytes) {
+      need(1);
+      const uint8_t b = data[pos++];
+      size_t n = 0;
+      if (b == 0) {  // pattern run
+        need(1);
+        const size_t count = data[pos++];
+        need(patternLength);
+        for (size_t k = 0; k < count * patternLength && filled < rowBytes; ++k) row[filled++] = data[pos + k % patternLength];
+        pos += patternLength;
+        continue;
+      }
+      if (b == 0x80) {  // bit string
+        need(1);
+        n = data[pos++];
+        need(n);
+        const size_t take = std::min(n, rowBytes - filled);
+        std::memcpy(row + filled, data + pos, take);
+        filled += take;
+        pos += n;
+        continue;
+      }
+      n = b & 0x7F;  // solid run
+      const size_t take = std::min(n, rowBytes - filled);
+      std::memset(row + filled, (b & 0x80) ? 0xFF : 0x00, take);
+      filled += take;
+    }
+    for (size_t r = 1; r < repeat && y + int32_t(r) < height; ++r)
+      std::memcpy(row + r * rowBytes, row, rowBytes);
+    y += int32_t(std::min<size_t>(repeat, size_t(height - y)));
+  }
+  TRawImage img;
+  img.Width = width;
+  img.Height = height;
+  img.Pixels.resize(size_t(width) * size_t(height));
+  for (int32_t yy = 0; yy < height; ++yy) {
+    const uint8_t* row = rows.data() + size_t(yy) * rowBytes;
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t index = 0;
+      for (int p = 0; p < planes; ++p) index |= uint32_t((row[size_t(p) * lineBytes + size_t(x / 8)] >> (7 - x % 8)) & 1) << p;
+      img.Pixels[size_t(yy) * size_t(width) + size_t(x)] = palette[index];
+    }
+  }
+  img.BitsPerPixel = planes;
+  if (facts) {
+    TPictureFacts f;
+    f.BitsPerSample = planes;
+    f.SamplesPerPixel = 1;
+    f.Palette = palette;
+    const uint32_t microns = LoadU16BE(data + 8);
+    if (microns > 0) f.DpiX = f.DpiY = int32_t((25400 + microns / 2) / microns);
+    *facts = std::move(f);
+  }
+  return img;
+}
+
+}  // namespace brm
