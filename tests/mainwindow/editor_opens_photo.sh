@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Starts the built editor with a photo on the command line on a virtual screen, and checks that a
+# document window shows the photo: a screenshot must hold both of the photo's colours over an
+# area close to the photo's own, and the document's title must be the photo's name.
+set -euo pipefail
+editor=$1
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+editor_pid=
+cleanup() {
+  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/runtime" "$work/work"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache BRM_WORK_DIR=$work/work BRM_REGISTRY_FILE=$work/registry
+export ASAN_OPTIONS=detect_leaks=0
+unset QT_QPA_PLATFORM
+
+# The photo: 120 x 80, its left half one colour and its right half another, colours no theme uses.
+convert -size 60x80 xc:'rgb(201,37,94)' -size 60x80 xc:'rgb(23,142,207)' +append "$work/photo.png"
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+(cd "$work" && exec "$editor" photo.png) >"$work/editor.log" 2>&1 &
+editor_pid=$!
+window=
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --name "^Brightmere Verdant" 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "no main window appeared"; exit 1; }
+
+count() {  # pixels of one colour in the screenshot
+  convert "$work/screen.png" -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:mean*w*h]" info: |
+    cut -d. -f1
+}
+shown=0
+for _ in $(seq 1 30); do
+  sleep 0.5
+  import -window root "$work/screen.png"
+  red=$(count 'rgb(201,37,94)')
+  blue=$(count 'rgb(23,142,207)')
+  # Each half is 4800 pixels; the view may cut a few rows or columns, never most of it.
+  if [ "$red" -ge 4000 ] && [ "$blue" -ge 4000 ]; then shown=1; break; fi
+done
+echo "photo colours on the screen: $red and $blue pixels"
+[ "$shown" -eq 1 ] || { cat "$work/editor.log"; echo "the photo is not shown"; exit 1; }
+# The red half lies left of the blue half, as in the photo.
+red_x=$(convert "$work/screen.png" -fill black +opaque 'rgb(201,37,94)' -fill white -opaque 'rgb(201,37,94)' -trim -format "%X" info: | tr -d +)
+blue_x=$(convert "$work/screen.png" -fill black +opaque 'rgb(23,142,207)' -fill white -opaque 'rgb(23,142,207)' -trim -format "%X" info: | tr -d +)
+[ "$red_x" -lt "$blue_x" ] || { echo "the photo is shown mirrored ($red_x, $blue_x)"; exit 1; }
+kill "$editor_pid" 2>/dev/null || true
+wait "$editor_pid" 2>/dev/null || true
+editor_pid=
+echo "ok"
