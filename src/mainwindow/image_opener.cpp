@@ -117,9 +117,19 @@ void EndFrames(TChildForm& doc, bool animation) {
 
 void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& fileName, int32_t& c) {
   const std::vector<uint8_t> data = ReadWholeFile(fileName);
-  const TGifFile gif = ReadGif(data.data(), data.size());
+  TGifFile gif;
+  try {
+    gif = ReadGif(data.data(), data.size());
+  } catch (const EInvalidGraphic&) {
+    // A damaged file, or a screen past the readers' budget.
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
   const int32_t n = int32_t(gif.Frames.size());
-  if (n == 0) throw TLoadFailed{};
+  if (n == 0) {
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
   int32_t f = 0, l = n - 1;
   AskSubRange(env, doc, n, f, l);
   if (n > 1) BeginAnimation(doc);
@@ -134,7 +144,10 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   }
   const int32_t sw = std::max(1, std::min(gif.ScreenWidth > 0 ? gif.ScreenWidth : right, right));
   const int32_t sh = std::max(1, std::min(gif.ScreenHeight > 0 ? gif.ScreenHeight : bottom, bottom));
-  if (int64_t(sw) * sh > MaxPicturePixels) throw TLoadFailed{};
+  if (int64_t(sw) * sh > MaxPicturePixels) {
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
   TBitmap32 screen;
   screen.SetSize(sw, sh);
   doc.ImgView321->Bitmap()->Assign(&screen);
