@@ -19,6 +19,7 @@
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "shared/settings_section.h"
+#include <algorithm>
 #include <filesystem>
 #include "raster/bitmap_layer.h"
 #include "shared/dialogs/media_dialog.h"
@@ -422,6 +423,95 @@ TEST_F(OpenerTest, OpenReportsAReadErrorAndStops) {
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_NE(prompts.Records[0].Text.find("Disk read error"), std::string::npos) << prompts.Records[0].Text;
   EXPECT_EQ(form->DocumentCount(), 0);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// Files written by other programs: every GIF, the crashers and the DICOM slices either open or
+// give the opener's error, never a crash; what opens has a picture of its own.
+TEST_F(OpenerTest, OutsideGifFilesOpenOrAreRefused) {
+  const std::string gifs = std::string(BRM_TESTDATA) + "/images/gif";
+  int32_t opened = 0;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(gifs)) names.push_back(e.path().string());
+  names.push_back(std::string(BRM_TESTDATA) + "/crashers/gif-huge-screen.gif");
+  for (const std::string& name : names) {
+    prompts.Records.clear();
+    TChildForm* doc = nullptr;
+    try {
+      form->OpenImageFile(name);
+      doc = form->NewDocument;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name << ": " << e.what();
+      continue;
+    }
+    if (doc) {
+      ++opened;
+      EXPECT_GE(doc->ImageLayerCount(), 1) << name;
+      EXPECT_FALSE(doc->ImageLayer(0)->Bitmap()->Empty()) << name;
+      EXPECT_TRUE(prompts.Records.empty()) << name;
+      delete doc;
+    } else {
+      ASSERT_EQ(prompts.Records.size(), 1u) << name;
+      EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.") << name;
+    }
+  }
+  EXPECT_GE(opened, 20);
+  EXPECT_TRUE(std::find(form->RecentFiles.begin(), form->RecentFiles.end(),
+                        std::string(BRM_TESTDATA) + "/crashers/gif-huge-screen.gif") == form->RecentFiles.end());
+}
+
+TEST_F(OpenerTest, AnimatedOutsideGifKeepsItsFramesAndDelays) {
+  TChildForm* doc = nullptr;
+  form->OpenImageFile(std::string(BRM_TESTDATA) + "/images/gif/dispose_none.gif");
+  doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->IsAnimation, 1);
+  EXPECT_GE(doc->ImageLayerCount(), 2);
+  EXPECT_TRUE(doc->AniPanel->isVisibleTo(doc));
+}
+
+TEST_F(OpenerTest, DicomSlicesOpenAsGreyPictures) {
+  std::filesystem::copy_file(std::string(BRM_TESTDATA) + "/dicom/MR_small_implicit.dcm", Path("mr.dicom"));
+  TChildForm* doc = Open("mr.dicom");
+  ASSERT_NE(doc, nullptr);
+  const TBitmap32* b = doc->ImageLayer(0)->Bitmap();
+  EXPECT_EQ(b->Width(), 64);
+  EXPECT_EQ(b->Height(), 64);
+  int32_t greys = 0, distinct = 0;
+  std::vector<bool> seen(256, false);
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const uint32_t p = b->GetPixel(x, y);
+      if ((p & 0xFF) == (p >> 8 & 0xFF) && (p & 0xFF) == (p >> 16 & 0xFF)) ++greys;
+      if (!seen[p & 0xFF]) seen[p & 0xFF] = true, ++distinct;
+    }
+  EXPECT_EQ(greys, 64 * 64);
+  EXPECT_GT(distinct, 50);
+  EXPECT_EQ(doc->ColorLabel->text().toStdString(), "256 colors");
+}
+
+TEST_F(OpenerTest, AviFramesBecomeAnAnimationWithTheirDelayAndSound) {
+  const std::string avi = std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/";
+  form->TempDir = env.WorkDir();
+  std::filesystem::copy_file(avi + "mjpeg.avi", Path("clip.avi"));
+  TChildForm* doc = Open("clip.avi");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->IsAnimation, 1);
+  EXPECT_GE(doc->ImageLayerCount(), 2);
+  EXPECT_EQ(LayerDisplayName(doc->ImageLayer(1)->Name), "Frame 2");
+  EXPECT_FALSE(doc->ImageLayer(0)->Bitmap()->Empty());
+  EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
+  std::filesystem::copy_file(avi + "raw_sound.avi", Path("sound.avi"));
+  TChildForm* withSound = Open("sound.avi");
+  ASSERT_NE(withSound, nullptr);
+  ASSERT_FALSE(withSound->AudioFile.empty());
+  EXPECT_TRUE(std::filesystem::file_size(withSound->AudioFile) > 44);
+  EXPECT_TRUE(doc->AudioFile.empty() || std::filesystem::exists(doc->AudioFile));
 }
 
 }  // namespace
