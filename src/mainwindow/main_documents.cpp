@@ -9,7 +9,13 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <algorithm>
+#ifdef BRM_HAVE_MULTIMEDIA
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#endif
 
+#include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "mainwindow/image_opener.h"
 #include "mainwindow/main_form.h"
@@ -253,6 +259,27 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
     throw;
   }
   OpeningWithImage = false;
+  if (TChildForm* doc = NewDocument) {
+    TAnimationStrip* strip = doc->AniPanel;
+    strip->IsActiveDocument = [this, doc] { return MDIClient->activeSubWindow() == doc; };
+#ifdef BRM_HAVE_MULTIMEDIA
+    // The animation's sound plays on the main window's one media player.
+    strip->PlayAudio = [this](const std::string& file) {
+      if (!mediaPlayer_) {
+        mediaPlayer_ = new QMediaPlayer(this);
+        mediaPlayer_->setAudioOutput(new QAudioOutput(mediaPlayer_));
+      }
+      mediaPlayer_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+      mediaPlayer_->play();
+    };
+    strip->StopAudio = [this] {
+      if (mediaPlayer_ && mediaPlayer_->playbackState() == QMediaPlayer::PlayingState) {
+        mediaPlayer_->stop();
+        mediaPlayer_->setSource(QUrl());
+      }
+    };
+#endif
+  }
 }
 
 void TMainForm::ToolButton2Click() {

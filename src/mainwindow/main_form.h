@@ -24,6 +24,7 @@ class QMdiArea;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class QMediaPlayer;
 
 namespace brm {
 
@@ -233,6 +234,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::vector<std::string> args_;
   TMainFormParts parts_;
   std::unique_ptr<TMainDocumentHost> documentHost_;
+  QMediaPlayer* mediaPlayer_ = nullptr;  // the sound of animations, made when first needed
   std::set<std::string> ownWorkFiles_;
   std::unique_ptr<TSkinData> skin_;
   int32_t skinFormPictureIndex_ = 21;
