@@ -465,12 +465,12 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
     giveUp();
     throw;
   }
-  // 9: labels and caption.
+  // Labels and caption.
   doc->SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
   doc->SizeLabel->setFixedWidth(81);
   QApplication::restoreOverrideCursor();
   doc->setWindowTitle(QString::fromStdString(shown));
-  // 10: colour depth.
+  // Colour depth.
   int32_t code = 4;
   std::string label;
   ColorDepthOfCount(c, 0, code, label);
@@ -485,7 +485,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
       env.SetDrawingColor(3, doc->RightColor);
     }
   }
-  // 12-14.
+  // Tool-bar buttons, the brush picture, the tool state.
   if (env.UpdateToolbarButtons) env.UpdateToolbarButtons();
   host->LoadBrushImage(doc, shown);
   if (!guard) {
@@ -500,20 +500,21 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
     host->UpdateToolState(doc);
   } catch (...) {
   }
-  // 15: window size.
+  // Window size.
   if (env.Area) {
     const QSize client = env.Area->viewport()->size();
-    const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 30 + view->Width());
+    // The side panel (82), the ruler and scroll bar (about 24) and the frame (30) beside the picture.
+    const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + view->Width());
     const int32_t h = std::min(client.height() - doc->y() - 64, 60 + view->Height() + 40);
     doc->resize(std::max(w, 200), std::max(h, 150));
   }
   if (env.UpdateColorButtons) env.UpdateColorButtons();
-  // 17-18.
+  // The background layer holds the picture.
   if (E != ".BRML" && E != ".GIF" && doc->IsAnimation == 0) AddLayer(*doc);
   else if (E == ".GIF" && doc->IsAnimation == 0) doc->History.SaveUndo();
   if (doc->ImageLayerCount() > 0 && doc->IsAnimation == 0) doc->ImageLayer(0)->Bitmap()->Assign(view);
   if (doc->ActiveLayer == nullptr && doc->ImageLayerCount() > 0) doc->ActiveLayer = doc->ImageLayer(0);
-  // 19.
+  // Maximized when asked or when another document is.
   bool anyMaximized = false;
   if (env.Area)
     for (QMdiSubWindow* w : env.Area->subWindowList())
@@ -527,7 +528,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
   } else {
     doc->show();
   }
-  // 20.
+  // The object file of the same name.
   if (env.LoadObjectFile) env.LoadObjectFile(doc);
   return guard ? doc : nullptr;
 }
