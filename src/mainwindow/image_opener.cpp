@@ -34,6 +34,7 @@
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/progress.h"
+#include "shared/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 
@@ -112,6 +113,15 @@ void EndFrames(TChildForm& doc, bool animation) {
   doc.ImgView321->Bitmap()->Assign(doc.ActiveLayer->Bitmap());
   doc.AniPanel->HomeBtnClick();
   if (animation) doc.Host()->SetLayersPanel(true, "Frames");
+  // The document's palette and the program's take the first frame's.
+  for (HPALETTE palette : {doc.Palette, ProgramPalette}) {
+    if (!palette) continue;
+    palette->palPalEntry.resize(256);
+    for (size_t e = 0; e < 256; ++e) {
+      const uint32_t v = doc.ActiveLayer->FramePalette[e];
+      palette->palPalEntry[e] = TPaletteEntry{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0};
+    }
+  }
   doc.AniPanel->SpinEdit7.SetValue(doc.ActiveLayer->FrameDelay);
 }
 

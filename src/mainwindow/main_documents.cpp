@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #ifdef BRM_HAVE_MULTIMEDIA
@@ -262,6 +263,8 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   if (TChildForm* doc = NewDocument) {
     TAnimationStrip* strip = doc->AniPanel;
     strip->IsActiveDocument = [this, doc] { return MDIClient->activeSubWindow() == doc; };
+    // The tool-bar buttons follow the documents that are open, also when one closes.
+    connect(doc, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { UpdateToolbarButtons(); }); });
 #ifdef BRM_HAVE_MULTIMEDIA
     // The animation's sound plays on the main window's one media player.
     strip->PlayAudio = [this](const std::string& file) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +19,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
+#include "shared/palette.h"
 #include "shared/settings_section.h"
 #include <algorithm>
 #include <filesystem>
@@ -104,6 +106,8 @@ TEST_F(OpenerTest, ASubRangeFromTwentyToTenLoadsFramesTenToTwenty) {
   // Frame 10 (index 9) has palette index 1 and a delay of 14 hundredths: 8 sixtieths.
   EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(2, 1), 0xFFC0A080u);
   EXPECT_EQ(doc->ImageLayer(0)->FrameDelay, 8);
+  ASSERT_TRUE(doc->Palette);
+  EXPECT_EQ(doc->Palette->palPalEntry[1], (TPaletteEntry{0xC0, 0xA0, 0x80, 0}));
   EXPECT_EQ(doc->AniPanel->SpinEdit7.Value, 8);
 }
 
@@ -203,6 +207,13 @@ TEST_F(OpenerTest, ColourDepthOfStillPictures) {
   EXPECT_EQ(jpg->RightColor, TColor(0x654321));
   EXPECT_EQ(form->DocumentCount(), 2);
   EXPECT_TRUE(form->ToolButton7->isEnabled());
+  delete bmp;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->ToolButton12->isEnabled());
+  delete jpg;
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->ToolButton12->isEnabled());
+  EXPECT_FALSE(form->ToolButton4->isEnabled());
 }
 
 TEST(OpenerTables, ColourCountsGiveCodesAndLabels) {
