@@ -4,6 +4,7 @@
 
 #include <QTabBar>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -88,22 +89,20 @@ class TIn {
   size_t pos_ = 0;
 };
 
+// Pixels are stored as little-endian 0xAARRGGBB words, which is TColor32 in memory on this host.
+static_assert(std::endian::native == std::endian::little, "pixels are copied as little-endian words");
+
 void PutPixels(TOut& out, const TBitmap32& bitmap, int32_t w, int32_t h) {
-  // The size stored is the document's; a layer of another size gives its own rows, cut or padded.
-  std::vector<uint8_t> raw(size_t(w) * size_t(h) * 4, 0);
-  const int32_t cw = std::min(w, bitmap.Width()), ch = std::min(h, bitmap.Height());
-  for (int32_t y = 0; y < ch; ++y) {
-    const TColor32* row = bitmap.ScanLine(y);
-    uint8_t* d = raw.data() + size_t(y) * size_t(w) * 4;
-    for (int32_t x = 0; x < cw; ++x) {
-      const uint32_t c = row[x];
-      d[4 * x] = uint8_t(c);
-      d[4 * x + 1] = uint8_t(c >> 8);
-      d[4 * x + 2] = uint8_t(c >> 16);
-      d[4 * x + 3] = uint8_t(c >> 24);
-    }
+  std::vector<uint8_t> packed;
+  if (bitmap.Width() == w && bitmap.Height() == h) {
+    packed = DeflateRaw(reinterpret_cast<const uint8_t*>(bitmap.Bits()), size_t(w) * size_t(h) * 4);
+  } else {
+    // A layer of another size than the document's gives its own rows, cut or padded with zeros.
+    std::vector<TColor32> rows(size_t(w) * size_t(h), 0);
+    const int32_t cw = std::min(w, bitmap.Width()), ch = std::min(h, bitmap.Height());
+    for (int32_t y = 0; y < ch; ++y) std::copy_n(bitmap.ScanLine(y), cw, rows.data() + size_t(y) * size_t(w));
+    packed = DeflateRaw(reinterpret_cast<const uint8_t*>(rows.data()), rows.size() * 4);
   }
-  const std::vector<uint8_t> packed = DeflateRaw(raw.data(), raw.size());
   if (packed.size() > uint64_t(INT32_MAX)) throw EOutOfMemory("Out of memory");
   out.I32(int32_t(packed.size()));
   out.Raw(packed.data(), packed.size());
@@ -116,12 +115,7 @@ void GetPixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
   const uint8_t* block = in.Take(n);
   bitmap.SetSize(w, h);
   if (expected == 0) return;
-  std::vector<uint8_t> raw(static_cast<size_t>(expected));
-  InflateRawExact(block, n, raw.data(), raw.size());
-  TColor32* bits = bitmap.Bits();
-  for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
-    bits[i] = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16 |
-              uint32_t(raw[4 * i + 3]) << 24;
+  InflateRawExact(block, n, reinterpret_cast<uint8_t*>(bitmap.Bits()), static_cast<size_t>(expected));
 }
 
 int32_t StoredPointCount(int32_t kind, int32_t p) { return kind == 3 ? 2 * p : p; }
@@ -132,16 +126,25 @@ std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
   z_stream z{};
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw EOutOfMemory("Out of memory");
-  std::vector<uint8_t> out(deflateBound(&z, uLong(size)));
+  std::vector<uint8_t> out;
+  uint8_t chunk[1 << 16];
+  int rc = Z_OK;
+  size_t left = size;
   z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = uInt(size);
-  z.next_out = out.data();
-  z.avail_out = uInt(out.size());
-  const int rc = deflate(&z, Z_FINISH);
-  const size_t produced = out.size() - z.avail_out;
+  while (rc != Z_STREAM_END) {
+    // zlib counts input in 32 bits: hand it at most 1 GiB at a time.
+    if (z.avail_in == 0 && left > 0) {
+      z.avail_in = uInt(std::min<size_t>(left, size_t(1) << 30));
+      left -= z.avail_in;
+    }
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    if (rc == Z_STREAM_ERROR) break;
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+  }
   deflateEnd(&z);
   if (rc != Z_STREAM_END) throw EOutOfMemory("Out of memory");
-  out.resize(produced);
   return out;
 }
 
@@ -327,11 +330,9 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < layers; ++i) {
     const std::string name = in.Text(kNameField);
     const int32_t opacity = in.I32();
-    TBitmap32 pixels;
-    GetPixels(in, pixels, w, h);
     TBitmapLayer* layer = AddLayer(doc, name);
     layer->SetOpacity(opacity);
-    layer->Bitmap()->Assign(&pixels);
+    GetPixels(in, *layer->Bitmap(), w, h);
     if (TUndoNode* last = doc.History.UndoList) {
       while (last->Next) last = last->Next;
       if (last->Snapshot) last->Snapshot->Assign(layer->Bitmap());
@@ -436,12 +437,12 @@ void ReadLayeredFile(TChildForm& doc, const std::string& fileName) {
     const int32_t code = IOErrorCodeFromErrno(errno);
     throw EInOutError(IOErrorText(code), code);
   }
-  std::vector<uint8_t> data;
-  uint8_t chunk[1 << 16];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) data.insert(data.end(), chunk, chunk + got);
-  if (std::ferror(f.get())) ReadFailure();
-  DecodeLayeredFile(doc, data.data(), data.size());
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) ReadFailure();
+  const long size = std::ftell(f.get());
+  if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) ReadFailure();
+  std::unique_ptr<uint8_t[]> data(new uint8_t[size_t(size) + 1]);
+  if (std::fread(data.get(), 1, size_t(size), f.get()) != size_t(size)) ReadFailure();
+  DecodeLayeredFile(doc, data.get(), size_t(size));
 }
 
 }  // namespace brm
