@@ -32,7 +32,7 @@ struct TReducedImage {
 
 // Reduces a width x height picture to the given palette (1 to 256 entries) with the dithering of
 // `flags` (0 and flags without dithering bits map each pixel to its nearest entry). Raises
-// EInvalidArgument for an empty or oversized palette or a negative size.
+// EInvalidGraphic for an empty or oversized palette, a size below 0 or beyond MaxPicturePixels.
 TReducedImage ReduceToPalette(const uint32_t* pixels, int32_t width, int32_t height,
                               const std::vector<uint32_t>& palette, int flags);
 // Reduces to at most `colors` colours (2 to 256): a picture that has no more colours keeps them
