@@ -26,6 +26,11 @@ struct TRawImage {
 
 // Reads a picture file of any supported format.
 TRawImage LoadPictureFile(const std::string& fileName);
+// The whole file. When `accept` is given it sees the first bytes (up to 16) first, and a file it
+// refuses raises EInvalidGraphic without being read whole. EInOutError when the file cannot be
+// opened or read, or is no regular file.
+std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName,
+                                          bool (*accept)(const uint8_t* head, size_t size) = nullptr);
 // Reads a picture held in memory.
 TRawImage LoadPictureStream(const uint8_t* data, size_t size);
 

@@ -46,11 +46,16 @@ struct TTiffWriteOptions {
   bool Predictor = false;         // horizontal differencing for LZW and Deflate (8 bits a sample)
   double XResolution = 72, YResolution = 72;
   int32_t RowsPerStrip = 0;  // 0: strips of about 64 KiB
+  bool Fax2D = false;        // tcCcittFax3: two-dimensional coding (else one-dimensional)
 };
 
 // One 32-bit picture per page; pages of different sizes are allowed.
 std::vector<uint8_t> EncodeTiff(const std::vector<TRawImage>& pages, const TTiffWriteOptions& options = {},
                                 const TLzwHooks& hooks = DefaultLzwHooks);
+// Adds the pages after the last page of the TIFF file held in `file` (classic or BigTIFF), keeping
+// the pages it has as they are. Raises EInvalidGraphic when `file` is not a readable TIFF file.
+void AppendTiffPages(std::vector<uint8_t>& file, const std::vector<TRawImage>& pages,
+                     const TTiffWriteOptions& options = {}, const TLzwHooks& hooks = DefaultLzwHooks);
 void SaveTiffFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
                   const TTiffWriteOptions& options = {});
 
