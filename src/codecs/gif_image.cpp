@@ -310,8 +310,7 @@ std::vector<uint8_t> EncodeGif(const TGifFile& gif, const TLzwHooks& hooks) {
   return std::move(s.Bytes());
 }
 
-std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t height,
-                                    const TGifWriteOptions& options) {
+TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, const TGifWriteOptions& options) {
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
     throw EInvalidGraphic("A GIF picture must be 1 to 65535 pixels wide and high");
   const size_t n = size_t(width) * size_t(height);
@@ -351,6 +350,12 @@ std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t
     }
     f.Indexes = std::move(mapped);
   }
+  return f;
+}
+
+std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t height,
+                                    const TGifWriteOptions& options) {
+  TGifFrame f = MakeGifFrame(bits, width, height, options);
   TGifFile gif;
   gif.ScreenWidth = width;
   gif.ScreenHeight = height;

@@ -62,6 +62,8 @@ struct TGifWriteOptions {
   int32_t BitsPerPixel = 8;  // 1, 4 or 8: the most colours the palette may hold
 };
 
+// One 32-bit picture as a frame at (0, 0) with its own palette, indexes and transparency.
+TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, const TGifWriteOptions& options = {});
 // One 32-bit picture as a single-frame GIF.
 std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t height,
                                     const TGifWriteOptions& options = {});
