@@ -110,4 +110,9 @@ void ReadImageParams(const std::string& fileName, TImagePackParams& params);
 // raises EInOutError.
 void WriteImageFile(const std::string& fileName, const TRawImage& image, const TImagePackParams& params);
 
+// Writes the frames as one GIF file, each with its own colour table, delay, disposal and
+// transparency from its record; the looping block from the first record's GifLoopCount.
+void WriteGifAnimation(const std::string& fileName, const std::vector<TRawImage>& frames,
+                       const std::vector<TImagePackParams>& frameParams);
+
 }  // namespace brm
