@@ -134,6 +134,8 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
     }
   }
 
+  // A core header has no count of colours: its table always holds 2^bits entries.
+  if (version == 0 && bpp <= 8) palette.resize(size_t(1) << bpp, 0xFF000000u);
   const uint32_t offBits = uint32_t(14 + headerSize + entrySize * palette.size());
   const uint64_t fileSize = uint64_t(offBits) + data.size();
   if (fileSize > 0xFFFFFFFFu) throw EInvalidGraphic("The picture is too large for a bitmap file");

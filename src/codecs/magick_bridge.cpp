@@ -70,7 +70,8 @@ const TMagickFormat* FindFormat(const std::string& e) {
 }
 
 // Started once: the library, its security policy (no coder and no delegate but the allowed
-// ones) and its resource limits.
+// ones; DIB and MIFF are what the metafile coder draws embedded bitmaps through, and are never
+// asked for by name) and its resource limits.
 void StartLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -80,7 +81,8 @@ void StartLibrary() {
         "<policymap>"
         "<policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>"
         "<policy domain=\"coder\" rights=\"none\" pattern=\"*\"/>"
-        "<policy domain=\"coder\" rights=\"read\" pattern=\"{WMF,WPG,SGI,RLA,CUT,PCD,PSD,WBMP}\"/>"
+        "<policy domain=\"coder\" rights=\"read\" pattern=\"{WMF,WPG,SGI,RLA,CUT,PCD,PSD,WBMP,DIB}\"/>"
+        "<policy domain=\"coder\" rights=\"read|write\" pattern=\"MIFF\"/>"
         "<policy domain=\"path\" rights=\"none\" pattern=\"@*\"/>"
         "</policymap>",
         ex);

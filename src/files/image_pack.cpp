@@ -62,6 +62,7 @@ void TakeFacts(TImagePackParams& p, const TPictureFacts& f) {
 
 void ReadGifInto(const std::vector<uint8_t>& bytes, TReadResult& r, bool pixels) {
   const TGifFile gif = ReadGif(bytes.data(), bytes.size());
+  if (!GifDataComplete(bytes.data(), bytes.size())) throw EInvalidGraphic("Invalid GIF image: the file ends early");
   if (gif.Frames.empty()) throw EInvalidGraphic("GIF: the file holds no picture");
   TImagePackParams& p = r.Params;
   p.GifImageCount = int32_t(gif.Frames.size());
