@@ -74,7 +74,7 @@ TRawImage ReadTgaStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
         return map[index - mapFirst];
       }
       case 2:
-        if (bpp <= 16) return From16(LoadU16LE(p), bpp == 16 && alphaBits == 1);
+        if (bpp <= 16) return From16(LoadU16LE(p), bpp == 16 && alphaBits > 0);
         if (bpp == 24) return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
         return uint32_t(alphaBits ? p[3] : 255u) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
       default: {
@@ -117,7 +117,7 @@ TRawImage ReadTgaStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
     if (rightToLeft) std::reverse_copy(src, src + width, dst);
     else std::copy(src, src + width, dst);
   }
-  img.HasAlpha = (kind == 2 && ((bpp == 32 && alphaBits) || (bpp == 16 && alphaBits == 1))) || (kind == 3 && bpp == 16);
+  img.HasAlpha = (kind == 2 && bpp >= 16 && alphaBits > 0) || (kind == 3 && bpp == 16);
   img.BitsPerPixel = bpp;
   if (facts) {
     TPictureFacts f;
