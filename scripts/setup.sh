@@ -8,12 +8,13 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
+  libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the drawing code asks for by name
   fonts-dejavu-core fonts-liberation fontconfig libfreetype-dev libfontconfig-dev
   # outside tools the tests compare against
-  imagemagick libpng-tools pngcheck libtiff-tools giflib-tools icoutils dcmtk ffmpeg
+  imagemagick libpng-tools pngcheck libtiff-tools giflib-tools netpbm icoutils dcmtk ffmpeg
   binutils-mingw-w64-x86-64 libvips-tools
   # a virtual screen for the test that starts the editor and looks at its window
   xvfb xauth xdotool x11-apps

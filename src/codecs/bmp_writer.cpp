@@ -69,7 +69,15 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
     if (palette.size() > (size_t(1) << bpp))
       throw EInvalidGraphic("The palette has more colours than " + std::to_string(bpp) + " bits can hold");
   }
-  const bool rle = options.Rle && (bpp == 4 || bpp == 8);
+  const int version = options.HeaderVersion;
+  if (version < 0 || version > 3) throw EInvalidGraphic("Unknown bitmap header version " + std::to_string(version));
+  if (version == 0 && (bpp == 16 || bpp == 32))
+    throw EInvalidGraphic("A core bitmap header cannot hold " + std::to_string(bpp) + " bits per pixel");
+  if (version == 0 && (width > 0xFFFF || height > 0xFFFF))
+    throw EInvalidGraphic("The picture is too large for a core bitmap header");
+  const uint32_t headerSize = version == 0 ? 12 : version == 1 ? 40 : version == 2 ? 108 : 124;
+  const uint32_t entrySize = version == 0 ? 3 : 4;
+  const bool rle = options.Rle && version > 0 && (bpp == 4 || bpp == 8);
   const uint64_t stride = ((uint64_t(width) * bpp + 31) / 32) * 4;
 
   // Pixel data first, so that the headers can give its size.
@@ -126,7 +134,9 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
     }
   }
 
-  const uint32_t offBits = uint32_t(14 + 40 + 4 * palette.size());
+  // A core header has no count of colours: its table always holds 2^bits entries.
+  if (version == 0 && bpp <= 8) palette.resize(size_t(1) << bpp, 0xFF000000u);
+  const uint32_t offBits = uint32_t(14 + headerSize + entrySize * palette.size());
   const uint64_t fileSize = uint64_t(offBits) + data.size();
   if (fileSize > 0xFFFFFFFFu) throw EInvalidGraphic("The picture is too large for a bitmap file");
   std::vector<uint8_t> out;
@@ -136,18 +146,47 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
   AppendU32LE(out, uint32_t(fileSize));
   AppendU32LE(out, 0);
   AppendU32LE(out, offBits);
-  AppendU32LE(out, 40);
-  AppendU32LE(out, uint32_t(width));
-  AppendU32LE(out, uint32_t(height));
-  AppendU16LE(out, 1);
-  AppendU16LE(out, uint32_t(bpp));
-  AppendU32LE(out, rle ? (bpp == 8 ? 1u : 2u) : 0u);
-  AppendU32LE(out, uint32_t(data.size()));
-  AppendU32LE(out, uint32_t(options.XPelsPerMeter));
-  AppendU32LE(out, uint32_t(options.YPelsPerMeter));
-  AppendU32LE(out, uint32_t(palette.size()));
-  AppendU32LE(out, 0);
-  for (uint32_t c : palette) AppendU32LE(out, c & 0x00FFFFFFu);
+  AppendU32LE(out, headerSize);
+  if (version == 0) {
+    AppendU16LE(out, uint32_t(width));
+    AppendU16LE(out, uint32_t(height));
+    AppendU16LE(out, 1);
+    AppendU16LE(out, uint32_t(bpp));
+    for (uint32_t c : palette) {
+      out.push_back(uint8_t(c));
+      out.push_back(uint8_t(c >> 8));
+      out.push_back(uint8_t(c >> 16));
+    }
+  } else {
+    AppendU32LE(out, uint32_t(width));
+    AppendU32LE(out, uint32_t(height));
+    AppendU16LE(out, 1);
+    AppendU16LE(out, uint32_t(bpp));
+    AppendU32LE(out, rle ? (bpp == 8 ? 1u : 2u) : 0u);
+    AppendU32LE(out, uint32_t(data.size()));
+    AppendU32LE(out, uint32_t(options.XPelsPerMeter));
+    AppendU32LE(out, uint32_t(options.YPelsPerMeter));
+    AppendU32LE(out, uint32_t(palette.size()));
+    AppendU32LE(out, 0);
+    if (version >= 2) {
+      // Channel masks (as the uncompressed layouts place them), the sRGB colour space, and zero
+      // end points and gamma, which sRGB ignores.
+      const bool has16 = bpp == 16;
+      AppendU32LE(out, has16 ? 0x7C00u : bpp >= 24 ? 0x00FF0000u : 0u);
+      AppendU32LE(out, has16 ? 0x03E0u : bpp >= 24 ? 0x0000FF00u : 0u);
+      AppendU32LE(out, has16 ? 0x001Fu : bpp >= 24 ? 0x000000FFu : 0u);
+      AppendU32LE(out, bpp == 32 ? 0xFF000000u : 0u);
+      AppendU32LE(out, 0x73524742u);  // 'sRGB'
+      out.insert(out.end(), 36 + 12, 0);
+      if (version == 3) {
+        AppendU32LE(out, 4);  // intent: perceptual images
+        AppendU32LE(out, 0);
+        AppendU32LE(out, 0);
+        AppendU32LE(out, 0);
+      }
+    }
+    for (uint32_t c : palette) AppendU32LE(out, c & 0x00FFFFFFu);
+  }
   out.insert(out.end(), data.begin(), data.end());
   return out;
 }

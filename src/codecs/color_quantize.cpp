@@ -5,6 +5,9 @@
 #include <unordered_map>
 
 #include "codecs/picture_io_internal.h"
+#include "platform/exceptions.h"
+#include <climits>
+#include <cmath>
 
 namespace brm {
 
@@ -84,6 +87,196 @@ std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const st
   if (palette.empty()) return out;
   picture_detail::TPaletteMapper mapper(palette);
   for (size_t i = 0; i < count; ++i) out[i] = mapper.Index(pixels[i]);
+  return out;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Reduction with dithering
+
+namespace {
+
+enum class TDither { None, Bayer, Burkes, Floyd };
+
+TDither DitherOf(int flags) {
+  if (flags & 4) return TDither::Floyd;
+  if (flags & 2) return TDither::Burkes;
+  if (flags & 1) return TDither::Bayer;
+  return TDither::None;
+}
+
+void CheckReduceArguments(const uint32_t* pixels, int32_t width, int32_t height) {
+  if (width < 0 || height < 0 || int64_t(width) * height > MaxPicturePixels)
+    throw EInvalidGraphic("Invalid image size for colour reduction");
+  if (!pixels && width > 0 && height > 0) throw EInvalidGraphic("No pixels to reduce");
+}
+
+inline int Channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
+
+inline uint32_t Pack(float r, float g, float b) {
+  auto q = [](float v) { return uint32_t(std::clamp(int(std::lround(v)), 0, 255)); };
+  return 0xFF000000u | q(r) << 16 | q(g) << 8 | q(b);
+}
+
+// The 4 x 4 Bayer threshold matrix, values 0 to 15.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// Ordered dithering for any palette: each pixel lies between its nearest colour p1 and p2, the
+// colour nearest to it among those on its far side of p1; the matrix picks p2 in proportion to
+// where the pixel projects onto the line from p1 to p2, so a flat area's mean stays close to it.
+void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
+                 picture_detail::TPaletteMapper& mapper, std::vector<uint8_t>& out) {
+  // Per colour: the second colour's index and the projection 0..1024 (direct-mapped cache).
+  std::vector<uint32_t> cacheKey(4096, 0);
+  std::vector<uint16_t> cacheT(4096, 0);
+  std::vector<uint8_t> cacheI2(4096, 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t i = size_t(y) * size_t(width) + size_t(x);
+      const uint32_t c = pixels[i] | 0xFF000000u;
+      const uint8_t i1 = mapper.Index(c);
+      const size_t slot = ((c * 2654435761u) >> 20) & 4095;
+      if (cacheKey[slot] != c) {
+        const uint32_t p1 = palette[i1];
+        int d[3];
+        for (int k = 0; k < 3; ++k) d[k] = Channel(c, 16 - 8 * k) - Channel(p1, 16 - 8 * k);
+        // p2: the entry on the far side whose segment from p1 passes closest to the colour.
+        int best = -1;
+        double bestResidual = 1e30, bestT = 0;
+        int64_t bestLen = 0;
+        for (size_t j = 0; j < palette.size(); ++j) {
+          int64_t dot = 0, len = 0;
+          int e[3];
+          for (int k = 0; k < 3; ++k) {
+            e[k] = Channel(palette[j], 16 - 8 * k) - Channel(p1, 16 - 8 * k);
+            dot += int64_t(d[k]) * e[k];
+            len += int64_t(e[k]) * e[k];
+          }
+          if (dot <= 0) continue;
+          const double t = std::min(1.0, double(dot) / double(len));
+          double residual = 0;
+          for (int k = 0; k < 3; ++k) {
+            const double r = double(d[k]) - t * double(e[k]);
+            residual += r * r;
+          }
+          if (residual < bestResidual - 1e-9 || (residual < bestResidual + 1e-9 && len < bestLen)) {
+            bestResidual = residual;
+            best = int(j);
+            bestT = t;
+            bestLen = len;
+          }
+        }
+        cacheKey[slot] = c;
+        cacheI2[slot] = uint8_t(best < 0 ? i1 : best);
+        cacheT[slot] = best < 0 ? 0 : uint16_t(std::lround(bestT * 1024));
+      }
+      // Take p2 when (threshold + 1/2) / 16 < t.
+      const int64_t t = cacheT[slot];
+      out[i] = (2 * kBayer[y & 3][x & 3] + 1) * 32 < t ? cacheI2[slot] : i1;
+    }
+  }
+}
+
+struct TDiffusionTap {
+  int Dx, Dy, Weight;
+};
+
+// Error diffusion over float rows (Floyd-Steinberg or Burkes), rows left to right.
+void ReduceDiffusion(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
+                     picture_detail::TPaletteMapper& mapper, TDither dither, std::vector<uint8_t>& out) {
+  static const TDiffusionTap floyd[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+  static const TDiffusionTap burkes[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4},
+                                         {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
+  const TDiffusionTap* taps = dither == TDither::Floyd ? floyd : burkes;
+  const size_t tapCount = dither == TDither::Floyd ? 4 : 7;
+  const float divisor = dither == TDither::Floyd ? 16.0f : 32.0f;
+  // Two rows of errors with two guard columns on each side.
+  const size_t stride = size_t(width) + 4;
+  std::vector<float> rows[2] = {std::vector<float>(stride * 3, 0.0f), std::vector<float>(stride * 3, 0.0f)};
+  for (int32_t y = 0; y < height; ++y) {
+    std::vector<float>& cur = rows[y & 1];
+    std::vector<float>& next = rows[(y + 1) & 1];
+    std::fill(next.begin(), next.end(), 0.0f);
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t i = size_t(y) * size_t(width) + size_t(x);
+      const size_t col = size_t(x) + 2;
+      float want[3];
+      for (int k = 0; k < 3; ++k)
+        want[k] = std::clamp(float(Channel(pixels[i], 16 - 8 * k)) + cur[col * 3 + size_t(k)], 0.0f, 255.0f);
+      const uint8_t idx = mapper.Index(Pack(want[0], want[1], want[2]));
+      out[i] = idx;
+      const uint32_t p = palette[idx];
+      for (int k = 0; k < 3; ++k) {
+        const float err = want[k] - float(Channel(p, 16 - 8 * k));
+        if (err == 0.0f) continue;
+        for (size_t t = 0; t < tapCount; ++t) {
+          std::vector<float>& row = taps[t].Dy == 0 ? cur : next;
+          row[(col + size_t(taps[t].Dx)) * 3 + size_t(k)] += err * float(taps[t].Weight) / divisor;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TReducedImage ReduceToPalette(const uint32_t* pixels, int32_t width, int32_t height,
+                              const std::vector<uint32_t>& palette, int flags) {
+  CheckReduceArguments(pixels, width, height);
+  if (palette.empty() || palette.size() > 256) throw EInvalidGraphic("Invalid palette for colour reduction");
+  TReducedImage result;
+  result.Palette.reserve(palette.size());
+  for (uint32_t c : palette) result.Palette.push_back(c | 0xFF000000u);
+  const size_t count = size_t(width) * size_t(height);
+  result.Indexes.assign(count, 0);
+  if (count == 0) return result;
+  picture_detail::TPaletteMapper mapper(result.Palette);
+  switch (DitherOf(flags)) {
+    case TDither::None:
+      for (size_t i = 0; i < count; ++i) result.Indexes[i] = mapper.Index(pixels[i]);
+      break;
+    case TDither::Bayer:
+      ReduceBayer(pixels, width, height, result.Palette, mapper, result.Indexes);
+      break;
+    case TDither::Burkes:
+      ReduceDiffusion(pixels, width, height, result.Palette, mapper, TDither::Burkes, result.Indexes);
+      break;
+    case TDither::Floyd:
+      ReduceDiffusion(pixels, width, height, result.Palette, mapper, TDither::Floyd, result.Indexes);
+      break;
+  }
+  return result;
+}
+
+TReducedImage ReduceColors(const uint32_t* pixels, int32_t width, int32_t height, int colors, int flags) {
+  CheckReduceArguments(pixels, width, height);
+  colors = std::clamp(colors, 2, 256);
+  const size_t count = size_t(width) * size_t(height);
+  std::vector<uint32_t> palette = ChoosePalette(pixels, count, colors);
+  if (palette.empty()) palette.push_back(0xFF000000u);
+  // A picture whose colours all fit is mapped exactly: there is no error to diffuse.
+  if (int(palette.size()) <= colors && count > 0) {
+    std::unordered_map<uint32_t, uint8_t> exact;
+    for (size_t i = 0; i < palette.size(); ++i) exact.emplace(palette[i], uint8_t(i));
+    bool allExact = true;
+    TReducedImage result{std::vector<uint8_t>(count), palette};
+    for (size_t i = 0; i < count && allExact; ++i) {
+      auto it = exact.find(pixels[i] | 0xFF000000u);
+      if (it == exact.end()) allExact = false;
+      else result.Indexes[i] = it->second;
+    }
+    if (allExact) return result;
+  }
+  return ReduceToPalette(pixels, width, height, palette, flags);
+}
+
+std::vector<uint32_t> ExpandReduced(const TReducedImage& reduced, const uint32_t* source) {
+  std::vector<uint32_t> out(reduced.Indexes.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t idx = reduced.Indexes[i];
+    const uint32_t c = idx < reduced.Palette.size() ? reduced.Palette[idx] : 0xFF000000u;
+    out[i] = source ? (c & 0x00FFFFFFu) | (source[i] & 0xFF000000u) : c;
+  }
   return out;
 }
 

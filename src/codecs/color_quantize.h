@@ -14,4 +14,31 @@ std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int ma
 // Index of the palette colour nearest to each pixel (squared distance in RGB, alpha ignored).
 std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const std::vector<uint32_t>& palette);
 
+// Reduction flags of the colour-reduction calls. The low bits choose the dithering; 64 asks for
+// a palette chosen for the picture by median cut (the only way ReduceColors chooses one).
+enum : int {
+  rfNoDither = 32,   // every pixel takes its nearest palette colour
+  rfBurkes = 34,     // Burkes error diffusion
+  rfMedian = 64,     // median-cut palette, no dithering
+  rfBayer = 65,      // ordered 4 x 4 Bayer dithering
+  rfFloyd = 68,      // Floyd-Steinberg error diffusion
+};
+
+// The result of a reduction: one palette index a pixel (rows top to bottom) and the palette.
+struct TReducedImage {
+  std::vector<uint8_t> Indexes;
+  std::vector<uint32_t> Palette;  // TColor32, alpha 255
+};
+
+// Reduces a width x height picture to the given palette (1 to 256 entries) with the dithering of
+// `flags` (0 and flags without dithering bits map each pixel to its nearest entry). Raises
+// EInvalidGraphic for an empty or oversized palette, a size below 0 or beyond MaxPicturePixels.
+TReducedImage ReduceToPalette(const uint32_t* pixels, int32_t width, int32_t height,
+                              const std::vector<uint32_t>& palette, int flags);
+// Reduces to at most `colors` colours (2 to 256): a picture that has no more colours keeps them
+// all exactly; otherwise a median-cut palette, applied with the dithering of `flags`.
+TReducedImage ReduceColors(const uint32_t* pixels, int32_t width, int32_t height, int colors, int flags);
+// The reduction drawn back as 32-bit pixels (alpha of each source pixel kept).
+std::vector<uint32_t> ExpandReduced(const TReducedImage& reduced, const uint32_t* source = nullptr);
+
 }  // namespace brm

@@ -195,6 +195,46 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   return gif;
 }
 
+bool GifDataComplete(const uint8_t* data, size_t size) {
+  if (!data || size < 13) return false;
+  size_t pos = 13;
+  if (data[10] & 0x80) pos += size_t(3) << ((data[10] & 7) + 1);
+  // Skips a chain of sub-blocks; false when it runs past the end.
+  auto skipBlocks = [&]() {
+    while (pos < size) {
+      const size_t n = data[pos++];
+      if (n == 0) return true;
+      if (n > size - pos) return false;
+      pos += n;
+    }
+    return false;
+  };
+  while (pos < size) {
+    const uint8_t b = data[pos++];
+    if (b == 0x3B) return true;
+    if (b == 0x21) {
+      if (pos >= size) return false;
+      ++pos;  // label
+      if (!skipBlocks()) return false;
+    } else if (b == 0x2C) {
+      if (size - pos < 9) return false;
+      const uint8_t flags = data[pos + 8];
+      pos += 9;
+      if (flags & 0x80) {
+        const size_t table = size_t(3) << ((flags & 7) + 1);
+        if (table > size - pos) return false;
+        pos += table;
+      }
+      if (pos >= size) return false;
+      ++pos;  // code size
+      if (!skipBlocks()) return false;
+    } else if (b != 0x00) {
+      return true;  // trailing bytes after complete blocks
+    }
+  }
+  return pos <= size;
+}
+
 std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
   std::vector<TRawImage> out;
   const int32_t W = gif.ScreenWidth, H = gif.ScreenHeight;
@@ -310,8 +350,7 @@ std::vector<uint8_t> EncodeGif(const TGifFile& gif, const TLzwHooks& hooks) {
   return std::move(s.Bytes());
 }
 
-std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t height,
-                                    const TGifWriteOptions& options) {
+TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, const TGifWriteOptions& options) {
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
     throw EInvalidGraphic("A GIF picture must be 1 to 65535 pixels wide and high");
   const size_t n = size_t(width) * size_t(height);
@@ -351,6 +390,12 @@ std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t
     }
     f.Indexes = std::move(mapped);
   }
+  return f;
+}
+
+std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t height,
+                                    const TGifWriteOptions& options) {
+  TGifFrame f = MakeGifFrame(bits, width, height, options);
   TGifFile gif;
   gif.ScreenWidth = width;
   gif.ScreenHeight = height;

@@ -40,6 +40,10 @@ struct TGifFile {
 // ("GIF support is not installed") when the LZW hooks are empty.
 TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks = DefaultLzwHooks);
 
+// False when a frame's data or an extension runs past the end of the file (a truncated file,
+// which ReadGif still reads as far as it goes). A missing trailer after complete blocks is no
+// damage.
+bool GifDataComplete(const uint8_t* data, size_t size);
 // The frames as whole pictures of the logical screen, each composed over the ones before it as
 // the disposal methods say; uncovered and transparent pixels have alpha 0.
 std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif);
@@ -62,6 +66,8 @@ struct TGifWriteOptions {
   int32_t BitsPerPixel = 8;  // 1, 4 or 8: the most colours the palette may hold
 };
 
+// One 32-bit picture as a frame at (0, 0) with its own palette, indexes and transparency.
+TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, const TGifWriteOptions& options = {});
 // One 32-bit picture as a single-frame GIF.
 std::vector<uint8_t> EncodeGifImage(const uint32_t* bits, int32_t width, int32_t height,
                                     const TGifWriteOptions& options = {});

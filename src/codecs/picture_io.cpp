@@ -122,7 +122,7 @@ TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
   throw EInvalidGraphic(kUnknownFormat);
 }
 
-TRawImage LoadPictureFile(const std::string& fileName) {
+std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*accept)(const uint8_t*, size_t)) {
   FILE* f = std::fopen(fileName.c_str(), "rb");
   if (!f) {
     int err = errno;
@@ -135,13 +135,15 @@ TRawImage LoadPictureFile(const std::string& fileName) {
     throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(err), err);
   }
   // Look at the signature first, so that a large file of another kind is never read whole.
-  uint8_t head[16];
-  size_t headSize = std::fread(head, 1, sizeof head, f);
-  if (headSize > 0 && !FindFormat(head, headSize)) {
-    std::fclose(f);
-    throw EInvalidGraphic(kUnknownFormat);
+  if (accept) {
+    uint8_t head[16];
+    size_t headSize = std::fread(head, 1, sizeof head, f);
+    if (headSize > 0 && !accept(head, headSize)) {
+      std::fclose(f);
+      throw EInvalidGraphic(kUnknownFormat);
+    }
+    std::rewind(f);
   }
-  std::rewind(f);
   std::vector<uint8_t> bytes;
   try {
     bytes.resize(size_t(st.st_size));
@@ -154,6 +156,12 @@ TRawImage LoadPictureFile(const std::string& fileName) {
   std::fclose(f);
   if (readError) throw EInOutError("Cannot read file \"" + fileName + "\". " + std::strerror(EIO), EIO);
   bytes.resize(got);
+  return bytes;
+}
+
+TRawImage LoadPictureFile(const std::string& fileName) {
+  const std::vector<uint8_t> bytes =
+      ReadPictureFileBytes(fileName, [](const uint8_t* d, size_t n) { return FindFormat(d, n) != nullptr; });
   return LoadPictureStream(bytes.data(), bytes.size());
 }
 

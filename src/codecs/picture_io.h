@@ -26,6 +26,11 @@ struct TRawImage {
 
 // Reads a picture file of any supported format.
 TRawImage LoadPictureFile(const std::string& fileName);
+// The whole file. When `accept` is given it sees the first bytes (up to 16) first, and a file it
+// refuses raises EInvalidGraphic without being read whole. EInOutError when the file cannot be
+// opened or read, or is no regular file.
+std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName,
+                                          bool (*accept)(const uint8_t* head, size_t size) = nullptr);
 // Reads a picture held in memory.
 TRawImage LoadPictureStream(const uint8_t* data, size_t size);
 
@@ -51,6 +56,10 @@ struct TBitmapWriteOptions {
   bool Rle = false;
   // Resolution stored in the header, pixels per metre (0: none given).
   int32_t XPelsPerMeter = 0, YPelsPerMeter = 0;
+  // Header version: 0 the 12-byte core header (1, 4, 8 and 24 bits, no RLE, 3-byte palette
+  // entries), 1 the 40-byte information header, 2 the 108-byte version 4 and 3 the 124-byte
+  // version 5 header (both with sRGB colour space).
+  int HeaderVersion = 1;
 };
 
 void SaveBitmapFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,

@@ -25,12 +25,16 @@ struct TTiffPage {
   uint16_t Photometric = 2;
   double XResolution = 0, YResolution = 0;  // dots per ResolutionUnit
   uint16_t ResolutionUnit = 2;              // 1 none, 2 inch, 3 centimetre
+  int BitsPerSample = 8, SamplesPerPixel = 3;  // as stored
+  std::vector<uint32_t> Palette;            // the colour map of a paletted page (TColor32)
 };
 
 // Reads every page. Raises EInvalidGraphic for a damaged file or one whose compression or
 // sample layout is not supported (the message says which), EInvalidGraphic ("LZW support is
 // not installed") for LZW data when the hooks are empty.
 std::vector<TTiffPage> ReadTiff(const uint8_t* data, size_t size, const TLzwHooks& hooks = DefaultLzwHooks);
+// Page `index` (from 0) alone; EInvalidGraphic when the file has fewer pages.
+TTiffPage ReadTiffPage(const uint8_t* data, size_t size, int32_t index, const TLzwHooks& hooks = DefaultLzwHooks);
 // The first page (the per-format reader of LoadPictureStream).
 TRawImage ReadTiffStream(const uint8_t* data, size_t size);
 // Number of pages, without decoding them.
@@ -46,11 +50,16 @@ struct TTiffWriteOptions {
   bool Predictor = false;         // horizontal differencing for LZW and Deflate (8 bits a sample)
   double XResolution = 72, YResolution = 72;
   int32_t RowsPerStrip = 0;  // 0: strips of about 64 KiB
+  bool Fax2D = false;        // tcCcittFax3: two-dimensional coding (else one-dimensional)
 };
 
 // One 32-bit picture per page; pages of different sizes are allowed.
 std::vector<uint8_t> EncodeTiff(const std::vector<TRawImage>& pages, const TTiffWriteOptions& options = {},
                                 const TLzwHooks& hooks = DefaultLzwHooks);
+// Adds the pages after the last page of the TIFF file held in `file` (classic or BigTIFF), keeping
+// the pages it has as they are. Raises EInvalidGraphic when `file` is not a readable TIFF file.
+void AppendTiffPages(std::vector<uint8_t>& file, const std::vector<TRawImage>& pages,
+                     const TTiffWriteOptions& options = {}, const TLzwHooks& hooks = DefaultLzwHooks);
 void SaveTiffFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
                   const TTiffWriteOptions& options = {});
 

@@ -88,5 +88,6 @@ TTiffPtr Open(TTiffMemory& memory, const char* mode) {
 TTiffPtr OpenTiffForReading(TTiffMemory& memory) { return Open(memory, "r"); }
 
 TTiffPtr OpenTiffForWriting(TTiffMemory& memory) { return Open(memory, "w"); }
+TTiffPtr OpenTiffForAppending(TTiffMemory& memory) { return Open(memory, "a"); }
 
 }  // namespace brm::tiff_detail

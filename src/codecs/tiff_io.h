@@ -34,5 +34,7 @@ using TTiffPtr = std::unique_ptr<TIFF, TTiffCloser>;
 TTiffPtr OpenTiffForReading(TTiffMemory& memory);
 // Opens an empty file in memory for writing into *memory.Out.
 TTiffPtr OpenTiffForWriting(TTiffMemory& memory);
+// Opens the file in *memory.Out for adding directories after its last one.
+TTiffPtr OpenTiffForAppending(TTiffMemory& memory);
 
 }  // namespace brm::tiff_detail

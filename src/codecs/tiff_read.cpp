@@ -459,6 +459,14 @@ TRawImage DecodePage(TIFF* tif, const TTiffMemory& memory, const TLzwHooks& hook
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
     photometric = L.Spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   L.Photometric = page.Photometric = photometric;
+  page.BitsPerSample = L.Bps;
+  page.SamplesPerPixel = L.Spp;
+  uint16_t *mapR = nullptr, *mapG = nullptr, *mapB = nullptr;
+  if (photometric == PHOTOMETRIC_PALETTE && L.Bps <= 8 && TIFFGetField(tif, TIFFTAG_COLORMAP, &mapR, &mapG, &mapB) &&
+      mapR && mapG && mapB) {
+    for (uint32_t i = 0; i < (1u << L.Bps); ++i)
+      page.Palette.push_back(0xFF000000u | uint32_t(mapR[i] >> 8) << 16 | uint32_t(mapG[i] >> 8) << 8 | (mapB[i] >> 8));
+  }
   ReadChunkLayout(tif, L);
   CheckSizeBudget(tif, L, memory.Size);
   if (NeedsLibtiffColour(L)) return ReadThroughLibtiffColour(tif, L, memory);
@@ -501,6 +509,20 @@ std::vector<TTiffPage> ReadTiff(const uint8_t* data, size_t size, const TLzwHook
     return true;
   });
   return pages;
+}
+
+TTiffPage ReadTiffPage(const uint8_t* data, size_t size, int32_t index, const TLzwHooks& hooks) {
+  TTiffPage page;
+  int32_t at = 0;
+  bool found = false;
+  ForEachPage(data, size, [&](TIFF* tif, const TTiffMemory& memory) {
+    if (at++ < index) return true;
+    page.Image = DecodePage(tif, memory, hooks, page);
+    found = true;
+    return false;
+  });
+  if (!found) Fail("the file has no page " + std::to_string(index + 1));
+  return page;
 }
 
 TRawImage ReadTiffStream(const uint8_t* data, size_t size) {

@@ -81,6 +81,7 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
   TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
   if (predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
   if (o.Compression == tcJpeg) TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+  if (o.Compression == tcCcittFax3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(o.Fax2D ? GROUP3OPT_2DENCODING : 0));
   if (spp == 4) {
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
@@ -148,13 +149,21 @@ void WritePage(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, cons
 
 }  // namespace
 
-std::vector<uint8_t> EncodeTiff(const std::vector<TRawImage>& pages, const TTiffWriteOptions& options,
-                                const TLzwHooks& hooks) {
-  if (pages.empty()) throw EInvalidGraphic("A TIFF file needs at least one page");
+namespace {
+
+void CheckWriteOptions(const TTiffWriteOptions& options, const TLzwHooks& hooks) {
   const int bpp = options.BitsPerPixel;
   if (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32) throw EInvalidGraphic("Unsupported TIFF depth");
   if (!CompressionWritable(options.Compression, bpp)) throw EInvalidGraphic("This TIFF compression cannot be written");
   if (options.Compression == tcLzw && !hooks.TiffEncode) throw EInvalidGraphic("LZW support is not installed");
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeTiff(const std::vector<TRawImage>& pages, const TTiffWriteOptions& options,
+                                const TLzwHooks& hooks) {
+  if (pages.empty()) throw EInvalidGraphic("A TIFF file needs at least one page");
+  CheckWriteOptions(options, hooks);
   std::vector<uint8_t> bytes;
   TTiffMemory memory;
   memory.Out = &bytes;
@@ -165,6 +174,22 @@ std::vector<uint8_t> EncodeTiff(const std::vector<TRawImage>& pages, const TTiff
   }  // closing writes the last directory's links
   if (bytes.size() > 0xFFFFFFFFull) throw EInvalidGraphic("The TIFF file would exceed 4 GiB");
   return bytes;
+}
+
+void AppendTiffPages(std::vector<uint8_t>& file, const std::vector<TRawImage>& pages, const TTiffWriteOptions& options,
+                     const TLzwHooks& hooks) {
+  CheckWriteOptions(options, hooks);
+  // Work on a copy, so that a failure leaves the caller's file as it was.
+  std::vector<uint8_t> bytes = file;
+  TTiffMemory memory;
+  memory.Out = &bytes;
+  {
+    TTiffPtr tif = OpenTiffForAppending(memory);
+    if (!tif) throw EInvalidGraphic("TIFF: " + (memory.FirstError.empty() ? std::string("not a TIFF file") : memory.FirstError));
+    for (const TRawImage& img : pages) WritePage(tif.get(), img, options, hooks, memory);
+  }
+  if (!memory.FirstError.empty()) throw EInvalidGraphic("TIFF: " + memory.FirstError);
+  file.swap(bytes);
 }
 
 void SaveTiffFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,

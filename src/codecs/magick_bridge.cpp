@@ -1,0 +1,250 @@
+// Reading through the outside imaging library (in-process, allow-listed coders, limits set in
+// code) and through Ghostscript (a child process in its safe mode).
+#include "codecs/magick_bridge.h"
+
+#include <magick/MagickCore.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "codecs/picture_io_internal.h"
+#include "platform/exceptions.h"
+
+extern char** environ;
+
+namespace brm {
+
+namespace {
+
+struct TMagickFormat {
+  const char* Extension;
+  const char* Coder;
+  // The content test that runs before the library sees the file (nullptr: the format has no
+  // signature; the coder is named explicitly, so the library never guesses another).
+  bool (*Looks)(const uint8_t* d, size_t n);
+};
+
+bool LooksWmf(const uint8_t* d, size_t n) {
+  if (n >= 4 && LoadU32LE(d) == 0x9AC6CDD7u) return true;  // placeable header
+  return n >= 4 && (LoadU16LE(d) == 1 || LoadU16LE(d) == 2) && LoadU16LE(d + 2) == 9;
+}
+bool LooksWpg(const uint8_t* d, size_t n) { return n >= 16 && d[0] == 0xFF && std::memcmp(d + 1, "WPC", 3) == 0; }
+bool LooksSgi(const uint8_t* d, size_t n) { return n >= 512 && LoadU16BE(d) == 474; }
+bool LooksPcd(const uint8_t* d, size_t n) { return n >= 0x800 + 7 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0; }
+bool LooksPsd(const uint8_t* d, size_t n) { return n >= 26 && std::memcmp(d, "8BPS", 4) == 0; }
+bool LooksWbmp(const uint8_t* d, size_t n) { return n >= 4 && d[0] == 0 && d[1] == 0; }
+bool LooksRla(const uint8_t*, size_t n) { return n >= 740; }
+bool LooksCut(const uint8_t*, size_t n) { return n >= 6; }
+
+const TMagickFormat kFormats[] = {
+    {".WMF", "WMF", LooksWmf},   {".WPG", "WPG", LooksWpg},   {".SGI", "SGI", LooksSgi},
+    {".RGB", "SGI", LooksSgi},   {".RGBA", "SGI", LooksSgi},  {".BW", "SGI", LooksSgi},
+    {".RLA", "RLA", LooksRla},   {".RPF", "RLA", LooksRla},   {".CUT", "CUT", LooksCut},
+    {".PCD", "PCD", LooksPcd},   {".PSD", "PSD", LooksPsd},   {".PDD", "PSD", LooksPsd},
+    {".WBMP", "WBMP", LooksWbmp},
+};
+
+bool IsEps(const std::string& e) { return e == ".EPS" || e == ".EPSF" || e == ".EPI" || e == ".PS"; }
+bool LooksPostScript(const uint8_t* d, size_t n) {
+  return (n >= 4 && std::memcmp(d, "%!PS", 4) == 0) ||
+         (n >= 30 && d[0] == 0xC5 && d[1] == 0xD0 && d[2] == 0xD3 && d[3] == 0xC6);
+}
+
+const TMagickFormat* FindFormat(const std::string& e) {
+  for (const TMagickFormat& f : kFormats)
+    if (e == f.Extension) return &f;
+  return nullptr;
+}
+
+// Started once: the library, its security policy (no coder and no delegate but the allowed
+// ones; DIB and MIFF are what the metafile coder draws embedded bitmaps through, and are never
+// asked for by name) and its resource limits.
+void StartLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    MagickCoreGenesis(nullptr, MagickFalse);
+    ExceptionInfo* ex = AcquireExceptionInfo();
+    SetMagickSecurityPolicy(
+        "<policymap>"
+        "<policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>"
+        "<policy domain=\"coder\" rights=\"none\" pattern=\"*\"/>"
+        "<policy domain=\"coder\" rights=\"read\" pattern=\"{WMF,WPG,SGI,RLA,CUT,PCD,PSD,WBMP,DIB}\"/>"
+        "<policy domain=\"coder\" rights=\"read|write\" pattern=\"MIFF\"/>"
+        "<policy domain=\"path\" rights=\"none\" pattern=\"@*\"/>"
+        "</policymap>",
+        ex);
+    DestroyExceptionInfo(ex);
+    SetMagickResourceLimit(MemoryResource, MagickSizeType(MagickMaxMemory));
+    SetMagickResourceLimit(MapResource, MagickSizeType(MagickMaxMemory));
+    SetMagickResourceLimit(DiskResource, MagickSizeType(MagickMaxMemory));
+    SetMagickResourceLimit(AreaResource, MagickSizeType(MagickMaxPixels));
+    SetMagickResourceLimit(WidthResource, MagickSizeType(MagickMaxSide));
+    SetMagickResourceLimit(HeightResource, MagickSizeType(MagickMaxSide));
+    SetMagickResourceLimit(ThreadResource, 1);
+  });
+}
+
+[[noreturn]] void InvalidImage(const std::string& why) {
+  throw EInvalidGraphic(why.empty() ? std::string("Invalid image") : "Invalid image: " + why);
+}
+
+TRawImage FromMagick(Image* image, TPictureFacts* facts) {
+  const size_t w = image->columns, h = image->rows;
+  if (w == 0 || h == 0 || int64_t(w) * int64_t(h) > MaxPicturePixels) InvalidImage("the picture has no usable size");
+  TRawImage img;
+  img.Width = int32_t(w);
+  img.Height = int32_t(h);
+  img.Pixels.resize(w * h);
+  ExceptionInfo* ex = AcquireExceptionInfo();
+  // "BGRA" bytes in memory are TColor32 words on a little-endian machine.
+  const MagickBooleanType ok = ExportImagePixels(image, 0, 0, w, h, "BGRA", CharPixel, img.Pixels.data(), ex);
+  const std::string reason = ex->reason ? ex->reason : "";
+  DestroyExceptionInfo(ex);
+  if (!ok) InvalidImage(reason);
+  img.HasAlpha = image->matte != MagickFalse;
+  const bool paletted = image->storage_class == PseudoClass && image->colors > 0 && image->colors <= 256;
+  img.BitsPerPixel = paletted ? 8 : int(std::min<size_t>(image->depth, 16)) * (img.HasAlpha ? 4 : 3);
+  if (facts) {
+    TPictureFacts f;
+    f.BitsPerSample = paletted ? 8 : int(std::min<size_t>(image->depth, 16));
+    f.SamplesPerPixel = paletted ? 1 : img.HasAlpha ? 4 : 3;
+    if (paletted)
+      for (size_t i = 0; i < image->colors; ++i) {
+        const PixelPacket& c = image->colormap[i];
+        f.Palette.push_back(0xFF000000u | uint32_t(ScaleQuantumToChar(c.red)) << 16 |
+                            uint32_t(ScaleQuantumToChar(c.green)) << 8 | ScaleQuantumToChar(c.blue));
+      }
+    const double toInch = image->units == PixelsPerCentimeterResolution ? 2.54 : 1.0;
+    if (image->units != UndefinedResolution && image->x_resolution > 0 && image->x_resolution < 1e6) {
+      f.DpiX = int32_t(std::lround(image->x_resolution * toInch));
+      f.DpiY = int32_t(std::lround(image->y_resolution * toInch));
+    }
+    *facts = std::move(f);
+  }
+  return img;
+}
+
+TRawImage ReadThroughLibrary(const std::vector<uint8_t>& bytes, const TMagickFormat& format, TPictureFacts* facts) {
+  StartLibrary();
+  ImageInfo* info = AcquireImageInfo();
+  ExceptionInfo* ex = AcquireExceptionInfo();
+  // The coder is named; the data come as a blob, so no file name is ever interpreted.
+  CopyMagickString(info->filename, (std::string(format.Coder) + ":picture").c_str(), MaxTextExtent);
+  CopyMagickString(info->magick, format.Coder, MaxTextExtent);
+  info->number_scenes = 1;
+  info->scene = 0;
+  Image* image = BlobToImage(info, bytes.data(), bytes.size(), ex);
+  std::string reason;
+  if (ex->severity >= ErrorException) reason = ex->reason ? ex->reason : "";
+  if (!image) {
+    DestroyExceptionInfo(ex);
+    DestroyImageInfo(info);
+    InvalidImage(reason);
+  }
+  TRawImage img;
+  try {
+    if (!reason.empty() && ex->severity >= ErrorException && (image->columns == 0 || image->rows == 0))
+      InvalidImage(reason);
+    img = FromMagick(image, facts);
+  } catch (...) {
+    DestroyImageList(image);
+    DestroyExceptionInfo(ex);
+    DestroyImageInfo(info);
+    throw;
+  }
+  // A coder that reported damage gives no picture, even when it made one.
+  const bool damaged = ex->severity >= ErrorException;
+  DestroyImageList(image);
+  DestroyExceptionInfo(ex);
+  DestroyImageInfo(info);
+  if (damaged) InvalidImage(reason);
+  return img;
+}
+
+// A work file that is removed when it goes out of scope.
+struct TWorkFile {
+  std::string Path;
+  TWorkFile() {
+    std::string dir = std::filesystem::temp_directory_path().string();
+    std::string pattern = dir + "/brm-page-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) throw EInOutError("Cannot create a work file", errno);
+    close(fd);
+    Path = name.data();
+  }
+  ~TWorkFile() { std::remove(Path.c_str()); }
+};
+
+TRawImage ReadThroughGhostscript(const std::string& fileName, TPictureFacts* facts) {
+  TWorkFile out;
+  const std::string outputArg = "-sOutputFile=" + out.Path;
+  std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop",
+                                   "-dFirstPage=1", "-dLastPage=1", "-r72", "-sDEVICE=ppmraw", outputArg, "-f",
+                                   fileName};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "gs", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw EInvalidGraphic("PostScript support is not installed");
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(MagickGhostscriptSeconds);
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) throw EInvalidGraphic("Invalid image");
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      InvalidImage("the page took too long to draw");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) InvalidImage("the PostScript could not be drawn");
+  const std::vector<uint8_t> page = ReadPictureFileBytes(out.Path);
+  if (page.empty()) InvalidImage("the PostScript drew no page");
+  TRawImage img = ReadPnmStream(page.data(), page.size(), facts);
+  if (facts) facts->DpiX = facts->DpiY = 72;
+  return img;
+}
+
+}  // namespace
+
+bool MagickCanRead(const std::string& upperExtension) {
+  return FindFormat(upperExtension) != nullptr || IsEps(upperExtension);
+}
+
+TRawImage ReadWithMagick(const std::string& fileName, const std::string& upperExtension, TPictureFacts* facts) {
+  const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
+  if (IsEps(upperExtension)) {
+    if (!LooksPostScript(bytes.data(), bytes.size())) InvalidImage("");
+    return ReadThroughGhostscript(fileName, facts);
+  }
+  const TMagickFormat* format = FindFormat(upperExtension);
+  if (!format) throw EInvalidGraphic("Unsupported format");
+  if (!format->Looks(bytes.data(), bytes.size())) InvalidImage("");
+  return ReadThroughLibrary(bytes, *format, facts);
+}
+
+}  // namespace brm

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "codecs/color_quantize.h"
+#include "platform/exceptions.h"
+
+namespace brm {
+namespace {
+
+// The 16 standard colours of a VGA palette.
+const std::vector<uint32_t> kStandard16 = {
+    0xFF000000u, 0xFF800000u, 0xFF008000u, 0xFF808000u, 0xFF000080u, 0xFF800080u, 0xFF008080u, 0xFFC0C0C0u,
+    0xFF808080u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u, 0xFF0000FFu, 0xFFFF00FFu, 0xFF00FFFFu, 0xFFFFFFFFu};
+
+int Dist2(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int s : {16, 8, 0}) {
+    const int e = int((a >> s) & 255) - int((b >> s) & 255);
+    d += e * e;
+  }
+  return d;
+}
+
+TEST(ReduceToPalette, NoDitherTakesTheNearestEntryForEveryPixel) {
+  // Colours with different channels, some exactly between two entries of a small palette.
+  const std::vector<uint32_t> palette = {0xFF102030u, 0xFFF0E0D0u, 0xFF40C080u, 0xFF000000u};
+  std::vector<uint32_t> pixels;
+  for (uint32_t r = 0; r < 256; r += 17)
+    for (uint32_t g = 3; g < 256; g += 41)
+      for (uint32_t b = 7; b < 256; b += 63) pixels.push_back(0x80000000u | r << 16 | g << 8 | b);
+  for (int flags : {int(rfNoDither), 0, int(rfMedian)}) {
+    const TReducedImage r = ReduceToPalette(pixels.data(), int32_t(pixels.size()), 1, palette, flags);
+    ASSERT_EQ(r.Indexes.size(), pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      int best = 1 << 30;
+      for (uint32_t p : palette) best = std::min(best, Dist2(pixels[i], p));
+      EXPECT_EQ(Dist2(pixels[i], palette[r.Indexes[i]]), best) << "flags " << flags << " pixel " << i;
+    }
+  }
+}
+
+// Mean grey of each 8 x 8 block of a reduced picture against the original's.
+struct BlockErrors {
+  std::vector<double> Errors;
+  double Sum = 0;
+};
+
+BlockErrors BlockMeanErrors(const std::vector<uint32_t>& original, const std::vector<uint32_t>& reduced, int w, int h) {
+  BlockErrors e;
+  for (int by = 0; by < h; by += 8)
+    for (int bx = 0; bx < w; bx += 8) {
+      double a = 0, b = 0;
+      for (int y = by; y < by + 8; ++y)
+        for (int x = bx; x < bx + 8; ++x) {
+          a += double(original[size_t(y * w + x)] & 255);
+          b += double(reduced[size_t(y * w + x)] & 255);
+        }
+      const double err = std::fabs(a - b) / 64.0;
+      e.Errors.push_back(err);
+      e.Sum += err;
+    }
+  return e;
+}
+
+TEST(ReduceToPalette, DitheringKeepsBlockMeansOfAGreyGradient) {
+  // A horizontal grey gradient 0..255 over 256 columns, 16 rows; each 8 x 8 block spans 8 greys.
+  const int w = 256, h = 16;
+  std::vector<uint32_t> grey(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) grey[size_t(y * w + x)] = 0xFF000000u | uint32_t(x) * 0x010101u;
+  const BlockErrors none =
+      BlockMeanErrors(grey, ExpandReduced(ReduceToPalette(grey.data(), w, h, kStandard16, rfNoDither)), w, h);
+  for (int flags : {int(rfBurkes), int(rfBayer), int(rfFloyd)}) {
+    const BlockErrors dithered =
+        BlockMeanErrors(grey, ExpandReduced(ReduceToPalette(grey.data(), w, h, kStandard16, flags)), w, h);
+    for (size_t i = 0; i < none.Errors.size(); ++i) {
+      // Blocks whose greys sit next to a palette grey have almost no error undithered; elsewhere
+      // the dithered mean must be closer.
+      if (none.Errors[i] > 4.0) {
+        EXPECT_LT(dithered.Errors[i], none.Errors[i]) << "flags " << flags << " block " << i;
+      } else {
+        EXPECT_LE(dithered.Errors[i], 4.0) << "flags " << flags << " block " << i;
+      }
+    }
+    EXPECT_LT(dithered.Sum * 4, none.Sum) << "flags " << flags;
+  }
+}
+
+TEST(ReduceToPalette, DitheredPixelsStayInsideThePalette) {
+  // A colourful fixture: every index written must name a palette entry.
+  std::vector<uint32_t> pixels(40 * 30);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  const std::vector<uint32_t> palette(kStandard16.begin(), kStandard16.begin() + 5);
+  for (int flags : {int(rfBurkes), int(rfBayer), int(rfFloyd)}) {
+    const TReducedImage r = ReduceToPalette(pixels.data(), 40, 30, palette, flags);
+    for (uint8_t idx : r.Indexes) ASSERT_LT(idx, palette.size()) << "flags " << flags;
+  }
+}
+
+TEST(ReduceToPalette, RefusesBadPalettesAndSizes) {
+  const uint32_t px[2] = {0xFF123456u, 0xFF654321u};
+  EXPECT_THROW(ReduceToPalette(px, 2, 1, {}, rfNoDither), EInvalidGraphic);
+  EXPECT_THROW(ReduceToPalette(px, 2, 1, std::vector<uint32_t>(257, 0), rfNoDither), EInvalidGraphic);
+  EXPECT_NO_THROW(ReduceToPalette(px, 2, 1, std::vector<uint32_t>(256, 0), rfFloyd));
+  EXPECT_THROW(ReduceToPalette(px, -1, 1, kStandard16, rfNoDither), EInvalidGraphic);
+  EXPECT_TRUE(ReduceToPalette(px, 0, 0, kStandard16, rfFloyd).Indexes.empty());
+}
+
+TEST(ReduceColors, AtMost256ColoursLoseNoneOneMoreIsReduced) {
+  // 256 distinct colours in all three channels, then one more.
+  std::vector<uint32_t> pixels;
+  for (uint32_t i = 0; i < 256; ++i) pixels.push_back(0xFF000000u | (i * 7 & 255) << 16 | (255 - i) << 8 | (i * 13 & 255));
+  for (int flags : {int(rfNoDither), int(rfFloyd), int(rfBayer)}) {
+    const TReducedImage r = ReduceColors(pixels.data(), 16, 16, 256, flags);
+    EXPECT_EQ(ExpandReduced(r), pixels) << "flags " << flags;
+  }
+  pixels.push_back(0xFF010203u);
+  pixels.resize(17 * 16, 0xFF010203u);
+  const TReducedImage r = ReduceColors(pixels.data(), 17, 16, 256, rfNoDither);
+  EXPECT_LE(r.Palette.size(), 256u);
+  EXPECT_NE(ExpandReduced(r), pixels);
+}
+
+TEST(ReduceColors, KeepsEachSourceAlphaWhenExpanded) {
+  const std::vector<uint32_t> px = {0x10203040u, 0xFFA0B0C0u, 0x7FA0B0C0u};
+  const TReducedImage r = ReduceColors(px.data(), 3, 1, 2, rfNoDither);
+  EXPECT_EQ(ExpandReduced(r, px.data()), px);
+}
+
+}  // namespace
+}  // namespace brm

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codecs/raster_formats.h"
+#include "platform/exceptions.h"
+
+namespace brm {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// An 18-byte TGA header.
+std::vector<uint8_t> TgaHeader(uint8_t type, int w, int h, int bpp, uint8_t descriptor, int mapLength = 0,
+                               int mapBits = 0) {
+  std::vector<uint8_t> d(18, 0);
+  d[1] = mapLength ? 1 : 0;
+  d[2] = type;
+  d[5] = uint8_t(mapLength);
+  d[6] = uint8_t(mapLength >> 8);
+  d[7] = uint8_t(mapBits);
+  d[12] = uint8_t(w);
+  d[13] = uint8_t(w >> 8);
+  d[14] = uint8_t(h);
+  d[15] = uint8_t(h >> 8);
+  d[16] = uint8_t(bpp);
+  d[17] = descriptor;
+  return d;
+}
+
+TEST(TgaReader, OriginsRunsAndSixteenBitAlpha) {
+  // 3 x 2 true colour, bottom-left origin, right-to-left: stored rows are bottom first and
+  // reversed.
+  std::vector<uint8_t> d = TgaHeader(2, 3, 2, 24, 0x10);
+  const uint8_t px[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  d.insert(d.end(), px, px + sizeof px);
+  TRawImage img = ReadTgaStream(d.data(), d.size());
+  EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF121110u, 0xFF0F0E0Du, 0xFF0C0B0Au, 0xFF090807u, 0xFF060504u,
+                                               0xFF030201u}));
+  // A run-length packet that crosses from one row into the next (top-left origin).
+  d = TgaHeader(10, 3, 2, 24, 0x20);
+  d.insert(d.end(), {0x83, 0x30, 0x20, 0x10, 0x01, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
+  img = ReadTgaStream(d.data(), d.size());
+  EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF030201u,
+                                               0xFF060504u}));
+  // 16 bits: the top bit is alpha when the descriptor gives alpha bits.
+  d = TgaHeader(2, 2, 1, 16, 0x21);
+  d.insert(d.end(), {0x1F, 0x80, 0xE0, 0x03});  // opaque blue, transparent green
+  img = ReadTgaStream(d.data(), d.size());
+  EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF0000FFu, 0x0000FF00u}));
+  EXPECT_TRUE(img.HasAlpha);
+}
+
+TEST(TgaReader, DamageRaises) {
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Data;
+  };
+  std::vector<TCase> cases;
+  {
+    std::vector<uint8_t> d = TgaHeader(2, 2, 2, 24, 0x20);
+    d.resize(18 + 12 - 1);  // one byte short
+    cases.push_back({"raw one byte short", d});
+  }
+  {
+    std::vector<uint8_t> d = TgaHeader(10, 2, 2, 24, 0x20);
+    d.insert(d.end(), {0x84, 1, 2, 3});  // a run of 5 for 4 pixels
+    cases.push_back({"run past the picture", d});
+  }
+  {
+    std::vector<uint8_t> d = TgaHeader(1, 2, 1, 8, 0x20, 2, 24);
+    d.insert(d.end(), {1, 2, 3, 4, 5, 6, 1, 2});  // index 2 of a 2-entry map
+    cases.push_back({"index outside the map", d});
+  }
+  {
+    std::vector<uint8_t> d = TgaHeader(1, 2, 1, 8, 0x20, 300, 24);
+    d.insert(d.end(), 100, 0);
+    cases.push_back({"map past the end", d});
+  }
+  cases.push_back({"no pixels", TgaHeader(2, 0, 5, 24, 0)});
+  cases.push_back({"unknown type", TgaHeader(7, 1, 1, 24, 0)});
+  cases.push_back({"short header", std::vector<uint8_t>(17, 0)});
+  for (const TCase& c : cases) EXPECT_THROW(ReadTgaStream(c.Data.data(), c.Data.size()), EInvalidGraphic) << c.Name;
+  // At the limit: the same raw file with all its bytes reads.
+  std::vector<uint8_t> whole = TgaHeader(2, 2, 2, 24, 0x20);
+  whole.resize(18 + 12, 7);
+  EXPECT_NO_THROW(ReadTgaStream(whole.data(), whole.size()));
+}
+
+TEST(TgaWriter, RunLengthRowsOfLongRunsReadBack) {
+  // 300 pixels a row: runs longer than one packet, literal stretches, paletted and 32 bits.
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 300; ++x) px.push_back(x < 140 ? 0x80102030u : 0xFF000000u | uint32_t(x * 7 + y) << 4);
+  for (int bpp : {24, 32}) {
+    TTgaWriteOptions o;
+    o.BitsPerPixel = bpp;
+    o.Rle = true;
+    const std::vector<uint8_t> file = EncodeTga(px.data(), 300, 3, o);
+    const TRawImage img = ReadTgaStream(file.data(), file.size());
+    for (size_t i = 0; i < px.size(); ++i)
+      ASSERT_EQ(img.Pixels[i], bpp == 32 ? px[i] : px[i] | 0xFF000000u) << bpp << " " << i;
+  }
+}
+
+std::vector<uint8_t> PcxHeader(int w, int h, int bits, int planes, int bytesPerLine) {
+  std::vector<uint8_t> d(128, 0);
+  d[0] = 10;
+  d[1] = 5;
+  d[2] = 1;
+  d[3] = uint8_t(bits);
+  d[8] = uint8_t(w - 1);
+  d[10] = uint8_t(h - 1);
+  d[65] = uint8_t(planes);
+  d[66] = uint8_t(bytesPerLine);
+  return d;
+}
+
+TEST(PcxReader, RunsCarryOverLineEndsAndDamageRaises) {
+  // 24 bits in three planes, 2 x 2, bytes per line 2 (lines of 6 bytes): a run of 7 fills the
+  // first line and carries one byte into the second.
+  std::vector<uint8_t> d = PcxHeader(2, 2, 8, 3, 2);
+  d.insert(d.end(), {0xC7, 0x40, 0x11, 0x22, 0x33, 0x44, 0x55});
+  TRawImage img = ReadPcxStream(d.data(), d.size());
+  EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF404040u, 0xFF404040u, 0xFF402244u, 0xFF113355u}));
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Data;
+  };
+  std::vector<TCase> cases;
+  std::vector<uint8_t> shortLine = PcxHeader(17, 1, 1, 1, 2);  // 17 pixels need 3 bytes
+  shortLine.insert(shortLine.end(), 6, 0);
+  cases.push_back({"line too short", shortLine});
+  std::vector<uint8_t> noPalette = PcxHeader(2, 1, 8, 1, 2);
+  noPalette.insert(noPalette.end(), 800, 1);
+  cases.push_back({"no 256-colour palette", noPalette});
+  std::vector<uint8_t> early = PcxHeader(4, 4, 8, 3, 4);
+  early.insert(early.end(), {0xC5, 1});
+  cases.push_back({"data end early", early});
+  std::vector<uint8_t> planes = PcxHeader(2, 2, 4, 2, 2);
+  cases.push_back({"two planes of four bits", planes});
+  for (const TCase& c : cases) EXPECT_THROW(ReadPcxStream(c.Data.data(), c.Data.size()), EInvalidGraphic) << c.Name;
+}
+
+TEST(PcxWriter, EveryDepthReadsBackWithItsPalette) {
+  std::vector<uint32_t> px;
+  const uint32_t colours[4] = {0xFF0A1B2Cu, 0xFFD0C0B0u, 0xFFC0C0C0u, 0xFF123456u};
+  for (int i = 0; i < 70 * 3; ++i) px.push_back(colours[(i / 65 + i % 3) % 4]);  // runs past 63
+  for (int bpp : {4, 8, 24}) {
+    TPcxWriteOptions o;
+    o.BitsPerPixel = bpp;
+    const std::vector<uint8_t> file = EncodePcx(px.data(), 70, 3, o);
+    TPictureFacts facts;
+    const TRawImage img = ReadPcxStream(file.data(), file.size(), &facts);
+    EXPECT_EQ(img.Pixels, px) << bpp;
+  }
+}
+
+TEST(PnmReader, FormsMaximumValuesAndLimits) {
+  struct TGood {
+    std::string Text;
+    std::vector<uint32_t> Pixels;
+  };
+  const TGood good[] = {
+      {"P2\n# c\n3 1\n255\n0 128 255\n", {0xFF000000u, 0xFF808080u, 0xFFFFFFFFu}},
+      {"P3 2 1 65535 65535 0 32768 1 2 3\n", {0xFFFF0080u, 0xFF000000u}},
+      {"P1\n3 1\n101", {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
+      {"P2 2 1 1 1 0\n", {0xFFFFFFFFu, 0xFF000000u}},
+      {std::string("P5 2 1 65535\n\x01\x00\xFF\xFF", 17), {0xFF010101u, 0xFFFFFFFFu}},
+      {std::string("P4 9 1\n\x80\x80", 9), {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}},
+  };
+  for (const TGood& g : good) {
+    const std::vector<uint8_t> d = Bytes(g.Text);
+    EXPECT_EQ(ReadPnmStream(d.data(), d.size()).Pixels, g.Pixels) << g.Text;
+  }
+  const char* bad[] = {"P2 2 1 65536 1 2", "P2 2 1 10 1 11", "P5 2 2 255\n\x01\x02\x03", "P7 1 1 255 0",
+                       "P2 1 1 255", "P3 1 1 255 1 2", "P1 2 1 12", "P2 0 1 255\n"};
+  for (const char* b : bad) {
+    const std::vector<uint8_t> d = Bytes(b);
+    EXPECT_THROW(ReadPnmStream(d.data(), d.size()), EInvalidGraphic) << b;
+  }
+}
+
+}  // namespace
+}  // namespace brm
