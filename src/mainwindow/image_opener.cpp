@@ -24,13 +24,14 @@
 #include "document/document_host.h"
 #include "document/layer_commands.h"
 #include "document/layered_file.h"
-#include "files/icons/icon_file.h"
+#include "files/image_pack.h"
 #include "files/medical/medical_header.h"
 #include "platform/arith.h"
 #include "raster/gradient.h"
 #include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
 #include "shared/avi_file.h"
+#include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/progress.h"
@@ -268,9 +269,10 @@ void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   EndFrames(doc, true);
 }
 
-// Reads a still picture by its extension into `picture`; c from the depth the file stored.
+// Reads a still picture by its extension into `picture`; c from the depth the file stored, the
+// palette and resolution into `params`. The one place that reads through the image pack.
 void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::string& fileName, TBitmap32& picture,
-               int32_t& c) {
+               int32_t& c, TImagePackParams& params) {
   if (ext == ".SKN") {
     const std::vector<uint8_t> packed = ReadWholeFile(fileName);
     const std::vector<uint8_t> bmp = InflateRaw(packed.data(), packed.size(), size_t(MaxPicturePixels) * 4 + 4096);
@@ -278,15 +280,14 @@ void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::strin
     c = 257;
     return;
   }
-  if (ext == ".ICO" || ext == ".CUR") {
-    picture.SetSize(32, 32);
-    picture.Clear(env.PaperColor | 0xFF000000u);
-    c = LoadIcon(fileName, picture, env.PaperColor | 0xFF000000u) == 257 ? 257 : -1;
-    return;
-  }
-  const TRawImage img = LoadPictureFile(fileName);
+  params.GifFillColor = env.PaperColor | 0xFF000000u;
+  params.IconBackground = env.PaperColor & 0x00FFFFFFu;
+  params.PngBackground = env.PaperColor | 0xFF000000u;
+  TRawImage img;
+  ReadImageFile(fileName, img, params);
   AssignRaw(picture, img);
-  c = img.BitsPerPixel > 8 ? 257 : 1 << std::max(1, img.BitsPerPixel);
+  const int32_t bits = params.BitsPerSample * params.SamplesPerPixel;
+  c = params.BitsPerSample == 5 || params.BitsPerSample == 6 || bits > 8 ? 257 : 1 << std::max(1, bits);
 }
 
 }  // namespace
@@ -457,13 +458,23 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
       c = 256;
     } else if (!frames) {
       TBitmap32 picture;
+      TImagePackParams params;
       try {
-        ReadStill(env, E, fileName, picture, c);
+        ReadStill(env, E, fileName, picture, c, params);
       } catch (const std::exception&) {
         ShowAlert("Error", kLoadError);
         throw TLoadFailed{};
       }
       view->Assign(&picture);
+      // The file's palette becomes the program's and the document's; its resolution the rulers'.
+      for (HPALETTE palette : {doc->Palette, ProgramPalette})
+        if (palette)
+          for (size_t e = 0; e < params.Palette.size() && e < palette->palPalEntry.size(); ++e) {
+            const uint32_t v = params.Palette[e];
+            palette->palPalEntry[e] = TPaletteEntry{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
+          }
+      doc->RsRuler1->SetDPI(std::max(75, params.DpiX));
+      doc->RsRuler2->SetDPI(std::max(75, params.DpiY));
       if (E == ".CUR" || E == ".IMG" || E == ".EPSF" || E == ".CUT" || E == ".PSD" || E == ".RGB" || E == ".PSP")
         dropExtension();
     }

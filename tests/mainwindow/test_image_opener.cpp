@@ -184,7 +184,11 @@ TEST_F(OpenerTest, AHugeLogicalScreenIsCutToWhatTheFramesFillOrRefused) {
 
 TEST_F(OpenerTest, ColourDepthOfStillPictures) {
   std::vector<uint32_t> px(6 * 4);
-  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 9) << 16 | uint32_t(200 - i * 5) << 8 | uint32_t(i * 3 + 1);
+  // Twelve colours, so that the 16-colour file keeps every one.
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint32_t k = uint32_t(i % 12);
+    px[i] = 0xFF000000u | (k * 19 + 3) << 16 | (200 - k * 13) << 8 | (k * 7 + 1);
+  }
   TBitmapWriteOptions four;
   four.BitsPerPixel = 4;
   test::WriteFile(Path("sixteen.bmp"), EncodeBitmap(px.data(), 6, 4, four));
@@ -199,6 +203,13 @@ TEST_F(OpenerTest, ColourDepthOfStillPictures) {
   EXPECT_EQ(bmp->windowTitle().toStdString(), Path("sixteen.bmp"));
   ASSERT_EQ(bmp->ImageLayerCount(), 1);
   EXPECT_EQ(LayerDisplayName(bmp->ImageLayer(0)->Name), "Background");
+  // The file's palette is the document's: it holds the picture's colours.
+  const uint32_t c5 = px[5];
+  const TPaletteEntry want{uint8_t(c5 >> 16), uint8_t(c5 >> 8), uint8_t(c5), 0};
+  ASSERT_TRUE(bmp->Palette);
+  EXPECT_NE(std::find(bmp->Palette->palPalEntry.begin(), bmp->Palette->palPalEntry.begin() + 16, want),
+            bmp->Palette->palPalEntry.begin() + 16);
+  EXPECT_EQ(bmp->ImageLayer(0)->Bitmap()->GetPixel(5, 0), c5);
   TChildForm* jpg = Open("photo.jpg");
   ASSERT_NE(jpg, nullptr);
   EXPECT_EQ(jpg->ColorLabelTag, 4);
