@@ -4,6 +4,8 @@
 
 #include <QTabBar>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "document/child_form.h"
@@ -328,6 +330,55 @@ TEST(LayeredFile, DamagedFilesRaiseTheReadErrorAndAllocateNothingHuge) {
     EXPECT_NO_THROW(DecodeLayeredFile(*r.form, f.data(), f.size())) << f.size();
     EXPECT_EQ(ObjectLayerCount(*r.form), 1);
   }
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// A file written field by field by another program (tests/data/seeds/layered/objects.brml): two
+// layers, the second with a kept copy, then a star, a stroke drawing, a picture and a 3D object.
+TEST(LayeredFile, AFileFromAnotherWriterReadsFieldForField) {
+  std::ifstream in(std::string(BRM_SOURCE_ROOT) + "/tests/data/seeds/layered/objects.brml", std::ios::binary);
+  const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(f.empty());
+  Doc r;
+  const int32_t before = ObjectLayerCount(*r.form);
+  DecodeLayeredFile(*r.form, f.data(), f.size());
+  ASSERT_EQ(r.form->ImageLayerCount(), 2);
+  EXPECT_EQ(r.form->ImageLayer(1)->Opacity(), 200);
+  ASSERT_TRUE(r.form->ImageLayer(1)->SourceCopy);
+  // Byte i of each layer is (i x 37 + 11) mod 256: pixel 1 is bytes 4 to 7, 0x9F C4 E9 0E.
+  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(1, 0), 0x0EE9C49Fu);
+  EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(1, 0), 0xFFE9C49Fu);
+  ASSERT_EQ(ObjectLayerCount(*r.form), before + 4);
+  auto obj = [&](int32_t k) { return dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before + k)); };
+  EXPECT_EQ(obj(0)->ObjectKind, 3);
+  EXPECT_EQ(obj(0)->PointCount, 5);
+  EXPECT_EQ(obj(0)->Points[9], (TPoint{22, 18}));
+  EXPECT_EQ(obj(0)->Points[0], (TPoint{-5, 0}));
+  EXPECT_EQ(obj(0)->TextAngle, -90);
+  EXPECT_EQ(obj(0)->Location().Left, -2.0f);
+  EXPECT_EQ(obj(0)->ShapeCode, 6);
+  EXPECT_EQ(obj(0)->Color2, 0x80405060u);
+  EXPECT_EQ(obj(0)->Text, "hello");
+  EXPECT_EQ(obj(0)->Bitmap()->linewidth(), 3);
+  EXPECT_EQ(obj(0)->Bitmap()->GradientAngle, 45);
+  EXPECT_EQ(obj(0)->Sides, 5);
+  EXPECT_EQ(obj(0)->RadiusPercent, 40);
+  EXPECT_TRUE(obj(0)->Bitmap()->UseGradient);
+  EXPECT_FALSE(obj(0)->Bitmap()->UsePattern);
+  EXPECT_EQ(obj(1)->StrokeCount, 2u);
+  EXPECT_EQ(obj(1)->StrokeLengths[1], 3);
+  EXPECT_EQ(obj(2)->Bitmap()->GetPixel(1, 1), 4u);
+  EXPECT_EQ(obj(3)->Mesh.FaceCount, 2);
+  EXPECT_EQ(obj(3)->Mesh.ModelFaces[1].VertexCount, 4);
+  EXPECT_FLOAT_EQ(obj(3)->Mesh.ModelFaces[0].Vertices[0][0], -0.0006f);
+  EXPECT_FLOAT_EQ(obj(3)->Mesh.ModelFaces[1].Vertices[3][2], 0.0011f);
+  EXPECT_EQ(obj(3)->MeshName, "tex.bmp");
+  EXPECT_EQ(r.form->MeshValueCount, 12);
 }
 
 }  // namespace
