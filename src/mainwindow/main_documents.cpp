@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -263,6 +264,12 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   if (TChildForm* doc = NewDocument) {
     TAnimationStrip* strip = doc->AniPanel;
     strip->IsActiveDocument = [this, doc] { return MDIClient->activeSubWindow() == doc; };
+    // A window placed while the frame was still being laid out stays inside the area.
+    QPointer<TChildForm> placed(doc);
+    QTimer::singleShot(0, this, [placed] {
+      if (placed && !placed->isMaximized() && (placed->x() < 0 || placed->y() < 0))
+        placed->move(std::max(0, placed->x()), std::max(0, placed->y()));
+    });
     // The tool-bar buttons follow the documents that are open, also when one closes.
     connect(doc, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { UpdateToolbarButtons(); }); });
 #ifdef BRM_HAVE_MULTIMEDIA
