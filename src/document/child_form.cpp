@@ -1,4 +1,5 @@
 #include "document/child_form.h"
+#include "document/animation_frames.h"
 #include "document/paint_surface.h"
 
 #include <QAction>
@@ -235,6 +236,9 @@ void TChildForm::BuildComponents() {
   for (const char* t : {"Image", "Objects", "Mask", "Composite", "Internet"}) TabSet1->addTab(t);
   TabSet1->hide();
   outer->addWidget(TabSet1);
+  AniPanel = new TAnimationStrip(*this, Panel4);
+  AniPanel->hide();
+  outer->addWidget(AniPanel);
   setWidget(Panel4);
 
   // Ruler and panel menu.

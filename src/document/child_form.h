@@ -36,6 +36,7 @@ class TImgView32;
 class TRsRuler;
 class TRsRulerCorner;
 class TChildForm;
+class TAnimationStrip;
 
 // The small preview of the side panel: shows PreviewPicture, and hands its mouse to the form.
 class TPreviewBox : public QWidget {
@@ -212,6 +213,8 @@ class TChildForm : public QMdiSubWindow {
   QAction* Showguidelines1 = nullptr;
   QAction* ChangeDPI1 = nullptr;
   QAction* ShowPreviewPanel1 = nullptr;
+  // The frame strip of an animation (hidden for still documents).
+  TAnimationStrip* AniPanel = nullptr;
 
   // ---- fields ----
   std::array<float, 3> LightPosition{0, 0, 0};

@@ -21,6 +21,7 @@
 #include "codecs/tif_lzw.h"
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/instance_handover.h"
+#include "mainwindow/main_documents.h"
 #include "mainwindow/settings_section.h"
 #include "mainwindow/tool_cursors.h"
 #include "mainwindow/work_files.h"
@@ -99,6 +100,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   Help1 = menuBar()->addMenu("&Help");
   Restore1 = Help1->addAction("Repair Brightmere");
   connect(Restore1, &QAction::triggered, this, [this] { Restore1Click(); });
+  BuildDocumentCommands();
 
   MainForm = this;
   SetMainServices(this);
@@ -108,6 +110,8 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
 }
 
 TMainForm::~TMainForm() {
+  // Document windows reach the main window through its host: they go first.
+  for (QMdiSubWindow* w : MDIClient->subWindowList()) delete w;
   FormDestroy();
   if (MainForm == this) MainForm = nullptr;
   if (&MainServices() == static_cast<TMainServices*>(this)) SetMainServices(nullptr);
@@ -386,7 +390,7 @@ void TMainForm::FormShow() {
 void TMainForm::FormActivate() {
   if (!FirstActivation) return;
   FirstActivation = false;
-  for (size_t i = 1; i < args_.size(); ++i) OpenImageFile(args_[i]);
+  for (size_t i = 1; i < args_.size(); ++i) OpenImageFileReported(args_[i]);
   const QRect g = geometry();
   const std::array<int32_t, 4> actual{g.left(), g.top(), g.width(), g.height()};
   const std::array<int32_t, 4> stored = ParseWindowText(Window, actual);
@@ -419,19 +423,23 @@ void TMainForm::FormDestroy() {
   FreeGlobalMasks();
 }
 
-void TMainForm::OpenImageFile(const std::string& fileName) {
-  if (parts_.OpenImageFile) parts_.OpenImageFile(fileName);
+void TMainForm::OpenImageFileReported(const std::string& fileName) {
+  try {
+    OpenImageFile(fileName);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
 }
 
 void TMainForm::ReceiveHandOver(const std::string& senderFolder, const std::string& text) {
-  for (const std::string& piece : SplitHandOverText(text)) OpenImageFile(ResolveHandedName(piece, senderFolder));
+  for (const std::string& piece : SplitHandOverText(text)) OpenImageFileReported(ResolveHandedName(piece, senderFolder));
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
 }
 
 void TMainForm::WWW_OpenURLExecuteMacro(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) OpenImageFile(line);
+  for (const std::string& line : lines) OpenImageFileReported(line);
 }
 
 bool TMainForm::ExtractCursor(const std::string& fileName, int32_t index) {

@@ -23,10 +23,28 @@ class QListWidget;
 class QMdiArea;
 class QMenu;
 class QStatusBar;
+class QToolBar;
+class QMediaPlayer;
 
 namespace brm {
 
 class TSkinData;
+class TChildForm;
+class TMainDocumentHost;
+struct TOpenerEnvironment;
+
+// What the Open command asks of a file chooser: set before, read after a true answer.
+struct TOpenRequest {
+  std::string Title;
+  std::string InitialDir;
+  std::string Filter;  // the chooser's own filter text
+  bool MultiSelect = true;
+  int32_t ViewStyle = 2;
+  int32_t DialogWidth = 0, DialogHeight = 0;
+  // The selector: every chosen file followed by "|"; the picture dialog: the chosen files.
+  std::string FileName;
+  std::vector<std::string> Files;
+};
 
 // A palette window the main window shows, places and reads back.
 class TPaletteWindow {
@@ -128,8 +146,41 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::string getdatadir() const;
   void SizeDockPanel(QWidget* panel, bool showing, QWidget* client);
 
-  // Opens a file into a new document (through the opener, when one joined).
+  // Opens a file into a new document window (NewDocument afterwards); the opener's errors leave
+  // to the caller.
   void OpenImageFile(const std::string& fileName);
+  // The same for the command line and the hand-over: an error is reported, not raised.
+  void OpenImageFileReported(const std::string& fileName);
+  // The document window the opener made last (nullptr when none was made).
+  TChildForm* NewDocument = nullptr;
+  // The recent-files list, newest first, at most RecentFileLimit names.
+  std::vector<std::string> RecentFiles;
+  static constexpr size_t RecentFileLimit = 9;
+  // File > Open and the Open button: asks for files and opens each.
+  void ToolButton2Click();
+  // Enables Rotate, Invert, Clear, Flip Horz, Flip Vert, Effects and Export exactly when a
+  // document window is open.
+  void UpdateToolbarButtons();
+  // The document windows open now.
+  int32_t DocumentCount() const;
+  // The file choosers of the Open command: the program's own selector (UseMVStyle on) and the
+  // picture dialog; each returns false on Cancel. Tests replace them.
+  std::function<bool(TOpenRequest&)> OpenSelector;
+  std::function<bool(TOpenRequest&)> OpenPictureDialog;
+  // Whether the opener shows progress windows and how it asks for a sub-range (tests).
+  std::function<void(TOpenerEnvironment&)> AdjustOpener;
+  TMainDocumentHost* DocumentHost() const { return documentHost_.get(); }
+  QToolBar* ToolBar1 = nullptr;
+  QAction* Open1 = nullptr;        // File > Open
+  QAction* ToolButton2 = nullptr;  // "Open"
+  QAction* ToolButton4 = nullptr;  // "Export"
+  QAction* ToolButton7 = nullptr;  // "Rotate"
+  QAction* ToolButton8 = nullptr;  // "Invert"
+  QAction* ToolButton9 = nullptr;  // "Clear"
+  QAction* ToolButton10 = nullptr; // "Flip Horz"
+  QAction* ToolButton11 = nullptr; // "Flip Vert"
+  QAction* ToolButton12 = nullptr; // "Effects"
+
   // A handed-over text: every piece before a "|", in the sender's folder.
   void ReceiveHandOver(const std::string& senderFolder, const std::string& text);
   // Each line of a macro is opened as it stands.
@@ -176,8 +227,14 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   TSettingsEnvironment Environment() const;
   TPaletteWindow* Palette(const std::function<TPaletteWindow*()>& get) const;
 
+  void BuildDocumentCommands();
+  void AddRecentFile(const std::string& fileName);
+  void RemoveRecentFile(const std::string& fileName);
+
   std::vector<std::string> args_;
   TMainFormParts parts_;
+  std::unique_ptr<TMainDocumentHost> documentHost_;
+  QMediaPlayer* mediaPlayer_ = nullptr;  // the sound of animations, made when first needed
   std::set<std::string> ownWorkFiles_;
   std::unique_ptr<TSkinData> skin_;
   int32_t skinFormPictureIndex_ = 21;

@@ -177,6 +177,10 @@ class TBitmapLayer : public TPositionedLayer {
   std::array<std::string, 9> NoteStrings;
   int32_t CurrentTab = 0;
   int32_t OwnTab = 0;
+  int32_t FillAlpha = 255;  // 0 hollow, 255 solid
+  int32_t TextAngle = 0;    // the text-on-a-circle angle, -360..360
+  // The 256 palette entries kept with an animation frame: red | green << 8 | blue << 16.
+  std::array<uint32_t, 256> FramePalette{};
 
  private:
   // The strokes of a stroke drawing: their point counts, cut to the points that exist.

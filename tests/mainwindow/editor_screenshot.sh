@@ -5,31 +5,7 @@
 # settings written.
 set -euo pipefail
 editor=$1
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-editor_pid=
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -m 700 "$work/runtime" "$work/work"
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache BRM_WORK_DIR=$work/work BRM_REGISTRY_FILE=$work/registry
-export ASAN_OPTIONS=detect_leaks=0
-unset QT_QPA_PLATFORM
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
+source "$(dirname "$0")/virtual_screen.sh"
 
 "$editor" >"$work/editor.log" 2>&1 &
 editor_pid=$!

@@ -1,0 +1,99 @@
+#include "document/layer_commands.h"
+
+#include "document/animation_frames.h"
+#include "document/child_form.h"
+#include "raster/bitmap_layer.h"
+#include "views/image32.h"
+
+namespace brm {
+
+std::string LayerRowText(char active, char shown, int32_t index, const std::string& displayName) {
+  std::string row;
+  row += active;
+  row += shown;
+  row += std::to_string(index) + "|" + displayName;
+  return row;
+}
+
+std::string LayerDisplayName(const std::string& rowText) {
+  const size_t bar = rowText.find('|');
+  return bar == std::string::npos ? rowText : rowText.substr(bar + 1);
+}
+
+void SetLayerStateChars(TBitmapLayer& layer, char active, char shown) {
+  if (layer.Name.size() < 2) return;
+  layer.Name[0] = active;
+  layer.Name[1] = shown;
+}
+
+void RenumberLayers(TChildForm& doc) {
+  for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
+    TBitmapLayer* layer = doc.ImageLayer(i);
+    layer->Tag = i;
+    const char a = layer->Name.size() >= 2 ? layer->Name[0] : '-';
+    const char s = layer->Name.size() >= 2 ? layer->Name[1] : '-';
+    layer->SetName(LayerRowText(a, s, i, LayerDisplayName(layer->Name)));
+  }
+}
+
+TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
+  TBitmap32* view = doc.ImgView321->Bitmap();
+  for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
+    TBitmapLayer* other = doc.ImageLayer(i);
+    SetLayerStateChars(*other, '-', '-');
+    other->SetSelected(false);
+  }
+  TBitmapLayer* layer = doc.AddImageLayer();
+  const int32_t index = doc.ImageLayerCount() - 1;
+  layer->Tag = index;
+  layer->Bitmap()->Assign(view);
+  layer->FrameDelay = 10;
+  layer->SetSelected(true);
+  std::string display;
+  if (index == 0) {
+    display = doc.IsAnimation == 1 ? "Frame 1" : "Background";
+  } else {
+    layer->Bitmap()->Clear(doc.Host()->Settings().PaperColor & 0x00FFFFFFu);
+    display = "Layer " + std::to_string(index);
+  }
+  if (!name.empty()) display = LayerDisplayName(name);
+  layer->SetName(LayerRowText('+', '+', index, display));
+  doc.ActiveLayer = layer;
+  if (TPaintContext* ctx = doc.PaintContext(); ctx && ctx->Work3) ctx->Work3->Assign(layer->Bitmap());
+  if (doc.IsAnimation == 1 && doc.AniPanel) doc.AniPanel->FrameAdded();
+  doc.History.UndoId = -1;
+  if (doc.IsAnimation != 1) doc.History.SaveUndo();
+  doc.Host()->RefreshLayerList();
+  doc.ImgView321->update();
+  return layer;
+}
+
+bool DeleteCurrentLayer(TChildForm& doc) {
+  const int32_t n = doc.ImageLayerCount();
+  if (!doc.ActiveLayer || n <= 1) return false;
+  const int32_t index = doc.Image322->Layers()->IndexOf(doc.ActiveLayer);
+  if (index < 0 || (index == 0 && doc.IsAnimation != 1)) return false;
+  doc.History.DropLayerUndo(index);
+  doc.ActiveLayer = nullptr;
+  doc.Image322->Layers()->Delete(index);
+  for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
+    TBitmapLayer* layer = doc.ImageLayer(i);
+    SetLayerStateChars(*layer, i == 0 ? '+' : '-', i == 0 ? '+' : '-');
+    layer->SetSelected(i == 0);
+  }
+  doc.ActiveLayer = doc.ImageLayer(0);
+  RenumberLayers(doc);
+  doc.Host()->RefreshLayerList();
+  doc.ImgView321->update();
+  return true;
+}
+
+void BringActiveLayerToFront(TChildForm& doc) {
+  if (!doc.ActiveLayer || doc.ImageLayerCount() < 2) return;
+  const int32_t index = doc.Image322->Layers()->IndexOf(doc.ActiveLayer);
+  if (index < 0 || (index == 0 && doc.IsAnimation != 1)) return;
+  doc.ActiveLayer->BringToFront();
+  RenumberLayers(doc);
+}
+
+}  // namespace brm

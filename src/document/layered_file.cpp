@@ -1,0 +1,448 @@
+#include "document/layered_file.h"
+
+#include <zlib.h>
+
+#include <QTabBar>
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "codecs/picture_io.h"
+#include "document/animation_frames.h"
+#include "document/child_form.h"
+#include "document/layer_commands.h"
+#include "platform/exceptions.h"
+#include "platform/file_write.h"
+#include "raster/bitmap_layer.h"
+#include "shared/shared_routines.h"
+#include "views/image32.h"
+
+namespace brm {
+
+namespace {
+
+constexpr int32_t kReadError = 100;  // "Disk read error! File may be damaged."
+constexpr size_t kObjectTextField = 255;
+constexpr size_t kNameField = 128;
+// Raw deflate shrinks at most about 1,032 to 1: a block of n bytes inflates to at most this.
+constexpr uint64_t kInflateRatio = 1032;
+
+[[noreturn]] void ReadFailure() { throw EInOutError(IOErrorText(kReadError), kReadError); }
+
+// ---- writing ----
+class TOut {
+ public:
+  std::vector<uint8_t> Bytes;
+  void U16(uint32_t v) {
+    Bytes.push_back(uint8_t(v));
+    Bytes.push_back(uint8_t(v >> 8));
+  }
+  void I32(int32_t v) {
+    const uint32_t u = uint32_t(v);
+    for (int s = 0; s < 32; s += 8) Bytes.push_back(uint8_t(u >> s));
+  }
+  void U32(uint32_t v) { I32(int32_t(v)); }
+  // A length-prefixed text in exactly `field` bytes; what follows the text is zero.
+  void Text(const std::string& text, size_t field) {
+    const size_t n = std::min(text.size(), field - 1);
+    Bytes.push_back(uint8_t(n));
+    Bytes.insert(Bytes.end(), text.begin(), text.begin() + ptrdiff_t(n));
+    Bytes.insert(Bytes.end(), field - 1 - n, 0);
+  }
+  void Raw(const uint8_t* p, size_t n) { Bytes.insert(Bytes.end(), p, p + n); }
+};
+
+// ---- reading ----
+class TIn {
+ public:
+  TIn(const uint8_t* data, size_t size) : p_(data), size_(size) {}
+  size_t Remaining() const { return size_ - pos_; }
+  const uint8_t* Take(size_t n) {
+    if (n > Remaining()) ReadFailure();
+    const uint8_t* at = p_ + pos_;
+    pos_ += n;
+    return at;
+  }
+  uint16_t U16() {
+    const uint8_t* b = Take(2);
+    return uint16_t(b[0] | b[1] << 8);
+  }
+  int16_t S16() { return int16_t(U16()); }
+  int32_t I32() {
+    const uint8_t* b = Take(4);
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  }
+  uint32_t U32() { return uint32_t(I32()); }
+  std::string Text(size_t field) {
+    const uint8_t* b = Take(field);
+    const size_t n = std::min<size_t>(b[0], field - 1);
+    return std::string(reinterpret_cast<const char*>(b + 1), n);
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Pixels are stored as little-endian 0xAARRGGBB words, which is TColor32 in memory on this host.
+static_assert(std::endian::native == std::endian::little, "pixels are copied as little-endian words");
+
+void PutPixels(TOut& out, const TBitmap32& bitmap, int32_t w, int32_t h) {
+  std::vector<uint8_t> packed;
+  if (bitmap.Width() == w && bitmap.Height() == h) {
+    packed = DeflateRaw(reinterpret_cast<const uint8_t*>(bitmap.Bits()), size_t(w) * size_t(h) * 4);
+  } else {
+    // A layer of another size than the document's gives its own rows, cut or padded with zeros.
+    std::vector<TColor32> rows(size_t(w) * size_t(h), 0);
+    const int32_t cw = std::min(w, bitmap.Width()), ch = std::min(h, bitmap.Height());
+    for (int32_t y = 0; y < ch; ++y) std::copy_n(bitmap.ScanLine(y), cw, rows.data() + size_t(y) * size_t(w));
+    packed = DeflateRaw(reinterpret_cast<const uint8_t*>(rows.data()), rows.size() * 4);
+  }
+  if (packed.size() > uint64_t(INT32_MAX)) throw EOutOfMemory("Out of memory");
+  out.I32(int32_t(packed.size()));
+  out.Raw(packed.data(), packed.size());
+}
+
+void GetPixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
+  const uint32_t n = in.U32();
+  const uint64_t expected = uint64_t(w) * uint64_t(h) * 4;
+  if (n > in.Remaining() || (uint64_t(n) + 1) * kInflateRatio < expected) ReadFailure();
+  const uint8_t* block = in.Take(n);
+  bitmap.SetSize(w, h);
+  if (expected == 0) return;
+  InflateRawExact(block, n, reinterpret_cast<uint8_t*>(bitmap.Bits()), static_cast<size_t>(expected));
+}
+
+int32_t StoredPointCount(int32_t kind, int32_t p) { return kind == 3 ? 2 * p : p; }
+
+}  // namespace
+
+std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw EOutOfMemory("Out of memory");
+  std::vector<uint8_t> out;
+  uint8_t chunk[1 << 16];
+  int rc = Z_OK;
+  size_t left = size;
+  z.next_in = const_cast<Bytef*>(data);
+  while (rc != Z_STREAM_END) {
+    // zlib counts input in 32 bits: hand it at most 1 GiB at a time.
+    if (z.avail_in == 0 && left > 0) {
+      z.avail_in = uInt(std::min<size_t>(left, size_t(1) << 30));
+      left -= z.avail_in;
+    }
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    if (rc == Z_STREAM_ERROR) break;
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+  }
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw EOutOfMemory("Out of memory");
+  return out;
+}
+
+void InflateRawExact(const uint8_t* data, size_t size, uint8_t* out, size_t expected) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) ReadFailure();
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = uInt(size);
+  z.next_out = out;
+  z.avail_out = uInt(expected);
+  int rc = inflate(&z, Z_FINISH);
+  const bool filled = z.avail_out == 0;
+  // A stream that has more to give than expected fails the size check too.
+  if (rc != Z_STREAM_END && filled) {
+    uint8_t spare;
+    z.next_out = &spare;
+    z.avail_out = 1;
+    rc = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (rc == Z_STREAM_END && z.avail_out == 1) return;
+    ReadFailure();
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END || !filled) ReadFailure();
+}
+
+std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t limit) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) ReadFailure();
+  std::vector<uint8_t> out;
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = uInt(size);
+  uint8_t chunk[65536];
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    const size_t got = sizeof chunk - z.avail_out;
+    if (out.size() + got > limit) {
+      rc = Z_DATA_ERROR;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + got);
+    if (rc == Z_OK && got == 0 && z.avail_in == 0) {
+      rc = Z_DATA_ERROR;
+      break;
+    }
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) ReadFailure();
+  return out;
+}
+
+int16_t MeshValueToField(float value) {
+  const double scaled = std::nearbyint(double(value) * 10000.0);
+  if (!(scaled == scaled)) return 0;  // NaN
+  return int16_t(std::clamp(scaled, -32768.0, 32767.0));
+}
+
+float MeshFieldToValue(int16_t field) { return float(field) / 10000.0f; }
+
+int32_t ObjectLayerCount(const TChildForm& doc) { return std::max(0, doc.ImgView321->Layers()->Count() - 2); }
+
+TBitmapLayer* CreateObjectLayer(TChildForm& doc, int32_t kind, float left, float top, float right, float bottom) {
+  auto* layer = new TBitmapLayer(doc.ImgView321->Layers());
+  layer->ObjectKind = kind;
+  layer->SetScaled(true);
+  layer->SetLocation(TFloatRect{left, top, right, bottom});
+  layer->OwnTab = doc.TabIndex();
+  layer->CurrentTab = doc.TabIndex();
+  const int32_t w = int32_t(std::max(1.0f, std::min(right - left, 65535.0f)));
+  const int32_t h = int32_t(std::max(1.0f, std::min(bottom - top, 65535.0f)));
+  if (int64_t(w) * h <= MaxPicturePixels) layer->Bitmap()->SetSize(w, h);
+  return layer;
+}
+
+std::vector<uint8_t> EncodeLayeredFile(TChildForm& doc) {
+  TOut out;
+  const TBitmap32* active = doc.ActiveLayer ? doc.ActiveLayer->Bitmap() : doc.ImgView321->Bitmap();
+  const int32_t w = active->Width(), h = active->Height();
+  const int32_t layers = doc.ImageLayerCount();
+  const int32_t objects = ObjectLayerCount(doc);
+  out.U16(uint32_t(layers));
+  out.U16(uint32_t(w));
+  out.U16(uint32_t(h));
+  out.U16(uint32_t(objects));
+  for (int32_t i = 0; i < layers; ++i) {
+    TBitmapLayer* layer = doc.ImageLayer(i);
+    out.Text(layer->Name, kNameField);
+    out.I32(layer->Opacity());
+    PutPixels(out, *layer->Bitmap(), w, h);
+    out.U16(layer->SourceCopy ? 1 : 0);
+    if (layer->SourceCopy) PutPixels(out, *layer->SourceCopy, w, h);
+  }
+  TLayerCollection* view = doc.ImgView321->Layers();
+  for (int32_t k = 2; k < view->Count(); ++k) {
+    auto* o = dynamic_cast<TBitmapLayer*>(view->Items(k));
+    if (!o) throw EInOutError(IOErrorText(kReadError), kReadError);
+    const TBitmap32& b = *o->Bitmap();
+    out.U16(uint32_t(o->ObjectKind));
+    const TFloatRect& r = o->Location();
+    out.I32(int32_t(std::trunc(r.Left)));
+    out.I32(int32_t(std::trunc(r.Top)));
+    out.I32(int32_t(std::trunc(r.Right)));
+    out.I32(int32_t(std::trunc(r.Bottom)));
+    const int32_t p = std::clamp(o->PointCount, 0, o->ObjectKind == 3 ? kObjectPointSlots / 2 : kObjectPointSlots);
+    out.U16(uint32_t(p));
+    for (int32_t i = 0; i < StoredPointCount(o->ObjectKind, p); ++i) {
+      out.U16(uint32_t(o->Points[size_t(i)].X));
+      out.U16(uint32_t(o->Points[size_t(i)].Y));
+    }
+    const uint32_t strokes = std::min<uint32_t>(o->StrokeCount & 0xFF, kMaxStrokes);
+    out.U16(strokes);
+    out.U16(uint32_t(o->ShapeCode));
+    out.U32(o->Color1);
+    out.U32(o->Color2);
+    out.U16(b.linewidth());
+    out.U16(uint32_t(o->FillAlpha));
+    out.U16(uint32_t(b.ShapeKind));
+    out.U16(uint32_t(b.GradientStyle));
+    out.U16(uint32_t(b.GradientAngle));
+    out.U16(uint32_t(b.ShadowDirection));
+    out.U16(uint32_t(b.ShadowDistance));
+    out.U16(b.UsePattern ? 1 : 0);
+    out.U16(b.UseGradient ? 1 : 0);
+    out.U16(b.Hollow ? 1 : 0);
+    out.U16(uint32_t(b.GradientCenter.X));
+    out.U16(uint32_t(b.GradientCenter.Y));
+    out.U16(uint32_t(o->Opacity()));
+    out.Text(o->Text, kObjectTextField);
+    out.Text(b.Font().Name(), kNameField);
+    out.U16(uint32_t(b.Font().Size()));
+    out.Text(b.PatternFile, kNameField);
+    out.U16(uint32_t(o->Sides));
+    out.U16(uint32_t(o->RadiusPercent));
+    out.U16(uint32_t(o->TextAngle));
+    if (o->ObjectKind == 0) {
+      const int32_t bw = std::min(b.Width(), 65535), bh = std::min(b.Height(), 65535);
+      out.U16(uint32_t(bw));
+      out.U16(uint32_t(bh));
+      for (int32_t y = 0; y < bh; ++y)
+        for (int32_t x = 0; x < bw; ++x) out.U32(b.GetPixel(x, y));
+    } else if (o->ObjectKind == 12) {
+      for (uint32_t s = 0; s < strokes; ++s) out.U16(uint32_t(o->StrokeLengths[s]));
+    } else if (o->ObjectKind == 25) {
+      const int32_t f = std::clamp(o->Mesh.FaceCount, 0, kMeshMaxFaces);
+      doc.MeshValueCount = f == 30 ? 9 : 12;
+      out.U16(uint32_t(f));
+      for (int32_t i = 0; i < f; ++i) {
+        const MeshFace& face = o->Mesh.ModelFaces[size_t(i)];
+        out.U16(uint32_t(face.VertexCount));
+        for (int32_t v = 0; v < doc.MeshValueCount; ++v) out.U16(uint16_t(MeshValueToField(face.Vertices[v / 3][v % 3])));
+      }
+      out.Text(o->MeshName, kNameField);
+    }
+  }
+  return std::move(out.Bytes);
+}
+
+void WriteLayeredFile(TChildForm& doc, const std::string& fileName) {
+  const std::vector<uint8_t> bytes = EncodeLayeredFile(doc);
+  int error = 0;
+  if (!ReplaceFileContents(fileName, bytes.data(), bytes.size(), 0644, &error)) {
+    const int32_t code = IOErrorCodeFromErrno(error);
+    throw EInOutError(IOErrorText(code), code);
+  }
+}
+
+void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
+  TIn in(data, size);
+  const uint16_t layers = in.U16();
+  const int32_t w = in.U16(), h = in.U16();
+  const uint16_t objects = in.U16();
+  const uint64_t layerBytes = uint64_t(w) * uint64_t(h) * 4;
+  // Every layer needs at least its 138 fixed bytes and a block that can inflate to its pixels.
+  if (layers > 0 && (uint64_t(size) + 1) * kInflateRatio < layerBytes) ReadFailure();
+  if (uint64_t(layers) * 138 > size) ReadFailure();
+  if (int64_t(w) * h > MaxPicturePixels) ReadFailure();
+  TBitmap32* view = doc.ImgView321->Bitmap();
+  view->SetSize(w, h);
+  for (int32_t i = 0; i < layers; ++i) {
+    const std::string name = in.Text(kNameField);
+    const int32_t opacity = in.I32();
+    TBitmapLayer* layer = AddLayer(doc, name);
+    layer->SetOpacity(opacity);
+    GetPixels(in, *layer->Bitmap(), w, h);
+    if (TUndoNode* last = doc.History.UndoList) {
+      while (last->Next) last = last->Next;
+      if (last->Snapshot) last->Snapshot->Assign(layer->Bitmap());
+    }
+    if (in.U16() == 1) {
+      if (!layer->SourceCopy) layer->SourceCopy = std::make_unique<TBitmap32>();
+      GetPixels(in, *layer->SourceCopy, w, h);
+    }
+  }
+  doc.TabSet1->setCurrentIndex(tabObjects);
+  for (int32_t k = 1; k <= objects; ++k) {
+    const int32_t kind = in.U16();
+    const int32_t l = in.I32(), t = in.I32(), r = in.I32(), b = in.I32();
+    TBitmapLayer* o = CreateObjectLayer(doc, kind, float(l), float(t), float(r), float(b));
+    const int32_t p = in.U16();
+    const int32_t stored = StoredPointCount(kind, p);
+    if (stored > kObjectPointSlots) ReadFailure();
+    o->PointCount = p;
+    for (int32_t i = 0; i < stored; ++i) {
+      o->Points[size_t(i)].X = in.S16();
+      o->Points[size_t(i)].Y = in.S16();
+      o->BasePoints[size_t(i)] = o->Points[size_t(i)];
+    }
+    o->SetLayerOptions(LOB_MOUSE_EVENTS | LOB_GDI_OVERLAY);
+    TBitmap32& bm = *o->Bitmap();
+    o->StrokeCount = in.U16() & 0xFF;
+    if (o->StrokeCount > uint32_t(kMaxStrokes)) ReadFailure();
+    o->ShapeCode = in.U16();
+    o->Color1 = in.U32();
+    o->Color2 = in.U32();
+    bm.Setlinewidth(in.U16());
+    o->FillAlpha = in.U16();
+    bm.ShapeKind = in.U16();
+    bm.GradientStyle = in.U16();
+    bm.GradientAngle = in.U16();
+    bm.ShadowDirection = in.U16();
+    bm.ShadowDistance = in.U16();
+    bm.UsePattern = in.U16() == 1;
+    bm.UseGradient = in.U16() == 1;
+    bm.Hollow = in.U16() == 1;
+    bm.GradientCenter.X = in.U16();
+    bm.GradientCenter.Y = in.U16();
+    o->SetOpacity(in.U16());
+    o->Text = in.Text(kObjectTextField);
+    bm.Font().SetName(in.Text(kNameField));
+    bm.Font().SetSize(in.U16());
+    bm.SetPatternFile(in.Text(kNameField));
+    o->Sides = in.U16();
+    o->RadiusPercent = in.U16();
+    o->TextAngle = in.S16();
+    if (kind == 0) {
+      const int32_t bw = in.U16(), bh = in.U16();
+      if (uint64_t(bw) * uint64_t(bh) * 4 > in.Remaining()) ReadFailure();
+      bm.SetWidth(bw);
+      bm.SetHeight(bh);
+      for (int32_t y = 0; y < bh; ++y)
+        for (int32_t x = 0; x < bw; ++x) bm.SetPixel(x, y, in.U32());
+    } else if (kind == 12) {
+      int64_t total = 0;
+      for (uint32_t s = 0; s < o->StrokeCount; ++s) {
+        o->StrokeLengths[s] = in.U16();
+        total += o->StrokeLengths[s];
+      }
+      if (total > p) ReadFailure();
+    } else if (kind == 25) {
+      const int32_t f = in.U16();
+      if (f > kMeshMaxFaces) ReadFailure();
+      doc.MeshValueCount = f == 30 ? 9 : 12;
+      o->Mesh.FaceCount = f;
+      for (int32_t i = 0; i < f; ++i) {
+        MeshFace& face = o->Mesh.ModelFaces[size_t(i)];
+        face.VertexCount = in.U16();
+        if (face.VertexCount != 3 && face.VertexCount != 4) ReadFailure();
+        for (int32_t v = 0; v < doc.MeshValueCount; ++v) face.Vertices[v / 3][v % 3] = MeshFieldToValue(in.S16());
+      }
+      o->MeshName = in.Text(kNameField);
+    }
+  }
+  doc.TabSet1->setCurrentIndex(tabImage);
+  if (doc.ImageLayerCount() == 0) return;
+  TBitmapLayer* first = doc.ImageLayer(0);
+  TBitmap32* b0 = first->Bitmap();
+  for (int64_t i = 0; i < int64_t(b0->Width()) * b0->Height(); ++i) b0->Bits()[i] |= 0xFF000000u;
+  doc.ActiveLayer = first;
+  TPaintContext* ctx = doc.PaintContext();
+  if (ctx && ctx->Work3) ctx->Work3->Assign(b0);
+  view->Assign(b0);
+  for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
+    TBitmapLayer* layer = doc.ImageLayer(i);
+    SetLayerStateChars(*layer, i == 0 ? '+' : '-', '+');
+    layer->SetSelected(true);
+  }
+  if (doc.AniPanel) doc.AniPanel->TrackEdit = int32_t(std::nearbyint(first->Opacity() * 100.0 / 255.0));
+  doc.Host()->RefreshLayerList();
+  doc.ImgView321->update();
+  if (ctx && ctx->Work3) ctx->Work3->Assign(b0);
+}
+
+void ReadLayeredFile(TChildForm& doc, const std::string& fileName) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
+  if (!f) {
+    const int32_t code = IOErrorCodeFromErrno(errno);
+    throw EInOutError(IOErrorText(code), code);
+  }
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) ReadFailure();
+  const long size = std::ftell(f.get());
+  if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) ReadFailure();
+  std::unique_ptr<uint8_t[]> data(new uint8_t[size_t(size) + 1]);
+  if (std::fread(data.get(), 1, size_t(size), f.get()) != size_t(size)) ReadFailure();
+  DecodeLayeredFile(doc, data.get(), size_t(size));
+}
+
+}  // namespace brm

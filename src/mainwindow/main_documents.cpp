@@ -1,0 +1,339 @@
+#include "mainwindow/main_documents.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#ifdef BRM_HAVE_MULTIMEDIA
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#endif
+
+#include "document/animation_frames.h"
+#include "document/child_form.h"
+#include "mainwindow/image_opener.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/settings_section.h"
+#include "platform/registry_store.h"
+#include "shared/dialogs/alert.h"
+#include "shared/settings_section.h"
+#include "shared/shared_routines.h"
+
+namespace brm {
+
+TColor32 OpaqueOfWinColor(int32_t color) {
+  if (color < 0) return 0xFFFFFFFFu;
+  const uint32_t c = uint32_t(color);
+  return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+TMainDocumentHost::TMainDocumentHost(TMainForm& form) : form_(form) {
+  for (int i = 0; i < 7; ++i) {
+    auto b = std::make_unique<TBitmap32>();
+    b->SetSize(16, 16);
+    b->Clear(0xFF000000u);
+    brushes_.push_back(std::move(b));
+  }
+  stamp_.SetSize(16, 16);
+  stamp_.Clear(0xFFFFFFFFu);
+  TakeSettings();
+}
+
+TMainDocumentHost::~TMainDocumentHost() = default;
+
+void TMainDocumentHost::TakeSettings() {
+  TDocumentSettings& s = settings_;
+  s.usebrushcolor = form_.usebrushcolor;
+  s.starttool = form_.starttool;
+  s.PenStyle = form_.PenStyle;
+  s.AntiAliasLine = form_.AntiAliasLine;
+  s.LineWidth = form_.LineWidth;
+  s.StartMagnify = form_.StartMagnify;
+  s.UndoLevels = std::max(2, form_.UndoLevels);
+  s.UndoOn = form_.UndoOn;
+  s.PaperColor = OpaqueOfWinColor(form_.PaperColor);
+  s.GridColor = OpaqueOfWinColor(form_.GridColor);
+  s.Overlay = form_.Overlay;
+  s.ShowGrid = form_.ShowGrid;
+}
+
+int32_t TMainDocumentHost::ReadSetting(const std::string& name, int32_t defaultValue) {
+  TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath, false);
+  return section.ReadInteger(name, defaultValue);
+}
+
+void TMainDocumentHost::SetDrawingColor(int32_t which, TColor color) {
+  if (which == 0 || which == 2) LeftColor = color;
+  else RightColor = color;
+}
+
+void TMainDocumentHost::SwatchColors(TColor& left, TColor& right) {
+  left = LeftColor;
+  right = RightColor;
+}
+
+TBitmap32* TMainDocumentHost::BrushImage(int32_t index) {
+  return brushes_.at(size_t(std::clamp(index, 0, int32_t(brushes_.size()) - 1))).get();
+}
+
+void TMainDocumentHost::BandWidths(int32_t widths[3]) { std::copy(bands_, bands_ + 3, widths); }
+void TMainDocumentHost::SetBandWidths(const int32_t widths[3]) { std::copy(widths, widths + 3, bands_); }
+void TMainDocumentHost::ToolBoxPanelHeights(int32_t heights[3]) { std::fill(heights, heights + 3, 0); }
+
+void TMainDocumentHost::SetToolBarButtonEnabled(int32_t number, bool enabled) {
+  QAction* button = nullptr;
+  switch (number) {
+    case 4: button = form_.ToolButton4; break;
+    case 7: button = form_.ToolButton7; break;
+    case 8: button = form_.ToolButton8; break;
+    case 9: button = form_.ToolButton9; break;
+    case 10: button = form_.ToolButton10; break;
+    case 11: button = form_.ToolButton11; break;
+    case 12: button = form_.ToolButton12; break;
+    default: break;
+  }
+  if (button) button->setEnabled(enabled);
+}
+
+int32_t TMainDocumentHost::DocumentCount() { return form_.DocumentCount(); }
+
+int32_t TMainDocumentHost::ToolButtonTag(int32_t toolId) { return toolId >= 0 && toolId < 18 ? tags_[toolId] : 0; }
+void TMainDocumentHost::SetToolButtonTag(int32_t toolId, int32_t tag) {
+  if (toolId >= 0 && toolId < 18) tags_[toolId] = tag;
+}
+
+// ------------------------------------------------------------------ the main window's side
+
+namespace {
+
+const char* const kPictureDialogFilter =
+    "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.BRML;*.WMF;*.EMF;*.WPG;*.PCD;*.EPS;*.IMG;*.PSP;*.RGB;*.AVI;"
+    "*.GIF;*.DIB;*.ICO;*.JPE;*.JFIF;*.DICOM;*.DXF;*.SKN;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|"
+    "BMP|*.BMP|JPG|*.JPG|GIF|*.GIF|PCX|*.PCX|TIF|*.TIF|PNG|*.PNG|Targa|*.TGA|Meta Files|*.WMF;*.EMF|"
+    "Brightmere Layer Files (BRML)|*.BRML|Animation files (AVI,GIF)|*.AVI;*.GIF|All files (*.*)|*.*";
+
+const char* const kSelectorFilter =
+    "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.BRML *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS "
+    "*.IMG *.DXF *.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM *.PSD "
+    "*.CUT *.FAX;Brightmere Layer Files (BRML)|*.BRML;Animation Files (AVI,GIF)|*.AVI *.GIF;Bitmap File "
+    "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
+    "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+
+// A "|"-separated filter (description|patterns|...) as Qt's filter list; patterns in upper and
+// lower case, since names are compared without regard to case.
+QString QtFilterOf(const std::string& filter, char itemEnd, char patternSeparator) {
+  QStringList items;
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char ch : filter) {
+    if (ch == '|' || ch == itemEnd) {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = QString::fromStdString(parts[i + 1]);
+    patterns.replace(QChar(patternSeparator), ' ');
+    patterns = patterns + ' ' + patterns.toLower();
+    items << QString::fromStdString(parts[i]) + " (" + patterns + ")";
+  }
+  return items.join(";;");
+}
+
+bool DefaultChooser(TOpenRequest& request, bool selector) {
+  const QString filter = selector ? QtFilterOf(request.Filter, ';', ' ') : QtFilterOf(request.Filter, '|', ';');
+  const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString::fromStdString(request.Title),
+                                                          QString::fromStdString(request.InitialDir), filter);
+  if (files.isEmpty()) return false;
+  request.Files.clear();
+  request.FileName.clear();
+  for (const QString& f : files) {
+    request.Files.push_back(f.toStdString());
+    request.FileName += f.toStdString() + "|";
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of('/');
+  return slash == std::string::npos ? std::string() : fileName.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Reads the picture dialog's "Window" value: left, top, width, height.
+std::array<int32_t, 4> ReadDialogWindow(const QWidget& main) {
+  TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", false);
+  const std::string text = section.ReadString("Window", "");
+  const int32_t defaults[4] = {main.x(), main.y(), main.width(), main.height()};
+  std::array<int32_t, 4> v{};
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::string item = NthListItem(text, i + 1, "");
+    try {
+      v[size_t(i)] = item.empty() ? defaults[i] : std::stoi(item);
+    } catch (const std::exception&) {
+      v[size_t(i)] = defaults[i];
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+void TMainForm::BuildDocumentCommands() {
+  documentHost_ = std::make_unique<TMainDocumentHost>(*this);
+  Open1 = new QAction("&Open", this);
+  Open1->setShortcut(QKeySequence("Ctrl+O"));
+  File1->insertAction(Exit1, Open1);
+  connect(Open1, &QAction::triggered, this, [this] { ToolButton2Click(); });
+  ToolBar1 = addToolBar("Tools");
+  ToolBar1->setObjectName("ToolBar1");
+  ToolButton2 = ToolBar1->addAction("Open");
+  ToolButton2->setToolTip("Open an existing image");
+  connect(ToolButton2, &QAction::triggered, this, [this] { ToolButton2Click(); });
+  ToolButton4 = ToolBar1->addAction("Export");
+  ToolButton7 = ToolBar1->addAction("Rotate");
+  ToolButton8 = ToolBar1->addAction("Invert");
+  ToolButton9 = ToolBar1->addAction("Clear");
+  ToolButton10 = ToolBar1->addAction("Flip Horz");
+  ToolButton11 = ToolBar1->addAction("Flip Vert");
+  ToolButton12 = ToolBar1->addAction("Effects");
+  connect(MDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateToolbarButtons(); });
+  UpdateToolbarButtons();
+}
+
+int32_t TMainForm::DocumentCount() const {
+  int32_t n = 0;
+  for (QMdiSubWindow* w : MDIClient->subWindowList())
+    if (dynamic_cast<TChildForm*>(w)) ++n;
+  return n;
+}
+
+void TMainForm::UpdateToolbarButtons() {
+  const bool any = DocumentCount() > 0;
+  for (QAction* a : {ToolButton7, ToolButton8, ToolButton9, ToolButton10, ToolButton11, ToolButton12, ToolButton4})
+    if (a) a->setEnabled(any);
+}
+
+void TMainForm::AddRecentFile(const std::string& fileName) {
+  RecentFiles.erase(std::remove(RecentFiles.begin(), RecentFiles.end(), fileName), RecentFiles.end());
+  RecentFiles.insert(RecentFiles.begin(), fileName);
+  if (RecentFiles.size() > RecentFileLimit) RecentFiles.resize(RecentFileLimit);
+}
+
+void TMainForm::RemoveRecentFile(const std::string& fileName) {
+  RecentFiles.erase(std::remove(RecentFiles.begin(), RecentFiles.end(), fileName), RecentFiles.end());
+}
+
+void TMainForm::OpenImageFile(const std::string& fileName) {
+  NewDocument = nullptr;
+  if (parts_.OpenImageFile) {
+    parts_.OpenImageFile(fileName);
+    return;
+  }
+  documentHost_->TakeSettings();
+  TOpenerEnvironment env;
+  env.Area = MDIClient;
+  env.DocumentHost = documentHost_.get();
+  env.PaperColor = OpaqueOfWinColor(PaperColor);
+  env.TempDir = TempDir;
+  env.MaxImage = MaxImage;
+  env.AddRecentFile = [this](const std::string& f) { AddRecentFile(f); };
+  env.RemoveRecentFile = [this](const std::string& f) { RemoveRecentFile(f); };
+  env.UpdateToolbarButtons = [this] { UpdateToolbarButtons(); };
+  env.SwatchColors = [this](TColor& l, TColor& r) { documentHost_->SwatchColors(l, r); };
+  env.SetDrawingColor = [this](int32_t which, TColor c) { documentHost_->SetDrawingColor(which, c); };
+  if (AdjustOpener) AdjustOpener(env);
+  OpeningWithImage = true;
+  try {
+    NewDocument = brm::OpenImageFile(env, fileName);
+  } catch (...) {
+    OpeningWithImage = false;
+    throw;
+  }
+  OpeningWithImage = false;
+  if (TChildForm* doc = NewDocument) {
+    TAnimationStrip* strip = doc->AniPanel;
+    strip->IsActiveDocument = [this, doc] { return MDIClient->activeSubWindow() == doc; };
+    // A window placed while the frame was still being laid out stays inside the area.
+    QPointer<TChildForm> placed(doc);
+    QTimer::singleShot(0, this, [placed] {
+      if (placed && !placed->isMaximized() && (placed->x() < 0 || placed->y() < 0))
+        placed->move(std::max(0, placed->x()), std::max(0, placed->y()));
+    });
+    // The tool-bar buttons follow the documents that are open, also when one closes.
+    connect(doc, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { UpdateToolbarButtons(); }); });
+#ifdef BRM_HAVE_MULTIMEDIA
+    // The animation's sound plays on the main window's one media player.
+    strip->PlayAudio = [this](const std::string& file) {
+      if (!mediaPlayer_) {
+        mediaPlayer_ = new QMediaPlayer(this);
+        mediaPlayer_->setAudioOutput(new QAudioOutput(mediaPlayer_));
+      }
+      mediaPlayer_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+      mediaPlayer_->play();
+    };
+    strip->StopAudio = [this] {
+      if (mediaPlayer_ && mediaPlayer_->playbackState() == QMediaPlayer::PlayingState) {
+        mediaPlayer_->stop();
+        mediaPlayer_->setSource(QUrl());
+      }
+    };
+#endif
+  }
+}
+
+void TMainForm::ToolButton2Click() {
+  try {
+    TOpenRequest request;
+    request.Title = "Select an Image";
+    request.InitialDir = ImageDir;
+    request.ViewStyle = WinFileView;
+    request.MultiSelect = true;
+    std::vector<std::string> names;
+    if (UseMVStyle) {
+      request.Filter = kSelectorFilter;
+      const bool ok = OpenSelector ? OpenSelector(request) : DefaultChooser(request, true);
+      if (!ok) return;
+      // Every name ends with "|"; a text after the last "|" is no name.
+      size_t start = 0;
+      for (size_t bar = request.FileName.find('|'); bar != std::string::npos; bar = request.FileName.find('|', start)) {
+        names.push_back(request.FileName.substr(start, bar - start));
+        start = bar + 1;
+      }
+    } else {
+      request.Filter = kPictureDialogFilter;
+      const std::array<int32_t, 4> window = ReadDialogWindow(*this);
+      request.DialogWidth = window[2];
+      request.DialogHeight = window[3];
+      const bool ok = OpenPictureDialog ? OpenPictureDialog(request) : DefaultChooser(request, false);
+      if (!ok) return;
+      TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", true);
+      section.WriteString("Window", std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +
+                                        std::to_string(request.DialogWidth) + "," + std::to_string(request.DialogHeight));
+      WinFileView = request.ViewStyle;
+      names = request.Files;
+    }
+    for (const std::string& name : names) {
+      if (QFileInfo(QString::fromStdString(name)).isFile()) {
+        ImageDir = FolderOf(name);
+        OpenImageFile(name);
+      } else {
+        ShowAlert("Error", "Unable to open file " + name);
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
+
+}  // namespace brm

@@ -1,0 +1,77 @@
+// The main window's side of its document windows: the host every document window reaches the
+// main window through, built from the main window's settings.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "document/document_host.h"
+
+namespace brm {
+
+class TMainForm;
+
+class TMainDocumentHost : public TDocumentHost {
+ public:
+  explicit TMainDocumentHost(TMainForm& form);
+  ~TMainDocumentHost() override;
+
+  // Copies the main window's settings into the document settings (before each new document).
+  void TakeSettings();
+
+  TDocumentSettings& Settings() override { return settings_; }
+  int32_t ReadSetting(const std::string& name, int32_t defaultValue) override;
+  void SetDrawingColor(int32_t which, TColor color) override;
+  void UpdateColorButtons() override {}
+  void SwatchColors(TColor& left, TColor& right) override;
+  TBitmap32* BrushImage(int32_t index) override;
+  const TBitmap32* StampPreviewBitmap() override { return &stamp_; }
+  void BandWidths(int32_t widths[3]) override;
+  void SetBandWidths(const int32_t widths[3]) override;
+  void ToolBoxPanelHeights(int32_t heights[3]) override;
+  void ShowDocumentBands(bool) override {}
+  void SetLayersPanel(bool, const std::string&) override {}
+  void SetToolBoxBarVisible(bool) override {}
+  void SetToolBarButtonEnabled(int32_t number, bool enabled) override;
+  void SetLineWidthField(int32_t) override {}
+  void SetIntensity(int32_t) override {}
+  void SetCloneMarker(TBitmapLayer*, const TBitmap32*) override {}
+  int32_t DocumentCount() override;
+  void PressToolButton(int32_t toolId) override { pressed_ = toolId; }
+  bool ToolButtonDown(int32_t toolId) override { return pressed_ == toolId; }
+  int32_t ToolButtonTag(int32_t toolId) override;
+  void SetToolButtonTag(int32_t toolId, int32_t tag) override;
+  void RefreshLayerList() override {}
+  void ClearLayers(TChildForm*) override {}
+  void SetEditTabPanels(int32_t) override {}
+  void SetLayerIntensityVisible(bool) override {}
+  bool BackgroundToggleDown() override { return false; }
+  bool MergePreviewDown() override { return false; }
+  void RepaintTrackEdits() override {}
+  void NavigatorShow(const TBitmap32*) override {}
+  void NavigatorEmpty() override {}
+  void UpdateToolState(TChildForm*) override {}
+  void TabSet1Change(TChildForm*, int32_t) override {}
+  void LoadBrushImage(TChildForm*, const std::string&) override {}
+  void SetBrushBitmap(TChildForm*, TBitmap32*) override {}
+  void CommitPendingEdits(TChildForm*) override {}
+  void SaveDocument(TChildForm*) override {}
+  void SaveAnimation(TChildForm*) override {}
+  bool ChangeDpi(int32_t&, int32_t&) override { return false; }
+
+  TColor LeftColor = 0, RightColor = 0xFFFFFF;
+
+ private:
+  TMainForm& form_;
+  TDocumentSettings settings_;
+  std::vector<std::unique_ptr<TBitmap32>> brushes_;
+  TBitmap32 stamp_;
+  int32_t bands_[3] = {0, 0, 0};
+  int32_t pressed_ = 0;
+  int32_t tags_[18] = {};
+};
+
+// A Windows colour (red in the low byte; -1 the default white) as an opaque TColor32.
+TColor32 OpaqueOfWinColor(int32_t color);
+
+}  // namespace brm

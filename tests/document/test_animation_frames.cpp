@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include "document/animation_frames.h"
+#include "document/child_form.h"
+#include "document/document_host_double.h"
+#include "document/layer_commands.h"
+#include "platform/alerts.h"
+#include "raster/bitmap_layer.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::TDocumentHostDouble;
+
+// Frame i (from 0) is filled with a colour that differs from every other frame in every channel.
+uint32_t FrameColor(int32_t i) { return 0xFF000000u | uint32_t(10 + 40 * i) << 16 | uint32_t(200 - 30 * i) << 8 | uint32_t(7 + 13 * i); }
+
+struct Animation {
+  TDocumentHostDouble host;
+  std::unique_ptr<TChildForm> form;
+  explicit Animation(int32_t frames) {
+    host.S.PaperColor = 0xFF6A5B4Cu;
+    form = std::make_unique<TChildForm>(&host);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->IsAnimation = 1;
+    form->ImgView321->Bitmap()->SetSize(4, 3);
+    for (int32_t i = 0; i < frames; ++i) {
+      TBitmapLayer* f = AddLayer(*form, "Frame " + std::to_string(i + 1));
+      f->Bitmap()->Clear(FrameColor(i));
+      f->FrameDelay = 3 + i;
+    }
+    Strip().HomeBtnClick();
+  }
+  TAnimationStrip& Strip() { return *form->AniPanel; }
+  int32_t ActiveIndex() const { return form->Image322->Layers()->IndexOf(form->ActiveLayer); }
+  void Show(int32_t number) { Strip().SpinEdit6.SetValue(number); }
+};
+
+TEST(AnimationFrames, NextAndPreviousWrapAround) {
+  struct Case { int32_t from; bool next; int32_t shows; };
+  for (const Case c : {Case{5, true, 1}, Case{1, false, 5}, Case{2, true, 3}, Case{3, false, 2}}) {
+    Animation a(5);
+    a.Show(c.from);
+    ASSERT_EQ(a.ActiveIndex(), c.from - 1);
+    if (c.next) a.Strip().RightBtnClick();
+    else a.Strip().LeftBtnClick();
+    EXPECT_EQ(a.ActiveIndex(), c.shows - 1) << c.from << (c.next ? " next" : " previous");
+    EXPECT_EQ(a.Strip().SpinEdit6.Value, c.shows);
+    EXPECT_EQ(a.form->ActiveLayer->Name.substr(0, 2), "++");
+    EXPECT_TRUE(a.form->ActiveLayer->Selected());
+    EXPECT_EQ(a.Strip().SpinEdit7.Value, 3 + c.shows - 1) << "the delay of the shown frame";
+    EXPECT_EQ(a.Strip().Label12->text().toStdString(), "Frame " + std::to_string(c.shows) + "/5");
+    for (int32_t i = 0; i < 5; ++i)
+      if (i != c.shows - 1) {
+        EXPECT_FALSE(a.form->ImageLayer(i)->Selected()) << i;
+      }
+  }
+}
+
+TEST(AnimationFrames, FirstAndLast) {
+  Animation a(4);
+  a.Strip().EndBtnClick();
+  EXPECT_EQ(a.ActiveIndex(), 3);
+  EXPECT_EQ(a.Strip().SpinEdit6.Value, 4);
+  a.Strip().HomeBtnClick();
+  EXPECT_EQ(a.ActiveIndex(), 0);
+  EXPECT_EQ(a.Strip().SpinEdit6.Value, 1);
+}
+
+TEST(AnimationFrames, AddOnFrameThreeOfFiveInsertsABlankPaperFrameThere) {
+  Animation a(5);
+  a.Show(3);
+  a.Strip().SpeedButton21Click();
+  ASSERT_EQ(a.form->ImageLayerCount(), 6);
+  TBitmapLayer* added = a.form->ImageLayer(2);
+  EXPECT_EQ(a.form->ActiveLayer, added);
+  EXPECT_EQ(LayerDisplayName(added->Name), "Frame 6");
+  EXPECT_EQ(added->Bitmap()->GetPixel(0, 0), 0xFF6A5B4Cu);
+  EXPECT_EQ(added->Bitmap()->GetPixel(3, 2), 0xFF6A5B4Cu);
+  const int32_t oldOrder[] = {0, 1, -1, 2, 3, 4};
+  for (int32_t i = 0; i < 6; ++i)
+    if (oldOrder[i] >= 0) {
+      EXPECT_EQ(a.form->ImageLayer(i)->Bitmap()->GetPixel(1, 1), FrameColor(oldOrder[i])) << i;
+      EXPECT_EQ(a.form->ImageLayer(i)->Tag, i);
+    }
+  EXPECT_EQ(a.Strip().SpinEdit6.Value, 3);
+  EXPECT_EQ(a.Strip().SpinEdit6.Max, 6);
+  EXPECT_TRUE(a.form->Modified);
+}
+
+TEST(AnimationFrames, DuplicatePutsTheCopyAfterTheCurrentFrameAndShowsIt) {
+  struct Case { int32_t current; int32_t copyAt; };
+  for (const Case c : {Case{3, 3}, Case{5, 5}, Case{1, 1}}) {
+    Animation a(5);
+    a.Show(c.current);
+    a.Strip().DupBtnClick();
+    ASSERT_EQ(a.form->ImageLayerCount(), 6);
+    EXPECT_EQ(a.ActiveIndex(), c.copyAt) << c.current;
+    EXPECT_EQ(a.Strip().SpinEdit6.Value, c.copyAt + 1);
+    EXPECT_EQ(a.form->ActiveLayer->Bitmap()->GetPixel(2, 1), FrameColor(c.current - 1));
+    EXPECT_EQ(a.form->ActiveLayer->FrameDelay, 10) << "only the pixels are copied";
+    EXPECT_EQ(a.form->ImageLayer(c.copyAt - 1)->Bitmap()->GetPixel(2, 1), FrameColor(c.current - 1));
+    if (c.copyAt < 5) {
+      EXPECT_EQ(a.form->ImageLayer(c.copyAt + 1)->Bitmap()->GetPixel(2, 1), FrameColor(c.current));
+    }
+  }
+}
+
+TEST(AnimationFrames, DelayIntervals) {
+  struct Case { int32_t delay, ms; };
+  // The product is taken in 64 bits: 40,000,000 x 1000 does not fit 32.
+  for (const Case c : {Case{0, 1}, Case{6, 100}, Case{10, 166}, Case{-5, 1}, Case{60, 1000}, Case{40000000, 666666666}})
+    EXPECT_EQ(FrameDelayInterval(c.delay), c.ms) << c.delay;
+}
+
+TEST(AnimationFrames, PlaybackStartsAfterPlayFrameAndStops) {
+  Animation a(3);
+  a.Strip().SpinEdit7.SetValue(6);
+  a.Strip().VcrPlayClick();
+  EXPECT_TRUE(a.Strip().Playing());
+  EXPECT_TRUE(a.Strip().Timer1->isActive());
+  EXPECT_EQ(a.Strip().Timer1->interval(), 100);
+  // PlayFrame starts at 1, so the first tick shows frame 3 (index 2); then it wraps to frame 1.
+  a.Strip().Timer1Timer();
+  EXPECT_EQ(a.ActiveIndex(), 2);
+  EXPECT_EQ(a.Strip().Timer1->interval(), FrameDelayInterval(3 + 2));
+  a.Strip().Timer1Timer();
+  EXPECT_EQ(a.ActiveIndex(), 0);
+  EXPECT_EQ(a.Strip().SpinEdit6.Value, 1) << "playback leaves the spin alone";
+  a.Strip().vcrstopClick();
+  EXPECT_FALSE(a.Strip().Playing());
+  EXPECT_FALSE(a.Strip().Timer1->isActive());
+  a.Strip().Timer1Timer();
+  EXPECT_EQ(a.ActiveIndex(), 0) << "no advance once stopped";
+}
+
+TEST(AnimationFrames, DeleteAsksAndKeepsTheLastFrame) {
+  {
+    Animation a(1);
+    TPromptRecorder recorder;
+    a.Strip().DelBtnClick();
+    EXPECT_TRUE(recorder.Records.empty());
+    EXPECT_EQ(a.form->ImageLayerCount(), 1);
+    EXPECT_EQ(a.Strip().SpinEdit6.Max, 1);
+    EXPECT_FALSE(a.form->Modified);
+  }
+  {
+    Animation a(3);
+    TPromptRecorder recorder;
+    recorder.Answers.push_back(mrNo);
+    a.Strip().DelBtnClick();
+    ASSERT_EQ(recorder.Records.size(), 1u);
+    EXPECT_EQ(recorder.Records[0].Caption, "Delete Frame");
+    EXPECT_EQ(recorder.Records[0].Text, "Do you wish to Delete Frame 1?");
+    EXPECT_EQ(a.form->ImageLayerCount(), 3);
+    recorder.Answers.push_back(mrYes);
+    a.Strip().DelBtnClick();
+    ASSERT_EQ(a.form->ImageLayerCount(), 2);
+    EXPECT_EQ(a.ActiveIndex(), 0);
+    EXPECT_EQ(a.form->ActiveLayer->Bitmap()->GetPixel(0, 0), FrameColor(1)) << "the former frame 2 is current";
+    EXPECT_EQ(a.Strip().SpinEdit6.Max, 2);
+    EXPECT_TRUE(a.form->Modified);
+  }
+}
+
+}  // namespace
+}  // namespace brm

@@ -1,0 +1,540 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+
+#include "codecs/gif_image.h"
+#include "codecs/picture_io.h"
+#include "document/animation_frames.h"
+#include "document/child_form.h"
+#include "document/layer_commands.h"
+#include "document/layered_file.h"
+#include "files/medical/medical_header.h"
+#include "mainwindow/image_opener.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/mainwindow_test_env.h"
+#include "platform/alerts.h"
+#include "platform/exceptions.h"
+#include "shared/palette.h"
+#include "shared/settings_section.h"
+#include <algorithm>
+#include <filesystem>
+#include "raster/bitmap_layer.h"
+#include "shared/dialogs/media_dialog.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using test::TMainWindowEnv;
+
+// The main window with its own opener; progress windows off, the sub-range dialog answered by
+// From and To (0: left as the dialog offers).
+struct OpenerTest : ::testing::Test {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  std::unique_ptr<TMainForm> form;
+  int32_t subRangeAsked = 0, from = 0, to = 0;
+  void SetUp() override {
+    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, TMainFormParts{});
+    form->PaperColor = 0x4C5B6A;  // TColor32 0xFF6A5B4C
+    form->AdjustOpener = [this](TOpenerEnvironment& e) {
+      e.ShowProgressWindows = false;
+      e.ShowSubRange = [this](TMediaform& dialog) {
+        ++subRangeAsked;
+        if (from) dialog.SpinEdit2->setValue(from);
+        if (to) dialog.SpinEdit3->setValue(to);
+      };
+    };
+  }
+  std::string Path(const std::string& name) const { return env / name; }
+  TChildForm* Open(const std::string& name) {
+    form->OpenImageFile(Path(name));
+    return form->NewDocument;
+  }
+};
+
+// A GIF of n frames of 3 x 2, frame i filled with palette index i % 4 and delay 5 + i hundredths.
+std::vector<uint8_t> GifOfFrames(int32_t n) {
+  TGifFile gif;
+  gif.ScreenWidth = 3;
+  gif.ScreenHeight = 2;
+  gif.GlobalPalette = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
+  for (int32_t i = 0; i < n; ++i) {
+    TGifFrame f;
+    f.Width = 3;
+    f.Height = 2;
+    f.Indexes.assign(6, uint8_t(i % 4));
+    f.Palette = gif.GlobalPalette;
+    f.DelayCs = 5 + i;
+    gif.Frames.push_back(f);
+  }
+  return EncodeGif(gif);
+}
+
+TEST_F(OpenerTest, GifFramesAskForASubRangeAboveThirty) {
+  struct Case { int32_t frames; bool asks; };
+  for (const Case c : {Case{30, false}, Case{31, true}}) {
+    subRangeAsked = 0;
+    test::WriteFile(Path("many.gif"), GifOfFrames(c.frames));
+    TChildForm* doc = Open("many.gif");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(subRangeAsked, c.asks ? 1 : 0) << c.frames;
+    EXPECT_EQ(doc->ImageLayerCount(), c.frames);
+    EXPECT_EQ(doc->IsAnimation, 1);
+    EXPECT_FALSE(doc->IsSubRange);
+    EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0));
+  }
+}
+
+TEST_F(OpenerTest, ASubRangeFromTwentyToTenLoadsFramesTenToTwenty) {
+  test::WriteFile(Path("long.gif"), GifOfFrames(40));
+  from = 20;
+  to = 10;
+  TChildForm* doc = Open("long.gif");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->ImageLayerCount(), 11);
+  EXPECT_TRUE(doc->IsSubRange);
+  EXPECT_EQ(doc->SubRangeFirst, 9);
+  EXPECT_EQ(doc->SubRangeLast, 19);
+  EXPECT_EQ(LayerDisplayName(doc->ImageLayer(0)->Name), "Frame 10");
+  EXPECT_EQ(LayerDisplayName(doc->ImageLayer(10)->Name), "Frame 20");
+  // Frame 10 (index 9) has palette index 1 and a delay of 14 hundredths: 8 sixtieths.
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(2, 1), 0xFFC0A080u);
+  EXPECT_EQ(doc->ImageLayer(0)->FrameDelay, 8);
+  ASSERT_TRUE(doc->Palette);
+  EXPECT_EQ(doc->Palette->palPalEntry[1], (TPaletteEntry{0xC0, 0xA0, 0x80, 0}));
+  EXPECT_EQ(doc->AniPanel->SpinEdit7.Value, 8);
+}
+
+TEST_F(OpenerTest, AOneFrameGifIsAStillDocumentWithItsBackground) {
+  test::WriteFile(Path("one.gif"), GifOfFrames(1));
+  TChildForm* doc = Open("one.gif");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->IsAnimation, 0);
+  ASSERT_EQ(doc->ImageLayerCount(), 1);
+  EXPECT_EQ(LayerDisplayName(doc->ImageLayer(0)->Name), "Background");
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(0, 0), 0xFF102030u);
+  EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16 colors");
+}
+
+TEST_F(OpenerTest, GifDisposalDecidesWhatShowsThroughThePaper) {
+  struct Case { uint8_t disposal; uint32_t corner; };
+  for (const Case c : {Case{gdKeep, 0xFFC0A080u}, Case{gdBackground, 0xFF6A5B4Cu}}) {
+    TGifFile gif;
+    gif.ScreenWidth = 4;
+    gif.ScreenHeight = 3;
+    gif.GlobalPalette = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
+    TGifFrame first;
+    first.Width = 4;
+    first.Height = 3;
+    first.Indexes.assign(12, 1);
+    first.Palette = gif.GlobalPalette;
+    TGifFrame second;
+    second.Left = 1;
+    second.Top = 1;
+    second.Width = 2;
+    second.Height = 2;
+    second.Indexes = {2, 3, 0, 2};
+    second.TransparentIndex = 0;
+    second.Disposal = c.disposal;
+    second.Palette = gif.GlobalPalette;
+    gif.Frames = {first, second};
+    test::WriteFile(Path("two.gif"), EncodeGif(gif));
+    TChildForm* doc = Open("two.gif");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->ImageLayerCount(), 2);
+    const TBitmap32* f2 = doc->ImageLayer(1)->Bitmap();
+    EXPECT_EQ(f2->GetPixel(0, 0), c.corner) << "outside the frame, disposal " << int(c.disposal);
+    EXPECT_EQ(f2->GetPixel(1, 2), c.corner) << "the transparent pixel";
+    EXPECT_EQ(f2->GetPixel(1, 1), 0xFF33AA55u);
+    EXPECT_EQ(f2->GetPixel(2, 1), 0xFFEE1177u);
+  }
+}
+
+TEST_F(OpenerTest, AHugeLogicalScreenIsCutToWhatTheFramesFillOrRefused) {
+  TGifFile gif;
+  gif.ScreenWidth = 64;
+  gif.ScreenHeight = 48;
+  gif.GlobalPalette = {0xFF102030u, 0xFFC0A080u};
+  TGifFrame f;
+  f.Width = 2;
+  f.Height = 2;
+  f.Indexes = {0, 1, 1, 0};
+  f.Palette = gif.GlobalPalette;
+  gif.Frames = {f, f};
+  test::WriteFile(Path("wide.gif"), EncodeGif(gif));
+  TChildForm* doc = Open("wide.gif");
+  ASSERT_NE(doc, nullptr) << (prompts.Records.empty() ? "" : prompts.Records[0].Text);
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->Width(), 2);
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->Height(), 2);
+  EXPECT_TRUE(prompts.Records.empty());
+  // A screen past the readers' budget is refused with the opener's error and makes no document.
+  gif.ScreenWidth = gif.ScreenHeight = 16000;
+  test::WriteFile(Path("huge.gif"), EncodeGif(gif));
+  EXPECT_EQ(Open("huge.gif"), nullptr);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.");
+  EXPECT_EQ(form->DocumentCount(), 1);
+}
+
+TEST_F(OpenerTest, ColourDepthOfStillPictures) {
+  std::vector<uint32_t> px(6 * 4);
+  // Twelve colours, so that the 16-colour file keeps every one.
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint32_t k = uint32_t(i % 12);
+    px[i] = 0xFF000000u | (k * 19 + 3) << 16 | (200 - k * 13) << 8 | (k * 7 + 1);
+  }
+  TBitmapWriteOptions four;
+  four.BitsPerPixel = 4;
+  test::WriteFile(Path("sixteen.bmp"), EncodeBitmap(px.data(), 6, 4, four));
+  test::WriteFile(Path("photo.jpg"), EncodeJpeg(px.data(), 6, 4));
+  form->DocumentHost()->LeftColor = 0x123456;
+  form->DocumentHost()->RightColor = 0x654321;
+  TChildForm* bmp = Open("sixteen.bmp");
+  ASSERT_NE(bmp, nullptr);
+  EXPECT_EQ(bmp->ColorLabelTag, 1);
+  EXPECT_EQ(bmp->ColorLabel->text().toStdString(), "16 colors");
+  EXPECT_EQ(bmp->SizeLabel->text().toStdString(), "6 x 4");
+  EXPECT_EQ(bmp->windowTitle().toStdString(), Path("sixteen.bmp"));
+  ASSERT_EQ(bmp->ImageLayerCount(), 1);
+  EXPECT_EQ(LayerDisplayName(bmp->ImageLayer(0)->Name), "Background");
+  // The file's palette is the document's: it holds the picture's colours.
+  const uint32_t c5 = px[5];
+  const TPaletteEntry want{uint8_t(c5 >> 16), uint8_t(c5 >> 8), uint8_t(c5), 0};
+  ASSERT_TRUE(bmp->Palette);
+  EXPECT_NE(std::find(bmp->Palette->palPalEntry.begin(), bmp->Palette->palPalEntry.begin() + 16, want),
+            bmp->Palette->palPalEntry.begin() + 16);
+  EXPECT_EQ(bmp->ImageLayer(0)->Bitmap()->GetPixel(5, 0), c5);
+  TChildForm* jpg = Open("photo.jpg");
+  ASSERT_NE(jpg, nullptr);
+  EXPECT_EQ(jpg->ColorLabelTag, 4);
+  EXPECT_EQ(jpg->ColorLabel->text().toStdString(), "16M Colors");
+  EXPECT_EQ(jpg->LeftColor, TColor(0x123456));
+  EXPECT_EQ(jpg->RightColor, TColor(0x654321));
+  EXPECT_EQ(form->DocumentCount(), 2);
+  EXPECT_TRUE(form->ToolButton7->isEnabled());
+  delete bmp;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->ToolButton12->isEnabled());
+  delete jpg;
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->ToolButton12->isEnabled());
+  EXPECT_FALSE(form->ToolButton4->isEnabled());
+}
+
+TEST(OpenerTables, ColourCountsGiveCodesAndLabels) {
+  struct Case { int32_t c, p, code; const char* label; };
+  const Case cases[] = {{2, 0, 0, "2 colors"},     {3, 0, 1, "16 colors"},   {16, 0, 1, "16 colors"},
+                        {17, 0, 3, "256 colors"},  {256, 0, 3, "256 colors"}, {257, 0, 4, "16M Colors"},
+                        {-1, 0, 4, "16M Colors"},  {-1, 2, 0, "2 colors"},    {-1, 12, 1, "12 colors"},
+                        {-1, 200, 3, "200 colors"}, {-1, 300, 4, "300 colors"}};
+  for (const Case& c : cases) {
+    int32_t code = -9;
+    std::string label;
+    ColorDepthOfCount(c.c, c.p, code, label);
+    EXPECT_EQ(code, c.code) << c.c << "/" << c.p;
+    EXPECT_EQ(label, c.label) << c.c << "/" << c.p;
+  }
+}
+
+TEST(OpenerTables, DelaysInSixtieths) {
+  EXPECT_EQ(AviFrameDelay(1, 15), 4);     // 67 ms
+  EXPECT_EQ(AviFrameDelay(1, 1000), 0);   // 1 ms
+  EXPECT_EQ(AviFrameDelay(1, 0), 0);      // no rate: the 1 ms floor
+  EXPECT_EQ(AviFrameDelay(100, 2997), 1); // 33 ms
+  struct Case { int32_t cs, sixtieths; };
+  for (const Case c : {Case{0, 0}, Case{10, 6}, Case{5, 3}, Case{100, 60}, Case{1, 1}, Case{25, 15}, Case{35, 21}})
+    EXPECT_EQ(GifDelayToFrameDelay(c.cs), c.sixtieths) << c.cs;
+}
+
+TEST(OpenerTables, ExtensionsAreUpperCasedAndAnEmptyOneMatchesNothing) {
+  EXPECT_EQ(UpperExtension("/a/b.c/photo.Jpg"), ".JPG");
+  EXPECT_EQ(UpperExtension("/a/b.c/photo"), "");
+  EXPECT_TRUE(ExtensionIn(".PS", ".PSP.CUT.RGB"));
+  EXPECT_FALSE(ExtensionIn("", ".PSP.CUT.RGB"));
+  EXPECT_FALSE(ExtensionIn(".BMP", ".PSP.CUT.RGB"));
+}
+
+// Medical slices
+
+struct RawSlice : ::testing::Test {
+  test::TTempDir dir;
+  MedicalHeader h;
+  TBitmap32 picture;
+  std::string message;
+  std::string Write(const std::vector<uint8_t>& bytes) {
+    test::WriteFile(dir / "slice.raw", bytes);
+    return dir / "slice.raw";
+  }
+};
+
+TEST_F(RawSlice, TwelveBitSamplesPackTwoInThreeBytes) {
+  h.DimX = 3;
+  h.DimY = 1;
+  h.BitsAllocated = 12;
+  h.BitsStored = 16;
+  h.ImageStart = 2;
+  EXPECT_EQ(RawSliceBytes(h), 5);
+  // s0 = 0x12 x 16 + 4 = 292; s1 = 5 x 256 + 0x30 + 0x15 div 16 = 1329; s2 = 0x40 x 16 + 6 = 1030.
+  const std::string f = Write({9, 9, 0x12, 0x34, 0x15, 0x40, 0x06});
+  ASSERT_TRUE(ReadRawGrayImage(f, h, 1, picture, message));
+  EXPECT_EQ(picture.Width(), 8);
+  EXPECT_EQ(picture.GetPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(picture.GetPixel(1, 0), 0xFFFFFFFFu);
+  const uint32_t g = uint32_t((1030 - 292) * 255 / (1329 - 292));
+  EXPECT_EQ(picture.GetPixel(2, 0), 0xFF000000u | g << 16 | g << 8 | g);
+  EXPECT_EQ(picture.GetPixel(3, 0), 0xFF000000u) << "the widened columns are black";
+  // One byte short of the slice: the message, nothing read.
+  const std::string shortFile = Write({9, 9, 0x12, 0x34, 0x15, 0x40});
+  TBitmap32 none;
+  EXPECT_FALSE(ReadRawGrayImage(shortFile, h, 1, none, message));
+  EXPECT_EQ(message, "This file does not have enough data for the image size.");
+  EXPECT_TRUE(none.Empty());
+}
+
+TEST_F(RawSlice, WidthsWidenToEightAndFlatSlicesAreBlack) {
+  struct Case { int32_t width, shown; };
+  for (const Case c : {Case{10, 16}, Case{8, 8}, Case{1, 8}, Case{17, 24}}) {
+    h.DimX = c.width;
+    h.DimY = 2;
+    h.BitsAllocated = 16;
+    h.BitsStored = 16;
+    h.LittleEndian = 1;
+    h.ImageStart = 0;
+    const std::string f = Write(std::vector<uint8_t>(size_t(c.width) * 2 * 2, 0x37));
+    message.clear();
+    ASSERT_TRUE(ReadRawGrayImage(f, h, 1, picture, message)) << c.width;
+    EXPECT_EQ(picture.Width(), c.shown);
+    EXPECT_EQ(picture.Height(), 2);
+    EXPECT_EQ(picture.GetPixel(0, 1), 0xFF000000u) << "equal extremes give black";
+  }
+}
+
+TEST_F(RawSlice, BigEndianSamplesAreSwappedAndLaterSlicesFollowTheFirst) {
+  h.DimX = 2;
+  h.DimY = 1;
+  h.BitsAllocated = 16;
+  h.BitsStored = 16;
+  h.LittleEndian = 0;
+  h.ImageStart = 0;
+  // Slice 1: 0x0100, 0x0300 (big endian); slice 2: 0x0001, 0x0005.
+  const std::string f = Write({0x01, 0x00, 0x03, 0x00, 0x00, 0x01, 0x00, 0x05});
+  ASSERT_TRUE(ReadRawGrayImage(f, h, 2, picture, message));
+  EXPECT_EQ(picture.GetPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(picture.GetPixel(1, 0), 0xFFFFFFFFu);
+  EXPECT_FALSE(ReadRawGrayImage(f, h, 3, picture, message));
+}
+
+// Failures
+
+TEST_F(OpenerTest, AMissingFileMakesNoWindowAndNoMessage) {
+  EXPECT_EQ(Open("nothing.png"), nullptr);
+  EXPECT_EQ(form->DocumentCount(), 0);
+  EXPECT_TRUE(prompts.Records.empty());
+  EXPECT_TRUE(form->RecentFiles.empty());
+  EXPECT_FALSE(form->ToolButton7->isEnabled());
+}
+
+TEST_F(OpenerTest, AFileThatFailsToReadMakesNoDocumentAndLeavesTheRecentList) {
+  test::WriteFile(Path("broken.png"), std::string("\x89PNG\r\n\x1a\n not really", 19));
+  test::WriteFile(Path("broken.brml"), std::vector<uint8_t>{1, 0, 200, 0, 200, 0, 0, 0, 1, 2});
+  EXPECT_EQ(Open("broken.png"), nullptr);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error");
+  EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.");
+  EXPECT_THROW(form->OpenImageFile(Path("broken.brml")), EInOutError);
+  EXPECT_EQ(form->NewDocument, nullptr);
+  EXPECT_EQ(form->DocumentCount(), 0);
+  EXPECT_TRUE(form->RecentFiles.empty());
+}
+
+TEST_F(OpenerTest, ALayeredFileOpensWithItsLayers) {
+  TMainDocumentHost& host = *form->DocumentHost();
+  {
+    TChildForm source(&host);
+    source.ImgView321->Bitmap()->SetSize(5, 4);
+    TBitmapLayer* a = AddLayer(source);
+    a->Bitmap()->Clear(0x80406080u);
+    TBitmapLayer* b = AddLayer(source, "Ink");
+    b->Bitmap()->Clear(0x20A0B0C0u);
+    WriteLayeredFile(source, Path("doc.brml"));
+  }
+  TChildForm* doc = Open("doc.brml");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(4, 3), 0xFF406080u);
+  EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(4, 3), 0x20A0B0C0u);
+  EXPECT_EQ(LayerDisplayName(doc->ImageLayer(1)->Name), "Ink");
+  EXPECT_EQ(doc->SizeLabel->text().toStdString(), "5 x 4");
+}
+
+// The Open command
+
+TEST_F(OpenerTest, OpenOpensEveryChosenFileInOrderAndReportsMissingOnes) {
+  std::vector<uint32_t> px(4, 0xFF8040C0u);
+  for (const char* name : {"a.bmp", "b.bmp"}) SaveBitmapFile(Path(name), px.data(), 2, 2);
+  std::filesystem::create_directory(Path("sub"));
+  SaveBitmapFile(Path("sub/c.bmp"), px.data(), 2, 2);
+  form->UseMVStyle = true;
+  std::string filter;
+  form->OpenSelector = [&](TOpenRequest& r) {
+    filter = r.Filter;
+    EXPECT_EQ(r.Title, "Select an Image");
+    r.FileName = Path("a.bmp") + "|" + Path("gone.bmp") + "|" + Path("b.bmp") + "|" + Path("sub/c.bmp") + "|" + "tail";
+    return true;
+  };
+  form->ToolButton2Click();
+  EXPECT_EQ(filter.substr(0, 17), "Brightmere files|");
+  const QList<QMdiSubWindow*> windows = form->MDIClient->subWindowList();
+  ASSERT_EQ(windows.size(), 3);
+  EXPECT_EQ(windows[0]->windowTitle().toStdString(), Path("a.bmp"));
+  EXPECT_EQ(windows[1]->windowTitle().toStdString(), Path("b.bmp"));
+  EXPECT_EQ(windows[2]->windowTitle().toStdString(), Path("sub/c.bmp"));
+  EXPECT_EQ(form->ImageDir, Path("sub"));
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error");
+  EXPECT_EQ(prompts.Records[0].Text, "Unable to open file " + Path("gone.bmp"));
+  EXPECT_EQ(form->RecentFiles.front(), Path("sub/c.bmp"));
+}
+
+TEST_F(OpenerTest, ThePictureDialogKeepsItsPlaceAndWritesItsNewSizeOnlyOnOk) {
+  TMainWindowEnv::PutText("Window", "11,22,333,444", SettingsKeyPath + "\\Browser");
+  std::vector<uint32_t> px(4, 0xFF8040C0u);
+  SaveBitmapFile(Path("a.bmp"), px.data(), 2, 2);
+  form->UseMVStyle = false;
+  bool accept = false;
+  form->OpenPictureDialog = [&](TOpenRequest& r) {
+    EXPECT_EQ(r.DialogWidth, 333);
+    EXPECT_EQ(r.DialogHeight, 444);
+    EXPECT_EQ(r.Filter.substr(0, 12), "Image files|");
+    r.DialogWidth = 500;
+    r.DialogHeight = 400;
+    r.ViewStyle = 3;
+    r.Files = {Path("a.bmp")};
+    return accept;
+  };
+  auto window = [] {
+    TSettingsSection s(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", false);
+    return s.ReadString("Window", "<missing>");
+  };
+  form->ToolButton2Click();
+  EXPECT_EQ(window(), "11,22,333,444");
+  EXPECT_EQ(form->DocumentCount(), 0);
+  accept = true;
+  form->ToolButton2Click();
+  EXPECT_EQ(window(), "11,22,500,400");
+  EXPECT_EQ(form->WinFileView, 3);
+  EXPECT_EQ(form->DocumentCount(), 1);
+}
+
+TEST_F(OpenerTest, OpenReportsAReadErrorAndStops) {
+  test::WriteFile(Path("broken.brml"), std::vector<uint8_t>{1, 0, 200, 0, 200, 0, 0, 0, 1, 2});
+  std::vector<uint32_t> px(4, 0xFF8040C0u);
+  SaveBitmapFile(Path("a.bmp"), px.data(), 2, 2);
+  form->UseMVStyle = true;
+  form->OpenSelector = [&](TOpenRequest& r) {
+    r.FileName = Path("broken.brml") + "|" + Path("a.bmp") + "|";
+    return true;
+  };
+  form->ToolButton2Click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_NE(prompts.Records[0].Text.find("Disk read error"), std::string::npos) << prompts.Records[0].Text;
+  EXPECT_EQ(form->DocumentCount(), 0);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// Files written by other programs: every GIF, the crashers and the DICOM slices either open or
+// give the opener's error, never a crash; what opens has a picture of its own.
+TEST_F(OpenerTest, OutsideGifFilesOpenOrAreRefused) {
+  const std::string gifs = std::string(BRM_TESTDATA) + "/images/gif";
+  int32_t opened = 0;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(gifs)) names.push_back(e.path().string());
+  names.push_back(std::string(BRM_TESTDATA) + "/crashers/gif-huge-screen.gif");
+  for (const std::string& name : names) {
+    prompts.Records.clear();
+    TChildForm* doc = nullptr;
+    try {
+      form->OpenImageFile(name);
+      doc = form->NewDocument;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name << ": " << e.what();
+      continue;
+    }
+    if (doc) {
+      ++opened;
+      EXPECT_GE(doc->ImageLayerCount(), 1) << name;
+      EXPECT_FALSE(doc->ImageLayer(0)->Bitmap()->Empty()) << name;
+      EXPECT_TRUE(prompts.Records.empty()) << name;
+      delete doc;
+    } else {
+      ASSERT_EQ(prompts.Records.size(), 1u) << name;
+      EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.") << name;
+    }
+  }
+  EXPECT_GE(opened, 20);
+  EXPECT_TRUE(std::find(form->RecentFiles.begin(), form->RecentFiles.end(),
+                        std::string(BRM_TESTDATA) + "/crashers/gif-huge-screen.gif") == form->RecentFiles.end());
+}
+
+TEST_F(OpenerTest, AnimatedOutsideGifKeepsItsFramesAndDelays) {
+  TChildForm* doc = nullptr;
+  form->OpenImageFile(std::string(BRM_TESTDATA) + "/images/gif/dispose_none.gif");
+  doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->IsAnimation, 1);
+  EXPECT_GE(doc->ImageLayerCount(), 2);
+  EXPECT_TRUE(doc->AniPanel->isVisibleTo(doc));
+}
+
+TEST_F(OpenerTest, DicomSlicesOpenAsGreyPictures) {
+  std::filesystem::copy_file(std::string(BRM_TESTDATA) + "/dicom/MR_small_implicit.dcm", Path("mr.dicom"));
+  TChildForm* doc = Open("mr.dicom");
+  ASSERT_NE(doc, nullptr);
+  const TBitmap32* b = doc->ImageLayer(0)->Bitmap();
+  EXPECT_EQ(b->Width(), 64);
+  EXPECT_EQ(b->Height(), 64);
+  int32_t greys = 0, distinct = 0;
+  std::vector<bool> seen(256, false);
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const uint32_t p = b->GetPixel(x, y);
+      if ((p & 0xFF) == (p >> 8 & 0xFF) && (p & 0xFF) == (p >> 16 & 0xFF)) ++greys;
+      if (!seen[p & 0xFF]) seen[p & 0xFF] = true, ++distinct;
+    }
+  EXPECT_EQ(greys, 64 * 64);
+  EXPECT_GT(distinct, 50);
+  EXPECT_EQ(doc->ColorLabel->text().toStdString(), "256 colors");
+}
+
+TEST_F(OpenerTest, AviFramesBecomeAnAnimationWithTheirDelayAndSound) {
+  const std::string avi = std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/";
+  form->TempDir = env.WorkDir();
+  std::filesystem::copy_file(avi + "mjpeg.avi", Path("clip.avi"));
+  TChildForm* doc = Open("clip.avi");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->IsAnimation, 1);
+  EXPECT_GE(doc->ImageLayerCount(), 2);
+  EXPECT_EQ(LayerDisplayName(doc->ImageLayer(1)->Name), "Frame 2");
+  EXPECT_FALSE(doc->ImageLayer(0)->Bitmap()->Empty());
+  EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
+  std::filesystem::copy_file(avi + "raw_sound.avi", Path("sound.avi"));
+  TChildForm* withSound = Open("sound.avi");
+  ASSERT_NE(withSound, nullptr);
+  ASSERT_FALSE(withSound->AudioFile.empty());
+  EXPECT_TRUE(std::filesystem::file_size(withSound->AudioFile) > 44);
+  EXPECT_TRUE(doc->AudioFile.empty() || std::filesystem::exists(doc->AudioFile));
+}
+
+}  // namespace
+}  // namespace brm
