@@ -116,7 +116,7 @@ summary=$out/summary.md
   echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
   for name in $targets; do
     log=$out/$name.log
-    line=$(grep -E '^#[0-9]+:? +([A-Z]+ +)?cov:' "$log" | tail -1 || true)
+    line=$(grep -E '^#[0-9]+:?[[:space:]]+([A-Z]+[[:space:]]+)?cov:' "$log" | tail -1 || true)
     execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$line")
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$line")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$line")
