@@ -347,6 +347,25 @@ std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vect
   return out;
 }
 
+// A 9 x 5 picture of six palette colours in runs of four, and its key frame from the picture
+// writer's RLE8 coder.
+struct TRleKey {
+  static constexpr int32_t w = 9, h = 5;
+  std::vector<uint32_t> palette = {0xFF000000u, 0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEF0u};
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> bmp, bits;
+  TRleKey() : pixels(size_t(w) * h) {
+    for (int32_t i = 0; i < w * h; ++i) pixels[size_t(i)] = palette[size_t((i / 4) % 5)];
+    TBitmapWriteOptions opt;
+    opt.BitsPerPixel = 8;
+    opt.Rle = true;
+    opt.Palette = {palette.begin(), palette.end()};
+    bmp = EncodeBitmap(pixels.data(), w, h, opt);
+    const uint32_t bitsAt = uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
+    bits.assign(bmp.begin() + bitsAt, bmp.end());
+  }
+};
+
 TEST(AviRle, IndexedKeyAndDeltaFramesMatchTheOutsideDecoder) {
   // 9 x 5, RLE8 with runs, absolute runs and line ends; the second frame a delta (skip, 2 pixels).
   const std::string name = std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/rle8.avi";
@@ -363,19 +382,12 @@ TEST(AviRle, IndexedKeyAndDeltaFramesMatchTheOutsideDecoder) {
 }
 
 TEST(AviRle, KeyAndDeltaFramesDecodeOverEachOther) {
-  const int32_t w = 9, h = 5;
-  const std::vector<uint32_t> palette = {0xFF000000u, 0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEF0u};
-  std::vector<uint32_t> pixels(size_t(w) * h);
-  for (int32_t i = 0; i < w * h; ++i) pixels[size_t(i)] = palette[size_t((i / 4) % 5)];
-  TBitmapWriteOptions opt;
-  opt.BitsPerPixel = 8;
-  opt.Rle = true;
-  opt.Palette = {palette.begin(), palette.end()};
-  const std::vector<uint8_t> bmp = EncodeBitmap(pixels.data(), w, h, opt);
-  const uint32_t bitsAt = uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
-  ASSERT_EQ(bmp[30], 1);  // RLE8
-  const std::vector<uint8_t> bits(bmp.begin() + bitsAt, bmp.end());
-  auto file = TAviFile::FromMemory(RleAvi(bits, palette, w, h));
+  const TRleKey k;
+  const int32_t w = k.w, h = k.h;
+  const std::vector<uint32_t>& palette = k.palette;
+  const std::vector<uint32_t>& pixels = k.pixels;
+  ASSERT_EQ(k.bmp[30], 1);  // RLE8
+  auto file = TAviFile::FromMemory(RleAvi(k.bits, palette, w, h));
   ASSERT_EQ(file->FrameCount(), 2);
   TAviFrame key, next;
   // The delta frame first: it is built on its key frame.
@@ -390,17 +402,7 @@ TEST(AviRle, KeyAndDeltaFramesDecodeOverEachOther) {
 }
 
 TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
-  const int32_t w = 9, h = 5;
-  const std::vector<uint32_t> palette = {0xFF000000u, 0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEF0u};
-  std::vector<uint32_t> pixels(size_t(w) * h);
-  for (int32_t i = 0; i < w * h; ++i) pixels[size_t(i)] = palette[size_t((i / 4) % 5)];
-  TBitmapWriteOptions opt;
-  opt.BitsPerPixel = 8;
-  opt.Rle = true;
-  opt.Palette = {palette.begin(), palette.end()};
-  const std::vector<uint8_t> bmp = EncodeBitmap(pixels.data(), w, h, opt);
-  const uint32_t bitsAt = uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
-  const std::vector<uint8_t> bits(bmp.begin() + bitsAt, bmp.end());
+  const TRleKey k;
   struct Case {
     const char* what;
     TAviShape shape;
@@ -428,7 +430,7 @@ TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {
-      auto file = TAviFile::FromMemory(RleAvi(bits, palette, w, h, c.shape));
+      auto file = TAviFile::FromMemory(RleAvi(k.bits, k.palette, k.w, k.h, c.shape));
       EXPECT_EQ(c.error, nullptr);
       EXPECT_EQ(file->FrameCount(), 2);
     } catch (const EInvalidGraphic& e) {
