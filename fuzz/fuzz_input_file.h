@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_temp_root.h"
+
 class TFuzzInputFile {
  public:
   // suffix: the extension the reader dispatches on (".icl", ".dll"), or empty.
   TFuzzInputFile(const uint8_t* data, size_t size, const std::string& suffix = "") {
-    std::string pattern = "/tmp/brm_fuzz_XXXXXX" + suffix;
+    std::string pattern = FuzzTempRoot() + "/brm_fuzz_XXXXXX" + suffix;
     int fd = mkstemps(pattern.data(), int(suffix.size()));
     if (fd < 0) return;
     bool written = write(fd, data, size) == ssize_t(size);

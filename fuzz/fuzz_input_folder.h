@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_temp_root.h"
+
 // The separator line between the parts of one input (also in the targets' dictionaries).
 inline constexpr std::string_view kFuzzPartSeparator = "\n%%\n";
 
@@ -33,7 +35,7 @@ inline std::vector<std::string> SplitFuzzInput(const uint8_t* data, size_t size,
 class TFuzzFolder {
  public:
   TFuzzFolder() {
-    std::string pattern = "/tmp/brm_fuzz_XXXXXX";
+    std::string pattern = FuzzTempRoot() + "/brm_fuzz_XXXXXX";
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TFuzzFolder() {

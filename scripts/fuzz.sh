@@ -14,6 +14,11 @@
 #   FUZZ_OUT       the findings folder (default build/fuzz-findings)
 #   FUZZ_MAX_LEN   the largest input libFuzzer makes (default 16384: the size budget lets a short
 #                  input declare a large picture, so longer inputs mostly slow the run down)
+#   FUZZ_SEED_MS   seeds the target takes longer than this many milliseconds to read are left out
+#                  of the working corpus (default 5): a short fax page that declares a large
+#                  picture would otherwise hold the whole run to a few executions a second
+#   FUZZ_FORK      1 (default): fork mode, going on after a finding; 0: one process per target on
+#                  one core, stopping at the first finding (to measure executions a second)
 #   FUZZ_REPORT_ONLY=1  only writes the table of the runs already in the findings folder
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +27,8 @@ minutes=${1:-10}
 [[ "$minutes" =~ ^[0-9]+$ ]] || { echo "usage: $0 [minutes]" >&2; exit 2; }
 jobs=${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 seed_max=${FUZZ_SEED_MAX:-16384}
+seed_ms=${FUZZ_SEED_MS:-5}
+fork=${FUZZ_FORK:-1}
 max_len=${FUZZ_MAX_LEN:-16384}
 out=${FUZZ_OUT:-$root/build/fuzz-findings}
 testdata=$(cd "$root/../shared/testdata" 2>/dev/null && pwd || true)
@@ -41,10 +48,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
 # Copies a target's seeds no larger than seed_max into its working corpus (named by content, so
-# that reruns add nothing twice); the corpus keeps what earlier runs found.
+# that reruns add nothing twice); the corpus keeps what earlier runs found. Each new seed is read
+# once by the target first: one slower than seed_ms is left out and remembered in slow-seeds.
 prepare_corpus() {
-  local name=$1 src=fuzz/$1.cpp corpus=$work/$1/corpus
+  local name=$1 src=fuzz/$1.cpp corpus=$work/$1/corpus fresh=$work/$1/fresh slow=$work/$1/slow-seeds
   mkdir -p "$corpus"
+  rm -rf "$fresh"
+  mkdir -p "$fresh"
+  touch "$slow"
   local dirs
   dirs=$(sed -n '2s#^// corpus: *##p' "$src")
   for d in $dirs; do
@@ -52,45 +63,75 @@ prepare_corpus() {
     if [[ $d == tests/* ]]; then path=$root/$d; else path=$testdata/$d; fi
     [[ -d $path ]] || continue
     find "$path" -type f -size -"$((seed_max + 1))"c -print0 |
-      while IFS= read -r -d '' f; do cp -n "$f" "$corpus/$(sha1sum "$f" | cut -c1-40)"; done
+      while IFS= read -r -d '' f; do
+        local id
+        id=$(sha1sum "$f" | cut -c1-40)
+        [[ -e $corpus/$id ]] || grep -qx "$id" "$slow" || cp -n "$f" "$fresh/$id"
+      done
   done
+  if [[ -n $(ls -A "$fresh") ]]; then
+    # libFuzzer prints "Executed <file> in <n> ms" for every file it is given. Each seed is read
+    # twice and the faster read counts (the first read of a run also pays for start-up work);
+    # the fastest seed always stays, so that no corpus is left empty.
+    (cd "$fresh" && "$build/fuzz/$name" -timeout=60 -rss_limit_mb=2560 -artifact_prefix="$out/$name-seed-" \
+       ./* ./* 2>&1 || true) |
+      sed -nE 's#^Executed \./([0-9a-f]+) in ([0-9]+) ms$#\1 \2#p' |
+      awk '!($1 in t) || $2 < t[$1] { t[$1] = $2 } END { for (k in t) print k, t[k] }' | sort -k2,2n |
+      { read -r _ _ || true; while read -r id ms; do
+          if ((ms > seed_ms)); then echo "$id" >>"$slow"; rm -f "$fresh/$id"; fi
+        done; }
+    mv -n "$fresh"/* "$corpus"/ 2>/dev/null || true
+  fi
+  rm -rf "$fresh"
 }
 
 run_target() {
   local name=$1 src=fuzz/$1.cpp
   local dict
   dict=$(sed -n '1,5s#^// dict: *##p' "$src")
-  local args=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -timeout=60 -rss_limit_mb=2560
-              -max_len="$max_len" -max_total_time=$((minutes * 60)) -artifact_prefix="$out/$name-")
+  local args=(-timeout=60 -rss_limit_mb=2560 -max_len="$max_len" -max_total_time=$((minutes * 60))
+              -artifact_prefix="$out/$name-")
+  if ((fork)); then args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  else args+=(-print_final_stats=1); fi
   [[ -n $dict ]] && args+=(-dict="$root/$dict")
   prepare_corpus "$name"
-  "$build/fuzz/$name" "${args[@]}" "$work/$name/corpus" >"$out/$name.log" 2>&1 || true
+  # The processor time the run took (its fork children included), for a rate that does not
+  # depend on how busy the machine is.
+  local TIMEFORMAT='%U %S'
+  { time "$build/fuzz/$name" "${args[@]}" "$work/$name/corpus" >"$out/$name.log" 2>&1 || true; } 2>"$out/$name.cpu"
 }
 
 export -f prepare_corpus run_target
-export root out work build testdata seed_max max_len minutes
+export root out work build testdata seed_max seed_ms fork max_len minutes
 echo "$targets" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} bash -c 'run_target {}'
 
 fi
 
 # The table: the last progress line of each run (fork mode prints "#N: cov: C ft: F corp: K ...
-# time: Ts"); executions a second over the whole run.
+# time: Ts"; one process prints "#N <event> cov: C ft: F corp: K/..." and its final counts);
+# executions a second over the whole run.
 summary=$out/summary.md
 {
-  echo "| target | executions | exec/s | coverage (edges) | features | corpus | findings | slow units |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| target | executions | exec/s | exec/s of processor time | coverage (edges) | features | corpus | findings | slow units |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
   for name in $targets; do
     log=$out/$name.log
-    line=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
-    execs=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$line")
+    line=$(grep -E '^#[0-9]+:?[[:space:]]+([A-Z]+[[:space:]]+)?cov:' "$log" | tail -1 || true)
+    execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$line")
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$line")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$line")
     corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$line")
     secs=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$line")
     rate=$(( ${secs:-0} > 0 ? ${execs:-0} / secs : 0 ))
+    if grep -q '^stat::number_of_executed_units' "$log"; then
+      execs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$log")
+      rate=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+)/\1/p' "$log")
+    fi
+    cpu=$(awk '{printf "%d", $1 + $2}' "$out/$name.cpu" 2>/dev/null || true)
+    cpurate=$(( ${cpu:-0} > 0 ? ${execs:-0} / cpu : 0 ))
     found=$(find "$out" -maxdepth 1 -name "$name-*" ! -name "$name-slow-unit-*" -type f | wc -l)
     slow=$(find "$out" -maxdepth 1 -name "$name-slow-unit-*" -type f | wc -l)
-    echo "| $name | ${execs:-?} | ${rate:-?} | ${cov:-?} | ${ft:-?} | ${corp:-?} | $found | $slow |"
+    echo "| $name | ${execs:-?} | ${rate:-?} | $cpurate | ${cov:-?} | ${ft:-?} | ${corp:-?} | $found | $slow |"
   done
 } >"$summary"
 cat "$summary"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "common/outside_tools.h"
 #include "platform/exceptions.h"
@@ -291,38 +292,79 @@ TEST_F(AviFiles, CutFilesGiveAnErrorOrAMissingFrameNeverACrash) {
   }
 }
 
+// What an RLE8 stream written here may have changed, to try the reader's checks on it.
+struct TAviShape {
+  uint32_t strhSize = 56;     // bytes of the stream header written
+  uint32_t formatSize = 0;    // bytes of the video format written (0: all of it)
+  std::optional<int32_t> width, height;  // declared in the format (none: the picture's)
+  const char* riff = "RIFF";
+  const char* movi = "movi";  // the type of the list holding the frames
+};
+
 // An RLE8 stream written here: a key frame from the picture writer's RLE8 coder, then a delta
 // frame that skips to the middle and changes two pixels.
 std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vector<uint32_t>& palette, int32_t w,
-                            int32_t h) {
+                            int32_t h, const TAviShape& shape = {}) {
   std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+  auto put32 = [](std::vector<uint8_t>& v, uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); };
+  auto put16 = [](std::vector<uint8_t>& v, uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); };
+  auto u32 = [&](uint32_t v) { put32(out, v); };
   auto tag = [&](const char* s) { out.insert(out.end(), s, s + 4); };
   const std::vector<uint8_t> delta = {0, 2, 3, 1, 2, 0x05, 0, 1};  // skip (3,1); two pixels of 5; end
-  const uint32_t strfSize = 40 + 4 * uint32_t(palette.size());
-  tag("RIFF"); u32(0); tag("AVI ");
-  tag("LIST"); u32(4 + 8 + 4 + 8 + 56 + 8 + strfSize); tag("hdrl");
-  tag("LIST"); u32(4 + 8 + 56 + 8 + strfSize); tag("strl");
-  tag("strh"); u32(56); tag("vids"); tag("mrle"); u32(0); u32(0); u32(0); u32(1); u32(10); u32(0); u32(2); u32(0);
-  u32(0); u32(0); u16(0); u16(0); u16(uint16_t(w)); u16(uint16_t(h));
-  tag("strf"); u32(strfSize); u32(40); u32(uint32_t(w)); u32(uint32_t(h)); u16(1); u16(8); u32(1); u32(0); u32(0);
-  u32(0); u32(uint32_t(palette.size())); u32(0);
-  for (uint32_t c : palette) u32(c & 0xFFFFFF);
-  const size_t moviAt = out.size();
-  tag("LIST"); u32(0); tag("movi");
-  auto chunk = [&](const std::vector<uint8_t>& d) {
-    tag("00dc"); u32(uint32_t(d.size())); out.insert(out.end(), d.begin(), d.end());
+  std::vector<uint8_t> strh = {'v', 'i', 'd', 's', 'm', 'r', 'l', 'e'};
+  for (uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, 2u, 0u, 0u, 0u}) put32(strh, v);
+  for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(w), uint16_t(h)}) put16(strh, v);
+  strh.resize(shape.strhSize);
+  std::vector<uint8_t> strf;
+  put32(strf, 40);
+  put32(strf, uint32_t(shape.width.value_or(w)));
+  put32(strf, uint32_t(shape.height.value_or(h)));
+  put16(strf, 1);
+  put16(strf, 8);
+  for (uint32_t v : {1u, 0u, 0u, 0u, uint32_t(palette.size()), 0u}) put32(strf, v);
+  for (uint32_t c : palette) put32(strf, c & 0xFFFFFF);
+  if (shape.formatSize) strf.resize(shape.formatSize);
+  // A chunk of an odd size is followed by a pad byte.
+  auto chunkBytes = [](const std::vector<uint8_t>& d) { return 8 + uint32_t(d.size()) + uint32_t(d.size() & 1); };
+  auto chunk = [&](const char* id, const std::vector<uint8_t>& d) {
+    tag(id); u32(uint32_t(d.size())); out.insert(out.end(), d.begin(), d.end());
     if (d.size() & 1) out.push_back(0);
   };
-  chunk(keyBits);
-  chunk(delta);
+  const uint32_t strl = 4 + chunkBytes(strh) + chunkBytes(strf);
+  tag(shape.riff); u32(0); tag("AVI ");
+  tag("LIST"); u32(4 + 8 + strl); tag("hdrl");
+  tag("LIST"); u32(strl); tag("strl");
+  chunk("strh", strh);
+  chunk("strf", strf);
+  const size_t moviAt = out.size();
+  tag("LIST"); u32(0); tag(shape.movi);
+  chunk("00dc", keyBits);
+  chunk("00dc", delta);
   const uint32_t moviSize = uint32_t(out.size() - moviAt - 8);
   for (int i = 0; i < 4; ++i) out[moviAt + 4 + size_t(i)] = uint8_t(moviSize >> (8 * i));
   const uint32_t riff = uint32_t(out.size() - 8);
   for (int i = 0; i < 4; ++i) out[4 + size_t(i)] = uint8_t(riff >> (8 * i));
   return out;
 }
+
+// A 9 x 5 picture of six palette colours in runs of four, and its key frame from the picture
+// writer's RLE8 coder.
+struct TRleKey {
+  static constexpr int32_t w = 9, h = 5;
+  std::vector<uint32_t> palette = {0xFF000000u, 0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEF0u};
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> bmp, bits;
+  TRleKey() : pixels(size_t(w) * h) {
+    for (int32_t i = 0; i < w * h; ++i) pixels[size_t(i)] = palette[size_t((i / 4) % 5)];
+    TBitmapWriteOptions opt;
+    opt.BitsPerPixel = 8;
+    opt.Rle = true;
+    opt.Palette = {palette.begin(), palette.end()};
+    bmp = EncodeBitmap(pixels.data(), w, h, opt);
+    const uint32_t bitsAt = uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
+    bits.assign(bmp.begin() + bitsAt, bmp.end());
+  }
+};
 
 TEST(AviRle, IndexedKeyAndDeltaFramesMatchTheOutsideDecoder) {
   // 9 x 5, RLE8 with runs, absolute runs and line ends; the second frame a delta (skip, 2 pixels).
@@ -340,19 +382,12 @@ TEST(AviRle, IndexedKeyAndDeltaFramesMatchTheOutsideDecoder) {
 }
 
 TEST(AviRle, KeyAndDeltaFramesDecodeOverEachOther) {
-  const int32_t w = 9, h = 5;
-  const std::vector<uint32_t> palette = {0xFF000000u, 0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu, 0xFFDDEEF0u};
-  std::vector<uint32_t> pixels(size_t(w) * h);
-  for (int32_t i = 0; i < w * h; ++i) pixels[size_t(i)] = palette[size_t((i / 4) % 5)];
-  TBitmapWriteOptions opt;
-  opt.BitsPerPixel = 8;
-  opt.Rle = true;
-  opt.Palette = {palette.begin(), palette.end()};
-  const std::vector<uint8_t> bmp = EncodeBitmap(pixels.data(), w, h, opt);
-  const uint32_t bitsAt = uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
-  ASSERT_EQ(bmp[30], 1);  // RLE8
-  const std::vector<uint8_t> bits(bmp.begin() + bitsAt, bmp.end());
-  auto file = TAviFile::FromMemory(RleAvi(bits, palette, w, h));
+  const TRleKey k;
+  const int32_t w = k.w, h = k.h;
+  const std::vector<uint32_t>& palette = k.palette;
+  const std::vector<uint32_t>& pixels = k.pixels;
+  ASSERT_EQ(k.bmp[30], 1);  // RLE8
+  auto file = TAviFile::FromMemory(RleAvi(k.bits, palette, w, h));
   ASSERT_EQ(file->FrameCount(), 2);
   TAviFrame key, next;
   // The delta frame first: it is built on its key frame.
@@ -364,6 +399,44 @@ TEST(AviRle, KeyAndDeltaFramesDecodeOverEachOther) {
   want[size_t((h - 2) * w + 3)] = palette[5];
   want[size_t((h - 2) * w + 4)] = palette[5];
   EXPECT_EQ(next.Pixels, want);
+}
+
+TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
+  const TRleKey k;
+  struct Case {
+    const char* what;
+    TAviShape shape;
+    const char* error;  // nullptr: opens with both frames
+  };
+  const auto shape = [](auto&& change) {
+    TAviShape s;
+    change(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"whole", {}, nullptr},
+      {"stream header of 48 bytes", shape([](TAviShape& s) { s.strhSize = 48; }), nullptr},
+      {"stream header of 47 bytes", shape([](TAviShape& s) { s.strhSize = 47; }),
+       "Invalid AVI file: a stream header is too short"},
+      {"video format of 40 bytes", shape([](TAviShape& s) { s.formatSize = 40; }), nullptr},
+      {"video format of 39 bytes", shape([](TAviShape& s) { s.formatSize = 39; }),
+       "Invalid AVI file: the video format is too short"},
+      {"width 1", shape([](TAviShape& s) { s.width = 1; }), nullptr},
+      {"width 0", shape([](TAviShape& s) { s.width = 0; }), "Invalid AVI file: bad frame size"},
+      {"height 0", shape([](TAviShape& s) { s.height = 0; }), "Invalid AVI file: bad frame size"},
+      {"not RIFF", shape([](TAviShape& s) { s.riff = "RIFX"; }), "Invalid AVI file: not a RIFF AVI file"},
+      {"no movie list", shape([](TAviShape& s) { s.movi = "movj"; }), "Invalid AVI file: no movie data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      auto file = TAviFile::FromMemory(RleAvi(k.bits, k.palette, k.w, k.h, c.shape));
+      EXPECT_EQ(c.error, nullptr);
+      EXPECT_EQ(file->FrameCount(), 2);
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), c.error ? c.error : "(opens)");
+    }
+  }
 }
 
 }  // namespace

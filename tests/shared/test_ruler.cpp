@@ -123,6 +123,24 @@ TEST(Ruler, UnitFactorKeepsItsValueOutsideTheTable) {
   EXPECT_EQ(Positions(m), (std::vector<int32_t>{900}));
 }
 
+TEST(Ruler, UnitFactorAtEachEndOfItsScaleRanges) {
+  struct Case {
+    int32_t scale;
+    double factor;  // 7 where the factor is left as it was
+  };
+  const Case cases[] = {{0, 7},     {1, 1},      {125, 1},   {126, 0.5}, {300, 0.5},  {301, 0.25},
+                        {400, 0.25}, {401, 0.2}, {500, 0.2}, {501, 0.1}, {1000, 0.1}, {1001, 7}};
+  for (const Case& c : cases) {
+    double factor = 7;
+    const TRulerMarks m = RulerMarks(ruInch, c.scale, 90, 0, 100, factor, false);
+    EXPECT_EQ(factor, c.factor) << c.scale;
+    // The spacing follows the factor: DPI x scale / 1000 x factor (above the zoom-out steps).
+    if (c.scale >= 10) {
+      EXPECT_NEAR(m.Spacing, 90.0 * c.scale / 1000 * c.factor, 1e-9) << c.scale;
+    }
+  }
+}
+
 TEST(Ruler, TwentyDpiCentimetresNumberEveryOtherUnit) {
   const TRulerMarks m = Marks(ruCenti, 100, 20, 0, 60, true);
   EXPECT_EQ(Texts(m), (std::vector<std::string>{"1", "3", "5", "7"}));

@@ -98,6 +98,19 @@ TEST(TransitionStyles, ZoomInMagnifiesTheCentreQuarter) {
   EXPECT_EQ(f.CountOld(), 0);
 }
 
+TEST(TransitionStyles, HorizontalZoomStretchesTheMiddleHalfOfEachRow) {
+  TFrameFixture f(200, 10);
+  f.Draw(9, 50);
+  // Columns 50..149 of the picture laid over -100..300: four screen columns to a picture column.
+  struct Case {
+    int32_t screen, picture;
+  };
+  for (const Case c : {Case{0, 75}, Case{3, 75}, Case{4, 76}, Case{100, 100}, Case{199, 124}}) {
+    EXPECT_EQ(f.screen.GetPixel(c.screen, 4), f.picture.GetPixel(c.picture, 4)) << c.screen;
+  }
+  EXPECT_EQ(f.CountOld(), 0);
+}
+
 TEST(TransitionStyles, EveryStyleShowsTheWholePictureAtTheEndAndOnlyTheOldImageAtTheStart) {
   TFrameFixture f(60, 40);
   for (int32_t style = 1; style < TransitionStyleCount; ++style) {
