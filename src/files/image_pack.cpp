@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
+#include "platform/file_names.h"
 #include "codecs/color_quantize.h"
 #include "codecs/gif_image.h"
 #include "codecs/magick_bridge.h"
@@ -20,15 +21,6 @@
 namespace brm {
 
 namespace {
-
-std::string UpperExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string e = fileName.substr(dot);
-  for (char& c : e) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return e;
-}
 
 bool OneOf(const std::string& e, std::initializer_list<const char*> list) {
   for (const char* x : list)

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/file_names.h"
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "codecs/tiff_image.h"
@@ -291,19 +292,6 @@ void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::strin
 }
 
 }  // namespace
-
-std::string UpperExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = fileName.substr(dot);
-  for (char& ch : ext) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return ext;
-}
-
-bool ExtensionIn(const std::string& ext, const std::string& list) {
-  return !ext.empty() && list.find(ext) != std::string::npos;
-}
 
 void ColorDepthOfCount(int32_t c, int32_t p, int32_t& code, std::string& label) {
   if (c == -1) {

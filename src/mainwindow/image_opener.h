@@ -66,9 +66,5 @@ int64_t RawSliceBytes(const MedicalHeader& header);
 // of the readers leave the opener after its last step.
 TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName);
 
-// The upper-cased extension of a file name, with its point ("" when it has none).
-std::string UpperExtension(const std::string& fileName);
-// Whether `ext` occurs in `list`; an empty extension occurs nowhere.
-bool ExtensionIn(const std::string& ext, const std::string& list);
 
 }  // namespace brm

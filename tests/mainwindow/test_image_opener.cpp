@@ -252,14 +252,6 @@ TEST(OpenerTables, DelaysInSixtieths) {
     EXPECT_EQ(GifDelayToFrameDelay(c.cs), c.sixtieths) << c.cs;
 }
 
-TEST(OpenerTables, ExtensionsAreUpperCasedAndAnEmptyOneMatchesNothing) {
-  EXPECT_EQ(UpperExtension("/a/b.c/photo.Jpg"), ".JPG");
-  EXPECT_EQ(UpperExtension("/a/b.c/photo"), "");
-  EXPECT_TRUE(ExtensionIn(".PS", ".PSP.CUT.RGB"));
-  EXPECT_FALSE(ExtensionIn("", ".PSP.CUT.RGB"));
-  EXPECT_FALSE(ExtensionIn(".BMP", ".PSP.CUT.RGB"));
-}
-
 // Medical slices
 
 struct RawSlice : ::testing::Test {

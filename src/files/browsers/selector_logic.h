@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_names.h"
+
 namespace brm {
 
 // One item of the file-type text: description, masks (separated by blanks) and, for saving, the
@@ -24,23 +26,12 @@ std::vector<std::string> SplitSelectorFilter(const std::string& filter);
 // The fields of one piece, taken by position between "|".
 TSelectorFilterItem SplitFilterItem(const std::string& item);
 
-// The file-name part of a path (after the last "/").
-std::string FileNamePart(const std::string& path);
-// The extension of the file-name part, dot included ("pic." gives "."); empty without a dot.
-std::string FileExtension(const std::string& path);
-// The extension in upper case.
-std::string UpperExtension(const std::string& path);
-// The name with its extension replaced by `ext` (which carries its dot, or is empty to remove it).
-std::string ReplaceExtension(const std::string& path, const std::string& ext);
-std::string UpperText(std::string s);
-std::string LowerText(std::string s);
 
 // Lists of upper-case extensions; an extension is found in a list when it is a part of its text.
 inline constexpr const char* AniExtensions = ".ANI";
 inline constexpr const char* IconCursorExtensions = ".ICO.ANI.CUR";
 inline constexpr const char* PictureExtensions = ".BMP.PCX.GIF.JPG.TIF.PNG";
 inline constexpr const char* ProgramExtensions = ".EXE.DLL.CPL.OCX.VBX.DRV.ICL.NIL.CUL.SKL";
-bool ExtensionInList(const std::string& upperExt, const char* list);
 
 // The option controls of the save selector's pages, as the options word packs them.
 struct TSaveOptionValues {

@@ -8,6 +8,7 @@
 #include "files/icons/icon_library.h"
 #include "files/icons/icon_object.h"
 #include "files/icons/resource_file.h"
+#include "platform/file_names.h"
 #include "platform/exceptions.h"
 #include "platform/byte_order.h"
 
@@ -22,15 +23,6 @@ namespace {
 void ReadAt(TStream& s, int64_t pos, void* buf, size_t count) {
   if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(buf, count) != count)
     RaiseReadPastEnd();
-}
-
-std::string UpperExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext) c = char(std::toupper(uint8_t(c)));
-  return ext;
 }
 
 std::string ChangeExtension(const std::string& fileName, const std::string& ext) {
