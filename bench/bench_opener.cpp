@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "../tests/document/document_host_double.h"
+#include "common/five_layer_document.h"
 #include "codecs/gif_image.h"
 #include "codecs/tif_lzw.h"
 #include "document/child_form.h"
@@ -35,20 +36,7 @@ std::string BenchFolder() {
   return folder;
 }
 
-void FillLayers(TChildForm& f) {
-  f.ImgView321->Bitmap()->SetSize(4000, 3000);
-  for (int i = 0; i < 5; ++i) {
-    TBitmapLayer* layer = AddLayer(f);
-    TBitmap32* b = layer->Bitmap();
-    for (int32_t y = 0; y < 3000; ++y) {
-      TColor32* row = b->ScanLine(y);
-      for (int32_t x = 0; x < 4000; ++x)
-        row[x] = Color32FromRGBA(uint8_t(x >> (i + 2)), uint8_t(y >> 3), uint8_t((x ^ y) >> i),
-                                 uint8_t(i == 0 ? 255 : 64 + 37 * i));
-    }
-    layer->SetOpacity(i == 0 ? 255 : 60 + 40 * i);
-  }
-}
+void FillLayers(TChildForm& f) { bench::FillFiveLayerDocument(f); }
 
 void BM_WriteLayeredFile(benchmark::State& state) {
   testing_tools::TDocumentHostDouble host;
