@@ -116,6 +116,8 @@ class TPspReader {
       const uint32_t initial = LoadU32LE(d_ + pos + 6);
       if (initial > total) Fail(kPsp, "a block's initial data are longer than the block");
       b.Payload = b.Data + initial;
+    } else if (b.Id == bkLayerStart) {
+      b.Payload = b.Data;  // the layer bank holds its layer blocks alone
     } else {
       Need(b.Data, 4, b.End);
       const uint32_t chunk = LoadU32LE(d_ + b.Data);
