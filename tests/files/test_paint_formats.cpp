@@ -424,7 +424,8 @@ TEST(EmfReader, DamagedMetafilesRaise) {
   const size_t stretch = 88;
   for (const TBad& bad : {TBad{40, 0x464D4521u}, TBad{4, 86}, TBad{48, uint32_t(file.size() + 4)},
                           TBad{stretch + 4, 0x7FFFFFF0u}, TBad{stretch + 4, 6}, TBad{stretch + 4, 2},
-                          TBad{16, 20000}, TBad{16, uint32_t(-3)}}) {
+                          TBad{16, 20000}, TBad{16, uint32_t(-3)},
+                          TBad{60, 0x200}, TBad{64, 0x200} /* a description outside the header */}) {
     Bytes b = file;
     StoreU32LE(b.data() + bad.Offset, bad.Value);
     EXPECT_THROW(ReadEmfStream(b.data(), b.size()), EInvalidGraphic) << bad.Offset << " " << bad.Value;
