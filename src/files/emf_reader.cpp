@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <emf2svg.h>
 #include <memory>
 #include <poll.h>
@@ -31,7 +32,10 @@ constexpr uint32_t kHeaderRecord = 1, kEofRecord = 14, kSignature = 0x464D4520u;
 constexpr int64_t kMaxSide = 16384;
 
 // The converter trusts many of a record's own counts, so it runs in a child process: a file that
-// makes it fault or hang fails the read instead of taking the program with it.
+// makes it fault or hang fails the read instead of taking the program with it. The child loads it
+// privately: its metafile library exports names that the WMF delegate of the outside imaging
+// library also defines, and linking it into the program would bind that delegate's calls to it.
+constexpr const char* kConverterLibrary = "libemf2svg.so.1";
 constexpr int kConvertMilliseconds = 5000;
 
 std::string ConvertInChild(const uint8_t* data, size_t bytes, int64_t width, int64_t height) {
@@ -54,7 +58,11 @@ std::string ConvertInChild(const uint8_t* data, size_t bytes, int64_t width, int
     options.imgHeight = double(height);
     char* svg = nullptr;
     size_t length = 0;
-    const int ok = emf2svg(reinterpret_cast<char*>(const_cast<uint8_t*>(data)), bytes, &svg, &length, &options);
+    void* library = dlopen(kConverterLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) _exit(2);
+    const auto convert = reinterpret_cast<decltype(&emf2svg)>(dlsym(library, "emf2svg"));
+    if (!convert) _exit(2);
+    const int ok = convert(reinterpret_cast<char*>(const_cast<uint8_t*>(data)), bytes, &svg, &length, &options);
     if (!ok || !svg) _exit(1);
     for (size_t done = 0; done < length;) {
       const ssize_t n = write(fds[1], svg + done, length - done);
