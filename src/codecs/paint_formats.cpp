@@ -32,6 +32,7 @@ enum : uint16_t {
 };
 
 enum : uint16_t { cmpNone = 0, cmpRle = 1, cmpLz77 = 2 };
+constexpr uint64_t kRleRatio = 64, kBestRatio = 1032;  // most bytes a stored byte gives (run-length, deflate)
 
 // One block: its id, where its own data start, where its sub-blocks or payload start (version 3
 // keeps an initial data length for that; later versions a chunk length at the data's start) and
@@ -142,6 +143,9 @@ class TPspReader {
     depth_ = LoadU16LE(d_ + p + 19);
     grey_ = d_[p + 27] != 0;
     CheckDimensions(kPsp, width_, height_);
+    // The canvas is allocated whole even when its layers are small: a canvas larger than the file
+    // could describe at the best ratio of any of its coders is damage.
+    if (!FitsBudget(uint64_t(width_) * uint64_t(height_), n_, kBestRatio)) Fail(kPsp, "the canvas is too large for the file");
     if (depth_ != 8 && depth_ != 24) Fail(kPsp, "a depth of " + std::to_string(depth_) + " bits is not supported");
     if (compression_ != cmpNone && compression_ != cmpRle && compression_ != cmpLz77)
       Fail(kPsp, "compression " + std::to_string(compression_) + " is not supported");
@@ -222,7 +226,7 @@ class TPspReader {
       if (bitmap == 1) slot = 3;
       if (slot < 0 || !planes[slot].empty()) continue;
       // Decompression can make much of little, but not more than the coder's best ratio.
-      if (compression != cmpNone && !FitsBudget(count, stored, compression == cmpRle ? 64 : 1032))
+      if (compression != cmpNone && !FitsBudget(count, stored, compression == cmpRle ? kRleRatio : kBestRatio))
         Fail(kPsp, "a channel is too short for its layer");
       planes[slot] = ChannelBytes(b.Payload, stored, count, b.End, compression);
       any = any || slot < 3;

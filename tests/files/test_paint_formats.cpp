@@ -337,6 +337,23 @@ TEST(PspFile, InconsistentFilesRaise) {
   EXPECT_THROW(ReadPspStream(overrun.data(), overrun.size()), EInvalidGraphic);
 }
 
+TEST(PspFile, CanvasMayNotOutgrowWhatTheFileCouldDescribe) {
+  // One row of canvas with a single-pixel layer: the file's size is the same for every width.
+  const auto build = [](int32_t width) {
+    TPspBuilder b(5, 0, 24, width, 1);
+    b.Layers.push_back({0, 0, 1, 1, {0xFF4A7B2Cu}, false});
+    return b.Build();
+  };
+  const int32_t limit = int32_t(build(1).size() * 1032);
+  const Bytes atLimit = build(limit);
+  const TRawImage img = ReadPspStream(atLimit.data(), atLimit.size());
+  EXPECT_EQ(img.Width, limit);
+  EXPECT_EQ(img.Pixels[0], 0xFF4A7B2Cu);
+  EXPECT_EQ(img.Pixels[size_t(limit) - 1], 0x00FFFFFFu);
+  const Bytes pastLimit = build(limit + 1);
+  EXPECT_THROW(ReadPspStream(pastLimit.data(), pastLimit.size()), EInvalidGraphic);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Animator pictures.
 
