@@ -11,9 +11,11 @@
 #include "codecs/gif_image.h"
 #include "codecs/magick_bridge.h"
 #include "codecs/metafile_writers.h"
+#include "codecs/paint_formats.h"
 #include "codecs/picture_io_internal.h"
 #include "codecs/raster_formats.h"
 #include "codecs/tiff_image.h"
+#include "files/emf_reader.h"
 #include "files/icons/icon_decode.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -192,6 +194,9 @@ TReader ReaderOf(const std::string& e) {
   if (OneOf(e, {".PPM", ".PBM", ".PGM", ".PNM"})) return ReadPnmStream;
   if (e == ".SCR") return ReadScrStream;
   if (e == ".IMG") return ReadGemStream;
+  if (e == ".PSP") return ReadPspStream;
+  if (OneOf(e, {".PIC", ".CEL"})) return ReadAnimatorPicStream;
+  if (e == ".EMF") return ReadEmfStream;
   return nullptr;
 }
 

@@ -1,0 +1,175 @@
+// Enhanced metafiles through the metafile-to-vector converter and the vector renderer.
+#include "files/emf_reader.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <emf2svg.h>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/byte_order.h"
+#include "platform/exceptions.h"
+
+namespace brm {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& reason) { throw EInvalidGraphic("Invalid image: EMF: " + reason); }
+
+constexpr uint32_t kHeaderRecord = 1, kEofRecord = 14, kSignature = 0x464D4520u;  // " EMF"
+// Sides beyond this are damage or a drawing too large to render as a picture.
+constexpr int64_t kMaxSide = 16384;
+
+// The converter trusts many of a record's own counts, so it runs in a child process: a file that
+// makes it fault or hang fails the read instead of taking the program with it. The child loads it
+// privately: its metafile library exports names that the WMF delegate of the outside imaging
+// library also defines, and linking it into the program would bind that delegate's calls to it.
+constexpr const char* kConverterLibrary = "libemf2svg.so.1";
+constexpr int kConvertMilliseconds = 5000;
+
+std::string ConvertInChild(const uint8_t* data, size_t bytes, int64_t width, int64_t height) {
+  int fds[2];
+  if (pipe(fds) != 0) Fail("cannot start the converter");
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    Fail("cannot start the converter");
+  }
+  if (child == 0) {
+    close(fds[0]);
+    generatorOptions options{};
+    char nameSpace[] = "";
+    options.nameSpace = nameSpace;
+    options.svgDelimiter = true;
+    options.emfplus = true;
+    options.imgWidth = double(width);
+    options.imgHeight = double(height);
+    char* svg = nullptr;
+    size_t length = 0;
+    void* library = dlopen(kConverterLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) _exit(2);
+    const auto convert = reinterpret_cast<decltype(&emf2svg)>(dlsym(library, "emf2svg"));
+    if (!convert) _exit(2);
+    const int ok = convert(reinterpret_cast<char*>(const_cast<uint8_t*>(data)), bytes, &svg, &length, &options);
+    if (!ok || !svg) _exit(1);
+    for (size_t done = 0; done < length;) {
+      const ssize_t n = write(fds[1], svg + done, length - done);
+      if (n <= 0) _exit(1);
+      done += size_t(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string svg;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConvertMilliseconds);
+  bool timedOut = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    const int r = poll(&p, 1, int(left.count()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      timedOut = r == 0;
+      break;
+    }
+    char buffer[65536];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    svg.append(buffer, size_t(n));
+  }
+  close(fds[0]);
+  if (timedOut) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timedOut) Fail("the drawing takes too long to convert");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || svg.empty()) Fail("the drawing cannot be converted");
+  return svg;
+}
+
+// A counted area of the header (description, pixel format) must lie inside the header record.
+void CheckHeaderArea(uint32_t count, uint32_t offset, uint32_t unit, uint32_t headerSize) {
+  if (count == 0 && offset == 0) return;
+  if (offset < 88 || offset > headerSize || offset == headerSize || uint64_t(count) * unit > headerSize - offset)
+    Fail("the header's description or pixel format lies outside it");
+}
+
+}  // namespace
+
+TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts) {
+  if (size < 88 || LoadU32LE(data) != kHeaderRecord || LoadU32LE(data + 40) != kSignature)
+    Fail("the file has no metafile header");
+  const uint32_t headerSize = LoadU32LE(data + 4);
+  const uint32_t bytes = LoadU32LE(data + 48);
+  if (headerSize < 88 || headerSize > size || headerSize % 4 != 0) Fail("the header size is damaged");
+  if (bytes > size || bytes < headerSize) Fail("the file is shorter than its header says");
+  CheckHeaderArea(LoadU32LE(data + 60), LoadU32LE(data + 64), 2, headerSize);
+  if (headerSize >= 100) CheckHeaderArea(LoadU32LE(data + 88), LoadU32LE(data + 92), 1, headerSize);
+  // Every record must lie inside the file and the last must end it.
+  bool ended = false;
+  for (size_t pos = 0; pos < bytes;) {
+    if (bytes - pos < 8) Fail("a record is cut short");
+    const uint32_t type = LoadU32LE(data + pos), length = LoadU32LE(data + pos + 4);
+    if (length < 8 || length % 4 != 0 || length > bytes - pos) Fail("a record overruns the file");
+    pos += length;
+    if (type == kEofRecord) {
+      ended = true;
+      break;
+    }
+  }
+  if (!ended) Fail("the records have no end");
+  const int64_t left = int32_t(LoadU32LE(data + 8)), top = int32_t(LoadU32LE(data + 12));
+  const int64_t right = int32_t(LoadU32LE(data + 16)), bottom = int32_t(LoadU32LE(data + 20));
+  const int64_t width = right - left + 1, height = bottom - top + 1;  // the bounds are inclusive
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    Fail("bounds of " + std::to_string(width) + " x " + std::to_string(height));
+
+  const std::string svg = ConvertInChild(data, bytes, width, height);
+  QSvgRenderer renderer(QByteArray(svg.data(), qsizetype(svg.size())));
+  if (!renderer.isValid()) Fail("the drawing cannot be rendered");
+  QImage canvas(int(width), int(height), QImage::Format_ARGB32);
+  if (canvas.isNull()) Fail("no memory for the picture");
+  canvas.fill(Qt::white);
+  {
+    QPainter painter(&canvas);
+    renderer.render(&painter, QRectF(0, 0, double(width), double(height)));
+  }
+  TRawImage img;
+  img.Width = int32_t(width);
+  img.Height = int32_t(height);
+  img.BitsPerPixel = 24;
+  img.Pixels.resize(size_t(width) * size_t(height));
+  for (int y = 0; y < int(height); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(canvas.constScanLine(y));
+    for (int x = 0; x < int(width); ++x) img.Pixels[size_t(y) * size_t(width) + size_t(x)] = row[x] | 0xFF000000u;
+  }
+  if (facts) {
+    TPictureFacts f;
+    // The reference device gives the density: its pixels over its millimetres.
+    const uint32_t devX = LoadU32LE(data + 72), mmX = LoadU32LE(data + 80);
+    const uint32_t devY = LoadU32LE(data + 76), mmY = LoadU32LE(data + 84);
+    if (devX > 0 && mmX > 0) f.DpiX = int32_t(std::lround(devX * 25.4 / mmX));
+    if (devY > 0 && mmY > 0) f.DpiY = int32_t(std::lround(devY * 25.4 / mmY));
+    *facts = std::move(f);
+  }
+  return img;
+}
+
+}  // namespace brm

@@ -1,0 +1,16 @@
+// Enhanced metafiles read as pictures: the records are checked against the file, converted to
+// vector drawing and rendered at the size of the header's bounds on white.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codecs/raster_formats.h"
+
+namespace brm {
+
+// Raises EInvalidGraphic ("Invalid image: ...") for a file that is no enhanced metafile, whose
+// records overrun it, or whose drawing cannot be rendered.
+TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts = nullptr);
+
+}  // namespace brm
