@@ -290,10 +290,21 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
                 const std::function<void()>& progress) {
   // Everything goes into a new file beside the target first: a build that fails half-way (a
   // missing source, a full disk, an album too large) leaves an existing target as it was.
-  const std::vector<uint8_t> program = ReadWholeFile(playerProgram);
+  std::error_code ec;
+  if (fs::is_directory(playerProgram, ec)) throw EInOutError("Unable to open file " + playerProgram, 5);
+  std::ifstream program(playerProgram, std::ios::binary);
+  if (!program) throw EInOutError("Unable to open file " + playerProgram, 2);
   TAlbumTempFile out(target);
-  out.Write(program.data(), program.size());
-  uint64_t offset = program.size();
+  uint64_t offset = 0;
+  std::vector<char> chunk(size_t(1) << 20);
+  while (program) {
+    program.read(chunk.data(), std::streamsize(chunk.size()));
+    const size_t got = size_t(program.gcount());
+    if (got == 0) break;
+    out.Write(chunk.data(), got);
+    offset += got;
+  }
+  if (program.bad()) throw EInOutError("Read error on " + playerProgram, 100);
 
   std::vector<AlbumEntry> entries;
   for (const AlbumItemSource& item : items) {

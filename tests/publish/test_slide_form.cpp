@@ -59,6 +59,15 @@ class SlideFormTest : public ::testing::Test {
     return p.string();
   }
   std::string Pic(const std::string& name, unsigned seed = 1) { return Write(dir_ / "pics" / name, Bytes(500, seed)); }
+  // size bytes of a file from offset on.
+  static std::vector<uint8_t> Range(const std::string& path, uint64_t offset, uint64_t size) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(std::streamoff(offset));
+    std::vector<uint8_t> out(size);
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
+    out.resize(size_t(in.gcount()));
+    return out;
+  }
   std::vector<std::string> Lines() const {
     std::vector<std::string> out;
     for (int i = 0; i < form_->SlideCount(); ++i) out.push_back(form_->SlideLine(i));
@@ -265,10 +274,9 @@ TEST_F(SlideFormTest, CreateBuildsAnAlbumTheViewerOpens) {
   EXPECT_NE(fs::status(album).permissions() & fs::perms::owner_exec, fs::perms::none);
 
   // The program part is the viewer unchanged.
-  const std::vector<uint8_t> viewer = testing_tools::ReadFileBytes(BRM_VIEWER_PROGRAM);
-  const std::vector<uint8_t> bytes = testing_tools::ReadFileBytes(album);
-  ASSERT_GT(bytes.size(), viewer.size());
-  EXPECT_TRUE(std::equal(viewer.begin(), viewer.end(), bytes.begin()));
+  const uint64_t viewerSize = fs::file_size(BRM_VIEWER_PROGRAM);
+  ASSERT_GT(fs::file_size(album), viewerSize);
+  EXPECT_TRUE(Range(album, 0, viewerSize) == Range(BRM_VIEWER_PROGRAM, 0, viewerSize));
 
   TForm1 view(album);
   view.FormCreate();
@@ -287,7 +295,7 @@ TEST_F(SlideFormTest, CreateBuildsAnAlbumTheViewerOpens) {
   EXPECT_EQ(t.Author, "The Artist");
   EXPECT_EQ(t.EntryCount, 4u);
   const auto& e = view.Album().Entries();
-  EXPECT_EQ(e[0].DataOffset, viewer.size());
+  EXPECT_EQ(e[0].DataOffset, viewerSize);
   EXPECT_EQ(e[1].Effect, 118);
   EXPECT_EQ(e[1].StepDelay, 40);
   EXPECT_EQ(e[1].Flags, afVcrPause);
@@ -295,17 +303,17 @@ TEST_F(SlideFormTest, CreateBuildsAnAlbumTheViewerOpens) {
 
   // Each item, inflated by an outside raw-deflate reader, is its file byte for byte.
   const std::string sources[] = {p1, p2, p3, txt};
+  std::string args;
   for (size_t i = 0; i < 4; ++i) {
     const fs::path packed = dir_ / ("item" + std::to_string(i));
-    Write(packed, std::vector<uint8_t>(bytes.begin() + e[i].DataOffset, bytes.begin() + e[i].DataOffset + e[i].DataSize));
-    int status = -1;
-    const std::string out = testing_tools::RunTool(
-        std::string(BRM_PYTHON) + " -c \"import sys,zlib;d=zlib.decompress(open(sys.argv[1],'rb').read(),-15);"
-        "sys.stdout.write('same' if d==open(sys.argv[2],'rb').read() else 'differs')\" '" + packed.string() + "' '" +
-            sources[i] + "'",
-        &status);
-    EXPECT_EQ(out, "same") << sources[i];
+    Write(packed, Range(album, e[i].DataOffset, e[i].DataSize));
+    args += " '" + packed.string() + "' '" + sources[i] + "'";
   }
+  const std::string out = testing_tools::RunTool(
+      std::string(BRM_PYTHON) +
+      " -c \"import sys,zlib;a=sys.argv[1:];print(' '.join('same' if zlib.decompress(open(a[i],'rb').read(),-15)=="
+      "open(a[i+1],'rb').read() else 'differs' for i in range(0,len(a),2)))\"" + args);
+  EXPECT_EQ(out, "same same same same\n");
 }
 
 TEST_F(SlideFormTest, AFailedBuildLeavesTheOldAlbumUntouched) {
