@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QPalette>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -328,6 +330,176 @@ TEST_F(SlideFormTest, AFailedBuildLeavesTheOldAlbumUntouched) {
   // No half-built file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 1);
   EXPECT_EQ(form_->Splitlist->Count(), 2);
+}
+
+std::vector<std::string> FileLines(const std::string& path, bool* crlf = nullptr) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  bool all = true;
+  for (std::string line; std::getline(in, line);) {
+    all = all && !line.empty() && line.back() == '\r';
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (crlf) *crlf = all;
+  return lines;
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary);
+  for (const std::string& l : lines) out << l << "\r\n";
+}
+
+TEST_F(SlideFormTest, LayoutSavesEveryValueAndLoadsThemBack) {
+  const std::string a = Pic("a.bmp"), b = Pic("b.txt"), c = Pic("c.png");
+  form_->AddFiles({a, b, c}, true);
+  form_->SelectSlide(2);
+  form_->GaugeBar2->setValue(33);
+  form_->Edit1->setText("/x/Viewer.Exe");
+  form_->Edit9->setText("Group");
+  form_->spSkinSpinEdit1->setValue(777);
+  form_->ComboBox1->setCurrentIndex(3);
+  form_->spSkinScrollBar1->setValue(12);
+  form_->CheckBox2->setChecked(true);
+  form_->CheckBox9->setChecked(false);
+  const std::vector<std::string> savedFiles = Files();
+  const std::vector<std::string> savedLines = Lines();
+
+  const std::string name = form_->SaveLayout((dir_ / "show.txt").string());
+  EXPECT_EQ(name, (dir_ / "show.BRS").string());
+  EXPECT_EQ(form_->SlideShowDir, dir_.string());
+  bool crlf = false;
+  const std::vector<std::string> lines = FileLines(name, &crlf);
+  ASSERT_EQ(lines.size(), 44u);
+  EXPECT_TRUE(crlf);
+  EXPECT_EQ(lines[0], "Brightmere 4");
+  EXPECT_EQ(lines[2], "3");
+  EXPECT_EQ(lines[3], form_->Splitlist->ItemText(0));
+  EXPECT_EQ(lines[8], c + "|0|33|0");
+  EXPECT_EQ(lines[9], "/x/Viewer.Exe");
+  EXPECT_EQ(lines[24], "777");
+  EXPECT_EQ(lines[27], "3");   // background colour
+  EXPECT_EQ(lines[28], "6");   // logo colour
+  EXPECT_EQ(lines[29], "12");  // slide delay
+  EXPECT_EQ(lines[36], "1");   // multiple disks
+  EXPECT_EQ(lines[43], "0");   // start
+
+  TSlideForm other;
+  other.LoadLayout(name);
+  std::vector<std::string> files, slides;
+  for (int i = 0; i < other.Splitlist->Count(); ++i) files.push_back(other.Splitlist->GetItemPath(i));
+  for (int i = 0; i < other.SlideCount(); ++i) slides.push_back(other.SlideLine(i));
+  EXPECT_EQ(files, savedFiles);
+  EXPECT_EQ(slides, savedLines);
+  EXPECT_EQ(other.Edit9->text().toStdString(), "Group");
+  EXPECT_EQ(other.spSkinSpinEdit1->value(), 777);
+  EXPECT_EQ(other.ComboBox1->currentIndex(), 3);
+  EXPECT_EQ(other.spSkinScrollBar1->value(), 12);
+  EXPECT_TRUE(other.CheckBox2->isChecked());
+  EXPECT_FALSE(other.CheckBox9->isChecked());
+  // Loading sets the viewer switch as a click does, which gives the target the extension ".exe".
+  EXPECT_EQ(other.Edit1->text().toStdString(), "/x/Viewer.exe");
+  std::vector<std::string> expected = lines;
+  expected[9] = "/x/Viewer.exe";
+  EXPECT_EQ(other.LayoutLines(), expected);
+}
+
+TEST_F(SlideFormTest, SavingOverAFileAsksFirst) {
+  const std::string name = Write(dir_ / "ImageLib.BRS", {'o', 'l', 'd'});
+  TPromptRecorder rec;
+  rec.Answers = {mrNo, mrYes};
+  EXPECT_EQ(form_->SaveLayout(name), "");
+  ASSERT_EQ(rec.Records.size(), 1u);
+  EXPECT_EQ(rec.Records[0].Caption, "File already exists");
+  EXPECT_EQ(rec.Records[0].Text, name + "\n already exists on the system, Overwrite?");
+  EXPECT_EQ(testing_tools::ReadFileBytes(name), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(form_->SaveLayout(name), name);
+  EXPECT_EQ(FileLines(name).size(), 38u);
+}
+
+TEST_F(SlideFormTest, LoadingSetsSwitchesAsClicksDo) {
+  std::vector<std::string> lines = form_->LayoutLines();  // no files: 38 lines
+  ASSERT_EQ(lines.size(), 38u);
+  lines[3] = "/shows/Sea.exe";  // Edit1
+  lines[24] = "1";              // screen saver
+  lines[32] = "0";              // image viewer
+  lines[33] = "0";              // export
+  lines[34] = "1";              // run program
+  const std::string file = (dir_ / "switches.BRS").string();
+  WriteLines(file, lines);
+  form_->LoadLayout(file);
+  EXPECT_EQ(form_->Edit1->text().toStdString(), "/shows/Sea.scr");
+  EXPECT_TRUE(form_->spSkinCheckRadioBox1->isChecked());
+  EXPECT_TRUE(form_->CheckBox5->isChecked());
+  EXPECT_TRUE(form_->CheckBox6->isChecked());
+}
+
+TEST_F(SlideFormTest, MissingUnknownAndBrokenLayouts) {
+  form_->AddFiles({Pic("a.bmp")}, true);
+  EXPECT_FALSE(form_->LoadLayout((dir_ / "gone.BRS").string()));
+  EXPECT_EQ(form_->Splitlist->Count(), 0);
+  EXPECT_EQ(form_->SlideCount(), 0);
+
+  form_->AddFiles({Pic("b.bmp")}, true);
+  const std::string unknown = (dir_ / "unknown.BRS").string();
+  WriteLines(unknown, {"Something 5", "0", "0"});
+  EXPECT_FALSE(form_->LoadLayout(unknown));
+  EXPECT_EQ(form_->Splitlist->Count(), 0);
+
+  std::vector<std::string> lines = form_->LayoutLines();
+  lines[3] = "/read/first.exe";
+  lines[6] = "New title";  // Edit4
+  lines[18] = "wide";      // width: no number here
+  lines[19] = "999";
+  const std::string broken = (dir_ / "broken.BRS").string();
+  WriteLines(broken, lines);
+  form_->spSkinSpinEdit1->setValue(640);
+  form_->SpinEdit2->setValue(480);
+  try {
+    form_->LoadLayout(broken);
+    ADD_FAILURE() << "no conversion error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 106);
+  }
+  EXPECT_EQ(form_->Edit1->text().toStdString(), "/read/first.exe");
+  EXPECT_EQ(form_->Edit4->text().toStdString(), "New title");
+  EXPECT_EQ(form_->spSkinSpinEdit1->value(), 640);
+  EXPECT_EQ(form_->SpinEdit2->value(), 480);
+}
+
+TEST_F(SlideFormTest, OlderLayoutKeepsWhatItDoesNotHold) {
+  const std::string a = Pic("a.bmp");
+  form_->Edit9->setText("Kept group");
+  form_->Edit13->setText("Version 9");
+  form_->spSkinSpinEdit1->setValue(800);
+  form_->spSkinCheckRadioBox2->setChecked(false);
+  const std::string file = (dir_ / "old.BRS").string();
+  WriteLines(file, {"Brightmere 3", "anything", "17", "0", "1", "G0000" + a, a + "|3|7|1", "/old/Viewer.exe",
+                    "255", "0", "0", "Viewer.Exe", "Old title", "Old date", "Old status", "Old author",
+                    "/old/export", "OldDest", "0", "1", "1", "1", "0", "1", "1", "0", "1", "264", "/m/tune.wav", "258"});
+  EXPECT_TRUE(form_->LoadLayout(file));
+  EXPECT_EQ(form_->SpinEdit1->value(), 17);
+  EXPECT_EQ(form_->SlideCount(), 1);
+  EXPECT_EQ(form_->SlideLine(0), a + "|3|7|1");
+  EXPECT_EQ(form_->Edit1->text().toStdString(), "/old/Viewer.exe");
+  EXPECT_EQ(form_->Edit4->text().toStdString(), "Old title");
+  EXPECT_EQ(form_->Edit6->text().toStdString(), "/old/export");
+  EXPECT_EQ(form_->Edit2->text().toStdString(), "OldDest");
+  EXPECT_EQ(form_->DestinationLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_FALSE(form_->CheckBox1->isChecked());
+  EXPECT_TRUE(form_->CheckBox2->isChecked());
+  EXPECT_TRUE(form_->CheckBox5->isChecked());  // export 0, then run 1 ticks it again
+  EXPECT_TRUE(form_->CheckBox6->isChecked());
+  EXPECT_FALSE(form_->CheckBox8->isChecked());
+  EXPECT_TRUE(form_->CheckBox9->isChecked());
+  EXPECT_EQ(form_->spSkinScrollBar1->value(), 8);  // low 8 bits of 264
+  EXPECT_EQ(form_->spSkinEdit1->text().toStdString(), "/m/tune.wav");
+  EXPECT_EQ(form_->spSkinSpinEdit2->value(), 2);  // low 8 bits of 258
+  // What the older layout does not hold keeps its value.
+  EXPECT_EQ(form_->Edit9->text().toStdString(), "Kept group");
+  EXPECT_EQ(form_->Edit13->text().toStdString(), "Version 9");
+  EXPECT_EQ(form_->spSkinSpinEdit1->value(), 800);
+  EXPECT_FALSE(form_->spSkinCheckRadioBox2->isChecked());
 }
 
 }  // namespace
