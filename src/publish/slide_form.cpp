@@ -339,6 +339,7 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   connect(spSkinSpeedButton3, &QToolButton::clicked, this, [this] { spSkinSpeedButton3Click(); });
   connect(spSkinSpeedButton9, &QToolButton::clicked, this, [this] { spSkinSpeedButton3Click(); });
   connect(spSkinSpeedButton5, &QToolButton::clicked, this, [this] { spSkinSpeedButton5Click(); });
+  connect(spSkinSpeedButton4, &QToolButton::clicked, this, [this] { spSkinSpeedButton4Click(); });
   connect(spSkinSpeedButton6, &QToolButton::clicked, this, [this] { spSkinSpeedButton6Click(); });
   connect(spSkinListBox1, &QListWidget::itemClicked, this, [this] { spSkinListBox1ListBoxClick(); });
   connect(spSkinComboBox2, &QComboBox::activated, this, [this] { SlideControlsChange(); });
@@ -498,6 +499,27 @@ void TSlideForm::spSkinSpeedButton6Click() {
   for (int32_t i = 0; i < SlideCount(); ++i)
     spSkinListBox1->item(i)->setData(Qt::UserRole,
                                      QString::fromStdString(ComposeSlideLine(ParseSlideLine(SlideLine(i)).Path)));
+}
+
+void TSlideForm::spSkinSpeedButton4Click() {
+  const int32_t n = SlideCount();
+  if (n == 0) return;
+  std::error_code ec;
+  for (int32_t i = 0; i < n; ++i)
+    if (!fs::is_regular_file(ParseSlideLine(SlideLine(i)).Path, ec)) return;
+  TPreview1Form show(this);
+  for (int32_t i = 0; i < n; ++i) show.AddLine(SlideLine(i));
+  show.CenterPictures = spSkinCheckRadioBox3->isChecked();
+  show.FullScreen = spSkinCheckRadioBox2->isChecked();
+  show.SlideDelay = 6 * spSkinScrollBar1->value();
+  show.SlideIndex = std::max(0, SelectedSlide());
+  const std::string music = Text(spSkinEdit1);
+  if (!music.empty() && fs::is_regular_file(music, ec)) {
+    show.MusicFile = music;
+    show.LoopMusic = spSkinCheckRadioBox7->isChecked();
+  }
+  if (RunShow) RunShow(show);
+  else show.exec();
 }
 
 void TSlideForm::spSkinSpeedButton3Click() {

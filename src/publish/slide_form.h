@@ -24,6 +24,7 @@ class QToolButton;
 namespace brm {
 
 class TMyPicShow;
+class TPreview1Form;
 class TspSkinTreeFileList;
 
 // The names of the transition styles offered, index = style number, and each one's icon number
@@ -104,6 +105,11 @@ class TSlideForm : public QDialog {
   void spSkinSpeedButton3Click();  // hide / show transition effect
   void spSkinSpeedButton5Click();  // reverse effect toggle
   void spSkinSpeedButton6Click();  // apply to all
+  // Play Slide Show: the preview window with every slide line, shown only when the list is not
+  // empty and every slide's file exists.
+  void spSkinSpeedButton4Click();
+  // How the preview window is run (modally by default); tests answer it.
+  std::function<int(TPreview1Form&)> RunShow;
   // Dropping the selected slide onto the slide at index target.
   void DropSlide(int32_t target);
   void spSkinListBox1ListBoxClick();

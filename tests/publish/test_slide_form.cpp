@@ -25,6 +25,7 @@
 #include "publish/album_builder.h"
 #include "publish/album_format.h"
 #include "publish/slide_form.h"
+#include "publish/slide_preview.h"
 #include "shared/controls/tree_file_list.h"
 
 namespace brm {
@@ -500,6 +501,34 @@ TEST_F(SlideFormTest, OlderLayoutKeepsWhatItDoesNotHold) {
   EXPECT_EQ(form_->Edit13->text().toStdString(), "Version 9");
   EXPECT_EQ(form_->spSkinSpinEdit1->value(), 800);
   EXPECT_FALSE(form_->spSkinCheckRadioBox2->isChecked());
+}
+
+TEST_F(SlideFormTest, PlaySlideShowNeedsEveryFile) {
+  const std::string a = Pic("a.bmp"), b = Pic("b.png"), music = Pic("tune.wav");
+  form_->AddFiles({a, b}, true);
+  form_->SelectSlide(1);
+  form_->spSkinScrollBar1->setValue(4);
+  form_->spSkinCheckRadioBox2->setChecked(false);
+  form_->spSkinEdit1->setText(QString::fromStdString(music));
+  form_->spSkinCheckRadioBox7->setChecked(true);
+  int runs = 0;
+  form_->RunShow = [&](TPreview1Form& show) {
+    ++runs;
+    EXPECT_EQ(show.LineCount(), 2);
+    EXPECT_EQ(show.SlideDelay, 24);
+    EXPECT_EQ(show.PauseInterval(), 2500);  // 4 x 600 + 100 ms
+    EXPECT_EQ(show.SlideIndex, 1);
+    EXPECT_FALSE(show.FullScreen);
+    EXPECT_TRUE(show.CenterPictures);
+    EXPECT_EQ(show.MusicFile, music);
+    EXPECT_TRUE(show.LoopMusic);
+    return 1;
+  };
+  form_->spSkinSpeedButton4Click();
+  EXPECT_EQ(runs, 1);
+  fs::remove(b);
+  form_->spSkinSpeedButton4Click();
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace
