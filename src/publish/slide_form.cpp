@@ -28,7 +28,7 @@
 #include <sstream>
 
 #include "codecs/picture_io.h"
-#include "files/browsers/selector_logic.h"  // ReplaceExtension
+#include "platform/file_names.h"
 #include "platform/exceptions.h"
 #include "platform/file_write.h"
 #include "platform/user_paths.h"
@@ -83,8 +83,6 @@ const char* const kColorNames[16] = {"Black", "Maroon", "Green", "Olive",   "Nav
 
 std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 void SetText(QLineEdit* e, const std::string& s) { e->setText(QString::fromStdString(s)); }
-
-std::string NamePart(const std::string& path) { return fs::path(path).filename().string(); }
 
 // Reads one whole number from the start of a layout line; the rest of the line is skipped. A
 // line without one stops the loading with the conversion error.
@@ -388,7 +386,7 @@ void TSlideForm::SelectSlide(int32_t i) { spSkinListBox1->setCurrentRow(i); }
 
 namespace {
 QListWidgetItem* SlideItem(const std::string& line) {
-  auto* it = new QListWidgetItem(QString::fromStdString(NamePart(ParseSlideLine(line).Path)));
+  auto* it = new QListWidgetItem(QString::fromStdString(FileNamePart(ParseSlideLine(line).Path)));
   it->setData(Qt::UserRole, QString::fromStdString(line));
   return it;
 }
@@ -604,7 +602,7 @@ bool TSlideForm::AppendToViewer() {
   t.StatusText = Text(Edit7);
   t.Author = Text(Edit8);
   t.ExportFolder = Text(Edit6);
-  t.MusicFile = NamePart(Text(spSkinEdit1));
+  t.MusicFile = FileNamePart(Text(spSkinEdit1));
   t.SlideDelay = uint8_t(spSkinScrollBar1->value());
   t.Options = OptionBits();
   t.LoopCount = uint16_t(spSkinSpinEdit2->value());
