@@ -28,7 +28,9 @@
 #include <sstream>
 
 #include "codecs/picture_io.h"
+#include "platform/alerts.h"
 #include "platform/file_names.h"
+#include "files/browsers/selector_dialog.h"
 #include "platform/exceptions.h"
 #include "platform/file_write.h"
 #include "platform/user_paths.h"
@@ -42,6 +44,7 @@
 #include "shared/dialogs/ask.h"
 #include "shared/dialogs/progress.h"
 #include "shared/shared_routines.h"
+#include "files/browsers/browser_host.h"
 
 namespace brm {
 
@@ -330,6 +333,22 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
       ShowExceptionMessage(e);
     }
   });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+  connect(TempDirBrowse, &QToolButton::clicked, this, [this] { TempDirBrowseClick(); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    try {
+      BitBtn1Click();
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+    }
+  });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] {
+    try {
+      BitBtn2Click();
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+    }
+  });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
   connect(spSkinSpeedButton1, &QToolButton::clicked, this, [this] { spSkinSpeedButton1Click(); });
@@ -356,7 +375,74 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
 
 TSlideForm::~TSlideForm() = default;
 
+namespace {
+
+// The program's own selector as the builder's chooser: its result is a list of paths, each
+// followed by "|".
+bool RunSelector(QWidget* owner, TSlideForm::TFileRequest& request) {
+  std::unique_ptr<TSelectorDialog> dialog;
+  if (request.Save) dialog = std::make_unique<TSaveSelectorDialog>(owner);
+  else dialog = std::make_unique<TOpenSelectorDialog>(owner);
+  dialog->SetCaption(request.Caption);
+  dialog->InitialDir = request.InitialDir;
+  dialog->Filter = request.Filter;
+  dialog->MultiSelect = true;
+  dialog->FileName = request.ProposedName;
+  if (dialog->ShowModal() != mrOk) return false;
+  request.Files.clear();
+  std::string rest = dialog->FileName;
+  for (size_t bar; !rest.empty(); rest.erase(0, bar == std::string::npos ? rest.size() : bar + 1)) {
+    bar = rest.find('|');
+    const std::string path = rest.substr(0, bar);
+    if (!path.empty()) request.Files.push_back(path);
+  }
+  return !request.Files.empty();
+}
+
+}  // namespace
+
+void TSlideForm::SpeedButton3Click() {
+  TFileRequest request;
+  request.Caption = "Select a File";
+  request.InitialDir = BrowserHost().ImageDir();
+  request.Filter =
+      "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Bitmap File (BMP)|*.Bmp;"
+      "BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;"
+      "BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+  if (!ChooseFile(request)) return;
+  AddFiles(request.Files, true);
+}
+
+void TSlideForm::TempDirBrowseClick() {
+  TFileRequest request;
+  request.Caption = "Select a Executable File";
+  request.InitialDir = SlideShowDir;
+  request.Filter = "Exe files|*.Exe;All files (*.*)|*.*;";
+  if (ChooseFile(request) && !request.Files.empty()) SetText(Edit1, request.Files.front());
+}
+
+void TSlideForm::BitBtn1Click() {
+  TFileRequest request;
+  request.Caption = "Save Distribution Layout";
+  request.InitialDir = SlideShowDir;
+  request.Save = true;
+  request.ProposedName = JoinPath(ProgramFolder, "ImageLib.BRS");
+  request.Filter = "Distribution files|*.BRS;All files (*.*)|*.*;";
+  if (!ChooseFile(request) || request.Files.empty()) return;
+  SaveLayout(request.Files.front());
+}
+
+void TSlideForm::BitBtn2Click() {
+  TFileRequest request;
+  request.Caption = "Load Distribution Layout";
+  request.InitialDir = SlideShowDir;
+  request.Filter = "Distribution files|*.BRS;All files (*.*)|*.*;";
+  if (!ChooseFile(request) || request.Files.empty()) return;
+  LoadLayout(request.Files.front());
+}
+
 void TSlideForm::FormCreate() {
+  if (!ChooseFile) ChooseFile = [this](TFileRequest& request) { return RunSelector(this, request); };
   ComboBox1->setCurrentIndex(12);
   ComboBox2->setCurrentIndex(6);
   SetText(Edit5, QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat).toStdString());

@@ -121,6 +121,21 @@ class TSlideForm : public QDialog {
   void spSkinSpinEdit1MouseLeave();
   void SpinEdit2MouseLeave();
 
+  // A file chooser's question and its answer: the chosen full paths, in order.
+  struct TFileRequest {
+    std::string Caption, InitialDir, Filter;
+    bool Save = false;
+    std::string ProposedName;
+    std::vector<std::string> Files;
+  };
+  // Asks for files; false on Cancel. By default the program's own open and save selectors
+  // (multiple selection on, the save-options panel hidden); tests answer it.
+  std::function<bool(TFileRequest&)> ChooseFile;
+  void SpeedButton3Click();   // add image files
+  void TempDirBrowseClick();  // the target
+  void BitBtn1Click();        // Save layout
+  void BitBtn2Click();        // Load layout
+
   // Distribution layouts. SaveLayout writes the current layout under fileName with the extension
   // ".BRS" (asking before it replaces a file) and returns the name written, "" when the user
   // declined. LoadLayout empties both lists, then reads either layout; false for a missing file

@@ -531,5 +531,38 @@ TEST_F(SlideFormTest, PlaySlideShowNeedsEveryFile) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(SlideFormTest, ChoosersFillTheListsTargetAndLayouts) {
+  const std::string a = Pic("a.bmp"), b = Pic("b.gif");
+  const std::string missing = (dir_ / "pics" / "gone.png").string();
+  std::vector<TSlideForm::TFileRequest> asked;
+  std::vector<std::vector<std::string>> answers = {{a, missing, b}, {"/shows/Sea.exe"}, {(dir_ / "saved.txt").string()},
+                                                   {(dir_ / "saved.BRS").string()}};
+  form_->ChooseFile = [&](TSlideForm::TFileRequest& r) {
+    asked.push_back(r);
+    r.Files = answers[asked.size() - 1];
+    return true;
+  };
+  TPromptRecorder rec;
+  form_->SpeedButton3Click();
+  EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
+  ASSERT_EQ(rec.Records.size(), 1u);
+  EXPECT_EQ(rec.Records[0].Text, "Unable to open file " + missing);
+  form_->TempDirBrowseClick();
+  EXPECT_EQ(form_->Edit1->text().toStdString(), "/shows/Sea.exe");
+  form_->BitBtn1Click();
+  EXPECT_TRUE(fs::exists(dir_ / "saved.BRS"));
+  form_->Splitlist->ClearItems();
+  form_->BitBtn2Click();
+  EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].Caption, "Select a File");
+  EXPECT_EQ(asked[1].Caption, "Select a Executable File");
+  EXPECT_EQ(asked[2].Caption, "Save Distribution Layout");
+  EXPECT_TRUE(asked[2].Save);
+  EXPECT_EQ(asked[2].ProposedName, (dir_ / "prog" / "ImageLib.BRS").string());
+  EXPECT_EQ(asked[3].Caption, "Load Distribution Layout");
+  EXPECT_EQ(asked[3].InitialDir, dir_.string());  // the folder of the layout saved before
+}
+
 }  // namespace
 }  // namespace brm
