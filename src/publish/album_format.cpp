@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <memory>
 
 #include "platform/exceptions.h"
@@ -222,29 +224,96 @@ std::string FormatSlideLine(const SlideEntry& s) {
          std::to_string(s.Flags & 7);
 }
 
-void WriteAlbum(const std::string& playerProgram, const std::string& target,
-                const std::vector<AlbumItemSource>& items, AlbumTrailer trailer) {
-  std::error_code ec;
-  fs::copy_file(playerProgram, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw EInOutError("Cannot copy " + playerProgram + " to " + target + ": " + ec.message(), ec.value());
-  // The copy is the user's own program file, appended to next: writable by its owner even when
-  // the installed player is read-only.
-  fs::permissions(target, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
-                              fs::perms::others_exec,
-                  fs::perm_options::add, ec);
+namespace {
 
-  std::fstream out(target, std::ios::binary | std::ios::in | std::ios::out);
-  if (!out) throw EInOutError("Unable to open file " + target, 2);
-  out.seekp(0, std::ios::end);
-  uint64_t offset = uint64_t(out.tellp());
+// Writes all of size bytes to fd; false on an error.
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// The album's new file while it is built: made beside the target, so that the finished file can
+// take the target's name in one rename; removed again unless Commit ran.
+class TAlbumTempFile {
+ public:
+  explicit TAlbumTempFile(const std::string& target) : target_(target) {
+    fs::path t(target);
+    fs::path folder = t.has_parent_path() ? t.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + t.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0) throw EInOutError("Unable to create file " + target + ": " + std::strerror(errno), errno);
+    path_ = name.data();
+  }
+  ~TAlbumTempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TAlbumTempFile(const TAlbumTempFile&) = delete;
+  TAlbumTempFile& operator=(const TAlbumTempFile&) = delete;
+
+  void Write(const void* data, size_t size) {
+    if (!WriteAll(fd_, data, size)) throw EInOutError("Write error on " + target_ + ": " + std::strerror(errno), 101);
+  }
+  // Flushes the file to the disk, gives it the program mode and moves it over the target.
+  void Commit() {
+    if (::fchmod(fd_, 0755) != 0 || ::fsync(fd_) != 0 || ::close(fd_) != 0) {
+      fd_ = -1;
+      throw EInOutError("Write error on " + target_ + ": " + std::strerror(errno), 101);
+    }
+    fd_ = -1;
+    if (::rename(path_.c_str(), target_.c_str()) != 0)
+      throw EInOutError("Unable to create file " + target_ + ": " + std::strerror(errno), errno);
+    path_.clear();
+  }
+
+ private:
+  std::string target_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+void WriteAlbum(const std::string& playerProgram, const std::string& target,
+                const std::vector<AlbumItemSource>& items, AlbumTrailer trailer,
+                const std::function<void()>& progress) {
+  // Everything goes into a new file beside the target first: a build that fails half-way (a
+  // missing source, a full disk, an album too large) leaves an existing target as it was.
+  std::error_code ec;
+  if (fs::is_directory(playerProgram, ec)) throw EInOutError("Unable to open file " + playerProgram, 5);
+  std::ifstream program(playerProgram, std::ios::binary);
+  if (!program) throw EInOutError("Unable to open file " + playerProgram, 2);
+  TAlbumTempFile out(target);
+  uint64_t offset = 0;
+  std::vector<char> chunk(size_t(1) << 20);
+  while (program) {
+    program.read(chunk.data(), std::streamsize(chunk.size()));
+    const size_t got = size_t(program.gcount());
+    if (got == 0) break;
+    out.Write(chunk.data(), got);
+    offset += got;
+  }
+  if (program.bad()) throw EInOutError("Read error on " + playerProgram, 100);
 
   std::vector<AlbumEntry> entries;
   for (const AlbumItemSource& item : items) {
+    if (progress) progress();
     std::vector<uint8_t> raw = ReadWholeFile(item.Path);
     std::vector<uint8_t> packed = DeflateRaw(raw.data(), raw.size());
     if (offset + packed.size() > 0xFFFFFFFFull)
       throw Exception("The album is too large: its data must stay below 4 GiB");
-    out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
+    out.Write(packed.data(), packed.size());
     AlbumEntry e;
     e.Name = fs::path(item.Path).filename().string();  // "/" separates here; "\\" is a name character
     e.DataOffset = uint32_t(offset);
@@ -255,15 +324,20 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
     entries.push_back(e);
     offset += packed.size();
   }
+  std::vector<uint8_t> tail;
+  tail.reserve(entries.size() * kAlbumEntrySize + kAlbumTrailerSize);
   for (const AlbumEntry& e : entries) {
     std::vector<uint8_t> b = EncodeAlbumEntry(e);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    tail.insert(tail.end(), b.begin(), b.end());
   }
   trailer.EntryCount = uint32_t(entries.size());
   std::vector<uint8_t> b = EncodeAlbumTrailer(trailer);
-  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-  out.flush();
-  if (!out) throw EInOutError("Write error on " + target, 101);
+  tail.insert(tail.end(), b.begin(), b.end());
+  if (offset + tail.size() > 0xFFFFFFFFull + 1)
+    throw Exception("The album is too large: its data must stay below 4 GiB");
+  out.Write(tail.data(), tail.size());
+  if (progress) progress();
+  out.Commit();
 }
 
 bool AlbumReader::Open(const std::string& programFile) {

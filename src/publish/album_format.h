@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,12 +74,15 @@ struct AlbumItemSource {
   uint8_t Flags = 0;
 };
 
-// Copies the player program to target (replacing it) and appends the compressed items, the
-// entry table and the trailer (whose EntryCount is set here). Texts longer than their fields are
-// cut. Raises brm::EInOutError when a file cannot be read or written, and a plain brm::Exception
-// when the album would grow past the 4 GiB that its 32-bit offsets can address.
+// Copies the player program and appends the compressed items, the entry table and the trailer
+// (whose EntryCount is set here). Texts longer than their fields are cut. The album is built in a
+// new file beside target (mode 0755) that replaces target only when it is complete; on any
+// failure target is left as it was. Raises brm::EInOutError when a file cannot be read or
+// written, and a plain brm::Exception when the album would grow past the 4 GiB that its 32-bit
+// offsets can address. progress, when given, runs before each item and once at the end.
 void WriteAlbum(const std::string& playerProgram, const std::string& target,
-                const std::vector<AlbumItemSource>& items, AlbumTrailer trailer);
+                const std::vector<AlbumItemSource>& items, AlbumTrailer trailer,
+                const std::function<void()>& progress = {});
 
 // Reads the album data of a program file.
 class AlbumReader {

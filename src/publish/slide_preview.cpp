@@ -88,15 +88,13 @@ bool ExtensionIn(const std::string& path, const char* list) {
   return ExtensionInList(ext, list);
 }
 
-namespace {
-
-constexpr const char* kSlideExtensions = ".BMP.PCX.JPG.PNG.TIF.TGA.GIF";
-
 void RawToBitmap(const TRawImage& raw, TBitmap32& bitmap) {
   bitmap.SetSize(raw.Width, raw.Height);
   if (!raw.Pixels.empty()) std::memcpy(bitmap.Bits(), raw.Pixels.data(), raw.Pixels.size() * sizeof(uint32_t));
   bitmap.Changed();
 }
+
+namespace {
 
 QToolButton* MakeVcrButton(QWidget* parent, const char* text) {
   auto* button = new QToolButton(parent);

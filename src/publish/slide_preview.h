@@ -121,5 +121,10 @@ class TPreview1Form : public QDialog {
 // True when the upper-cased extension of `path` (with its dot, padded with blanks to at least 4
 // characters) occurs in `list`, such as ".BMP.PCX.JPG".
 bool ExtensionIn(const std::string& path, const char* list);
+// The extensions of the pictures a slide show (and the builder's small preview) shows.
+constexpr const char* kSlideExtensions = ".BMP.PCX.JPG.PNG.TIF.TGA.GIF";
+// A decoded picture copied into a bitmap of its size.
+struct TRawImage;
+void RawToBitmap(const TRawImage& raw, TBitmap32& bitmap);
 
 }  // namespace brm

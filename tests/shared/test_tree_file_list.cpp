@@ -40,6 +40,27 @@ class TreeFileList : public ::testing::Test {
 
 void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
 
+TEST_F(TreeFileList, UnsortedListsKeepTheOrderItemsCameIn) {
+  TspSkinTreeFileList list;
+  list.Sorted = false;
+  for (const char* path : {"/p/c.bmp", "/p/a.bmp", "/p/b.bmp"}) list.AddItem('G', path, 8, 0, 0, 0, 0, 0);
+  EXPECT_EQ(Listing(list), "G:c.bmp G:a.bmp G:b.bmp");
+  // A raw item text goes exactly where it is put, the end included, and past the end to the end.
+  const std::string first = list.ItemText(0);
+  list.DeleteItem(0);
+  list.InsertItemText(2, first);
+  EXPECT_EQ(Listing(list), "G:a.bmp G:b.bmp G:c.bmp");
+  list.InsertItemText(99, list.ItemText(0));
+  list.InsertItemText(-4, list.ItemText(1));
+  EXPECT_EQ(Listing(list), "G:b.bmp G:a.bmp G:b.bmp G:c.bmp G:a.bmp");
+  EXPECT_EQ(list.count(), 5);
+  EXPECT_EQ(list.item(4)->text().toStdString(), "a.bmp");
+
+  TspSkinTreeFileList sorted;
+  for (const char* path : {"/p/c.bmp", "/p/a.bmp", "/p/b.bmp"}) sorted.AddItem('G', path, 8, 0, 0, 0, 0, 0);
+  EXPECT_EQ(Listing(sorted), "G:a.bmp G:b.bmp G:c.bmp");
+}
+
 TEST_F(TreeFileList, RootListsNoUpEntriesAndASubFolderListsThemFirst) {
   MakeDir(dir_ / "sub/inner");
   test::WriteFile(dir_ / "sub/z.txt", "z");

@@ -356,6 +356,13 @@ void TspSkinTreeFileList::DeleteItem(int32_t i) {
   delete takeItem(i);
 }
 
+void TspSkinTreeFileList::InsertItemText(int32_t i, const std::string& text) {
+  const int32_t row = std::clamp(i, 0, Count());
+  texts_.insert(texts_.begin() + row, text);
+  insertItem(row, QString());
+  item(row)->setText(QString::fromStdString(GetItemName(row)));
+}
+
 void TspSkinTreeFileList::ClearItems() {
   texts_.clear();
   clear();
@@ -367,6 +374,10 @@ bool TspSkinTreeFileList::Selected(int32_t i) const {
 }
 
 int32_t TspSkinTreeFileList::InsertSorted(const std::string& text) {
+  if (!Sorted) {
+    InsertItemText(Count(), text);
+    return Count() - 1;
+  }
   const auto at = std::lower_bound(texts_.begin(), texts_.end(), text, FileListTextLess);
   const int32_t row = int32_t(at - texts_.begin());
   texts_.insert(at, text);

@@ -101,6 +101,8 @@ class TspSkinTreeFileList : public QListWidget {
   TspskinTreeFileDetails FileDetails() const { return fileDetails_; }
   void SetFileDetails(TspskinTreeFileDetails value);
   bool TreeView = false;
+  // False: added items go to the end of the list instead of their sorted place.
+  bool Sorted = true;
   std::function<void()> OnChange;
   // Owner drawing: the handler receives the painter, index and text rectangle and usually forwards
   // them to DrawFileItem. Without a handler the list draws its items itself.
@@ -132,6 +134,8 @@ class TspSkinTreeFileList : public QListWidget {
   // Replaces the text of item i in place (its icon and open mark change without a new listing).
   void SetItemText(int32_t i, const std::string& text);
   void DeleteItem(int32_t i);
+  // Inserts an item text as it stands at row i (clamped to the list), whatever the sorting.
+  void InsertItemText(int32_t i, const std::string& text);
   void ClearItems();
   int32_t ItemIndex() const { return currentRow(); }
   void SetItemIndex(int32_t i) { setCurrentRow(i); }

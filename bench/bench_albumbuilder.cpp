@@ -1,0 +1,122 @@
+// deps: brm_publish ZLIB::ZLIB
+// Building an album: 40 files of about 4 MB each (half 24-bit BMP pictures of a noisy gradient,
+// half incompressible bytes standing in for JPEG data), 160 MB in all, packed behind a 1 MB
+// player program. Compared in-process against zlib's gzip at level 6 (what "gzip -6" runs) over
+// the same files in the same run: both read every file from disk, compress it whole and write
+// one output file with a fresh buffer per file; one thread each.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "publish/album_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TAlbumInput {
+  fs::path dir;
+  std::string player;
+  std::vector<std::string> files;
+  uint64_t bytes = 0;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+const TAlbumInput& Input() {
+  static TAlbumInput in = [] {
+    TAlbumInput t;
+    t.dir = fs::temp_directory_path() / ("brm_bench_album_" + std::to_string(::getpid()));
+    fs::create_directories(t.dir);
+    std::mt19937 gen(7);
+    t.player = (t.dir / "BRMViewer").string();
+    std::vector<uint8_t> program(1 << 20);
+    for (auto& b : program) b = uint8_t(gen() % 64);
+    WriteFile(t.player, program);
+    const int w = 1280, h = 1040;  // 24-bit rows of 3840 bytes: about 4 MB
+    for (int i = 0; i < 40; ++i) {
+      std::vector<uint8_t> data;
+      if (i % 2 == 0) {
+        data.assign(54 + size_t(w) * h * 3, 0);
+        data[0] = 'B', data[1] = 'M';
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            uint8_t* p = data.data() + 54 + (size_t(y) * w + x) * 3;
+            p[0] = uint8_t(x * 255 / w + gen() % 9);
+            p[1] = uint8_t(y * 255 / h + gen() % 9);
+            p[2] = uint8_t((x + y + i * 13) & 0xFF);
+          }
+      } else {
+        data.resize(size_t(w) * h * 3);
+        for (auto& b : data) b = uint8_t(gen());
+      }
+      const std::string name = (t.dir / ("picture" + std::to_string(i) + (i % 2 ? ".jpg" : ".bmp"))).string();
+      WriteFile(name, data);
+      t.files.push_back(name);
+      t.bytes += data.size();
+    }
+    return t;
+  }();
+  return in;
+}
+
+void BM_AlbumBuild(benchmark::State& state) {
+  const TAlbumInput& in = Input();
+  std::vector<brm::AlbumItemSource> items;
+  for (const std::string& f : in.files) items.push_back({f, 0, 5, 0});
+  const std::string target = (in.dir / "Album").string();
+  for (auto _ : state) brm::WriteAlbum(in.player, target, items, brm::AlbumTrailer{});
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.bytes));
+  fs::remove(target);
+}
+
+// gzip at level 6 of the same files into one output file, as "gzip -6 -c files > out" does.
+void BM_Gzip6SameFiles(benchmark::State& state) {
+  const TAlbumInput& in = Input();
+  const std::string target = (in.dir / "files.gz").string();
+  for (auto _ : state) {
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    for (const std::string& f : in.files) {
+      std::ifstream src(f, std::ios::binary);
+      std::vector<uint8_t> raw(fs::file_size(f));
+      src.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()));
+      z_stream zs{};
+      deflateInit2(&zs, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+      std::vector<uint8_t> packed(deflateBound(&zs, uLong(raw.size())));
+      zs.next_in = raw.data();
+      zs.avail_in = uInt(raw.size());
+      zs.next_out = packed.data();
+      zs.avail_out = uInt(packed.size());
+      deflate(&zs, Z_FINISH);
+      std::fwrite(packed.data(), 1, zs.total_out, out);
+      deflateEnd(&zs);
+    }
+    std::fflush(out);
+    ::fsync(fileno(out));
+    std::fclose(out);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.bytes));
+  fs::remove(target);
+}
+
+BENCHMARK(BM_AlbumBuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Gzip6SameFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(Input().dir);
+  return 0;
+}
