@@ -88,11 +88,14 @@ bool ExtensionInList(const std::string& ext, const std::string& list) {
 std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_t caseRule) {
   if (!SaveExtension(name).empty()) return name;
   static const char* const kExt[] = {".BMP", ".PCX", ".JPG", ".TIF", ".PNG", ".GIF"};
-  std::string out = name;
+  // The case rule changes the file-name part only: folders keep their case on a case-sensitive
+  // file system.
+  const std::string folder = name.substr(0, name.size() - FileNamePart(name).size());
+  std::string out = FileNamePart(name);
   if (deffileext >= 0 && deffileext <= 5) out += kExt[deffileext];
   if (caseRule == 0) out = Lower(out);
   if (caseRule == 1) out = Upper(out);
-  return out;
+  return folder + out;
 }
 
 int32_t MetafileChartExtent(int32_t pixels) {

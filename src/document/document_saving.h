@@ -57,7 +57,8 @@ std::string SaveExtension(const std::string& fileName);
 // Whether `ext` occurs in `list`; an empty extension occurs in nothing.
 bool ExtensionInList(const std::string& ext, const std::string& list);
 // A name without extension gets the one of `deffileext` (0-5: .BMP .PCX .JPG .TIF .PNG .GIF) and
-// is then lower-cased (case rule 0) or upper-cased (1); a name with an extension is kept as is.
+// its file-name part is then lower-cased (case rule 0) or upper-cased (1); a name with an
+// extension is kept as is.
 std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_t caseRule);
 // The chart extent of a metafile of a picture `pixels` wide (or high): the largest w for which
 // w plus Round(w x 0.17) stays below the picture extent, starting from pixels - Round(pixels x 0.17).
