@@ -271,7 +271,8 @@ bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) 
     name = givenName;
     accepted = true;
   } else {
-    std::string folder = s.SaveImageDir;
+    // With no save folder chosen yet, the dialog starts in the document's own folder.
+    std::string folder = s.SaveImageDir.empty() ? FolderPart(caption) : s.SaveImageDir;
     if (caption.rfind("New Brush", 0) == 0) folder = s.BrushDir;
     if (caption.rfind("New Pattern", 0) == 0) folder = s.TextureDir;
     std::string proposed = FileNamePart(caption);

@@ -47,7 +47,9 @@ void TMainSaveHost::RemoveRecentFile(const std::string& fileName) { form_.Remove
 
 bool TMainSaveHost::ChooseSaveName(TSaveRequest& request) {
   if (form_.SaveDialog) return form_.SaveDialog(request);
-  const QString start = QString::fromStdString(JoinPath(request.InitialDir, request.FileName));
+  // A relative start (no folder chosen yet) is taken from the current folder, as the document's name is.
+  const std::string joined = request.InitialDir.empty() ? request.FileName : JoinPath(request.InitialDir, request.FileName);
+  const QString start = QFileInfo(QString::fromStdString(joined)).absoluteFilePath();
   const QString chosen = QFileDialog::getSaveFileName(&form_, QString::fromStdString(request.Title), start);
   if (chosen.isEmpty()) return false;
   request.FileName = chosen.toStdString();
