@@ -11,6 +11,7 @@
 #include "files/image_pack.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
+#include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
@@ -250,7 +251,7 @@ bool TAnimationWriter::SaveAnimationStrip(const std::string& fileName) {
 }
 
 bool TAnimationWriter::WriteByExtension(const std::string& fileName, uint32_t options, bool transparent) {
-  const std::string ext = SaveExtension(fileName);
+  const std::string ext = UpperExtension(fileName);
   if (ext == ".GIF") {
     SaveAnimationGif(fileName, options, transparent);
     return true;
@@ -268,11 +269,11 @@ bool TAnimationWriter::SaveAnimation() {
   TSaveSettings& s = host_.SaveSettings();
   std::string name = doc_.windowTitle().toStdString();
   if (!FileExistsAny(name)) return SaveAnimationAs();
-  if (SaveExtension(name).empty()) name += ".GIF";
+  if (UpperExtension(name).empty()) name += ".GIF";
   host_.AddRecentFile(name);
   bool written = false;
   try {
-    if (SaveExtension(name) == ".GIF") {
+    if (UpperExtension(name) == ".GIF") {
       doc_.InPopup = true;
       bool flag = false;
       if (!s.PalPrompt)
@@ -303,14 +304,14 @@ bool TAnimationWriter::SaveAnimationAs() {
   request.FileName = FileExistsAny(caption) ? caption : "Untitled.GIF";
   if (!host_.ChooseSaveName(request)) return false;
   std::string name = request.FileName;
-  if (SaveExtension(name).empty()) name += ".GIF";
+  if (UpperExtension(name).empty()) name += ".GIF";
   if (FileExistsAny(name) && !AskYesNo("Save Animation", "Replace existing: " + name + "?")) return false;
   const auto slash = name.find_last_of('/');
   if (slash != std::string::npos) s.SaveImageDir = name.substr(0, slash);
   bool written = false;
   try {
     written = WriteByExtension(name, request.Options, (request.Options & 1) != 0);
-    if (!written && s.UseMVStyle && !SaveExtension(name).empty()) {
+    if (!written && s.UseMVStyle && !UpperExtension(name).empty()) {
       written = TDocumentSaver(doc_, host_).SaveDocumentAs(3, name);
       return written;
     }

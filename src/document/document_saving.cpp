@@ -15,6 +15,7 @@
 #include "files/image_pack.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
+#include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "codecs/picture_io.h"
 #include "raster/bitmap_layer.h"
@@ -29,18 +30,6 @@ namespace brm {
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string FileNamePart(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 std::string FolderPart(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -75,26 +64,16 @@ struct TWaitCursor {
 
 }  // namespace
 
-std::string SaveExtension(const std::string& fileName) {
-  const std::string name = FileNamePart(fileName);
-  const auto dot = name.find_last_of('.');
-  return dot == std::string::npos ? std::string() : Upper(name.substr(dot));
-}
-
-bool ExtensionInList(const std::string& ext, const std::string& list) {
-  return !ext.empty() && list.find(ext) != std::string::npos;
-}
-
 std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_t caseRule) {
-  if (!SaveExtension(name).empty()) return name;
+  if (!UpperExtension(name).empty()) return name;
   static const char* const kExt[] = {".BMP", ".PCX", ".JPG", ".TIF", ".PNG", ".GIF"};
   // The case rule changes the file-name part only: folders keep their case on a case-sensitive
   // file system.
   const std::string folder = name.substr(0, name.size() - FileNamePart(name).size());
   std::string out = FileNamePart(name);
   if (deffileext >= 0 && deffileext <= 5) out += kExt[deffileext];
-  if (caseRule == 0) out = Lower(out);
-  if (caseRule == 1) out = Upper(out);
+  if (caseRule == 0) out = LowerText(out);
+  if (caseRule == 1) out = UpperText(out);
   return folder + out;
 }
 
@@ -128,7 +107,7 @@ bool SaveRouteExists(const std::string& ext) {
 
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options) {
-  const std::string ext = SaveExtension(fileName);
+  const std::string ext = UpperExtension(fileName);
   TRawImage raw;
   raw.Width = picture.Width();
   raw.Height = picture.Height();
@@ -173,7 +152,7 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
 
 bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options) {
   TSaveSettings& s = host_.SaveSettings();
-  const std::string ext = SaveExtension(fileName);
+  const std::string ext = UpperExtension(fileName);
   const int32_t dpiX = doc_.RsRuler1 ? doc_.RsRuler1->DPI() : 96;
   const int32_t dpiY = doc_.RsRuler2 ? doc_.RsRuler2->DPI() : 96;
   if (ext == ".BRML") {
@@ -219,7 +198,7 @@ bool TDocumentSaver::SaveDocument() {
   } finally{doc_};
   const std::string name = Caption(doc_);
   doc_.CommitPendingEdits();
-  const std::string ext = SaveExtension(name);
+  const std::string ext = UpperExtension(name);
   if (ExtensionInList(ext, ".PSD.CUT.DXF.DICOM")) {
     ShowAlert("Warning", SorryText(ext));
     return false;
@@ -278,7 +257,7 @@ bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) 
     std::string proposed = FileNamePart(caption);
     if (mode == 1) proposed = "Mask of " + proposed;
     if (mode == 10) {
-      const std::string e = SaveExtension(proposed);
+      const std::string e = UpperExtension(proposed);
       proposed = proposed.substr(0, proposed.size() - e.size()) + ".png";
     }
     TSaveRequest request;
@@ -293,7 +272,7 @@ bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) 
       name = CompleteSaveName(request.FileName, s.Deffileext, request.CaseRule);
     }
   }
-  const std::string ext = SaveExtension(name);
+  const std::string ext = UpperExtension(name);
   if (ExtensionInList(ext, ".PSD.CUT")) {
     ShowAlert("Warning", SorryText(ext));
     return false;

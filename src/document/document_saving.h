@@ -52,10 +52,6 @@ class TSaveHost {
   virtual bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) = 0;
 };
 
-// The upper-cased extension with its point ("" when the file-name part has none).
-std::string SaveExtension(const std::string& fileName);
-// Whether `ext` occurs in `list`; an empty extension occurs in nothing.
-bool ExtensionInList(const std::string& ext, const std::string& list);
 // A name without extension gets the one of `deffileext` (0-5: .BMP .PCX .JPG .TIF .PNG .GIF) and
 // its file-name part is then lower-cased (case rule 0) or upper-cased (1); a name with an
 // extension is kept as is.

@@ -17,6 +17,7 @@
 #include "painting_fixture.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
+#include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "views/image32.h"
 
