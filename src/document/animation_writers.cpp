@@ -25,25 +25,6 @@ namespace brm {
 
 namespace {
 
-TRawImage RawOf(const TBitmap32& b) {
-  TRawImage raw;
-  raw.Width = b.Width();
-  raw.Height = b.Height();
-  raw.Pixels.assign(b.Bits(), b.Bits() + size_t(raw.Width) * size_t(raw.Height));
-  for (uint32_t& p : raw.Pixels) p |= 0xFF000000u;
-  return raw;
-}
-
-std::vector<uint32_t> PaletteColors(int32_t count) {
-  std::vector<uint32_t> out;
-  if (!ProgramPalette) return out;
-  for (int32_t i = 0; i < count && i < int32_t(ProgramPalette->palPalEntry.size()); ++i) {
-    const TPaletteEntry& e = ProgramPalette->palPalEntry[size_t(i)];
-    out.push_back(0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
-  }
-  return out;
-}
-
 // The program palette gets the paper colour at index 0; the entry nearest to it takes entry 0's
 // old colour (at most index 15 in a sixteen-colour document).
 void MovePaperColorToFront(TColor32 paper, int32_t depthCode) {
@@ -140,7 +121,7 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
   std::vector<TImagePackParams> params;
   auto add = [&](const TBitmap32& b, int32_t delay) {
     if (frames.empty() && transparent) MovePaperColorToFront(s.PaperColor, depth);
-    frames.push_back(RawOf(b));
+    frames.push_back(RawImageOfPicture(b));
     TImagePackParams p;
     p.Width = b.Width();
     p.Height = b.Height();
@@ -152,7 +133,7 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
     p.GifInterlaced = s.Interlace;
     p.GifDelayCs = GifDelayOfFrameDelay(delay);
     p.GifLoopCount = count;
-    if (s.OptPal) p.Palette = PaletteColors(256);
+    if (s.OptPal) p.Palette = ProgramPaletteColors(256);
     params.push_back(std::move(p));
   };
   TBitmap32 still;
@@ -184,7 +165,7 @@ void TAnimationWriter::SaveFrameGif(const std::string& fileName, uint32_t option
   if (!doc_.ActiveLayer) throw EInvalidGraphic("No frame to save");
   const int32_t depth = doc_.ColorLabelTag;
   if (transparent) MovePaperColorToFront(s.PaperColor, depth);
-  const TRawImage raw = RawOf(*doc_.ActiveLayer->Bitmap());
+  const TRawImage raw = RawImageOfPicture(*doc_.ActiveLayer->Bitmap());
   TImagePackParams p;
   p.Width = raw.Width, p.Height = raw.Height;
   p.DpiX = doc_.RsRuler1 ? doc_.RsRuler1->DPI() : 96;
@@ -193,7 +174,7 @@ void TAnimationWriter::SaveFrameGif(const std::string& fileName, uint32_t option
   p.GifTransparent = transparent;
   p.GifTransparentColor = s.PaperColor;
   p.GifInterlaced = s.Interlace;
-  if (s.OptPal) p.Palette = PaletteColors(depth == 1 ? 16 : 256);
+  if (s.OptPal) p.Palette = ProgramPaletteColors(depth == 1 ? 16 : 256);
   ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteImageFile(newFile, raw, p); });
 }
 
@@ -205,7 +186,7 @@ void TAnimationWriter::SaveAnimationTif(const std::string& fileName, uint32_t op
   ReplaceFileWith(fileName, [&](const std::string& newFile) {
     for (int32_t i = 0; i < n; ++i) {
       TImagePackParams p;
-      const TRawImage raw = RawOf(*doc_.ImageLayer(i)->Bitmap());
+      const TRawImage raw = RawImageOfPicture(*doc_.ImageLayer(i)->Bitmap());
       p.Width = raw.Width, p.Height = raw.Height;
       p.DpiX = doc_.RsRuler1 ? doc_.RsRuler1->DPI() : 96;
       p.DpiY = doc_.RsRuler2 ? doc_.RsRuler2->DPI() : 96;

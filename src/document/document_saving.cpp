@@ -39,17 +39,6 @@ std::string SorryText(const std::string& ext) {
 }
 std::string Caption(const TChildForm& doc) { return doc.windowTitle().toStdString(); }
 
-// The program palette's first `count` entries as opaque colours.
-std::vector<uint32_t> ProgramPaletteColors(int32_t count) {
-  std::vector<uint32_t> out;
-  if (!ProgramPalette) return out;
-  for (int32_t i = 0; i < count && i < int32_t(ProgramPalette->palPalEntry.size()); ++i) {
-    const TPaletteEntry& e = ProgramPalette->palPalEntry[size_t(i)];
-    out.push_back(0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
-  }
-  return out;
-}
-
 bool HasObjects(TChildForm& doc) {
   TLayerCollection* layers = doc.ImgView321->Layers();
   for (int32_t i = 1; i < layers->Count(); ++i)
@@ -63,6 +52,25 @@ struct TWaitCursor {
 };
 
 }  // namespace
+
+std::vector<uint32_t> ProgramPaletteColors(int32_t count) {
+  std::vector<uint32_t> out;
+  if (!ProgramPalette) return out;
+  for (int32_t i = 0; i < count && i < int32_t(ProgramPalette->palPalEntry.size()); ++i) {
+    const TPaletteEntry& e = ProgramPalette->palPalEntry[size_t(i)];
+    out.push_back(0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+  }
+  return out;
+}
+
+TRawImage RawImageOfPicture(const TBitmap32& picture) {
+  TRawImage raw;
+  raw.Width = picture.Width();
+  raw.Height = picture.Height();
+  raw.Pixels.assign(picture.Bits(), picture.Bits() + size_t(raw.Width) * size_t(raw.Height));
+  for (uint32_t& p : raw.Pixels) p |= 0xFF000000u;  // the written picture is opaque
+  return raw;
+}
 
 std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_t caseRule) {
   if (!UpperExtension(name).empty()) return name;
@@ -108,11 +116,7 @@ bool SaveRouteExists(const std::string& ext) {
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options) {
   const std::string ext = UpperExtension(fileName);
-  TRawImage raw;
-  raw.Width = picture.Width();
-  raw.Height = picture.Height();
-  raw.Pixels.assign(picture.Bits(), picture.Bits() + size_t(raw.Width) * size_t(raw.Height));
-  for (uint32_t& p : raw.Pixels) p |= 0xFF000000u;  // the written picture is opaque
+  const TRawImage raw = RawImageOfPicture(picture);
   TImagePackParams p;
   p.Width = raw.Width;
   p.Height = raw.Height;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "codecs/picture_io.h"
 
 #include "raster/bitmap32.h"
 
@@ -59,6 +62,10 @@ std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_
 // The chart extent of a metafile of a picture `pixels` wide (or high): the largest w for which
 // w plus Round(w x 0.17) stays below the picture extent, starting from pixels - Round(pixels x 0.17).
 int32_t MetafileChartExtent(int32_t pixels);
+// The program palette's first `count` entries as opaque colours (none without a palette).
+std::vector<uint32_t> ProgramPaletteColors(int32_t count);
+// The picture's pixels for the image pack's writers, made opaque.
+TRawImage RawImageOfPicture(const TBitmap32& picture);
 // The document's image layers composed bottom to top (visible ones, at their opacity).
 void FlattenImageLayers(TChildForm& doc, TBitmap32& out);
 // Extensions that a still document can be written in.
