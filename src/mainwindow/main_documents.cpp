@@ -209,7 +209,11 @@ void TMainForm::BuildDocumentCommands() {
   ToolButton12 = ToolBar1->addAction("Effects");
   connect(MDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateToolbarButtons(); });
   UpdateToolbarButtons();
+  BuildFileCommands();
 }
+
+void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, -1); }
+void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, -1); }
 
 int32_t TMainForm::DocumentCount() const {
   int32_t n = 0;

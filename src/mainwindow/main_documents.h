@@ -55,8 +55,8 @@ class TMainDocumentHost : public TDocumentHost {
   void LoadBrushImage(TChildForm*, const std::string&) override {}
   void SetBrushBitmap(TChildForm*, TBitmap32*) override {}
   void CommitPendingEdits(TChildForm*) override {}
-  void SaveDocument(TChildForm*) override {}
-  void SaveAnimation(TChildForm*) override {}
+  void SaveDocument(TChildForm* document) override;
+  void SaveAnimation(TChildForm* document) override;
   bool ChangeDpi(int32_t&, int32_t&) override { return false; }
 
   TColor LeftColor = 0, RightColor = 0xFFFFFF;

@@ -181,6 +181,29 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* ToolButton11 = nullptr; // "Flip Vert"
   QAction* ToolButton12 = nullptr; // "Effects"
 
+  // ---- File menu: saving, closing and the menu's states ----
+  QAction* Save1 = nullptr;           // "&Save", Ctrl+S
+  QAction* SaveAs1 = nullptr;         // "Save &As", Ctrl+Alt+S
+  QAction* SaveFrameAs1 = nullptr;    // "Save Selected Frame As"
+  QAction* SaveasPDFFile1 = nullptr;  // "Save as PDF File"
+  QAction* Close2 = nullptr;          // "&Close", Ctrl+E
+  QAction* CloseAll1 = nullptr;       // "C&lose All"
+  void Save1Click();
+  void ToolButton4Click();
+  void SaveFrameAs1Click();
+  void SpeedButton37Click();
+  void Close2Click();
+  void CloseAll1Click();
+  void File1Click();
+  // Saves a document: mode -1 under its name, else Save As in that mode (0 also for animations).
+  void SaveOneDocument(TChildForm* doc, int32_t mode);
+  // The file operation: 1 move, 2 copy, 3 delete, 4 rename; false on every failure.
+  bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind);
+  // The active document window, nullptr when none.
+  TChildForm* ActiveDocument() const;
+  // The save dialog; false on Cancel. Tests replace it; empty: the platform's file dialog.
+  std::function<bool(struct TSaveRequest&)> SaveDialog;
+
   // A handed-over text: every piece before a "|", in the sender's folder.
   void ReceiveHandOver(const std::string& senderFolder, const std::string& text);
   // Each line of a macro is opened as it stands.
@@ -220,6 +243,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
 
  private:
   friend class TMainFormBrowserHost;
+  friend class TMainSaveHost;
+  void BuildFileCommands();
   TMainFormBrowserHost browserHost_{*this};
   void Trace(const std::string& text);
   void ApplySettings();

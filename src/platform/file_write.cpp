@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include "platform/exceptions.h"
 
 namespace brm {
 
@@ -36,6 +39,52 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
     return fail(code);
   }
   return true;
+}
+
+void ReplaceFileWith(const std::string& path, const std::function<void(const std::string& newFile)>& write) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string::size_type dot = name.find_last_of('.');
+  const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+  const std::string stem = name.substr(0, name.size() - ext.size());
+  std::string pattern = folder + "." + stem + ".saving-XXXXXX" + ext;
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back(0);
+  const int fd = mkstemps(temp.data(), int(ext.size()));
+  if (fd < 0) {
+    const int code = errno;
+    throw EInOutError(std::string("Cannot create file \"") + path + "\". " + strerror(code), code);
+  }
+  // The new file takes the old one's permissions, else those a plain new file would get.
+  struct stat st {};
+  mode_t mode;
+  if (stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  close(fd);
+  const std::string newFile(temp.data());
+  try {
+    write(newFile);
+  } catch (...) {
+    unlink(newFile.c_str());
+    throw;
+  }
+  const int sync = open(newFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (sync >= 0) {
+    fsync(sync);
+    close(sync);
+  }
+  if (rename(newFile.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    unlink(newFile.c_str());
+    throw EInOutError(std::string("Cannot write file \"") + path + "\". " + strerror(code), code);
+  }
 }
 
 bool MakeDirectories(const std::string& path, mode_t mode) {

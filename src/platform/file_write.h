@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace brm {
@@ -12,6 +13,13 @@ namespace brm {
 // Replaces (or creates) `path` with `size` bytes; the file gets `mode`. False on any failure,
 // with errno's value in *error when given; then nothing but the old file is left.
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size, mode_t mode, int* error = nullptr);
+
+// Replaces (or creates) `path` with what `write` puts into the file whose name it is given: a new
+// file beside the target with the same extension (writers that choose the format by extension
+// still do). Only when `write` returns is it renamed over the target, keeping the old file's
+// permissions; when `write` raises, the new file is removed, the old one is left whole and the
+// exception passes on. A file that cannot be made or renamed raises EInOutError.
+void ReplaceFileWith(const std::string& path, const std::function<void(const std::string& newFile)>& write);
 
 // Makes every missing folder of `path` with `mode`; true when it is (now) a folder.
 bool MakeDirectories(const std::string& path, mode_t mode);

@@ -9,16 +9,7 @@ source "$(dirname "$0")/virtual_screen.sh"
 # The photo: 120 x 80, its left half one colour and its right half another, colours no theme uses.
 convert -size 60x80 xc:'rgb(201,37,94)' -size 60x80 xc:'rgb(23,142,207)' +append "$work/photo.png"
 
-(cd "$work" && exec "$editor" photo.png) >"$work/editor.log" 2>&1 &
-editor_pid=$!
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name "^Brightmere Verdant" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "no main window appeared"; exit 1; }
+start_editor photo.png
 
 count() {  # pixels of one colour in the screenshot
   convert "$work/screen.png" -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:mean*w*h]" info: |

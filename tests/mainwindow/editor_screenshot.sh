@@ -7,16 +7,7 @@ set -euo pipefail
 editor=$1
 source "$(dirname "$0")/virtual_screen.sh"
 
-"$editor" >"$work/editor.log" 2>&1 &
-editor_pid=$!
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name "^Brightmere Verdant$" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "no main window appeared"; exit 1; }
+start_editor
 sleep 1
 
 import -window root "$work/screen.png"

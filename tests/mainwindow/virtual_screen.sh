@@ -26,3 +26,18 @@ Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
+
+# Starts the editor in $work with the given arguments and waits for its main window: sets
+# $editor_pid and $window, or ends the check.
+start_editor() {
+  (cd "$work" && exec "$editor" "$@") >"$work/editor.log" 2>&1 &
+  editor_pid=$!
+  window=
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name "^Brightmere Verdant" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
+    sleep 0.2
+  done
+  [ -n "$window" ] || { echo "no main window appeared"; exit 1; }
+}

@@ -1,0 +1,327 @@
+#include "document/document_saving.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "document/animation_writers.h"
+#include "document/child_form.h"
+#include "document/layered_file.h"
+#include "files/icon_program.h"
+#include "files/image_pack.h"
+#include "platform/arith.h"
+#include "platform/exceptions.h"
+#include "platform/file_names.h"
+#include "platform/file_write.h"
+#include "codecs/picture_io.h"
+#include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
+#include "shared/dialogs/alert.h"
+#include "shared/dialogs/ask.h"
+#include "shared/palette.h"
+#include "shared/shared_routines.h"
+#include "views/image32.h"
+
+namespace brm {
+
+namespace {
+
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+std::string SorryText(const std::string& ext) {
+  return "Sorry, at this time Brightmere is unable to save " + ext + " format files.";
+}
+std::string Caption(const TChildForm& doc) { return doc.windowTitle().toStdString(); }
+
+bool HasObjects(TChildForm& doc) {
+  TLayerCollection* layers = doc.ImgView321->Layers();
+  for (int32_t i = 1; i < layers->Count(); ++i)
+    if (auto* b = dynamic_cast<TBitmapLayer*>(layers->Items(i)); b && b->OwnTab == 1) return true;
+  return false;
+}
+
+struct TWaitCursor {
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+std::vector<uint32_t> ProgramPaletteColors(int32_t count) {
+  std::vector<uint32_t> out;
+  if (!ProgramPalette) return out;
+  for (int32_t i = 0; i < count && i < int32_t(ProgramPalette->palPalEntry.size()); ++i) {
+    const TPaletteEntry& e = ProgramPalette->palPalEntry[size_t(i)];
+    out.push_back(0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+  }
+  return out;
+}
+
+TRawImage RawImageOfPicture(const TBitmap32& picture) {
+  TRawImage raw;
+  raw.Width = picture.Width();
+  raw.Height = picture.Height();
+  raw.Pixels.assign(picture.Bits(), picture.Bits() + size_t(raw.Width) * size_t(raw.Height));
+  for (uint32_t& p : raw.Pixels) p |= 0xFF000000u;  // the written picture is opaque
+  return raw;
+}
+
+std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_t caseRule) {
+  if (!UpperExtension(name).empty()) return name;
+  static const char* const kExt[] = {".BMP", ".PCX", ".JPG", ".TIF", ".PNG", ".GIF"};
+  // The case rule changes the file-name part only: folders keep their case on a case-sensitive
+  // file system.
+  const std::string folder = name.substr(0, name.size() - FileNamePart(name).size());
+  std::string out = FileNamePart(name);
+  if (deffileext >= 0 && deffileext <= 5) out += kExt[deffileext];
+  if (caseRule == 0) out = LowerText(out);
+  if (caseRule == 1) out = UpperText(out);
+  return folder + out;
+}
+
+int32_t MetafileChartExtent(int32_t pixels) {
+  int32_t w = pixels - Round(pixels * 0.17);
+  while (w + Round(w * 0.17) < pixels) ++w;
+  return w;
+}
+
+void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
+  const int32_t n = doc.ImageLayerCount();
+  if (n == 0) {
+    out.Assign(doc.ImgView321->Bitmap());
+    return;
+  }
+  out.Assign(doc.ImageLayer(0)->Bitmap());
+  for (int32_t i = 1; i < n; ++i) {
+    TBitmapLayer* layer = doc.ImageLayer(i);
+    if (!layer->Visible()) continue;
+    TBitmap32 top;
+    top.Assign(layer->Bitmap());
+    top.SetDrawMode(dmBlend);
+    top.SetMasterAlpha(uint32_t(std::clamp(layer->Opacity(), 0, 255)));
+    top.DrawTo(&out);
+  }
+}
+
+bool SaveRouteExists(const std::string& ext) {
+  return ext == ".BRML" || ext == ".ICO" || ext == ".SKN" || (!ext.empty() && ImagePackCanWrite("x" + ext));
+}
+
+void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
+                          const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options) {
+  const std::string ext = UpperExtension(fileName);
+  const TRawImage raw = RawImageOfPicture(picture);
+  TImagePackParams p;
+  p.Width = raw.Width;
+  p.Height = raw.Height;
+  p.DpiX = dpiX;
+  p.DpiY = dpiY;
+  switch (depthCode) {
+    case 0: p.BitsPerSample = 1, p.SamplesPerPixel = 1; break;
+    case 1: p.BitsPerSample = 4, p.SamplesPerPixel = 1; break;
+    case 2:
+    case 3: p.BitsPerSample = 8, p.SamplesPerPixel = 1; break;
+    default: p.BitsPerSample = 8, p.SamplesPerPixel = 3; break;
+  }
+  // A JPEG holds no palette: every depth is written in colour, so no picture turns grey.
+  if (ext == ".JPG" || ext == ".JPEG" || ext == ".JPE") p.BitsPerSample = 8, p.SamplesPerPixel = 3;
+  if (ext == ".GIF") p.BitsPerSample = depthCode == 0 ? 1 : depthCode == 1 ? 4 : 8, p.SamplesPerPixel = 1;
+  if (settings.OptPal && depthCode > 0 && (depthCode < 4 || ext == ".GIF"))
+    p.Palette = ProgramPaletteColors(depthCode == 1 && ext != ".GIF" ? 16 : 256);
+  const bool mv = saveAs && settings.UseMVStyle;
+  p.BmpVersion = mv ? int(options & 0xFF) : 1;
+  if (p.BmpVersion > 3) p.BmpVersion = 1;
+  p.JpegQuality = std::clamp(settings.JPegQuality, 1, 100);
+  p.JpegSmoothing = std::clamp(settings.JPegSmoothing, 0, 100);
+  p.PngInterlaced = mv ? (options & 1) != 0 : settings.Interlace;
+  p.PngFilter = 2;
+  p.PngCompression = 9;
+  if (mv) {
+    const uint32_t level = (options >> 1) & 15;
+    if (level == 0) p.PngCompression = 0;
+    if (level == 1) p.PngCompression = 4;
+  }
+  p.TiffCompression = saveAs && settings.UseMVStyle ? int(options & 15) : settings.TifCompression;
+  if (p.TiffCompression < 0 || p.TiffCompression > 6) p.TiffCompression = 0;
+  p.GifInterlaced = settings.Interlace;
+  p.TgaCompressed = false;
+  ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteImageFile(newFile, raw, p); });
+}
+
+bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options) {
+  TSaveSettings& s = host_.SaveSettings();
+  const std::string ext = UpperExtension(fileName);
+  const int32_t dpiX = doc_.RsRuler1 ? doc_.RsRuler1->DPI() : 96;
+  const int32_t dpiY = doc_.RsRuler2 ? doc_.RsRuler2->DPI() : 96;
+  if (ext == ".BRML") {
+    ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteLayeredFile(doc_, newFile); });
+  } else if (ext == ".GIF" && saveAs) {
+    TAnimationWriter writer(doc_, host_);
+    writer.SaveAnimationGif(fileName, options, (options & 1) != 0);
+  } else if (ext == ".ICO") {
+    ReplaceFileWith(fileName, [&](const std::string& newFile) {
+      SaveIcon(newFile, picture, std::clamp(doc_.ColorLabelTag, 0, 4), s.PaperColor);
+    });
+  } else if (ext == ".SKN") {
+    // A skin file is a whole BMP file, raw-deflated.
+    std::string work;
+    if (!CreateUniqueFile(s.TempDir, "bmp", work)) throw EInOutError("No work file", 0);
+    try {
+      WriteDocumentPicture(work, picture, 4, s, dpiX, dpiY, saveAs, 0);
+      const std::vector<uint8_t> bmp = ReadPictureFileBytes(work);
+      std::remove(work.c_str());
+      const std::vector<uint8_t> packed = DeflateRaw(bmp.data(), bmp.size());
+      ReplaceFileWith(fileName, [&](const std::string& newFile) {
+        if (!ReplaceFileContents(newFile, packed.data(), packed.size(), 0644)) throw EInOutError("Cannot write " + fileName, 0);
+      });
+    } catch (...) {
+      std::remove(work.c_str());
+      throw;
+    }
+  } else {
+    if (ext == ".WMF" || ext == ".EMF") {
+      // The chart that carries the metafile is sized by this rule; the picture fills its back image.
+      (void)MetafileChartExtent(picture.Width());
+    }
+    WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options);
+  }
+  return true;
+}
+
+bool TDocumentSaver::SaveDocument() {
+  TSaveSettings& s = host_.SaveSettings();
+  struct TFinally {
+    TChildForm& d;
+    ~TFinally() { d.UpdateToolState(); }
+  } finally{doc_};
+  const std::string name = Caption(doc_);
+  doc_.CommitPendingEdits();
+  const std::string ext = UpperExtension(name);
+  if (ExtensionInList(ext, ".PSD.CUT.DXF.DICOM")) {
+    ShowAlert("Warning", SorryText(ext));
+    return false;
+  }
+  if (!FileExistsAny(name)) {
+    if (doc_.IsAnimation != 0) return TAnimationWriter(doc_, host_).SaveAnimationAs();
+    return SaveDocumentAs(0, "");
+  }
+  if (s.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
+  if (s.SaveBackUp) host_.FileOp(name, JoinPath(s.TempDir, "Backup of " + FileNamePart(name)), false, 2);
+  if (access(name.c_str(), W_OK) != 0) {
+    if (AskYesNo("Warning",
+                 "Brightmere has determined that the file is set to Read Only and\r"
+                 "may not be modified. If you continue with the saving process the\r"
+                 "Read Only attribute will be removed and the file will be overwritten.\r\r"
+                 "Do you wish to proceed by saving over the existing file?")) {
+      struct stat st {};
+      if (stat(name.c_str(), &st) == 0) chmod(name.c_str(), st.st_mode | S_IWUSR);
+    }
+    if (access(name.c_str(), W_OK) != 0) return false;
+  }
+  if (HasObjects(doc_))
+    AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
+                                          "Do you wish to merge the Object layer with the Image layer?\r\r") +
+                                  (ext == ".BRML" ? "A NO response will save the objects layer with the Image layer"
+                                                  : "A NO response will save only the Image layer"));
+  host_.AddRecentFile(name);
+  TBitmap32 picture;
+  FlattenImageLayers(doc_, picture);
+  try {
+    TWaitCursor wait;
+    if (!SaveRouteExists(ext)) throw EInvalidGraphic("Unsupported format");
+    Write(name, picture, false, 0);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return false;
+  }
+  doc_.Modified = false;
+  return true;
+}
+
+bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) {
+  TSaveSettings& s = host_.SaveSettings();
+  const std::string caption = Caption(doc_);
+  std::string name;
+  bool accepted = false;
+  uint32_t options = 0;
+  if (mode == 3) {
+    name = givenName;
+    accepted = true;
+  } else {
+    // With no save folder chosen yet, the dialog starts in the document's own folder.
+    std::string folder = s.SaveImageDir.empty() ? FolderPart(caption) : s.SaveImageDir;
+    if (caption.rfind("New Brush", 0) == 0) folder = s.BrushDir;
+    if (caption.rfind("New Pattern", 0) == 0) folder = s.TextureDir;
+    std::string proposed = FileNamePart(caption);
+    if (mode == 1) proposed = "Mask of " + proposed;
+    if (mode == 10) {
+      const std::string e = UpperExtension(proposed);
+      proposed = proposed.substr(0, proposed.size() - e.size()) + ".png";
+    }
+    TSaveRequest request;
+    request.Title = "Save Image";
+    request.InitialDir = folder;
+    request.FileName = proposed;
+    request.CaseRule = 3;
+    name = proposed;
+    if (host_.ChooseSaveName(request)) {
+      accepted = true;
+      options = request.Options;
+      name = CompleteSaveName(request.FileName, s.Deffileext, request.CaseRule);
+    }
+  }
+  const std::string ext = UpperExtension(name);
+  if (ExtensionInList(ext, ".PSD.CUT")) {
+    ShowAlert("Warning", SorryText(ext));
+    return false;
+  }
+  if (!accepted) return false;
+  s.SaveImageDir = FolderPart(name);
+  if (FileExistsAny(name) && !AskYesNo("Save As", "Replace existing: " + name + "?")) return false;
+  doc_.CommitPendingEdits();
+  const bool renames = doc_.IsAnimation == 0 && mode < 9;
+  if (renames) host_.AddRecentFile(name);
+  // The picture: the mask (mode 1), the active layer (9, 10), else the composed layers.
+  TBitmap32 picture;
+  if (mode == 1 && doc_.MaskBitmap)
+    picture.Assign(doc_.MaskBitmap.get());
+  else if ((mode == 9 || mode == 10) && doc_.ActiveLayer)
+    picture.Assign(doc_.ActiveLayer->Bitmap());
+  else
+    FlattenImageLayers(doc_, picture);
+  if (mode == 0 && HasObjects(doc_))
+    AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
+                                          "Do you wish to merge the Object layer with the Image layer?\r\r") +
+                                  (ext == ".BRML" ? "A NO response will save the objects layer with the Image layer"
+                                                  : "A NO response will save only the Image layer"));
+  if (!SaveRouteExists(ext) || ext == ".AVI") {
+    ShowAlert("Save As", "You may only save images in *.BMP *.PCX *.JPG *.PNG *.TIF *.TGA *.GIF *.SKN\r"
+                         "*.EMF *.WMF *.EPS *.RLE *.DIB *.PBM *.FAX formats.");
+    if (renames) host_.RemoveRecentFile(name);
+    doc_.Modified = true;
+    return false;
+  }
+  try {
+    TWaitCursor wait;
+    if (mode == 9 && ext == ".GIF")
+      TAnimationWriter(doc_, host_).SaveFrameGif(name, options, (options & 1) != 0);
+    else
+      Write(name, picture, true, options);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return false;
+  }
+  if (renames) {
+    doc_.setWindowTitle(QString::fromStdString(name));
+    doc_.Modified = false;
+  }
+  return true;
+}
+
+}  // namespace brm

@@ -1,0 +1,96 @@
+// Saving a still document: File > Save under its own name and Save As with a chosen name, the
+// format chosen by the upper-cased extension alone. Every file is written beside its target and
+// renamed over it when complete, so a failed write leaves the old file whole and the document
+// still modified.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codecs/picture_io.h"
+
+#include "raster/bitmap32.h"
+
+namespace brm {
+
+class TChildForm;
+
+// The main window's settings that saving reads and writes.
+struct TSaveSettings {
+  int32_t Deffileext = 0;  // extension given to a name without one: 0 .BMP ... 5 .GIF
+  bool OptPal = false;     // map to the program palette instead of choosing colours per picture
+  bool PalPrompt = true;
+  bool SavePrompt = true;  // ask before replacing the file on Save
+  bool SaveBackUp = true;  // copy the old file to TempDir first
+  bool UseMVStyle = false;
+  bool Interlace = false;
+  int32_t JPegQuality = 100, JPegSmoothing = 0;
+  int32_t TifCompression = 5;
+  int32_t Loop = 0;  // animation loops: 0 endless
+  TColor32 PaperColor = 0xFFFFFFFFu;
+  std::string TempDir, SaveImageDir, BrushDir, TextureDir;
+};
+
+// What the save dialog is given and gives back.
+struct TSaveRequest {
+  std::string Title;
+  std::string InitialDir;
+  std::string FileName;  // proposed, then chosen
+  std::string Filter;
+  uint32_t Options = 0;  // the save selector's options word (0 from the picture dialog)
+  int32_t CaseRule = 3;  // 0 lower-case, 1 upper-case, other values keep the name
+};
+
+// What saving needs of the main window.
+class TSaveHost {
+ public:
+  virtual ~TSaveHost() = default;
+  virtual TSaveSettings& SaveSettings() = 0;
+  virtual void AddRecentFile(const std::string& fileName) = 0;
+  virtual void RemoveRecentFile(const std::string& fileName) = 0;
+  // The save dialog; false when it was cancelled.
+  virtual bool ChooseSaveName(TSaveRequest& request) = 0;
+  // The main window's file operation (1 move, 2 copy, 3 delete, 4 rename); false on failure.
+  virtual bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) = 0;
+};
+
+// A name without extension gets the one of `deffileext` (0-5: .BMP .PCX .JPG .TIF .PNG .GIF) and
+// its file-name part is then lower-cased (case rule 0) or upper-cased (1); a name with an
+// extension is kept as is.
+std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_t caseRule);
+// The chart extent of a metafile of a picture `pixels` wide (or high): the largest w for which
+// w plus Round(w x 0.17) stays below the picture extent, starting from pixels - Round(pixels x 0.17).
+int32_t MetafileChartExtent(int32_t pixels);
+// The program palette's first `count` entries as opaque colours (none without a palette).
+std::vector<uint32_t> ProgramPaletteColors(int32_t count);
+// The picture's pixels for the image pack's writers, made opaque.
+TRawImage RawImageOfPicture(const TBitmap32& picture);
+// The document's image layers composed bottom to top (visible ones, at their opacity).
+void FlattenImageLayers(TChildForm& doc, TBitmap32& out);
+// Extensions that a still document can be written in.
+bool SaveRouteExists(const std::string& ext);
+
+// Writes `picture` to `fileName` by its extension (not .BRML, .GIF animations or .AVI) with the
+// depth of the colour-depth code (0 two colours ... 4 true colour), through a new file renamed
+// over the target. `saveAs` and `options` give the Save As column: the options word's fields.
+void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
+                          const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options);
+
+// The two save operations of a document window.
+class TDocumentSaver {
+ public:
+  TDocumentSaver(TChildForm& doc, TSaveHost& host) : doc_(doc), host_(host) {}
+  // Writes the document under its caption; a document without a file goes to Save As. True
+  // when the file was written.
+  bool SaveDocument();
+  // Mode 0 Save As, 1 the mask, 3 the name given, 9 the active frame, 10 the active layer.
+  bool SaveDocumentAs(int32_t mode, const std::string& name);
+
+ private:
+  bool Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options);
+  TChildForm& doc_;
+  TSaveHost& host_;
+};
+
+}  // namespace brm

@@ -1,0 +1,154 @@
+// The File menu's save commands on the main window: Save through the opener's document, the
+// menu's enabled states, and the file operation.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <filesystem>
+#include <fstream>
+
+#include "codecs/picture_io.h"
+#include "document/child_form.h"
+#include "document/document_saving.h"
+#include "files/image_pack.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/mainwindow_test_env.h"
+#include "platform/alerts.h"
+#include "raster/bitmap_layer.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TMainWindowEnv;
+
+std::vector<uint8_t> Bytes(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct FileCommands : ::testing::Test {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  std::unique_ptr<TMainForm> form;
+  void SetUp() override {
+    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, TMainFormParts{});
+    form->SavePrompt = false;
+    form->SaveBackUp = false;
+  }
+  // A 6 x 4 PNG whose pixels differ in every channel.
+  std::string Picture(const std::string& name) {
+    TRawImage raw;
+    raw.Width = 6, raw.Height = 4;
+    for (int32_t i = 0; i < 24; ++i) raw.Pixels.push_back(0xFF000000u | uint32_t(i * 10) << 16 | uint32_t(250 - i * 7) << 8 | uint32_t(i * 3 + 1));
+    const std::string path = env / name;
+    WriteImageFile(path, raw, TImagePackParams{});
+    return path;
+  }
+};
+
+TEST_F(FileCommands, SaveWritesThePaintedPixelOnlyAndClearsModified) {
+  const std::string path = Picture("photo.png");
+  form->OpenImageFile(path);
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
+  doc->Modified = true;
+  const TRawImage before = LoadPictureFile(path);
+  form->Save1->trigger();
+  EXPECT_FALSE(doc->Modified);
+  const TRawImage after = LoadPictureFile(path);
+  ASSERT_EQ(after.Pixels.size(), before.Pixels.size());
+  for (size_t i = 0; i < after.Pixels.size(); ++i) {
+    if (i == 1 * 6 + 2) {
+      EXPECT_EQ(after.Pixels[i] & 0xFFFFFFu, 0x0A0B0Cu);
+    } else {
+      EXPECT_EQ(after.Pixels[i] & 0xFFFFFFu, before.Pixels[i] & 0xFFFFFFu) << i;
+    }
+  }
+  EXPECT_EQ(form->RecentFiles.front(), path);
+}
+
+TEST_F(FileCommands, SaveAsThroughTheDialogRenamesTheDocument) {
+  form->OpenImageFile(Picture("photo.png"));
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  std::vector<std::string> titles;
+  form->SaveDialog = [&](TSaveRequest& r) {
+    titles.push_back(r.Title + "|" + r.FileName);
+    r.FileName = env / "copy.bmp";
+    return true;
+  };
+  form->ToolButton4Click();
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "Save Image|photo.png");
+  EXPECT_EQ(LoadPictureFile(env / "copy.bmp").Width, 6);
+  EXPECT_EQ(doc->windowTitle().toStdString(), env / "copy.bmp");
+  EXPECT_EQ(form->SaveImageDir, env.Root());
+}
+
+TEST_F(FileCommands, FileMenuStates) {
+  form->File1Click();
+  EXPECT_FALSE(form->Save1->isEnabled());
+  EXPECT_FALSE(form->SaveasPDFFile1->isEnabled());
+  EXPECT_FALSE(form->SaveFrameAs1->isVisible());
+  EXPECT_FALSE(form->SaveAs1->isEnabled());
+  EXPECT_FALSE(form->Close2->isEnabled());
+  EXPECT_FALSE(form->CloseAll1->isEnabled());
+  form->OpenImageFile(Picture("photo.png"));
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  struct Case {
+    bool modified;
+    int32_t animation;
+  } cases[] = {{false, 0}, {true, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    doc->Modified = c.modified;
+    doc->IsAnimation = c.animation;
+    form->File1Click();
+    EXPECT_EQ(form->Save1->isEnabled(), c.modified);
+    EXPECT_EQ(form->SaveFrameAs1->isVisible(), c.animation > 0);
+    EXPECT_TRUE(form->SaveasPDFFile1->isEnabled());
+    EXPECT_TRUE(form->SaveAs1->isEnabled());
+    EXPECT_TRUE(form->Close2->isEnabled());
+    EXPECT_TRUE(form->CloseAll1->isEnabled());
+  }
+}
+
+TEST_F(FileCommands, SaveWithNoDocumentDoesNothing) {
+  form->Save1Click();
+  form->ToolButton4Click();
+  EXPECT_TRUE(prompts.Records.empty());
+}
+
+TEST_F(FileCommands, FileOperationCopiesWithoutAskingAndFailsHonestly) {
+  const std::string a = env / "a.txt", b = env / "b.txt";
+  { std::ofstream(a) << "new"; }
+  { std::ofstream(b) << "older text"; }
+  EXPECT_TRUE(FileOperation(a, b, false, 2));
+  EXPECT_EQ(Bytes(b).size(), 3u);
+  EXPECT_TRUE(prompts.Records.empty());
+  EXPECT_FALSE(FileOperation(env / "missing.txt", b, false, 2));
+  EXPECT_EQ(Bytes(b).size(), 3u);
+  EXPECT_FALSE(FileOperation(a, env / "no/such/folder/c.txt", false, 2));
+  // Delete and move ask first; No keeps the file.
+  prompts.DefaultQuestionAnswer = mrNo;
+  EXPECT_FALSE(FileOperation(a, "", false, 3));
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_FALSE(FileOperation(a, env / "moved.txt", false, 1));
+  EXPECT_EQ(prompts.Records.size(), 2u);
+  prompts.DefaultQuestionAnswer = mrYes;
+  EXPECT_TRUE(FileOperation(a, env / "moved.txt", false, 1));
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_TRUE(FileOperation(env / "moved.txt", "", false, 3));
+  EXPECT_FALSE(fs::exists(env / "moved.txt"));
+  EXPECT_FALSE(FileOperation(env / "moved.txt", "", false, 3));  // nothing left to delete
+  EXPECT_FALSE(FileOperation(b, b, false, 9));                    // no such operation
+}
+
+}  // namespace
+}  // namespace brm
