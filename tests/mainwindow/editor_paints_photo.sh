@@ -13,16 +13,7 @@ convert -size 160x100 gradient:'rgb(201,37,94)-rgb(23,142,207)' \
   -depth 8 -type TrueColor "PNG24:$work/photo.png"
 top='rgb(201,37,94)'
 
-(cd "$work" && exec "$editor" photo.png) >"$work/editor.log" 2>&1 &
-editor_pid=$!
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name "^Brightmere Verdant" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "no main window appeared"; exit 1; }
+start_editor photo.png
 
 # The photo's place on the screen: its top row is the only run of its colour, 160 pixels wide.
 found=
