@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "codecs/picture_io.h"
@@ -20,6 +24,7 @@
 #include "mainwindow/toolbox_host.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "shared/controls/tree_file_list.h"
 #include "views/image32.h"
 #include "views/range_bar.h"
 
@@ -203,6 +208,46 @@ TEST_F(PaintingWiring, OpenAsksTheProgramsOwnSelectorForSeveralFiles) {
   form->ToolButton2Click();
   EXPECT_TRUE(seen);
   EXPECT_EQ(form->DocumentCount(), before);
+}
+
+
+TEST_F(PaintingWiring, FilesChosenInTheSelectorOpenInItsOrder) {
+  std::filesystem::create_directory(env / "pictures");
+  std::vector<uint32_t> px(6, 0xFF8040C0u);
+  for (const char* name : {"one.bmp", "two.bmp", "skip.bmp"}) SaveBitmapFile(env / ("pictures/" + std::string(name)), px.data(), 3, 2);
+  form->UseMVStyle = true;
+  form->ImageDir = env / "pictures";
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TOpenSelectorDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    // As the user does: a click on the first picture, then the second added to the choice.
+    TspSkinTreeFileList& list = *dialog->TreeFileList1;
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list.GetItemPath(i).ends_with("one.bmp")) {
+        list.SetItemIndex(i);
+        dialog->TreeFileList1ListBoxClick();
+      }
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list.GetItemPath(i).ends_with("two.bmp")) list.item(i)->setSelected(true);
+    dialog->OkButton->setFocus();
+    dialog->OkButton->click();
+    // A dialog that refused the choice ends as Cancel, so the check fails instead of waiting.
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "the selector kept its window open; name box: " << dialog->FName->text().toStdString();
+      dialog->reject();
+    }
+  });
+  const int before = form->DocumentCount();
+  form->ToolButton2Click();
+  ASSERT_EQ(form->DocumentCount(), before + 2);
+  const QList<QMdiSubWindow*> windows = form->MDIClient->subWindowList();
+  EXPECT_EQ(windows[windows.size() - 2]->windowTitle().toStdString(), env / "pictures/one.bmp");
+  EXPECT_EQ(windows[windows.size() - 1]->windowTitle().toStdString(), env / "pictures/two.bmp");
+  EXPECT_EQ(form->ImageDir, env / "pictures");
+  // Every document the Open command made paints through the main window.
+  auto* last = dynamic_cast<TChildForm*>(windows.back());
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->Painting, static_cast<TPaintingHost*>(form->PaintingHost()));
 }
 
 }  // namespace
