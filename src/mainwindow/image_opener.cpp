@@ -397,6 +397,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto* doc = new TChildForm(host);
+  doc->Painting = env.Painting;
   QPointer<TChildForm> guard(doc);
   if (env.Area) env.Area->addSubWindow(doc);
   if (env.AddRecentFile) env.AddRecentFile(fileName);

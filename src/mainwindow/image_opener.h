@@ -18,6 +18,7 @@ namespace brm {
 class TBitmap32;
 class TChildForm;
 class TDocumentHost;
+class TPaintingHost;
 class TMediaform;
 struct MedicalHeader;
 
@@ -25,6 +26,8 @@ struct MedicalHeader;
 struct TOpenerEnvironment {
   QMdiArea* Area = nullptr;
   TDocumentHost* DocumentHost = nullptr;
+  // Given to every document window made, before its first tool-state update.
+  TPaintingHost* Painting = nullptr;
   TColor32 PaperColor = 0xFFFFFFFFu;
   std::string TempDir;
   bool MaxImage = false;

@@ -19,8 +19,11 @@
 
 #include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "document/tool_box.h"
+#include "files/browsers/selector_dialog.h"
 #include "mainwindow/image_opener.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/main_painting.h"
 #include "mainwindow/settings_section.h"
 #include "platform/registry_store.h"
 #include "shared/dialogs/alert.h"
@@ -105,9 +108,50 @@ void TMainDocumentHost::SetToolBarButtonEnabled(int32_t number, bool enabled) {
 
 int32_t TMainDocumentHost::DocumentCount() { return form_.DocumentCount(); }
 
-int32_t TMainDocumentHost::ToolButtonTag(int32_t toolId) { return toolId >= 0 && toolId < 18 ? tags_[toolId] : 0; }
+TDockableForm* TMainDocumentHost::ToolBox() const { return dynamic_cast<TDockableForm*>(form_.DockableForm); }
+
+void TMainDocumentHost::PressToolButton(int32_t toolId) {
+  if (TDockableForm* box = ToolBox()) box->PressTool(toolId);
+  else pressed_ = toolId;
+}
+
+bool TMainDocumentHost::ToolButtonDown(int32_t toolId) {
+  if (TDockableForm* box = ToolBox()) return box->ToolDown(toolId);
+  return pressed_ == toolId;
+}
+
+int32_t TMainDocumentHost::ToolButtonTag(int32_t toolId) {
+  if (toolId < 0 || toolId >= ToolCount) return 0;
+  if (TDockableForm* box = ToolBox()) return box->Tools[size_t(toolId)]->Tag;
+  return tags_[toolId];
+}
+
 void TMainDocumentHost::SetToolButtonTag(int32_t toolId, int32_t tag) {
-  if (toolId >= 0 && toolId < 18) tags_[toolId] = tag;
+  if (toolId < 0 || toolId >= ToolCount) return;
+  if (TDockableForm* box = ToolBox()) box->Tools[size_t(toolId)]->Tag = tag;
+  else tags_[toolId] = tag;
+}
+
+void TMainDocumentHost::UpdateToolState(TChildForm* document) {
+  if (document) document->UpdateToolState();
+}
+
+void TMainDocumentHost::TabSet1Change(TChildForm* document, int32_t tab) {
+  if (document) document->TabSet1Change(tab);
+}
+
+// A picture that cannot be read leaves the brush image as it was and the document open; only
+// running out of memory reaches the caller.
+void TMainDocumentHost::LoadBrushImage(TChildForm* document, const std::string& fileName) {
+  if (document) document->LoadBrushImage(fileName);
+}
+
+void TMainDocumentHost::SetBrushBitmap(TChildForm* document, TBitmap32* bitmap) {
+  if (document) document->SetBrushBitmap(bitmap);
+}
+
+void TMainDocumentHost::CommitPendingEdits(TChildForm* document) {
+  if (document) document->CommitPendingEdits();
 }
 
 // ------------------------------------------------------------------ the main window's side
@@ -151,8 +195,21 @@ QString QtFilterOf(const std::string& filter, char itemEnd, char patternSeparato
   return items.join(";;");
 }
 
-bool DefaultChooser(TOpenRequest& request, bool selector) {
-  const QString filter = selector ? QtFilterOf(request.Filter, ';', ' ') : QtFilterOf(request.Filter, '|', ';');
+// The program's own open selector, owned by the main window and freed after it closes.
+bool RunOpenSelector(QWidget* owner, TOpenRequest& request) {
+  TOpenSelectorDialog dialog(owner);
+  dialog.SetCaption(request.Title);
+  dialog.InitialDir = request.InitialDir;
+  dialog.MultiSelect = request.MultiSelect;
+  dialog.Filter = request.Filter;
+  if (dialog.ShowModal() != 1) return false;
+  request.FileName = dialog.FileName;
+  return true;
+}
+
+// The picture dialog: Qt's file dialog with the dialog's filter.
+bool RunPictureDialog(TOpenRequest& request) {
+  const QString filter = QtFilterOf(request.Filter, '|', ';');
   const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString::fromStdString(request.Title),
                                                           QString::fromStdString(request.InitialDir), filter);
   if (files.isEmpty()) return false;
@@ -191,6 +248,7 @@ std::array<int32_t, 4> ReadDialogWindow(const QWidget& main) {
 
 void TMainForm::BuildDocumentCommands() {
   documentHost_ = std::make_unique<TMainDocumentHost>(*this);
+  paintingHost_ = new TMainPaintingHost(*this);
   Open1 = new QAction("&Open", this);
   Open1->setShortcut(QKeySequence("Ctrl+O"));
   File1->insertAction(Exit1, Open1);
@@ -207,7 +265,11 @@ void TMainForm::BuildDocumentCommands() {
   ToolButton10 = ToolBar1->addAction("Flip Horz");
   ToolButton11 = ToolBar1->addAction("Flip Vert");
   ToolButton12 = ToolBar1->addAction("Effects");
-  connect(MDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateToolbarButtons(); });
+  connect(MDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    // A document window made elsewhere than by the opener still paints through the main window.
+    if (auto* doc = dynamic_cast<TChildForm*>(window); doc && !doc->Painting) doc->Painting = paintingHost_;
+    UpdateToolbarButtons();
+  });
   UpdateToolbarButtons();
   BuildFileCommands();
 }
@@ -248,6 +310,7 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   TOpenerEnvironment env;
   env.Area = MDIClient;
   env.DocumentHost = documentHost_.get();
+  env.Painting = paintingHost_;
   env.PaperColor = OpaqueOfWinColor(PaperColor);
   env.TempDir = TempDir;
   env.MaxImage = MaxImage;
@@ -306,7 +369,7 @@ void TMainForm::ToolButton2Click() {
     std::vector<std::string> names;
     if (UseMVStyle) {
       request.Filter = kSelectorFilter;
-      const bool ok = OpenSelector ? OpenSelector(request) : DefaultChooser(request, true);
+      const bool ok = OpenSelector ? OpenSelector(request) : RunOpenSelector(this, request);
       if (!ok) return;
       // Every name ends with "|"; a text after the last "|" is no name.
       size_t start = 0;
@@ -319,7 +382,7 @@ void TMainForm::ToolButton2Click() {
       const std::array<int32_t, 4> window = ReadDialogWindow(*this);
       request.DialogWidth = window[2];
       request.DialogHeight = window[3];
-      const bool ok = OpenPictureDialog ? OpenPictureDialog(request) : DefaultChooser(request, false);
+      const bool ok = OpenPictureDialog ? OpenPictureDialog(request) : RunPictureDialog(request);
       if (!ok) return;
       TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", true);
       section.WriteString("Window", std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +

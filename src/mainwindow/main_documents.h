@@ -10,6 +10,7 @@
 namespace brm {
 
 class TMainForm;
+class TDockableForm;
 
 class TMainDocumentHost : public TDocumentHost {
  public:
@@ -37,8 +38,9 @@ class TMainDocumentHost : public TDocumentHost {
   void SetIntensity(int32_t) override {}
   void SetCloneMarker(TBitmapLayer*, const TBitmap32*) override {}
   int32_t DocumentCount() override;
-  void PressToolButton(int32_t toolId) override { pressed_ = toolId; }
-  bool ToolButtonDown(int32_t toolId) override { return pressed_ == toolId; }
+  // The tool buttons are the tool box's when it is made; without one the host keeps the state.
+  void PressToolButton(int32_t toolId) override;
+  bool ToolButtonDown(int32_t toolId) override;
   int32_t ToolButtonTag(int32_t toolId) override;
   void SetToolButtonTag(int32_t toolId, int32_t tag) override;
   void RefreshLayerList() override {}
@@ -50,11 +52,12 @@ class TMainDocumentHost : public TDocumentHost {
   void RepaintTrackEdits() override {}
   void NavigatorShow(const TBitmap32*) override {}
   void NavigatorEmpty() override {}
-  void UpdateToolState(TChildForm*) override {}
-  void TabSet1Change(TChildForm*, int32_t) override {}
-  void LoadBrushImage(TChildForm*, const std::string&) override {}
-  void SetBrushBitmap(TChildForm*, TBitmap32*) override {}
-  void CommitPendingEdits(TChildForm*) override {}
+  // Handed to the document window itself.
+  void UpdateToolState(TChildForm* document) override;
+  void TabSet1Change(TChildForm* document, int32_t tab) override;
+  void LoadBrushImage(TChildForm* document, const std::string& fileName) override;
+  void SetBrushBitmap(TChildForm* document, TBitmap32* bitmap) override;
+  void CommitPendingEdits(TChildForm* document) override;
   void SaveDocument(TChildForm* document) override;
   void SaveAnimation(TChildForm* document) override;
   bool ChangeDpi(int32_t&, int32_t&) override { return false; }
@@ -62,6 +65,8 @@ class TMainDocumentHost : public TDocumentHost {
   TColor LeftColor = 0, RightColor = 0xFFFFFF;
 
  private:
+  TDockableForm* ToolBox() const;
+
   TMainForm& form_;
   TDocumentSettings settings_;
   std::vector<std::unique_ptr<TBitmap32>> brushes_;

@@ -31,6 +31,7 @@ namespace brm {
 class TSkinData;
 class TChildForm;
 class TMainDocumentHost;
+class TMainPaintingHost;
 struct TOpenerEnvironment;
 
 // What the Open command asks of a file chooser: set before, read after a true answer.
@@ -170,6 +171,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Whether the opener shows progress windows and how it asks for a sub-range (tests).
   std::function<void(TOpenerEnvironment&)> AdjustOpener;
   TMainDocumentHost* DocumentHost() const { return documentHost_.get(); }
+  // What every document window's mouse surface and tools reach the main window through.
+  TMainPaintingHost* PaintingHost() const { return paintingHost_; }
   QToolBar* ToolBar1 = nullptr;
   QAction* Open1 = nullptr;        // File > Open
   QAction* ToolButton2 = nullptr;  // "Open"
@@ -259,6 +262,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::vector<std::string> args_;
   TMainFormParts parts_;
   std::unique_ptr<TMainDocumentHost> documentHost_;
+  TMainPaintingHost* paintingHost_ = nullptr;  // a child object of the window
   QMediaPlayer* mediaPlayer_ = nullptr;  // the sound of animations, made when first needed
   std::set<std::string> ownWorkFiles_;
   std::unique_ptr<TSkinData> skin_;

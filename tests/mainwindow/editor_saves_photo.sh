@@ -61,7 +61,7 @@ if [ "$(compare -metric AE "$work/original.png" "$work/photo.png" null: 2>&1 || 
   exit 77
 fi
 read -r dw dh dx dy < <(convert "$work/original.png" "$work/photo.png" -compose difference -composite \
-  -threshold 0 -trim -format "%w %h %X %Y" info: | tr -d +)
+  -threshold 0 -trim -format "%w %h %X %Y\n" info: | tr -d +)
 echo "changed area: ${dw}x${dh} at $dx,$dy"
 [ "$dw" -ge 120 ] && [ "$dh" -le 40 ] && [ "$dy" -ge 30 ] && [ $((dy + dh)) -le 90 ] ||
   { echo "the saved file does not differ along the stroke"; exit 1; }

@@ -1,0 +1,62 @@
+// The main window's side of the document's mouse surface, painting tools, objects and edit
+// modes: the option values from the main window's settings, the two status panels, the
+// auto-scroll timer, the work image and the tool box's buttons. The parts that belong to windows
+// not made here (layers palette, 3D scene dialog and renderer, the other tool families) answer
+// as when nothing was found or the dialog was cancelled.
+#pragma once
+
+#include <QObject>
+
+#include "document/painting_host.h"
+
+class QLabel;
+class QTimer;
+
+namespace brm {
+
+class TMainForm;
+class TDockableForm;
+
+class TMainPaintingHost : public QObject, public TPaintingHost {
+ public:
+  explicit TMainPaintingHost(TMainForm& form);
+  ~TMainPaintingHost() override;
+
+  // The option values are refreshed from the main window's settings on every call; the two
+  // flags the surface writes (draw from centre, draw square) are kept.
+  TPaintingOptions& Options() override;
+  // Panel 1 and 2 of the status bar.
+  void SetStatusText(int32_t panel, const std::string& text) override;
+  std::string StatusText(int32_t panel) const;
+  void SetAutoScrollTimer(bool enabled) override;
+  bool AutoScrollTimerOn() const;
+  TBitmap32& WorkImage() override { return work_; }
+  bool MergeObjectsIntoLayer(TChildForm* document, int32_t tab, bool deleteAfter) override;
+  bool RunSceneDialog(TChildForm* document, const std::vector<std::string>& fonts, bool firstFlag,
+                      const TBitmap32& view, TColor color, TBitmap32& picture1, TBitmap32& picture2) override;
+  void Build3DObject(TChildForm* document) override;
+  void Render3DObject(TChildForm* document, TBitmapLayer* layer) override;
+  void TrackBar4Change(TChildForm* document) override;
+  void OtherTool(TChildForm* document, int32_t toolId, TToolPhase phase, TMouseButton button, TShiftState shift,
+                 const TPoint& p) override;
+  void SetToolEnabled(int32_t toolId, bool enabled) override;
+  void SetToolGlyph(int32_t toolId, const std::string& menuItem) override;
+  void SetButtonDown(const std::string& name, bool down) override;
+  void EnsureSliceRoot(TChildForm* document, const TRect& area) override;
+  void PickColor(TChildForm* document, TMouseButton button, const TPoint& p) override;
+
+  // One tick of the auto-scroll timer: the active document's view moves one scroll-bar step
+  // toward each edge its AutoScrollEdges names.
+  void AutoScrollTick();
+
+ private:
+  TDockableForm* ToolBox() const;
+
+  TMainForm& form_;
+  TPaintingOptions options_;
+  TBitmap32 work_;
+  QLabel* panels_[2];
+  QTimer* timer_;
+};
+
+}  // namespace brm
