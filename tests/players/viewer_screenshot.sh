@@ -6,25 +6,8 @@
 set -euo pipefail
 viewer=$1
 make_album=$2
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-viewer_pid=
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache BRM_REGISTRY_FILE=$work/registry
-export ASAN_OPTIONS=detect_leaks=0
-unset QT_QPA_PLATFORM
+# The virtual screen, private user folders and clean-up shared with the editor's checks.
+source "$(dirname "$0")/../mainwindow/virtual_screen.sh"
 
 mkdir -p "$work/album" "$work/elsewhere" "$work/cwd"
 convert -size 120x90 gradient:orange-navy "$work/album/dunes.png"
@@ -33,19 +16,14 @@ title="Dune Walk $$"
 "$make_album" "$viewer" "$work/album/DuneWalk" "$title" "$work/album/dunes.png" "$work/album/notes.txt"
 ln -s "$work/album/DuneWalk" "$work/elsewhere/open-me"
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
 
 (cd "$work/cwd" && exec "$work/elsewhere/open-me") >"$work/viewer.log" 2>&1 &
-viewer_pid=$!
+editor_pid=$!
 window=
 for _ in $(seq 1 300); do
   window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
-  kill -0 "$viewer_pid" 2>/dev/null || { cat "$work/viewer.log"; echo "the viewer ended early"; exit 1; }
+  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/viewer.log"; echo "the viewer ended early"; exit 1; }
   sleep 0.2
 done
 [ -n "$window" ] || { cat "$work/viewer.log"; echo "no window titled $title appeared"; exit 1; }
@@ -59,10 +37,10 @@ echo "screenshot: $colours colours"
 [ -n "${BRM_SCREENSHOT_OUT:-}" ] && cp "$work/screen.png" "$BRM_SCREENSHOT_OUT"
 
 # The viewer is still running its album after all that; end it.
-kill -0 "$viewer_pid" 2>/dev/null || { cat "$work/viewer.log"; echo "the viewer ended on its own"; exit 1; }
-kill "$viewer_pid"
-wait "$viewer_pid" 2>/dev/null || true
-viewer_pid=
+kill -0 "$editor_pid" 2>/dev/null || { cat "$work/viewer.log"; echo "the viewer ended on its own"; exit 1; }
+kill "$editor_pid"
+wait "$editor_pid" 2>/dev/null || true
+editor_pid=
 
 "$make_album" --self-running "$viewer" "$work/album/SelfRunning" "Self $$" "$work/album/dunes.png"
 start=$(date +%s)
