@@ -121,10 +121,18 @@ TRawImage ReadTgaStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   img.BitsPerPixel = bpp;
   if (facts) {
     TPictureFacts f;
-    if (kind == 1) {
-      f.BitsPerSample = bpp;
+    if (kind == 1 && bpp == 8) {
+      // The palette as the 8-bit indexes see it: entry i is colour-map entry i - mapFirst, so
+      // at most 256 entries, whatever length the colour map declares.
+      f.BitsPerSample = 8;
       f.SamplesPerPixel = 1;
-      f.Palette = map;
+      const size_t reach = std::min<size_t>(256, size_t(mapFirst) + map.size());
+      f.Palette.assign(reach, 0xFF000000u);
+      for (size_t i = mapFirst; i < reach; ++i) f.Palette[i] = map[i - mapFirst];
+    } else if (kind == 1) {
+      // 16-bit indexes reach past any 256-entry palette: the picture counts as true colour.
+      f.BitsPerSample = 8;
+      f.SamplesPerPixel = 3;
     } else if (kind == 3) {
       f.BitsPerSample = 8;
       f.SamplesPerPixel = bpp == 16 ? 2 : 1;

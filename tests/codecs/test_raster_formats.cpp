@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,57 @@ TEST(TgaReader, OriginsRunsAndSixteenBitAlpha) {
   img = ReadTgaStream(d.data(), d.size());
   EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF0000FFu, 0x0000FF00u}));
   EXPECT_TRUE(img.HasAlpha);
+}
+
+// Colour maps longer than 8-bit indexes reach: the palette the facts report holds what the
+// indexes see (entry i is map entry i - first), never more than 256 entries.
+TEST(TgaReader, LongColourMapsGiveAtMost256PaletteEntries) {
+  struct TCase {
+    int Bpp, First, Length, Index;
+    size_t PaletteSize;
+  };
+  const TCase cases[] = {
+      {8, 0, 256, 255, 256},   // the whole 8-bit range
+      {8, 2, 257, 3, 256},     // one entry past what 8-bit indexes reach, starting at 2
+      {8, 5, 10, 14, 15},      // a short map starting at 5
+      {16, 0, 300, 299, 0},    // 16-bit indexes: reported as true colour
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Bpp << " bits, first " << c.First << ", length " << c.Length);
+    std::vector<uint8_t> d = TgaHeader(1, 1, 1, c.Bpp, 0x20, c.Length, 24);
+    d[3] = uint8_t(c.First);
+    d[4] = uint8_t(c.First >> 8);
+    // Entry k is (blue k, green k >> 8, red 7): every entry differs.
+    for (int k = 0; k < c.Length; ++k) d.insert(d.end(), {uint8_t(k), uint8_t(k >> 8), 7});
+    d.push_back(uint8_t(c.Index));
+    if (c.Bpp == 16) d.push_back(uint8_t(c.Index >> 8));
+    TPictureFacts facts;
+    const TRawImage img = ReadTgaStream(d.data(), d.size(), &facts);
+    const int k = c.Index - c.First;
+    EXPECT_EQ(img.Pixels[0], 0xFF070000u | uint32_t(k >> 8) << 8 | uint32_t(k & 255));
+    ASSERT_EQ(facts.Palette.size(), c.PaletteSize);
+    if (c.PaletteSize) {
+      EXPECT_EQ(facts.Palette[size_t(c.Index)], img.Pixels[0]);
+      EXPECT_EQ(facts.Palette[size_t(c.First)], 0xFF070000u);
+      EXPECT_EQ(facts.SamplesPerPixel, 1);
+    } else {
+      EXPECT_EQ(facts.SamplesPerPixel, 3);
+    }
+  }
+  // A damaged run-length file of 257 map entries found by fuzzing: refused or read, never a
+  // palette past 256 entries.
+  const std::string path = std::string(BRM_SOURCE_ROOT) + "/tests/data/tga/colour-map-of-257-entries.tga";
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> file(4096);
+  file.resize(std::fread(file.data(), 1, file.size(), f));
+  std::fclose(f);
+  try {
+    TPictureFacts facts;
+    ReadTgaStream(file.data(), file.size(), &facts);
+    EXPECT_LE(facts.Palette.size(), 256u);
+  } catch (const Exception&) {
+  }
 }
 
 TEST(TgaReader, DamageRaises) {
