@@ -211,10 +211,13 @@ uint8_t ReverseBits(uint8_t b) {
 // An LZW chunk through the image pack's hooks: the raw bytes as stored, bit order and byte order
 // put right, then the predictor undone. False when the data are damaged from the first row.
 bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes, uint32_t rows,
-                    std::vector<uint8_t>& out, const TLzwHooks& hooks) {
+                    std::vector<uint8_t>& out, const TLzwHooks& hooks, size_t fileSize) {
   uint64_t* counts = nullptr;
   if (!TIFFGetField(tif, L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
-  const uint64_t size = std::min<uint64_t>(counts[chunk], uint64_t(kMaxLibtiffAllocation));
+  // A chunk holds no more than the file has after its offset, whatever its byte count declares.
+  const uint64_t offset = TIFFGetStrileOffset(tif, chunk);
+  if (offset >= fileSize) return false;
+  const uint64_t size = std::min<uint64_t>({counts[chunk], uint64_t(fileSize) - offset, uint64_t(kMaxLibtiffAllocation)});
   std::vector<uint8_t> raw(static_cast<size_t>(size));
   const tmsize_t got = L.Tiled ? TIFFReadRawTile(tif, chunk, raw.data(), tmsize_t(raw.size()))
                                : TIFFReadRawStrip(tif, chunk, raw.data(), tmsize_t(raw.size()));
@@ -299,7 +302,7 @@ TPlanes DecodeChunks(TIFF* tif, const TLayout& L, const TTiffMemory& memory, con
         bool ok;
         if (L.Compression == tcLzw) {
           const uint32_t rows = L.Tiled ? L.ChunkH : std::min<uint32_t>(L.ChunkH, L.Height - cy * L.ChunkH);
-          ok = DecodeLzwChunk(tif, L, index, size_t(chunkRowBytes), rows, chunk, hooks);
+          ok = DecodeLzwChunk(tif, L, index, size_t(chunkRowBytes), rows, chunk, hooks, memory.Size);
         } else {
           ok = (L.Tiled ? TIFFReadEncodedTile(tif, index, chunk.data(), tmsize_t(chunk.size()))
                         : TIFFReadEncodedStrip(tif, index, chunk.data(), tmsize_t(chunk.size()))) > 0;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
@@ -145,6 +149,42 @@ TEST(SizeBudget, FuzzFindingsReadAsImageMagickReadsThem) {
              ref[i * 4 + 3] != (p >> 24);
   }
   EXPECT_EQ(wrong, 0u);
+}
+
+// The peak resident size of this process in KiB (the kernel's high-water mark).
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Files the fuzzers found slow: LZW strips whose byte counts declare far more than the file
+// holds. Each is read or refused without touching more than a few megabytes; the read runs in a
+// child process so that the peaks of earlier tests do not hide its own.
+TEST(SizeBudget, StripByteCountsPastTheFileAllocateNothingLarge) {
+  InstallLzwCodecs();
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(fs::path(BRM_SOURCE_ROOT) / "tests/data/tiff"))
+    if (e.path().filename().string().rfind("lzw-strip-count-past-file-", 0) == 0) files.push_back(e.path());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::vector<uint8_t> bytes = testing_tools::ReadFileBytes(file);
+    EXPECT_EXIT(
+        {
+          const long before = PeakResidentKiB();
+          try {
+            LoadPictureStream(bytes.data(), bytes.size());
+          } catch (const Exception&) {
+          }
+          const long grew = PeakResidentKiB() - before;
+          std::fprintf(stderr, "grew %ld KiB\n", grew);
+          std::_Exit(before > 0 && grew < 32 * 1024 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "grew");
+  }
 }
 
 }  // namespace
