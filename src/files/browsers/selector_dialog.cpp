@@ -1206,8 +1206,8 @@ void TSelectorDialog::deleteaniicons() {
   AniChain.Clear();
 }
 
-void TSelectorDialog::AddThumbnail(const TIconThumbnail& thumbnail) {
-  auto* image = new TMVImage(ThumbnailArea);
+TMVImage* MakeThumbnailImage(QWidget* parent, const TIconThumbnail& thumbnail) {
+  auto* image = new TMVImage(parent);
   image->SetShape(TMVImageType::mvClear);
   TCanvasPen pen = image->Pen();
   pen.Width = 0;
@@ -1218,9 +1218,14 @@ void TSelectorDialog::AddThumbnail(const TIconThumbnail& thumbnail) {
   image->SetStretch(thumbnail.Stretch);
   image->setGeometry(thumbnail.Left, thumbnail.Top, thumbnail.Width, thumbnail.Height);
   image->Tag = int32_t(thumbnail.Tag);
+  image->show();
+  return image;
+}
+
+void TSelectorDialog::AddThumbnail(const TIconThumbnail& thumbnail) {
+  TMVImage* image = MakeThumbnailImage(ThumbnailArea, thumbnail);
   image->OnClick = [this, image](QObject*) { Image1Click(image); };
   image->OnDblClick = [this, image](QObject*) { Image1DblClick(image); };
-  image->show();
   Thumbnails.push_back(image);
   const int bottom = thumbnail.Top + thumbnail.Height + 10;
   if (ThumbnailArea->height() < bottom) ThumbnailArea->resize(std::max(ThumbnailArea->width(), PreviewWidth()), bottom);
@@ -1496,16 +1501,9 @@ void TSelectorDialog::Timer1Timer() {
 
 void TSelectorDialog::scrollbox1Resize() {
   if (SaveMode || Thumbnails.empty()) return;
-  const int32_t width = PreviewWidth();
-  int32_t x = 10, y = 10;
-  for (TMVImage* image : Thumbnails) {
-    image->move(x, y);
-    x += CellWidth + 8;
-    if (x >= width - CellWidth - 18) {
-      x = 10;
-      y += CellHeight + 8;
-    }
-  }
+  std::vector<TIconThumbnail> places(Thumbnails.size());
+  PlaceThumbnailCells(places, CellWidth, CellHeight, PreviewWidth());
+  for (size_t i = 0; i < Thumbnails.size(); ++i) Thumbnails[i]->move(places[i].Left, places[i].Top);
 }
 
 }  // namespace brm

@@ -45,6 +45,10 @@ inline const std::string SelectorSettingsPath = "Software\\Morrowvane\\Brightmer
 // The icon editor's settings key, whose value ShowSystemFiles decides whether hidden files may be listed.
 inline const std::string IconEditorBrowserPath = "SoftWare\\morrowvane\\glintmere\\icon browser";
 
+// One thumbnail of a preview strip as a picture control in parent: no frame and no outline, at
+// the thumbnail's place and size, stretched as it says, its tag word as Tag; shown.
+TMVImage* MakeThumbnailImage(QWidget* parent, const TIconThumbnail& thumbnail);
+
 class TSelectorDialog : public QDialog {
   Q_OBJECT
 
