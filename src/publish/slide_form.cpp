@@ -340,6 +340,7 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(spSkinSpeedButton7, &QToolButton::clicked, this, [this] { spSkinSpeedButton7Click(); });
+  connect(spSkinSpeedButton8, &QToolButton::clicked, this, [this] { spSkinSpeedButton8Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     try {
       BitBtn1Click();
@@ -493,6 +494,19 @@ void TSlideForm::spSkinSpeedButton7Click() {
   if (!fs::is_regular_file(music, ec)) return;
   SetText(spSkinEdit1, music);
   MusicFolder = ExtractDir(music);
+}
+
+void TSlideForm::spSkinSpeedButton8Click() {
+  const std::string music = Text(spSkinEdit1);
+  std::error_code ec;
+  if (music.empty() || !fs::is_regular_file(music, ec)) return;
+  if (!MediaPlayer1) MediaPlayer1 = std::make_unique<TSlideMusic>();
+  if (MediaPlayer1->Playing()) {
+    MediaPlayer1->Stop();
+    return;
+  }
+  MediaPlayer1->Open(music);
+  MediaPlayer1->Play();
 }
 
 void TSlideForm::BitBtn1Click() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace brm {
 class TMyPicShow;
 class TPreview1Form;
 class TspSkinTreeFileList;
+class TSlideMusic;
 
 // The names of the transition styles offered, index = style number, and each one's icon number
 // (0 for "None", which has none).
@@ -83,6 +85,9 @@ class TSlideForm : public QDialog {
   std::string ViewersDir;
   bool ShowEffects = true;
   std::string MusicFolder;
+  // The dialog's own player of the music file (hidden); it plays until stopped or until the
+  // dialog goes.
+  std::unique_ptr<TSlideMusic> MediaPlayer1;
 
   // Adds files to both lists: with checkExists a missing file is reported and skipped; a path
   // holding "|", CR or LF is always refused. Selects and previews the first slide afterwards.
@@ -144,6 +149,8 @@ class TSlideForm : public QDialog {
   void SpeedButton1Click();   // installer logo
   void SpeedButton2Click();   // licence file
   void spSkinSpeedButton7Click();  // music file
+  // Play music file: stops the music when it plays, else plays the named file when it exists.
+  void spSkinSpeedButton8Click();
   void BitBtn1Click();        // Save layout
   void BitBtn2Click();        // Load layout
 

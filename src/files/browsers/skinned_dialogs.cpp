@@ -203,6 +203,7 @@ TspOpenDlgForm::TspOpenDlgForm(bool saveMode, QWidget* parent) : QDialog(parent)
   FileNameLabel->move(10, 10);
   FileTypeLabel = new QLabel("File type:", ButtonPanel);
   FileTypeLabel->move(10, 40);
+
   OkButton = new QPushButton(saveMode ? "&Save" : "&Open", ButtonPanel);
   OkButton->setGeometry(370, 6, 87, 25);
   OkButton->setAutoDefault(false);
@@ -456,6 +457,12 @@ bool TspOpenDlgForm::OkAction() {
 }
 
 void TspOpenDlgForm::LowerPanelResize() {
+  // The boxes start at 70, or further right when the font makes a label wider than that room.
+  FileNameLabel->adjustSize();
+  FileTypeLabel->adjustSize();
+  const int boxLeft = std::max(70, 10 + std::max(FileNameLabel->width(), FileTypeLabel->width()) + 6);
+  NameEdit->move(boxLeft, NameEdit->y());
+  FilterCombo->move(boxLeft, FilterCombo->y());
   const int right = LowerPanel->width() - 110;
   OkButton->move(right, OkButton->y());
   CancelButton->move(right, CancelButton->y());
