@@ -62,7 +62,7 @@ const TAlbumInput& Input() {
           }
       } else {
         // A real JPEG file: a gradient under strong noise, which keeps it near 4 MB.
-        const int jw = 1800, jh = 1400;
+        const int jw = 2800, jh = 2200;
         std::vector<uint32_t> pixels(size_t(jw) * jh);
         for (int y = 0; y < jh; ++y)
           for (int x = 0; x < jw; ++x) {

@@ -1231,15 +1231,20 @@ void TSelectorDialog::AddThumbnail(const TIconThumbnail& thumbnail) {
   if (ThumbnailArea->height() < bottom) ThumbnailArea->resize(std::max(ThumbnailArea->width(), PreviewWidth()), bottom);
 }
 
-void TSelectorDialog::ShowPicture(const std::string& path) {
+QImage LoadPreviewImage(const std::string& path) {
   const TRawImage raw = LoadPictureFile(path);
   QImage picture(raw.Width, raw.Height, QImage::Format_ARGB32);
   for (int32_t y = 0; y < raw.Height; ++y)
     std::copy(raw.Pixels.begin() + int64_t(y) * raw.Width, raw.Pixels.begin() + int64_t(y + 1) * raw.Width,
               reinterpret_cast<uint32_t*>(picture.scanLine(y)));
+  return picture;
+}
+
+void TSelectorDialog::ShowPicture(const std::string& path) {
+  const QImage picture = LoadPreviewImage(path);
   ImageViewer->setPixmap(QPixmap::fromImage(picture));
-  ImageViewer->setGeometry(0, 0, raw.Width, raw.Height);
-  ThumbnailArea->resize(std::max(raw.Width, PreviewWidth()), raw.Height);
+  ImageViewer->setGeometry(0, 0, picture.width(), picture.height());
+  ThumbnailArea->resize(std::max(picture.width(), PreviewWidth()), picture.height());
   ImageViewer->show();
 }
 

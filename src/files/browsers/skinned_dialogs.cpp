@@ -29,7 +29,6 @@
 #include <cctype>
 #include <filesystem>
 
-#include "codecs/picture_io.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/selector_logic.h"
@@ -69,6 +68,29 @@ bool IsFile(const std::string& path) {
 // Transparent pixels of the dialog's thumbnails and decoded records.
 constexpr TColor32 kSilver = 0xFFC0C0C0u;
 constexpr TColor32 kGrey128 = 0xFF808080u;
+
+// The hourglass cursor for the life of the object.
+struct TWaitCursor {
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// The icon readers' context of the picture dialog: a palette of its own, grey 128 for the
+// transparent pixels of records and silver for those of thumbnails; errors are shown.
+struct TDialogIconContext {
+  TIconPalette palette{};
+  TIconReaderContext context;
+  TDialogIconContext() {
+    context.ProgramPalette = &palette;
+    context.PaperColor = kGrey128;
+    context.BkColor = kSilver;
+    context.OnError = [](const std::exception& e) { ShowExceptionMessage(e); };
+  }
+  TDialogIconContext(const TDialogIconContext&) = delete;
+  TDialogIconContext& operator=(const TDialogIconContext&) = delete;
+};
 
 // Extensions whose icons are extracted for the picture dialog's pane.
 constexpr const char* kProgramExtensions = ".ICL.CUL.EXE.DLL.CPL.VBX.OCX.DRV.SKL";
@@ -618,21 +640,13 @@ void TspOpenPictureDlgForm::ThumbnailBoxResize() {
 }
 
 void TspOpenPictureDlgForm::ExtractProgramIcons(const std::string& path) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TCursorBack {
-    ~TCursorBack() { QApplication::restoreOverrideCursor(); }
-  } back;
-  TIconPalette palette{};
-  TIconReaderContext context;
-  context.ProgramPalette = &palette;
-  context.PaperColor = kGrey128;
-  context.BkColor = kSilver;
-  context.OnError = [](const std::exception& e) { ShowExceptionMessage(e); };
+  TWaitCursor wait;
+  TDialogIconContext icons;
   TIconChain chain;
   // The largest icon met is counted afresh for every file.
   IconCellWidth = 0;
   IconCellHeight = 0;
-  TIconExtraction found = ExtractFileIcons(path, PaneWidth(), chain, context);
+  TIconExtraction found = ExtractFileIcons(path, PaneWidth(), chain, icons.context);
   chain.Clear();
   if (ActualSize) {
     CellWidth = IconCellWidth;
@@ -662,11 +676,7 @@ void TspOpenPictureDlgForm::FitViewer() {
 }
 
 void TspOpenPictureDlgForm::ShowPicture(const std::string& path) {
-  const TRawImage raw = LoadPictureFile(path);
-  QImage image(raw.Width, raw.Height, QImage::Format_ARGB32);
-  for (int32_t y = 0; y < raw.Height; ++y)
-    std::copy(raw.Pixels.begin() + int64_t(y) * raw.Width, raw.Pixels.begin() + int64_t(y + 1) * raw.Width,
-              reinterpret_cast<uint32_t*>(image.scanLine(y)));
+  const QImage image = LoadPreviewImage(path);
   delete picture_;
   picture_ = new QPixmap(QPixmap::fromImage(image));
   FitViewer();
@@ -677,17 +687,10 @@ void TspOpenPictureDlgForm::PreviewFile(const std::string& path, const std::stri
   try {
     const std::string ext = UpperExtension(nameText);
     if (ext == ".ANI") {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      struct TCursorBack {
-        ~TCursorBack() { QApplication::restoreOverrideCursor(); }
-      } back;
-      TIconPalette palette{};
-      TIconReaderContext context;
-      context.ProgramPalette = &palette;
-      context.PaperColor = kGrey128;
-      context.BkColor = kSilver;
+      TWaitCursor wait;
+      TDialogIconContext icons;
       TIconChain chain;
-      const TAniReadResult result = ReadAniFrames(path, chain, context);
+      const TAniReadResult result = ReadAniFrames(path, chain, icons.context);
       chain.Clear();  // no player here: only the first step is shown
       if (result.HasThumbnail) {
         TIconThumbnail t = result.Thumbnail;
@@ -710,9 +713,8 @@ void TspOpenPictureDlgForm::PreviewFile(const std::string& path, const std::stri
       int32_t count = head[4];
       if ((head[0] | (head[1] << 8)) == 257) count = 1;
       if (count == 0) return;
-      TIconPalette palette{};
-      TIconThumbnailStrip strip =
-          ReadIconThumbnails(path, PaneWidth(), kSilver, palette, [](const std::exception& e) { ShowExceptionMessage(e); });
+      TDialogIconContext icons;
+      TIconThumbnailStrip strip = ReadIconThumbnails(path, PaneWidth(), kSilver, icons.palette, icons.context.OnError);
       const auto largest = PlaceThumbnailsOwnSize(strip.Thumbnails, PaneWidth());
       CellWidth = largest.first;
       CellHeight = largest.second;
