@@ -388,5 +388,26 @@ TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
   EXPECT_EQ(dialog.Files, (std::vector<std::string>{dir + "/p.bmp"}));
 }
 
+TEST(SkinnedPictureDialog, ThumbnailsWrapAgainWhenThePaneNarrows) {
+  TActualSize off(false);
+  const std::string file = ProgramWithIcons(
+      Folder("wrap") + "/three.exe",
+      {Solid(16, 16, 32, 0xFFC81E0Au), Solid(32, 32, 32, 0xFF0AB41Eu), Solid(32, 32, 32, 0xFF1E0AB4u)});
+  TspSkinOpenPictureDialog dialog;
+  dialog.FileName = file;
+  dialog.Filter = "All|*.*";
+  std::vector<QPoint> places;
+  dialog.RunForm = [&](TspOpenDlgForm& base) {
+    auto& form = static_cast<TspOpenPictureDlgForm&>(base);
+    // 120 wide: a new row once x reaches 120 - 50.
+    form.PreviewPane->resize(120, form.PreviewPane->height());
+    form.ThumbnailBoxResize();
+    for (TMVImage* t : form.Thumbnails) places.push_back(t->pos());
+    return int(QDialog::Rejected);
+  };
+  dialog.Execute();
+  EXPECT_EQ(places, (std::vector<QPoint>{QPoint(10, 10), QPoint(50, 10), QPoint(10, 50)}));
+}
+
 }  // namespace
 }  // namespace brm

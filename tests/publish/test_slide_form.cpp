@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
@@ -21,6 +23,7 @@
 
 #include "common/outside_tools.h"
 #include "common/sandbox.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "players/albumviewer/album_viewer_form.h"
@@ -647,6 +650,32 @@ TEST_F(SlideFormTest, EffectListShowsTheNumberedPictures) {
   // Fade (118) is drawn with picture 4, Dissolve (108) with picture 1.
   EXPECT_EQ(SlideEffectIcon(118), 4);
   EXPECT_EQ(SlideEffectIcon(108), 1);
+}
+
+TEST_F(SlideFormTest, WithoutTheOwnSelectorsTheSkinnedDialogChooses) {
+  // The default chooser: the program's own selectors are off by default, so the skinned picture
+  // dialog asks for the logo.
+  form_->ChooseFile = nullptr;
+  form_->FormCreate();
+  const std::string logo = Pic("logo.bmp");
+  std::string title, filter;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TspOpenPictureDlgForm*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no picture dialog is shown";
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+      return;
+    }
+    title = dialog->windowTitle().toStdString();
+    filter = dialog->FilterCombo->itemText(0).toStdString();
+    dialog->ListFolder((dir_ / "pics").string());
+    EXPECT_TRUE(dialog->SelectName("logo.bmp"));
+    if (!dialog->OkAction()) dialog->reject();
+  });
+  form_->SpeedButton1Click();
+  EXPECT_EQ(form_->Edit12->text().toStdString(), logo);
+  EXPECT_EQ(title, "Select an Image File");
+  EXPECT_EQ(filter, "Bitmap files");
 }
 
 }  // namespace
