@@ -1,13 +1,17 @@
-// deps: brm_publish ZLIB::ZLIB
-// Building an album: 40 files of about 4 MB each (half 24-bit BMP pictures of a noisy gradient,
-// half incompressible bytes standing in for JPEG data), 160 MB in all, packed behind a 1 MB
-// player program. Compared in-process against zlib's gzip at level 6 (what "gzip -6" runs) over
-// the same files in the same run: both read every file from disk, compress it whole and write
-// one output file with a fresh buffer per file; one thread each.
+// deps: brm_publish brm_codecs ZLIB::ZLIB
+// Building an album: 100 files of about 4 MB each (50 24-bit BMP pictures of a noisy gradient and
+// 50 JPEG files of noisy photographs-like pictures at quality 95), about 400 MB in all, packed
+// behind a 1 MB player program. Compared in-process against zlib's gzip at level 6 (what
+// "gzip -6" runs) over the same files in the same run: both read every file from disk, compress
+// it and write one output file, one thread each, allocation included. The album build also
+// reports the longest time between two progress calls (the builder repaints its progress window
+// from them).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/picture_io.h"
 #include "publish/album_format.h"
 
 namespace {
@@ -43,7 +48,7 @@ const TAlbumInput& Input() {
     for (auto& b : program) b = uint8_t(gen() % 64);
     WriteFile(t.player, program);
     const int w = 1280, h = 1040;  // 24-bit rows of 3840 bytes: about 4 MB
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {
       std::vector<uint8_t> data;
       if (i % 2 == 0) {
         data.assign(54 + size_t(w) * h * 3, 0);
@@ -56,8 +61,18 @@ const TAlbumInput& Input() {
             p[2] = uint8_t((x + y + i * 13) & 0xFF);
           }
       } else {
-        data.resize(size_t(w) * h * 3);
-        for (auto& b : data) b = uint8_t(gen());
+        // A real JPEG file: a gradient under strong noise, which keeps it near 4 MB.
+        const int jw = 2800, jh = 2200;
+        std::vector<uint32_t> pixels(size_t(jw) * jh);
+        for (int y = 0; y < jh; ++y)
+          for (int x = 0; x < jw; ++x) {
+            const uint32_t r = uint32_t(x * 200 / jw + gen() % 56), g = uint32_t(y * 200 / jh + gen() % 56),
+                           b = uint32_t((x + y + i) % 200 + gen() % 56);
+            pixels[size_t(y) * jw + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+          }
+        brm::TJpegWriteOptions options;
+        options.Quality = 95;
+        data = brm::EncodeJpeg(pixels.data(), jw, jh, options);
       }
       const std::string name = (t.dir / ("picture" + std::to_string(i) + (i % 2 ? ".jpg" : ".bmp"))).string();
       WriteFile(name, data);
@@ -74,8 +89,19 @@ void BM_AlbumBuild(benchmark::State& state) {
   std::vector<brm::AlbumItemSource> items;
   for (const std::string& f : in.files) items.push_back({f, 0, 5, 0});
   const std::string target = (in.dir / "Album").string();
-  for (auto _ : state) brm::WriteAlbum(in.player, target, items, brm::AlbumTrailer{});
+  using Clock = std::chrono::steady_clock;
+  double longestGap = 0;
+  for (auto _ : state) {
+    Clock::time_point last = Clock::now();
+    brm::WriteAlbum(in.player, target, items, brm::AlbumTrailer{}, [&] {
+      const Clock::time_point now = Clock::now();
+      longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
+    });
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.bytes));
+  state.counters["input_MB"] = double(in.bytes) / 1e6;
+  state.counters["longest_progress_gap_ms"] = longestGap;
   fs::remove(target);
 }
 
@@ -108,8 +134,8 @@ void BM_Gzip6SameFiles(benchmark::State& state) {
   fs::remove(target);
 }
 
-BENCHMARK(BM_AlbumBuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Gzip6SameFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AlbumBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Gzip6SameFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "publish/album_format.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -48,21 +49,6 @@ std::string GetText(const uint8_t* p, size_t fieldSize) {
 std::string FileNamePart(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::error_code ec;
-  // A folder opens as a stream here but has no data (and no length to trust).
-  if (fs::is_directory(path, ec)) throw EInOutError("Unable to open file " + path, 5);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EInOutError("Unable to open file " + path, 2);
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0);
-  std::vector<uint8_t> data(size_t(size > 0 ? size : 0));
-  if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size())))
-    throw EInOutError("Read error on " + path, 100);
-  return data;
 }
 
 }  // namespace
@@ -283,6 +269,57 @@ class TAlbumTempFile {
   int fd_ = -1;
 };
 
+// Deflates the file into the album in pieces, so that no file is held whole and progress runs
+// between pieces (a large file keeps the progress window painted). Returns the packed length.
+uint64_t AppendDeflatedFile(const std::string& path, TAlbumTempFile& out, uint64_t offset,
+                            const std::function<void()>& progress) {
+  std::error_code ec;
+  // A folder opens as a stream here but has no data (and no length to trust).
+  if (fs::is_directory(path, ec)) throw EInOutError("Unable to open file " + path, 5);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EInOutError("Unable to open file " + path, 2);
+  struct TCloser {
+    int fd;
+    z_stream* zs;
+    ~TCloser() {
+      ::close(fd);
+      if (zs != nullptr) deflateEnd(zs);
+    }
+  } closer{fd, nullptr};
+  z_stream zs{};
+  // windowBits -15: a raw deflate stream with no header and no checksum.
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EOutOfMemory();
+  closer.zs = &zs;
+  constexpr size_t kPiece = size_t(256) << 10;
+  std::vector<uint8_t> in(kPiece), packed(kPiece);
+  uint64_t written = 0;
+  bool end = false;
+  while (!end) {
+    ssize_t got;
+    do {
+      got = ::read(fd, in.data(), in.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw EInOutError("Read error on " + path, 100);
+    end = got == 0;
+    zs.next_in = in.data();
+    zs.avail_in = uInt(got);
+    int rc;
+    do {
+      zs.next_out = packed.data();
+      zs.avail_out = uInt(packed.size());
+      rc = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
+      if (rc == Z_STREAM_ERROR) throw Exception("Compression failed");
+      const size_t produced = packed.size() - zs.avail_out;
+      if (offset + written + produced > 0xFFFFFFFFull)
+        throw Exception("The album is too large: its data must stay below 4 GiB");
+      out.Write(packed.data(), produced);
+      written += produced;
+    } while (zs.avail_out == 0 || (end && rc != Z_STREAM_END));
+    if (progress && !end) progress();
+  }
+  return written;
+}
+
 }  // namespace
 
 void WriteAlbum(const std::string& playerProgram, const std::string& target,
@@ -309,20 +346,16 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
   std::vector<AlbumEntry> entries;
   for (const AlbumItemSource& item : items) {
     if (progress) progress();
-    std::vector<uint8_t> raw = ReadWholeFile(item.Path);
-    std::vector<uint8_t> packed = DeflateRaw(raw.data(), raw.size());
-    if (offset + packed.size() > 0xFFFFFFFFull)
-      throw Exception("The album is too large: its data must stay below 4 GiB");
-    out.Write(packed.data(), packed.size());
+    const uint64_t packedSize = AppendDeflatedFile(item.Path, out, offset, progress);
     AlbumEntry e;
     e.Name = fs::path(item.Path).filename().string();  // "/" separates here; "\\" is a name character
     e.DataOffset = uint32_t(offset);
-    e.DataSize = uint32_t(packed.size());
+    e.DataSize = uint32_t(packedSize);
     e.Effect = item.Effect;
     e.StepDelay = item.StepDelay;
     e.Flags = item.Flags & 7;
     entries.push_back(e);
-    offset += packed.size();
+    offset += packedSize;
   }
   std::vector<uint8_t> tail;
   tail.reserve(entries.size() * kAlbumEntrySize + kAlbumTrailerSize);

@@ -79,7 +79,8 @@ struct AlbumItemSource {
 // new file beside target (mode 0755) that replaces target only when it is complete; on any
 // failure target is left as it was. Raises brm::EInOutError when a file cannot be read or
 // written, and a plain brm::Exception when the album would grow past the 4 GiB that its 32-bit
-// offsets can address. progress, when given, runs before each item and once at the end.
+// offsets can address. progress, when given, runs before each item, after every 256 KiB read
+// within an item (so that a window stays painted through large files) and once at the end.
 void WriteAlbum(const std::string& playerProgram, const std::string& target,
                 const std::vector<AlbumItemSource>& items, AlbumTrailer trailer,
                 const std::function<void()>& progress = {});

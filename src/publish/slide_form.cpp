@@ -45,6 +45,8 @@
 #include "shared/dialogs/progress.h"
 #include "shared/shared_routines.h"
 #include "files/browsers/browser_host.h"
+#include "files/browsers/skinned_dialogs.h"
+#include "publish/effect_icons.h"
 
 namespace brm {
 
@@ -252,7 +254,7 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < kSlideEffectCount; ++i) {
     const int icon = SlideEffectIcon(i);
     spSkinComboBox2->addItem(QString::fromLatin1(SlideEffectName(i)));
-    if (icon > 0) spSkinComboBox2->setItemIcon(i, TspSkinTreeFileList::BuiltInIcon(icon));
+    if (icon > 0) spSkinComboBox2->setItemIcon(i, QIcon(EffectIcon(icon)));
   }
   GaugeBar2 = new QSlider(Qt::Horizontal);
   GaugeBar2->setRange(0, 100);
@@ -335,6 +337,10 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(TempDirBrowse, &QToolButton::clicked, this, [this] { TempDirBrowseClick(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+  connect(spSkinSpeedButton7, &QToolButton::clicked, this, [this] { spSkinSpeedButton7Click(); });
+  connect(spSkinSpeedButton8, &QToolButton::clicked, this, [this] { spSkinSpeedButton8Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     try {
       BitBtn1Click();
@@ -396,6 +402,29 @@ bool RunSelector(QWidget* owner, TSlideForm::TFileRequest& request) {
     const std::string path = rest.substr(0, bar);
     if (!path.empty()) request.Files.push_back(path);
   }
+  request.FromDialog = false;
+  return !request.Files.empty();
+}
+
+// The skinned file or picture dialog as the builder's chooser, with the main window's background
+// picture behind its buttons.
+bool RunSkinnedDialog(QWidget* owner, TSlideForm::TFileRequest& request) {
+  std::unique_ptr<TspSkinOpenDialog> dialog;
+  if (request.PictureDialog) dialog = std::make_unique<TspSkinOpenPictureDialog>(owner);
+  else if (request.Save) dialog = std::make_unique<TspSkinSaveDialog>(owner);
+  else dialog = std::make_unique<TspSkinOpenDialog>(owner);
+  dialog->SetTitle(request.DialogTitle.empty() ? request.Caption : request.DialogTitle);
+  dialog->InitialDir = request.DialogInitialDir;
+  dialog->Filter = request.DialogFilter;
+  dialog->FileName.clear();
+  dialog->MultiSelection = request.DialogMultiSelection;
+  dialog->Setbkg(SaveDialogBackground());
+  const bool ok = dialog->Execute();
+  request.FromDialog = true;
+  request.Files.clear();
+  if (!ok) return false;
+  if (request.DialogMultiSelection && !dialog->Files.empty()) request.Files = dialog->Files;
+  else if (!dialog->FileName.empty()) request.Files.push_back(dialog->FileName);
   return !request.Files.empty();
 }
 
@@ -409,8 +438,16 @@ void TSlideForm::SpeedButton3Click() {
       "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Bitmap File (BMP)|*.Bmp;"
       "BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;"
       "BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+  request.DialogTitle = "Select a File";
+  request.DialogInitialDir = request.InitialDir;
+  request.DialogFilter = std::string("Image files") + "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.GIF;*.ICO;*.CUR;*.TXT|" +
+                         "BMP|*.BMP|" + "JPG|*.JPG|" + "GIF|*.GIF|" + "PCX|*.PCX|" + "TIF|*.TIF|" + "PNG|*.PNG|" +
+                         "Targa|*.TGA|" + "All files" + " (*.*)|*.*";
+  request.PictureDialog = true;
+  request.DialogMultiSelection = true;
   if (!ChooseFile(request)) return;
-  AddFiles(request.Files, true);
+  // The selector's paths are tested for existence; the picture dialog only returns files.
+  AddFiles(request.Files, !request.FromDialog);
 }
 
 void TSlideForm::TempDirBrowseClick() {
@@ -418,7 +455,58 @@ void TSlideForm::TempDirBrowseClick() {
   request.Caption = "Select a Executable File";
   request.InitialDir = SlideShowDir;
   request.Filter = "Exe files|*.Exe;All files (*.*)|*.*;";
+  request.DialogTitle = "Select an Executable File";
+  request.DialogInitialDir = SlideShowDir;
+  request.DialogFilter = "Exe files|*.Exe|All files (*.*)|*.*";
   if (ChooseFile(request) && !request.Files.empty()) SetText(Edit1, request.Files.front());
+}
+
+void TSlideForm::SpeedButton1Click() {
+  TFileRequest request;
+  request.Caption = request.DialogTitle = "Select an Image File";
+  request.InitialDir = request.DialogInitialDir = BrowserHost().ImageDir();
+  request.Filter = "Bmp files|*.Bmp;All files (*.*)|*.*;";
+  request.DialogFilter = "Bitmap files|*.Bmp|All files (*.*)|*.*";
+  request.PictureDialog = true;
+  if (ChooseFile(request) && !request.Files.empty()) SetText(Edit12, request.Files.front());
+}
+
+void TSlideForm::SpeedButton2Click() {
+  TFileRequest request;
+  request.Caption = request.DialogTitle = "Select a License File";
+  request.InitialDir.clear();  // the selector's own default folder
+  request.DialogInitialDir = BrowserHost().ImageDir();
+  request.Filter = "Text files|*.Txt;All files (*.*)|*.*;";
+  request.DialogFilter = "Text files|*.Txt|All files (*.*)|*.*";
+  if (ChooseFile(request) && !request.Files.empty()) SetText(Edit14, request.Files.front());
+}
+
+void TSlideForm::spSkinSpeedButton7Click() {
+  TFileRequest request;
+  request.Caption = request.DialogTitle = "Select a music file";
+  request.InitialDir = request.DialogInitialDir = MusicFolder;
+  request.Filter = "Wav files|*.Wav;All files (*.*)|*.*;";
+  request.DialogFilter = std::string("music files") + "|*.MP3 *.MP1;*.MP2;*.WAV|" + "All files" + " (*.*)|*.*";
+  request.PictureDialog = true;
+  if (!ChooseFile(request) || request.Files.empty()) return;
+  const std::string music = request.Files.front();
+  std::error_code ec;
+  if (!fs::is_regular_file(music, ec)) return;
+  SetText(spSkinEdit1, music);
+  MusicFolder = ExtractDir(music);
+}
+
+void TSlideForm::spSkinSpeedButton8Click() {
+  const std::string music = Text(spSkinEdit1);
+  std::error_code ec;
+  if (music.empty() || !fs::is_regular_file(music, ec)) return;
+  if (!MediaPlayer1) MediaPlayer1 = std::make_unique<TSlideMusic>();
+  if (MediaPlayer1->Playing()) {
+    MediaPlayer1->Stop();
+    return;
+  }
+  MediaPlayer1->Open(music);
+  MediaPlayer1->Play();
 }
 
 void TSlideForm::BitBtn1Click() {
@@ -428,6 +516,8 @@ void TSlideForm::BitBtn1Click() {
   request.Save = true;
   request.ProposedName = JoinPath(ProgramFolder, "ImageLib.BRS");
   request.Filter = "Distribution files|*.BRS;All files (*.*)|*.*;";
+  request.DialogInitialDir = SlideShowDir;
+  request.DialogFilter = "Distribution files|*.BRS|All files (*.*)|*.*";
   if (!ChooseFile(request) || request.Files.empty()) return;
   SaveLayout(request.Files.front());
 }
@@ -437,12 +527,17 @@ void TSlideForm::BitBtn2Click() {
   request.Caption = "Load Distribution Layout";
   request.InitialDir = SlideShowDir;
   request.Filter = "Distribution files|*.BRS;All files (*.*)|*.*;";
+  request.DialogInitialDir = SlideShowDir;
+  request.DialogFilter = "Distribution files|*.BRS|All files (*.*)|*.*";
   if (!ChooseFile(request) || request.Files.empty()) return;
   LoadLayout(request.Files.front());
 }
 
 void TSlideForm::FormCreate() {
-  if (!ChooseFile) ChooseFile = [this](TFileRequest& request) { return RunSelector(this, request); };
+  if (!ChooseFile)
+    ChooseFile = [this](TFileRequest& request) {
+      return BrowserHost().UseMVStyle() ? RunSelector(this, request) : RunSkinnedDialog(this, request);
+    };
   ComboBox1->setCurrentIndex(12);
   ComboBox2->setCurrentIndex(6);
   SetText(Edit5, QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat).toStdString());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace brm {
 class TMyPicShow;
 class TPreview1Form;
 class TspSkinTreeFileList;
+class TSlideMusic;
 
 // The names of the transition styles offered, index = style number, and each one's icon number
 // (0 for "None", which has none).
@@ -83,6 +85,9 @@ class TSlideForm : public QDialog {
   std::string ViewersDir;
   bool ShowEffects = true;
   std::string MusicFolder;
+  // The dialog's own player of the music file (hidden); it plays until stopped or until the
+  // dialog goes.
+  std::unique_ptr<TSlideMusic> MediaPlayer1;
 
   // Adds files to both lists: with checkExists a missing file is reported and skipped; a path
   // holding "|", CR or LF is always refused. Selects and previews the first slide afterwards.
@@ -121,18 +126,31 @@ class TSlideForm : public QDialog {
   void spSkinSpinEdit1MouseLeave();
   void SpinEdit2MouseLeave();
 
-  // A file chooser's question and its answer: the chosen full paths, in order.
+  // A file chooser's question and its answer: the chosen full paths, in order. Each chooser has
+  // two forms: the program's own selector (Caption, InitialDir, Filter in the selector's form,
+  // ProposedName) and the skinned file or picture dialog (the Dialog... fields, the filter in the
+  // standard form).
   struct TFileRequest {
     std::string Caption, InitialDir, Filter;
     bool Save = false;
     std::string ProposedName;
+    std::string DialogTitle, DialogInitialDir, DialogFilter;
+    bool PictureDialog = false;   // the skinned picture dialog instead of the file dialog
+    bool DialogMultiSelection = false;
     std::vector<std::string> Files;
+    bool FromDialog = false;  // answered by a skinned dialog (which returns only existing files)
   };
-  // Asks for files; false on Cancel. By default the program's own open and save selectors
-  // (multiple selection on, the save-options panel hidden); tests answer it.
+  // Asks for files; false on Cancel. By default the program's own selectors when the main
+  // window's UseMVStyle is on, else the skinned dialogs with the main window's background
+  // picture; tests answer it.
   std::function<bool(TFileRequest&)> ChooseFile;
   void SpeedButton3Click();   // add image files
   void TempDirBrowseClick();  // the target
+  void SpeedButton1Click();   // installer logo
+  void SpeedButton2Click();   // licence file
+  void spSkinSpeedButton7Click();  // music file
+  // Play music file: stops the music when it plays, else plays the named file when it exists.
+  void spSkinSpeedButton8Click();
   void BitBtn1Click();        // Save layout
   void BitBtn2Click();        // Load layout
 

@@ -168,6 +168,28 @@ inline Bytes ReadFile(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
+// A group directory naming the given icons, each entry as a resource compiler writes it.
+struct GroupEntry {
+  uint8_t w, h, colours;
+  uint16_t bits;
+  uint32_t size;
+  uint16_t id;
+};
+inline Bytes GroupOf(const std::vector<GroupEntry>& entries) {
+  Bytes g;
+  Put16(g, 0);
+  Put16(g, 1);
+  Put16(g, uint32_t(entries.size()));
+  for (const GroupEntry& e : entries) {
+    g.insert(g.end(), {e.w, e.h, e.colours, 0});
+    Put16(g, 1);
+    Put16(g, e.bits);
+    Put32(g, e.size);
+    Put16(g, e.id);
+  }
+  return g;
+}
+
 // A 32-bit program made here byte by byte: a code section first, then a resource section whose
 // resource tree does not start at the section's beginning. Resources of each type are named 1, 2,
 // ... in their order; treeOffset receives the file offset of the tree.

@@ -10,28 +10,6 @@ namespace {
 
 using namespace icontest;
 
-// A group directory naming the given icons, each entry as a resource compiler writes it.
-struct GroupEntry {
-  uint8_t w, h, colours;
-  uint16_t bits;
-  uint32_t size;
-  uint16_t id;
-};
-Bytes GroupOf(const std::vector<GroupEntry>& entries) {
-  Bytes g;
-  Put16(g, 0);
-  Put16(g, 1);
-  Put16(g, uint32_t(entries.size()));
-  for (const GroupEntry& e : entries) {
-    g.insert(g.end(), {e.w, e.h, e.colours, 0});
-    Put16(g, 1);
-    Put16(g, e.bits);
-    Put32(g, e.size);
-    Put16(g, e.id);
-  }
-  return g;
-}
-
 struct Walker {
   TIconPalette palette{};
   TIconReaderContext context;

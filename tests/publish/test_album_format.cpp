@@ -387,4 +387,19 @@ TEST_F(AlbumTest, PlayerFindsItsOwnData) {
 }
 
 }  // namespace
+TEST_F(AlbumTest, ProgressRunsWithinALargeFile) {
+  const std::string player = Write("player", RandomBytes(100, 1));
+  // 1 MiB + 1 byte: four full pieces of 256 KiB and one byte more.
+  const std::string big = Write("big.bmp", RandomBytes((size_t(1) << 20) + 1, 2));
+  const std::string small = Write("small.bmp", RandomBytes(10, 3));
+  int calls = 0;
+  WriteAlbum(player, (dir_ / "album").string(), {{big, 0, 5, 0}, {small, 0, 5, 0}}, AlbumTrailer{}, [&] { ++calls; });
+  // Before each item, after each piece read (5 of the large file, 1 of the small one), and at the end.
+  EXPECT_EQ(calls, 2 + 5 + 1 + 1);
+  AlbumReader reader;
+  ASSERT_TRUE(reader.Open((dir_ / "album").string()));
+  EXPECT_EQ(reader.ReadItem(0), Read(big));
+  EXPECT_EQ(reader.ReadItem(1), Read(small));
+}
+
 }  // namespace brm

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
@@ -8,6 +10,8 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -19,11 +23,13 @@
 
 #include "common/outside_tools.h"
 #include "common/sandbox.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "players/albumviewer/album_viewer_form.h"
 #include "publish/album_builder.h"
 #include "publish/album_format.h"
+#include "publish/effect_icons.h"
 #include "publish/slide_form.h"
 #include "publish/slide_preview.h"
 #include "shared/controls/tree_file_list.h"
@@ -562,6 +568,114 @@ TEST_F(SlideFormTest, ChoosersFillTheListsTargetAndLayouts) {
   EXPECT_EQ(asked[2].ProposedName, (dir_ / "prog" / "ImageLib.BRS").string());
   EXPECT_EQ(asked[3].Caption, "Load Distribution Layout");
   EXPECT_EQ(asked[3].InitialDir, dir_.string());  // the folder of the layout saved before
+}
+
+TEST_F(SlideFormTest, LogoLicenceAndMusicChoosersFillTheirBoxes) {
+  const std::string logo = Pic("logo.bmp"), licence = Write(dir_ / "docs" / "licence.txt", Bytes(40, 3));
+  const std::string music = Write(dir_ / "sound" / "tune.wav", Bytes(80, 4));
+  std::vector<TSlideForm::TFileRequest> asked;
+  std::vector<std::vector<std::string>> answers = {
+      {logo}, {licence}, {(dir_ / "sound" / "gone.wav").string()}, {music}};
+  form_->ChooseFile = [&](TSlideForm::TFileRequest& r) {
+    asked.push_back(r);
+    r.Files = answers[asked.size() - 1];
+    return true;
+  };
+  form_->SpeedButton1Click();
+  form_->SpeedButton2Click();
+  const std::string folderBefore = form_->MusicFolder;
+  form_->spSkinSpeedButton7Click();  // a missing music file changes nothing
+  EXPECT_EQ(form_->spSkinEdit1->text().toStdString(), "");
+  EXPECT_EQ(form_->MusicFolder, folderBefore);
+  form_->spSkinSpeedButton7Click();
+  EXPECT_EQ(form_->Edit12->text().toStdString(), logo);
+  EXPECT_EQ(form_->Edit14->text().toStdString(), licence);
+  EXPECT_EQ(form_->spSkinEdit1->text().toStdString(), music);
+  EXPECT_EQ(form_->MusicFolder, (dir_ / "sound").string());
+  ASSERT_EQ(asked.size(), 4u);
+  // Each question carries both forms: the selector's filter and the standard one.
+  EXPECT_EQ(asked[0].Filter, "Bmp files|*.Bmp;All files (*.*)|*.*;");
+  EXPECT_EQ(asked[0].DialogFilter, "Bitmap files|*.Bmp|All files (*.*)|*.*");
+  EXPECT_TRUE(asked[0].PictureDialog);
+  EXPECT_EQ(asked[1].Caption, "Select a License File");
+  EXPECT_EQ(asked[1].InitialDir, "");
+  EXPECT_FALSE(asked[1].PictureDialog);
+  EXPECT_EQ(asked[2].InitialDir, folderBefore);
+  EXPECT_EQ(asked[3].InitialDir, folderBefore);
+}
+
+TEST_F(SlideFormTest, PictureDialogAnswersAreAddedWithoutTheExistenceTest) {
+  const std::string a = Pic("a.bmp");
+  const std::string later = (dir_ / "pics" / "later.png").string();
+  form_->ChooseFile = [&](TSlideForm::TFileRequest& r) {
+    EXPECT_TRUE(r.PictureDialog && r.DialogMultiSelection);
+    r.Files = {a, later};
+    r.FromDialog = true;
+    return true;
+  };
+  TPromptRecorder rec;
+  form_->SpeedButton3Click();
+  EXPECT_EQ(Files(), (std::vector<std::string>{a, later}));
+  EXPECT_TRUE(rec.Records.empty());
+}
+
+TEST(EffectIcons, OnePictureForEveryNumberEachItsOwn) {
+  std::vector<QImage> pictures;
+  for (int n = 1; n <= kEffectIconCount; ++n) {
+    const QPixmap p = EffectIcon(n);
+    ASSERT_FALSE(p.isNull()) << n;
+    EXPECT_EQ(p.size(), QSize(16, 16));
+    QImage image = p.toImage().convertToFormat(QImage::Format_ARGB32);
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) drawn += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(drawn, 12) << n;  // a visible picture, not a speck
+    for (size_t k = 0; k < pictures.size(); ++k) EXPECT_NE(image, pictures[k]) << n << " looks like " << k + 1;
+    pictures.push_back(image);
+  }
+  EXPECT_TRUE(EffectIcon(0).isNull());
+  EXPECT_TRUE(EffectIcon(kEffectIconCount + 1).isNull());
+}
+
+TEST_F(SlideFormTest, EffectListShowsTheNumberedPictures) {
+  QComboBox* list = form_->spSkinComboBox2;
+  ASSERT_EQ(list->count(), kSlideEffectCount);
+  EXPECT_TRUE(list->itemIcon(0).isNull());
+  const int samples[] = {1, 55, 108, 118, 122};
+  for (int i : samples) {
+    const QImage shown = list->itemIcon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = EffectIcon(SlideEffectIcon(i)).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, drawn) << i;
+  }
+  // Fade (118) is drawn with picture 4, Dissolve (108) with picture 1.
+  EXPECT_EQ(SlideEffectIcon(118), 4);
+  EXPECT_EQ(SlideEffectIcon(108), 1);
+}
+
+TEST_F(SlideFormTest, WithoutTheOwnSelectorsTheSkinnedDialogChooses) {
+  // The default chooser: the program's own selectors are off by default, so the skinned picture
+  // dialog asks for the logo.
+  form_->ChooseFile = nullptr;
+  form_->FormCreate();
+  const std::string logo = Pic("logo.bmp");
+  std::string title, filter;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TspOpenPictureDlgForm*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no picture dialog is shown";
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+      return;
+    }
+    title = dialog->windowTitle().toStdString();
+    filter = dialog->FilterCombo->itemText(0).toStdString();
+    dialog->ListFolder((dir_ / "pics").string());
+    EXPECT_TRUE(dialog->SelectName("logo.bmp"));
+    if (!dialog->OkAction()) dialog->reject();
+  });
+  form_->SpeedButton1Click();
+  EXPECT_EQ(form_->Edit12->text().toStdString(), logo);
+  EXPECT_EQ(title, "Select an Image File");
+  EXPECT_EQ(filter, "Bitmap files");
 }
 
 }  // namespace

@@ -1206,8 +1206,8 @@ void TSelectorDialog::deleteaniicons() {
   AniChain.Clear();
 }
 
-void TSelectorDialog::AddThumbnail(const TIconThumbnail& thumbnail) {
-  auto* image = new TMVImage(ThumbnailArea);
+TMVImage* MakeThumbnailImage(QWidget* parent, const TIconThumbnail& thumbnail) {
+  auto* image = new TMVImage(parent);
   image->SetShape(TMVImageType::mvClear);
   TCanvasPen pen = image->Pen();
   pen.Width = 0;
@@ -1218,23 +1218,33 @@ void TSelectorDialog::AddThumbnail(const TIconThumbnail& thumbnail) {
   image->SetStretch(thumbnail.Stretch);
   image->setGeometry(thumbnail.Left, thumbnail.Top, thumbnail.Width, thumbnail.Height);
   image->Tag = int32_t(thumbnail.Tag);
+  image->show();
+  return image;
+}
+
+void TSelectorDialog::AddThumbnail(const TIconThumbnail& thumbnail) {
+  TMVImage* image = MakeThumbnailImage(ThumbnailArea, thumbnail);
   image->OnClick = [this, image](QObject*) { Image1Click(image); };
   image->OnDblClick = [this, image](QObject*) { Image1DblClick(image); };
-  image->show();
   Thumbnails.push_back(image);
   const int bottom = thumbnail.Top + thumbnail.Height + 10;
   if (ThumbnailArea->height() < bottom) ThumbnailArea->resize(std::max(ThumbnailArea->width(), PreviewWidth()), bottom);
 }
 
-void TSelectorDialog::ShowPicture(const std::string& path) {
+QImage LoadPreviewImage(const std::string& path) {
   const TRawImage raw = LoadPictureFile(path);
   QImage picture(raw.Width, raw.Height, QImage::Format_ARGB32);
   for (int32_t y = 0; y < raw.Height; ++y)
     std::copy(raw.Pixels.begin() + int64_t(y) * raw.Width, raw.Pixels.begin() + int64_t(y + 1) * raw.Width,
               reinterpret_cast<uint32_t*>(picture.scanLine(y)));
+  return picture;
+}
+
+void TSelectorDialog::ShowPicture(const std::string& path) {
+  const QImage picture = LoadPreviewImage(path);
   ImageViewer->setPixmap(QPixmap::fromImage(picture));
-  ImageViewer->setGeometry(0, 0, raw.Width, raw.Height);
-  ThumbnailArea->resize(std::max(raw.Width, PreviewWidth()), raw.Height);
+  ImageViewer->setGeometry(0, 0, picture.width(), picture.height());
+  ThumbnailArea->resize(std::max(picture.width(), PreviewWidth()), picture.height());
   ImageViewer->show();
 }
 
@@ -1496,16 +1506,9 @@ void TSelectorDialog::Timer1Timer() {
 
 void TSelectorDialog::scrollbox1Resize() {
   if (SaveMode || Thumbnails.empty()) return;
-  const int32_t width = PreviewWidth();
-  int32_t x = 10, y = 10;
-  for (TMVImage* image : Thumbnails) {
-    image->move(x, y);
-    x += CellWidth + 8;
-    if (x >= width - CellWidth - 18) {
-      x = 10;
-      y += CellHeight + 8;
-    }
-  }
+  std::vector<TIconThumbnail> places(Thumbnails.size());
+  PlaceThumbnailCells(places, CellWidth, CellHeight, PreviewWidth());
+  for (size_t i = 0; i < Thumbnails.size(); ++i) Thumbnails[i]->move(places[i].Left, places[i].Top);
 }
 
 }  // namespace brm

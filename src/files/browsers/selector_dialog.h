@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,13 @@ class TspSkinTreeFileList;
 inline const std::string SelectorSettingsPath = "Software\\Morrowvane\\Brightmere4\\Browser";
 // The icon editor's settings key, whose value ShowSystemFiles decides whether hidden files may be listed.
 inline const std::string IconEditorBrowserPath = "SoftWare\\morrowvane\\glintmere\\icon browser";
+
+// One thumbnail of a preview strip as a picture control in parent: no frame and no outline, at
+// the thumbnail's place and size, stretched as it says, its tag word as Tag; shown.
+TMVImage* MakeThumbnailImage(QWidget* parent, const TIconThumbnail& thumbnail);
+
+// A picture file read for a preview pane, as a Qt image; raises the reader's error.
+QImage LoadPreviewImage(const std::string& path);
 
 class TSelectorDialog : public QDialog {
   Q_OBJECT

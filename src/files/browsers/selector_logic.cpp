@@ -1,5 +1,6 @@
 #include "files/browsers/selector_logic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +72,42 @@ std::string IconStatusLine(int32_t k, int32_t n, uint32_t tag, bool playerShown)
   else if (c > 255) line += " x 16M";
   else line += " x " + std::to_string(c + 1);
   return line;
+}
+
+void PlaceThumbnailCells(std::vector<TIconThumbnail>& thumbnails, int32_t cellWidth, int32_t cellHeight,
+                         int32_t paneWidth) {
+  int32_t x = 10, y = 10;
+  for (TIconThumbnail& t : thumbnails) {
+    t.Left = x;
+    t.Top = y;
+    t.Width = cellWidth + 4;
+    t.Height = cellHeight + 4;
+    x += cellWidth + 8;
+    if (x >= paneWidth - (cellWidth + 18)) {
+      x = 10;
+      y += cellHeight + 8;
+    }
+  }
+}
+
+std::pair<int32_t, int32_t> PlaceThumbnailsOwnSize(std::vector<TIconThumbnail>& thumbnails, int32_t paneWidth) {
+  int32_t x = 10, y = 10, largestWidth = 0, largestHeight = 0;
+  for (TIconThumbnail& t : thumbnails) {
+    const int32_t w = t.Picture.Width(), h = t.Picture.Height();
+    largestWidth = std::max(largestWidth, w);
+    largestHeight = std::max(largestHeight, h);
+    t.Left = x;
+    t.Top = y;
+    t.Width = w + 4;
+    t.Height = h + 4;
+    t.Stretch = w > 32 || h > 32;
+    x += w + 8;
+    if (x >= paneWidth - (w + 18)) {
+      x = 10;
+      y += h + 8;
+    }
+  }
+  return {largestWidth, largestHeight};
 }
 
 std::string FavoriteCaption(const std::string& entry) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/icons/icon_decode.h"
 #include "platform/file_names.h"
 
 namespace brm {
@@ -58,6 +59,16 @@ int32_t TabOfExtension(const std::string& ext);
 // The status line of thumbnail k (from 1) of n with tag word `tag`; `playerShown` puts ten blanks
 // in front (the Play or Stop button covers the start of the line).
 std::string IconStatusLine(int32_t k, int32_t n, uint32_t tag, bool playerShown);
+
+// Thumbnails on a grid of equal cells: each cellWidth + 4 by cellHeight + 4, placed from (10, 10)
+// in steps of cell + 8, a new row when x reaches paneWidth - (cellWidth + 18). Cell 32 is the
+// selectors' 36 x 36 strip in steps of 40.
+void PlaceThumbnailCells(std::vector<TIconThumbnail>& thumbnails, int32_t cellWidth, int32_t cellHeight,
+                         int32_t paneWidth);
+// Thumbnails at their pictures' own sizes: each picture + 4 (stretched above 32 pixels), placed
+// from (10, 10) in steps of its width + 8, a new row (its height + 8 down) when the next place
+// would reach paneWidth - (its width + 18). Returns the largest picture width and height met.
+std::pair<int32_t, int32_t> PlaceThumbnailsOwnSize(std::vector<TIconThumbnail>& thumbnails, int32_t paneWidth);
 
 // A favourite is "name|folder": the caption is the text before the first "|" (all of it without
 // one), the folder the text after the last "|" (all of it without one).

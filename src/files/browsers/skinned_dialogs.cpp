@@ -1,0 +1,933 @@
+#include "files/browsers/skinned_dialogs.h"
+
+#include <QAbstractFileIconProvider>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "files/browsers/browser_host.h"
+#include "files/browsers/selector_dialog.h"
+#include "files/browsers/selector_logic.h"
+#include "files/icons/ani_reader.h"
+#include "files/icons/icon_decode.h"
+#include "files/icons/icon_extract.h"
+#include "platform/exceptions.h"
+#include "platform/file_names.h"
+#include "platform/stream.h"
+#include "platform/user_paths.h"
+#include "shared/controls/back_image_panel.h"
+#include "shared/controls/image_frame.h"
+#include "shared/settings_section.h"
+#include "shared/shared_routines.h"
+
+namespace brm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// Transparent pixels of the dialog's thumbnails and decoded records.
+constexpr TColor32 kSilver = 0xFFC0C0C0u;
+constexpr TColor32 kGrey128 = 0xFF808080u;
+
+// The hourglass cursor for the life of the object.
+struct TWaitCursor {
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// The icon readers' context of the picture dialog: a palette of its own, grey 128 for the
+// transparent pixels of records and silver for those of thumbnails; errors are shown.
+struct TDialogIconContext {
+  TIconPalette palette{};
+  TIconReaderContext context;
+  TDialogIconContext() {
+    context.ProgramPalette = &palette;
+    context.PaperColor = kGrey128;
+    context.BkColor = kSilver;
+    context.OnError = [](const std::exception& e) { ShowExceptionMessage(e); };
+  }
+  TDialogIconContext(const TDialogIconContext&) = delete;
+  TDialogIconContext& operator=(const TDialogIconContext&) = delete;
+};
+
+// Extensions whose icons are extracted for the picture dialog's pane.
+constexpr const char* kProgramExtensions = ".ICL.CUL.EXE.DLL.CPL.VBX.OCX.DRV.SKL";
+
+}  // namespace
+
+std::vector<TDialogFilter> ParseDialogFilter(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= filter.size()) {
+    const size_t bar = filter.find('|', start);
+    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<TDialogFilter> out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) out.push_back({parts[i], parts[i + 1]});
+  return out;
+}
+
+std::vector<std::string> CaselessMasks(const std::string& masks) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= masks.size()) {
+    const size_t semi = masks.find(';', start);
+    const std::string mask = Trim(masks.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    if (!mask.empty()) {
+      std::string pattern;
+      for (char c : mask) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) {
+          pattern += '[';
+          pattern += char(std::tolower(u));
+          pattern += char(std::toupper(u));
+          pattern += ']';
+        } else {
+          pattern += c;
+        }
+      }
+      out.push_back(pattern);
+    }
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  return out;
+}
+
+// ---- the file form -----------------------------------------------------------------------------
+
+TspOpenDlgForm::TspOpenDlgForm(bool saveMode, QWidget* parent) : QDialog(parent), SaveMode(saveMode) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  // Tool bar.
+  ToolPanel = new QFrame(this);
+  ToolPanel->setFixedHeight(25);
+  auto* bar = new QHBoxLayout(ToolPanel);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(0);
+  bar->addSpacing(10);
+  LookInLabel = new QLabel("Look in: ", ToolPanel);
+  bar->addWidget(LookInLabel);
+  FolderCombo = new QComboBox(ToolPanel);
+  FolderCombo->setMaxVisibleItems(10);
+  bar->addWidget(FolderCombo, 1);
+  bar->addSpacing(10);
+  auto makeButton = [&](const char* hint, QStyle::StandardPixmap glyph, int width) {
+    auto* b = new QToolButton(ToolPanel);
+    b->setToolTip(hint);
+    b->setIcon(style()->standardIcon(glyph));
+    b->setFixedSize(width, 25);
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
+  };
+  BackButton = makeButton("Go To Last Folder Visited", QStyle::SP_ArrowBack, 27);
+  UpButton = makeButton("Up One Level", QStyle::SP_FileDialogToParent, 27);
+  NewFolderButton = makeButton("Create New Folder", QStyle::SP_FileDialogNewFolder, 27);
+  ViewMenuButton = makeButton("View Menu", QStyle::SP_FileDialogDetailedView, 37);
+  ViewMenu = new QMenu(this);
+  auto* group = new QActionGroup(this);
+  const char* const styles[4] = {"Large icons", "Small icons", "List", "Details"};
+  for (int i = 0; i < 4; ++i) {
+    ViewActions[i] = ViewMenu->addAction(styles[i]);
+    ViewActions[i]->setCheckable(true);
+    group->addAction(ViewActions[i]);
+    connect(ViewActions[i], &QAction::triggered, this, [this, i] { SetViewStyle(i); });
+  }
+  ViewMenuButton->setMenu(ViewMenu);
+  ViewMenuButton->setPopupMode(QToolButton::InstantPopup);
+  outer->addWidget(ToolPanel);
+
+  // Client area.
+  Model = new QFileSystemModel(this);
+  Model->setReadOnly(true);
+  Model->setNameFilterDisables(false);
+  Model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+  ListStack = new QStackedWidget;
+  ListView = new QListView;
+  ListView->setModel(Model);
+  ListView->setResizeMode(QListView::Adjust);
+  ListView->setContextMenuPolicy(Qt::NoContextMenu);
+  DetailView = new QTreeView;
+  DetailView->setModel(Model);
+  DetailView->setRootIsDecorated(false);
+  DetailView->setItemsExpandable(false);
+  DetailView->setContextMenuPolicy(Qt::NoContextMenu);
+  Selection = ListView->selectionModel();
+  DetailView->setSelectionModel(Selection);
+  ListStack->addWidget(ListView);
+  ListStack->addWidget(DetailView);
+  Client = ListStack;
+  outer->addWidget(ListStack, 1);
+
+  // Lower panel.
+  LowerPanel = new QFrame(this);
+  LowerPanel->setFrameShape(QFrame::StyledPanel);
+  LowerPanel->setFixedHeight(70);
+  auto* lower = new QVBoxLayout(LowerPanel);
+  lower->setContentsMargins(0, 0, 0, 0);
+  ButtonPanel = new TEPanel(LowerPanel);
+  lower->addWidget(ButtonPanel);
+  BackImage = new TEBackImage(this);
+  BackImage->hide();
+  NameEdit = new QLineEdit(ButtonPanel);
+  NameEdit->setGeometry(70, 8, 280, 21);
+  FilterCombo = new QComboBox(ButtonPanel);
+  FilterCombo->setGeometry(70, 36, 280, 21);
+  FileNameLabel = new QLabel("File name:", ButtonPanel);
+  FileNameLabel->move(10, 10);
+  FileTypeLabel = new QLabel("File type:", ButtonPanel);
+  FileTypeLabel->move(10, 40);
+
+  OkButton = new QPushButton(saveMode ? "&Save" : "&Open", ButtonPanel);
+  OkButton->setGeometry(370, 6, 87, 25);
+  OkButton->setAutoDefault(false);
+  CancelButton = new QPushButton("Cancel", ButtonPanel);
+  CancelButton->setGeometry(370, 34, 87, 25);
+  CancelButton->setAutoDefault(false);
+  outer->addWidget(LowerPanel);
+
+  connect(BackButton, &QToolButton::clicked, this, [this] { BackButtonClick(); });
+  connect(UpButton, &QToolButton::clicked, this, [this] { UpButtonClick(); });
+  connect(NewFolderButton, &QToolButton::clicked, this, [this] {
+    try {
+      NewFolderButtonClick();
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+    }
+  });
+  connect(FolderCombo, &QComboBox::activated, this,
+          [this](int index) { ListFolder(S(FolderCombo->itemData(index).toString())); });
+  connect(FilterCombo, &QComboBox::currentIndexChanged, this, [this] { FilterComboChange(); });
+  connect(Selection, &QItemSelectionModel::selectionChanged, this, [this] { ListSelectionChange(); });
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView), static_cast<QAbstractItemView*>(DetailView)}) {
+    connect(view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ListItemActivate(S(Model->filePath(index))); });
+    view->installEventFilter(this);
+  }
+  connect(Model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+    if (S(path) != folder_) return;
+    const QModelIndex root = Model->index(Q(folder_));
+    if (Model->rowCount(root) > 0 && !Selection->currentIndex().isValid())
+      Selection->setCurrentIndex(Model->index(0, 0, root), QItemSelectionModel::NoUpdate);
+  });
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkAction(); });
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  NameEdit->installEventFilter(this);
+  LowerPanel->installEventFilter(this);
+  SetViewStyle(vsList);
+  NameEdit->setFocus();
+}
+
+TspOpenDlgForm::~TspOpenDlgForm() = default;
+
+void TspOpenDlgForm::FillFolderCombo() {
+  FolderCombo->blockSignals(true);
+  FolderCombo->clear();
+  std::vector<std::string> chain;
+  for (fs::path p(folder_); !p.empty(); p = p.parent_path()) {
+    chain.push_back(p.string());
+    if (p == p.parent_path()) break;
+  }
+  std::reverse(chain.begin(), chain.end());
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const std::string name = i == 0 ? chain[i] : fs::path(chain[i]).filename().string();
+    FolderCombo->addItem(Model->iconProvider() ? Model->iconProvider()->icon(QAbstractFileIconProvider::Folder) : QIcon(),
+                         Q(std::string(i * 2, ' ') + name), Q(chain[i]));
+  }
+  FolderCombo->setCurrentIndex(FolderCombo->count() - 1);
+  FolderCombo->blockSignals(false);
+}
+
+void TspOpenDlgForm::ListFolder(const std::string& folder, bool fromBack) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
+  std::string clean = fs::path(folder).lexically_normal().string();
+  if (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  folder_ = clean;
+  Model->setRootPath(Q(folder_));
+  const QModelIndex root = Model->index(Q(folder_));
+  ListView->setRootIndex(root);
+  DetailView->setRootIndex(root);
+  Selection->clearSelection();
+  Selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  if (Model->rowCount(root) > 0) Selection->setCurrentIndex(Model->index(0, 0, root), QItemSelectionModel::NoUpdate);
+  if (!fromBack && (History.empty() || History.back() != folder_)) History.push_back(folder_);
+  FillFolderCombo();
+}
+
+void TspOpenDlgForm::SetViewStyle(int32_t style) {
+  if (style < vsLargeIcons || style > vsDetails) style = vsList;
+  viewStyle_ = style;
+  ViewActions[style]->setChecked(true);
+  if (style == vsDetails) {
+    // The detail columns are made anew: name, size, type, date.
+    DetailView->header()->setStretchLastSection(false);
+    DetailView->header()->resizeSection(0, 200);
+    for (int c = 1; c < 4; ++c) DetailView->header()->resizeSection(c, 90);
+    ListStack->setCurrentWidget(DetailView);
+    return;
+  }
+  ListStack->setCurrentWidget(ListView);
+  if (style == vsLargeIcons) {
+    ListView->setViewMode(QListView::IconMode);
+    ListView->setIconSize(QSize(32, 32));
+    ListView->setGridSize(QSize(80, 64));
+    ListView->setFlow(QListView::LeftToRight);
+  } else {
+    ListView->setViewMode(QListView::ListMode);
+    ListView->setIconSize(QSize(16, 16));
+    ListView->setGridSize(QSize());
+    // Small icons run across, the list runs down in columns.
+    ListView->setFlow(style == vsSmallIcons ? QListView::LeftToRight : QListView::TopToBottom);
+    ListView->setWrapping(true);
+  }
+  ListView->setMovement(QListView::Static);
+  ListView->setResizeMode(QListView::Adjust);
+}
+
+void TspOpenDlgForm::SetFilters(const std::string& filter, int32_t filterIndex) {
+  Filters = ParseDialogFilter(filter);
+  FilterCombo->blockSignals(true);
+  FilterCombo->clear();
+  for (const TDialogFilter& f : Filters) FilterCombo->addItem(Q(f.Description));
+  const int32_t index = std::clamp(filterIndex - 1, 0, std::max(0, int32_t(Filters.size()) - 1));
+  FilterCombo->setCurrentIndex(Filters.empty() ? -1 : index);
+  FilterCombo->blockSignals(false);
+  SetMask(Filters.empty() ? std::string() : Filters[size_t(index)].Masks);
+}
+
+int32_t TspOpenDlgForm::FilterIndex() const { return std::max(0, FilterCombo->currentIndex()) + 1; }
+
+void TspOpenDlgForm::SetMask(const std::string& masks) {
+  mask_ = masks;
+  QStringList patterns;
+  for (const std::string& m : CaselessMasks(masks)) patterns << Q(m);
+  Model->setNameFilters(patterns);
+}
+
+void TspOpenDlgForm::SetMultiSelection(bool on) {
+  const auto mode = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+  ListView->setSelectionMode(mode);
+  DetailView->setSelectionMode(mode);
+}
+
+bool TspOpenDlgForm::SelectName(const std::string& name) {
+  if (name.empty() || folder_.empty()) return false;
+  const std::string path = JoinPath(folder_, name);
+  if (!FileExistsAny(path)) return false;
+  const QModelIndex index = Model->index(Q(path));
+  if (!index.isValid()) return false;
+  Selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  return true;
+}
+
+std::vector<std::string> TspOpenDlgForm::SelectedFiles() const {
+  QModelIndexList rows = Selection->selectedRows(0);
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::vector<std::string> out;
+  for (const QModelIndex& i : rows) {
+    const std::string path = S(Model->filePath(i));
+    if (IsFile(path)) out.push_back(path);
+  }
+  return out;
+}
+
+std::string TspOpenDlgForm::SelectedPath() const {
+  const QModelIndexList rows = Selection->selectedRows(0);
+  if (rows.isEmpty()) return "";
+  const QModelIndex first =
+      *std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  return S(Model->filePath(first));
+}
+
+void TspOpenDlgForm::BackButtonClick() {
+  if (History.size() < 2) return;
+  const size_t at = History.size() - 2;
+  const std::string folder = History[at];
+  History.erase(History.begin() + std::ptrdiff_t(at));
+  ListFolder(folder, true);
+}
+
+void TspOpenDlgForm::UpButtonClick() {
+  if (folder_.empty()) return;
+  const fs::path parent = fs::path(folder_).parent_path();
+  if (!parent.empty() && parent.string() != folder_) ListFolder(parent.string());
+}
+
+void TspOpenDlgForm::NewFolderButtonClick() {
+  if (folder_.empty()) return;
+  const std::string path = JoinPath(folder_, "New Folder");
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return;
+  if (!fs::create_directory(path, ec) || ec)
+    throw EInOutError("Unable to create folder " + path, ec ? ec.value() : 183);
+  ListFolder(folder_, true);
+}
+
+void TspOpenDlgForm::FilterComboChange() {
+  const int32_t i = FilterCombo->currentIndex();
+  if (i >= 0 && size_t(i) < Filters.size()) SetMask(Filters[size_t(i)].Masks);
+}
+
+void TspOpenDlgForm::SetNameText(const std::string& text) {
+  settingName_ = true;
+  NameEdit->setText(Q(text));
+  settingName_ = false;
+}
+
+void TspOpenDlgForm::ListSelectionChange() {
+  const std::string path = SelectedPath();
+  if (path.empty()) return;
+  SetNameText(IsFile(path) ? FileNamePart(path) : std::string());
+}
+
+void TspOpenDlgForm::ListItemActivate(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    ListFolder(path);
+    return;
+  }
+  if (!IsFile(path)) return;
+  FileName = path;
+  accept();
+}
+
+void TspOpenDlgForm::NameEditEnter() {
+  const std::string text = S(NameEdit->text());
+  if (text.find('*') != std::string::npos) {
+    SetMask(text);
+    return;
+  }
+  if (text.find('/') != std::string::npos) {
+    std::error_code ec;
+    if (fs::is_directory(text, ec)) ListFolder(text);
+    return;
+  }
+  OkAction();
+}
+
+bool TspOpenDlgForm::OkAction() {
+  if (DirSelection) {
+    std::error_code ec;
+    if (folder_.empty() || !fs::is_directory(folder_, ec)) return false;
+    FileName = folder_;
+    accept();
+    return true;
+  }
+  const std::string text = S(NameEdit->text());
+  if (SaveMode) {
+    if (text.empty()) return false;
+    const std::string joined = JoinPath(folder_, text);
+    if (joined.find('*') != std::string::npos) return false;
+    FileName = text.find('/') != std::string::npos ? text : joined;
+    accept();
+    return true;
+  }
+  const std::vector<std::string> files = SelectedFiles();
+  if (files.empty() || !IsFile(files.front())) return false;
+  FileName = files.front();
+  accept();
+  return true;
+}
+
+void TspOpenDlgForm::LowerPanelResize() {
+  // The boxes start at 70, or further right when the font makes a label wider than that room.
+  FileNameLabel->adjustSize();
+  FileTypeLabel->adjustSize();
+  const int boxLeft = std::max(70, 10 + std::max(FileNameLabel->width(), FileTypeLabel->width()) + 6);
+  NameEdit->move(boxLeft, NameEdit->y());
+  FilterCombo->move(boxLeft, FilterCombo->y());
+  const int right = LowerPanel->width() - 110;
+  OkButton->move(right, OkButton->y());
+  CancelButton->move(right, CancelButton->y());
+  const int boxWidth = std::max(40, right - 10 - NameEdit->x());
+  NameEdit->resize(boxWidth, NameEdit->height());
+  FilterCombo->resize(boxWidth, FilterCombo->height());
+  SetNameText(FileNamePart(FileName).empty() || FileName.find('/') == std::string::npos ? FileName
+                                                                                          : FileNamePart(FileName));
+}
+
+void TspOpenDlgForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
+
+bool TspOpenDlgForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LowerPanel && event->type() == QEvent::Resize) {
+    LowerPanelResize();
+  } else if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == NameEdit) {
+      if (key == Qt::Key_Escape) {
+        reject();
+        return true;
+      }
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        NameEditEnter();
+        return true;
+      }
+    } else if (watched == ListView || watched == DetailView) {
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const std::string path = SelectedPath();
+        if (IsFile(path)) ListItemActivate(path);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---- the picture form --------------------------------------------------------------------------
+
+TspOpenPictureDlgForm::TspOpenPictureDlgForm(bool saveMode, bool actualSize, QWidget* parent)
+    : TspOpenDlgForm(saveMode, parent), ActualSize(actualSize) {
+  FileNameLabel->move(10, 12);
+  StretchButton = new QToolButton(ToolPanel);
+  StretchButton->setToolTip("Stretch Picture");
+  StretchButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  StretchButton->setFixedSize(27, 25);
+  StretchButton->setCheckable(true);
+  StretchButton->setAutoRaise(true);
+  ToolPanel->layout()->addWidget(StretchButton);
+
+  // The list and the pane share the client area, split by a 10-pixel bar.
+  auto* outer = static_cast<QVBoxLayout*>(layout());
+  const int at = outer->indexOf(ListStack);
+  outer->removeWidget(ListStack);
+  Splitter = new QSplitter(Qt::Horizontal);
+  Splitter->setHandleWidth(10);
+  Splitter->addWidget(ListStack);
+  PreviewPane = new QFrame;
+  PreviewPane->setFrameShape(QFrame::StyledPanel);
+  auto* pane = new QVBoxLayout(PreviewPane);
+  pane->setContentsMargins(0, 0, 0, 0);
+  pane->setSpacing(0);
+  ThumbnailBox = new QScrollArea;
+  ThumbnailBox->setFrameShape(QFrame::NoFrame);
+  ThumbnailBox->setWidgetResizable(false);
+  ThumbnailArea = new QWidget;
+  ThumbnailArea->resize(190, 1);
+  ThumbnailBox->setWidget(ThumbnailArea);
+  Viewer = new QLabel(ThumbnailArea);
+  Viewer->hide();
+  pane->addWidget(ThumbnailBox, 1);
+  InfoStrip = new QFrame;
+  InfoStrip->setFixedHeight(24);
+  InfoLabel = new QLabel(InfoStrip);
+  InfoLabel->move(4, 5);
+  InfoLabel->setAttribute(Qt::WA_TranslucentBackground);
+  pane->addWidget(InfoStrip);
+  Splitter->addWidget(PreviewPane);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setStretchFactor(1, 0);
+  PreviewPane->resize(200, PreviewPane->height());
+  Client = Splitter;
+  outer->insertWidget(at, Splitter, 1);
+
+  connect(StretchButton, &QToolButton::clicked, this, [this] { StretchButtonClick(); });
+  connect(NameEdit, &QLineEdit::textChanged, this, [this] {
+    if (!settingName_) NameOrFilterChange();
+  });
+  connect(FilterCombo, &QComboBox::currentIndexChanged, this, [this] { NameOrFilterChange(); });
+  ThumbnailBox->viewport()->installEventFilter(this);
+}
+
+TspOpenPictureDlgForm::~TspOpenPictureDlgForm() { delete picture_; }
+
+int32_t TspOpenPictureDlgForm::PaneWidth() const { return PreviewPane->width(); }
+int32_t TspOpenPictureDlgForm::PreviewWidth() const { return PreviewPane->width(); }
+
+void TspOpenPictureDlgForm::SetPreviewWidth(int32_t width) {
+  PreviewPane->resize(width, PreviewPane->height());
+  QList<int> sizes = Splitter->sizes();
+  if (sizes.size() == 2) {
+    const int total = sizes[0] + sizes[1];
+    if (total > width) Splitter->setSizes({total - width, width});
+  }
+}
+
+std::string TspOpenPictureDlgForm::ThumbnailLabel(int32_t k, int32_t n, uint32_t tag, bool actualSize) {
+  std::string line = " Icon " + std::to_string(k) + " out of " + std::to_string(n);
+  if (!actualSize) return line;
+  const uint32_t w = tag >> 24, h = (tag >> 16) & 0xFFu, c = tag & 0xFFFFu;
+  line += "  " + std::to_string(w) + " x " + std::to_string(h);
+  if (c == 31) line += " x 16M (32 bit XP)";
+  else if (c > 255) line += " x 16M";
+  else line += " x " + std::to_string(c + 1);
+  return line;
+}
+
+void TspOpenPictureDlgForm::FreeThumbnails() {
+  for (TMVImage* image : Thumbnails) {
+    image->hide();
+    image->deleteLater();
+  }
+  Thumbnails.clear();
+  InfoLabel->clear();
+}
+
+void TspOpenPictureDlgForm::ShowThumbnails(std::vector<TIconThumbnail> thumbnails) {
+  Viewer->hide();
+  int bottom = 1, right = PaneWidth();
+  for (const TIconThumbnail& t : thumbnails) {
+    TMVImage* image = MakeThumbnailImage(ThumbnailArea, t);
+    image->OnClick = [this, image](QObject*) { ThumbnailClick(image); };
+    Thumbnails.push_back(image);
+    bottom = std::max(bottom, t.Top + t.Height + 10);
+    right = std::max(right, t.Left + t.Width + 10);
+  }
+  ThumbnailArea->resize(right, bottom);
+}
+
+void TspOpenPictureDlgForm::ThumbnailClick(TMVImage* image) {
+  const auto found = std::find(Thumbnails.begin(), Thumbnails.end(), image);
+  if (found == Thumbnails.end()) return;
+  image->SetShape(image->Shape() == TMVImageType::mvClear ? TMVImageType::mvDepressed : TMVImageType::mvClear);
+  InfoLabel->setText(Q(ThumbnailLabel(int32_t(found - Thumbnails.begin()) + 1, int32_t(Thumbnails.size()),
+                                      uint32_t(image->Tag), ActualSize)));
+  InfoLabel->adjustSize();
+}
+
+void TspOpenPictureDlgForm::ThumbnailBoxResize() {
+  std::vector<TIconThumbnail> places(Thumbnails.size());
+  PlaceThumbnailCells(places, CellWidth, CellHeight, PaneWidth());
+  for (size_t i = 0; i < Thumbnails.size(); ++i) Thumbnails[i]->move(places[i].Left, places[i].Top);
+}
+
+void TspOpenPictureDlgForm::ExtractProgramIcons(const std::string& path) {
+  TWaitCursor wait;
+  TDialogIconContext icons;
+  TIconChain chain;
+  // The largest icon met is counted afresh for every file.
+  IconCellWidth = 0;
+  IconCellHeight = 0;
+  TIconExtraction found = ExtractFileIcons(path, PaneWidth(), chain, icons.context);
+  chain.Clear();
+  if (ActualSize) {
+    CellWidth = IconCellWidth;
+    CellHeight = IconCellHeight;
+  } else {
+    // One 36 x 36 cell per icon, larger icons stretched into it.
+    CellWidth = CellHeight = 32;
+    for (TIconThumbnail& t : found.Thumbnails) t.Stretch = t.Picture.Width() > 32 || t.Picture.Height() > 32;
+  }
+  PlaceThumbnailCells(found.Thumbnails, CellWidth, CellHeight, PaneWidth());
+  ShowThumbnails(std::move(found.Thumbnails));
+}
+
+void TspOpenPictureDlgForm::FitViewer() {
+  if (picture_ == nullptr) return;
+  const QSize box = ThumbnailBox->viewport()->size();
+  if (StretchButton->isChecked() && !picture_->isNull()) {
+    const QPixmap fitted = picture_->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Viewer->setPixmap(fitted);
+    Viewer->setGeometry(0, 0, fitted.width(), fitted.height());
+    ThumbnailArea->resize(box);
+  } else {
+    Viewer->setPixmap(*picture_);
+    Viewer->setGeometry(0, 0, picture_->width(), picture_->height());
+    ThumbnailArea->resize(std::max(picture_->width(), 1), std::max(picture_->height(), 1));
+  }
+}
+
+void TspOpenPictureDlgForm::ShowPicture(const std::string& path) {
+  const QImage image = LoadPreviewImage(path);
+  delete picture_;
+  picture_ = new QPixmap(QPixmap::fromImage(image));
+  FitViewer();
+  Viewer->show();
+}
+
+void TspOpenPictureDlgForm::PreviewFile(const std::string& path, const std::string& nameText) {
+  try {
+    const std::string ext = UpperExtension(nameText);
+    if (ext == ".ANI") {
+      TWaitCursor wait;
+      TDialogIconContext icons;
+      TIconChain chain;
+      const TAniReadResult result = ReadAniFrames(path, chain, icons.context);
+      chain.Clear();  // no player here: only the first step is shown
+      if (result.HasThumbnail) {
+        TIconThumbnail t = result.Thumbnail;
+        t.Left = t.Top = 10;
+        t.Width = t.Height = 36;
+        CellWidth = CellHeight = 32;
+        ShowThumbnails({t});
+      }
+      Viewer->hide();
+      return;
+    }
+    if (ExtensionInList(ext, IconCursorExtensions)) {
+      // The icon-file test: a reserved word of 0 and a non-zero count byte.
+      uint8_t head[6] = {};
+      {
+        TFileStream file(path, fmOpenRead);
+        if (file.Size() < 6) return;
+        file.Read(head, sizeof head);
+      }
+      int32_t count = head[4];
+      if ((head[0] | (head[1] << 8)) == 257) count = 1;
+      if (count == 0) return;
+      TDialogIconContext icons;
+      TIconThumbnailStrip strip = ReadIconThumbnails(path, PaneWidth(), kSilver, icons.palette, icons.context.OnError);
+      const auto largest = PlaceThumbnailsOwnSize(strip.Thumbnails, PaneWidth());
+      CellWidth = largest.first;
+      CellHeight = largest.second;
+      ShowThumbnails(std::move(strip.Thumbnails));
+      Viewer->hide();
+      return;
+    }
+    if (ExtensionInList(ext, kProgramExtensions)) {
+      ExtractProgramIcons(path);
+      Viewer->hide();
+      return;
+    }
+    ShowPicture(path);
+  } catch (const std::exception&) {
+    // A file that cannot be previewed leaves the pane as it was.
+  }
+}
+
+void TspOpenPictureDlgForm::ListSelectionChange() {
+  const std::string selected = SelectedPath();
+  if (!IsFile(selected)) return;
+  SetNameText(FileNamePart(selected));
+  FreeThumbnails();
+  const std::string text = S(NameEdit->text());
+  const std::string path = text.find('/') != std::string::npos ? text : JoinPath(ListedFolder(), text);
+  PreviewFile(path, text);
+}
+
+bool TspOpenPictureDlgForm::OkAction() {
+  if (SaveMode || DirSelection) return TspOpenDlgForm::OkAction();
+  std::string path;
+  const std::vector<std::string> files = SelectedFiles();
+  if (!files.empty()) {
+    path = files.front();
+  } else {
+    // A name typed without a folder is sought in the listed folder.
+    const std::string text = S(NameEdit->text());
+    if (text.empty()) return false;
+    path = text.find('/') != std::string::npos ? text : JoinPath(ListedFolder(), text);
+  }
+  if (!IsFile(path)) return false;
+  FileName = path;
+  accept();
+  return true;
+}
+
+void TspOpenPictureDlgForm::NameOrFilterChange() {
+  const int32_t index = FilterCombo->currentIndex();
+  const std::string masks = index >= 0 && size_t(index) < Filters.size() ? Filters[size_t(index)].Masks : "";
+  const std::string text = S(NameEdit->text());
+  // 1. A single mask of one extension gives the typed save name that extension.
+  const std::string ext = masks.empty() ? std::string() : masks.substr(1);
+  if (SaveMode && (ext.size() == 4 || UpperText(ext) == ".BRML") && !text.empty() && ext.find('*') == std::string::npos) {
+    const std::string named = ReplaceExtension(text, ext);
+    if (named != text) {
+      const int cursor = NameEdit->cursorPosition();
+      SetNameText(named);
+      NameEdit->setCursorPosition(std::min<int>(cursor, int(named.size() - ext.size())));
+    }
+  }
+  // 2. A program or icon library named in the box shows its icons.
+  const std::string named = S(NameEdit->text());
+  if (IsFile(named) && ExtensionInList(UpperExtension(named), kProgramExtensions)) {
+    FreeThumbnails();
+    try {
+      ExtractProgramIcons(named);
+    } catch (const std::exception&) {
+    }
+  }
+  // 3.
+  SetMask(masks);
+}
+
+void TspOpenPictureDlgForm::StretchButtonClick() { FitViewer(); }
+
+bool TspOpenPictureDlgForm::eventFilter(QObject* watched, QEvent* event) {
+  if (ThumbnailBox != nullptr && watched == ThumbnailBox->viewport() && event->type() == QEvent::Resize) {
+    ThumbnailBoxResize();
+    if (Viewer->isVisible()) FitViewer();
+  }
+  return TspOpenDlgForm::eventFilter(watched, event);
+}
+
+// ---- the dialog objects ------------------------------------------------------------------------
+
+TspSkinOpenDialog::TspSkinOpenDialog(QWidget* owner) : TspSkinOpenDialog(owner, false, false) {}
+
+TspSkinOpenDialog::TspSkinOpenDialog(QWidget* owner, bool saveMode, bool picture)
+    : owner_(owner), saveMode_(saveMode), picture_(picture) {
+  if (saveMode) Title = "Save file";
+}
+
+TspSkinOpenDialog::~TspSkinOpenDialog() = default;
+
+std::unique_ptr<TspOpenDlgForm> TspSkinOpenDialog::MakeForm() {
+  return std::make_unique<TspOpenDlgForm>(saveMode_, owner_);
+}
+
+void TspSkinOpenDialog::AfterPlaced(TspOpenDlgForm&) {}
+void TspSkinOpenDialog::AfterClose(TspOpenDlgForm&) {}
+
+bool TspSkinOpenDialog::Execute() {
+  // 1.
+  std::unique_ptr<TspOpenDlgForm> form = MakeForm();
+  form->setWindowTitle(Q(Title));
+  QFont font(Q(DefaultFontName));
+  font.setPixelSize(std::max(1, DefaultFontHeight));
+  form->setFont(font);
+  if (AlphaBlend) form->setWindowOpacity(AlphaBlendValue / 255.0);
+  form->SetViewStyle(ViewStyle);
+  // 2.
+  form->FileName = FileName;
+  // 3. The caller's background picture is shown and its file deleted, whatever the user does.
+  if (!bkg.empty() && IsFile(bkg)) {
+    QPixmap picture;
+    if (picture.load(Q(bkg))) {
+      form->BackImage->SetPicture(picture);
+      form->ButtonPanel->SetBackImage(form->BackImage);
+    }
+    std::error_code ec;
+    fs::remove(bkg, ec);
+  }
+  // 4.
+  form->DirSelection = DirSelection;
+  if (DirSelection) {
+    form->Model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    for (QWidget* w : {static_cast<QWidget*>(form->NameEdit), static_cast<QWidget*>(form->FileNameLabel),
+                       static_cast<QWidget*>(form->FilterCombo), static_cast<QWidget*>(form->FileTypeLabel)})
+      w->hide();
+  }
+  // 5.
+  std::error_code ec;
+  const std::string folderPart = FileName.find('/') != std::string::npos ? ExtractDir(FileName) : std::string();
+  std::string nameText = FileName;
+  if (!folderPart.empty() && fs::is_directory(folderPart, ec)) {
+    form->ListFolder(folderPart);
+    nameText = FileNamePart(FileName);
+  } else if (!InitialDir.empty() && fs::is_directory(InitialDir, ec)) {
+    form->ListFolder(InitialDir);
+  } else {
+    form->ListFolder(ProgramDir());
+  }
+  // 6.
+  form->SetMultiSelection(MultiSelection);
+  form->SetFilters(Filter, FilterIndex);
+  form->SetNameText(nameText);
+  if (picture_ && !folderPart.empty()) form->SelectName(nameText);
+  // 7.
+  const QSize fallback = picture_ ? QSize(550, 290) : QSize(450, 290);
+  form->resize(DialogWidth > 0 ? QSize(DialogWidth, std::max(1, DialogHeight)) : fallback);
+  AfterPlaced(*form);
+  if (const QScreen* screen = form->screen())
+    form->move(screen->availableGeometry().center() - QPoint(form->width() / 2, form->height() / 2));
+  // 8.
+  form->NameEdit->setFocus();
+  const int result = RunForm ? RunForm(*form) : form->exec();
+  // 9.
+  FilterIndex = form->FilterIndex();
+  DialogWidth = form->width();
+  DialogHeight = form->height();
+  ViewStyle = form->ViewStyle();
+  AfterClose(*form);
+  if (result != QDialog::Accepted) return false;
+  FileName = form->FileName;
+  Files = form->SelectedFiles();
+  return true;
+}
+
+TspSkinSaveDialog::TspSkinSaveDialog(QWidget* owner) : TspSkinOpenDialog(owner, true, false) {}
+
+TspSkinOpenPictureDialog::TspSkinOpenPictureDialog(QWidget* owner) : TspSkinOpenPictureDialog(owner, false) {}
+
+TspSkinOpenPictureDialog::TspSkinOpenPictureDialog(QWidget* owner, bool saveMode)
+    : TspSkinOpenDialog(owner, saveMode, true) {
+  Title = saveMode ? "Save file" : "Open picture";
+  Filter =
+      "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+      "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+}
+
+std::unique_ptr<TspOpenDlgForm> TspSkinOpenPictureDialog::MakeForm() {
+  TSettingsSection settings(HKEY_CURRENT_USER, PictureDialogSettingsPath, false);
+  const bool actualSize = settings.ReadBool("ActualSize", false);
+  return std::make_unique<TspOpenPictureDlgForm>(saveMode_, actualSize, owner_);
+}
+
+void TspSkinOpenPictureDialog::AfterPlaced(TspOpenDlgForm& form) {
+  auto& picture = static_cast<TspOpenPictureDlgForm&>(form);
+  picture.SetPreviewWidth(PreviewWidth);
+  picture.StretchButton->setChecked(StretchPicture || StretchState);
+}
+
+void TspSkinOpenPictureDialog::AfterClose(TspOpenDlgForm& form) {
+  auto& picture = static_cast<TspOpenPictureDlgForm&>(form);
+  StretchState = picture.StretchButton->isChecked();
+  PreviewWidth = picture.PreviewWidth();
+}
+
+TspSkinSavePictureDialog::TspSkinSavePictureDialog(QWidget* owner) : TspSkinOpenPictureDialog(owner, true) {}
+
+std::string SaveDialogBackground() {
+  const TEBackImage* back = BrowserHost().BackImage();
+  if (back == nullptr || back->Picture().isNull()) return "";
+  std::string dir = BrowserHost().TempDir();
+  if (dir.empty()) dir = PrivateWorkDir();
+  std::string path;
+  if (dir.empty() || !CreateUniqueFile(dir, "bmp", path)) return "";
+  if (!back->Picture().save(Q(path), "BMP")) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    return "";
+  }
+  return path;
+}
+
+}  // namespace brm

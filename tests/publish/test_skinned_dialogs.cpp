@@ -1,0 +1,413 @@
+#include "files/browsers/skinned_dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/sandbox.h"
+#include "files/icon_test_util.h"
+#include "platform/user_paths.h"
+#include "shared/controls/back_image_panel.h"
+#include "shared/controls/image_frame.h"
+#include "shared/settings_section.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace icontest;
+
+// A folder of the sandbox, made empty for each test.
+std::string Folder(const std::string& name) {
+  const fs::path p = fs::path(testing_tools::SandboxDir()) / "dialogs" / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+// A key pressed in the widget, as the keyboard delivers it.
+void Key(QWidget* w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+void Touch(const std::string& path, const std::string& text = "x") { std::ofstream(path) << text; }
+
+// The registry switch the picture dialog reads, set for one test.
+class TActualSize {
+ public:
+  explicit TActualSize(bool on) { TSettingsSection(HKEY_CURRENT_USER, PictureDialogSettingsPath, true).WriteBool("ActualSize", on); }
+  ~TActualSize() { TSettingsSection(HKEY_CURRENT_USER, PictureDialogSettingsPath, true).WriteBool("ActualSize", false); }
+};
+
+TEST(SkinnedDialogFilter, PairsAndCaselessMasks) {
+  const auto f = ParseDialogFilter("Exe files|*.Exe|All files (*.*)|*.*");
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].Description, "Exe files");
+  EXPECT_EQ(f[0].Masks, "*.Exe");
+  EXPECT_EQ(f[1].Masks, "*.*");
+  // A description without masks is dropped.
+  EXPECT_EQ(ParseDialogFilter("Only a label").size(), 0u);
+  EXPECT_EQ(CaselessMasks("*.bmp; *.Ico;;"), (std::vector<std::string>{"*.[bB][mM][pP]", "*.[iI][cC][oO]"}));
+  EXPECT_EQ(CaselessMasks("*.*"), (std::vector<std::string>{"*.*"}));
+}
+
+TEST(SkinnedFileDialog, FirstFolderAndNameBox) {
+  const std::string pictures = Folder("pictures");
+  const std::string initial = Folder("initial");
+  struct Case {
+    std::string fileName, initialDir, folder, name;
+  };
+  const Case cases[] = {
+      {pictures + "/a.txt", initial, pictures, "a.txt"},
+      {"b.txt", initial, initial, "b.txt"},
+      {"", pictures + "/missing", ProgramDir(), ""},
+  };
+  for (const Case& c : cases) {
+    TspSkinOpenDialog dialog;
+    dialog.FileName = c.fileName;
+    dialog.InitialDir = c.initialDir;
+    std::string folder, name, title;
+    dialog.RunForm = [&](TspOpenDlgForm& form) {
+      folder = form.ListedFolder();
+      name = form.NameEdit->text().toStdString();
+      title = form.windowTitle().toStdString();
+      return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(folder, c.folder) << c.fileName;
+    EXPECT_EQ(name, c.name) << c.fileName;
+    EXPECT_EQ(title, "Open file");
+  }
+}
+
+TEST(SkinnedFileDialog, BackgroundFileIsShownThenDeletedEvenOnCancel) {
+  const std::string dir = Folder("bkg");
+  for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+    const std::string bkg = dir + "/back.bmp";
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 230));
+    ASSERT_TRUE(picture.save(QString::fromStdString(bkg), "BMP"));
+    TspSkinSaveDialog dialog;
+    dialog.InitialDir = dir;
+    dialog.bkg = bkg;
+    bool shown = false;
+    dialog.RunForm = [&](TspOpenDlgForm& form) {
+      shown = form.ButtonPanel->BackImage() == form.BackImage && form.BackImage->Picture().width() == 8;
+      return result;
+    };
+    dialog.Execute();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(fs::exists(bkg)) << result;
+  }
+  // A path naming no file shows nothing and is no error.
+  TspSkinOpenDialog dialog;
+  dialog.bkg = dir + "/none.bmp";
+  bool plain = false;
+  dialog.RunForm = [&](TspOpenDlgForm& form) {
+    plain = form.ButtonPanel->BackImage() == nullptr;
+    return int(QDialog::Rejected);
+  };
+  dialog.Execute();
+  EXPECT_TRUE(plain);
+}
+
+TEST(SkinnedFileDialog, GoToLastFolderVisited) {
+  const std::string a = Folder("A"), b = Folder("B"), c = Folder("C");
+  TspOpenDlgForm form(false);
+  form.ListFolder(a);
+  form.BackButtonClick();  // one entry: nothing happens
+  EXPECT_EQ(form.ListedFolder(), a);
+  form.ListFolder(b);
+  form.ListFolder(b);  // the same folder again is not a new entry
+  form.ListFolder(c);
+  EXPECT_EQ(form.History, (std::vector<std::string>{a, b, c}));
+  form.BackButtonClick();
+  EXPECT_EQ(form.ListedFolder(), b);
+  EXPECT_EQ(form.History, (std::vector<std::string>{a, c}));
+  form.UpButtonClick();
+  EXPECT_EQ(form.ListedFolder(), fs::path(b).parent_path().string());
+}
+
+TEST(SkinnedFileDialog, SecondExecuteKeepsSizeViewAndFilter) {
+  const std::string dir = Folder("second");
+  TspSkinOpenDialog dialog;
+  dialog.InitialDir = dir;
+  dialog.Filter = "Text|*.txt|Pictures|*.bmp;*.png|All|*.*";
+  int round = 0;
+  QSize size;
+  int32_t view = -1, filter = -1;
+  std::string mask;
+  dialog.RunForm = [&](TspOpenDlgForm& form) {
+    if (round++ == 0) {
+      EXPECT_EQ(form.size(), QSize(450, 290));
+      EXPECT_EQ(form.ViewStyle(), vsList);
+      form.resize(610, 333);
+      form.ViewActions[vsDetails]->trigger();
+      form.FilterCombo->setCurrentIndex(1);
+    } else {
+      size = form.size();
+      view = form.ViewStyle();
+      filter = form.FilterIndex();
+      mask = form.Mask();
+    }
+    return int(QDialog::Rejected);
+  };
+  dialog.Execute();
+  EXPECT_EQ(dialog.FilterIndex, 2);
+  dialog.Execute();
+  EXPECT_EQ(size, QSize(610, 333));
+  EXPECT_EQ(view, vsDetails);
+  EXPECT_EQ(filter, 2);
+  EXPECT_EQ(mask, "*.bmp;*.png");
+}
+
+TEST(SkinnedFileDialog, NameBoxEnterAndOkAction) {
+  const std::string dir = Folder("names");
+  const std::string sub = Folder("names/sub");
+  Touch(dir + "/one.txt");
+  {
+    // Save mode: a typed name is joined to the listed folder; a mask or a folder path never closes.
+    TspOpenDlgForm form(true);
+    form.ListFolder(dir);
+    form.NameEdit->setText("*.txt");
+    Key(form.NameEdit, Qt::Key_Return);
+    EXPECT_EQ(form.Mask(), "*.txt");
+    EXPECT_EQ(form.result(), 0);
+    form.NameEdit->setText(QString::fromStdString(sub));
+    Key(form.NameEdit, Qt::Key_Return);
+    EXPECT_EQ(form.ListedFolder(), sub);
+    form.NameEdit->setText(QString::fromStdString(dir + "/nowhere"));
+    Key(form.NameEdit, Qt::Key_Return);
+    EXPECT_EQ(form.ListedFolder(), sub);
+    form.NameEdit->setText("new.txt");
+    Key(form.NameEdit, Qt::Key_Return);
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(form.FileName, sub + "/new.txt");
+  }
+  {
+    // Open mode: a selected, existing file is required.
+    TspOpenDlgForm form(false);
+    form.ListFolder(dir);
+    form.NameEdit->setText("one.txt");
+    EXPECT_FALSE(form.OkAction());
+    ASSERT_TRUE(form.SelectName("one.txt"));
+    EXPECT_EQ(form.NameEdit->text(), "one.txt");
+    EXPECT_TRUE(form.OkAction());
+    EXPECT_EQ(form.FileName, dir + "/one.txt");
+  }
+  {
+    // Folder choice: the listed folder is taken.
+    TspOpenDlgForm form(false);
+    form.DirSelection = true;
+    form.ListFolder(sub);
+    EXPECT_TRUE(form.OkAction());
+    EXPECT_EQ(form.FileName, sub);
+  }
+}
+
+TEST(SkinnedFileDialog, NewFolderIsMadeOnce) {
+  const std::string dir = Folder("newfolder");
+  TspOpenDlgForm form(false);
+  form.ListFolder(dir);
+  form.NewFolderButtonClick();
+  EXPECT_TRUE(fs::is_directory(dir + "/New Folder"));
+  Touch(dir + "/New Folder/keep");
+  form.NewFolderButtonClick();  // exists: left alone
+  EXPECT_TRUE(fs::exists(dir + "/New Folder/keep"));
+}
+
+// ---- the picture dialog ----
+
+struct TPictureRun {
+  std::vector<QRect> places;
+  std::vector<std::string> labels;
+  bool viewerShown = false;
+};
+
+// Runs the picture dialog on `file`, selecting it, and reads the thumbnails; `click` thumbnails
+// are clicked in turn and the label read after each.
+TPictureRun PreviewOf(const std::string& file, std::vector<int> clicks = {}) {
+  TspSkinOpenPictureDialog dialog;
+  dialog.FileName = file;
+  dialog.Filter = "All|*.*";
+  TPictureRun run;
+  dialog.RunForm = [&](TspOpenDlgForm& base) {
+    auto& form = static_cast<TspOpenPictureDlgForm&>(base);
+    for (TMVImage* t : form.Thumbnails) run.places.push_back(t->geometry());
+    for (int k : clicks) {
+      form.ThumbnailClick(form.Thumbnails.at(size_t(k)));
+      run.labels.push_back(form.InfoLabel->text().toStdString());
+    }
+    run.viewerShown = form.Viewer->isVisibleTo(&form);
+    return int(QDialog::Rejected);
+  };
+  dialog.Execute();
+  return run;
+}
+
+TEST(SkinnedPictureDialog, IconFileThumbnailsTakeTheirOwnSize) {
+  const std::string dir = Folder("icons");
+  struct Case {
+    int side, thumb;
+  };
+  for (const Case c : {Case{48, 52}, Case{16, 20}}) {
+    const std::string file = dir + "/i" + std::to_string(c.side) + ".ico";
+    WriteFile(file, IconFile({Solid(c.side, c.side, 32, 0xFF3366CCu), Solid(c.side, c.side, 32, 0xFFCC6633u)}));
+    const TPictureRun run = PreviewOf(file);
+    ASSERT_EQ(run.places.size(), 2u) << c.side;
+    EXPECT_EQ(run.places[0], QRect(10, 10, c.thumb, c.thumb));
+    EXPECT_EQ(run.places[1], QRect(10 + c.side + 8, 10, c.thumb, c.thumb));
+    EXPECT_FALSE(run.viewerShown);
+  }
+}
+
+// A program file with one icon group per image.
+std::string ProgramWithIcons(const std::string& file, const std::vector<TestImage>& images) {
+  std::vector<Bytes> icons, groups;
+  for (size_t i = 0; i < images.size(); ++i) {
+    icons.push_back(ImageBytes(images[i]));
+    const TestImage& t = images[i];
+    const uint8_t colours = t.bits <= 4 ? uint8_t(1u << t.bits) : 0;
+    const uint32_t size = uint32_t(icons.back().size());
+    groups.push_back(GroupOf({{uint8_t(t.w), uint8_t(t.h), colours, uint16_t(t.bits), size, uint16_t(i + 1)}}));
+  }
+  uint32_t tree = 0;
+  WriteFile(file, ThirtyTwoBitProgram({{3, icons}, {14, groups}}, &tree));
+  return file;
+}
+
+TEST(SkinnedPictureDialog, ProgramIconsInFixedCellsWithoutActualSize) {
+  TActualSize off(false);
+  const std::string file = ProgramWithIcons(
+      Folder("program") + "/three.exe",
+      {Solid(16, 16, 32, 0xFFC81E0Au), Solid(48, 48, 32, 0xFF0AB41Eu), Solid(32, 32, 32, 0xFF1E0AB4u)});
+  const TPictureRun run = PreviewOf(file, {1});
+  ASSERT_EQ(run.places.size(), 3u);
+  EXPECT_EQ(run.places[0], QRect(10, 10, 36, 36));
+  EXPECT_EQ(run.places[1], QRect(50, 10, 36, 36));
+  EXPECT_EQ(run.places[2], QRect(90, 10, 36, 36));
+  EXPECT_EQ(run.labels, (std::vector<std::string>{" Icon 2 out of 3"}));
+}
+
+TEST(SkinnedPictureDialog, ActualSizeLabelsAndToggles) {
+  TActualSize on(true);
+  std::vector<uint32_t> palette(256);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint32_t(i * 0x010203u);
+  const std::string file = ProgramWithIcons(Folder("actual") + "/five.exe",
+                                            {Solid(16, 16, 32, 0xFFC81E0Au), Solid(32, 32, 8, 7, palette),
+                                             Solid(24, 24, 4, 3), Solid(32, 32, 32, 0xFF102030u),
+                                             Solid(16, 16, 1, 1)});
+  TspSkinOpenPictureDialog dialog;
+  dialog.FileName = file;
+  dialog.Filter = "All|*.*";
+  std::vector<std::string> labels;
+  std::vector<TMVImageType> shapes;
+  size_t count = 0;
+  QRect first;
+  dialog.RunForm = [&](TspOpenDlgForm& base) {
+    auto& form = static_cast<TspOpenPictureDlgForm&>(base);
+    count = form.Thumbnails.size();
+    if (count != 5) return int(QDialog::Rejected);
+    first = form.Thumbnails[0]->geometry();
+    TMVImage* second = form.Thumbnails[1];
+    form.ThumbnailClick(second);
+    labels.push_back(form.InfoLabel->text().toStdString());
+    shapes.push_back(second->Shape());
+    form.ThumbnailClick(second);
+    shapes.push_back(second->Shape());
+    form.ThumbnailClick(form.Thumbnails[3]);
+    labels.push_back(form.InfoLabel->text().toStdString());
+    return int(QDialog::Rejected);
+  };
+  dialog.Execute();
+  ASSERT_EQ(count, 5u);
+  // Every cell is the largest icon (32 x 32) + 4.
+  EXPECT_EQ(first, QRect(10, 10, 36, 36));
+  EXPECT_EQ(labels, (std::vector<std::string>{" Icon 2 out of 5  32 x 32 x 256", " Icon 4 out of 5  32 x 32 x 16M (32 bit XP)"}));
+  EXPECT_EQ(shapes, (std::vector<TMVImageType>{TMVImageType::mvDepressed, TMVImageType::mvClear}));
+}
+
+TEST(SkinnedPictureDialog, SaveFilterGivesTheTypedNameItsExtension) {
+  const std::string dir = Folder("save");
+  TspSkinSavePictureDialog dialog;
+  dialog.InitialDir = dir;
+  dialog.Filter = "Bitmaps|*.bmp|All|*.*|Layered|*.BRML";
+  std::vector<std::string> names;
+  dialog.RunForm = [&](TspOpenDlgForm& form) {
+    for (const char* c : {"p", "h", "o", "t", "o"}) form.NameEdit->insert(c);  // typed one key at a time
+    names.push_back(form.NameEdit->text().toStdString());
+    form.FilterCombo->setCurrentIndex(1);  // *.*: no single extension
+    form.NameEdit->setText("other.txt");
+    names.push_back(form.NameEdit->text().toStdString());
+    form.FilterCombo->setCurrentIndex(2);
+    names.push_back(form.NameEdit->text().toStdString());
+    form.FilterCombo->setCurrentIndex(0);
+    names.push_back(form.NameEdit->text().toStdString());
+    return form.OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+  };
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(names, (std::vector<std::string>{"photo.bmp", "other.txt", "other.BRML", "other.bmp"}));
+  EXPECT_EQ(dialog.FileName, dir + "/other.bmp");
+  EXPECT_EQ(dialog.Title, "Save file");
+}
+
+TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
+  const std::string dir = Folder("viewer");
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(QColor(200, 100, 50));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir + "/p.bmp"), "BMP"));
+  TspSkinOpenPictureDialog dialog;
+  dialog.FileName = dir + "/p.bmp";
+  dialog.DialogWidth = 600;
+  dialog.DialogHeight = 400;
+  bool viewer = false;
+  QSize size;
+  dialog.RunForm = [&](TspOpenDlgForm& base) {
+    auto& form = static_cast<TspOpenPictureDlgForm&>(base);
+    viewer = form.Viewer->isVisibleTo(&form) && form.Viewer->pixmap().width() == 40;
+    size = form.size();
+    form.resize(640, 420);
+    return form.OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+  };
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_TRUE(viewer);
+  EXPECT_EQ(size, QSize(600, 400));
+  EXPECT_EQ(dialog.DialogWidth, 640);
+  EXPECT_EQ(dialog.DialogHeight, 420);
+  EXPECT_EQ(dialog.FileName, dir + "/p.bmp");
+  EXPECT_EQ(dialog.Files, (std::vector<std::string>{dir + "/p.bmp"}));
+}
+
+TEST(SkinnedPictureDialog, ThumbnailsWrapAgainWhenThePaneNarrows) {
+  TActualSize off(false);
+  const std::string file = ProgramWithIcons(
+      Folder("wrap") + "/three.exe",
+      {Solid(16, 16, 32, 0xFFC81E0Au), Solid(32, 32, 32, 0xFF0AB41Eu), Solid(32, 32, 32, 0xFF1E0AB4u)});
+  TspSkinOpenPictureDialog dialog;
+  dialog.FileName = file;
+  dialog.Filter = "All|*.*";
+  std::vector<QPoint> places;
+  dialog.RunForm = [&](TspOpenDlgForm& base) {
+    auto& form = static_cast<TspOpenPictureDlgForm&>(base);
+    // 120 wide: a new row once x reaches 120 - 50.
+    form.PreviewPane->resize(120, form.PreviewPane->height());
+    form.ThumbnailBoxResize();
+    for (TMVImage* t : form.Thumbnails) places.push_back(t->pos());
+    return int(QDialog::Rejected);
+  };
+  dialog.Execute();
+  EXPECT_EQ(places, (std::vector<QPoint>{QPoint(10, 10), QPoint(50, 10), QPoint(10, 50)}));
+}
+
+}  // namespace
+}  // namespace brm
