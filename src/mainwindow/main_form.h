@@ -316,6 +316,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool destroyed_ = false;
 };
 
+// The name a download is kept under: the last part of the typed name; empty for "." and "..".
+std::string LocalNameOfDownload(const std::string& typedName);
+
 // The one main window of the run; nullptr before it is made and after it is gone.
 extern TMainForm* MainForm;
 
