@@ -91,6 +91,10 @@ void SetLabels(TChildForm& doc, int32_t code, const std::string& label) {
 
 }  // namespace
 
+bool HasPages(const std::string& upperExt) {
+  return upperExt == ".GIF" || upperExt == ".TIF" || upperExt == ".TIFF" || upperExt == ".AVI";
+}
+
 void AnimationDepthOfColorCount(int32_t c, int32_t& code, std::string& label) {
   if (c == 0) {
     code = 4;
@@ -163,10 +167,12 @@ void TMainForm::Newanimationfromimage1Click() {
       view->DrawRects(TRect{0, 0, view->Width(), view->Height()}, TRect{0, 0, picture.Width(), picture.Height()},
                       &picture);
     }
-    AddLayer(*doc);
+    const int32_t number = doc->ImageLayerCount() + 1;
+    AddLayer(*doc, "Frame " + std::to_string(number));
+    doc->ActiveLayer->Bitmap()->Assign(view);
     first = false;
   }
-  if (first) AddLayer(*doc);  // nothing readable: one frame of the view's picture
+  if (first) AddLayer(*doc, "Frame 1");  // nothing readable: one frame of the view's picture
   doc->ActiveLayer = doc->ImageLayer(0);
   view->Assign(doc->ActiveLayer->Bitmap());
   doc->AniPanel->HomeBtnClick();
@@ -220,11 +226,11 @@ void TMainForm::OpenImageafterResizing1Click() {
       const std::string E = UpperExtension(name);
       int32_t pages = 0;
       std::unique_ptr<TAviFile> avi;
-      if (ExtensionInList(E, ".GIF.TIF.TIFF")) {
+      if (HasPages(E) && E != ".AVI") {
         TImagePackParams facts;
         ReadImageParams(name, facts);
         pages = E == ".GIF" ? facts.GifImageCount : facts.TiffPageCount;
-      } else if (ExtensionInList(E, ".AVI")) {
+      } else if (E == ".AVI") {
         avi = TAviFile::Open(name);
         pages = avi ? avi->FrameCount() : 0;
       }
