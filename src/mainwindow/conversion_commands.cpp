@@ -388,8 +388,7 @@ void TMainForm::DivideImage1Click() {
     UpdateToolbarButtons();
     documentHost_->LoadBrushImage(doc, name);
     const QSize client = MDIClient->viewport()->size();
-    const int32_t toolBar = AlignBarLeft == 2 || !DockableForm ? 0 : DockableForm->width();
-    const int32_t w = std::min(client.width() - doc->x() - toolBar - 10, 82 + 24 + 30 + K);
+      const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + K);
     const int32_t hh = std::min(client.height() - doc->y() - 44, 60 + h + 40);
     doc->resize(std::max(w, 200), std::max(hh, 150) + doc->AniPanel->height());
     documentHost_->UpdateColorButtons();

@@ -140,10 +140,10 @@ void TMainForm::ToolButton1Click() {
     AlphaToGrayscale(SavedAlpha(), *ctx->StrokeSource());
   }
   UpdateToolbarButtons();
-  // Window fit: the picture beside the side panel, rulers and frame, within the client area.
+  // Window fit: the picture beside the side panel, rulers and frame, within the client area (the
+  // docked tool box lies outside the area).
   const QSize client = MDIClient->viewport()->size();
-  const int32_t toolBar = AlignBarLeft == 2 || !DockableForm ? 0 : DockableForm->width();
-  const int32_t w = std::min(client.width() - doc->x() - toolBar - 10, 82 + 24 + 30 + NewWidth);
+  const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + NewWidth);
   const int32_t h = std::min(client.height() - doc->y() - 64, 60 + NewHeight + 40);
   doc->resize(std::max(w, 200), std::max(h, 150));
   if (DockableForm) DockableForm->show();
