@@ -183,13 +183,9 @@ void TMainForm::Newanimationfromimage1Click() {
   }
   doc->History.SaveUndo();
   doc->Modified = true;
-  try {
-    documentHost_->UpdateToolState(doc);
-  } catch (const std::exception&) {
-  }
   UpdateToolbarButtons();
   if (DockableForm) DockableForm->show();
-  ApplyMaximizeRule(doc);
+  ShowNewDocument(doc);
 }
 
 void TMainForm::OpenImageafterResizing1Click() {
@@ -387,16 +383,9 @@ void TMainForm::DivideImage1Click() {
     doc->History.SaveUndo();
     UpdateToolbarButtons();
     documentHost_->LoadBrushImage(doc, name);
-    const QSize client = MDIClient->viewport()->size();
-      const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + K);
-    const int32_t hh = std::min(client.height() - doc->y() - 44, 60 + h + 40);
-    doc->resize(std::max(w, 200), std::max(hh, 150) + doc->AniPanel->height());
+    FitDocumentWindow(doc, K, h, 44, doc->AniPanel->height());
     documentHost_->UpdateColorButtons();
-    try {
-      documentHost_->UpdateToolState(doc);
-    } catch (const std::exception&) {
-    }
-    ApplyMaximizeRule(doc);
+    ShowNewDocument(doc);
     doc->Modified = false;
   } catch (const std::exception&) {
     // Every failure ends the command quietly; a document built so far stays open.

@@ -293,6 +293,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Hooks a new document window to the main window (strip, sound, tool-bar states).
   void AttachDocument(TChildForm* doc);
   void ApplyMaximizeRule(TChildForm* doc);
+  // Sizes a new document window to its picture within the client area.
+  void FitDocumentWindow(TChildForm* doc, int32_t width, int32_t height, int32_t bottomMargin, int32_t extraHeight);
+  // Brings the tool state in line and shows the window by the maximize rule.
+  void ShowNewDocument(TChildForm* doc);
   TMainFormBrowserHost browserHost_{*this};
   void Trace(const std::string& text);
   void ApplySettings();

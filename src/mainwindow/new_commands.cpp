@@ -84,6 +84,25 @@ void TMainForm::ApplyMaximizeRule(TChildForm* doc) {
   }
 }
 
+void TMainForm::FitDocumentWindow(TChildForm* doc, int32_t width, int32_t height, int32_t bottomMargin,
+                                  int32_t extraHeight) {
+  // The picture beside the side panel, rulers and frame, within the client area (the docked tool
+  // box lies outside the area).
+  const QSize client = MDIClient->viewport()->size();
+  const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + width);
+  const int32_t h = std::min(client.height() - doc->y() - bottomMargin, 60 + height + 40);
+  doc->resize(std::max(w, 200), std::max(h, 150) + extraHeight);
+}
+
+void TMainForm::ShowNewDocument(TChildForm* doc) {
+  try {
+    documentHost_->UpdateToolState(doc);
+  } catch (const std::exception&) {
+    // The tool state follows at the next activation.
+  }
+  ApplyMaximizeRule(doc);
+}
+
 void TMainForm::ToolButton1Click() {
   TColor first = 0, second = 0xFFFFFF;
   documentHost_->SwatchColors(first, second);
@@ -140,12 +159,7 @@ void TMainForm::ToolButton1Click() {
     AlphaToGrayscale(SavedAlpha(), *ctx->StrokeSource());
   }
   UpdateToolbarButtons();
-  // Window fit: the picture beside the side panel, rulers and frame, within the client area (the
-  // docked tool box lies outside the area).
-  const QSize client = MDIClient->viewport()->size();
-  const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + NewWidth);
-  const int32_t h = std::min(client.height() - doc->y() - 64, 60 + NewHeight + 40);
-  doc->resize(std::max(w, 200), std::max(h, 150));
+  FitDocumentWindow(doc, NewWidth, NewHeight, 64, 0);
   if (DockableForm) DockableForm->show();
   if (item == 4) {
     doc->LeftColor = first;
@@ -157,11 +171,7 @@ void TMainForm::ToolButton1Click() {
   doc->SizeLabel->setFixedWidth(81);
   doc->History.SaveUndo();
   documentHost_->UpdateColorButtons();
-  try {
-    documentHost_->UpdateToolState(doc);
-  } catch (const std::exception&) {
-  }
-  ApplyMaximizeRule(doc);
+  ShowNewDocument(doc);
   doc->Modified = false;
 }
 
