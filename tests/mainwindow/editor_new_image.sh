@@ -28,13 +28,15 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [ -n "$dialog" ] || { cat "$work/editor.log"; echo "no New Image dialog"; exit 1; }
+# The modal dialog takes the keyboard; keys go to the focused window.
+sleep 0.5
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 # The units box has the focus; the width and height fields follow it after the common sizes.
-xdotool key --window "$dialog" Tab Tab ctrl+a
-xdotool type --window "$dialog" --delay 50 300
-xdotool key --window "$dialog" Tab ctrl+a
-xdotool type --window "$dialog" --delay 50 200
-xdotool key --window "$dialog" Return
+xdotool key Tab Tab ctrl+a
+xdotool type --delay 50 300
+xdotool key Tab ctrl+a
+xdotool type --delay 50 200
+xdotool key Return
 
 grown=0
 for _ in $(seq 1 20); do
