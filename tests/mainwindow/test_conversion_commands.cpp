@@ -302,6 +302,31 @@ TEST_F(Conversion, ResizedCopiesOfEveryGifFrameAndOnlyWholeExtensionsHavePages) 
     EXPECT_EQ(HasPages(ext), pages) << ext;
 }
 
+TEST_F(Conversion, TheSelectorResizesEveryChosenFileInTurn) {
+  const std::string a = Picture("a.png", 10, 4), b = Picture("b.png", 20, 8);
+  form->UseMVStyle = true;
+  form->OpenSelector = [&](TOpenRequest& r) {
+    EXPECT_TRUE(r.MultiSelect);
+    r.FileName = a + "|" + b + "|";
+    return true;
+  };
+  fill = [](TEnlargeForm& f) {
+    f.ComboBox2->setCurrentIndex(suPercent);
+    f.SpinEdit1->setValue(50);
+  };
+  form->OpenImageafterResizing1Click();
+  const auto docs = Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  // Each one-page file is named by the number of documents the command has opened so far.
+  EXPECT_EQ(fs::path(docs[0]->windowTitle().toStdString()).filename().string(), "a 1.bmp");
+  EXPECT_EQ(fs::path(docs[1]->windowTitle().toStdString()).filename().string(), "b 2.bmp");
+  EXPECT_EQ(docs[0]->ImageLayer(0)->Bitmap()->Width(), 5);
+  EXPECT_EQ(docs[1]->ImageLayer(0)->Bitmap()->Width(), 10);
+  // Nearest pixel by pixel centres: (1, 0) of the half-size copy comes from (3, 1).
+  EXPECT_EQ(docs[1]->ImageLayer(0)->Bitmap()->Bits()[1] & 0xFFFFFFu, Pixel(3, 1) & 0xFFFFFFu);
+  EXPECT_EQ(dialogs, 2);
+}
+
 TEST_F(Conversion, AMissingFileToResizeIsReported) {
   chosen = {env / "gone.png"};
   form->OpenImageafterResizing1Click();
