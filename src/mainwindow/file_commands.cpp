@@ -160,11 +160,12 @@ void TMainForm::BuildFileCommands() {
   Save1 = add("&Save", "Ctrl+S", &TMainForm::Save1Click);
   SaveAs1 = add("Save &As", "Ctrl+Alt+S", &TMainForm::ToolButton4Click);
   SaveFrameAs1 = add("Save Selected Frame As", nullptr, &TMainForm::SaveFrameAs1Click);
-  SaveasPDFFile1 = new QAction("Save as PDF File", this);  // the print-layout dialog is not built yet
+  SaveasPDFFile1 = new QAction("Save as PDF File", this);
   Close2 = add("&Close", "Ctrl+E", &TMainForm::Close2Click);
   CloseAll1 = add("C&lose All", nullptr, &TMainForm::CloseAll1Click);
   File1->insertSeparator(Exit1);
   connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+  BuildNewCommands();
   if (ToolButton4) {
     ToolButton4->setToolTip("Save existing image as another file");
     connect(ToolButton4, &QAction::triggered, this, [this] { ToolButton4Click(); });

@@ -293,11 +293,13 @@ void TMainForm::UpdateToolbarButtons() {
 void TMainForm::AddRecentFile(const std::string& fileName) {
   RecentFiles.erase(std::remove(RecentFiles.begin(), RecentFiles.end(), fileName), RecentFiles.end());
   RecentFiles.insert(RecentFiles.begin(), fileName);
-  if (RecentFiles.size() > RecentFileLimit) RecentFiles.resize(RecentFileLimit);
+  if (RecentFiles.size() > RecentFileLimit()) RecentFiles.resize(RecentFileLimit());
+  RebuildReopenMenu();
 }
 
 void TMainForm::RemoveRecentFile(const std::string& fileName) {
   RecentFiles.erase(std::remove(RecentFiles.begin(), RecentFiles.end(), fileName), RecentFiles.end());
+  RebuildReopenMenu();
 }
 
 void TMainForm::OpenImageFile(const std::string& fileName) {
@@ -328,35 +330,75 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
     throw;
   }
   OpeningWithImage = false;
-  if (TChildForm* doc = NewDocument) {
-    TAnimationStrip* strip = doc->AniPanel;
-    strip->IsActiveDocument = [this, doc] { return MDIClient->activeSubWindow() == doc; };
-    // A window placed while the frame was still being laid out stays inside the area.
-    QPointer<TChildForm> placed(doc);
-    QTimer::singleShot(0, this, [placed] {
-      if (placed && !placed->isMaximized() && (placed->x() < 0 || placed->y() < 0))
-        placed->move(std::max(0, placed->x()), std::max(0, placed->y()));
-    });
-    // The tool-bar buttons follow the documents that are open, also when one closes.
-    connect(doc, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { UpdateToolbarButtons(); }); });
+  if (NewDocument) AttachDocument(NewDocument);
+}
+
+void TMainForm::AttachDocument(TChildForm* doc) {
+  TAnimationStrip* strip = doc->AniPanel;
+  strip->IsActiveDocument = [this, doc] { return MDIClient->activeSubWindow() == doc; };
+  // A window placed while the frame was still being laid out stays inside the area.
+  QPointer<TChildForm> placed(doc);
+  QTimer::singleShot(0, this, [placed] {
+    if (placed && !placed->isMaximized() && (placed->x() < 0 || placed->y() < 0))
+      placed->move(std::max(0, placed->x()), std::max(0, placed->y()));
+  });
+  // The tool-bar buttons follow the documents that are open, also when one closes.
+  connect(doc, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { UpdateToolbarButtons(); }); });
 #ifdef BRM_HAVE_MULTIMEDIA
-    // The animation's sound plays on the main window's one media player.
-    strip->PlayAudio = [this](const std::string& file) {
-      if (!mediaPlayer_) {
-        mediaPlayer_ = new QMediaPlayer(this);
-        mediaPlayer_->setAudioOutput(new QAudioOutput(mediaPlayer_));
-      }
-      mediaPlayer_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
-      mediaPlayer_->play();
-    };
-    strip->StopAudio = [this] {
-      if (mediaPlayer_ && mediaPlayer_->playbackState() == QMediaPlayer::PlayingState) {
-        mediaPlayer_->stop();
-        mediaPlayer_->setSource(QUrl());
-      }
-    };
+  // The animation's sound plays on the main window's one media player.
+  strip->PlayAudio = [this](const std::string& file) {
+    if (!mediaPlayer_) {
+      mediaPlayer_ = new QMediaPlayer(this);
+      mediaPlayer_->setAudioOutput(new QAudioOutput(mediaPlayer_));
+    }
+    mediaPlayer_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+    mediaPlayer_->play();
+  };
+  strip->StopAudio = [this] {
+    if (mediaPlayer_ && mediaPlayer_->playbackState() == QMediaPlayer::PlayingState) {
+      mediaPlayer_->stop();
+      mediaPlayer_->setSource(QUrl());
+    }
+  };
 #endif
+}
+
+bool TMainForm::ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
+                               bool keepWindow, std::vector<std::string>& names) {
+  names.clear();
+  TOpenRequest request;
+  request.Title = "Select an Image";
+  request.InitialDir = ImageDir;
+  request.ViewStyle = WinFileView;
+  request.MultiSelect = multiSelect;
+  if (UseMVStyle) {
+    request.Filter = selectorFilter;
+    if (!(OpenSelector ? OpenSelector(request) : RunOpenSelector(this, request))) return false;
+    size_t start = 0;
+    for (size_t bar = request.FileName.find('|'); bar != std::string::npos; bar = request.FileName.find('|', start)) {
+      if (bar > start) names.push_back(request.FileName.substr(start, bar - start));
+      start = bar + 1;
+    }
+    if (start < request.FileName.size() && names.empty()) names.push_back(request.FileName.substr(start));
+  } else {
+    request.Filter = dialogFilter;
+    std::array<int32_t, 4> window{};
+    if (keepWindow) {
+      window = ReadDialogWindow(*this);
+      request.DialogWidth = window[2];
+      request.DialogHeight = window[3];
+    }
+    if (!(OpenPictureDialog ? OpenPictureDialog(request) : RunPictureDialog(request))) return false;
+    if (keepWindow) {
+      TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", true);
+      section.WriteString("Window", std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +
+                                        std::to_string(request.DialogWidth) + "," + std::to_string(request.DialogHeight));
+    }
+    WinFileView = request.ViewStyle;
+    names = request.Files;
+    if (!multiSelect && names.size() > 1) names.resize(1);
   }
+  return !names.empty();
 }
 
 void TMainForm::ToolButton2Click() {

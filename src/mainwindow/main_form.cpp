@@ -203,6 +203,7 @@ void TMainForm::FormCreate() {
   }
 
   LoadSettings();
+  LoadRecentFiles();
   const std::string defaultPalette = FindProgramDataFile("Default.pal");
   if (FileExistsAny(defaultPalette)) {
     try {
@@ -280,6 +281,7 @@ void TMainForm::ApplySettings() {
 
 void TMainForm::SaveSettings() {
   if (RepairRequested) return;
+  SaveRecentFiles();
   const QRect g = geometry();
   WindowBounds = {g.left(), g.top(), g.width(), g.height()};
   if (TPaletteWindow* drop = Palette(parts_.DropForm)) {

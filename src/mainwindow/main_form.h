@@ -19,6 +19,7 @@
 #include "shared/main_services.h"
 
 class QAction;
+class QDialog;
 class QListWidget;
 class QMdiArea;
 class QMenu;
@@ -154,9 +155,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void OpenImageFileReported(const std::string& fileName);
   // The document window the opener made last (nullptr when none was made).
   TChildForm* NewDocument = nullptr;
-  // The recent-files list, newest first, at most RecentFileLimit names.
+  // The recent-files list, newest first, at most RecentFileLimit() names.
   std::vector<std::string> RecentFiles;
-  static constexpr size_t RecentFileLimit = 9;
+  // The list's length limit: the MaxMru setting within 0 to 30.
+  size_t RecentFileLimit() const;
   // File > Open and the Open button: asks for files and opens each.
   void ToolButton2Click();
   // Enables Rotate, Invert, Clear, Flip Horz, Flip Vert, Effects and Export exactly when a
@@ -207,6 +209,39 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The save dialog; false on Cancel. Tests replace it; empty: the platform's file dialog.
   std::function<bool(struct TSaveRequest&)> SaveDialog;
 
+  // ---- File menu: new documents, conversions, recent files, internet, PDF ----
+  // The running number of untitled documents.
+  int32_t UntitledCount = 1;
+  QAction* New1 = nullptr;                     // "&New", Ctrl+N
+  QAction* ToolButton1 = nullptr;              // "New"
+  QAction* Newanimationfromimage1 = nullptr;   // "New animation from image"
+  QAction* OpenImageafterResizing1 = nullptr;  // "Open Image after Resizing"
+  QAction* OpenImageasAnimation1 = nullptr;    // "Open Image as Animation"
+  QAction* OpenImagefromInternet1 = nullptr;   // "Open Image from Internet"
+  QMenu* Reopen1 = nullptr;                    // "Reopen": the recent files
+  // File > New: asks for the size and colours and makes an untitled document.
+  void ToolButton1Click();
+  // One animation frame per chosen picture.
+  void Newanimationfromimage1Click();
+  // Resized copies of the chosen pictures, each opened as a document.
+  void OpenImageafterResizing1Click();
+  // One picture cut into equal vertical strips, each a frame.
+  void DivideImage1Click();
+  void OpenImagefromInternet1Click();
+  void SaveasPDFFile1Click();
+  // A recent file chosen in "Reopen": opened when it still exists.
+  void MRUFileList1MRUItemClick(const std::string& fileName);
+  // The recent files from and to their registry key.
+  void LoadRecentFiles();
+  void SaveRecentFiles() const;
+  // Shows a dialog of the File commands modally: 1 OK, 2 Cancel. Tests answer it instead.
+  std::function<int(QDialog&)> RunModal;
+  // Whether Open Image as Animation shows its progress window; each frame k of n asks
+  // FrameProgress first when set (false stops making frames, as Stop does).
+  bool ShowProgressWindows = true;
+  std::function<bool(int32_t k, int32_t n)> FrameProgress;
+  int RunDialog(QDialog& dialog);
+
   // A handed-over text: every piece before a "|", in the sender's folder.
   void ReceiveHandOver(const std::string& senderFolder, const std::string& text);
   // Each line of a macro is opened as it stands.
@@ -248,6 +283,20 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   friend class TMainFormBrowserHost;
   friend class TMainSaveHost;
   void BuildFileCommands();
+  void BuildNewCommands();
+  void RebuildReopenMenu();
+  // Asks for pictures as the conversion commands do; false on Cancel.
+  bool ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
+                      bool keepWindow, std::vector<std::string>& names);
+  // A new document window for a conversion or New, made the main window's way.
+  TChildForm* MakeDocument();
+  // Hooks a new document window to the main window (strip, sound, tool-bar states).
+  void AttachDocument(TChildForm* doc);
+  void ApplyMaximizeRule(TChildForm* doc);
+  // Sizes a new document window to its picture within the client area.
+  void FitDocumentWindow(TChildForm* doc, int32_t width, int32_t height, int32_t bottomMargin, int32_t extraHeight);
+  // Brings the tool state in line and shows the window by the maximize rule.
+  void ShowNewDocument(TChildForm* doc);
   TMainFormBrowserHost browserHost_{*this};
   void Trace(const std::string& text);
   void ApplySettings();
@@ -270,6 +319,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool shown_ = false;
   bool destroyed_ = false;
 };
+
+// The name a download is kept under: the last part of the typed name; empty for "." and "..".
+std::string LocalNameOfDownload(const std::string& typedName);
 
 // The one main window of the run; nullptr before it is made and after it is gone.
 extern TMainForm* MainForm;

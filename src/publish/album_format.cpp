@@ -110,6 +110,8 @@ AlbumTrailer DecodeAlbumTrailer(const uint8_t* p) {
   return t;
 }
 
+inline namespace album_deflate {
+
 std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
   z_stream zs{};
   // windowBits -15: a raw deflate stream with no header and no checksum.
@@ -176,6 +178,8 @@ std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutp
   out.resize(used);
   return out;
 }
+
+}  // namespace album_deflate
 
 SlideEntry ParseSlideLine(const std::string& line) {
   SlideEntry s;

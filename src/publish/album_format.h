@@ -51,8 +51,12 @@ AlbumTrailer DecodeAlbumTrailer(const uint8_t* p);  // 469 bytes, Marker not che
 // Raw deflate (no zlib or gzip wrapper) at the normal compression level, and its inverse.
 // InflateRaw stops at the end of the deflate stream and raises brm::Exception for damaged data
 // or when the output would exceed maxOutput bytes.
+// Their own link names (the layered file has routines of the same names), so that a program can
+// hold both.
+inline namespace album_deflate {
 std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size);
 std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutput = size_t(1) << 31);
+}  // namespace album_deflate
 
 // One line of the builder's slide list: "path|effect|delay|flags".
 struct SlideEntry {

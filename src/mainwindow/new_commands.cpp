@@ -1,0 +1,254 @@
+// File > New, the recent-files submenu and the pieces every command that builds a document
+// window shares: making the window, the maximize rule and the modal-dialog seam.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+#include "document/animation_frames.h"
+#include "document/child_form.h"
+#include "document/layer_commands.h"
+#include "document/tool_box.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_painting.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/new_image_form.h"
+#include "mainwindow/settings_section.h"
+#include "raster/bitmap_layer.h"
+#include "raster/filters.h"
+#include "raster/paint_context.h"
+#include "shared/controls/ruler.h"
+#include "shared/shared_routines.h"
+#include "shared/dialogs/alert.h"
+#include "views/image32.h"
+#include "shared/palette.h"
+#include "platform/registry_store.h"
+
+namespace brm {
+
+namespace {
+
+// The recent files' own key and its values "File1", "File2", ... newest first.
+const std::string kRecentFilesKey = "Software\\Morrowvane\\Brightmere\\MRU Items";
+constexpr int32_t kMaxRecentFiles = 30;
+
+const char* const kNewColorLabels[] = {"2 Colors", "16 Colors", "256 colors", "256 colors", "16M Colors"};
+
+void SetPalettes(TChildForm& doc, const TPaletteEntries& entries) {
+  for (HPALETTE palette : {doc.Palette, ProgramPalette}) {
+    if (!palette) continue;
+    palette->palPalEntry.assign(entries.begin(), entries.end());
+  }
+}
+
+}  // namespace
+
+int TMainForm::RunDialog(QDialog& dialog) {
+  if (RunModal) return RunModal(dialog);
+  return dialog.exec() == 1 ? 1 : 2;
+}
+
+TChildForm* TMainForm::MakeDocument() {
+  documentHost_->TakeSettings();
+  auto* doc = new TChildForm(documentHost_.get());
+  doc->Painting = paintingHost_;
+  MDIClient->addSubWindow(doc);
+  AttachDocument(doc);
+  return doc;
+}
+
+void TMainForm::ApplyMaximizeRule(TChildForm* doc) {
+  bool anyMaximized = false;
+  const QList<QMdiSubWindow*> all = MDIClient->subWindowList();
+  for (QMdiSubWindow* w : all)
+    if (w != doc && w->isMaximized()) anyMaximized = true;
+  if (MaxImage || anyMaximized) {
+    try {
+      for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->showNormal();
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+    }
+    doc->showMaximized();
+  } else {
+    doc->show();
+  }
+}
+
+void TMainForm::FitDocumentWindow(TChildForm* doc, int32_t width, int32_t height, int32_t bottomMargin,
+                                  int32_t extraHeight) {
+  // The picture beside the side panel, rulers and frame, within the client area (the docked tool
+  // box lies outside the area).
+  const QSize client = MDIClient->viewport()->size();
+  const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + width);
+  const int32_t h = std::min(client.height() - doc->y() - bottomMargin, 60 + height + 40);
+  doc->resize(std::max(w, 200), std::max(h, 150) + extraHeight);
+}
+
+void TMainForm::ShowNewDocument(TChildForm* doc) {
+  try {
+    documentHost_->UpdateToolState(doc);
+  } catch (const std::exception&) {
+    // The tool state follows at the next activation.
+  }
+  ApplyMaximizeRule(doc);
+}
+
+void TMainForm::ToolButton1Click() {
+  TColor first = 0, second = 0xFFFFFF;
+  documentHost_->SwatchColors(first, second);
+  TNewForm form(this);
+  form.SpinEdit1->setValue(NewWidth);
+  form.SpinEdit2->setValue(NewHeight);
+  form.ComboBox1->setCurrentIndex(std::clamp(newcolor, 0, 4));
+  form.SpinEdit3->setValue(newdpix);
+  form.SpinEdit4->setValue(newdpiy);
+  if (RunDialog(form) != 1) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct TRestoreCursor {
+    ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  // The dialog leaves the size in pixels; a test's answer may not have pressed OK.
+  form.QelBitBtn1Click();
+  const int32_t item = std::max(0, form.ComboBox1->currentIndex());
+  newcolor = item;
+  NewWidth = int32_t(std::trunc(form.SpinEdit1->value()));
+  NewHeight = int32_t(std::trunc(form.SpinEdit2->value()));
+  newdpix = form.SpinEdit3->value();
+  newdpiy = form.SpinEdit4->value();
+  if (item <= 1) brushedge = 255;
+
+  TChildForm* doc = MakeDocument();
+  if (form.CurrentUnits == 2) {
+    doc->RsRulerCorner1->SetUnits(ruCenti);
+    doc->RsRuler1->SetUnits(ruCenti);
+    doc->RsRuler2->SetUnits(ruCenti);
+  }
+  doc->setWindowTitle(QString::fromStdString("UNTITLED" + std::to_string(UntitledCount)));
+  ++UntitledCount;
+  TBitmap32* view = doc->ImgView321->Bitmap();
+  view->SetSize(NewWidth, NewHeight);
+  view->Clear(OpaqueOfWinColor(PaperColor));
+  doc->RsRuler1->SetDPI(newdpix);
+  doc->RsRuler2->SetDPI(newdpiy);
+  if (item == 1) SetPalettes(*doc, DefaultPalette16);
+  if (item == 2 || item == 4) SetPalettes(*doc, DefaultPalette256);
+  if (item == 3) SetPalettes(*doc, GreyRampPalette);
+  doc->ColorLabelTag = item;
+  doc->ColorLabel->setText(kNewColorLabels[item]);
+  doc->ColorLabel->setFixedWidth(81);
+  doc->History.SaveUndo();
+  if (form.CheckBox1->isChecked()) {
+    doc->IsAnimation = 1;
+    doc->AniPanel->show();
+    doc->AniPanel->Label12->show();
+  }
+  AddLayer(*doc);
+  if (TPaintContext* ctx = doc->PaintContext()) {
+    if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
+    ctx->StrokeSource()->Assign(doc->ActiveLayer->Bitmap());
+    AlphaToGrayscale(SavedAlpha(), *ctx->StrokeSource());
+  }
+  UpdateToolbarButtons();
+  FitDocumentWindow(doc, NewWidth, NewHeight, 64, 0);
+  if (DockableForm) DockableForm->show();
+  if (item == 4) {
+    doc->LeftColor = first;
+    doc->RightColor = second;
+    documentHost_->SetDrawingColor(2, first);
+    documentHost_->SetDrawingColor(3, second);
+  }
+  doc->SizeLabel->setText(QString::fromStdString(std::to_string(NewWidth) + " x " + std::to_string(NewHeight)));
+  doc->SizeLabel->setFixedWidth(81);
+  doc->History.SaveUndo();
+  documentHost_->UpdateColorButtons();
+  ShowNewDocument(doc);
+  doc->Modified = false;
+}
+
+// ---------------------------------------------------------------- recent files
+
+size_t TMainForm::RecentFileLimit() const { return size_t(std::clamp(MaxMru, 0, kMaxRecentFiles)); }
+
+void TMainForm::MRUFileList1MRUItemClick(const std::string& fileName) {
+  if (!QFileInfo(QString::fromStdString(fileName)).isFile()) return;
+  try {
+    OpenImageFile(fileName);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
+
+void TMainForm::LoadRecentFiles() {
+  RecentFiles.clear();
+  TSettingsSection section(HKEY_CURRENT_USER, kRecentFilesKey, false);
+  if (section.IsOpen()) {
+    for (int32_t n = 1; n <= kMaxRecentFiles; ++n) {
+      const std::string name = section.ReadString("File" + std::to_string(n), "");
+      if (name.empty()) break;
+      if (std::find(RecentFiles.begin(), RecentFiles.end(), name) == RecentFiles.end()) RecentFiles.push_back(name);
+    }
+  }
+  if (RecentFiles.size() > RecentFileLimit()) RecentFiles.resize(RecentFileLimit());
+  RebuildReopenMenu();
+}
+
+void TMainForm::SaveRecentFiles() const {
+  TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, kRecentFilesKey);
+  TSettingsSection section(HKEY_CURRENT_USER, kRecentFilesKey, true);
+  for (size_t n = 0; n < RecentFiles.size() && n < RecentFileLimit(); ++n)
+    section.WriteString("File" + std::to_string(n + 1), RecentFiles[n]);
+}
+
+void TMainForm::RebuildReopenMenu() {
+  if (!Reopen1) return;
+  Reopen1->clear();
+  for (size_t n = 0; n < RecentFiles.size(); ++n) {
+    // "&1 name": the number is the entry's key; an "&" of the name is shown as it stands.
+    QString text = QString::fromStdString(RecentFiles[n]);
+    text.replace('&', "&&");
+    QAction* a = Reopen1->addAction(QString("&%1 %2").arg(n + 1).arg(text));
+    const std::string name = RecentFiles[n];
+    connect(a, &QAction::triggered, this, [this, name] { MRUFileList1MRUItemClick(name); });
+  }
+  Reopen1->setEnabled(!RecentFiles.empty());
+}
+
+void TMainForm::BuildNewCommands() {
+  New1 = new QAction("&New", this);
+  New1->setShortcut(QKeySequence("Ctrl+N"));
+  File1->insertAction(Open1, New1);
+  connect(New1, &QAction::triggered, this, [this] { ToolButton1Click(); });
+  ToolButton1 = new QAction("New", this);
+  ToolButton1->setToolTip("Create a new image");
+  if (ToolBar1) ToolBar1->insertAction(ToolButton2, ToolButton1);
+  connect(ToolButton1, &QAction::triggered, this, [this] { ToolButton1Click(); });
+  auto add = [this](const char* text, void (TMainForm::*handler)()) {
+    auto* a = new QAction(text, this);
+    File1->insertAction(Save1, a);
+    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return a;
+  };
+  Newanimationfromimage1 = add("New animation from image", &TMainForm::Newanimationfromimage1Click);
+  OpenImageafterResizing1 = add("Open Image after Resizing", &TMainForm::OpenImageafterResizing1Click);
+  OpenImageasAnimation1 = add("Open Image as Animation", &TMainForm::DivideImage1Click);
+  OpenImagefromInternet1 = add("Open Image from Internet", &TMainForm::OpenImagefromInternet1Click);
+  File1->insertSeparator(Save1);
+  Reopen1 = new QMenu("Reopen", this);
+  File1->insertMenu(Exit1, Reopen1);
+  File1->insertSeparator(Exit1);
+  connect(SaveasPDFFile1, &QAction::triggered, this, [this] { SaveasPDFFile1Click(); });
+  File1->insertAction(Close2, SaveasPDFFile1);
+  RebuildReopenMenu();
+}
+
+}  // namespace brm
