@@ -485,8 +485,11 @@ bool TAviFile::GetFrame(int32_t n, TAviFrame& frame) {
       while (key > 0 && !frames_[size_t(key)].Key) --key;
       int64_t from = key;
       if (lastIndex_ >= key && lastIndex_ < index) {
+        // The frame decoded last is taken over rather than copied; it no longer counts as
+        // decoded until this frame replaces it.
         from = lastIndex_ + 1;
-        pixels = lastPixels_;
+        pixels = std::move(lastPixels_);
+        lastIndex_ = -1;
       }
       for (int64_t i = from; i <= index; ++i)
         if (!decode(i)) return false;
@@ -494,9 +497,10 @@ bool TAviFile::GetFrame(int32_t n, TAviFrame& frame) {
       int64_t from = index;
       while (from > 0 && frames_[size_t(from)].Size == 0) --from;
       if (frames_[size_t(from)].Size == 0) return false;
-      if (from == lastIndex_)
-        pixels = lastPixels_;
-      else if (!decode(from))
+      if (from == lastIndex_) {
+        pixels = std::move(lastPixels_);
+        lastIndex_ = -1;
+      } else if (!decode(from))
         return false;
     }
     if (pixels.empty()) return false;
