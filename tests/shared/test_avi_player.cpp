@@ -427,6 +427,23 @@ TEST(AviRle, AFailedDeltaFrameLeavesTheFramesBeforeItReadable) {
   }
 }
 
+TEST(AviRle, AKeyFrameReadAfterItsDeltaFrameStartsFromColourZero) {
+  const TRleKey k;
+  // A key frame that ends at once leaves every pixel at palette colour 0; the delta frame after
+  // it sets two pixels. Read in either order, neither frame keeps what the other decoded.
+  auto file = TAviFile::FromMemory(RleAvi({0, 1}, k.palette, k.w, k.h));
+  ASSERT_EQ(file->FrameCount(), 2);
+  const std::vector<uint32_t> blank(size_t(k.w) * k.h, k.palette[0]);
+  std::vector<uint32_t> changed = blank;
+  changed[size_t((k.h - 2) * k.w + 3)] = k.palette[5];
+  changed[size_t((k.h - 2) * k.w + 4)] = k.palette[5];
+  for (int32_t n : {1, 0, 1, 0}) {
+    TAviFrame frame;
+    ASSERT_TRUE(file->GetFrame(n, frame)) << n;
+    EXPECT_EQ(frame.Pixels, n == 0 ? blank : changed) << n;
+  }
+}
+
 TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
   const TRleKey k;
   struct Case {
