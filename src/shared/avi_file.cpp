@@ -471,7 +471,13 @@ bool TAviFile::GetFrame(int32_t n, TAviFrame& frame) {
   if (index < 0 || index >= int64_t(frames_.size()) || index >= int64_t(FrameCount())) return false;
   const bool delta = format_.biCompression == BI_RLE8 || format_.biCompression == BI_RLE4;
   if (index != lastIndex_) {
-    std::vector<uint32_t> pixels;
+    // The frame decoded last is taken over rather than copied: continued when this frame builds
+    // on it, else emptied and its memory reused. It no longer counts as decoded until this frame
+    // replaces it.
+    std::vector<uint32_t> pixels = std::move(lastPixels_);
+    const int64_t last = lastIndex_;
+    lastIndex_ = -1;
+    bool continued = false;
     auto decode = [&](int64_t i) {
       const TChunk& c = frames_[size_t(i)];
       if (c.Size == 0) return true;  // an empty chunk repeats the frame before it
@@ -484,20 +490,22 @@ bool TAviFile::GetFrame(int32_t n, TAviFrame& frame) {
       int64_t key = index;
       while (key > 0 && !frames_[size_t(key)].Key) --key;
       int64_t from = key;
-      if (lastIndex_ >= key && lastIndex_ < index) {
-        from = lastIndex_ + 1;
-        pixels = lastPixels_;
+      if (last >= key && last < index) {
+        from = last + 1;
+        continued = true;
       }
+      if (!continued) pixels.clear();
       for (int64_t i = from; i <= index; ++i)
         if (!decode(i)) return false;
     } else {
       int64_t from = index;
       while (from > 0 && frames_[size_t(from)].Size == 0) --from;
       if (frames_[size_t(from)].Size == 0) return false;
-      if (from == lastIndex_)
-        pixels = lastPixels_;
-      else if (!decode(from))
-        return false;
+      continued = from == last;
+      if (!continued) {
+        pixels.clear();
+        if (!decode(from)) return false;
+      }
     }
     if (pixels.empty()) return false;
     lastIndex_ = int32_t(index);

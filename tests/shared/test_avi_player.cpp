@@ -299,6 +299,7 @@ struct TAviShape {
   std::optional<int32_t> width, height;  // declared in the format (none: the picture's)
   const char* riff = "RIFF";
   const char* movi = "movi";  // the type of the list holding the frames
+  std::vector<std::vector<uint8_t>> moreFrames;  // frames after the delta frame
 };
 
 // An RLE8 stream written here: a key frame from the picture writer's RLE8 coder, then a delta
@@ -312,7 +313,8 @@ std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vect
   auto tag = [&](const char* s) { out.insert(out.end(), s, s + 4); };
   const std::vector<uint8_t> delta = {0, 2, 3, 1, 2, 0x05, 0, 1};  // skip (3,1); two pixels of 5; end
   std::vector<uint8_t> strh = {'v', 'i', 'd', 's', 'm', 'r', 'l', 'e'};
-  for (uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, 2u, 0u, 0u, 0u}) put32(strh, v);
+  const uint32_t frames = 2 + uint32_t(shape.moreFrames.size());
+  for (uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, frames, 0u, 0u, 0u}) put32(strh, v);
   for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(w), uint16_t(h)}) put16(strh, v);
   strh.resize(shape.strhSize);
   std::vector<uint8_t> strf;
@@ -340,6 +342,7 @@ std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vect
   tag("LIST"); u32(0); tag(shape.movi);
   chunk("00dc", keyBits);
   chunk("00dc", delta);
+  for (const std::vector<uint8_t>& more : shape.moreFrames) chunk("00dc", more);
   const uint32_t moviSize = uint32_t(out.size() - moviAt - 8);
   for (int i = 0; i < 4; ++i) out[moviAt + 4 + size_t(i)] = uint8_t(moviSize >> (8 * i));
   const uint32_t riff = uint32_t(out.size() - 8);
@@ -399,6 +402,46 @@ TEST(AviRle, KeyAndDeltaFramesDecodeOverEachOther) {
   want[size_t((h - 2) * w + 3)] = palette[5];
   want[size_t((h - 2) * w + 4)] = palette[5];
   EXPECT_EQ(next.Pixels, want);
+}
+
+TEST(AviRle, AFailedDeltaFrameLeavesTheFramesBeforeItReadable) {
+  const TRleKey k;
+  TAviShape shape;
+  // A third frame whose delta code is cut short after its first byte.
+  shape.moreFrames = {{0, 2, 3}};
+  auto file = TAviFile::FromMemory(RleAvi(k.bits, k.palette, k.w, k.h, shape));
+  ASSERT_EQ(file->FrameCount(), 3);
+  std::vector<uint32_t> want = k.pixels;
+  want[size_t((k.h - 2) * k.w + 3)] = k.palette[5];
+  want[size_t((k.h - 2) * k.w + 4)] = k.palette[5];
+  // The damaged frame is built on the delta frame decoded just before it; once it fails, that
+  // frame and the key frame still come out whole, and the damaged one fails again.
+  for (int32_t n : {1, 2, 1, 2, 0, 1}) {
+    TAviFrame frame;
+    if (n == 2) {
+      EXPECT_FALSE(file->GetFrame(n, frame));
+      continue;
+    }
+    ASSERT_TRUE(file->GetFrame(n, frame)) << n;
+    EXPECT_EQ(frame.Pixels, n == 0 ? k.pixels : want) << n;
+  }
+}
+
+TEST(AviRle, AKeyFrameReadAfterItsDeltaFrameStartsFromColourZero) {
+  const TRleKey k;
+  // A key frame that ends at once leaves every pixel at palette colour 0; the delta frame after
+  // it sets two pixels. Read in either order, neither frame keeps what the other decoded.
+  auto file = TAviFile::FromMemory(RleAvi({0, 1}, k.palette, k.w, k.h));
+  ASSERT_EQ(file->FrameCount(), 2);
+  const std::vector<uint32_t> blank(size_t(k.w) * k.h, k.palette[0]);
+  std::vector<uint32_t> changed = blank;
+  changed[size_t((k.h - 2) * k.w + 3)] = k.palette[5];
+  changed[size_t((k.h - 2) * k.w + 4)] = k.palette[5];
+  for (int32_t n : {1, 0, 1, 0}) {
+    TAviFrame frame;
+    ASSERT_TRUE(file->GetFrame(n, frame)) << n;
+    EXPECT_EQ(frame.Pixels, n == 0 ? blank : changed) << n;
+  }
 }
 
 TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
