@@ -97,6 +97,8 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
   Tools1 = menuBar()->addMenu("&Tools");
   HtmlEditor1 = Tools1->addAction("Html Editor");
+  CreateExecutableLibrary1 = Tools1->addAction("Create Album or Slide Show");
+  connect(CreateExecutableLibrary1, &QAction::triggered, this, [this] { CreateExecutableLibrary1Click(); });
   Help1 = menuBar()->addMenu("&Help");
   Restore1 = Help1->addAction("Repair Brightmere");
   connect(Restore1, &QAction::triggered, this, [this] { Restore1Click(); });
