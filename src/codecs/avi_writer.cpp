@@ -86,7 +86,8 @@ TAviWriter::TAviWriter(const std::string& fileName, TAviWriteFormat format) : fi
 
   file_ = std::fopen(fileName.c_str(), "wb");
   if (!file_) throw EInOutError("Cannot create file \"" + fileName + "\". " + std::strerror(errno), errno);
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  // Frames go straight to the file in one write each; the few small writes need no buffer either.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
 
   const uint32_t imageSize = AviRowBytes(f.Width, bits) * uint32_t(f.Height);
   const uint32_t strfVideo = 40 + 4 * uint32_t(colors);
@@ -252,15 +253,27 @@ void TAviWriter::WriteFrameBits(const std::vector<uint8_t>& bits) {
 void TAviWriter::AddFrame(const uint32_t* pixels, int32_t width, int32_t height) {
   if (format_.BitCount != 24 || width != format_.Width || height != format_.Height || !pixels) Refuse();
   const uint32_t stride = AviRowBytes(width, 24);
-  row_.assign(size_t(stride) * size_t(height), 0);
+  row_.resize(size_t(stride) * size_t(height));
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* src = pixels + size_t(height - 1 - y) * size_t(width);
     uint8_t* out = row_.data() + size_t(y) * stride;
-    for (int32_t x = 0; x < width; ++x) {
+    int32_t x = 0;
+    // Four pixels (blue, green, red of each) make three little-endian words.
+    for (; x + 4 <= width; x += 4, out += 12) {
+      const uint32_t c0 = src[x], c1 = src[x + 1], c2 = src[x + 2], c3 = src[x + 3];
+      const uint32_t words[3] = {(c0 & 0xFFFFFFu) | c1 << 24, ((c1 >> 8) & 0xFFFFu) | c2 << 16,
+                                 ((c2 >> 16) & 0xFFu) | c3 << 8};
+      uint8_t bytes[12];
+      for (int k = 0; k < 3; ++k)
+        for (int b = 0; b < 4; ++b) bytes[k * 4 + b] = uint8_t(words[k] >> (8 * b));
+      std::memcpy(out, bytes, 12);
+    }
+    for (; x < width; ++x, out += 3) {
       const uint32_t c = src[x];
       out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16);
-      out += 3;
     }
+    // The row's padding.
+    std::memset(out, 0, size_t(row_.data() + size_t(y + 1) * stride - out));
   }
   WriteFrameBits(row_);
 }
