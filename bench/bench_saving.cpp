@@ -81,6 +81,8 @@ struct TStillDocument {
     host.S.UndoOn = false;
     form = std::make_unique<TChildForm>(&host);
     bench::FillFiveLayerDocument(*form);
+    // Layers are made hidden and shown by whoever fills them: all five take part in the save.
+    for (int32_t i = 0; i < form->ImageLayerCount(); ++i) form->ImageLayer(i)->SetVisible(true);
     form->ColorLabelTag = 4;
   }
 };
@@ -132,6 +134,7 @@ void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
     Image* out = CloneImage(layers.layers[0], 0, 0, MagickTrue, e);
     for (size_t i = 1; i < layers.layers.size(); ++i) CompositeImage(out, OverCompositeOp, layers.layers[i], 0, 0);
     SetImageAlphaChannel(out, RemoveAlphaChannel);  // written opaque, as ours
+    out->depth = 8;                                  // 8-bit samples, as ours
     std::strncpy(out->filename, file.c_str(), MaxTextExtent - 1);
     if (!WriteImage(info, out)) state.SkipWithError("ImageMagick could not write");
     DestroyImage(out);
@@ -311,6 +314,6 @@ BENCHMARK(BM_SaveAviAnimation_WriterAlone)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv) {
   const int result = bench::RunWidgetBenchmarks(argc, argv);
-  std::filesystem::remove_all(BenchFolder());
+  if (!getenv("BRM_BENCH_KEEP")) std::filesystem::remove_all(BenchFolder());
   return result;
 }

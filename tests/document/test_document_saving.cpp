@@ -767,3 +767,31 @@ TEST_F(SubRangeFixture, SavingTwiceKeepsTheFileAndNoWritesTheFramesAlone) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(FlattenLayers, UpperLayersBlendAtTheirOpacity) {
+  PaintDoc doc{4, 2};
+  TChildForm& f = *doc.form;
+  TBitmapLayer* bottom = f.ImageLayer(0);
+  bottom->Bitmap()->SetSize(4, 2);
+  bottom->Bitmap()->Clear(0xFFFA7D01u);
+  TBitmapLayer* top = f.AddImageLayer();
+  top->Bitmap()->SetSize(4, 2);
+  top->Bitmap()->Clear(0xD40F7D00u);  // alpha 212
+  top->SetOpacity(220);
+  TBitmap32 out;
+  FlattenImageLayers(f, out);  // a layer is made hidden: it stays out
+  EXPECT_EQ(out.GetPixel(1, 1) & 0xFFFFFFu, 0xFA7D01u);
+  top->SetVisible(true);
+  FlattenImageLayers(f, out);
+  ASSERT_EQ(out.Width(), 4);
+  const uint32_t c = out.GetPixel(1, 1);
+  // 250 + (15 - 250) x 212 x 220 / 255 / 255 = 81.5
+  EXPECT_NEAR(int((c >> 16) & 255), 81, 2) << std::hex << c;
+  EXPECT_EQ(int((c >> 8) & 255), 125);
+}
+
+}  // namespace
+}  // namespace brm
