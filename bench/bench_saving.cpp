@@ -129,6 +129,11 @@ void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
   const std::string file = BenchFolder() + "/magick" + ext;
   ImageInfo* info = AcquireImageInfo();
   info->quality = quality;
+  if (std::strcmp(ext, ".png") == 0) {
+    SetImageOption(info, "png:compression-level", "9");
+    SetImageOption(info, "png:compression-filter", "2");
+    SetImageOption(info, "png:color-type", "2");  // RGB, 8 bits a sample
+  }
   ExceptionInfo* e = AcquireExceptionInfo();
   for (auto _ : state) {
     Image* out = CloneImage(layers.layers[0], 0, 0, MagickTrue, e);
