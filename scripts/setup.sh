@@ -13,7 +13,7 @@ packages=(
   libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the benchmarks call in-process (bench/compare.sh)
-  libvips-dev libmagickcore-6.q16-dev
+  libvips-dev libmagickcore-6.q16-dev libavformat-dev
   # fonts the drawing code asks for by name
   fonts-dejavu-core fonts-liberation fontconfig libfreetype-dev libfontconfig-dev
   # outside tools the tests compare against

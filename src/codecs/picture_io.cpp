@@ -5,7 +5,9 @@
 #include "codecs/gif_image.h"
 #include "codecs/tiff_image.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -49,7 +51,7 @@ void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& byt
 }
 
 TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette, int cacheBits)
-    : palette_(palette),
+    : palette_(palette.begin(), palette.begin() + std::ptrdiff_t(std::min<size_t>(palette.size(), 256))),
       cacheKey_(size_t(1) << cacheBits, 0),
       cacheIndex_(size_t(1) << cacheBits, 0),
       shift_(32 - cacheBits),
@@ -57,20 +59,54 @@ TPaletteMapper::TPaletteMapper(const std::vector<uint32_t>& palette, int cacheBi
   // Key 0 with a valid entry would be confused with an empty slot: keys are stored with alpha set.
 }
 
+const uint8_t* TPaletteMapper::Candidates(uint32_t cell, int32_t& count) {
+  if (cellStart_.empty()) cellStart_.assign(4096, -1), cellCount_.assign(4096, 0);
+  if (cellStart_[cell] < 0) {
+    // For a colour c of the cell, the nearest entry e has |c - e| <= |c - j| for every entry j, and
+    // |c - j| is at most j's farthest distance from the cell; so e lies no farther from the cell
+    // than the smallest farthest distance. Every such entry is kept, in index order.
+    const int lo[3] = {int(cell >> 8) * 16, int((cell >> 4) & 15) * 16, int(cell & 15) * 16};
+    int nearD[256], limit = INT_MAX;
+    for (size_t i = 0; i < palette_.size(); ++i) {
+      const uint32_t p = palette_[i];
+      int nearSum = 0, farSum = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int v = int((p >> (16 - 8 * k)) & 255), a = lo[k], b = lo[k] + 15;
+        const int nearest = v < a ? a - v : v > b ? v - b : 0;
+        const int farthest = std::max(v - a, b - v);
+        nearSum += nearest * nearest;
+        farSum += farthest * farthest;
+      }
+      nearD[i] = nearSum;
+      limit = std::min(limit, farSum);
+    }
+    cellStart_[cell] = int32_t(candidates_.size());
+    for (size_t i = 0; i < palette_.size(); ++i)
+      if (nearD[i] <= limit) candidates_.push_back(uint8_t(i));
+    cellCount_[cell] = uint16_t(candidates_.size() - size_t(cellStart_[cell]));
+  }
+  count = cellCount_[cell];
+  return candidates_.data() + cellStart_[cell];
+}
+
 uint8_t TPaletteMapper::Index(uint32_t color) {
   uint32_t key = color | 0xFF000000u;
   size_t slot = ((key * 2654435761u) >> shift_) & mask_;
   if (cacheKey_[slot] == key) return cacheIndex_[slot];
+  if (palette_.empty()) return 0;
   int r = (key >> 16) & 255, g = (key >> 8) & 255, b = key & 255;
+  // The nearest entry, the lowest index among equally near ones.
+  int32_t count = 0;
+  const uint8_t* list = Candidates(uint32_t(r >> 4) << 8 | uint32_t(g >> 4) << 4 | uint32_t(b >> 4), count);
   int best = 0;
   int bestDist = 1 << 30;
-  for (size_t i = 0; i < palette_.size() && i < 256; ++i) {
-    uint32_t p = palette_[i];
+  for (int32_t n = 0; n < count; ++n) {
+    const uint32_t p = palette_[list[n]];
     int dr = int((p >> 16) & 255) - r, dg = int((p >> 8) & 255) - g, db = int(p & 255) - b;
     int d = dr * dr + dg * dg + db * db;
     if (d < bestDist) {
       bestDist = d;
-      best = int(i);
+      best = list[n];
       if (d == 0) break;
     }
   }

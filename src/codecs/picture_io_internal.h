@@ -38,7 +38,13 @@ class TPaletteMapper {
   uint8_t Index(uint32_t color);
 
  private:
+  // The entries that can be nearest to some colour of a cell of the colour cube (16 levels a
+  // channel), made when a colour of the cell is first looked up.
+  const uint8_t* Candidates(uint32_t cell, int32_t& count);
   std::vector<uint32_t> palette_;
+  std::vector<int32_t> cellStart_;  // -1: not made yet
+  std::vector<uint16_t> cellCount_;
+  std::vector<uint8_t> candidates_;
   // Small direct-mapped cache of recent look-ups (colour -> index).
   std::vector<uint32_t> cacheKey_;
   std::vector<uint8_t> cacheIndex_;

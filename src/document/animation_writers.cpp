@@ -6,17 +6,31 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <memory>
+
+#include "codecs/avi_writer.h"
+#include "codecs/color_quantize.h"
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
 #include "files/image_pack.h"
+#include "platform/alerts.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "raster/bitmap_layer.h"
+#include "shared/avi_file.h"
+#include "shared/controls/check_box.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
+#include "shared/dialogs/avi_speed_dialog.h"
+#include "shared/dialogs/media_dialog.h"
+#include "shared/dialogs/progress.h"
 #include "shared/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
@@ -54,7 +68,79 @@ void WriteBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) 
   if (std::fclose(f) != 0 || !ok) throw EInOutError("Cannot write file \"" + fileName + "\"", 101);
 }
 
+// The progress of a frame loop: the progress window (or, when a test set one, the Stopped
+// callback) is asked after every frame whether the user stopped.
+class TFrameProgress {
+ public:
+  TFrameProgress(const std::function<bool(int32_t, int32_t)>& stopped, int32_t total)
+      : stopped_(stopped), total_(total) {
+    if (!stopped_ && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      window_ = std::make_unique<TProgressReport>();
+      window_->ProgressBar->setRange(0, std::max(1, total));
+      window_->ProgressBar->setValue(0);
+    }
+  }
+  // After frame `position` (from 1) of the total: true when the user stopped.
+  bool Step(int32_t position, const std::string& message) {
+    if (!window_) return stopped_ && stopped_(position, total_);
+    window_->ProgressBar->setValue(position);
+    window_->ShowProgress("Progress", message);
+    window_->ProcessMessages();
+    return window_->Cancelled;
+  }
+
+ private:
+  const std::function<bool(int32_t, int32_t)>& stopped_;
+  int32_t total_;
+  std::unique_ptr<TProgressReport> window_;
+};
+
+int32_t DpiX(const TChildForm& doc) { return doc.RsRuler1 ? doc.RsRuler1->DPI() : 96; }
+int32_t DpiY(const TChildForm& doc) { return doc.RsRuler2 ? doc.RsRuler2->DPI() : 96; }
+
+// The frames of a GIF file as pictures of the screen size: each frame is laid over the picture
+// before it at its place; delays as stored (hundredths).
+void LoadGifFrames(const std::string& fileName, int32_t width, int32_t height, std::vector<TRawImage>& frames,
+                   std::vector<int32_t>& delaysCs) {
+  TImagePackParams info;
+  ReadImageParams(fileName, info);
+  TRawImage canvas;
+  canvas.Width = width, canvas.Height = height;
+  canvas.Pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFFu);
+  for (int32_t i = 0; i < info.GifImageCount && size_t(i) < info.GifFrames.size(); ++i) {
+    TRawImage raw;
+    TImagePackParams p;
+    p.ImageIndex = i;
+    ReadImageFile(fileName, raw, p);
+    const TImagePackGifFrame& f = info.GifFrames[size_t(i)];
+    for (int32_t y = 0; y < raw.Height; ++y) {
+      const int32_t ty = f.Top + y;
+      if (ty < 0 || ty >= height) continue;
+      for (int32_t x = 0; x < raw.Width; ++x) {
+        const int32_t tx = f.Left + x;
+        if (tx >= 0 && tx < width)
+          canvas.Pixels[size_t(ty) * size_t(width) + size_t(tx)] = raw.Pixels[size_t(y) * size_t(raw.Width) + size_t(x)] | 0xFF000000u;
+      }
+    }
+    frames.push_back(canvas);
+    delaysCs.push_back(f.DelayCs);
+  }
+}
+
+// Where the document's frames go in a file of `count` frames: they replace frames first to
+// last (from 0), both kept inside the file; first may be count (after the last frame).
+void SubRangeInFile(int32_t subFirst, int32_t subLast, int32_t count, int32_t& first, int32_t& last) {
+  first = std::clamp(subFirst, 0, count);
+  last = std::clamp(subLast, first - 1, count - 1);
+}
+
 }  // namespace
+
+void AviDefaultRate(int32_t delay, int32_t& rate, int32_t& scale) {
+  const int32_t d = std::max(1, delay);
+  rate = std::max(1, 60 / d);
+  scale = d / 60 + 1;
+}
 
 int32_t GifDelayOfFrameDelay(int32_t sixtieths) { return Round(double(sixtieths) * 100.0 / 60.0); }
 
@@ -109,47 +195,103 @@ void TAnimationWriter::Backup() {
   }
 }
 
+bool TAnimationWriter::SaveOptionsPrompt(bool transparent) {
+  TSaveSettings& s = host_.SaveSettings();
+  if (!s.PalPrompt && s.UseMVStyle) return transparent;
+  TMediaform form(doc_.window());
+  form.setWindowTitle(QStringLiteral("Save Options"));
+  form.Panel3->hide();
+  form.spSkinPanel1->show();
+  form.spSkinCheckRadioBox3->setChecked(s.OptPal);
+  form.spSkinCheckRadioBox2->setChecked(!s.OptPal);
+  form.spSkinCheckRadioBox4->SetChecked(transparent || doc_.GifTransparent);
+  form.spSkinCheckRadioBox1->SetChecked(false);
+  form.spSkinCheckRadioBox1->setVisible(s.UseMVStyle);
+  TUserPrompt prompt;
+  prompt.Kind = TPromptKind::Question;
+  prompt.Caption = "Save Options";
+  prompt.Text = form.spSkinStdLabel3->text().toStdString();
+  prompt.Buttons = {"Continue"};
+  prompt.Dialog = &form;
+  RunUserPrompt(prompt, [&] { return form.ShowModal(); });
+  s.PalPrompt = !form.spSkinCheckRadioBox1->Checked();
+  s.OptPal = form.spSkinCheckRadioBox3->isChecked();
+  return form.spSkinCheckRadioBox4->Checked();
+}
+
+bool TAnimationWriter::SubRangeAccepted(const std::string& fileName) {
+  if (doc_.IsSubRange && !FileExistsAny(fileName)) doc_.IsSubRange = false;
+  if (!doc_.IsSubRange) return false;
+  if (!AskYesNo("Save sub-range",
+                "The animation that you are about to save was originally\rpart of a larger file.  Do you wish to place "
+                "the edited\rframes back into the original file?"))
+    doc_.IsSubRange = false;
+  return doc_.IsSubRange;
+}
+
 void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t options, bool transparent) {
   TSaveSettings& s = host_.SaveSettings();
-  transparent = transparent || (options & 1) != 0;
+  transparent = SaveOptionsPrompt(transparent || (options & 1) != 0);
+  const bool subRange = doc_.IsAnimation != 0 && SubRangeAccepted(fileName);
   const int32_t count = GifLoopCountOfSetting(s.Loop);
-  Backup();
   const int32_t depth = doc_.ColorLabelTag;
-  const int32_t dpiX = doc_.RsRuler1 ? doc_.RsRuler1->DPI() : 96;
-  const int32_t dpiY = doc_.RsRuler2 ? doc_.RsRuler2->DPI() : 96;
+  const int32_t dpiX = DpiX(doc_), dpiY = DpiY(doc_);
+  TBitmap32 still;
+  if (doc_.IsAnimation == 0) FlattenImageLayers(doc_, still);
+  const int32_t n = doc_.IsAnimation == 0 ? 1 : doc_.ImageLayerCount();
+  if (n == 0) throw EInvalidGraphic("The animation has no frames");
+  const TBitmap32& first = doc_.IsAnimation == 0 ? still : *doc_.ImageLayer(0)->Bitmap();
+  const int32_t screenW = doc_.ImgView321->Bitmap()->Width() > 0 ? doc_.ImgView321->Bitmap()->Width() : first.Width();
+  const int32_t screenH = doc_.ImgView321->Bitmap()->Height() > 0 ? doc_.ImgView321->Bitmap()->Height() : first.Height();
+
   std::vector<TRawImage> frames;
   std::vector<TImagePackParams> params;
-  auto add = [&](const TBitmap32& b, int32_t delay) {
-    if (frames.empty() && transparent) MovePaperColorToFront(s.PaperColor, depth);
-    frames.push_back(RawImageOfPicture(b));
+  auto paramsOf = [&](const TRawImage& raw, int32_t delayCs) {
     TImagePackParams p;
-    p.Width = b.Width();
-    p.Height = b.Height();
+    p.Width = raw.Width;
+    p.Height = raw.Height;
     p.DpiX = dpiX, p.DpiY = dpiY;
     p.BitsPerSample = BitsOfDepth(depth);
     p.SamplesPerPixel = 1;
     p.GifTransparent = transparent;
     p.GifTransparentColor = s.PaperColor;
     p.GifInterlaced = s.Interlace;
-    p.GifDelayCs = GifDelayOfFrameDelay(delay);
+    p.GifDelayCs = delayCs;
     p.GifLoopCount = count;
-    if (s.OptPal) p.Palette = ProgramPaletteColors(256);
-    params.push_back(std::move(p));
+    return p;
   };
-  TBitmap32 still;
-  if (doc_.IsAnimation == 0) {
-    FlattenImageLayers(doc_, still);
-    add(still, doc_.ImageLayerCount() > 0 ? doc_.ImageLayer(0)->FrameDelay : 10);
-  } else {
-    const int32_t n = doc_.ImageLayerCount();
+  // In sub-range mode the file's own frames come first, less those the document replaces.
+  int32_t at = 0;
+  if (subRange) {
+    std::vector<int32_t> delays;
+    LoadGifFrames(fileName, screenW, screenH, frames, delays);
+    int32_t lo = 0, hi = 0;
+    SubRangeInFile(doc_.SubRangeFirst, doc_.SubRangeLast, int32_t(frames.size()), lo, hi);
+    for (size_t i = 0; i < frames.size(); ++i) params.push_back(paramsOf(frames[i], delays[i]));
+    frames.erase(frames.begin() + lo, frames.begin() + hi + 1);
+    params.erase(params.begin() + lo, params.begin() + hi + 1);
+    at = lo;
+  }
+  Backup();
+  {
+    TWaitCursor wait;
+    TFrameProgress progress(Stopped, n);
     for (int32_t i = 0; i < n; ++i) {
-      add(*doc_.ImageLayer(i)->Bitmap(), doc_.ImageLayer(i)->FrameDelay);
-      if (Stopped && Stopped(i + 1, n)) break;
+      if (i == 0 && transparent) MovePaperColorToFront(s.PaperColor, depth);
+      const TBitmap32& b = doc_.IsAnimation == 0 ? still : *doc_.ImageLayer(i)->Bitmap();
+      const int32_t delay = doc_.IsAnimation == 0 ? (doc_.ImageLayerCount() > 0 ? doc_.ImageLayer(0)->FrameDelay : 10)
+                                                  : doc_.ImageLayer(i)->FrameDelay;
+      TRawImage raw = RawImageOfPicture(b);
+      TImagePackParams p = paramsOf(raw, GifDelayOfFrameDelay(delay));
+      frames.insert(frames.begin() + at + i, std::move(raw));
+      params.insert(params.begin() + at + i, std::move(p));
+      if (progress.Step(i + 1, "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n)))
+        throw ESaveStopped();
     }
   }
-  if (frames.empty()) throw EInvalidGraphic("The animation has no frames");
-  const int32_t screenW = doc_.ImgView321->Bitmap()->Width() > 0 ? doc_.ImgView321->Bitmap()->Width() : frames[0].Width;
-  const int32_t screenH = doc_.ImgView321->Bitmap()->Height() > 0 ? doc_.ImgView321->Bitmap()->Height() : frames[0].Height;
+  // With the program palette every frame's colour table is that palette.
+  if (s.OptPal)
+    for (TImagePackParams& p : params) p.Palette = ProgramPaletteColors(256);
   ReplaceFileWith(fileName, [&](const std::string& newFile) {
     WriteGifAnimation(newFile, frames, params);
     std::vector<uint8_t> bytes = ReadPictureFileBytes(newFile);
@@ -157,6 +299,11 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
     if (s.Loop == 1) PatchLoopIdentifier(bytes);
     WriteBytes(newFile, bytes);
   });
+  // The edited frames now stand in the file where the range was: a later save replaces them.
+  if (subRange) {
+    doc_.SubRangeFirst = at;
+    doc_.SubRangeLast = at + n - 1;
+  }
 }
 
 void TAnimationWriter::SaveFrameGif(const std::string& fileName, uint32_t options, bool transparent) {
@@ -183,7 +330,9 @@ void TAnimationWriter::SaveAnimationTif(const std::string& fileName, uint32_t op
   Backup();
   const int32_t depth = doc_.ColorLabelTag;
   const int32_t n = doc_.ImageLayerCount();
+  TWaitCursor wait;
   ReplaceFileWith(fileName, [&](const std::string& newFile) {
+    TFrameProgress progress(Stopped, n);
     for (int32_t i = 0; i < n; ++i) {
       TImagePackParams p;
       const TRawImage raw = RawImageOfPicture(*doc_.ImageLayer(i)->Bitmap());
@@ -197,9 +346,112 @@ void TAnimationWriter::SaveAnimationTif(const std::string& fileName, uint32_t op
       p.SamplesPerPixel = depth == 2 || depth >= 4 ? 3 : 1;
       p.TiffAppend = i > 0;
       WriteImageFile(newFile, raw, p);
-      if (Stopped && Stopped(i + 1, n)) break;
+      // Stop leaves the old file whole: the new one is dropped.
+      if (progress.Step(i + 1, "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n)))
+        throw ESaveStopped();
     }
   });
+}
+
+void TAnimationWriter::SaveAnimationAvi(const std::string& fileName) {
+  const int32_t n = doc_.ImageLayerCount();
+  if (n == 0) throw EInvalidGraphic("The animation has no frames");
+  const TBitmap32& view = *doc_.ImgView321->Bitmap();
+  const TBitmap32& first = *doc_.ImageLayer(0)->Bitmap();
+  TAviWriteFormat format;
+  format.Width = view.Width() > 0 ? view.Width() : first.Width();
+  format.Height = view.Height() > 0 ? view.Height() : first.Height();
+
+  int32_t rate = 1, scale = 1;
+  AviDefaultRate(doc_.ImageLayer(0)->FrameDelay, rate, scale);
+  {
+    Tavispeedform form(doc_.window());
+    form.SpinEdit1->setValue(rate);
+    form.SpinEdit2->setValue(scale);
+    TUserPrompt prompt;
+    prompt.Kind = TPromptKind::Question;
+    prompt.Caption = "Avi speed";
+    prompt.Text = form.Label1->text().toStdString() + " " + std::to_string(rate) + "\r" +
+                  form.Label2->text().toStdString() + " " + std::to_string(scale);
+    prompt.Buttons = {"OK"};
+    prompt.Dialog = &form;
+    RunUserPrompt(prompt, [&] { return form.ShowModal(); });
+    rate = form.SpinEdit1->value();
+    scale = form.SpinEdit2->value();
+  }
+  format.Rate = uint32_t(std::max(1, rate));
+  format.Scale = uint32_t(std::max(1, scale));
+
+  const int32_t depth = doc_.ColorLabelTag;
+  format.BitCount = depth == 0 ? 1 : depth == 1 ? 4 : depth <= 3 ? 8 : 24;
+  if (format.BitCount != 24) {
+    const int32_t colors = 1 << format.BitCount;
+    format.ColorTable = ProgramPaletteColors(colors);
+    format.ColorTable.resize(size_t(colors), 0xFF000000u);
+  }
+  // The sound of the animation, when its file is a WAV file that can be read.
+  if (!doc_.AudioFile.empty() && FileExistsAny(doc_.AudioFile)) {
+    TWaveSound sound;
+    if (ReadWaveFile(doc_.AudioFile, sound) && sound.BlockAlign() != 0 && sound.AvgBytesPerSec() != 0)
+      format.Sound = std::move(sound);
+  }
+
+  // In sub-range mode the file's frames around the range are copied from the target.
+  const bool subRange = SubRangeAccepted(fileName);
+  std::unique_ptr<TAviFile> source;
+  int32_t before = 0, after = 0, resumeAt = 0;
+  if (subRange) {
+    source = TAviFile::Open(fileName);
+    int32_t lo = 0, hi = 0;
+    SubRangeInFile(doc_.SubRangeFirst, doc_.SubRangeLast, source->FrameCount(), lo, hi);
+    before = lo;
+    resumeAt = hi + 1;
+    after = source->FrameCount() - resumeAt;
+  }
+  const int32_t total = before + n + after;
+
+  // The main window is disabled while frames are written and enabled again however it ends.
+  struct TEnableAgain {
+    TSaveHost& host;
+    ~TEnableAgain() { host.EnableMainWindow(true); }
+  } enableAgain{host_};
+  host_.EnableMainWindow(false);
+  TWaitCursor wait;
+  ReplaceFileWith(fileName, [&](const std::string& newFile) {
+    TAviWriter writer(newFile, format);
+    TFrameProgress progress(Stopped, total);
+    int32_t written = 0;
+    auto add = [&](const uint32_t* pixels, int32_t w, int32_t h) {
+      if (format.BitCount == 24) {
+        writer.AddFrame(pixels, w, h);
+      } else {
+        const TReducedImage reduced = ReduceToPalette(pixels, w, h, format.ColorTable, rfNoDither);
+        writer.AddIndexedFrame(reduced.Indexes.data(), w, h);
+      }
+      ++written;
+      if (progress.Step(written, "Saving frame " + std::to_string(written) + " of " + std::to_string(total)))
+        throw ESaveStopped();
+    };
+    auto addFromFile = [&](int32_t index) {
+      TAviFrame frame;
+      if (!source->GetFrame(index, frame)) throw Exception("Could not add frame");
+      add(frame.Pixels.data(), frame.Width, frame.Height);
+    };
+    for (int32_t i = 0; i < before; ++i) addFromFile(i);
+    for (int32_t i = 0; i < n; ++i) {
+      const TBitmap32& b = *doc_.ImageLayer(i)->Bitmap();
+      add(b.Bits(), b.Width(), b.Height());
+    }
+    for (int32_t i = 0; i < after; ++i) addFromFile(resumeAt + i);
+    source.reset();
+    // No codec dialog exists here: the frames stay uncompressed whatever the answer.
+    AskYesNo("Save Avi File", "Do you wish to compress this Avi File?");
+    writer.Finish();
+  });
+  if (subRange) {
+    doc_.SubRangeFirst = before;
+    doc_.SubRangeLast = before + n - 1;
+  }
 }
 
 bool TAnimationWriter::SaveAnimationStrip(const std::string& fileName) {
@@ -242,7 +494,10 @@ bool TAnimationWriter::WriteByExtension(const std::string& fileName, uint32_t op
     return true;
   }
   if (ext == ".BMP") return SaveAnimationStrip(fileName);
-  if (ext == ".AVI") throw EInvalidGraphic("Writing AVI files is not available");
+  if (ext == ".AVI") {
+    SaveAnimationAvi(fileName);
+    return true;
+  }
   return false;
 }
 
@@ -267,6 +522,9 @@ bool TAnimationWriter::SaveAnimation() {
     } else {
       written = WriteByExtension(name, 0, false);
     }
+  } catch (const ESaveStopped&) {
+    doc_.InPopup = false;
+    return false;
   } catch (const std::exception& e) {
     doc_.InPopup = false;
     ShowExceptionMessage(e);
@@ -296,6 +554,8 @@ bool TAnimationWriter::SaveAnimationAs() {
       written = TDocumentSaver(doc_, host_).SaveDocumentAs(3, name);
       return written;
     }
+  } catch (const ESaveStopped&) {
+    return false;
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     return false;

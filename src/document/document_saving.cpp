@@ -46,12 +46,10 @@ bool HasObjects(TChildForm& doc) {
   return false;
 }
 
-struct TWaitCursor {
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
+
+TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 std::vector<uint32_t> ProgramPaletteColors(int32_t count) {
   std::vector<uint32_t> out;
@@ -236,6 +234,8 @@ bool TDocumentSaver::SaveDocument() {
     TWaitCursor wait;
     if (!SaveRouteExists(ext)) throw EInvalidGraphic("Unsupported format");
     Write(name, picture, false, 0);
+  } catch (const ESaveStopped&) {
+    return false;  // the user stopped: the old file is whole and nothing is reported
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     return false;
@@ -313,6 +313,8 @@ bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) 
       TAnimationWriter(doc_, host_).SaveFrameGif(name, options, (options & 1) != 0);
     else
       Write(name, picture, true, options);
+  } catch (const ESaveStopped&) {
+    return false;  // the user stopped: the old file is whole and nothing is reported
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     return false;

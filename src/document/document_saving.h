@@ -53,6 +53,8 @@ class TSaveHost {
   virtual bool ChooseSaveName(TSaveRequest& request) = 0;
   // The main window's file operation (1 move, 2 copy, 3 delete, 4 rename); false on failure.
   virtual bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) = 0;
+  // Disables the main window while an AVI's frames are written, and enables it again.
+  virtual void EnableMainWindow(bool /*enabled*/) {}
 };
 
 // A name without extension gets the one of `deffileext` (0-5: .BMP .PCX .JPG .TIF .PNG .GIF) and
@@ -76,6 +78,14 @@ bool SaveRouteExists(const std::string& ext);
 // over the target. `saveAs` and `options` give the Save As column: the options word's fields.
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options);
+
+// The hourglass cursor while it exists.
+struct TWaitCursor {
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 // The two save operations of a document window.
 class TDocumentSaver {

@@ -62,6 +62,8 @@ bool TMainSaveHost::FileOp(const std::string& from, const std::string& to, bool 
   return FileOperation(from, to, flag, kind);
 }
 
+void TMainSaveHost::EnableMainWindow(bool enabled) { form_.setEnabled(enabled); }
+
 bool FileOperation(const std::string& from, const std::string& to, bool flag, int32_t kind) {
   const QString src = QString::fromStdString(from), dst = QString::fromStdString(to);
   switch (kind) {

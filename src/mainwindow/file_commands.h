@@ -18,6 +18,7 @@ class TMainSaveHost : public TSaveHost {
   void RemoveRecentFile(const std::string& fileName) override;
   bool ChooseSaveName(TSaveRequest& request) override;
   bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) override;
+  void EnableMainWindow(bool enabled) override;
   // Writes what saving changed back to the main window's settings.
   void StoreSettings();
 

@@ -19,6 +19,14 @@
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
 #include "platform/file_write.h"
+#include "raster/bitmap_layer.h"
+#include "shared/avi_file.h"
+#include "shared/controls/check_box.h"
+#include "shared/dialogs/avi_speed_dialog.h"
+#include "shared/dialogs/media_dialog.h"
+#include "shared/palette.h"
+#include <QRadioButton>
+#include <QSpinBox>
 #include "views/image32.h"
 
 namespace brm {
@@ -49,6 +57,8 @@ class TSaveHostDouble : public TSaveHost {
     r.CaseRule = Chosen.CaseRule;
     return true;
   }
+  std::vector<bool> Enabled;  // calls of EnableMainWindow, in order
+  void EnableMainWindow(bool enabled) override { Enabled.push_back(enabled); }
   bool FileOp(const std::string& from, const std::string& to, bool, int32_t kind) override {
     Copies.push_back(from + " -> " + to);
     std::error_code ec;
@@ -386,6 +396,401 @@ TEST_F(AnimationFixture, StripAssemblesFramesAndRefusesTooLong) {
             "Not enough memory to compile animation frames into a single BMP file.Try reducing the size of each frame "
             "before saving.");
   EXPECT_FALSE(fs::exists(dir + "/long.bmp"));
+}
+
+// Frames whose pixels differ in every channel and along both axes; an odd width pads AVI rows.
+struct AnimationFileFixture : AnimationFixture {
+  static constexpr int32_t W = 41, H = 23;
+  static uint32_t Pixel(int32_t i, int32_t x, int32_t y) {
+    return 0xFF000000u | uint32_t((x * 5 + i * 7 + 1) & 255) << 16 | uint32_t((y * 9 + i * 3 + 2) & 255) << 8 |
+           uint32_t((x * y + i * 11) & 255);
+  }
+  // n frames; frame i gets colour `tag` + i in its top-left pixel so frames can be told apart.
+  void MakePatternFrames(int32_t n, int32_t tag = 0) {
+    doc.form->IsAnimation = 1;
+    while (doc.form->ImageLayerCount() < n) doc.form->AddImageLayer();
+    ASSERT_EQ(doc.form->ImageLayerCount(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      TBitmap32* b = doc.form->ImageLayer(i)->Bitmap();
+      b->SetSize(W, H);
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) b->SetPixel(x, y, Pixel(i + tag, x, y));
+      doc.form->ImageLayer(i)->FrameDelay = 10;
+    }
+    doc.form->ImgView321->Bitmap()->SetSize(W, H);
+  }
+  static std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.is_regular_file()) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::string RunQuiet(const QString& program, const QStringList& args, std::string* err = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return "<failed>";
+    if (err) *err = p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().toStdString();
+  }
+};
+
+TEST(AviRate, FirstDelayProposesFramesPerSeconds) {
+  struct Case {
+    int32_t delay, rate, scale;
+  } cases[] = {{10, 6, 1}, {1, 60, 1}, {0, 60, 1}, {-3, 60, 1}, {7, 8, 1}, {59, 1, 1}, {60, 1, 2}, {61, 1, 2}, {120, 1, 3}};
+  for (const Case& c : cases) {
+    int32_t rate = 0, scale = 0;
+    AviDefaultRate(c.delay, rate, scale);
+    EXPECT_EQ(rate, c.rate) << c.delay;
+    EXPECT_EQ(scale, c.scale) << c.delay;
+  }
+}
+
+TEST_F(AnimationFileFixture, AviTrueColourReadsBackPixelForPixelAndOutsideToolsDecodeIt) {
+  MakePatternFrames(5);
+  int proposedRate = 0, proposedScale = 0;
+  prompts.OnPrompt = [&](const TUserPrompt& p) {
+    if (auto* form = qobject_cast<Tavispeedform*>(p.Dialog)) {
+      proposedRate = form->SpinEdit1->value();
+      proposedScale = form->SpinEdit2->value();
+    }
+  };
+  const std::string name = dir + "/movie.avi";
+  TAnimationWriter(*doc.form, host).SaveAnimationAvi(name);
+  EXPECT_EQ(proposedRate, 6);
+  EXPECT_EQ(proposedScale, 1);
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Avi speed");
+  EXPECT_EQ(prompts.Records[1].Caption, "Save Avi File");
+  EXPECT_EQ(prompts.Records[1].Text, "Do you wish to compress this Avi File?");
+  EXPECT_EQ(host.Enabled, (std::vector<bool>{false, true}));
+
+  auto avi = TAviFile::Open(name);
+  ASSERT_EQ(avi->FrameCount(), 5);
+  EXPECT_EQ(avi->VideoInfo().dwRate, 6u);
+  EXPECT_EQ(avi->VideoInfo().dwScale, 1u);
+  EXPECT_EQ(avi->VideoFormat().biBitCount, 24);
+  EXPECT_FALSE(avi->HasAudio());
+  for (int32_t i = 0; i < 5; ++i) {
+    TAviFrame f;
+    ASSERT_TRUE(avi->GetFrame(i, f)) << i;
+    ASSERT_EQ(f.Width, W);
+    ASSERT_EQ(f.Height, H);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) wrong += (f.Pixels[size_t(y * W + x)] & 0xFFFFFFu) != (Pixel(i, x, y) & 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0) << "frame " << i;
+  }
+  if (!Have("ffmpeg") || !Have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  std::string err = "x";
+  EXPECT_NE(RunQuiet("ffmpeg", {"-v", "error", "-i", QString::fromStdString(name), "-f", "null", "-"}, &err), "<failed>");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(RunQuiet("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                 "stream=width,height,r_frame_rate,nb_read_frames", "-of", "csv=p=0",
+                                 QString::fromStdString(name)}),
+            "41,23,6/1,5\n");
+}
+
+TEST_F(AnimationFileFixture, AviPalettedDepthsUseTheProgramPaletteAndTheChosenRate) {
+  TPaletteEntries entries{};
+  for (int k = 0; k < 256; ++k) entries[size_t(k)] = {uint8_t(k), uint8_t(255 - k), uint8_t((k * 37) & 255), 0};
+  SetProgramPalette(entries, 256);
+  auto entry = [&](int k) { return uint32_t(k) << 16 | uint32_t(255 - k) << 8 | uint32_t((k * 37) & 255); };
+  struct Case {
+    int32_t depthCode, bits, colors;
+  } cases[] = {{0, 1, 2}, {1, 4, 16}, {3, 8, 256}, {2, 8, 256}};
+  for (const Case& c : cases) {
+    MakePatternFrames(3);
+    for (int32_t i = 0; i < 3; ++i)
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+          doc.form->ImageLayer(i)->Bitmap()->SetPixel(x, y, 0xFF000000u | entry((x * 3 + y * 5 + i) % c.colors));
+    doc.form->ColorLabelTag = c.depthCode;
+    prompts.OnPrompt = [](const TUserPrompt& p) {
+      if (auto* form = qobject_cast<Tavispeedform*>(p.Dialog)) form->SpinEdit1->setValue(25), form->SpinEdit2->setValue(2);
+    };
+    const std::string name = dir + "/depth" + std::to_string(c.depthCode) + ".avi";
+    TAnimationWriter(*doc.form, host).SaveAnimationAvi(name);
+    auto avi = TAviFile::Open(name);
+    EXPECT_EQ(avi->VideoFormat().biBitCount, c.bits) << c.depthCode;
+    EXPECT_EQ(avi->VideoInfo().dwRate, 25u);
+    EXPECT_EQ(avi->VideoInfo().dwScale, 2u);
+    ASSERT_EQ(avi->FrameCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+      TAviFrame f;
+      ASSERT_TRUE(avi->GetFrame(i, f));
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+          wrong += (f.Pixels[size_t(y * W + x)] & 0xFFFFFFu) != entry((x * 3 + y * 5 + i) % c.colors);
+      EXPECT_EQ(wrong, 0) << "depth " << c.depthCode << " frame " << i;
+    }
+    if (Have("ffmpeg")) {
+      std::string err = "x";
+      EXPECT_NE(RunQuiet("ffmpeg", {"-v", "error", "-i", QString::fromStdString(name), "-f", "null", "-"}, &err), "<failed>");
+      EXPECT_EQ(err, "") << c.depthCode;
+    }
+  }
+}
+
+TEST_F(AnimationFileFixture, AviCarriesTheSoundAsPcm) {
+  MakePatternFrames(6);
+  // Half a second of 8 kHz 16-bit mono, every sample different.
+  std::vector<uint8_t> pcm;
+  for (int i = 0; i < 4000; ++i) {
+    const int16_t v = int16_t(i * 7 - 14000);
+    pcm.push_back(uint8_t(v)), pcm.push_back(uint8_t(uint16_t(v) >> 8));
+  }
+  std::vector<uint8_t> wav;
+  auto put32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) wav.push_back(uint8_t(v >> (8 * k))); };
+  auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+  tag("RIFF"), put32(uint32_t(36 + pcm.size())), tag("WAVE"), tag("fmt "), put32(16);
+  wav.insert(wav.end(), {1, 0, 1, 0}), put32(8000), put32(16000), wav.insert(wav.end(), {2, 0, 16, 0});
+  tag("data"), put32(uint32_t(pcm.size()));
+  wav.insert(wav.end(), pcm.begin(), pcm.end());
+  const std::string sound = dir + "/sound.wav";
+  std::ofstream(sound, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+  doc.form->AudioFile = sound;
+  const std::string name = dir + "/talk.avi";
+  TAnimationWriter(*doc.form, host).SaveAnimationAvi(name);
+  auto avi = TAviFile::Open(name);
+  ASSERT_TRUE(avi->HasAudio());
+  EXPECT_EQ(avi->FrameCount(), 6);
+  EXPECT_EQ(avi->ReadAudio(0, avi->AudioSampleCount()), pcm);
+  EXPECT_EQ(avi->SoundFileData(), wav);
+  if (Have("ffprobe")) {
+    EXPECT_EQ(RunQuiet("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name", "-of", "csv=p=0",
+                                   QString::fromStdString(name)}),
+              "rawvideo,video\npcm_s16le,audio\n");
+  }
+}
+
+TEST_F(AnimationFileFixture, RefusedAviFrameReportsKeepsOldFileAndEnablesTheWindow) {
+  MakePatternFrames(4);
+  doc.form->ImageLayer(2)->Bitmap()->SetSize(W + 1, H);  // a frame the stream cannot take
+  const std::string name = dir + "/old.avi";
+  const std::vector<uint8_t> old = {'o', 'l', 'd', '!'};
+  std::ofstream(name, std::ios::binary).write("old!", 4);
+  Caption(name);
+  doc.form->Modified = true;
+  host.DialogAnswer = true;
+  host.Chosen.FileName = name;
+  prompts.DefaultQuestionAnswer = mrYes;  // replace the file
+  EXPECT_FALSE(TAnimationWriter(*doc.form, host).SaveAnimationAs());
+  EXPECT_EQ(Bytes(name), old);
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"old.avi"}));
+  EXPECT_EQ(FilesIn(host.S.TempDir), std::vector<std::string>{});
+  EXPECT_EQ(host.Enabled, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(doc.form->Modified);
+  const auto alerts = prompts.Texts(TPromptKind::Alert);
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_NE(alerts.back().find("Could not add frame"), std::string::npos);
+}
+
+TEST_F(AnimationFileFixture, StopKeepsTheOldGifAndTiffWhole) {
+  MakePatternFrames(4);
+  for (const char* ext : {".gif", ".tif", ".avi"}) {
+    const std::string name = dir + "/kept" + ext;
+    std::ofstream(name, std::ios::binary).write("old!", 4);
+    Caption(name);
+    doc.form->Modified = true;
+    prompts.Records.clear();
+    TAnimationWriter writer(*doc.form, host);
+    int32_t asked = 0;
+    writer.Stopped = [&](int32_t written, int32_t total) {
+      ++asked;
+      EXPECT_EQ(total, 4);
+      return written == 2;
+    };
+    EXPECT_FALSE(writer.SaveAnimation()) << ext;
+    EXPECT_EQ(asked, 2) << ext;
+    EXPECT_EQ(Bytes(name), (std::vector<uint8_t>{'o', 'l', 'd', '!'})) << ext;
+    EXPECT_TRUE(doc.form->Modified) << ext;
+    EXPECT_TRUE(prompts.Texts(TPromptKind::Alert).empty()) << ext;
+  }
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"kept.avi", "kept.gif", "kept.tif"}));
+}
+
+TEST_F(AnimationFileFixture, SaveOptionsPromptSetsTransparencyPaletteAndPrompting) {
+  MakePatternFrames(2);
+  host.S.UseMVStyle = true;
+  host.S.PalPrompt = true;
+  host.S.OptPal = true;
+  host.S.PaperColor = 0xFF000000u | Pixel(0, 0, 0);
+  bool promptVisible = false, shownOptPal = false;
+  prompts.OnPrompt = [&](const TUserPrompt& p) {
+    auto* form = qobject_cast<TMediaform*>(p.Dialog);
+    if (!form) return;
+    shownOptPal = form->spSkinCheckRadioBox3->isChecked();
+    promptVisible = !form->spSkinCheckRadioBox1->isHidden();
+    form->spSkinCheckRadioBox2->setChecked(true);  // Optimize Palette
+    form->spSkinCheckRadioBox4->SetChecked(true);  // transparent
+    form->spSkinCheckRadioBox1->SetChecked(true);  // do not prompt again
+  };
+  const std::string name = dir + "/options.gif";
+  TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Save Options");
+  EXPECT_TRUE(shownOptPal);
+  EXPECT_TRUE(promptVisible);
+  EXPECT_FALSE(host.S.OptPal);
+  EXPECT_FALSE(host.S.PalPrompt);
+  TImagePackParams p;
+  ReadImageParams(name, p);
+  ASSERT_EQ(p.GifFrames.size(), 2u);
+  EXPECT_GE(p.GifFrames[0].TransparentIndex, 0);
+  // Not asked again: PalPrompt is off with the program's own selector.
+  prompts.Records.clear();
+  TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+  EXPECT_TRUE(prompts.Records.empty());
+  // Without the selector the prompt always shows, and hides "Do not prompt me again".
+  host.S.UseMVStyle = false;
+  TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+  EXPECT_EQ(prompts.Records.size(), 1u);
+  EXPECT_FALSE(promptVisible);
+}
+
+// A 7-frame file; the document holds frames of a sub-range of it, edited to 4 frames.
+struct SubRangeFixture : AnimationFileFixture {
+  // Frames of one colour each (a GIF keeps them exactly), the colour of the tag.
+  void SolidFrames(int32_t n, int32_t tag) {
+    MakePatternFrames(n, tag);
+    for (int32_t i = 0; i < n; ++i) doc.form->ImageLayer(i)->Bitmap()->Clear(Pixel(i + tag, 0, 0));
+  }
+  // Tags 100.. mark the file's frames, 0.. the document's.
+  void MakeFile(const std::string& name, int32_t frames) {
+    SolidFrames(frames, 100);
+    TAnimationWriter writer(*doc.form, host);
+    if (UpperExtension(name) == ".AVI")
+      writer.SaveAnimationAvi(name);
+    else
+      writer.SaveAnimationGif(name, 0, false);
+    while (doc.form->ImageLayerCount() > 4) doc.form->Image322->Layers()->Delete(doc.form->ImageLayerCount() - 1);
+    SolidFrames(4, 0);
+    prompts.Records.clear();
+  }
+  // The tag of each frame of a file, read from its top-left pixel.
+  std::vector<int32_t> Tags(const std::string& name) {
+    std::vector<uint32_t> firsts;
+    if (UpperExtension(name) == ".AVI") {
+      auto avi = TAviFile::Open(name);
+      for (int32_t i = 0; i < avi->FrameCount(); ++i) {
+        TAviFrame f;
+        EXPECT_TRUE(avi->GetFrame(i, f));
+        firsts.push_back(f.Pixels[0]);
+      }
+    } else {
+      TImagePackParams info;
+      ReadImageParams(name, info);
+      for (int32_t i = 0; i < info.GifImageCount; ++i) {
+        TRawImage raw;
+        TImagePackParams p;
+        p.ImageIndex = i;
+        ReadImageFile(name, raw, p);
+        firsts.push_back(raw.Pixels[0]);
+      }
+    }
+    std::vector<int32_t> tags;
+    for (uint32_t c : firsts) {
+      int32_t tag = -1;
+      for (int32_t t = 0; t < 120; ++t)
+        if ((Pixel(t, 0, 0) & 0xFFFFFFu) == (c & 0xFFFFFFu)) tag = t;
+      tags.push_back(tag >= 100 ? tag - 100 + 10 : tag);  // file frames read 10..16
+    }
+    return tags;
+  }
+};
+
+TEST_F(SubRangeFixture, EditedFramesGoBackInPlaceOfTheRange) {
+  struct Case {
+    int32_t first, last;
+    std::vector<int32_t> tags;
+    int32_t newFirst;
+  } cases[] = {
+      {2, 4, {10, 11, 0, 1, 2, 3, 15, 16}, 2},      // frames 3 to 5 of the file
+      {0, 0, {0, 1, 2, 3, 11, 12, 13, 14, 15, 16}, 0},
+      {5, 6, {10, 11, 12, 13, 14, 0, 1, 2, 3}, 5},  // up to the last frame
+      {5, 7, {10, 11, 12, 13, 14, 0, 1, 2, 3}, 5},  // one past the last frame
+      {7, 7, {10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3}, 7},  // right after the file's frames
+      {8, 9, {10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3}, 7},  // one past that
+  };
+  for (const char* ext : {".gif", ".avi"}) {
+    for (const Case& c : cases) {
+      const std::string name = dir + "/range" + std::to_string(c.first) + "_" + std::to_string(c.last) + ext;
+      MakeFile(name, 7);
+      doc.form->IsSubRange = true;
+      doc.form->SubRangeFirst = c.first;
+      doc.form->SubRangeLast = c.last;
+      prompts.DefaultQuestionAnswer = mrYes;
+      TAnimationWriter writer(*doc.form, host);
+      if (UpperExtension(name) == ".AVI")
+        writer.SaveAnimationAvi(name);
+      else
+        writer.SaveAnimationGif(name, 0, false);
+      EXPECT_EQ(Tags(name), c.tags) << ext << " " << c.first << "-" << c.last;
+      EXPECT_TRUE(doc.form->IsSubRange);
+      EXPECT_EQ(doc.form->SubRangeFirst, c.newFirst);
+      EXPECT_EQ(doc.form->SubRangeLast, c.newFirst + 3);
+      const auto questions = prompts.Texts(TPromptKind::Question);
+      EXPECT_NE(std::find(questions.begin(), questions.end(),
+                          "The animation that you are about to save was originally\rpart of a larger file.  Do you "
+                          "wish to place the edited\rframes back into the original file?"),
+                questions.end());
+    }
+  }
+}
+
+TEST_F(SubRangeFixture, SavingTwiceKeepsTheFileAndNoWritesTheFramesAlone) {
+  const std::string name = dir + "/twice.gif";
+  MakeFile(name, 7);
+  doc.form->IsSubRange = true;
+  doc.form->SubRangeFirst = 2;
+  doc.form->SubRangeLast = 4;
+  prompts.DefaultQuestionAnswer = mrYes;
+  TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+  TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+  EXPECT_EQ(Tags(name), (std::vector<int32_t>{10, 11, 0, 1, 2, 3, 15, 16}));
+  // No: the document's frames alone, and the range is forgotten.
+  prompts.DefaultQuestionAnswer = mrNo;
+  TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+  EXPECT_EQ(Tags(name), (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_FALSE(doc.form->IsSubRange);
+  // A missing target file clears the range without asking.
+  doc.form->IsSubRange = true;
+  prompts.Records.clear();
+  TAnimationWriter(*doc.form, host).SaveAnimationGif(dir + "/missing.gif", 0, false);
+  EXPECT_FALSE(doc.form->IsSubRange);
+  EXPECT_TRUE(prompts.Texts(TPromptKind::Question).empty() ||
+              prompts.Texts(TPromptKind::Question).front().find("sub-range") == std::string::npos);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(FlattenLayers, UpperLayersBlendAtTheirOpacity) {
+  PaintDoc doc{4, 2};
+  TChildForm& f = *doc.form;
+  TBitmapLayer* bottom = f.ImageLayer(0);
+  bottom->Bitmap()->SetSize(4, 2);
+  bottom->Bitmap()->Clear(0xFFFA7D01u);
+  TBitmapLayer* top = f.AddImageLayer();
+  top->Bitmap()->SetSize(4, 2);
+  top->Bitmap()->Clear(0xD40F7D00u);  // alpha 212
+  top->SetOpacity(220);
+  TBitmap32 out;
+  FlattenImageLayers(f, out);  // a layer is made hidden: it stays out
+  EXPECT_EQ(out.GetPixel(1, 1) & 0xFFFFFFu, 0xFA7D01u);
+  top->SetVisible(true);
+  FlattenImageLayers(f, out);
+  ASSERT_EQ(out.Width(), 4);
+  const uint32_t c = out.GetPixel(1, 1);
+  // 250 + (15 - 250) x 212 x 220 / 255 / 255 = 81.5
+  EXPECT_NEAR(int((c >> 16) & 255), 81, 2) << std::hex << c;
+  EXPECT_EQ(int((c >> 8) & 255), 125);
 }
 
 }  // namespace

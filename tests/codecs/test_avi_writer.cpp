@@ -1,0 +1,81 @@
+// The AVI writer's limits: the WAV chunks it accepts, the formats it refuses, and row padding.
+#include <gtest/gtest.h>
+
+#include "../common/sandbox.h"
+#include "codecs/avi_writer.h"
+#include "platform/exceptions.h"
+
+namespace brm {
+namespace {
+
+std::vector<uint8_t> Wave(uint32_t dataSizeField, size_t dataBytes) {
+  std::vector<uint8_t> w;
+  auto put32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) w.push_back(uint8_t(v >> (8 * k))); };
+  auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+  tag("RIFF"), put32(0), tag("WAVE"), tag("fmt "), put32(16);
+  w.insert(w.end(), {1, 0, 2, 0}), put32(11025), put32(44100), w.insert(w.end(), {4, 0, 16, 0});
+  tag("data"), put32(dataSizeField);
+  for (size_t i = 0; i < dataBytes; ++i) w.push_back(uint8_t(i * 13 + 5));
+  const uint32_t riff = uint32_t(w.size() - 8);
+  for (int k = 0; k < 4; ++k) w[size_t(4 + k)] = uint8_t(riff >> (8 * k));
+  return w;
+}
+
+TEST(AviWriter, WaveChunksMustFitTheFile) {
+  TWaveSound s;
+  ASSERT_TRUE(ParseWave(Wave(12, 12), s));  // the data chunk ends at the file's end
+  EXPECT_EQ(s.Data.size(), 12u);
+  EXPECT_EQ(s.Data[11], uint8_t(11 * 13 + 5));
+  EXPECT_EQ(s.BlockAlign(), 4);
+  EXPECT_EQ(s.AvgBytesPerSec(), 44100u);
+  EXPECT_EQ(s.FormatTag(), 1);
+  EXPECT_FALSE(ParseWave(Wave(13, 12), s));  // one byte past it
+  std::vector<uint8_t> noWave = Wave(12, 12);
+  noWave[8] = 'X';
+  EXPECT_FALSE(ParseWave(noWave, s));
+  EXPECT_FALSE(ParseWave({}, s));
+}
+
+TEST(AviWriter, RowsArePaddedToFourBytes) {
+  struct Case {
+    int32_t width, bits;
+    uint32_t bytes;
+  } cases[] = {{1, 24, 4}, {4, 24, 12}, {5, 24, 16}, {41, 24, 124}, {32, 1, 4}, {33, 1, 8}, {8, 4, 4}, {9, 4, 8}, {4, 8, 4}, {5, 8, 8}};
+  for (const Case& c : cases) EXPECT_EQ(AviRowBytes(c.width, c.bits), c.bytes) << c.width << "x" << c.bits;
+}
+
+TEST(AviWriter, RefusesFormatsAndFramesItCannotWrite) {
+  const std::string file = testing_tools::SandboxDir() + "/refused.avi";
+  auto make = [&](int32_t w, int32_t h, int32_t bits, size_t colors, uint32_t rate) {
+    TAviWriteFormat f;
+    f.Width = w, f.Height = h, f.BitCount = bits, f.Rate = rate, f.Scale = 1;
+    f.ColorTable.assign(colors, 0xFF102030u);
+    return f;
+  };
+  EXPECT_THROW(TAviWriter(file, make(4, 4, 16, 0, 1)), EInvalidGraphic);
+  EXPECT_THROW(TAviWriter(file, make(4, 4, 8, 255, 1)), EInvalidGraphic);  // one entry short
+  EXPECT_THROW(TAviWriter(file, make(4, 4, 24, 0, 0)), EInvalidGraphic);
+  EXPECT_THROW(TAviWriter(file, make(0, 4, 24, 0, 1)), EInvalidGraphic);
+  EXPECT_THROW(TAviWriter(file, make(0x8000, 1, 24, 0, 1)), EInvalidGraphic);
+  EXPECT_THROW(TAviWriter(testing_tools::SandboxDir() + "/no/such/folder.avi", make(4, 4, 24, 0, 1)), EInOutError);
+
+  TAviWriter w(file, make(4, 2, 4, 16, 1));
+  const uint8_t inTable[8] = {0, 1, 2, 3, 15, 14, 13, 12};
+  const uint8_t outside[8] = {0, 1, 2, 3, 16, 14, 13, 12};
+  EXPECT_NO_THROW(w.AddIndexedFrame(inTable, 4, 2));
+  try {
+    w.AddIndexedFrame(outside, 4, 2);
+    ADD_FAILURE() << "an index past the colour table was taken";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Could not add frame");
+  }
+  EXPECT_THROW(w.AddIndexedFrame(inTable, 2, 4), Exception);  // another size
+  const uint32_t pixels[8] = {};
+  EXPECT_THROW(w.AddFrame(pixels, 4, 2), Exception);  // true colour into a paletted stream
+  EXPECT_EQ(w.FramesWritten(), 1);
+  w.Finish();
+  EXPECT_THROW(w.Finish(), EInOutError);
+}
+
+}  // namespace
+}  // namespace brm
