@@ -335,6 +335,11 @@ void WritePalette(TMemoryStream& s, const std::vector<uint32_t>& pal, int bits) 
 std::vector<uint8_t> EncodeGif(const TGifFile& gif, const TLzwHooks& hooks) {
   if (!hooks.GifEncode) throw EInvalidGraphic("GIF support is not installed");
   TMemoryStream s;
+  // Room for the usual outcome (LZW seldom needs more than a byte a pixel), reserved once so the
+  // output is not copied as it grows; pages untouched stay free.
+  size_t expected = 4096;
+  for (const TGifFrame& f : gif.Frames) expected += f.Indexes.size() + 1024;
+  ReserveLarge(s.Bytes(), expected);
   s.WriteBuffer("GIF89a", 6);
   s.WriteU16(uint16_t(gif.ScreenWidth));
   s.WriteU16(uint16_t(gif.ScreenHeight));
