@@ -13,15 +13,6 @@ namespace brm {
 
 namespace {
 
-// Room for n elements in v, new memory advised for huge pages before its first write.
-template <typename T>
-void ReserveLarge(std::vector<T>& v, size_t n) {
-  if (v.capacity() >= n) return;
-  std::vector<T>().swap(v);
-  v.reserve(n);
-  AdviseHugePages(v.data(), n * sizeof(T));
-}
-
 constexpr int64_t kMaxTotalFramePixels = int64_t(1) << 30;
 
 // The most pixels one byte of LZW data can give: a code takes at least 3 bits and stands for at
