@@ -46,6 +46,10 @@ class TPixelBuffer {
     assign(values.begin(), values.end());
     return *this;
   }
+  TPixelBuffer& operator=(std::initializer_list<uint32_t> values) {
+    assign(values.begin(), values.end());
+    return *this;
+  }
   // A copy as a vector, for callers that keep pixels in one.
   operator std::vector<uint32_t>() const { return std::vector<uint32_t>(begin(), end()); }  // NOLINT
 
