@@ -164,6 +164,10 @@ std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutp
     zs.next_out = chunk.get();
     zs.avail_out = uInt(space);
     rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0) {  // all input used, no progress: it was cut short
+      inflateEnd(&zs);
+      throw Exception("Data error: the item ends early");
+    }
     if (rc != Z_OK && rc != Z_STREAM_END) {
       inflateEnd(&zs);
       throw Exception("Data error: the item does not inflate");
