@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "codecs/tif_lzw.h"
+#include "common/driver_main.h"
 
 namespace {
 
@@ -149,16 +151,9 @@ BENCHMARK(BM_FileJpegToPpm)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    const std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "gif2rgb" && argc == 4) return GifToRgb(argv[2], argv[3]), 0;
-    if (cmd == "djpeg" && argc == 4) return JpegToPpm(argv[2], argv[3]), 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_driver::Main(argc, argv, [](const std::string& cmd, int n, char** a) {
+    if (cmd == "gif2rgb" && n == 4) return GifToRgb(a[2], a[3]), true;
+    if (cmd == "djpeg" && n == 4) return JpegToPpm(a[2], a[3]), true;
+    return false;
+  });
 }

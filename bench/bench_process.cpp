@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "codecs/gif_image.h"
+#include "common/driver_main.h"
 #include "common/pictures.h"
 #include "codecs/tif_lzw.h"
 #include "raster/bitmap32.h"
@@ -260,18 +261,11 @@ BENCHMARK(BM_FileBlur)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    const std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "make" && argc == 3) return Make(argv[2]), 0;
-    if (cmd == "blur" && argc == 5) return Blur(argv[2], argv[3], std::atoi(argv[4])), 0;
-    if (cmd == "resize" && argc == 7) return Resize(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6]), 0;
-    if (cmd == "fill" && argc == 4) return Fill(argv[2], argv[3]), 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_driver::Main(argc, argv, [](const std::string& cmd, int n, char** a) {
+    if (cmd == "make" && n == 3) return Make(a[2]), true;
+    if (cmd == "blur" && n == 5) return Blur(a[2], a[3], std::atoi(a[4])), true;
+    if (cmd == "resize" && n == 7) return Resize(a[2], a[3], std::atoi(a[4]), std::atoi(a[5]), a[6]), true;
+    if (cmd == "fill" && n == 4) return Fill(a[2], a[3]), true;
+    return false;
+  });
 }
