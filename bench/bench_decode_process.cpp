@@ -135,16 +135,26 @@ std::string Env(const char* name, const char* fallback) {
   return v ? v : fallback;
 }
 
-// In-process, file to file, from the files compare.sh made (BRM_BENCH_DIR).
+// In-process, file to file, in BRM_BENCH_DIR.
+// The files are made by `brm_bench_process make <dir>`; without them the benchmark says so.
+template <typename Job>
+void FileJob(benchmark::State& state, Job&& job) {
+  try {
+    for (auto _ : state) job();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
 void BM_FileGifToRgb(benchmark::State& state) {
   const std::string d = Env("BRM_BENCH_DIR", "/tmp");
-  for (auto _ : state) GifToRgb(d + "/picture.gif", d + "/out.rgb");
+  FileJob(state, [&] { GifToRgb(d + "/picture.gif", d + "/out.rgb"); });
 }
 BENCHMARK(BM_FileGifToRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FileJpegToPpm(benchmark::State& state) {
   const std::string d = Env("BRM_BENCH_DIR", "/tmp");
-  for (auto _ : state) JpegToPpm(d + "/photo.jpg", d + "/out.ppm");
+  FileJob(state, [&] { JpegToPpm(d + "/photo.jpg", d + "/out.ppm"); });
 }
 BENCHMARK(BM_FileJpegToPpm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
