@@ -3,13 +3,12 @@
 // command reads a picture file, does one job and writes the result file, as the peer's command
 // does with the same files. Formats: .v (libvips' native layout: a 64-byte header, then the
 // pixels band-interleaved, 3 or 4 bands of 8 bits), .pam (4 channels RGBA) and .ppm (3 channels),
-// which ImageMagick reads, and GIF.
+// which ImageMagick reads, and GIF and JPEG for the decoding driver (bench_decode_process.cpp).
 //
 //   brm_bench_process make <dir>                          the input pictures of the comparisons
 //   brm_bench_process blur <in> <out> <passes>            5 x 5 box blur, one or three passes
 //   brm_bench_process resize <in> <out> <w> <h> <filter>  lanczos3 or box
 //   brm_bench_process fill <in> <out>                     tolerance fill from (0, 0) with red
-//   brm_bench_process gif2rgb <in.gif> <out.rgb>          decode; raw red, green, blue bytes
 //
 // Without a command it runs the benchmarks below: the same jobs in-process, file to file.
 #include <benchmark/benchmark.h>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "codecs/gif_image.h"
+#include "common/driver_main.h"
 #include "common/pictures.h"
 #include "codecs/tif_lzw.h"
 #include "raster/bitmap32.h"
@@ -215,25 +215,6 @@ void Fill(const std::string& in, const std::string& out) {
   Save(out, bmp, bands);
 }
 
-void GifToRgb(const std::string& in, const std::string& out) {
-  brm::InstallLzwCodecs();
-  std::vector<uint8_t> data;
-  {
-    TFile file(in, "rb");
-    std::fseek(file.f, 0, SEEK_END);
-    data.resize(size_t(std::ftell(file.f)));
-    std::fseek(file.f, 0, SEEK_SET);
-    file.Read(data.data(), data.size());
-  }
-  const brm::TRawImage image = brm::ReadGifStream(data.data(), data.size());
-  TFile file(out, "wb");
-  std::vector<uint8_t> row(size_t(image.Width) * 3);
-  for (int32_t y = 0; y < image.Height; ++y) {
-    PackRow(image.Pixels.data() + size_t(y) * size_t(image.Width), row.data(), image.Width, 3, true);
-    file.Write(row.data(), row.size());
-  }
-}
-
 void Make(const std::string& dir) {
   TBitmap32 photo, maze;
   MakePhoto(photo);
@@ -246,6 +227,10 @@ void Make(const std::string& dir) {
   Save(dir + "/maze.pam", maze, 4);
   brm::InstallLzwCodecs();
   MakeGif(dir + "/picture.gif");
+  brm::TJpegWriteOptions jpeg;
+  jpeg.Quality = 85;
+  const std::vector<uint8_t> jpg = brm::EncodeJpeg(reinterpret_cast<const uint32_t*>(photo.Bits()), kW, kH, jpeg);
+  TFile(dir + "/photo.jpg", "wb").Write(jpg.data(), jpg.size());
 }
 
 // ---- the same jobs in-process, file to file (the files in $TMPDIR)
@@ -273,28 +258,14 @@ void BM_FileBlur(benchmark::State& state) {
 }
 BENCHMARK(BM_FileBlur)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FileGifToRgb(benchmark::State& state) {
-  const std::string d = WorkDir();
-  for (auto _ : state) GifToRgb(d + "/picture.gif", d + "/out.rgb");
-}
-BENCHMARK(BM_FileGifToRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    const std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "make" && argc == 3) return Make(argv[2]), 0;
-    if (cmd == "blur" && argc == 5) return Blur(argv[2], argv[3], std::atoi(argv[4])), 0;
-    if (cmd == "resize" && argc == 7) return Resize(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6]), 0;
-    if (cmd == "fill" && argc == 4) return Fill(argv[2], argv[3]), 0;
-    if (cmd == "gif2rgb" && argc == 4) return GifToRgb(argv[2], argv[3]), 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_driver::Main(argc, argv, [](const std::string& cmd, int n, char** a) {
+    if (cmd == "make" && n == 3) return Make(a[2]), true;
+    if (cmd == "blur" && n == 5) return Blur(a[2], a[3], std::atoi(a[4])), true;
+    if (cmd == "resize" && n == 7) return Resize(a[2], a[3], std::atoi(a[4]), std::atoi(a[5]), a[6]), true;
+    if (cmd == "fill" && n == 4) return Fill(a[2], a[3]), true;
+    return false;
+  });
 }

@@ -2,11 +2,12 @@
 # Every side-by-side comparison, like with like (bench/README.md), printed as one table:
 #
 #   in-process:    our routines and the peers' libraries (libvips, ImageMagick's MagickCore,
-#                  giflib, memcpy) in the same program on the same decoded input, each writing a
-#                  fresh output allocated in the timed loop (brm_bench_peers, brm_bench_lzw,
-#                  brm_bench_blend);
-#   whole process: our driver (brm_bench_process) against the peer's command line (vips,
-#                  convert, gif2rgb), same input file, same kind of output file.
+#                  giflib, libjpeg, TurboJPEG, memcpy) in the same program on the same input,
+#                  each writing a fresh output allocated in the timed loop (brm_bench_peers,
+#                  brm_bench_lzw, brm_bench_jpeg, brm_bench_blend);
+#   whole process: our drivers (brm_bench_process, brm_bench_decode_process) against the peer's
+#                  command line (vips, convert, gif2rgb, djpeg), same input file, same kind of
+#                  output file.
 #
 # One thread each, every program pinned to one core; contenders take turns and the median of
 # the runs counts. The ratio is peer / ours (above 1: ours is faster).
@@ -19,13 +20,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 core=${BRM_BENCH_CORE:-3}
 runs=${BRM_BENCH_RUNS:-5}
-for b in peers process lzw blend; do
+for b in peers process decode_process lzw jpeg blend; do
   if [ ! -x "$build/bench/brm_bench_$b" ]; then
     echo "compare: $build/bench/brm_bench_$b is not built (cmake -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release)" >&2
     exit 1
   fi
 done
-for tool in vips convert gif2rgb taskset python3 cmp; do
+for tool in vips convert gif2rgb djpeg taskset python3 cmp; do
   command -v "$tool" >/dev/null || { echo "compare: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -106,6 +107,12 @@ rows.append(("GIF encode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifEn
 rows.append(("GIF decode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifDecode_Ours"], g["BM_GifDecode_Giflib"],
              "indexes, fresh each"))
 
+j = gbench("brm_bench_jpeg", "BM_JpegDecode")
+rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "libjpeg", j["BM_JpegDecode_Ours"],
+             j["BM_JpegDecode_LibjpegScanlines"], "jpeg_read_scanlines to BGRA, fresh each"))
+rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "TurboJPEG", j["BM_JpegDecode_Ours"],
+             j["BM_JpegDecode_TurboJpeg"], "tjDecompress2 to BGRA, fresh each"))
+
 b = gbench("brm_bench_blend", "BM_MemcpyRows|BM_BlendLine/impl:[12]/content:0")
 memcpy = b["BM_MemcpyRows"]
 for impl, name in ((1, "SSE2"), (2, "AVX2")):
@@ -116,6 +123,7 @@ for impl, name in ((1, "SSE2"), (2, "AVX2")):
 
 # ---- whole process
 drv = [f"{bench}/brm_bench_process"]
+dec = [f"{bench}/brm_bench_decode_process"]
 w = lambda name: f"{work}/{name}"
 jobs = [
     ("Blur 1 pass, 4000x3000 BGRA", drv + ["blur", w("photo.v"), w("o.v"), "1"],
@@ -144,8 +152,10 @@ jobs = [
     ("Flood fill of the maze", drv + ["fill", w("maze.pam"), w("fill.pam")],
      "ImageMagick", ["convert", w("maze.pam"), "-fuzz", "10%", "-fill", "red", "-floodfill", "+0+0", "#78a0c8",
                      w("mfill.pam")], ".pam"),
-    ("GIF decode 4000x3000 to RGB", drv + ["gif2rgb", w("picture.gif"), w("o.rgb")],
-     "giflib", ["gif2rgb", "-1", "-o", w("g.rgb"), w("picture.gif")], "raw RGB out"),
+    ("GIF decode 4000x3000 to RGB", dec + ["gif2rgb", w("picture.gif"), w("o.rgb")],
+     "giflib", ["gif2rgb", "-1", "-o", w("g.rgb"), w("picture.gif")], "raw RGB out; both via indexes"),
+    ("JPEG decode 4000x3000 to PPM", dec + ["djpeg", w("photo.jpg"), w("j.ppm")],
+     "libjpeg", ["djpeg", "-outfile", w("d.ppm"), w("photo.jpg")], "binary PPM out"),
 ]
 for op, ours_cmd, peer, peer_cmd, note in jobs:
     ours_ms, peer_ms = processes(ours_cmd, peer_cmd)
@@ -157,6 +167,7 @@ with open(w("fill.v"), "rb") as a, open(w("vfill.v"), "rb") as b:
     n = 4000 * 3000 * 4
     same.append(("fill, ours vs vips", a.read()[64:64 + n] == b.read()[64:64 + n]))
 same.append(("GIF decode, ours vs gif2rgb", subprocess.run(["cmp", "-s", w("o.rgb"), w("g.rgb")]).returncode == 0))
+same.append(("JPEG decode, ours vs djpeg", subprocess.run(["cmp", "-s", w("j.ppm"), w("d.ppm")]).returncode == 0))
 
 print()
 print(f"{'operation':34} {'mode':10} {'peer':11} {'ours ms':>9} {'peer ms':>9} {'ratio':>7}  note")

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
+  zlib1g-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
   libcurl4-openssl-dev
   libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,7 +18,7 @@ packages=(
   fonts-dejavu-core fonts-liberation fontconfig libfreetype-dev libfontconfig-dev
   # outside tools the tests compare against
   imagemagick libpng-tools pngcheck libtiff-tools giflib-tools netpbm icoutils dcmtk ffmpeg
-  binutils-mingw-w64-x86-64 libvips-tools
+  binutils-mingw-w64-x86-64 libvips-tools libjpeg-turbo-progs
   # a virtual screen for the test that starts the editor and looks at its window
   xvfb xauth xdotool x11-apps
   # PDF tools the print tests read their output with

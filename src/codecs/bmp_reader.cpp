@@ -186,7 +186,7 @@ std::vector<uint32_t> ReadPalette(const uint8_t* d, size_t size, const THeader& 
 // Decodes RLE8 or RLE4 data into rows stored bottom-up. Pixels that the stream skips (by a delta,
 // an early end of line or the end of the bitmap) keep palette colour 0.
 void DecodeRle(const uint8_t* src, size_t n, const THeader& h, const TPaletteWriter& color,
-               std::vector<uint32_t>& out) {
+               TPixelBuffer& out) {
   const int64_t w = h.Width, ht = h.Height;
   const bool four = h.Compression == BI_RLE4;
   const uint32_t fill = color(0);
@@ -278,11 +278,10 @@ TRawImage ReadBitmapStream(const uint8_t* d, size_t size) {
     // so the bound is generous, and pictures up to a million pixels pass whatever their data.
     if (w * ht > (int64_t(n) + 1) * 4096 + (int64_t(1) << 20))
       Bad("the compressed data is far too short for the picture size");
-    std::vector<uint32_t> pixels(size_t(w * ht));
-    DecodeRle(src, n, h, color, pixels);
+    img.Pixels.ResizeForOverwrite(size_t(w * ht));  // DecodeRle fills it first
+    DecodeRle(src, n, h, color, img.Pixels);
     img.Width = int32_t(w);
     img.Height = int32_t(ht);
-    img.Pixels = std::move(pixels);
     return img;
   }
 
@@ -308,7 +307,9 @@ TRawImage ReadBitmapStream(const uint8_t* d, size_t size) {
     mr = MakeMask(r, h.BitCount), mg = MakeMask(g, h.BitCount), mb = MakeMask(b, h.BitCount), ma = MakeMask(a, h.BitCount);
   }
 
-  std::vector<uint32_t> pixels(size_t(w * ht));
+  // Every row below is written whole.
+  TPixelBuffer& pixels = img.Pixels;
+  pixels.ResizeForOverwrite(size_t(w * ht));
   bool anyAlphaByte = false;
   for (int64_t row = 0; row < ht; ++row) {
     const uint8_t* s = src + row * stride;
@@ -366,7 +367,6 @@ TRawImage ReadBitmapStream(const uint8_t* d, size_t size) {
   }
   img.Width = int32_t(w);
   img.Height = int32_t(ht);
-  img.Pixels = std::move(pixels);
   return img;
 }
 

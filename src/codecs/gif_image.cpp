@@ -13,15 +13,6 @@ namespace brm {
 
 namespace {
 
-// Room for n elements in v, new memory advised for huge pages before its first write.
-template <typename T>
-void ReserveLarge(std::vector<T>& v, size_t n) {
-  if (v.capacity() >= n) return;
-  std::vector<T>().swap(v);
-  v.reserve(n);
-  AdviseHugePages(v.data(), n * sizeof(T));
-}
-
 constexpr int64_t kMaxTotalFramePixels = int64_t(1) << 30;
 
 // The most pixels one byte of LZW data can give: a code takes at least 3 bits and stands for at
@@ -249,16 +240,17 @@ bool GifDataComplete(const uint8_t* data, size_t size) {
 std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
   std::vector<TRawImage> out;
   const int32_t W = gif.ScreenWidth, H = gif.ScreenHeight;
-  std::vector<uint32_t> canvas, saved;
-  ReserveLarge(canvas, size_t(W) * size_t(H));
+  TPixelBuffer canvas, saved;
   // A first frame that covers the screen without transparency is written straight into the
   // canvas; anything else is drawn over a cleared one.
   const TGifFrame* first = gif.Frames.empty() ? nullptr : &gif.Frames.front();
   const bool firstCovers = first && first->Left == 0 && first->Top == 0 && first->Width == W && first->Height == H &&
                            (first->TransparentIndex < 0 || first->TransparentIndex > 255) &&
                            first->Disposal != gdPrevious && first->Indexes.size() >= size_t(W) * size_t(H);
-  if (!firstCovers) canvas.assign(size_t(W) * size_t(H), 0);
-  std::vector<uint32_t> row;
+  if (firstCovers)
+    canvas.ResizeForOverwrite(size_t(W) * size_t(H));
+  else
+    canvas.assign(size_t(W) * size_t(H), 0);
   for (const TGifFrame& f : gif.Frames) {
     if (f.Disposal == gdPrevious) saved = canvas;
     // Every index's colour, opaque black past the palette's end.
@@ -268,12 +260,9 @@ std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
     const int32_t x0 = std::clamp(-f.Left, 0, std::max(f.Width, 0));
     const int32_t x1 = std::clamp(W - f.Left, x0, std::max(f.Width, 0));
     if (firstCovers && &f == first) {
-      row.resize(size_t(W));
-      for (int32_t y = 0; y < H; ++y) {
-        const uint8_t* idx = f.Indexes.data() + size_t(y) * size_t(W);
-        for (int32_t x = 0; x < W; ++x) row[size_t(x)] = colours[idx[x]];
-        canvas.insert(canvas.end(), row.begin(), row.end());
-      }
+      const uint8_t* idx = f.Indexes.data();
+      uint32_t* out = canvas.data();
+      for (size_t i = 0, n = size_t(W) * size_t(H); i < n; ++i) out[i] = colours[idx[i]];
     }
     for (int32_t y = 0; y < f.Height && !(firstCovers && &f == first); ++y) {
       int32_t cy = f.Top + y;
@@ -294,10 +283,8 @@ std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
     img.Height = H;
     // The last frame takes the canvas itself: a one-frame read never holds two copies.
     if (&f == &gif.Frames.back() && f.Disposal != gdBackground && f.Disposal != gdPrevious) img.Pixels = std::move(canvas);
-    else {
-      ReserveLarge(img.Pixels, canvas.size());
-      img.Pixels.assign(canvas.begin(), canvas.end());
-    }
+    else
+      img.Pixels = canvas;
     img.BitsPerPixel = 8;
     img.HasAlpha = std::any_of(img.Pixels.begin(), img.Pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
     out.push_back(std::move(img));
@@ -339,6 +326,11 @@ void WritePalette(TMemoryStream& s, const std::vector<uint32_t>& pal, int bits) 
 std::vector<uint8_t> EncodeGif(const TGifFile& gif, const TLzwHooks& hooks) {
   if (!hooks.GifEncode) throw EInvalidGraphic("GIF support is not installed");
   TMemoryStream s;
+  // Room for the usual outcome (LZW seldom needs more than a byte a pixel), reserved once so the
+  // output is not copied as it grows; pages untouched stay free.
+  size_t expected = 4096;
+  for (const TGifFrame& f : gif.Frames) expected += f.Indexes.size() + 1024;
+  ReserveLarge(s.Bytes(), expected);
   s.WriteBuffer("GIF89a", 6);
   s.WriteU16(uint16_t(gif.ScreenWidth));
   s.WriteU16(uint16_t(gif.ScreenHeight));

@@ -1,11 +1,14 @@
 #include "codecs/gif_lzw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "codecs/lzw_hash.h"
+#include "platform/huge_pages.h"
 #include "platform/stream.h"
 
 namespace brm {
@@ -94,9 +97,11 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
   }
   const int64_t size = source.Size();
   const uint64_t room = size > blocksStart ? uint64_t(size - blocksStart) : 0;
-  // Not cleared: the blocks fill it, and the 8 bytes after the data are zeroed below.
+  // Not cleared: the blocks fill it, and the 8 bytes after the data are zeroed below. Large data
+  // get huge pages, so that filling them costs few page faults.
   const size_t capacity = size_t(std::min(claimed, room));
-  const std::unique_ptr<uint8_t[]> data = std::make_unique_for_overwrite<uint8_t[]>(capacity + 8);
+  const std::unique_ptr<uint8_t, void (*)(void*)> data(static_cast<uint8_t*>(AllocateLarge(capacity + 8)), std::free);
+  if (!data) throw std::bad_alloc();
   source.SetPosition(blocksStart);
   size_t used = 0;
   for (;;) {

@@ -3,6 +3,7 @@
 //
 // libjpeg's errors end in a longjmp back to the function that started the call; those functions
 // hold no C++ objects with destructors, and everything they fill is allocated by the caller.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -85,7 +86,8 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) 
       cinfo->out_color_space = JCS_CMYK;
       break;
     default:
-      cinfo->out_color_space = JCS_RGB;
+      // libjpeg-turbo writes B, G, R and an alpha of 255: the pixel words themselves.
+      cinfo->out_color_space = JCS_EXT_BGRA;
       break;
   }
   h->Width = cinfo->image_width;
@@ -95,32 +97,31 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) 
   return true;
 }
 
-// Makes room for `rows` rows of the picture; false when memory runs out. The picture grows row by
-// row, so that a short file claiming an enormous size fails at its first missing row instead of
-// after allocating the whole picture.
-bool GrowRows(std::vector<uint32_t>* pixels, size_t rows, size_t width) noexcept {
-  try {
-    pixels->resize(rows * width);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
+// Colour pictures are decoded straight into the pixel words, several rows a call; greyscale and
+// CMYK rows go through `row` and are widened. `pixels` holds room for the whole picture, its
+// pages touched only as rows arrive, so a short file claiming an enormous size costs no more
+// than the rows it really holds.
 bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h, uint8_t* row,
-            std::vector<uint32_t>* pixels) {
+            uint32_t* pixels) {
   if (setjmp(err->Jump)) return false;
   jpeg_start_decompress(cinfo);
   if (cinfo->output_width != h->Width || cinfo->output_height != h->Height ||
       cinfo->output_components > 4 || cinfo->output_components < 1)
     ERREXIT(cinfo, JERR_BAD_DCTSIZE);
   const int nc = cinfo->output_components;
+  const bool direct = cinfo->out_color_space == JCS_EXT_BGRA && nc == 4;
   while (cinfo->output_scanline < cinfo->output_height) {
-    JDIMENSION y = cinfo->output_scanline;
+    const JDIMENSION y = cinfo->output_scanline;
+    uint32_t* o = pixels + size_t(y) * h->Width;
+    if (direct) {
+      JSAMPROW rows[16];
+      const JDIMENSION want = std::min<JDIMENSION>(16, cinfo->output_height - y);
+      for (JDIMENSION i = 0; i < want; ++i) rows[i] = reinterpret_cast<JSAMPROW>(o + size_t(i) * h->Width);
+      if (jpeg_read_scanlines(cinfo, rows, want) == 0) ERREXIT(cinfo, JERR_INPUT_EOF);
+      continue;
+    }
     JSAMPROW rows[1] = {row};
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
-    if (!GrowRows(pixels, size_t(y) + 1, h->Width)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
-    uint32_t* o = pixels->data() + size_t(y) * h->Width;
     for (JDIMENSION x = 0; x < h->Width; ++x) {
       const uint8_t* s = row + size_t(x) * nc;
       uint32_t r, g, b;
@@ -173,17 +174,18 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
   } else if (h.Width == 0 || h.Height == 0 || uint64_t(h.Width) * h.Height > uint64_t(MaxPicturePixels)) {
     failure = "invalid picture size " + std::to_string(h.Width) + " x " + std::to_string(h.Height);
   } else {
-    std::vector<uint32_t> pixels;
+    TPixelBuffer pixels;
     std::vector<uint8_t> row;
     try {
       row.resize(size_t(h.Width) * 4);
+      pixels.ResizeForOverwrite(size_t(h.Width) * h.Height);
     } catch (const std::bad_alloc&) {
       jpeg_destroy_decompress(&cinfo);
       throw EOutOfMemory();
     }
-    if (!Decode(&cinfo, &err, &h, row.data(), &pixels)) {
+    if (!Decode(&cinfo, &err, &h, row.data(), pixels.data())) {
       failure = err.Message;
-    } else if (pixels.size() != size_t(h.Width) * h.Height) {
+    } else if (cinfo.output_scanline != h.Height) {
       failure = "the picture data is incomplete";
     } else {
       img.Width = int32_t(h.Width);

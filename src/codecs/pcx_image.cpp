@@ -71,7 +71,7 @@ TRawImage ReadPcxStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   TRawImage img;
   img.Width = width;
   img.Height = height;
-  img.Pixels.resize(size_t(width) * size_t(height));
+  img.Pixels.ResizeForOverwrite(size_t(width) * size_t(height));  // every row is written or the read fails
   std::vector<uint8_t> line(lineBytes);
   size_t pos = 128;
   size_t carry = 0;  // bytes of a run still to give

@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_buffer.h"
+
 namespace brm {
 
 // A decoded picture. Pixels holds Width * Height words, row 0 at the top. Files without an alpha
 // channel give alpha 255 everywhere and HasAlpha false. BitsPerPixel is the depth the file stored
 // (1, 4, 8, 16, 24, 32, 48, 64...), for callers that keep the colour depth of what they opened.
+// Pixels is a TPixelBuffer so that readers can size it without clearing what they overwrite.
 struct TRawImage {
   int32_t Width = 0, Height = 0;
-  std::vector<uint32_t> Pixels;
+  TPixelBuffer Pixels;
   int BitsPerPixel = 32;
   bool HasAlpha = false;
 };

@@ -105,10 +105,11 @@ TRawImage ReadPngStream(const uint8_t* data, size_t size) {
     failure = "the file is far too short for a picture of " + std::to_string(h.Width) + " x " +
               std::to_string(h.Height);
   } else {
-    std::vector<uint32_t> pixels;
+    // libpng writes every pixel (interlaced pictures by the end of the last pass).
+    TPixelBuffer pixels;
     std::vector<png_bytep> rows;
     try {
-      pixels.resize(size_t(h.Width) * h.Height);
+      pixels.ResizeForOverwrite(size_t(h.Width) * h.Height);
       rows.resize(h.Height);
     } catch (const std::bad_alloc&) {
       png_destroy_read_struct(&png, &info, nullptr);

@@ -85,7 +85,7 @@ TRawImage ReadPnmStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
     const size_t pos = s.Pos();
     const size_t rowBytes = bitmap ? (size_t(w) + 7) / 8 : size_t(w) * samples * (maxval > 255 ? 2 : 1);
     if ((size - pos) / rowBytes < h) Fail(kPnm, "the file is truncated");
-    img.Pixels.resize(count);
+    img.Pixels.ResizeForOverwrite(count);  // every row is written below
     for (uint32_t y = 0; y < h; ++y) {
       const uint8_t* row = data + pos + size_t(y) * rowBytes;
       uint32_t* out = img.Pixels.data() + size_t(y) * w;
@@ -106,7 +106,7 @@ TRawImage ReadPnmStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
     // Each text sample takes at least two bytes (a digit and a separator), bits at least one.
     if (!FitsBudget(count * samples, size - s.Pos(), bitmap ? 1 : 2) && !(count * samples == 1))
       Fail(kPnm, "the file is too short for its picture");
-    img.Pixels.resize(count);
+    img.Pixels.ResizeForOverwrite(count);  // every pixel is written or the read fails
     for (size_t i = 0; i < count; ++i) {
       if (bitmap) {
         img.Pixels[i] = s.Bit() ? 0xFF000000u : 0xFFFFFFFFu;

@@ -109,7 +109,7 @@ TRawImage ReadTgaStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   TRawImage img;
   img.Width = width;
   img.Height = height;
-  img.Pixels.resize(count);
+  img.Pixels.ResizeForOverwrite(count);  // every row is copied below
   const bool topDown = descriptor & 0x20, rightToLeft = descriptor & 0x10;
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* src = stream.data() + size_t(y) * size_t(width);

@@ -385,7 +385,7 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
   img.Height = int32_t(L.Height);
   img.BitsPerPixel = std::min(32, L.Bps * L.Spp);
   img.HasAlpha = L.AlphaSample >= 0;
-  img.Pixels.resize(size_t(L.Width) * L.Height);
+  img.Pixels.ResizeForOverwrite(size_t(L.Width) * L.Height);  // every row is written below
   if (L.Bps == 1 && L.Spp == 1 && L.AlphaSample < 0 &&
       (L.Photometric == PHOTOMETRIC_MINISWHITE || L.Photometric == PHOTOMETRIC_MINISBLACK)) {
     // Two-level pages (fax): eight pixels a byte through a table.
@@ -436,7 +436,7 @@ TRawImage ReadThroughLibtiffColour(TIFF* tif, const TLayout& L, const TTiffMemor
   img.Width = int32_t(L.Width);
   img.Height = int32_t(L.Height);
   img.BitsPerPixel = 24;
-  img.Pixels.resize(abgr.size());
+  img.Pixels.ResizeForOverwrite(abgr.size());
   for (size_t i = 0; i < abgr.size(); ++i) {
     const uint32_t p = abgr[i];
     img.Pixels[i] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace brm {
 
@@ -12,6 +13,18 @@ constexpr size_t kHugePageSize = size_t(2) << 20;
 // Asks for huge pages over the whole 2 MB blocks inside [p, p + bytes) (advice only: nothing
 // changes where the system has none). Call it before the memory is first written.
 void AdviseHugePages(void* p, size_t bytes);
+
+// Room for n elements in v, keeping what it holds; new memory is advised for huge pages before
+// its first write.
+template <typename T>
+void ReserveLarge(std::vector<T>& v, size_t n) {
+  if (v.capacity() >= n) return;
+  std::vector<T> bigger;
+  bigger.reserve(n);
+  AdviseHugePages(bigger.data(), n * sizeof(T));
+  bigger.insert(bigger.end(), v.begin(), v.end());
+  v.swap(bigger);
+}
 
 // Memory for large pictures, not cleared: from 2 MB on, it starts on a 2 MB boundary and is
 // advised as above. Free it with std::free. nullptr when there is no memory.

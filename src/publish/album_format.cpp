@@ -18,6 +18,7 @@
 #include "platform/exceptions.h"
 #include "platform/byte_order.h"
 #include "platform/file_write.h"
+#include "platform/huge_pages.h"
 
 namespace brm {
 
@@ -145,37 +146,42 @@ std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
 std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutput) {
   z_stream zs{};
   if (inflateInit2(&zs, -15) != Z_OK) throw EOutOfMemory();
-  // Inflates straight into the result, which grows by doubling; it may hold one byte more than
+  // The stream is inflated through a small buffer that stays in the cache and appended to the
+  // result, whose memory is reserved (never cleared) and grows by doubling on huge pages, so the
+  // output is written once and its pages cost few faults. The result may hold one byte more than
   // the limit, so that a stream longer than the limit shows as such.
   const size_t room = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
-  std::vector<uint8_t> out(std::min(room, std::max<size_t>(size_t(65536), size * 2)));
-  size_t used = 0;
+  constexpr size_t kChunk = size_t(256) << 10;
+  const std::unique_ptr<uint8_t[]> chunk = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+  std::vector<uint8_t> out;
+  ReserveLarge(out, std::min(room, std::max<size_t>(size_t(65536), size * 4)));
   zs.next_in = const_cast<Bytef*>(data);
   zs.avail_in = uInt(size);
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    if (used == out.size()) {
-      if (out.size() >= room) break;
-      out.resize(out.size() > room / 2 ? room : out.size() * 2);
-    }
-    const size_t space = std::min<size_t>(out.size() - used, UINT_MAX);
-    zs.next_out = out.data() + used;
+    if (out.size() >= room) break;
+    const size_t space = std::min(kChunk, room - out.size());
+    zs.next_out = chunk.get();
     zs.avail_out = uInt(space);
     rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0) {  // all input used, no progress: it was cut short
+      inflateEnd(&zs);
+      throw Exception("Data error: the item ends early");
+    }
     if (rc != Z_OK && rc != Z_STREAM_END) {
       inflateEnd(&zs);
       throw Exception("Data error: the item does not inflate");
     }
     const size_t got = space - zs.avail_out;
-    used += got;
+    if (out.size() + got > out.capacity()) ReserveLarge(out, std::min(room, std::max(out.size() + got, out.capacity() * 2)));
+    out.insert(out.end(), chunk.get(), chunk.get() + got);
     if (rc == Z_OK && got == 0 && zs.avail_in == 0) {  // input ended before the stream did
       inflateEnd(&zs);
       throw Exception("Data error: the item ends early");
     }
   }
   inflateEnd(&zs);
-  if (used > maxOutput || rc != Z_STREAM_END) throw Exception("Data error: the item inflates past its limit");
-  out.resize(used);
+  if (out.size() > maxOutput || rc != Z_STREAM_END) throw Exception("Data error: the item inflates past its limit");
   return out;
 }
 

@@ -418,7 +418,7 @@ bool TAviFile::DecodeInto(const std::vector<uint8_t>& data, std::vector<uint32_t
       const std::vector<uint8_t> jpeg = WithHuffmanTables(data);
       TRawImage img = ReadJpegStream(jpeg.data(), jpeg.size());
       if (img.Width != w || img.Height != h) return false;
-      pixels = std::move(img.Pixels);
+      pixels.assign(img.Pixels.begin(), img.Pixels.end());  // reuses the frame's memory
       for (uint32_t& p : pixels) p |= 0xFF000000u;
       return true;
     } catch (const Exception&) {

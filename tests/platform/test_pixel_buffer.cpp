@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/huge_pages.h"
+#include "platform/pixel_buffer.h"
+
+namespace brm {
+namespace {
+
+// A pattern whose words differ in every byte, so a copy that drops or shifts anything shows.
+std::vector<uint32_t> Pattern(size_t n) {
+  std::vector<uint32_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = uint32_t(i) * 0x01030507u + 0x89ABCDEFu;
+  return v;
+}
+
+// Growth keeps what is held: resize and push_back across reallocations (small and past the 2 MB
+// mark where the memory changes kind), with resize filling new elements as std::vector does.
+TEST(PixelBuffer, GrowthKeepsContentsAndFillsLikeAVector) {
+  const std::vector<uint32_t> want = Pattern(1000);
+  TPixelBuffer b;
+  for (uint32_t v : want) b.push_back(v);
+  ASSERT_EQ(b.size(), want.size());
+  EXPECT_TRUE(b == want);
+
+  const size_t big = kHugePageSize / sizeof(uint32_t) + 1;  // one word past 2 MB
+  b.resize(big);
+  ASSERT_EQ(b.size(), big);
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), b.begin()));
+  for (size_t i = want.size(); i < big; ++i) ASSERT_EQ(b[i], 0u) << i;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % kHugePageSize, 0u);
+
+  b.resize(3);
+  b.resize(6, 0xDEADBEEFu);  // the elements past the old size take the value, none before
+  const std::vector<uint32_t> shrunk = {want[0], want[1], want[2], 0xDEADBEEFu, 0xDEADBEEFu, 0xDEADBEEFu};
+  EXPECT_TRUE(b == shrunk);
+}
+
+// ResizeForOverwrite sizes without clearing, keeps the elements already held, and grows to
+// exactly what was asked.
+TEST(PixelBuffer, ResizeForOverwriteKeepsHeldPixelsAndReservesExactly) {
+  TPixelBuffer b = Pattern(10);
+  b.ResizeForOverwrite(5);
+  EXPECT_EQ(b.size(), 5u);
+  b.ResizeForOverwrite(10);  // within capacity: the old words are still there
+  EXPECT_TRUE(b == Pattern(10));
+  b.ResizeForOverwrite(12345);
+  EXPECT_EQ(b.size(), 12345u);
+  EXPECT_EQ(b.capacity(), 12345u);
+  EXPECT_TRUE(std::equal(b.begin(), b.begin() + 10, Pattern(10).begin()));
+  b.ResizeForOverwrite(0);
+  EXPECT_TRUE(b.empty());
+}
+
+// Copies are deep, moves leave the source empty, and conversions to and from std::vector keep
+// every word.
+TEST(PixelBuffer, CopiesMovesAndVectorsAgree) {
+  const std::vector<uint32_t> want = Pattern(77);
+  TPixelBuffer a = want;
+  TPixelBuffer copy = a;
+  copy[0] ^= 1;
+  EXPECT_TRUE(a == want);
+  EXPECT_FALSE(copy == a);
+
+  TPixelBuffer moved = std::move(a);
+  EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): moved-from state is part of the contract
+  EXPECT_EQ(a.data(), nullptr);
+  EXPECT_TRUE(moved == want);
+
+  copy = moved;  // assignment over a buffer that already holds something
+  EXPECT_TRUE(copy == want);
+  copy = copy;   // self-assignment keeps the pixels
+  EXPECT_TRUE(copy == want);
+
+  std::vector<uint32_t> back = moved;
+  EXPECT_EQ(back, want);
+
+  TPixelBuffer filled;
+  filled.assign(4, 0x12345678u);
+  EXPECT_TRUE(filled == std::vector<uint32_t>(4, 0x12345678u));
+  filled.assign(want.begin() + 5, want.begin() + 9);
+  EXPECT_TRUE(filled == std::vector<uint32_t>(want.begin() + 5, want.begin() + 9));
+}
+
+}  // namespace
+}  // namespace brm
