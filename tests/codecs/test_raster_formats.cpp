@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/raster_formats.h"
@@ -263,6 +265,96 @@ TEST(ScrReader, CellColoursBrightnessAndSizes) {
   EXPECT_EQ(img.Pixels[9 * 256 + 4], 0xFFFFFFFFu);
   for (size_t n : {size_t(6143), size_t(6145), size_t(6911), size_t(6913)})
     EXPECT_THROW(ReadScrStream(d.data(), n), EInvalidGraphic) << n;
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// 16-colour files keep their colours in four one-bit planes: plane p gives bit p of the index,
+// the leftmost pixel in each byte's top bit. An empty header palette means the standard EGA
+// colours; two-colour files with an empty or one-colour palette are black and white.
+TEST(PcxReader, PlanarIndexesAndDefaultPalettes) {
+  // Plane bytes chosen so that every pixel of the 8 has another index and bit order shows:
+  // indexes 7, 3, 5, 1, 6, 2, 4, 8.
+  const std::vector<uint8_t> planar = {0xC1, 0xF0, 0xC1, 0xCC, 0xAA, 0x01};
+  struct TCase {
+    const char* Name;
+    int Planes;
+    std::vector<uint8_t> Pixels;
+    std::vector<uint8_t> HeaderPalette;  // bytes from offset 16
+    std::vector<uint32_t> Expected;
+  };
+  const TCase cases[] = {
+      {"16 colours, empty palette", 4, planar, {},
+       {0xFFAAAAAAu, 0xFF00AAAAu, 0xFFAA00AAu, 0xFF0000AAu, 0xFFAA5500u, 0xFF00AA00u, 0xFFAA0000u, 0xFF555555u}},
+      {"16 colours, own palette",
+       4,
+       planar,
+       {0, 0, 0, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0x41, 0x42, 0x43, 0x51, 0x52, 0x53, 0x61, 0x62,
+        0x63, 0x71, 0x72, 0x73, 0x81, 0x82, 0x83},
+       {0xFF717273u, 0xFF313233u, 0xFF515253u, 0xFF111213u, 0xFF616263u, 0xFF212223u, 0xFF414243u, 0xFF818283u}},
+      {"2 colours, empty palette", 1, {0xA6}, {},
+       {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}},
+      {"2 colours, one colour twice", 1, {0xA6}, {9, 8, 7, 9, 8, 7},
+       {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}},
+      {"2 colours, own palette", 1, {0xA6}, {0x10, 0x20, 0x30, 0xC0, 0xB0, 0xA0},
+       {0xFFC0B0A0u, 0xFF102030u, 0xFFC0B0A0u, 0xFF102030u, 0xFF102030u, 0xFFC0B0A0u, 0xFFC0B0A0u, 0xFF102030u}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> d = PcxHeader(8, 1, 1, c.Planes, 1);
+    std::copy(c.HeaderPalette.begin(), c.HeaderPalette.end(), d.begin() + 16);
+    d.insert(d.end(), c.Pixels.begin(), c.Pixels.end());
+    const TRawImage img = ReadPcxStream(d.data(), d.size());
+    EXPECT_EQ(img.Pixels, c.Expected) << c.Name;
+  }
+}
+
+// Binary grey and colour maps store one byte a sample up to a maximum of 255, two from 256.
+TEST(PnmReader, SampleWidthChangesAboveTwoHundredFiftyFive) {
+  struct TCase {
+    std::string Text;
+    std::vector<uint32_t> Pixels;
+  };
+  const TCase cases[] = {
+      {std::string("P5 2 1 255\n\x80\xFE", 13), {0xFF808080u, 0xFFFEFEFEu}},
+      {std::string("P6 1 1 255\n\x10\x80\xFE", 14), {0xFF1080FEu}},
+      // 256: two bytes, big endian; 0x0081 of 256 is 129 * 255 / 256 = 128.496, 0x0100 is 255.
+      {std::string("P5 2 1 256\n\x00\x81\x01\x00", 15), {0xFF808080u, 0xFFFFFFFFu}},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<uint8_t> d = Bytes(c.Text);
+    EXPECT_EQ(ReadPnmStream(d.data(), d.size()).Pixels, c.Pixels) << c.Text;
+  }
+}
+
+// A two-plane GEM image with its extended header: colours given as 0..1000 a channel are rounded
+// to 0..255, values above 1000 count as 1000.
+TEST(GemReader, ExtendedHeaderPaletteRoundsEveryChannel) {
+  std::vector<uint8_t> d = {0, 1, 0, 23, 0, 2, 0, 1, 0, 0, 0, 0, 0, 8, 0, 1, 'X', 'I', 'M', 'G', 0, 0};
+  const uint16_t rgb[4][3] = {{1000, 500, 0}, {1, 2, 3}, {333, 667, 999}, {1200, 4, 996}};
+  for (const auto& c : rgb)
+    for (uint16_t v : c) d.insert(d.end(), {uint8_t(v >> 8), uint8_t(v)});
+  ASSERT_EQ(d.size(), 46u);
+  // One line as a bit string: plane 0 then plane 1, indexes 0, 1, 2, 3, 3, 2, 1, 0.
+  d.insert(d.end(), {0x80, 2, 0x5A, 0x3C});
+  TPictureFacts facts;
+  const TRawImage img = ReadGemStream(d.data(), d.size(), &facts);
+  const std::vector<uint32_t> palette = {0xFFFF8000u, 0xFF000101u, 0xFF55AAFFu, 0xFFFF01FEu};
+  EXPECT_EQ(facts.Palette, palette);
+  EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{palette[0], palette[1], palette[2], palette[3], palette[3], palette[2],
+                                               palette[1], palette[0]}));
+  EXPECT_EQ(facts.DpiX, 0);
+  // Pixel size in microns to dots per inch, rounded: 25400 / 85 = 298.8, 25400 / 127 = 200 exactly.
+  for (auto [microns, dpi] : {std::pair{85, 299}, std::pair{127, 200}, std::pair{25401, 1}}) {
+    d[8] = uint8_t(microns >> 8);
+    d[9] = uint8_t(microns);
+    ReadGemStream(d.data(), d.size(), &facts);
+    EXPECT_EQ(facts.DpiX, dpi) << microns;
+    EXPECT_EQ(facts.DpiY, dpi) << microns;
+  }
 }
 
 }  // namespace

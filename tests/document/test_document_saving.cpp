@@ -793,5 +793,20 @@ TEST(FlattenLayers, UpperLayersBlendAtTheirOpacity) {
   EXPECT_EQ(int((c >> 8) & 255), 125);
 }
 
+// The TIFF compression setting runs 0 to 6; anything outside writes uncompressed files.
+TEST_F(SaveFixture, TiffCompressionSettingOutsideItsRangeWritesUncompressed) {
+  struct TCase {
+    int32_t Setting, ReadBack;  // the read-back code: 0 none, 5 PackBits, 6 LZW
+  };
+  for (const TCase c : {TCase{0, 0}, TCase{5, 5}, TCase{6, 6}, TCase{7, 0}, TCase{-1, 0}, TCase{15, 0}}) {
+    host.S.TifCompression = c.Setting;
+    const std::string name = dir + "/c" + std::to_string(c.Setting + 1) + ".tif";
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(3, name)) << c.Setting;
+    TImagePackParams got;
+    ReadImageParams(name, got);
+    EXPECT_EQ(got.TiffCompression, c.ReadBack) << c.Setting;
+  }
+}
+
 }  // namespace
 }  // namespace brm

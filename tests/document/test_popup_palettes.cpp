@@ -332,5 +332,18 @@ TEST(UndoList, TheRedoListIsWalkedFromItsHead) {
   EXPECT_EQ(row.GetPixel(3, 8), 0xFFFFFFFFu);
 }
 
+
+// Angles are whole degrees clockwise from straight up, 0 to 359: an angle that rounds up to 360
+// is 0 again. One pixel left of the centre line, 114 up is 359.497 degrees, 115 up 359.502.
+TEST(ColorPalette, ClockwiseAnglesStayBelowThreeHundredSixty) {
+  struct TCase {
+    int32_t x, y, degrees;
+  };
+  const TCase cases[] = {{100, 90, 0},   {110, 100, 90},   {100, 110, 180},  {90, 100, 270},
+                         {99, -14, 359}, {99, -15, 0},     {99, -400, 0},    {101, -15, 0},
+                         {107, 90, 35},  {63, 111, 253}};
+  for (const TCase& c : cases) EXPECT_EQ(ClockwiseAngle(c.x, c.y, 100, 100), c.degrees) << c.x << "," << c.y;
+}
+
 }  // namespace
 }  // namespace brm

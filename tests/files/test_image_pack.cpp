@@ -648,5 +648,32 @@ TEST_F(ImagePack, TruncatedAndCorruptFilesRaiseAndLeaveThePictureAsItWas) {
   EXPECT_THROW(WriteImageFile(Path("x.xyz"), src, params), EInvalidGraphic);
 }
 
+
+// Bitmap files hold their resolution in pixels a metre, rounded to the nearest: 72 dpi is
+// 2834.6, 96 dpi 3779.5; no resolution stays 0. Width and height each keep their own.
+TEST_F(ImagePack, BitmapResolutionIsRoundedToPixelsAMetre) {
+  struct TCase {
+    int32_t DpiX, DpiY;
+    uint32_t MetreX, MetreY;
+  };
+  const TCase cases[] = {{72, 96, 2835, 3780}, {300, 1, 11811, 39}, {0, 150, 0, 5906}};
+  for (const TCase& c : cases) {
+    TImagePackParams p;
+    p.DpiX = c.DpiX;
+    p.DpiY = c.DpiY;
+    const std::string file = Path("res" + std::to_string(c.DpiX) + ".bmp");
+    WriteImageFile(file, Gradient(5, 3), p);
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    ASSERT_GE(bytes.size(), 54u);
+    ASSERT_EQ(bytes[14], 40u);  // the 40-byte header
+    auto u32 = [&](size_t at) {
+      return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+             uint32_t(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(38), c.MetreX) << c.DpiX;
+    EXPECT_EQ(u32(42), c.MetreY) << c.DpiY;
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -678,5 +678,33 @@ TEST_F(SlideFormTest, WithoutTheOwnSelectorsTheSkinnedDialogChooses) {
   EXPECT_EQ(filter, "Bitmap files");
 }
 
+// Numbers in a layout take at most 18 digits (with leading zeros); a longer one is the
+// conversion error, as a word is, and never a number read from part of it.
+TEST_F(SlideFormTest, LayoutNumbersTakeAtMostEighteenDigits) {
+  struct TCase {
+    const char* Width;
+    int Expected;  // -1: the conversion error
+  };
+  const TCase cases[] = {{"000000000000000700", 700}, {"0000000000000000700", -1}, {"999999999999999999", -2},
+                         {"9999999999999999999", -1}, {"  +000000000000000650 px", 650}};
+  for (const TCase& c : cases) {
+    std::vector<std::string> lines = form_->LayoutLines();
+    lines[18] = c.Width;
+    const std::string file = (dir_ / "digits.BRS").string();
+    WriteLines(file, lines);
+    form_->spSkinSpinEdit1->setValue(640);
+    try {
+      form_->LoadLayout(file);
+      EXPECT_NE(c.Expected, -1) << c.Width << ": no conversion error";
+      EXPECT_EQ(form_->spSkinSpinEdit1->value(), c.Expected == -2 ? form_->spSkinSpinEdit1->maximum() : c.Expected)
+          << c.Width;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(c.Expected, -1) << c.Width;
+      EXPECT_EQ(e.ErrorCode, 106) << c.Width;
+      EXPECT_EQ(std::string(e.what()), "Invalid numeric input") << c.Width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm
