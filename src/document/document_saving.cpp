@@ -96,14 +96,16 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
     return;
   }
   out.Assign(doc.ImageLayer(0)->Bitmap());
+  // Every higher layer, shown or hidden, blends at its opacity, stretched over the whole picture.
   for (int32_t i = 1; i < n; ++i) {
     TBitmapLayer* layer = doc.ImageLayer(i);
-    if (!layer->Visible()) continue;
+    if (layer->Bitmap()->Empty()) continue;
     TBitmap32 top;
     top.Assign(layer->Bitmap());
     top.SetDrawMode(dmBlend);
     top.SetMasterAlpha(uint32_t(std::clamp(layer->Opacity(), 0, 255)));
-    top.DrawTo(&out);
+    if (top.Width() == out.Width() && top.Height() == out.Height()) top.DrawTo(&out);
+    else top.DrawToRect(&out, TRect{0, 0, out.Width(), out.Height()});
   }
 }
 

@@ -781,16 +781,27 @@ TEST(FlattenLayers, UpperLayersBlendAtTheirOpacity) {
   top->Bitmap()->SetSize(4, 2);
   top->Bitmap()->Clear(0xD40F7D00u);  // alpha 212
   top->SetOpacity(220);
+  // Shown or hidden, the layer is composed: layers are made hidden and the shown flag is only
+  // the palette's eye.
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    top->SetVisible(shown);
+    TBitmap32 out;
+    FlattenImageLayers(f, out);
+    ASSERT_EQ(out.Width(), 4);
+    const uint32_t c = out.GetPixel(1, 1);
+    // 250 + (15 - 250) x 212 x 220 / 255 / 255 = 81.5
+    EXPECT_NEAR(int((c >> 16) & 255), 81, 2) << std::hex << c;
+    EXPECT_EQ(int((c >> 8) & 255), 125);
+  }
+  // A smaller layer is stretched over the whole picture.
+  top->Bitmap()->SetSize(2, 1);
+  top->Bitmap()->Clear(0xFF0F7D00u);
+  top->SetOpacity(255);
   TBitmap32 out;
-  FlattenImageLayers(f, out);  // a layer is made hidden: it stays out
-  EXPECT_EQ(out.GetPixel(1, 1) & 0xFFFFFFu, 0xFA7D01u);
-  top->SetVisible(true);
   FlattenImageLayers(f, out);
-  ASSERT_EQ(out.Width(), 4);
-  const uint32_t c = out.GetPixel(1, 1);
-  // 250 + (15 - 250) x 212 x 220 / 255 / 255 = 81.5
-  EXPECT_NEAR(int((c >> 16) & 255), 81, 2) << std::hex << c;
-  EXPECT_EQ(int((c >> 8) & 255), 125);
+  EXPECT_EQ(out.GetPixel(3, 1), 0xFF0F7D00u);
+  EXPECT_EQ(out.GetPixel(0, 0), 0xFF0F7D00u);
 }
 
 // The TIFF compression setting runs 0 to 6; anything outside writes uncompressed files.
