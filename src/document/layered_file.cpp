@@ -122,32 +122,6 @@ int32_t StoredPointCount(int32_t kind, int32_t p) { return kind == 3 ? 2 * p : p
 
 }  // namespace
 
-std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw EOutOfMemory("Out of memory");
-  std::vector<uint8_t> out;
-  uint8_t chunk[1 << 16];
-  int rc = Z_OK;
-  size_t left = size;
-  z.next_in = const_cast<Bytef*>(data);
-  while (rc != Z_STREAM_END) {
-    // zlib counts input in 32 bits: hand it at most 1 GiB at a time.
-    if (z.avail_in == 0 && left > 0) {
-      z.avail_in = uInt(std::min<size_t>(left, size_t(1) << 30));
-      left -= z.avail_in;
-    }
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
-    rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-    if (rc == Z_STREAM_ERROR) break;
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-  }
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw EOutOfMemory("Out of memory");
-  return out;
-}
-
 void InflateRawExact(const uint8_t* data, size_t size, uint8_t* out, size_t expected) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) ReadFailure();
@@ -171,33 +145,12 @@ void InflateRawExact(const uint8_t* data, size_t size, uint8_t* out, size_t expe
   if (rc != Z_STREAM_END || !filled) ReadFailure();
 }
 
-std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t limit) {
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) ReadFailure();
-  std::vector<uint8_t> out;
-  z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = uInt(size);
-  uint8_t chunk[65536];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) break;
-    const size_t got = sizeof chunk - z.avail_out;
-    if (out.size() + got > limit) {
-      rc = Z_DATA_ERROR;
-      break;
-    }
-    out.insert(out.end(), chunk, chunk + got);
-    if (rc == Z_OK && got == 0 && z.avail_in == 0) {
-      rc = Z_DATA_ERROR;
-      break;
-    }
+std::vector<uint8_t> InflateRawOrReadError(const uint8_t* data, size_t size, size_t limit) {
+  try {
+    return InflateRaw(data, size, limit);
+  } catch (const Exception&) {
+    ReadFailure();
   }
-  inflateEnd(&z);
-  if (rc != Z_STREAM_END) ReadFailure();
-  return out;
 }
 
 int16_t MeshValueToField(float value) {

@@ -3,6 +3,8 @@
 // texture and 3D mesh. Fixed-width little-endian fields, no signature.
 #pragma once
 
+#include "codecs/raw_deflate.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,13 +15,12 @@ namespace brm {
 class TChildForm;
 class TBitmapLayer;
 
-// Raw deflate (no header, no checksum) at the default level.
-std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size);
 // Inflates a raw deflate stream into exactly `expected` bytes; raises EInOutError (the read
 // error) when the stream is damaged or gives more or fewer bytes.
 void InflateRawExact(const uint8_t* data, size_t size, uint8_t* out, size_t expected);
-// Inflates a whole raw deflate stream of at most `limit` bytes; raises EInOutError otherwise.
-std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t limit);
+// Inflates a whole raw deflate stream of at most `limit` bytes; raises EInOutError (the read
+// error) otherwise.
+std::vector<uint8_t> InflateRawOrReadError(const uint8_t* data, size_t size, size_t limit);
 
 // Mesh coordinates are stored as value x 10,000, rounded and clamped to 16 bits.
 int16_t MeshValueToField(float value);

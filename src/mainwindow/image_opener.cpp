@@ -276,7 +276,7 @@ void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::strin
                int32_t& c, TImagePackParams& params) {
   if (ext == ".SKN") {
     const std::vector<uint8_t> packed = ReadWholeFile(fileName);
-    const std::vector<uint8_t> bmp = InflateRaw(packed.data(), packed.size(), size_t(MaxPicturePixels) * 4 + 4096);
+    const std::vector<uint8_t> bmp = InflateRawOrReadError(packed.data(), packed.size(), size_t(MaxPicturePixels) * 4 + 4096);
     AssignRaw(picture, ReadBitmapStream(bmp.data(), bmp.size()));
     c = 257;
     return;

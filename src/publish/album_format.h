@@ -3,6 +3,8 @@
 // trailer that ends the file. The editor writes it; the players read it from their own file.
 #pragma once
 
+#include "codecs/raw_deflate.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,15 +50,6 @@ AlbumEntry DecodeAlbumEntry(const uint8_t* p);  // 67 bytes
 std::vector<uint8_t> EncodeAlbumTrailer(const AlbumTrailer& t);
 AlbumTrailer DecodeAlbumTrailer(const uint8_t* p);  // 469 bytes, Marker not checked
 
-// Raw deflate (no zlib or gzip wrapper) at the normal compression level, and its inverse.
-// InflateRaw stops at the end of the deflate stream and raises brm::Exception for damaged data
-// or when the output would exceed maxOutput bytes.
-// Their own link names (the layered file has routines of the same names), so that a program can
-// hold both.
-inline namespace album_deflate {
-std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size);
-std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutput = size_t(1) << 31);
-}  // namespace album_deflate
 
 // One line of the builder's slide list: "path|effect|delay|flags".
 struct SlideEntry {
