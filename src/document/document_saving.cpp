@@ -19,6 +19,7 @@
 #include "platform/file_write.h"
 #include "codecs/picture_io.h"
 #include "raster/bitmap_layer.h"
+#include "raster/blend.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
@@ -99,13 +100,26 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
   // Every higher layer, shown or hidden, blends at its opacity, stretched over the whole picture.
   for (int32_t i = 1; i < n; ++i) {
     TBitmapLayer* layer = doc.ImageLayer(i);
-    if (layer->Bitmap()->Empty()) continue;
-    TBitmap32 top;
-    top.Assign(layer->Bitmap());
-    top.SetDrawMode(dmBlend);
-    top.SetMasterAlpha(uint32_t(std::clamp(layer->Opacity(), 0, 255)));
-    if (top.Width() == out.Width() && top.Height() == out.Height()) top.DrawTo(&out);
-    else top.DrawToRect(&out, TRect{0, 0, out.Width(), out.Height()});
+    const TBitmap32* src = layer->Bitmap();
+    if (src->Empty()) continue;
+    const uint32_t master = uint32_t(std::clamp(layer->Opacity(), 0, 255));
+    if (master == 0) continue;
+    if (src->Width() == out.Width() && src->Height() == out.Height()) {
+      // The rows blend straight from the layer, as a blend-mode draw of a copy would, without
+      // copying the whole layer first.
+      for (int32_t y = 0; y < out.Height(); ++y) {
+        if (master >= 255) BlendLine(src->ScanLine(y), out.ScanLine(y), out.Width());
+        else BlendLineEx(src->ScanLine(y), out.ScanLine(y), out.Width(), master);
+      }
+      EMMS();
+      out.Changed();
+    } else {
+      TBitmap32 top;
+      top.Assign(src);
+      top.SetDrawMode(dmBlend);
+      top.SetMasterAlpha(master);
+      top.DrawToRect(&out, TRect{0, 0, out.Width(), out.Height()});
+    }
   }
 }
 

@@ -794,6 +794,25 @@ TEST(FlattenLayers, UpperLayersBlendAtTheirOpacity) {
     EXPECT_NEAR(int((c >> 16) & 255), 81, 2) << std::hex << c;
     EXPECT_EQ(int((c >> 8) & 255), 125);
   }
+  // Pixel for pixel what a blend-mode draw of the layer at its opacity gives, over pixels that
+  // differ in every channel.
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 4; ++x) {
+      bottom->Bitmap()->SetPixel(x, y, 0xFF000000u | uint32_t(37 * x + 11 * y) << 16 | uint32_t(90 + 23 * x) << 8 | uint32_t(200 - 31 * y));
+      top->Bitmap()->SetPixel(x, y, uint32_t(60 + 45 * x + 20 * y) << 24 | uint32_t(250 - 17 * x) << 16 | uint32_t(13 * y) << 8 | uint32_t(77 + 9 * x));
+    }
+  {
+    TBitmap32 drawn, flat;
+    drawn.Assign(bottom->Bitmap());
+    TBitmap32 copy;
+    copy.Assign(top->Bitmap());
+    copy.SetDrawMode(dmBlend);
+    copy.SetMasterAlpha(220);
+    copy.DrawTo(&drawn);
+    FlattenImageLayers(f, flat);
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(flat.GetPixel(x, y), drawn.GetPixel(x, y)) << x << "," << y;
+  }
   // A smaller layer is stretched over the whole picture.
   top->Bitmap()->SetSize(2, 1);
   top->Bitmap()->Clear(0xFF0F7D00u);
