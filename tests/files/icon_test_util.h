@@ -175,11 +175,12 @@ struct GroupEntry {
   uint32_t size;
   uint16_t id;
 };
-inline Bytes GroupOf(const std::vector<GroupEntry>& entries) {
+// A group resource of the entries; countWord, when not 0, is written as the entry count instead.
+inline Bytes GroupOf(const std::vector<GroupEntry>& entries, uint16_t countWord = 0) {
   Bytes g;
   Put16(g, 0);
   Put16(g, 1);
-  Put16(g, uint32_t(entries.size()));
+  Put16(g, countWord ? countWord : uint32_t(entries.size()));
   for (const GroupEntry& e : entries) {
     g.insert(g.end(), {e.w, e.h, e.colours, 0});
     Put16(g, 1);

@@ -18,29 +18,6 @@ namespace {
 using namespace icontest;
 using test::TMainWindowEnv;
 
-// One group entry: the 12 bytes a picture's file header copies, then the icon id.
-struct Entry {
-  uint8_t width, height, colours;
-  uint16_t bits;
-  uint32_t size;
-  uint16_t id;
-};
-
-Bytes Group(const std::vector<Entry>& entries, uint16_t countWord = 0) {
-  Bytes g;
-  Put16(g, 0);
-  Put16(g, 1);
-  Put16(g, countWord ? countWord : uint32_t(entries.size()));
-  for (const Entry& e : entries) {
-    g.insert(g.end(), {e.width, e.height, e.colours, 0});
-    Put16(g, 1);
-    Put16(g, e.bits);
-    Put32(g, e.size);
-    Put16(g, e.id);
-  }
-  return g;
-}
-
 // A library of twelve 32 x 32 pictures in a group of 4 and a group of 8; picture n is icon n + 1
 // and its colour tells it apart.
 struct Library {
@@ -49,19 +26,19 @@ struct Library {
   std::vector<Bytes> icons;
   static uint32_t Colour(int n) { return 0xFF000000u | uint32_t(0x10 * (n + 1)) << 16 | uint32_t(0xF0 - 0x10 * n) << 8 | 0x35u; }
   Library() {
-    std::vector<Entry> first, second;
+    std::vector<GroupEntry> first, second;
     for (int n = 0; n < 12; ++n) {
       icons.push_back(ImageBytes(Solid(32, 32, 32, Colour(n))));
-      const Entry e{32, 32, 0, 32, uint32_t(icons.back().size()), uint16_t(n + 1)};
+      const GroupEntry e{32, 32, 0, 32, uint32_t(icons.back().size()), uint16_t(n + 1)};
       (n < 4 ? first : second).push_back(e);
     }
     uint32_t tree = 0;
-    WriteFile(path, ThirtyTwoBitProgram({{3, icons}, {14, {Group(first), Group(second)}}}, &tree));
+    WriteFile(path, ThirtyTwoBitProgram({{3, icons}, {14, {GroupOf(first), GroupOf(second)}}}, &tree));
   }
 };
 
-Bytes Expected(const Entry& e, const Bytes& data) {
-  Bytes b = {0, 0, 1, 0, 1, 0, e.width, e.height, e.colours, 0, 1, 0};
+Bytes Expected(const GroupEntry& e, const Bytes& data) {
+  Bytes b = {0, 0, 1, 0, 1, 0, e.w, e.h, e.colours, 0, 1, 0};
   Put16(b, e.bits);
   Put32(b, e.size);
   Put32(b, 22);
@@ -88,10 +65,10 @@ TEST(CursorLibrary, TheWholeResourceIsCopiedAndTheHeaderSaysIcon) {
   TempDir dir;
   Bytes big(70000);
   for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7 + (i >> 9));
-  const Entry entry{48, 40, 16, 4, 70000, 1};
+  const GroupEntry entry{48, 40, 16, 4, 70000, 1};
   uint32_t tree = 0;
   // A cursor group (type 2) in the library still gives an icon file.
-  Bytes group = Group({entry});
+  Bytes group = GroupOf({entry});
   group[2] = 2;
   WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {big}}, {14, {group}}}, &tree));
   ASSERT_TRUE(ExtractCursorPicture(dir / "lib", dir / "out", 0));
@@ -104,11 +81,11 @@ TEST(CursorLibrary, OnlyTheLowByteOfTheCountIsUsed) {
   TempDir dir;
   const Bytes a = ImageBytes(Solid(16, 16, 32, 0xFF112233u));
   const Bytes b = ImageBytes(Solid(16, 16, 32, 0xFF445566u));
-  const Entry ea{16, 16, 0, 32, uint32_t(a.size()), 1};
-  const Entry eb{16, 16, 0, 32, uint32_t(b.size()), 2};
+  const GroupEntry ea{16, 16, 0, 32, uint32_t(a.size()), 1};
+  const GroupEntry eb{16, 16, 0, 32, uint32_t(b.size()), 2};
   uint32_t tree = 0;
   // The count word 0x0101 names one picture in the first group; the second group gives the next.
-  WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {a, b}}, {14, {Group({ea, ea}, 0x0101), Group({eb})}}}, &tree));
+  WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {a, b}}, {14, {GroupOf({ea, ea}, 0x0101), GroupOf({eb})}}}, &tree));
   ASSERT_TRUE(ExtractCursorPicture(dir / "lib", dir / "out", 1));
   EXPECT_EQ(ReadFile(dir / "out"), Expected(eb, b));
 }
@@ -117,11 +94,11 @@ TEST(CursorLibrary, AnEntryLargerThanTheFileRaisesAndWritesNothing) {
   TempDir dir;
   const Bytes a = ImageBytes(Solid(16, 16, 32, 0xFF112233u));
   uint32_t tree = 0;
-  WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {a}}, {14, {Group({{16, 16, 0, 32, 0x7FFFFFF0u, 1}})}}}, &tree));
+  WriteFile(dir / "lib", ThirtyTwoBitProgram({{3, {a}}, {14, {GroupOf({{16, 16, 0, 32, 0x7FFFFFF0u, 1}})}}}, &tree));
   EXPECT_THROW(ExtractCursorPicture(dir / "lib", dir / "out", 0), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
   // An entry naming an icon the library lacks raises the same way.
-  WriteFile(dir / "lib2", ThirtyTwoBitProgram({{3, {a}}, {14, {Group({{16, 16, 0, 32, uint32_t(a.size()), 9}})}}}, &tree));
+  WriteFile(dir / "lib2", ThirtyTwoBitProgram({{3, {a}}, {14, {GroupOf({{16, 16, 0, 32, uint32_t(a.size()), 9}})}}}, &tree));
   EXPECT_THROW(ExtractCursorPicture(dir / "lib2", dir / "out", 0), EInOutError);
   // A file that is no program is refused by the resource reader.
   WriteFile(dir / "plain", Bytes(200, 0x41));
