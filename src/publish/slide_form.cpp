@@ -206,7 +206,7 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   auto* vg = new QGridLayout(viewer);
   spSkinSpinEdit1 = new QSpinBox;
   SpinEdit2 = new QSpinBox;
-  SpinEdit1 = new QSpinBox;
+  SpinEdit1 = new QSpinBox(viewer);  // hidden, never laid out: the page owns it
   SpinEdit1->setVisible(false);
   for (QSpinBox* s : {spSkinSpinEdit1, SpinEdit2, SpinEdit1}) s->setRange(-99999, 99999);
   spSkinSpinEdit1->setValue(640);
@@ -218,7 +218,7 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   Edit7 = new QLineEdit;
   Edit6 = new QLineEdit;
   Edit6->setMaxLength(128);
-  Edit3 = new QLineEdit("Viewer.Exe");
+  Edit3 = new QLineEdit("Viewer.Exe", viewer);  // hidden
   Edit3->setVisible(false);
   spSkinComboBox1 = new QComboBox;
   spSkinComboBox1->addItem("Default");
@@ -234,7 +234,7 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   CheckBox7 = new QCheckBox("Enable \"Print\" Feature");
   CheckBox9 = new QCheckBox("Enable \"Start\" Feature");
   CheckBox9->setChecked(true);
-  CheckBox6 = new QCheckBox("Enable \"Run Brightmere\" Feature");
+  CheckBox6 = new QCheckBox("Enable \"Run Brightmere\" Feature", viewer);  // hidden
   CheckBox6->setVisible(false);
   vg->addWidget(CheckBox5, 8, 0, 1, 2);
   vg->addWidget(CheckBox7, 9, 0, 1, 2);
