@@ -48,7 +48,9 @@ void ReadSettings(TSettingsSection& r, const TSettingsEnvironment& env, TMainSet
   s.Window = r.ReadString("Window", "0,0,660,480");
   s.WindowBounds = ParseWindowText(s.Window, env.CurrentWindow);
   s.ImageDir = r.ReadString("ImageDir", prog);
-  s.SaveImageDir = r.ReadString("SaveImageDir", prog);
+  // Empty until a picture is saved: Save As then starts beside the document (the program's folder
+  // is no place for pictures here).
+  s.SaveImageDir = r.ReadString("SaveImageDir", "");
   s.SlideShowDir = r.ReadString("SlideShowDir", prog);
   s.PalDir = r.ReadString("PalDir", prog);
   s.ClipArtDir = r.ReadString("ClipArtDir", JoinPath(prog, "clipart"));

@@ -78,13 +78,14 @@ TEST_F(FileCommands, SaveAsThroughTheDialogRenamesTheDocument) {
   form->MDIClient->setActiveSubWindow(doc);
   std::vector<std::string> titles;
   form->SaveDialog = [&](TSaveRequest& r) {
-    titles.push_back(r.Title + "|" + r.FileName);
+    titles.push_back(r.Title + "|" + r.InitialDir + "|" + r.FileName);
     r.FileName = env / "copy.bmp";
     return true;
   };
   form->ToolButton4Click();
   ASSERT_EQ(titles.size(), 1u);
-  EXPECT_EQ(titles[0], "Save Image|photo.png");
+  // No save folder chosen yet: the dialog starts beside the picture, not in the program's folder.
+  EXPECT_EQ(titles[0], "Save Image|" + env.Root() + "|photo.png");
   EXPECT_EQ(LoadPictureFile(env / "copy.bmp").Width, 6);
   EXPECT_EQ(doc->windowTitle().toStdString(), env / "copy.bmp");
   EXPECT_EQ(form->SaveImageDir, env.Root());
