@@ -21,11 +21,26 @@ export XDG_CACHE_HOME=$work/cache BRM_WORK_DIR=$work/work BRM_REGISTRY_FILE=$wor
 export ASAN_OPTIONS=detect_leaks=0
 unset QT_QPA_PLATFORM
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
+# Xvfb picks a free display and names it; when several checks start screens at once, one can lose
+# the display it named, so the screen is tried until it answers (three starts at most).
+for attempt in 1 2 3; do
+  rm -f "$work/display"
+  exec 5>"$work/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(head -n1 "$work/display")
+  answered=0
+  for _ in $(seq 1 50); do
+    if xdotool getdisplaygeometry >/dev/null 2>&1; then answered=1; break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$answered" -eq 1 ] && break
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+  [ "$attempt" -eq 3 ] && { cat "$work/xvfb.log"; echo "no virtual screen answers"; exit 1; }
+done
 
 # Starts the editor in $work with the given arguments and waits for its main window: sets
 # $editor_pid and $window, or ends the check.
