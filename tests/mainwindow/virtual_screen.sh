@@ -42,17 +42,25 @@ for attempt in 1 2 3; do
   [ "$attempt" -eq 3 ] && { cat "$work/xvfb.log"; echo "no virtual screen answers"; exit 1; }
 done
 
+# Waits for a shown window whose title matches the pattern, while the program $editor_pid runs:
+# sets $window, or ends the check with the program's log.
+wait_window() {  # pattern, log file, what the program is called in messages
+  window=
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$editor_pid" 2>/dev/null || { cat "$2"; echo "the $3 ended early"; exit 1; }
+    sleep 0.2
+  done
+  cat "$2"
+  echo "no window of the $3 appeared"
+  exit 1
+}
+
 # Starts the editor in $work with the given arguments and waits for its main window: sets
 # $editor_pid and $window, or ends the check.
 start_editor() {
   (cd "$work" && exec "$editor" "$@") >"$work/editor.log" 2>&1 &
   editor_pid=$!
-  window=
-  for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name "^Brightmere Verdant" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended early"; exit 1; }
-    sleep 0.2
-  done
-  [ -n "$window" ] || { echo "no main window appeared"; exit 1; }
+  wait_window "^Brightmere Verdant" "$work/editor.log" editor
 }

@@ -19,14 +19,7 @@ ln -s "$work/album/DuneWalk" "$work/elsewhere/open-me"
 
 (cd "$work/cwd" && exec "$work/elsewhere/open-me") >"$work/viewer.log" 2>&1 &
 editor_pid=$!
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/viewer.log"; echo "the viewer ended early"; exit 1; }
-  sleep 0.2
-done
-[ -n "$window" ] || { cat "$work/viewer.log"; echo "no window titled $title appeared"; exit 1; }
+wait_window "^$title\$" "$work/viewer.log" viewer
 sleep 1
 
 import -window root "$work/screen.png"
