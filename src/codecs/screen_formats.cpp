@@ -89,9 +89,16 @@ TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   }
   const size_t lineBytes = (size_t(width) + 7) / 8;
   const size_t rowBytes = lineBytes * size_t(planes);
-  // Repeated lines and runs can make much of little, but each row needs at least one byte.
-  if (!FitsBudget(uint64_t(height), size - size_t(headerWords) * 2, 255)) Fail(kGem, "the file is too short for its picture");
-  std::vector<uint8_t> rows(rowBytes * size_t(height), 0);
+  // At best a group of up to 255 repeated lines is one line of data, and a pattern run of
+  // 2 + 8 bytes fills at most 255 x 8 bytes of it: a picture needs at least that many bytes.
+  const uint64_t groups = (uint64_t(height) + 254) / 255;
+  const uint64_t leastLine = std::max<uint64_t>(1, (uint64_t(rowBytes) + 203) / 204);
+  if (!FitsBudget(groups * leastLine, size - size_t(headerWords) * 2, 1)) Fail(kGem, "the file is too short for its picture");
+  TRawImage img;
+  img.Width = width;
+  img.Height = height;
+  img.Pixels.ResizeForOverwrite(size_t(width) * size_t(height));
+  std::vector<uint8_t> row(rowBytes), index(static_cast<size_t>(width));
   size_t pos = size_t(headerWords) * 2;
   auto need = [&](size_t n) {
     if (n > size - pos) Fail(kGem, "the data end early");
@@ -103,7 +110,6 @@ TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
       repeat = std::max<size_t>(1, data[pos + 3]);
       pos += 4;
     }
-    uint8_t* row = rows.data() + size_t(y) * rowBytes;
     size_t filled = 0;
     while (filled < rowBytes) {
       need(1);
@@ -113,7 +119,11 @@ TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
         need(1);
         const size_t count = data[pos++];
         need(patternLength);
-        for (size_t k = 0; k < count * patternLength && filled < rowBytes; ++k) row[filled++] = data[pos + k % patternLength];
+        for (size_t c = 0; c < count && filled < rowBytes; ++c) {
+          const size_t take = std::min<size_t>(patternLength, rowBytes - filled);
+          std::memcpy(row.data() + filled, data + pos, take);
+          filled += take;
+        }
         pos += patternLength;
         continue;
       }
@@ -122,31 +132,27 @@ TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
         n = data[pos++];
         need(n);
         const size_t take = std::min(n, rowBytes - filled);
-        std::memcpy(row + filled, data + pos, take);
+        std::memcpy(row.data() + filled, data + pos, take);
         filled += take;
         pos += n;
         continue;
       }
       n = b & 0x7F;  // solid run
       const size_t take = std::min(n, rowBytes - filled);
-      std::memset(row + filled, (b & 0x80) ? 0xFF : 0x00, take);
+      std::memset(row.data() + filled, (b & 0x80) ? 0xFF : 0x00, take);
       filled += take;
     }
-    for (size_t r = 1; r < repeat && y + int32_t(r) < height; ++r)
-      std::memcpy(row + r * rowBytes, row, rowBytes);
-    y += int32_t(std::min<size_t>(repeat, size_t(height - y)));
-  }
-  TRawImage img;
-  img.Width = width;
-  img.Height = height;
-  img.Pixels.resize(size_t(width) * size_t(height));
-  for (int32_t yy = 0; yy < height; ++yy) {
-    const uint8_t* row = rows.data() + size_t(yy) * rowBytes;
-    for (int32_t x = 0; x < width; ++x) {
-      uint32_t index = 0;
-      for (int p = 0; p < planes; ++p) index |= uint32_t((row[size_t(p) * lineBytes + size_t(x / 8)] >> (7 - x % 8)) & 1) << p;
-      img.Pixels[size_t(yy) * size_t(width) + size_t(x)] = palette[index];
+    // The planes of the line give each pixel's palette index, most significant bit first.
+    std::fill(index.begin(), index.end(), uint8_t(0));
+    for (int p = 0; p < planes; ++p) {
+      const uint8_t* plane = row.data() + size_t(p) * lineBytes;
+      for (int32_t x = 0; x < width; ++x) index[size_t(x)] |= uint8_t(((plane[size_t(x) >> 3] >> (7 - (x & 7))) & 1) << p);
     }
+    uint32_t* out = img.Pixels.data() + size_t(y) * size_t(width);
+    for (int32_t x = 0; x < width; ++x) out[x] = palette[index[size_t(x)]];
+    const size_t lines = std::min<size_t>(repeat, size_t(height - y));
+    for (size_t r = 1; r < lines; ++r) std::memcpy(out + r * size_t(width), out, size_t(width) * sizeof(uint32_t));
+    y += int32_t(lines);
   }
   img.BitsPerPixel = planes;
   if (facts) {

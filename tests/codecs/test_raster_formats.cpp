@@ -358,4 +358,40 @@ TEST(GemReader, ExtendedHeaderPaletteRoundsEveryChannel) {
 }
 
 }  // namespace
+// Runs and repeated lines: a pattern run of 8 bytes repeated 255 times fills 2040 bytes of a line,
+// and one repeat marker makes 255 lines of it. That is the format's best packing, so a picture one
+// line taller from the same bytes is refused before anything is decoded.
+TEST(GemReader, BestPackedPictureReadsAndOneLineMoreIsRefused) {
+  auto file = [](uint16_t height) {
+    std::vector<uint8_t> d = {0, 1, 0, 8, 0, 1, 0, 8, 0, 0, 0, 0, 16320 >> 8, 16320 & 0xFF,
+                              uint8_t(height >> 8), uint8_t(height)};
+    d.insert(d.end(), {0, 0, 0xFF, 0xFF, 0, 0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01});
+    return d;
+  };
+  const std::vector<uint8_t> fits = file(255);
+  const TRawImage img = ReadGemStream(fits.data(), fits.size(), nullptr);
+  ASSERT_EQ(img.Width, 16320);
+  ASSERT_EQ(img.Height, 255);
+  // Byte k of each 8 sets bit 7 - k: pixel x is black (index 1) where x % 64 == 9 * (x / 8 % 8).
+  for (int32_t y : {0, 128, 254})
+    for (int32_t x : {0, 1, 9, 10, 18, 63, 16320 - 1}) {
+      const bool black = x % 64 == 9 * (x / 8 % 8);
+      EXPECT_EQ(img.Pixels[size_t(y) * 16320 + size_t(x)], black ? 0xFF000000u : 0xFFFFFFFFu) << x << "," << y;
+    }
+  const std::vector<uint8_t> taller = file(256);
+  try {
+    ReadGemStream(taller.data(), taller.size(), nullptr);
+    ADD_FAILURE() << "read";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("too short for its picture"), std::string::npos) << e.what();
+  }
+  // Two lines: a solid run of 1 black byte, then 1 white byte; the second line repeated once more.
+  const std::vector<uint8_t> runs = {0, 1, 0, 8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 16, 0, 3,
+                                     0x81, 0x01, 0, 0, 0xFF, 2, 0x01, 0x81};
+  const TRawImage small = ReadGemStream(runs.data(), runs.size(), nullptr);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 16; ++x)
+      EXPECT_EQ(small.Pixels[size_t(y) * 16 + size_t(x)], (x < 8) == (y == 0) ? 0xFF000000u : 0xFFFFFFFFu) << x << "," << y;
+}
+
 }  // namespace brm
