@@ -10,12 +10,12 @@
 
 namespace brm {
 
-bool TIconPicture::SetSize(int32_t w, int32_t h) {
+bool TIconPicture::SetSize(int32_t w, int32_t h, TColor32 fill) {
   if (w <= 0 || h <= 0) w = h = 0;
   if (w == width_ && h == height_) return false;
   width_ = w;
   height_ = h;
-  pixels_.assign(size_t(w) * size_t(h), 0);
+  pixels_.assign(size_t(w) * size_t(h), fill);
   return true;
 }
 
@@ -291,8 +291,7 @@ TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor3
       decoded += int64_t(info.Width) * info.Height;
       if (decoded > MaxDecodedPixels) InvalidImage();
       TIconThumbnail t;
-      t.Picture.SetSize(info.Width, info.Height);
-      t.Picture.Clear(bkColor);
+      t.Picture.SetSize(info.Width, info.Height, bkColor);
       t.Tag = IconTagWord(info.Width, info.Height, info.Colours);
       t.Stretch = info.Width > 32 || info.Height > 32;
       t.Left = x;

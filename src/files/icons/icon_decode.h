@@ -20,7 +20,8 @@ class TIconPicture {
  public:
   TIconPicture() = default;
   TIconPicture(int32_t w, int32_t h) { SetSize(w, h); }
-  bool SetSize(int32_t w, int32_t h);
+  // A new size clears every pixel to `fill`; the same size keeps the pixels.
+  bool SetSize(int32_t w, int32_t h, TColor32 fill = 0);
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   TColor32* Bits() { return pixels_.data(); }
