@@ -338,6 +338,22 @@ TEST(InterfileTest, SamplesInTheHeaderFileMustFitIt) {
   EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile});
 }
 
+TEST(InterfileTest, LineEndsOfEveryKindAndAHalfMegabyteLineBetweenKeys) {
+  // CR, LF and CR LF each end a line, a ";" ends a value, and the keys after a line of half a
+  // megabyte of zero bytes (samples glued into the header) still count.
+  std::string text = "!INTERFILE :=\r\n!matrix size [1] := 4 ;3\r!matrix size [2] := 6\n";
+  text += std::string(530000, '\0');
+  text += "\r\n!number of bytes per pixel := 1\r\n!data offset in bytes := 70;1\n!END OF INTERFILE :=\n"
+          "!matrix size [2] := 9\n\n";
+  const Outcome o = DispatchText(text);
+  ASSERT_TRUE(o.readable);
+  EXPECT_EQ(o.header.DimX, 4);
+  EXPECT_EQ(o.header.DimY, 6);
+  EXPECT_EQ(o.header.BitsAllocated, 8);
+  EXPECT_EQ(o.header.ImageStart, 70);
+  EXPECT_TRUE(o.shown.empty());
+}
+
 TEST(InterfileTest, DataFileIsFoundBesideTheHeaderWithoutRegardToCase) {
   ScratchFolder folder;
   const std::string header = "!INTERFILE :=\n!name of data file := ..\\..\\etc\\SCAN.IMG\n!matrix size [1] := 4\n"
