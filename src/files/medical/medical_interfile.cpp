@@ -86,10 +86,15 @@ std::string Upper(const std::string& s) {
   return out;
 }
 
-std::string WithoutBlanks(const std::string& s) {
+// A value upper-cased without its blanks, for comparing with words of at most `longest`
+// characters: it stops one character past that, since a longer value matches none of them.
+std::string CompactUpper(std::string_view value, size_t longest) {
   std::string out;
-  for (char c : s)
-    if (c != ' ' && c != '\t') out.push_back(c);
+  for (char c : value) {
+    if (c == ' ' || c == '\t') continue;
+    out.push_back(Upper(c));
+    if (out.size() > longest) break;
+  }
   return out;
 }
 
@@ -193,11 +198,11 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
                key == "TOTALNUMBEROFIMAGES") {
       Header.DimZ = MedicalRound(number());
     } else if (key == "IMAGEDATABYTEORDER") {
-      if (WithoutBlanks(Upper(textValueAsWritten())) == "LITTLEENDIAN") Header.LittleEndian = 1;
+      if (CompactUpper(value, 12) == "LITTLEENDIAN") Header.LittleEndian = 1;
     } else if (key == "NUMBERFORMAT") {
-      const std::string shown = TrimRight(Upper(textValueAsWritten()));
-      const std::string format = WithoutBlanks(shown);
+      const std::string format = CompactUpper(value, 15);
       if (format == "ASCII" || format == "BIT") {
+        const std::string shown = TrimRight(Upper(textValueAsWritten()));
         messages.Show("This software can not convert " + shown + " data type.");
         return false;
       }
