@@ -398,6 +398,45 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
     }
     return img;
   }
+  if (L.Spp == 1 && L.Bps <= 8 && 8 % L.Bps == 0 && L.AlphaSample < 0 &&
+      (L.Photometric == PHOTOMETRIC_MINISWHITE || L.Photometric == PHOTOMETRIC_MINISBLACK ||
+       L.Photometric == PHOTOMETRIC_PALETTE)) {
+    // One sample of at most 8 bits: each of its few values is converted once, by the reader
+    // below run over a row that holds every value, and the pixels are looked up.
+    const uint32_t values = 1u << L.Bps;
+    TPlanes every;
+    every.RowBytes = (size_t(values) * size_t(L.Bps) + 7) / 8;
+    every.Data.assign(1, std::vector<uint8_t>(every.RowBytes, 0));
+    for (uint32_t v = 0; v < values; ++v) {
+      const uint32_t bit = v * uint32_t(L.Bps);
+      every.Data[0][bit >> 3] = uint8_t(every.Data[0][bit >> 3] | v << (8 - L.Bps - int(bit & 7)));
+    }
+    TLayout one = L;
+    one.Width = values;
+    one.Height = 1;
+    const TPixelReader all{one, every};
+    uint32_t table[256];
+    for (uint32_t v = 0; v < values; ++v) {
+      uint32_t r, g, b;
+      all.Colour(v, r, g, b);
+      table[v] = To8(65535) << 24 | To8(r) << 16 | To8(g) << 8 | To8(b);
+    }
+    const int bps = L.Bps;
+    const uint32_t mask = values - 1;
+    for (uint32_t y = 0; y < L.Height; ++y) {
+      const uint8_t* row = planes.Row(0, y);
+      uint32_t* out = img.Pixels.data() + size_t(y) * L.Width;
+      if (bps == 8) {
+        for (uint32_t x = 0; x < L.Width; ++x) out[x] = table[row[x]];
+        continue;
+      }
+      for (uint32_t x = 0; x < L.Width; ++x) {
+        const uint32_t bit = x * uint32_t(bps);
+        out[x] = table[(row[bit >> 3] >> (8 - bps - int(bit & 7))) & mask];
+      }
+    }
+    return img;
+  }
   TPixelReader reader{L, planes};
   for (uint32_t y = 0; y < L.Height; ++y) {
     reader.Y = y;
