@@ -437,6 +437,40 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
     }
     return img;
   }
+  if (L.Bps == 8 && L.Spp >= 3 && L.AlphaSample < 0 && L.Photometric == PHOTOMETRIC_RGB) {
+    // Red, green and blue of 8 bits: each channel takes a sample value to the same level, found
+    // once for every value by the reader below, run over a row of grey pixels.
+    const int spp = L.Spp;
+    TPlanes every;
+    every.RowBytes = size_t(256) * size_t(spp);
+    every.Data.assign(1, std::vector<uint8_t>(every.RowBytes, 0));
+    for (size_t i = 0; i < every.RowBytes; ++i) every.Data[0][i] = uint8_t(i / size_t(spp));
+    TLayout one = L;
+    one.Width = 256;
+    one.Height = 1;
+    one.Planar = PLANARCONFIG_CONTIG;
+    const TPixelReader all{one, every};
+    uint32_t level[256];
+    for (uint32_t v = 0; v < 256; ++v) {
+      uint32_t r, g, b;
+      all.Colour(v, r, g, b);
+      level[v] = To8(r);
+    }
+    const uint32_t opaque = To8(65535) << 24;
+    const bool separate = L.Planar == PLANARCONFIG_SEPARATE;
+    const size_t step = separate ? 1 : size_t(spp);
+    for (uint32_t y = 0; y < L.Height; ++y) {
+      const uint8_t* red = planes.Row(0, y);
+      const uint8_t* green = separate ? planes.Row(1, y) : red + 1;
+      const uint8_t* blue = separate ? planes.Row(2, y) : red + 2;
+      uint32_t* out = img.Pixels.data() + size_t(y) * L.Width;
+      for (uint32_t x = 0; x < L.Width; ++x) {
+        const size_t at = size_t(x) * step;
+        out[x] = opaque | level[red[at]] << 16 | level[green[at]] << 8 | level[blue[at]];
+      }
+    }
+    return img;
+  }
   TPixelReader reader{L, planes};
   for (uint32_t y = 0; y < L.Height; ++y) {
     reader.Y = y;

@@ -375,6 +375,7 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
       {"12-bit grey", "convert SRC -colorspace gray -depth 12 -compress none OUT"},
       {"signed 8-bit grey", "convert SRC -colorspace gray -depth 8 -define quantum:format=signed -compress none OUT"},
       {"signed 16-bit RGB", "convert SRC -alpha off -depth 16 -define quantum:format=signed -compress none OUT"},
+      {"signed 8-bit RGB", "convert SRC -alpha off -depth 8 -define quantum:format=signed -compress none OUT"},
       {"half floats", "convert SRC -alpha off -depth 16 -define quantum:format=floating-point -compress zip OUT"},
       {"32-bit floats", "convert SRC -depth 32 -define quantum:format=floating-point -compress zip OUT"},
       {"64-bit floats", "convert SRC -colorspace gray -depth 64 -define quantum:format=floating-point -compress zip OUT"},
