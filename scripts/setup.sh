@@ -23,6 +23,8 @@ packages=(
   xvfb xauth xdotool x11-apps
   # PDF tools the print tests read their output with
   poppler-utils
+  # where a slow fuzz target or benchmark spends its time
+  linux-perf
 )
 
 missing=()

@@ -398,6 +398,79 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
     }
     return img;
   }
+  if (L.Spp == 1 && L.Bps <= 8 && 8 % L.Bps == 0 && L.AlphaSample < 0 &&
+      (L.Photometric == PHOTOMETRIC_MINISWHITE || L.Photometric == PHOTOMETRIC_MINISBLACK ||
+       L.Photometric == PHOTOMETRIC_PALETTE)) {
+    // One sample of at most 8 bits: each of its few values is converted once, by the reader
+    // below run over a row that holds every value, and the pixels are looked up.
+    const uint32_t values = 1u << L.Bps;
+    TPlanes every;
+    every.RowBytes = (size_t(values) * size_t(L.Bps) + 7) / 8;
+    every.Data.assign(1, std::vector<uint8_t>(every.RowBytes, 0));
+    for (uint32_t v = 0; v < values; ++v) {
+      const uint32_t bit = v * uint32_t(L.Bps);
+      every.Data[0][bit >> 3] = uint8_t(every.Data[0][bit >> 3] | v << (8 - L.Bps - int(bit & 7)));
+    }
+    TLayout one = L;
+    one.Width = values;
+    one.Height = 1;
+    const TPixelReader all{one, every};
+    uint32_t table[256];
+    for (uint32_t v = 0; v < values; ++v) {
+      uint32_t r, g, b;
+      all.Colour(v, r, g, b);
+      table[v] = To8(65535) << 24 | To8(r) << 16 | To8(g) << 8 | To8(b);
+    }
+    const int bps = L.Bps;
+    const uint32_t mask = values - 1;
+    for (uint32_t y = 0; y < L.Height; ++y) {
+      const uint8_t* row = planes.Row(0, y);
+      uint32_t* out = img.Pixels.data() + size_t(y) * L.Width;
+      if (bps == 8) {
+        for (uint32_t x = 0; x < L.Width; ++x) out[x] = table[row[x]];
+        continue;
+      }
+      for (uint32_t x = 0; x < L.Width; ++x) {
+        const uint32_t bit = x * uint32_t(bps);
+        out[x] = table[(row[bit >> 3] >> (8 - bps - int(bit & 7))) & mask];
+      }
+    }
+    return img;
+  }
+  if (L.Bps == 8 && L.Spp >= 3 && L.AlphaSample < 0 && L.Photometric == PHOTOMETRIC_RGB) {
+    // Red, green and blue of 8 bits: each channel takes a sample value to the same level, found
+    // once for every value by the reader below, run over a row of grey pixels.
+    const int spp = L.Spp;
+    TPlanes every;
+    every.RowBytes = size_t(256) * size_t(spp);
+    every.Data.assign(1, std::vector<uint8_t>(every.RowBytes, 0));
+    for (size_t i = 0; i < every.RowBytes; ++i) every.Data[0][i] = uint8_t(i / size_t(spp));
+    TLayout one = L;
+    one.Width = 256;
+    one.Height = 1;
+    one.Planar = PLANARCONFIG_CONTIG;
+    const TPixelReader all{one, every};
+    uint32_t level[256];
+    for (uint32_t v = 0; v < 256; ++v) {
+      uint32_t r, g, b;
+      all.Colour(v, r, g, b);
+      level[v] = To8(r);
+    }
+    const uint32_t opaque = To8(65535) << 24;
+    const bool separate = L.Planar == PLANARCONFIG_SEPARATE;
+    const size_t step = separate ? 1 : size_t(spp);
+    for (uint32_t y = 0; y < L.Height; ++y) {
+      const uint8_t* red = planes.Row(0, y);
+      const uint8_t* green = separate ? planes.Row(1, y) : red + 1;
+      const uint8_t* blue = separate ? planes.Row(2, y) : red + 2;
+      uint32_t* out = img.Pixels.data() + size_t(y) * L.Width;
+      for (uint32_t x = 0; x < L.Width; ++x) {
+        const size_t at = size_t(x) * step;
+        out[x] = opaque | level[red[at]] << 16 | level[green[at]] << 8 | level[blue[at]];
+      }
+    }
+    return img;
+  }
   TPixelReader reader{L, planes};
   for (uint32_t y = 0; y < L.Height; ++y) {
     reader.Y = y;

@@ -22,6 +22,10 @@ constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 constexpr uint32_t AVIIF_LIST = 0x1, AVIIF_KEYFRAME = 0x10;
 // Deepest nesting of lists that is followed (files nest two or three levels).
 constexpr int kMaxListDepth = 8;
+// Largest RLE frame read, in pixels (4096 x 4096, eight times a full-HD frame). A single
+// end-of-bitmap code fills an RLE frame of any size, so its bytes cannot bound the frame: a few
+// hundred bytes could otherwise make every frame read fill and copy gigabytes.
+constexpr int64_t kMaxRleFramePixels = int64_t(1) << 24;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -98,23 +102,34 @@ uint32_t TableColor(const std::vector<uint32_t>& table, uint32_t index) {
 }
 
 // Run-length decoding of RLE8 and RLE4 bitmaps onto pixels that already hold the previous frame
-// (skipped pixels keep it). Rows count from the bottom. False for data that ends early.
+// (skipped pixels keep it). Rows count from the bottom. False for data that ends early. Runs are
+// cut at the row's end and written in bulk; an end-of-bitmap code leaves the rest as it is.
 bool DecodeRle(const std::vector<uint8_t>& data, bool rle4, int32_t w, int32_t h, bool bottomUp,
                const std::vector<uint32_t>& table, std::vector<uint32_t>& pixels) {
+  // x and y only grow (delta codes move right and up), so neither goes below 0.
   int64_t x = 0, y = 0;
   size_t pos = 0;
-  auto put = [&](uint32_t index) {
-    if (x >= 0 && x < w && y >= 0 && y < h) {
-      const int64_t row = bottomUp ? h - 1 - y : y;
-      pixels[size_t(row * w + x)] = TableColor(table, index);
-    }
-    ++x;
+  // The pixels of the current row, or null when the row is above the frame.
+  auto row = [&]() -> uint32_t* {
+    if (y >= h) return nullptr;
+    return pixels.data() + size_t((bottomUp ? h - 1 - y : y) * int64_t(w));
   };
   while (pos + 2 <= data.size()) {
     const uint8_t count = data[pos], value = data[pos + 1];
     pos += 2;
-    if (count > 0) {
-      for (int i = 0; i < count; ++i) put(rle4 ? ((i & 1) ? value & 0x0F : value >> 4) : value);
+    if (count > 0) {  // an encoded run: one colour, or for RLE4 two taking turns
+      uint32_t* dst = row();
+      const int64_t end = std::min<int64_t>(x + count, w);
+      if (dst && x < end) {
+        const uint32_t first = TableColor(table, rle4 ? value >> 4 : value);
+        if (!rle4) {
+          std::fill(dst + x, dst + end, first);
+        } else {
+          const uint32_t second = TableColor(table, value & 0x0F);
+          for (int64_t i = x; i < end; ++i) dst[i] = ((i - x) & 1) ? second : first;
+        }
+      }
+      x += count;
       continue;
     }
     if (value == 0) {  // end of line
@@ -130,10 +145,14 @@ bool DecodeRle(const std::vector<uint8_t>& data, bool rle4, int32_t w, int32_t h
     } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
       const size_t bytes = rle4 ? (size_t(value) + 1) / 2 : value;
       if (pos + bytes > data.size()) return false;
-      for (int i = 0; i < value; ++i) {
-        const uint8_t b = data[pos + (rle4 ? size_t(i / 2) : size_t(i))];
-        put(rle4 ? ((i & 1) ? b & 0x0F : b >> 4) : b);
+      uint32_t* dst = row();
+      const int64_t end = std::min<int64_t>(x + value, w);
+      for (int64_t i = x; dst && i < end; ++i) {
+        const int64_t k = i - x;
+        const uint8_t b = data[pos + size_t(rle4 ? k / 2 : k)];
+        dst[i] = TableColor(table, rle4 ? ((k & 1) ? b & 0x0F : b >> 4) : b);
       }
+      x += value;
       pos += bytes + (bytes & 1);
     }
     if (y >= h) return true;
@@ -301,6 +320,8 @@ void TAviFile::ParseStreamList(uint64_t pos, uint64_t end, int32_t streamIndex) 
     f.biClrUsed = U32(&format[32]);
     const int64_t h = f.biHeight < 0 ? -int64_t(f.biHeight) : f.biHeight;
     if (f.biWidth <= 0 || h <= 0 || int64_t(f.biWidth) * h > MaxPicturePixels) Bad("bad frame size");
+    if ((f.biCompression == BI_RLE8 || f.biCompression == BI_RLE4) && int64_t(f.biWidth) * h > kMaxRleFramePixels)
+      Bad("the RLE frame is too large");
     size_t tablePos = biSize;
     if (f.biCompression == BI_BITFIELDS && format.size() >= 52) {
       f.RedMask = U32(&format[40]);

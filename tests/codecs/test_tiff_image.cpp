@@ -97,6 +97,88 @@ TEST_F(TiffFiles, MinimumIsWhiteMatchesItsMinimumIsBlackTwin) {
   }
 }
 
+// An uncompressed one-sample TIFF of w x h written here: one sample a pixel, packed from the
+// most significant bit, rows padded to whole bytes, and for palette pictures a colour map.
+std::vector<uint8_t> OneSampleTiff(int w, int h, int bps, uint16_t photometric, const std::vector<uint8_t>& samples,
+                                   const std::vector<uint16_t>& map) {
+  const size_t rowBytes = (size_t(w) * size_t(bps) + 7) / 8;
+  std::vector<uint8_t> strip(rowBytes * size_t(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t bit = size_t(x) * size_t(bps);
+      strip[size_t(y) * rowBytes + bit / 8] |= uint8_t(samples[size_t(y * w + x)] << (8 - bps - int(bit % 8)));
+    }
+  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  auto put16 = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+  const uint32_t stripAt = uint32_t(out.size());
+  out.insert(out.end(), strip.begin(), strip.end());
+  if (out.size() & 1) out.push_back(0);
+  const uint32_t mapAt = uint32_t(out.size());
+  for (uint16_t m : map) put16(m);
+  const uint32_t ifdAt = uint32_t(out.size());
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(ifdAt >> (8 * i));
+  struct TEntry {
+    uint16_t tag, type;
+    uint32_t count, value;
+  };
+  std::vector<TEntry> entries = {{256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)}, {258, 3, 1, uint32_t(bps)},
+                                 {259, 3, 1, 1}, {262, 3, 1, photometric}, {273, 4, 1, stripAt},
+                                 {277, 3, 1, 1}, {278, 3, 1, uint32_t(h)}, {279, 4, 1, uint32_t(strip.size())}};
+  if (!map.empty()) entries.push_back({320, 3, uint32_t(map.size()), mapAt});
+  put16(uint32_t(entries.size()));
+  for (const TEntry& e : entries) {
+    put16(e.tag);
+    put16(e.type);
+    put32(e.count);
+    put32(e.value);  // a single SHORT sits in the low half, little-endian
+  }
+  put32(0);
+  return out;
+}
+
+TEST_F(TiffFiles, OneSamplePicturesOfEveryPackedDepthReadPixelForPixel) {
+  // 5 x 3 pixels, so that rows of 1, 2 and 4 bits end inside a byte; samples vary along both axes.
+  constexpr int w = 5, h = 3;
+  struct TCase {
+    const char* Name;
+    int Bps;
+    uint16_t Photometric;  // 0 minimum is white, 1 minimum is black, 3 palette
+  } cases[] = {
+      {"1-bit palette", 1, 3}, {"2-bit palette", 2, 3}, {"4-bit palette", 4, 3}, {"8-bit palette", 8, 3},
+      {"2-bit white is zero", 2, 0}, {"4-bit black is zero", 4, 1}, {"8-bit white is zero", 8, 0},
+      {"8-bit black is zero", 8, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const uint32_t values = 1u << c.Bps, max = values - 1;
+    std::vector<uint8_t> samples(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) samples[size_t(y * w + x)] = uint8_t((x * 3 + y * 7 + 1) % values);
+    // Each channel of the map a different byte, stored as byte * 257 so that it reads back exactly.
+    auto channel = [](uint32_t i, uint32_t ch) { return uint32_t((i * 37 + ch * 91 + 11) & 255); };
+    std::vector<uint16_t> map;
+    if (c.Photometric == 3)
+      for (uint32_t ch = 0; ch < 3; ++ch)
+        for (uint32_t i = 0; i < values; ++i) map.push_back(uint16_t(channel(i, ch) * 257));
+    const std::vector<uint8_t> file = OneSampleTiff(w, h, c.Bps, c.Photometric, samples, map);
+    const TRawImage img = ReadTiffStream(file.data(), file.size());
+    ASSERT_EQ(img.Width, w);
+    ASSERT_EQ(img.Height, h);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const uint32_t v = samples[i];
+      uint32_t want;
+      if (c.Photometric == 3) {
+        want = 0xFF000000u | channel(v, 0) << 16 | channel(v, 1) << 8 | channel(v, 2);
+      } else {
+        const uint32_t grey = (c.Photometric == 0 ? max - v : v) * 255 / max;
+        want = 0xFF000000u | grey * 0x010101u;
+      }
+      EXPECT_EQ(img.Pixels[i], want) << "pixel " << i;
+    }
+  }
+}
+
 TEST_F(TiffFiles, PagesAndDamagedFiles) {
   const fs::path dir = fs::path(BRM_TESTDATA) / "images/tiff";
   auto multi = ReadFile(dir / "multipage.tiff");
@@ -293,6 +375,7 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
       {"12-bit grey", "convert SRC -colorspace gray -depth 12 -compress none OUT"},
       {"signed 8-bit grey", "convert SRC -colorspace gray -depth 8 -define quantum:format=signed -compress none OUT"},
       {"signed 16-bit RGB", "convert SRC -alpha off -depth 16 -define quantum:format=signed -compress none OUT"},
+      {"signed 8-bit RGB", "convert SRC -alpha off -depth 8 -define quantum:format=signed -compress none OUT"},
       {"half floats", "convert SRC -alpha off -depth 16 -define quantum:format=floating-point -compress zip OUT"},
       {"32-bit floats", "convert SRC -depth 32 -define quantum:format=floating-point -compress zip OUT"},
       {"64-bit floats", "convert SRC -colorspace gray -depth 64 -define quantum:format=floating-point -compress zip OUT"},

@@ -338,6 +338,54 @@ TEST(InterfileTest, SamplesInTheHeaderFileMustFitIt) {
   EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile});
 }
 
+TEST(InterfileTest, LineEndsOfEveryKindAndAHalfMegabyteLineBetweenKeys) {
+  // CR, LF and CR LF each end a line, a ";" ends a value, and the keys after a line of half a
+  // megabyte of zero bytes (samples glued into the header) still count.
+  std::string text = "!INTERFILE :=\r\n!matrix size [1] := 4 ;3\r!matrix size [2] := 6\n";
+  text += std::string(530000, '\0');
+  text += "\r\n!number of bytes per pixel := 1\r\n!data offset in bytes := 70;1\n!END OF INTERFILE :=\n"
+          "!matrix size [2] := 9\n\n";
+  const Outcome o = DispatchText(text);
+  ASSERT_TRUE(o.readable);
+  EXPECT_EQ(o.header.DimX, 4);
+  EXPECT_EQ(o.header.DimY, 6);
+  EXPECT_EQ(o.header.BitsAllocated, 8);
+  EXPECT_EQ(o.header.ImageStart, 70);
+  EXPECT_TRUE(o.shown.empty());
+}
+
+TEST(InterfileTest, WordValuesIgnoreCaseAndBlanksButNotExtraLetters) {
+  const std::string start = "!INTERFILE :=\n!matrix size [1] := 2\n!matrix size [2] := 2\n";
+  struct Case {
+    std::string lines;
+    int32_t littleEndian, floatData, bitsStored;
+    bool readable = true;  // unsigned 16-bit samples are refused
+  };
+  const Case cases[] = {
+      {"imagedata byte order := Little Endian \t\n", 1, 0, 16},
+      {"imagedata byte order := LITTLEENDIANS\n", 0, 0, 16},
+      {"imagedata byte order := LITTLEENDIA\n", 0, 0, 16},
+      {"imagedata byte order := little endian" + std::string(70000, '\0') + "\n", 0, 0, 16},
+      {"!number format := Short\tFloat\n!number of bytes per pixel := 4\n", 0, 1, 32},
+      // Not a float format: 32-bit integers, which are refused.
+      {"!number format := short floats\n!number of bytes per pixel := 4\n", 0, 0, 32, false},
+      {"!number format := unsigned integer x\n!number of bytes per pixel := 2\n", 0, 0, 16},
+      {"!number format := Unsigned Integer\n!number of bytes per pixel := 2\n", 0, 0, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.substr(0, 40));
+    const Outcome o = DispatchText(start + c.lines + "!END OF INTERFILE :=\n\n", "/scans/head.hdr");
+    EXPECT_EQ(o.header.LittleEndian, c.littleEndian);
+    EXPECT_EQ(o.header.FloatData, c.floatData);
+    EXPECT_EQ(o.header.BitsStored, c.bitsStored);
+    EXPECT_EQ(o.readable, c.readable);
+  }
+  // The refusal names the format as written, upper-cased, its trailing blanks cut.
+  const Outcome o = DispatchText(start + "!number format := aScii \t\n!END OF INTERFILE :=\n\n");
+  EXPECT_FALSE(o.readable);
+  EXPECT_EQ(o.shown, std::vector<std::string>{"This software can not convert ASCII data type."});
+}
+
 TEST(InterfileTest, DataFileIsFoundBesideTheHeaderWithoutRegardToCase) {
   ScratchFolder folder;
   const std::string header = "!INTERFILE :=\n!name of data file := ..\\..\\etc\\SCAN.IMG\n!matrix size [1] := 4\n"

@@ -297,6 +297,8 @@ struct TAviShape {
   uint32_t strhSize = 56;     // bytes of the stream header written
   uint32_t formatSize = 0;    // bytes of the video format written (0: all of it)
   std::optional<int32_t> width, height;  // declared in the format (none: the picture's)
+  uint16_t bitCount = 8;
+  uint32_t compression = 1;   // 1 RLE8, 2 RLE4
   const char* riff = "RIFF";
   const char* movi = "movi";  // the type of the list holding the frames
   std::vector<std::vector<uint8_t>> moreFrames;  // frames after the delta frame
@@ -322,8 +324,8 @@ std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vect
   put32(strf, uint32_t(shape.width.value_or(w)));
   put32(strf, uint32_t(shape.height.value_or(h)));
   put16(strf, 1);
-  put16(strf, 8);
-  for (uint32_t v : {1u, 0u, 0u, 0u, uint32_t(palette.size()), 0u}) put32(strf, v);
+  put16(strf, shape.bitCount);
+  for (uint32_t v : {shape.compression, 0u, 0u, 0u, uint32_t(palette.size()), 0u}) put32(strf, v);
   for (uint32_t c : palette) put32(strf, c & 0xFFFFFF);
   if (shape.formatSize) strf.resize(shape.formatSize);
   // A chunk of an odd size is followed by a pad byte.
@@ -469,6 +471,16 @@ TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
       {"height 0", shape([](TAviShape& s) { s.height = 0; }), "Invalid AVI file: bad frame size"},
       {"not RIFF", shape([](TAviShape& s) { s.riff = "RIFX"; }), "Invalid AVI file: not a RIFF AVI file"},
       {"no movie list", shape([](TAviShape& s) { s.movi = "movj"; }), "Invalid AVI file: no movie data"},
+      // RLE frames are held to 4096 x 4096 pixels, however they are laid out.
+      {"RLE frame of 4096 x 4096", shape([](TAviShape& s) { s.width = 4096; s.height = 4096; }), nullptr},
+      {"RLE frame of 4097 x 4096", shape([](TAviShape& s) { s.width = 4097; s.height = 4096; }),
+       "Invalid AVI file: the RLE frame is too large"},
+      {"RLE frame of 16777216 x 1", shape([](TAviShape& s) { s.width = 16777216; s.height = 1; }), nullptr},
+      {"RLE frame of 16777217 x 1", shape([](TAviShape& s) { s.width = 16777217; s.height = 1; }),
+       "Invalid AVI file: the RLE frame is too large"},
+      {"top-down RLE4 frame of 4096 x 4097",
+       shape([](TAviShape& s) { s.width = 4096; s.height = -4097; s.bitCount = 4; s.compression = 2; }),
+       "Invalid AVI file: the RLE frame is too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -479,6 +491,51 @@ TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
     } catch (const EInvalidGraphic& e) {
       EXPECT_STREQ(e.what(), c.error ? c.error : "(opens)");
     }
+  }
+}
+
+TEST(AviRle, ARunPastTheRowsEndIsCutThereAndLeavesTheNextRowAlone) {
+  // A 4 x 2 frame; the palette's colours differ in every channel. Every key frame starts from
+  // colour 0; rows count from the bottom, so the first row coded is the picture's last.
+  const std::vector<uint32_t> palette = {0xFF010203u, 0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+  const uint32_t c0 = palette[0], c1 = palette[1], c2 = palette[2], c3 = palette[3], c4 = palette[4];
+  struct Case {
+    const char* what;
+    uint32_t compression;
+    std::vector<uint8_t> key;
+    std::vector<uint32_t> want;  // top row first
+  };
+  const Case cases[] = {
+      {"RLE8 run of 6", 1, {6, 3, 0, 1}, {c0, c0, c0, c0, c3, c3, c3, c3}},
+      {"RLE8 run of 4 reaches the end exactly", 1, {4, 2, 0, 0, 1, 4, 0, 1}, {c4, c0, c0, c0, c2, c2, c2, c2}},
+      {"RLE8 run after a delta", 1, {0, 2, 3, 1, 200, 1, 0, 1}, {c0, c0, c0, c1, c0, c0, c0, c0}},
+      {"RLE4 run of 7 takes turns", 2, {7, 0x13, 0, 1}, {c0, c0, c0, c0, c1, c3, c1, c3}},
+      {"RLE4 run beginning at x 1", 2, {1, 0x40, 5, 0x21, 0, 1}, {c0, c0, c0, c0, c4, c2, c1, c2}},
+      {"RLE8 absolute run of 6", 1, {0, 6, 1, 2, 3, 4, 1, 2, 2, 4, 0, 1}, {c0, c0, c0, c0, c1, c2, c3, c4}},
+      {"RLE4 absolute run of 5", 2, {1, 0x20, 0, 5, 0x43, 0x21, 0x40, 0, 0, 1}, {c0, c0, c0, c0, c2, c4, c3, c2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TAviShape shape;
+    shape.compression = c.compression;
+    shape.bitCount = c.compression == 2 ? 4 : 8;
+    auto file = TAviFile::FromMemory(RleAvi(c.key, palette, 4, 2, shape));
+    TAviFrame frame;
+    ASSERT_TRUE(file->GetFrame(0, frame));
+    EXPECT_EQ(frame.Pixels, c.want);
+  }
+}
+
+TEST(AviRle, AShortFileDeclaringAHugeRleFrameIsRefusedBeforeAnyFrameIsRead) {
+  // 311 bytes whose format declares a 16,449,545 x 5 RLE8 frame that one end-of-bitmap code
+  // would fill: reading its frames used to fill and copy hundreds of megabytes each.
+  const std::string name = std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/rle8_wide_frame.avi";
+  ASSERT_TRUE(std::filesystem::exists(name));
+  try {
+    TAviFile::Open(name);
+    ADD_FAILURE() << "opened";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_STREQ(e.what(), "Invalid AVI file: the RLE frame is too large");
   }
 }
 

@@ -1,8 +1,11 @@
 // Text headers: Interfile key/value lines and PAR data-description files. Both name a separate
 // file that holds the samples.
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -17,42 +20,59 @@ namespace {
 // glued to a large block of samples is not loaded whole.
 constexpr int64_t kHeaderTextLimit = 1 << 20;
 
+// The bytes of a text header, read without clearing them first.
+struct THeaderText {
+  std::unique_ptr<char[]> Bytes;
+  size_t Size = 0;
+  std::string_view View() const { return {Bytes.get(), Size}; }
+};
+
 // A short read is shown and the text read so far is returned; complete tells which.
-std::string LoadHeaderText(const MedicalSource& source, const MedicalMessages& messages, bool& complete) {
+THeaderText LoadHeaderText(const MedicalSource& source, const MedicalMessages& messages, bool& complete) {
   complete = true;
-  const int64_t size = std::min(source.Size(), kHeaderTextLimit);
-  std::string text(size_t(std::max<int64_t>(size, 0)), '\0');
-  const size_t got = source.ReadAt(0, text.data(), text.size());
-  if (got < text.size()) {
+  THeaderText text;
+  const size_t size = size_t(std::clamp<int64_t>(source.Size(), 0, kHeaderTextLimit));
+  text.Bytes.reset(new char[std::max<size_t>(size, 1)]);
+  text.Size = source.ReadAt(0, text.Bytes.get(), size);
+  if (text.Size < size) {
     messages.Show("Disk error: Unable to read full input file.");
-    text.resize(got);
     complete = false;
   }
   return text;
 }
 
 // Lines end at a carriage return or a line feed, one of which is consumed; the file's last byte
-// never belongs to a line.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
+// never belongs to a line. The lines are views into text, which must outlive them.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   if (text.empty()) return lines;
-  const size_t limit = text.size() - 1;
-  size_t pos = 0;
-  while (pos < limit) {
-    size_t end = pos;
-    while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.push_back(text.substr(pos, end - pos));
+  const std::string_view all = text.substr(0, text.size() - 1);
+  // The next carriage return and line feed, each searched for again only once passed.
+  size_t pos = 0, cr = all.find('\r'), lf = all.find('\n');
+  while (pos < all.size()) {
+    if (cr < pos) cr = all.find('\r', pos);
+    if (lf < pos) lf = all.find('\n', pos);
+    const size_t end = std::min({cr, lf, all.size()});
+    lines.push_back(all.substr(pos, end - pos));
     pos = end + 1;
   }
   return lines;
 }
 
 // Plain ASCII tests, whatever the process's locale says about other bytes.
-bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsKeyChar(char c) {
-  return IsAsciiAlnum(c) || c == '(' || c == ')' || c == '+' || c == '-' || c == '/' || c == '[' || c == ']';
-}
+// The characters kept in a key, by byte value: the key scan passes over every byte of a line, and
+// a header glued to its samples may end in a line as long as the samples.
+constexpr std::array<bool, 256> kKeyChars = [] {
+  std::array<bool, 256> keep{};
+  for (int c = 0; c < 256; ++c)
+    keep[size_t(c)] = IsAsciiAlnum(char(c)) || c == '(' || c == ')' || c == '+' || c == '-' || c == '/' ||
+                      c == '[' || c == ']';
+  return keep;
+}();
+
+bool IsKeyChar(char c) { return kKeyChars[uint8_t(c)]; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -66,10 +86,15 @@ std::string Upper(const std::string& s) {
   return out;
 }
 
-std::string WithoutBlanks(const std::string& s) {
+// A value upper-cased without its blanks, for comparing with words of at most `longest`
+// characters: it stops one character past that, since a longer value matches none of them.
+std::string CompactUpper(std::string_view value, size_t longest) {
   std::string out;
-  for (char c : s)
-    if (c != ' ' && c != '\t') out.push_back(c);
+  for (char c : value) {
+    if (c == ' ' || c == '\t') continue;
+    out.push_back(Upper(c));
+    if (out.size() > longest) break;
+  }
   return out;
 }
 
@@ -84,8 +109,6 @@ double ConvertOrOne(const std::string& text, const MedicalMessages& messages) {
   return 1.0;
 }
 
-// The part of a value before a ";".
-std::string BeforeSemicolon(const std::string& value) { return value.substr(0, value.find(';')); }
 
 // The data file named by a header, kept inside the header's folder: a name that is absolute,
 // carries a drive or climbs out with ".." is reduced to its last part.
@@ -124,9 +147,9 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
   ClearMedicalHeader(Header);
   const std::string original = FileName;
   bool found = false, isUnsigned = false, isFloat = false, complete = true;
-  const std::string text = LoadHeaderText(source, messages, complete);
+  const THeaderText text = LoadHeaderText(source, messages, complete);
 
-  for (const std::string& line : SplitLines(text)) {
+  for (const std::string_view line : SplitLines(text.View())) {
     if (line.empty()) continue;  // the gap between CR and LF, or a blank line
     std::string key;
     size_t i = 0;
@@ -136,13 +159,17 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
         ++i;
         break;
       }
-      if (IsKeyChar(c)) key.push_back(Upper(c));
+      if (!IsKeyChar(c)) continue;
+      key.push_back(Upper(c));
       if (key == "INTERFILE") {
         ++i;
         break;
       }
     }
-    const std::string value = BeforeSemicolon(line.substr(std::min(i, line.size())));
+    // The part of the value before a ";", viewed in place: a header glued to its samples may end
+    // in a line as long as the samples.
+    std::string_view value = line.substr(std::min(i, line.size()));
+    value = value.substr(0, value.find(';'));
     const auto number = [&]() {
       std::string kept;
       for (char c : value)
@@ -152,7 +179,7 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
     const auto textValueAsWritten = [&]() {
       size_t s = 0;
       while (s < value.size() && value[s] == ' ') ++s;
-      return value.substr(s);
+      return std::string(value.substr(s));
     };
 
     bool endOfHeader = false;
@@ -171,11 +198,11 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
                key == "TOTALNUMBEROFIMAGES") {
       Header.DimZ = MedicalRound(number());
     } else if (key == "IMAGEDATABYTEORDER") {
-      if (WithoutBlanks(Upper(textValueAsWritten())) == "LITTLEENDIAN") Header.LittleEndian = 1;
+      if (CompactUpper(value, 12) == "LITTLEENDIAN") Header.LittleEndian = 1;
     } else if (key == "NUMBERFORMAT") {
-      const std::string shown = TrimRight(Upper(textValueAsWritten()));
-      const std::string format = WithoutBlanks(shown);
+      const std::string format = CompactUpper(value, 15);
       if (format == "ASCII" || format == "BIT") {
+        const std::string shown = TrimRight(Upper(textValueAsWritten()));
         messages.Show("This software can not convert " + shown + " data type.");
         return false;
       }
@@ -269,10 +296,11 @@ bool ReadParHeader(const MedicalSource& source, MedicalHeader& Header, std::stri
   bool found = false, firstSlope = true;
   int32_t scanX = 0, scanY = 0;
   bool complete = true;
-  const std::string text = LoadHeaderText(source, messages, complete);
+  const THeaderText text = LoadHeaderText(source, messages, complete);
 
-  for (const std::string& line : SplitLines(text)) {
-    if (line.empty()) continue;
+  for (const std::string_view view : SplitLines(text.View())) {
+    if (view.empty()) continue;
+    const std::string line(view);
     const char first = line[0];
     if (found && first == '#') continue;
     if (found && first != '.') {
