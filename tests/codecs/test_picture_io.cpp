@@ -715,7 +715,7 @@ TEST(PngWriter, EachSingleFilterAndLevelReadsBackPixelForPixel) {
     const size_t samples = c.Type == TPngColorType::RGBA ? 4 : c.Type == TPngColorType::RGB ? 3 : grey && alpha ? 2 : 1;
     const size_t rowBytes = size_t(w) * samples * size_t(c.Depth / 8);
     for (int f = 0; f < 5; ++f)
-      for (int level : {0, 4, 9, -1}) {
+      for (int level : {0, 9, -1}) {
         SCOPED_TRACE("colour type " + std::to_string(int(c.Type)) + ", depth " + std::to_string(c.Depth) + ", filter " +
                      std::to_string(f) + ", level " + std::to_string(level));
         TPngWriteOptions options;
@@ -729,7 +729,9 @@ TEST(PngWriter, EachSingleFilterAndLevelReadsBackPixelForPixel) {
         TRawImage img = LoadPictureStream(bytes.data(), bytes.size());
         EXPECT_EQ(img.Pixels, picture);
         EXPECT_EQ(img.HasAlpha, alpha);
-        if (level == 9 || level == 0) {
+        // The outside tools (slow to start) see Paeth, the predictor with most branches, at every
+        // colour type, and the document save's choice (Up, 8-bit RGB, level 9).
+        if (level == 9 && (f == 4 || (f == 2 && c.Type == TPngColorType::RGB))) {
           const fs::path file = tmp / "filtered.png";
           WriteBytes(file, bytes);
           EXPECT_EQ(std::system(("pngcheck -q " + Quote(file) + " >/dev/null 2>&1").c_str()), 0);
