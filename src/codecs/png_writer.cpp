@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,8 @@ inline uint32_t Luminance(uint32_t c) {
 
 // How a picture's pixels become a row of the file: 16-bit samples big-endian, depths below 8 one
 // sample per byte.
+static_assert(std::endian::native == std::endian::little);  // rows are packed a word a pixel
+
 struct TRowLayout {
   TPngColorType Type;
   int Depth;
@@ -93,10 +96,15 @@ void ConvertRow(const uint32_t* s, int32_t width, const TRowLayout& l, uint8_t* 
       break;
     case TPngColorType::RGB:
       if (depth == 8) {
-        for (int32_t x = 0; x < width; ++x, o += 3) {
+        // Red, green, blue stored as one little-endian word three bytes apart (the next pixel
+        // overwrites the fourth byte); the last pixel byte by byte, so nothing passes the row.
+        for (int32_t x = 0; x + 1 < width; ++x, o += 3) {
           const uint32_t c = s[x];
-          o[0] = uint8_t(c >> 16), o[1] = uint8_t(c >> 8), o[2] = uint8_t(c);
+          const uint32_t rgb = ((c >> 16) & 0xFFu) | (c & 0xFF00u) | (c & 0xFFu) << 16;
+          std::memcpy(o, &rgb, 4);
         }
+        const uint32_t c = s[width - 1];
+        o[0] = uint8_t(c >> 16), o[1] = uint8_t(c >> 8), o[2] = uint8_t(c);
       } else {
         for (int32_t x = 0; x < width; ++x) put((s[x] >> 16) & 255), put((s[x] >> 8) & 255), put(s[x] & 255);
       }
@@ -127,7 +135,8 @@ int SingleFilter(int flags) {
 
 // Writes filter byte `type` and row `cur` filtered against `prev` (the row above, zeros for the
 // first row) into `out`; `bpp` is the bytes of one pixel.
-void FilterRow(int type, const uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp, uint8_t* out) {
+void FilterRow(int type, const uint8_t* __restrict cur, const uint8_t* __restrict prev, size_t n, size_t bpp,
+               uint8_t* __restrict out) {
   *out++ = uint8_t(type);
   switch (type) {
     case 0: std::memcpy(out, cur, n); break;
