@@ -302,7 +302,9 @@ TEST_F(SaveFixture, PngAtEachDepthReadsBackPixelForPixelInOursAndImageMagick) {
         expected += {char(want >> 16), char(want >> 8), char(want)};
       }
     EXPECT_EQ(wrong, 0);
-    if (Have("convert")) EXPECT_TRUE(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "rgb:-"}) == expected);
+    if (Have("convert")) {
+      EXPECT_TRUE(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "rgb:-"}) == expected);
+    }
   }
 }
 
