@@ -5,16 +5,22 @@
 // and as an uncompressed AVI, each beside a peer library doing the same job on the same pixels
 // already in memory:
 //   - ImageMagick (MagickCore): the same five layers (each layer's opacity multiplied into its
-//     alpha beforehand) composed with Over and written as JPEG quality 75 (4:2:0) or as PNG with
-//     zlib level 9 and the Up filter, as ours writes; the 100 frames written as one GIF of 256
-//     colours a frame, without dithering, delay 17 hundredths, looping;
+//     alpha beforehand) composed with Over and written as JPEG quality 75 (4:2:0) or as PNG (8-bit
+//     RGB, not interlaced, deflate level 9, zlib strategy Z_FILTERED, every row filtered); the 100
+//     frames written as one GIF of 256 colours a frame, without dithering, delay 17 hundredths,
+//     looping;
 //   - ffmpeg (libavformat): the 100 frames as rawvideo BGR24 rows, bottom-up, muxed into an AVI
 //     with its index (the BGRA to BGR24 row conversion is a plain loop on both sides).
 // Every contender allocates its output anew in the timed loop (copies, composite, encoded bytes)
 // and writes a file into the same folder, which is in memory (/dev/shm) where there is one, so
 // the disk stays out. One thread: run with MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1 and taskset.
 // Where the algorithms differ: the GIF colours are chosen by our median cut and by ImageMagick's
-// colour tree; our saves also flush the new file before renaming it over the old one.
+// colour tree; our saves also flush the new file before renaming it over the old one. PNG: ours
+// filters every row with Up (the document save's rule) and deflates with libdeflate at level 9;
+// ImageMagick 6.9 writes no filter at all when told one single filter (0 to 4), so it is told 5,
+// libpng's per-row choice among all five (more filtering work than ours), and deflates with zlib
+// at level 9. Its composite rounds differently from ours (most pixels differ by 1 or 2), so the
+// PNG encoders are also compared alone on our composed picture (BM_WritePng*).
 #include <benchmark/benchmark.h>
 #include <magick/MagickCore.h>
 
@@ -124,15 +130,22 @@ struct TMagickLayers {
   }
 };
 
+// 8-bit RGB, level 9, Z_FILTERED, every row filtered (5: each row's filter chosen by libpng).
+void SetMagickPngOptions(ImageInfo* info) {
+  SetImageOption(info, "png:compression-level", "9");
+  SetImageOption(info, "png:compression-filter", "5");
+  SetImageOption(info, "png:compression-strategy", "1");
+  SetImageOption(info, "png:color-type", "2");
+  SetImageOption(info, "png:bit-depth", "8");
+}
+
 void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
   static TMagickLayers layers;
   const std::string file = BenchFolder() + "/magick" + ext;
   ImageInfo* info = AcquireImageInfo();
   info->quality = quality;
   if (std::strcmp(ext, ".png") == 0) {
-    SetImageOption(info, "png:compression-level", "9");
-    SetImageOption(info, "png:compression-filter", "2");
-    SetImageOption(info, "png:color-type", "2");  // RGB, 8 bits a sample
+    SetMagickPngOptions(info);
   }
   ExceptionInfo* e = AcquireExceptionInfo();
   for (auto _ : state) {
@@ -152,12 +165,53 @@ void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
 void BM_SaveJpeg(benchmark::State& state) { SaveStill(state, ".jpg"); }
 void BM_SaveJpeg_Magick(benchmark::State& state) { SaveStillMagick(state, ".jpg", 75); }
 void BM_SavePng(benchmark::State& state) { SaveStill(state, ".png"); }
-// Quality 92: zlib level 9, filter 2 (Up), as our writer uses.
 void BM_SavePng_Magick(benchmark::State& state) { SaveStillMagick(state, ".png", 92); }
+
+// The PNG encoders alone on the same composed picture (ours), each writing a new file.
+const TBitmap32& ComposedStill() {
+  static TBitmap32* picture = [] {
+    auto* p = new TBitmap32;
+    FlattenImageLayers(*Still().form, *p);
+    return p;
+  }();
+  return *picture;
+}
+
+void BM_WritePng(benchmark::State& state) {
+  const TBitmap32& picture = ComposedStill();
+  TBenchSaveHost save;
+  const std::string file = BenchFolder() + "/composed.png";
+  for (auto _ : state) WriteDocumentPicture(file, picture, 4, save.S, 96, 96, false, 0);
+  state.counters["bytes"] = double(std::filesystem::file_size(file));
+}
+
+void BM_WritePng_Magick(benchmark::State& state) {
+  InitMagick();
+  const TBitmap32& picture = ComposedStill();
+  ExceptionInfo* e = AcquireExceptionInfo();
+  Image* source = ConstituteImage(size_t(picture.Width()), size_t(picture.Height()), "BGRA", CharPixel, picture.Bits(), e);
+  SetImageAlphaChannel(source, RemoveAlphaChannel);
+  source->depth = 8;
+  ImageInfo* info = AcquireImageInfo();
+  SetMagickPngOptions(info);
+  const std::string file = BenchFolder() + "/magick_composed.png";
+  for (auto _ : state) {
+    Image* out = CloneImage(source, 0, 0, MagickTrue, e);
+    std::strncpy(out->filename, file.c_str(), MaxTextExtent - 1);
+    if (!WriteImage(info, out)) state.SkipWithError("ImageMagick could not write");
+    DestroyImage(out);
+  }
+  DestroyImage(source);
+  DestroyImageInfo(info);
+  DestroyExceptionInfo(e);
+  state.counters["bytes"] = double(std::filesystem::file_size(file));
+}
 BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveJpeg_Magick)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SavePng_Magick)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WritePng_Magick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the 100-frame 640 x 480 animation
 

@@ -1,6 +1,7 @@
 #include "codecs/avi_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,9 @@ constexpr uint32_t FourCC(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
          uint32_t(uint8_t(s[3])) << 24;
 }
+
+// Frames are packed by storing pixels' bytes in memory order (blue, green, red, alpha).
+static_assert(std::endian::native == std::endian::little);
 
 constexpr uint32_t kAvifHasIndex = 0x10, kAvifIsInterleaved = 0x100;
 constexpr uint32_t kKeyFrame = 0x10;
@@ -257,21 +261,13 @@ void TAviWriter::AddFrame(const uint32_t* pixels, int32_t width, int32_t height)
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* src = pixels + size_t(height - 1 - y) * size_t(width);
     uint8_t* out = row_.data() + size_t(y) * stride;
-    int32_t x = 0;
-    // Four pixels (blue, green, red of each) make three little-endian words.
-    for (; x + 4 <= width; x += 4, out += 12) {
-      const uint32_t c0 = src[x], c1 = src[x + 1], c2 = src[x + 2], c3 = src[x + 3];
-      const uint32_t words[3] = {(c0 & 0xFFFFFFu) | c1 << 24, ((c1 >> 8) & 0xFFFFu) | c2 << 16,
-                                 ((c2 >> 16) & 0xFFu) | c3 << 8};
-      uint8_t bytes[12];
-      for (int k = 0; k < 3; ++k)
-        for (int b = 0; b < 4; ++b) bytes[k * 4 + b] = uint8_t(words[k] >> (8 * b));
-      std::memcpy(out, bytes, 12);
-    }
-    for (; x < width; ++x, out += 3) {
-      const uint32_t c = src[x];
-      out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16);
-    }
+    // Each pixel is stored as its four bytes (blue, green, red, alpha), three bytes apart: the
+    // next pixel overwrites the alpha. The last pixel of a row is written byte by byte, so
+    // nothing is written past the row.
+    for (int32_t x = 0; x + 1 < width; ++x, out += 3) std::memcpy(out, &src[x], 4);
+    const uint32_t last = src[width - 1];
+    out[0] = uint8_t(last), out[1] = uint8_t(last >> 8), out[2] = uint8_t(last >> 16);
+    out += 3;
     // The row's padding.
     std::memset(out, 0, size_t(row_.data() + size_t(y + 1) * stride - out));
   }

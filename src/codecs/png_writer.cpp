@@ -1,13 +1,21 @@
 // Writing PNG files through libpng's write interface: grey, grey with alpha, paletted, RGB and
 // RGBA at every bit depth the format allows, optional interlacing, zlib level, filters,
-// palette transparency and background colour.
+// palette transparency and background colour. Pictures of whole-byte samples with one filter
+// and no interlacing are filtered here and deflated by libdeflate in one call, which is about
+// twice as fast as zlib at the same level; libpng writes the chunks around that stream.
 //
 // libpng reports errors by longjmp; the function that calls libpng while a jump can land holds no
 // C++ objects with destructors, and all buffers are prepared before it runs.
-#include <csetjmp>
-#include <cstring>
-#include <new>
+#include <libdeflate.h>
 #include <png.h>
+
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
@@ -53,6 +61,132 @@ inline uint32_t Luminance(uint32_t c) {
   return ((((c >> 16) & 255) * 77 + ((c >> 8) & 255) * 150 + (c & 255) * 29) + 128) >> 8;
 }
 
+// How a picture's pixels become a row of the file: 16-bit samples big-endian, depths below 8 one
+// sample per byte.
+static_assert(std::endian::native == std::endian::little);  // rows are packed a word a pixel
+
+struct TRowLayout {
+  TPngColorType Type;
+  int Depth;
+  TPaletteMapper* Mapper;
+  int TransparentIndex;  // the palette entry of pixels with alpha below 128, or -1
+};
+
+void ConvertRow(const uint32_t* s, int32_t width, const TRowLayout& l, uint8_t* o) {
+  const int depth = l.Depth;
+  auto put = [&](uint32_t v8) {
+    if (depth == 16) {
+      *o++ = uint8_t(v8);  // v * 257: both bytes equal
+      *o++ = uint8_t(v8);
+    } else {
+      *o++ = uint8_t(v8);
+    }
+  };
+  switch (l.Type) {
+    case TPngColorType::Gray:
+      for (int32_t x = 0; x < width; ++x) {
+        if (depth < 8)
+          *o++ = uint8_t(Luminance(s[x]) >> (8 - depth));
+        else
+          put(Luminance(s[x]));
+      }
+      break;
+    case TPngColorType::GrayAlpha:
+      for (int32_t x = 0; x < width; ++x) put(Luminance(s[x])), put(s[x] >> 24);
+      break;
+    case TPngColorType::RGB:
+      if (depth == 8) {
+        // Red, green, blue stored as one little-endian word three bytes apart (the next pixel
+        // overwrites the fourth byte); the last pixel byte by byte, so nothing passes the row.
+        for (int32_t x = 0; x + 1 < width; ++x, o += 3) {
+          const uint32_t c = s[x];
+          const uint32_t rgb = ((c >> 16) & 0xFFu) | (c & 0xFF00u) | (c & 0xFFu) << 16;
+          std::memcpy(o, &rgb, 4);
+        }
+        const uint32_t c = s[width - 1];
+        o[0] = uint8_t(c >> 16), o[1] = uint8_t(c >> 8), o[2] = uint8_t(c);
+      } else {
+        for (int32_t x = 0; x < width; ++x) put((s[x] >> 16) & 255), put((s[x] >> 8) & 255), put(s[x] & 255);
+      }
+      break;
+    case TPngColorType::RGBA:
+      for (int32_t x = 0; x < width; ++x) put((s[x] >> 16) & 255), put((s[x] >> 8) & 255), put(s[x] & 255), put(s[x] >> 24);
+      break;
+    case TPngColorType::Palette:
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t c = s[x];
+        *o++ = (l.TransparentIndex >= 0 && (c >> 24) < 128) ? uint8_t(l.TransparentIndex) : l.Mapper->Index(c);
+      }
+      break;
+  }
+}
+
+// The filter type (0 None ... 4 Paeth) when the libpng filter flags name exactly one, else -1.
+int SingleFilter(int flags) {
+  switch (flags) {
+    case PNG_FILTER_NONE: return 0;
+    case PNG_FILTER_SUB: return 1;
+    case PNG_FILTER_UP: return 2;
+    case PNG_FILTER_AVG: return 3;
+    case PNG_FILTER_PAETH: return 4;
+    default: return -1;
+  }
+}
+
+// Writes filter byte `type` and row `cur` filtered against `prev` (the row above, zeros for the
+// first row) into `out`; `bpp` is the bytes of one pixel.
+void FilterRow(int type, const uint8_t* __restrict cur, const uint8_t* __restrict prev, size_t n, size_t bpp,
+               uint8_t* __restrict out) {
+  *out++ = uint8_t(type);
+  switch (type) {
+    case 0: std::memcpy(out, cur, n); break;
+    case 1:
+      for (size_t i = 0; i < bpp && i < n; ++i) out[i] = cur[i];
+      for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(cur[i] - cur[i - bpp]);
+      break;
+    case 2:
+      for (size_t i = 0; i < n; ++i) out[i] = uint8_t(cur[i] - prev[i]);
+      break;
+    case 3:
+      for (size_t i = 0; i < bpp && i < n; ++i) out[i] = uint8_t(cur[i] - (prev[i] >> 1));
+      for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(cur[i] - ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
+      break;
+    default:
+      for (size_t i = 0; i < n; ++i) {
+        const int a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        out[i] = uint8_t(cur[i] - (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+      }
+      break;
+  }
+}
+
+// The picture's rows converted, each filtered with `filter`, and deflated as one zlib stream at
+// `level` (0 stored ... 9 smallest). Returns the stream and its size in `size`.
+std::unique_ptr<uint8_t[]> DeflateFilteredRows(const uint32_t* bits, int32_t width, int32_t height, size_t rowBytes,
+                                               size_t bpp, int filter, int level, const TRowLayout& layout,
+                                               size_t& size) {
+  // Two raw rows (this one and the one above) and the filtered picture, each byte written once.
+  std::vector<uint8_t> raw(rowBytes * 2, 0);
+  uint8_t* cur = raw.data();
+  uint8_t* prev = raw.data() + rowBytes;
+  const size_t filteredSize = (rowBytes + 1) * size_t(height);
+  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filteredSize]);
+  for (int32_t y = 0; y < height; ++y) {
+    ConvertRow(bits + size_t(y) * size_t(width), width, layout, cur);
+    FilterRow(filter, cur, prev, rowBytes, bpp, filtered.get() + size_t(y) * (rowBytes + 1));
+    std::swap(cur, prev);
+  }
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(std::clamp(level, 0, 9));
+  if (!compressor) throw EOutOfMemory();
+  const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredSize);
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bound]);
+  size = out ? libdeflate_zlib_compress(compressor, filtered.get(), filteredSize, out.get(), bound) : 0;
+  libdeflate_free_compressor(compressor);
+  if (size == 0) throw EOutOfMemory();
+  return out;
+}
+
 struct TPngWriteJob {
   png_uint_32 Width, Height;
   int BitDepth, ColorType, Interlace, Level, Filters;
@@ -62,8 +196,13 @@ struct TPngWriteJob {
   int TransCount;
   bool HasBackground;
   png_color_16 Background;
-  png_bytepp Rows;
+  png_bytepp Rows;           // the rows for libpng to filter and deflate, or
+  const uint8_t* Deflated;   // the zlib stream of the filtered rows, written as it is
+  size_t DeflatedSize;
 };
+
+// The zlib stream goes into IDAT chunks of this size.
+constexpr size_t kIdatBytes = size_t(1) << 18;
 
 bool WritePng(png_structp png, png_infop info, const TPngWriteJob* job) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -75,6 +214,13 @@ bool WritePng(png_structp png, png_infop info, const TPngWriteJob* job) {
   if (job->TransCount > 0) png_set_tRNS(png, info, job->Trans, job->TransCount, nullptr);
   if (job->HasBackground) png_set_bKGD(png, info, &job->Background);
   png_write_info(png, info);
+  if (job->Deflated) {
+    for (size_t at = 0; at < job->DeflatedSize; at += kIdatBytes)
+      png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job->Deflated + at,
+                      std::min(kIdatBytes, job->DeflatedSize - at));
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    return true;
+  }
   if (job->BitDepth < 8) png_set_packing(png);  // rows hold one sample per byte
   png_write_image(png, job->Rows);
   png_write_end(png, info);
@@ -119,53 +265,32 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
     }
   }
 
-  // Rows in the file's own layout (16-bit samples big-endian; low depths one sample per byte).
-  std::vector<uint8_t> buffer(rowBytes * size_t(height));
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  {
-    TPaletteMapper mapper(palette);
-    int transparentIndex = -1;
-    for (size_t i = 0; i < trans.size(); ++i)
-      if (trans[i] == 0) {
-        transparentIndex = int(i);
-        break;
-      }
+  TPaletteMapper mapper(palette);
+  int transparentIndex = -1;
+  for (size_t i = 0; i < trans.size(); ++i)
+    if (trans[i] == 0) {
+      transparentIndex = int(i);
+      break;
+    }
+  const TRowLayout layout{type, depth, &mapper, transparentIndex};
+
+  // Rows of whole bytes, not interlaced, with one filter named: filtered and deflated here in one
+  // pass over the picture; libpng then writes the chunks around the data.
+  const int single = SingleFilter(options.Filters);
+  const bool direct = !options.Interlaced && depth >= 8 && single >= 0;
+  std::unique_ptr<uint8_t[]> buffer;
+  std::vector<png_bytep> rows;
+  size_t dataSize = 0;
+  if (direct) {
+    buffer = DeflateFilteredRows(bits, width, height, rowBytes, size_t(samples * bytesPerSample), single,
+                                 options.CompressionLevel < 0 ? 6 : options.CompressionLevel, layout, dataSize);
+  } else {
+    // Rows in the file's own layout for libpng (low depths one sample per byte).
+    buffer.reset(new uint8_t[rowBytes * size_t(height)]);
+    rows.resize(size_t(height));
     for (int32_t y = 0; y < height; ++y) {
-      uint8_t* o = buffer.data() + size_t(y) * rowBytes;
-      rows[size_t(y)] = o;
-      const uint32_t* s = bits + size_t(y) * width;
-      auto put = [&](uint32_t v8) {
-        if (depth == 16) {
-          *o++ = uint8_t(v8);  // v * 257: both bytes equal
-          *o++ = uint8_t(v8);
-        } else {
-          *o++ = uint8_t(v8);
-        }
-      };
-      for (int32_t x = 0; x < width; ++x) {
-        uint32_t c = s[x];
-        switch (type) {
-          case TPngColorType::Gray:
-            if (depth < 8)
-              *o++ = uint8_t(Luminance(c) >> (8 - depth));
-            else
-              put(Luminance(c));
-            break;
-          case TPngColorType::GrayAlpha:
-            put(Luminance(c));
-            put(c >> 24);
-            break;
-          case TPngColorType::RGB:
-            put((c >> 16) & 255), put((c >> 8) & 255), put(c & 255);
-            break;
-          case TPngColorType::RGBA:
-            put((c >> 16) & 255), put((c >> 8) & 255), put(c & 255), put(c >> 24);
-            break;
-          case TPngColorType::Palette:
-            *o++ = (transparentIndex >= 0 && (c >> 24) < 128) ? uint8_t(transparentIndex) : mapper.Index(c);
-            break;
-        }
-      }
+      rows[size_t(y)] = buffer.get() + size_t(y) * rowBytes;
+      ConvertRow(bits + size_t(y) * size_t(width), width, layout, rows[size_t(y)]);
     }
   }
 
@@ -198,9 +323,12 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
         break;
     }
   }
-  job.Rows = rows.data();
+  job.Rows = direct ? nullptr : rows.data();
+  job.Deflated = direct ? buffer.get() : nullptr;
+  job.DeflatedSize = dataSize;
 
   std::vector<uint8_t> out;
+  if (direct) out.reserve(dataSize + dataSize / kIdatBytes * 12 + 4096);
   TPngWriteState state{&out, {0}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, ErrorCallback, WarningCallback);
   if (!png) throw EOutOfMemory();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -69,9 +70,12 @@ void WriteBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) 
 }
 
 // The progress of a frame loop: the progress window (or, when a test set one, the Stopped
-// callback) is asked after every frame whether the user stopped.
+// callback) is asked after every frame whether the user stopped. The window's bar and text are
+// redrawn at most every kRedrawMs and at the last frame: a repaint per frame cost as much as
+// writing the frame.
 class TFrameProgress {
  public:
+  static constexpr int64_t kRedrawMs = 50;
   TFrameProgress(const std::function<bool(int32_t, int32_t)>& stopped, int32_t total)
       : stopped_(stopped), total_(total) {
     if (!stopped_ && qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -80,11 +84,15 @@ class TFrameProgress {
       window_->ProgressBar->setValue(0);
     }
   }
-  // After frame `position` (from 1) of the total: true when the user stopped.
-  bool Step(int32_t position, const std::string& message) {
+  // After frame `position` (from 1) of the total: true when the user stopped. `message` makes
+  // the text shown, asked only when the window is redrawn.
+  bool Step(int32_t position, const std::function<std::string()>& message) {
     if (!window_) return stopped_ && stopped_(position, total_);
-    window_->ProgressBar->setValue(position);
-    window_->ShowProgress("Progress", message);
+    if (!shown_.isValid() || shown_.elapsed() >= kRedrawMs || position >= total_) {
+      window_->ProgressBar->setValue(position);
+      window_->ShowProgress("Progress", message());
+      shown_.start();
+    }
     window_->ProcessMessages();
     return window_->Cancelled;
   }
@@ -93,6 +101,7 @@ class TFrameProgress {
   const std::function<bool(int32_t, int32_t)>& stopped_;
   int32_t total_;
   std::unique_ptr<TProgressReport> window_;
+  QElapsedTimer shown_;
 };
 
 int32_t DpiX(const TChildForm& doc) { return doc.RsRuler1 ? doc.RsRuler1->DPI() : 96; }
@@ -285,7 +294,7 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
       TImagePackParams p = paramsOf(raw, GifDelayOfFrameDelay(delay));
       frames.insert(frames.begin() + at + i, std::move(raw));
       params.insert(params.begin() + at + i, std::move(p));
-      if (progress.Step(i + 1, "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n)))
+      if (progress.Step(i + 1, [&] { return "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n); }))
         throw ESaveStopped();
     }
   }
@@ -347,7 +356,7 @@ void TAnimationWriter::SaveAnimationTif(const std::string& fileName, uint32_t op
       p.TiffAppend = i > 0;
       WriteImageFile(newFile, raw, p);
       // Stop leaves the old file whole: the new one is dropped.
-      if (progress.Step(i + 1, "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n)))
+      if (progress.Step(i + 1, [&] { return "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n); }))
         throw ESaveStopped();
     }
   });
@@ -429,7 +438,7 @@ void TAnimationWriter::SaveAnimationAvi(const std::string& fileName) {
         writer.AddIndexedFrame(reduced.Indexes.data(), w, h);
       }
       ++written;
-      if (progress.Step(written, "Saving frame " + std::to_string(written) + " of " + std::to_string(total)))
+      if (progress.Step(written, [&] { return "Saving frame " + std::to_string(written) + " of " + std::to_string(total); }))
         throw ESaveStopped();
     };
     auto addFromFile = [&](int32_t index) {

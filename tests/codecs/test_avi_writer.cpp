@@ -1,6 +1,10 @@
 // The AVI writer's limits: the WAV chunks it accepts, the formats it refuses, and row padding.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "../common/sandbox.h"
 #include "codecs/avi_writer.h"
 #include "platform/exceptions.h"
@@ -42,6 +46,52 @@ TEST(AviWriter, RowsArePaddedToFourBytes) {
     uint32_t bytes;
   } cases[] = {{1, 24, 4}, {4, 24, 12}, {5, 24, 16}, {41, 24, 124}, {32, 1, 4}, {33, 1, 8}, {8, 4, 4}, {9, 4, 8}, {4, 8, 4}, {5, 8, 8}};
   for (const Case& c : cases) EXPECT_EQ(AviRowBytes(c.width, c.bits), c.bytes) << c.width << "x" << c.bits;
+}
+
+TEST(AviWriter, TrueColourFramesAreBottomUpBgrRowsWithZeroPadding) {
+  // Widths whose rows need 0 to 3 bytes of padding, and a one-pixel row; every pixel's alpha is
+  // set (and differs) so that a packing that lets it through shows.
+  for (const int32_t w : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(w);
+    const int32_t h = 3;
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        px[size_t(y * w + x)] = uint32_t(0x80 + x * 17 + y) << 24 | uint32_t(10 + x + 40 * y) << 16 |
+                                uint32_t(100 + 3 * x + y) << 8 | uint32_t(200 + x - 5 * y);
+    const std::string file = testing_tools::SandboxDir() + "/rows.avi";
+    {
+      TAviWriteFormat f;
+      f.Width = w, f.Height = h, f.Rate = 5;
+      TAviWriter writer(file, f);
+      writer.AddFrame(px.data(), w, h);
+      writer.AddFrame(px.data(), w, h);
+      writer.Finish();
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint32_t stride = AviRowBytes(w, 24);
+    std::vector<uint8_t> expected;
+    for (int32_t y = h - 1; y >= 0; --y) {
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = px[size_t(y * w + x)];
+        expected.insert(expected.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+      }
+      expected.resize(expected.size() + (stride - uint32_t(w) * 3), 0);
+    }
+    // Two frame chunks, each the chunk header and exactly these bytes.
+    const uint8_t tag[4] = {'0', '0', 'd', 'b'};
+    int found = 0;
+    for (size_t at = 0; at + 8 <= bytes.size(); ++at) {
+      if (std::memcmp(&bytes[at], tag, 4) != 0 || at + 8 + expected.size() > bytes.size()) continue;
+      const uint32_t size = uint32_t(bytes[at + 4]) | uint32_t(bytes[at + 5]) << 8 | uint32_t(bytes[at + 6]) << 16 |
+                            uint32_t(bytes[at + 7]) << 24;
+      if (size != expected.size()) continue;
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(at + 8), bytes.begin() + ptrdiff_t(at + 8 + size)), expected);
+      ++found;
+    }
+    EXPECT_EQ(found, 2);
+  }
 }
 
 TEST(AviWriter, RefusesFormatsAndFramesItCannotWrite) {

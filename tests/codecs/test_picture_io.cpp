@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -664,6 +665,105 @@ TEST(PngWriter, OptionsReachTheFile) {
   wrong.ColorType = TPngColorType::RGB;
   wrong.BitDepth = 4;
   EXPECT_THROW(EncodePng(px.data(), 16, 8, wrong), EInvalidGraphic);
+}
+
+// The filter byte of every row of a non-interlaced PNG file: its IDAT chunks joined and inflated.
+std::vector<int> RowFilterTypes(const std::vector<uint8_t>& file, size_t rowBytes, size_t* idatChunks) {
+  std::vector<uint8_t> z;
+  *idatChunks = 0;
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const size_t n = size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 | size_t(file[at + 2]) << 8 | file[at + 3];
+    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) {
+      z.insert(z.end(), file.begin() + ptrdiff_t(at + 8), file.begin() + ptrdiff_t(at + 8 + n));
+      ++*idatChunks;
+    }
+    at += 12 + n;
+  }
+  std::vector<uint8_t> raw(1 << 22);
+  uLongf size = uLongf(raw.size());
+  if (uncompress(raw.data(), &size, z.data(), uLong(z.size())) != Z_OK) return {};
+  std::vector<int> types;
+  for (size_t at = 0; at < size; at += rowBytes + 1) types.push_back(raw[at]);
+  return types;
+}
+
+TEST(PngWriter, EachSingleFilterAndLevelReadsBackPixelForPixel) {
+  TempDir tmp;
+  // A gradient with a scattering of unrelated pixels, so that every predictor's branches (left,
+  // above, upper left) are taken and every channel differs from its neighbours.
+  const int w = 37, h = 19;
+  std::vector<uint32_t> px = Gradient(w, h, true);
+  for (size_t i = 0; i < px.size(); ++i)
+    if (i % 7 == 3) px[i] ^= uint32_t(i * 2654435761u) & 0x7F5B3DC9u;
+  struct TCase {
+    TPngColorType Type;
+    int Depth;
+  } types[] = {{TPngColorType::RGB, 8},  {TPngColorType::RGBA, 8},      {TPngColorType::RGB, 16},
+               {TPngColorType::Gray, 8}, {TPngColorType::GrayAlpha, 16}, {TPngColorType::Palette, 8}};
+  const int kFilterFlags[] = {0x08, 0x10, 0x20, 0x40, 0x80};  // none, sub, up, average, Paeth
+  for (const TCase& c : types) {
+    const bool grey = c.Type == TPngColorType::Gray || c.Type == TPngColorType::GrayAlpha;
+    const bool alpha = c.Type == TPngColorType::RGBA || c.Type == TPngColorType::GrayAlpha;
+    std::vector<uint32_t> picture = c.Type == TPngColorType::Palette ? FewColours(w, h, 16) : px;
+    if (grey)
+      for (auto& p : picture) {
+        const uint32_t v = (p >> 8) & 255;
+        p = (p & 0xFF000000u) | v << 16 | v << 8 | v;
+      }
+    if (!alpha)
+      for (auto& p : picture) p |= 0xFF000000u;
+    const size_t samples = c.Type == TPngColorType::RGBA ? 4 : c.Type == TPngColorType::RGB ? 3 : grey && alpha ? 2 : 1;
+    const size_t rowBytes = size_t(w) * samples * size_t(c.Depth / 8);
+    for (int f = 0; f < 5; ++f)
+      for (int level : {0, 9, -1}) {
+        SCOPED_TRACE("colour type " + std::to_string(int(c.Type)) + ", depth " + std::to_string(c.Depth) + ", filter " +
+                     std::to_string(f) + ", level " + std::to_string(level));
+        TPngWriteOptions options;
+        options.ColorType = c.Type;
+        options.BitDepth = c.Depth;
+        options.Filters = kFilterFlags[f];
+        options.CompressionLevel = level;
+        const std::vector<uint8_t> bytes = EncodePng(picture.data(), w, h, options);
+        size_t chunks = 0;
+        EXPECT_EQ(RowFilterTypes(bytes, rowBytes, &chunks), std::vector<int>(size_t(h), f));
+        TRawImage img = LoadPictureStream(bytes.data(), bytes.size());
+        EXPECT_EQ(img.Pixels, picture);
+        EXPECT_EQ(img.HasAlpha, alpha);
+        // The outside tools (slow to start) see Paeth, the predictor with most branches, at every
+        // colour type, and the document save's choice (Up, 8-bit RGB, level 9).
+        if (level == 9 && (f == 4 || (f == 2 && c.Type == TPngColorType::RGB))) {
+          const fs::path file = tmp / "filtered.png";
+          WriteBytes(file, bytes);
+          EXPECT_EQ(std::system(("pngcheck -q " + Quote(file) + " >/dev/null 2>&1").c_str()), 0);
+          ExpectSameAsImageMagick(file);
+        }
+      }
+  }
+}
+
+TEST(PngWriter, ImageDataLongerThanOneChunkIsSplitAcrossChunks) {
+  // Stored (level 0) rows of noise: the image data passes the size of one IDAT chunk (256 KiB)
+  // once the picture has more than 65536 RGBA pixels plus the filter bytes and block headers.
+  TempDir tmp;
+  for (const int h : {254, 258}) {
+    SCOPED_TRACE(h);
+    const int w = 256;
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    uint32_t seed = 12345;
+    for (auto& p : px) p = seed = seed * 1664525u + 1013904223u;
+    TPngWriteOptions options;
+    options.ColorType = TPngColorType::RGBA;
+    options.Filters = 0x08;
+    options.CompressionLevel = 0;
+    const std::vector<uint8_t> bytes = EncodePng(px.data(), w, h, options);
+    size_t chunks = 0;
+    EXPECT_EQ(RowFilterTypes(bytes, size_t(w) * 4, &chunks).size(), size_t(h));
+    EXPECT_EQ(chunks, h == 254 ? 1u : 2u);
+    EXPECT_EQ(LoadPictureStream(bytes.data(), bytes.size()).Pixels, px);
+    const fs::path file = tmp / "long.png";
+    WriteBytes(file, bytes);
+    EXPECT_EQ(std::system(("pngcheck -q " + Quote(file) + " >/dev/null 2>&1").c_str()), 0);
+  }
 }
 
 TEST(PngReader, FilesOfOtherWritersReadAsImageMagickReadsThem) {

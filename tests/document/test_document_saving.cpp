@@ -262,6 +262,52 @@ TEST_F(SaveFixture, EveryWrittenFormatReadsBackInImageMagick) {
   }
 }
 
+TEST_F(SaveFixture, PngAtEachDepthReadsBackPixelForPixelInOursAndImageMagick) {
+  // Each depth code's file (colour type, bit depth) and a picture it can hold exactly: as many
+  // colours as the palette has entries, every channel different, for true colour a gradient
+  // with fractions in every channel.
+  struct Case {
+    int32_t depthCode;
+    uint8_t colourType, bitDepth;
+    int32_t colours;  // 0: every pixel its own colour
+  } cases[] = {{4, 2, 8, 0}, {3, 3, 8, 256}, {2, 3, 8, 200}, {1, 3, 4, 16}, {0, 3, 1, 2}};
+  const int32_t w = 37, h = 23;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depthCode);
+    TBitmap32 picture;
+    picture.SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t k = c.colours ? uint32_t((x + y * w) % c.colours) : uint32_t(x * 7 + y * 11);
+        const uint32_t r = c.colours ? (k * 97 + 13) & 255 : uint32_t(x * 255 / (w - 1));
+        const uint32_t g = c.colours ? (k * 59 + 200) & 255 : uint32_t(y * 255 / (h - 1));
+        const uint32_t b = c.colours ? (k * 31 + 7) & 255 : k & 255;
+        picture.SetPixel(x, y, 0x40000000u | r << 16 | g << 8 | b);  // alpha is not written
+      }
+    const std::string name = dir + "/depth" + std::to_string(c.depthCode) + ".png";
+    WriteDocumentPicture(name, picture, c.depthCode, host.S, 96, 96, false, 0);
+    const std::vector<uint8_t> bytes = Bytes(name);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes[24], c.bitDepth);
+    EXPECT_EQ(bytes[25], c.colourType);
+    const TRawImage back = Read(name);
+    ASSERT_EQ(back.Width, w);
+    ASSERT_EQ(back.Height, h);
+    std::string expected;
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t want = picture.GetPixel(x, y) | 0xFF000000u;
+        wrong += back.Pixels[size_t(y * w + x)] != want;
+        expected += {char(want >> 16), char(want >> 8), char(want)};
+      }
+    EXPECT_EQ(wrong, 0);
+    if (Have("convert")) {
+      EXPECT_TRUE(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "rgb:-"}) == expected);
+    }
+  }
+}
+
 struct AnimationFixture : SaveFixture {
   void MakeFrames(int32_t n, std::initializer_list<int32_t> delays) {
     doc.form->IsAnimation = 1;
