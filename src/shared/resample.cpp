@@ -173,7 +173,7 @@ TFloats AllocateFloats(size_t count) {
 }
 
 // The horizontal pass sums destination columns kBlock at a time where it can.
-constexpr int32_t kBlock = 4;
+constexpr int32_t kBlock = 8;
 
 // kBlock neighbouring destination columns whose contributors are distinct source columns in
 // increasing order. Each column weighs Taps consecutive source columns from its Base, with weight
@@ -323,21 +323,16 @@ void HorizontalSSE2(const float* columns, int32_t firstColumn, const TColumnPlan
     if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
       const TColumnBlock& b = plan.Blocks[g];
       const float* w = plan.Weights.get() + b.Weights;
-      const float* p0 = columns + 4 * size_t(b.Base[0] - firstColumn);
-      const float* p1 = columns + 4 * size_t(b.Base[1] - firstColumn);
-      const float* p2 = columns + 4 * size_t(b.Base[2] - firstColumn);
-      const float* p3 = columns + 4 * size_t(b.Base[3] - firstColumn);
-      __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
-      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock) {
-        a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(w[0]), _mm_loadu_ps(p0 + 4 * k)));
-        a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_set1_ps(w[1]), _mm_loadu_ps(p1 + 4 * k)));
-        a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_set1_ps(w[2]), _mm_loadu_ps(p2 + 4 * k)));
-        a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_set1_ps(w[3]), _mm_loadu_ps(p3 + 4 * k)));
+      const float* p[kBlock];
+      __m128 a[kBlock];
+      for (int32_t d = 0; d < kBlock; ++d) {
+        p[d] = columns + 4 * size_t(b.Base[d] - firstColumn);
+        a[d] = _mm_setzero_ps();
       }
-      _mm_storeu_ps(row + 4 * size_t(i - x0), RoundToByteValues(a0));
-      _mm_storeu_ps(row + 4 * size_t(i - x0) + 4, RoundToByteValues(a1));
-      _mm_storeu_ps(row + 4 * size_t(i - x0) + 8, RoundToByteValues(a2));
-      _mm_storeu_ps(row + 4 * size_t(i - x0) + 12, RoundToByteValues(a3));
+      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+        for (int32_t d = 0; d < kBlock; ++d)
+          a[d] = _mm_add_ps(a[d], _mm_mul_ps(_mm_set1_ps(w[d]), _mm_loadu_ps(p[d] + 4 * k)));
+      for (int32_t d = 0; d < kBlock; ++d) _mm_storeu_ps(row + 4 * size_t(i - x0 + d), RoundToByteValues(a[d]));
       i += kBlock;
       continue;
     }
@@ -426,21 +421,17 @@ BRM_AVX2 void HorizontalAVX2(const float* columns, int32_t firstColumn, const TC
     if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
       const TColumnBlock& b = plan.Blocks[g];
       const float* w = plan.Weights.get() + b.Weights;
-      const float* p0 = columns + 8 * size_t(b.Base[0] - firstColumn);
-      const float* p1 = columns + 8 * size_t(b.Base[1] - firstColumn);
-      const float* p2 = columns + 8 * size_t(b.Base[2] - firstColumn);
-      const float* p3 = columns + 8 * size_t(b.Base[3] - firstColumn);
-      __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
-      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock) {
-        a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_broadcast_ss(w), _mm256_loadu_ps(p0 + 8 * k)));
-        a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_broadcast_ss(w + 1), _mm256_loadu_ps(p1 + 8 * k)));
-        a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_broadcast_ss(w + 2), _mm256_loadu_ps(p2 + 8 * k)));
-        a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_broadcast_ss(w + 3), _mm256_loadu_ps(p3 + 8 * k)));
+      const float* p[kBlock];
+      __m256 a[kBlock];
+      for (int32_t d = 0; d < kBlock; ++d) {
+        p[d] = columns + 8 * size_t(b.Base[d] - firstColumn);
+        a[d] = _mm256_setzero_ps();
       }
-      StoreTwoRows(a0, first + 4 * size_t(i - x0), second + 4 * size_t(i - x0));
-      StoreTwoRows(a1, first + 4 * size_t(i - x0) + 4, second + 4 * size_t(i - x0) + 4);
-      StoreTwoRows(a2, first + 4 * size_t(i - x0) + 8, second + 4 * size_t(i - x0) + 8);
-      StoreTwoRows(a3, first + 4 * size_t(i - x0) + 12, second + 4 * size_t(i - x0) + 12);
+      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+        for (int32_t d = 0; d < kBlock; ++d)
+          a[d] = _mm256_add_ps(a[d], _mm256_mul_ps(_mm256_broadcast_ss(w + d), _mm256_loadu_ps(p[d] + 8 * k)));
+      for (int32_t d = 0; d < kBlock; ++d)
+        StoreTwoRows(a[d], first + 4 * size_t(i - x0 + d), second + 4 * size_t(i - x0 + d));
       i += kBlock;
       continue;
     }
