@@ -69,6 +69,9 @@ const TSource& Source() {
 void Resample(benchmark::State& state, int32_t dstWidth, int32_t dstHeight, brm::TFilterProc filter, float support,
               const TSource& src = Source()) {
   brm::TConstPixelView from{src.Pixels.data(), src.Width, src.Height, src.Width};
+  // The argument picks the row routines: 0 the widest the processor has, 1 at most AVX2, 2 SSE2.
+  const brm::TResampleRows rows[] = {brm::TResampleRows::Widest, brm::TResampleRows::AVX2, brm::TResampleRows::SSE2};
+  brm::SetResampleRows(rows[state.range(0)]);
   for (auto _ : state) {
     // A fresh destination bitmap each time.
     brm::TBitmap32 dst;
@@ -78,6 +81,7 @@ void Resample(benchmark::State& state, int32_t dstWidth, int32_t dstHeight, brm:
     benchmark::DoNotOptimize(dst.Bits());
     benchmark::ClobberMemory();
   }
+  brm::SetResampleRows(brm::TResampleRows::Widest);
   state.SetLabel(std::to_string(src.Width) + "x" + std::to_string(src.Height) + " -> " + std::to_string(dstWidth) +
                  "x" + std::to_string(dstHeight));
 }
@@ -89,12 +93,12 @@ void BM_Lanczos3_WideUp(benchmark::State& s) { Resample(s, 32000, 2000, brm::Fil
 void BM_Box_Down(benchmark::State& s) { Resample(s, 1000, 750, brm::FilterBox, 0.5f); }
 void BM_Box_Up(benchmark::State& s) { Resample(s, 8000, 6000, brm::FilterBox, 0.5f); }
 
-BENCHMARK(BM_Lanczos3_Down)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Lanczos3_Up)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Lanczos3_WideDown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Lanczos3_WideUp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Box_Down)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Box_Up)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Lanczos3_Down)->ArgName("rows")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Lanczos3_Up)->ArgName("rows")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Lanczos3_WideDown)->ArgName("rows")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Lanczos3_WideUp)->ArgName("rows")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Box_Down)->ArgName("rows")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Box_Up)->ArgName("rows")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 // Rows of eight pixels with AVX2 where the processor has it (chosen when a resampling starts).
 #define BRM_RESAMPLE_AVX2 1
 #define BRM_AVX2 __attribute__((target("avx2")))
+#define BRM_AVX512 __attribute__((target("avx512f")))
 #include <immintrin.h>
 #endif
 #endif
@@ -475,6 +476,83 @@ BRM_AVX2 void VerticalAVX2(const float* const* rows, const float* weights, int32
 
 constexpr TRowRoutines kRowsAVX2 = {2, ToFloatsAVX2, HorizontalAVX2, VerticalAVX2};
 
+bool ProcessorHasAVX512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+
+BRM_AVX512 inline __m512 RoundToByteValues(__m512 v) {
+  return _mm512_min_ps(_mm512_max_ps(_mm512_cvtepi32_ps(_mm512_cvtps_epi32(v)), _mm512_setzero_ps()),
+                       _mm512_set1_ps(255.0f));
+}
+
+// Four rows, column by column: each column's four pixels side by side, sixteen floats.
+BRM_AVX512 void ToFloatsAVX512(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  const TColor32* a = rows[0] + x0;
+  const TColor32* b = rows[1] + x0;
+  const TColor32* c = rows[2] + x0;
+  const TColor32* d = rows[3] + x0;
+  int32_t x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i pc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+    const __m128i pd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i ab0 = _mm_unpacklo_epi32(pa, pb), cd0 = _mm_unpacklo_epi32(pc, pd);
+    const __m128i ab1 = _mm_unpackhi_epi32(pa, pb), cd1 = _mm_unpackhi_epi32(pc, pd);
+    float* o = out + 16 * size_t(x);
+    _mm512_storeu_ps(o, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpacklo_epi64(ab0, cd0))));
+    _mm512_storeu_ps(o + 16, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpackhi_epi64(ab0, cd0))));
+    _mm512_storeu_ps(o + 32, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpacklo_epi64(ab1, cd1))));
+    _mm512_storeu_ps(o + 48, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpackhi_epi64(ab1, cd1))));
+  }
+  for (; x < count; ++x) {
+    const __m128i column = _mm_setr_epi32(int32_t(a[x]), int32_t(b[x]), int32_t(c[x]), int32_t(d[x]));
+    _mm512_storeu_ps(out + 16 * size_t(x), _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(column)));
+  }
+}
+
+BRM_AVX512 inline void StoreFourRows(__m512 sums, float* const* out, size_t at) {
+  const __m512 v = RoundToByteValues(sums);
+  _mm_storeu_ps(out[0] + at, _mm512_castps512_ps128(v));
+  _mm_storeu_ps(out[1] + at, _mm512_extractf32x4_ps(v, 1));
+  _mm_storeu_ps(out[2] + at, _mm512_extractf32x4_ps(v, 2));
+  _mm_storeu_ps(out[3] + at, _mm512_extractf32x4_ps(v, 3));
+}
+
+// HorizontalAVX2 with four rows in a vector.
+BRM_AVX512 void HorizontalAVX512(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0,
+                                 int32_t x1, float* const* out) {
+  const TContributors& c = plan.Lists;
+  for (int32_t i = x0; i < x1;) {
+    const size_t g = size_t(i / kBlock);
+    if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
+      const TColumnBlock& b = plan.Blocks[g];
+      const float* w = plan.Weights.get() + b.Weights;
+      const float* p[kBlock];
+      __m512 a[kBlock];
+      for (int32_t d = 0; d < kBlock; ++d) {
+        p[d] = columns + 16 * size_t(b.Base[d] - firstColumn);
+        a[d] = _mm512_setzero_ps();
+      }
+      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+        for (int32_t d = 0; d < kBlock; ++d)
+          a[d] = _mm512_add_ps(a[d], _mm512_mul_ps(_mm512_set1_ps(w[d]), _mm512_loadu_ps(p[d] + 16 * k)));
+      for (int32_t d = 0; d < kBlock; ++d) StoreFourRows(a[d], out, 4 * size_t(i - x0 + d));
+      i += kBlock;
+      continue;
+    }
+    __m512 acc = _mm512_setzero_ps();
+    for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
+      acc = _mm512_add_ps(acc, _mm512_mul_ps(_mm512_set1_ps(c.Weight[size_t(k)]),
+                                             _mm512_loadu_ps(columns + 16 * size_t(c.Pixel[size_t(k)] - firstColumn))));
+    StoreFourRows(acc, out, 4 * size_t(i - x0));
+    ++i;
+  }
+}
+
+constexpr TRowRoutines kRowsAVX512 = {4, ToFloatsAVX512, HorizontalAVX512, VerticalAVX2};
+
 #endif
 
 #else
@@ -517,8 +595,9 @@ TResampleRows gRowChoice = TResampleRows::Widest;
 const TRowRoutines& ChosenRows() {
 #if defined(__SSE2__)
 #if defined(BRM_RESAMPLE_AVX2)
-  static const bool avx2 = blendset::ProcessorHasAVX2();
-  if (avx2 && gRowChoice == TResampleRows::Widest) return kRowsAVX2;
+  static const bool avx2 = blendset::ProcessorHasAVX2(), avx512 = avx2 && ProcessorHasAVX512();
+  if (avx512 && gRowChoice == TResampleRows::Widest) return kRowsAVX512;
+  if (avx2 && gRowChoice != TResampleRows::SSE2) return kRowsAVX2;
 #endif
   return kRowsSSE2;
 #else
@@ -527,9 +606,10 @@ const TRowRoutines& ChosenRows() {
 }
 
 // The rows of the horizontal pass that the vertical pass needs, for one tile of destination
-// columns, kept in a ring: source row r lives in slot r mod capacity, and the capacity covers the
-// span of every destination row's source rows, so the rows of one destination row never push one
-// another out. Rows are four floats a pixel holding byte values (the rounded sums of the
+// columns, kept in a ring: source row r lives in slot r mod capacity. The capacity covers the span
+// of every destination row's source rows and the rows a group of the horizontal pass makes past
+// them, so no row pushes out one the current destination row reads; rows made ahead stay until the
+// destination rows have passed them. Rows are four floats a pixel holding byte values (the rounded sums of the
 // horizontal pass), so the vertical pass reads them without converting.
 class TRowRing {
  public:
@@ -578,7 +658,9 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, c
       const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
       if (first < end) {
         auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
-        // The missing rows from the first to the last this destination row reads, a group at a time.
+        // The missing rows from the first to the last this destination row reads, a group at a time;
+        // a group goes on past the last with the next rows (the ring has room for them).
+        const int32_t ahead = std::min(*lo + capacity - 1, src.Height - 1);
         for (int32_t r = *lo; r <= *hi;) {
           if (ring.Has(r)) {
             ++r;
@@ -587,7 +669,7 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, c
           const TColor32* in[4];
           float* out[4];
           int32_t n = 0;
-          for (; n < groupRows && r + n <= *hi && !ring.Has(r + n); ++n) {
+          for (; n < groupRows && r + n <= ahead && !ring.Has(r + n); ++n) {
             in[n] = src.Bits + size_t(r + n) * size_t(src.Stride);
             out[n] = ring.Slot(r + n);
           }
@@ -636,8 +718,10 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
     auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
     capacity = std::max(capacity, *hi - *lo + 1);
   }
-  capacity = std::min(capacity, srcHeight);
-  RunPasses(dst, writeWidth, writeHeight, src, across, down, capacity, uint32_t(alpha) << 24, pump, ChosenRows());
+  const TRowRoutines& routines = ChosenRows();
+  capacity = std::min(capacity + routines.Rows - 1, srcHeight);
+  RunPasses(dst, writeWidth, writeHeight, {src.Bits, srcWidth, srcHeight, src.Stride}, across, down, capacity,
+            uint32_t(alpha) << 24, pump, routines);
 }
 
 void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImage& src, int32_t srcWidth,

@@ -152,13 +152,14 @@ TEST(Resample, FlatPicturesStayFlatAtEverySizeAndFilter) {
     }
 }
 
-// Runs `check` with each set of row routines (the widest this processor has, then SSE2) and
-// leaves the default chosen again.
+// Runs `check` with each set of row routines (the widest this processor has, at most AVX2, SSE2)
+// and leaves the default chosen again.
 template <typename Check>
 void ForEachRowSet(Check&& check) {
-  for (TResampleRows rows : {TResampleRows::Widest, TResampleRows::SSE2}) {
+  for (auto [rows, name] : {std::pair{TResampleRows::Widest, "widest rows"}, std::pair{TResampleRows::AVX2, "AVX2 rows"},
+                            std::pair{TResampleRows::SSE2, "SSE2 rows"}}) {
     SetResampleRows(rows);
-    check(rows == TResampleRows::Widest ? "widest rows" : "SSE2 rows");
+    check(name);
   }
   SetResampleRows(TResampleRows::Widest);
 }
