@@ -635,9 +635,14 @@ constexpr size_t kRingBytes = size_t(512) << 10;
 void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, const TConstPixelView& src,
                const TColumnPlan& across, const TContributors& down, int32_t capacity, uint32_t alphaBits,
                const std::function<void()>& pump, const TRowRoutines& routines) {
-  // Tiles of destination columns, a whole number of blocks wide.
-  int32_t tileWidth = int32_t(std::min<size_t>(size_t(writeWidth), kRingBytes / (size_t(capacity) * 16)));
-  tileWidth = std::max(tileWidth / kBlock * kBlock, 16);
+  // Tiles of destination columns: one where the ring holds the whole width, else tiles of about
+  // equal width, each a whole number of blocks wide (every source row is read once per tile).
+  const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
+  int32_t tileWidth = writeWidth;
+  if (size_t(writeWidth) > fits) {
+    const size_t tiles = (size_t(writeWidth) + fits - 1) / fits;
+    tileWidth = int32_t(((size_t(writeWidth) + tiles - 1) / tiles + kBlock - 1) / kBlock * kBlock);
+  }
   std::vector<std::pair<int32_t, int32_t>> spans;
   size_t widestSpan = 1;
   for (int32_t x0 = 0; x0 < writeWidth; x0 += tileWidth) {
