@@ -266,6 +266,24 @@ struct TRowRoutines {
                    TColor32* out);
 };
 
+// The horizontal pass of the destination columns [x0, x1) with the sums of one instruction set:
+// Sums::Block sums block g's columns, Sums::Column column i from its list, each writing every
+// row's sums at `at` floats into that row of `out`.
+template <typename Sums>
+void HorizontalPass(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0, int32_t x1,
+                    float* const* out) {
+  for (int32_t i = x0; i < x1;) {
+    const size_t g = size_t(i / kBlock), at = 4 * size_t(i - x0);
+    if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
+      Sums::Block(columns, firstColumn, plan, g, out, at);
+      i += kBlock;
+    } else {
+      Sums::Column(columns, firstColumn, plan, i, out, at);
+      ++i;
+    }
+  }
+}
+
 // A channel sum to a byte: above 255 gives 255, below 0 gives 0, else the nearest integer with
 // halves to the even neighbour.
 [[maybe_unused]] inline float ClampRound(float v) {
@@ -315,36 +333,32 @@ void ToFloatsSSE2(const TColor32* const* rows, int32_t x0, int32_t count, float*
 
 // One row: a destination column is one vector of four channels; the columns of a block are summed
 // side by side so that their sums (each in its own order) do not wait on one another.
-void HorizontalSSE2(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0, int32_t x1,
-                    float* const* out) {
-  const TContributors& c = plan.Lists;
-  float* row = out[0];
-  for (int32_t i = x0; i < x1;) {
-    const size_t g = size_t(i / kBlock);
-    if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
-      const TColumnBlock& b = plan.Blocks[g];
-      const float* w = plan.Weights.get() + b.Weights;
-      const float* p[kBlock];
-      __m128 a[kBlock];
-      for (int32_t d = 0; d < kBlock; ++d) {
-        p[d] = columns + 4 * size_t(b.Base[d] - firstColumn);
-        a[d] = _mm_setzero_ps();
-      }
-      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
-        for (int32_t d = 0; d < kBlock; ++d)
-          a[d] = _mm_add_ps(a[d], _mm_mul_ps(_mm_set1_ps(w[d]), _mm_loadu_ps(p[d] + 4 * k)));
-      for (int32_t d = 0; d < kBlock; ++d) _mm_storeu_ps(row + 4 * size_t(i - x0 + d), RoundToByteValues(a[d]));
-      i += kBlock;
-      continue;
+struct TSumsSSE2 {
+  static void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g, float* const* out,
+                    size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m128 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 4 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm_setzero_ps();
     }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm_add_ps(a[d], _mm_mul_ps(_mm_set1_ps(w[d]), _mm_loadu_ps(p[d] + 4 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) _mm_storeu_ps(out[0] + at + 4 * size_t(d), RoundToByteValues(a[d]));
+  }
+  static void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i, float* const* out,
+                     size_t at) {
+    const TContributors& c = plan.Lists;
     __m128 acc = _mm_setzero_ps();
     for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
       acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(c.Weight[size_t(k)]),
                                        _mm_loadu_ps(columns + 4 * size_t(c.Pixel[size_t(k)] - firstColumn))));
-    _mm_storeu_ps(row + 4 * size_t(i - x0), RoundToByteValues(acc));
-    ++i;
+    _mm_storeu_ps(out[0] + at, RoundToByteValues(acc));
   }
-}
+};
 
 inline __m128 LoadOne(const float* row, int32_t x) { return _mm_loadu_ps(row + 4 * x); }
 
@@ -373,7 +387,7 @@ void VerticalSSE2(const float* const* rows, const float* weights, int32_t taps, 
   }
 }
 
-constexpr TRowRoutines kRowsSSE2 = {1, ToFloatsSSE2, HorizontalSSE2, VerticalSSE2};
+constexpr TRowRoutines kRowsSSE2 = {1, ToFloatsSSE2, HorizontalPass<TSumsSSE2>, VerticalSSE2};
 
 #if defined(BRM_RESAMPLE_AVX2)
 
@@ -403,47 +417,41 @@ BRM_AVX2 void ToFloatsAVX2(const TColor32* const* rows, int32_t x0, int32_t coun
   }
 }
 
-BRM_AVX2 inline void StoreTwoRows(__m256 sums, float* first, float* second) {
+BRM_AVX2 inline void StoreTwoRows(__m256 sums, float* const* out, size_t at) {
   const __m256 v = RoundToByteValues(sums);
-  _mm_storeu_ps(first, _mm256_castps256_ps128(v));
-  _mm_storeu_ps(second, _mm256_extractf128_ps(v, 1));
+  _mm_storeu_ps(out[0] + at, _mm256_castps256_ps128(v));
+  _mm_storeu_ps(out[1] + at, _mm256_extractf128_ps(v, 1));
 }
 
 // Two rows at once: a vector holds one destination column of both rows, so each tap is one
 // load of the two source pixels and one weight for both; every lane does the SSE2 routine's
 // multiplications and additions in the same order.
-BRM_AVX2 void HorizontalAVX2(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0,
-                             int32_t x1, float* const* out) {
-  const TContributors& c = plan.Lists;
-  float* first = out[0];
-  float* second = out[1];
-  for (int32_t i = x0; i < x1;) {
-    const size_t g = size_t(i / kBlock);
-    if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
-      const TColumnBlock& b = plan.Blocks[g];
-      const float* w = plan.Weights.get() + b.Weights;
-      const float* p[kBlock];
-      __m256 a[kBlock];
-      for (int32_t d = 0; d < kBlock; ++d) {
-        p[d] = columns + 8 * size_t(b.Base[d] - firstColumn);
-        a[d] = _mm256_setzero_ps();
-      }
-      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
-        for (int32_t d = 0; d < kBlock; ++d)
-          a[d] = _mm256_add_ps(a[d], _mm256_mul_ps(_mm256_broadcast_ss(w + d), _mm256_loadu_ps(p[d] + 8 * k)));
-      for (int32_t d = 0; d < kBlock; ++d)
-        StoreTwoRows(a[d], first + 4 * size_t(i - x0 + d), second + 4 * size_t(i - x0 + d));
-      i += kBlock;
-      continue;
+struct TSumsAVX2 {
+  static BRM_AVX2 void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g,
+                             float* const* out, size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m256 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 8 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm256_setzero_ps();
     }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm256_add_ps(a[d], _mm256_mul_ps(_mm256_broadcast_ss(w + d), _mm256_loadu_ps(p[d] + 8 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) StoreTwoRows(a[d], out, at + 4 * size_t(d));
+  }
+  static BRM_AVX2 void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i,
+                              float* const* out, size_t at) {
+    const TContributors& c = plan.Lists;
     __m256 acc = _mm256_setzero_ps();
     for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
       acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_broadcast_ss(&c.Weight[size_t(k)]),
                                              _mm256_loadu_ps(columns + 8 * size_t(c.Pixel[size_t(k)] - firstColumn))));
-    StoreTwoRows(acc, first + 4 * size_t(i - x0), second + 4 * size_t(i - x0));
-    ++i;
+    StoreTwoRows(acc, out, at);
   }
-}
+};
 
 // VerticalSSE2 eight pixels a step: every lane does the SSE2 row's multiplications and additions
 // in the same order, and the conversion and packs round and saturate the same way, so the
@@ -474,7 +482,15 @@ BRM_AVX2 void VerticalAVX2(const float* const* rows, const float* weights, int32
   }
 }
 
-constexpr TRowRoutines kRowsAVX2 = {2, ToFloatsAVX2, HorizontalAVX2, VerticalAVX2};
+constexpr TRowRoutines kRowsAVX2 = {2, ToFloatsAVX2, HorizontalPass<TSumsAVX2>, VerticalAVX2};
+
+// The compiler's AVX-512 conversions start from a deliberately undefined vector, which some
+// compilers report as uninitialised.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 bool ProcessorHasAVX512() {
   __builtin_cpu_init();
@@ -520,38 +536,39 @@ BRM_AVX512 inline void StoreFourRows(__m512 sums, float* const* out, size_t at) 
   _mm_storeu_ps(out[3] + at, _mm512_extractf32x4_ps(v, 3));
 }
 
-// HorizontalAVX2 with four rows in a vector.
-BRM_AVX512 void HorizontalAVX512(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0,
-                                 int32_t x1, float* const* out) {
-  const TContributors& c = plan.Lists;
-  for (int32_t i = x0; i < x1;) {
-    const size_t g = size_t(i / kBlock);
-    if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
-      const TColumnBlock& b = plan.Blocks[g];
-      const float* w = plan.Weights.get() + b.Weights;
-      const float* p[kBlock];
-      __m512 a[kBlock];
-      for (int32_t d = 0; d < kBlock; ++d) {
-        p[d] = columns + 16 * size_t(b.Base[d] - firstColumn);
-        a[d] = _mm512_setzero_ps();
-      }
-      for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
-        for (int32_t d = 0; d < kBlock; ++d)
-          a[d] = _mm512_add_ps(a[d], _mm512_mul_ps(_mm512_set1_ps(w[d]), _mm512_loadu_ps(p[d] + 16 * k)));
-      for (int32_t d = 0; d < kBlock; ++d) StoreFourRows(a[d], out, 4 * size_t(i - x0 + d));
-      i += kBlock;
-      continue;
+// TSumsAVX2 with four rows in a vector.
+struct TSumsAVX512 {
+  static BRM_AVX512 void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g,
+                               float* const* out, size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m512 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 16 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm512_setzero_ps();
     }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm512_add_ps(a[d], _mm512_mul_ps(_mm512_set1_ps(w[d]), _mm512_loadu_ps(p[d] + 16 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) StoreFourRows(a[d], out, at + 4 * size_t(d));
+  }
+  static BRM_AVX512 void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i,
+                                float* const* out, size_t at) {
+    const TContributors& c = plan.Lists;
     __m512 acc = _mm512_setzero_ps();
     for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
       acc = _mm512_add_ps(acc, _mm512_mul_ps(_mm512_set1_ps(c.Weight[size_t(k)]),
                                              _mm512_loadu_ps(columns + 16 * size_t(c.Pixel[size_t(k)] - firstColumn))));
-    StoreFourRows(acc, out, 4 * size_t(i - x0));
-    ++i;
+    StoreFourRows(acc, out, at);
   }
-}
+};
 
-constexpr TRowRoutines kRowsAVX512 = {4, ToFloatsAVX512, HorizontalAVX512, VerticalAVX2};
+constexpr TRowRoutines kRowsAVX512 = {4, ToFloatsAVX512, HorizontalPass<TSumsAVX512>, VerticalAVX2};
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif
 
@@ -562,18 +579,34 @@ void ToFloatsPlain(const TColor32* const* rows, int32_t x0, int32_t count, float
     for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = float((rows[0][x0 + x] >> (8 * ch)) & 0xFF);
 }
 
-void HorizontalPlain(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0, int32_t x1,
-                     float* const* out) {
-  const TContributors& c = plan.Lists;
-  for (int32_t i = x0; i < x1; ++i) {
+struct TSumsPlain {
+  // Sums `taps` columns of `columns`: the k-th is pixel[k] - column (k when pixel is null), weighed
+  // by weights[k x step]; the sums, rounded and clamped, go to out.
+  static void Sum(const float* columns, int32_t column, const int32_t* pixel, const float* weights, size_t step,
+                  int32_t taps, float* out) {
     float acc[3] = {0, 0, 0};
-    for (int32_t k = c.Start[size_t(i)], e = c.Start[size_t(i) + 1]; k < e; ++k)
-      for (int ch = 0; ch < 3; ++ch)
-        acc[ch] += c.Weight[size_t(k)] * columns[4 * size_t(c.Pixel[size_t(k)] - firstColumn) + size_t(ch)];
-    for (int ch = 0; ch < 3; ++ch) out[0][4 * size_t(i - x0) + size_t(ch)] = ClampRound(acc[ch]);
-    out[0][4 * size_t(i - x0) + 3] = 0.0f;
+    for (int32_t k = 0; k < taps; ++k) {
+      const float* p = columns + 4 * size_t(pixel ? pixel[k] - column : k);
+      for (int ch = 0; ch < 3; ++ch) acc[ch] += weights[size_t(k) * step] * p[ch];
+    }
+    for (int ch = 0; ch < 3; ++ch) out[ch] = ClampRound(acc[ch]);
+    out[3] = 0.0f;
   }
-}
+  static void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g, float* const* out,
+                    size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    for (int32_t d = 0; d < kBlock; ++d)
+      Sum(columns + 4 * size_t(b.Base[d] - firstColumn), 0, nullptr, plan.Weights.get() + b.Weights + size_t(d),
+          kBlock, b.Taps, out[0] + at + 4 * size_t(d));
+  }
+  static void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i, float* const* out,
+                     size_t at) {
+    const TContributors& c = plan.Lists;
+    const int32_t first = c.Start[size_t(i)];
+    Sum(columns, firstColumn, c.Pixel.data() + first, c.Weight.data() + first, 1, c.Start[size_t(i) + 1] - first,
+        out[0] + at);
+  }
+};
 
 void VerticalPlain(const float* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
                    TColor32* out) {
@@ -586,7 +619,7 @@ void VerticalPlain(const float* const* rows, const float* weights, int32_t taps,
   }
 }
 
-constexpr TRowRoutines kRowsPlain = {1, ToFloatsPlain, HorizontalPlain, VerticalPlain};
+constexpr TRowRoutines kRowsPlain = {1, ToFloatsPlain, HorizontalPass<TSumsPlain>, VerticalPlain};
 
 #endif
 
