@@ -13,14 +13,18 @@
 # the runs counts. The ratio is peer / ours (above 1: ours is faster).
 #
 #   bench/compare.sh [build dir with BRM_BENCH=ON, default build/bench]
-# Environment: BRM_BENCH_CORE (default 3), BRM_BENCH_RUNS (default 5).
+# Environment: BRM_BENCH_CORE (default 3), BRM_BENCH_RUNS (default 5), BRM_BENCH_ONLY (a Python
+# regular expression: only the rows whose operation it matches, e.g. 'Lanczos3|Box').
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 core=${BRM_BENCH_CORE:-3}
 runs=${BRM_BENCH_RUNS:-5}
-for b in peers process decode_process lzw jpeg blend; do
+programs="peers process decode_process lzw jpeg blend"
+# With a choice of rows, a program that is not built fails when one of its rows is run.
+[ -n "${BRM_BENCH_ONLY:-}" ] && programs="process"
+for b in $programs; do
   if [ ! -x "$build/bench/brm_bench_$b" ]; then
     echo "compare: $build/bench/brm_bench_$b is not built (cmake -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release)" >&2
     exit 1
@@ -43,6 +47,13 @@ python3 - "$build/bench" "$work" "$core" "$runs" <<'PY'
 import json, os, re, statistics, subprocess, sys, time
 
 bench, work, core, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+only = re.compile(os.environ.get("BRM_BENCH_ONLY", ""))
+
+
+def wanted(operation):
+    return only.search(operation) is not None
+
+
 pin = ["taskset", "-c", core]
 rows = []  # (operation, mode, peer, ours ms, peer ms, note)
 
@@ -81,8 +92,7 @@ print(f"load before: {' '.join(load())}  (1, 5, 15 min); core {core}; median of 
       "one thread each")
 
 # ---- in-process
-p = gbench("brm_bench_peers", ".")
-for op, ours, vips, magick, note in [
+peer_rows = [
     ("Blur 1 pass, 4000x3000 BGRA", "BM_Blur_Ours/1", "BM_Blur_VipsGaussblur/1", "BM_Blur_MagickBlur/1",
      "5x5 box vs Gaussian sigma 1.414"),
     ("Blur 3 passes, 4000x3000 BGRA", "BM_Blur_Ours/3", "BM_Blur_VipsGaussblur/3", "BM_Blur_MagickBlur/3",
@@ -97,24 +107,30 @@ for op, ours, vips, magick, note in [
      "vips resize nearest; RGB"),
     ("Flood fill of the maze, copy + fill", "BM_FloodFill_Ours", "BM_FloodFill_VipsDrawFlood", "BM_FloodFill_Magick",
      "vips: equal to start; ours, IM: 10 %"),
-]:
+]
+peer_rows = [row for row in peer_rows if wanted(row[0])]
+p = gbench("brm_bench_peers", "|".join(re.escape(name) for row in peer_rows for name in row[1:4])) if peer_rows else {}
+for op, ours, vips, magick, note in peer_rows:
     rows.append((op, "in-process", "libvips", p[ours], p[vips], note))
     rows.append((op, "in-process", "ImageMagick", p[ours], p[magick], ""))
 
-g = gbench("brm_bench_lzw", "BM_Gif")
-rows.append(("GIF encode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifEncode_Ours"], g["BM_GifEncode_Giflib"],
-             "fresh output vector each"))
-rows.append(("GIF decode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifDecode_Ours"], g["BM_GifDecode_Giflib"],
-             "indexes, fresh each"))
+g = gbench("brm_bench_lzw", "BM_Gif") if wanted("GIF encode") or wanted("GIF decode") else None
+if g and wanted("GIF encode"):
+    rows.append(("GIF encode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifEncode_Ours"],
+                 g["BM_GifEncode_Giflib"], "fresh output vector each"))
+if g and wanted("GIF decode"):
+    rows.append(("GIF decode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifDecode_Ours"],
+                 g["BM_GifDecode_Giflib"], "indexes, fresh each"))
 
-j = gbench("brm_bench_jpeg", "BM_JpegDecode")
-rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "libjpeg", j["BM_JpegDecode_Ours"],
-             j["BM_JpegDecode_LibjpegScanlines"], "jpeg_read_scanlines to BGRA, fresh each"))
-rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "TurboJPEG", j["BM_JpegDecode_Ours"],
-             j["BM_JpegDecode_TurboJpeg"], "tjDecompress2 to BGRA, fresh each"))
+j = gbench("brm_bench_jpeg", "BM_JpegDecode") if wanted("JPEG decode") else None
+if j:
+    rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "libjpeg", j["BM_JpegDecode_Ours"],
+                 j["BM_JpegDecode_LibjpegScanlines"], "jpeg_read_scanlines to BGRA, fresh each"))
+    rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "TurboJPEG", j["BM_JpegDecode_Ours"],
+                 j["BM_JpegDecode_TurboJpeg"], "tjDecompress2 to BGRA, fresh each"))
 
-b = gbench("brm_bench_blend", "BM_MemcpyRows|BM_BlendLine/impl:[12]/content:0")
-memcpy = b["BM_MemcpyRows"]
+b = gbench("brm_bench_blend", "BM_MemcpyRows|BM_BlendLine/impl:[12]/content:0") if wanted("BlendLine") else {}
+memcpy = b.get("BM_MemcpyRows")
 for impl, name in ((1, "SSE2"), (2, "AVX2")):
     key = f"BM_BlendLine/impl:{impl}/content:0"
     if key in b:
@@ -157,17 +173,20 @@ jobs = [
     ("JPEG decode 4000x3000 to PPM", dec + ["djpeg", w("photo.jpg"), w("j.ppm")],
      "libjpeg", ["djpeg", "-outfile", w("d.ppm"), w("photo.jpg")], "binary PPM out"),
 ]
-for op, ours_cmd, peer, peer_cmd, note in jobs:
+for op, ours_cmd, peer, peer_cmd, note in [job for job in jobs if wanted(job[0])]:
     ours_ms, peer_ms = processes(ours_cmd, peer_cmd)
     rows.append((op, "process", peer, ours_ms, peer_ms, note))
 
 # The same output where the job is the same: the fill's pixels, the decoded GIF's bytes.
 same = []
-with open(w("fill.v"), "rb") as a, open(w("vfill.v"), "rb") as b:
-    n = 4000 * 3000 * 4
-    same.append(("fill, ours vs vips", a.read()[64:64 + n] == b.read()[64:64 + n]))
-same.append(("GIF decode, ours vs gif2rgb", subprocess.run(["cmp", "-s", w("o.rgb"), w("g.rgb")]).returncode == 0))
-same.append(("JPEG decode, ours vs djpeg", subprocess.run(["cmp", "-s", w("j.ppm"), w("d.ppm")]).returncode == 0))
+if os.path.exists(w("fill.v")) and os.path.exists(w("vfill.v")):
+    with open(w("fill.v"), "rb") as a, open(w("vfill.v"), "rb") as b:
+        n = 4000 * 3000 * 4
+        same.append(("fill, ours vs vips", a.read()[64:64 + n] == b.read()[64:64 + n]))
+for what, ours_file, peer_file in (("GIF decode, ours vs gif2rgb", "o.rgb", "g.rgb"),
+                                   ("JPEG decode, ours vs djpeg", "j.ppm", "d.ppm")):
+    if os.path.exists(w(ours_file)) and os.path.exists(w(peer_file)):
+        same.append((what, subprocess.run(["cmp", "-s", w(ours_file), w(peer_file)]).returncode == 0))
 
 print()
 print(f"{'operation':34} {'mode':10} {'peer':11} {'ours ms':>9} {'peer ms':>9} {'ratio':>7}  note")

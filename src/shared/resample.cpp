@@ -3,12 +3,16 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <type_traits>
+#include <new>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/huge_pages.h"
 #include "raster/bitmap32.h"
+#include "raster/blend_sets.h"
 #include "shared/shared_routines.h"
 
 #if defined(__SSE2__)
@@ -17,6 +21,7 @@
 // Rows of eight pixels with AVX2 where the processor has it (chosen when a resampling starts).
 #define BRM_RESAMPLE_AVX2 1
 #define BRM_AVX2 __attribute__((target("avx2")))
+#define BRM_AVX512 __attribute__((target("avx512f")))
 #include <immintrin.h>
 #endif
 #endif
@@ -156,15 +161,144 @@ TContributors BuildContributors(int32_t dstSize, int32_t srcSize, TFilterProc fi
   return c;
 }
 
+// Work memory: 64-byte aligned floats, not cleared.
+struct TFreeMemory {
+  void operator()(void* p) const { std::free(p); }
+};
+using TFloats = std::unique_ptr<float[], TFreeMemory>;
+
+TFloats AllocateFloats(size_t count) {
+  void* p = AllocateLarge(std::max<size_t>(count, 1) * sizeof(float));
+  if (!p) throw std::bad_alloc();
+  return TFloats(static_cast<float*>(p));
+}
+
+// The horizontal pass sums destination columns kBlock at a time where it can.
+constexpr int32_t kBlock = 8;
+
+// kBlock neighbouring destination columns whose contributors are distinct source columns in
+// increasing order. Each column weighs Taps consecutive source columns from its Base, with weight
+// 0 on the columns between and around its own contributors: 0 x a pixel added to a sum leaves it
+// as it is, so every sum is that of the column's list, term by term in the same order, and the
+// loop over the taps needs no index table. Taps 0: the columns are summed from their lists.
+struct TColumnBlock {
+  int32_t Base[kBlock] = {};
+  int32_t Taps = 0;
+  size_t Weights = 0;  // offset of the block's weights in TColumnPlan::Weights, kBlock a tap
+};
+
+struct TColumnPlan {
+  TContributors Lists;
+  std::vector<TColumnBlock> Blocks;  // block g: destination columns kBlock g .. kBlock g + kBlock - 1
+  TFloats Weights;
+};
+
+TColumnPlan PlanColumns(TContributors lists, int32_t writeWidth, int32_t srcWidth) {
+  TColumnPlan plan;
+  plan.Lists = std::move(lists);
+  const TContributors& c = plan.Lists;
+  plan.Blocks.resize(size_t(writeWidth / kBlock));
+  size_t total = 0;
+  for (size_t g = 0; g < plan.Blocks.size(); ++g) {
+    int32_t first[kBlock], taps = 0;
+    bool increasing = true;
+    for (int32_t d = 0; d < kBlock && increasing; ++d) {
+      const size_t i = g * kBlock + size_t(d);
+      const int32_t s = c.Start[i], e = c.Start[i + 1];
+      increasing = s < e;
+      for (int32_t k = s + 1; k < e && increasing; ++k) increasing = c.Pixel[size_t(k)] > c.Pixel[size_t(k) - 1];
+      if (!increasing) break;
+      first[d] = c.Pixel[size_t(s)];
+      taps = std::max(taps, c.Pixel[size_t(e) - 1] - first[d] + 1);
+    }
+    if (!increasing || taps > srcWidth) continue;
+    TColumnBlock& b = plan.Blocks[g];
+    b.Taps = taps;
+    for (int32_t d = 0; d < kBlock; ++d) b.Base[d] = std::min(first[d], srcWidth - taps);
+    b.Weights = total;
+    total += size_t(taps) * kBlock;
+  }
+  plan.Weights = AllocateFloats(total);
+  std::fill_n(plan.Weights.get(), total, 0.0f);
+  for (size_t g = 0; g < plan.Blocks.size(); ++g) {
+    const TColumnBlock& b = plan.Blocks[g];
+    if (!b.Taps) continue;
+    for (int32_t d = 0; d < kBlock; ++d) {
+      const size_t i = g * kBlock + size_t(d);
+      for (int32_t k = c.Start[i]; k < c.Start[i + 1]; ++k)
+        plan.Weights[b.Weights + size_t(c.Pixel[size_t(k)] - b.Base[d]) * kBlock + size_t(d)] = c.Weight[size_t(k)];
+    }
+  }
+  return plan;
+}
+
+// The source columns the destination columns [x0, x1) read: first and last.
+std::pair<int32_t, int32_t> SourceSpan(const TColumnPlan& plan, int32_t x0, int32_t x1) {
+  int32_t lo = INT32_MAX, hi = -1;
+  for (int32_t i = x0; i < x1; ++i) {
+    const size_t g = size_t(i / kBlock);
+    if (g < plan.Blocks.size() && plan.Blocks[g].Taps) {
+      const TColumnBlock& b = plan.Blocks[g];
+      lo = std::min(lo, b.Base[i % kBlock]);
+      hi = std::max(hi, b.Base[i % kBlock] + b.Taps - 1);
+      continue;
+    }
+    for (int32_t k = plan.Lists.Start[size_t(i)]; k < plan.Lists.Start[size_t(i) + 1]; ++k) {
+      lo = std::min(lo, plan.Lists.Pixel[size_t(k)]);
+      hi = std::max(hi, plan.Lists.Pixel[size_t(k)]);
+    }
+  }
+  if (hi < lo) return {0, 0};
+  return {lo, hi};
+}
+
+// The row routines of one instruction set. The horizontal pass works on Rows source rows at once:
+// ToFloats lays columns x0 .. x0 + count - 1 of the rows out as floats, column by column, each
+// column's Rows pixels side by side (four floats a pixel); Horizontal sums the destination
+// columns [x0, x1) of the plan from that and writes each row's sums, rounded and clamped to byte
+// values, to out[row] (column x0 first). Vertical sums one destination row from rows of those.
+struct TRowRoutines {
+  int32_t Rows;
+  void (*ToFloats)(const TColor32* const* rows, int32_t x0, int32_t count, float* out);
+  void (*Horizontal)(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0, int32_t x1,
+                     float* const* out);
+  void (*Vertical)(const float* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
+                   TColor32* out);
+};
+
+// The horizontal pass of the destination columns [x0, x1) with the sums of one instruction set:
+// Sums::Block sums block g's columns, Sums::Column column i from its list, each writing every
+// row's sums at `at` floats into that row of `out`.
+template <typename Sums>
+void HorizontalPass(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0, int32_t x1,
+                    float* const* out) {
+  for (int32_t i = x0; i < x1;) {
+    const size_t g = size_t(i / kBlock), at = 4 * size_t(i - x0);
+    if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
+      Sums::Block(columns, firstColumn, plan, g, out, at);
+      i += kBlock;
+    } else {
+      Sums::Column(columns, firstColumn, plan, i, out, at);
+      ++i;
+    }
+  }
+}
+
 // A channel sum to a byte: above 255 gives 255, below 0 gives 0, else the nearest integer with
 // halves to the even neighbour.
-inline uint8_t ClampRound(float v) {
-  if (v > 255.0f) return 255;
-  if (v < 0.0f) return 0;
-  return uint8_t(std::nearbyint(v));
+[[maybe_unused]] inline float ClampRound(float v) {
+  if (v > 255.0f) return 255.0f;
+  if (v < 0.0f) return 0.0f;
+  return std::nearbyint(v);
 }
 
 #if defined(__SSE2__)
+
+// ClampRound on four lanes: the conversion rounds halves to even in the default rounding mode;
+// rounding first and clamping after gives the same byte values.
+inline __m128 RoundToByteValues(__m128 v) {
+  return _mm_min_ps(_mm_max_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(v)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+}
 
 // Four floats (blue, green, red, alpha lanes) to a pixel; the conversion rounds halves to even in
 // the default rounding mode and the packs saturate to 0..255, which is the clamp above.
@@ -173,42 +307,6 @@ inline uint32_t PackPixel(__m128 v, uint32_t alphaBits) {
   i = _mm_packs_epi32(i, i);
   i = _mm_packus_epi16(i, i);
   return (uint32_t(_mm_cvtsi128_si32(i)) & 0x00FFFFFFu) | alphaBits;
-}
-
-// The horizontal pass of one row: `row` holds the source row as four floats a pixel. Four
-// destination columns with as many contributors each are summed side by side, so that their
-// sums (each still in contributor order) do not wait on one another.
-void HorizontalRow(const float* row, const TContributors& c, int32_t dstWidth, uint32_t* out) {
-  const int32_t* pixel = c.Pixel.data();
-  const float* weight = c.Weight.data();
-  const int32_t* start = c.Start.data();
-  auto single = [&](int32_t i) {
-    __m128 acc = _mm_setzero_ps();
-    for (int32_t k = start[i], e = start[i + 1]; k < e; ++k)
-      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[k]), _mm_loadu_ps(row + 4 * pixel[k])));
-    out[i] = PackPixel(acc, 0);
-  };
-  int32_t i = 0;
-  for (; i + 4 <= dstWidth; i += 4) {
-    int32_t s0 = start[i], s1 = start[i + 1], s2 = start[i + 2], s3 = start[i + 3], s4 = start[i + 4];
-    int32_t n = s1 - s0;
-    if (s2 - s1 != n || s3 - s2 != n || s4 - s3 != n) {
-      for (int32_t j = i; j < i + 4; ++j) single(j);
-      continue;
-    }
-    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
-    for (int32_t k = 0; k < n; ++k) {
-      a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(weight[s0 + k]), _mm_loadu_ps(row + 4 * pixel[s0 + k])));
-      a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_set1_ps(weight[s1 + k]), _mm_loadu_ps(row + 4 * pixel[s1 + k])));
-      a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_set1_ps(weight[s2 + k]), _mm_loadu_ps(row + 4 * pixel[s2 + k])));
-      a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_set1_ps(weight[s3 + k]), _mm_loadu_ps(row + 4 * pixel[s3 + k])));
-    }
-    __m128i lo = _mm_packs_epi32(_mm_cvtps_epi32(a0), _mm_cvtps_epi32(a1));
-    __m128i hi = _mm_packs_epi32(_mm_cvtps_epi32(a2), _mm_cvtps_epi32(a3));
-    __m128i pixels = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
-  }
-  for (; i < dstWidth; ++i) single(i);
 }
 
 void RowToFloats(const TColor32* src, int32_t width, float* out) {
@@ -229,31 +327,45 @@ void RowToFloats(const TColor32* src, int32_t width, float* out) {
   }
 }
 
-// Four pixels of a row of bytes, or of a row of four floats a pixel, as four float vectors.
-inline void LoadFour(const uint32_t* row, int32_t x, __m128 v[4]) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-  __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-  v[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
-  v[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
-  v[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
-  v[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+void ToFloatsSSE2(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  RowToFloats(rows[0] + x0, count, out);
 }
-inline void LoadFour(const float* row, int32_t x, __m128 v[4]) {
-  for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_ps(row + 4 * (x + i));
-}
-inline __m128 LoadOne(const uint32_t* row, int32_t x) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i p = _mm_cvtsi32_si128(int32_t(row[x]));
-  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero));
-}
+
+// One row: a destination column is one vector of four channels; the columns of a block are summed
+// side by side so that their sums (each in its own order) do not wait on one another.
+struct TSumsSSE2 {
+  static void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g, float* const* out,
+                    size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m128 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 4 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm_setzero_ps();
+    }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm_add_ps(a[d], _mm_mul_ps(_mm_set1_ps(w[d]), _mm_loadu_ps(p[d] + 4 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) _mm_storeu_ps(out[0] + at + 4 * size_t(d), RoundToByteValues(a[d]));
+  }
+  static void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i, float* const* out,
+                     size_t at) {
+    const TContributors& c = plan.Lists;
+    __m128 acc = _mm_setzero_ps();
+    for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
+      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(c.Weight[size_t(k)]),
+                                       _mm_loadu_ps(columns + 4 * size_t(c.Pixel[size_t(k)] - firstColumn))));
+    _mm_storeu_ps(out[0] + at, RoundToByteValues(acc));
+  }
+};
+
 inline __m128 LoadOne(const float* row, int32_t x) { return _mm_loadu_ps(row + 4 * x); }
 
 // One destination row of the vertical pass: each pixel sums weight x pixel over the rows in
 // contributor order, starting from 0 like the plain sum.
-template <typename Row>
-void VerticalRow(const Row* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
-                 TColor32* out) {
+void VerticalSSE2(const float* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
+                  TColor32* out) {
   const __m128i alpha = _mm_set1_epi32(int32_t(alphaBits));
   const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
   int32_t x = 0;
@@ -261,9 +373,7 @@ void VerticalRow(const Row* const* rows, const float* weights, int32_t taps, int
     __m128 acc[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     for (int32_t k = 0; k < taps; ++k) {
       const __m128 w = _mm_set1_ps(weights[k]);
-      __m128 v[4];
-      LoadFour(rows[k], x, v);
-      for (int i = 0; i < 4; ++i) acc[i] = _mm_add_ps(acc[i], _mm_mul_ps(w, v[i]));
+      for (int i = 0; i < 4; ++i) acc[i] = _mm_add_ps(acc[i], _mm_mul_ps(w, LoadOne(rows[k], x + i)));
     }
     __m128i lo = _mm_packs_epi32(_mm_cvtps_epi32(acc[0]), _mm_cvtps_epi32(acc[1]));
     __m128i hi = _mm_packs_epi32(_mm_cvtps_epi32(acc[2]), _mm_cvtps_epi32(acc[3]));
@@ -277,30 +387,77 @@ void VerticalRow(const Row* const* rows, const float* weights, int32_t taps, int
   }
 }
 
+constexpr TRowRoutines kRowsSSE2 = {1, ToFloatsSSE2, HorizontalPass<TSumsSSE2>, VerticalSSE2};
+
 #if defined(BRM_RESAMPLE_AVX2)
 
-bool ProcessorHasAVX2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+BRM_AVX2 inline __m256 RoundToByteValues(__m256 v) {
+  return _mm256_min_ps(_mm256_max_ps(_mm256_cvtepi32_ps(_mm256_cvtps_epi32(v)), _mm256_setzero_ps()),
+                       _mm256_set1_ps(255.0f));
 }
 
-// Eight pixels of a row of bytes, or of a row of four floats a pixel, as four vectors of two
-// pixels each.
-BRM_AVX2 inline void LoadEight(const uint32_t* row, int32_t x, __m256 v[4]) {
-  for (int i = 0; i < 4; ++i)
-    v[i] = _mm256_cvtepi32_ps(
-        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x + 2 * i))));
-}
-BRM_AVX2 inline void LoadEight(const float* row, int32_t x, __m256 v[4]) {
-  for (int i = 0; i < 4; ++i) v[i] = _mm256_loadu_ps(row + 4 * (x + 2 * i));
+// Two rows, column by column: each column's two pixels side by side, eight floats.
+BRM_AVX2 void ToFloatsAVX2(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  const TColor32* a = rows[0] + x0;
+  const TColor32* b = rows[1] + x0;
+  int32_t x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i lo = _mm_unpacklo_epi32(pa, pb), hi = _mm_unpackhi_epi32(pa, pb);
+    float* o = out + 8 * size_t(x);
+    _mm256_storeu_ps(o, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(lo)));
+    _mm256_storeu_ps(o + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(lo, lo))));
+    _mm256_storeu_ps(o + 16, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(hi)));
+    _mm256_storeu_ps(o + 24, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(hi, hi))));
+  }
+  for (; x < count; ++x) {
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(a[x])), _mm_cvtsi32_si128(int32_t(b[x])));
+    _mm256_storeu_ps(out + 8 * size_t(x), _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pair)));
+  }
 }
 
-// VerticalRow eight pixels a step: every lane does the SSE2 row's multiplications and additions
+BRM_AVX2 inline void StoreTwoRows(__m256 sums, float* const* out, size_t at) {
+  const __m256 v = RoundToByteValues(sums);
+  _mm_storeu_ps(out[0] + at, _mm256_castps256_ps128(v));
+  _mm_storeu_ps(out[1] + at, _mm256_extractf128_ps(v, 1));
+}
+
+// Two rows at once: a vector holds one destination column of both rows, so each tap is one
+// load of the two source pixels and one weight for both; every lane does the SSE2 routine's
+// multiplications and additions in the same order.
+struct TSumsAVX2 {
+  static BRM_AVX2 void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g,
+                             float* const* out, size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m256 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 8 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm256_setzero_ps();
+    }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm256_add_ps(a[d], _mm256_mul_ps(_mm256_broadcast_ss(w + d), _mm256_loadu_ps(p[d] + 8 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) StoreTwoRows(a[d], out, at + 4 * size_t(d));
+  }
+  static BRM_AVX2 void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i,
+                              float* const* out, size_t at) {
+    const TContributors& c = plan.Lists;
+    __m256 acc = _mm256_setzero_ps();
+    for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
+      acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_broadcast_ss(&c.Weight[size_t(k)]),
+                                             _mm256_loadu_ps(columns + 8 * size_t(c.Pixel[size_t(k)] - firstColumn))));
+    StoreTwoRows(acc, out, at);
+  }
+};
+
+// VerticalSSE2 eight pixels a step: every lane does the SSE2 row's multiplications and additions
 // in the same order, and the conversion and packs round and saturate the same way, so the
 // bytes are the same.
-template <typename Row>
-BRM_AVX2 void VerticalRowAVX2(const Row* const* rows, const float* weights, int32_t taps, int32_t width,
-                              uint32_t alphaBits, TColor32* out) {
+BRM_AVX2 void VerticalAVX2(const float* const* rows, const float* weights, int32_t taps, int32_t width,
+                           uint32_t alphaBits, TColor32* out) {
   const __m256i alpha = _mm256_set1_epi32(int32_t(alphaBits));
   const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
   // The packs below leave the pixels in the order 0 2 4 6 1 3 5 7.
@@ -310,9 +467,7 @@ BRM_AVX2 void VerticalRowAVX2(const Row* const* rows, const float* weights, int3
     __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (int32_t k = 0; k < taps; ++k) {
       const __m256 w = _mm256_set1_ps(weights[k]);
-      __m256 v[4];
-      LoadEight(rows[k], x, v);
-      for (int i = 0; i < 4; ++i) acc[i] = _mm256_add_ps(acc[i], _mm256_mul_ps(w, v[i]));
+      for (int i = 0; i < 4; ++i) acc[i] = _mm256_add_ps(acc[i], _mm256_mul_ps(w, _mm256_loadu_ps(rows[k] + 4 * (x + 2 * i))));
     }
     const __m256i lo = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[0]), _mm256_cvtps_epi32(acc[1]));
     const __m256i hi = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[2]), _mm256_cvtps_epi32(acc[3]));
@@ -327,105 +482,260 @@ BRM_AVX2 void VerticalRowAVX2(const Row* const* rows, const float* weights, int3
   }
 }
 
+constexpr TRowRoutines kRowsAVX2 = {2, ToFloatsAVX2, HorizontalPass<TSumsAVX2>, VerticalAVX2};
+
+// The compiler's AVX-512 conversions start from a deliberately undefined vector, which some
+// compilers report as uninitialised.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+bool ProcessorHasAVX512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+
+BRM_AVX512 inline __m512 RoundToByteValues(__m512 v) {
+  return _mm512_min_ps(_mm512_max_ps(_mm512_cvtepi32_ps(_mm512_cvtps_epi32(v)), _mm512_setzero_ps()),
+                       _mm512_set1_ps(255.0f));
+}
+
+// Four rows, column by column: each column's four pixels side by side, sixteen floats.
+BRM_AVX512 void ToFloatsAVX512(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  const TColor32* a = rows[0] + x0;
+  const TColor32* b = rows[1] + x0;
+  const TColor32* c = rows[2] + x0;
+  const TColor32* d = rows[3] + x0;
+  int32_t x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i pc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+    const __m128i pd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i ab0 = _mm_unpacklo_epi32(pa, pb), cd0 = _mm_unpacklo_epi32(pc, pd);
+    const __m128i ab1 = _mm_unpackhi_epi32(pa, pb), cd1 = _mm_unpackhi_epi32(pc, pd);
+    float* o = out + 16 * size_t(x);
+    _mm512_storeu_ps(o, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpacklo_epi64(ab0, cd0))));
+    _mm512_storeu_ps(o + 16, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpackhi_epi64(ab0, cd0))));
+    _mm512_storeu_ps(o + 32, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpacklo_epi64(ab1, cd1))));
+    _mm512_storeu_ps(o + 48, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpackhi_epi64(ab1, cd1))));
+  }
+  for (; x < count; ++x) {
+    const __m128i column = _mm_setr_epi32(int32_t(a[x]), int32_t(b[x]), int32_t(c[x]), int32_t(d[x]));
+    _mm512_storeu_ps(out + 16 * size_t(x), _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(column)));
+  }
+}
+
+BRM_AVX512 inline void StoreFourRows(__m512 sums, float* const* out, size_t at) {
+  const __m512 v = RoundToByteValues(sums);
+  _mm_storeu_ps(out[0] + at, _mm512_castps512_ps128(v));
+  _mm_storeu_ps(out[1] + at, _mm512_extractf32x4_ps(v, 1));
+  _mm_storeu_ps(out[2] + at, _mm512_extractf32x4_ps(v, 2));
+  _mm_storeu_ps(out[3] + at, _mm512_extractf32x4_ps(v, 3));
+}
+
+// TSumsAVX2 with four rows in a vector.
+struct TSumsAVX512 {
+  static BRM_AVX512 void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g,
+                               float* const* out, size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m512 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 16 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm512_setzero_ps();
+    }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm512_add_ps(a[d], _mm512_mul_ps(_mm512_set1_ps(w[d]), _mm512_loadu_ps(p[d] + 16 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) StoreFourRows(a[d], out, at + 4 * size_t(d));
+  }
+  static BRM_AVX512 void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i,
+                                float* const* out, size_t at) {
+    const TContributors& c = plan.Lists;
+    __m512 acc = _mm512_setzero_ps();
+    for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
+      acc = _mm512_add_ps(acc, _mm512_mul_ps(_mm512_set1_ps(c.Weight[size_t(k)]),
+                                             _mm512_loadu_ps(columns + 16 * size_t(c.Pixel[size_t(k)] - firstColumn))));
+    StoreFourRows(acc, out, at);
+  }
+};
+
+constexpr TRowRoutines kRowsAVX512 = {4, ToFloatsAVX512, HorizontalPass<TSumsAVX512>, VerticalAVX2};
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 #endif
 
 #else
 
-void HorizontalRow(const float* row, const TContributors& c, int32_t dstWidth, uint32_t* out) {
-  for (int32_t i = 0; i < dstWidth; ++i) {
+void ToFloatsPlain(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  for (int32_t x = 0; x < count; ++x)
+    for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = float((rows[0][x0 + x] >> (8 * ch)) & 0xFF);
+}
+
+struct TSumsPlain {
+  // Sums `taps` columns of `columns`: the k-th is pixel[k] - column (k when pixel is null), weighed
+  // by weights[k x step]; the sums, rounded and clamped, go to out.
+  static void Sum(const float* columns, int32_t column, const int32_t* pixel, const float* weights, size_t step,
+                  int32_t taps, float* out) {
     float acc[3] = {0, 0, 0};
-    for (int32_t k = c.Start[size_t(i)], e = c.Start[size_t(i) + 1]; k < e; ++k)
-      for (int ch = 0; ch < 3; ++ch) acc[ch] += c.Weight[size_t(k)] * row[4 * c.Pixel[size_t(k)] + ch];
-    out[i] = uint32_t(ClampRound(acc[0])) | uint32_t(ClampRound(acc[1])) << 8 | uint32_t(ClampRound(acc[2])) << 16;
+    for (int32_t k = 0; k < taps; ++k) {
+      const float* p = columns + 4 * size_t(pixel ? pixel[k] - column : k);
+      for (int ch = 0; ch < 3; ++ch) acc[ch] += weights[size_t(k) * step] * p[ch];
+    }
+    for (int ch = 0; ch < 3; ++ch) out[ch] = ClampRound(acc[ch]);
+    out[3] = 0.0f;
   }
-}
+  static void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g, float* const* out,
+                    size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    for (int32_t d = 0; d < kBlock; ++d)
+      Sum(columns + 4 * size_t(b.Base[d] - firstColumn), 0, nullptr, plan.Weights.get() + b.Weights + size_t(d),
+          kBlock, b.Taps, out[0] + at + 4 * size_t(d));
+  }
+  static void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i, float* const* out,
+                     size_t at) {
+    const TContributors& c = plan.Lists;
+    const int32_t first = c.Start[size_t(i)];
+    Sum(columns, firstColumn, c.Pixel.data() + first, c.Weight.data() + first, 1, c.Start[size_t(i) + 1] - first,
+        out[0] + at);
+  }
+};
 
-void RowToFloats(const TColor32* src, int32_t width, float* out) {
-  for (int32_t x = 0; x < width; ++x)
-    for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = float((src[x] >> (8 * ch)) & 0xFF);
-}
-
-inline float Channel(const uint32_t* row, int32_t x, int ch) { return float((row[x] >> (8 * ch)) & 0xFF); }
-inline float Channel(const float* row, int32_t x, int ch) { return row[4 * x + ch]; }
-
-template <typename Row>
-void VerticalRow(const Row* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
-                 TColor32* out) {
+void VerticalPlain(const float* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
+                   TColor32* out) {
   for (int32_t x = 0; x < width; ++x) {
     float acc[3] = {0, 0, 0};
     for (int32_t k = 0; k < taps; ++k)
-      for (int ch = 0; ch < 3; ++ch) acc[ch] += weights[k] * Channel(rows[k], x, ch);
+      for (int ch = 0; ch < 3; ++ch) acc[ch] += weights[k] * rows[k][4 * x + ch];
     out[x] = uint32_t(ClampRound(acc[0])) | uint32_t(ClampRound(acc[1])) << 8 | uint32_t(ClampRound(acc[2])) << 16 |
              alphaBits;
   }
 }
 
+constexpr TRowRoutines kRowsPlain = {1, ToFloatsPlain, HorizontalPass<TSumsPlain>, VerticalPlain};
+
 #endif
 
-// The rows of the horizontal pass that the vertical pass needs, kept in a ring: source row r
-// lives in slot r mod capacity, and the capacity covers the span of every destination row's
-// source rows, so the rows of one destination row never push one another out. Rows are kept as
-// four floats a pixel (the rounded bytes, so the sums are the same) unless that takes too much
-// memory, then as bytes.
-template <typename Row>
+TResampleRows gRowChoice = TResampleRows::Widest;
+
+const TRowRoutines& ChosenRows() {
+#if defined(__SSE2__)
+#if defined(BRM_RESAMPLE_AVX2)
+  static const bool avx2 = blendset::ProcessorHasAVX2(), avx512 = avx2 && ProcessorHasAVX512();
+  if (avx512 && gRowChoice == TResampleRows::Widest) return kRowsAVX512;
+  if (avx2 && gRowChoice != TResampleRows::SSE2) return kRowsAVX2;
+#endif
+  return kRowsSSE2;
+#else
+  return kRowsPlain;
+#endif
+}
+
+// The rows of the horizontal pass that the vertical pass needs, for one tile of destination
+// columns, kept in a ring: source row r lives in slot r mod capacity. The capacity covers the span
+// of every destination row's source rows and the rows a group of the horizontal pass makes past
+// them, so no row pushes out one the current destination row reads; rows made ahead stay until the
+// destination rows have passed them. Rows are four floats a pixel holding byte values (the rounded sums of the
+// horizontal pass), so the vertical pass reads them without converting.
 class TRowRing {
  public:
-  TRowRing(int32_t capacity, int32_t width) : capacity_(capacity), width_(width), tags_(size_t(capacity), -1) {
-    rows_ = std::make_unique_for_overwrite<Row[]>(size_t(capacity) * size_t(width) * kValuesPerPixel);
-  }
-  // The slot of source row r; `fill` makes it when it is not there.
-  template <typename Fill>
-  const Row* Get(int32_t r, Fill&& fill) {
-    size_t slot = size_t(r % capacity_);
-    Row* row = rows_.get() + slot * size_t(width_) * kValuesPerPixel;
-    if (tags_[slot] != r) {
-      fill(r, row);
-      tags_[slot] = r;
-    }
-    return row;
-  }
+  TRowRing(int32_t capacity, int32_t floatsPerRow)
+      : capacity_(capacity), floatsPerRow_(size_t(floatsPerRow)), tags_(size_t(capacity), -1),
+        rows_(AllocateFloats(size_t(capacity) * size_t(floatsPerRow))) {}
+  float* Slot(int32_t r) { return rows_.get() + size_t(r % capacity_) * floatsPerRow_; }
+  bool Has(int32_t r) const { return tags_[size_t(r % capacity_)] == r; }
+  void Keep(int32_t r) { tags_[size_t(r % capacity_)] = r; }
+  void Clear() { std::fill(tags_.begin(), tags_.end(), -1); }
 
  private:
-  static constexpr size_t kValuesPerPixel = std::is_same_v<Row, float> ? 4 : 1;
-  int32_t capacity_, width_;
+  int32_t capacity_;
+  size_t floatsPerRow_;
   std::vector<int32_t> tags_;
-  std::unique_ptr<Row[]> rows_;
+  TFloats rows_;
 };
 
-template <typename Row>
-void RunPasses(const TPixelView& dst, int32_t dstWidth, int32_t writeWidth, int32_t writeHeight,
-               const TConstPixelView& src, int32_t srcWidth, const TContributors& across,
-               const TContributors& down, int32_t capacity, uint32_t alphaBits, const std::function<void()>& pump) {
-  TRowRing<Row> ring(capacity, dstWidth);
-  std::vector<float> sourceFloats(size_t(srcWidth) * 4);
-  std::vector<uint32_t> packed(static_cast<size_t>(dstWidth));
-  auto fill = [&](int32_t r, Row* row) {
-    RowToFloats(src.Bits + size_t(r) * size_t(src.Stride), srcWidth, sourceFloats.data());
-    if constexpr (std::is_same_v<Row, float>) {
-      HorizontalRow(sourceFloats.data(), across, dstWidth, packed.data());
-      RowToFloats(packed.data(), dstWidth, row);
-    } else {
-      HorizontalRow(sourceFloats.data(), across, dstWidth, row);
+// The ring of one tile stays within this many bytes, so that it keeps to the processor's second
+// level cache (1 MB a core here) beside the source columns and the weights.
+constexpr size_t kRingBytes = size_t(512) << 10;
+
+void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, const TConstPixelView& src,
+               const TColumnPlan& across, const TContributors& down, int32_t capacity, uint32_t alphaBits,
+               const std::function<void()>& pump, const TRowRoutines& routines) {
+  // Tiles of destination columns: one where the ring holds the whole width, else tiles of about
+  // equal width, each a whole number of blocks wide (every source row is read once per tile).
+  const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
+  int32_t tileWidth = writeWidth;
+  if (size_t(writeWidth) > fits) {
+    const size_t tiles = (size_t(writeWidth) + fits - 1) / fits;
+    tileWidth = int32_t(((size_t(writeWidth) + tiles - 1) / tiles + kBlock - 1) / kBlock * kBlock);
+  }
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  size_t widestSpan = 1;
+  for (int32_t x0 = 0; x0 < writeWidth; x0 += tileWidth) {
+    spans.push_back(SourceSpan(across, x0, std::min(writeWidth, x0 + tileWidth)));
+    widestSpan = std::max(widestSpan, size_t(spans.back().second - spans.back().first + 1));
+  }
+  const int32_t groupRows = routines.Rows;
+  const size_t floatsPerRow = 4 * size_t(std::min(tileWidth, writeWidth));
+  TRowRing ring(capacity, int32_t(floatsPerRow));
+  TFloats spare = AllocateFloats(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
+  TFloats columns = AllocateFloats(widestSpan * 4 * size_t(groupRows));
+  std::vector<const float*> rows;
+  for (size_t tile = 0; tile < spans.size(); ++tile) {
+    const int32_t x0 = int32_t(tile) * tileWidth, x1 = std::min(writeWidth, x0 + tileWidth);
+    const auto [s0, s1] = spans[tile];
+    ring.Clear();
+    for (int32_t y = 0; y < writeHeight; ++y) {
+      const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
+      if (first < end) {
+        auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
+        // The missing rows from the first to the last this destination row reads, a group at a time;
+        // a group goes on past the last with the next rows (the ring has room for them).
+        const int32_t ahead = std::min(*lo + capacity - 1, src.Height - 1);
+        for (int32_t r = *lo; r <= *hi;) {
+          if (ring.Has(r)) {
+            ++r;
+            continue;
+          }
+          const TColor32* in[4];
+          float* out[4];
+          int32_t n = 0;
+          for (; n < groupRows && r + n <= ahead && !ring.Has(r + n); ++n) {
+            in[n] = src.Bits + size_t(r + n) * size_t(src.Stride);
+            out[n] = ring.Slot(r + n);
+          }
+          for (int32_t m = n; m < groupRows; ++m) {
+            in[m] = in[n - 1];
+            out[m] = spare.get();
+          }
+          routines.ToFloats(in, s0, s1 - s0 + 1, columns.get());
+          routines.Horizontal(columns.get(), s0, across, x0, x1, out);
+          for (int32_t m = 0; m < n; ++m) {
+            ring.Keep(r + m);
+            if (pump) pump();
+          }
+          r += n;
+        }
+      }
+      rows.clear();
+      for (int32_t k = first; k < end; ++k) rows.push_back(ring.Slot(down.Pixel[size_t(k)]));
+      routines.Vertical(rows.data(), down.Weight.data() + first, end - first, x1 - x0, alphaBits,
+                        dst.Bits + size_t(y) * size_t(dst.Stride) + size_t(x0));
+      if (pump) pump();
     }
-    if (pump) pump();
-  };
-  auto vertical = VerticalRow<Row>;
-#if defined(BRM_RESAMPLE_AVX2)
-  static const bool avx2 = ProcessorHasAVX2();
-  if (avx2) vertical = VerticalRowAVX2<Row>;
-#endif
-  std::vector<const Row*> rows;
-  for (int32_t y = 0; y < writeHeight; ++y) {
-    int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
-    rows.clear();
-    for (int32_t k = first; k < end; ++k) rows.push_back(ring.Get(down.Pixel[size_t(k)], fill));
-    vertical(rows.data(), down.Weight.data() + first, end - first, writeWidth, alphaBits,
-             dst.Bits + size_t(y) * size_t(dst.Stride));
-    if (pump) pump();
   }
 }
 
 }  // namespace
+
+void SetResampleRows(TResampleRows rows) { gRowChoice = rows; }
 
 void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, const TConstPixelView& src,
                    int32_t srcWidth, int32_t srcHeight, TFilterProc filter, float support, uint8_t alpha,
@@ -437,8 +747,8 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   int32_t writeHeight = std::min(dstHeight, dst.Height);
   if (writeWidth <= 0 || writeHeight <= 0 || !dst.Bits) return;
 
-  TContributors across = BuildContributors(dstWidth, srcWidth, filter, support);
-  TContributors down = BuildContributors(dstHeight, srcHeight, filter, support);
+  const TColumnPlan across = PlanColumns(BuildContributors(dstWidth, srcWidth, filter, support), writeWidth, srcWidth);
+  const TContributors down = BuildContributors(dstHeight, srcHeight, filter, support);
   int32_t capacity = 1;
   for (int32_t y = 0; y < writeHeight; ++y) {
     int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
@@ -446,14 +756,10 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
     auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
     capacity = std::max(capacity, *hi - *lo + 1);
   }
-  capacity = std::min(capacity, srcHeight);
-  const uint32_t alphaBits = uint32_t(alpha) << 24;
-  constexpr size_t kFloatRowBudget = size_t(32) << 20;
-  if (size_t(capacity) * size_t(dstWidth) * 16 <= kFloatRowBudget)
-    RunPasses<float>(dst, dstWidth, writeWidth, writeHeight, src, srcWidth, across, down, capacity, alphaBits, pump);
-  else
-    RunPasses<uint32_t>(dst, dstWidth, writeWidth, writeHeight, src, srcWidth, across, down, capacity, alphaBits,
-                        pump);
+  const TRowRoutines& routines = ChosenRows();
+  capacity = std::min(capacity + routines.Rows - 1, srcHeight);
+  RunPasses(dst, writeWidth, writeHeight, {src.Bits, srcWidth, srcHeight, src.Stride}, across, down, capacity,
+            uint32_t(alpha) << 24, pump, routines);
 }
 
 void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImage& src, int32_t srcWidth,

@@ -43,6 +43,11 @@ struct TConstPixelView {
   int32_t Width = 0, Height = 0, Stride = 0;
 };
 
+// The row routines the resampling runs: the widest this processor has (AVX-512, AVX2, SSE2), or at
+// most AVX2, or SSE2. All give the same bytes; tests run each against a plain reference.
+enum class TResampleRows { Widest, AVX2, SSE2 };
+void SetResampleRows(TResampleRows rows);
+
 // Resamples the top-left srcWidth x srcHeight pixels of `src` into the top-left dstWidth x
 // dstHeight pixels of `dst`, writing `alpha` as every written pixel's alpha byte. Raises
 // Exception("Source bitmap too small") when the source size is below 1 or larger than the view.

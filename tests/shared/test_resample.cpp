@@ -152,28 +152,73 @@ TEST(Resample, FlatPicturesStayFlatAtEverySizeAndFilter) {
     }
 }
 
+// Runs `check` with each set of row routines (the widest this processor has, at most AVX2, SSE2)
+// and leaves the default chosen again.
+template <typename Check>
+void ForEachRowSet(Check&& check) {
+  for (auto [rows, name] : {std::pair{TResampleRows::Widest, "widest rows"}, std::pair{TResampleRows::AVX2, "AVX2 rows"},
+                            std::pair{TResampleRows::SSE2, "SSE2 rows"}}) {
+    SetResampleRows(rows);
+    check(name);
+  }
+  SetResampleRows(TResampleRows::Widest);
+}
+
 TEST(Resample, EqualsThePlainReference) {
   struct Size {
     int32_t sw, sh, dw, dh;
   };
   for (const Size& s : {Size{37, 23, 91, 57}, Size{64, 48, 13, 9}, Size{9, 30, 20, 7}, Size{1, 5, 7, 11},
-                        Size{5, 1, 3, 6}, Size{2, 2, 17, 3}})
+                        Size{5, 1, 3, 6}, Size{2, 2, 17, 3}, Size{203, 17, 50, 6}, Size{50, 6, 203, 17},
+                        Size{7, 7, 7, 7}, Size{400, 3, 9, 2}})
     for (const TResampleFilter& f : ResampleFilters) {
       TPicture src = Random(s.sw, s.sh, uint32_t(s.sw * 31 + s.dh));
-      TPicture fast = Stretch(src, s.dw, s.dh, f);
       TPicture plain = Reference(src, s.dw, s.dh, f);
-      ASSERT_EQ(fast.Pixels, plain.Pixels) << f.Name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
+      ForEachRowSet([&](const char* rows) {
+        ASSERT_EQ(Stretch(src, s.dw, s.dh, f).Pixels, plain.Pixels)
+            << rows << " " << f.Name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
+      });
     }
 }
 
-TEST(Resample, WideShrinkKeepsItsRowsAsBytesWithTheSameSums) {
+TEST(Resample, WideShrinkOfATallSourceGivesTheSameSums) {
   // Two rows from two hundred across 12000 columns: every row of the first pass is needed at once,
-  // more than the float rows may take, so the rows are kept as bytes.
+  // far more than fit the cache, so the rows are kept for a few columns at a time.
   TPicture src = Random(3, 200, 77);
   for (const char* name : {"Lanczos3", "Bell"}) {
     const TResampleFilter& f = FilterNamed(name);
-    ASSERT_EQ(Stretch(src, 12000, 2, f).Pixels, Reference(src, 12000, 2, f).Pixels) << name;
+    TPicture plain = Reference(src, 12000, 2, f);
+    ForEachRowSet([&](const char* rows) { ASSERT_EQ(Stretch(src, 12000, 2, f).Pixels, plain.Pixels) << rows << " " << name; });
   }
+}
+
+TEST(Resample, ColumnTilesGiveTheSameSums) {
+  // A tall source shrunk to a few rows: each destination row reads hundreds of source rows, so the
+  // columns are worked in narrow tiles; the widths leave every remainder of the last tile and of
+  // the groups of columns, and the odd heights leave a last source row without a partner.
+  struct Size {
+    int32_t sw, sh, dw, dh;
+  };
+  for (const Size& s : {Size{90, 2001, 61, 5}, Size{90, 2001, 62, 3}, Size{23, 1501, 97, 4}, Size{130, 999, 33, 2},
+                        Size{17, 1200, 18, 2}})
+    for (const char* name : {"Lanczos3", "Mitchell", "Box"}) {
+      const TResampleFilter& f = FilterNamed(name);
+      TPicture src = Random(s.sw, s.sh, uint32_t(s.sh + s.dw));
+      TPicture plain = Reference(src, s.dw, s.dh, f);
+      ForEachRowSet([&](const char* rows) {
+        ASSERT_EQ(Stretch(src, s.dw, s.dh, f).Pixels, plain.Pixels)
+            << rows << " " << name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh;
+      });
+    }
+  // A destination narrower than asked over several tiles: the columns that fit are those of the
+  // whole picture, and nothing is written past the view.
+  TPicture src = Random(40, 1800, 12);
+  TPicture whole = Stretch(src, 70, 3, FilterNamed("Lanczos3"));
+  TPicture part(50, 3, 0x5A5A5A5Au);
+  StretchPixels({part.Pixels.data(), 45, 3, 50}, 70, 3, src.ConstView(), 40, 1800, FilterLanczos3, 3.0f, 0);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 50; ++x)
+      ASSERT_EQ(part.At(x, y), x < 45 ? whole.At(x, y) : 0x5A5A5A5Au) << x << "," << y;
 }
 
 TEST(Resample, OnePixelWideSourceEnlarges) {
