@@ -61,7 +61,10 @@ TPoint ScrollRemainderAt(TPoint scroll, float zoom) {
   return {scroll.X % z, scroll.Y % z};
 }
 
-void FillCheckerboard(TBitmap32& buffer, const TRect& keep) {
+namespace {
+
+// The checkerboard everywhere but in `keep` (which something opaque will cover).
+void FillCheckerboardAround(TBitmap32& buffer, const TRect& keep) {
   const int32_t w = buffer.Width();
   if (w <= 0) return;
   // The part of `keep` inside the buffer is left as it is.
@@ -85,6 +88,10 @@ void FillCheckerboard(TBitmap32& buffer, const TRect& keep) {
     }
   }
 }
+
+}  // namespace
+
+void FillCheckerboard(TBitmap32& buffer) { FillCheckerboardAround(buffer, TRect{}); }
 
 void DrawMagnificationGrid(TBitmap32& buffer, int32_t p, TPoint scroll, int32_t imageWidth, int32_t imageHeight,
                            TColor32 color) {
@@ -821,13 +828,18 @@ void TChildForm::ImgView321Scroll() {
 
 // ---------------------------------------------------------------- paint stages
 
-bool TChildForm::BottomLayerCoversPicture() const {
-  if (IsAnimation != 0 || ImageLayerCount() == 0) return false;
-  const TBitmapLayer* bottom = ImageLayer(0);
+namespace {
+
+// Whether the layers' paint stage draws the bottom layer opaque over the whole picture rectangle.
+bool BottomLayerCoversPicture(const TChildForm& f) {
+  if (f.IsAnimation != 0 || f.ImageLayerCount() == 0) return false;
+  const TBitmapLayer* bottom = f.ImageLayer(0);
   if (!bottom || !bottom->Selected() || bottom->SourceCopy || bottom->Bitmap()->Empty()) return false;
-  TPaintStages* stages = ImgView321->PaintStages();
+  TPaintStages* stages = f.ImgView321->PaintStages();
   return stages->Count() > 2 && stages->Items(2).Stage == PST_CUSTOM && stages->Items(2).RunVisible;
 }
+
+}  // namespace
 
 void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
   Host_->RepaintTrackEdits();
@@ -836,8 +848,8 @@ void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
   const int32_t tab = TabIndex();
   // Where the bottom layer will be drawn opaque over the whole picture, neither the checkerboard
   // nor the paper is laid under it.
-  const bool covered = BottomLayerCoversPicture();
-  if (StageNum == 0) FillCheckerboard(*Buffer, covered ? r : TRect{});
+  const bool covered = BottomLayerCoversPicture(*this);
+  if (StageNum == 0) FillCheckerboardAround(*Buffer, covered ? r : TRect{});
   if (StageNum == 2 && IsAnimation == 0) {
     if (!covered) Buffer->FillRectS(r.Left, r.Top, r.Right, r.Bottom, s.PaperColor);
     for (int32_t i = 0; i < ImageLayerCount(); ++i) {

@@ -326,8 +326,6 @@ class TChildForm : public QMdiSubWindow {
   int32_t ToolTag(int32_t toolId) const;
   TBitmap32* PaintTarget() const;
   bool ActiveIsBottomLayer() const;
-  // The paint stage of the layers draws the bottom layer opaque over the whole picture rectangle.
-  bool BottomLayerCoversPicture() const;
   void AttachObjectEvents(TBitmapLayer* layer, bool floating);
   // CommitPendingEdits (commit: the pieces are freed) and MergePendingEdits (kept).
   void MergePieces(bool commit);
@@ -341,9 +339,8 @@ class TChildForm : public QMdiSubWindow {
 // else (1, 1).
 TPoint ScrollRemainderAt(TPoint scroll, float zoom);
 
-// The buffer background of the view: 4 x 4 squares of 0xFF66FFFF and 0xFFFFFFFF, everywhere but
-// in `keep` (which something opaque will cover).
-void FillCheckerboard(TBitmap32& buffer, const TRect& keep = {});
+// The buffer background of the view: 4 x 4 squares of 0xFF66FFFF and 0xFFFFFFFF.
+void FillCheckerboard(TBitmap32& buffer);
 
 // The magnification grid: every buffer pixel of the image area (p x width by p x height) on a
 // whole-pixel line, with the scroll offsets taken into account, takes the grid colour.

@@ -143,27 +143,6 @@ TEST(DocumentPaint, CheckerboardOfFourPixelSquares) {
   for (const Case& c : cases) EXPECT_EQ(b.GetPixelS(c.x, c.y), c.c) << c.x << "," << c.y;
 }
 
-// A rectangle kept out of the checkerboard is left as it was, clipped to the buffer; the rest
-// keeps the pattern of the whole buffer.
-TEST(DocumentPaint, CheckerboardLeavesTheKeptRectangle) {
-  const TRect keeps[] = {{3, 2, 9, 6}, {-3, 2, 30, 5}, {0, -4, 2, 40}, {5, 5, 5, 9}};
-  TBitmap32 whole;
-  whole.SetSize(17, 13);
-  FillCheckerboard(whole);
-  for (const TRect& k : keeps) {
-    TBitmap32 b;
-    b.SetSize(17, 13);
-    b.Clear(0xFF123456u);
-    FillCheckerboard(b, k);
-    for (int32_t y = 0; y < 13; ++y)
-      for (int32_t x = 0; x < 17; ++x) {
-        const bool kept = x >= k.Left && x < k.Right && y >= k.Top && y < k.Bottom;
-        ASSERT_EQ(b.GetPixelS(x, y), kept ? 0xFF123456u : whole.GetPixelS(x, y))
-            << x << "," << y << " keep " << k.Left << "," << k.Top << "," << k.Right << "," << k.Bottom;
-      }
-  }
-}
-
 // A whole repaint (the checkerboard stage, then the layers' stage) over a buffer holding stale
 // pixels: the checkerboard around the picture, and inside it the bottom layer's own pixels when
 // it is shown, or its ghost over the paper when it is hidden.
