@@ -7,6 +7,7 @@
 //
 // Without a command it runs the same jobs in-process, file to file, as benchmarks.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -69,13 +70,40 @@ class TOutput {
   std::FILE* f_;
 };
 
-// 32-bit pixels to red, green, blue bytes.
-void PackRgb(const uint32_t* px, uint8_t* out, int32_t w) {
-  for (int32_t x = 0; x < w; ++x) {
-    out[3 * x] = uint8_t(px[x] >> 16);
-    out[3 * x + 1] = uint8_t(px[x] >> 8);
-    out[3 * x + 2] = uint8_t(px[x]);
+// 32-bit pixels to red, green, blue bytes, four pixels to three 32-bit words at a time.
+void PackRgbPlain(const uint32_t* px, uint8_t* out, int32_t w) {
+  // A pixel 0xAARRGGBB byte-swapped and shifted is R | G << 8 | B << 16: its bytes in file order.
+  auto rgb = [](uint32_t p) { return __builtin_bswap32(p) >> 8; };
+  int32_t x = 0;
+  for (; x + 4 <= w; x += 4, out += 12) {
+    const uint32_t a = rgb(px[x]), b = rgb(px[x + 1]), c = rgb(px[x + 2]), d = rgb(px[x + 3]);
+    const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+    std::memcpy(out, words, 12);
   }
+  for (; x < w; ++x, out += 3) {
+    out[0] = uint8_t(px[x] >> 16);
+    out[1] = uint8_t(px[x] >> 8);
+    out[2] = uint8_t(px[x]);
+  }
+}
+
+// The same with one byte shuffle per four pixels. Each store writes 16 bytes of which the last
+// four are garbage, overwritten by the next store; groups are stored only while all 16 bytes stay
+// inside the row, and the rest goes through the plain loop, so nothing past the row is written.
+__attribute__((target("ssse3"))) void PackRgbSsse3(const uint32_t* px, uint8_t* out, int32_t w) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 6 <= w; x += 4, out += 12) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(p, order));
+  }
+  PackRgbPlain(px + x, out, w - x);
+}
+
+void PackRgb(const uint32_t* px, uint8_t* out, int32_t w) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) PackRgbSsse3(px, out, w);
+  else PackRgbPlain(px, out, w);
 }
 
 // As gif2rgb does: the frame decoded to palette indexes, each row turned into red, green, blue
@@ -113,21 +141,26 @@ void GifToRgb(const std::string& in, const std::string& out) {
   }
 }
 
-// As djpeg does by default: the picture decoded whole and written as a binary PPM.
+// As djpeg does by default: a binary PPM. The editor's JPEG reader hands the picture over a band
+// of rows at a time (the band reused, so the pixels stay in the cache and no whole picture is
+// allocated), and each band is packed into one reused block of red, green, blue bytes and
+// written with one call.
 void JpegToPpm(const std::string& in, const std::string& out) {
-  brm::TRawImage image;
-  {
-    const TMappedFile file(in);
-    image = brm::ReadJpegStream(file.Data(), file.Size());
-  }
-  TOutput file(out);
-  const std::string header = "P6\n" + std::to_string(image.Width) + " " + std::to_string(image.Height) + "\n255\n";
-  file.Write(header.data(), header.size());
-  std::vector<uint8_t> row(size_t(image.Width) * 3);
-  for (int32_t y = 0; y < image.Height; ++y) {
-    PackRgb(image.Pixels.data() + size_t(y) * size_t(image.Width), row.data(), image.Width);
-    file.Write(row.data(), row.size());
-  }
+  const TMappedFile file(in);
+  TOutput ppm(out);
+  std::vector<uint8_t> block;
+  brm::ReadJpegBands(file.Data(), file.Size(), [&](const brm::TJpegBand& band) {
+    if (band.FirstRow == 0) {
+      const std::string header =
+          "P6\n" + std::to_string(band.Width) + " " + std::to_string(band.Height) + "\n255\n";
+      ppm.Write(header.data(), header.size());
+    }
+    const size_t rowBytes = size_t(band.Width) * 3;
+    if (block.size() < rowBytes * size_t(band.Rows)) block.resize(rowBytes * size_t(band.Rows));
+    for (int32_t r = 0; r < band.Rows; ++r)
+      PackRgb(band.Pixels + size_t(r) * size_t(band.Width), block.data() + size_t(r) * rowBytes, band.Width);
+    ppm.Write(block.data(), rowBytes * size_t(band.Rows));
+  });
 }
 
 std::string Env(const char* name, const char* fallback) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codecs/color_quantize.h"
+#include "codecs/gif_lzw.h"
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
 #include "platform/huge_pages.h"
@@ -18,6 +19,25 @@ constexpr int64_t kMaxTotalFramePixels = int64_t(1) << 30;
 // The most pixels one byte of LZW data can give: a code takes at least 3 bits and stands for at
 // most 4096 pixels (the longest string the 12-bit dictionary holds).
 constexpr uint64_t kBestPixelsPerByte = 4096 * 8 / 3 + 1;
+
+// Sets to 0 the indexes of a frame that its data left out: everything after the first `written`
+// pixels in stored order (the interlaced pass order when the frame is interlaced).
+void ClearUnwritten(TGifFrame& f, size_t written) {
+  const size_t w = size_t(f.Width), total = f.Indexes.size();
+  if (written >= total || w == 0) return;
+  uint8_t* idx = f.Indexes.data();
+  if (!f.Interlaced) {
+    std::memset(idx + written, 0, total - written);
+    return;
+  }
+  std::vector<int32_t> rows(size_t(f.Height));
+  GifInterlaceOrder(f.Height, rows.data());
+  const size_t fullRows = written / w, partial = written % w;
+  for (size_t r = fullRows; r < rows.size(); ++r) {
+    const size_t from = r == fullRows ? partial : 0;
+    std::memset(idx + size_t(rows[r]) * w + from, 0, w - from);
+  }
+}
 
 [[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
 
@@ -160,15 +180,16 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
           Fail("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
                std::to_string(f.Height));
         totalPixels += pixels;
-        ReserveLarge(f.Indexes, size_t(pixels));
-        f.Indexes.assign(size_t(pixels), 0);
+        // Not cleared first: the decoder writes what the data hold, and the rest is cleared after.
+        f.Indexes.ResizeForOverwrite(size_t(pixels));
         stream.SetPosition(int64_t(c.Pos()));
-        hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
+        const size_t written = hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
         if (stream.Position() == int64_t(c.Pos())) {
           if (gif.Frames.empty()) Fail("the image data are damaged");
           done = true;  // keep the frames read so far
           break;
         }
+        ClearUnwritten(f, written);
         c.SetPos(size_t(stream.Position()));
         if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
         break;

@@ -9,6 +9,7 @@
 
 #include "codecs/lzw_hooks.h"
 #include "codecs/picture_io.h"
+#include "platform/pixel_buffer.h"
 
 namespace brm {
 
@@ -17,7 +18,7 @@ enum : uint8_t { gdNone = 0, gdKeep = 1, gdBackground = 2, gdPrevious = 3 };
 
 struct TGifFrame {
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-  std::vector<uint8_t> Indexes;   // Width x Height palette indexes, rows top to bottom
+  TByteBuffer Indexes;            // Width x Height palette indexes, rows top to bottom
   std::vector<uint32_t> Palette;  // the colours in effect (local table, else the global one), TColor32
   bool LocalPalette = false;
   int32_t TransparentIndex = -1;  // -1: none

@@ -27,6 +27,7 @@ class PixelSink {
   void Put(uint8_t v) {
     if (row_ >= height_ || width_ <= 0) return;
     out_[size_t(row_) * size_t(width_) + size_t(col_)] = v;
+    ++written_;
     if (++col_ == width_) {
       col_ = 0;
       NextRow();
@@ -40,6 +41,7 @@ class PixelSink {
       size_t k = n < room ? n : room;
       uint8_t* dst = out_ + size_t(row_) * size_t(width_) + size_t(col_);
       for (size_t i = 0; i < k; ++i) dst[i] = s[n - 1 - i];
+      written_ += k;
       n -= k;
       col_ += int32_t(k);
       if (col_ == width_) {
@@ -48,6 +50,8 @@ class PixelSink {
       }
     }
   }
+  // Pixels written so far, counted in stored order.
+  size_t Written() const { return written_; }
 
  private:
   void NextRow() {
@@ -67,6 +71,7 @@ class PixelSink {
   bool interlaced_;
   int32_t row_ = 0, col_ = 0;
   int32_t step_ = 8, pass_ = 1;
+  size_t written_ = 0;
 };
 
 }  // namespace
@@ -78,12 +83,12 @@ void GifInterlaceOrder(int32_t height, int32_t* rows) {
     for (int32_t r = starts[pass]; r < height; r += steps[pass]) rows[n++] = r;
 }
 
-void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* output, bool interlaced) {
+size_t GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* output, bool interlaced) {
   const int64_t start = source.Position();
   uint8_t minSize = 0;
   if (source.Read(&minSize, 1) != 1 || minSize < 2 || minSize > 9) {
     source.SetPosition(start);
-    return;
+    return 0;
   }
   // Collect every data sub-block up to the terminator into one buffer, sized first by walking
   // the block lengths (no growth per block); the stream's end bounds what a damaged chain claims.
@@ -112,7 +117,7 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
     used += got;
     if (got < len) break;
   }
-  if (used == 0) return;
+  if (used == 0) return 0;
 
   const int clear = 1 << minSize, end = clear + 1;
   const uint64_t totalBits = uint64_t(used) * 8;
@@ -150,7 +155,10 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
   int next = clear + 2;
   bool full = false;
   int prev = -1;
-  auto damaged = [&] { source.SetPosition(start); };
+  auto damaged = [&] {
+    source.SetPosition(start);
+    return sink.Written();
+  };
   auto addEntry = [&](int pre, uint8_t ch) {
     if (full) return;
     prefix[next] = uint16_t(pre);
@@ -163,16 +171,16 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
     }
   };
 
-  if (!haveCode()) return;
+  if (!haveCode()) return sink.Written();
   int code = readCode();
   for (;;) {
-    if (code == end) return;
+    if (code == end) return sink.Written();
     if (code == clear) {
       width_bits = minSize + 1;
       next = clear + 2;
       full = false;
       do {
-        if (!haveCode()) return;
+        if (!haveCode()) return sink.Written();
         code = readCode();
       } while (code == clear);
       if (code == end) return damaged();
@@ -196,7 +204,7 @@ void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* outpu
     } else {
       return damaged();
     }
-    if (!haveCode()) return;
+    if (!haveCode()) return sink.Written();
     code = readCode();
     // A full table takes no more entries: only a clear code may go on (or the end code end).
     if (full && code != clear && code != end) return damaged();

@@ -1,6 +1,7 @@
 // LZW coding of GIF image data: the decoder and encoder the image pack calls through its hooks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brm {
@@ -10,8 +11,9 @@ class TStream;
 // Decodes one image's LZW data, starting at its minimum-code-size byte, into width x height
 // palette indexes (rows top to bottom; interlaced images are put in GIF's pass order). On a
 // bad code size or damaged data the stream is set back to where it was, which is how callers
-// see the failure.
-void GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* output, bool interlaced);
+// see the failure. Returns the number of pixels written, counted in stored order from the first:
+// pixels the data leave out are not touched.
+size_t GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* output, bool interlaced);
 
 // Writes the minimum-code-size byte, the LZW data in sub-blocks of at most 254 bytes and the
 // zero-length block terminator. Bits per pixel of 1 or less are coded with a code size of 2.

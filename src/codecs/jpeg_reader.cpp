@@ -97,12 +97,20 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) 
   return true;
 }
 
+// Where decoded rows go: either the whole picture (Band == 0, `Pixels` holds every row) or a band
+// of `Band` rows that is handed to `Emit` each time it fills and then reused.
+struct TJpegTarget {
+  uint32_t* Pixels;
+  JDIMENSION Band;
+  const TJpegBandSink* Emit;
+};
+
 // Colour pictures are decoded straight into the pixel words, several rows a call; greyscale and
-// CMYK rows go through `row` and are widened. `pixels` holds room for the whole picture, its
-// pages touched only as rows arrive, so a short file claiming an enormous size costs no more
-// than the rows it really holds.
+// CMYK rows go through `row` and are widened. A whole-picture target holds room for every row,
+// its pages touched only as rows arrive, so a short file claiming an enormous size costs no more
+// than the rows it really holds; a band target keeps the rows in the cache.
 bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h, uint8_t* row,
-            uint32_t* pixels) {
+            const TJpegTarget* target) {
   if (setjmp(err->Jump)) return false;
   jpeg_start_decompress(cinfo);
   if (cinfo->output_width != h->Width || cinfo->output_height != h->Height ||
@@ -110,32 +118,41 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
     ERREXIT(cinfo, JERR_BAD_DCTSIZE);
   const int nc = cinfo->output_components;
   const bool direct = cinfo->out_color_space == JCS_EXT_BGRA && nc == 4;
+  const JDIMENSION band = target->Band;
+  JDIMENSION bandStart = 0;
   while (cinfo->output_scanline < cinfo->output_height) {
     const JDIMENSION y = cinfo->output_scanline;
-    uint32_t* o = pixels + size_t(y) * h->Width;
+    uint32_t* o = target->Pixels + size_t(band ? y - bandStart : y) * h->Width;
     if (direct) {
       JSAMPROW rows[16];
-      const JDIMENSION want = std::min<JDIMENSION>(16, cinfo->output_height - y);
+      JDIMENSION want = std::min<JDIMENSION>(16, cinfo->output_height - y);
+      if (band) want = std::min(want, bandStart + band - y);
       for (JDIMENSION i = 0; i < want; ++i) rows[i] = reinterpret_cast<JSAMPROW>(o + size_t(i) * h->Width);
       if (jpeg_read_scanlines(cinfo, rows, want) == 0) ERREXIT(cinfo, JERR_INPUT_EOF);
-      continue;
-    }
-    JSAMPROW rows[1] = {row};
-    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
-    for (JDIMENSION x = 0; x < h->Width; ++x) {
-      const uint8_t* s = row + size_t(x) * nc;
-      uint32_t r, g, b;
-      if (nc == 1) {
-        r = g = b = s[0];
-      } else if (nc == 3) {
-        r = s[0], g = s[1], b = s[2];
-      } else {
-        // CMYK: Adobe files hold 255 - value; either way the colour is (1 - C)(1 - K).
-        uint32_t c = s[0], m = s[1], ye = s[2], k = s[3];
-        if (!h->Inverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
-        r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (ye * k + 127) / 255;
+    } else {
+      JSAMPROW rows[1] = {row};
+      if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
+      for (JDIMENSION x = 0; x < h->Width; ++x) {
+        const uint8_t* s = row + size_t(x) * nc;
+        uint32_t r, g, b;
+        if (nc == 1) {
+          r = g = b = s[0];
+        } else if (nc == 3) {
+          r = s[0], g = s[1], b = s[2];
+        } else {
+          // CMYK: Adobe files hold 255 - value; either way the colour is (1 - C)(1 - K).
+          uint32_t c = s[0], m = s[1], ye = s[2], k = s[3];
+          if (!h->Inverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
+          r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (ye * k + 127) / 255;
+        }
+        o[x] = 0xFF000000u | r << 16 | g << 8 | b;
       }
-      o[x] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    const JDIMENSION done = cinfo->output_scanline;
+    if (band && (done == bandStart + band || done == cinfo->output_height)) {
+      (*target->Emit)(TJpegBand{target->Pixels, int32_t(h->Width), int32_t(h->Height), int32_t(bandStart),
+                                int32_t(done - bandStart)});
+      bandStart = done;
     }
   }
   jpeg_finish_decompress(cinfo);
@@ -144,7 +161,18 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
 
 }  // namespace
 
-TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
+namespace {
+
+// Rows a band holds: a multiple of the 16 rows one call decodes at most, about 256 KB of pixels
+// for wide pictures so that the band stays in the cache.
+JDIMENSION BandRows(JDIMENSION width) {
+  const size_t rows = (size_t(256) * 1024 / 4 / std::max<JDIMENSION>(width, 1)) / 16 * 16;
+  return JDIMENSION(std::max<size_t>(rows, 16));
+}
+
+// Reads the header and decodes the picture into the whole buffer of `img` (band == nullptr) or
+// through a reused band handed to `band`. Raises as ReadJpegStream says.
+void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandSink* band) {
   if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
   jpeg_decompress_struct cinfo;
   TJpegError err;
@@ -168,7 +196,7 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
 
   TJpegHeader h{};
   std::string failure;
-  TRawImage img;
+  bool decoded = false;
   if (!ReadHeader(&cinfo, &err, &h)) {
     failure = err.Message;
   } else if (h.Width == 0 || h.Height == 0 || uint64_t(h.Width) * h.Height > uint64_t(MaxPicturePixels)) {
@@ -176,26 +204,50 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
   } else {
     TPixelBuffer pixels;
     std::vector<uint8_t> row;
+    const JDIMENSION rows = band ? std::min(BandRows(h.Width), h.Height) : h.Height;
     try {
       row.resize(size_t(h.Width) * 4);
-      pixels.ResizeForOverwrite(size_t(h.Width) * h.Height);
+      pixels.ResizeForOverwrite(size_t(h.Width) * rows);
     } catch (const std::bad_alloc&) {
       jpeg_destroy_decompress(&cinfo);
       throw EOutOfMemory();
     }
-    if (!Decode(&cinfo, &err, &h, row.data(), pixels.data())) {
+    const TJpegTarget target{pixels.data(), band ? rows : 0, band};
+    bool ok = false;
+    try {
+      ok = Decode(&cinfo, &err, &h, row.data(), &target);
+    } catch (...) {
+      // The band's receiver failed: the decoder is released before its error goes on.
+      jpeg_destroy_decompress(&cinfo);
+      throw;
+    }
+    if (!ok) {
       failure = err.Message;
     } else if (cinfo.output_scanline != h.Height) {
       failure = "the picture data is incomplete";
     } else {
+      decoded = true;
       img.Width = int32_t(h.Width);
       img.Height = int32_t(h.Height);
       img.BitsPerPixel = h.Space == JCS_GRAYSCALE ? 8 : h.Space == JCS_CMYK ? 32 : 24;
-      img.Pixels = std::move(pixels);
+      if (!band) img.Pixels = std::move(pixels);
     }
   }
   jpeg_destroy_decompress(&cinfo);
-  if (img.Pixels.empty()) Fail(kFormat, failure.empty() ? "unknown error" : failure);
+  if (!decoded) Fail(kFormat, failure.empty() ? "unknown error" : failure);
+}
+
+}  // namespace
+
+TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
+  TRawImage img;
+  ReadJpeg(data, size, img, nullptr);
+  return img;
+}
+
+TRawImage ReadJpegBands(const uint8_t* data, size_t size, const TJpegBandSink& band) {
+  TRawImage img;
+  ReadJpeg(data, size, img, &band);
   return img;
 }
 

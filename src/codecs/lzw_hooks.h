@@ -3,6 +3,7 @@
 // (InstallLzwCodecs of the files subsystem). Without them GIF and LZW-TIFF reads are aborted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,8 +18,10 @@ class TLzwState {
 };
 
 // Decodes one GIF image's LZW data (stream at its minimum-code-size byte) into width x height
-// palette indexes. Failure leaves the stream position where it was.
-using TGifLzwDecode = void (*)(TStream& source, int32_t height, int32_t width, uint8_t* output, bool interlaced);
+// palette indexes. Failure leaves the stream position where it was. Returns the number of pixels
+// written, counted in stored order (pass order when interlaced) from the first; the others are
+// left untouched.
+using TGifLzwDecode = size_t (*)(TStream& source, int32_t height, int32_t width, uint8_t* output, bool interlaced);
 // Writes the minimum-code-size byte, the data sub-blocks and the block terminator.
 using TGifLzwEncode = void (*)(TStream& target, int32_t height, int32_t width, bool interlaced,
                                const uint8_t* pixels, int32_t bitsPerPixel);

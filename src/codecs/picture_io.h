@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,5 +121,18 @@ std::vector<uint8_t> EncodeJpeg(const uint32_t* bits, int32_t width, int32_t hei
 TRawImage ReadBitmapStream(const uint8_t* data, size_t size);
 TRawImage ReadPngStream(const uint8_t* data, size_t size);
 TRawImage ReadJpegStream(const uint8_t* data, size_t size);
+
+// The same JPEG reading, a band of rows at a time, for callers that stream the picture out
+// (a converter writing another file) instead of keeping it. The sink receives the 32-bit pixels
+// of rows FirstRow .. FirstRow + Rows - 1 of a Width x Height picture, from the top down, in
+// memory that is reused for the next band. Returns the picture's Width, Height and BitsPerPixel
+// with no Pixels. Raises as ReadJpegStream does; on damaged data the bands handed over before the
+// damage stay handed over.
+struct TJpegBand {
+  const uint32_t* Pixels;
+  int32_t Width, Height, FirstRow, Rows;
+};
+using TJpegBandSink = std::function<void(const TJpegBand& band)>;
+TRawImage ReadJpegBands(const uint8_t* data, size_t size, const TJpegBandSink& band);
 
 }  // namespace brm

@@ -61,9 +61,15 @@ TPoint ScrollRemainderAt(TPoint scroll, float zoom) {
   return {scroll.X % z, scroll.Y % z};
 }
 
-void FillCheckerboard(TBitmap32& buffer) {
+namespace {
+
+// The checkerboard everywhere but in `keep` (which something opaque will cover).
+void FillCheckerboardAround(TBitmap32& buffer, const TRect& keep) {
   const int32_t w = buffer.Width();
   if (w <= 0) return;
+  // The part of `keep` inside the buffer is left as it is.
+  const int32_t keepLeft = std::clamp(keep.Left, 0, w), keepRight = std::clamp(keep.Right, keepLeft, w);
+  const int32_t keepTop = std::max(keep.Top, 0), keepBottom = std::min(keep.Bottom, buffer.Height());
   // The two kinds of row, made once and copied.
   std::vector<TColor32> upper(static_cast<size_t>(w)), lower(static_cast<size_t>(w));
   for (int32_t x = 0; x < w; ++x) {
@@ -73,9 +79,19 @@ void FillCheckerboard(TBitmap32& buffer) {
   }
   for (int32_t y = 0; y < buffer.Height(); ++y) {
     const std::vector<TColor32>& row = (y & 7) < 4 ? upper : lower;
-    std::copy(row.begin(), row.end(), buffer.ScanLine(y));
+    TColor32* out = buffer.ScanLine(y);
+    if (y < keepTop || y >= keepBottom || keepLeft == keepRight) {
+      std::copy(row.begin(), row.end(), out);
+    } else {
+      std::copy(row.begin(), row.begin() + keepLeft, out);
+      std::copy(row.begin() + keepRight, row.end(), out + keepRight);
+    }
   }
 }
+
+}  // namespace
+
+void FillCheckerboard(TBitmap32& buffer) { FillCheckerboardAround(buffer, TRect{}); }
 
 void DrawMagnificationGrid(TBitmap32& buffer, int32_t p, TPoint scroll, int32_t imageWidth, int32_t imageHeight,
                            TColor32 color) {
@@ -812,14 +828,30 @@ void TChildForm::ImgView321Scroll() {
 
 // ---------------------------------------------------------------- paint stages
 
+namespace {
+
+// Whether the layers' paint stage draws the bottom layer opaque over the whole picture rectangle.
+bool BottomLayerCoversPicture(const TChildForm& f) {
+  if (f.IsAnimation != 0 || f.ImageLayerCount() == 0) return false;
+  const TBitmapLayer* bottom = f.ImageLayer(0);
+  if (!bottom || !bottom->Selected() || bottom->SourceCopy || bottom->Bitmap()->Empty()) return false;
+  TPaintStages* stages = f.ImgView321->PaintStages();
+  return stages->Count() > 2 && stages->Items(2).Stage == PST_CUSTOM && stages->Items(2).RunVisible;
+}
+
+}  // namespace
+
 void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
   Host_->RepaintTrackEdits();
   const TDocumentSettings& s = Host_->Settings();
   const TRect r = ImgView321->GetBitmapRect();
   const int32_t tab = TabIndex();
-  if (StageNum == 0) FillCheckerboard(*Buffer);
+  // Where the bottom layer will be drawn opaque over the whole picture, neither the checkerboard
+  // nor the paper is laid under it.
+  const bool covered = BottomLayerCoversPicture(*this);
+  if (StageNum == 0) FillCheckerboardAround(*Buffer, covered ? r : TRect{});
   if (StageNum == 2 && IsAnimation == 0) {
-    Buffer->FillRectS(r.Left, r.Top, r.Right, r.Bottom, s.PaperColor);
+    if (!covered) Buffer->FillRectS(r.Left, r.Top, r.Right, r.Bottom, s.PaperColor);
     for (int32_t i = 0; i < ImageLayerCount(); ++i) {
       TBitmapLayer* layer = ImageLayer(i);
       if (!layer) continue;

@@ -1,8 +1,8 @@
-// A growable array of 32-bit pixels for decoded pictures. It behaves like std::vector<uint32_t>
-// where callers use it (resize and assign fill like the vector does), and adds ResizeForOverwrite:
-// new elements left uncleared, for decoders that write every pixel anyway. Large buffers come
-// from AllocateLarge (2 MB-aligned, huge pages), so the first touch of a big picture costs one
-// page fault per 2 MB and no clearing pass.
+// A growable array of 32-bit pixels (TPixelBuffer) or bytes (TByteBuffer, palette indexes) for
+// decoded pictures. It behaves like std::vector where callers use it (resize and assign fill like
+// the vector does), and adds ResizeForOverwrite: new elements left uncleared, for decoders that
+// write every element anyway. Large buffers come from AllocateLarge (2 MB-aligned, huge pages),
+// so the first touch of a big picture costs one page fault per 2 MB and no clearing pass.
 #pragma once
 
 #include <algorithm>
@@ -15,53 +15,56 @@
 
 namespace brm {
 
-class TPixelBuffer {
+template <class T>
+class TLargeArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
  public:
-  using value_type = uint32_t;
+  using value_type = T;
   using size_type = size_t;
   using difference_type = std::ptrdiff_t;
-  using reference = uint32_t&;
-  using const_reference = const uint32_t&;
-  using pointer = uint32_t*;
-  using const_pointer = const uint32_t*;
-  using iterator = uint32_t*;
-  using const_iterator = const uint32_t*;
+  using reference = T&;
+  using const_reference = const T&;
+  using pointer = T*;
+  using const_pointer = const T*;
+  using iterator = T*;
+  using const_iterator = const T*;
 
-  TPixelBuffer() noexcept = default;
-  TPixelBuffer(std::initializer_list<uint32_t> values) { assign(values.begin(), values.end()); }
-  TPixelBuffer(const std::vector<uint32_t>& values) { assign(values.begin(), values.end()); }  // NOLINT
-  TPixelBuffer(const TPixelBuffer& other) { assign(other.begin(), other.end()); }
-  TPixelBuffer(TPixelBuffer&& other) noexcept { swap(other); }
-  ~TPixelBuffer();
+  TLargeArray() noexcept = default;
+  TLargeArray(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
+  TLargeArray(const std::vector<T>& values) { assign(values.begin(), values.end()); }  // NOLINT
+  TLargeArray(const TLargeArray& other) { assign(other.begin(), other.end()); }
+  TLargeArray(TLargeArray&& other) noexcept { swap(other); }
+  ~TLargeArray();
 
-  TPixelBuffer& operator=(const TPixelBuffer& other) {
+  TLargeArray& operator=(const TLargeArray& other) {
     if (this != &other) assign(other.begin(), other.end());
     return *this;
   }
-  TPixelBuffer& operator=(TPixelBuffer&& other) noexcept {
-    TPixelBuffer(std::move(other)).swap(*this);
+  TLargeArray& operator=(TLargeArray&& other) noexcept {
+    TLargeArray(std::move(other)).swap(*this);
     return *this;
   }
-  TPixelBuffer& operator=(const std::vector<uint32_t>& values) {
+  TLargeArray& operator=(const std::vector<T>& values) {
     assign(values.begin(), values.end());
     return *this;
   }
-  TPixelBuffer& operator=(std::initializer_list<uint32_t> values) {
+  TLargeArray& operator=(std::initializer_list<T> values) {
     assign(values.begin(), values.end());
     return *this;
   }
   // A copy as a vector, for callers that keep pixels in one.
-  operator std::vector<uint32_t>() const { return std::vector<uint32_t>(begin(), end()); }  // NOLINT
+  operator std::vector<T>() const { return std::vector<T>(begin(), end()); }  // NOLINT
 
-  uint32_t* data() noexcept { return data_; }
-  const uint32_t* data() const noexcept { return data_; }
+  T* data() noexcept { return data_; }
+  const T* data() const noexcept { return data_; }
   size_t size() const noexcept { return size_; }
   size_t capacity() const noexcept { return capacity_; }
   bool empty() const noexcept { return size_ == 0; }
-  uint32_t& operator[](size_t i) noexcept { return data_[i]; }
-  const uint32_t& operator[](size_t i) const noexcept { return data_[i]; }
-  uint32_t& front() noexcept { return data_[0]; }
-  uint32_t& back() noexcept { return data_[size_ - 1]; }
+  T& operator[](size_t i) noexcept { return data_[i]; }
+  const T& operator[](size_t i) const noexcept { return data_[i]; }
+  T& front() noexcept { return data_[0]; }
+  T& back() noexcept { return data_[size_ - 1]; }
   iterator begin() noexcept { return data_; }
   iterator end() noexcept { return data_ + size_; }
   const_iterator begin() const noexcept { return data_; }
@@ -69,19 +72,19 @@ class TPixelBuffer {
   const_iterator cbegin() const noexcept { return data_; }
   const_iterator cend() const noexcept { return data_ + size_; }
 
-  // Room for n pixels without moving; throws std::bad_alloc when there is no memory.
+  // Room for n elements without moving; throws std::bad_alloc when there is no memory.
   void reserve(size_t n);
   // As std::vector: new elements get `value` (0 by default).
-  void resize(size_t n, uint32_t value = 0);
-  // n pixels, the new ones left as the memory holds them: every one must be written before it is
+  void resize(size_t n, T value = 0);
+  // n elements, the new ones left as the memory holds them: every one must be written before it is
   // read. Exactly n are reserved when the buffer grows (no doubling).
   void ResizeForOverwrite(size_t n);
   void clear() noexcept { size_ = 0; }
-  void push_back(uint32_t value) {
+  void push_back(T value) {
     if (size_ == capacity_) Grow(size_ + 1);
     data_[size_++] = value;
   }
-  void assign(size_t n, uint32_t value);
+  void assign(size_t n, T value);
   template <class It>
     requires(!std::is_integral_v<It>)
   void assign(It first, It last) {
@@ -91,26 +94,31 @@ class TPixelBuffer {
     std::copy(first, last, data_);
     size_ = n;
   }
-  void swap(TPixelBuffer& other) noexcept {
+  void swap(TLargeArray& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
   }
 
-  friend bool operator==(const TPixelBuffer& a, const TPixelBuffer& b) {
+  friend bool operator==(const TLargeArray& a, const TLargeArray& b) {
     return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
   }
-  friend bool operator==(const TPixelBuffer& a, const std::vector<uint32_t>& b) {
+  friend bool operator==(const TLargeArray& a, const std::vector<T>& b) {
     return a.size_ == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
 
  private:
   void Grow(size_t atLeast);        // doubles, for push_back
-  void Reallocate(size_t capacity);  // keeps the first size_ pixels
+  void Reallocate(size_t capacity);  // keeps the first size_ elements
 
-  uint32_t* data_ = nullptr;
+  T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
+
+extern template class TLargeArray<uint32_t>;
+extern template class TLargeArray<uint8_t>;
+using TPixelBuffer = TLargeArray<uint32_t>;
+using TByteBuffer = TLargeArray<uint8_t>;
 
 }  // namespace brm

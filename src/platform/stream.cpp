@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/exceptions.h"
+#include "platform/huge_pages.h"
 #include "platform/byte_order.h"
 
 namespace brm {
@@ -70,8 +71,17 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
 
 size_t TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
-  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-  std::memcpy(data_.data() + pos_, buffer, count);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  // The capacity grows geometrically; large streams get huge pages, so that the first touch of
+  // their memory costs one fault per 2 MB.
+  if (pos_ + count > data_.capacity()) ReserveLarge(data_, std::max(pos_ + count, data_.capacity() * 2));
+  // A write past the end leaves a gap that reads as zeros.
+  if (pos_ > data_.size()) data_.resize(pos_);
+  // The part that lands on existing bytes is copied over them; the rest is appended, without
+  // clearing the bytes that are about to be written.
+  const size_t over = std::min(count, data_.size() - pos_);
+  if (over) std::memcpy(data_.data() + pos_, bytes, over);
+  if (over < count) data_.insert(data_.end(), bytes + over, bytes + count);
   pos_ += count;
   return count;
 }

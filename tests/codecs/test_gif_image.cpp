@@ -12,7 +12,9 @@
 #include "common/outside_tools.h"
 #include "codecs/tif_lzw.h"
 #include "platform/exceptions.h"
+#include "platform/stream.h"
 #include "codecs/gif_image.h"
+#include "codecs/gif_lzw.h"
 
 namespace brm {
 namespace {
@@ -337,6 +339,95 @@ namespace {
 // A frame that hangs past the screen's right and bottom edges, with a transparent index and an
 // index past the end of its palette: only the part on the screen is drawn, the transparent
 // pixels keep what lies below, and the missing colour is opaque black.
+// Offset of the first image descriptor of a file EncodeGif wrote (after the screen, the global
+// colour table and any extension blocks).
+size_t FirstDescriptor(const std::vector<uint8_t>& b) {
+  size_t pos = 13;
+  if (b[10] & 0x80) pos += size_t(3) << ((b[10] & 7) + 1);
+  while (b[pos] == 0x21) {
+    pos += 2;
+    while (b[pos] != 0) pos += size_t(b[pos]) + 1;
+    ++pos;
+  }
+  EXPECT_EQ(b[pos], 0x2C);
+  return pos;
+}
+
+void PutU16(std::vector<uint8_t>& b, size_t at, int32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+
+// Where the data stop early, or a frame claims far more pixels than its data hold, the pixels
+// left out read as 0 and the decoded ones are kept, straight and interlaced: the same indexes
+// as decoding into a cleared buffer. Every index of the picture is non-zero, and a full read of
+// the same size runs first so that the memory it frees (often handed to the next read) holds
+// stale indexes where a gap is not cleared.
+TEST_F(GifFiles, PixelsTheDataLeaveOutReadAsZero) {
+  struct Case {
+    const char* what;
+    int32_t w, h;            // the picture encoded
+    bool interlaced;
+    int keepPercent;         // of the LZW data, 100: all of it
+    int32_t claimW, claimH;  // the frame size written into the file (0: as encoded)
+  };
+  const Case cases[] = {
+      {"cut in the middle", 300, 200, false, 50, 0, 0},
+      {"cut in the middle, interlaced", 300, 200, true, 50, 0, 0},
+      {"cut in the first pass, interlaced", 300, 200, true, 7, 0, 0},
+      {"cut in a late pass, interlaced", 301, 203, true, 83, 0, 0},
+      {"frame far larger than its data", 6, 5, false, 100, 300, 200},
+      {"frame far larger than its data, interlaced", 6, 5, true, 100, 300, 200},
+  };
+  for (const Case& c : cases) {
+    const int32_t W = c.claimW ? c.claimW : c.w, H = c.claimH ? c.claimH : c.h;
+    auto encode = [&](int32_t w, int32_t h) {
+      TGifFile gif;
+      gif.ScreenWidth = w;
+      gif.ScreenHeight = h;
+      gif.GlobalPalette = RandomPalette(256, 5);
+      TGifFrame f;
+      f.Width = w;
+      f.Height = h;
+      f.Interlaced = c.interlaced;
+      f.Palette = gif.GlobalPalette;
+      std::vector<uint8_t> idx = IndexPicture(w, h, 255, 11, false);
+      for (uint8_t& i : idx) ++i;  // 1..255
+      f.Indexes = idx;
+      gif.Frames.push_back(f);
+      return EncodeGif(gif);
+    };
+    const std::vector<uint8_t> whole = encode(W, H);
+    std::vector<uint8_t> bytes = encode(c.w, c.h);
+    const size_t desc = FirstDescriptor(bytes), lzw = desc + 10;
+    ASSERT_EQ(bytes[desc + 9] & 0x80, 0) << c.what;  // no local colour table
+    if (c.claimW) {
+      PutU16(bytes, 6, W);
+      PutU16(bytes, 8, H);
+      PutU16(bytes, desc + 5, W);
+      PutU16(bytes, desc + 7, H);
+    }
+    bytes.resize(lzw + (bytes.size() - lzw) * size_t(c.keepPercent) / 100);
+
+    // The reference: the same data decoded into a cleared buffer.
+    std::vector<uint8_t> expected(size_t(W) * size_t(H), 0);
+    TMemoryStream lzwData(bytes);
+    lzwData.SetPosition(int64_t(lzw));
+    const size_t written = GifLzwDecode(lzwData, H, W, expected.data(), c.interlaced);
+    ASSERT_GT(written, 0u) << c.what;
+    ASSERT_LT(written, expected.size()) << c.what;
+    EXPECT_EQ(size_t(std::count(expected.begin(), expected.end(), uint8_t(0))), expected.size() - written) << c.what;
+
+    {
+      const TGifFile full = ReadGif(whole.data(), whole.size());  // leaves stale indexes behind
+      ASSERT_EQ(full.Frames.size(), 1u);
+    }
+    const TGifFile cut = ReadGif(bytes.data(), bytes.size());
+    ASSERT_EQ(cut.Frames.size(), 1u) << c.what;
+    EXPECT_TRUE(cut.Frames[0].Indexes == expected) << c.what;
+  }
+}
+
 TEST(GifCompose, FramesAreClippedToTheScreenAndKeepTransparentPixels) {
   TGifFile gif;
   gif.ScreenWidth = 4;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
 #include "codecs/picture_io.h"
+#include "common/outside_tools.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
@@ -55,6 +60,95 @@ TEST(JpegReader, ColourRowsDecodedInPlaceEqualLibjpegsRgbRows) {
     EXPECT_EQ(img.BitsPerPixel, 24);
     EXPECT_TRUE(img.Pixels == PlainRgbDecode(file));
   }
+}
+
+// Collects what the band reader hands over, checking that the bands follow each other from the
+// top and that each one's memory is only valid until the next (it is copied at once).
+struct TBandLog {
+  std::vector<uint32_t> Pixels;
+  std::vector<int32_t> Rows;
+  int32_t Next = 0, Width = -1, Height = -1;
+  void operator()(const TJpegBand& b) {
+    EXPECT_EQ(b.FirstRow, Next);
+    EXPECT_GT(b.Rows, 0);
+    Next = b.FirstRow + b.Rows;
+    Width = b.Width;
+    Height = b.Height;
+    Rows.push_back(b.Rows);
+    Pixels.insert(Pixels.end(), b.Pixels, b.Pixels + size_t(b.Width) * size_t(b.Rows));
+  }
+};
+
+std::vector<uint32_t> Gradient(int32_t w, int32_t h) {
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      px[size_t(y) * size_t(w) + size_t(x)] =
+          0xFF000000u | uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | uint32_t((x * 7 + y * 13) & 0xFF);
+  return px;
+}
+
+// Read a band at a time, a picture gives the same pixels, size and depth as read whole: colour,
+// greyscale, CMYK, progressive and restart-marker files of other writers, and pictures whose
+// height is a whole number of bands, one row more, or less than one band. The bands hold 16
+// rows for pictures 4,096 pixels wide and more, and more rows (a multiple of 16) for narrower
+// ones.
+TEST(JpegReader, BandsGiveThePicturesThatWholeReadsGive) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(BRM_SOURCE_ROOT) / "tests/data/jpeg"))
+    files.push_back({e.path().filename().string(), testing_tools::ReadFileBytes(e.path())});
+  ASSERT_GE(files.size(), 5u);
+  struct Size {
+    int32_t W, H;
+    std::vector<int32_t> bands;
+  } sizes[] = {{4100, 32, {16, 16}}, {4100, 33, {16, 16, 1}}, {4100, 15, {15}}, {1100, 97, {48, 48, 1}}, {1, 1, {1}}};
+  for (const Size& s : sizes) {
+    const std::vector<uint32_t> px = Gradient(s.W, s.H);
+    files.push_back({std::to_string(s.W) + "x" + std::to_string(s.H), EncodeJpeg(px.data(), s.W, s.H, {85})});
+  }
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    const TRawImage whole = ReadJpegStream(file.data(), file.size());
+    TBandLog log;
+    const TRawImage banded = ReadJpegBands(file.data(), file.size(), std::ref(log));
+    EXPECT_TRUE(banded.Pixels.empty());
+    EXPECT_EQ(banded.Width, whole.Width);
+    EXPECT_EQ(banded.Height, whole.Height);
+    EXPECT_EQ(banded.BitsPerPixel, whole.BitsPerPixel);
+    EXPECT_EQ(log.Width, whole.Width);
+    EXPECT_EQ(log.Height, whole.Height);
+    EXPECT_EQ(log.Next, whole.Height);
+    EXPECT_TRUE(whole.Pixels == log.Pixels);
+    for (const Size& s : sizes) {
+      if (name == std::to_string(s.W) + "x" + std::to_string(s.H)) {
+        EXPECT_EQ(log.Rows, s.bands);
+      }
+    }
+  }
+}
+
+// A damaged file raises as the whole read does, after handing over the bands before the damage;
+// a receiver that fails stops the read with its own error.
+TEST(JpegReader, BandReadsStopOnDamageAndOnTheReceiversError) {
+  const std::vector<uint32_t> px = Gradient(1100, 200);
+  const std::vector<uint8_t> file = EncodeJpeg(px.data(), 1100, 200, {85});
+  const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(file.size() * 2 / 3));
+  EXPECT_THROW(ReadJpegStream(cut.data(), cut.size()), EInvalidGraphic);
+  TBandLog log;
+  EXPECT_THROW(ReadJpegBands(cut.data(), cut.size(), std::ref(log)), EInvalidGraphic);
+  EXPECT_GE(log.Next, 48);
+  EXPECT_LT(log.Next, 200);
+
+  int32_t calls = 0;
+  try {
+    ReadJpegBands(file.data(), file.size(), [&](const TJpegBand&) {
+      if (++calls == 2) throw std::runtime_error("disk full");
+    });
+    ADD_FAILURE() << "the receiver's error was lost";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "disk full");
+  }
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

@@ -143,6 +143,47 @@ TEST(DocumentPaint, CheckerboardOfFourPixelSquares) {
   for (const Case& c : cases) EXPECT_EQ(b.GetPixelS(c.x, c.y), c.c) << c.x << "," << c.y;
 }
 
+// A whole repaint (the checkerboard stage, then the layers' stage) over a buffer holding stale
+// pixels: the checkerboard around the picture, and inside it the bottom layer's own pixels when
+// it is shown, or its ghost over the paper when it is hidden.
+TEST(DocumentPaint, RepaintShowsTheBackgroundOnlyWhereThePictureLetsItShow) {
+  for (bool shown : {true, false}) {
+    Doc d(5, 3);
+    d.host.S.PaperColor = 0xFFF0E0D0u;
+    d.host.S.Overlay = 51;  // 0.2
+    TBitmapLayer* bottom = d.form->ImageLayer(0);
+    bottom->SetSelected(shown);
+    TBitmap32 buffer, checker;
+    buffer.SetSize(11, 9);
+    buffer.Clear(0xFF123456u);
+    checker.SetSize(11, 9);
+    FillCheckerboard(checker);
+    d.form->ImgView321PaintStage(&buffer, 0);
+    d.form->ImgView321PaintStage(&buffer, 2);
+    const TRect r = d.form->ImgView321->GetBitmapRect();
+    ASSERT_EQ(r.Right - r.Left, 5);
+    ASSERT_EQ(r.Bottom - r.Top, 3);
+    ASSERT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right < 11 && r.Bottom < 9);
+    for (int32_t y = 0; y < 9; ++y)
+      for (int32_t x = 0; x < 11; ++x) {
+        const TColor32 got = buffer.GetPixelS(x, y);
+        if (x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) {
+          ASSERT_EQ(got, checker.GetPixelS(x, y)) << x << "," << y << " shown " << shown;
+          continue;
+        }
+        const TColor32 own = bottom->Bitmap()->GetPixelS(x - r.Left, y - r.Top);
+        if (shown) {
+          ASSERT_EQ(got, own) << x << "," << y;
+          continue;
+        }
+        for (int shift : {16, 8, 0}) {
+          const int paper = int(0xFFF0E0D0u >> shift & 255), layer = int(own >> shift & 255);
+          ASSERT_NEAR(int(got >> shift & 255), (layer * 51 + paper * 204) / 255, 1) << x << "," << y << " channel " << shift;
+        }
+      }
+  }
+}
+
 TEST(DocumentPaint, GridShowsFromPositionThreeAndNeverOnTheMaskTab) {
   struct Case { int32_t p; int32_t tab; bool grid; };
   const Case cases[] = {{2, tabImage, false}, {3, tabImage, true}, {5, tabObjects, true}, {3, tabMask, false}};
