@@ -217,14 +217,16 @@ size_t TReadOnlyFileStream::Read(void* buffer, size_t count) {
   while (done < count) {
     const int64_t at = pos_ + int64_t(done);
     if (at < windowStart_ || at >= windowStart_ + int64_t(windowLength_)) {
-      window_.resize(kWindowSize);
+      // A small file gets a window of its own size, left uninitialised: the read fills it.
+      const size_t capacity = size_t(std::min<int64_t>(int64_t(kWindowSize), size_));
+      if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(capacity);
       windowStart_ = at;
-      windowLength_ = ReadFile(at, window_.data(), size_t(std::min<int64_t>(int64_t(kWindowSize), size_ - at)));
+      windowLength_ = ReadFile(at, window_.get(), size_t(std::min<int64_t>(int64_t(capacity), size_ - at)));
       if (windowLength_ == 0) break;  // the file became shorter than when it was opened
     }
     const size_t from = size_t(at - windowStart_);
     const size_t n = std::min(count - done, windowLength_ - from);
-    std::memcpy(out + done, window_.data() + from, n);
+    std::memcpy(out + done, window_.get() + from, n);
     done += n;
   }
   pos_ += int64_t(done);

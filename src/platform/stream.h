@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ class TReadOnlyFileStream : public TStream {
   int fd_ = -1;
   int64_t size_ = 0;
   int64_t pos_ = 0;
-  std::vector<uint8_t> window_;
+  std::unique_ptr<uint8_t[]> window_;
   int64_t windowStart_ = 0;
   size_t windowLength_ = 0;
 };

@@ -86,6 +86,22 @@ TEST(Stream, ReadOnlyFileStreamReadsWhatTheFileHolds) {
   EXPECT_THROW(f.SetSize(0), EWriteError);
 }
 
+// A file smaller than a window: its window is the file, read again wherever a read leads.
+TEST(Stream, ReadOnlyFileStreamReadsASmallFile) {
+  const std::vector<uint8_t> bytes = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9};
+  const std::string name = testing_tools::SandboxDir() + "/small.bin";
+  TMemoryStream(bytes).SaveToFile(name);
+  TReadOnlyFileStream f(name);
+  uint8_t buf[16] = {};
+  f.Seek(7, soBeginning);
+  ASSERT_EQ(f.Read(buf, 16), 3u);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 3), std::vector<uint8_t>(bytes.begin() + 7, bytes.end()));
+  f.Seek(1, soBeginning);
+  ASSERT_EQ(f.Read(buf, 9), 9u);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 9), std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+  EXPECT_EQ(f.Read(buf, 1), 0u);
+}
+
 TEST(Stream, ReadOnlyFileStreamRaisesTheOpenErrorOfAFileStream) {
   const std::string missing = testing_tools::SandboxDir() + "/no such file.bin";
   try {
