@@ -3,12 +3,13 @@
 // object goes) to write them into.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,16 @@ class TFuzzFolder {
   const std::string& Path() const { return path_; }
   // Writes `bytes` as `name` inside the folder; false when it cannot.
   bool Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream f(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(f);
+    // Plain calls: a file stream's buffer would be most of the work for parts this small.
+    const int fd = ::open((path_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = true;
+    for (size_t done = 0; written && done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      written = n > 0;
+      if (written) done += size_t(n);
+    }
+    return ::close(fd) == 0 && written;
   }
 
  private:

@@ -5,18 +5,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <emf2svg.h>
 #include <memory>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
@@ -32,76 +27,44 @@ constexpr uint32_t kHeaderRecord = 1, kEofRecord = 14, kSignature = 0x464D4520u;
 constexpr int64_t kMaxSide = 16384;
 
 // The converter trusts many of a record's own counts, so it runs in a child process: a file that
-// makes it fault or hang fails the read instead of taking the program with it. The child loads it
+// makes it fault or hang fails the read instead of taking the program with it. The child is
+// long-lived (a folder of pictures pays for one fork, not one a file) and loads the converter
 // privately: its metafile library exports names that the WMF delegate of the outside imaging
 // library also defines, and linking it into the program would bind that delegate's calls to it.
 constexpr const char* kConverterLibrary = "libemf2svg.so.1";
 constexpr int kConvertMilliseconds = 5000;
 
-std::string ConvertInChild(const uint8_t* data, size_t bytes, int64_t width, int64_t height) {
-  int fds[2];
-  if (pipe(fds) != 0) Fail("cannot start the converter");
-  const pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    Fail("cannot start the converter");
-  }
-  if (child == 0) {
-    close(fds[0]);
-    generatorOptions options{};
-    char nameSpace[] = "";
-    options.nameSpace = nameSpace;
-    options.svgDelimiter = true;
-    options.emfplus = true;
-    options.imgWidth = double(width);
-    options.imgHeight = double(height);
-    char* svg = nullptr;
-    size_t length = 0;
-    void* library = dlopen(kConverterLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) _exit(2);
-    const auto convert = reinterpret_cast<decltype(&emf2svg)>(dlsym(library, "emf2svg"));
-    if (!convert) _exit(2);
-    const int ok = convert(reinterpret_cast<char*>(const_cast<uint8_t*>(data)), bytes, &svg, &length, &options);
-    if (!ok || !svg) _exit(1);
-    for (size_t done = 0; done < length;) {
-      const ssize_t n = write(fds[1], svg + done, length - done);
-      if (n <= 0) _exit(1);
-      done += size_t(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string svg;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConvertMilliseconds);
-  bool timedOut = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timedOut = true;
-      break;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    const int r = poll(&p, 1, int(left.count()));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      timedOut = r == 0;
-      break;
-    }
-    char buffer[65536];
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    svg.append(buffer, size_t(n));
-  }
-  close(fds[0]);
-  if (timedOut) kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (timedOut) Fail("the drawing takes too long to convert");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || svg.empty()) Fail("the drawing cannot be converted");
-  return svg;
+// A request: the picture's width and height (8 bytes each), then the metafile.
+std::string EmfRequest(const uint8_t* data, size_t bytes, int64_t width, int64_t height) {
+  std::string request(16 + bytes, '\0');
+  std::memcpy(request.data(), &width, 8);
+  std::memcpy(request.data() + 8, &height, 8);
+  if (bytes) std::memcpy(request.data() + 16, data, bytes);
+  return request;
+}
+
+// Runs in the converter child: the request to the drawing's vector text.
+bool ConvertWithLibrary(const std::string& request, std::string& svgText) {
+  static void* const library = dlopen(kConverterLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!library || request.size() < 16) return false;
+  static const auto convert = reinterpret_cast<decltype(&emf2svg)>(dlsym(library, "emf2svg"));
+  if (!convert) return false;
+  int64_t width = 0, height = 0;
+  std::memcpy(&width, request.data(), 8);
+  std::memcpy(&height, request.data() + 8, 8);
+  generatorOptions options{};
+  char nameSpace[] = "";
+  options.nameSpace = nameSpace;
+  options.svgDelimiter = true;
+  options.emfplus = true;
+  options.imgWidth = double(width);
+  options.imgHeight = double(height);
+  char* svg = nullptr;
+  size_t length = 0;
+  const int ok = convert(const_cast<char*>(request.data() + 16), request.size() - 16, &svg, &length, &options);
+  if (ok && svg) svgText.assign(svg, length);
+  std::free(svg);
+  return ok && !svgText.empty();
 }
 
 // A counted area of the header (description, pixel format) must lie inside the header record.
@@ -113,7 +76,17 @@ void CheckHeaderArea(uint32_t count, uint32_t offset, uint32_t unit, uint32_t he
 
 }  // namespace
 
+TConverterProcess& EmfConverter() {
+  // Never destroyed: the child ends with the program, which closes its end of the socket.
+  static TConverterProcess* const converter = new TConverterProcess(ConvertWithLibrary, kConvertMilliseconds);
+  return *converter;
+}
+
 TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts) {
+  return ReadEmfStream(data, size, facts, EmfConverter());
+}
+
+TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, TConverterProcess& converter) {
   if (size < 88 || LoadU32LE(data) != kHeaderRecord || LoadU32LE(data + 40) != kSignature)
     Fail("the file has no metafile header");
   const uint32_t headerSize = LoadU32LE(data + 4);
@@ -141,7 +114,12 @@ TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
     Fail("bounds of " + std::to_string(width) + " x " + std::to_string(height));
 
-  const std::string svg = ConvertInChild(data, bytes, width, height);
+  TConverterProcess::TResult converted = converter.Convert(EmfRequest(data, bytes, width, height));
+  if (converted.Status == TConverterProcess::TStatus::NotStarted) Fail("cannot start the converter");
+  if (converted.Status == TConverterProcess::TStatus::TimedOut) Fail("the drawing takes too long to convert");
+  if (converted.Status != TConverterProcess::TStatus::Done || converted.Answer.empty())
+    Fail("the drawing cannot be converted");
+  const std::string& svg = converted.Answer;
   QSvgRenderer renderer(QByteArray(svg.data(), qsizetype(svg.size())));
   if (!renderer.isValid()) Fail("the drawing cannot be rendered");
   QImage canvas(int(width), int(height), QImage::Format_ARGB32);

@@ -6,11 +6,17 @@
 #include <cstdint>
 
 #include "codecs/raster_formats.h"
+#include "files/converter_process.h"
 
 namespace brm {
 
 // Raises EInvalidGraphic ("Invalid image: ...") for a file that is no enhanced metafile, whose
 // records overrun it, or whose drawing cannot be rendered.
+// The drawing is converted by the program's one converter child (EmfConverter), or by the one given.
 TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts = nullptr);
+TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, TConverterProcess& converter);
+
+// The converter child every read shares; started by the first read, started again after it dies.
+TConverterProcess& EmfConverter();
 
 }  // namespace brm

@@ -1,8 +1,11 @@
 #include "platform/stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -179,5 +182,75 @@ void TFileStream::SetSize(int64_t newSize) {
   std::fflush(file_);
   if (ftruncate(fileno(file_), off_t(newSize)) != 0) throw EWriteError("Stream write error");
 }
+
+TReadOnlyFileStream::TReadOnlyFileStream(const std::string& fileName) {
+  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ >= 0 && ::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    errno = err;
+  }
+  if (fd_ < 0) {
+    const int err = errno;
+    throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(err), IoCode(err));
+  }
+  size_ = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
+}
+
+TReadOnlyFileStream::~TReadOnlyFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+size_t TReadOnlyFileStream::ReadFile(int64_t offset, uint8_t* out, size_t count) const {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_, out + done, count - done, off_t(offset + int64_t(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += size_t(got);
+  }
+  return done;
+}
+
+size_t TReadOnlyFileStream::Read(void* buffer, size_t count) {
+  if (pos_ >= size_ || count == 0) return 0;
+  count = size_t(std::min<int64_t>(int64_t(count), size_ - pos_));
+  auto* out = static_cast<uint8_t*>(buffer);
+  if (count > kWindowSize) {
+    const size_t got = ReadFile(pos_, out, count);
+    pos_ += int64_t(got);
+    return got;
+  }
+  size_t done = 0;
+  while (done < count) {
+    const int64_t at = pos_ + int64_t(done);
+    if (at < windowStart_ || at >= windowStart_ + int64_t(windowLength_)) {
+      // A small file gets a window of its own size, left uninitialised: the read fills it.
+      const size_t capacity = size_t(std::min<int64_t>(int64_t(kWindowSize), size_));
+      if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+      windowStart_ = at;
+      windowLength_ = ReadFile(at, window_.get(), size_t(std::min<int64_t>(int64_t(capacity), size_ - at)));
+      if (windowLength_ == 0) break;  // the file became shorter than when it was opened
+    }
+    const size_t from = size_t(at - windowStart_);
+    const size_t n = std::min(count - done, windowLength_ - from);
+    std::memcpy(out + done, window_.get() + from, n);
+    done += n;
+  }
+  pos_ += int64_t(done);
+  return done;
+}
+
+int64_t TReadOnlyFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? pos_ : size_;
+  // Before the start, or past what a position can hold: the position stays.
+  if (offset < 0 ? base + offset < 0 : offset > INT64_MAX - base) return pos_;
+  pos_ = base + offset;
+  return pos_;
+}
+
+void TReadOnlyFileStream::SetSize(int64_t) { throw EWriteError("Stream write error: the stream is read-only"); }
 
 }  // namespace brm

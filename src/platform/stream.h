@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,36 @@ class TByteViewStream : public TStream {
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
+};
+
+// A file opened read-only through one window of its bytes: a seek only moves the position, and
+// a read outside the window reads the window anew at that place (a read larger than the window
+// goes straight to the file). For readers that walk a file's tables with many small seeks and
+// reads. The size is taken when the file is opened.
+class TReadOnlyFileStream : public TStream {
+ public:
+  static constexpr size_t kWindowSize = 16384;
+  // Raises EInOutError as TFileStream does when the file cannot be opened.
+  explicit TReadOnlyFileStream(const std::string& fileName);
+  ~TReadOnlyFileStream() override;
+  TReadOnlyFileStream(const TReadOnlyFileStream&) = delete;
+  TReadOnlyFileStream& operator=(const TReadOnlyFileStream&) = delete;
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void*, size_t) override { return 0; }
+  // A position before the start leaves the position where it was.
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return size_; }
+  void SetSize(int64_t) override;
+
+ private:
+  size_t ReadFile(int64_t offset, uint8_t* out, size_t count) const;
+
+  int fd_ = -1;
+  int64_t size_ = 0;
+  int64_t pos_ = 0;
+  std::unique_ptr<uint8_t[]> window_;
+  int64_t windowStart_ = 0;
+  size_t windowLength_ = 0;
 };
 
 // File open modes of TFileStream.

@@ -123,7 +123,7 @@ std::string SetupExpandPath(const std::string& path, const std::string& base) {
   return out;
 }
 
-bool SetupSameText(const std::string& a, const std::string& b) {
+bool SetupSameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brm {
@@ -44,7 +45,9 @@ std::string SetupExtractFileName(const std::string& path);
 std::string SetupAddSeparator(const std::string& dir);      // with exactly one trailing "/"
 // Absolute form of `path` against `base` ("." and ".." removed); an empty path is `base`.
 std::string SetupExpandPath(const std::string& path, const std::string& base);
-bool SetupSameText(const std::string& a, const std::string& b);
+// Equal but for the case of ASCII letters; views, so that a name table of C strings is compared
+// without a copy of each name.
+bool SetupSameText(std::string_view a, std::string_view b);
 std::string SetupUpperCase(std::string s);
 std::string SetupTrim(const std::string& s);  // blanks and control characters at both ends
 

@@ -1,5 +1,8 @@
 #include "shared/skin_data.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <fstream>
 
 #include "shared/textconv.h"
@@ -19,6 +22,17 @@ std::string Trim(const std::string& text) {
   return text.substr(a, b - a + 1);
 }
 
+// The picture of exactly that file. QImage::load on a missing name tries the name with every
+// suffix the image plug-ins know, a dozen or more opens each time; a skin names its files whole.
+QImage LoadPicture(const std::string& path) {
+  const QString name = QString::fromStdString(path);
+  QFile file(name);
+  if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly)) return QImage();
+  // Over an open file the reader tries the suffix's format first, then what the bytes are.
+  QImageReader reader(&file);
+  return reader.read();
+}
+
 }  // namespace
 
 void TSkinData::Clear() {
@@ -34,9 +48,7 @@ bool TSkinData::LoadFromFolder(const std::string& folder) {
   while (std::getline(list, line)) {
     line = Trim(line);
     if (line.empty() || line[0] == ';') continue;
-    QImage picture;
-    if (SafeName(line)) picture.load(QString::fromStdString(folder + "/" + line));
-    Pictures.push_back(picture);
+    Pictures.push_back(SafeName(line) ? LoadPicture(folder + "/" + line) : QImage());
   }
   std::ifstream colors(folder + "/colors.lst");
   while (colors && std::getline(colors, line)) {

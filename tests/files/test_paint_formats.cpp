@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "files/image_pack.h"
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
+#include "process_test_util.h"
 
 namespace brm {
 namespace {
@@ -427,6 +430,47 @@ TEST(EmfReader, ReadsOurMetafileBackAtItsSizeAndDensity) {
   for (int32_t y : {1, 5, 8, 12})
     for (int32_t x : {1, 10, 13, 22})
       EXPECT_EQ(img.Pixels[size_t(y) * 24 + size_t(x)], src.Pixels[size_t(y) * 24 + size_t(x)]) << x << "," << y;
+}
+
+// Reads share one converter child; one killed between two reads is replaced by the next read.
+TEST(EmfReader, ASecondReadAfterTheConverterDiedReadsThePicture) {
+  const TRawImage src = Quarters(8, 6);
+  const Bytes file = EncodeEmf(src.Pixels.data(), src.Width, src.Height, 72, 72);
+  ASSERT_EQ(ReadEmfStream(file.data(), file.size()).Pixels, ReadEmfStream(file.data(), file.size()).Pixels);
+  const pid_t child = EmfConverter().ChildId();
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  ASSERT_TRUE(testing_tools::ProcessEnded(child));
+  const TRawImage again = ReadEmfStream(file.data(), file.size());
+  EXPECT_EQ(again.Pixels[size_t(1) * 8 + 6], src.Pixels[size_t(1) * 8 + 6]);
+  EXPECT_NE(EmfConverter().ChildId(), child);
+}
+
+// A converter child that dies or hangs on a drawing fails that read with the reader's own error.
+TEST(EmfReader, AConverterThatDiesOrHangsFailsTheRead) {
+  const TRawImage src = Quarters(6, 4);
+  const Bytes file = EncodeEmf(src.Pixels.data(), src.Width, src.Height, 72, 72);
+  const struct {
+    TConverterProcess::TConvert Convert;
+    int Milliseconds;
+    const char* Message;
+  } cases[] = {
+      {[](const std::string&, std::string&) -> bool { raise(SIGKILL); return false; }, 10000,
+       "Invalid image: EMF: the drawing cannot be converted"},
+      {[](const std::string&, std::string&) -> bool { for (;;) pause(); }, 300,
+       "Invalid image: EMF: the drawing takes too long to convert"},
+      {[](const std::string&, std::string& svg) { svg = "<svg"; return true; }, 10000,
+       "Invalid image: EMF: the drawing cannot be rendered"},
+  };
+  for (const auto& c : cases) {
+    TConverterProcess converter(c.Convert, c.Milliseconds);
+    try {
+      ReadEmfStream(file.data(), file.size(), nullptr, converter);
+      ADD_FAILURE() << c.Message;
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+  }
 }
 
 TEST(EmfReader, DamagedMetafilesRaise) {

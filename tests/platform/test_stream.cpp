@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "common/sandbox.h"
 
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -85,6 +89,81 @@ TEST(Stream, MemoryAppendsGrowGeometrically) {
     EXPECT_EQ(s.Bytes()[3 * i], uint8_t(i)) << i;
     EXPECT_EQ(s.Bytes()[3 * i + 1], uint8_t(i >> 8)) << i;
     EXPECT_EQ(s.Bytes()[3 * i + 2], uint8_t(i * 7 + 1)) << i;
+  }
+}
+
+// The read-only file stream against the file's own bytes: reads inside one window, across its
+// edge, larger than a window, at the end and one past it, after seeks from every origin; a seek
+// before the start leaves the position.
+TEST(Stream, ReadOnlyFileStreamReadsWhatTheFileHolds) {
+  constexpr size_t W = TReadOnlyFileStream::kWindowSize;
+  std::vector<uint8_t> bytes(2 * W + 1234);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 251);
+  const std::string name = testing_tools::SandboxDir() + "/window.bin";
+  TMemoryStream(bytes).SaveToFile(name);
+  TReadOnlyFileStream f(name);
+  EXPECT_EQ(f.Size(), int64_t(bytes.size()));
+  const int64_t n = int64_t(bytes.size());
+  struct Case {
+    int64_t Offset;
+    TSeekOrigin Origin;
+    size_t Count;
+    int64_t At;      // the position the seek gives
+    size_t Expected; // the bytes the read gives
+  };
+  const Case cases[] = {
+      {0, soBeginning, 16, 0, 16},
+      {5, soCurrent, 3, 21, 3},                          // inside the window just read
+      {int64_t(W) - 2, soBeginning, 5, int64_t(W) - 2, 5},  // across a window's edge
+      {-10, soCurrent, 4, int64_t(W) - 7, 4},            // back into the window before
+      {1, soBeginning, W + 1, 1, W + 1},                 // larger than a window
+      {-3, soEnd, 8, n - 3, 3},                          // stops at the end
+      {-1, soEnd, 1, n - 1, 1},                          // the last byte
+      {0, soEnd, 1, n, 0},                               // at the end
+      {5, soEnd, 1, n + 5, 0},                           // past it
+      {W + 100, soBeginning, 2 * W, int64_t(W) + 100, bytes.size() - (W + 100)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(f.Seek(c.Offset, c.Origin), c.At) << c.Offset << " " << c.Origin;
+    std::vector<uint8_t> got(c.Count + 1, 0xEE);
+    ASSERT_EQ(f.Read(got.data(), c.Count), c.Expected) << c.Offset << " " << c.Origin;
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + int64_t(c.Expected), bytes.begin() + c.At)) << c.At;
+    EXPECT_EQ(got[c.Expected], 0xEE) << "wrote past what it read";
+    EXPECT_EQ(f.Position(), c.At + int64_t(c.Expected));
+  }
+  f.Seek(40, soBeginning);
+  EXPECT_EQ(f.Seek(-41, soCurrent), 40);
+  EXPECT_EQ(f.Seek(-1, soBeginning), 40);
+  EXPECT_EQ(f.Seek(-40, soCurrent), 0);
+  EXPECT_EQ(f.ReadU32(), uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24));
+  EXPECT_EQ(f.Write(bytes.data(), 4), 0u);
+  EXPECT_THROW(f.SetSize(0), EWriteError);
+}
+
+// A file smaller than a window: its window is the file, read again wherever a read leads.
+TEST(Stream, ReadOnlyFileStreamReadsASmallFile) {
+  const std::vector<uint8_t> bytes = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9};
+  const std::string name = testing_tools::SandboxDir() + "/small.bin";
+  TMemoryStream(bytes).SaveToFile(name);
+  TReadOnlyFileStream f(name);
+  uint8_t buf[16] = {};
+  f.Seek(7, soBeginning);
+  ASSERT_EQ(f.Read(buf, 16), 3u);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 3), std::vector<uint8_t>(bytes.begin() + 7, bytes.end()));
+  f.Seek(1, soBeginning);
+  ASSERT_EQ(f.Read(buf, 9), 9u);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 9), std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+  EXPECT_EQ(f.Read(buf, 1), 0u);
+}
+
+TEST(Stream, ReadOnlyFileStreamRaisesTheOpenErrorOfAFileStream) {
+  const std::string missing = testing_tools::SandboxDir() + "/no such file.bin";
+  try {
+    TReadOnlyFileStream f(missing);
+    ADD_FAILURE() << "a missing file opened";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 2);
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + missing + "\". ", 0), 0u) << e.what();
   }
 }
 

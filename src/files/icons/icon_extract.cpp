@@ -162,7 +162,7 @@ TIconExtraction ExtractFileIcons(const std::string& fileName, int32_t previewWid
   try {
     const std::string ext = UpperExtension(fileName);
     const bool resourcePath = ExtensionListed(ext, ResourcePathExtensions);
-    TFileStream f(fileName, fmOpenRead);
+    TReadOnlyFileStream f(fileName);
     if (resourcePath)
       ExtractResources(f, fileName, chain, context, progress, out);
     else

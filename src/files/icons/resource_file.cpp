@@ -76,7 +76,7 @@ TResourceFile::TResourceFile(const char* fileName) {
   if (fileName == nullptr) throw EResourceError("File name is NIL");
   fileName_ = fileName;
   try {
-    file_ = std::make_unique<TFileStream>(fileName_, fmOpenRead);
+    file_ = std::make_unique<TReadOnlyFileStream>(fileName_);
   } catch (const Exception&) {
     throw EResourceError("Unable to open file");
   }
