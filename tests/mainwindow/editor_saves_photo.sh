@@ -17,7 +17,7 @@ cp "$work/photo.png" "$work/original.png"
 
 # Screenshots of the steps are kept in $BRM_KEEP_SCREENSHOTS when it names a folder.
 shot() {  # name of the step
-  [ -n "${BRM_KEEP_SCREENSHOTS:-}" ] && import -window root "$BRM_KEEP_SCREENSHOTS/$(date +%s.%N | cut -c7-14)-$1.png" || true
+  [ -n "${BRM_KEEP_SCREENSHOTS:-}" ] && import -window root "$BRM_KEEP_SCREENSHOTS/$(date +%s%N)-$1.png" || true
 }
 
 start_editor photo.png
@@ -43,44 +43,46 @@ for x in $(seq 30 10 180); do xdotool mousemove $((left + x)) "$y"; sleep 0.05; 
 xdotool mouseup 1
 sleep 0.5
 
-answer_questions() {  # presses Return on any question the editor asks
+# Questions are answered with Return, as typed on the keyboard, once each: a question still
+# shown after a few seconds (its Return lost) is answered again.
+visible() {  # ids of shown windows whose title matches the pattern
+  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
+}
+answered=" "
+answer_questions() {  # pattern of the questions' titles, poll count
   local q
-  for q in $(xdotool search --onlyvisible --name "^(Save|Warning|Merge Objects)$" 2>/dev/null || true); do
-    shot "ctrl-s-question-$q-$(date +%s%N)"
-    xdotool windowactivate --sync "$q" 2>/dev/null || true
-    xdotool key --window "$q" Return 2>/dev/null || true
+  [ $(($2 % 15)) -eq 0 ] && answered=" "
+  for q in $(visible "$1"); do
+    case "$answered" in *" $q "*) continue ;; esac
+    answered="$answered$q "
+    shot "question-$2"
+    xdotool windowfocus --sync "$q" 2>/dev/null || true
+    xdotool key Return
   done
 }
 shot stroke
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key ctrl+s
 saved=0
-for _ in $(seq 1 50); do
+for i in $(seq 1 50); do
   sleep 0.3
-  answer_questions
+  answer_questions "^(Save|Warning|Merge Objects)$" "$i"
   if ! cmp -s "$work/photo.png" "$work/original.png"; then saved=1; break; fi
 done
 [ "$saved" -eq 1 ] || { cat "$work/editor.log"; echo "Ctrl+S wrote nothing"; exit 1; }
 sleep 0.5
 shot ctrl-s
-shot ctrl-s-later
 identify "$work/photo.png" >/dev/null
 [ "$(identify -format '%w %h' "$work/photo.png")" = "200 120" ] || { echo "wrong size saved"; exit 1; }
 
 # Save As as a person does it: a click on File in the menu bar, the menu's Save As (by its
 # underlined letter), the full name typed into the "Save Image" dialog's name box, Return, and
 # Return on whatever the format asks next (the GIF palette's "Save Options").
-visible() {  # ids of shown windows whose title matches the pattern
-  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
-}
 open_save_dialog() {  # sets $dialog, or leaves it empty when no dialog came up
   local X Y WIDTH HEIGHT SCREEN WINDOW
   dialog=
-  echo "window=$window"; xdotool getwindowgeometry --shell "$window"
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  shot "$1-evaled"
-  xdotool mousemove $((X + 19)) $((Y + 8)); sleep 1; shot "$1-moved"
-  xdotool click 1
+  xdotool mousemove $((X + 19)) $((Y + 8)) click 1
   # The menu shows as a second window of the editor and grabs the keyboard; its Save As is "Save &As".
   for _ in $(seq 1 25); do
     sleep 0.2
@@ -120,11 +122,7 @@ save_as() {  # file name in $work
       xdotool key Return
     fi
     kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended saving $1"; exit 1; }
-    for q in $(visible "^(Save Options|Save As|Warning|Merge Objects)( |$)"); do
-      shot "$1-question"
-      xdotool windowfocus --sync "$q" 2>/dev/null || true
-      xdotool key --window "$q" Return 2>/dev/null || true
-    done
+    answer_questions "^(Save Options|Save As|Warning|Merge Objects)( |$)" "$i"
     if [ -s "$target" ] && [ -z "$(visible "^(Save Image|Save Options|Save As|Warning|Merge Objects)( |$)")" ]; then
       done=1
       break
