@@ -22,26 +22,46 @@ shot() {  # name of the step
 
 start_editor photo.png
 
-where() {  # left and top of one colour's area on the screen
-  convert "$work/screen.png" -fill black +opaque "$1" -fill white -opaque "$1" -trim -format "%X %Y" info: | tr -d +
+# The photo's left and top on the screen: its red half is found as the red pixels that have the
+# blue half's colour 100 pixels to their right, so the red of the navigator's small copy or of
+# the palette, which has no blue beside it, is not taken for it.
+where() {
+  convert "$work/screen.png" \
+    \( -clone 0 -fill black +opaque 'rgb(201,37,94)' -fill white -opaque 'rgb(201,37,94)' \) \
+    \( -clone 0 -roll -100+0 -fill black +opaque 'rgb(23,142,207)' -fill white -opaque 'rgb(23,142,207)' \) \
+    -delete 0 -compose multiply -composite -trim -format "%X %Y" info: 2>/dev/null | tr -d +
 }
 left=
 for _ in $(seq 1 30); do
   sleep 0.5
   import -window root "$work/screen.png"
-  read -r left top < <(where 'rgb(201,37,94)') || true
+  read -r left top < <(where) || true
   [ -n "$left" ] && [ "$left" -gt 0 ] && break
 done
 [ -n "$left" ] || { cat "$work/editor.log"; echo "the photo is not shown"; exit 1; }
 
 # A stroke along row 60 of the photo, from x 20 to x 180.
+# A drag that a busy editor took only as the click that activates its window paints nothing: the
+# row is looked at on the screen, and the drag made again (three times at most).
 y=$((top + 60))
-xdotool mousemove $((left + 20)) "$y"
-sleep 0.3
-xdotool mousedown 1
-for x in $(seq 30 10 180); do xdotool mousemove $((left + x)) "$y"; sleep 0.05; done
-xdotool mouseup 1
-sleep 0.5
+painted() {  # pixels of the dragged row that are neither of the photo's colours
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "160x1+$((left + 20))+$y" +repage -fill white -opaque 'rgb(201,37,94)' \
+    -opaque 'rgb(23,142,207)' -fill black +opaque white -negate -format "%[fx:round(mean*w*h)]" info:
+}
+for attempt in 1 2 3; do
+  xdotool mousemove $((left + 20)) "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  for x in $(seq 30 10 180); do xdotool mousemove $((left + x)) "$y"; sleep 0.05; done
+  xdotool mouseup 1
+  shown=0
+  for _ in $(seq 1 10); do
+    sleep 0.5
+    [ "$(painted)" -gt 0 ] && { shown=1; break; }
+  done
+  [ "$shown" -eq 1 ] && break
+done
 
 # Questions are answered with Return, as typed on the keyboard, once each: a question still
 # shown after a few seconds (its Return lost) is answered again.
