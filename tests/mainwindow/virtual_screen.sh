@@ -22,8 +22,7 @@ export ASAN_OPTIONS=detect_leaks=0
 unset QT_QPA_PLATFORM
 
 # Xvfb picks a free display and names it; when several checks start screens at once, one can lose
-# the display it named, so the screen is tried until it answers and our Xvfb still runs (three
-# starts at most).
+# the display it named, so the screen is tried until it answers (three starts at most).
 for attempt in 1 2 3; do
   rm -f "$work/display"
   exec 5>"$work/display"
@@ -37,9 +36,7 @@ for attempt in 1 2 3; do
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
   done
-  # A screen that answers while our Xvfb has ended belongs to another program, which may end first.
-  sleep 0.2
-  [ "$answered" -eq 1 ] && kill -0 "$xvfb_pid" 2>/dev/null && break
+  [ "$answered" -eq 1 ] && break
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
   [ "$attempt" -eq 3 ] && { cat "$work/xvfb.log"; echo "no virtual screen answers"; exit 1; }
