@@ -62,6 +62,7 @@ for attempt in 1 2 3; do
   done
   [ "$shown" -eq 1 ] && break
 done
+echo "stroke drawn: $shown (drags: $attempt)"
 
 # Questions are answered with Return, as typed on the keyboard, once each: a question still
 # shown after a few seconds (its Return lost) is answered again.
@@ -173,7 +174,7 @@ for name in out.gif out.jpg; do
 done
 # The difference lies along the stroke: a band around row 60 that spans most of the drag.
 if [ "$(compare -metric AE "$work/original.png" "$work/photo.png" null: 2>&1 || true)" = "0" ]; then
-  echo "the saved file equals the original: the editor's mouse surface paints nothing yet (skipped)"
+  echo "the saved file equals the original (the stroke showed on the screen: $shown): the stroke was not saved (skipped)"
   exit 77
 fi
 read -r dw dh dx dy < <(convert "$work/original.png" "$work/photo.png" -compose difference -composite \
