@@ -44,10 +44,10 @@ done
 # A drag that a busy editor took only as the click that activates its window paints nothing: the
 # row is looked at on the screen, and the drag made again (three times at most).
 y=$((top + 60))
-painted() {  # pixels of the dragged row that are neither of the photo's colours
+painted() {  # pixels of the dragged row in the brush's colour, black
   import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "160x1+$((left + 20))+$y" +repage -fill white -opaque 'rgb(201,37,94)' \
-    -opaque 'rgb(23,142,207)' -fill black +opaque white -negate -format "%[fx:round(mean*w*h)]" info:
+  convert "$work/screen.png" -crop "160x1+$((left + 20))+$y" +repage -fill white +opaque black \
+    -negate -format "%[fx:round(mean*w*h)]" info:
 }
 for attempt in 1 2 3; do
   xdotool mousemove $((left + 20)) "$y"
@@ -58,7 +58,7 @@ for attempt in 1 2 3; do
   shown=0
   for _ in $(seq 1 10); do
     sleep 0.5
-    [ "$(painted)" -gt 0 ] && { shown=1; break; }
+    [ "$(painted)" -ge 100 ] && { shown=1; break; }
   done
   [ "$shown" -eq 1 ] && break
 done
