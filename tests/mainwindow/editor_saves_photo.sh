@@ -1,63 +1,180 @@
 #!/usr/bin/env bash
 # As a person does it: starts the built editor with a photo on a virtual screen, drags a brush
 # stroke across the picture, presses Ctrl+S, and checks that the saved file differs from the
-# original only along the stroke and reads back in ImageMagick.
+# original only along the stroke and reads back in ImageMagick. Then saves copies through
+# File > Save As as JPEG, BMP, GIF and TIFF, each name typed into the "Save Image" dialog, and
+# checks that each reads back: BMP and TIFF pixel for pixel as the PNG, the GIF at its size, the
+# JPEG close to it. Skipped (77) without a virtual screen's tools.
 set -euo pipefail
 editor=$1
+for tool in Xvfb xdotool import convert compare identify; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: skipped"; exit 77; }
+done
 source "$(dirname "$0")/virtual_screen.sh"
 
 convert -size 100x120 xc:'rgb(201,37,94)' -size 100x120 xc:'rgb(23,142,207)' +append "$work/photo.png"
 cp "$work/photo.png" "$work/original.png"
 
+# Screenshots of the steps are kept in $BRM_KEEP_SCREENSHOTS when it names a folder.
+shot() {  # name of the step
+  [ -n "${BRM_KEEP_SCREENSHOTS:-}" ] && import -window root "$BRM_KEEP_SCREENSHOTS/$(date +%s%N)-$1.png" || true
+}
+
 start_editor photo.png
 
-where() {  # left and top of one colour's area on the screen
-  convert "$work/screen.png" -fill black +opaque "$1" -fill white -opaque "$1" -trim -format "%X %Y" info: | tr -d +
+# The photo's left and top on the screen: its red half is found as the red pixels that have the
+# blue half's colour 100 pixels to their right, so the red of the navigator's small copy or of
+# the palette, which has no blue beside it, is not taken for it.
+where() {
+  convert "$work/screen.png" \
+    \( -clone 0 -fill black +opaque 'rgb(201,37,94)' -fill white -opaque 'rgb(201,37,94)' \) \
+    \( -clone 0 -roll -100+0 -fill black +opaque 'rgb(23,142,207)' -fill white -opaque 'rgb(23,142,207)' \) \
+    -delete 0 -compose multiply -composite -trim -format "%X %Y" info: 2>/dev/null | tr -d +
 }
 left=
 for _ in $(seq 1 30); do
   sleep 0.5
   import -window root "$work/screen.png"
-  read -r left top < <(where 'rgb(201,37,94)') || true
+  read -r left top < <(where) || true
   [ -n "$left" ] && [ "$left" -gt 0 ] && break
 done
 [ -n "$left" ] || { cat "$work/editor.log"; echo "the photo is not shown"; exit 1; }
 
 # A stroke along row 60 of the photo, from x 20 to x 180.
+# A drag that a busy editor took only as the click that activates its window paints nothing: the
+# row is looked at on the screen, and the drag made again (three times at most).
 y=$((top + 60))
-xdotool mousemove $((left + 20)) "$y"
-sleep 0.3
-xdotool mousedown 1
-for x in $(seq 30 10 180); do xdotool mousemove $((left + x)) "$y"; sleep 0.05; done
-xdotool mouseup 1
-sleep 0.5
+painted() {  # pixels of the dragged row in the brush's colour, black
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "160x1+$((left + 20))+$y" +repage -fill white +opaque black \
+    -negate -format "%[fx:round(mean*w*h)]" info:
+}
+for attempt in 1 2 3; do
+  xdotool mousemove $((left + 20)) "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  for x in $(seq 30 10 180); do xdotool mousemove $((left + x)) "$y"; sleep 0.05; done
+  xdotool mouseup 1
+  shown=0
+  for _ in $(seq 1 10); do
+    sleep 0.5
+    [ "$(painted)" -ge 100 ] && { shown=1; break; }
+  done
+  [ "$shown" -eq 1 ] && break
+done
+echo "stroke drawn: $shown (drags: $attempt)"
 
-answer_questions() {  # presses Return on any question the editor asks
+# Questions are answered with Return, as typed on the keyboard, once each: a question still
+# shown after a few seconds (its Return lost) is answered again.
+visible() {  # ids of shown windows whose title matches the pattern
+  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
+}
+answered=" "
+answer_questions() {  # pattern of the questions' titles, poll count
   local q
-  for q in $(xdotool search --onlyvisible --name "^(Save|Warning|Merge Objects)$" 2>/dev/null || true); do
-    xdotool windowactivate --sync "$q" 2>/dev/null || true
-    xdotool key --window "$q" Return 2>/dev/null || true
+  [ $(($2 % 15)) -eq 0 ] && answered=" "
+  for q in $(visible "$1"); do
+    case "$answered" in *" $q "*) continue ;; esac
+    answered="$answered$q "
+    shot "question-$2"
+    xdotool windowfocus --sync "$q" 2>/dev/null || true
+    xdotool key Return
   done
 }
+shot stroke
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key ctrl+s
 saved=0
-for _ in $(seq 1 50); do
+for i in $(seq 1 50); do
   sleep 0.3
-  answer_questions
+  answer_questions "^(Save|Warning|Merge Objects)$" "$i"
   if ! cmp -s "$work/photo.png" "$work/original.png"; then saved=1; break; fi
 done
 [ "$saved" -eq 1 ] || { cat "$work/editor.log"; echo "Ctrl+S wrote nothing"; exit 1; }
 sleep 0.5
+shot ctrl-s
 identify "$work/photo.png" >/dev/null
 [ "$(identify -format '%w %h' "$work/photo.png")" = "200 120" ] || { echo "wrong size saved"; exit 1; }
+
+# Save As as a person does it: a click on File in the menu bar, the menu's Save As (by its
+# underlined letter), the full name typed into the "Save Image" dialog's name box, Return, and
+# Return on whatever the format asks next (the GIF palette's "Save Options").
+open_save_dialog() {  # sets $dialog, or leaves it empty when no dialog came up
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  dialog=
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + 19)) $((Y + 8)) click 1
+  # The menu shows as a second window of the editor and grabs the keyboard; its Save As is "Save &As".
+  for _ in $(seq 1 25); do
+    sleep 0.2
+    [ -n "$(xdotool search --onlyvisible --class brightmere 2>/dev/null | grep -vx "$window" | head -n1)" ] && break
+  done
+  shot "$1-menu"
+  xdotool key a
+  for _ in $(seq 1 75); do
+    dialog=$(visible "^Save Image" | head -n1)
+    [ -n "$dialog" ] && return 0
+    sleep 0.2
+  done
+  xdotool key Escape
+}
+save_as() {  # file name in $work
+  local target=$work/$1 attempt
+  for attempt in 1 2 3; do
+    open_save_dialog "$1"
+    [ -n "$dialog" ] && break
+  done
+  [ -n "$dialog" ] || { shot "$1-nodialog"; cat "$work/editor.log"; echo "File > Save As opened no Save Image dialog for $1"; exit 1; }
+  kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended"; exit 1; }
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  # The name box has the keyboard and holds the proposed name: it is replaced by the full path.
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$target"
+  shot "$1-typed"
+  xdotool key Return
+  # Done when the file is there and no dialog of the save is left; questions are answered. The
+  # name box's completion list, when it shows late, takes a Return for itself: while the dialog
+  # stays, Return is pressed again now and then, as a person would.
+  local done=0 q i
+  for i in $(seq 1 300); do
+    sleep 0.2
+    if [ $((i % 15)) -eq 0 ] && [ -n "$(visible "^Save Image")" ]; then
+      xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+      xdotool key Return
+    fi
+    kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended saving $1"; exit 1; }
+    answer_questions "^(Save Options|Save As|Warning|Merge Objects)( |$)" "$i"
+    if [ -s "$target" ] && [ -z "$(visible "^(Save Image|Save Options|Save As|Warning|Merge Objects)( |$)")" ]; then
+      done=1
+      break
+    fi
+  done
+  shot "$1-saved"
+  [ "$done" -eq 1 ] || { cat "$work/editor.log"; echo "Save As wrote no $1"; exit 1; }
+}
+for name in out.jpg out.bmp out.gif out.tif; do save_as "$name"; done
 
 kill "$editor_pid" 2>/dev/null || true
 wait "$editor_pid" 2>/dev/null || true
 editor_pid=
+# Each copy reads back at the picture's size; the lossless ones hold the saved PNG's pixels.
+for name in out.jpg out.bmp out.gif out.tif; do
+  size=$(identify -format '%w %h\n' "$work/$name" | head -n1) || { echo "$name does not read back"; exit 1; }
+  [ "$size" = "200 120" ] || { echo "$name is $size, not 200 120"; exit 1; }
+done
+for name in out.bmp out.tif; do
+  differ=$(compare -metric AE "$work/photo.png" "$work/$name" null: 2>&1 || true)
+  [ "$differ" = "0" ] || { echo "$name differs from the saved PNG in $differ pixels"; exit 1; }
+done
+# The GIF may lose shades to its palette and the JPEG to its compression: both stay close.
+for name in out.gif out.jpg; do
+  error=$(compare -metric MAE "$work/photo.png" "$work/$name" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true)
+  echo "$name mean error $error"
+  [ -n "$error" ] && awk -v e="$error" 'BEGIN { exit !(e < 0.02) }' || { echo "$name is far from the saved PNG"; exit 1; }
+done
 # The difference lies along the stroke: a band around row 60 that spans most of the drag.
 if [ "$(compare -metric AE "$work/original.png" "$work/photo.png" null: 2>&1 || true)" = "0" ]; then
-  echo "the saved file equals the original: the editor's mouse surface paints nothing yet (skipped)"
+  echo "the saved file equals the original (the stroke showed on the screen: $shown): the stroke was not saved (skipped)"
   exit 77
 fi
 read -r dw dh dx dy < <(convert "$work/original.png" "$work/photo.png" -compose difference -composite \

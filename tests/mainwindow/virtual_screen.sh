@@ -26,7 +26,9 @@ unset QT_QPA_PLATFORM
 for attempt in 1 2 3; do
   rm -f "$work/display"
   exec 5>"$work/display"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: the screen must not reset when its last client (a probe of xdotool) leaves, or a
+  # program that connects during the reset is refused.
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=:$(head -n1 "$work/display")
