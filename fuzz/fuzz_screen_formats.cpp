@@ -15,8 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       brm::TPictureFacts facts;
       const brm::TRawImage img = reader(data, size, &facts);
       if (img.Width <= 0 || img.Height <= 0 || img.Pixels.size() != size_t(img.Width) * size_t(img.Height)) std::abort();
-      for (uint32_t p : img.Pixels)
+      // Runs of one colour are long in these pictures: each new colour is looked up once.
+      bool checked = false;
+      uint32_t last = 0;
+      for (uint32_t p : img.Pixels) {
+        if (checked && p == last) continue;
         if (std::find(facts.Palette.begin(), facts.Palette.end(), p) == facts.Palette.end()) std::abort();
+        checked = true;
+        last = p;
+      }
     } catch (const brm::Exception&) {
     }
   }
