@@ -493,6 +493,22 @@ TEST(EmfReader, DamagedMetafilesRaise) {
   }
 }
 
+// A metafile whose text is drawn in a font of size 0: the drawing is rendered with the application's
+// fonts into a whole picture of the metafile's frame.
+TEST(EmfReader, TextInAZeroSizeFontRendersAWholePicture) {
+  const std::vector<uint8_t> file =
+      testing_tools::ReadFileBytes(std::string(BRM_SOURCE_ROOT) + "/tests/data/emf/text-in-a-zero-size-font.emf");
+  ASSERT_FALSE(file.empty());
+  try {
+    const TRawImage img = ReadEmfStream(file.data(), file.size());
+    EXPECT_GT(img.Width, 0);
+    EXPECT_GT(img.Height, 0);
+    EXPECT_EQ(img.Pixels.size(), size_t(img.Width) * size_t(img.Height));
+  } catch (const EInvalidGraphic& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Through the image pack by extension.
 
