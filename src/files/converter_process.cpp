@@ -125,6 +125,11 @@ bool TConverterProcess::Start() {
     // The child goes when the program goes, also when the program is killed.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(0);
+    // A fault in the converter ends only the child: handlers the program installed for its own
+    // faults, timers and interrupts (crash reporters among them) must not run in it.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGALRM, SIGVTALRM, SIGPROF,
+                    SIGUSR1, SIGUSR2, SIGINT, SIGTERM, SIGHUP, SIGXCPU, SIGXFSZ})
+      ::signal(sig, SIG_DFL);
     ServeInChild(fds[1]);
   }
   ::close(fds[1]);

@@ -4,9 +4,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "common/sandbox.h"
 #include "process_test_util.h"
 
 namespace brm {
@@ -27,6 +31,7 @@ bool TestConvert(const std::string& request, std::string& answer) {
   }
   if (word == "exit") _exit(3);
   if (word == "kill") raise(SIGKILL);
+  if (word == "segv") raise(SIGSEGV);
   if (word == "hang")
     for (;;) pause();
   if (word == "pid") {
@@ -93,6 +98,37 @@ TEST(ConverterProcess, ADeadOrHungChildIsReplaced) {
     EXPECT_EQ(next.Answer, "AGAIN") << c.Request;
     EXPECT_NE(converter.ChildId(), before) << c.Request;
   }
+}
+
+// A fault in the child ends the child only: a fault handler the program installed (a crash
+// reporter, say) does not run there, so it reports no crash of the program.
+char gMarker[4096];
+void MarkAndLeave(int) {
+  const int fd = ::open(gMarker, O_CREAT | O_WRONLY, 0600);
+  if (fd >= 0) ::close(fd);
+  _exit(0);
+}
+
+TEST(ConverterProcess, AFaultInTheChildRunsNoHandlerOfTheProgram) {
+  const std::string marker = testing_tools::SandboxDir() + "/fault-handler-ran";
+  std::filesystem::remove(marker);
+  ASSERT_LT(marker.size(), sizeof gMarker);
+  marker.copy(gMarker, marker.size());
+  gMarker[marker.size()] = 0;
+  struct sigaction mine {}, saved {};
+  mine.sa_handler = MarkAndLeave;
+  sigemptyset(&mine.sa_mask);
+  ASSERT_EQ(sigaction(SIGSEGV, &mine, &saved), 0);
+  TConverterProcess::TResult failed, next;
+  {
+    TConverterProcess converter(TestConvert, 5000);
+    failed = converter.Convert("segv");
+    next = converter.Convert("upper on");
+  }
+  sigaction(SIGSEGV, &saved, nullptr);
+  EXPECT_EQ(failed.Status, TStatus::Died);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(next.Answer, "ON");
 }
 
 // A child killed between two requests is noticed at the next one, which a new child serves; a
