@@ -203,10 +203,11 @@ TReadOnlyFileStream::~TReadOnlyFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-size_t TReadOnlyFileStream::ReadFile(int64_t offset, uint8_t* out, size_t count) const {
+size_t ReadFileAt(int fd, int64_t offset, void* out, size_t count) {
+  auto* bytes = static_cast<uint8_t*>(out);
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(fd_, out + done, count - done, off_t(offset + int64_t(done)));
+    const ssize_t got = ::pread(fd, bytes + done, count - done, off_t(offset + int64_t(done)));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += size_t(got);
@@ -219,7 +220,7 @@ size_t TReadOnlyFileStream::Read(void* buffer, size_t count) {
   count = size_t(std::min<int64_t>(int64_t(count), size_ - pos_));
   auto* out = static_cast<uint8_t*>(buffer);
   if (count > kWindowSize) {
-    const size_t got = ReadFile(pos_, out, count);
+    const size_t got = ReadFileAt(fd_, pos_, out, count);
     pos_ += int64_t(got);
     return got;
   }
@@ -231,7 +232,7 @@ size_t TReadOnlyFileStream::Read(void* buffer, size_t count) {
       const size_t capacity = size_t(std::min<int64_t>(int64_t(kWindowSize), size_));
       if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(capacity);
       windowStart_ = at;
-      windowLength_ = ReadFile(at, window_.get(), size_t(std::min<int64_t>(int64_t(capacity), size_ - at)));
+      windowLength_ = ReadFileAt(fd_, at, window_.get(), size_t(std::min<int64_t>(int64_t(capacity), size_ - at)));
       if (windowLength_ == 0) break;  // the file became shorter than when it was opened
     }
     const size_t from = size_t(at - windowStart_);

@@ -77,6 +77,10 @@ class TByteViewStream : public TStream {
   size_t pos_ = 0;
 };
 
+// Reads count bytes of an open file from offset, going on after short reads and interruptions;
+// returns how many were read (fewer only at the end of the file or on an error).
+size_t ReadFileAt(int fd, int64_t offset, void* out, size_t count);
+
 // A file opened read-only through one window of its bytes: a seek only moves the position, and
 // a read outside the window reads the window anew at that place (a read larger than the window
 // goes straight to the file). For readers that walk a file's tables with many small seeks and
@@ -97,7 +101,6 @@ class TReadOnlyFileStream : public TStream {
   void SetSize(int64_t) override;
 
  private:
-  size_t ReadFile(int64_t offset, uint8_t* out, size_t count) const;
 
   int fd_ = -1;
   int64_t size_ = 0;

@@ -14,6 +14,7 @@
 
 #include "platform/arith.h"
 #include "platform/byte_order.h"
+#include "platform/stream.h"
 
 namespace brm {
 
@@ -51,15 +52,7 @@ MedicalFileSource::~MedicalFileSource() { ::close(fd_); }
 size_t MedicalFileSource::ReadAt(int64_t offset, void* buf, size_t n) const {
   if (offset < 0 || offset >= size_) return 0;
   n = size_t(std::min<int64_t>(int64_t(n), size_ - offset));
-  size_t done = 0;
-  auto* out = static_cast<uint8_t*>(buf);
-  while (done < n) {
-    const ssize_t got = ::pread(fd_, out + done, n - done, off_t(offset + int64_t(done)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += size_t(got);
-  }
-  return done;
+  return ReadFileAt(fd_, offset, buf, n);
 }
 
 // ---------------------------------------------------------------------------------------------
