@@ -6,6 +6,9 @@ option(BRM_LIBFUZZER "Link fuzz targets with libFuzzer (clang only)" OFF)
 if(BRM_LIBFUZZER)
   # Coverage for libFuzzer in every library the targets call, not only in the targets.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # Fuzzing builds lower the readers' size limits (see picture_io.h): a short input that declares
+  # a legitimately large picture would otherwise spend the run allocating and filling it.
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 # Real files written by other programs, kept beside the project.
 get_filename_component(BRM_TESTDATA ${PROJECT_SOURCE_DIR}/../shared/testdata ABSOLUTE)

@@ -89,8 +89,11 @@ run_target() {
   local name=$1 src=fuzz/$1.cpp
   local dict
   dict=$(sed -n '1,5s#^// dict: *##p' "$src")
-  local args=(-timeout=60 -rss_limit_mb=2560 -max_len="$max_len" -max_total_time=$((minutes * 60))
-              -artifact_prefix="$out/$name-")
+  # Leaks are not looked for (the toolkit keeps caches for the life of the process), so libFuzzer
+  # need not count allocations. A single allocation over 512 MB is a finding: within the fuzzing
+  # build's limits no reader needs one, so it means a size a file declares went unchecked.
+  local args=(-timeout=60 -rss_limit_mb=2560 -malloc_limit_mb=512 -detect_leaks=0 -max_len="$max_len"
+              -max_total_time=$((minutes * 60)) -artifact_prefix="$out/$name-")
   if ((fork)); then args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   else args+=(-print_final_stats=1); fi
   [[ -n $dict ]] && args+=(-dict="$root/$dict")

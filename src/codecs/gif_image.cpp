@@ -14,7 +14,7 @@ namespace brm {
 
 namespace {
 
-constexpr int64_t kMaxTotalFramePixels = int64_t(1) << 30;
+constexpr int64_t kMaxTotalFramePixels = MaxPicturePixels * 4;
 
 // The most pixels one byte of LZW data can give: a code takes at least 3 bits and stands for at
 // most 4096 pixels (the longest string the 12-bit dictionary holds).

@@ -5,6 +5,8 @@
 // with no file access beyond the input.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "codecs/picture_io.h"
@@ -21,7 +23,7 @@ bool MagickCanRead(const std::string& upperExtension);
 TRawImage ReadWithMagick(const std::string& fileName, const std::string& upperExtension, TPictureFacts* facts = nullptr);
 
 // Limits the library works within for one picture.
-constexpr int64_t MagickMaxPixels = int64_t(1) << 26;   // 64 megapixels
+constexpr int64_t MagickMaxPixels = std::min(int64_t(1) << 26, MaxPicturePixels);   // 64 megapixels
 constexpr int64_t MagickMaxSide = 16384;
 constexpr int64_t MagickMaxMemory = int64_t(512) << 20;
 // Seconds Ghostscript may take for one page before it is stopped.

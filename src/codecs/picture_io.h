@@ -39,8 +39,16 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName,
 TRawImage LoadPictureStream(const uint8_t* data, size_t size);
 
 // Largest picture the readers accept, in pixels; larger headers are refused before anything is
-// allocated.
+// allocated. Fuzzing builds accept one megapixel: a few bytes of well packed data can legitimately
+// declare a picture of the full limit, and filling one takes a large share of a second, so the
+// fuzzer would spend its time writing pixels instead of trying inputs. Every limit and budget
+// check still runs; the full limit is tested by the readers' own tests. Other limits on what a
+// file may make a reader allocate are stated in terms of this one.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int64_t MaxPicturePixels = int64_t(1) << 20;
+#else
 constexpr int64_t MaxPicturePixels = int64_t(1) << 28;
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Windows bitmap files

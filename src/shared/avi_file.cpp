@@ -25,7 +25,7 @@ constexpr int kMaxListDepth = 8;
 // Largest RLE frame read, in pixels (4096 x 4096, eight times a full-HD frame). A single
 // end-of-bitmap code fills an RLE frame of any size, so its bytes cannot bound the frame: a few
 // hundred bytes could otherwise make every frame read fill and copy gigabytes.
-constexpr int64_t kMaxRleFramePixels = int64_t(1) << 24;
+constexpr int64_t kMaxRleFramePixels = std::min(int64_t(1) << 24, MaxPicturePixels);
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }

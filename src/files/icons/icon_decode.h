@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/picture_io.h"
 #include "platform/stream.h"
 #include "raster/color32.h"
 
@@ -89,7 +90,7 @@ struct TIconImageInfo {
 constexpr int32_t MaxIconSide = 1024;
 // Most pixels one file may make the readers decode in all (a directory or an animation can name
 // the same image any number of times); past it the reading ends with "Invalid image".
-constexpr int64_t MaxDecodedPixels = int64_t(1) << 24;
+constexpr int64_t MaxDecodedPixels = std::min(int64_t(1) << 24, MaxPicturePixels);
 
 // Reads the header of the image at `offset`. A short read raises EReadError; an image of no
 // pixels or of absurd size raises EInvalidGraphic("Invalid image").
