@@ -13,7 +13,8 @@
 #                  that large pictures do not slow the run (default 16384)
 #   FUZZ_OUT       the findings folder (default build/fuzz-findings)
 #   FUZZ_MAX_LEN   the largest input libFuzzer makes (default 16384: the size budget lets a short
-#                  input declare a large picture, so longer inputs mostly slow the run down)
+#                  input declare a large picture, so longer inputs mostly slow the run down); a
+#                  target's "// max_len: N" line in its first five lines holds for that target
 #   FUZZ_SEED_MS   seeds the target takes longer than this many milliseconds to read are left out
 #                  of the working corpus (default 5): a short fax page that declares a large
 #                  picture would otherwise hold the whole run to a few executions a second
@@ -89,10 +90,13 @@ run_target() {
   local name=$1 src=fuzz/$1.cpp
   local dict
   dict=$(sed -n '1,5s#^// dict: *##p' "$src")
+  # A target may name its own largest input ("// max_len: N" in its first lines).
+  local len
+  len=$(sed -n '1,5s#^// max_len: *\([0-9]*\).*#\1#p' "$src")
   # Leaks are not looked for (the toolkit keeps caches for the life of the process), so libFuzzer
   # need not count allocations. A single allocation over 512 MB is a finding: within the fuzzing
   # build's limits no reader needs one, so it means a size a file declares went unchecked.
-  local args=(-timeout=60 -rss_limit_mb=2560 -malloc_limit_mb=512 -detect_leaks=0 -max_len="$max_len"
+  local args=(-timeout=60 -rss_limit_mb=2560 -malloc_limit_mb=512 -detect_leaks=0 -max_len="${len:-$max_len}"
               -max_total_time=$((minutes * 60)) -artifact_prefix="$out/$name-")
   if ((fork)); then args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   else args+=(-print_final_stats=1); fi
