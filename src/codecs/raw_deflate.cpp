@@ -42,6 +42,14 @@ std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
   return out;
 }
 
+size_t MaxRawInflatedSize(size_t size) {
+  // The densest deflate code is a length of 258 bytes in two bits (a one-bit literal/length code
+  // and a one-bit distance code): 1032 bytes a byte. Every stream starts with a three-bit block
+  // header and a literal, whose bytes round this up; the 258 covers them.
+  constexpr size_t kRatio = 1032, kSlack = 258;
+  return size > (SIZE_MAX - kSlack) / kRatio ? SIZE_MAX : size * kRatio + kSlack;
+}
+
 std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutput) {
   z_stream zs{};
   if (inflateInit2(&zs, -15) != Z_OK) throw EOutOfMemory();
@@ -50,16 +58,20 @@ std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutp
   // output is written once and its pages cost few faults. The result may hold one byte more than
   // the limit, so that a stream longer than the limit shows as such.
   const size_t room = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
-  constexpr size_t kChunk = size_t(256) << 10;
-  const std::unique_ptr<uint8_t[]> chunk = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+  // The buffer and the first reservation are no larger than what the stream can give, so a short
+  // stream (a small item, a damaged one) allocates little. The buffer stays below the size from
+  // which the allocator maps fresh pages for every call (128 KB by default).
+  const size_t most = std::min(room, MaxRawInflatedSize(size));
+  const size_t chunkSize = std::min(kRawInflateBuffer, most);
+  const std::unique_ptr<uint8_t[]> chunk = std::make_unique_for_overwrite<uint8_t[]>(chunkSize);
   std::vector<uint8_t> out;
-  ReserveLarge(out, std::min(room, std::max<size_t>(size_t(65536), size * 4)));
+  ReserveLarge(out, std::min(most, std::max<size_t>(size_t(65536), size * 4)));
   zs.next_in = const_cast<Bytef*>(data);
   zs.avail_in = uInt(size);
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
     if (out.size() >= room) break;
-    const size_t space = std::min(kChunk, room - out.size());
+    const size_t space = std::min(chunkSize, room - out.size());
     zs.next_out = chunk.get();
     zs.avail_out = uInt(space);
     rc = inflate(&zs, Z_NO_FLUSH);

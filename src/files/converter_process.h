@@ -30,9 +30,12 @@ class TConverterProcess {
   };
 
   // convert runs in the child; timeoutMilliseconds bounds one request, from sending it to the
-  // whole answer (starting a child is not counted); a child is replaced after requestsPerChild requests, so that what a library
-  // leaks does not pile up.
-  TConverterProcess(TConvert convert, int timeoutMilliseconds, int requestsPerChild = 500);
+  // whole answer (starting a child is not counted); a child is replaced after requestsPerChild
+  // requests, so that what a library leaks does not pile up. A new child is not cheap for a large
+  // program: the fork shares all its memory copy-on-write, so each page either side writes
+  // afterwards is copied in a page fault of its own; the metafile converter grows by no more
+  // than a megabyte over ten thousand requests, so thousands of requests share one child.
+  TConverterProcess(TConvert convert, int timeoutMilliseconds, int requestsPerChild = 5000);
   // Ends the child and waits for it.
   ~TConverterProcess();
   TConverterProcess(const TConverterProcess&) = delete;

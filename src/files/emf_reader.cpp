@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "codecs/picture_io.h"
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
 
@@ -111,7 +112,7 @@ TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, 
   const int64_t left = int32_t(LoadU32LE(data + 8)), top = int32_t(LoadU32LE(data + 12));
   const int64_t right = int32_t(LoadU32LE(data + 16)), bottom = int32_t(LoadU32LE(data + 20));
   const int64_t width = right - left + 1, height = bottom - top + 1;  // the bounds are inclusive
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || width * height > MaxPicturePixels)
     Fail("bounds of " + std::to_string(width) + " x " + std::to_string(height));
 
   TConverterProcess::TResult converted = converter.Convert(EmfRequest(data, bytes, width, height));
@@ -122,22 +123,23 @@ TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, 
   const std::string& svg = converted.Answer;
   QSvgRenderer renderer(QByteArray(svg.data(), qsizetype(svg.size())));
   if (!renderer.isValid()) Fail("the drawing cannot be rendered");
-  QImage canvas(int(width), int(height), QImage::Format_ARGB32);
-  if (canvas.isNull()) Fail("no memory for the picture");
-  canvas.fill(Qt::white);
-  {
-    QPainter painter(&canvas);
-    renderer.render(&painter, QRectF(0, 0, double(width), double(height)));
-  }
   TRawImage img;
   img.Width = int32_t(width);
   img.Height = int32_t(height);
   img.BitsPerPixel = 24;
-  img.Pixels.resize(size_t(width) * size_t(height));
-  for (int y = 0; y < int(height); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(canvas.constScanLine(y));
-    for (int x = 0; x < int(width); ++x) img.Pixels[size_t(y) * size_t(width) + size_t(x)] = row[x] | 0xFF000000u;
+  // The drawing is rendered straight into the picture's own pixels (ARGB32 has their byte order),
+  // which the white fill writes first: no second picture to copy from, no clearing pass.
+  const size_t count = size_t(width) * size_t(height);
+  img.Pixels.ResizeForOverwrite(count);
+  {
+    QImage canvas(reinterpret_cast<uchar*>(img.Pixels.data()), int(width), int(height), qsizetype(width) * 4,
+                  QImage::Format_ARGB32);
+    if (canvas.isNull()) Fail("no memory for the picture");
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    renderer.render(&painter, QRectF(0, 0, double(width), double(height)));
   }
+  for (uint32_t& pixel : img.Pixels) pixel |= 0xFF000000u;
   if (facts) {
     TPictureFacts f;
     // The reference device gives the density: its pixels over its millimetres.

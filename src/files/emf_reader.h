@@ -11,7 +11,8 @@
 namespace brm {
 
 // Raises EInvalidGraphic ("Invalid image: ...") for a file that is no enhanced metafile, whose
-// records overrun it, or whose drawing cannot be rendered.
+// records overrun it, whose bounds exceed 16384 on a side or MaxPicturePixels in all, or whose
+// drawing cannot be rendered.
 // The drawing is converted by the program's one converter child (EmfConverter), or by the one given.
 TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts = nullptr);
 TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, TConverterProcess& converter);

@@ -19,6 +19,7 @@
 #include "platform/byte_order.h"
 #include "platform/file_write.h"
 #include "platform/huge_pages.h"
+#include "platform/stream.h"
 
 namespace brm {
 
@@ -308,28 +309,54 @@ void WriteAlbum(const std::string& playerProgram, const std::string& target,
   out.Commit();
 }
 
+namespace {
+
+// The album file opened for reading, closed again when it goes.
+class TAlbumFile {
+ public:
+  explicit TAlbumFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) throw EInOutError("Unable to open file " + path, 2);
+  }
+  ~TAlbumFile() { ::close(fd_); }
+  TAlbumFile(const TAlbumFile&) = delete;
+  TAlbumFile& operator=(const TAlbumFile&) = delete;
+  // The length of a regular file; -1 for anything else (a folder has no album).
+  int64_t Length() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+  }
+  // Reads all of count bytes at offset; false when the file ends first or cannot be read.
+  bool ReadAt(uint64_t offset, void* out, size_t count) const {
+    return count == 0 || ReadFileAt(fd_, int64_t(offset), out, count) == count;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 bool AlbumReader::Open(const std::string& programFile) {
   file_ = programFile;
   entries_.clear();
   trailer_ = AlbumTrailer{};
   dataEnd_ = 0;
-  std::ifstream in(programFile, std::ios::binary);
-  if (!in) throw EInOutError("Unable to open file " + programFile, 2);
-  in.seekg(0, std::ios::end);
-  uint64_t length = uint64_t(in.tellg());
-  if (length < kAlbumTrailerSize) return false;
+  // Positioned reads of the trailer and the table: a program file is megabytes long, and only
+  // its last bytes are read here.
+  const TAlbumFile in(programFile);
+  const int64_t fileLength = in.Length();
+  if (fileLength < int64_t(kAlbumTrailerSize)) return false;
+  const uint64_t length = uint64_t(fileLength);
   uint8_t t[kAlbumTrailerSize];
-  in.seekg(std::streamoff(length - kAlbumTrailerSize));
-  if (!in.read(reinterpret_cast<char*>(t), sizeof t) || t[0] != kAlbumMarker) return false;
+  if (!in.ReadAt(length - kAlbumTrailerSize, t, sizeof t) || t[0] != kAlbumMarker) return false;
   AlbumTrailer trailer = DecodeAlbumTrailer(t);
   uint64_t tableSize = uint64_t(trailer.EntryCount) * kAlbumEntrySize;
   if (tableSize > length - kAlbumTrailerSize) return false;  // more entries than the file holds
   uint64_t tableStart = length - kAlbumTrailerSize - tableSize;
   std::vector<uint8_t> table(static_cast<size_t>(tableSize));
-  in.seekg(std::streamoff(tableStart));
-  if (!table.empty() && !in.read(reinterpret_cast<char*>(table.data()), std::streamsize(table.size())))
-    return false;
+  if (!in.ReadAt(tableStart, table.data(), table.size())) return false;
   std::vector<AlbumEntry> entries;
+  entries.reserve(trailer.EntryCount);
   for (uint32_t i = 0; i < trailer.EntryCount; ++i)
     entries.push_back(DecodeAlbumEntry(table.data() + size_t(i) * kAlbumEntrySize));
   trailer_ = trailer;
@@ -344,13 +371,11 @@ std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
   // Item data lie between the program and the entry table; an entry pointing elsewhere fails
   // here, when its item is used, and leaves the other items readable.
   if (uint64_t(e.DataOffset) + e.DataSize > dataEnd_) throw EInOutError("Read beyond end of file", 38);
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) throw EInOutError("Unable to open file " + file_, 2);
-  std::vector<uint8_t> packed(e.DataSize);
-  in.seekg(std::streamoff(e.DataOffset));
-  if (!packed.empty() && !in.read(reinterpret_cast<char*>(packed.data()), std::streamsize(packed.size())))
-    throw EInOutError("Read beyond end of file", 38);
-  return InflateRaw(packed.data(), packed.size());
+  const TAlbumFile in(file_);
+  // Read straight into memory that is not cleared first: the read fills all of it or fails.
+  const std::unique_ptr<uint8_t[]> packed = std::make_unique_for_overwrite<uint8_t[]>(e.DataSize);
+  if (!in.ReadAt(e.DataOffset, packed.get(), e.DataSize)) throw EInOutError("Read beyond end of file", 38);
+  return InflateRaw(packed.get(), e.DataSize);
 }
 
 std::string AlbumReader::ExportItem(size_t index, const std::string& folder) const {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -490,6 +491,43 @@ TEST(EmfReader, DamagedMetafilesRaise) {
     Bytes b = file;
     StoreU32LE(b.data() + bad.Offset, bad.Value);
     EXPECT_THROW(ReadEmfStream(b.data(), b.size()), EInvalidGraphic) << bad.Offset << " " << bad.Value;
+  }
+}
+
+// The picture is as large as the header's bounds: a side of 16384 is read whole and opaque, one
+// more is refused before anything is converted or allocated.
+TEST(EmfReader, BoundsAtTheLargestSideAndOnePast) {
+  const TRawImage src = Quarters(6, 4);
+  const Bytes file = EncodeEmf(src.Pixels.data(), src.Width, src.Height, 72, 72);
+  const struct {
+    int32_t Width, Height;
+    bool Reads;
+  } cases[] = {{16384, 2, true}, {3, 16384, true}, {16385, 2, false}, {3, 16385, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    Bytes b = file;
+    const int32_t left = int32_t(LoadU32LE(b.data() + 8)), top = int32_t(LoadU32LE(b.data() + 12));
+    StoreU32LE(b.data() + 16, uint32_t(left + c.Width - 1));
+    StoreU32LE(b.data() + 20, uint32_t(top + c.Height - 1));
+    if (!c.Reads) {
+      EXPECT_THROW(ReadEmfStream(b.data(), b.size()), EInvalidGraphic);
+      continue;
+    }
+    const TRawImage img = ReadEmfStream(b.data(), b.size());
+    ASSERT_EQ(img.Width, c.Width);
+    ASSERT_EQ(img.Height, c.Height);
+    ASSERT_EQ(img.Pixels.size(), size_t(c.Width) * size_t(c.Height));
+    size_t white = 0, notOpaque = 0;
+    for (uint32_t p : img.Pixels) {
+      white += p == 0xFFFFFFFFu;
+      notOpaque += (p >> 24) != 0xFF;
+    }
+    EXPECT_EQ(notOpaque, 0u);
+    // The 6 x 4 drawing sits at the top left at its own size; everything else is the white ground.
+    const size_t drawn = size_t(std::min(c.Width, 6)) * size_t(std::min(c.Height, 4));
+    EXPECT_EQ(white, img.Pixels.size() - drawn);
+    EXPECT_EQ(img.Pixels[0], src.Pixels[0]);
+    EXPECT_EQ(img.Pixels[1], src.Pixels[1]);
   }
 }
 

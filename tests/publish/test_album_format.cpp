@@ -253,6 +253,36 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   EXPECT_THROW(reader.ReadItem(0), Exception);
 }
 
+// The reader's own file errors: a missing file raises, a folder holds no album, and an album cut
+// short or removed after it was opened fails the read of an item instead of returning part of it.
+TEST_F(AlbumTest, FileErrorsWhenOpeningAndReading) {
+  AlbumReader reader;
+  EXPECT_THROW(reader.Open((dir_ / "missing").string()), EInOutError);
+  fs::create_directories(dir_ / "folder");
+  EXPECT_FALSE(reader.Open((dir_ / "folder").string()));
+
+  const std::string plain = Write("plain", std::vector<uint8_t>(3000, 2));
+  const std::vector<uint8_t> data = RandomBytes(70000, 11);
+  const std::string item = Write("item.bin", data);
+  const std::string album = (dir_ / "album").string();
+  WriteAlbum(plain, album, {{item}, {item}}, AlbumTrailer{});
+  ASSERT_TRUE(reader.Open(album));
+  ASSERT_EQ(reader.Entries().size(), 2u);
+  EXPECT_EQ(reader.ReadItem(1), data);
+  // Cut inside the second item: the first still reads whole, the second fails.
+  const AlbumEntry second = reader.Entries()[1];
+  fs::resize_file(album, second.DataOffset + second.DataSize / 2);
+  EXPECT_EQ(reader.ReadItem(0), data);
+  try {
+    reader.ReadItem(1);
+    ADD_FAILURE() << "a cut item was read";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Read beyond end of file");
+  }
+  fs::remove(album);
+  EXPECT_THROW(reader.ReadItem(0), EInOutError);
+}
+
 // A damaged length byte never takes a text past its own field: each field reads at most its size
 // less one, from its own bytes, also the last field before the end of the trailer and entry.
 TEST_F(AlbumTest, DamagedTextLengthsStayInsideTheirFields) {
