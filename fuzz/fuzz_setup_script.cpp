@@ -4,8 +4,9 @@
 // The installer-script compiler on arbitrary inputs: the input's parts (cut at "\n%%\n") are the
 // script, then the messages file "messages.isl", the licence "license.txt" and the information
 // files "before.txt" and "after.txt" it may name, all in a private folder the script is compiled
-// in. Lines that would reach outside that folder (absolute names, "..", wildcards, another source
-// or output folder) are left out, so that a run reads and writes nothing else.
+// in. The folder is made once and emptied before each input, so that every input starts from the
+// same empty folder. Lines that would reach outside that folder (absolute names, "..", wildcards,
+// another source or output folder) are left out, so that a run reads and writes nothing else.
 #include <cctype>
 #include <cstdint>
 #include <sstream>
@@ -46,8 +47,8 @@ bool StaysInFolder(const std::string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> parts = SplitFuzzInput(data, size, 5);
-  TFuzzFolder folder;
-  if (folder.Path().empty()) return 0;
+  static const TFuzzFolder folder;
+  if (!folder.Empty()) return 0;
   static const char* const kNames[] = {nullptr, "messages.isl", "license.txt", "before.txt", "after.txt"};
   for (size_t i = 1; i < parts.size(); ++i)
     if (!folder.Write(kNames[i], parts[i])) return 0;

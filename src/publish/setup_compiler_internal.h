@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "publish/setup_compiler.h"
+#include "publish/setup_files.h"
 #include "publish/setup_output.h"
 #include "publish/setup_script.h"
 
@@ -65,7 +66,8 @@ struct TSetupCompiler::TState {
   std::vector<bool> messageSet;
 
   TInstallHeader header;
-  std::string licenseText, infoBeforeText, infoAfterText, wizardImage;
+  std::string licenseText, infoBeforeText, infoAfterText;
+  TSetupFileBytes wizardImage;
 
   std::string sourceDir = ".", outputDir, outputBaseFilename = "setup", installerName;
   std::string messagesFile = "compiler:DEFAULT.ISL", licenseFile, infoBeforeFile, infoAfterFile,

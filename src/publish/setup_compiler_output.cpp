@@ -185,10 +185,10 @@ uint64_t TSetupCompiler::WriteSetupHeader(TSetupOutFile& out) {
     put(s_->infoBeforeText);
     put(s_->infoAfterText);
     TSetupEntryBuffer size;
-    size.U32(static_cast<uint32_t>(s_->wizardImage.size()));
+    size.U32(static_cast<uint32_t>(s_->wizardImage.Size()));
     put(size.Bytes());
-    for (size_t i = 0; i < s_->wizardImage.size(); i += 8192)
-      block.Write(s_->wizardImage.data() + i, std::min<size_t>(8192, s_->wizardImage.size() - i));
+    for (size_t i = 0; i < s_->wizardImage.Size(); i += 8192)
+      block.Write(s_->wizardImage.Data() + i, std::min<size_t>(8192, s_->wizardImage.Size() - i));
     for (const auto& e : s_->dirs) put(e.Serialize());
     for (const auto& e : s_->files) put(e.Serialize());
     for (const auto& e : s_->icons) put(e.Serialize());

@@ -64,6 +64,13 @@ size_t TSetupInFile::Read(void* buffer, size_t size) {
   return done;
 }
 
+TSetupFileBytes::TSetupFileBytes(const std::string& path) {
+  TSetupInFile f(path);
+  if (f.Size() > 0x7FFFFFFFull) RaiseSetupFileError("Cannot read file", path, EFBIG);
+  bytes_.reset(new char[static_cast<size_t>(f.Size())]);
+  size_ = f.Read(bytes_.get(), static_cast<size_t>(f.Size()));
+}
+
 std::string ReadWholeSetupFile(const std::string& path) {
   TSetupInFile f(path);
   if (f.Size() > 0x7FFFFFFFull) RaiseSetupFileError("Cannot read file", path, EFBIG);
@@ -140,11 +147,13 @@ std::string SetupUpperCase(std::string s) {
   return s;
 }
 
-std::string SetupTrim(const std::string& s) {
+std::string_view SetupTrimView(std::string_view s) {
   size_t a = 0, b = s.size();
   while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
   while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
   return s.substr(a, b - a);
 }
+
+std::string SetupTrim(const std::string& s) { return std::string(SetupTrimView(s)); }
 
 }  // namespace brm

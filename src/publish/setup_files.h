@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,21 @@ class TSetupInFile {
 // Reads a whole file. Raises EInOutError.
 std::string ReadWholeSetupFile(const std::string& path);
 
+// A whole file's bytes, read straight into memory that is not cleared first (a string would be
+// filled with zeros and then overwritten).
+class TSetupFileBytes {
+ public:
+  TSetupFileBytes() = default;
+  explicit TSetupFileBytes(const std::string& path);  // raises EInOutError
+  const char* Data() const { return bytes_.get(); }
+  size_t Size() const { return size_; }
+  std::string_view View() const { return std::string_view(bytes_.get(), size_); }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+};
+
 // Windows file time (local) for a Unix time.
 uint64_t UnixToLocalFileTime(int64_t seconds, int64_t nanoseconds);
 
@@ -50,5 +66,6 @@ std::string SetupExpandPath(const std::string& path, const std::string& base);
 bool SetupSameText(std::string_view a, std::string_view b);
 std::string SetupUpperCase(std::string s);
 std::string SetupTrim(const std::string& s);  // blanks and control characters at both ends
+std::string_view SetupTrimView(std::string_view s);  // the same, without a copy
 
 }  // namespace brm

@@ -1,6 +1,8 @@
 #include "publish/setup_script.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 #include "publish/setup_files.h"
 
@@ -60,16 +62,48 @@ const char* const kSetupMessageNames[kSetupMessageCount] = {
     "YesRadio",
 };
 
-int FindSetupDirective(const std::string& name) {
-  for (int i = 0; i < ssDirectiveCount; ++i)
-    if (SetupSameText(name, kSetupDirectiveNames[i])) return i;
-  return -1;
+namespace {
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Orders names as SetupSameText compares them: ASCII letters without case, other bytes unsigned.
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
+  });
 }
 
-int FindSetupMessage(const std::string& name) {
-  for (int i = 0; i < kSetupMessageCount; ++i)
-    if (SetupSameText(name, kSetupMessageNames[i])) return i;
-  return -1;
+// A name table's indexes sorted by name, built once, so that every line of a messages file or
+// of the [Setup] section is one binary search rather than a comparison with every name.
+class TNameIndex {
+ public:
+  TNameIndex(const char* const* names, int count) : names_(names), order_(static_cast<size_t>(count)) {
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(),
+                     [names](int a, int b) { return LessIgnoringCase(names[a], names[b]); });
+  }
+  // The first index of the name, -1 when the table does not hold it.
+  int Find(std::string_view name) const {
+    const auto at = std::lower_bound(order_.begin(), order_.end(), name,
+                                     [this](int i, std::string_view n) { return LessIgnoringCase(names_[i], n); });
+    return at != order_.end() && SetupSameText(names_[*at], name) ? *at : -1;
+  }
+
+ private:
+  const char* const* names_;
+  std::vector<int> order_;
+};
+
+}  // namespace
+
+int FindSetupDirective(std::string_view name) {
+  static const TNameIndex index(kSetupDirectiveNames, ssDirectiveCount);
+  return index.Find(name);
+}
+
+int FindSetupMessage(std::string_view name) {
+  static const TNameIndex index(kSetupMessageNames, kSetupMessageCount);
+  return index.Find(name);
 }
 
 namespace {
