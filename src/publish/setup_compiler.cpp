@@ -224,7 +224,8 @@ std::string TSetupCompiler::Compile(const std::string& sourceFolder) {
   Status("Reading file (WizardImage)");
   const std::string wizard = ResolveSourcePath(s.wizardImageFile);
   Status("   File: " + wizard);
-  s.wizardImage = TSetupFileBytes(wizard);
+  s.wizardImage = std::make_unique<TSetupInFile>(wizard);
+  if (s.wizardImage->Size() > 0x7FFFFFFFull) RaiseSetupFileError("Cannot read file", wizard, EFBIG);
   Idle();
 
   Status("Reading [Messages] section");

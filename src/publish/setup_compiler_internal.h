@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,9 @@ struct TSetupCompiler::TState {
 
   TInstallHeader header;
   std::string licenseText, infoBeforeText, infoAfterText;
-  TSetupFileBytes wizardImage;
+  // The wizard picture, opened when it is named and read into the header as that is written
+  // (once, or twice with disk spanning) rather than held whole.
+  std::unique_ptr<TSetupInFile> wizardImage;
 
   std::string sourceDir = ".", outputDir, outputBaseFilename = "setup", installerName;
   std::string messagesFile = "compiler:DEFAULT.ISL", licenseFile, infoBeforeFile, infoAfterFile,

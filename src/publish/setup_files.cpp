@@ -71,6 +71,21 @@ TSetupFileBytes::TSetupFileBytes(const std::string& path) {
   size_ = f.Read(bytes_.get(), static_cast<size_t>(f.Size()));
 }
 
+size_t TSetupInFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
+  size_t done = 0;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (done < size) {
+    const ssize_t n = ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseSetupFileError("Cannot read file", path_, errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 std::string ReadWholeSetupFile(const std::string& path) {
   TSetupInFile f(path);
   if (f.Size() > 0x7FFFFFFFull) RaiseSetupFileError("Cannot read file", path, EFBIG);

@@ -22,9 +22,12 @@ class TSetupInFile {
   TSetupInFile& operator=(const TSetupInFile&) = delete;
 
   size_t Read(void* buffer, size_t size);  // fewer bytes only at the end
+  // Reads at `offset` without moving the read position; fewer bytes only at the end.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size);
   uint64_t Size() const { return size_; }
   // Last-write time as a Windows file time (100 ns since 1601) in local time.
   uint64_t LocalFileTime() const { return fileTime_; }
+  const std::string& Path() const { return path_; }
 
  private:
   int fd_ = -1;

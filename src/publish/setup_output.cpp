@@ -509,33 +509,41 @@ std::string TInstallFileLocation::Serialize() const {
 }
 
 std::string BuildSetupMessagesContent(const std::vector<std::string>& texts) {
-  std::string lengths;
-  std::string body;
-  uint32_t textsAdler = 1;
+  // Built in one string of its final size: the 36-byte head, the table of padded lengths, two
+  // zero bytes, then each text padded with zeros to a multiple of four.
+  constexpr size_t kHead = 36;
+  size_t bodySize = 0;
   for (const std::string& t : texts) {
     const size_t padded = (t.size() + 1 + 3) & ~size_t{3};
     if (padded > 0xFFFF) throw Exception("A setup message cannot be longer than 65531 characters");
-    lengths.push_back(static_cast<char>(padded & 0xFF));
-    lengths.push_back(static_cast<char>(padded >> 8));
+    bodySize += padded;
+  }
+  const size_t tableSize = 2 * texts.size();
+  std::string out(kHead + tableSize + 2 + bodySize, '\0');
+  char* const table = out.data() + kHead;
+  char* body = table + tableSize + 2;
+  uint32_t textsAdler = 1;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string& t = texts[i];
+    const size_t padded = (t.size() + 1 + 3) & ~size_t{3};
+    table[2 * i] = static_cast<char>(padded & 0xFF);
+    table[2 * i + 1] = static_cast<char>(padded >> 8);
     textsAdler = SetupAdler32(t.data(), t.size(), textsAdler);
     const char zero = 0;
     textsAdler = SetupAdler32(&zero, 1, textsAdler);
-    body += t;
-    body.append(padded - t.size(), '\0');
+    std::memcpy(body, t.data(), t.size());
+    body += padded;
   }
-  const uint32_t total = static_cast<uint32_t>(328 + body.size());
-  TSetupEntryBuffer e;
-  e.Raw(kSetupMessagesId, 12);
-  e.U32(static_cast<uint32_t>(texts.size()));
-  e.U32(total);
-  e.U32(~total);
-  e.U32(2);
-  e.U32(SetupAdler32(lengths.data(), lengths.size()));
-  e.U32(textsAdler);
-  e.Raw(lengths.data(), lengths.size());
-  e.U16(0);
-  e.Raw(body.data(), body.size());
-  return e.Bytes();
+  const uint32_t total = static_cast<uint32_t>(328 + bodySize);
+  auto* head = reinterpret_cast<uint8_t*>(out.data());
+  std::memcpy(head, kSetupMessagesId, 12);
+  StoreU32LE(head + 12, static_cast<uint32_t>(texts.size()));
+  StoreU32LE(head + 16, total);
+  StoreU32LE(head + 20, ~total);
+  StoreU32LE(head + 24, 2);
+  StoreU32LE(head + 28, SetupAdler32(table, tableSize));
+  StoreU32LE(head + 32, textsAdler);
+  return out;
 }
 
 std::string TSetupLoaderTable::Serialize() const {

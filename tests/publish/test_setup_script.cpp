@@ -302,6 +302,35 @@ TEST_F(SetupScriptTest, MessagesFileLineLengthLimit) {
   }
 }
 
+TEST_F(SetupScriptTest, WizardPictureOfEverySizeAroundItsPieces) {
+  // The picture is copied into the header in pieces of 8 KiB.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{3 * 8192 + 5}}) {
+    std::string picture(size, '\0');
+    for (size_t i = 0; i < size; ++i) picture[i] = static_cast<char>((i * 7 + i / 8192) & 0xFF);
+    Write("pic.bmp", picture);
+    for (const char* spanning : {"DiskSpanning=0", "DiskSpanning=1"}) {
+      const std::string exe = Compile(Script({"WizardImageFile=pic.bmp", spanning}));
+      EXPECT_TRUE(ReadInstaller(exe).Header.Wizard == picture) << size << " " << spanning;
+    }
+  }
+}
+
+TEST_F(SetupScriptTest, WizardPictureThatShrinksWhileCompilingFails) {
+  Write("pic.bmp", std::string(20000, 'p'));
+  status_.clear();
+  std::string out;
+  const auto status = [this](const std::string& s) {
+    if (s == "Creating setup files") truncate(Path("pic.bmp").c_str(), 10000);
+  };
+  try {
+    CompileSetupScript(Dir(), MakeSetupLinesReader(Script({"WizardImageFile=pic.bmp"})), nullptr, status, out);
+    ADD_FAILURE() << "a short picture was taken";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(e.Message().find("Cannot read file \"" + Path("pic.bmp") + "\""), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("setup.exe"))) << "no half-made installer stays";
+}
+
 TEST_F(SetupScriptTest, ScriptFileReaderWithCrLfLines) {
   Write("Setup.ini", "; written by the editor\r\n[Setup]\r\nBits=32\r\nAppName=From file\r\nAppVerName=V\r\n"
                      "DefaultDirName={pf}\\X\r\nUninstallable=0\r\n[Dirs]\r\nName: {app}\\d\r\n");
