@@ -1,8 +1,7 @@
 #include "publish/setup_script.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <numeric>
 
 #include "publish/setup_files.h"
 
@@ -66,32 +65,39 @@ namespace {
 
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-// Orders names as SetupSameText compares them: ASCII letters without case, other bytes unsigned.
-bool LessIgnoringCase(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
-  });
+// FNV-1a of the name as SetupSameText compares it (ASCII letters without case).
+uint32_t HashIgnoringCase(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<uint8_t>(FoldCase(c))) * 16777619u;
+  return h;
 }
 
-// A name table's indexes sorted by name, built once, so that every line of a messages file or
-// of the [Setup] section is one binary search rather than a comparison with every name.
+// A hash table of a name table's indexes, built once, so that every line of a messages file or
+// of the [Setup] section costs one pass over its name rather than a comparison with every name.
 class TNameIndex {
  public:
-  TNameIndex(const char* const* names, int count) : names_(names), order_(static_cast<size_t>(count)) {
-    std::iota(order_.begin(), order_.end(), 0);
-    std::stable_sort(order_.begin(), order_.end(),
-                     [names](int a, int b) { return LessIgnoringCase(names[a], names[b]); });
+  TNameIndex(const char* const* names, int count) : names_(names) {
+    size_t size = 16;
+    while (size < 4 * static_cast<size_t>(count)) size *= 2;
+    slots_.assign(size, -1);
+    for (int i = 0; i < count; ++i) {
+      size_t at = HashIgnoringCase(names[i]) & (size - 1);
+      bool known = false;
+      for (; slots_[at] >= 0 && !known; at = (at + 1) & (size - 1)) known = SetupSameText(names[slots_[at]], names[i]);
+      if (!known) slots_[at] = i;  // a repeated name keeps its first index
+    }
   }
   // The first index of the name, -1 when the table does not hold it.
   int Find(std::string_view name) const {
-    const auto at = std::lower_bound(order_.begin(), order_.end(), name,
-                                     [this](int i, std::string_view n) { return LessIgnoringCase(names_[i], n); });
-    return at != order_.end() && SetupSameText(names_[*at], name) ? *at : -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = HashIgnoringCase(name) & mask; slots_[at] >= 0; at = (at + 1) & mask)
+      if (SetupSameText(names_[slots_[at]], name)) return slots_[at];
+    return -1;
   }
 
  private:
   const char* const* names_;
-  std::vector<int> order_;
+  std::vector<int> slots_;
 };
 
 }  // namespace

@@ -394,9 +394,11 @@ TEST(SetupLanguage, DirectiveAndMessageNamesIgnoreCaseAndNothingElse) {
   EXPECT_EQ(FindSetupMessage("adminprivilegesrequired"), 4);
   EXPECT_EQ(FindSetupMessage("FileAbortRetryIgnore"), 68);
   EXPECT_EQ(FindSetupMessage("fileabortretryignore2"), 69);
-  // Only ASCII letters fold: "[" and "{" sort between the capitals and the small letters.
+  // Only ASCII letters fold: the characters next to them in the code table match no letter.
   EXPECT_EQ(FindSetupMessage("Button[ext"), -1);
   EXPECT_EQ(FindSetupMessage("Button{ext"), -1);
+  EXPECT_EQ(FindSetupMessage("Button@ext"), -1);
+  EXPECT_EQ(FindSetupDirective("Bit\x93"), -1);
 }
 
 TEST(SetupLanguage, IntegersOfTheRunTimeSyntax) {
