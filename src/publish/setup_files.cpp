@@ -49,11 +49,18 @@ TSetupInFile::~TSetupInFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-size_t TSetupInFile::Read(void* buffer, size_t size) {
+size_t TSetupInFile::Read(void* buffer, size_t size) { return ReadFrom(-1, buffer, size); }
+
+size_t TSetupInFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
+  return ReadFrom(static_cast<int64_t>(offset), buffer, size);
+}
+
+size_t TSetupInFile::ReadFrom(int64_t offset, void* buffer, size_t size) {
   size_t done = 0;
   auto* p = static_cast<uint8_t*>(buffer);
   while (done < size) {
-    const ssize_t n = ::read(fd_, p + done, size - done);
+    const ssize_t n = offset < 0 ? ::read(fd_, p + done, size - done)
+                                 : ::pread(fd_, p + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       RaiseSetupFileError("Cannot read file", path_, errno);
@@ -69,21 +76,6 @@ TSetupFileBytes::TSetupFileBytes(const std::string& path) {
   if (f.Size() > 0x7FFFFFFFull) RaiseSetupFileError("Cannot read file", path, EFBIG);
   bytes_.reset(new char[static_cast<size_t>(f.Size())]);
   size_ = f.Read(bytes_.get(), static_cast<size_t>(f.Size()));
-}
-
-size_t TSetupInFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
-  size_t done = 0;
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (done < size) {
-    const ssize_t n = ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RaiseSetupFileError("Cannot read file", path_, errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
 }
 
 std::string ReadWholeSetupFile(const std::string& path) {

@@ -30,6 +30,7 @@ class TSetupInFile {
   const std::string& Path() const { return path_; }
 
  private:
+  size_t ReadFrom(int64_t offset, void* buffer, size_t size);  // offset < 0: at the read position
   int fd_ = -1;
   std::string path_;
   uint64_t size_ = 0;

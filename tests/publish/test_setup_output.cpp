@@ -80,40 +80,18 @@ TEST_F(SetupOutputTest, LevelZeroStoresTheBytesWithoutAnEmptyChunk) {
   }
 }
 
-TEST_F(SetupOutputTest, WholeStreamCompressorGivesAZlibStreamWithTheInputsAdler) {
-  for (size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{200000}}) {
-    const std::string input = Pattern(size);
-    size_t at = 0;
-    std::string out;
-    uint32_t adler = 0;
-    uint64_t compressed = 0;
-    const bool ok = CompressWithCallbacks(
-        [&](uint8_t* buf, size_t n) {
-          const size_t k = std::min(n, input.size() - at);
-          memcpy(buf, input.data() + at, k);
-          at += k;
-          return k;
-        },
-        [&](const uint8_t* d, size_t n) {
-          out.append(reinterpret_cast<const char*>(d), n);
-          return n;
-        },
-        adler, compressed, 7);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(compressed, out.size());
-    EXPECT_GT(compressed, 0u) << "an empty input still gives a short stream";
-    EXPECT_EQ(adler, Adler(input));
-    EXPECT_EQ(Inflate(out), input);
-  }
-}
-
 // What the whole-stream compressor gives for `input`.
-std::string CompressedStream(const std::string& input, int level) {
+struct TCompressed {
+  bool Ok = false;
+  std::string Stream;
+  uint32_t Adler = 0;
+  uint64_t Size = 0;
+};
+
+TCompressed CompressedStream(const std::string& input, int level) {
   size_t at = 0;
-  std::string out;
-  uint32_t adler = 0;
-  uint64_t compressed = 0;
-  const bool ok = CompressWithCallbacks(
+  TCompressed c;
+  c.Ok = CompressWithCallbacks(
       [&](uint8_t* buf, size_t n) {
         const size_t k = std::min(n, input.size() - at);
         memcpy(buf, input.data() + at, k);
@@ -121,12 +99,23 @@ std::string CompressedStream(const std::string& input, int level) {
         return k;
       },
       [&](const uint8_t* d, size_t n) {
-        out.append(reinterpret_cast<const char*>(d), n);
+        c.Stream.append(reinterpret_cast<const char*>(d), n);
         return n;
       },
-      adler, compressed, level);
-  EXPECT_TRUE(ok);
-  return out;
+      c.Adler, c.Size, level);
+  return c;
+}
+
+TEST_F(SetupOutputTest, WholeStreamCompressorGivesAZlibStreamWithTheInputsAdler) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{200000}}) {
+    const std::string input = Pattern(size);
+    const TCompressed c = CompressedStream(input, 7);
+    ASSERT_TRUE(c.Ok);
+    EXPECT_EQ(c.Size, c.Stream.size());
+    EXPECT_GT(c.Size, 0u) << "an empty input still gives a short stream";
+    EXPECT_EQ(c.Adler, Adler(input));
+    EXPECT_EQ(Inflate(c.Stream), input);
+  }
 }
 
 // zlib's own one-call compression with the same settings (window 15, memory level 8).
@@ -159,7 +148,9 @@ TEST_F(SetupOutputTest, StreamsOneAfterAnotherMatchFreshOnes) {
       w.Write(Pattern(50000).data(), 50000);
     }
     // Stored blocks (level 0) depend on how the input is handed over; only their content is compared.
-    const std::string stream = CompressedStream(*step.input, step.level);
+    const TCompressed c = CompressedStream(*step.input, step.level);
+    ASSERT_TRUE(c.Ok);
+    const std::string& stream = c.Stream;
     if (step.level != 0) {
       EXPECT_TRUE(stream == ZlibReference(*step.input, step.level)) << step.input->size() << " at level " << step.level;
     }
