@@ -158,16 +158,16 @@ void TSetupCompiler::EnumSection(const std::string& section, bool progress,
     if (r == lrEnd) break;
     ++lineNumber;
     if (r == lrTooLong || line.size() >= 4096) AbortCompileOnLine("Line too long", lineNumber);
-    const std::string trimmed = SetupTrim(line);
+    const std::string_view trimmed = SetupTrimView(line);
     if (trimmed.empty() || trimmed[0] == ';') continue;
     if (trimmed[0] == '[') {
       if (inSection) break;
       const size_t close = trimmed.find(']');
-      if (close != std::string::npos && SetupSameText(trimmed.substr(1, close - 1), section)) inSection = true;
+      if (close != std::string_view::npos && SetupSameText(trimmed.substr(1, close - 1), section)) inSection = true;
       continue;
     }
     if (!inSection) continue;
-    if (progress) Status("Reading [" + section + "] section, line " + std::to_string(lineNumber));
+    if (progress && s_->status) Status("Reading [" + section + "] section, line " + std::to_string(lineNumber));
     // A line ending in "==" loses those two characters ("AppName=Test==" gives "Test").
     if (line.size() >= 2 && line.compare(line.size() - 2, 2, "==") == 0) line.resize(line.size() - 2);
     try {
@@ -224,7 +224,8 @@ std::string TSetupCompiler::Compile(const std::string& sourceFolder) {
   Status("Reading file (WizardImage)");
   const std::string wizard = ResolveSourcePath(s.wizardImageFile);
   Status("   File: " + wizard);
-  s.wizardImage = ReadWholeSetupFile(wizard);
+  s.wizardImage = std::make_unique<TSetupInFile>(wizard);
+  if (s.wizardImage->Size() > 0x7FFFFFFFull) RaiseSetupFileError("Cannot read file", wizard, EFBIG);
   Idle();
 
   Status("Reading [Messages] section");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -50,7 +51,7 @@ class TSetupCompiler {
 
   // Section handlers (line as read, its number).
   void SetupDirective(const std::string& line, int lineNumber);
-  void MessagesEntry(const std::string& line, int lineNumber);
+  void MessagesEntry(std::string_view line, int lineNumber);
   void DirsEntry(const std::string& line, int lineNumber);
   void FilesEntry(const std::string& line, int lineNumber);
   void IconsEntry(const std::string& line, int lineNumber);

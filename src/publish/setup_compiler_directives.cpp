@@ -193,53 +193,66 @@ void TSetupCompiler::CheckSetupDirectives() {
 
 // ---- [Messages] ----
 
-void TSetupCompiler::MessagesEntry(const std::string& line, int lineNumber) {
+void TSetupCompiler::MessagesEntry(std::string_view line, int) {
   const size_t eq = line.find('=');
-  if (eq == std::string::npos) throw TSetupLineError("Missing \"=\" separator between message name and text");
-  const std::string name = line.substr(0, eq);
+  if (eq == std::string_view::npos) throw TSetupLineError("Missing \"=\" separator between message name and text");
+  const std::string_view name = line.substr(0, eq);
   const int id = FindSetupMessage(name);
   if (id < 0)
-    throw TSetupLineError("Message name " + Quoted(name) + " not recognized by this version of Brightmere Setup");
-  std::string text;
-  const std::string raw = line.substr(eq + 1);
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '%' && i + 1 < raw.size() && raw[i + 1] == 'n') {
-      text += "\r\n";
-      ++i;
-    } else {
-      text += raw[i];
+    throw TSetupLineError("Message name " + Quoted(std::string(name)) +
+                          " not recognized by this version of Brightmere Setup");
+  // "%n" is a line break.
+  const std::string_view raw = line.substr(eq + 1);
+  std::string& text = s_->messages[static_cast<size_t>(id)];
+  text.clear();
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size();) {
+    const size_t mark = raw.find("%n", i);
+    if (mark == std::string_view::npos) {
+      text.append(raw.substr(i));
+      break;
     }
+    text.append(raw.substr(i, mark - i));
+    text += "\r\n";
+    i = mark + 2;
   }
-  s_->messages[id] = text;
-  s_->messageSet[id] = true;
+  s_->messageSet[static_cast<size_t>(id)] = true;
 }
 
 void TSetupCompiler::ReadMessages() {
   const std::string path = ResolveSourcePath(s_->messagesFile);
   const std::string full = SetupExpandPath(path, s_->sourceDir);
   Status("   File: " + full);
-  // The messages file's lines: faults show the file's line in the text but are no script line.
-  const std::vector<std::string> lines = SplitLines(ReadWholeSetupFile(full));
+  // The messages file's lines (ending in LF or CR LF), read in place: faults show the file's
+  // line in the text but are no script line.
+  const TSetupFileBytes file(full);
+  const std::string_view content = file.View();
   bool inSection = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int number = static_cast<int>(i + 1);
-    std::string line = lines[i];
-    const std::string prefix = "Line " + std::to_string(number) + ":\r\n\r\n";
-    if (line.size() >= 4096) AbortCompile(prefix + "Line too long");
-    const std::string trimmed = SetupTrim(line);
+  int number = 0;
+  for (size_t at = 0; at < content.size();) {
+    size_t end = content.find('\n', at);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line(content.data() + at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number;
+    const auto prefix = [number]() { return "Line " + std::to_string(number) + ":\r\n\r\n"; };
+    if (line.size() >= 4096) AbortCompile(prefix() + "Line too long");
+    const std::string_view trimmed = SetupTrimView(line);
     if (trimmed.empty() || trimmed[0] == ';') continue;
     if (trimmed[0] == '[') {
       if (inSection) break;
       const size_t close = trimmed.find(']');
-      if (close != std::string::npos && SetupSameText(trimmed.substr(1, close - 1), "Messages")) inSection = true;
+      if (close != std::string_view::npos && SetupSameText(trimmed.substr(1, close - 1), "Messages"))
+        inSection = true;
       continue;
     }
     if (!inSection) continue;
-    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "==") == 0) line.resize(line.size() - 2);
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "==") line.remove_suffix(2);
     try {
       MessagesEntry(line, number);
     } catch (const TSetupLineError& e) {
-      AbortCompile(prefix + e.what());
+      AbortCompile(prefix() + e.what());
     }
   }
   Status("   Messages in script file");

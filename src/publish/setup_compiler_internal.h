@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "publish/setup_compiler.h"
+#include "publish/setup_files.h"
 #include "publish/setup_output.h"
 #include "publish/setup_script.h"
 
@@ -65,7 +67,10 @@ struct TSetupCompiler::TState {
   std::vector<bool> messageSet;
 
   TInstallHeader header;
-  std::string licenseText, infoBeforeText, infoAfterText, wizardImage;
+  std::string licenseText, infoBeforeText, infoAfterText;
+  // The wizard picture, opened when it is named and read into the header as that is written
+  // (once, or twice with disk spanning) rather than held whole.
+  std::unique_ptr<TSetupInFile> wizardImage;
 
   std::string sourceDir = ".", outputDir, outputBaseFilename = "setup", installerName;
   std::string messagesFile = "compiler:DEFAULT.ISL", licenseFile, infoBeforeFile, infoAfterFile,

@@ -185,10 +185,17 @@ uint64_t TSetupCompiler::WriteSetupHeader(TSetupOutFile& out) {
     put(s_->infoBeforeText);
     put(s_->infoAfterText);
     TSetupEntryBuffer size;
-    size.U32(static_cast<uint32_t>(s_->wizardImage.size()));
+    TSetupInFile& image = *s_->wizardImage;
+    size.U32(static_cast<uint32_t>(image.Size()));
     put(size.Bytes());
-    for (size_t i = 0; i < s_->wizardImage.size(); i += 8192)
-      block.Write(s_->wizardImage.data() + i, std::min<size_t>(8192, s_->wizardImage.size() - i));
+    uint8_t piece[8192];
+    for (uint64_t at = 0; at < image.Size();) {
+      const size_t n = image.ReadAt(at, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, image.Size() - at)));
+      // A picture that shrank since it was opened cannot fill the size written before it.
+      if (n == 0) RaiseSetupFileError("Cannot read file", image.Path(), EIO);
+      block.Write(piece, n);
+      at += n;
+    }
     for (const auto& e : s_->dirs) put(e.Serialize());
     for (const auto& e : s_->files) put(e.Serialize());
     for (const auto& e : s_->icons) put(e.Serialize());

@@ -49,11 +49,18 @@ TSetupInFile::~TSetupInFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-size_t TSetupInFile::Read(void* buffer, size_t size) {
+size_t TSetupInFile::Read(void* buffer, size_t size) { return ReadFrom(-1, buffer, size); }
+
+size_t TSetupInFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
+  return ReadFrom(static_cast<int64_t>(offset), buffer, size);
+}
+
+size_t TSetupInFile::ReadFrom(int64_t offset, void* buffer, size_t size) {
   size_t done = 0;
   auto* p = static_cast<uint8_t*>(buffer);
   while (done < size) {
-    const ssize_t n = ::read(fd_, p + done, size - done);
+    const ssize_t n = offset < 0 ? ::read(fd_, p + done, size - done)
+                                 : ::pread(fd_, p + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       RaiseSetupFileError("Cannot read file", path_, errno);
@@ -62,6 +69,13 @@ size_t TSetupInFile::Read(void* buffer, size_t size) {
     done += static_cast<size_t>(n);
   }
   return done;
+}
+
+TSetupFileBytes::TSetupFileBytes(const std::string& path) {
+  TSetupInFile f(path);
+  if (f.Size() > 0x7FFFFFFFull) RaiseSetupFileError("Cannot read file", path, EFBIG);
+  bytes_.reset(new char[static_cast<size_t>(f.Size())]);
+  size_ = f.Read(bytes_.get(), static_cast<size_t>(f.Size()));
 }
 
 std::string ReadWholeSetupFile(const std::string& path) {
@@ -140,11 +154,13 @@ std::string SetupUpperCase(std::string s) {
   return s;
 }
 
-std::string SetupTrim(const std::string& s) {
+std::string_view SetupTrimView(std::string_view s) {
   size_t a = 0, b = s.size();
   while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
   while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
   return s.substr(a, b - a);
 }
+
+std::string SetupTrim(const std::string& s) { return std::string(SetupTrimView(s)); }
 
 }  // namespace brm

@@ -5,9 +5,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "publish/setup_files.h"
 #include "platform/byte_order.h"
@@ -65,7 +67,29 @@ namespace {
   throw EZlibInternalError("zlib: Internal error. Code " + std::to_string(code));
 }
 
+void DestroyDeflate(z_stream* z) {
+  deflateEnd(z);
+  delete z;
+}
+
+// Setting a deflate stream up allocates and clears some 270 KB, and a compile opens several in
+// turn (every file, the engine, the messages, the header), so the last stream closed on a thread
+// is kept for the next one of the same level. A reset stream writes what a new one writes.
+struct TKeptDeflate {
+  z_stream* stream = nullptr;
+  int level = 0;
+  ~TKeptDeflate() {
+    if (stream) DestroyDeflate(stream);
+  }
+};
+thread_local TKeptDeflate keptDeflate;
+
 z_stream* NewDeflate(int level) {
+  if (keptDeflate.stream && keptDeflate.level == level) {
+    z_stream* z = std::exchange(keptDeflate.stream, nullptr);
+    if (deflateReset(z) == Z_OK) return z;
+    DestroyDeflate(z);
+  }
   auto* z = new z_stream;
   std::memset(z, 0, sizeof(*z));
   const int rc = deflateInit2(z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
@@ -76,9 +100,11 @@ z_stream* NewDeflate(int level) {
   return z;
 }
 
-void FreeDeflate(z_stream* z) {
-  deflateEnd(z);
-  delete z;
+// Keeps the stream for the next NewDeflate (in place of an older one) at its level.
+void FreeDeflate(z_stream* z, int level) {
+  if (keptDeflate.stream) DestroyDeflate(keptDeflate.stream);
+  keptDeflate.stream = z;
+  keptDeflate.level = level;
 }
 
 }  // namespace
@@ -102,7 +128,6 @@ void TSetupOutFile::Create(const std::string& path) {
   if (fd_ < 0) Fail("Cannot create file", errno);
   pos_ = filePos_ = 0;
   buf_.clear();
-  buf_.reserve(kOutBufferSize);
 }
 
 void TSetupOutFile::OpenAppend(const std::string& path) {
@@ -114,14 +139,12 @@ void TSetupOutFile::OpenAppend(const std::string& path) {
   if (end < 0) Fail("Cannot seek in file", errno);
   pos_ = filePos_ = static_cast<uint64_t>(end);
   buf_.clear();
-  buf_.reserve(kOutBufferSize);
 }
 
-void TSetupOutFile::Flush() {
+void TSetupOutFile::WriteAt(const uint8_t* data, size_t size) {
   size_t done = 0;
-  while (done < buf_.size()) {
-    const ssize_t n = ::pwrite(fd_, buf_.data() + done, buf_.size() - done,
-                               static_cast<off_t>(filePos_ + done));
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(filePos_ + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("Cannot write file", errno);
@@ -129,7 +152,11 @@ void TSetupOutFile::Flush() {
     if (n == 0) Fail("Cannot write file", ENOSPC);
     done += static_cast<size_t>(n);
   }
-  filePos_ += buf_.size();
+  filePos_ += size;
+}
+
+void TSetupOutFile::Flush() {
+  WriteAt(buf_.data(), buf_.size());
   buf_.clear();
 }
 
@@ -144,14 +171,17 @@ void TSetupOutFile::Close() {
 void TSetupOutFile::Write(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   if (size >= kOutBufferSize) {
+    // Large pieces go straight to the file, without a copy through the buffer.
     Flush();
-    buf_.assign(p, p + size);
+    WriteAt(p, size);
     pos_ += size;
-    Flush();
-    buf_.reserve(kOutBufferSize);
     return;
   }
   if (buf_.size() + size > kOutBufferSize) Flush();
+  // The buffer grows with what is written, up to its size: most installer files are a few
+  // kilobytes, and every compile writes several.
+  if (buf_.size() + size > buf_.capacity())
+    buf_.reserve(std::min(kOutBufferSize, std::max(buf_.size() + size, 2 * buf_.capacity())));
   buf_.insert(buf_.end(), p, p + size);
   pos_ += size;
 }
@@ -177,7 +207,7 @@ void TSetupOutFile::Seek(uint64_t pos) {
 // ---- TCompressedBlockWriter ----
 
 TCompressedBlockWriter::TCompressedBlockWriter(TSetupOutFile& file, int level)
-    : file_(file), start_(file.Position()), compress_(level != 0) {
+    : file_(file), start_(file.Position()), level_(level), compress_(level != 0) {
   const uint8_t zero[12] = {};
   file_.Write(zero, sizeof(zero));
   if (compress_) {
@@ -187,7 +217,7 @@ TCompressedBlockWriter::TCompressedBlockWriter(TSetupOutFile& file, int level)
 }
 
 TCompressedBlockWriter::~TCompressedBlockWriter() {
-  if (streamOpen_) FreeDeflate(static_cast<z_stream*>(stream_));
+  if (streamOpen_) FreeDeflate(static_cast<z_stream*>(stream_), level_);
 }
 
 void TCompressedBlockWriter::FlushBlockChunk() {
@@ -244,7 +274,7 @@ void TCompressedBlockWriter::End() {
   if (compress_) Deflate(nullptr, 0, Z_FINISH);
   FlushBlockChunk();
   if (streamOpen_) {
-    FreeDeflate(static_cast<z_stream*>(stream_));
+    FreeDeflate(static_cast<z_stream*>(stream_), level_);
     streamOpen_ = false;
   }
   if (bytesOut_ > 0xFFFFFFFEull) throw Exception("A block of the installer cannot hold 4 GB or more");
@@ -261,28 +291,48 @@ void TCompressedBlockWriter::End() {
 
 // ---- Whole-stream compressor ----
 
+namespace {
+
+// The compressor's two buffers, kept for the next call on the same thread like the stream.
+constexpr size_t kCompressBuffer = 65536;
+struct TCompressBuffers {
+  uint8_t in[kCompressBuffer];
+  uint8_t out[kCompressBuffer];
+};
+thread_local std::unique_ptr<TCompressBuffers> keptCompressBuffers;
+
+}  // namespace
+
 bool CompressWithCallbacks(const TCompressReader& reader, const TCompressWriter& writer,
                            uint32_t& adler, uint64_t& compressedSize, int level) {
-  constexpr size_t kBuf = 65536;
-  std::unique_ptr<uint8_t[]> in(new uint8_t[kBuf]);
-  std::unique_ptr<uint8_t[]> out(new uint8_t[kBuf]);
+  constexpr size_t kBuf = kCompressBuffer;
+  // Left uninitialised: every byte is written before it is read.
+  std::unique_ptr<TCompressBuffers> buffers =
+      keptCompressBuffers ? std::move(keptCompressBuffers) : std::unique_ptr<TCompressBuffers>(new TCompressBuffers);
+  struct TGiveBack {
+    std::unique_ptr<TCompressBuffers>& buffers;
+    ~TGiveBack() { keptCompressBuffers = std::move(buffers); }
+  } giveBack{buffers};
+  uint8_t* const in = buffers->in;
+  uint8_t* const out = buffers->out;
   compressedSize = 0;
-  std::unique_ptr<z_stream, void (*)(z_stream*)> z(NewDeflate(level), FreeDeflate);
+  const auto endStream = [level](z_stream* z) { FreeDeflate(z, level); };
+  std::unique_ptr<z_stream, decltype(endStream)> z(NewDeflate(level), endStream);
   bool atEnd = false;
   for (;;) {
     if (z->avail_in == 0 && !atEnd) {
-      const size_t n = reader(in.get(), kBuf);
+      const size_t n = reader(in, kBuf);
       if (n == 0) atEnd = true;
-      z->next_in = in.get();
+      z->next_in = in;
       z->avail_in = static_cast<uInt>(n);
     }
-    z->next_out = out.get();
+    z->next_out = out;
     z->avail_out = kBuf;
     const int rc = deflate(z.get(), atEnd ? Z_FINISH : Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) ZlibFailure(rc);
     const size_t produced = kBuf - z->avail_out;
     if (produced > 0) {
-      if (writer(out.get(), produced) < produced) return false;
+      if (writer(out, produced) < produced) return false;
       compressedSize += produced;
     }
     if (rc == Z_STREAM_END) break;
@@ -459,33 +509,41 @@ std::string TInstallFileLocation::Serialize() const {
 }
 
 std::string BuildSetupMessagesContent(const std::vector<std::string>& texts) {
-  std::string lengths;
-  std::string body;
-  uint32_t textsAdler = 1;
+  // Built in one string of its final size: the 36-byte head, the table of padded lengths, two
+  // zero bytes, then each text padded with zeros to a multiple of four.
+  constexpr size_t kHead = 36;
+  size_t bodySize = 0;
   for (const std::string& t : texts) {
     const size_t padded = (t.size() + 1 + 3) & ~size_t{3};
     if (padded > 0xFFFF) throw Exception("A setup message cannot be longer than 65531 characters");
-    lengths.push_back(static_cast<char>(padded & 0xFF));
-    lengths.push_back(static_cast<char>(padded >> 8));
+    bodySize += padded;
+  }
+  const size_t tableSize = 2 * texts.size();
+  std::string out(kHead + tableSize + 2 + bodySize, '\0');
+  char* const table = out.data() + kHead;
+  char* body = table + tableSize + 2;
+  uint32_t textsAdler = 1;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string& t = texts[i];
+    const size_t padded = (t.size() + 1 + 3) & ~size_t{3};
+    table[2 * i] = static_cast<char>(padded & 0xFF);
+    table[2 * i + 1] = static_cast<char>(padded >> 8);
     textsAdler = SetupAdler32(t.data(), t.size(), textsAdler);
     const char zero = 0;
     textsAdler = SetupAdler32(&zero, 1, textsAdler);
-    body += t;
-    body.append(padded - t.size(), '\0');
+    std::memcpy(body, t.data(), t.size());
+    body += padded;
   }
-  const uint32_t total = static_cast<uint32_t>(328 + body.size());
-  TSetupEntryBuffer e;
-  e.Raw(kSetupMessagesId, 12);
-  e.U32(static_cast<uint32_t>(texts.size()));
-  e.U32(total);
-  e.U32(~total);
-  e.U32(2);
-  e.U32(SetupAdler32(lengths.data(), lengths.size()));
-  e.U32(textsAdler);
-  e.Raw(lengths.data(), lengths.size());
-  e.U16(0);
-  e.Raw(body.data(), body.size());
-  return e.Bytes();
+  const uint32_t total = static_cast<uint32_t>(328 + bodySize);
+  auto* head = reinterpret_cast<uint8_t*>(out.data());
+  std::memcpy(head, kSetupMessagesId, 12);
+  StoreU32LE(head + 12, static_cast<uint32_t>(texts.size()));
+  StoreU32LE(head + 16, total);
+  StoreU32LE(head + 20, ~total);
+  StoreU32LE(head + 24, 2);
+  StoreU32LE(head + 28, SetupAdler32(table, tableSize));
+  StoreU32LE(head + 32, textsAdler);
+  return out;
 }
 
 std::string TSetupLoaderTable::Serialize() const {

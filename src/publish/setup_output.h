@@ -63,6 +63,7 @@ class TSetupOutFile {
 
  private:
   void Fail(const char* what, int err);
+  void WriteAt(const uint8_t* data, size_t size);  // at filePos_, unbuffered
   int fd_ = -1;
   std::string path_;
   uint64_t pos_ = 0;      // logical position (file position + buffered bytes)
@@ -87,6 +88,7 @@ class TCompressedBlockWriter {
   void Deflate(const uint8_t* data, size_t size, int flush);
   TSetupOutFile& file_;
   uint64_t start_;
+  int level_;
   bool compress_;
   bool streamOpen_ = false;
   bool ended_ = false;

@@ -16,11 +16,15 @@ std::string& OverrideFolder() {
   return folder;
 }
 
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  if (n <= 0) return std::string();
-  return SetupExtractFileDir(std::string(buf, static_cast<size_t>(n)));
+// The running program's folder, looked up once: a program does not move while it runs.
+const std::string& ProgramFolder() {
+  static const std::string folder = [] {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return std::string();
+    return SetupExtractFileDir(std::string(buf, static_cast<size_t>(n)));
+  }();
+  return folder;
 }
 
 }  // namespace
@@ -35,7 +39,7 @@ std::vector<std::string> ProgramDataFolders() {
     out.push_back(SetupAddSeparator(xdg) + "brightmere/");
   else if (const char* home = std::getenv("HOME"); home && *home)
     out.push_back(SetupAddSeparator(home) + ".local/share/brightmere/");
-  const std::string program = ProgramFolder();
+  const std::string& program = ProgramFolder();
   if (!program.empty()) {
     out.push_back(SetupAddSeparator(program));
     out.push_back(SetupAddSeparator(program) + "data/");
@@ -51,7 +55,7 @@ std::string ProgramDataFile(const std::string& name) {
   const std::vector<std::string> folders = ProgramDataFolders();
   for (const std::string& f : folders)
     if (SetupFileExists(f + name)) return f + name;
-  const std::string program = ProgramFolder();
+  const std::string& program = ProgramFolder();
   return SetupAddSeparator(program.empty() ? std::string(".") : program) + name;
 }
 

@@ -1,5 +1,6 @@
 #include "publish/setup_script.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "publish/setup_files.h"
@@ -60,16 +61,55 @@ const char* const kSetupMessageNames[kSetupMessageCount] = {
     "YesRadio",
 };
 
-int FindSetupDirective(const std::string& name) {
-  for (int i = 0; i < ssDirectiveCount; ++i)
-    if (SetupSameText(name, kSetupDirectiveNames[i])) return i;
-  return -1;
+namespace {
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// FNV-1a of the name as SetupSameText compares it (ASCII letters without case).
+uint32_t HashIgnoringCase(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<uint8_t>(FoldCase(c))) * 16777619u;
+  return h;
 }
 
-int FindSetupMessage(const std::string& name) {
-  for (int i = 0; i < kSetupMessageCount; ++i)
-    if (SetupSameText(name, kSetupMessageNames[i])) return i;
-  return -1;
+// A hash table of a name table's indexes, built once, so that every line of a messages file or
+// of the [Setup] section costs one pass over its name rather than a comparison with every name.
+class TNameIndex {
+ public:
+  TNameIndex(const char* const* names, int count) : names_(names) {
+    size_t size = 16;
+    while (size < 4 * static_cast<size_t>(count)) size *= 2;
+    slots_.assign(size, -1);
+    for (int i = 0; i < count; ++i) {
+      size_t at = HashIgnoringCase(names[i]) & (size - 1);
+      bool known = false;
+      for (; slots_[at] >= 0 && !known; at = (at + 1) & (size - 1)) known = SetupSameText(names[slots_[at]], names[i]);
+      if (!known) slots_[at] = i;  // a repeated name keeps its first index
+    }
+  }
+  // The first index of the name, -1 when the table does not hold it.
+  int Find(std::string_view name) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = HashIgnoringCase(name) & mask; slots_[at] >= 0; at = (at + 1) & mask)
+      if (SetupSameText(names_[slots_[at]], name)) return slots_[at];
+    return -1;
+  }
+
+ private:
+  const char* const* names_;
+  std::vector<int> slots_;
+};
+
+}  // namespace
+
+int FindSetupDirective(std::string_view name) {
+  static const TNameIndex index(kSetupDirectiveNames, ssDirectiveCount);
+  return index.Find(name);
+}
+
+int FindSetupMessage(std::string_view name) {
+  static const TNameIndex index(kSetupMessageNames, kSetupMessageCount);
+  return index.Find(name);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -40,11 +41,11 @@ enum TSetupSectionDirectives {
   ssDirectiveCount
 };
 extern const char* const kSetupDirectiveNames[ssDirectiveCount];  // without "ss"
-int FindSetupDirective(const std::string& name);                  // -1 when unknown
+int FindSetupDirective(std::string_view name);                     // -1 when unknown
 
 // The message names without "msg", in TSetupMessageID order.
 extern const char* const kSetupMessageNames[kSetupMessageCount];
-int FindSetupMessage(const std::string& name);  // -1 when unknown
+int FindSetupMessage(std::string_view name);  // -1 when unknown
 
 // Integer of the run time's syntax: leading blanks, sign, decimal or hexadecimal after "$", "x",
 // "X", "0x", "0X". Hexadecimal takes the full 32 bits.

@@ -80,31 +80,129 @@ TEST_F(SetupOutputTest, LevelZeroStoresTheBytesWithoutAnEmptyChunk) {
   }
 }
 
+// What the whole-stream compressor gives for `input`.
+struct TCompressed {
+  bool Ok = false;
+  std::string Stream;
+  uint32_t Adler = 0;
+  uint64_t Size = 0;
+};
+
+TCompressed CompressedStream(const std::string& input, int level) {
+  size_t at = 0;
+  TCompressed c;
+  c.Ok = CompressWithCallbacks(
+      [&](uint8_t* buf, size_t n) {
+        const size_t k = std::min(n, input.size() - at);
+        memcpy(buf, input.data() + at, k);
+        at += k;
+        return k;
+      },
+      [&](const uint8_t* d, size_t n) {
+        c.Stream.append(reinterpret_cast<const char*>(d), n);
+        return n;
+      },
+      c.Adler, c.Size, level);
+  return c;
+}
+
 TEST_F(SetupOutputTest, WholeStreamCompressorGivesAZlibStreamWithTheInputsAdler) {
   for (size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{200000}}) {
     const std::string input = Pattern(size);
-    size_t at = 0;
-    std::string out;
-    uint32_t adler = 0;
-    uint64_t compressed = 0;
-    const bool ok = CompressWithCallbacks(
-        [&](uint8_t* buf, size_t n) {
-          const size_t k = std::min(n, input.size() - at);
-          memcpy(buf, input.data() + at, k);
-          at += k;
-          return k;
-        },
-        [&](const uint8_t* d, size_t n) {
-          out.append(reinterpret_cast<const char*>(d), n);
-          return n;
-        },
-        adler, compressed, 7);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(compressed, out.size());
-    EXPECT_GT(compressed, 0u) << "an empty input still gives a short stream";
-    EXPECT_EQ(adler, Adler(input));
-    EXPECT_EQ(Inflate(out), input);
+    const TCompressed c = CompressedStream(input, 7);
+    ASSERT_TRUE(c.Ok);
+    EXPECT_EQ(c.Size, c.Stream.size());
+    EXPECT_GT(c.Size, 0u) << "an empty input still gives a short stream";
+    EXPECT_EQ(c.Adler, Adler(input));
+    EXPECT_EQ(Inflate(c.Stream), input);
   }
+}
+
+// zlib's own one-call compression with the same settings (window 15, memory level 8).
+std::string ZlibReference(const std::string& input, int level) {
+  uLongf size = compressBound(static_cast<uLong>(input.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(input.data()),
+                      static_cast<uLong>(input.size()), level),
+            Z_OK);
+  out.resize(size);
+  return out;
+}
+
+TEST_F(SetupOutputTest, StreamsOneAfterAnotherMatchFreshOnes) {
+  // Compressor streams and blocks are set up again for each use: every output must be what a
+  // new stream of its level gives, whatever came before (the same level, another, a block left
+  // unfinished).
+  const std::string a = Pattern(70000), b = Pattern(3000).substr(1000) + Pattern(5000);
+  const struct {
+    const std::string* input;
+    int level;
+    bool abandonBlockFirst;
+  } steps[] = {{&a, 7, false}, {&a, 7, false}, {&b, 7, false}, {&b, 9, false}, {&a, 1, true},
+               {&b, 1, false}, {&a, 0, false}, {&b, 7, true},  {&a, 7, false}};
+  for (const auto& step : steps) {
+    if (step.abandonBlockFirst) {
+      TSetupOutFile f;
+      f.Create(Path("abandoned.bin"));
+      TCompressedBlockWriter w(f, step.level);
+      w.Write(Pattern(50000).data(), 50000);
+    }
+    // Stored blocks (level 0) depend on how the input is handed over; only their content is compared.
+    const TCompressed c = CompressedStream(*step.input, step.level);
+    ASSERT_TRUE(c.Ok);
+    const std::string& stream = c.Stream;
+    if (step.level != 0) {
+      EXPECT_TRUE(stream == ZlibReference(*step.input, step.level)) << step.input->size() << " at level " << step.level;
+    }
+    EXPECT_TRUE(Inflate(stream) == *step.input);
+    const TBlock block = ReadBlock(WriteBlock(*step.input, step.level, 3), 5);
+    std::string chunks;
+    size_t at = 5 + 12;
+    const std::string file = ReadAll(Path("block.bin"));
+    for (size_t chunk : block.ChunkSizes) {
+      chunks += file.substr(at + 4, chunk);
+      at += 4 + chunk;
+    }
+    if (step.level != 0) {
+      EXPECT_TRUE(chunks == ZlibReference(*step.input, step.level)) << "block at level " << step.level;
+    }
+    EXPECT_TRUE(block.Content == *step.input);
+  }
+}
+
+TEST_F(SetupOutputTest, OutputFileWritesAroundItsBufferSize) {
+  // Pieces below 256 KiB are buffered, larger ones written straight; with seeks in between the
+  // file must hold every byte where it was written.
+  const std::string path = Path("out.bin");
+  std::string expected;
+  TSetupOutFile f;
+  f.Create(path);
+  auto write = [&](const std::string& bytes) {
+    f.Write(bytes.data(), bytes.size());
+    expected += bytes;
+    EXPECT_EQ(f.Position(), expected.size());
+  };
+  write("head");
+  write(Pattern(262143));  // one below the buffer: buffered, the buffer flushed first
+  write(Pattern(262144));  // the buffer's size: written straight
+  write("m");
+  write(Pattern(262145));
+  f.Seek(2);
+  f.Write("XY", 2);
+  expected.replace(2, 2, "XY");
+  f.Seek(expected.size());
+  for (int i = 0; i < 300; ++i) write(Pattern(1000 + static_cast<size_t>(i)));
+  EXPECT_EQ(f.Size(), expected.size());
+  f.Close();
+  const std::string file = ReadAll(path);
+  ASSERT_EQ(file.size(), expected.size());
+  EXPECT_TRUE(file == expected);
+  // Appending after the end of an existing file.
+  f.OpenAppend(path);
+  EXPECT_EQ(f.Position(), expected.size());
+  f.Write("tail", 4);
+  f.Close();
+  EXPECT_TRUE(ReadAll(path) == expected + "tail");
 }
 
 TEST_F(SetupOutputTest, WholeStreamCompressorStopsWhenTheWriterTakesLess) {

@@ -2,6 +2,10 @@
 // the section reader, and the error texts and line numbers a caller sees.
 #include "publish/setup_script.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "publish/setup_files.h"
 #include "setup_test_support.h"
 
 namespace brm {
@@ -237,6 +241,96 @@ TEST_F(SetupScriptTest, MessagesFileFaults) {
   EXPECT_THROW(Compile(Script({"MessagesFile=missing.isl"})), EInOutError);
 }
 
+TEST_F(SetupScriptTest, MessagesFileLinesWithTheirEndingsAndMarks) {
+  // Every message named once (every other name in capitals), lines ending in LF or CR LF, the
+  // last one with no line end; a later section is not read.
+  std::vector<std::string> texts(kSetupMessageCount);
+  for (int i = 0; i < kSetupMessageCount; ++i) texts[static_cast<size_t>(i)] = "t" + std::to_string(i);
+  texts[0] = "a%nb";
+  texts[1] = "%%n";
+  texts[2] = "%n%n";
+  texts[3] = "end%";
+  texts[4] = "x==";
+  texts[5] = " p=q ";
+  texts[kSetupMessageCount - 1] = "last%n";
+  std::string file = "; the messages\r\n\r\n[messages]\n";
+  for (int i = 0; i < kSetupMessageCount; ++i) {
+    const std::string name = kSetupMessageNames[i];
+    file += (i % 2 ? SetupUpperCase(name) : name) + "=" + texts[static_cast<size_t>(i)];
+    if (i + 1 < kSetupMessageCount) file += i % 3 ? "\r\n" : "\n";
+  }
+  Write("all.isl", file);
+  Write("after.isl", file + "\n[Other]\nButtonOK=never\n");
+  for (const char* name : {"all.isl", "after.isl"}) {
+    const TInstaller in = ReadInstaller(Compile(Script({std::string("MessagesFile=") + name})));
+    EXPECT_EQ(in.Messages[0], "a\r\nb") << name;
+    EXPECT_EQ(in.Messages[1], "%\r\n");
+    EXPECT_EQ(in.Messages[2], "\r\n\r\n");
+    EXPECT_EQ(in.Messages[3], "end%");
+    EXPECT_EQ(in.Messages[4], "x") << "a line ending in \"==\" loses those two characters";
+    EXPECT_EQ(in.Messages[5], " p=q ");
+    EXPECT_EQ(in.Messages[15], "t15");
+    EXPECT_EQ(in.Messages[kSetupMessageCount - 2], "t" + std::to_string(kSetupMessageCount - 2));
+    EXPECT_EQ(in.Messages[kSetupMessageCount - 1], "last\r\n");
+  }
+}
+
+TEST_F(SetupScriptTest, MessagesFileLineLengthLimit) {
+  // Lines of 4096 characters or more are refused, the line end not counted.
+  const struct {
+    size_t length;
+    const char* ending;
+    bool refused;
+  } cases[] = {{4095, "\n", false}, {4095, "\r\n", false}, {4096, "\n", true}, {4096, "\r\n", true}};
+  const std::string defaults = ReadAll(std::string(BRM_PROGRAM_DATA) + "/DEFAULT.ISL");
+  const size_t section = defaults.find("[Messages]");
+  ASSERT_NE(section, std::string::npos);
+  for (const auto& c : cases) {
+    const std::string line = "ButtonOK=" + std::string(c.length - 9, 'k');
+    // The default file's lines with the long line first in the section (a later definition wins).
+    std::string file = defaults;
+    file.insert(file.find('\n', section) + 1, line + c.ending);
+    Write("long.isl", file);
+    const int number = static_cast<int>(std::count(file.begin(), file.begin() + file.find(line), '\n')) + 1;
+    if (c.refused) {
+      const ESetupCompilerError e = CompileError(Script({"MessagesFile=long.isl"}));
+      EXPECT_EQ(e.Message(), "ERROR: Line " + std::to_string(number) + ":\r\n\r\nLine too long") << c.length;
+      EXPECT_EQ(e.LineNumber, 0);
+    } else {
+      EXPECT_NO_THROW(Compile(Script({"MessagesFile=long.isl"}))) << c.length;
+    }
+  }
+}
+
+TEST_F(SetupScriptTest, WizardPictureOfEverySizeAroundItsPieces) {
+  // The picture is copied into the header in pieces of 8 KiB.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{3 * 8192 + 5}}) {
+    std::string picture(size, '\0');
+    for (size_t i = 0; i < size; ++i) picture[i] = static_cast<char>((i * 7 + i / 8192) & 0xFF);
+    Write("pic.bmp", picture);
+    for (const char* spanning : {"DiskSpanning=0", "DiskSpanning=1"}) {
+      const std::string exe = Compile(Script({"WizardImageFile=pic.bmp", spanning}));
+      EXPECT_TRUE(ReadInstaller(exe).Header.Wizard == picture) << size << " " << spanning;
+    }
+  }
+}
+
+TEST_F(SetupScriptTest, WizardPictureThatShrinksWhileCompilingFails) {
+  Write("pic.bmp", std::string(20000, 'p'));
+  status_.clear();
+  std::string out;
+  const auto status = [this](const std::string& s) {
+    if (s == "Creating setup files") truncate(Path("pic.bmp").c_str(), 10000);
+  };
+  try {
+    CompileSetupScript(Dir(), MakeSetupLinesReader(Script({"WizardImageFile=pic.bmp"})), nullptr, status, out);
+    ADD_FAILURE() << "a short picture was taken";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(e.Message().find("Cannot read file \"" + Path("pic.bmp") + "\""), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("setup.exe"))) << "no half-made installer stays";
+}
+
 TEST_F(SetupScriptTest, ScriptFileReaderWithCrLfLines) {
   Write("Setup.ini", "; written by the editor\r\n[Setup]\r\nBits=32\r\nAppName=From file\r\nAppVerName=V\r\n"
                      "DefaultDirName={pf}\\X\r\nUninstallable=0\r\n[Dirs]\r\nName: {app}\\d\r\n");
@@ -264,6 +358,47 @@ TEST_F(SetupScriptTest, ScriptFileReaderWithCrLfLines) {
     EXPECT_EQ(e.Message(), "ERROR: Line 2:\r\n\r\nLine too long");
     EXPECT_EQ(e.LineNumber, 2);
   }
+}
+
+TEST(SetupLanguage, DirectiveAndMessageNamesIgnoreCaseAndNothingElse) {
+  const struct {
+    const char* const* names;
+    int count;
+    int (*find)(std::string_view);
+  } tables[] = {{kSetupDirectiveNames, ssDirectiveCount, FindSetupDirective},
+                {kSetupMessageNames, kSetupMessageCount, FindSetupMessage}};
+  for (const auto& t : tables) {
+    // The first name equal but for the case of ASCII letters, by comparing with every name.
+    const auto everyName = [&t](const std::string& s) {
+      for (int i = 0; i < t.count; ++i)
+        if (SetupUpperCase(s) == SetupUpperCase(t.names[i])) return i;
+      return -1;
+    };
+    for (int i = 0; i < t.count; ++i) {
+      const std::string name = t.names[i];
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(t.find(name), i) << name;
+      EXPECT_EQ(t.find(lower), i) << name;
+      EXPECT_EQ(t.find(SetupUpperCase(name)), i) << name;
+      // Near misses: some are other names ("FileAbortRetryIgnore2" less its last character).
+      for (const std::string& near : {name.substr(0, name.size() - 1), name + "s", " " + name, name + '\0',
+                                      lower.substr(1)})
+        EXPECT_EQ(t.find(near), everyName(near)) << near;
+    }
+    EXPECT_EQ(t.find(""), -1);
+    EXPECT_EQ(t.find("\xC4ppName"), -1);
+  }
+  // A name of both tables is found in each at its own place.
+  EXPECT_EQ(FindSetupDirective("AdminPrivilegesRequired"), static_cast<int>(ssAdminPrivilegesRequired));
+  EXPECT_EQ(FindSetupMessage("adminprivilegesrequired"), 4);
+  EXPECT_EQ(FindSetupMessage("FileAbortRetryIgnore"), 68);
+  EXPECT_EQ(FindSetupMessage("fileabortretryignore2"), 69);
+  // Only ASCII letters fold: the characters next to them in the code table match no letter.
+  EXPECT_EQ(FindSetupMessage("Button[ext"), -1);
+  EXPECT_EQ(FindSetupMessage("Button{ext"), -1);
+  EXPECT_EQ(FindSetupMessage("Button@ext"), -1);
+  EXPECT_EQ(FindSetupDirective("Bit\x93"), -1);
 }
 
 TEST(SetupLanguage, IntegersOfTheRunTimeSyntax) {
