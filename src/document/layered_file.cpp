@@ -108,14 +108,19 @@ void PutPixels(TOut& out, const TBitmap32& bitmap, int32_t w, int32_t h) {
   out.Raw(packed.data(), packed.size());
 }
 
-void GetPixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
+// Reads a pixel block of w x h pixels into a bitmap already of that size.
+void InflatePixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
   const uint32_t n = in.U32();
   const uint64_t expected = uint64_t(w) * uint64_t(h) * 4;
   if (n > in.Remaining() || (uint64_t(n) + 1) * kInflateRatio < expected) ReadFailure();
   const uint8_t* block = in.Take(n);
-  bitmap.SetSize(w, h);
   if (expected == 0) return;
   InflateRawExact(block, n, reinterpret_cast<uint8_t*>(bitmap.Bits()), static_cast<size_t>(expected));
+}
+
+void GetPixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
+  bitmap.SetSize(w, h);
+  InflatePixels(in, bitmap, w, h);
 }
 
 int32_t StoredPointCount(int32_t kind, int32_t p) { return kind == 3 ? 2 * p : p; }
@@ -279,13 +284,19 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
   if (uint64_t(layers) * 138 > size) ReadFailure();
   if (int64_t(w) * h > MaxPicturePixels) ReadFailure();
   TBitmap32* view = doc.ImgView321->Bitmap();
-  view->SetSize(w, h);
+  // A file without image layers holds no pixels, so its declared size has nothing to hold: the
+  // view keeps the size the new window gave it rather than taking paper the file cannot fill.
+  if (layers > 0) view->SetSize(w, h);
   for (int32_t i = 0; i < layers; ++i) {
     const std::string name = in.Text(kNameField);
     const int32_t opacity = in.I32();
+    // The block is inflated before the layer is added, into the view's bitmap, which the layer
+    // is made from and which takes layer 0 once every layer is read; a damaged block adds no
+    // layer.
+    InflatePixels(in, *view, w, h);
     TBitmapLayer* layer = AddLayer(doc, name);
+    if (i > 0) layer->Bitmap()->Assign(view);
     layer->SetOpacity(opacity);
-    GetPixels(in, *layer->Bitmap(), w, h);
     if (TUndoNode* last = doc.History.UndoList) {
       while (last->Next) last = last->Next;
       if (last->Snapshot) last->Snapshot->Assign(layer->Bitmap());
@@ -339,8 +350,9 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
     if (kind == 0) {
       const int32_t bw = in.U16(), bh = in.U16();
       if (uint64_t(bw) * uint64_t(bh) * 4 > in.Remaining()) ReadFailure();
-      bm.SetWidth(bw);
-      bm.SetHeight(bh);
+      // Sized in one step: setting the width first would allocate the stored width by the
+      // height the location rectangle gave, which the file does not pay for.
+      bm.SetSize(bw, bh);
       for (int32_t y = 0; y < bh; ++y)
         for (int32_t x = 0; x < bw; ++x) bm.SetPixel(x, y, in.U32());
     } else if (kind == 12) {

@@ -383,3 +383,100 @@ TEST(LayeredFile, AFileFromAnotherWriterReadsFieldForField) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+std::vector<uint8_t> ReadDataFile(const std::string& name) {
+  std::ifstream in(std::string(BRM_SOURCE_ROOT) + "/tests/data/" + name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The editor's writer saves documents without image layers; such a file holds no pixels, so
+// what it declares costs the reader nothing: the view keeps the new window's bitmap.
+TEST(LayeredFile, AFileWithoutLayersTakesNoPaperOfItsDeclaredSize) {
+  const std::vector<uint8_t> f = ReadDataFile("layered/no-layers-16383-square.brml");
+  ASSERT_EQ(f.size(), 8u);
+  Doc r;
+  const TBitmap32* view = r.form->ImgView321->Bitmap();
+  const int32_t w = view->Width(), h = view->Height();
+  DecodeLayeredFile(*r.form, f.data(), f.size());
+  EXPECT_EQ(r.form->ImageLayerCount(), 0);
+  EXPECT_EQ(view->Width(), w);
+  EXPECT_EQ(view->Height(), h);
+  EXPECT_LT(int64_t(view->Width()) * view->Height(), int64_t(16383) * 16383);
+
+  // Its objects are still read.
+  const std::vector<uint8_t> withObject = TFileBuilder().U16(0).U16(16383).U16(16383).U16(1).Object(1, 4, 4, 0).b;
+  Doc o;
+  const int32_t before = ObjectLayerCount(*o.form);
+  DecodeLayeredFile(*o.form, withObject.data(), withObject.size());
+  EXPECT_EQ(ObjectLayerCount(*o.form), before + 1);
+  EXPECT_LT(int64_t(o.form->ImgView321->Bitmap()->Width()) * o.form->ImgView321->Bitmap()->Height(), int64_t(16383) * 16383);
+}
+
+// A picture object is sized once from its stored width and height: its location rectangle may be
+// tall, and the stored width by that height is more than any bitmap may hold.
+TEST(LayeredFile, APictureObjectIsSizedFromItsStoredSizeAlone) {
+  struct Case {
+    uint32_t placeHeight, width, height;
+  };
+  for (const Case c : {Case{60000, 60000, 0}, Case{60000, 65535, 1}, Case{1, 3, 2}}) {
+    TFileBuilder b = TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer();
+    b.U16(0).I32(0).I32(0).I32(1).I32(c.placeHeight).U16(0).U16(0).Zero(557 - 2).U16(c.width).U16(c.height);
+    for (uint32_t i = 0; i < c.width * c.height; ++i) b.I32(0x11223344u + i * 0x01030507u);
+    Doc r;
+    const int32_t before = ObjectLayerCount(*r.form);
+    ASSERT_NO_THROW(DecodeLayeredFile(*r.form, b.b.data(), b.b.size())) << c.width << " x " << c.height;
+    ASSERT_EQ(ObjectLayerCount(*r.form), before + 1);
+    auto* o = dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Bitmap()->Width(), int32_t(c.width));
+    EXPECT_EQ(o->Bitmap()->Height(), int32_t(c.height));
+    if (c.width * c.height > 0) {
+      EXPECT_EQ(o->Bitmap()->GetPixel(0, 0), 0x11223344u);
+      EXPECT_EQ(o->Bitmap()->GetPixel(int32_t(c.width) - 1, int32_t(c.height) - 1),
+                0x11223344u + (c.width * c.height - 1) * 0x01030507u);
+    }
+  }
+  // A file found by fuzzing: many objects, the first a picture of that shape; it ends early.
+  const std::vector<uint8_t> f = ReadDataFile("layered/picture-object-wider-than-its-place.brml");
+  ASSERT_FALSE(f.empty());
+  Doc r;
+  try {
+    DecodeLayeredFile(*r.form, f.data(), f.size());
+    ADD_FAILURE() << "read a file that ends early";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 100);
+  }
+}
+
+// A pixel block is inflated before its layer is added: a damaged block adds no layer, and the
+// layers before it keep their pixels.
+TEST(LayeredFile, ADamagedBlockAddsNoLayer) {
+  std::vector<uint8_t> first(8), second(8);
+  for (size_t i = 0; i < 8; ++i) first[i] = uint8_t(0x15 + 29 * i), second[i] = uint8_t(0xA3 + 41 * i);
+  const TFileBuilder good = TFileBuilder().U16(2).U16(2).U16(1).U16(0).Zero(128).I32(255).Block(first).U16(0);
+  const std::vector<uint8_t> cases[] = {
+      TFileBuilder(good).Zero(128).I32(90).I32(4).I32(0xFFFFFFFFu).U16(0).b,
+      TFileBuilder(good).Zero(128).I32(90).Block(std::vector<uint8_t>(7, 1)).U16(0).b,
+  };
+  for (const std::vector<uint8_t>& f : cases) {
+    Doc r;
+    EXPECT_THROW(DecodeLayeredFile(*r.form, f.data(), f.size()), EInOutError);
+    ASSERT_EQ(r.form->ImageLayerCount(), 1);
+    EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(1, 0), uint32_t(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24));
+  }
+  Doc r;
+  const std::vector<uint8_t> f = TFileBuilder(good).Zero(128).I32(90).Block(second).U16(0).b;
+  DecodeLayeredFile(*r.form, f.data(), f.size());
+  ASSERT_EQ(r.form->ImageLayerCount(), 2);
+  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(0, 0), uint32_t(second[0] | second[1] << 8 | second[2] << 16 | second[3] << 24));
+  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(1, 0), uint32_t(second[4] | second[5] << 8 | second[6] << 16 | second[7] << 24));
+  EXPECT_EQ(r.form->ImageLayer(1)->Opacity(), 90);
+  EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(0, 0), uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
+  EXPECT_EQ(r.form->ImgView321->Bitmap()->GetPixel(0, 0), uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace brm
