@@ -480,3 +480,65 @@ TEST(LayeredFile, ADamagedBlockAddsNoLayer) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// A file cut short anywhere, or holding a count it cannot have, is refused before any layer or
+// object is made and before the view is resized.
+TEST(LayeredFile, AFileCutShortIsRefusedBeforeTheWindowChanges) {
+  Doc d;
+  d.Layer(9, 5, 0x60);
+  d.Layer(9, 5, 0xA0)->SourceCopy = std::make_unique<TBitmap32>();
+  d.form->ImageLayer(1)->SourceCopy->SetSize(9, 5);
+  d.form->ImageLayer(1)->SourceCopy->Clear(0x7F3A2B1Cu);
+  AddObject(d, 3)->PointCount = 5;
+  TBitmapLayer* picture = AddObject(d, 0);
+  picture->Bitmap()->SetSize(4, 3);
+  picture->Bitmap()->Clear(0x81422314u);
+  TBitmapLayer* path = AddObject(d, 12);
+  path->PointCount = 7;
+  path->StrokeCount = 2;
+  path->StrokeLengths[0] = 3;
+  path->StrokeLengths[1] = 4;
+  TBitmapLayer* mesh = AddObject(d, 25);
+  mesh->Mesh.FaceCount = 2;
+  mesh->Mesh.ModelFaces[0].VertexCount = 3;
+  mesh->Mesh.ModelFaces[1].VertexCount = 4;
+  const std::vector<uint8_t> f = EncodeLayeredFile(*d.form);
+  {
+    Doc whole;
+    ASSERT_NO_THROW(DecodeLayeredFile(*whole.form, f.data(), f.size()));
+  }
+  const size_t firstBlock = 8 + 128 + 4 + 4;
+  for (const size_t cut : {size_t(9), firstBlock - 1, firstBlock + 3, f.size() / 2, f.size() - 129, f.size() - 1}) {
+    Doc r;
+    const int32_t objects = ObjectLayerCount(*r.form);
+    const int32_t w = r.form->ImgView321->Bitmap()->Width(), h = r.form->ImgView321->Bitmap()->Height();
+    try {
+      DecodeLayeredFile(*r.form, f.data(), cut);
+      ADD_FAILURE() << "read " << cut << " of " << f.size() << " bytes";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, 100);
+    }
+    EXPECT_EQ(r.form->ImageLayerCount(), 0) << cut;
+    EXPECT_EQ(ObjectLayerCount(*r.form), objects) << cut;
+    EXPECT_EQ(r.form->ImgView321->Bitmap()->Width(), w) << cut;
+    EXPECT_EQ(r.form->ImgView321->Bitmap()->Height(), h) << cut;
+    EXPECT_EQ(r.form->History.UndoList, nullptr) << cut;
+  }
+  // A count the file cannot have, in the last object of an otherwise whole file: a face of 5
+  // vertices.
+  std::vector<uint8_t> bad = f;
+  const size_t faces = f.size() - 128 - 2 * (2 + 12 * 2) - 2;
+  ASSERT_EQ(bad[faces], 2);
+  bad[faces + 2] = 5;
+  Doc r;
+  const int32_t objects = ObjectLayerCount(*r.form);
+  EXPECT_THROW(DecodeLayeredFile(*r.form, bad.data(), bad.size()), EInOutError);
+  EXPECT_EQ(r.form->ImageLayerCount(), 0);
+  EXPECT_EQ(ObjectLayerCount(*r.form), objects);
+}
+
+}  // namespace
+}  // namespace brm
