@@ -360,7 +360,9 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
       GetPixels(in, *layer->SourceCopy, w, h);
     }
   }
-  doc.TabSet1->setCurrentIndex(tabObjects);
+  // Objects are made on the Objects tab; without objects the window goes straight to the Image
+  // tab below (the tab bar lays itself out at every switch).
+  if (objects > 0) doc.TabSet1->setCurrentIndex(tabObjects);
   for (int32_t k = 1; k <= objects; ++k) {
     const int32_t kind = in.U16();
     const int32_t l = in.I32(), t = in.I32(), r = in.I32(), b = in.I32();

@@ -542,3 +542,30 @@ TEST(LayeredFile, AFileCutShortIsRefusedBeforeTheWindowChanges) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// Objects are made on the Objects tab, and the window ends on the Image tab whatever tab it was
+// on, with or without objects.
+TEST(LayeredFile, ReadingEndsOnTheImageTabWithObjectsOfTheObjectsTab) {
+  for (const uint32_t objects : {0u, 2u}) {
+    TFileBuilder b = TFileBuilder().U16(1).U16(2).U16(1).U16(objects).Layer();
+    for (uint32_t k = 0; k < objects; ++k) b.Object(5 + k, 4, 4, 0);
+    Doc r;
+    r.form->TabSet1->setCurrentIndex(tabMask);
+    const int32_t before = ObjectLayerCount(*r.form);
+    DecodeLayeredFile(*r.form, b.b.data(), b.b.size());
+    EXPECT_EQ(r.form->TabIndex(), tabImage) << objects;
+    ASSERT_EQ(ObjectLayerCount(*r.form), before + int32_t(objects));
+    for (uint32_t k = 0; k < objects; ++k) {
+      auto* o = dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before + int32_t(k)));
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->ObjectKind, int32_t(5 + k));
+      EXPECT_EQ(o->OwnTab, tabObjects);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brm
