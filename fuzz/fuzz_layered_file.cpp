@@ -52,6 +52,7 @@ struct TReadState {
   uint64_t ViewPixels;
   int32_t ViewDrawMode, ViewStretchFilter;
   uint32_t ViewMasterAlpha, ViewOuterColor;
+  int32_t ViewWidgetWidth, ViewWidgetHeight;
   int32_t ViewLayers, ImageLayers;
   bool UndoStates, RedoStates;
   int32_t UndoId;
@@ -70,7 +71,7 @@ struct TReadState {
     const brm::TBitmap32* work3 = ctx ? ctx->Work3 : nullptr;
     return TReadState{view->Width(), view->Height(), PixelHash(view), int32_t(view->DrawMode()),
                       int32_t(view->StretchFilter()), view->MasterAlpha(), view->OuterColor(),
-                      doc.ImgView321->Layers()->Count(), doc.ImageLayerCount(), doc.History.UndoList != nullptr,
+                      doc.ImgView321->width(), doc.ImgView321->height(), doc.ImgView321->Layers()->Count(), doc.ImageLayerCount(), doc.History.UndoList != nullptr,
                       doc.History.RedoList != nullptr, doc.History.UndoId, doc.ActiveLayer, doc.TabSet1->currentIndex(),
                       doc.MeshValueCount, work3 ? work3->Width() : -1, work3 ? work3->Height() : -1, PixelHash(work3),
                       doc.AniPanel ? doc.AniPanel->TrackEdit : -1, doc.IsAnimation, doc.Modified};
