@@ -406,8 +406,8 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
     if (kind == 0) {
       const int32_t bw = in.U16(), bh = in.U16();
       if (uint64_t(bw) * uint64_t(bh) * 4 > in.Remaining()) ReadFailure();
-      // Sized in one step: setting the width first would allocate the stored width by the
-      // height the location rectangle gave, which the file does not pay for.
+      // Sized in one step from the stored size: width first and then height would, on a bitmap
+      // that has a height, allocate the stored width by that height, which the file never pays for.
       bm.SetSize(bw, bh);
       for (int32_t y = 0; y < bh; ++y)
         for (int32_t x = 0; x < bw; ++x) bm.SetPixel(x, y, in.U32());
