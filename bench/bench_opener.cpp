@@ -51,15 +51,19 @@ void BM_WriteLayeredFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLayeredFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The five-layer document written as a layered file of the given name in the bench folder.
+std::string WriteFiveLayerFile(TDocumentHost& host, const std::string& name) {
+  const std::string file = BenchFolder() + "/" + name;
+  TChildForm form(&host);
+  FillLayers(form);
+  WriteLayeredFile(form, file);
+  return file;
+}
+
 void BM_ReadLayeredFile(benchmark::State& state) {
   testing_tools::TDocumentHostDouble host;
   host.S.UndoOn = false;
-  const std::string file = BenchFolder() + "/read.brml";
-  {
-    TChildForm form(&host);
-    FillLayers(form);
-    WriteLayeredFile(form, file);
-  }
+  const std::string file = WriteFiveLayerFile(host, "read.brml");
   for (auto _ : state) {
     TChildForm form(&host);
     ReadLayeredFile(form, file);
@@ -73,12 +77,7 @@ BENCHMARK(BM_ReadLayeredFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ReadLayeredFileCutShort(benchmark::State& state) {
   testing_tools::TDocumentHostDouble host;
   host.S.UndoOn = false;
-  const std::string file = BenchFolder() + "/cut.brml";
-  {
-    TChildForm form(&host);
-    FillLayers(form);
-    WriteLayeredFile(form, file);
-  }
+  const std::string file = WriteFiveLayerFile(host, "cut.brml");
   std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
   for (auto _ : state) {
     TChildForm form(&host);
