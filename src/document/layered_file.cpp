@@ -399,7 +399,13 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
     o->Text = in.Text(kObjectTextField);
     bm.Font().SetName(in.Text(kNameField));
     bm.Font().SetSize(in.U16());
-    bm.SetPatternFile(in.Text(kNameField));
+    // The texture is loaded when its file exists; one that cannot be loaded (a folder of that
+    // name, a damaged or foreign file) leaves the object without its texture, keeping the name,
+    // rather than making the whole document unreadable.
+    try {
+      bm.SetPatternFile(in.Text(kNameField));
+    } catch (const Exception&) {
+    }
     o->Sides = in.U16();
     o->RadiusPercent = in.U16();
     o->TextAngle = in.S16();

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <functional>
 
+#include "../common/sandbox.h"
 #include "document/child_form.h"
 #include "document/document_host_double.h"
 #include "document/layer_commands.h"
@@ -564,6 +565,44 @@ TEST(LayeredFile, ReadingEndsOnTheImageTabWithObjectsOfTheObjectsTab) {
       EXPECT_EQ(o->ObjectKind, int32_t(5 + k));
       EXPECT_EQ(o->OwnTab, tabObjects);
     }
+  }
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// A texture that cannot be loaded (a folder of that name, a file that is no picture) leaves its
+// object without the texture, keeping the name; the document is still read.
+TEST(LayeredFile, ATextureThatCannotBeLoadedLeavesTheDocumentReadable) {
+  const std::string notAPicture = testing_tools::SandboxDir() + "/notes.txt";
+  std::ofstream(notAPicture) << "not a picture\n";
+  for (const std::string& texture : {std::string("."), std::string("/"), notAPicture}) {
+    TFileBuilder b = TFileBuilder().U16(1).U16(2).U16(1).U16(2).Layer();
+    b.U16(5).I32(0).I32(0).I32(10).I32(10).U16(0).U16(0).Zero(423 - 2);
+    b.b.push_back(uint8_t(texture.size()));
+    b.b.insert(b.b.end(), texture.begin(), texture.end());
+    b.Zero(127 - texture.size()).Zero(6);
+    b.Object(1, 4, 4, 0);
+    Doc r;
+    const int32_t before = ObjectLayerCount(*r.form);
+    ASSERT_NO_THROW(DecodeLayeredFile(*r.form, b.b.data(), b.b.size())) << texture;
+    ASSERT_EQ(ObjectLayerCount(*r.form), before + 2);
+    auto* o = dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Bitmap()->PatternFile, texture);
+    EXPECT_EQ(dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(3 + before))->ObjectKind, 1);
+  }
+  // The file found by fuzzing that names "." as a texture: read, or refused with the read error.
+  const std::vector<uint8_t> f = ReadDataFile("layered/texture-named-like-a-folder.brml");
+  ASSERT_FALSE(f.empty());
+  Doc r;
+  try {
+    DecodeLayeredFile(*r.form, f.data(), f.size());
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 100) << e.what();
   }
 }
 
