@@ -28,8 +28,6 @@ namespace {
 constexpr int32_t kReadError = 100;  // "Disk read error! File may be damaged."
 constexpr size_t kObjectTextField = 255;
 constexpr size_t kNameField = 128;
-// Raw deflate shrinks at most about 1,032 to 1: a block of n bytes inflates to at most this.
-constexpr uint64_t kInflateRatio = 1032;
 
 [[noreturn]] void ReadFailure() { throw EInOutError(IOErrorText(kReadError), kReadError); }
 
@@ -113,7 +111,7 @@ void PutPixels(TOut& out, const TBitmap32& bitmap, int32_t w, int32_t h) {
 const uint8_t* TakePixelBlock(TIn& in, int32_t w, int32_t h, uint32_t& n) {
   n = in.U32();
   const uint64_t expected = uint64_t(w) * uint64_t(h) * 4;
-  if (n > in.Remaining() || (uint64_t(n) + 1) * kInflateRatio < expected) ReadFailure();
+  if (n > in.Remaining() || MaxRawInflatedSize(n) < expected) ReadFailure();
   return in.Take(n);
 }
 
@@ -333,7 +331,7 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
   const uint16_t objects = in.U16();
   const uint64_t layerBytes = uint64_t(w) * uint64_t(h) * 4;
   // Every layer needs at least its 138 fixed bytes and a block that can inflate to its pixels.
-  if (layers > 0 && (uint64_t(size) + 1) * kInflateRatio < layerBytes) ReadFailure();
+  if (layers > 0 && MaxRawInflatedSize(size) < layerBytes) ReadFailure();
   if (uint64_t(layers) * 138 > size) ReadFailure();
   if (int64_t(w) * h > MaxPicturePixels) ReadFailure();
   CheckRecords(in, layers, w, h, objects);
