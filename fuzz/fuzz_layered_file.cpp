@@ -1,7 +1,7 @@
 // deps: brm_document
 // corpus: tests/data/seeds/layered
-// The layered-file reader on arbitrary bytes, into a new document window: it reads the file or
-// refuses it with the read error; nothing else may leave it.
+// The layered-file reader on arbitrary bytes, into a document window in the state of a new one:
+// it reads the file or refuses it with the read error; nothing else may leave it.
 #include <QApplication>
 #include <QIcon>
 #include <QProxyStyle>
