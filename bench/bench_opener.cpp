@@ -5,7 +5,8 @@
 // frame, as the Open command does (progress window off). The GIF and AVI are the files named by
 // BRM_BENCH_GIF and BRM_BENCH_AVI (bench/opener_vs_imagemagick_ffmpeg.sh makes them and times
 // ImageMagick and ffmpeg on the same files); without them the GIF is made here and the AVI case
-// is skipped. Allocation is included: every iteration builds and frees its documents.
+// is skipped. The layered file is also read with its last byte missing, which is refused.
+// Allocation is included: every iteration builds and frees its documents.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "document/layer_commands.h"
 #include "document/layered_file.h"
 #include "mainwindow/image_opener.h"
+#include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
 #include "views/image32.h"
 
@@ -49,15 +51,19 @@ void BM_WriteLayeredFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLayeredFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The five-layer document written as a layered file of the given name in the bench folder.
+std::string WriteFiveLayerFile(TDocumentHost& host, const std::string& name) {
+  const std::string file = BenchFolder() + "/" + name;
+  TChildForm form(&host);
+  FillLayers(form);
+  WriteLayeredFile(form, file);
+  return file;
+}
+
 void BM_ReadLayeredFile(benchmark::State& state) {
   testing_tools::TDocumentHostDouble host;
   host.S.UndoOn = false;
-  const std::string file = BenchFolder() + "/read.brml";
-  {
-    TChildForm form(&host);
-    FillLayers(form);
-    WriteLayeredFile(form, file);
-  }
+  const std::string file = WriteFiveLayerFile(host, "read.brml");
   for (auto _ : state) {
     TChildForm form(&host);
     ReadLayeredFile(form, file);
@@ -65,6 +71,25 @@ void BM_ReadLayeredFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadLayeredFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file with its last byte missing (a copy cut short): the read error, into a new
+// document window as above.
+void BM_ReadLayeredFileCutShort(benchmark::State& state) {
+  testing_tools::TDocumentHostDouble host;
+  host.S.UndoOn = false;
+  const std::string file = WriteFiveLayerFile(host, "cut.brml");
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
+  for (auto _ : state) {
+    TChildForm form(&host);
+    try {
+      ReadLayeredFile(form, file);
+      state.SkipWithError("a file cut short was read");
+    } catch (const EInOutError&) {
+    }
+    benchmark::DoNotOptimize(form.ImageLayerCount());
+  }
+}
+BENCHMARK(BM_ReadLayeredFileCutShort)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string GifFile() {
   if (const char* given = std::getenv("BRM_BENCH_GIF")) return given;

@@ -28,8 +28,6 @@ namespace {
 constexpr int32_t kReadError = 100;  // "Disk read error! File may be damaged."
 constexpr size_t kObjectTextField = 255;
 constexpr size_t kNameField = 128;
-// Raw deflate shrinks at most about 1,032 to 1: a block of n bytes inflates to at most this.
-constexpr uint64_t kInflateRatio = 1032;
 
 [[noreturn]] void ReadFailure() { throw EInOutError(IOErrorText(kReadError), kReadError); }
 
@@ -108,17 +106,74 @@ void PutPixels(TOut& out, const TBitmap32& bitmap, int32_t w, int32_t h) {
   out.Raw(packed.data(), packed.size());
 }
 
-void GetPixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
-  const uint32_t n = in.U32();
+// Takes a pixel block's length and bytes: a block must be in the file and able to inflate to
+// w x h pixels.
+const uint8_t* TakePixelBlock(TIn& in, int32_t w, int32_t h, uint32_t& n) {
+  n = in.U32();
   const uint64_t expected = uint64_t(w) * uint64_t(h) * 4;
-  if (n > in.Remaining() || (uint64_t(n) + 1) * kInflateRatio < expected) ReadFailure();
-  const uint8_t* block = in.Take(n);
-  bitmap.SetSize(w, h);
+  if (n > in.Remaining() || MaxRawInflatedSize(n) < expected) ReadFailure();
+  return in.Take(n);
+}
+
+// Reads a pixel block of w x h pixels into a bitmap already of that size.
+void InflatePixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
+  uint32_t n = 0;
+  const uint8_t* block = TakePixelBlock(in, w, h, n);
+  const uint64_t expected = uint64_t(w) * uint64_t(h) * 4;
   if (expected == 0) return;
   InflateRawExact(block, n, reinterpret_cast<uint8_t*>(bitmap.Bits()), static_cast<size_t>(expected));
 }
 
+void GetPixels(TIn& in, TBitmap32& bitmap, int32_t w, int32_t h) {
+  bitmap.SetSize(w, h);
+  InflatePixels(in, bitmap, w, h);
+}
+
 int32_t StoredPointCount(int32_t kind, int32_t p) { return kind == 3 ? 2 * p : p; }
+
+constexpr size_t kStyleFields = 557;  // the style part of an object record, stroke count first
+
+// Walks the records after the header without touching a document, with every check the reading
+// makes except that the pixel blocks are not inflated: a file cut short or holding a count it
+// cannot have is refused before any layer or object is made for it.
+void CheckRecords(TIn in, int32_t layers, int32_t w, int32_t h, int32_t objects) {
+  uint32_t n = 0;
+  for (int32_t i = 0; i < layers; ++i) {
+    in.Take(kNameField + 4);
+    TakePixelBlock(in, w, h, n);
+    if (in.U16() == 1) TakePixelBlock(in, w, h, n);
+  }
+  for (int32_t k = 1; k <= objects; ++k) {
+    const int32_t kind = in.U16();
+    in.Take(16);
+    const int32_t p = in.U16();
+    const int32_t stored = StoredPointCount(kind, p);
+    if (stored > kObjectPointSlots) ReadFailure();
+    in.Take(4 * size_t(stored));
+    const uint32_t strokes = in.U16() & 0xFF;
+    if (strokes > uint32_t(kMaxStrokes)) ReadFailure();
+    in.Take(kStyleFields - 2);
+    if (kind == 0) {
+      const uint64_t bw = in.U16(), bh = in.U16();
+      if (bw * bh * 4 > in.Remaining()) ReadFailure();
+      in.Take(size_t(bw * bh * 4));
+    } else if (kind == 12) {
+      int64_t total = 0;
+      for (uint32_t s = 0; s < strokes; ++s) total += in.U16();
+      if (total > p) ReadFailure();
+    } else if (kind == 25) {
+      const int32_t f = in.U16();
+      if (f > kMeshMaxFaces) ReadFailure();
+      const size_t values = f == 30 ? 9 : 12;
+      for (int32_t i = 0; i < f; ++i) {
+        const uint16_t vertices = in.U16();
+        if (vertices != 3 && vertices != 4) ReadFailure();
+        in.Take(2 * values);
+      }
+      in.Take(kNameField);
+    }
+  }
+}
 
 }  // namespace
 
@@ -172,7 +227,8 @@ TBitmapLayer* CreateObjectLayer(TChildForm& doc, int32_t kind, float left, float
   layer->CurrentTab = doc.TabIndex();
   const int32_t w = int32_t(std::max(1.0f, std::min(right - left, 65535.0f)));
   const int32_t h = int32_t(std::max(1.0f, std::min(bottom - top, 65535.0f)));
-  if (int64_t(w) * h <= MaxPicturePixels) layer->Bitmap()->SetSize(w, h);
+  // A picture object (kind 0) takes the size of its picture, which its reader gives it next.
+  if (kind != 0 && int64_t(w) * h <= MaxPicturePixels) layer->Bitmap()->SetSize(w, h);
   return layer;
 }
 
@@ -275,17 +331,24 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
   const uint16_t objects = in.U16();
   const uint64_t layerBytes = uint64_t(w) * uint64_t(h) * 4;
   // Every layer needs at least its 138 fixed bytes and a block that can inflate to its pixels.
-  if (layers > 0 && (uint64_t(size) + 1) * kInflateRatio < layerBytes) ReadFailure();
+  if (layers > 0 && MaxRawInflatedSize(size) < layerBytes) ReadFailure();
   if (uint64_t(layers) * 138 > size) ReadFailure();
   if (int64_t(w) * h > MaxPicturePixels) ReadFailure();
+  CheckRecords(in, layers, w, h, objects);
   TBitmap32* view = doc.ImgView321->Bitmap();
-  view->SetSize(w, h);
+  // A file without image layers holds no pixels, so its declared size has nothing to hold: the
+  // view keeps the size the new window gave it rather than taking paper the file cannot fill.
+  if (layers > 0) view->SetSize(w, h);
   for (int32_t i = 0; i < layers; ++i) {
     const std::string name = in.Text(kNameField);
     const int32_t opacity = in.I32();
+    // The block is inflated before the layer is added, into the view's bitmap, which the layer
+    // is made from and which takes layer 0 once every layer is read; a damaged block adds no
+    // layer.
+    InflatePixels(in, *view, w, h);
     TBitmapLayer* layer = AddLayer(doc, name);
+    if (i > 0) layer->Bitmap()->Assign(view);
     layer->SetOpacity(opacity);
-    GetPixels(in, *layer->Bitmap(), w, h);
     if (TUndoNode* last = doc.History.UndoList) {
       while (last->Next) last = last->Next;
       if (last->Snapshot) last->Snapshot->Assign(layer->Bitmap());
@@ -295,7 +358,9 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
       GetPixels(in, *layer->SourceCopy, w, h);
     }
   }
-  doc.TabSet1->setCurrentIndex(tabObjects);
+  // Objects are made on the Objects tab; without objects the window goes straight to the Image
+  // tab below (the tab bar lays itself out at every switch).
+  if (objects > 0) doc.TabSet1->setCurrentIndex(tabObjects);
   for (int32_t k = 1; k <= objects; ++k) {
     const int32_t kind = in.U16();
     const int32_t l = in.I32(), t = in.I32(), r = in.I32(), b = in.I32();
@@ -332,15 +397,22 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
     o->Text = in.Text(kObjectTextField);
     bm.Font().SetName(in.Text(kNameField));
     bm.Font().SetSize(in.U16());
-    bm.SetPatternFile(in.Text(kNameField));
+    // The texture is loaded when its file exists; one that cannot be loaded (a folder of that
+    // name, a damaged or foreign file) leaves the object without its texture, keeping the name,
+    // rather than making the whole document unreadable.
+    try {
+      bm.SetPatternFile(in.Text(kNameField));
+    } catch (const Exception&) {
+    }
     o->Sides = in.U16();
     o->RadiusPercent = in.U16();
     o->TextAngle = in.S16();
     if (kind == 0) {
       const int32_t bw = in.U16(), bh = in.U16();
       if (uint64_t(bw) * uint64_t(bh) * 4 > in.Remaining()) ReadFailure();
-      bm.SetWidth(bw);
-      bm.SetHeight(bh);
+      // Sized in one step from the stored size: width first and then height would, on a bitmap
+      // that has a height, allocate the stored width by that height, which the file never pays for.
+      bm.SetSize(bw, bh);
       for (int32_t y = 0; y < bh; ++y)
         for (int32_t x = 0; x < bw; ++x) bm.SetPixel(x, y, in.U32());
     } else if (kind == 12) {

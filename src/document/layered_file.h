@@ -35,12 +35,15 @@ std::vector<uint8_t> EncodeLayeredFile(TChildForm& doc);
 void WriteLayeredFile(TChildForm& doc, const std::string& fileName);
 
 // Reads a layered file held in memory into a new document window (no image layers yet). Raises
-// EInOutError for a file it cannot hold or that ends early.
+// EInOutError for a file it cannot hold or that ends early; such a file is refused before the
+// window is changed, except for a pixel block that does not inflate, which leaves the layers
+// and objects read before it.
 void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size);
 void ReadLayeredFile(TChildForm& doc, const std::string& fileName);
 
 // A new object layer of the edit view with its kind and location rectangle, on the document's
-// current edit tab.
+// current edit tab; its bitmap is of the rectangle's size, except for a picture object (kind 0),
+// whose bitmap is left empty for its picture.
 TBitmapLayer* CreateObjectLayer(TChildForm& doc, int32_t kind, float left, float top, float right, float bottom);
 
 }  // namespace brm

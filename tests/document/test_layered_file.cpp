@@ -8,6 +8,7 @@
 #include <iterator>
 #include <functional>
 
+#include "../common/sandbox.h"
 #include "document/child_form.h"
 #include "document/document_host_double.h"
 #include "document/layer_commands.h"
@@ -379,6 +380,230 @@ TEST(LayeredFile, AFileFromAnotherWriterReadsFieldForField) {
   EXPECT_FLOAT_EQ(obj(3)->Mesh.ModelFaces[1].Vertices[3][2], 0.0011f);
   EXPECT_EQ(obj(3)->MeshName, "tex.bmp");
   EXPECT_EQ(r.form->MeshValueCount, 12);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+std::vector<uint8_t> ReadDataFile(const std::string& name) {
+  std::ifstream in(std::string(BRM_SOURCE_ROOT) + "/tests/data/" + name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The editor's writer saves documents without image layers; such a file holds no pixels, so
+// what it declares costs the reader nothing: the view keeps the new window's bitmap.
+TEST(LayeredFile, AFileWithoutLayersTakesNoPaperOfItsDeclaredSize) {
+  const std::vector<uint8_t> f = ReadDataFile("layered/no-layers-16383-square.brml");
+  ASSERT_EQ(f.size(), 8u);
+  Doc r;
+  const TBitmap32* view = r.form->ImgView321->Bitmap();
+  const int32_t w = view->Width(), h = view->Height();
+  DecodeLayeredFile(*r.form, f.data(), f.size());
+  EXPECT_EQ(r.form->ImageLayerCount(), 0);
+  EXPECT_EQ(view->Width(), w);
+  EXPECT_EQ(view->Height(), h);
+  EXPECT_LT(int64_t(view->Width()) * view->Height(), int64_t(16383) * 16383);
+
+  // Its objects are still read.
+  const std::vector<uint8_t> withObject = TFileBuilder().U16(0).U16(16383).U16(16383).U16(1).Object(1, 4, 4, 0).b;
+  Doc o;
+  const int32_t before = ObjectLayerCount(*o.form);
+  DecodeLayeredFile(*o.form, withObject.data(), withObject.size());
+  EXPECT_EQ(ObjectLayerCount(*o.form), before + 1);
+  EXPECT_LT(int64_t(o.form->ImgView321->Bitmap()->Width()) * o.form->ImgView321->Bitmap()->Height(), int64_t(16383) * 16383);
+}
+
+// A picture object is sized once from its stored width and height: its location rectangle may be
+// tall, and the stored width by that height is more than any bitmap may hold.
+TEST(LayeredFile, APictureObjectIsSizedFromItsStoredSizeAlone) {
+  struct Case {
+    uint32_t placeHeight, width, height;
+  };
+  for (const Case c : {Case{60000, 60000, 0}, Case{60000, 65535, 1}, Case{1, 3, 2}}) {
+    TFileBuilder b = TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer();
+    b.U16(0).I32(0).I32(0).I32(1).I32(c.placeHeight).U16(0).U16(0).Zero(557 - 2).U16(c.width).U16(c.height);
+    for (uint32_t i = 0; i < c.width * c.height; ++i) b.I32(0x11223344u + i * 0x01030507u);
+    Doc r;
+    const int32_t before = ObjectLayerCount(*r.form);
+    ASSERT_NO_THROW(DecodeLayeredFile(*r.form, b.b.data(), b.b.size())) << c.width << " x " << c.height;
+    ASSERT_EQ(ObjectLayerCount(*r.form), before + 1);
+    auto* o = dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Bitmap()->Width(), int32_t(c.width));
+    EXPECT_EQ(o->Bitmap()->Height(), int32_t(c.height));
+    if (c.width * c.height > 0) {
+      EXPECT_EQ(o->Bitmap()->GetPixel(0, 0), 0x11223344u);
+      EXPECT_EQ(o->Bitmap()->GetPixel(int32_t(c.width) - 1, int32_t(c.height) - 1),
+                0x11223344u + (c.width * c.height - 1) * 0x01030507u);
+    }
+  }
+  // A file found by fuzzing: many objects, the first a picture of that shape; it ends early.
+  const std::vector<uint8_t> f = ReadDataFile("layered/picture-object-wider-than-its-place.brml");
+  ASSERT_FALSE(f.empty());
+  Doc r;
+  try {
+    DecodeLayeredFile(*r.form, f.data(), f.size());
+    ADD_FAILURE() << "read a file that ends early";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 100);
+  }
+}
+
+// A pixel block is inflated before its layer is added: a damaged block adds no layer, and the
+// layers before it keep their pixels.
+TEST(LayeredFile, ADamagedBlockAddsNoLayer) {
+  std::vector<uint8_t> first(8), second(8);
+  for (size_t i = 0; i < 8; ++i) first[i] = uint8_t(0x15 + 29 * i), second[i] = uint8_t(0xA3 + 41 * i);
+  const TFileBuilder good = TFileBuilder().U16(2).U16(2).U16(1).U16(0).Zero(128).I32(255).Block(first).U16(0);
+  const std::vector<uint8_t> cases[] = {
+      TFileBuilder(good).Zero(128).I32(90).I32(4).I32(0xFFFFFFFFu).U16(0).b,
+      TFileBuilder(good).Zero(128).I32(90).Block(std::vector<uint8_t>(7, 1)).U16(0).b,
+  };
+  for (const std::vector<uint8_t>& f : cases) {
+    Doc r;
+    EXPECT_THROW(DecodeLayeredFile(*r.form, f.data(), f.size()), EInOutError);
+    ASSERT_EQ(r.form->ImageLayerCount(), 1);
+    EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(1, 0), uint32_t(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24));
+  }
+  Doc r;
+  const std::vector<uint8_t> f = TFileBuilder(good).Zero(128).I32(90).Block(second).U16(0).b;
+  DecodeLayeredFile(*r.form, f.data(), f.size());
+  ASSERT_EQ(r.form->ImageLayerCount(), 2);
+  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(0, 0), uint32_t(second[0] | second[1] << 8 | second[2] << 16 | second[3] << 24));
+  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(1, 0), uint32_t(second[4] | second[5] << 8 | second[6] << 16 | second[7] << 24));
+  EXPECT_EQ(r.form->ImageLayer(1)->Opacity(), 90);
+  EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(0, 0), uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
+  EXPECT_EQ(r.form->ImgView321->Bitmap()->GetPixel(0, 0), uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// A file cut short anywhere, or holding a count it cannot have, is refused before any layer or
+// object is made and before the view is resized.
+TEST(LayeredFile, AFileCutShortIsRefusedBeforeTheWindowChanges) {
+  Doc d;
+  d.Layer(9, 5, 0x60);
+  d.Layer(9, 5, 0xA0)->SourceCopy = std::make_unique<TBitmap32>();
+  d.form->ImageLayer(1)->SourceCopy->SetSize(9, 5);
+  d.form->ImageLayer(1)->SourceCopy->Clear(0x7F3A2B1Cu);
+  AddObject(d, 3)->PointCount = 5;
+  TBitmapLayer* picture = AddObject(d, 0);
+  picture->Bitmap()->SetSize(4, 3);
+  picture->Bitmap()->Clear(0x81422314u);
+  TBitmapLayer* path = AddObject(d, 12);
+  path->PointCount = 7;
+  path->StrokeCount = 2;
+  path->StrokeLengths[0] = 3;
+  path->StrokeLengths[1] = 4;
+  TBitmapLayer* mesh = AddObject(d, 25);
+  mesh->Mesh.FaceCount = 2;
+  mesh->Mesh.ModelFaces[0].VertexCount = 3;
+  mesh->Mesh.ModelFaces[1].VertexCount = 4;
+  const std::vector<uint8_t> f = EncodeLayeredFile(*d.form);
+  {
+    Doc whole;
+    ASSERT_NO_THROW(DecodeLayeredFile(*whole.form, f.data(), f.size()));
+  }
+  const size_t firstBlock = 8 + 128 + 4 + 4;
+  for (const size_t cut : {size_t(9), firstBlock - 1, firstBlock + 3, f.size() / 2, f.size() - 129, f.size() - 1}) {
+    Doc r;
+    const int32_t objects = ObjectLayerCount(*r.form);
+    const int32_t w = r.form->ImgView321->Bitmap()->Width(), h = r.form->ImgView321->Bitmap()->Height();
+    try {
+      DecodeLayeredFile(*r.form, f.data(), cut);
+      ADD_FAILURE() << "read " << cut << " of " << f.size() << " bytes";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, 100);
+    }
+    EXPECT_EQ(r.form->ImageLayerCount(), 0) << cut;
+    EXPECT_EQ(ObjectLayerCount(*r.form), objects) << cut;
+    EXPECT_EQ(r.form->ImgView321->Bitmap()->Width(), w) << cut;
+    EXPECT_EQ(r.form->ImgView321->Bitmap()->Height(), h) << cut;
+    EXPECT_EQ(r.form->History.UndoList, nullptr) << cut;
+  }
+  // A count the file cannot have, in the last object of an otherwise whole file: a face of 5
+  // vertices.
+  std::vector<uint8_t> bad = f;
+  const size_t faces = f.size() - 128 - 2 * (2 + 12 * 2) - 2;
+  ASSERT_EQ(bad[faces], 2);
+  bad[faces + 2] = 5;
+  Doc r;
+  const int32_t objects = ObjectLayerCount(*r.form);
+  EXPECT_THROW(DecodeLayeredFile(*r.form, bad.data(), bad.size()), EInOutError);
+  EXPECT_EQ(r.form->ImageLayerCount(), 0);
+  EXPECT_EQ(ObjectLayerCount(*r.form), objects);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// Objects are made on the Objects tab, and the window ends on the Image tab whatever tab it was
+// on, with or without objects.
+TEST(LayeredFile, ReadingEndsOnTheImageTabWithObjectsOfTheObjectsTab) {
+  for (const uint32_t objects : {0u, 2u}) {
+    TFileBuilder b = TFileBuilder().U16(1).U16(2).U16(1).U16(objects).Layer();
+    for (uint32_t k = 0; k < objects; ++k) b.Object(5 + k, 4, 4, 0);
+    Doc r;
+    r.form->TabSet1->setCurrentIndex(tabMask);
+    const int32_t before = ObjectLayerCount(*r.form);
+    DecodeLayeredFile(*r.form, b.b.data(), b.b.size());
+    EXPECT_EQ(r.form->TabIndex(), tabImage) << objects;
+    ASSERT_EQ(ObjectLayerCount(*r.form), before + int32_t(objects));
+    for (uint32_t k = 0; k < objects; ++k) {
+      auto* o = dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before + int32_t(k)));
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->ObjectKind, int32_t(5 + k));
+      EXPECT_EQ(o->OwnTab, tabObjects);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// A texture that cannot be loaded (a folder of that name, a file that is no picture) leaves its
+// object without the texture, keeping the name; the document is still read.
+TEST(LayeredFile, ATextureThatCannotBeLoadedLeavesTheDocumentReadable) {
+  const std::string notAPicture = testing_tools::SandboxDir() + "/notes.txt";
+  std::ofstream(notAPicture) << "not a picture\n";
+  for (const std::string& texture : {std::string("."), std::string("/"), notAPicture}) {
+    TFileBuilder b = TFileBuilder().U16(1).U16(2).U16(1).U16(2).Layer();
+    b.U16(5).I32(0).I32(0).I32(10).I32(10).U16(0).U16(0).Zero(423 - 2);
+    b.b.push_back(uint8_t(texture.size()));
+    b.b.insert(b.b.end(), texture.begin(), texture.end());
+    b.Zero(127 - texture.size()).Zero(6);
+    b.Object(1, 4, 4, 0);
+    Doc r;
+    const int32_t before = ObjectLayerCount(*r.form);
+    ASSERT_NO_THROW(DecodeLayeredFile(*r.form, b.b.data(), b.b.size())) << texture;
+    ASSERT_EQ(ObjectLayerCount(*r.form), before + 2);
+    auto* o = dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Bitmap()->PatternFile, texture);
+    EXPECT_EQ(dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(3 + before))->ObjectKind, 1);
+  }
+  // The file found by fuzzing that names "." as a texture: read, or refused with the read error.
+  const std::vector<uint8_t> f = ReadDataFile("layered/texture-named-like-a-folder.brml");
+  ASSERT_FALSE(f.empty());
+  Doc r;
+  try {
+    DecodeLayeredFile(*r.form, f.data(), f.size());
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 100) << e.what();
+  }
 }
 
 }  // namespace
