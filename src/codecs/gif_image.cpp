@@ -20,25 +20,6 @@ constexpr int64_t kMaxTotalFramePixels = MaxPicturePixels * 4;
 // most 4096 pixels (the longest string the 12-bit dictionary holds).
 constexpr uint64_t kBestPixelsPerByte = 4096 * 8 / 3 + 1;
 
-// Sets to 0 the indexes of a frame that its data left out: everything after the first `written`
-// pixels in stored order (the interlaced pass order when the frame is interlaced).
-void ClearUnwritten(TGifFrame& f, size_t written) {
-  const size_t w = size_t(f.Width), total = f.Indexes.size();
-  if (written >= total || w == 0) return;
-  uint8_t* idx = f.Indexes.data();
-  if (!f.Interlaced) {
-    std::memset(idx + written, 0, total - written);
-    return;
-  }
-  std::vector<int32_t> rows(size_t(f.Height));
-  GifInterlaceOrder(f.Height, rows.data());
-  const size_t fullRows = written / w, partial = written % w;
-  for (size_t r = fullRows; r < rows.size(); ++r) {
-    const size_t from = r == fullRows ? partial : 0;
-    std::memset(idx + size_t(rows[r]) * w + from, 0, w - from);
-  }
-}
-
 [[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
 
 class Cursor {
@@ -180,16 +161,16 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
           Fail("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
                std::to_string(f.Height));
         totalPixels += pixels;
-        // Not cleared first: the decoder writes what the data hold, and the rest is cleared after.
-        f.Indexes.ResizeForOverwrite(size_t(pixels));
+        // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
+        // short touches no more of it than the decoder writes.
+        f.Indexes.AssignZeros(size_t(pixels));
         stream.SetPosition(int64_t(c.Pos()));
-        const size_t written = hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
+        hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
         if (stream.Position() == int64_t(c.Pos())) {
           if (gif.Frames.empty()) Fail("the image data are damaged");
           done = true;  // keep the frames read so far
           break;
         }
-        ClearUnwritten(f, written);
         c.SetPos(size_t(stream.Position()));
         if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
         break;
@@ -278,7 +259,7 @@ void ComposeGifFrames(const TGifFile& gif, const std::function<void(size_t, TRaw
   if (firstCovers) {
     canvas.Pixels.ResizeForOverwrite(screenPixels);
   } else {
-    canvas.Pixels.assign(screenPixels, 0);
+    canvas.Pixels.AssignZeros(screenPixels);
     transparent = screenPixels;
   }
   // What a frame disposed "to previous" covered before it was drawn: its rectangle only.
@@ -290,9 +271,10 @@ void ComposeGifFrames(const TGifFile& gif, const std::function<void(size_t, TRaw
     const int64_t left = std::clamp<int64_t>(f.Left, 0, W), top = std::clamp<int64_t>(f.Top, 0, H);
     const int64_t right = std::clamp<int64_t>(int64_t(f.Left) + std::max(f.Width, 0), left, W);
     const int64_t bottom = std::clamp<int64_t>(int64_t(f.Top) + std::max(f.Height, 0), top, H);
-    const size_t spanW = size_t(right - left), spanH = size_t(bottom - top);
-    uint32_t* const rect = canvas.Pixels.data() + size_t(top) * size_t(W) + size_t(left);
-    const bool restore = f.Disposal == gdPrevious && !last && spanW > 0 && spanH > 0;
+    // A frame wholly off the screen covers no rows at all.
+    const size_t spanW = size_t(right - left), spanH = spanW > 0 ? size_t(bottom - top) : 0;
+    uint32_t* const rect = spanH > 0 ? canvas.Pixels.data() + size_t(top) * size_t(W) + size_t(left) : nullptr;
+    const bool restore = f.Disposal == gdPrevious && !last && spanH > 0;
     if (restore) {
       saved.ResizeForOverwrite(spanW * spanH);
       for (size_t y = 0; y < spanH; ++y)

@@ -20,13 +20,30 @@ constexpr int kTableSize = 4096;
 // here, the others as codes are added), so a strip of a few bytes touches a few entries only.
 class TiffDecoder : public TLzwState {
  public:
-  explicit TiffDecoder(int32_t rowBytes) : rowBytes_(size_t(rowBytes > 0 ? rowBytes : 0)) {
+  explicit TiffDecoder(int32_t rowBytes) {
     for (int i = 0; i < 256; ++i) {
       prefix_[size_t(i)] = 0;
       suffix_[size_t(i)] = uint8_t(i);
       first_[size_t(i)] = uint8_t(i);
       length_[size_t(i)] = 1;
     }
+    Start(rowBytes);
+  }
+
+  // Gives back the row buffer when it grew past a megabyte (a kept decoder holds no more).
+  void Park() {
+    if (out_.capacity() > (size_t(1) << 20)) std::vector<uint8_t>().swap(out_);
+  }
+
+  // Starts on a new strip: everything but the 256 single-byte entries, which never change.
+  void Start(int32_t rowBytes) {
+    rowBytes_ = size_t(rowBytes > 0 ? rowBytes : 0);
+    out_.clear();
+    start_ = 0;
+    bitPos_ = 0;
+    finished_ = error_ = handedOut_ = false;
+    data_ = nullptr;
+    size_ = 0;
     Reset();
   }
 
@@ -138,7 +155,7 @@ class TiffDecoder : public TLzwState {
 
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  size_t rowBytes_;
+  size_t rowBytes_ = 0;
   uint16_t prefix_[kTableSize];
   uint8_t suffix_[kTableSize];
   uint16_t length_[kTableSize];
@@ -233,11 +250,26 @@ class TiffEncoder : public TLzwState {
 
 const uint8_t* TiffLzwDecode(const uint8_t* data, size_t dataSize, int32_t rowBytes,
                              std::unique_ptr<TLzwState>& state) {
+  // The decoder of the strip last finished on this thread is kept for the next strip: a page of
+  // many small strips sets up its code table once.
+  thread_local std::unique_ptr<TiffDecoder> spare;
   if (data == nullptr) {
+    if (dynamic_cast<TiffDecoder*>(state.get()) && !spare)
+    {
+      spare.reset(static_cast<TiffDecoder*>(state.release()));
+      spare->Park();
+    }
     state.reset();
     return nullptr;
   }
-  if (!state) state = std::make_unique<TiffDecoder>(rowBytes);
+  if (!state) {
+    if (spare) {
+      spare->Start(rowBytes);
+      state = std::move(spare);
+    } else {
+      state = std::make_unique<TiffDecoder>(rowBytes);
+    }
+  }
   auto* decoder = dynamic_cast<TiffDecoder*>(state.get());
   return decoder ? decoder->NextRow(data, dataSize) : nullptr;
 }

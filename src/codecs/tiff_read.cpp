@@ -291,7 +291,8 @@ TPlanes DecodeChunks(TIFF* tif, const TLayout& L, const TTiffMemory& memory, con
   TPlanes result;
   result.RowBytes = size_t((uint64_t(L.Width) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8);
   result.Data.resize(size_t(planes));
-  for (auto& p : result.Data) p.assign(result.RowBytes * L.Height, 0);
+  // Cleared memory rather than filled: the chunks placed below are the first to write it.
+  for (auto& p : result.Data) p.AssignZeros(result.RowBytes * L.Height);
 
   const uint32_t across = (L.Width + L.ChunkW - 1) / L.ChunkW, down = (L.Height + L.ChunkH - 1) / L.ChunkH;
   TByteBuffer chunk;
