@@ -1,7 +1,9 @@
 // deps: brm_codecs
 // corpus: images/gif
-// The GIF reader with the program's LZW codecs: every frame decoded and composed.
+// The GIF reader with the program's LZW codecs: every frame decoded and composed on the logical
+// screen; each composed frame must be a whole picture of the screen.
 #include <cstdint>
+#include <cstdlib>
 
 #include "codecs/tif_lzw.h"
 #include "platform/exceptions.h"
@@ -11,9 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = (brm::InstallLzwCodecs(), true);
   (void)installed;
   try {
-    brm::TGifFile gif = brm::ReadGif(data, size);
-    if (int64_t(gif.ScreenWidth) * gif.ScreenHeight * int64_t(gif.Frames.size()) < (int64_t(1) << 24))
-      brm::ComposeGifFrames(gif);
+    const brm::TGifFile gif = brm::ReadGif(data, size);
+    size_t next = 0;
+    brm::ComposeGifFrames(gif, [&](size_t index, brm::TRawImage& frame) {
+      if (index != next++ || frame.Width != gif.ScreenWidth || frame.Height != gif.ScreenHeight ||
+          frame.Pixels.size() != size_t(frame.Width) * size_t(frame.Height))
+        std::abort();
+    });
+    if (next != gif.Frames.size()) std::abort();
   } catch (const brm::Exception&) {
   }
   return 0;

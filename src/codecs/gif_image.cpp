@@ -20,25 +20,6 @@ constexpr int64_t kMaxTotalFramePixels = MaxPicturePixels * 4;
 // most 4096 pixels (the longest string the 12-bit dictionary holds).
 constexpr uint64_t kBestPixelsPerByte = 4096 * 8 / 3 + 1;
 
-// Sets to 0 the indexes of a frame that its data left out: everything after the first `written`
-// pixels in stored order (the interlaced pass order when the frame is interlaced).
-void ClearUnwritten(TGifFrame& f, size_t written) {
-  const size_t w = size_t(f.Width), total = f.Indexes.size();
-  if (written >= total || w == 0) return;
-  uint8_t* idx = f.Indexes.data();
-  if (!f.Interlaced) {
-    std::memset(idx + written, 0, total - written);
-    return;
-  }
-  std::vector<int32_t> rows(size_t(f.Height));
-  GifInterlaceOrder(f.Height, rows.data());
-  const size_t fullRows = written / w, partial = written % w;
-  for (size_t r = fullRows; r < rows.size(); ++r) {
-    const size_t from = r == fullRows ? partial : 0;
-    std::memset(idx + size_t(rows[r]) * w + from, 0, w - from);
-  }
-}
-
 [[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
 
 class Cursor {
@@ -180,16 +161,16 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
           Fail("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
                std::to_string(f.Height));
         totalPixels += pixels;
-        // Not cleared first: the decoder writes what the data hold, and the rest is cleared after.
-        f.Indexes.ResizeForOverwrite(size_t(pixels));
+        // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
+        // short touches no more of it than the decoder writes.
+        f.Indexes.AssignZeros(size_t(pixels));
         stream.SetPosition(int64_t(c.Pos()));
-        const size_t written = hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
+        hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
         if (stream.Position() == int64_t(c.Pos())) {
           if (gif.Frames.empty()) Fail("the image data are damaged");
           done = true;  // keep the frames read so far
           break;
         }
-        ClearUnwritten(f, written);
         c.SetPos(size_t(stream.Position()));
         if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
         break;
@@ -258,72 +239,110 @@ bool GifDataComplete(const uint8_t* data, size_t size) {
   return pos <= size;
 }
 
-std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
-  std::vector<TRawImage> out;
-  const int32_t W = gif.ScreenWidth, H = gif.ScreenHeight;
-  TPixelBuffer canvas, saved;
+void ComposeGifFrames(const TGifFile& gif, const std::function<void(size_t, TRawImage&)>& visit) {
+  const int32_t W = std::max(gif.ScreenWidth, 0), H = std::max(gif.ScreenHeight, 0);
+  const size_t screenPixels = size_t(W) * size_t(H);
+  TRawImage canvas;
+  canvas.Width = W;
+  canvas.Height = H;
+  canvas.BitsPerPixel = 8;
+  // Pixels of the canvas whose alpha is 0, kept up to date as pixels change, so that no frame
+  // needs a pass over the whole screen to tell whether it has transparent pixels.
+  size_t transparent = 0;
+  auto isClear = [](uint32_t p) { return size_t((p >> 24) == 0); };
   // A first frame that covers the screen without transparency is written straight into the
   // canvas; anything else is drawn over a cleared one.
   const TGifFrame* first = gif.Frames.empty() ? nullptr : &gif.Frames.front();
   const bool firstCovers = first && first->Left == 0 && first->Top == 0 && first->Width == W && first->Height == H &&
                            (first->TransparentIndex < 0 || first->TransparentIndex > 255) &&
-                           first->Disposal != gdPrevious && first->Indexes.size() >= size_t(W) * size_t(H);
-  if (firstCovers)
-    canvas.ResizeForOverwrite(size_t(W) * size_t(H));
-  else
-    canvas.assign(size_t(W) * size_t(H), 0);
-  for (const TGifFrame& f : gif.Frames) {
-    if (f.Disposal == gdPrevious) saved = canvas;
+                           first->Disposal != gdPrevious && first->Indexes.size() >= screenPixels;
+  if (firstCovers) {
+    canvas.Pixels.ResizeForOverwrite(screenPixels);
+  } else {
+    canvas.Pixels.AssignZeros(screenPixels);
+    transparent = screenPixels;
+  }
+  // What a frame disposed "to previous" covered before it was drawn: its rectangle only.
+  TPixelBuffer saved;
+  for (size_t i = 0; i < gif.Frames.size(); ++i) {
+    const TGifFrame& f = gif.Frames[i];
+    const bool last = i + 1 == gif.Frames.size();
+    // The frame's rectangle on the screen, in screen coordinates and in the frame's own.
+    const int64_t left = std::clamp<int64_t>(f.Left, 0, W), top = std::clamp<int64_t>(f.Top, 0, H);
+    const int64_t right = std::clamp<int64_t>(int64_t(f.Left) + std::max(f.Width, 0), left, W);
+    const int64_t bottom = std::clamp<int64_t>(int64_t(f.Top) + std::max(f.Height, 0), top, H);
+    // A frame wholly off the screen covers no rows at all.
+    const size_t spanW = size_t(right - left), spanH = spanW > 0 ? size_t(bottom - top) : 0;
+    uint32_t* const rect = spanH > 0 ? canvas.Pixels.data() + size_t(top) * size_t(W) + size_t(left) : nullptr;
+    const bool restore = f.Disposal == gdPrevious && !last && spanH > 0;
+    if (restore) {
+      saved.ResizeForOverwrite(spanW * spanH);
+      for (size_t y = 0; y < spanH; ++y)
+        std::memcpy(saved.data() + y * spanW, rect + y * size_t(W), spanW * sizeof(uint32_t));
+    }
     // Every index's colour, opaque black past the palette's end.
     uint32_t colours[256];
-    for (size_t i = 0; i < 256; ++i) colours[i] = i < f.Palette.size() ? f.Palette[i] : 0xFF000000u;
-    // The frame's columns that fall on the screen.
-    const int32_t x0 = std::clamp(-f.Left, 0, std::max(f.Width, 0));
-    const int32_t x1 = std::clamp(W - f.Left, x0, std::max(f.Width, 0));
-    if (firstCovers && &f == first) {
+    for (size_t c = 0; c < 256; ++c) colours[c] = c < f.Palette.size() ? f.Palette[c] : 0xFF000000u;
+    if (firstCovers && i == 0) {
       const uint8_t* idx = f.Indexes.data();
-      uint32_t* out = canvas.data();
-      for (size_t i = 0, n = size_t(W) * size_t(H); i < n; ++i) out[i] = colours[idx[i]];
-    }
-    for (int32_t y = 0; y < f.Height && !(firstCovers && &f == first); ++y) {
-      int32_t cy = f.Top + y;
-      if (cy < 0 || cy >= H || x0 >= x1) continue;
-      const uint8_t* idx = f.Indexes.data() + size_t(y) * size_t(f.Width) + size_t(x0);
-      uint32_t* out = canvas.data() + size_t(cy) * size_t(W) + size_t(f.Left + x0);
-      const int32_t n = x1 - x0;
-      if (f.TransparentIndex < 0 || f.TransparentIndex > 255) {
-        for (int32_t x = 0; x < n; ++x) out[x] = colours[idx[x]];
-      } else {
-        const uint8_t clear = uint8_t(f.TransparentIndex);
-        for (int32_t x = 0; x < n; ++x)
-          if (idx[x] != clear) out[x] = colours[idx[x]];
+      uint32_t* out = canvas.Pixels.data();
+      for (size_t p = 0; p < screenPixels; ++p) {
+        out[p] = colours[idx[p]];
+        transparent += isClear(out[p]);
+      }
+    } else {
+      const bool keyed = f.TransparentIndex >= 0 && f.TransparentIndex <= 255;
+      const uint8_t key = uint8_t(keyed ? f.TransparentIndex : 0);
+      for (size_t y = 0; y < spanH; ++y) {
+        const uint8_t* idx = f.Indexes.data() + (size_t(top - f.Top) + y) * size_t(f.Width) + size_t(left - f.Left);
+        uint32_t* out = rect + y * size_t(W);
+        for (size_t x = 0; x < spanW; ++x) {
+          if (keyed && idx[x] == key) continue;
+          const uint32_t c = colours[idx[x]];
+          transparent = transparent + isClear(c) - isClear(out[x]);
+          out[x] = c;
+        }
       }
     }
-    TRawImage img;
-    img.Width = W;
-    img.Height = H;
-    // The last frame takes the canvas itself: a one-frame read never holds two copies.
-    if (&f == &gif.Frames.back() && f.Disposal != gdBackground && f.Disposal != gdPrevious) img.Pixels = std::move(canvas);
-    else
-      img.Pixels = canvas;
-    img.BitsPerPixel = 8;
-    img.HasAlpha = std::any_of(img.Pixels.begin(), img.Pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
-    out.push_back(std::move(img));
+    canvas.HasAlpha = transparent > 0;
+    // The last frame may be taken by the visitor: nothing is disposed after it.
+    visit(i, canvas);
+    if (last) break;
     if (f.Disposal == gdBackground) {
-      for (int32_t y = std::max(0, f.Top); y < std::min(H, f.Top + f.Height); ++y)
-        for (int32_t x = std::max(0, f.Left); x < std::min(W, f.Left + f.Width); ++x)
-          canvas[size_t(y) * size_t(W) + size_t(x)] = 0;
-    } else if (f.Disposal == gdPrevious) {
-      canvas = saved;
+      for (size_t y = 0; y < spanH; ++y) {
+        uint32_t* out = rect + y * size_t(W);
+        for (size_t x = 0; x < spanW; ++x) transparent += 1 - isClear(out[x]);
+        std::memset(out, 0, spanW * sizeof(uint32_t));
+      }
+    } else if (restore) {
+      for (size_t y = 0; y < spanH; ++y) {
+        uint32_t* out = rect + y * size_t(W);
+        const uint32_t* from = saved.data() + y * spanW;
+        for (size_t x = 0; x < spanW; ++x) transparent = transparent + isClear(from[x]) - isClear(out[x]);
+        std::memcpy(out, from, spanW * sizeof(uint32_t));
+      }
     }
   }
+}
+
+std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
+  std::vector<TRawImage> out;
+  out.reserve(gif.Frames.size());
+  // Each frame keeps a copy of the canvas; the last one takes the canvas itself, so a one-frame
+  // read never holds two copies.
+  ComposeGifFrames(gif, [&](size_t i, TRawImage& frame) {
+    if (i + 1 == gif.Frames.size()) out.push_back(std::move(frame));
+    else out.push_back(frame);
+  });
   return out;
 }
 
 TRawImage ReadGifStream(const uint8_t* data, size_t size) {
   TGifFile gif = ReadGif(data, size);
   gif.Frames.resize(1);
-  return std::move(ComposeGifFrames(gif)[0]);
+  TRawImage first;
+  ComposeGifFrames(gif, [&](size_t, TRawImage& frame) { first = std::move(frame); });
+  return first;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ bool GifDataComplete(const uint8_t* data, size_t size);
 // The frames as whole pictures of the logical screen, each composed over the ones before it as
 // the disposal methods say; uncovered and transparent pixels have alpha 0.
 std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif);
+// The same frames handed one at a time to `visit` (frame number, picture): one canvas serves every
+// frame, so no frame is copied. The picture is valid during the call only; `visit` may take the
+// pixels of the last frame.
+void ComposeGifFrames(const TGifFile& gif, const std::function<void(size_t, TRawImage&)>& visit);
 
 // The first frame composed on its logical screen (the per-format reader of LoadPictureStream).
 TRawImage ReadGifStream(const uint8_t* data, size_t size);

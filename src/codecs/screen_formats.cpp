@@ -34,7 +34,7 @@ TRawImage ReadScrStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   TRawImage img;
   img.Width = 256;
   img.Height = 192;
-  img.Pixels.resize(256 * 192);
+  img.Pixels.ResizeForOverwrite(256 * 192);  // every pixel is written below
   for (int y = 0; y < 192; ++y) {
     const size_t row = size_t((y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2);
     for (int x = 0; x < 256; ++x) {
@@ -142,14 +142,19 @@ TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
       std::memset(row.data() + filled, (b & 0x80) ? 0xFF : 0x00, take);
       filled += take;
     }
-    // The planes of the line give each pixel's palette index, most significant bit first.
-    std::fill(index.begin(), index.end(), uint8_t(0));
-    for (int p = 0; p < planes; ++p) {
-      const uint8_t* plane = row.data() + size_t(p) * lineBytes;
-      for (int32_t x = 0; x < width; ++x) index[size_t(x)] |= uint8_t(((plane[size_t(x) >> 3] >> (7 - (x & 7))) & 1) << p);
-    }
+    // The planes of the line give each pixel's palette index, most significant bit first: the
+    // first plane sets the index, the others add their bits to it.
     uint32_t* out = img.Pixels.data() + size_t(y) * size_t(width);
-    for (int32_t x = 0; x < width; ++x) out[x] = palette[index[size_t(x)]];
+    if (planes == 1) {
+      for (int32_t x = 0; x < width; ++x) out[x] = palette[(row[size_t(x) >> 3] >> (7 - (x & 7))) & 1];
+    } else {
+      for (int32_t x = 0; x < width; ++x) index[size_t(x)] = uint8_t((row[size_t(x) >> 3] >> (7 - (x & 7))) & 1);
+      for (int p = 1; p < planes; ++p) {
+        const uint8_t* plane = row.data() + size_t(p) * lineBytes;
+        for (int32_t x = 0; x < width; ++x) index[size_t(x)] |= uint8_t(((plane[size_t(x) >> 3] >> (7 - (x & 7))) & 1) << p);
+      }
+      for (int32_t x = 0; x < width; ++x) out[x] = palette[index[size_t(x)]];
+    }
     const size_t lines = std::min<size_t>(repeat, size_t(height - y));
     for (size_t r = 1; r < lines; ++r) std::memcpy(out + r * size_t(width), out, size_t(width) * sizeof(uint32_t));
     y += int32_t(lines);

@@ -15,38 +15,65 @@ namespace {
 constexpr int kClear = 256, kEnd = 257, kFirstFree = 258;
 constexpr int kTableSize = 4096;
 
+// The strip's bytes are not copied: every call hands them in again. The code table is not
+// cleared either: an entry is always written before it is read (the 256 single bytes are set
+// here, the others as codes are added), so a strip of a few bytes touches a few entries only.
 class TiffDecoder : public TLzwState {
  public:
-  TiffDecoder(const uint8_t* data, size_t size, int32_t rowBytes)
-      : data_(data, data + size), rowBytes_(size_t(rowBytes > 0 ? rowBytes : 0)) {
-    prefix_.resize(kTableSize);
-    suffix_.resize(kTableSize);
-    length_.resize(kTableSize);
-    first_.resize(kTableSize);
+  explicit TiffDecoder(int32_t rowBytes) {
     for (int i = 0; i < 256; ++i) {
-      suffix_[i] = uint8_t(i);
-      first_[i] = uint8_t(i);
-      length_[i] = 1;
+      prefix_[size_t(i)] = 0;
+      suffix_[size_t(i)] = uint8_t(i);
+      first_[size_t(i)] = uint8_t(i);
+      length_[size_t(i)] = 1;
     }
+    Start(rowBytes);
+  }
+
+  // Gives back the row buffer when it grew past a megabyte (a kept decoder holds no more).
+  void Park() {
+    if (out_.capacity() > (size_t(1) << 20)) std::vector<uint8_t>().swap(out_);
+  }
+
+  // Starts on a new strip: everything but the 256 single-byte entries, which never change.
+  void Start(int32_t rowBytes) {
+    rowBytes_ = size_t(rowBytes > 0 ? rowBytes : 0);
+    out_.clear();
+    start_ = 0;
+    bitPos_ = 0;
+    finished_ = error_ = handedOut_ = false;
+    data_ = nullptr;
+    size_ = 0;
     Reset();
   }
 
-  const uint8_t* NextRow() {
+  const uint8_t* NextRow(const uint8_t* data, size_t size) {
     if (error_) return nullptr;
+    data_ = data;
+    size_ = size;
     // Drop the row handed out last time, keeping bytes decoded beyond it.
     if (handedOut_) {
-      out_.erase(out_.begin(), out_.begin() + std::ptrdiff_t(std::min(rowBytes_, out_.size())));
+      start_ += std::min(rowBytes_, out_.size() - start_);
       handedOut_ = false;
+      if (start_ == out_.size()) {
+        out_.clear();
+        start_ = 0;
+      }
     }
-    while (out_.size() < rowBytes_ && !finished_) {
+    while (out_.size() - start_ < rowBytes_ && !finished_) {
       if (!Step()) {
         error_ = true;
         return nullptr;
       }
     }
-    if (out_.size() < rowBytes_) out_.resize(rowBytes_, 0);  // strip ended early
+    // What is left over is moved to the front once the buffer holds more than a row or two.
+    if (start_ > 0 && start_ >= rowBytes_ + 4096) {
+      out_.erase(out_.begin(), out_.begin() + std::ptrdiff_t(start_));
+      start_ = 0;
+    }
+    if (out_.size() - start_ < rowBytes_) out_.resize(start_ + rowBytes_, 0);  // strip ended early
     handedOut_ = true;
-    return out_.data();
+    return out_.data() + start_;
   }
 
  private:
@@ -56,15 +83,19 @@ class TiffDecoder : public TLzwState {
     prev_ = -1;
   }
   int ReadCode() {
-    if (bitPos_ + uint64_t(bits_) > uint64_t(data_.size()) * 8) return -1;
-    uint32_t code = 0;
-    for (int i = 0; i < bits_; ++i, ++bitPos_)
-      code = (code << 1) | ((data_[bitPos_ >> 3] >> (7 - (bitPos_ & 7))) & 1);
-    return int(code);
+    if (bitPos_ + uint64_t(bits_) > uint64_t(size_) * 8) return -1;
+    // A code of at most 12 bits spans at most 3 bytes.
+    const size_t at = size_t(bitPos_ >> 3);
+    uint32_t window = uint32_t(data_[at]) << 16;
+    if (at + 1 < size_) window |= uint32_t(data_[at + 1]) << 8;
+    if (at + 2 < size_) window |= data_[at + 2];
+    const int skip = int(bitPos_ & 7);
+    bitPos_ += uint64_t(bits_);
+    return int((window >> (24 - skip - bits_)) & ((1u << bits_) - 1));
   }
   void Emit(int code) {
-    size_t len = length_[size_t(code)];
-    size_t at = out_.size();
+    const size_t len = length_[size_t(code)];
+    const size_t at = out_.size();
     out_.resize(at + len);
     for (size_t i = len; i-- > 0;) {
       out_[at + i] = suffix_[size_t(code)];
@@ -76,7 +107,7 @@ class TiffDecoder : public TLzwState {
     prefix_[size_t(next_)] = uint16_t(pre);
     suffix_[size_t(next_)] = ch;
     first_[size_t(next_)] = first_[size_t(pre)];
-    length_[size_t(next_)] = length_[size_t(pre)] + 1;
+    length_[size_t(next_)] = uint16_t(length_[size_t(pre)] + 1);
     ++next_;
     if (next_ == 511) bits_ = 10;
     else if (next_ == 1023) bits_ = 11;
@@ -122,13 +153,15 @@ class TiffDecoder : public TLzwState {
     return true;
   }
 
-  std::vector<uint8_t> data_;
-  size_t rowBytes_;
-  std::vector<uint16_t> prefix_;
-  std::vector<uint8_t> suffix_;
-  std::vector<uint16_t> length_;
-  std::vector<uint8_t> first_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t rowBytes_ = 0;
+  uint16_t prefix_[kTableSize];
+  uint8_t suffix_[kTableSize];
+  uint16_t length_[kTableSize];
+  uint8_t first_[kTableSize];
   std::vector<uint8_t> out_;
+  size_t start_ = 0;  // where the next row starts in out_
   uint64_t bitPos_ = 0;
   int next_ = kFirstFree, bits_ = 9, prev_ = -1;
   bool finished_ = false, error_ = false, handedOut_ = false;
@@ -217,13 +250,28 @@ class TiffEncoder : public TLzwState {
 
 const uint8_t* TiffLzwDecode(const uint8_t* data, size_t dataSize, int32_t rowBytes,
                              std::unique_ptr<TLzwState>& state) {
+  // The decoder of the strip last finished on this thread is kept for the next strip: a page of
+  // many small strips sets up its code table once.
+  thread_local std::unique_ptr<TiffDecoder> spare;
   if (data == nullptr) {
+    if (dynamic_cast<TiffDecoder*>(state.get()) && !spare)
+    {
+      spare.reset(static_cast<TiffDecoder*>(state.release()));
+      spare->Park();
+    }
     state.reset();
     return nullptr;
   }
-  if (!state) state = std::make_unique<TiffDecoder>(data, dataSize, rowBytes);
+  if (!state) {
+    if (spare) {
+      spare->Start(rowBytes);
+      state = std::move(spare);
+    } else {
+      state = std::make_unique<TiffDecoder>(rowBytes);
+    }
+  }
   auto* decoder = dynamic_cast<TiffDecoder*>(state.get());
-  return decoder ? decoder->NextRow() : nullptr;
+  return decoder ? decoder->NextRow(data, dataSize) : nullptr;
 }
 
 void TiffLzwEncode(const uint8_t* row, size_t count, TStream& target, std::unique_ptr<TLzwState>& state) {

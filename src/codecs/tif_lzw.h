@@ -12,8 +12,9 @@ namespace brm {
 class TStream;
 
 // Returns the next row (rowBytes bytes) of the strip, or nullptr on damaged data. The first call
-// (empty state) starts on the strip; a call with no data frees the state. A strip that ends
-// before a row is complete gives the rest of that row as zeros.
+// (empty state) starts on the strip; every call passes the same strip bytes, which the state does
+// not copy; a call with no data frees the state. A strip that ends before a row is complete gives
+// the rest of that row as zeros.
 const uint8_t* TiffLzwDecode(const uint8_t* data, size_t dataSize, int32_t rowBytes,
                              std::unique_ptr<TLzwState>& state);
 

@@ -170,7 +170,7 @@ void CheckSizeBudget(TIFF* tif, const TLayout& L, size_t fileSize) {
 
 // Decoded samples of the whole picture: one plane, or one per sample of planar data.
 struct TPlanes {
-  std::vector<std::vector<uint8_t>> Data;
+  std::vector<TByteBuffer> Data;
   size_t RowBytes = 0;
   const uint8_t* Row(int plane, uint32_t y) const { return Data[size_t(plane)].data() + size_t(y) * RowBytes; }
 };
@@ -184,19 +184,19 @@ void UndoPredictor(uint8_t* row, uint32_t pixels, int samplesPerPixel, int bps) 
   if (bps == 8) {
     accumulate(row);
   } else if (bps == 16 || bps == 32) {
-    // Work on a copy so the arithmetic sees aligned values.
-    std::vector<uint8_t> copy(row, row + n * (bps / 8));
-    if (bps == 16) {
-      std::vector<uint16_t> v(static_cast<size_t>(n));
-      std::memcpy(v.data(), copy.data(), copy.size());
-      accumulate(v.data());
-      std::memcpy(row, v.data(), copy.size());
-    } else {
-      std::vector<uint32_t> v(static_cast<size_t>(n));
-      std::memcpy(v.data(), copy.data(), copy.size());
-      accumulate(v.data());
-      std::memcpy(row, v.data(), copy.size());
-    }
+    // Samples are loaded and stored one by one: the row need not be aligned for them.
+    auto accumulateUnaligned = [&](auto zero) {
+      using T = decltype(zero);
+      for (int64_t i = samplesPerPixel; i < n; ++i) {
+        T now, before;
+        std::memcpy(&now, row + i * int64_t(sizeof(T)), sizeof(T));
+        std::memcpy(&before, row + (i - samplesPerPixel) * int64_t(sizeof(T)), sizeof(T));
+        now = T(now + before);
+        std::memcpy(row + i * int64_t(sizeof(T)), &now, sizeof(T));
+      }
+    };
+    if (bps == 16) accumulateUnaligned(uint16_t(0));
+    else accumulateUnaligned(uint32_t(0));
   } else {
     Fail("horizontal differencing needs 8, 16 or 32 bits a sample");
   }
@@ -211,14 +211,16 @@ uint8_t ReverseBits(uint8_t b) {
 // An LZW chunk through the image pack's hooks: the raw bytes as stored, bit order and byte order
 // put right, then the predictor undone. False when the data are damaged from the first row.
 bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes, uint32_t rows,
-                    std::vector<uint8_t>& out, const TLzwHooks& hooks, size_t fileSize) {
+                    TByteBuffer& out, const TLzwHooks& hooks, size_t fileSize, size_t& filled) {
+  filled = 0;
   uint64_t* counts = nullptr;
   if (!TIFFGetField(tif, L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
   // A chunk holds no more than the file has after its offset, whatever its byte count declares.
   const uint64_t offset = TIFFGetStrileOffset(tif, chunk);
   if (offset >= fileSize) return false;
   const uint64_t size = std::min<uint64_t>({counts[chunk], uint64_t(fileSize) - offset, uint64_t(kMaxLibtiffAllocation)});
-  std::vector<uint8_t> raw(static_cast<size_t>(size));
+  TByteBuffer raw;
+  raw.ResizeForOverwrite(static_cast<size_t>(size));  // libtiff fills what it returns
   const tmsize_t got = L.Tiled ? TIFFReadRawTile(tif, chunk, raw.data(), tmsize_t(raw.size()))
                                : TIFFReadRawStrip(tif, chunk, raw.data(), tmsize_t(raw.size()));
   if (got <= 0) return false;
@@ -233,6 +235,7 @@ bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes
     std::memcpy(out.data() + size_t(decoded) * rowBytes, row, rowBytes);
   }
   hooks.TiffDecode(nullptr, 0, 0, state);
+  filled = size_t(decoded) * rowBytes;
   if (decoded == 0) return false;
   const int perRow = L.Planar == PLANARCONFIG_SEPARATE ? 1 : L.Spp;
   const size_t used = size_t(decoded) * rowBytes;
@@ -250,8 +253,8 @@ bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes
 }
 
 // Copies the rows of a decoded chunk that lie inside the picture into its plane.
-void PlaceChunk(const TLayout& L, const std::vector<uint8_t>& chunk, size_t chunkRowBytes, uint32_t cx, uint32_t cy,
-                std::vector<uint8_t>& plane, size_t planeRowBytes) {
+void PlaceChunk(const TLayout& L, const TByteBuffer& chunk, size_t chunkRowBytes, uint32_t cx, uint32_t cy,
+                TByteBuffer& plane, size_t planeRowBytes) {
   const int perRow = L.Planar == PLANARCONFIG_SEPARATE ? 1 : L.Spp;
   const int64_t bitsPerPixel = int64_t(perRow) * L.Bps;
   const int64_t x0 = int64_t(cx) * L.ChunkW, pixels = std::min<int64_t>(L.ChunkW, int64_t(L.Width) - x0);
@@ -288,22 +291,27 @@ TPlanes DecodeChunks(TIFF* tif, const TLayout& L, const TTiffMemory& memory, con
   TPlanes result;
   result.RowBytes = size_t((uint64_t(L.Width) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8);
   result.Data.resize(size_t(planes));
-  for (auto& p : result.Data) p.assign(result.RowBytes * L.Height, 0);
+  // Cleared memory rather than filled: the chunks placed below are the first to write it.
+  for (auto& p : result.Data) p.AssignZeros(result.RowBytes * L.Height);
 
   const uint32_t across = (L.Width + L.ChunkW - 1) / L.ChunkW, down = (L.Height + L.ChunkH - 1) / L.ChunkH;
-  std::vector<uint8_t> chunk(static_cast<size_t>(chunkBytes));
+  TByteBuffer chunk;
+  chunk.ResizeForOverwrite(static_cast<size_t>(chunkBytes));
   int good = 0;
   for (int plane = 0; plane < planes; ++plane)
     for (uint32_t cy = 0; cy < down; ++cy)
       for (uint32_t cx = 0; cx < across; ++cx) {
         const uint32_t index = uint32_t(plane) * across * down + cy * across + cx;
         // A chunk that cannot be decoded leaves its part black, as readers commonly do.
-        std::fill(chunk.begin(), chunk.end(), 0);
         bool ok;
         if (L.Compression == tcLzw) {
+          // The rows decoded are written whole; only the rest is cleared.
           const uint32_t rows = L.Tiled ? L.ChunkH : std::min<uint32_t>(L.ChunkH, L.Height - cy * L.ChunkH);
-          ok = DecodeLzwChunk(tif, L, index, size_t(chunkRowBytes), rows, chunk, hooks, memory.Size);
+          size_t filled = 0;
+          ok = DecodeLzwChunk(tif, L, index, size_t(chunkRowBytes), rows, chunk, hooks, memory.Size, filled);
+          std::fill(chunk.begin() + filled, chunk.end(), 0);
         } else {
+          std::fill(chunk.begin(), chunk.end(), 0);
           ok = (L.Tiled ? TIFFReadEncodedTile(tif, index, chunk.data(), tmsize_t(chunk.size()))
                         : TIFFReadEncodedStrip(tif, index, chunk.data(), tmsize_t(chunk.size()))) > 0;
         }
@@ -406,7 +414,8 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
     const uint32_t values = 1u << L.Bps;
     TPlanes every;
     every.RowBytes = (size_t(values) * size_t(L.Bps) + 7) / 8;
-    every.Data.assign(1, std::vector<uint8_t>(every.RowBytes, 0));
+    every.Data.resize(1);
+    every.Data[0].assign(every.RowBytes, 0);
     for (uint32_t v = 0; v < values; ++v) {
       const uint32_t bit = v * uint32_t(L.Bps);
       every.Data[0][bit >> 3] = uint8_t(every.Data[0][bit >> 3] | v << (8 - L.Bps - int(bit & 7)));
@@ -443,7 +452,8 @@ TRawImage ToPixels(const TLayout& L, const TPlanes& planes) {
     const int spp = L.Spp;
     TPlanes every;
     every.RowBytes = size_t(256) * size_t(spp);
-    every.Data.assign(1, std::vector<uint8_t>(every.RowBytes, 0));
+    every.Data.resize(1);
+    every.Data[0].assign(every.RowBytes, 0);
     for (size_t i = 0; i < every.RowBytes; ++i) every.Data[0][i] = uint8_t(i / size_t(spp));
     TLayout one = L;
     one.Width = 256;

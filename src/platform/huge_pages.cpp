@@ -24,4 +24,10 @@ void* AllocateLarge(size_t bytes) {
   return std::aligned_alloc(64, (bytes + 63) & ~size_t(63));
 }
 
+void* AllocateLargeZeroed(size_t bytes) {
+  void* p = std::calloc(bytes > 0 ? bytes : 1, 1);
+  AdviseHugePages(p, bytes);
+  return p;
+}
+
 }  // namespace brm

@@ -29,5 +29,9 @@ void ReserveLarge(std::vector<T>& v, size_t n) {
 // Memory for large pictures, not cleared: from 2 MB on, it starts on a 2 MB boundary and is
 // advised as above. Free it with std::free. nullptr when there is no memory.
 void* AllocateLarge(size_t bytes);
+// The same, cleared (through calloc: memory fresh from the system is not written again, so the
+// pages of a large buffer are first touched where it is first written), aligned for any type
+// but not on a 2 MB boundary. Free it with std::free. nullptr when there is no memory.
+void* AllocateLargeZeroed(size_t bytes);
 
 }  // namespace brm

@@ -56,6 +56,21 @@ void TLargeArray<T>::assign(size_t n, T value) {
   size_ = n;
 }
 
+template <class T>
+void TLargeArray<T>::AssignZeros(size_t n) {
+  if (n <= capacity_) {
+    std::fill(data_, data_ + n, T(0));
+    size_ = n;
+    return;
+  }
+  if (n > std::numeric_limits<size_t>::max() / sizeof(T) / 2) throw std::bad_alloc();
+  auto* p = static_cast<T*>(AllocateLargeZeroed(n * sizeof(T)));
+  if (!p) throw std::bad_alloc();
+  std::free(data_);
+  data_ = p;
+  size_ = capacity_ = n;
+}
+
 template class TLargeArray<uint32_t>;
 template class TLargeArray<uint8_t>;
 

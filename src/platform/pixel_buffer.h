@@ -79,6 +79,10 @@ class TLargeArray {
   // n elements, the new ones left as the memory holds them: every one must be written before it is
   // read. Exactly n are reserved when the buffer grows (no doubling).
   void ResizeForOverwrite(size_t n);
+  // n elements, all 0. When the buffer grows, the new memory comes cleared from the system
+  // (AllocateLargeZeroed) instead of being filled, so pages that are never written are never
+  // touched; the old contents are dropped.
+  void AssignZeros(size_t n);
   void clear() noexcept { size_ = 0; }
   void push_back(T value) {
     if (size_ == capacity_) Grow(size_ + 1);
@@ -93,6 +97,14 @@ class TLargeArray {
     if (n > capacity_) Reallocate(n);
     std::copy(first, last, data_);
     size_ = n;
+  }
+  // Hands the memory over to the caller, who frees it with std::free (it came from
+  // AllocateLarge); the array is left empty. nullptr when it had no memory.
+  [[nodiscard]] T* release() noexcept {
+    T* p = data_;
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    return p;
   }
   void swap(TLargeArray& other) noexcept {
     std::swap(data_, other.data_);

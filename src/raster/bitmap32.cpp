@@ -177,10 +177,16 @@ void TBitmap32::HandleChanged() {
   if (OnHandleChanged) OnHandleChanged(this);
 }
 
-bool TBitmap32::SetSize(int32_t newWidth, int32_t newHeight) {
+bool TBitmap32::SetSize(int32_t newWidth, int32_t newHeight) { return Resize(newWidth, newHeight, nullptr); }
+
+bool TBitmap32::Resize(int32_t newWidth, int32_t newHeight, TColor32* adopted) {
   if (newWidth < 1) newWidth = 0;
   if (newHeight < 1) newHeight = 0;
-  if (newWidth == width_ && newHeight == height_) return false;
+  if ((newWidth == width_ && newHeight == height_) || newWidth == 0 || newHeight == 0) {
+    std::free(adopted);  // the memory is not needed
+    adopted = nullptr;
+    if (newWidth == width_ && newHeight == height_) return false;
+  }
   auto notify = [this] {
     HandleChanged();
     Changed();
@@ -192,10 +198,13 @@ bool TBitmap32::SetSize(int32_t newWidth, int32_t newHeight) {
     width_ = height_ = 0;
     if (newWidth > 0 && newHeight > 0) {
       int64_t count = int64_t(newWidth) * newHeight;
-      if (count > kMaxPixels) throw EOutOfMemory("Can't allocate the DIB handle");
+      if (count > kMaxPixels) {
+        std::free(adopted);
+        throw EOutOfMemory("Can't allocate the DIB handle");
+      }
       // Not cleared: every writer overwrites it, and a cleared page costs as much to touch
       // first as a written one.
-      bits_ = static_cast<TColor32*>(AllocateLarge(size_t(count) * sizeof(TColor32)));
+      bits_ = adopted ? adopted : static_cast<TColor32*>(AllocateLarge(size_t(count) * sizeof(TColor32)));
       if (!bits_) throw EOutOfMemory("Can't allocate the DIB handle");
       try {
         canvas_ = std::make_unique<TCanvas>(bits_, newWidth, newHeight);
@@ -246,6 +255,17 @@ void TBitmap32::ReplacePixels(int32_t w, int32_t h, const uint32_t* src, bool re
     std::memcpy(bits_, src, size_t(width_) * height_ * sizeof(TColor32));
     if (resetAlpha) ResetAlpha();
   }
+}
+
+void TBitmap32::AdoptPixels(int32_t w, int32_t h, TPixelBuffer&& pixels, bool resetAlpha) {
+  // The same size keeps the bitmap's memory (and its canvas): the pixels are copied into it.
+  if ((w == width_ && h == height_) || w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h)) {
+    ReplacePixels(w, h, pixels.data(), resetAlpha);
+    return;
+  }
+  TUpdateScope<TBitmap32> update(*this, TUpdateScope<TBitmap32>::ThenChanged);
+  Resize(w, h, pixels.release());
+  if (resetAlpha) ResetAlpha();
 }
 
 void TBitmap32::Assign(const QImage& source) {

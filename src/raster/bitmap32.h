@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/pixel_buffer.h"
 #include "raster/color32.h"
 #include "raster/geometry.h"
 #include "raster/paint_context.h"
@@ -360,6 +361,11 @@ class TBitmap32 : public TCustomMap {
  private:
   void FreePixels();
   void ReplacePixels(int32_t w, int32_t h, const uint32_t* src, bool resetAlpha);
+  // As ReplacePixels, taking the buffer itself (w x h pixels) where the size changes: the
+  // decoded picture becomes the bitmap's memory without a copy.
+  void AdoptPixels(int32_t w, int32_t h, TPixelBuffer&& pixels, bool resetAlpha);
+  // SetSize with the new memory given (taken over, freed on failure); nullptr: allocated here.
+  bool Resize(int32_t newWidth, int32_t newHeight, TColor32* adopted);
   // Stores a property's new value and signals Changed when it differs.
   template <typename T>
   void StoreAndNotify(T& field, T value) {

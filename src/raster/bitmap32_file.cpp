@@ -11,12 +11,12 @@ namespace brm {
 
 void TBitmap32::LoadFromFile(const std::string& fileName) {
   // Decode completely first, so that a file that cannot be read leaves this bitmap untouched.
-  const TRawImage img = LoadPictureFile(fileName);
+  TRawImage img = LoadPictureFile(fileName);
   if (img.Width < 0 || img.Height < 0 ||
       img.Pixels.size() != size_t(std::max(img.Width, 0)) * size_t(std::max(img.Height, 0)))
     throw EInvalidGraphic("Invalid picture data in " + fileName);
   // Pictures without an alpha channel are opaque; those with one (at any depth) keep it.
-  ReplacePixels(img.Width, img.Height, img.Pixels.data(), !img.HasAlpha);
+  AdoptPixels(img.Width, img.Height, std::move(img.Pixels), !img.HasAlpha);
 }
 
 void TBitmap32::SaveToFile(const std::string& fileName) const {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -425,6 +426,82 @@ TEST_F(GifFiles, PixelsTheDataLeaveOutReadAsZero) {
     const TGifFile cut = ReadGif(bytes.data(), bytes.size());
     ASSERT_EQ(cut.Frames.size(), 1u) << c.what;
     EXPECT_TRUE(cut.Frames[0].Indexes == expected) << c.what;
+  }
+}
+
+// The frames composed the plain way: a whole copy of the canvas kept for "restore to previous",
+// and every frame's transparency found by looking at all of its pixels.
+std::vector<TRawImage> ComposeByWholeCopies(const TGifFile& gif) {
+  const int32_t W = gif.ScreenWidth, H = gif.ScreenHeight;
+  std::vector<uint32_t> canvas(size_t(W) * size_t(H), 0);
+  std::vector<TRawImage> out;
+  for (const TGifFrame& f : gif.Frames) {
+    const std::vector<uint32_t> before = canvas;
+    for (int32_t y = 0; y < f.Height; ++y)
+      for (int32_t x = 0; x < f.Width; ++x) {
+        const int32_t sx = f.Left + x, sy = f.Top + y;
+        const uint8_t i = f.Indexes[size_t(y) * size_t(f.Width) + size_t(x)];
+        if (sx < 0 || sy < 0 || sx >= W || sy >= H || i == f.TransparentIndex) continue;
+        canvas[size_t(sy) * size_t(W) + size_t(sx)] = i < f.Palette.size() ? f.Palette[i] : 0xFF000000u;
+      }
+    TRawImage img;
+    img.Width = W;
+    img.Height = H;
+    img.BitsPerPixel = 8;
+    img.Pixels = canvas;
+    img.HasAlpha = std::any_of(canvas.begin(), canvas.end(), [](uint32_t p) { return p >> 24 == 0; });
+    out.push_back(std::move(img));
+    if (f.Disposal == gdPrevious) canvas = before;
+    if (f.Disposal == gdBackground)
+      for (int32_t y = std::max(0, f.Top); y < std::min(H, f.Top + f.Height); ++y)
+        for (int32_t x = std::max(0, f.Left); x < std::min(W, f.Left + f.Width); ++x) canvas[size_t(y) * size_t(W) + size_t(x)] = 0;
+  }
+  return out;
+}
+
+// Random frames over a small screen: every disposal, after every disposal, with and without a
+// transparent index, partly or wholly off the screen, with palette entries whose alpha is 0 (so
+// that a frame drawn, cleared or restored changes whether the picture has transparent pixels).
+TEST(GifCompose, EveryDisposalGivesWhatWholeCopiesGive) {
+  std::mt19937 gen(77);
+  const std::vector<uint32_t> palette = {0xFF123456u, 0x00ABCDEFu, 0xFF0F1E2Du, 0x80406080u, 0xFFFFFFFFu};
+  for (int round = 0; round < 60; ++round) {
+    TGifFile gif;
+    gif.ScreenWidth = 5 + int32_t(gen() % 7);
+    gif.ScreenHeight = 4 + int32_t(gen() % 6);
+    const int frames = 1 + int(gen() % 6);
+    for (int k = 0; k < frames; ++k) {
+      TGifFrame f;
+      // The first frame of some rounds covers the screen exactly.
+      const bool covers = k == 0 && round % 3 == 0;
+      f.Left = covers ? 0 : int32_t(gen() % 14) - 3;
+      f.Top = covers ? 0 : int32_t(gen() % 12) - 3;
+      f.Width = covers ? gif.ScreenWidth : 1 + int32_t(gen() % 9);
+      f.Height = covers ? gif.ScreenHeight : 1 + int32_t(gen() % 8);
+      f.Palette = palette;
+      f.Palette.resize(3 + gen() % 3);  // indexes past the end show opaque black
+      f.Indexes.ResizeForOverwrite(size_t(f.Width) * size_t(f.Height));
+      for (uint8_t& i : f.Indexes) i = uint8_t(gen() % 6);
+      f.TransparentIndex = gen() % 3 == 0 ? -1 : int32_t(gen() % 6);
+      f.Disposal = uint8_t(gen() % 4);
+      gif.Frames.push_back(std::move(f));
+    }
+    const std::vector<TRawImage> want = ComposeByWholeCopies(gif);
+    const std::vector<TRawImage> got = ComposeGifFrames(gif);
+    ASSERT_EQ(got.size(), want.size());
+    size_t visited = 0;
+    ComposeGifFrames(gif, [&](size_t i, TRawImage& frame) {
+      ASSERT_EQ(i, visited++);
+      EXPECT_EQ(frame.Pixels, want[i].Pixels) << "round " << round << " frame " << i << " (visited)";
+      EXPECT_EQ(frame.HasAlpha, want[i].HasAlpha) << "round " << round << " frame " << i << " (visited)";
+    });
+    EXPECT_EQ(visited, want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].Width, gif.ScreenWidth);
+      EXPECT_EQ(got[i].Height, gif.ScreenHeight);
+      EXPECT_EQ(got[i].Pixels, want[i].Pixels) << "round " << round << " frame " << i;
+      EXPECT_EQ(got[i].HasAlpha, want[i].HasAlpha) << "round " << round << " frame " << i;
+    }
   }
 }
 

@@ -290,6 +290,56 @@ std::vector<uint8_t> TiffStream(const std::vector<std::pair<int, int>>& codesAnd
   return bytes;
 }
 
+// Strips decoded one after another, whatever the one before left behind (rows not taken, bytes
+// decoded past the last row taken, a full code table, an error, another row length), give their
+// own rows: nothing of one strip's decoding reaches the next.
+TEST(TiffLzw, EachStripDecodesAsIfAlone) {
+  std::mt19937 gen(11);
+  auto encode = [](const std::vector<std::vector<uint8_t>>& rows) {
+    TMemoryStream s;
+    std::unique_ptr<TLzwState> enc;
+    for (const auto& r : rows) TiffLzwEncode(r.data(), r.size(), s, enc);
+    TiffLzwEncode(nullptr, 0, s, enc);
+    return s.Bytes();
+  };
+  auto makeRows = [&](size_t count, size_t bytes, bool runs) {
+    std::vector<std::vector<uint8_t>> rows(count, std::vector<uint8_t>(bytes));
+    uint8_t cur = 0;
+    for (auto& r : rows)
+      for (auto& b : r) {
+        if (!runs || gen() % 40 == 0) cur = uint8_t(gen());
+        b = cur;
+      }
+    return rows;
+  };
+  const auto noise = makeRows(40, 300, false);  // fills the code table several times
+  const auto runs = makeRows(25, 17, true);     // long strings spill past row ends
+  const std::vector<uint8_t> noiseStrip = encode(noise), runStrip = encode(runs);
+  const std::vector<uint8_t> bad = TiffStream({{256, 9}, {'A', 9}, {300, 9}, {257, 9}});  // an undefined code
+  struct Step {
+    const std::vector<uint8_t>* strip;
+    const std::vector<std::vector<uint8_t>>* rows;  // nullptr: damaged
+    size_t take;
+  };
+  const Step steps[] = {{&noiseStrip, &noise, 3},  {&runStrip, &runs, 25}, {&bad, nullptr, 0},
+                        {&noiseStrip, &noise, 40}, {&runStrip, &runs, 2},  {&runStrip, &runs, 25}};
+  std::unique_ptr<TLzwState> dec;
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& st = steps[k];
+    const int32_t rowBytes = st.rows ? int32_t((*st.rows)[0].size()) : 9;
+    if (!st.rows) {
+      EXPECT_EQ(TiffLzwDecode(st.strip->data(), st.strip->size(), rowBytes, dec), nullptr) << k;
+    }
+    for (size_t r = 0; st.rows && r < st.take; ++r) {
+      const uint8_t* row = TiffLzwDecode(st.strip->data(), st.strip->size(), rowBytes, dec);
+      ASSERT_NE(row, nullptr) << k << " row " << r;
+      EXPECT_TRUE(std::equal(row, row + rowBytes, (*st.rows)[r].begin())) << k << " row " << r;
+    }
+    TiffLzwDecode(nullptr, 0, 0, dec);
+    EXPECT_FALSE(dec);
+  }
+}
+
 TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
   // 'A', 'B', then 258 = "AB", end: no clear code at the start.
   auto strip = TiffStream({{'A', 9}, {'B', 9}, {258, 9}, {257, 9}});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/huge_pages.h"
@@ -82,6 +84,36 @@ TEST(PixelBuffer, CopiesMovesAndVectorsAgree) {
   EXPECT_TRUE(filled == std::vector<uint32_t>(4, 0x12345678u));
   filled.assign(want.begin() + 5, want.begin() + 9);
   EXPECT_TRUE(filled == std::vector<uint32_t>(want.begin() + 5, want.begin() + 9));
+}
+
+// AssignZeros gives zeros over anything held before, within the capacity and past it (small and
+// past the 2 MB mark), and release hands the memory over, leaving the buffer empty.
+TEST(PixelBuffer, AssignZerosClearsEverySizeAndReleaseHandsTheMemoryOver) {
+  const size_t big = kHugePageSize / sizeof(uint32_t) + 1;
+  for (size_t n : {size_t(0), size_t(1), size_t(9), size_t(10), size_t(11), size_t(4096), big}) {
+    TPixelBuffer b = Pattern(10);
+    b.AssignZeros(n);
+    ASSERT_EQ(b.size(), n);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(b[i], 0u) << n << " " << i;
+    b.push_back(0x12345678u);  // still an ordinary buffer that grows
+    EXPECT_EQ(b[n], 0x12345678u);
+  }
+  TByteBuffer bytes;
+  bytes.ResizeForOverwrite(100);
+  std::fill(bytes.begin(), bytes.end(), uint8_t(0xA5));
+  bytes.AssignZeros(100);  // within the capacity: cleared in place
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t(0)), 100);
+
+  TPixelBuffer owner = Pattern(5);
+  const uint32_t* where = owner.data();
+  uint32_t* taken = owner.release();
+  EXPECT_EQ(taken, where);
+  EXPECT_TRUE(owner.empty());
+  EXPECT_EQ(owner.data(), nullptr);
+  EXPECT_EQ(owner.capacity(), 0u);
+  EXPECT_TRUE(std::equal(taken, taken + 5, Pattern(5).begin()));
+  std::free(taken);
+  EXPECT_EQ(TPixelBuffer().release(), nullptr);
 }
 
 }  // namespace

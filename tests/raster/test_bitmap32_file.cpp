@@ -125,6 +125,39 @@ TEST_F(Bitmap32File, SavesA32BitBitmapFileThatReadsBack) {
   EXPECT_FALSE(c.DataDiffers(&b));
 }
 
+// A load into a bitmap of another size takes the decoded memory over; one of the same size keeps
+// the bitmap's memory. Either way the pixels, the events and the canvas are those of the file.
+TEST_F(Bitmap32File, LoadsIntoBitmapsOfEverySizeGiveTheFileAndItsEvents) {
+  const std::vector<uint32_t> rgb = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x0A0B0C};
+  WriteBytes("six.bmp", Bmp24(3, 2, rgb));
+  const struct {
+    int32_t w, h;
+    bool resized;
+  } cases[] = {{0, 0, true}, {3, 2, false}, {2, 3, true}, {7, 5, true}, {1, 1, true}};
+  for (const auto& c : cases) {
+    TBitmap32 b;
+    b.SetSize(c.w, c.h);
+    b.Clear(0x7F112233);
+    const TColor32* before = b.Bits();
+    int changed = 0, resized = 0;
+    b.OnChange = [&](TThreadPersistent*) { ++changed; };
+    b.OnResize = [&](TThreadPersistent*) { ++resized; };
+    b.LoadFromFile(Path("six.bmp"));
+    ASSERT_EQ(b.Width(), 3) << c.w << "x" << c.h;
+    ASSERT_EQ(b.Height(), 2) << c.w << "x" << c.h;
+    for (size_t i = 0; i < rgb.size(); ++i) EXPECT_EQ(b.Bits()[i], 0xFF000000u | rgb[i]) << c.w << "x" << c.h << " " << i;
+    EXPECT_GE(changed, 1) << c.w << "x" << c.h;
+    EXPECT_EQ(resized > 0, c.resized) << c.w << "x" << c.h;
+    if (!c.resized) {
+      EXPECT_EQ(b.Bits(), before);  // the same memory, written over
+    }
+    // The canvas draws into the bitmap's present memory.
+    ASSERT_NE(b.Canvas(), nullptr);
+    b.Canvas()->SetPixel(2, 1, 0x00563412);
+    EXPECT_EQ(b.GetPixel(2, 1) & 0xFFFFFFu, 0x123456u) << c.w << "x" << c.h;
+  }
+}
+
 TEST_F(Bitmap32File, FailedLoadsRaiseAndLeaveTheBitmapAsItWas) {
   const std::vector<uint8_t> good = Bmp24(4, 4, std::vector<uint32_t>(16, 0x336699));
   struct Case {
