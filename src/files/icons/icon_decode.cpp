@@ -1,6 +1,7 @@
 #include "files/icons/icon_decode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/exceptions.h"
@@ -17,6 +18,23 @@ bool TIconPicture::SetSize(int32_t w, int32_t h, TColor32 fill) {
   height_ = h;
   pixels_.assign(size_t(w) * size_t(h), fill);
   return true;
+}
+
+bool TIconPicture::SetSizeForOverwrite(int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) w = h = 0;
+  if (w == width_ && h == height_) return false;
+  width_ = w;
+  height_ = h;
+  pixels_.ResizeForOverwrite(size_t(w) * size_t(h));
+  return true;
+}
+
+void TIconPicture::Assign(const TColor32* bits, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0 || bits == nullptr) w = h = 0;
+  width_ = w;
+  height_ = h;
+  const size_t n = size_t(w) * size_t(h);
+  pixels_.assign(bits, bits + n);
 }
 
 void TIconPicture::Clear(TColor32 c) { std::fill(pixels_.begin(), pixels_.end(), c); }
@@ -118,6 +136,13 @@ TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset) {
   return info;
 }
 
+bool IconPixelsInFile(const TIconImageInfo& info, int64_t size) {
+  if (info.Png) return true;
+  const int64_t pixelsEnd = info.Offset + 40 + 4 * int64_t(info.TableEntries) +
+                            int64_t(info.Height) * PixelRowBytes(info.Colours, info.Width);
+  return pixelsEnd <= size;
+}
+
 namespace {
 
 void LoadColourTable(TStream& s, const TIconImageInfo& info, TIconPalette& palette) {
@@ -131,16 +156,42 @@ void LoadColourTable(TStream& s, const TIconImageInfo& info, TIconPalette& palet
   if (info.Colours == 2) std::copy(StandardIconColours.begin(), StandardIconColours.end(), palette.begin());
 }
 
+// The part of a target that a pixel pass wrote: rows Top to Bottom - 1, columns 0 to Width - 1.
+struct TCovered {
+  int32_t Top = 0, Bottom = 0, Width = 0;
+};
+
+// Gives every pixel of the target outside the covered part the colour. Whole rows are copies of
+// the first one filled (a block copy runs faster than a store per pixel).
+void FillUncovered(TPixelTarget target, const TCovered& covered, TColor32 colour) {
+  const TColor32* whole = nullptr;
+  const size_t rowBytes = size_t(target.Width) * sizeof(TColor32);
+  for (int32_t y = 0; y < target.Height; ++y) {
+    TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
+    const int32_t from = y >= covered.Top && y < covered.Bottom ? covered.Width : 0;
+    if (from == 0 && whole) {
+      std::memcpy(line, whole, rowBytes);
+      continue;
+    }
+    std::fill(line + from, line + target.Width, colour);
+    if (from == 0) whole = line;
+  }
+}
+
+// Rows are written bottom first; `covered` follows the rows written, so that it is right also
+// when a read error ends the pass.
 void DecodePixels(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, const TIconPalette& palette,
-                  TColor32 transparent, TPixelTarget target) {
+                  TColor32 transparent, TPixelTarget target, TCovered& covered) {
   const int32_t w = info.Width;
+  const int32_t n = std::max(0, std::min(w, target.Width));
+  const int32_t rows = std::max(0, std::min(info.Height, target.Height));
+  covered = {rows, rows, n};
   std::vector<uint8_t> row(size_t(PixelRowBytes(info.Colours, w)));
   const bool record = flavour == TIconFlavour::Record;
   for (int32_t y = info.Height - 1; y >= 0; --y) {
     s.ReadBuffer(row.data(), row.size());
     if (y >= target.Height) continue;
     TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
-    const int32_t n = std::min(w, target.Width);
     switch (info.Colours) {
       case 2:
         for (int32_t x = 0; x < n; ++x) line[x] = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1 ? clWhite32 : clBlack32;
@@ -170,6 +221,7 @@ void DecodePixels(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, 
         }
         break;
     }
+    covered.Top = y;
   }
 }
 
@@ -197,31 +249,34 @@ void DecodeMask(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TC
 }
 
 void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
-               TPixelTarget target);
+               TPixelTarget target, TCovered& covered);
 
 }  // namespace
 
 void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TIconPalette& palette,
                      TColor32 transparent, TPixelTarget target,
-                     const std::function<void(const std::exception&)>& onError) {
+                     const std::function<void(const std::exception&)>& onError, std::optional<TColor32> unset) {
   auto report = [&](const std::exception& e) {
     if (onError) onError(e);
   };
+  TCovered covered;
   if (info.Png) {
     try {
-      DecodePng(s, info, flavour, transparent, target);
+      DecodePng(s, info, flavour, transparent, target, covered);
     } catch (const Exception& e) {
       report(e);
     }
+    if (unset) FillUncovered(target, covered, *unset);
     return;
   }
   try {
     s.SetPosition(info.Offset + 40);
     LoadColourTable(s, info, palette);
-    DecodePixels(s, info, flavour, palette, transparent, target);
+    DecodePixels(s, info, flavour, palette, transparent, target, covered);
   } catch (const Exception& e) {
     report(e);
   }
+  if (unset) FillUncovered(target, covered, *unset);
   if (info.Colours == 32) return;  // transparency comes from alpha alone
   try {
     s.SetPosition(info.Offset + 40 + 4 * int64_t(info.TableEntries) +
@@ -235,7 +290,7 @@ void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavou
 namespace {
 
 void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
-               TPixelTarget target) {
+               TPixelTarget target, TCovered& covered) {
   // The PNG stream runs from the image's offset; its reader stops at its own end.
   const int64_t size = s.Size() - info.Offset;
   if (size <= 0) throw EReadError("Stream read error");
@@ -261,6 +316,7 @@ void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TCo
         line[x] = record ? SetAlpha(transparent, 0) : transparent;
     }
   }
+  covered = {0, std::max(h, 0), std::max(w, 0)};
 }
 
 }  // namespace
@@ -288,15 +344,18 @@ TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor3
       s.SetPosition(entry + 12);
       const int64_t offset = s.ReadU32();
       const TIconImageInfo info = ReadIconImageHeader(s, offset);
+      if (!IconPixelsInFile(info, size)) throw EReadError("Stream read error");
       decoded += int64_t(info.Width) * info.Height;
       if (decoded > MaxDecodedPixels) InvalidImage();
       TIconThumbnail t;
-      t.Picture.SetSize(info.Width, info.Height, bkColor);
+      // Pixels the image does not paint take bkColor; the others are written once, not cleared first.
+      t.Picture.SetSizeForOverwrite(info.Width, info.Height);
       t.Tag = IconTagWord(info.Width, info.Height, info.Colours);
       t.Stretch = info.Width > 32 || info.Height > 32;
       t.Left = x;
       t.Top = y;
-      DecodeIconImage(s, info, TIconFlavour::Thumbnail, programPalette, bkColor, PixelsOf(t.Picture), onError);
+      DecodeIconImage(s, info, TIconFlavour::Thumbnail, programPalette, bkColor, PixelsOf(t.Picture), onError,
+                      bkColor);
       if (strip.Thumbnails.empty()) strip.FirstIconTag = t.Tag;
       strip.Thumbnails.push_back(std::move(t));
       x += 40;
