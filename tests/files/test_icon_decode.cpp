@@ -520,6 +520,55 @@ TEST(IconDecode, RecordPixelsTheImageDoesNotPaint) {
   }
 }
 
+// A PNG image's header must name a pairing of bit depth and colour type that PNG has, and the
+// bytes from the image's offset must be able to hold its rows (each a filter byte and the pixels
+// at that depth) at deflate's best, 1032 bytes a byte; else it is refused before anything is made.
+TEST(IconDecode, PngHeaderBudget) {
+  struct Case {
+    uint8_t depth, colourType;
+    uint32_t w, h;
+    size_t bytes;  // from the image's offset, the header included
+    bool accepted;
+  };
+  const Case cases[] = {
+      // 1024 rows of 1 + 4096 bytes: 4066 bytes at 1032 a byte.
+      {8, 6, 1024, 1024, 4066, true},
+      {8, 6, 1024, 1024, 4065, false},
+      {16, 6, 1024, 1024, 4066, false},
+      // 1024 rows of 1 + 128 bytes: 128 bytes.
+      {1, 0, 1024, 1024, 128, true},
+      {1, 0, 1024, 1024, 127, false},
+      {2, 3, 1024, 1024, 128, false},
+      {8, 2, 100, 7, 26, true},
+      {16, 4, 1, 1, 26, true},
+      // Pairings that PNG does not have.
+      {0, 0, 16, 16, 4096, false},
+      {4, 2, 16, 16, 4096, false},
+      {16, 3, 16, 16, 4096, false},
+      {8, 5, 16, 16, 4096, false},
+      {3, 0, 16, 16, 4096, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + "/" + std::to_string(c.colourType) + " " + std::to_string(c.bytes));
+    Bytes b(7, 0xEE);  // the image starts at 7
+    b.insert(b.end(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    for (uint32_t v : {c.w, c.h})
+      for (int k = 3; k >= 0; --k) b.push_back(uint8_t(v >> (8 * k)));
+    b.push_back(c.depth);
+    b.push_back(c.colourType);
+    b.resize(7 + c.bytes, 0);
+    TMemoryStream s(b);
+    if (c.accepted) {
+      const TIconImageInfo info = ReadIconImageHeader(s, 7);
+      EXPECT_TRUE(info.Png);
+      EXPECT_EQ(info.Width, int32_t(c.w));
+      EXPECT_EQ(info.Height, int32_t(c.h));
+    } else {
+      EXPECT_THROW(ReadIconImageHeader(s, 7), EInvalidGraphic);
+    }
+  }
+}
+
 TEST(IconDecode, PictureSizingAndCopying) {
   TIconPicture p;
   EXPECT_TRUE(p.SetSize(3, 2, 0xFF010203u));

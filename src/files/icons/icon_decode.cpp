@@ -85,6 +85,20 @@ bool HasColourTable(int32_t colours) { return colours <= 256 && colours != 32; }
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
+// Bits a pixel of a PNG of that bit depth and colour type, 0 for a pairing PNG does not have.
+uint32_t PngBitsPerPixel(uint8_t depth, uint8_t colourType) {
+  const bool upTo8 = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+  const bool from8 = depth == 8 || depth == 16;
+  switch (colourType) {
+    case 0: return upTo8 || depth == 16 ? depth : 0;  // grey
+    case 2: return from8 ? 3u * depth : 0;            // RGB
+    case 3: return upTo8 ? depth : 0;                 // palette
+    case 4: return from8 ? 2u * depth : 0;            // grey and alpha
+    case 6: return from8 ? 4u * depth : 0;            // RGBA
+    default: return 0;
+  }
+}
+
 [[noreturn]] void InvalidImage() { throw EInvalidGraphic("Invalid image"); }
 
 }  // namespace
@@ -105,14 +119,16 @@ TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset) {
   if (std::equal(kPngSignature, kPngSignature + 8, h)) {
     // A PNG image: the size is in its header chunk.
     info.Png = true;
-    s.ReadBuffer(h + 16, 8);
+    s.ReadBuffer(h + 16, 10);
     const uint32_t w = LoadU32BE(h + 16);
     const uint32_t ht = LoadU32BE(h + 20);
     if (w == 0 || ht == 0 || w > uint32_t(MaxIconSide) || ht > uint32_t(MaxIconSide)) InvalidImage();
-    // The PNG data must be able to fill the declared size at deflate's best (1032 bytes a byte),
-    // even at one bit a pixel.
-    if (!picture_detail::FitsBudget(uint64_t(ht) * ((w + 7) / 8 + 1), uint64_t(s.Size() - offset), 1032))
-      InvalidImage();
+    const uint32_t bitsPerPixel = PngBitsPerPixel(h[24], h[25]);
+    if (bitsPerPixel == 0) InvalidImage();  // no such PNG: it cannot be decoded
+    // The PNG data must be able to fill the declared rows (each with its filter byte) at
+    // deflate's best (1032 bytes a byte).
+    const uint64_t rowBytes = (uint64_t(w) * bitsPerPixel + 7) / 8 + 1;
+    if (!picture_detail::FitsBudget(uint64_t(ht) * rowBytes, uint64_t(s.Size() - offset), 1032)) InvalidImage();
     info.Width = int32_t(w);
     info.Height = int32_t(ht);
     info.Colours = 32;
