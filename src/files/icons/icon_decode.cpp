@@ -209,25 +209,50 @@ void DecodePixels(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, 
     if (y >= target.Height) continue;
     TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
     switch (info.Colours) {
-      case 2:
-        for (int32_t x = 0; x < n; ++x) line[x] = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1 ? clWhite32 : clBlack32;
-        break;
-      case 16:
-        for (int32_t x = 0; x < n; ++x) {
-          const uint8_t b = row[size_t(x >> 1)];
-          line[x] = palette[(x & 1) ? (b & 0x0F) : (b >> 4)] | 0xFF000000u;
+      case 2: {
+        // Eight pixels a byte, looked up rather than tested.
+        static constexpr TColor32 kTwo[2] = {clBlack32, clWhite32};
+        int32_t x = 0;
+        for (; x + 8 <= n; x += 8) {
+          const uint8_t b = row[size_t(x >> 3)];
+          TColor32* p = line + x;
+          p[0] = kTwo[b >> 7];
+          p[1] = kTwo[(b >> 6) & 1];
+          p[2] = kTwo[(b >> 5) & 1];
+          p[3] = kTwo[(b >> 4) & 1];
+          p[4] = kTwo[(b >> 3) & 1];
+          p[5] = kTwo[(b >> 2) & 1];
+          p[6] = kTwo[(b >> 1) & 1];
+          p[7] = kTwo[b & 1];
         }
+        for (; x < n; ++x) line[x] = kTwo[(row[size_t(x >> 3)] >> (7 - (x & 7))) & 1];
         break;
+      }
+      case 16: {
+        int32_t x = 0;
+        for (; x + 2 <= n; x += 2) {
+          const uint8_t b = row[size_t(x >> 1)];
+          line[x] = palette[b >> 4] | 0xFF000000u;
+          line[x + 1] = palette[b & 0x0F] | 0xFF000000u;
+        }
+        if (x < n) line[x] = palette[row[size_t(x >> 1)] >> 4] | 0xFF000000u;
+        break;
+      }
       case 256:
         for (int32_t x = 0; x < n; ++x) line[x] = palette[row[size_t(x)]] | 0xFF000000u;
         break;
       case 32:
-        for (int32_t x = 0; x < n; ++x) {
-          const uint8_t* p = &row[size_t(4 * x)];
-          if (p[3] != 0)
-            line[x] = Color32FromRGBA(p[2], p[1], p[0], record ? p[3] : 255);
-          else
-            line[x] = record ? SetAlpha(transparent, 0) : transparent;
+        if (record) {
+          const TColor32 clear = SetAlpha(transparent, 0);
+          for (int32_t x = 0; x < n; ++x) {
+            const uint8_t* p = &row[size_t(4 * x)];
+            line[x] = p[3] != 0 ? Color32FromRGBA(p[2], p[1], p[0], p[3]) : clear;
+          }
+        } else {
+          for (int32_t x = 0; x < n; ++x) {
+            const uint8_t* p = &row[size_t(4 * x)];
+            line[x] = p[3] != 0 ? Color32FromRGBA(p[2], p[1], p[0], 255) : transparent;
+          }
         }
         break;
       default:
@@ -250,15 +275,23 @@ void DecodeMask(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TC
     if (y >= target.Height) continue;
     TColor32* line = target.Bits + size_t(y) * size_t(target.Width);
     const int32_t n = std::min(w, target.Width);
-    for (int32_t x = 0; x < n; ++x) {
-      const bool bit = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+    // Eight pixels a mask byte; a thumbnail keeps the pixels of a clear byte as they are.
+    for (int32_t x = 0; x < n; x += 8) {
+      const uint8_t b = row[size_t(x >> 3)];
+      const int32_t m = std::min(8, n - x);
+      TColor32* p = line + x;
       if (flavour == TIconFlavour::Thumbnail) {
-        if (bit) line[x] = transparent;
-      } else if (bit) {
-        // Opaque white under a set mask bit inverts the screen; it is kept apart by alpha 1.
-        line[x] = SetAlpha(transparent, line[x] == clWhite32 ? 1 : 0);
-      } else {
-        line[x] = SetAlpha(line[x], 255);
+        if (b == 0) continue;
+        for (int32_t k = 0; k < m; ++k)
+          if (b & (0x80 >> k)) p[k] = transparent;
+        continue;
+      }
+      for (int32_t k = 0; k < m; ++k) {
+        if (b & (0x80 >> k))
+          // Opaque white under a set mask bit inverts the screen; it is kept apart by alpha 1.
+          p[k] = SetAlpha(transparent, p[k] == clWhite32 ? 1 : 0);
+        else
+          p[k] = SetAlpha(p[k], 255);
       }
     }
   }
@@ -268,6 +301,8 @@ void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TCo
                TPixelTarget target, TCovered& covered);
 
 }  // namespace
+
+void FillPixels(TPixelTarget target, TColor32 colour) { FillUncovered(target, TCovered{}, colour); }
 
 void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TIconPalette& palette,
                      TColor32 transparent, TPixelTarget target,

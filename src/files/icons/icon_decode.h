@@ -103,6 +103,9 @@ constexpr int64_t MaxDecodedPixels = std::min(int64_t(1) << 24, MaxPicturePixels
 // pixels or of absurd size raises EInvalidGraphic("Invalid image").
 TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset);
 
+// Gives every pixel of the target the colour.
+void FillPixels(TPixelTarget target, TColor32 colour);
+
 // True when the stream of `size` bytes holds the image's header, colour table and pixel rows (a
 // mask cut short is allowed: its pass reports it). The pixels of such an image are stored
 // uncompressed, so an image whose rows lie past the end cannot be filled; the readers that size a

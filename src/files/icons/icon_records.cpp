@@ -22,7 +22,10 @@ void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool ani
     // first. (The animated-cursor variant draws into a frame its caller has made.)
     if (!aniVariant && !IconPixelsInFile(info, s.Size())) throw EReadError("Stream read error");
   } catch (const Exception& e) {
-    if (freshBitmap && record.Bitmap) record.Bitmap->Clear(unsetColour);
+    if (freshBitmap && record.Bitmap) {
+      FillPixels(PixelsOf(*record.Bitmap), unsetColour);
+      record.Bitmap->Changed();
+    }
     if (context.OnError) context.OnError(e);
     return;
   }
