@@ -161,14 +161,6 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
 
 }  // namespace
 
-std::vector<uint8_t> OneImageIcon(const uint8_t groupBytes[22], const uint8_t* image, size_t size) {
-  std::vector<uint8_t> icon(22 + size);
-  std::memcpy(icon.data(), groupBytes, 22);
-  MakeOneImageHeader(icon.data());
-  if (size) std::memcpy(icon.data() + 22, image, size);
-  return icon;
-}
-
 TIconExtraction ExtractFileIcons(const std::string& fileName, int32_t previewWidth, TIconChain& chain,
                                  TIconReaderContext& context, const TIconProgress& progress) {
   TIconExtraction out;
