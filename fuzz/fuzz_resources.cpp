@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFuzzInputFile file(data, size, ".dll");
   if (file.Path().empty()) return 0;
   const std::string& path = file.Path();
+  // The largest icon met is counted afresh for every input, as the open dialog of the skinned
+  // selector does for every file, so that no input changes the layout of the next.
+  IconCellWidth = IconCellHeight = 0;
   TIconPalette palette{};
   TIconReaderContext ctx;
   ctx.ProgramPalette = &palette;

@@ -256,5 +256,40 @@ TEST(AniReader, ManyRepeatsAreBounded) {
   EXPECT_EQ(r.chain.At(255)->Bitmap->GetPixelS(100, 100), kRed);
 }
 
+// What a frame's image does not paint is the paper colour at alpha 0: the part of a frame larger
+// than its image, the rows of a cut image, and the whole of a frame whose header cannot be read.
+TEST(AniReader, FramePixelsTheImageDoesNotPaint) {
+  Bytes small = IconFile({Solid(16, 16, 32, kRed)}, 2);
+  small[6] = small[7] = 32;  // the directory names a 32 x 32 frame
+  const Bytes whole = Frame(kGreen);
+  const Bytes cut(whole.begin(), whole.begin() + 22 + 40 + 10 * 128);  // rows 31 to 22
+  Bytes headless = Frame(kBlue);
+  headless[18] = headless[19] = 0xF0;  // the image offset points past the chunk
+  AniSpec a;
+  a.frames = {small, cut, headless};
+  a.steps = 3;
+  Reader r;
+  const TAniReadResult res = r.Read(Ani(a));
+  EXPECT_TRUE(res.Completed);
+  const TColor32 paper = SetAlpha(kPaper, 0);
+  ASSERT_EQ(r.chain.Count(), 3);
+  const TMultiBitmap& first = *r.chain.At(0)->Bitmap;
+  ASSERT_EQ(first.Width(), 32);
+  EXPECT_EQ(first.GetPixelS(15, 15), kRed);
+  EXPECT_EQ(first.GetPixelS(16, 3), paper);
+  EXPECT_EQ(first.GetPixelS(3, 16), paper);
+  EXPECT_EQ(first.GetPixelS(31, 31), paper);
+  const TMultiBitmap& second = *r.chain.At(1)->Bitmap;
+  EXPECT_EQ(second.GetPixelS(0, 22), kGreen);
+  EXPECT_EQ(second.GetPixelS(31, 21), paper);
+  EXPECT_EQ(second.GetPixelS(0, 0), paper);
+  const TMultiBitmap& third = *r.chain.At(2)->Bitmap;
+  ASSERT_EQ(third.Width(), 32);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) ASSERT_EQ(third.GetPixelS(x, y), paper) << x << "," << y;
+  // The cut frame's pixel pass and the headless frame's header each report the end of the data.
+  EXPECT_EQ(r.errors, (std::vector<std::string>{"Stream read error", "Stream read error"}));
+}
+
 }  // namespace
 }  // namespace brm

@@ -213,19 +213,33 @@ TEST(IconDecode, MaskedWhiteInvertsAndIsKeptApart) {
   EXPECT_EQ(rec.GetPixelS(2, 0), clWhite32);
 }
 
-// A truncated file: the thumbnails read before stay, the damaged image keeps the rows it had,
-// and the end of the data is reported for each pass that met it.
+// A truncated file: the thumbnails read before stay and the end of the data is reported. An image
+// whose pixel rows run past the end is refused before its picture is made (its pixels are stored
+// uncompressed, so the file cannot fill it); one cut in its mask is shown, and the mask pass
+// reports the end of the data.
 TEST(IconDecode, TruncatedFileKeepsWhatWasRead) {
   const Bytes whole = IconFile({Solid(16, 16, 24, 0x00FF00), Solid(16, 16, 24, 0x0000FF)});
-  const Bytes file(whole.begin(), whole.end() - 300);
-  Errors errors;
-  TIconPalette palette{};
-  const TIconThumbnailStrip strip = Thumbs(file, errors, palette);
-  ASSERT_EQ(strip.Thumbnails.size(), 2u);
-  EXPECT_EQ(strip.Thumbnails[0].Picture.GetPixelS(0, 15), 0xFF00FF00u);
-  // The second image's bottom rows were read before the data ran out.
-  EXPECT_EQ(strip.Thumbnails[1].Picture.GetPixelS(0, 15), 0xFF0000FFu);
-  EXPECT_EQ(errors.texts, (std::vector<std::string>{"Stream read error", "Stream read error"}));
+  struct Case {
+    const char* what;
+    size_t cut;  // bytes taken off the end; the second image's mask is its last 64 bytes
+    size_t thumbnails;
+  };
+  const Case cases[] = {{"cut in the pixel rows", 300, 1}, {"cut one byte into the pixel rows", 65, 1},
+                        {"cut just after the pixel rows", 64, 2}, {"cut in the mask", 30, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file(whole.begin(), whole.end() - ptrdiff_t(c.cut));
+    Errors errors;
+    TIconPalette palette{};
+    const TIconThumbnailStrip strip = Thumbs(file, errors, palette);
+    ASSERT_EQ(strip.Thumbnails.size(), c.thumbnails);
+    EXPECT_EQ(strip.Thumbnails[0].Picture.GetPixelS(0, 15), 0xFF00FF00u);
+    if (c.thumbnails == 2) {
+      EXPECT_EQ(strip.Thumbnails[1].Picture.GetPixelS(0, 0), 0xFF0000FFu);
+      EXPECT_EQ(strip.Thumbnails[1].Picture.GetPixelS(15, 15), 0xFF0000FFu);
+    }
+    EXPECT_EQ(errors.texts, std::vector<std::string>{"Stream read error"});
+  }
 }
 
 TEST(IconDecode, DamagedHeadersAreRefused) {
@@ -275,7 +289,8 @@ TEST(IconDecode, RecordGetsItsOwnPaletteAndSize) {
   EXPECT_EQ(rec.Height, 24);
   EXPECT_EQ(rec.Colours, 256);
   EXPECT_EQ(rec.Bitmap->GetPixelS(10, 10), 0xFFABCDEFu);
-  EXPECT_EQ(rec.Palette[5], 0xFFABCDEFu);
+  ASSERT_TRUE(rec.Palette);
+  EXPECT_EQ((*rec.Palette)[5], 0xFFABCDEFu);
   // A 16-entry program palette gets its own first sixteen colours back.
   EXPECT_EQ(program[5], 0xFF010203u);
   EXPECT_EQ(program[100], clBlack32);
@@ -321,33 +336,272 @@ using namespace icontest;
 
 // A directory naming one large image many times: the pixels decoded in all are bounded.
 TEST(IconDecode, RepeatedLargeImagesAreBounded) {
-  // Seventeen entries, all pointing at one 1024 x 1024 header without pixels.
-  Bytes b;
-  Put16(b, 0);
-  Put16(b, 1);
-  Put16(b, 17);
-  const uint32_t at = 6 + 16 * 17;
-  for (int i = 0; i < 17; ++i) {
-    b.insert(b.end(), {0, 0, 0, 0});
+  // Seventeen entries, all pointing at one 1024 x 1024 two-colour image: the pixels made in all
+  // are bounded. The same header without its pixel rows is refused before any picture is made.
+  for (const bool withPixels : {true, false}) {
+    SCOPED_TRACE(withPixels ? "with pixels" : "header alone");
+    Bytes b;
+    Put16(b, 0);
     Put16(b, 1);
-    Put16(b, 24);
+    Put16(b, 17);
+    const uint32_t at = 6 + 16 * 17;
+    for (int i = 0; i < 17; ++i) {
+      b.insert(b.end(), {0, 0, 2, 0});
+      Put16(b, 1);
+      Put16(b, 1);
+      Put32(b, 40 + 8 + 2 * 1024 * 128);
+      Put32(b, at);
+    }
     Put32(b, 40);
-    Put32(b, at);
+    Put32(b, 1024);
+    Put32(b, 2048);
+    Put16(b, 1);
+    Put16(b, 1);
+    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    if (withPixels) {
+      Put32(b, 0x000000);
+      Put32(b, 0xFFFFFF);
+      b.resize(b.size() + 2 * 1024 * 128, 0x55);  // pixel rows and mask
+    }
+    std::vector<std::string> errors;
+    TIconPalette palette{};
+    TMemoryStream s(b);
+    const TIconThumbnailStrip strip =
+        ReadIconThumbnails(s, 200, 0, palette, [&](const std::exception& e) { errors.push_back(e.what()); });
+    EXPECT_EQ(strip.Thumbnails.size(), withPixels ? size_t(MaxDecodedPixels >> 20) : 0u);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), withPixels ? "Invalid image" : "Stream read error");
   }
-  Put32(b, 40);
-  Put32(b, 1024);
-  Put32(b, 2048);
-  Put16(b, 1);
-  Put16(b, 24);
-  for (int i = 0; i < 6; ++i) Put32(b, 0);
-  std::vector<std::string> errors;
-  TIconPalette palette{};
-  TMemoryStream s(b);
-  const TIconThumbnailStrip strip =
-      ReadIconThumbnails(s, 200, 0, palette, [&](const std::exception& e) { errors.push_back(e.what()); });
-  EXPECT_EQ(strip.Thumbnails.size(), 16u);
-  ASSERT_FALSE(errors.empty());
-  EXPECT_EQ(errors.back(), "Invalid image");
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+using namespace icontest;
+
+// 13 x 11 pixels that differ in every channel from their neighbours.
+uint32_t Varied(int32_t x, int32_t y) {
+  return 0xFF000000u | uint32_t(x * 19 + 7) << 16 | uint32_t(y * 23 + 3) << 8 | uint32_t((x + 2 * y) * 5 + 1);
+}
+
+TestImage VariedImage(int bits) {
+  TestImage t;
+  t.w = 13;
+  t.h = 11;
+  t.bits = bits;
+  if (bits <= 8)
+    for (uint32_t i = 0; i < (1u << bits); ++i) t.palette.push_back(((i * 37) & 0xFF) << 16 | ((i * 91) & 0xFF) << 8 | (i * 13 & 0xFF));
+  for (int32_t y = 0; y < t.h; ++y)
+    for (int32_t x = 0; x < t.w; ++x) {
+      uint32_t v = bits <= 8 ? uint32_t(x * 3 + y) % (1u << bits) : Varied(x, y);
+      if (bits == 32 && (x + y) % 5 == 0) v &= 0x00FFFFFFu;  // some fully transparent
+      if (bits == 32 && (x + y) % 5 == 1) v = (v & 0x00FFFFFFu) | 0x7F000000u;
+      if (bits == 24 && x == 4) v = 0xFFFFFF;  // white, masked below: inverts the screen
+      t.px.push_back(v);
+    }
+  t.mask.assign(size_t(t.w) * size_t(t.h), 0);
+  for (size_t i = 0; i < t.mask.size(); i += 3) t.mask[i] = 1;
+  return t;
+}
+
+// A target of w x h whose memory holds a junk pattern.
+struct Target {
+  std::vector<TColor32> pixels;
+  int32_t w, h;
+  Target(int32_t width, int32_t height, TColor32 fill) : pixels(size_t(width) * size_t(height), fill), w(width), h(height) {}
+  TPixelTarget Pixels() { return {pixels.data(), w, h}; }
+};
+
+// Decoding into a target with `unset` gives exactly what decoding into a target filled with that
+// colour first gives: for every depth, both flavours, targets larger and smaller than the image,
+// and the data cut anywhere (in the colour table, the pixels or the mask).
+TEST(IconDecode, UnsetPixelsAreAsIfFilledFirst) {
+  constexpr TColor32 kUnset = 0x40A0B0C0u;
+  struct Image {
+    const char* what;
+    Bytes bytes;
+  };
+  std::vector<Image> images;
+  for (int bits : {1, 4, 8, 24, 32}) images.push_back({"bitmap", ImageBytes(VariedImage(bits))});
+  std::vector<uint32_t> rgba;
+  for (int32_t y = 0; y < 11; ++y)
+    for (int32_t x = 0; x < 13; ++x) rgba.push_back(x == y ? Varied(x, y) & 0x00FFFFFFu : Varied(x, y));
+  images.push_back({"png", EncodePng(rgba.data(), 13, 11)});
+  const std::pair<int32_t, int32_t> targets[] = {{13, 11}, {20, 17}, {5, 7}, {13, 4}, {1, 1}};
+  for (size_t n = 0; n < images.size(); ++n) {
+    const Bytes& whole = images[n].bytes;
+    // Every 5th cut point, the whole image and a cut one byte short of it.
+    std::vector<size_t> cuts = {whole.size(), whole.size() - 1};
+    for (size_t cut = 40; cut < whole.size(); cut += 5) cuts.push_back(cut);
+    TMemoryStream full(whole);
+    const TIconImageInfo info = ReadIconImageHeader(full, 0);
+    for (size_t cut : cuts) {
+      // The header as the whole image gives it, the data cut short.
+      const Bytes file(whole.begin(), whole.begin() + ptrdiff_t(cut));
+      TMemoryStream s(file);
+      for (TIconFlavour flavour : {TIconFlavour::Thumbnail, TIconFlavour::Record})
+        for (const auto& [w, h] : targets) {
+          SCOPED_TRACE(std::string(images[n].what) + " " + std::to_string(n) + " cut " + std::to_string(cut) + " target " +
+                       std::to_string(w) + "x" + std::to_string(h) + (flavour == TIconFlavour::Record ? " record" : " thumbnail"));
+          Target filled(w, h, kUnset), unset(w, h, 0xDEADBEEFu);
+          Errors errorsFilled, errorsUnset;
+          TIconPalette paletteFilled{}, paletteUnset{};
+          DecodeIconImage(s, info, flavour, paletteFilled, kPaper, filled.Pixels(), errorsFilled.fn());
+          DecodeIconImage(s, info, flavour, paletteUnset, kPaper, unset.Pixels(), errorsUnset.fn(), kUnset);
+          ASSERT_EQ(unset.pixels, filled.pixels);
+          EXPECT_EQ(errorsUnset.texts, errorsFilled.texts);
+          EXPECT_EQ(paletteUnset, paletteFilled);
+        }
+    }
+  }
+}
+
+// The record decoder sizes the bitmap from the image's header. An image whose pixel rows the
+// data cannot hold is refused with the read error and leaves the bitmap as it was. When the new
+// size is a new bitmap, what the image does not paint (a PNG that cannot be decoded) is the paper
+// colour at alpha 0; a bitmap already of the image's size keeps what it held.
+TEST(IconDecode, RecordPixelsTheImageDoesNotPaint) {
+  const Bytes whole = IconFile({Solid(16, 16, 24, 0x00FF00)});
+  const Bytes cut(whole.begin(), whole.begin() + 22 + 40 + 8 * 48);  // 8 of the 16 pixel rows
+  // A PNG image of 20 x 12 whose data after the header chunk is damaged.
+  std::vector<uint32_t> px(20 * 12, 0xFF102030u);
+  Bytes png = EncodePng(px.data(), 20, 12);
+  png.resize(33);
+  png.resize(120, 0x5A);
+  Bytes broken = {0, 0, 1, 0, 1, 0, 20, 12, 0, 0, 1, 0, 32, 0};
+  Put32(broken, uint32_t(png.size()));
+  Put32(broken, 22);
+  broken.insert(broken.end(), png.begin(), png.end());
+  struct Case {
+    const char* what;
+    const Bytes* file;
+    int32_t w, h;  // the record bitmap's size before decoding, 0: none
+    int32_t wantW, wantH;
+    TColor32 want;  // every pixel afterwards
+    const char* error;
+  };
+  const TColor32 paper = SetAlpha(kPaper, 0);
+  const Case cases[] = {
+      {"cut pixels, no bitmap", &cut, 0, 0, 0, 0, 0, "Stream read error"},
+      {"cut pixels, a bitmap", &cut, 5, 3, 5, 3, 0x12345678u, "Stream read error"},
+      {"broken png, no bitmap", &broken, 0, 0, 20, 12, paper, "Invalid image"},
+      {"broken png, a bitmap of another size", &broken, 40, 3, 20, 12, paper, "Invalid image"},
+      {"broken png, a bitmap of another shape", &broken, 12, 20, 20, 12, paper, "Invalid image"},
+      {"broken png, a bitmap of its size", &broken, 20, 12, 20, 12, 0x12345678u, "Invalid image"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TIconPalette program{};
+    TIconReaderContext ctx;
+    ctx.ProgramPalette = &program;
+    ctx.PaperColor = kPaper;
+    Errors errors;
+    ctx.OnError = errors.fn();
+    tMultiRec rec;
+    if (c.w) {
+      rec.Bitmap = std::make_unique<TMultiBitmap>();
+      rec.Bitmap->SetSize(c.w, c.h);
+      rec.Bitmap->Clear(0x12345678u);
+    }
+    TMemoryStream s(*c.file);
+    DecodeIconToRecord(s, rec, ctx);
+    EXPECT_EQ(errors.texts, std::vector<std::string>{c.error});
+    if (!c.wantW) {
+      EXPECT_FALSE(rec.Bitmap);
+      continue;
+    }
+    ASSERT_TRUE(rec.Bitmap);
+    ASSERT_EQ(rec.Bitmap->Width(), c.wantW);
+    ASSERT_EQ(rec.Bitmap->Height(), c.wantH);
+    for (int32_t y = 0; y < c.wantH; ++y)
+      for (int32_t x = 0; x < c.wantW; ++x) ASSERT_EQ(rec.Bitmap->GetPixelS(x, y), c.want) << x << "," << y;
+  }
+}
+
+// A PNG image's header must name a pairing of bit depth and colour type that PNG has, and the
+// bytes from the image's offset must be able to hold its rows (each a filter byte and the pixels
+// at that depth) at deflate's best, 1032 bytes a byte; else it is refused before anything is made.
+TEST(IconDecode, PngHeaderBudget) {
+  struct Case {
+    uint8_t depth, colourType;
+    uint32_t w, h;
+    size_t bytes;  // from the image's offset, the header included
+    bool accepted;
+  };
+  const Case cases[] = {
+      // 1024 rows of 1 + 4096 bytes: 4066 bytes at 1032 a byte.
+      {8, 6, 1024, 1024, 4066, true},
+      {8, 6, 1024, 1024, 4065, false},
+      {16, 6, 1024, 1024, 4066, false},
+      // 1024 rows of 1 + 128 bytes: 128 bytes.
+      {1, 0, 1024, 1024, 128, true},
+      {1, 0, 1024, 1024, 127, false},
+      {2, 3, 1024, 1024, 128, false},
+      {8, 2, 100, 7, 26, true},
+      {16, 4, 1, 1, 26, true},
+      // Pairings that PNG does not have.
+      {0, 0, 16, 16, 4096, false},
+      {4, 2, 16, 16, 4096, false},
+      {16, 3, 16, 16, 4096, false},
+      {8, 5, 16, 16, 4096, false},
+      {3, 0, 16, 16, 4096, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + "/" + std::to_string(c.colourType) + " " + std::to_string(c.bytes));
+    Bytes b(7, 0xEE);  // the image starts at 7
+    b.insert(b.end(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    for (uint32_t v : {c.w, c.h})
+      for (int k = 3; k >= 0; --k) b.push_back(uint8_t(v >> (8 * k)));
+    b.push_back(c.depth);
+    b.push_back(c.colourType);
+    b.resize(7 + c.bytes, 0);
+    TMemoryStream s(b);
+    if (c.accepted) {
+      const TIconImageInfo info = ReadIconImageHeader(s, 7);
+      EXPECT_TRUE(info.Png);
+      EXPECT_EQ(info.Width, int32_t(c.w));
+      EXPECT_EQ(info.Height, int32_t(c.h));
+    } else {
+      EXPECT_THROW(ReadIconImageHeader(s, 7), EInvalidGraphic);
+    }
+  }
+}
+
+TEST(IconDecode, PictureSizingAndCopying) {
+  TIconPicture p;
+  EXPECT_TRUE(p.SetSize(3, 2, 0xFF010203u));
+  p.SetPixelS(2, 1, 0xFF0A0B0Cu);
+  // The same size keeps the pixels, whichever call asks for it.
+  EXPECT_FALSE(p.SetSizeForOverwrite(3, 2));
+  EXPECT_FALSE(p.SetSize(3, 2, 0));
+  EXPECT_EQ(p.GetPixelS(2, 1), 0xFF0A0B0Cu);
+  EXPECT_EQ(p.GetPixelS(0, 0), 0xFF010203u);
+  EXPECT_TRUE(p.SetSizeForOverwrite(4, 5));
+  EXPECT_EQ(p.Pixels().size(), 20u);
+  EXPECT_TRUE(p.SetSizeForOverwrite(0, 5));
+  EXPECT_EQ(p.Width(), 0);
+  EXPECT_EQ(p.Height(), 0);
+  EXPECT_TRUE(p.Pixels().empty());
+
+  const std::vector<TColor32> src = {1, 2, 3, 4, 5, 6};
+  TIconPicture q;
+  q.Assign(src.data(), 2, 3);
+  EXPECT_EQ(q.Width(), 2);
+  EXPECT_EQ(q.Height(), 3);
+  EXPECT_EQ(q.GetPixelS(1, 2), 6u);
+  EXPECT_EQ(q.GetPixelS(0, 1), 3u);
+  q.Assign(nullptr, 2, 3);
+  EXPECT_EQ(q.Width(), 0);
+  EXPECT_TRUE(q.Pixels().empty());
+  TBitmap32 b;
+  b.SetSize(3, 1);
+  b.Clear(0xFF445566u);
+  const TIconPicture r = PictureOf(b);
+  EXPECT_EQ(r.Width(), 3);
+  EXPECT_EQ(r.GetPixelS(2, 0), 0xFF445566u);
+  EXPECT_EQ(PictureOf(TBitmap32()).Width(), 0);
 }
 
 }  // namespace

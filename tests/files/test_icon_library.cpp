@@ -284,6 +284,48 @@ TEST(IconExtract, LibraryIconsInResourceOrder) {
   EXPECT_EQ(out2.Thumbnails[0].Picture.Width(), 32);
 }
 
+// A record takes its image's own size, and what the image does not paint (a PNG that cannot be
+// decoded) is the paper colour at alpha 0. An image whose header cannot be read, or whose pixel
+// rows lie past the bytes its entry gives, leaves a record of the entry's size in that colour.
+TEST(IconExtract, PixelsAnImageDoesNotPaint) {
+  IconCellWidth = IconCellHeight = 0;
+  TempDir dir;
+  std::vector<uint32_t> px(20 * 12, 0xFF102030u);
+  Bytes png = EncodePng(px.data(), 20, 12);
+  png.resize(33);  // the signature and the header chunk, then damage
+  png.resize(120, 0x5A);
+  Bytes broken = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+  Put32(broken, uint32_t(png.size()));
+  Put32(broken, 22);
+  broken.insert(broken.end(), png.begin(), png.end());
+  Bytes tall = IconFile({Solid(16, 16, 24, 0xAA5511)});
+  tall[22 + 8] = 40;  // 20 rows, where the entry's bytes hold 16
+  Bytes widthless = IconFile({Solid(16, 16, 24, 0x11AA55)});
+  widthless[22 + 4] = 0;
+  TLibChain lib;
+  for (const Bytes& file : {broken, tall, widthless}) {
+    TMemoryStream s(file);
+    tLibRec* r = lib.Append();
+    r->Icon.LoadFromStream(s);
+    r->GroupId = 1;
+    r->Name = "g";
+  }
+  WriteLibrary(dir / "odd.icl", lib);
+  Extractor x;
+  const TIconExtraction out = ExtractFileIcons(dir / "odd.icl", 300, x.chain, x.ctx);
+  ASSERT_EQ(out.Thumbnails.size(), 3u);
+  const TColor32 paper = SetAlpha(x.ctx.PaperColor, 0);
+  const int32_t sizes[3][2] = {{20, 12}, {16, 16}, {16, 16}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TIconPicture& p = out.Thumbnails[i].Picture;
+    ASSERT_EQ(p.Width(), sizes[i][0]);
+    ASSERT_EQ(p.Height(), sizes[i][1]);
+    for (TColor32 c : p.Pixels()) ASSERT_EQ(c, paper);
+  }
+  EXPECT_EQ(x.errors, (std::vector<std::string>{"Invalid image", "Stream read error", "Invalid image"}));
+}
+
 TEST(IconExtract, IclHoldingAThirtyTwoBitProgramIsRefused) {
   TempDir dir;
   Bytes pe(512, 0);

@@ -41,8 +41,8 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
   try {
     s.SetPosition(0);
     uint8_t sig[4];
-    if (s.Read(sig, 4) != 4 || FourCC("RIFF") != (uint32_t(sig[0]) | (uint32_t(sig[1]) << 8) |
-                                                  (uint32_t(sig[2]) << 16) | (uint32_t(sig[3]) << 24)))
+    if (s.Read(sig, 4) != 4 || kRiff != (uint32_t(sig[0]) | (uint32_t(sig[1]) << 8) |
+                                        (uint32_t(sig[2]) << 16) | (uint32_t(sig[3]) << 24)))
       return result;
     result.IsRiff = true;
     s.ReadU32();  // size
@@ -109,6 +109,7 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
     std::unordered_map<int32_t, tMultiRec*> firstWithSeq;
     int64_t decoded = 0;
     int64_t walked = 0;
+    std::vector<uint8_t> frame;  // the current "icon" chunk; its memory serves every frame
     for (tMultiRec* r = chain.Head(); r && walked < int64_t(stepCount); r = r->Next, ++walked) {
       // A step that repeats a frame already read shows a copy of the record holding that frame.
       const tMultiRec* source = nullptr;
@@ -131,24 +132,24 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
       const uint32_t size = s.ReadU32();
       if (int64_t(size) > s.Size() - s.Position()) throw EReadError("Stream read error");
       r->DibSize = int32_t(std::min<uint32_t>(size, INT32_MAX));
-      TMemoryStream icon;
-      icon.SetSize(size);
-      s.ReadBuffer(icon.Bytes().data(), size);
+      frame.resize(size);
+      s.ReadBuffer(frame.data(), size);
+      TByteViewStream icon(frame.data(), frame.size());
       r->SeqIndex = framesRead++;
       if (r == chain.Head()) {
         // The frame size comes from the first frame's icon directory (0 stands for 256).
-        const auto& b = icon.Bytes();
-        if (b.size() < 8) throw EReadError("Stream read error");
-        result.FrameWidth = b[6] ? b[6] : 256;
-        result.FrameHeight = b[7] ? b[7] : 256;
+        if (frame.size() < 8) throw EReadError("Stream read error");
+        result.FrameWidth = frame[6] ? frame[6] : 256;
+        result.FrameHeight = frame[7] ? frame[7] : 256;
         result.HeightChange = result.FrameHeight - 32;
       }
       r->Bitmap = std::make_unique<TMultiBitmap>();
       r->Bitmap->SetSize(result.FrameWidth, result.FrameHeight);
       r->Width = result.FrameWidth;
       r->Height = result.FrameHeight;
-      r->Bitmap->Clear(SetAlpha(context.PaperColor, 0));
-      DecodeAniIconToRecord(icon, *r, context);
+      // The bitmap starts as the paper colour at alpha 0; the decoder gives that colour to what
+      // the image does not paint, so no pixel is written twice.
+      DecodeAniIconToRecord(icon, *r, context, true);
       firstWithSeq.emplace(r->SeqIndex, r);
     }
     result.Completed = true;

@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "platform/pixel_buffer.h"
 #include "platform/stream.h"
 #include "raster/color32.h"
 
@@ -23,11 +25,16 @@ class TIconPicture {
   TIconPicture(int32_t w, int32_t h) { SetSize(w, h); }
   // A new size clears every pixel to `fill`; the same size keeps the pixels.
   bool SetSize(int32_t w, int32_t h, TColor32 fill = 0);
+  // A new size whose pixels are left as the memory holds them: the caller writes every pixel
+  // before any is read (a decoder that fills what it does not cover). The same size keeps them.
+  bool SetSizeForOverwrite(int32_t w, int32_t h);
+  // A copy of the w x h pixels at bits (row 0 at the top).
+  void Assign(const TColor32* bits, int32_t w, int32_t h);
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   TColor32* Bits() { return pixels_.data(); }
   const TColor32* Bits() const { return pixels_.data(); }
-  const std::vector<TColor32>& Pixels() const { return pixels_; }
+  const TPixelBuffer& Pixels() const { return pixels_; }
   void Clear(TColor32 c);
   TColor32 GetPixelS(int32_t x, int32_t y) const;
   void SetPixelS(int32_t x, int32_t y, TColor32 c);
@@ -35,7 +42,7 @@ class TIconPicture {
 
  private:
   int32_t width_ = 0, height_ = 0;
-  std::vector<TColor32> pixels_;
+  TPixelBuffer pixels_;
 };
 
 // Where a decoder writes: a top-down buffer of width x height pixels.
@@ -50,8 +57,8 @@ TPixelTarget PixelsOf(TBitmap& b) {
 // A copy of a bitmap's pixels as a plain picture.
 template <class TBitmap>
 TIconPicture PictureOf(const TBitmap& b) {
-  TIconPicture p(b.Width(), b.Height());
-  if (p.Width() > 0) std::copy(b.Bits(), b.Bits() + size_t(p.Width()) * size_t(p.Height()), p.Bits());
+  TIconPicture p;
+  p.Assign(b.Bits(), b.Width(), b.Height());
   return p;
 }
 
@@ -96,13 +103,27 @@ constexpr int64_t MaxDecodedPixels = std::min(int64_t(1) << 24, MaxPicturePixels
 // pixels or of absurd size raises EInvalidGraphic("Invalid image").
 TIconImageInfo ReadIconImageHeader(TStream& s, int64_t offset);
 
+// Gives every pixel of the target the colour.
+void FillPixels(TPixelTarget target, TColor32 colour);
+
+// True when the stream of `size` bytes holds the image's header, colour table and pixel rows (a
+// mask cut short is allowed: its pass reports it). The pixels of such an image are stored
+// uncompressed, so an image whose rows lie past the end cannot be filled; the readers that size a
+// picture from the header refuse it before allocating, with the read error of the end of the data.
+// PNG images are bounded by ReadIconImageHeader itself.
+bool IconPixelsInFile(const TIconImageInfo& info, int64_t size);
+
 // Loads the colour table into `palette` by the readers' rules, then decodes the pixels and the
 // mask into `target` (pixels that fall outside the target are dropped). An error inside the pixel
 // pass or the mask pass is handed to onError and ends that pass only; pixels already decoded
 // stay. A PNG image is decoded whole (its alpha is its transparency).
+// With `unset`, the target's pixels are taken to hold nothing yet: every pixel the pixel pass does
+// not write (outside the image, or past the row where a read error ended the pass) is given that
+// colour before the mask pass, as if the target had been filled with it first.
 void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TIconPalette& palette,
                      TColor32 transparent, TPixelTarget target,
-                     const std::function<void(const std::exception&)>& onError);
+                     const std::function<void(const std::exception&)>& onError,
+                     std::optional<TColor32> unset = std::nullopt);
 
 // One thumbnail of the preview strip.
 struct TIconThumbnail {

@@ -42,7 +42,18 @@ bool ExtensionListed(const std::string& ext, const std::string& list) {
   return false;
 }
 
-// Decodes one image into a new record at the end of the chain.
+// Reads the image of `size` bytes at `pos` into `icon` as a one-image icon: the header made from
+// the 22 bytes of its group entry, then the image. The buffer is reused from image to image.
+void ReadOneImageIcon(TStream& f, const uint8_t groupBytes[22], int64_t pos, size_t size, std::vector<uint8_t>& icon) {
+  icon.resize(22 + size);
+  std::memcpy(icon.data(), groupBytes, 22);
+  MakeOneImageHeader(icon.data());
+  if (size) ReadAt(f, pos, icon.data() + 22, size);
+}
+
+// Decodes one image into a new record at the end of the chain. The record's bitmap takes the
+// entry's size (w x h) filled with the paper colour at alpha 0, then the image's own size as the
+// decoder sets it, where whatever the image does not paint stays that colour.
 void DecodeInto(TIconChain& chain, const std::vector<uint8_t>& icon, int32_t w, int32_t h,
                 TIconReaderContext& context, int64_t& decoded) {
   // Many entries may name the same image; the pixels made in all are bounded.
@@ -52,11 +63,15 @@ void DecodeInto(TIconChain& chain, const std::vector<uint8_t>& icon, int32_t w, 
   IconCellHeight = std::max(IconCellHeight, h);
   tMultiRec* r = chain.Append();
   r->Bitmap = std::make_unique<TMultiBitmap>();
-  r->Bitmap->SetSize(w, h);
-  r->Bitmap->Clear(SetAlpha(context.PaperColor, 0));
   r->DibSize = int32_t(icon.size() - 22);
-  TMemoryStream s(icon);
+  TByteViewStream s(icon.data(), icon.size());
+  // The decoder sizes the new bitmap to the image and paints the unpainted part itself, so the
+  // pixels are written once; only an image whose header cannot be read leaves it empty.
   DecodeIconToRecord(s, *r, context);
+  if (r->Bitmap->Empty()) {
+    r->Bitmap->SetSize(w, h);
+    r->Bitmap->Clear(SetAlpha(context.PaperColor, 0));
+  }
 }
 
 // Image size of an NE icon computed from its group entry, without any stored length.
@@ -73,6 +88,7 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
   const TNeIconTable table = ReadNeIconTable(f, ne);
   const int64_t size = f.Size();
   int64_t decoded = 0;
+  std::vector<uint8_t> icon;
   for (const auto& ic : table.Icons) {
     // Icon resources that no group entry covers are not shown.
     if (ic.GroupEntryOffset < 0) continue;
@@ -89,11 +105,10 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
     if (c > 256) c = 257;
     const int64_t n = EntryImageSize(w, h, c);
     if (ic.DibOffset + n > size) RaiseReadPastEnd();
-    std::vector<uint8_t> image(static_cast<size_t>(n));
-    ReadAt(f, ic.DibOffset, image.data(), image.size());
+    ReadOneImageIcon(f, g, ic.DibOffset, static_cast<size_t>(n), icon);
     out.CaptionSet = true;
     out.Caption = fileName;
-    DecodeInto(chain, OneImageIcon(g, image.data(), image.size()), w, h, context, decoded);
+    DecodeInto(chain, icon, w, h, context, decoded);
   }
 }
 
@@ -114,6 +129,7 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
   const int64_t size = f.Size();
   int32_t position = 0;
   int64_t decoded = 0;
+  std::vector<uint8_t> icon;
   for (int32_t group = 0;; ++group) {
     const uint32_t offset = res.GetGroupIconOffset(fileName.c_str(), group);
     ++position;
@@ -132,10 +148,8 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
       const uint32_t at = res.GetIconOffset(fileName.c_str(), id - 1);
       // An entry whose image the file does not hold is passed over.
       if (at != 0 && imageSize >= 40 && int64_t(at) + imageSize <= size) {
-        std::vector<uint8_t> image(imageSize);
-        ReadAt(f, at, image.data(), image.size());
-        DecodeInto(chain, OneImageIcon(g, image.data(), image.size()), w ? w : 256, h ? h : 256, context,
-                   decoded);
+        ReadOneImageIcon(f, g, at, imageSize, icon);
+        DecodeInto(chain, icon, w ? w : 256, h ? h : 256, context, decoded);
       }
       // The next entry; nothing is read past the last one.
       if (k + 1 < entries) ReadGroupEntryBytes(f, int64_t(offset) + 14 * int64_t(k + 1), g);
@@ -146,14 +160,6 @@ void ExtractResources(TStream& f, const std::string& fileName, TIconChain& chain
 }
 
 }  // namespace
-
-std::vector<uint8_t> OneImageIcon(const uint8_t groupBytes[22], const uint8_t* image, size_t size) {
-  std::vector<uint8_t> icon(22 + size);
-  std::memcpy(icon.data(), groupBytes, 22);
-  MakeOneImageHeader(icon.data());
-  if (size) std::memcpy(icon.data() + 22, image, size);
-  return icon;
-}
 
 TIconExtraction ExtractFileIcons(const std::string& fileName, int32_t previewWidth, TIconChain& chain,
                                  TIconReaderContext& context, const TIconProgress& progress) {

@@ -39,8 +39,4 @@ using TIconProgress =
 TIconExtraction ExtractFileIcons(const std::string& fileName, int32_t previewWidth, TIconChain& chain,
                                  TIconReaderContext& context, const TIconProgress& progress = {});
 
-// The one-image icon of an image: the 22-byte header made from 22 bytes read at a group entry's
-// offset minus 6, then the image.
-std::vector<uint8_t> OneImageIcon(const uint8_t groupBytes[22], const uint8_t* image, size_t size);
-
 }  // namespace brm

@@ -70,7 +70,11 @@ std::vector<uint8_t> BuildLibrary(TLibChain& chain) {
   if (n > MaxLibraryIcons || sectors > 0xFFFF || 84 + 12 * int64_t(n) + 12 * int64_t(g) > 0xFFFF)
     throw EWriteError("The icon library is too large to be saved.");
 
-  std::vector<uint8_t> b(size_t(H) * kSector, 0);
+  // Every part of the file is a whole number of sectors: the header area, one directory sector
+  // per icon and the images. The buffer is sized for all of them at once.
+  std::vector<uint8_t> b;
+  b.reserve(size_t(sectors) * kSector);
+  b.resize(size_t(H) * kSector, 0);
   b[0] = 'M';
   b[1] = 'Z';
   StoreU32LE(b.data() + 60, 128);
@@ -124,20 +128,21 @@ std::vector<uint8_t> BuildLibrary(TLibChain& chain) {
   // Group directories, each padded to its icon count in sectors.
   tLibRec* r = chain.Head();
   for (const TGroup& gr : groups) {
-    std::vector<uint8_t> d(size_t(gr.Count) * kSector, 0);
-    StoreU16LE(d.data() + 2, 1);
-    StoreU16LE(d.data() + 4, uint32_t(gr.Count));
+    const size_t start = b.size();
+    b.resize(start + size_t(gr.Count) * kSector, 0);
+    uint8_t* d = b.data() + start;
+    StoreU16LE(d + 2, 1);
+    StoreU16LE(d + 4, uint32_t(gr.Count));
     for (int32_t j = 0; j < gr.Count; ++j, r = r->Next) {
       const size_t e = 6 + 14 * size_t(j);
       d[e] = uint8_t(r->Width);
       d[e + 1] = uint8_t(r->Height);
-      StoreU16LE(d.data() + e + 2, r->Colours < 256 ? uint32_t(r->Colours) : 0);
-      StoreU16LE(d.data() + e + 4, uint32_t(r->Planes));
-      StoreU16LE(d.data() + e + 6, uint32_t(r->BitCount));
-      StoreU32LE(d.data() + e + 8, uint32_t(r->DibSize));
-      StoreU16LE(d.data() + e + 12, uint32_t(gr.Position + j));
+      StoreU16LE(d + e + 2, r->Colours < 256 ? uint32_t(r->Colours) : 0);
+      StoreU16LE(d + e + 4, uint32_t(r->Planes));
+      StoreU16LE(d + e + 6, uint32_t(r->BitCount));
+      StoreU32LE(d + e + 8, uint32_t(r->DibSize));
+      StoreU16LE(d + e + 12, uint32_t(gr.Position + j));
     }
-    b.insert(b.end(), d.begin(), d.end());
   }
   // Images, each followed by zeros to the end of its last sector (a full sector when it ends on
   // a sector boundary).
@@ -220,6 +225,7 @@ TLibReadInfo ReadLibraryStream(TStream& s, TLibChain& chain) {
     }
     const int64_t size = s.Size();
     int64_t held = 0;
+    std::vector<uint8_t> image;  // one buffer for every image in turn
     for (tLibRec* r : made) {
       uint8_t h[22];
       ReadGroupEntryBytes(s, r->GroupEntryOffset, h);
@@ -228,7 +234,7 @@ TLibReadInfo ReadLibraryStream(TStream& s, TLibChain& chain) {
       // Entries may share one image; the bytes held in all are bounded.
       held += imageSize;
       if (held > MaxLibraryBytes) throw EInvalidGraphic("Invalid image");
-      std::vector<uint8_t> image(imageSize);
+      image.resize(imageSize);
       if (imageSize) ReadAt(s, r->DibOffset, image.data(), imageSize);
       const int32_t imageBits = imageSize >= 16 ? LoadU16LE(&image[14]) : 0;
       r->Colours = LibColourCode(LoadU16LE(h + 8), imageBits);

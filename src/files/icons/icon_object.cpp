@@ -42,10 +42,14 @@ void TIcon::LoadFromStream(TStream& s) {
 }
 
 void TIcon::Assign(const uint8_t entry[12], const uint8_t* image, size_t size) {
-  data_.assign(22 + size, 0);
-  std::memcpy(data_.data() + 6, entry, 12);
-  MakeOneImageHeader(data_.data());
-  if (size) std::memcpy(data_.data() + 22, image, size);
+  uint8_t header[22] = {};
+  std::memcpy(header + 6, entry, 12);
+  MakeOneImageHeader(header);
+  // The image is copied in once, not cleared first.
+  data_.clear();
+  data_.reserve(22 + size);
+  data_.insert(data_.end(), header, header + 22);
+  if (size) data_.insert(data_.end(), image, image + size);
 }
 
 void TIcon::SaveToStream(TStream& s) const {

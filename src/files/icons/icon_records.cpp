@@ -6,7 +6,10 @@ namespace brm {
 
 namespace {
 
-void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool aniVariant) {
+// freshBitmap: the caller sized the bitmap and set none of its pixels (the animated-cursor
+// reader); they start as the paper colour at alpha 0.
+void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool aniVariant, bool freshBitmap) {
+  const TColor32 unsetColour = SetAlpha(context.PaperColor, 0);
   TIconImageInfo info;
   try {
     s.SetPosition(4);
@@ -15,24 +18,33 @@ void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool ani
     s.ReadU16();
     s.SetPosition(18);
     info = ReadIconImageHeader(s, s.ReadU32());
+    // The bitmap is sized from the header: an image whose pixels the data cannot hold is refused
+    // first. (The animated-cursor variant draws into a frame its caller has made.)
+    if (!aniVariant && !IconPixelsInFile(info, s.Size())) throw EReadError("Stream read error");
   } catch (const Exception& e) {
+    if (freshBitmap && record.Bitmap) {
+      FillPixels(PixelsOf(*record.Bitmap), unsetColour);
+      record.Bitmap->Changed();
+    }
     if (context.OnError) context.OnError(e);
     return;
   }
   TIconPalette& program = *context.ProgramPalette;
-  // A new palette for the record and for the program, made from the system palette.
-  record.Palette = context.SystemPalette;
+  // A new palette for the program, made from the system palette (the record's follows below).
   program = context.SystemPalette;
   record.Colours = info.Colours;
   if (!record.Bitmap) record.Bitmap = std::make_unique<TMultiBitmap>();
+  bool fresh = freshBitmap;
   if (!aniVariant) {
     record.Width = info.Width;
     record.Height = info.Height;
-    record.Bitmap->SetSize(info.Width, info.Height);
+    // A new size is new memory: what the image leaves unpainted must not show what it held.
+    fresh = record.Bitmap->SetSize(info.Width, info.Height) || fresh;
   }
-  DecodeIconImage(s, info, TIconFlavour::Record, program, context.PaperColor, PixelsOf(*record.Bitmap), context.OnError);
-  // The record keeps the colours the image's table gave.
-  record.Palette = program;
+  DecodeIconImage(s, info, TIconFlavour::Record, program, context.PaperColor, PixelsOf(*record.Bitmap), context.OnError,
+                  fresh ? std::optional<TColor32>(unsetColour) : std::nullopt);
+  // The record gets a new palette holding the colours the image's table gave.
+  record.Palette = std::make_unique<TIconPalette>(program);
   if (context.ProgramPaletteSize == 16)
     std::copy(context.BuiltIn16.begin(), context.BuiltIn16.end(), program.begin());
 }
@@ -40,11 +52,11 @@ void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool ani
 }  // namespace
 
 void DecodeIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& context) {
-  Decode(s, record, context, false);
+  Decode(s, record, context, false, false);
 }
 
-void DecodeAniIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& context) {
-  Decode(s, record, context, true);
+void DecodeAniIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& context, bool freshBitmap) {
+  Decode(s, record, context, true, freshBitmap);
 }
 
 void DrawIconStream(TStream& s, TMultiBitmap& bitmap, TIconReaderContext& context) {

@@ -17,7 +17,7 @@ using TMultiBitmap = TBitmap32;
 
 struct tMultiRec {
   std::unique_ptr<TMultiBitmap> Bitmap;  // the decoded image with alpha
-  TIconPalette Palette{};                // the image's own 256-entry palette
+  std::unique_ptr<TIconPalette> Palette;  // the image's own 256-entry palette, made by its decoding
   int32_t DibSize = 0;   // bytes of the image data as stored
   int32_t Rate = 0;      // display time of an animation step, in jiffies (1/60 s)
   int32_t SeqIndex = -1; // frame number of an animation step
@@ -47,12 +47,16 @@ struct TIconReaderContext {
 
 // Decodes the first image of the one-image icon in `s` into `record` (record flavour): the record
 // gets a new palette, its Width, Height and Colours, and its Bitmap (made when missing) is sized
-// to the image. Errors of the pixel and mask passes go to context.OnError; a header that cannot be
-// read is reported the same way and leaves the bitmap as it was.
+// to the image. When that gives the bitmap a new size, the pixels the image leaves unpainted (a
+// read error ended a pass) are the paper colour at alpha 0; at its old size the bitmap keeps them.
+// Errors of the pixel and mask passes go to context.OnError; a header that cannot be read is
+// reported the same way and leaves the bitmap as it was.
 void DecodeIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& context);
 // The animated-cursor reader's variant: the caller has sized the bitmap and set Width and Height;
-// only Colours is stored.
-void DecodeAniIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& context);
+// only Colours is stored. With freshBitmap the bitmap's pixels are taken to be unset: every pixel
+// the image does not paint (also all of them when the header cannot be read) becomes the paper
+// colour at alpha 0, as if the bitmap had been cleared to it first.
+void DecodeAniIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& context, bool freshBitmap = false);
 
 // The save selector's decoder: the first image of an icon held in a stream, drawn in the
 // thumbnail flavour (transparent pixels take context.BkColor) into a bitmap the caller has sized.

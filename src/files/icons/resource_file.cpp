@@ -128,28 +128,42 @@ uint32_t TResourceFile::GetIconOffset(const char* fileName, int32_t index) {
 }
 
 int32_t TResourceFile::GroupIconCount() {
-  if (!isPE_) {
-    const int64_t table = int64_t(newHeader_) + LoadU16LE(neHeader_ + 36);
-    return int32_t(ReadNeResources(*file_, table, rtNeGroupIcon).size());
-  }
+  if (!isPE_) return int32_t(NeResources(rtNeGroupIcon).size());
   uint32_t count = 0;
   PeLookup(14, 0, true, &count);
   return int32_t(count);
 }
 
-uint32_t TResourceFile::NeLookup(uint16_t typeValue, int32_t index) {
+const std::vector<TNeResource>& TResourceFile::NeResources(uint16_t typeValue) {
+  for (const TNeType& t : neTypes_)
+    if (t.Id == typeValue) return t.Resources;
   const int64_t table = int64_t(newHeader_) + LoadU16LE(neHeader_ + 36);
   std::vector<TNeResource> res = ReadNeResources(*file_, table, typeValue);
+  neTypes_.push_back({typeValue, std::move(res)});
+  return neTypes_.back().Resources;
+}
+
+uint32_t TResourceFile::NeLookup(uint16_t typeValue, int32_t index) {
+  const std::vector<TNeResource>& res = NeResources(typeValue);
   if (size_t(index) >= res.size()) return 0;
   return Checked(res[size_t(index)].Offset);
 }
 
+const std::optional<std::vector<TPeResourceEntry>>& TResourceFile::PeNames(uint32_t typeId) {
+  for (const TPeType& t : peTypes_)
+    if (t.Id == typeId) return t.Names;
+  if (!peTree_) peTree_ = std::make_unique<TPeResources>(*file_, newHeader_);
+  TPeType t{typeId, std::nullopt};
+  auto type = peTree_->EntryWithId(0, typeId);
+  if (type && type->IsDirectory()) t.Names = peTree_->Directory(type->Target());
+  peTypes_.push_back(std::move(t));
+  return peTypes_.back().Names;
+}
+
 uint32_t TResourceFile::PeLookup(uint32_t typeId, int32_t index, bool byPosition, uint32_t* typeCount) {
-  TPeResources tree(*file_, newHeader_);
-  auto type = tree.EntryWithId(0, typeId);
-  if (!type || !type->IsDirectory()) return 0;
-  auto names = tree.Directory(type->Target());
+  const auto& names = PeNames(typeId);
   if (!names) return 0;
+  const TPeResources& tree = *peTree_;
   if (typeCount) {
     *typeCount = uint32_t(names->size());
     return 0;

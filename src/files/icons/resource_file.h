@@ -4,13 +4,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/pe_resources.h"
 #include "platform/stream.h"
 
 namespace brm {
+
+// One resource entry of an NE resource table, offsets and lengths already multiplied out.
+struct TNeResource {
+  uint64_t Offset = 0;  // file offset (offset word << alignment shift)
+  uint64_t Length = 0;  // bytes (length word << alignment shift)
+  uint16_t Flags = 0;
+  uint16_t Id = 0;
+};
 
 class EResourceError : public Exception {
  public:
@@ -44,6 +54,11 @@ class TResourceFile {
   uint32_t NeLookup(uint16_t typeValue, int32_t index);
   uint32_t PeLookup(uint32_t typeId, int32_t index, bool byPosition, uint32_t* typeCount = nullptr);
   uint32_t Checked(uint64_t offset) const;
+  // The resources of one NE type, read from the table once and kept (the file does not change
+  // while it is open); a table that runs off the file raises on every call.
+  const std::vector<TNeResource>& NeResources(uint16_t typeValue);
+  // The name directory of one PE type (icon or icon group), read once; nullopt when absent.
+  const std::optional<std::vector<TPeResourceEntry>>& PeNames(uint32_t typeId);
 
   std::string fileName_;
   std::unique_ptr<TStream> file_;
@@ -52,14 +67,17 @@ class TResourceFile {
   uint8_t neHeader_[64] = {};
   uint32_t newHeader_ = 0;
   bool isPE_ = false;
-};
-
-// One resource entry of an NE resource table, offsets and lengths already multiplied out.
-struct TNeResource {
-  uint64_t Offset = 0;  // file offset (offset word << alignment shift)
-  uint64_t Length = 0;  // bytes (length word << alignment shift)
-  uint16_t Flags = 0;
-  uint16_t Id = 0;
+  std::unique_ptr<TPeResources> peTree_;  // made on the first PE lookup
+  struct TPeType {
+    uint32_t Id = 0;
+    std::optional<std::vector<TPeResourceEntry>> Names;
+  };
+  std::vector<TPeType> peTypes_;
+  struct TNeType {
+    uint16_t Id = 0;
+    std::vector<TNeResource> Resources;
+  };
+  std::vector<TNeType> neTypes_;
 };
 
 // NE types used by the icon readers.
