@@ -90,6 +90,27 @@ TEST(ProgramIconWalk, StopAsksBeforeTheNextGroupAndKeepsWhatWasMade) {
   EXPECT_TRUE(w.errors.empty());
 }
 
+// The walk draws every image into one bitmap of its directory entry's size. A 16 x 16 image whose
+// entry says 32 x 32, drawn after a 32 x 32 one, must not show the earlier image around it.
+TEST(ProgramIconWalk, PixelsAnImageDoesNotPaintTakeTheBackground) {
+  TempDir dir;
+  SampleProgram sample;
+  const std::vector<GroupEntry> group{{32, 32, 16, 4, uint32_t(sample.indexed.size()), 3},
+                                      {32, 32, 0, 32, uint32_t(sample.red.size()), 1}};
+  uint32_t tree = 0;
+  WriteFile(dir / "p.exe",
+            ThirtyTwoBitProgram({{3, {sample.red, sample.green, sample.indexed}}, {14, {GroupOf(group)}}}, &tree));
+  Walker w;
+  const TProgramIconWalk walk = WalkProgramIcons(dir / "p.exe", 200, w.context, [](int32_t, int32_t) { return false; });
+  ASSERT_EQ(walk.Thumbnails.size(), 2u);
+  const TIconPicture& lying = walk.Thumbnails[1].Picture;
+  ASSERT_EQ(lying.Width(), 32);
+  EXPECT_EQ(walk.Thumbnails[0].Picture.GetPixelS(31, 31) & 0xFFFFFFu, 0x3366CCu);
+  EXPECT_EQ(lying.GetPixelS(3, 5) & 0xFFFFFFu, 0xC81E0Au);
+  for (const auto& [x, y] : {std::pair{31, 31}, std::pair{20, 3}, std::pair{3, 20}})
+    EXPECT_EQ(lying.GetPixelS(x, y) & 0xFFFFFFu, 0x102030u) << x << "," << y;
+}
+
 TEST(ProgramIconWalk, LyingFilesEndWithTheReadersMessage) {
   struct Case {
     const char* what;

@@ -60,18 +60,23 @@ void DecodeAniIconToRecord(TStream& s, tMultiRec& record, TIconReaderContext& co
 }
 
 void DrawIconStream(TStream& s, TMultiBitmap& bitmap, TIconReaderContext& context) {
+  // The bitmap is drawn into again for every image: what this image does not paint (an image
+  // smaller than its directory entry says, rows after a read error, an unreadable header) takes
+  // the background colour instead of showing the image before it or uncleared memory.
   TIconImageInfo info;
   try {
     s.SetPosition(18);
     info = ReadIconImageHeader(s, s.ReadU32());
   } catch (const Exception& e) {
+    bitmap.Clear(context.BkColor);
     if (context.OnError) context.OnError(e);
     return;
   }
   TIconPalette& program = *context.ProgramPalette;
   if (info.Colours < 256)
     for (int32_t i = info.Colours; i < 256; ++i) program[size_t(i)] = clBlack32;
-  DecodeIconImage(s, info, TIconFlavour::Thumbnail, program, context.BkColor, PixelsOf(bitmap), context.OnError);
+  DecodeIconImage(s, info, TIconFlavour::Thumbnail, program, context.BkColor, PixelsOf(bitmap), context.OnError,
+                  context.BkColor);
 }
 
 }  // namespace brm
