@@ -9,6 +9,17 @@
 
 namespace brm {
 
+namespace {
+
+// The bytes of n elements of T; absurd counts fail like a refused allocation.
+template <class T>
+size_t BytesOf(size_t n) {
+  if (n > std::numeric_limits<size_t>::max() / sizeof(T) / 2) throw std::bad_alloc();
+  return n * sizeof(T);
+}
+
+}  // namespace
+
 template <class T>
 TLargeArray<T>::~TLargeArray() {
   std::free(data_);
@@ -16,8 +27,7 @@ TLargeArray<T>::~TLargeArray() {
 
 template <class T>
 void TLargeArray<T>::Reallocate(size_t capacity) {
-  if (capacity > std::numeric_limits<size_t>::max() / sizeof(T) / 2) throw std::bad_alloc();
-  auto* p = static_cast<T*>(AllocateLarge(capacity * sizeof(T)));
+  auto* p = static_cast<T*>(AllocateLarge(BytesOf<T>(capacity)));
   if (!p) throw std::bad_alloc();
   if (size_) std::memcpy(p, data_, size_ * sizeof(T));
   std::free(data_);
@@ -63,8 +73,7 @@ void TLargeArray<T>::AssignZeros(size_t n) {
     size_ = n;
     return;
   }
-  if (n > std::numeric_limits<size_t>::max() / sizeof(T) / 2) throw std::bad_alloc();
-  auto* p = static_cast<T*>(AllocateLargeZeroed(n * sizeof(T)));
+  auto* p = static_cast<T*>(AllocateLargeZeroed(BytesOf<T>(n)));
   if (!p) throw std::bad_alloc();
   std::free(data_);
   data_ = p;
