@@ -89,59 +89,74 @@ TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   }
   const size_t lineBytes = (size_t(width) + 7) / 8;
   const size_t rowBytes = lineBytes * size_t(planes);
-  // At best a group of up to 255 repeated lines is one line of data, and a pattern run of
-  // 2 + 8 bytes fills at most 255 x 8 bytes of it: a picture needs at least that many bytes.
+  // At best a group of up to 255 repeated lines is a 4-byte repeat marker and one line of data,
+  // and a pattern run of 2 + 8 bytes fills at most 255 x 8 bytes of it: a picture needs at least
+  // that many bytes.
   const uint64_t groups = (uint64_t(height) + 254) / 255;
   const uint64_t leastLine = std::max<uint64_t>(1, (uint64_t(rowBytes) + 203) / 204);
-  if (!FitsBudget(groups * leastLine, size - size_t(headerWords) * 2, 1)) Fail(kGem, "the file is too short for its picture");
-  TRawImage img;
-  img.Width = width;
-  img.Height = height;
-  img.Pixels.ResizeForOverwrite(size_t(width) * size_t(height));
-  std::vector<uint8_t> row(rowBytes), index(static_cast<size_t>(width));
-  size_t pos = size_t(headerWords) * 2;
+  if (!FitsBudget(groups * leastLine + 4 * (groups - 1), size - size_t(headerWords) * 2, 1))
+    Fail(kGem, "the file is too short for its picture");
+  const size_t first = size_t(headerWords) * 2;
+  size_t pos = first;
   auto need = [&](size_t n) {
     if (n > size - pos) Fail(kGem, "the data end early");
   };
-  int32_t y = 0;
-  while (y < height) {
-    size_t repeat = 1;
+  // The lines a repeat marker at pos makes (1 without one).
+  auto repeatAt = [&]() -> size_t {
     if (size - pos >= 4 && data[pos] == 0 && data[pos + 1] == 0 && data[pos + 2] == 0xFF) {
-      repeat = std::max<size_t>(1, data[pos + 3]);
       pos += 4;
+      return std::max<size_t>(1, data[pos - 1]);
     }
+    return 1;
+  };
+  // Reads one line's data from pos, writing it to row when one is given.
+  auto readLine = [&](uint8_t* row) {
     size_t filled = 0;
     while (filled < rowBytes) {
       need(1);
       const uint8_t b = data[pos++];
-      size_t n = 0;
       if (b == 0) {  // pattern run
         need(1);
         const size_t count = data[pos++];
         need(patternLength);
         for (size_t c = 0; c < count && filled < rowBytes; ++c) {
           const size_t take = std::min<size_t>(patternLength, rowBytes - filled);
-          std::memcpy(row.data() + filled, data + pos, take);
+          if (row) std::memcpy(row + filled, data + pos, take);
           filled += take;
         }
         pos += patternLength;
-        continue;
-      }
-      if (b == 0x80) {  // bit string
+      } else if (b == 0x80) {  // bit string
         need(1);
-        n = data[pos++];
+        const size_t n = data[pos++];
         need(n);
         const size_t take = std::min(n, rowBytes - filled);
-        std::memcpy(row.data() + filled, data + pos, take);
+        if (row) std::memcpy(row + filled, data + pos, take);
         filled += take;
         pos += n;
-        continue;
+      } else {  // solid run
+        const size_t take = std::min<size_t>(b & 0x7F, rowBytes - filled);
+        if (row) std::memset(row + filled, (b & 0x80) ? 0xFF : 0x00, take);
+        filled += take;
       }
-      n = b & 0x7F;  // solid run
-      const size_t take = std::min(n, rowBytes - filled);
-      std::memset(row.data() + filled, (b & 0x80) ? 0xFF : 0x00, take);
-      filled += take;
     }
+  };
+  // The stream is walked once without output, so that a file whose data end early is refused
+  // before the picture is allocated.
+  for (int64_t y = 0; y < height;) {
+    const size_t repeat = repeatAt();
+    readLine(nullptr);
+    y += int64_t(repeat);
+  }
+  TRawImage img;
+  img.Width = width;
+  img.Height = height;
+  img.Pixels.ResizeForOverwrite(size_t(width) * size_t(height));
+  std::vector<uint8_t> row(rowBytes), index(static_cast<size_t>(width));
+  pos = first;
+  int32_t y = 0;
+  while (y < height) {
+    const size_t repeat = repeatAt();
+    readLine(row.data());
     // The planes of the line give each pixel's palette index, most significant bit first: the
     // first plane sets the index, the others add their bits to it.
     uint32_t* out = img.Pixels.data() + size_t(y) * size_t(width);

@@ -362,13 +362,15 @@ TEST(GemReader, ExtendedHeaderPaletteRoundsEveryChannel) {
 // and one repeat marker makes 255 lines of it. That is the format's best packing, so a picture one
 // line taller from the same bytes is refused before anything is decoded.
 TEST(GemReader, BestPackedPictureReadsAndOneLineMoreIsRefused) {
-  auto file = [](uint16_t height) {
+  // One group: a repeat marker of 255 lines, then a pattern run of 8 bytes repeated 255 times.
+  const std::vector<uint8_t> group = {0, 0, 0xFF, 0xFF, 0, 0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  auto file = [&](uint16_t height, size_t groupBytes) {
     std::vector<uint8_t> d = {0, 1, 0, 8, 0, 1, 0, 8, 0, 0, 0, 0, 16320 >> 8, 16320 & 0xFF,
                               uint8_t(height >> 8), uint8_t(height)};
-    d.insert(d.end(), {0, 0, 0xFF, 0xFF, 0, 0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01});
+    for (size_t i = 0; i < groupBytes; ++i) d.push_back(group[i % group.size()]);
     return d;
   };
-  const std::vector<uint8_t> fits = file(255);
+  const std::vector<uint8_t> fits = file(255, 14);
   const TRawImage img = ReadGemStream(fits.data(), fits.size(), nullptr);
   ASSERT_EQ(img.Width, 16320);
   ASSERT_EQ(img.Height, 255);
@@ -378,12 +380,28 @@ TEST(GemReader, BestPackedPictureReadsAndOneLineMoreIsRefused) {
       const bool black = x % 64 == 9 * (x / 8 % 8);
       EXPECT_EQ(img.Pixels[size_t(y) * 16320 + size_t(x)], black ? 0xFF000000u : 0xFFFFFFFFu) << x << "," << y;
     }
-  const std::vector<uint8_t> taller = file(256);
+  // One line more needs a second group, and a second group its own 4-byte marker: 510 lines
+  // from 14 + 9 bytes are refused before any data is read, from two whole groups they read.
+  for (const std::vector<uint8_t>& tooShort : {file(256, 14), file(510, 23)}) {
+    try {
+      ReadGemStream(tooShort.data(), tooShort.size(), nullptr);
+      ADD_FAILURE() << "read";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find("too short for its picture"), std::string::npos) << e.what();
+    }
+  }
+  const std::vector<uint8_t> two = file(510, 28);
+  const TRawImage both = ReadGemStream(two.data(), two.size(), nullptr);
+  ASSERT_EQ(both.Height, 510);
+  EXPECT_EQ(both.Pixels[509 * size_t(16320) + 9], 0xFF000000u);
+  EXPECT_EQ(both.Pixels[509 * size_t(16320) + 10], 0xFFFFFFFFu);
+  // Two whole groups and a cut third: the stream ends early, and says so.
+  const std::vector<uint8_t> cut = file(600, 40);
   try {
-    ReadGemStream(taller.data(), taller.size(), nullptr);
+    ReadGemStream(cut.data(), cut.size(), nullptr);
     ADD_FAILURE() << "read";
   } catch (const EInvalidGraphic& e) {
-    EXPECT_NE(std::string(e.what()).find("too short for its picture"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("end early"), std::string::npos) << e.what();
   }
   // Two lines: a solid run of 1 black byte, then 1 white byte; the second line repeated once more.
   const std::vector<uint8_t> runs = {0, 1, 0, 8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 16, 0, 3,
