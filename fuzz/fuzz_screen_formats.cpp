@@ -5,9 +5,30 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "codecs/raster_formats.h"
 #include "platform/exceptions.h"
+
+namespace {
+
+// Every pixel is a colour of the palette. Runs of one colour are long in these pictures, so each
+// new colour is looked up once. The check is left out of coverage: its branches say nothing about
+// the reader, and tracing a compare per pixel of a megapixel picture doubled the time of a run.
+__attribute__((no_sanitize("coverage"))) bool PixelsArePaletteColours(const brm::TRawImage& img,
+                                                                     const std::vector<uint32_t>& palette) {
+  bool checked = false;
+  uint32_t last = 0;
+  for (uint32_t p : img.Pixels) {
+    if (checked && p == last) continue;
+    if (std::find(palette.begin(), palette.end(), p) == palette.end()) return false;
+    checked = true;
+    last = p;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto reader : {brm::ReadScrStream, brm::ReadGemStream}) {
@@ -15,15 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       brm::TPictureFacts facts;
       const brm::TRawImage img = reader(data, size, &facts);
       if (img.Width <= 0 || img.Height <= 0 || img.Pixels.size() != size_t(img.Width) * size_t(img.Height)) std::abort();
-      // Runs of one colour are long in these pictures: each new colour is looked up once.
-      bool checked = false;
-      uint32_t last = 0;
-      for (uint32_t p : img.Pixels) {
-        if (checked && p == last) continue;
-        if (std::find(facts.Palette.begin(), facts.Palette.end(), p) == facts.Palette.end()) std::abort();
-        checked = true;
-        last = p;
-      }
+      if (!PixelsArePaletteColours(img, facts.Palette)) std::abort();
     } catch (const brm::Exception&) {
     }
   }

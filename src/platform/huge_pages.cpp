@@ -8,14 +8,14 @@
 namespace brm {
 
 void AdviseHugePages(void* p, size_t bytes) {
-  if (!p || bytes < kHugePageSize) return;
+  if (!kLargeBuffersUseHugePages || !p || bytes < kHugePageSize) return;
   const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kHugePageSize - 1) & ~uintptr_t(kHugePageSize - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(kHugePageSize - 1);
   if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void* AllocateLarge(size_t bytes) {
-  if (bytes >= kHugePageSize) {
+  if (kLargeBuffersUseHugePages && bytes >= kHugePageSize) {
     const size_t rounded = (bytes + kHugePageSize - 1) & ~(kHugePageSize - 1);
     void* p = std::aligned_alloc(kHugePageSize, rounded);
     AdviseHugePages(p, rounded);

@@ -10,8 +10,18 @@ namespace brm {
 
 constexpr size_t kHugePageSize = size_t(2) << 20;
 
+// The fuzzing build uses no huge pages: its pictures are at most a few megabytes, and under
+// AddressSanitizer every large allocation maps and poisons its alignment slack as well, which
+// made that memory cost half as much again as the picture itself.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kLargeBuffersUseHugePages = false;
+#else
+constexpr bool kLargeBuffersUseHugePages = true;
+#endif
+
 // Asks for huge pages over the whole 2 MB blocks inside [p, p + bytes) (advice only: nothing
-// changes where the system has none). Call it before the memory is first written.
+// changes where the system has none; nothing is asked where kLargeBuffersUseHugePages is
+// false). Call it before the memory is first written.
 void AdviseHugePages(void* p, size_t bytes);
 
 // Room for n elements in v, keeping what it holds; new memory is advised for huge pages before
@@ -27,7 +37,8 @@ void ReserveLarge(std::vector<T>& v, size_t n) {
 }
 
 // Memory for large pictures, not cleared: from 2 MB on, it starts on a 2 MB boundary and is
-// advised as above. Free it with std::free. nullptr when there is no memory.
+// advised as above (where kLargeBuffersUseHugePages; else it is aligned to 64 bytes). Free it
+// with std::free. nullptr when there is no memory.
 void* AllocateLarge(size_t bytes);
 // The same, cleared (through calloc: memory fresh from the system is not written again, so the
 // pages of a large buffer are first touched where it is first written), aligned for any type
