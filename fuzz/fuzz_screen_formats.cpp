@@ -10,13 +10,19 @@
 #include "codecs/raster_formats.h"
 #include "platform/exceptions.h"
 
+// Clang's coverage instrumentation skips a function so marked (the attribute is clang's own).
+#if defined(__clang__)
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NO_COVERAGE
+#endif
+
 namespace {
 
 // Every pixel is a colour of the palette. Runs of one colour are long in these pictures, so each
 // new colour is looked up once. The check is left out of coverage: its branches say nothing about
 // the reader, and tracing a compare per pixel of a megapixel picture doubled the time of a run.
-__attribute__((no_sanitize("coverage"))) bool PixelsArePaletteColours(const brm::TRawImage& img,
-                                                                     const std::vector<uint32_t>& palette) {
+NO_COVERAGE bool PixelsArePaletteColours(const brm::TRawImage& img, const std::vector<uint32_t>& palette) {
   bool checked = false;
   uint32_t last = 0;
   for (uint32_t p : img.Pixels) {
