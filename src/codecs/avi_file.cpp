@@ -1,4 +1,4 @@
-#include "shared/avi_file.h"
+#include "codecs/avi_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_write.h"
 #include "platform/stream.h"
-#include "shared/shared_routines.h"
+#include "platform/file_paths.h"
 #include "codecs/picture_io.h"
 
 namespace brm {

@@ -1,4 +1,4 @@
-#include "shared/dib_bits.h"
+#include "codecs/dib_bits.h"
 
 #include <algorithm>
 #include <cstring>

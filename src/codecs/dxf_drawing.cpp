@@ -1,4 +1,4 @@
-#include "shared/dxf_drawing.h"
+#include "codecs/dxf_drawing.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,15 +1,11 @@
-#include "shared/language_file.h"
-
-#include <sys/stat.h>
+#include "codecs/language_file.h"
 
 #include <fstream>
 #include <sstream>
 
 #include "platform/exceptions.h"
-#include "platform/user_paths.h"
-#include "shared/main_services.h"
-#include "shared/shared_routines.h"
-#include "shared/textconv.h"
+#include "platform/file_paths.h"
+#include "platform/textconv.h"
 
 namespace brm {
 
@@ -71,18 +67,6 @@ void TLanguageFile::LoadFromText(const std::string& text) {
 std::string TLanguageFile::Text(int32_t id, const std::string& fallback) const {
   auto it = Entries.find(id);
   return it == Entries.end() ? fallback : it->second;
-}
-
-std::string CurrentLanguageFile() {
-  const TMainServices& services = MainServices();
-  int32_t language = services.Language();
-  if (language <= 1) return "";
-  std::string caption = services.LanguageItemCaption(language - 1);
-  if (caption.empty() || caption.find('/') != std::string::npos) return "";
-  std::string path = FindProgramDataFile(caption + ".lng");
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
-  return path;
 }
 
 }  // namespace brm

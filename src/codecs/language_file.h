@@ -24,9 +24,5 @@ class TLanguageFile {
   std::map<int32_t, std::vector<std::string>> Blocks;
 };
 
-// The language file the main window's language setting names ("<caption of its Language menu
-// item>.lng" among the program's data), or the empty text when the setting is 0 or 1 or the file
-// does not exist.
-std::string CurrentLanguageFile();
 
 }  // namespace brm

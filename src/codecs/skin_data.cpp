@@ -1,11 +1,11 @@
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <fstream>
 
-#include "shared/textconv.h"
+#include "platform/textconv.h"
 
 namespace brm {
 

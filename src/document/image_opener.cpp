@@ -1,4 +1,4 @@
-#include "mainwindow/image_opener.h"
+#include "document/image_opener.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,12 +31,12 @@
 #include "raster/gradient.h"
 #include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
-#include "shared/avi_file.h"
+#include "codecs/avi_file.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/progress.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 

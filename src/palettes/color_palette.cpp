@@ -1,4 +1,4 @@
-#include "document/color_palette.h"
+#include "palettes/color_palette.h"
 
 #include <QGuiApplication>
 #include <QImage>

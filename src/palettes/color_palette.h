@@ -8,9 +8,9 @@
 #include <QWidget>
 #include <array>
 
-#include "document/popup_form.h"
+#include "palettes/popup_form.h"
 #include "raster/bitmap32.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 class QLabel;
 class QLineEdit;

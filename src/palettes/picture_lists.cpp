@@ -1,4 +1,4 @@
-#include "document/picture_lists.h"
+#include "palettes/picture_lists.h"
 
 #include <QFrame>
 #include <QImage>

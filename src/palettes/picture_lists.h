@@ -5,7 +5,7 @@
 
 #include <QListWidget>
 
-#include "document/popup_form.h"
+#include "palettes/popup_form.h"
 #include "raster/bitmap32.h"
 
 class QFrame;

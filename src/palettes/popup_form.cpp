@@ -1,4 +1,4 @@
-#include "document/popup_form.h"
+#include "palettes/popup_form.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "document/preview_navigator.h"
+#include "palettes/preview_navigator.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "raster/color32.h"
+#include "document/navigator_target.h"
 #include "raster/geometry.h"
 
 class QLabel;
@@ -35,17 +36,6 @@ TPoint NavigatorImagePoint(int32_t X, int32_t Y, int32_t horzScroll, int32_t ver
 // The document view's scroll positions that centre image point `p` in a mouse surface of
 // surfaceWidth x surfaceHeight shown at `zoom`. Positions below zero are kept.
 TPoint NavigatorJumpScroll(TPoint p, int32_t surfaceWidth, int32_t surfaceHeight, double zoom);
-
-// ---- the document, as the palette sees it ----
-
-class TNavigatorTarget {
- public:
-  virtual ~TNavigatorTarget() = default;
-  virtual int32_t MouseSurfaceWidth() const = 0;   // the document's PaintBox1
-  virtual int32_t MouseSurfaceHeight() const = 0;
-  virtual double Zoom() const = 0;                 // the document's zoom factor
-  virtual void SetViewScroll(int32_t horz, int32_t vert) = 0;  // its view's scroll positions
-};
 
 class TDropForm : public QWidget {
  public:

@@ -1,4 +1,4 @@
-#include "document/tool_box.h"
+#include "palettes/tool_box.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,13 +12,13 @@
 #include <algorithm>
 
 #include "document/child_form.h"
-#include "document/color_palette.h"
+#include "palettes/color_palette.h"
 #include "platform/arith.h"
 #include "raster/filters.h"
 #include "raster/gradient_fill.h"
 #include "raster/transforms.h"
-#include "shared/color_models.h"
-#include "shared/palette.h"
+#include "raster/color_models.h"
+#include "raster/palette.h"
 #include "views/image32.h"
 
 namespace brm {

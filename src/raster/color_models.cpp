@@ -1,4 +1,4 @@
-#include "shared/color_models.h"
+#include "raster/color_models.h"
 
 #include <algorithm>
 #include <bit>

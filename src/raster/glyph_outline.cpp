@@ -1,4 +1,4 @@
-#include "shared/glyph_outline.h"
+#include "raster/glyph_outline.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

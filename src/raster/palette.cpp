@@ -1,4 +1,4 @@
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "platform/exceptions.h"
-#include "shared/shared_routines.h"
+#include "platform/file_paths.h"
 
 namespace brm {
 

@@ -1,4 +1,4 @@
-#include "shared/resample.h"
+#include "raster/resample.h"
 
 #include <QImage>
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "platform/huge_pages.h"
 #include "raster/bitmap32.h"
 #include "raster/blend_sets.h"
-#include "shared/shared_routines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -779,13 +778,12 @@ void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImag
 }
 
 void StretchBitmap32(TBitmap32& dst, int32_t dstWidth, int32_t dstHeight, const TBitmap32& src, int32_t srcWidth,
-                     int32_t srcHeight, TFilterProc filter, float support) {
+                     int32_t srcHeight, TFilterProc filter, float support, const std::function<void()>& pump) {
   if (srcWidth <= 0 || srcHeight <= 0 || srcWidth > src.Width() || srcHeight > src.Height())
     throw Exception("Source bitmap too small");
   TConstPixelView from{src.Bits(), src.Width(), src.Height(), src.Width()};
   TPixelView to{dst.Bits(), dst.Width(), dst.Height(), dst.Width()};
-  StretchPixels(to, dstWidth, dstHeight, from, srcWidth, srcHeight, filter, support, 0,
-                [] { ProcessMessagesThrottled(); });
+  StretchPixels(to, dstWidth, dstHeight, from, srcWidth, srcHeight, filter, support, 0, pump);
 }
 
 }  // namespace brm

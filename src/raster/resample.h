@@ -64,8 +64,9 @@ void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImag
 
 // The same on the editor's 32-bit bitmaps, written as drawing through a device context writes:
 // colour only, the alpha of every written pixel 0 (callers set it where they need it). `dst` must
-// already have its size. Pending events are processed now and then while it works.
+// already have its size. `pump`, when given, runs once per row of either pass (the caller's
+// event pump of long work).
 void StretchBitmap32(TBitmap32& dst, int32_t dstWidth, int32_t dstHeight, const TBitmap32& src, int32_t srcWidth,
-                     int32_t srcHeight, TFilterProc filter, float support);
+                     int32_t srcHeight, TFilterProc filter, float support, const std::function<void()>& pump = {});
 
 }  // namespace brm

@@ -1,4 +1,4 @@
-#include "shared/language_file.h"
+#include "codecs/language_file.h"
 
 #include <gtest/gtest.h>
 

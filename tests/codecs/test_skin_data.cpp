@@ -1,4 +1,4 @@
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "common/sandbox.h"
 #include "document/child_form.h"
-#include "document/color_palette.h"
+#include "palettes/color_palette.h"
 #include "document/document_host_double.h"
-#include "document/picture_lists.h"
-#include "document/popup_form.h"
+#include "palettes/picture_lists.h"
+#include "palettes/popup_form.h"
 #include "views/image32.h"
 
 namespace brm {

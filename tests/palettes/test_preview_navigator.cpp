@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QApplication>
 
-#include "document/preview_navigator.h"
+#include "palettes/preview_navigator.h"
 #include "views/image32.h"
 #include "views/range_bar.h"
 

@@ -6,8 +6,8 @@
 #include "document/child_form.h"
 #include "document/document_host_double.h"
 #include "common/sandbox.h"
-#include "document/color_palette.h"
-#include "document/tool_box.h"
+#include "palettes/color_palette.h"
+#include "palettes/tool_box.h"
 #include "views/image32.h"
 
 namespace brm {

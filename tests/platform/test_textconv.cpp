@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/textconv.h"
+#include "platform/textconv.h"
 
 namespace brm {
 namespace {

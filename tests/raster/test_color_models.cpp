@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/color_models.h"
+#include "raster/color_models.h"
 
 namespace brm {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/glyph_outline.h"
+#include "raster/glyph_outline.h"
 
 namespace brm {
 namespace {

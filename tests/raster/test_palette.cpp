@@ -1,9 +1,9 @@
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/exceptions.h"
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/resample.h"
+#include "raster/resample.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "publish/album_builder.h"
+#include "publish/album/album_builder.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 #include <fcntl.h>
 #include <unistd.h>

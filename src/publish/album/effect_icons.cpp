@@ -1,4 +1,4 @@
-#include "publish/effect_icons.h"
+#include "publish/album/effect_icons.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "publish/slide_form.h"
+#include "publish/album/slide_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,9 +34,9 @@
 #include "platform/exceptions.h"
 #include "platform/file_write.h"
 #include "platform/user_paths.h"
-#include "publish/album_builder.h"
-#include "publish/album_format.h"
-#include "publish/slide_preview.h"
+#include "publish/album/album_builder.h"
+#include "publish/album/album_format.h"
+#include "publish/album/slide_preview.h"
 #include "raster/bitmap32.h"
 #include "shared/controls/picture_show.h"
 #include "shared/controls/tree_file_list.h"
@@ -46,7 +46,7 @@
 #include "shared/shared_routines.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/skinned_dialogs.h"
-#include "publish/effect_icons.h"
+#include "publish/album/effect_icons.h"
 
 namespace brm {
 

@@ -1,4 +1,4 @@
-#include "publish/slide_preview.h"
+#include "publish/album/slide_preview.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The installer-script compiler: the entry sections ([Dirs], [Icons], [INI], [Registry], [Files], ...).
-#include "publish/setup_compiler.h"
+#include "publish/installer/setup_compiler.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,10 +13,10 @@
 #include <fstream>
 
 #include "platform/file_version.h"
-#include "publish/setup_files.h"
-#include "publish/setup_program_data.h"
-#include "publish/setup_compiler_internal.h"
-#include "publish/setup_script.h"
+#include "publish/installer/setup_files.h"
+#include "publish/installer/setup_program_data.h"
+#include "publish/installer/setup_compiler_internal.h"
+#include "publish/installer/setup_script.h"
 
 namespace brm {
 

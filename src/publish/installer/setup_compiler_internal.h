@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "publish/setup_compiler.h"
-#include "publish/setup_files.h"
-#include "publish/setup_output.h"
-#include "publish/setup_script.h"
+#include "publish/installer/setup_compiler.h"
+#include "publish/installer/setup_files.h"
+#include "publish/installer/setup_output.h"
+#include "publish/installer/setup_script.h"
 
 namespace brm {
 

@@ -1,4 +1,4 @@
-#include "publish/setup_files.h"
+#include "publish/installer/setup_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "publish/setup_output.h"
+#include "publish/installer/setup_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "publish/setup_files.h"
+#include "publish/installer/setup_files.h"
 #include "platform/byte_order.h"
 
 namespace brm {

@@ -1,11 +1,11 @@
-#include "publish/setup_program_data.h"
+#include "publish/installer/setup_program_data.h"
 
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 
-#include "publish/setup_files.h"
+#include "publish/installer/setup_files.h"
 
 namespace brm {
 

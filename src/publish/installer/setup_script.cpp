@@ -1,9 +1,9 @@
-#include "publish/setup_script.h"
+#include "publish/installer/setup_script.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "publish/setup_files.h"
+#include "publish/installer/setup_files.h"
 
 namespace brm {
 

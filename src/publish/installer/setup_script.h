@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "publish/setup_output.h"
+#include "publish/installer/setup_output.h"
 
 namespace brm {
 

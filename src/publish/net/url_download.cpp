@@ -1,4 +1,4 @@
-#include "publish/url_download.h"
+#include "publish/net/url_download.h"
 
 #include <curl/curl.h>
 

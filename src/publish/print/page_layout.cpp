@@ -1,4 +1,4 @@
-#include "publish/page_layout.h"
+#include "publish/print/page_layout.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

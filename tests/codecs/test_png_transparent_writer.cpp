@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "shared/png_writer.h"
-#include "test_util.h"
+#include "codecs/picture_io.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {
@@ -43,6 +43,13 @@ bool PassesPngcheck(const std::string& path) {
   return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The writer takes the pixels of a 32-bit picture; the fixtures are built as images.
+void SavePngFile(const std::string& path, const QImage& image, uint32_t transparentColour) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  brm::SavePngFile(path, reinterpret_cast<const uint32_t*>(argb.constBits()), argb.width(), argb.height(),
+                   transparentColour);
+}
+
 // A bitmap whose pixels differ in every channel from one another and from row to row, with a
 // top byte that varies too (the writer must not read it).
 QImage Fixture(int w, int h) {
@@ -54,7 +61,7 @@ QImage Fixture(int w, int h) {
   return image;
 }
 
-TEST(PngWriter, RgbWithoutTransparentColourAtAwkwardWidths) {
+TEST(TransparentPngWriter, RgbWithoutTransparentColourAtAwkwardWidths) {
   test::TTempDir dir;
   for (int w : {1, 2, 3, 5, 7}) {
     const QImage bitmap = Fixture(w, 4);
@@ -79,7 +86,7 @@ TEST(PngWriter, RgbWithoutTransparentColourAtAwkwardWidths) {
   }
 }
 
-TEST(PngWriter, TransparentColourGivesAlphaZeroOnlyOnExactMatch) {
+TEST(TransparentPngWriter, TransparentColourGivesAlphaZeroOnlyOnExactMatch) {
   test::TTempDir dir;
   QImage bitmap(3, 2, QImage::Format_ARGB32);
   // Top row: the key exactly (with different alpha bytes), then off by one in each channel.
@@ -107,7 +114,7 @@ TEST(PngWriter, TransparentColourGivesAlphaZeroOnlyOnExactMatch) {
   }
 }
 
-TEST(PngWriter, TopRowComesFirstWithAlphaAtOddWidth) {
+TEST(TransparentPngWriter, TopRowComesFirstWithAlphaAtOddWidth) {
   test::TTempDir dir;
   const QImage bitmap = Fixture(5, 3);
   const QRgb keyPixel = bitmap.pixel(4, 0);
@@ -128,7 +135,7 @@ TEST(PngWriter, TopRowComesFirstWithAlphaAtOddWidth) {
     }
 }
 
-TEST(PngWriter, FailuresReportAndLeaveNoFile) {
+TEST(TransparentPngWriter, FailuresReportAndLeaveNoFile) {
   test::TTempDir dir;
   const std::string missing = dir / "no-such-folder/out.png";
   try {
