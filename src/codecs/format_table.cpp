@@ -162,7 +162,7 @@ TPictureFormat kRows[] = {
     {F::Medical, "DICOM", ".DICOM", nullptr, nullptr, kNoDecoder, kNoReader, kNoWriter, nullptr, P::None,
      O::MedicalImage, S::None, A::None, fSorryOnSave},
     {F::Skin, "SKN", ".SKN", nullptr, nullptr, kNoDecoder, ReadWithFacts<DecodeSkin>, WriteSkinPicture, nullptr,
-     P::None, O::Picture, S::Picture, A::None, 0},
+     P::None, O::Picture, S::Picture, A::None, fTrueColourOnly},
     // Drawings are opened through the drawing dialog, which this program does not have yet.
     {F::Drawing, "DXF", ".DXF", nullptr, nullptr, kNoDecoder, kNoReader, kNoWriter, nullptr, P::None, O::Picture,
      S::None, A::None, fVector | fSorryOnSave},
@@ -312,6 +312,11 @@ bool ListedAs(const std::string& upperExtension, uint32_t flags) {
   return false;
 }
 
+bool NamedAs(const std::string& fileName, uint32_t flags) {
+  const TPictureFormat* format = FormatOfOwnExtension(UpperExtension(fileName));
+  return format && format->Has(flags);
+}
+
 void ReadPictureAs(const TPictureFormat& format, const TPictureSource& source, TPictureRead& read, bool pixels) {
   const TPictureFormat* as = &format;
   if (format.Has(fReadsByContent))
@@ -364,14 +369,16 @@ std::string FileFilter(TFileFilter filter) {
       return "Image files|" + Masks(TFormatList::EditorPictureDialog, ';') + "|" + DialogTypeItems() + "Meta Files|" +
              Masks(TFormatList::Metafiles, ';') + "|" + FormatOf(TFormatId::Layered).SelectorItem +
              "|Animation files (AVI,GIF)|" + Masks(TFormatList::Animations, ';') + "|" + all;
-    case TFileFilter::ConversionSelector: {
+    case TFileFilter::ConversionSelector:
+    case TFileFilter::DivideSelector: {
       // The conversion commands make pictures: the editor's list without the layered file.
       std::string masks;
       for (const std::string& e : ListedExtensions(TFormatList::EditorSelector)) {
         if (FormatOfExtension(e)->Open == TOpenRoute::LayeredFile) continue;
         masks += (masks.empty() ? "*" : " *") + e;
       }
-      return "Brightmere files|" + masks + ";" + SelectorItems() + ";";
+      return "Brightmere files|" + masks + ";" + SelectorItems() + ";" +
+             (filter == TFileFilter::DivideSelector ? "All files (*.* )|*.*" : all) + ";";
     }
     case TFileFilter::NewAnimationDialog:
       return std::string("Image files") + "|" + Masks(TFormatList::NewAnimationDialog, ';') + "|" + all;

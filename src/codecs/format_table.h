@@ -141,6 +141,8 @@ const TPictureFormat* FormatOfOwnExtension(const std::string& upperExtension);
 const TPictureFormat* FormatOfContent(const uint8_t* data, size_t size);
 // True when the upper-cased extension begins the own extension of a row with one of `flags`.
 bool ListedAs(const std::string& upperExtension, uint32_t flags);
+// True when the file name's extension is, whole, the own extension of a row with one of `flags`.
+bool NamedAs(const std::string& fileName, uint32_t flags);
 
 // Reads the picture as the format, or as the one its signature names for rows read by content.
 // Raises EInvalidGraphic("Unsupported format") for a row without a reader.
@@ -185,7 +187,8 @@ std::string DefaultSaveExtension(int32_t setting);
 enum class TFileFilter : uint8_t {
   EditorSelector,        // File > Open, the program's own selector
   EditorPictureDialog,   // File > Open, the picture dialog
-  ConversionSelector,    // the conversion commands, the program's own selector
+  ConversionSelector,    // New animation and Open Image after Resizing, the program's own selector
+  DivideSelector,        // Open Image as Animation, the program's own selector
   NewAnimationDialog,    // New animation from image, the picture dialog
   ResizeDialog,          // Open Image after Resizing, the picture dialog
   DivideDialog,          // Open Image as Animation, the picture dialog
