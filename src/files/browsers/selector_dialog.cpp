@@ -307,7 +307,7 @@ void TSelectorDialog::BuildOptionPages() {
   TabSet1 = new QTabBar(Panel3);
   TabSet1->setShape(QTabBar::RoundedSouth);
   TabSet1->setExpanding(false);
-  for (const char* name : SaveFormatTabs) TabSet1->addTab(QString::fromLatin1(name));
+  for (const TPictureFormat* format : SaveTabFormats()) TabSet1->addTab(QString::fromLatin1(format->Name));
   {
     // Unselected tabs are the memo colour darkened by 20 in each channel.
     const int r = std::max(0, (memoValue & 0xFF) - 20), g = std::max(0, ((memoValue >> 8) & 0xFF) - 20),
@@ -317,13 +317,15 @@ void TSelectorDialog::BuildOptionPages() {
     p.setColor(QPalette::Button, QColor(memoValue & 0xFF, (memoValue >> 8) & 0xFF, (memoValue >> 16) & 0xFF));
     TabSet1->setPalette(p);
   }
-  auto page = [this](const char* caption) {
+  // Each page is named by its caption and filed under the format table's id of it.
+  auto page = [this](const char* caption, TOptionsPage id) {
     auto* w = new QWidget();
     w->setObjectName(QString::fromLatin1(caption));
     spSkinNotebook1->addWidget(w);
+    optionPages_[size_t(id)] = w;
     return w;
   };
-  QWidget* bmp = page("BMP");
+  QWidget* bmp = page("BMP", TOptionsPage::Bmp);
   new QLabel(QStringLiteral("BMP Version:"), bmp);
   ComboBox3 = new QComboBox(bmp);
   ComboBox3->addItems({"Old Windows bitmap.", "Windows 3.x or newer bitmap.", "IBM OS/2 version 1.x bitmap.",
@@ -331,7 +333,7 @@ void TSelectorDialog::BuildOptionPages() {
   ComboBox3->setCurrentIndex(1);
   ComboBox3->setGeometry(8, 22, 220, 22);
 
-  QWidget* jpg = page("JPG");
+  QWidget* jpg = page("JPG", TOptionsPage::Jpeg);
   (new QLabel(QStringLiteral("Quality"), jpg))->setGeometry(8, 4, 60, 16);
   SpinEdit2 = new QDoubleSpinBox(jpg);
   SpinEdit2->setDecimals(0);
@@ -352,7 +354,7 @@ void TSelectorDialog::BuildOptionPages() {
   BitBtn2->setGeometry(256, 20, 26, 26);
   connect(BitBtn2, &QPushButton::clicked, this, [this] { JpegPreviewClick(); });
 
-  QWidget* tif = page("TIF");
+  QWidget* tif = page("TIF", TOptionsPage::Tiff);
   (new QLabel(QStringLiteral("Compression:"), tif))->setGeometry(8, 4, 100, 16);
   ComboBox4 = new QComboBox(tif);
   ComboBox4->addItems({"uncompressed TIFF", "TIFF_CCITT1D (Huffman compression)",
@@ -361,7 +363,7 @@ void TSelectorDialog::BuildOptionPages() {
   ComboBox4->setCurrentIndex(5);
   ComboBox4->setGeometry(8, 22, 260, 22);
 
-  QWidget* png = page("PNG");
+  QWidget* png = page("PNG", TOptionsPage::Png);
   CheckBox4 = new QCheckBox(QStringLiteral("interlace Image"), png);
   CheckBox4->setGeometry(8, 4, 140, 18);
   (new QLabel(QStringLiteral("Compression:"), png))->setGeometry(150, 4, 90, 16);
@@ -372,13 +374,13 @@ void TSelectorDialog::BuildOptionPages() {
   spSkinCheckRadioBox1 = new QCheckBox(QStringLiteral("Make Image Transparent"), png);
   spSkinCheckRadioBox1->setGeometry(8, 26, 140, 18);
 
-  QWidget* gif = page("GIF");
+  QWidget* gif = page("GIF", TOptionsPage::Gif);
   CheckBox2 = new QCheckBox(QStringLiteral("Interlace image"), gif);
   CheckBox2->setGeometry(8, 4, 160, 18);
   CheckBox5 = new QCheckBox(QStringLiteral("Make image transparent"), gif);
   CheckBox5->setGeometry(8, 26, 160, 18);
 
-  QWidget* none = page("None");
+  QWidget* none = page("None", TOptionsPage::None);
   NoOptionsLabel = new QLabel(QString::fromLatin1(kNoOptions), none);
   NoOptionsLabel->setWordWrap(true);
   NoOptionsLabel->setGeometry(8, 4, 260, 40);
@@ -1103,20 +1105,16 @@ bool TSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
 // Option pages
 
 void TSelectorDialog::TabSet1Change(int32_t index) {
-  if (!TabSet1 || index < 0) return;
-  const QString name = TabSet1->tabText(index);
-  QWidget* shown = nullptr;
-  QWidget* none = nullptr;
-  for (int i = 0; i < spSkinNotebook1->count(); ++i) {
-    QWidget* page = spSkinNotebook1->widget(i);
-    if (page->objectName().compare(name, Qt::CaseInsensitive) == 0) shown = page;
-    if (page->objectName() == QStringLiteral("None")) none = page;
-  }
-  spSkinNotebook1->setCurrentWidget(shown ? shown : none);
+  const std::vector<const TPictureFormat*> tabs = SaveTabFormats();
+  if (!TabSet1 || index < 0 || size_t(index) >= tabs.size()) return;
+  // The format's page; formats without options ("BRML", "PCX", "TGA") show the page "None".
+  const TPictureFormat& format = *tabs[size_t(index)];
+  spSkinNotebook1->setCurrentWidget(optionPages_[size_t(format.Page)]);
   // The name takes the tab's extension; one that already is it (in any case) is left as typed,
   // so that a name is never changed in case.
   const std::string box = S(FName->text());
-  if (!box.empty() && UpperExtension(box) != "." + UpperText(S(name))) SetNameBox(ReplaceExtension(box, "." + S(name)));
+  const std::string own = format.OwnExtension();
+  if (!box.empty() && UpperExtension(box) != own) SetNameBox(ReplaceExtension(box, own));
 }
 
 void TSelectorDialog::SelectTabOfExtension(const std::string& ext) {
@@ -1286,7 +1284,7 @@ void TSelectorDialog::WalkProgram(const std::string& path, bool refresh) {
 
 void TSelectorDialog::ChooseViewer(const std::string& path, bool refresh) {
   const std::string ext = UpperExtension(path);
-  if (ExtensionInList(ext, AniExtensions) || ext == ".") {
+  if (ListedAs(ext, fPreviewAnimatedCursor) || ext == ".") {
     if (refresh) return;
     TProgramIconContext program(BrowserHost().PaperColor(), Color32(BrowserHost().bkColor()));
     const TAniReadResult result = ReadAniFrames(path, AniChain, program.Context());
@@ -1299,7 +1297,7 @@ void TSelectorDialog::ChooseViewer(const std::string& path, bool refresh) {
     Label1->clear();
     return;
   }
-  if (ext == ".AVI") {
+  if (const TPictureFormat* format = FormatOfExtension(ext); format && format->Has(fVideo)) {
     if (refresh) ProgressPanel->show();
     else if (!SaveMode) {
       std::ifstream in(path);
@@ -1309,7 +1307,7 @@ void TSelectorDialog::ChooseViewer(const std::string& path, bool refresh) {
     return;
   }
   if (!SaveMode && ext == ".BRQ") return;
-  if (ExtensionInList(ext, IconCursorExtensions)) {
+  if (ListedAs(ext, fPreviewIcons)) {
     Bevel1->hide();
     uint8_t head[6] = {};
     {
@@ -1338,7 +1336,7 @@ void TSelectorDialog::ChooseViewer(const std::string& path, bool refresh) {
     return;
   }
   if (refresh && (ext == ".FLC" || ext == ".FLI")) return;
-  if (ExtensionInList(ext, PictureExtensions)) {
+  if (ListedAs(ext, fPreviewPicture)) {
     ShowPicture(path);
     if (refresh) {
       QPalette p = ImageViewer->palette();

@@ -29,6 +29,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "codecs/format_table.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/selector_logic.h"
@@ -686,7 +687,8 @@ void TspOpenPictureDlgForm::ShowPicture(const std::string& path) {
 void TspOpenPictureDlgForm::PreviewFile(const std::string& path, const std::string& nameText) {
   try {
     const std::string ext = UpperExtension(nameText);
-    if (ext == ".ANI") {
+    const TPictureFormat* format = FormatOfExtension(ext);
+    if (format && format->Has(fPreviewAnimatedCursor)) {
       TWaitCursor wait;
       TDialogIconContext icons;
       TIconChain chain;
@@ -702,7 +704,7 @@ void TspOpenPictureDlgForm::PreviewFile(const std::string& path, const std::stri
       Viewer->hide();
       return;
     }
-    if (ExtensionInList(ext, IconCursorExtensions)) {
+    if (ListedAs(ext, fPreviewIcons)) {
       // The icon-file test: a reserved word of 0 and a non-zero count byte.
       uint8_t head[6] = {};
       {
@@ -890,9 +892,7 @@ TspSkinOpenPictureDialog::TspSkinOpenPictureDialog(QWidget* owner) : TspSkinOpen
 TspSkinOpenPictureDialog::TspSkinOpenPictureDialog(QWidget* owner, bool saveMode)
     : TspSkinOpenDialog(owner, saveMode, true) {
   Title = saveMode ? "Save file" : "Open picture";
-  Filter =
-      "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
-      "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+  Filter = FileFilter(TFileFilter::PictureDialogDefault);
 }
 
 std::unique_ptr<TspOpenDlgForm> TspSkinOpenPictureDialog::MakeForm() {
