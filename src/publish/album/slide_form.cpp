@@ -27,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "platform/alerts.h"
 #include "platform/file_names.h"
@@ -434,15 +435,10 @@ void TSlideForm::SpeedButton3Click() {
   TFileRequest request;
   request.Caption = "Select a File";
   request.InitialDir = BrowserHost().ImageDir();
-  request.Filter =
-      "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Bitmap File (BMP)|*.Bmp;"
-      "BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;"
-      "BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+  request.Filter = FileFilter(TFileFilter::SlideSelector);
   request.DialogTitle = "Select a File";
   request.DialogInitialDir = request.InitialDir;
-  request.DialogFilter = std::string("Image files") + "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.GIF;*.ICO;*.CUR;*.TXT|" +
-                         "BMP|*.BMP|" + "JPG|*.JPG|" + "GIF|*.GIF|" + "PCX|*.PCX|" + "TIF|*.TIF|" + "PNG|*.PNG|" +
-                         "Targa|*.TGA|" + "All files" + " (*.*)|*.*";
+  request.DialogFilter = FileFilter(TFileFilter::SlideDialog);
   request.PictureDialog = true;
   request.DialogMultiSelection = true;
   if (!ChooseFile(request)) return;
@@ -714,7 +710,7 @@ void TSlideForm::spSkinListBox1ListBoxClick() {
   if (MyPicShow1->Busy()) MyPicShow1->Stop();
   const SlideEntry slide = ParseSlideLine(SlideLine(i));
   std::error_code ec;
-  if (!fs::is_regular_file(slide.Path, ec) || !ExtensionIn(slide.Path, kSlideExtensions)) return;
+  if (!fs::is_regular_file(slide.Path, ec) || !NamedAs(slide.Path, fSlideShow)) return;
   loadingSlide_ = true;  // setting the controls is no edit of the line
   spSkinComboBox2->setCurrentIndex(std::min<int>(slide.Effect, kSlideEffectCount - 1));
   GaugeBar2->setValue(std::min<int>(slide.StepDelay, 100));
