@@ -84,6 +84,7 @@ class TSlideForm : public QDialog {
   // skins, each may hold a player of its own (default: "Skins" in ProgramFolder).
   std::string ProgramFolder;
   std::string SkinsFolder;
+  std::string SkinsDir() const;
   std::string ViewersDir;
   bool ShowEffects = true;
   std::string MusicFolder;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace testing_tools {
+namespace brm::testing_tools {
 
 // Processes events until the condition holds or the time is up; the condition's last answer.
 inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
@@ -67,4 +67,4 @@ void WhenModal(const std::function<void(Dialog&)>& drive, bool* seen = nullptr) 
   QTimer::singleShot(0, [=] { (*attempt)(250); });
 }
 
-}  // namespace testing_tools
+}  // namespace brm::testing_tools

@@ -27,6 +27,7 @@ TEST(AnsiText, WhatTheCodePageLacksBecomesAQuestionMark) {
       {std::string("\xC3", 1), "?"},                 // cut short at the end
       {"\xC3(", "?("},                               // a lead byte without its follower
       {"\xC0\xAF", "??"},                            // an overlong "/"
+      {"\xC1\x81", "??"},                            // an overlong "A"
       {"\xE0\x80\xAF", "???"},                       // an overlong "/" in three bytes
       {"\xFF", "?"},
       {"", ""},

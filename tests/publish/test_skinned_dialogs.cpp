@@ -199,11 +199,17 @@ TEST(SkinnedFileDialog, NameBoxEnterAndOkAction) {
     EXPECT_EQ(form.FileName, sub + "/new.txt");
   }
   {
-    // Open mode: a selected, existing file is required.
+    // Open mode: a selected file, else an existing file the name box names; anything else keeps
+    // the dialog open.
     TspOpenDlgForm form(false);
     form.ListFolder(dir);
-    form.NameEdit->setText("one.txt");
+    form.NameEdit->setText("two.txt");
     EXPECT_FALSE(form.OkAction());
+    form.NameEdit->setText("one.txt");
+    EXPECT_TRUE(form.OkAction());
+    EXPECT_EQ(form.FileName, dir + "/one.txt");
+    form.FileName.clear();
+    form.NameEdit->setText("two.txt");
     ASSERT_TRUE(form.SelectName("one.txt"));
     EXPECT_EQ(form.NameEdit->text(), "one.txt");
     EXPECT_TRUE(form.OkAction());
