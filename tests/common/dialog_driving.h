@@ -6,11 +6,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace brm::testing_tools {
 
@@ -49,22 +52,41 @@ inline bool ClickItem(QAbstractItemView* view, const QModelIndex& index, Qt::Key
   return true;
 }
 
+// Waits until the file model lists the paths, in this order (the model sorts what it has read a
+// little later, as a list a person looks at has long done).
+inline bool WaitForListOrder(const QFileSystemModel* model, const std::vector<std::string>& paths) {
+  return WaitUntil([&] {
+    int previous = -1;
+    for (const std::string& path : paths) {
+      const QModelIndex index = model->index(QString::fromStdString(path));
+      if (!index.isValid() || index.row() <= previous) return false;
+      previous = index.row();
+    }
+    return true;
+  });
+}
+
 // Runs `drive` on the application's modal dialog once one shows (tried for a few seconds); the
 // dialog is rejected afterwards when `drive` left it open, so that no test waits for ever.
 template <typename Dialog>
 void WhenModal(const std::function<void(Dialog&)>& drive, bool* seen = nullptr) {
-  auto attempt = std::make_shared<std::function<void(int)>>();
-  *attempt = [=](int left) {
+  // A timer that looks every 20 ms, for five seconds at most, and goes with its last look.
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  auto left = std::make_shared<int>(250);
+  QObject::connect(timer, &QTimer::timeout, [timer, left, drive, seen] {
     auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
     if (!dialog) {
-      if (left > 0) QTimer::singleShot(20, [=] { (*attempt)(left - 1); });
+      if (--*left <= 0) timer->deleteLater();
       return;
     }
+    timer->stop();
+    timer->deleteLater();
     if (seen) *seen = true;
     drive(*dialog);
     if (dialog->isVisible()) dialog->reject();
-  };
-  QTimer::singleShot(0, [=] { (*attempt)(250); });
+  });
+  timer->start();
 }
 
 }  // namespace brm::testing_tools

@@ -329,6 +329,7 @@ TEST_F(PaintingWiring, OpenThroughThePictureDialogPreviewsAndOpensEveryChosenFil
       [&](TspOpenPictureDlgForm& dialog) {
         listed = dialog.ListedFolder();
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Select an Image");
+        EXPECT_TRUE(testing_tools::WaitForListOrder(dialog.Model, {env / "pictures/one.bmp", env / "pictures/two.bmp"}));
         for (const auto& [name, modifiers] : {std::pair<const char*, Qt::KeyboardModifiers>{"one.bmp", Qt::NoModifier},
                                               {"two.bmp", Qt::ControlModifier}}) {
           QModelIndex item;

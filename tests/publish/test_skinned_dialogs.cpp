@@ -431,6 +431,7 @@ TEST(SkinnedPictureDialog, MouseClicksPreviewAndOpenTakesEveryChosenFile) {
       auto& form = static_cast<TspOpenPictureDlgForm&>(base);
       form.show();
       QAbstractItemView* view = detail ? static_cast<QAbstractItemView*>(form.DetailView) : form.ListView;
+      EXPECT_TRUE(testing_tools::WaitForListOrder(form.Model, {dir + "/a.bmp", dir + "/b.bmp"}));
       EXPECT_TRUE(testing_tools::ClickItem(view, ItemOf(form, dir + "/a.bmp")));
       previewed.push_back(form.Viewer->isVisibleTo(&form) ? form.Viewer->pixmap().width() : 0);
       EXPECT_TRUE(testing_tools::ClickItem(view, ItemOf(form, dir + "/b.bmp"), Qt::ControlModifier));

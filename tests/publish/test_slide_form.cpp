@@ -594,6 +594,7 @@ TEST_F(SlideFormTest, TheRealPickersPreviewTakeSeveralFilesAndATypedPath) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(dialog.NameEdit, &enter);
         EXPECT_EQ(dialog.ListedFolder(), (dir_ / "pics").string());
+        EXPECT_TRUE(testing_tools::WaitForListOrder(dialog.Model, {a, b}));
         for (const auto& [path, modifiers] :
              {std::pair<std::string, Qt::KeyboardModifiers>{a, Qt::NoModifier}, {b, Qt::ControlModifier}}) {
           QModelIndex item;
