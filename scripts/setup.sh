@@ -21,6 +21,8 @@ packages=(
   binutils-mingw-w64-x86-64 libvips-tools libjpeg-turbo-progs
   # a virtual screen for the test that starts the editor and looks at its window
   xvfb xauth xdotool x11-apps
+  # the icon theme that holds the tool box's pictures (the program draws its own where it is missing)
+  breeze-icon-theme
   # PDF tools the print tests read their output with
   poppler-utils
   # where a slow fuzz target or benchmark spends its time

@@ -2,6 +2,8 @@
 // main window through, built from the main window's settings.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -75,6 +77,10 @@ class TMainDocumentHost : public TDocumentHost {
   int32_t pressed_ = 0;
   int32_t tags_[18] = {};
 };
+
+// Puts a colour at the front of the recent colours (most recent first, -1 an empty place): it
+// leaves its old place, or the last entry drops out.
+void PushRecentColor(std::array<int32_t, 8>& recent, int32_t color);
 
 // A Windows colour (red in the low byte; -1 the default white) as an opaque TColor32.
 TColor32 OpaqueOfWinColor(int32_t color);

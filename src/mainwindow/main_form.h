@@ -31,6 +31,7 @@ namespace brm {
 
 class TSkinData;
 class TChildForm;
+class TspSkinOpenPictureDialog;
 class TMainDocumentHost;
 class TMainPaintingHost;
 struct TOpenerEnvironment;
@@ -178,6 +179,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // picture dialog; each returns false on Cancel. Tests replace them.
   std::function<bool(TOpenRequest&)> OpenSelector;
   std::function<bool(TOpenRequest&)> OpenPictureDialog;
+  // The skinned picture dialog the Open command uses without the selector (made when first used).
+  TspSkinOpenPictureDialog& PictureDialog();
   // Whether the opener shows progress windows and how it asks for a sub-range (tests).
   std::function<void(TOpenerEnvironment&)> AdjustOpener;
   TMainDocumentHost* DocumentHost() const { return documentHost_.get(); }
@@ -323,6 +326,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QMediaPlayer* mediaPlayer_ = nullptr;  // the sound of animations, made when first needed
   std::set<std::string> ownWorkFiles_;
   std::unique_ptr<TSkinData> skin_;
+  std::unique_ptr<TspSkinOpenPictureDialog> OpenPictureDialog1;
   int32_t skinFormPictureIndex_ = 21;
   bool shown_ = false;
   bool destroyed_ = false;

@@ -29,8 +29,11 @@ void TraceMessage(bool tracing, const std::string& text) {
 
 std::string HelpTopicPath(int32_t context) {
   const std::string page = "help/" + std::to_string(context) + ".html";
-  const std::string own = JoinPath(UserDataDir(), page);
-  return FileExistsAny(own) ? own : JoinPath(ProgramDir(), page);
+  for (const std::string& folder : ProgramDataSearchPath()) {
+    const std::string path = JoinPath(folder, page);
+    if (FileExistsAny(path)) return path;
+  }
+  return JoinPath(ProgramDir(), page);
 }
 
 TEditorProgram::TEditorProgram(TMainFormParts parts) : parts_(std::move(parts)) {}

@@ -254,6 +254,21 @@ TEST_F(Selector, OpenSelectorTypedNames) {
     d.done(mrOk);
     EXPECT_EQ(d.FileName, "");
   }
+  // With several files allowed and none selected, a typed name of a file that exists is the one
+  // chosen: bare in the listed folder, or a full path elsewhere.
+  TempDir elsewhere;
+  WriteFile(elsewhere / "far.bmp", Bytes{2});
+  for (const auto& [typed, chosen] : {std::pair<std::string, std::string>{"a.bmp", dir / "a.bmp"},
+                                      {elsewhere / "far.bmp", elsewhere / "far.bmp"}}) {
+    TOpenSelectorDialog m;
+    m.InitialDir = dir.Path();
+    m.MultiSelect = true;
+    m.Filter = "Bitmaps|*.bmp;";
+    m.FormShow();
+    m.FName->setText(QString::fromStdString(typed));
+    m.done(mrOk);
+    EXPECT_EQ(m.FileName, chosen + "|") << typed;
+  }
   TOpenSelectorDialog d;
   d.InitialDir = dir.Path();
   d.Filter = "Bitmaps|*.bmp;";

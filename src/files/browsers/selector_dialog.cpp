@@ -680,6 +680,12 @@ void TSelectorDialog::FormClose() {
     FileName.clear();
     for (int32_t i = 0; i < TreeFileList1->Count(); ++i)
       if (TreeFileList1->Selected(i) && ItemKind(i) == 'H') FileName += TreeFileList1->GetItemPath(i) + "|";
+    // With no file selected, a file the name box names (typed with or without its folder) is the
+    // one chosen.
+    if (FileName.empty() && !box.empty()) {
+      const std::string typed = ResolveInLocation(box);
+      if (FileExistsAny(typed) && !DirExists(typed)) FileName = typed + "|";
+    }
   } else if (!SaveMode) {
     FileName = box;
   } else {

@@ -202,6 +202,9 @@ TspOpenDlgForm::TspOpenDlgForm(bool saveMode, QWidget* parent) : QDialog(parent)
   DetailView->setContextMenuPolicy(Qt::NoContextMenu);
   Selection = ListView->selectionModel();
   DetailView->setSelectionModel(Selection);
+  // An item is chosen whole (its name and detail columns together), however it is clicked.
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView), static_cast<QAbstractItemView*>(DetailView)})
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListStack->addWidget(ListView);
   ListStack->addWidget(DetailView);
   Client = ListStack;
@@ -369,11 +372,21 @@ bool TspOpenDlgForm::SelectName(const std::string& name) {
   return true;
 }
 
+QModelIndexList TspOpenDlgForm::SelectedItems() const {
+  // One index per selected item, in list order: a list view selects an item's first column only,
+  // the detail view all of its columns.
+  QModelIndexList items;
+  for (const QModelIndex& i : Selection->selectedIndexes()) {
+    const QModelIndex first = i.siblingAtColumn(0);
+    if (!items.contains(first)) items << first;
+  }
+  std::sort(items.begin(), items.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  return items;
+}
+
 std::vector<std::string> TspOpenDlgForm::SelectedFiles() const {
-  QModelIndexList rows = Selection->selectedRows(0);
-  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   std::vector<std::string> out;
-  for (const QModelIndex& i : rows) {
+  for (const QModelIndex& i : SelectedItems()) {
     const std::string path = S(Model->filePath(i));
     if (IsFile(path)) out.push_back(path);
   }
@@ -381,11 +394,16 @@ std::vector<std::string> TspOpenDlgForm::SelectedFiles() const {
 }
 
 std::string TspOpenDlgForm::SelectedPath() const {
-  const QModelIndexList rows = Selection->selectedRows(0);
-  if (rows.isEmpty()) return "";
-  const QModelIndex first =
-      *std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  return S(Model->filePath(first));
+  const QModelIndexList items = SelectedItems();
+  if (items.isEmpty()) return "";
+  const QModelIndex current = Selection->currentIndex().siblingAtColumn(0);
+  return S(Model->filePath(items.contains(current) ? current : items.front()));
+}
+
+std::string TspOpenDlgForm::TypedPath() const {
+  const std::string text = Trim(S(NameEdit->text()));
+  if (text.empty()) return "";
+  return text.front() == '/' ? text : JoinPath(folder_, text);
 }
 
 void TspOpenDlgForm::BackButtonClick() {
@@ -448,7 +466,9 @@ void TspOpenDlgForm::NameEditEnter() {
   }
   if (text.find('/') != std::string::npos) {
     std::error_code ec;
-    if (fs::is_directory(text, ec)) ListFolder(text);
+    const std::string path = TypedPath();
+    if (fs::is_directory(path, ec)) ListFolder(path);
+    else if (IsFile(path) || SaveMode) OkAction();  // a typed file is taken as the Open button takes it
     return;
   }
   OkAction();
@@ -471,9 +491,11 @@ bool TspOpenDlgForm::OkAction() {
     accept();
     return true;
   }
+  // A selected file, else the file the name box names (typed with or without its folder).
   const std::vector<std::string> files = SelectedFiles();
-  if (files.empty() || !IsFile(files.front())) return false;
-  FileName = files.front();
+  const std::string path = !files.empty() ? files.front() : TypedPath();
+  if (!IsFile(path)) return false;
+  FileName = path;
   accept();
   return true;
 }
@@ -745,16 +767,10 @@ void TspOpenPictureDlgForm::ListSelectionChange() {
 
 bool TspOpenPictureDlgForm::OkAction() {
   if (SaveMode || DirSelection) return TspOpenDlgForm::OkAction();
-  std::string path;
+  // A selected file, else the name box's text (a name without folder is sought in the listed
+  // folder).
   const std::vector<std::string> files = SelectedFiles();
-  if (!files.empty()) {
-    path = files.front();
-  } else {
-    // A name typed without a folder is sought in the listed folder.
-    const std::string text = S(NameEdit->text());
-    if (text.empty()) return false;
-    path = text.find('/') != std::string::npos ? text : JoinPath(ListedFolder(), text);
-  }
+  const std::string path = !files.empty() ? files.front() : TypedPath();
   if (!IsFile(path)) return false;
   FileName = path;
   accept();
@@ -880,6 +896,8 @@ bool TspSkinOpenDialog::Execute() {
   if (result != QDialog::Accepted) return false;
   FileName = form->FileName;
   Files = form->SelectedFiles();
+  // A file taken from the name box, with nothing selected, is the one file chosen.
+  if (Files.empty() && !saveMode_ && !DirSelection && IsFile(FileName)) Files.push_back(FileName);
   return true;
 }
 
