@@ -316,6 +316,7 @@ void WriteTiffFor(const std::string& fileName, const TRawImage& img, const TImag
   TTiffWriteOptions o;
   o.Compression = TiffCompressionOf(setting);
   o.Fax2D = setting == 3;
+  o.FillOrder = p.TiffFillOrder == 2 ? 2 : 1;
   const bool fax = setting >= 1 && setting <= 4;
   const int depth = fax ? 1 : DepthOf(p);
   o.BitsPerPixel = depth == 4 ? 8 : depth;

@@ -66,6 +66,8 @@ struct TImagePackParams {
   int TiffCompression = 6;
   // Writes: add the picture as the next page of an existing file instead of replacing it.
   bool TiffAppend = false;
+  // Writes: the FillOrder tag, 1 most significant bit first (no tag), 2 least significant first.
+  int TiffFillOrder = 1;
 
   // --- BMP ---
   // Header version of the writer: 0 the old 12-byte core header, 1 the 40-byte information header,

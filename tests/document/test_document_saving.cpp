@@ -884,5 +884,62 @@ TEST_F(SaveFixture, TiffCompressionSettingOutsideItsRangeWritesUncompressed) {
   }
 }
 
+// Save As of a picture up to 1200 pixels a side with a fax coding (the options word's low four
+// bits 1 to 4) writes FillOrder 2, least significant bit first; other codings, Save, and larger
+// pictures (written the other way) write no FillOrder tag. libtiff's tools read the tag and the
+// coding, and the file reads back black and white as drawn.
+TEST_F(SaveFixture, FaxCodingsOfSaveAsWriteFillOrderTwo) {
+  if (!Have("tiffdump") || !Have("tiffinfo")) GTEST_SKIP() << "libtiff's tools are not installed";
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) doc.Layer().SetPixel(x, y, (x / 3 + y / 2) % 3 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+  host.S.UseMVStyle = true;
+  host.DialogAnswer = true;
+  struct TCase {
+    uint32_t Options;
+    const char* Scheme;  // as tiffinfo names the compression
+    bool FillOrder2;
+  } cases[] = {{0x08000001u, "CCITT RLE", true}, {0x08000002u, "CCITT Group 3", true},
+               {0x08000003u, "CCITT Group 3", true},               {0x08000004u, "CCITT Group 4", true},
+               {0x08000005u, "PackBits", false},                   {0x08000000u, "None", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const std::string name = dir + "/fax" + std::to_string(c.Options & 15) + ".tif";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = c.Options;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+    const std::string dump = RunTool("tiffdump", {QString::fromStdString(name)});
+    EXPECT_EQ(dump.find("FillOrder (266) SHORT (3) 1<2>") != std::string::npos, c.FillOrder2) << dump;
+    const std::string info = RunTool("tiffinfo", {QString::fromStdString(name)});
+    EXPECT_NE(info.find(std::string("Compression Scheme: ") + c.Scheme), std::string::npos) << info;
+    EXPECT_EQ(info.find("FillOrder: lsb-to-msb") != std::string::npos, c.FillOrder2) << info;
+    const TRawImage back = Read(name);
+    ASSERT_EQ(back.Width, 40);
+    ASSERT_EQ(back.Height, 30);
+    std::string grey;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        ASSERT_EQ(back.Pixels[size_t(y * 40 + x)] | 0xFF000000u, doc.Layer().GetPixel(x, y)) << x << "," << y;
+        grey += char(doc.Layer().GetPixel(x, y) & 0xFF);
+      }
+    if (Have("convert")) {
+      EXPECT_EQ(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "gray:-"}), grey);
+    }
+  }
+  // Save writes with no option block; a picture wider than 1200 pixels goes the other way.
+  host.S.TifCompression = 1;
+  const std::string saved = dir + "/fax1.tif";
+  Caption(saved);
+  ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocument());
+  EXPECT_EQ(RunTool("tiffdump", {QString::fromStdString(saved)}).find("FillOrder (266)"), std::string::npos);
+  TBitmap32 wide;
+  wide.SetSize(1201, 2);
+  wide.Clear(0xFFFFFFFFu);
+  const std::string large = dir + "/wide.tif";
+  WriteDocumentPicture(large, wide, 4, host.S, 96, 96, true, 0x08000001u);
+  const std::string dump = RunTool("tiffdump", {QString::fromStdString(large)});
+  EXPECT_EQ(dump.find("FillOrder (266)"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Compression (259) SHORT (3) 1<2>"), std::string::npos) << dump;
+}
+
 }  // namespace
 }  // namespace brm
