@@ -941,5 +941,37 @@ TEST_F(SaveFixture, FaxCodingsOfSaveAsWriteFillOrderTwo) {
   EXPECT_NE(dump.find("Compression (259) SHORT (3) 1<2>"), std::string::npos) << dump;
 }
 
+// Save As of a BMP takes the header from the options word's version: 0 old Windows and 2 OS/2
+// 1.x the 12-byte header, 1 Windows 3.x the 40-byte header, 3 OS/2 2.x the 64-byte header. The
+// picture reads back in our reader and in ImageMagick.
+TEST_F(SaveFixture, BmpVersionOfSaveAsChoosesTheHeader) {
+  host.S.UseMVStyle = true;
+  host.DialogAnswer = true;
+  const uint32_t headerSizes[] = {12, 40, 12, 64};
+  for (uint32_t version = 0; version <= 3; ++version) {
+    SCOPED_TRACE(version);
+    const std::string name = dir + "/v" + std::to_string(version) + ".bmp";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = 0x01000000u | version;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+    const std::vector<uint8_t> bytes = Bytes(name);
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(bytes[14] | bytes[15] << 8 | bytes[16] << 16 | bytes[17] << 24, headerSizes[version]);
+    const TRawImage back = Read(name);
+    ASSERT_EQ(back.Width, 40);
+    ASSERT_EQ(back.Height, 30);
+    std::string rgb;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        const uint32_t want = doc.Layer().GetPixel(x, y);
+        ASSERT_EQ(back.Pixels[size_t(y * 40 + x)] | 0xFF000000u, want) << x << "," << y;
+        rgb += {char(want >> 16), char(want >> 8), char(want)};
+      }
+    if (Have("convert")) {
+      EXPECT_TRUE(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "rgb:-"}) == rgb);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm
