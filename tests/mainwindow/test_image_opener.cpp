@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
@@ -487,6 +488,26 @@ TEST_F(OpenerTest, AnimatedOutsideGifKeepsItsFramesAndDelays) {
   EXPECT_EQ(doc->IsAnimation, 1);
   EXPECT_GE(doc->ImageLayerCount(), 2);
   EXPECT_TRUE(doc->AniPanel->isVisibleTo(doc));
+}
+
+// In the editor: a two-frame GIF opened, frame 1 deleted with the strip's Delete button, then its
+// Add button adds a blank frame; no error message reaches the user.
+TEST_F(OpenerTest, AddAfterDeletingFrameOneOfTwoAddsTheFrame) {
+  test::WriteFile(Path("two.gif"), GifOfFrames(2));
+  TChildForm* doc = Open("two.gif");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  prompts.Answers.push_back(mrYes);
+  doc->AniPanel->DelBtn->click();
+  ASSERT_EQ(doc->ImageLayerCount(), 1);
+  doc->AniPanel->SpeedButton21->click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Delete Frame");
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0));
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(1, 1), 0xFF6A5B4Cu);
+  EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(1, 1), 0xFFC0A080u) << "the former frame 2 follows";
+  EXPECT_TRUE(doc->Modified);
 }
 
 TEST_F(OpenerTest, DicomSlicesOpenAsGreyPictures) {
