@@ -231,7 +231,9 @@ bool TDocumentSaver::SaveDocument() {
   }
   if (s.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
   if (s.SaveBackUp) host_.FileOp(name, JoinPath(s.TempDir, "Backup of " + FileNamePart(name)), false, 2);
-  if (access(name.c_str(), W_OK) != 0) {
+  // The same rule as the file list's read-only attribute (the owner's write permission), which
+  // holds for root too; a file the system will not let us write fails in the write and says so.
+  if (FileIsReadOnly(name)) {
     if (AskYesNo("Warning",
                  "Brightmere has determined that the file is set to Read Only and\r"
                  "may not be modified. If you continue with the saving process the\r"
@@ -240,7 +242,7 @@ bool TDocumentSaver::SaveDocument() {
       struct stat st {};
       if (stat(name.c_str(), &st) == 0) chmod(name.c_str(), st.st_mode | S_IWUSR);
     }
-    if (access(name.c_str(), W_OK) != 0) return false;
+    if (FileIsReadOnly(name)) return false;
   }
   if (HasObjects(doc_))
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"

@@ -22,6 +22,7 @@
 #include "raster/bitmap_layer.h"
 #include "shared/avi_file.h"
 #include "shared/controls/check_box.h"
+#include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/avi_speed_dialog.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/palette.h"
@@ -969,6 +970,59 @@ TEST_F(SaveFixture, BmpVersionOfSaveAsChoosesTheHeader) {
       }
     if (Have("convert")) {
       EXPECT_TRUE(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "rgb:-"}) == rgb);
+    }
+  }
+}
+
+// A file whose owner may not write it is read-only, for the file list (its "R" attribute) and for
+// Save alike, whoever runs the program (root included, whom the system lets write anyway). Save
+// asks; No leaves the file as it is and stops; Yes gives the owner write permission and saves.
+TEST_F(SaveFixture, SaveAsksBeforeOverwritingAFileTheListShowsReadOnly) {
+  const std::string name = dir + "/locked.png";
+  TRawImage old;
+  old.Width = 2, old.Height = 1, old.Pixels = {0xFF000000u, 0xFFFFFFFFu};
+  WriteImageFile(name, old, TImagePackParams{});
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  const std::vector<uint8_t> oldBytes = Bytes(name);
+  TspSkinTreeFileList list;
+  list.ListDetails = ldsFiles;
+  list.SetDirectory(dir);
+  int32_t row = -1;
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (list.GetItemName(i) == "locked.png") row = i;
+  ASSERT_GE(row, 0);
+  EXPECT_NE(list.GetItemAttr(row) & faReadOnly, 0);
+
+  Caption(name);
+  doc.form->Modified = true;
+  const std::string question =
+      "Brightmere has determined that the file is set to Read Only and\r"
+      "may not be modified. If you continue with the saving process the\r"
+      "Read Only attribute will be removed and the file will be overwritten.\r\r"
+      "Do you wish to proceed by saving over the existing file?";
+  prompts.Answers.push_back(mrNo);
+  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocument());
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Warning");
+  EXPECT_EQ(prompts.Records[0].Text, question);
+  EXPECT_EQ(Bytes(name), oldBytes);
+  EXPECT_TRUE(doc.form->Modified);
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+  prompts.Answers.push_back(mrYes);
+  EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocument());
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[1].Text, question);
+  EXPECT_EQ(Read(name).Width, 40);
+  EXPECT_FALSE(doc.form->Modified);
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  list.RereadDirectory();
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    if (list.GetItemName(i) == "locked.png") {
+      EXPECT_EQ(list.GetItemAttr(i) & faReadOnly, 0);
     }
   }
 }
