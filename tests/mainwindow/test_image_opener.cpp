@@ -366,6 +366,30 @@ TEST_F(OpenerTest, ALayeredFileOpensWithItsLayers) {
   EXPECT_EQ(doc->SizeLabel->text().toStdString(), "5 x 4");
 }
 
+// Objects read from a layered file are made on the Objects tab; the window ends on the Image tab
+// through the tab change, so every object knows the tab it is shown on (and stays hidden there).
+TEST_F(OpenerTest, ALayeredFilesObjectsFollowTheTabTheWindowEndsOn) {
+  TMainDocumentHost& host = *form->DocumentHost();
+  {
+    TChildForm source(&host);
+    source.ImgView321->Bitmap()->SetSize(8, 6);
+    AddLayer(source)->Bitmap()->Clear(0xFF406080u);
+    for (int32_t kind : {5, 6}) CreateObjectLayer(source, kind, 1, 1, 6, 5)->SetLayerOptions(LOB_VISIBLE);
+    WriteLayeredFile(source, Path("objects.brml"));
+  }
+  TChildForm* doc = Open("objects.brml");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->TabIndex(), tabImage);
+  ASSERT_EQ(ObjectLayerCount(*doc), 2);
+  for (int32_t i = 2; i < doc->ImgView321->Layers()->Count(); ++i) {
+    auto* o = dynamic_cast<TBitmapLayer*>(doc->ImgView321->Layers()->Items(i));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->OwnTab, tabObjects) << i;
+    EXPECT_EQ(o->CurrentTab, doc->TabIndex()) << i;
+    EXPECT_FALSE(o->LayerOptions() & LOB_VISIBLE) << i;
+  }
+}
+
 // The Open command
 
 TEST_F(OpenerTest, OpenOpensEveryChosenFileInOrderAndReportsMissingOnes) {
