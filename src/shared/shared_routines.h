@@ -11,6 +11,8 @@
 #include <exception>
 #include <string>
 
+class QWidget;
+
 namespace brm {
 
 // The caption of every report of ShowAppAlert: the program file's name without its extension,
@@ -88,6 +90,10 @@ std::string NthListItem(const std::string& text, int32_t n, const std::string& d
 // the table becomes kHostErrorBase + errno, which IOErrorText shows as the system's own text.
 constexpr int32_t kHostErrorBase = 100000;
 int32_t IOErrorCodeFromErrno(int error);
+
+// Moves a window to the centre of the screen (the primary screen's whole area, not its work area):
+// left = screen left + (screen width - window width) div 2, the top likewise, frame included.
+void CenterOnScreen(QWidget& window);
 
 // Processes pending events when at least `intervalMs` passed since the last time, and never
 // inside itself: the pump of long work on the user-interface thread.
