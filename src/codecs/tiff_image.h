@@ -51,6 +51,9 @@ struct TTiffWriteOptions {
   double XResolution = 72, YResolution = 72;
   int32_t RowsPerStrip = 0;  // 0: strips of about 64 KiB
   bool Fax2D = false;        // tcCcittFax3: two-dimensional coding (else one-dimensional)
+  // FillOrder tag: 1 (the default, not written) most significant bit first, 2 least significant
+  // bit first (the coded bytes are stored bit-reversed).
+  uint16_t FillOrder = 1;
 };
 
 // One 32-bit picture per page; pages of different sizes are allowed.

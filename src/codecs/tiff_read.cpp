@@ -509,21 +509,42 @@ bool NeedsLibtiffColour(const TLayout& L) {
          L.Photometric == PHOTOMETRIC_LOGL || L.Photometric == PHOTOMETRIC_LOGLUV;
 }
 
+// Read strip by strip (or tile by tile) so that a chunk that cannot be decoded is known: it
+// leaves its part black, and a page none of whose chunks decodes is refused, as DecodeChunks
+// does. libtiff hands each chunk out bottom row first; a partial last strip holds only its own
+// rows, an edge tile is laid out over the whole tile.
 TRawImage ReadThroughLibtiffColour(TIFF* tif, const TLayout& L, const TTiffMemory& memory) {
   char why[1024] = {0};
   if (!TIFFRGBAImageOK(tif, why)) Fail(why);
-  std::vector<uint32_t> abgr(size_t(L.Width) * L.Height, 0);
-  if (!TIFFReadRGBAImageOriented(tif, L.Width, L.Height, abgr.data(), ORIENTATION_TOPLEFT, 0))
-    FailWith(memory, "the picture data are damaged");
+  const uint64_t chunkPixels = uint64_t(L.ChunkW) * L.ChunkH;
+  if (chunkPixels * 4 > uint64_t(kMaxLibtiffAllocation)) Fail("the strips are too large");
+  std::vector<uint32_t> abgr(static_cast<size_t>(chunkPixels));
   TRawImage img;
   img.Width = int32_t(L.Width);
   img.Height = int32_t(L.Height);
   img.BitsPerPixel = 24;
-  img.Pixels.ResizeForOverwrite(abgr.size());
-  for (size_t i = 0; i < abgr.size(); ++i) {
-    const uint32_t p = abgr[i];
-    img.Pixels[i] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);
-  }
+  img.Pixels.ResizeForOverwrite(size_t(L.Width) * L.Height);  // every chunk's part is written below
+  const uint32_t across = (L.Width + L.ChunkW - 1) / L.ChunkW, down = (L.Height + L.ChunkH - 1) / L.ChunkH;
+  int good = 0;
+  for (uint32_t cy = 0; cy < down; ++cy)
+    for (uint32_t cx = 0; cx < across; ++cx) {
+      const uint32_t x0 = cx * L.ChunkW, y0 = cy * L.ChunkH;
+      const uint32_t cols = std::min(L.ChunkW, L.Width - x0), rows = std::min(L.ChunkH, L.Height - y0);
+      std::fill(abgr.begin(), abgr.end(), 0);
+      const bool ok = (L.Tiled ? TIFFReadRGBATileExt(tif, x0, y0, abgr.data(), 1)
+                               : TIFFReadRGBAStripExt(tif, y0, abgr.data(), 1)) != 0;
+      good += ok;
+      const uint32_t stored = L.Tiled ? L.ChunkH : rows;  // rows of the chunk as handed out
+      for (uint32_t r = 0; r < rows; ++r) {
+        const uint32_t* from = abgr.data() + size_t(stored - 1 - r) * L.ChunkW;
+        uint32_t* to = img.Pixels.data() + size_t(y0 + r) * L.Width + x0;
+        for (uint32_t x = 0; x < cols; ++x) {
+          const uint32_t p = from[x];
+          to[x] = ok ? TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p) : 0xFF000000u;
+        }
+      }
+    }
+  if (good == 0) FailWith(memory, "strip data are missing or damaged");
   return img;
 }
 

@@ -671,7 +671,14 @@ void TChildUndoHost::StateRestored(const TColorDepthRestore& depth) {
   f.SizeLabel->setFixedWidth(81);
   f.ColorLabelTag = depth.Code;
   if (depth.PaletteSize > 0) {
-    SetProgramPalette(depth.Entries, depth.PaletteSize);
+    // The state's own entries, whatever the size: SetProgramPalette would lay the default 16
+    // colours over a 16-entry palette. The program palette keeps all 256 entries, of which a
+    // 16-colour picture uses the first 16.
+    ProgramPaletteSize = depth.PaletteSize;
+    if (ProgramPalette) {
+      ProgramPalette->palPalEntry.assign(depth.Entries.begin(), depth.Entries.end());
+      RealizeProgramPalette();
+    }
     if (!f.Palette) f.Palette = std::make_shared<TLogPalette>();
     f.Palette->palPalEntry.assign(depth.Entries.begin(), depth.Entries.begin() + depth.PaletteSize);
   }

@@ -163,6 +163,10 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   }
   p.TiffCompression = saveAs && settings.UseMVStyle ? int(options & 15) : settings.TifCompression;
   if (p.TiffCompression < 0 || p.TiffCompression > 6) p.TiffCompression = 0;
+  // Save As writes the fax codings least significant bit first; Save, and pictures over 1200
+  // pixels a side, keep the default order.
+  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && raw.Width <= 1200 && raw.Height <= 1200)
+    p.TiffFillOrder = 2;
   p.GifInterlaced = settings.Interlace;
   p.TgaCompressed = false;
   ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteImageFile(newFile, raw, p); });
@@ -227,7 +231,9 @@ bool TDocumentSaver::SaveDocument() {
   }
   if (s.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
   if (s.SaveBackUp) host_.FileOp(name, JoinPath(s.TempDir, "Backup of " + FileNamePart(name)), false, 2);
-  if (access(name.c_str(), W_OK) != 0) {
+  // The same rule as the file list's read-only attribute (the owner's write permission), which
+  // holds for root too; a file the system will not let us write fails in the write and says so.
+  if (FileIsReadOnly(name)) {
     if (AskYesNo("Warning",
                  "Brightmere has determined that the file is set to Read Only and\r"
                  "may not be modified. If you continue with the saving process the\r"
@@ -236,7 +242,7 @@ bool TDocumentSaver::SaveDocument() {
       struct stat st {};
       if (stat(name.c_str(), &st) == 0) chmod(name.c_str(), st.st_mode | S_IWUSR);
     }
-    if (access(name.c_str(), W_OK) != 0) return false;
+    if (FileIsReadOnly(name)) return false;
   }
   if (HasObjects(doc_))
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"

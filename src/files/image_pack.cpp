@@ -268,8 +268,9 @@ std::vector<uint8_t> EncodeBmpFor(const TRawImage& img, const TImagePackParams& 
   if (o.BitsPerPixel <= 8) o.Palette = WritePalette(img, p, o.BitsPerPixel);
   o.Rle = rle || p.BmpRle;
   o.HeaderVersion = p.BmpVersion;
-  if (o.HeaderVersion == 0 && o.BitsPerPixel == 32) o.BitsPerPixel = 24;
-  if (o.Rle && o.HeaderVersion == 0) o.HeaderVersion = 1;
+  // Only the Windows 3.x header holds 32 bits; the core headers (old Windows, OS/2 1.x) no RLE.
+  if (o.HeaderVersion != 1 && o.BitsPerPixel == 32) o.BitsPerPixel = 24;
+  if (o.Rle && (o.HeaderVersion == 0 || o.HeaderVersion == 2)) o.HeaderVersion = 1;
   o.XPelsPerMeter = PerMetre(p.DpiX);
   o.YPelsPerMeter = PerMetre(p.DpiY);
   return EncodeBitmap(img.Pixels.data(), img.Width, img.Height, o);
@@ -316,6 +317,7 @@ void WriteTiffFor(const std::string& fileName, const TRawImage& img, const TImag
   TTiffWriteOptions o;
   o.Compression = TiffCompressionOf(setting);
   o.Fax2D = setting == 3;
+  o.FillOrder = p.TiffFillOrder == 2 ? 2 : 1;
   const bool fax = setting >= 1 && setting <= 4;
   const int depth = fax ? 1 : DepthOf(p);
   o.BitsPerPixel = depth == 4 ? 8 : depth;

@@ -168,5 +168,30 @@ TEST(AnimationFrames, DeleteAsksAndKeepsTheLastFrame) {
   }
 }
 
+// Deleting frame 1 of two leaves the spin at 0 (its bounds meet at 1, so it does not clamp);
+// Add and Duplicate then work on the one frame shown: Add puts the blank frame before it,
+// Duplicate puts the copy after it, and no error reaches the user.
+TEST(AnimationFrames, AddAndDuplicateAfterDeletingFrameOneOfTwo) {
+  for (bool duplicate : {false, true}) {
+    SCOPED_TRACE(duplicate ? "duplicate" : "add");
+    Animation a(2);
+    TPromptRecorder recorder;
+    recorder.Answers.push_back(mrYes);
+    a.Strip().DelBtn->click();
+    ASSERT_EQ(a.form->ImageLayerCount(), 1);
+    EXPECT_EQ(a.form->ActiveLayer->Bitmap()->GetPixel(0, 0), FrameColor(1));
+    (duplicate ? a.Strip().DupBtn : a.Strip().SpeedButton21)->click();
+    EXPECT_EQ(recorder.Records.size(), 1u) << "only the delete question";
+    ASSERT_EQ(a.form->ImageLayerCount(), 2);
+    const int32_t made = duplicate ? 1 : 0;
+    EXPECT_EQ(a.ActiveIndex(), made);
+    EXPECT_EQ(a.form->ImageLayer(made)->Bitmap()->GetPixel(1, 1), duplicate ? FrameColor(1) : 0xFF6A5B4Cu);
+    EXPECT_EQ(a.form->ImageLayer(1 - made)->Bitmap()->GetPixel(1, 1), FrameColor(1));
+    EXPECT_EQ(a.Strip().SpinEdit6.Value, made + 1);
+    EXPECT_EQ(a.Strip().SpinEdit6.Max, 2);
+    EXPECT_EQ(a.Strip().Label12->text().toStdString(), "Frame " + std::to_string(made + 1) + "/2");
+  }
+}
+
 }  // namespace
 }  // namespace brm

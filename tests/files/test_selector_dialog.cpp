@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QMenu>
@@ -42,7 +43,9 @@ using namespace icontest;
 class THostDouble : public TBrowserHost {
  public:
   std::array<int32_t, 4> Delta{0, 0, 0, 0};
+  bool Center = false;
   std::array<int32_t, 4> WindowDelta() const override { return Delta; }
+  bool AlwaysCenter() const override { return Center; }
   int32_t bkColor() const override { return 0x405060; }
 };
 
@@ -307,6 +310,24 @@ TEST_F(Selector, FirstUseDefaults) {
   EXPECT_FALSE(d.ViewerPanel->isHidden());
   d.done(mrCancel);
   EXPECT_EQ(Stored("Preview"), "1");
+}
+
+// With AlwaysCenter the stored place gives way to the centre of the screen's whole area, to the
+// pixel (integer halves of the difference).
+TEST_F(Selector, AlwaysCenterCentresOnTheScreenExactly) {
+  TempDir dir;
+  host.Center = true;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect whole = screen->geometry();
+  for (const QSize size : {QSize(600, 400), QSize(601, 401)}) {
+    Store("Window", "10,20," + std::to_string(size.width()) + "," + std::to_string(size.height()));
+    TSaveSelectorDialog d;
+    Open(d, dir.Path());
+    EXPECT_EQ(d.frameGeometry(), QRect(whole.x() + (whole.width() - size.width()) / 2,
+                                       whole.y() + (whole.height() - size.height()) / 2, size.width(), size.height()));
+    d.done(mrCancel);
+  }
 }
 
 TEST_F(Selector, StoredSettingsAreAppliedAndWrittenBack) {

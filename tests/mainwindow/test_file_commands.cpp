@@ -2,6 +2,8 @@
 // menu's enabled states, and the file operation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QMdiArea>
 #include <filesystem>
@@ -69,6 +71,26 @@ TEST_F(FileCommands, SaveWritesThePaintedPixelOnlyAndClearsModified) {
     }
   }
   EXPECT_EQ(form->RecentFiles.front(), path);
+}
+
+// File > Save over a file whose owner may not write it asks first, as root too; No keeps it.
+TEST_F(FileCommands, SaveOverAReadOnlyFileAsksAndNoKeepsIt) {
+  const std::string path = Picture("locked.png");
+  form->OpenImageFile(path);
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const std::vector<uint8_t> before = Bytes(path);
+  doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
+  doc->Modified = true;
+  prompts.Answers.push_back(mrNo);
+  form->Save1->trigger();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Warning");
+  EXPECT_EQ(prompts.Records[0].Text.rfind("Brightmere has determined that the file is set to Read Only and\r", 0), 0u);
+  EXPECT_EQ(Bytes(path), before);
+  EXPECT_TRUE(doc->Modified);
 }
 
 TEST_F(FileCommands, SaveAsThroughTheDialogRenamesTheDocument) {

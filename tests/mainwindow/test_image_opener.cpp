@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
@@ -365,6 +366,30 @@ TEST_F(OpenerTest, ALayeredFileOpensWithItsLayers) {
   EXPECT_EQ(doc->SizeLabel->text().toStdString(), "5 x 4");
 }
 
+// Objects read from a layered file are made on the Objects tab; the window ends on the Image tab
+// through the tab change, so every object knows the tab it is shown on (and stays hidden there).
+TEST_F(OpenerTest, ALayeredFilesObjectsFollowTheTabTheWindowEndsOn) {
+  TMainDocumentHost& host = *form->DocumentHost();
+  {
+    TChildForm source(&host);
+    source.ImgView321->Bitmap()->SetSize(8, 6);
+    AddLayer(source)->Bitmap()->Clear(0xFF406080u);
+    for (int32_t kind : {5, 6}) CreateObjectLayer(source, kind, 1, 1, 6, 5)->SetLayerOptions(LOB_VISIBLE);
+    WriteLayeredFile(source, Path("objects.brml"));
+  }
+  TChildForm* doc = Open("objects.brml");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->TabIndex(), tabImage);
+  ASSERT_EQ(ObjectLayerCount(*doc), 2);
+  for (int32_t i = 2; i < doc->ImgView321->Layers()->Count(); ++i) {
+    auto* o = dynamic_cast<TBitmapLayer*>(doc->ImgView321->Layers()->Items(i));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->OwnTab, tabObjects) << i;
+    EXPECT_EQ(o->CurrentTab, doc->TabIndex()) << i;
+    EXPECT_FALSE(o->LayerOptions() & LOB_VISIBLE) << i;
+  }
+}
+
 // The Open command
 
 TEST_F(OpenerTest, OpenOpensEveryChosenFileInOrderAndReportsMissingOnes) {
@@ -487,6 +512,26 @@ TEST_F(OpenerTest, AnimatedOutsideGifKeepsItsFramesAndDelays) {
   EXPECT_EQ(doc->IsAnimation, 1);
   EXPECT_GE(doc->ImageLayerCount(), 2);
   EXPECT_TRUE(doc->AniPanel->isVisibleTo(doc));
+}
+
+// In the editor: a two-frame GIF opened, frame 1 deleted with the strip's Delete button, then its
+// Add button adds a blank frame; no error message reaches the user.
+TEST_F(OpenerTest, AddAfterDeletingFrameOneOfTwoAddsTheFrame) {
+  test::WriteFile(Path("two.gif"), GifOfFrames(2));
+  TChildForm* doc = Open("two.gif");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  prompts.Answers.push_back(mrYes);
+  doc->AniPanel->DelBtn->click();
+  ASSERT_EQ(doc->ImageLayerCount(), 1);
+  doc->AniPanel->SpeedButton21->click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Delete Frame");
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0));
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(1, 1), 0xFF6A5B4Cu);
+  EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(1, 1), 0xFFC0A080u) << "the former frame 2 follows";
+  EXPECT_TRUE(doc->Modified);
 }
 
 TEST_F(OpenerTest, DicomSlicesOpenAsGreyPictures) {

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -494,12 +493,7 @@ void TSelectorDialog::LoadBrowserSettings() {
     const std::array<int32_t, 4> place =
         ParseWindowPlace(section.ReadString("Window", ""), {bounds.x(), bounds.y(), bounds.width(), bounds.height()});
     setGeometry(place[0], place[1], place[2], place[3]);
-    if (BrowserHost().AlwaysCenter()) {
-      if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-      }
-    }
+    if (BrowserHost().AlwaysCenter()) CenterOnScreen(*this);
     // 2-3.
     AllowDelete = section.ReadBool("AllowDelete", true);
     const std::string widths = section.ReadString("DetailWidth", "");

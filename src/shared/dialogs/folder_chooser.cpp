@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QPainter>
@@ -182,12 +181,7 @@ void TDirSelectorDialog::LoadSettings() {
   for (int n = 0; n < 4; ++n)
     placed[size_t(n)] = StrToIntNoBlanks(NthListItem(pos, n + 1, std::to_string(own[size_t(n)])));
   setGeometry(placed[0], placed[1], std::max(placed[2], minimumWidth()), std::max(placed[3], minimumHeight()));
-  if (MainServices().AlwaysCenter() || MainServices().PlayerBuild()) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-  }
+  if (MainServices().AlwaysCenter() || MainServices().PlayerBuild()) CenterOnScreen(*this);
   TreeFileList1->ShowSystemFiles = section.ReadBool("ShowSystemFiles", false);
   QFont listFont = TreeFileList1->font();
   listFont.setFamily(QString::fromStdString(section.ReadString("FontName", listFont.family().toStdString())));
