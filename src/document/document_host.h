@@ -102,8 +102,7 @@ class TDocumentHost {
   virtual void NavigatorShow(const TBitmap32* picture) = 0;
   virtual void NavigatorEmpty() = 0;
 
-  // Operations of later parts of the document window and of the tool box, reached through the
-  // host until they exist here.
+  // Operations of the document window and of the tool box that the host carries out.
   virtual void UpdateToolState(TChildForm* document) = 0;
   virtual void TabSet1Change(TChildForm* document, int32_t tab) = 0;
   virtual void LoadBrushImage(TChildForm* document, const std::string& fileName) = 0;

@@ -1,8 +1,8 @@
 // The editor's main window: the multiple-document frame with two dock sites for the tool box and
 // a status bar; its life cycle (creation, first show, first activation, close, destruction), its
 // settings, the Tools and Help > Repair commands, the interface cursors and the sweep of old
-// work files. The windows of later parts (tool box, preview and layers palettes, the opener)
-// join through TMainFormParts, which the program's start fills.
+// work files. The other windows (tool box, preview and layers palettes, the opener) join
+// through TMainFormParts, which the program's start fills.
 #pragma once
 
 #include <QMainWindow>
@@ -57,7 +57,7 @@ class TPaletteWindow {
   virtual void SetRolledUp(bool value) = 0;
 };
 
-// What later parts bring to the main window; each may be missing.
+// What the other windows bring to the main window; each may be missing.
 struct TMainFormParts {
   // Opens one file into a new document window (the image opener).
   std::function<void(const std::string& fileName)> OpenImageFile;
