@@ -351,8 +351,8 @@ void TChildForm::FormCreate() {
       LeftColor = 0;
       RightColor = 0xFFFFFF;
     }
-    Host_->SetDrawingColor(2, LeftColor);
-    Host_->SetDrawingColor(3, RightColor);
+    Host_->SetDrawingColor(dcDocumentLeft, LeftColor);
+    Host_->SetDrawingColor(dcDocumentRight, RightColor);
   }
   // The paint context; every slot holds a picture of its own.
   TBitmap32* brush0 = Host_->BrushImage(0);
@@ -541,8 +541,8 @@ int32_t TChildForm::WMNCActivate(bool active) {
   if (ColorLabelTag >= 4) {
     Host_->SwatchColors(LeftColor, RightColor);
   } else {
-    Host_->SetDrawingColor(2, LeftColor);
-    Host_->SetDrawingColor(3, RightColor);
+    Host_->SetDrawingColor(dcDocumentLeft, LeftColor);
+    Host_->SetDrawingColor(dcDocumentRight, RightColor);
   }
   PaintBox2Paint();
   // The window's tool is pressed in the tool box.

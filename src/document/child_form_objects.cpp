@@ -329,8 +329,8 @@ void TChildForm::ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer)
   if (kind != 25) {
     RightColor = WinColor(Layer->Color2);
     LeftColor = WinColor(Layer->Color1);
-    Host_->SetDrawingColor(1, RightColor);
-    Host_->SetDrawingColor(0, LeftColor);
+    Host_->SetDrawingColor(dcRight, RightColor);
+    Host_->SetDrawingColor(dcLeft, LeftColor);
   }
   Layer->SetSelected(true);
   Layer->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);

@@ -491,8 +491,8 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
     doc->LeftColor = swatchLeft;
     doc->RightColor = swatchRight;
     if (env.SetDrawingColor) {
-      env.SetDrawingColor(2, doc->LeftColor);
-      env.SetDrawingColor(3, doc->RightColor);
+      env.SetDrawingColor(dcDocumentLeft, doc->LeftColor);
+      env.SetDrawingColor(dcDocumentRight, doc->RightColor);
     }
   }
   // Tool-bar buttons, the brush picture, the tool state.

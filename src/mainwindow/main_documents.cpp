@@ -73,8 +73,8 @@ int32_t TMainDocumentHost::ReadSetting(const std::string& name, int32_t defaultV
   return section.ReadInteger(name, defaultValue);
 }
 
-void TMainDocumentHost::SetDrawingColor(int32_t which, TColor color) {
-  if (which == 0 || which == 2) LeftColor = color;
+void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
+  if (which == dcLeft || which == dcDocumentLeft) LeftColor = color;
   else RightColor = color;
 }
 
@@ -274,8 +274,8 @@ void TMainForm::BuildDocumentCommands() {
   BuildFileCommands();
 }
 
-void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, -1); }
-void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, -1); }
+void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
+void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
 
 int32_t TMainForm::DocumentCount() const {
   int32_t n = 0;
@@ -320,7 +320,7 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   env.RemoveRecentFile = [this](const std::string& f) { RemoveRecentFile(f); };
   env.UpdateToolbarButtons = [this] { UpdateToolbarButtons(); };
   env.SwatchColors = [this](TColor& l, TColor& r) { documentHost_->SwatchColors(l, r); };
-  env.SetDrawingColor = [this](int32_t which, TColor c) { documentHost_->SetDrawingColor(which, c); };
+  env.SetDrawingColor = [this](TDrawingColorSlot which, TColor c) { documentHost_->SetDrawingColor(which, c); };
   if (AdjustOpener) AdjustOpener(env);
   OpeningWithImage = true;
   try {

@@ -164,8 +164,8 @@ void TMainForm::ToolButton1Click() {
   if (item == 4) {
     doc->LeftColor = first;
     doc->RightColor = second;
-    documentHost_->SetDrawingColor(2, first);
-    documentHost_->SetDrawingColor(3, second);
+    documentHost_->SetDrawingColor(dcDocumentLeft, first);
+    documentHost_->SetDrawingColor(dcDocumentRight, second);
   }
   doc->SizeLabel->setText(QString::fromStdString(std::to_string(NewWidth) + " x " + std::to_string(NewHeight)));
   doc->SizeLabel->setFixedWidth(81);
