@@ -13,9 +13,6 @@ namespace brm {
 
 class TInstanceServer;
 
-// The application's help file (a bare name, for the Help menu).
-extern std::string ApplicationHelpFile;
-
 // The local HTML page of a help context: "help/<context>.html" in the user's data folder, else
 // beside the program.
 std::string HelpTopicPath(int32_t context);

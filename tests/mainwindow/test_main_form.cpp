@@ -23,6 +23,7 @@
 #include "platform/sys_colors.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
+#include "shared/help_routing.h"
 #include "shared/palette.h"
 
 namespace brm {
@@ -113,7 +114,8 @@ TEST_F(MainFormTest, TheProgramTracesFromItsFirstStep) {
   expected.insert(expected.end(), StartTrace.begin(), StartTrace.end());
   EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox), expected);
   EXPECT_EQ(program.Form()->windowTitle().toStdString(), "Brightmere Verdant");
-  EXPECT_EQ(ApplicationHelpFile, "Brightmere4.chm");
+  // Help stays the local HTML pages: the start names no compiled help file.
+  EXPECT_TRUE(ApplicationHelpFile().ends_with("/index.html")) << ApplicationHelpFile();
 }
 
 TEST_F(MainFormTest, HandedOverNamesOpenAfterTheCommandLine) {

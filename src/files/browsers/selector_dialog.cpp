@@ -31,6 +31,7 @@
 #include "files/browsers/browser_host.h"
 #include "files/browsers/favorites_editor.h"
 #include "files/browsers/program_icon_walk.h"
+#include "files/browsers/qt_text.h"
 #include "files/browsers/search_dialogs.h"
 #include "files/icon_program.h"
 #include "files/icons/ani_reader.h"
@@ -70,8 +71,8 @@ void MakeCurrent(const std::string& folder) {
   if (!folder.empty()) (void)chdir(folder.c_str());
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using browser_text::Q;
+using browser_text::S;
 
 QToolButton* ToolButton(QWidget* parent, const char* hint, QStyle::StandardPixmap icon) {
   auto* b = new QToolButton(parent);

@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "files/browsers/browser_host.h"
+#include "files/browsers/qt_text.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/selector_logic.h"
 #include "files/icons/ani_reader.h"
@@ -50,8 +51,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using browser_text::Q;
+using browser_text::S;
 
 std::string Trim(const std::string& s) {
   size_t a = 0, b = s.size();
