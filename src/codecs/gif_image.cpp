@@ -459,7 +459,7 @@ TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, cons
       for (size_t i = 0; i < n; ++i)
         if (isKey(bits[i])) mapped[i] = uint8_t(f.TransparentIndex);
     }
-    f.Indexes = std::move(mapped);
+    f.Indexes = mapped;
   }
   return f;
 }

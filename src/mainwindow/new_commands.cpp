@@ -45,7 +45,7 @@ constexpr int32_t kMaxRecentFiles = 30;
 const char* const kNewColorLabels[] = {"2 Colors", "16 Colors", "256 colors", "256 colors", "16M Colors"};
 
 void SetPalettes(TChildForm& doc, const TPaletteEntries& entries) {
-  for (HPALETTE palette : {doc.Palette, ProgramPalette}) {
+  for (const HPALETTE& palette : {doc.Palette, ProgramPalette}) {
     if (!palette) continue;
     palette->palPalEntry.assign(entries.begin(), entries.end());
   }

@@ -76,7 +76,7 @@ void BlendHardLight(TColor32 f, TColor32& b, uint8_t m) {
 }
 
 void BlendBrightLight(TColor32 f, TColor32& b, uint8_t m) {
-  BlendChannels(f, b, m, [](int s, int d) { return int(BrightLightTable[size_t(s) * size_t(d)]); });
+  BlendChannels(f, b, m, [](int s, int d) { return int(BrightLightTable[size_t(s * d)]); });
 }
 
 void BlendSoftLight(TColor32 f, TColor32& b, uint8_t m) {

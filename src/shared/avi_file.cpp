@@ -590,7 +590,7 @@ std::vector<uint8_t> TAviFile::SoundFileData() {
   out.insert(out.end(), data.begin(), data.end());
   if (data.size() & 1) out.push_back(0);
   const uint32_t riffSize = uint32_t(out.size() - 8);
-  for (int i = 0; i < 4; ++i) out[4 + size_t(i)] = uint8_t(riffSize >> (8 * i));
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(riffSize >> (8 * i));
   return out;
 }
 

@@ -418,7 +418,7 @@ bool TspSkinTreeFileList::AddItem(char kind, const std::string& path, int32_t ic
   }
   const std::string text = FormatItem(kind, path, icon, attr, time, size, open, level);
   const int32_t row = InsertSorted(text);
-  if (row + 1 < Count() && texts_[size_t(row) + 1] == text) DeleteItem(row);
+  if (row + 1 < Count() && texts_[size_t(row + 1)] == text) DeleteItem(row);
   return true;
 }
 
