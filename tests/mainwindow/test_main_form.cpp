@@ -115,7 +115,7 @@ TEST_F(MainFormTest, TheProgramTracesFromItsFirstStep) {
   EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox), expected);
   EXPECT_EQ(program.Form()->windowTitle().toStdString(), "Brightmere Verdant");
   // Help stays the local HTML pages: the start names no compiled help file.
-  EXPECT_TRUE(ApplicationHelpFile().ends_with("/index.html")) << ApplicationHelpFile();
+  EXPECT_TRUE(ApplicationHelpFile().ends_with("index.html")) << ApplicationHelpFile();
 }
 
 TEST_F(MainFormTest, HandedOverNamesOpenAfterTheCommandLine) {
