@@ -13,23 +13,11 @@ endif()
 # Real files written by other programs, kept beside the project.
 get_filename_component(BRM_TESTDATA ${PROJECT_SOURCE_DIR}/../shared/testdata ABSOLUTE)
 
-# Build speed. The sources of a target are compiled in batches (unity builds), the heavy outside
-# headers are precompiled once per kind of target and shared, and a faster linker is used when
-# one is installed. None of it changes what is built.
+# Build speed. The sources of a target are compiled in batches (unity builds), and a faster
+# linker is used when one is installed. Neither changes what is built. (Precompiled headers were
+# measured too: with batches of eight they saved nothing, so they are not used.)
 option(BRM_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(BRM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-option(BRM_PCH "Precompile the standard library, Qt and GoogleTest headers" ON)
-# The libraries that link no Qt Widgets get only the standard library precompiled: Qt's keyword
-# macros (emit, signals, slots) must not reach code that never includes Qt.
-set(BRM_PLAIN_LIBRARIES brm_platform brm_codecs brm_raster brm_file_icons brm_file_medical)
-# Targets whose own compile options (the outside imaging library's OpenMP, SSE2) make a shared
-# precompiled header unusable precompile their own.
-set(BRM_OWN_PCH_TARGETS brm_codecs brm_raster)
-set(BRM_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
-    <functional> <map> <memory> <optional> <set> <string> <vector>)
-set(BRM_PCH_WIDGETS ${BRM_PCH_STD} <QApplication> <QCheckBox> <QComboBox> <QDialog> <QImage> <QLabel>
-    <QLineEdit> <QMouseEvent> <QPainter> <QScrollBar> <QSpinBox> <QTimer> <QToolButton> <QWidget>)
-set(BRM_PCH_TESTS ${BRM_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h>)
 
 # The linker: mold, else lld, else the compiler's default.
 if(NOT DEFINED BRM_LINKER)
@@ -48,43 +36,12 @@ if(BRM_LINKER)
   add_link_options(-fuse-ld=${BRM_LINKER})
 endif()
 
-# brm_speed_up(<target> [TESTS])
-# Unity batches and the precompiled headers of the target's kind. The first target of a kind
-# precompiles them; the others reuse its result (their compile options are the same).
+# brm_speed_up(<target>)
+# Unity batches for a library or a test program. A name defined in two of its files is a clash
+# there: rename or share it.
 function(brm_speed_up target)
-  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   if(BRM_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRM_UNITY_BATCH_SIZE})
-  endif()
-  if(NOT BRM_PCH)
-    return()
-  endif()
-  if(ARG_TESTS)
-    set(kind TESTS)
-  elseif(target IN_LIST BRM_PLAIN_LIBRARIES)
-    set(kind STD)
-  else()
-    set(kind WIDGETS)
-  endif()
-  get_property(owner GLOBAL PROPERTY BRM_PCH_OWNER_${kind})
-  if(kind STREQUAL "TESTS" AND NOT owner)
-    # The test programs define macros of their own (their source folder, the programs they
-    # start), which a precompiled header must not see: a program that defines none owns it.
-    set(main ${PROJECT_BINARY_DIR}/brm_test_pch_main.cpp)
-    file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
-    add_executable(brm_test_pch EXCLUDE_FROM_ALL ${main})
-    target_link_libraries(brm_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets)
-    target_precompile_headers(brm_test_pch PRIVATE ${BRM_PCH_TESTS})
-    set_property(GLOBAL PROPERTY BRM_PCH_OWNER_TESTS brm_test_pch)
-    set(owner brm_test_pch)
-  endif()
-  if(target IN_LIST BRM_OWN_PCH_TARGETS)
-    target_precompile_headers(${target} PRIVATE ${BRM_PCH_${kind}})
-  elseif(owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-  else()
-    target_precompile_headers(${target} PRIVATE ${BRM_PCH_${kind}})
-    set_property(GLOBAL PROPERTY BRM_PCH_OWNER_${kind} ${target})
   endif()
 endfunction()
 
@@ -127,7 +84,7 @@ function(brm_add_test_suite target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE brm_test_main ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
   target_include_directories(${target} PRIVATE ${BRM_SOURCE_ROOT}/src ${BRM_SOURCE_ROOT}/tests)
-  brm_speed_up(${target} TESTS)
+  brm_speed_up(${target})
   target_compile_definitions(${target} PRIVATE
     BRM_TESTDATA="${BRM_TESTDATA}"
     BRM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

@@ -14,13 +14,13 @@ if [ "$check_format" = 1 ]; then
   bash scripts/format.sh --check
 fi
 
-# clang-tidy reads the compile commands of a build of its own (no tests, no precompiled
-# headers, which clang cannot read from GCC). The sources are analysed in that build's unity
+# clang-tidy reads the compile commands of a build of its own, without the tests. The sources
+# are analysed in that build's unity
 # batches: the outside headers are walked once a batch instead of once a file, which makes the
 # run about four times cheaper; a finding is still reported at its line in the source file.
 build=build/tidy
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_TESTS=OFF -DBRM_BENCH=OFF \
-  -DBRM_UNITY_BUILD=ON -DBRM_PCH=OFF >/dev/null
+  -DBRM_UNITY_BUILD=ON >/dev/null
 echo "clang-tidy: checking the project's sources"
 files=("^$root/$build/src/.*/Unity/unity_.*\.cxx$" "^$root/src/.*\.cpp$" "^$root/tools/.*\.cpp$")
 if command -v run-clang-tidy >/dev/null; then
