@@ -13,6 +13,38 @@ endif()
 # Real files written by other programs, kept beside the project.
 get_filename_component(BRM_TESTDATA ${PROJECT_SOURCE_DIR}/../shared/testdata ABSOLUTE)
 
+# Build speed. The sources of a target are compiled in batches (unity builds), and a faster
+# linker is used when one is installed. Neither changes what is built. (Precompiled headers were
+# measured too: with batches of eight they saved nothing, so they are not used.)
+option(BRM_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(BRM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+# The linker: mold, else lld, else the compiler's default.
+if(NOT DEFINED BRM_LINKER)
+  include(CheckLinkerFlag)
+  set(BRM_LINKER "")
+  foreach(candidate mold lld)
+    check_linker_flag(CXX -fuse-ld=${candidate} BRM_LINKER_${candidate})
+    if(BRM_LINKER_${candidate})
+      set(BRM_LINKER ${candidate})
+      break()
+    endif()
+  endforeach()
+  set(BRM_LINKER "${BRM_LINKER}" CACHE STRING "Linker passed as -fuse-ld (empty: the compiler's default)")
+endif()
+if(BRM_LINKER)
+  add_link_options(-fuse-ld=${BRM_LINKER})
+endif()
+
+# brm_speed_up(<target>)
+# Unity batches for a library or a test program. A name defined in two of its files is a clash
+# there: rename or share it.
+function(brm_speed_up target)
+  if(BRM_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRM_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # brm_add_library(<target> [SUBDIRS a b ...] DEPS <libs...>)
 # A static library made of every .cpp (and .h for moc) in the calling folder and the named
 # sub-folders, so that files can be added without editing the list.
@@ -29,6 +61,7 @@ function(brm_add_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${BRM_SOURCE_ROOT}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    brm_speed_up(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${BRM_SOURCE_ROOT}/src)
@@ -42,9 +75,16 @@ endfunction()
 function(brm_add_test_suite target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(${target} ${sources} ${BRM_SOURCE_ROOT}/tests/common/test_main.cpp)
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
+  if(NOT TARGET brm_test_main)
+    # The one entry point of every test program, compiled once.
+    add_library(brm_test_main OBJECT ${BRM_SOURCE_ROOT}/tests/common/test_main.cpp)
+    target_link_libraries(brm_test_main PRIVATE GTest::gtest Qt6::Widgets)
+    target_include_directories(brm_test_main PRIVATE ${BRM_SOURCE_ROOT}/src ${BRM_SOURCE_ROOT}/tests)
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE brm_test_main ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
   target_include_directories(${target} PRIVATE ${BRM_SOURCE_ROOT}/src ${BRM_SOURCE_ROOT}/tests)
+  brm_speed_up(${target})
   target_compile_definitions(${target} PRIVATE
     BRM_TESTDATA="${BRM_TESTDATA}"
     BRM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -76,7 +116,11 @@ function(brm_add_fuzzer name source)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME fuzz.${name} COMMAND ${name} -runs=2000 -max_total_time=20 ${ARG_CORPUS})
   else()
-    target_sources(${name} PRIVATE ${BRM_SOURCE_ROOT}/fuzz/corpus_driver.cpp)
+    if(NOT TARGET brm_fuzz_corpus_driver)
+      # The corpus driver is the same for every target: compiled once.
+      add_library(brm_fuzz_corpus_driver OBJECT ${BRM_SOURCE_ROOT}/fuzz/corpus_driver.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE brm_fuzz_corpus_driver)
     add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
   endif()
   set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)

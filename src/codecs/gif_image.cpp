@@ -20,7 +20,7 @@ constexpr int64_t kMaxTotalFramePixels = MaxPicturePixels * 4;
 // most 4096 pixels (the longest string the 12-bit dictionary holds).
 constexpr uint64_t kBestPixelsPerByte = 4096 * 8 / 3 + 1;
 
-[[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
+[[noreturn]] void FailGif(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
 
 class Cursor {
  public:
@@ -29,17 +29,17 @@ class Cursor {
   void SetPos(size_t p) { pos_ = p; }
   bool AtEnd() const { return pos_ >= size_; }
   uint8_t U8() {
-    if (pos_ + 1 > size_) Fail("the file ends early");
+    if (pos_ + 1 > size_) FailGif("the file ends early");
     return data_[pos_++];
   }
   uint16_t U16() {
-    if (pos_ + 2 > size_) Fail("the file ends early");
+    if (pos_ + 2 > size_) FailGif("the file ends early");
     uint16_t v = uint16_t(data_[pos_] | (data_[pos_ + 1] << 8));
     pos_ += 2;
     return v;
   }
   const uint8_t* Take(size_t n) {
-    if (n > size_ - std::min(pos_, size_)) Fail("the file ends early");
+    if (n > size_ - std::min(pos_, size_)) FailGif("the file ends early");
     const uint8_t* p = data_ + pos_;
     pos_ += n;
     return p;
@@ -80,7 +80,7 @@ std::vector<uint32_t> GreyPalette() {
 TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   if (size < 13 || std::memcmp(data, "GIF", 3) != 0 ||
       (std::memcmp(data + 3, "87a", 3) != 0 && std::memcmp(data + 3, "89a", 3) != 0))
-    Fail("not a GIF file");
+    FailGif("not a GIF file");
   if (!hooks.GifDecode) throw EInvalidGraphic("GIF support is not installed");
   TGifFile gif;
   Cursor c(data, size);
@@ -155,10 +155,10 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
         delay = 0;
         disposal = gdNone;
         int64_t pixels = int64_t(f.Width) * f.Height;
-        if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels) Fail("the picture is too large");
+        if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels) FailGif("the picture is too large");
         // The data after the code size byte must be able to fill the frame.
         if (!picture_detail::FitsBudget(uint64_t(pixels), size - std::min(size, c.Pos() + 1), kBestPixelsPerByte))
-          Fail("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
+          FailGif("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
                std::to_string(f.Height));
         totalPixels += pixels;
         // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
@@ -167,7 +167,7 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
         stream.SetPosition(int64_t(c.Pos()));
         hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
         if (stream.Position() == int64_t(c.Pos())) {
-          if (gif.Frames.empty()) Fail("the image data are damaged");
+          if (gif.Frames.empty()) FailGif("the image data are damaged");
           done = true;  // keep the frames read so far
           break;
         }
@@ -181,20 +181,20 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
       case 0x00:
         break;  // stray padding between blocks
       default:
-        if (gif.Frames.empty()) Fail("unknown block");
+        if (gif.Frames.empty()) FailGif("unknown block");
         done = true;  // trailing garbage after complete frames
         break;
     }
   }
-  if (gif.Frames.empty()) Fail("the file holds no picture");
+  if (gif.Frames.empty()) FailGif("the file holds no picture");
   if (gif.ScreenWidth == 0 || gif.ScreenHeight == 0) {
     gif.ScreenWidth = gif.Frames[0].Left + gif.Frames[0].Width;
     gif.ScreenHeight = gif.Frames[0].Top + gif.Frames[0].Height;
   }
-  if (int64_t(gif.ScreenWidth) * gif.ScreenHeight > MaxPicturePixels) Fail("the picture is too large");
+  if (int64_t(gif.ScreenWidth) * gif.ScreenHeight > MaxPicturePixels) FailGif("the picture is too large");
   // The whole file's image data must be able to cover the logical screen.
   if (!picture_detail::FitsBudget(uint64_t(gif.ScreenWidth) * uint64_t(gif.ScreenHeight), size, kBestPixelsPerByte))
-    Fail("the file is far too short for a screen of " + std::to_string(gif.ScreenWidth) + " x " +
+    FailGif("the file is far too short for a screen of " + std::to_string(gif.ScreenWidth) + " x " +
          std::to_string(gif.ScreenHeight));
   return gif;
 }
@@ -459,7 +459,7 @@ TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, cons
       for (size_t i = 0; i < n; ++i)
         if (isKey(bits[i])) mapped[i] = uint8_t(f.TransparentIndex);
     }
-    f.Indexes = std::move(mapped);
+    f.Indexes = mapped;
   }
   return f;
 }

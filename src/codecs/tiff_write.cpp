@@ -27,7 +27,7 @@ bool IsFax(uint16_t compression) {
 
 bool CompressionWritable(uint16_t compression, int bpp) {
   switch (compression) {
-    case tcNone: case tcLzw: case tcPackBits: case tcDeflate: case tcLzma: return true;
+    case tcUncompressed: case tcLzw: case tcPackBits: case tcDeflate: case tcLzma: return true;
     case tcCcittRle: case tcCcittFax3: case tcCcittFax4: return bpp == 1;
     case tcJpeg: return bpp == 24;
     default: return false;

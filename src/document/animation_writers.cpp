@@ -200,7 +200,7 @@ void TAnimationWriter::Backup() {
   if (s.SaveBackUp && FileExistsAny(caption)) {
     const auto slash = caption.find_last_of('/');
     host_.FileOp(caption, JoinPath(s.TempDir, "Backup of " + caption.substr(slash == std::string::npos ? 0 : slash + 1)),
-                 false, 2);
+                 false, foCopy);
   }
 }
 
@@ -560,7 +560,7 @@ bool TAnimationWriter::SaveAnimationAs() {
   try {
     written = WriteByExtension(name, request.Options, (request.Options & 1) != 0);
     if (!written && s.UseMVStyle && !UpperExtension(name).empty()) {
-      written = TDocumentSaver(doc_, host_).SaveDocumentAs(3, name);
+      written = TDocumentSaver(doc_, host_).SaveDocumentAs(smSaveNamed, name);
       return written;
     }
   } catch (const ESaveStopped&) {

@@ -116,7 +116,7 @@ void EndFrames(TChildForm& doc, bool animation) {
   doc.AniPanel->HomeBtnClick();
   if (animation) doc.Host()->SetLayersPanel(true, "Frames");
   // The document's palette and the program's take the first frame's.
-  for (HPALETTE palette : {doc.Palette, ProgramPalette}) {
+  for (const HPALETTE& palette : {doc.Palette, ProgramPalette}) {
     if (!palette) continue;
     palette->palPalEntry.resize(256);
     for (size_t e = 0; e < 256; ++e) {
@@ -456,7 +456,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
       }
       view->Assign(&picture);
       // The file's palette becomes the program's and the document's; its resolution the rulers'.
-      for (HPALETTE palette : {doc->Palette, ProgramPalette})
+      for (const HPALETTE& palette : {doc->Palette, ProgramPalette})
         if (palette)
           for (size_t e = 0; e < params.Palette.size() && e < palette->palPalEntry.size(); ++e) {
             const uint32_t v = params.Palette[e];
@@ -491,8 +491,8 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
     doc->LeftColor = swatchLeft;
     doc->RightColor = swatchRight;
     if (env.SetDrawingColor) {
-      env.SetDrawingColor(2, doc->LeftColor);
-      env.SetDrawingColor(3, doc->RightColor);
+      env.SetDrawingColor(dcDocumentLeft, doc->LeftColor);
+      env.SetDrawingColor(dcDocumentRight, doc->RightColor);
     }
   }
   // Tool-bar buttons, the brush picture, the tool state.

@@ -109,7 +109,7 @@ void ReadTiffInto(const std::vector<uint8_t>& bytes, TReadResult& r, bool pixels
   const double toInch = page.ResolutionUnit == 3 ? 2.54 : 1.0;
   p.DpiX = int32_t(std::lround(page.XResolution * toInch));
   p.DpiY = int32_t(std::lround(page.YResolution * toInch));
-  p.TiffCompression = page.Compression == tcNone ? 0 : page.Compression == tcCcittRle ? 1
+  p.TiffCompression = page.Compression == tcUncompressed ? 0 : page.Compression == tcCcittRle ? 1
                     : page.Compression == tcCcittFax3 ? 2 : page.Compression == tcCcittFax4 ? 4
                     : page.Compression == tcPackBits ? 5 : 6;
   if (pixels) r.Image = std::move(page.Image);
@@ -303,7 +303,7 @@ std::vector<uint8_t> EncodePngFor(const TRawImage& img, const TImagePackParams& 
 
 uint16_t TiffCompressionOf(int setting) {
   switch (setting) {
-    case 0: return tcNone;
+    case 0: return tcUncompressed;
     case 1: return tcCcittRle;
     case 2:
     case 3: return tcCcittFax3;

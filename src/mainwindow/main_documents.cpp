@@ -84,20 +84,20 @@ int32_t TMainDocumentHost::ReadSetting(const std::string& name, int32_t defaultV
   return section.ReadInteger(name, defaultValue);
 }
 
-void TMainDocumentHost::SetDrawingColor(int32_t which, TColor color) {
+void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
   // The swatch (its first colour the left one, its second the right one) and the tool box's
   // colour indicator show the colour.
-  if (which == 0 || which == 2) LeftColor = color;
+  if (which == dcLeft || which == dcDocumentLeft) LeftColor = color;
   else RightColor = color;
   if (TDockableForm* box = ToolBox()) box->ShowDrawingColor(which, color);
   // The tool box, the colour palette and the eyedropper (0 and 1) also set the active
   // document's drawing: the recent colours and the pen colour.
-  if (which != 0 && which != 1) return;
+  if (which != dcLeft && which != dcRight) return;
   TChildForm* active = form_.ActiveDocument();
   if (!active) return;
   PushRecentColor(form_.RecentColors, int32_t(color));
   if (TDockableForm* box = ToolBox()) box->RefreshRecentColors();
-  if (which == 1) active->ImgView321->Bitmap()->PenColor = Color32(color);
+  if (which == dcRight) active->ImgView321->Bitmap()->PenColor = Color32(color);
 }
 
 void TMainDocumentHost::SwatchColors(TColor& left, TColor& right) {
@@ -282,8 +282,8 @@ void TMainForm::BuildDocumentCommands() {
   BuildFileCommands();
 }
 
-void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, -1); }
-void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, -1); }
+void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
+void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
 
 int32_t TMainForm::DocumentCount() const {
   int32_t n = 0;
@@ -328,7 +328,7 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   env.RemoveRecentFile = [this](const std::string& f) { RemoveRecentFile(f); };
   env.UpdateToolbarButtons = [this] { UpdateToolbarButtons(); };
   env.SwatchColors = [this](TColor& l, TColor& r) { documentHost_->SwatchColors(l, r); };
-  env.SetDrawingColor = [this](int32_t which, TColor c) { documentHost_->SetDrawingColor(which, c); };
+  env.SetDrawingColor = [this](TDrawingColorSlot which, TColor c) { documentHost_->SetDrawingColor(which, c); };
   if (AdjustOpener) AdjustOpener(env);
   OpeningWithImage = true;
   try {

@@ -24,7 +24,7 @@ class TMainDocumentHost : public TDocumentHost {
 
   TDocumentSettings& Settings() override { return settings_; }
   int32_t ReadSetting(const std::string& name, int32_t defaultValue) override;
-  void SetDrawingColor(int32_t which, TColor color) override;
+  void SetDrawingColor(TDrawingColorSlot which, TColor color) override;
   void UpdateColorButtons() override {}
   void SwatchColors(TColor& left, TColor& right) override;
   TBitmap32* BrushImage(int32_t index) override;

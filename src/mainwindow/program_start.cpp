@@ -13,8 +13,6 @@
 
 namespace brm {
 
-std::string ApplicationHelpFile;
-
 namespace {
 
 bool FirstIs(const std::vector<std::string>& args, const char* lower, const char* upper) {
@@ -54,7 +52,6 @@ int TEditorProgram::Start(const std::vector<std::string>& args, const std::strin
   InstallDesktopColors();
   TraceMessage(tracing, "initializing Brightmere");
   QGuiApplication::setApplicationDisplayName("Brightmere Verdant");
-  ApplicationHelpFile = "Brightmere4.chm";
 
   if (FirstIs(args, "/r", "/R")) {
     EraseSettingsSection();

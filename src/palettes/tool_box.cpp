@@ -726,8 +726,8 @@ void TDockableForm::SpeedButton1Click() {
     view->PenColor = Color32(pal.QelBtn1.Color2);
     d->LeftColor = pal.QelBtn1.Color;
     d->RightColor = pal.QelBtn1.Color2;
-    Host_->SetDrawingColor(0, d->LeftColor);
-    Host_->SetDrawingColor(1, d->RightColor);
+    Host_->SetDrawingColor(dcLeft, d->LeftColor);
+    Host_->SetDrawingColor(dcRight, d->RightColor);
     // A gradient fill takes the new colours into its brush.
     TPaintContext* ctx = d->PaintContext();
     if (view->UseGradient && ctx && ctx->BrushTip()) {
@@ -749,10 +749,10 @@ void TDockableForm::SetSideColor(TChildForm& d, Qt::MouseButton button, TColor c
   // The left button sets the left colour, any other the right one.
   if (button == Qt::LeftButton) {
     d.LeftColor = color;
-    Host_->SetDrawingColor(0, color);
+    Host_->SetDrawingColor(dcLeft, color);
   } else {
     d.RightColor = color;
-    Host_->SetDrawingColor(1, color);
+    Host_->SetDrawingColor(dcRight, color);
   }
 }
 
@@ -783,8 +783,8 @@ void TDockableForm::Image5Click() {
   TChildForm* d = Host_->ActiveDocument();
   if (!d) return;
   std::swap(d->LeftColor, d->RightColor);
-  Host_->SetDrawingColor(0, d->LeftColor);
-  Host_->SetDrawingColor(1, d->RightColor);
+  Host_->SetDrawingColor(dcLeft, d->LeftColor);
+  Host_->SetDrawingColor(dcRight, d->RightColor);
 }
 
 void TDockableForm::ComboBox2Change() {
@@ -794,7 +794,7 @@ void TDockableForm::ComboBox2Change() {
   const int32_t c = Host_->RecentColors()[size_t(index)];
   if (c < 0) return;
   d->LeftColor = TColor(c);
-  Host_->SetDrawingColor(0, d->LeftColor);
+  Host_->SetDrawingColor(dcLeft, d->LeftColor);
   d->StrokeColor = d->LeftColor;
 }
 

@@ -41,7 +41,7 @@ class TToolBoxHost {
   virtual void SetStatusText(const std::string& text) { (void)text; }
   virtual bool TabletInUse() { return false; }
   // Main window commands.
-  virtual void SetDrawingColor(int32_t which, TColor color) { (void)which, (void)color; }
+  virtual void SetDrawingColor(TDrawingColorSlot which, TColor color) { (void)which, (void)color; }
   virtual void LineWidthButtonClick() {}
   virtual void ResetBrushLineStyle() {}  // "Reset Brush/Line Style"
   virtual void SetPalette1Click() {}     // the palette editor

@@ -256,8 +256,8 @@ std::vector<uint32_t> TestPicture(int w, int h, unsigned seed, bool alpha) {
 
 TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
   struct Case { uint16_t compression; int bpp; bool predictor; };
-  const Case cases[] = {{tcNone, 24, false}, {tcLzw, 24, false}, {tcLzw, 24, true},  {tcLzw, 32, false},
-                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcNone, 1, false},
+  const Case cases[] = {{tcUncompressed, 24, false}, {tcLzw, 24, false}, {tcLzw, 24, true},  {tcLzw, 32, false},
+                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcUncompressed, 1, false},
                         {tcLzma, 24, false},     {tcDeflate, 8, true}};
   unsigned seed = 5;
   for (const Case& c : cases) {
@@ -310,7 +310,7 @@ TEST_F(TiffFiles, LibtiffLzwFilesReadLikeTheirUncompressedSource) {
   a.Height = 90;
   a.Pixels = TestPicture(a.Width, a.Height, 77, false);
   TTiffWriteOptions o;
-  o.Compression = tcNone;
+  o.Compression = tcUncompressed;
   auto bytes = EncodeTiff({a}, o);
   fs::path file = fs::temp_directory_path() / ("brm_tiffsrc_" + std::to_string(getpid()) + ".tif");
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -354,7 +354,7 @@ TEST_F(TiffFiles, LongLzwStripsMatchLibtiffBothWays) {
       EXPECT_TRUE(ReadTiffStream(bytes.data(), bytes.size()).Pixels == a.Pixels) << what << " libtiff decoding ours";
     }
     TTiffWriteOptions o;
-    o.Compression = tcNone;
+    o.Compression = tcUncompressed;
     auto raw = EncodeTiff({a}, o);
     const fs::path plain = dir / "source.tif", lzw = dir / "libtiff.tif";
     std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
@@ -382,7 +382,7 @@ TEST_F(TiffFiles, BlackAndWhiteInEveryFaxCodingRoundTripsAndLibtiffAgrees) {
     }
   }
   const fs::path file = fs::temp_directory_path() / ("brm_tifffax_" + std::to_string(getpid()) + ".tif");
-  for (uint16_t compression : {tcCcittRle, tcCcittFax3, tcCcittFax4, tcNone}) {
+  for (uint16_t compression : {tcCcittRle, tcCcittFax3, tcCcittFax4, tcUncompressed}) {
     TTiffWriteOptions o;
     o.Compression = compression;
     o.BitsPerPixel = 1;

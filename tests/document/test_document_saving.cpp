@@ -60,10 +60,10 @@ class TSaveHostDouble : public TSaveHost {
   }
   std::vector<bool> Enabled;  // calls of EnableMainWindow, in order
   void EnableMainWindow(bool enabled) override { Enabled.push_back(enabled); }
-  bool FileOp(const std::string& from, const std::string& to, bool, int32_t kind) override {
+  bool FileOp(const std::string& from, const std::string& to, bool, TFileOpKind kind) override {
     Copies.push_back(from + " -> " + to);
     std::error_code ec;
-    return kind == 2 && fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return kind == foCopy && fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   }
 };
 
@@ -217,7 +217,7 @@ TEST_F(SaveFixture, SaveAsUnwritableExtensionStaysModifiedAndLeavesRecentList) {
   host.DialogAnswer = true;
   host.Chosen.FileName = dir + "/x.CUR";
   doc.form->Modified = true;
-  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Caption, "Save As");
   EXPECT_EQ(prompts.Records[0].Text,
@@ -236,7 +236,7 @@ TEST_F(SaveFixture, SaveAsCompletesNameAsksBeforeReplacingAndRenamesDocument) {
   host.Chosen.FileName = dir + "/Pic";
   host.Chosen.CaseRule = 0;
   doc.form->Modified = true;
-  EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+  EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
   const std::string saved = dir + "/pic.jpg";
   ASSERT_TRUE(fs::exists(saved)) << "the whole name is lower-cased";
   EXPECT_EQ(Read(saved).Width, 40);
@@ -248,7 +248,7 @@ TEST_F(SaveFixture, SaveAsCompletesNameAsksBeforeReplacingAndRenamesDocument) {
   const auto before = Bytes(saved);
   doc.Layer().Clear(0xFF00FF00u);
   prompts.DefaultQuestionAnswer = mrNo;
-  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
   EXPECT_EQ(prompts.Records.back().Caption, "Save As");
   EXPECT_EQ(prompts.Records.back().Text, "Replace existing: " + saved + "?");
   EXPECT_EQ(Bytes(saved), before);
@@ -258,7 +258,7 @@ TEST_F(SaveFixture, EveryWrittenFormatReadsBackInImageMagick) {
   if (!Have("identify")) GTEST_SKIP() << "identify is not installed";
   for (const char* ext : {".bmp", ".png", ".jpg", ".gif", ".tif", ".pcx", ".tga"}) {
     const std::string name = dir + "/out" + ext;
-    EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(3, name)) << ext;
+    EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveNamed, name)) << ext;
     EXPECT_EQ(RunTool("identify", {"-format", "%w %h ", QString::fromStdString(name)}).substr(0, 6), "40 30 ") << ext;
   }
 }
@@ -878,7 +878,7 @@ TEST_F(SaveFixture, TiffCompressionSettingOutsideItsRangeWritesUncompressed) {
   for (const TCase c : {TCase{0, 0}, TCase{5, 5}, TCase{6, 6}, TCase{7, 0}, TCase{-1, 0}, TCase{15, 0}}) {
     host.S.TifCompression = c.Setting;
     const std::string name = dir + "/c" + std::to_string(c.Setting + 1) + ".tif";
-    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(3, name)) << c.Setting;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveNamed, name)) << c.Setting;
     TImagePackParams got;
     ReadImageParams(name, got);
     EXPECT_EQ(got.TiffCompression, c.ReadBack) << c.Setting;

@@ -152,25 +152,25 @@ TEST_F(FileCommands, FileOperationCopiesWithoutAskingAndFailsHonestly) {
   const std::string a = env / "a.txt", b = env / "b.txt";
   { std::ofstream(a) << "new"; }
   { std::ofstream(b) << "older text"; }
-  EXPECT_TRUE(FileOperation(a, b, false, 2));
+  EXPECT_TRUE(FileOperation(a, b, false, foCopy));
   EXPECT_EQ(Bytes(b).size(), 3u);
   EXPECT_TRUE(prompts.Records.empty());
-  EXPECT_FALSE(FileOperation(env / "missing.txt", b, false, 2));
+  EXPECT_FALSE(FileOperation(env / "missing.txt", b, false, foCopy));
   EXPECT_EQ(Bytes(b).size(), 3u);
-  EXPECT_FALSE(FileOperation(a, env / "no/such/folder/c.txt", false, 2));
+  EXPECT_FALSE(FileOperation(a, env / "no/such/folder/c.txt", false, foCopy));
   // Delete and move ask first; No keeps the file.
   prompts.DefaultQuestionAnswer = mrNo;
-  EXPECT_FALSE(FileOperation(a, "", false, 3));
+  EXPECT_FALSE(FileOperation(a, "", false, foDelete));
   EXPECT_TRUE(fs::exists(a));
-  EXPECT_FALSE(FileOperation(a, env / "moved.txt", false, 1));
+  EXPECT_FALSE(FileOperation(a, env / "moved.txt", false, foMove));
   EXPECT_EQ(prompts.Records.size(), 2u);
   prompts.DefaultQuestionAnswer = mrYes;
-  EXPECT_TRUE(FileOperation(a, env / "moved.txt", false, 1));
+  EXPECT_TRUE(FileOperation(a, env / "moved.txt", false, foMove));
   EXPECT_FALSE(fs::exists(a));
-  EXPECT_TRUE(FileOperation(env / "moved.txt", "", false, 3));
+  EXPECT_TRUE(FileOperation(env / "moved.txt", "", false, foDelete));
   EXPECT_FALSE(fs::exists(env / "moved.txt"));
-  EXPECT_FALSE(FileOperation(env / "moved.txt", "", false, 3));  // nothing left to delete
-  EXPECT_FALSE(FileOperation(b, b, false, 9));                    // no such operation
+  EXPECT_FALSE(FileOperation(env / "moved.txt", "", false, foDelete));  // nothing left to delete
+  EXPECT_FALSE(FileOperation(b, b, false, TFileOpKind(9)));               // no such operation
 }
 
 }  // namespace

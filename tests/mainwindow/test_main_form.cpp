@@ -24,6 +24,7 @@
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
 #include "raster/palette.h"
+#include "shared/help_routing.h"
 
 namespace brm {
 namespace {
@@ -113,7 +114,8 @@ TEST_F(MainFormTest, TheProgramTracesFromItsFirstStep) {
   expected.insert(expected.end(), StartTrace.begin(), StartTrace.end());
   EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox), expected);
   EXPECT_EQ(program.Form()->windowTitle().toStdString(), "Brightmere Verdant");
-  EXPECT_EQ(ApplicationHelpFile, "Brightmere4.chm");
+  // Help stays the local HTML pages: the start names no compiled help file.
+  EXPECT_TRUE(ApplicationHelpFile().ends_with("index.html")) << ApplicationHelpFile();
 }
 
 TEST_F(MainFormTest, HandedOverNamesOpenAfterTheCommandLine) {

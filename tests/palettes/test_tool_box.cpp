@@ -26,7 +26,7 @@ struct TBoxHost : TToolBoxHost {
   std::vector<std::pair<int32_t, TColor>> Colors;
   TChildForm* ActiveDocument() override { return Active; }
   std::vector<TChildForm*> Documents() override { return Docs; }
-  void SetDrawingColor(int32_t which, TColor color) override { Colors.push_back({which, color}); }
+  void SetDrawingColor(TDrawingColorSlot which, TColor color) override { Colors.push_back({which, color}); }
   void SetPalette1Click() override { ++PaletteEditorOpened; }
   int32_t Channel = 0;
   int32_t ChannelIndex() override { return Channel; }

@@ -456,7 +456,6 @@ TEST_F(AlbumTest, PlayerFindsItsOwnData) {
   EXPECT_EQ(Run("'" + std::string(BRM_ALBUM_PROBE) + "'"), "no album\n");
 }
 
-}  // namespace
 TEST_F(AlbumTest, ProgressRunsWithinALargeFile) {
   const std::string player = Write("player", RandomBytes(100, 1));
   // 1 MiB + 1 byte: four full pieces of 256 KiB and one byte more.
@@ -472,4 +471,5 @@ TEST_F(AlbumTest, ProgressRunsWithinALargeFile) {
   EXPECT_EQ(reader.ReadItem(1), Read(small));
 }
 
+}  // namespace
 }  // namespace brm

@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "files/browsers/browser_host.h"
+#include "files/browsers/qt_text.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/selector_logic.h"
 #include "files/icons/ani_reader.h"
@@ -50,8 +51,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using browser_text::Q;
+using browser_text::S;
 
 std::string Trim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -781,7 +782,7 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
   const int32_t index = FilterCombo->currentIndex();
   const std::string masks = index >= 0 && size_t(index) < Filters.size() ? Filters[size_t(index)].Masks : "";
   const std::string text = S(NameEdit->text());
-  // 1. A single mask of one extension gives the typed save name that extension.
+  // A single mask of one extension gives the typed save name that extension.
   const std::string ext = masks.empty() ? std::string() : masks.substr(1);
   if (SaveMode && (ext.size() == 4 || UpperText(ext) == ".BRML") && !text.empty() && ext.find('*') == std::string::npos) {
     const std::string named = ReplaceExtension(text, ext);
@@ -791,7 +792,7 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
       NameEdit->setCursorPosition(std::min<int>(cursor, int(named.size() - ext.size())));
     }
   }
-  // 2. A program or icon library named in the box shows its icons.
+  // A program or icon library named in the box shows its icons.
   const std::string named = S(NameEdit->text());
   if (IsFile(named) && ExtensionInList(UpperExtension(named), kProgramExtensions)) {
     FreeThumbnails();
@@ -800,7 +801,7 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
     } catch (const std::exception&) {
     }
   }
-  // 3.
+  // The list follows the chosen masks.
   SetMask(masks);
 }
 
@@ -833,7 +834,7 @@ void TspSkinOpenDialog::AfterPlaced(TspOpenDlgForm&) {}
 void TspSkinOpenDialog::AfterClose(TspOpenDlgForm&) {}
 
 bool TspSkinOpenDialog::Execute() {
-  // 1.
+  // The form with its title, font, opacity and view style.
   std::unique_ptr<TspOpenDlgForm> form = MakeForm();
   form->setWindowTitle(Q(Title));
   QFont font(Q(DefaultFontName));
@@ -841,9 +842,9 @@ bool TspSkinOpenDialog::Execute() {
   form->setFont(font);
   if (AlphaBlend) form->setWindowOpacity(AlphaBlendValue / 255.0);
   form->SetViewStyle(ViewStyle);
-  // 2.
+  // The name the caller gave.
   form->FileName = FileName;
-  // 3. The caller's background picture is shown and its file deleted, whatever the user does.
+  // The caller's background picture is shown and its file deleted, whatever the user does.
   if (!bkg.empty() && IsFile(bkg)) {
     QPixmap picture;
     if (picture.load(Q(bkg))) {
@@ -853,7 +854,7 @@ bool TspSkinOpenDialog::Execute() {
     std::error_code ec;
     fs::remove(bkg, ec);
   }
-  // 4.
+  // Folder selection lists folders only and hides the name and type rows.
   form->DirSelection = DirSelection;
   if (DirSelection) {
     form->Model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -861,7 +862,7 @@ bool TspSkinOpenDialog::Execute() {
                        static_cast<QWidget*>(form->FilterCombo), static_cast<QWidget*>(form->FileTypeLabel)})
       w->hide();
   }
-  // 5.
+  // The starting folder: the name's own, the initial one, else the program's.
   std::error_code ec;
   const std::string folderPart = FileName.find('/') != std::string::npos ? ExtractDir(FileName) : std::string();
   std::string nameText = FileName;
@@ -873,21 +874,21 @@ bool TspSkinOpenDialog::Execute() {
   } else {
     form->ListFolder(ProgramDir());
   }
-  // 6.
+  // Selection mode, filters and the name.
   form->SetMultiSelection(MultiSelection);
   form->SetFilters(Filter, FilterIndex);
   form->SetNameText(nameText);
   if (picture_ && !folderPart.empty()) form->SelectName(nameText);
-  // 7.
+  // The size, centred on the screen.
   const QSize fallback = picture_ ? QSize(550, 290) : QSize(450, 290);
   form->resize(DialogWidth > 0 ? QSize(DialogWidth, std::max(1, DialogHeight)) : fallback);
   AfterPlaced(*form);
   if (const QScreen* screen = form->screen())
     form->move(screen->availableGeometry().center() - QPoint(form->width() / 2, form->height() / 2));
-  // 8.
+  // The dialog runs with the name box focused.
   form->NameEdit->setFocus();
   const int result = RunForm ? RunForm(*form) : form->exec();
-  // 9.
+  // What the user left is kept for the next time.
   FilterIndex = form->FilterIndex();
   DialogWidth = form->width();
   DialogHeight = form->height();
