@@ -18,8 +18,6 @@ constexpr const char* kBmpFormat = "Invalid bitmap file";
 
 [[noreturn]] void Bad(const std::string& reason) { Fail(kBmpFormat, reason); }
 
-enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6 };
-
 struct TChannelMask {
   uint32_t Mask = 0;
   int Shift = 0, Bits = 0;

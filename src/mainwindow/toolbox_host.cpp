@@ -33,7 +33,7 @@ class TMainToolBoxHost : public TToolBoxHost {
   }
   std::array<int32_t, 8> RecentColors() override { return Form_.RecentColors; }
   // The main window's one colour setter: swatch, indicator, recent colours, the document's pen.
-  void SetDrawingColor(int32_t which, TColor color) override {
+  void SetDrawingColor(TDrawingColorSlot which, TColor color) override {
     if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetDrawingColor(which, color);
   }
   std::string BrushFile() override { return Form_.BrushTempFile; }

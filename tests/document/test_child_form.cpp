@@ -14,7 +14,7 @@
 #include "document/document_host_double.h"
 #include "platform/alerts.h"
 #include "shared/controls/ruler.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "views/image32.h"
 
 namespace brm {

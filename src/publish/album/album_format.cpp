@@ -43,7 +43,8 @@ std::string GetText(const uint8_t* p, size_t fieldSize) {
   return AnsiToUtf8(std::string(reinterpret_cast<const char*>(p + 1), len));
 }
 
-std::string FileNamePart(const std::string& path) {
+// The last component of a stored name, whichever separator the program that wrote it used.
+std::string StoredNamePart(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -385,7 +386,7 @@ std::string AlbumReader::ExportItem(size_t index, const std::string& folder) con
 
 std::string AlbumReader::ExportTarget(size_t index, const std::string& folder) const {
   if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-  const std::string name = FileNamePart(entries_[index].Name);
+  const std::string name = StoredNamePart(entries_[index].Name);
   if (name.empty() || name == "." || name == "..") return "";
   return (fs::path(folder) / name).string();
 }
