@@ -693,7 +693,9 @@ int32_t TChildUndoHost::EditTab() const { return Form_.TabIndex(); }
 TBitmap32* TChildUndoHost::MaskBitmap() { return Form_.MaskBitmap.get(); }
 void TChildUndoHost::SetUndoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(5, enabled); }
 void TChildUndoHost::SetRedoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(6, enabled); }
-void TChildUndoHost::RepaintView() { Form_.ImgView321->Invalidate(); }
+void TChildUndoHost::RepaintView() { Form_.RepaintView(); }
+
+void TChildForm::RepaintView() { ImgView321->Invalidate(); }
 
 int32_t TChildNavigatorTarget::MouseSurfaceWidth() const { return Form_.PaintBox1->width(); }
 int32_t TChildNavigatorTarget::MouseSurfaceHeight() const { return Form_.PaintBox1->height(); }
