@@ -23,14 +23,20 @@ STYLE
 
 start_editor -stylesheet "$work/strip.qss" anim.gif
 
-# The picture's place: its top row, 120 pixels wide.
+# The picture's place: its top row, the only run of its colour 110 pixels long or more (the
+# preview panel shows the picture smaller).
 found=
 for _ in $(seq 1 30); do
   sleep 0.5
   import -window root "$work/before.png"
-  read -r w h x0 y0 < <(convert "$work/before.png" -fill black +opaque "$top" -fill white -opaque "$top" \
-    -trim -format "%w %h %X %Y\n" info: 2>/dev/null | tr -d + || true)
-  if [ "${w:-0}" -ge 110 ] && [ "${w:-0}" -le 120 ] && [ "${h:-0}" -le 2 ]; then found=1; break; fi
+  convert "$work/before.png" -fill black +opaque "$top" -fill white -opaque "$top" "$work/mask.png"
+  read -r _ _ _ y0 < <(convert "$work/mask.png" -morphology Erode Rectangle:110x1 -trim \
+    -format "%w %h %X %Y\n" info: 2>/dev/null | tr -d + || true)
+  [ -n "${y0:-}" ] || continue
+  # The first and last pixel of the run in that row.
+  read -r x0 w < <(convert "$work/mask.png" -crop "1024x1+0+$y0" +repage txt:- |
+    awk -F'[,:]' '/#FFFFFF/ { if (first == "") first = $1; last = $1 } END { print first, last - first + 1 }')
+  if [ "${w:-0}" -eq 120 ]; then found=1; break; fi
 done
 [ -n "$found" ] || { cat "$work/editor.log"; echo "the animation is not shown"; exit 1; }
 echo "picture at $x0,$y0"
@@ -38,7 +44,8 @@ echo "picture at $x0,$y0"
 # Pixels of the shown picture that differ from a coalesced frame.
 differs() {  # screenshot, coalesced frame
   convert "$1" -crop "120x90+$x0+$y0" +repage "$work/shown.png"
-  compare -metric AE "$work/shown.png" "$2" null: 2>&1 | cut -d' ' -f1
+  # compare exits with 1 when the pictures differ: the count is what matters.
+  { compare -metric AE "$work/shown.png" "$2" null: 2>&1 || true; } | cut -d' ' -f1
 }
 first=$(differs "$work/before.png" "$work/coalesced-0.png")
 echo "frame 1: $first pixels differ"
