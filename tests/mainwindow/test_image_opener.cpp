@@ -207,13 +207,16 @@ TEST_F(OpenerTest, GifFramesAreComposedAsImageMagickCoalescesThem) {
   EXPECT_GE(compared, 20);
 }
 
-// Open, Save As GIF, open again: every frame comes back as it was composed, also where frames
-// are transparent (the paper is written as the transparent colour and each frame is cleared
-// before the next).
+// Open, Save As GIF, open again: every frame comes back as ImageMagick coalesces the original
+// file's frames, also where frames are transparent (the paper is written as the transparent
+// colour and each frame is cleared before the next), with its delay.
 TEST_F(OpenerTest, AGifSavedAsGifOpensAgainToTheSameFrames) {
+  ASSERT_TRUE(testing_tools::HaveTool("convert"));
   form->SavePrompt = false;
   form->SaveBackUp = false;
-  form->PalPrompt = false;
+  // The Save Options prompt runs (answered through the prompt seam): it offers the paper as the
+  // transparent colour for a GIF that has one.
+  form->PalPrompt = true;
   form->UseMVStyle = true;
   for (const char* file : {"dispose_none.gif", "dispose_bgnd_transparency.gif", "dispose_prev_first_frame.gif",
                            "test_extents_transparency.gif", "first_frame_transparency.gif", "star.gif"}) {
@@ -234,17 +237,26 @@ TEST_F(OpenerTest, AGifSavedAsGifOpensAgainToTheSameFrames) {
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
     ASSERT_EQ(second->ImageLayerCount(), first->ImageLayerCount());
+    const std::string original = std::string(BRM_TESTDATA) + "/images/gif/" + file;
+    const std::string raw = testing_tools::RunTool("convert '" + original + "' -coalesce -depth 8 rgba:- 2>/dev/null");
+    size_t at = 0;
     for (int32_t i = 0; i < first->ImageLayerCount(); ++i) {
-      const TBitmap32* a = first->ImageLayer(i)->Bitmap();
       const TBitmap32* b = second->ImageLayer(i)->Bitmap();
-      ASSERT_EQ(b->Width(), a->Width());
-      ASSERT_EQ(b->Height(), a->Height());
+      // The test files' screens are as large as their frames: the coalesced frames have their size.
+      ASSERT_EQ(b->Width(), first->ImageLayer(i)->Bitmap()->Width());
+      ASSERT_EQ(b->Height(), first->ImageLayer(i)->Bitmap()->Height());
+      ASSERT_LE(at + size_t(b->Width()) * size_t(b->Height()) * 4, raw.size());
       int32_t wrong = 0;
-      for (int32_t y = 0; y < a->Height(); ++y)
-        for (int32_t x = 0; x < a->Width(); ++x) wrong += (a->GetPixel(x, y) | 0xFF000000u) != (b->GetPixel(x, y) | 0xFF000000u);
+      for (int32_t y = 0; y < b->Height(); ++y)
+        for (int32_t x = 0; x < b->Width(); ++x, at += 4) {
+          const auto* r = reinterpret_cast<const uint8_t*>(raw.data() + at);
+          const uint32_t want = r[3] == 0 ? 0xFF6A5B4Cu : 0xFF000000u | uint32_t(r[0]) << 16 | uint32_t(r[1]) << 8 | r[2];
+          wrong += (b->GetPixel(x, y) | 0xFF000000u) != want;
+        }
       EXPECT_EQ(wrong, 0) << "frame " << i + 1;
       EXPECT_EQ(second->ImageLayer(i)->FrameDelay, first->ImageLayer(i)->FrameDelay) << "frame " << i + 1;
     }
+    EXPECT_EQ(at, raw.size());
     delete second;
     delete first;
   }
