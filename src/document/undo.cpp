@@ -70,14 +70,16 @@ void TUndoSnapshot::Record(const TBitmap32& source, const TUndoSnapshot* previou
         if (share) {
           const TColor32* old = previous->tiles_[at].get();
           int32_t y = 0;
-          while (y < th && std::memcmp(source.ScanLine(y0 + y) + x0, old + size_t(y) * size_t(tw), rowBytes) == 0) ++y;
+          while (y < th && std::memcmp(source.ScanLine(y0 + y) + x0, old + size_t(y) * size_t(tw), rowBytes) == 0)
+            ++y;
           if (y == th) {
             tiles[at] = previous->tiles_[at];
             continue;
           }
         }
         auto tile = std::make_shared_for_overwrite<TColor32[]>(size_t(tw) * size_t(th));
-        for (int32_t y = 0; y < th; ++y) std::memcpy(tile.get() + size_t(y) * size_t(tw), source.ScanLine(y0 + y) + x0, rowBytes);
+        for (int32_t y = 0; y < th; ++y)
+          std::memcpy(tile.get() + size_t(y) * size_t(tw), source.ScanLine(y0 + y) + x0, rowBytes);
         tiles[at] = std::move(tile);
       }
     }
@@ -131,20 +133,14 @@ void TUndoSnapshot::AssignToBoth(TBitmap32& layer, TBitmap32& view) const {
     const int32_t row = y / kTile, inTile = y % kTile;
     for (int32_t column = 0; column < columns; ++column) {
       const int32_t tw = TileWidth(column);
-      const TColor32* tile = tiles_[size_t(row) * size_t(columns) + size_t(column)].get() + size_t(inTile) * size_t(tw);
+      const TColor32* tile =
+          tiles_[size_t(row) * size_t(columns) + size_t(column)].get() + size_t(inTile) * size_t(tw);
       std::memcpy(a + column * kTile, tile, size_t(tw) * sizeof(TColor32));
       std::memcpy(b + column * kTile, tile, size_t(tw) * sizeof(TColor32));
     }
   }
   CopyPropertiesInto(layer);
   CopyPropertiesInto(view);
-}
-
-TColor32 TUndoSnapshot::Pixel(int32_t x, int32_t y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  const int32_t column = x / kTile, row = y / kTile;
-  const TColor32* tile = tiles_[size_t(row) * size_t(Columns()) + size_t(column)].get();
-  return tile[size_t(y % kTile) * size_t(TileWidth(column)) + size_t(x % kTile)];
 }
 
 size_t TUndoSnapshot::AddHeldBytes(std::unordered_set<const void*>& counted) const {

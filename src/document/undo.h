@@ -36,7 +36,6 @@ class TUndoSnapshot {
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
-  TColor32 Pixel(int32_t x, int32_t y) const;
   // Bytes of the tiles not counted yet; each tile goes into `counted`.
   size_t AddHeldBytes(std::unordered_set<const void*>& counted) const;
 
