@@ -107,6 +107,18 @@ void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t widt
 std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t height,
                                const TPngWriteOptions& options = {});
 
+// The transparent colour of SavePngFile that means "none": the file is then plain 8-bit RGB.
+constexpr uint32_t NoTransparentColor = 0x1FFFFFFF;
+
+// Writes the picture's colours (its own alpha is not read) as a PNG file whose transparency is an
+// alpha channel: with NoTransparentColor 8-bit RGB; otherwise RGBA, alpha 0 exactly where a pixel's
+// colour equals `transparentColour` (0x00BBGGRR, red in the low byte, only its low 24 bits
+// compared) and 255 elsewhere. Raises Exception "Error Opening File <fileName>!" when the file
+// cannot be created and "Error Writing PNG File!" when writing fails (a picture without pixels
+// included); a failed write leaves no file behind.
+void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                 uint32_t transparentColour);
+
 // ---------------------------------------------------------------------------------------------
 // JPEG files
 

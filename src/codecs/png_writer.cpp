@@ -9,9 +9,12 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -347,6 +350,46 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
 void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
                  const TPngWriteOptions& options) {
   WriteWholeFile(fileName, EncodePng(bits, width, height, options));
+}
+
+void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                 uint32_t transparentColour) {
+  const bool keyed = transparentColour != NoTransparentColor;
+  std::vector<uint8_t> bytes;
+  try {
+    if (width <= 0 || height <= 0 || !bits) throw EInvalidGraphic("no pixels");
+    TPngWriteOptions options;
+    options.ColorType = keyed ? TPngColorType::RGBA : TPngColorType::RGB;
+    if (keyed) {
+      // The key is a Windows colour (red low); the pixels keep red in bits 16-23.
+      const uint32_t key = ((transparentColour & 0xFF) << 16) | (transparentColour & 0xFF00) |
+                           ((transparentColour >> 16) & 0xFF);
+      std::vector<uint32_t> keyedBits(size_t(width) * size_t(height));
+      for (size_t i = 0; i < keyedBits.size(); ++i) {
+        const uint32_t colour = bits[i] & 0xFFFFFF;
+        keyedBits[i] = colour | (colour == key ? 0u : 0xFF000000u);
+      }
+      bytes = EncodePng(keyedBits.data(), width, height, options);
+    } else {
+      bytes = EncodePng(bits, width, height, options);
+    }
+  } catch (const EOutOfMemory&) {
+    throw;
+  } catch (const Exception&) {
+    throw Exception("Error Writing PNG File!");
+  }
+  FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (!file) throw Exception("Error Opening File " + fileName + "!");
+  // Only a regular file that this save wrote is removed after a failure (never a device).
+  struct stat st {};
+  const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    if (regular) std::remove(fileName.c_str());
+    throw Exception("Error Writing PNG File!");
+  }
 }
 
 }  // namespace brm

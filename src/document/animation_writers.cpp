@@ -25,7 +25,7 @@
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "raster/bitmap_layer.h"
-#include "shared/avi_file.h"
+#include "codecs/avi_file.h"
 #include "shared/controls/check_box.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
@@ -33,7 +33,7 @@
 #include "shared/dialogs/avi_speed_dialog.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/progress.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "document/document_host.h"
-#include "document/preview_navigator.h"
+#include "document/navigator_target.h"
 #include "document/undo.h"
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer.h"
 #include "raster/paint_context.h"
 #include "raster/rubberband_layer.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 class QAction;
 class QLabel;

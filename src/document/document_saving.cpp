@@ -23,7 +23,7 @@
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "raster/bitmap32.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 namespace brm {
 

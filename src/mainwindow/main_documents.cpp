@@ -19,9 +19,9 @@
 
 #include "document/animation_frames.h"
 #include "document/child_form.h"
-#include "document/tool_box.h"
+#include "palettes/tool_box.h"
 #include "files/browsers/selector_dialog.h"
-#include "mainwindow/image_opener.h"
+#include "document/image_opener.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/settings_section.h"

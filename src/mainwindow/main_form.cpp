@@ -31,9 +31,9 @@
 #include "views/image32.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 namespace brm {
 

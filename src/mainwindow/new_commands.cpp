@@ -18,7 +18,7 @@
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/layer_commands.h"
-#include "document/tool_box.h"
+#include "palettes/tool_box.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/main_form.h"
@@ -31,7 +31,7 @@
 #include "shared/shared_routines.h"
 #include "shared/dialogs/alert.h"
 #include "views/image32.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "platform/registry_store.h"
 
 namespace brm {

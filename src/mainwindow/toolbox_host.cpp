@@ -5,7 +5,7 @@
 #include <QStatusBar>
 
 #include "document/child_form.h"
-#include "document/tool_box.h"
+#include "palettes/tool_box.h"
 #include "mainwindow/main_form.h"
 
 namespace brm {

@@ -1,5 +1,9 @@
 #include "shared/main_services.h"
 
+#include <sys/stat.h>
+
+#include "platform/user_paths.h"
+
 namespace brm {
 
 std::string TMainServices::MainMessage(TMainMessage id) const {
@@ -20,5 +24,17 @@ TMainServices* installed = nullptr;
 
 TMainServices& MainServices() { return installed ? *installed : defaultServices; }
 void SetMainServices(TMainServices* services) { installed = services; }
+
+std::string CurrentLanguageFile() {
+  const TMainServices& services = MainServices();
+  int32_t language = services.Language();
+  if (language <= 1) return "";
+  std::string caption = services.LanguageItemCaption(language - 1);
+  if (caption.empty() || caption.find('/') != std::string::npos) return "";
+  std::string path = FindProgramDataFile(caption + ".lng");
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  return path;
+}
 
 }  // namespace brm

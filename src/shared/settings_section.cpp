@@ -1,6 +1,6 @@
 #include "shared/settings_section.h"
 
-#include "shared/textconv.h"
+#include "platform/textconv.h"
 
 namespace brm {
 

@@ -20,11 +20,11 @@
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "raster/bitmap_layer.h"
-#include "shared/avi_file.h"
+#include "codecs/avi_file.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/avi_speed_dialog.h"
 #include "shared/dialogs/media_dialog.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include <QRadioButton>
 #include <QSpinBox>
 #include "views/image32.h"

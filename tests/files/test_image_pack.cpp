@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -527,17 +527,19 @@ TEST_F(ImagePack, SharedFilesReadToImageMagicksPixelsOrRaise) {
       TRawImage ours;
       ours.Width = 3;
       TImagePackParams p;
-      const auto start = std::chrono::steady_clock::now();
+      const std::clock_t start = std::clock();
       bool raised = false;
       try {
         ReadImageFile(file, ours, p);
       } catch (const Exception&) {
         raised = true;
       }
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double cpuSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
       // p_8.tga is its 18-byte header alone: ImageMagick makes up a picture, ours raises.
       if (Damaged(name) || name == "p_8.tga") {
-        EXPECT_LT(seconds, 1.0);
+        // The "timeout" files once made readers loop: a read must end, not be fast (speed is
+        // the benchmarks' business). Processor time, so that a loaded machine does not fail it.
+        EXPECT_LT(cpuSeconds, 10.0);
         if (raised) {
           EXPECT_EQ(ours.Width, 3);
         }

@@ -13,13 +13,13 @@
 #include "document/layer_commands.h"
 #include "document/layered_file.h"
 #include "files/medical/medical_header.h"
-#include "mainwindow/image_opener.h"
+#include "document/image_opener.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/settings_section.h"
 #include <algorithm>
 #include <filesystem>

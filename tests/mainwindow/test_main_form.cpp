@@ -23,7 +23,7 @@
 #include "platform/sys_colors.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 namespace brm {
 namespace {

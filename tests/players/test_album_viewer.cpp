@@ -16,7 +16,7 @@
 #include "players/albumviewer/album_viewer_form.h"
 #include "players/common/player_dialogs.h"
 #include "players/player_fixtures.h"
-#include "publish/slide_preview.h"
+#include "publish/album/slide_preview.h"
 
 namespace brm {
 namespace {

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "players/player_fixtures.h"
-#include "publish/slide_preview.h"
+#include "publish/album/slide_preview.h"
 #include "shared/controls/picture_show.h"
 
 namespace brm {

@@ -11,7 +11,7 @@
 
 #include "common/outside_tools.h"
 #include "platform/exceptions.h"
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 namespace brm {
 namespace {

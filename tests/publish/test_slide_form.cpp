@@ -27,11 +27,11 @@
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "players/albumviewer/album_viewer_form.h"
-#include "publish/album_builder.h"
-#include "publish/album_format.h"
-#include "publish/effect_icons.h"
-#include "publish/slide_form.h"
-#include "publish/slide_preview.h"
+#include "publish/album/album_builder.h"
+#include "publish/album/album_format.h"
+#include "publish/album/effect_icons.h"
+#include "publish/album/slide_form.h"
+#include "publish/album/slide_preview.h"
 #include "shared/controls/tree_file_list.h"
 
 namespace brm {

@@ -17,7 +17,7 @@
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
 #include "test_services.h"
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

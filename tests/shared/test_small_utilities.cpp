@@ -7,9 +7,9 @@
 #include "platform/user_paths.h"
 #include "shared/accu_timer.h"
 #include "shared/array_bitmap.h"
-#include "shared/dib_bits.h"
+#include "codecs/dib_bits.h"
 #include "shared/help_routing.h"
-#include "shared/test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -30,7 +30,7 @@
 #include "players/common/player_printer.h"
 #include "players/common/player_skin.h"
 #include "players/common/print_layout.h"
-#include "publish/slide_preview.h"
+#include "publish/album/slide_preview.h"
 #include "raster/bitmap32.h"
 #include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/alert.h"

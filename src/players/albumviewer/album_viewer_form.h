@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 #include "raster/color32.h"
 
 class QFrame;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <exception>
 
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 int main(int argc, char** argv) {
   const bool selfRunning = argc > 1 && std::strcmp(argv[1], "--self-running") == 0;
