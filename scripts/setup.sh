@@ -21,6 +21,8 @@ packages=(
   # outside tools the tests compare against
   imagemagick libpng-tools pngcheck libtiff-tools giflib-tools netpbm icoutils dcmtk ffmpeg
   binutils-mingw-w64-x86-64 libvips-tools libjpeg-turbo-progs
+  # the colour-reduction comparison (bench/quantize_vs_imagemagick_pngquant.sh)
+  pngquant
   # a virtual screen for the test that starts the editor and looks at its window
   xvfb xauth xdotool x11-apps
   # the icon theme that holds the tool box's pictures (the program draws its own where it is missing)

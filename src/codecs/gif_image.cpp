@@ -98,92 +98,103 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   int32_t transparent = -1, delay = 0;
   uint8_t disposal = gdNone;
   bool done = false;
+  // Set once a stray byte after complete frames was passed over: what follows is read as far as
+  // it goes, and a block that does not read ends the file there instead of refusing it.
+  bool passedStray = false;
   while (!done && !c.AtEnd()) {
     uint8_t block = c.U8();
-    switch (block) {
-      case 0x21: {
-        uint8_t label = c.U8();
-        if (label == 0xF9) {
-          size_t start = c.Pos();
-          uint8_t len = c.U8();
-          if (len >= 4) {
-            uint8_t flags = c.U8();
-            delay = c.U16();
-            uint8_t index = c.U8();
-            disposal = uint8_t((flags >> 2) & 7);
-            transparent = (flags & 1) ? index : -1;
-            c.SetPos(start + 1 + len);
-            c.SubBlocks();
+    try {
+      switch (block) {
+        case 0x21: {
+          uint8_t label = c.U8();
+          if (label == 0xF9) {
+            size_t start = c.Pos();
+            uint8_t len = c.U8();
+            if (len >= 4) {
+              uint8_t flags = c.U8();
+              delay = c.U16();
+              uint8_t index = c.U8();
+              disposal = uint8_t((flags >> 2) & 7);
+              transparent = (flags & 1) ? index : -1;
+              c.SetPos(start + 1 + len);
+              c.SubBlocks();
+            } else {
+              c.SetPos(start);
+              c.SubBlocks();
+            }
+          } else if (label == 0xFF) {
+            std::string app;
+            uint8_t len = c.U8();
+            if (len > 0) app.assign(reinterpret_cast<const char*>(c.Take(len)), len);
+            std::string rest;
+            c.SubBlocks(&rest);
+            if ((app == "NETSCAPE2.0" || app == "ANIMEXTS1.0") && rest.size() >= 3 && rest[0] == 1 &&
+                gif.LoopCount < 0)
+              gif.LoopCount = uint8_t(rest[1]) | (uint8_t(rest[2]) << 8);
+          } else if (label == 0xFE) {
+            c.SubBlocks(&gif.Comment);
           } else {
-            c.SetPos(start);
             c.SubBlocks();
           }
-        } else if (label == 0xFF) {
-          std::string app;
-          uint8_t len = c.U8();
-          if (len > 0) app.assign(reinterpret_cast<const char*>(c.Take(len)), len);
-          std::string rest;
-          c.SubBlocks(&rest);
-          if ((app == "NETSCAPE2.0" || app == "ANIMEXTS1.0") && rest.size() >= 3 && rest[0] == 1 &&
-              gif.LoopCount < 0)
-            gif.LoopCount = uint8_t(rest[1]) | (uint8_t(rest[2]) << 8);
-        } else if (label == 0xFE) {
-          c.SubBlocks(&gif.Comment);
-        } else {
-          c.SubBlocks();
-        }
-        break;
-      }
-      case 0x2C: {
-        TGifFrame f;
-        f.Left = c.U16();
-        f.Top = c.U16();
-        f.Width = c.U16();
-        f.Height = c.U16();
-        uint8_t flags = c.U8();
-        f.Interlaced = (flags & 0x40) != 0;
-        if (flags & 0x80) {
-          f.Palette = ReadPalette(c, 2 << (flags & 7));
-          f.LocalPalette = true;
-        } else {
-          f.Palette = gif.GlobalPalette.empty() ? GreyPalette() : gif.GlobalPalette;
-        }
-        f.TransparentIndex = transparent;
-        f.DelayCs = delay;
-        f.Disposal = disposal;
-        transparent = -1;
-        delay = 0;
-        disposal = gdNone;
-        int64_t pixels = int64_t(f.Width) * f.Height;
-        if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels) FailGif("the picture is too large");
-        // The data after the code size byte must be able to fill the frame.
-        if (!picture_detail::FitsBudget(uint64_t(pixels), size - std::min(size, c.Pos() + 1), kBestPixelsPerByte))
-          FailGif("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
-               std::to_string(f.Height));
-        totalPixels += pixels;
-        // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
-        // short touches no more of it than the decoder writes.
-        f.Indexes.AssignZeros(size_t(pixels));
-        stream.SetPosition(int64_t(c.Pos()));
-        hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
-        if (stream.Position() == int64_t(c.Pos())) {
-          if (gif.Frames.empty()) FailGif("the image data are damaged");
-          done = true;  // keep the frames read so far
           break;
         }
-        c.SetPos(size_t(stream.Position()));
-        if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
-        break;
+        case 0x2C: {
+          TGifFrame f;
+          f.Left = c.U16();
+          f.Top = c.U16();
+          f.Width = c.U16();
+          f.Height = c.U16();
+          uint8_t flags = c.U8();
+          f.Interlaced = (flags & 0x40) != 0;
+          if (flags & 0x80) {
+            f.Palette = ReadPalette(c, 2 << (flags & 7));
+            f.LocalPalette = true;
+          } else {
+            f.Palette = gif.GlobalPalette.empty() ? GreyPalette() : gif.GlobalPalette;
+          }
+          f.TransparentIndex = transparent;
+          f.DelayCs = delay;
+          f.Disposal = disposal;
+          transparent = -1;
+          delay = 0;
+          disposal = gdNone;
+          int64_t pixels = int64_t(f.Width) * f.Height;
+          if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels)
+            FailGif("the picture is too large");
+          // The data after the code size byte must be able to fill the frame.
+          if (!picture_detail::FitsBudget(uint64_t(pixels), size - std::min(size, c.Pos() + 1), kBestPixelsPerByte))
+            FailGif("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
+                 std::to_string(f.Height));
+          totalPixels += pixels;
+          // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
+          // short touches no more of it than the decoder writes.
+          f.Indexes.AssignZeros(size_t(pixels));
+          stream.SetPosition(int64_t(c.Pos()));
+          hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
+          if (stream.Position() == int64_t(c.Pos())) {
+            if (gif.Frames.empty()) FailGif("the image data are damaged");
+            done = true;  // keep the frames read so far
+            break;
+          }
+          c.SetPos(size_t(stream.Position()));
+          if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
+          break;
+        }
+        case 0x3B:
+          done = true;
+          break;
+        case 0x00:
+          break;  // stray padding between blocks
+        default:
+          if (gif.Frames.empty()) FailGif("unknown block");
+          // Bytes between blocks after complete frames are passed over, as other readers do:
+          // a frame may follow them.
+          passedStray = true;
+          break;
       }
-      case 0x3B:
-        done = true;
-        break;
-      case 0x00:
-        break;  // stray padding between blocks
-      default:
-        if (gif.Frames.empty()) FailGif("unknown block");
-        done = true;  // trailing garbage after complete frames
-        break;
+    } catch (const EInvalidGraphic&) {
+      if (!passedStray) throw;
+      done = true;
     }
   }
   if (gif.Frames.empty()) FailGif("the file holds no picture");

@@ -104,7 +104,7 @@ void TAnimationStrip::MarkFrame(int32_t t) {
 
 void TAnimationStrip::Repaint() {
   Form_.Host()->RefreshLayerList();
-  Form_.ImgView321->update();
+  Form_.ImgView321->Invalidate();
 }
 
 void TAnimationStrip::SetModified() {
@@ -253,7 +253,7 @@ void TAnimationStrip::Timer1Timer() {
   if (Form_.PlayFrame >= n) Form_.PlayFrame = 0;
   Form_.ActiveLayer = Form_.ImageLayer(Form_.PlayFrame);
   Timer1->setInterval(FrameDelayInterval(Form_.ActiveLayer->FrameDelay));
-  Form_.ImgView321->update();
+  Form_.ImgView321->Invalidate();
 }
 
 void TAnimationStrip::MyPicShow1AfterNewFrame(const TBitmap32& screen) {

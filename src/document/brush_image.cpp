@@ -89,7 +89,7 @@ bool TChildForm::LoadBrushImage(const std::string& fileName) {
   if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
   // Without the file, the picture of the first undo state.
   if (!FileThere(fileName)) {
-    if (History.UndoList && History.UndoList->Snapshot) ctx->StrokeSource()->Assign(History.UndoList->Snapshot.get());
+    if (History.UndoList) History.UndoList->Snapshot.AssignTo(*ctx->StrokeSource());
     return true;
   }
   // The Save button follows the modified flag.

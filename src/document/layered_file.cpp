@@ -351,7 +351,7 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
     layer->SetOpacity(opacity);
     if (TUndoNode* last = doc.History.UndoList) {
       while (last->Next) last = last->Next;
-      if (last->Snapshot) last->Snapshot->Assign(layer->Bitmap());
+      last->Snapshot.Record(*layer->Bitmap());
     }
     if (in.U16() == 1) {
       if (!layer->SourceCopy) layer->SourceCopy = std::make_unique<TBitmap32>();

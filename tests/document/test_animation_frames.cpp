@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "document/animation_frames.h"
 #include "document/child_form.h"
@@ -109,6 +112,44 @@ TEST(AnimationFrames, DuplicatePutsTheCopyAfterTheCurrentFrameAndShowsIt) {
       EXPECT_EQ(a.form->ImageLayer(c.copyAt + 1)->Bitmap()->GetPixel(2, 1), FrameColor(c.current));
     }
   }
+}
+
+// The colour the edit view shows in the middle of the picture, as it paints itself now.
+uint32_t ShownColour(TChildForm& form) {
+  const QImage shot = form.ImgView321->grab().toImage();
+  const TRect r = form.ImgView321->GetBitmapRect();
+  return shot.pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2) | 0xFF000000u;
+}
+
+// Every way of stepping to another frame (the strip's buttons, the frame spin, playback and
+// deleting a frame) shows that frame in the view at once, without waiting for another event.
+TEST(AnimationFrames, TheViewShowsTheSteppedToFrameAtOnce) {
+  Animation a(4);
+  a.form->ImgView321->resize(120, 90);
+  ASSERT_EQ(ShownColour(*a.form), FrameColor(0));
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"next", [&] { a.Strip().RightBtnClick(); }},   {"next", [&] { a.Strip().RightBtnClick(); }},
+      {"previous", [&] { a.Strip().LeftBtnClick(); }}, {"last", [&] { a.Strip().EndBtnClick(); }},
+      {"first", [&] { a.Strip().HomeBtnClick(); }},    {"spin", [&] { a.Show(3); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    EXPECT_EQ(ShownColour(*a.form), FrameColor(a.ActiveIndex())) << what;
+  }
+  a.Strip().VcrPlayClick();
+  for (int32_t tick = 0; tick < 3; ++tick) {
+    a.Strip().Timer1Timer();
+    EXPECT_EQ(ShownColour(*a.form), FrameColor(a.ActiveIndex())) << "tick " << tick;
+  }
+  a.Strip().vcrstopClick();
+  a.Show(2);
+  ASSERT_EQ(ShownColour(*a.form), FrameColor(1));
+  TPromptRecorder recorder;
+  recorder.Answers.push_back(mrYes);
+  a.Strip().DelBtnClick();
+  ASSERT_EQ(a.form->ImageLayerCount(), 3);
+  ASSERT_EQ(a.form->ActiveLayer, a.form->ImageLayer(0));
+  EXPECT_EQ(ShownColour(*a.form), FrameColor(0)) << "deleted: frame 1 shows";
 }
 
 TEST(AnimationFrames, DelayIntervals) {
