@@ -69,9 +69,14 @@ function(brm_add_library target)
   endif()
 endfunction()
 
+# How many processes run each test program's cases (each a share of them); 0 registers every case
+# as a test of its own, for `ctest -R <case>`.
+set(BRM_TEST_SHARDS 4 CACHE STRING "Processes per test program; 0: one test per case")
+
 # brm_add_test_suite(<target> DEPS <libs...>)
-# One GoogleTest executable made of every test_*.cpp in the calling folder; each test case is
-# registered with CTest. Tests run headless and find the outside test files through BRM_TESTDATA.
+# One GoogleTest executable made of every test_*.cpp in the calling folder, registered with CTest
+# in BRM_TEST_SHARDS shares (or case by case). Tests run headless and find the outside test files
+# through BRM_TESTDATA.
 function(brm_add_test_suite target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -89,10 +94,23 @@ function(brm_add_test_suite target)
     BRM_TESTDATA="${BRM_TESTDATA}"
     BRM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     BRM_SOURCE_ROOT="${BRM_SOURCE_ROOT}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
-    DISCOVERY_TIMEOUT 60)
+  if(BRM_TEST_SHARDS GREATER 0)
+    # A few processes per test program, each running a share of its cases: starting a sanitized
+    # Qt program costs more than most of its cases, so a process per case would spend the test
+    # run starting programs. A failing shard prints only the cases that failed.
+    math(EXPR last "${BRM_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}.${shard} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${target}.${shard} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${BRM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        TIMEOUT 1800)
+    endforeach()
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # brm_add_benchmark(<target> <source> DEPS <libs...>)

@@ -907,7 +907,7 @@ TEST_F(SaveFixture, FaxCodingsOfSaveAsWriteFillOrderTwo) {
     const std::string name = dir + "/fax" + std::to_string(c.Options & 15) + ".tif";
     host.Chosen.FileName = name;
     host.Chosen.Options = c.Options;
-    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
     const std::string dump = RunTool("tiffdump", {QString::fromStdString(name)});
     EXPECT_EQ(dump.find("FillOrder (266) SHORT (3) 1<2>") != std::string::npos, c.FillOrder2) << dump;
     const std::string info = RunTool("tiffinfo", {QString::fromStdString(name)});
@@ -954,7 +954,7 @@ TEST_F(SaveFixture, BmpVersionOfSaveAsChoosesTheHeader) {
     const std::string name = dir + "/v" + std::to_string(version) + ".bmp";
     host.Chosen.FileName = name;
     host.Chosen.Options = 0x01000000u | version;
-    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
     const std::vector<uint8_t> bytes = Bytes(name);
     ASSERT_GT(bytes.size(), 18u);
     EXPECT_EQ(bytes[14] | bytes[15] << 8 | bytes[16] << 16 | bytes[17] << 24, headerSizes[version]);
