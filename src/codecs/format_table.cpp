@@ -264,7 +264,8 @@ std::vector<std::string> TPictureFormat::ExtensionList() const { return SplitExt
 
 bool TPictureFormat::HasExtension(const std::string& upperExtension) const {
   const size_t n = upperExtension.size();
-  if (n < 2 || !Extensions) return false;
+  // One extension: a dot and a name without further dots.
+  if (n < 2 || !Extensions || upperExtension.find('.', 1) != std::string::npos) return false;
   // An item matches when it is followed by the next item's dot or the end of the text.
   for (const char* at = std::strstr(Extensions, upperExtension.c_str()); at; at = std::strstr(at + 1, upperExtension.c_str()))
     if (at[n] == '\0' || at[n] == '.') return true;
