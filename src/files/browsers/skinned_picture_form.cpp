@@ -332,7 +332,7 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
   const std::string text = S(NameEdit->text());
   // A single mask of one extension gives the typed save name that extension.
   const std::string ext = masks.empty() ? std::string() : masks.substr(1);
-  if (SaveMode && (ext.size() == 4 || UpperText(ext) == ".BRML") && !text.empty() && ext.find('*') == std::string::npos) {
+  if (SaveMode && (ext.size() == 4 || UpperText(ext) == FormatOf(TFormatId::Layered).OwnExtension()) && !text.empty() && ext.find('*') == std::string::npos) {
     const std::string named = ReplaceExtension(text, ext);
     if (named != text) {
       const int cursor = NameEdit->cursorPosition();
