@@ -19,13 +19,6 @@ namespace brm {
 
 namespace {
 
-// Bits a palette index needs for n colours.
-int IndexBits(size_t n) {
-  int b = 1;
-  while ((size_t(1) << b) < n && b < 8) ++b;
-  return b;
-}
-
 // The palette of a paletted write: the record's (cut to what the depth holds), else chosen for the
 // picture.
 std::vector<uint32_t> WritePalette(const TRawImage& img, const TImagePackParams& p, int bits) {
@@ -138,6 +131,12 @@ TGifWriteOptions GifOptionsOf(const TRawImage& img, const TImagePackParams& p) {
 // ---------------------------------------------------------------------------------------------
 // Readers
 
+int PaletteIndexBits(size_t n) {
+  int b = 1;
+  while ((size_t(1) << b) < n && b < 8) ++b;
+  return b;
+}
+
 void TakePictureFacts(TImagePackParams& p, const TPictureFacts& f, const TRawImage& image) {
   p.BitsPerSample = f.BitsPerSample;
   p.SamplesPerPixel = f.SamplesPerPixel;
@@ -199,7 +198,7 @@ void ReadGifPicture(const TPictureFormat&, const TPictureSource& source, TPictur
   const TGifFrame& f = gif.Frames[size_t(p.ImageIndex)];
   p.Width = f.Width;
   p.Height = f.Height;
-  p.BitsPerSample = IndexBits(f.Palette.size());
+  p.BitsPerSample = PaletteIndexBits(f.Palette.size());
   p.SamplesPerPixel = 1;
   p.Palette = f.Palette;
   p.DpiX = p.DpiY = 0;

@@ -14,6 +14,8 @@
 
 namespace brm {
 
+// Bits a palette index needs for n colours (1 to 8).
+int PaletteIndexBits(size_t colours);
 // The record takes the facts and the picture's size.
 void TakePictureFacts(TImagePackParams& params, const TPictureFacts& facts, const TRawImage& image);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "codecs/format_codecs.h"
 #include "codecs/format_table.h"
 #include "files/emf_reader.h"
 #include "files/icons/icon_decode.h"
@@ -14,13 +15,6 @@
 namespace brm {
 
 namespace {
-
-// Bits a palette index needs for n colours.
-int IndexBits(size_t n) {
-  int b = 1;
-  while ((size_t(1) << b) < n && b < 8) ++b;
-  return b;
-}
 
 // The icon image must lie inside the file (a header naming bytes past its end is damage).
 bool IconImageInFile(const TIconImageInfo& info, size_t size) { return info.Width > 0 && info.End <= int64_t(size); }
@@ -52,7 +46,7 @@ void ReadIconPicture(const TPictureFormat&, const TPictureSource& source, TPictu
   p.Width = best.Width;
   p.Height = best.Height;
   const bool trueColour = best.Colours > 256;
-  p.BitsPerSample = trueColour ? 8 : IndexBits(size_t(best.Colours));
+  p.BitsPerSample = trueColour ? 8 : PaletteIndexBits(size_t(best.Colours));
   p.SamplesPerPixel = trueColour ? (best.Colours == 32 ? 4 : 3) : 1;
   p.DpiX = p.DpiY = 0;
   TIconPalette palette{};
