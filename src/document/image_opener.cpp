@@ -311,14 +311,14 @@ void ReadStill(TOpenerEnvironment& env, const std::string& fileName, TBitmap32& 
 // The file, its row of the format table, and the document window being built.
 struct TOpening {
   TOpening(TOpenerEnvironment& env, const std::string& fileName)
-      : Env(env), FileName(fileName), Format(FormatOfName(fileName)),
-        Route(Format ? Format->Open : TOpenRoute::Picture), Shown(fileName) {
+      : Env(env), FileName(fileName), Row(FormatOfName(fileName)),
+        Route(Row ? Row->Open : TOpenRoute::Picture), Shown(fileName) {
     if (env.SwatchColors) env.SwatchColors(SwatchLeft, SwatchRight);
   }
   TOpenerEnvironment& Env;
   const std::string& FileName;
   // Null for an extension the table does not know: it is read as a picture, which refuses it.
-  const TPictureFormat* Format;
+  const TPictureFormat* Row;
   TOpenRoute Route;
   TChildForm* Doc = nullptr;
   QPointer<TChildForm> Guard;
@@ -347,7 +347,7 @@ void OpenPicture(TOpening& o) {
       }
   o.Doc->RsRuler1->SetDPI(std::max(75, params.DpiX));
   o.Doc->RsRuler2->SetDPI(std::max(75, params.DpiY));
-  if (o.Format && o.Format->Has(fShownWithoutExtension))
+  if (o.Row && o.Row->Has(fShownWithoutExtension))
     o.Shown = o.FileName.substr(0, o.FileName.size() - FileExtension(o.FileName).size());
 }
 
@@ -386,7 +386,7 @@ constexpr TOpenStep kOpenSteps[] = {OpenPicture, OpenGifFrames, OpenTiffPages, O
 static_assert(sizeof kOpenSteps / sizeof kOpenSteps[0] == size_t(TOpenRoute::MedicalImage) + 1);
 
 // A new document window in the main window's area, its name at the top of the recent list.
-void MakeDocument(TOpening& o) {
+void MakeOpeningWindow(TOpening& o) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   o.Doc = new TChildForm(o.Env.DocumentHost);
   o.Doc->Painting = o.Env.Painting;
@@ -396,7 +396,7 @@ void MakeDocument(TOpening& o) {
 }
 
 // Gives the half-built window up: no document, and the name leaves the recent list.
-void GiveUp(TOpening& o) {
+void GiveUpOpening(TOpening& o) {
   QApplication::restoreOverrideCursor();
   if (o.Env.RemoveRecentFile) o.Env.RemoveRecentFile(o.FileName);
   if (o.Guard) {
@@ -409,23 +409,23 @@ void GiveUp(TOpening& o) {
 
 // Reads the file by its row's way of opening; false when the document was given up. Exceptions
 // other than the opener's own give the document up and pass on.
-bool ReadDocument(TOpening& o) {
+bool ReadOpenedFile(TOpening& o) {
   try {
     kOpenSteps[size_t(o.Route)](o);
     if (o.Doc->ImageLayerCount() > 0 && o.Doc->IsAnimation == 0 && o.Route != TOpenRoute::LayeredFile)
       o.View()->Assign(o.Doc->ImageLayer(0)->Bitmap());
   } catch (const TLoadFailed&) {
-    GiveUp(o);
+    GiveUpOpening(o);
     return false;
   } catch (...) {
-    GiveUp(o);
+    GiveUpOpening(o);
     throw;
   }
   return true;
 }
 
 // The size and colour labels, the caption, and the swatch colours for a true-colour picture.
-void ShowLabels(TOpening& o) {
+void ShowOpenedLabels(TOpening& o) {
   TChildForm& doc = *o.Doc;
   const TBitmap32* view = o.View();
   doc.SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
@@ -459,7 +459,7 @@ bool TakeBrushPicture(TOpening& o) {
 }
 
 // The image tab and the tool state; a failure here leaves the document as it is.
-void ShowToolState(TOpening& o) {
+void ShowOpenedToolState(TOpening& o) {
   try {
     o.Doc->TabSet1->setCurrentIndex(tabImage);
     o.Env.DocumentHost->SetEditTabPanels(tabImage);
@@ -468,7 +468,7 @@ void ShowToolState(TOpening& o) {
   }
 }
 
-void SizeWindow(TOpening& o) {
+void SizeOpenedWindow(TOpening& o) {
   if (!o.Env.Area) return;
   const QSize client = o.Env.Area->viewport()->size();
   const TBitmap32* view = o.View();
@@ -489,7 +489,7 @@ void FillBackgroundLayer(TOpening& o) {
 }
 
 // Maximized when asked or when another document is.
-void ShowWindow(TOpening& o) {
+void ShowOpenedWindow(TOpening& o) {
   QMdiArea* area = o.Env.Area;
   bool anyMaximized = false;
   if (area)
@@ -605,16 +605,16 @@ bool ReadRawGrayImage(const std::string& fileName, const MedicalHeader& h, int32
 TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) {
   TOpening o(env, fileName);
   if (!QFileInfo(QString::fromStdString(fileName)).isFile()) return nullptr;
-  MakeDocument(o);
-  if (!ReadDocument(o)) return nullptr;
-  ShowLabels(o);
+  MakeOpeningWindow(o);
+  if (!ReadOpenedFile(o)) return nullptr;
+  ShowOpenedLabels(o);
   if (env.UpdateToolbarButtons) env.UpdateToolbarButtons();
   if (!TakeBrushPicture(o)) return nullptr;
-  ShowToolState(o);
-  SizeWindow(o);
+  ShowOpenedToolState(o);
+  SizeOpenedWindow(o);
   if (env.UpdateColorButtons) env.UpdateColorButtons();
   FillBackgroundLayer(o);
-  ShowWindow(o);
+  ShowOpenedWindow(o);
   // The object file of the same name.
   if (env.LoadObjectFile) env.LoadObjectFile(o.Doc);
   return o.Guard ? o.Doc : nullptr;
