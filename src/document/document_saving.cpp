@@ -17,6 +17,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
 #include "platform/file_write.h"
+#include "platform/worker_pool.h"
 #include "codecs/picture_io.h"
 #include "raster/bitmap_layer.h"
 #include "raster/blend.h"
@@ -106,11 +107,14 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
     if (master == 0) continue;
     if (src->Width() == out.Width() && src->Height() == out.Height()) {
       // The rows blend straight from the layer, as a blend-mode draw of a copy would, without
-      // copying the whole layer first.
-      for (int32_t y = 0; y < out.Height(); ++y) {
-        if (master >= 255) BlendLine(src->ScanLine(y), out.ScanLine(y), out.Width());
-        else BlendLineEx(src->ScanLine(y), out.ScanLine(y), out.Width(), master);
-      }
+      // copying the whole layer first; the worker pool shares them out.
+      const int32_t w = out.Width();
+      ParallelFor(out.Height(), std::max<int64_t>(1, (int64_t(1) << 16) / std::max(w, 1)), [&](int64_t a, int64_t b) {
+        for (int32_t y = int32_t(a); y < int32_t(b); ++y) {
+          if (master >= 255) BlendLine(src->ScanLine(y), out.ScanLine(y), w);
+          else BlendLineEx(src->ScanLine(y), out.ScanLine(y), w, master);
+        }
+      });
       EMMS();
       out.Changed();
     } else {
