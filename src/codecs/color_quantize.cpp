@@ -2,43 +2,96 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
+
+#include <climits>
+#include <cmath>
 
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
-#include <climits>
-#include <cmath>
+#include "platform/worker_pool.h"
 
 namespace brm {
 
 namespace {
+
+// Minima, maxima and sums of the pixels are the same in any order: large boxes measure their
+// pixels in pieces over the worker pool and join the pieces' figures.
+template <class Measure, class Join>
+void OverPixels(const uint32_t* first, size_t count, Measure&& measure, Join&& join) {
+  std::mutex lock;
+  ParallelFor(int64_t(count), int64_t(1) << 18, [&](int64_t a, int64_t b) {
+    auto part = measure(first + a, first + b);
+    std::lock_guard<std::mutex> guard(lock);
+    join(part);
+  });
+}
 
 struct Box {
   std::vector<uint32_t>::iterator begin, end;
   // Channel ranges (red, green, blue), measured once when the box is made.
   int ranges[3] = {0, 0, 0};
   Box(std::vector<uint32_t>::iterator b, std::vector<uint32_t>::iterator e) : begin(b), end(e) {
-    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
-    for (auto it = begin; it != end; ++it)
-      for (int k = 0; k < 3; ++k) {
-        const int v = int((*it >> (16 - 8 * k)) & 0xFF);
-        lo[k] = std::min(lo[k], v);
-        hi[k] = std::max(hi[k], v);
-      }
-    for (int k = 0; k < 3; ++k) ranges[k] = std::max(0, hi[k] - lo[k]);
+    struct TLimits {
+      int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    } all;
+    OverPixels(
+        std::to_address(begin), size_t(end - begin),
+        [](const uint32_t* p, const uint32_t* q) {
+          TLimits l;
+          for (; p != q; ++p)
+            for (int k = 0; k < 3; ++k) {
+              const int v = int((*p >> (16 - 8 * k)) & 0xFF);
+              l.lo[k] = std::min(l.lo[k], v);
+              l.hi[k] = std::max(l.hi[k], v);
+            }
+          return l;
+        },
+        [&](const TLimits& l) {
+          for (int k = 0; k < 3; ++k) all.lo[k] = std::min(all.lo[k], l.lo[k]), all.hi[k] = std::max(all.hi[k], l.hi[k]);
+        });
+    for (int k = 0; k < 3; ++k) ranges[k] = std::max(0, all.hi[k] - all.lo[k]);
   }
   int Range(int shift) const { return ranges[(16 - shift) / 8]; }
 };
 
 uint32_t Average(const Box& b) {
-  uint64_t r = 0, g = 0, bl = 0, n = 0;
-  for (auto it = b.begin; it != b.end; ++it, ++n) {
-    r += (*it >> 16) & 0xFF;
-    g += (*it >> 8) & 0xFF;
-    bl += *it & 0xFF;
-  }
+  struct TSums {
+    uint64_t r = 0, g = 0, bl = 0;
+  } all;
+  const uint64_t n = uint64_t(b.end - b.begin);
   if (n == 0) return 0xFF000000u;
-  return 0xFF000000u | uint32_t((r + n / 2) / n) << 16 | uint32_t((g + n / 2) / n) << 8 | uint32_t((bl + n / 2) / n);
+  OverPixels(
+      std::to_address(b.begin), size_t(n),
+      [](const uint32_t* p, const uint32_t* q) {
+        TSums s;
+        for (; p != q; ++p) {
+          s.r += (*p >> 16) & 0xFF;
+          s.g += (*p >> 8) & 0xFF;
+          s.bl += *p & 0xFF;
+        }
+        return s;
+      },
+      [&](const TSums& s) {
+        all.r += s.r;
+        all.g += s.g;
+        all.bl += s.bl;
+      });
+  return 0xFF000000u | uint32_t((all.r + n / 2) / n) << 16 | uint32_t((all.g + n / 2) / n) << 8 |
+         uint32_t((all.bl + n / 2) / n);
+}
+
+// Each pixel's nearest palette entry, written to out, with the pixels shared out over the
+// worker pool: every piece has a mapper of its own (its caches only remember answers, so every
+// piece gives each colour the same index).
+void MapPixels(const uint32_t* pixels, size_t count, const std::vector<uint32_t>& palette, int cacheBits,
+               uint8_t* out) {
+  ParallelFor(int64_t(count), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+    picture_detail::TPaletteMapper mapper(palette, cacheBits);
+    for (int64_t i = first; i < last; ++i) out[i] = mapper.Index(pixels[i]);
+  });
 }
 
 }  // namespace
@@ -89,8 +142,7 @@ std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int ma
 std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const std::vector<uint32_t>& palette) {
   std::vector<uint8_t> out(count, 0);
   if (palette.empty()) return out;
-  picture_detail::TPaletteMapper mapper(palette);
-  for (size_t i = 0; i < count; ++i) out[i] = mapper.Index(pixels[i]);
+  MapPixels(pixels, count, palette, 12, out.data());
   return out;
 }
 
@@ -128,13 +180,16 @@ constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15,
 // Ordered dithering for any palette: each pixel lies between its nearest colour p1 and p2, the
 // colour nearest to it among those on its far side of p1; the matrix picks p2 in proportion to
 // where the pixel projects onto the line from p1 to p2, so a flat area's mean stays close to it.
-void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
-                 picture_detail::TPaletteMapper& mapper, std::vector<uint8_t>& out) {
+// Each pixel's choice depends on its colour and place alone: the rows are shared out over the
+// worker pool, each piece with its own mapper and cache.
+void ReduceBayerRows(const uint32_t* pixels, int32_t width, int32_t y0, int32_t y1,
+                     const std::vector<uint32_t>& palette, std::vector<uint8_t>& out) {
+  picture_detail::TPaletteMapper mapper(palette, 16);
   // Per colour: the second colour's index and the projection 0..1024 (direct-mapped cache).
   std::vector<uint32_t> cacheKey(4096, 0);
   std::vector<uint16_t> cacheT(4096, 0);
   std::vector<uint8_t> cacheI2(4096, 0);
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = y0; y < y1; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       const size_t i = size_t(y) * size_t(width) + size_t(x);
       const uint32_t c = pixels[i] | 0xFF000000u;
@@ -181,13 +236,21 @@ void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const st
   }
 }
 
+void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
+                 std::vector<uint8_t>& out) {
+  ParallelFor(height, std::max<int64_t>(1, (int64_t(1) << 16) / std::max(width, 1)), [&](int64_t y0, int64_t y1) {
+    ReduceBayerRows(pixels, width, int32_t(y0), int32_t(y1), palette, out);
+  });
+}
+
 struct TDiffusionTap {
   int Dx, Dy, Weight;
 };
 
 // Error diffusion over float rows (Floyd-Steinberg or Burkes), rows left to right.
 void ReduceDiffusion(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
-                     picture_detail::TPaletteMapper& mapper, TDither dither, std::vector<uint8_t>& out) {
+                     TDither dither, std::vector<uint8_t>& out) {
+  picture_detail::TPaletteMapper mapper(palette, 16);
   static const TDiffusionTap floyd[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
   static const TDiffusionTap burkes[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4},
                                          {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
@@ -234,19 +297,18 @@ TReducedImage ReduceToPalette(const uint32_t* pixels, int32_t width, int32_t hei
   const size_t count = size_t(width) * size_t(height);
   result.Indexes.assign(count, 0);
   if (count == 0) return result;
-  picture_detail::TPaletteMapper mapper(result.Palette, DitherOf(flags) == TDither::None ? 12 : 16);
   switch (DitherOf(flags)) {
     case TDither::None:
-      for (size_t i = 0; i < count; ++i) result.Indexes[i] = mapper.Index(pixels[i]);
+      MapPixels(pixels, count, result.Palette, 12, result.Indexes.data());
       break;
     case TDither::Bayer:
-      ReduceBayer(pixels, width, height, result.Palette, mapper, result.Indexes);
+      ReduceBayer(pixels, width, height, result.Palette, result.Indexes);
       break;
     case TDither::Burkes:
-      ReduceDiffusion(pixels, width, height, result.Palette, mapper, TDither::Burkes, result.Indexes);
+      ReduceDiffusion(pixels, width, height, result.Palette, TDither::Burkes, result.Indexes);
       break;
     case TDither::Floyd:
-      ReduceDiffusion(pixels, width, height, result.Palette, mapper, TDither::Floyd, result.Indexes);
+      ReduceDiffusion(pixels, width, height, result.Palette, TDither::Floyd, result.Indexes);
       break;
   }
   return result;
