@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "codecs/picture_io.h"
 #include "common/outside_tools.h"
 #include "platform/exceptions.h"
+#include "platform/worker_pool.h"
 
 namespace brm {
 
@@ -149,6 +151,99 @@ TEST(JpegReader, BandReadsStopOnDamageAndOnTheReceiversError) {
     EXPECT_STREQ(e.what(), "disk full");
   }
   EXPECT_EQ(calls, 2);
+}
+
+// libjpeg's own encoding of red, green, blue rows with the given luma sampling (chroma 1 x 1).
+std::vector<uint8_t> LibjpegEncode(const std::vector<uint32_t>& px, int32_t w, int32_t h, int hs, int vs,
+                                   bool progressive) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = JDIMENSION(w);
+  cinfo.image_height = JDIMENSION(h);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  cinfo.comp_info[0].h_samp_factor = hs;
+  cinfo.comp_info[0].v_samp_factor = vs;
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(size_t(w) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint32_t* s = px.data() + size_t(cinfo.next_scanline) * size_t(w);
+    for (int32_t x = 0; x < w; ++x) {
+      row[3 * size_t(x)] = uint8_t(s[x] >> 16);
+      row[3 * size_t(x) + 1] = uint8_t(s[x] >> 8);
+      row[3 * size_t(x) + 2] = uint8_t(s[x]);
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> file(out, out + size);
+  std::free(out);
+  return file;
+}
+
+// Noise over a gradient, so that the chroma differs from pixel to pixel and the smoothing of the
+// widened chroma shows in every pixel.
+std::vector<uint32_t> Grainy(int32_t w, int32_t h) {
+  std::vector<uint32_t> px = Gradient(w, h);
+  uint32_t seed = uint32_t(w * 31 + h);
+  for (uint32_t& p : px) {
+    seed = seed * 1664525u + 1013904223u;
+    p ^= (seed >> 8) & 0x003F3F3Fu;
+  }
+  return px;
+}
+
+// Several workers decode colour pictures on two fronts (libjpeg's blocks on one thread, the
+// widening of the chroma and the conversion to pixels on the others): every sampling, size and
+// scan order gives exactly libjpeg's own pixels, and those of one worker.
+TEST(JpegReader, DecodingOnSeveralThreadsGivesLibjpegsPixels) {
+  struct Size {
+    int32_t W, H;
+  } sizes[] = {{16, 16}, {17, 33}, {61, 47}, {300, 47}, {33, 1}, {257, 9}, {640, 481}};
+  const int sampling[][2] = {{2, 2}, {2, 1}, {1, 1}};
+  for (const Size& s : sizes)
+    for (const auto& f : sampling)
+      for (bool progressive : {false, true}) {
+        SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H) + ", luma " + std::to_string(f[0]) + "x" +
+                     std::to_string(f[1]) + (progressive ? ", progressive" : ""));
+        const std::vector<uint8_t> file = LibjpegEncode(Grainy(s.W, s.H), s.W, s.H, f[0], f[1], progressive);
+        const std::vector<uint32_t> plain = PlainRgbDecode(file);
+        for (int32_t workers : {1, 2, 5}) {
+          const TWorkerCountScope scope(workers);
+          const TRawImage img = ReadJpegStream(file.data(), file.size());
+          ASSERT_EQ(img.Width, s.W);
+          ASSERT_EQ(img.Height, s.H);
+          EXPECT_TRUE(img.Pixels == plain) << workers << " workers";
+        }
+      }
+  // A file cut short fails on several threads as on one.
+  const std::vector<uint8_t> file = LibjpegEncode(Grainy(640, 481), 640, 481, 2, 2, false);
+  const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(file.size() / 2));
+  for (int32_t workers : {1, 4}) {
+    const TWorkerCountScope scope(workers);
+    EXPECT_THROW(ReadJpegStream(cut.data(), cut.size()), EInvalidGraphic) << workers << " workers";
+  }
+}
+
+// The writer hands libjpeg the pixel words as they are: the file is byte for byte the one
+// libjpeg writes from red, green, blue rows with the same settings.
+TEST(JpegWriter, PixelWordsGiveTheFileOfRedGreenBlueRows) {
+  for (const auto& [w, h] : {std::pair{640, 481}, std::pair{17, 3}, std::pair{1, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const std::vector<uint32_t> px = Grainy(w, h);
+    EXPECT_TRUE(EncodeJpeg(px.data(), w, h, {85}) == LibjpegEncode(px, w, h, 2, 2, false));
+    EXPECT_TRUE(EncodeJpeg(px.data(), w, h, {85, true}) == LibjpegEncode(px, w, h, 2, 2, true));
+  }
 }
 
 }  // namespace
