@@ -1,7 +1,11 @@
 // Reading through the outside imaging library (in-process, allow-listed coders, limits set in
 // code) and through Ghostscript (a child process in its safe mode).
+//
+// The library is not linked: it is loaded (with the many libraries it needs) the first time one
+// of its formats is read, so that a program that never reads one starts without it.
 #include "codecs/magick_bridge.h"
 
+#include <dlfcn.h>
 #include <magick/MagickCore.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -69,15 +74,64 @@ const TMagickFormat* FindFormat(const std::string& e) {
   return nullptr;
 }
 
+[[noreturn]] void InvalidImage(const std::string& why) {
+  throw EInvalidGraphic(why.empty() ? std::string("Invalid image") : "Invalid image: " + why);
+}
+
+// The library's entry points this file calls, looked up when the library is loaded.
+struct TMagickCalls {
+  decltype(&::MagickCoreGenesis) MagickCoreGenesis;
+  decltype(&::AcquireExceptionInfo) AcquireExceptionInfo;
+  decltype(&::DestroyExceptionInfo) DestroyExceptionInfo;
+  decltype(&::SetMagickSecurityPolicy) SetMagickSecurityPolicy;
+  decltype(&::SetMagickResourceLimit) SetMagickResourceLimit;
+  decltype(&::ExportImagePixels) ExportImagePixels;
+  decltype(&::AcquireImageInfo) AcquireImageInfo;
+  decltype(&::DestroyImageInfo) DestroyImageInfo;
+  decltype(&::CopyMagickString) CopyMagickString;
+  decltype(&::BlobToImage) BlobToImage;
+  decltype(&::DestroyImageList) DestroyImageList;
+};
+
+// Loads the library once; nullptr when it or one of the entry points is missing.
+const TMagickCalls* LoadLibrary() {
+  static const TMagickCalls* const calls = []() -> const TMagickCalls* {
+    void* library = dlopen(BRM_MAGICKCORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static TMagickCalls c;
+    bool all = true;
+    auto find = [&](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
+      all = all && entry != nullptr;
+    };
+    find(c.MagickCoreGenesis, "MagickCoreGenesis");
+    find(c.AcquireExceptionInfo, "AcquireExceptionInfo");
+    find(c.DestroyExceptionInfo, "DestroyExceptionInfo");
+    find(c.SetMagickSecurityPolicy, "SetMagickSecurityPolicy");
+    find(c.SetMagickResourceLimit, "SetMagickResourceLimit");
+    find(c.ExportImagePixels, "ExportImagePixels");
+    find(c.AcquireImageInfo, "AcquireImageInfo");
+    find(c.DestroyImageInfo, "DestroyImageInfo");
+    find(c.CopyMagickString, "CopyMagickString");
+    find(c.BlobToImage, "BlobToImage");
+    find(c.DestroyImageList, "DestroyImageList");
+    return all ? &c : nullptr;
+  }();
+  return calls;
+}
+
 // Started once: the library, its security policy (no coder and no delegate but the allowed
 // ones; DIB and MIFF are what the metafile coder draws embedded bitmaps through, and are never
-// asked for by name) and its resource limits.
-void StartLibrary() {
+// asked for by name) and its resource limits. Raises when the library is not installed.
+const TMagickCalls& StartLibrary() {
+  const TMagickCalls* library = LoadLibrary();
+  if (!library) InvalidImage("the imaging library is not installed");
+  const TMagickCalls& m = *library;
   static std::once_flag once;
-  std::call_once(once, [] {
-    MagickCoreGenesis(nullptr, MagickFalse);
-    ExceptionInfo* ex = AcquireExceptionInfo();
-    SetMagickSecurityPolicy(
+  std::call_once(once, [&m] {
+    m.MagickCoreGenesis(nullptr, MagickFalse);
+    ExceptionInfo* ex = m.AcquireExceptionInfo();
+    m.SetMagickSecurityPolicy(
         "<policymap>"
         "<policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>"
         "<policy domain=\"coder\" rights=\"none\" pattern=\"*\"/>"
@@ -86,33 +140,30 @@ void StartLibrary() {
         "<policy domain=\"path\" rights=\"none\" pattern=\"@*\"/>"
         "</policymap>",
         ex);
-    DestroyExceptionInfo(ex);
-    SetMagickResourceLimit(MemoryResource, MagickSizeType(MagickMaxMemory));
-    SetMagickResourceLimit(MapResource, MagickSizeType(MagickMaxMemory));
-    SetMagickResourceLimit(DiskResource, MagickSizeType(MagickMaxMemory));
-    SetMagickResourceLimit(AreaResource, MagickSizeType(MagickMaxPixels));
-    SetMagickResourceLimit(WidthResource, MagickSizeType(MagickMaxSide));
-    SetMagickResourceLimit(HeightResource, MagickSizeType(MagickMaxSide));
-    SetMagickResourceLimit(ThreadResource, 1);
+    m.DestroyExceptionInfo(ex);
+    m.SetMagickResourceLimit(MemoryResource, MagickSizeType(MagickMaxMemory));
+    m.SetMagickResourceLimit(MapResource, MagickSizeType(MagickMaxMemory));
+    m.SetMagickResourceLimit(DiskResource, MagickSizeType(MagickMaxMemory));
+    m.SetMagickResourceLimit(AreaResource, MagickSizeType(MagickMaxPixels));
+    m.SetMagickResourceLimit(WidthResource, MagickSizeType(MagickMaxSide));
+    m.SetMagickResourceLimit(HeightResource, MagickSizeType(MagickMaxSide));
+    m.SetMagickResourceLimit(ThreadResource, 1);
   });
+  return m;
 }
 
-[[noreturn]] void InvalidImage(const std::string& why) {
-  throw EInvalidGraphic(why.empty() ? std::string("Invalid image") : "Invalid image: " + why);
-}
-
-TRawImage FromMagick(Image* image, TPictureFacts* facts) {
+TRawImage FromMagick(const TMagickCalls& m, Image* image, TPictureFacts* facts) {
   const size_t w = image->columns, h = image->rows;
   if (w == 0 || h == 0 || int64_t(w) * int64_t(h) > MaxPicturePixels) InvalidImage("the picture has no usable size");
   TRawImage img;
   img.Width = int32_t(w);
   img.Height = int32_t(h);
   img.Pixels.resize(w * h);
-  ExceptionInfo* ex = AcquireExceptionInfo();
+  ExceptionInfo* ex = m.AcquireExceptionInfo();
   // "BGRA" bytes in memory are TColor32 words on a little-endian machine.
-  const MagickBooleanType ok = ExportImagePixels(image, 0, 0, w, h, "BGRA", CharPixel, img.Pixels.data(), ex);
+  const MagickBooleanType ok = m.ExportImagePixels(image, 0, 0, w, h, "BGRA", CharPixel, img.Pixels.data(), ex);
   const std::string reason = ex->reason ? ex->reason : "";
-  DestroyExceptionInfo(ex);
+  m.DestroyExceptionInfo(ex);
   if (!ok) InvalidImage(reason);
   img.HasAlpha = image->matte != MagickFalse;
   const bool paletted = image->storage_class == PseudoClass && image->colors > 0 && image->colors <= 256;
@@ -138,38 +189,38 @@ TRawImage FromMagick(Image* image, TPictureFacts* facts) {
 }
 
 TRawImage ReadThroughLibrary(const std::vector<uint8_t>& bytes, const TMagickFormat& format, TPictureFacts* facts) {
-  StartLibrary();
-  ImageInfo* info = AcquireImageInfo();
-  ExceptionInfo* ex = AcquireExceptionInfo();
+  const TMagickCalls& m = StartLibrary();
+  ImageInfo* info = m.AcquireImageInfo();
+  ExceptionInfo* ex = m.AcquireExceptionInfo();
   // The coder is named; the data come as a blob, so no file name is ever interpreted.
-  CopyMagickString(info->filename, (std::string(format.Coder) + ":picture").c_str(), MaxTextExtent);
-  CopyMagickString(info->magick, format.Coder, MaxTextExtent);
+  m.CopyMagickString(info->filename, (std::string(format.Coder) + ":picture").c_str(), MaxTextExtent);
+  m.CopyMagickString(info->magick, format.Coder, MaxTextExtent);
   info->number_scenes = 1;
   info->scene = 0;
-  Image* image = BlobToImage(info, bytes.data(), bytes.size(), ex);
+  Image* image = m.BlobToImage(info, bytes.data(), bytes.size(), ex);
   std::string reason;
   if (ex->severity >= ErrorException) reason = ex->reason ? ex->reason : "";
   if (!image) {
-    DestroyExceptionInfo(ex);
-    DestroyImageInfo(info);
+    m.DestroyExceptionInfo(ex);
+    m.DestroyImageInfo(info);
     InvalidImage(reason);
   }
   TRawImage img;
   try {
     if (!reason.empty() && ex->severity >= ErrorException && (image->columns == 0 || image->rows == 0))
       InvalidImage(reason);
-    img = FromMagick(image, facts);
+    img = FromMagick(m, image, facts);
   } catch (...) {
-    DestroyImageList(image);
-    DestroyExceptionInfo(ex);
-    DestroyImageInfo(info);
+    m.DestroyImageList(image);
+    m.DestroyExceptionInfo(ex);
+    m.DestroyImageInfo(info);
     throw;
   }
   // A coder that reported damage gives no picture, even when it made one.
   const bool damaged = ex->severity >= ErrorException;
-  DestroyImageList(image);
-  DestroyExceptionInfo(ex);
-  DestroyImageInfo(info);
+  m.DestroyImageList(image);
+  m.DestroyExceptionInfo(ex);
+  m.DestroyImageInfo(info);
   if (damaged) InvalidImage(reason);
   return img;
 }
