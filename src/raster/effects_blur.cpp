@@ -222,6 +222,50 @@ BRM_AVX2 void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
   HorizontalTail(base, x, w, out);
 }
 
+// Slide and Horizontal in one sweep: each block of sums is slid one block ahead of the output,
+// so the horizontal step takes its blocks from registers; the row that enters the window next
+// is asked for from memory meanwhile, and with `stream` the output goes past the caches. The
+// row's ends (the two edge pixels on each side) go through the separate steps.
+BRM_AVX2 inline __m256i SlideBlock4(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
+  uint16_t* p = PixelLanes(base, x);
+  const __m256i v = _mm256_sub_epi16(_mm256_add_epi16(Lanes(p), Widen(enter, x)), Widen(leave, x));
+  StoreLanes(p, v);
+  return v;
+}
+
+BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                           const TColor32* nextEnter, bool stream) {
+  if (w < 16) {
+    SlideAVX2(enter, leave, w, base);
+    HorizontalAVX2(base, w, out);
+    return;
+  }
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 31) == 0;
+  __m256i cur = SlideBlock4(base, enter, leave, 0);
+  // Pixels -2 .. 1: the first two repeat pixel 0.
+  __m256i before = _mm256_permute2x128_si256(_mm256_broadcastq_epi64(_mm256_castsi256_si128(cur)), cur, 0x20);
+  __m256i sums[2];
+  int32_t x = 0;
+  for (; x + 12 <= w; x += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
+    for (int half = 0; half < 2; ++half) {
+      const __m256i next = SlideBlock4(base, enter, leave, x + 4 * half + 4);
+      const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);
+      __m256i sum = _mm256_add_epi16(before, _mm256_alignr_epi8(cur, before, 8));
+      sum = _mm256_add_epi16(sum, _mm256_add_epi16(cur, _mm256_alignr_epi8(after, cur, 8)));
+      sums[half] = Div25x16(_mm256_add_epi16(sum, after));
+      before = after;
+      cur = next;
+    }
+    const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), 0xD8);
+    if (stream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+  }
+  SlideTail(enter, leave, x + 4, w, base);
+  RepeatEdges(base, w);
+  HorizontalTail(base, x, w, out);
+}
+
 #define BRM_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 // The same with 512-bit registers, eight pixels a register, shifted by whole pixels across the
@@ -272,9 +316,7 @@ BRM_AVX512 void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
   HorizontalTail(base, x, w, out);
 }
 
-// Slide and Horizontal in one sweep: each block of sums is slid one block ahead of the output,
-// so the horizontal step takes its three blocks from registers. The row's ends (the two edge
-// pixels on each side) go through the separate steps.
+// The same sweep eight pixels a register.
 BRM_AVX512 inline __m512i SlideBlock(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
   uint16_t* p = PixelLanes(base, x);
   const __m512i v = _mm512_sub_epi16(_mm512_add_epi16(Lanes8(p), Widen8(enter, x)), Widen8(leave, x));
@@ -283,12 +325,13 @@ BRM_AVX512 inline __m512i SlideBlock(uint16_t* base, const TColor32* enter, cons
 }
 
 BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base,
-                               TColor32* out) {
+                               TColor32* out, const TColor32* nextEnter, bool stream) {
   if (w < 32) {
     SlideAVX512(enter, leave, w, base);
     HorizontalAVX512(base, w, out);
     return;
   }
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
   const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
   const __m512i magic = _mm512_set1_epi16(5243);
   __m512i cur = SlideBlock(base, enter, leave, 0);
@@ -297,6 +340,8 @@ BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int
   __m512i sums[2];
   int32_t x = 0;
   for (; x + 24 <= w; x += 16) {
+    // The row that enters the window next is asked for from memory while this one is worked.
+    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
     for (int half = 0; half < 2; ++half) {
       const __m512i next = SlideBlock(base, enter, leave, x + 8 * half + 8);
       __m512i s = _mm512_add_epi16(_mm512_alignr_epi64(cur, before, 6), _mm512_alignr_epi64(cur, before, 7));
@@ -306,7 +351,9 @@ BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int
       before = cur;
       cur = next;
     }
-    _mm512_storeu_si512(out + x, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1])));
+    const __m512i pixels = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1]));
+    if (stream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), pixels);
+    else _mm512_storeu_si512(out + x, pixels);
   }
   // Blocks up to pixel x + 7 are slid; the rest of the row, its edge and its last outputs.
   SlideTail(enter, leave, x + 8, w, base);
@@ -320,8 +367,10 @@ struct TBlurRoutines {
   void (*Start)(const TColor32* const rows[5], int32_t w, uint16_t* base);
   void (*Slide)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base);
   void (*Horizontal)(uint16_t* base, int32_t w, TColor32* out);
-  // Slide then Horizontal, where a routine does both in one sweep (else null).
-  void (*SlideRow)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out);
+  // Slide then Horizontal, where a routine does both in one sweep (else null). It asks for the
+  // next entering row ahead and, with `stream`, writes the row past the caches.
+  void (*SlideRow)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                   const TColor32* nextEnter, bool stream);
 };
 
 TBlurRows gBlurRows = TBlurRows::Widest;
@@ -329,7 +378,7 @@ TBlurRows gBlurRows = TBlurRows::Widest;
 const TBlurRoutines& ChosenRoutines() {
   static const TBlurRoutines sse2{StartSSE2, SlideSSE2, HorizontalSSE2, nullptr};
 #if defined(BRM_BLUR_AVX2)
-  static const TBlurRoutines avx2{StartAVX2, SlideAVX2, HorizontalAVX2, nullptr};
+  static const TBlurRoutines avx2{StartAVX2, SlideAVX2, HorizontalAVX2, SlideRowAVX2};
   static const TBlurRoutines avx512{StartAVX512, SlideAVX512, HorizontalAVX512, SlideRowAVX512};
   static const bool hasAvx2 = blendset::ProcessorHasAVX2();
   static const bool hasAvx512 = hasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
@@ -345,10 +394,11 @@ class TPassRows {
  public:
   TPassRows(int32_t w, const TBlurRoutines& routines) : w_(w), routines_(routines), vsum_(w) {}
 
+  // With `stream` the output row goes past the caches (a large final result, read much later).
   template <class RowOf>
-  void Row(int32_t r, RowOf&& rowOf, TColor32* out) {
+  void Row(int32_t r, RowOf&& rowOf, TColor32* out, bool stream = false) {
     if (r == last_ + 1 && routines_.SlideRow) {
-      routines_.SlideRow(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base(), out);
+      routines_.SlideRow(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base(), out, rowOf(r + 3), stream);
       last_ = r;
       return;
     }
@@ -372,13 +422,15 @@ class TPassRows {
 
 // ---- bands of rows
 
+constexpr size_t kStreamBytes = size_t(16) << 20;
+
 // Rows [y0, y1) of `passes` passes over the whole of src into dst (src's size; dst != src):
 // pass k reads the rows of pass k - 1 around its row from a ring of six rows (the five of its
 // window and the one that just left it), computing two rows more on each side than the pass
 // after it needs, so that a band needs nothing of another band and the picture is read once
 // however many passes.
 void BlurBand(const TBitmap32& dst, const TBitmap32& src, int32_t passes, int32_t y0, int32_t y1,
-              const TBlurRoutines& routines) {
+              const TBlurRoutines& routines, bool stream) {
   const int32_t w = src.Width(), h = src.Height();
   constexpr int32_t kRing = 6;
   std::vector<TColor32> rings(size_t(passes - 1) * kRing * size_t(w));
@@ -400,8 +452,11 @@ void BlurBand(const TBitmap32& dst, const TBitmap32& src, int32_t passes, int32_
         i = std::clamp(i, 0, h - 1);
         return k == 0 ? src.ScanLine(i) : ringRow(k - 1, i);
       };
-      pass[size_t(k)].Row(r, rowOf, k == passes - 1 ? dst.ScanLine(r) : ringRow(k, r));
+      const bool last = k == passes - 1;
+      pass[size_t(k)].Row(r, rowOf, last ? dst.ScanLine(r) : ringRow(k, r), last && stream);
     }
+  // Written past the caches: made visible before the band counts as done.
+  if (stream) _mm_sfence();
 }
 
 // Runs body(first, last) over the rows [0, h) on the worker pool. While BlurYields is set the
@@ -499,7 +554,12 @@ void BlurInto(TBitmap32& dst, const TBitmap32& src, int32_t passes) {
     return;
   }
   const TBlurRoutines& routines = ChosenRoutines();
-  OverRows(h, w, passes, [&](int64_t y0, int64_t y1) { BlurBand(dst, src, passes, int32_t(y0), int32_t(y1), routines); });
+  // A result larger than the caches is written past them: it is not read again soon, and the
+  // lines need not be fetched before they are overwritten.
+  const bool stream = size_t(w) * size_t(h) * 4 >= kStreamBytes;
+  OverRows(h, w, passes, [&](int64_t y0, int64_t y1) {
+    BlurBand(dst, src, passes, int32_t(y0), int32_t(y1), routines, stream);
+  });
 }
 
 void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t margin) {
