@@ -4,21 +4,18 @@
 // libjpeg's errors end in a longjmp back to the function that started the call; those functions
 // hold no C++ objects with destructors, and everything they fill is allocated by the caller.
 #include <algorithm>
-#include <array>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared first (cstdio above).
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "platform/exceptions.h"
-#include "platform/worker_pool.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
+#include "codecs/raster_formats.h"
 
 namespace brm {
 
@@ -164,249 +161,6 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
   return true;
 }
 
-// ---- colour pictures decoded on several threads
-
-// A three-component YCbCr picture whose luma is sampled 1x1, 2x1 or 2x2 and whose chroma 1x1
-// (4:4:4, 4:2:2, 4:2:0 with the usual factors), decoded to B, G, R, A: libjpeg then hands over
-// the components as they are stored (jpeg_read_raw_data), one row of blocks at a time, and the
-// pool's other threads widen the chroma and convert to pixels while libjpeg decodes the next
-// rows. The widening and the conversion are libjpeg's own ("fancy" triangle upsampling, the
-// integer YCbCr tables), so the pixels are the same bytes as its own scanlines give; tests hold
-// the two equal. Pictures narrower than 16 pixels keep libjpeg's own path.
-bool Pipelinable(const jpeg_decompress_struct* c) {
-  if (c->num_components != 3 || c->jpeg_color_space != JCS_YCbCr || c->out_color_space != JCS_EXT_BGRA) return false;
-  if (c->CCIR601_sampling || c->image_width < 16 || WorkerCount() < 2) return false;
-  const jpeg_component_info* comp = c->comp_info;
-  for (int ci = 1; ci < 3; ++ci)
-    if (comp[ci].h_samp_factor != 1 || comp[ci].v_samp_factor != 1) return false;
-  const int h = comp[0].h_samp_factor, v = comp[0].v_samp_factor;
-  return (h == 1 && v == 1) || (h == 2 && v == 1) || (h == 2 && v == 2);
-}
-
-// libjpeg's YCbCr to RGB tables (16 fraction bits, halves rounded up).
-struct TYccTables {
-  int32_t CrR[256], CbB[256], CrG[256], CbG[256];
-  TYccTables() {
-    constexpr int32_t kScale = 16, kHalf = 1 << 15;
-    auto fix = [](double x) { return int32_t(x * (1 << kScale) + 0.5); };
-    for (int32_t i = 0, x = -128; i < 256; ++i, ++x) {
-      CrR[i] = (fix(1.40200) * x + kHalf) >> kScale;
-      CbB[i] = (fix(1.77200) * x + kHalf) >> kScale;
-      CrG[i] = -fix(0.71414) * x;
-      CbG[i] = -fix(0.34414) * x + kHalf;
-    }
-  }
-};
-
-inline uint32_t Limit(int32_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-void YccToPixels(const TYccTables& t, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, JDIMENSION w,
-                 uint32_t* out) {
-  for (JDIMENSION x = 0; x < w; ++x) {
-    const int32_t l = y[x], b = cb[x], r = cr[x];
-    out[x] = 0xFF000000u | Limit(l + t.CrR[r]) << 16 | Limit(l + ((t.CbG[b] + t.CrG[r]) >> 16)) << 8 |
-             Limit(l + t.CbB[b]);
-  }
-}
-
-// One chroma row widened to twice its width (libjpeg's h2v1 rule), w outputs.
-void WidenRow(const uint8_t* in, JDIMENSION inWidth, JDIMENSION w, uint8_t* out) {
-  uint8_t* o = out;
-  int32_t v = in[0];
-  *o++ = uint8_t(v);
-  *o++ = uint8_t((v * 3 + in[1] + 2) >> 2);
-  for (JDIMENSION c = 1; c + 1 < inWidth; ++c) {
-    v = in[c] * 3;
-    *o++ = uint8_t((v + in[c - 1] + 1) >> 2);
-    *o++ = uint8_t((v + in[c + 1] + 2) >> 2);
-  }
-  v = in[inWidth - 1];
-  *o++ = uint8_t((v * 3 + in[inWidth - 2] + 1) >> 2);
-  *o++ = uint8_t(v);
-  (void)w;
-}
-
-// One chroma row widened and heightened (libjpeg's h2v2 rule): `near` the row of the output row,
-// `far` the one above (upper output row) or below (lower output row).
-void WidenRow2(const uint8_t* near, const uint8_t* far, JDIMENSION inWidth, uint8_t* out) {
-  uint8_t* o = out;
-  int32_t last, thisSum = near[0] * 3 + far[0], next = near[1] * 3 + far[1];
-  *o++ = uint8_t((thisSum * 4 + 8) >> 4);
-  *o++ = uint8_t((thisSum * 3 + next + 7) >> 4);
-  last = thisSum;
-  thisSum = next;
-  for (JDIMENSION c = 2; c < inWidth; ++c) {
-    next = near[c] * 3 + far[c];
-    *o++ = uint8_t((thisSum * 3 + last + 8) >> 4);
-    *o++ = uint8_t((thisSum * 3 + next + 7) >> 4);
-    last = thisSum;
-    thisSum = next;
-  }
-  *o++ = uint8_t((thisSum * 3 + last + 8) >> 4);
-  *o++ = uint8_t((thisSum * 4 + 7) >> 4);
-}
-
-// Reads one row of blocks into `planes`; false when libjpeg raised an error.
-bool ReadRawRow(jpeg_decompress_struct* cinfo, TJpegError* err, JSAMPIMAGE planes, JDIMENSION rows) {
-  if (setjmp(err->Jump)) return false;
-  if (jpeg_read_raw_data(cinfo, planes, rows) != rows) ERREXIT(cinfo, JERR_INPUT_EOF);
-  return true;
-}
-
-bool StartRaw(jpeg_decompress_struct* cinfo, TJpegError* err) {
-  if (setjmp(err->Jump)) return false;
-  cinfo->raw_data_out = TRUE;
-  jpeg_start_decompress(cinfo);
-  return true;
-}
-
-bool FinishRaw(jpeg_decompress_struct* cinfo, TJpegError* err) {
-  if (setjmp(err->Jump)) return false;
-  jpeg_finish_decompress(cinfo);
-  return true;
-}
-
-// The rows of blocks in a ring of slots; block row k lives in slot k mod Slots. Converting block
-// row j reads the chroma rows next to it in rows j - 1 and j + 1, so a slot is given to a new row
-// only when the rows that read its old one are converted.
-class TRawPipeline {
- public:
-  TRawPipeline(jpeg_decompress_struct* cinfo, TJpegError* err, uint32_t* pixels)
-      : cinfo_(cinfo), err_(err), pixels_(pixels), width_(cinfo->output_width), height_(cinfo->output_height) {
-    const jpeg_component_info* comp = cinfo->comp_info;
-    lumaH_ = comp[0].h_samp_factor;
-    lumaV_ = comp[0].v_samp_factor;
-    blockRows_ = JDIMENSION(lumaV_) * DCTSIZE;
-    total_ = (height_ + blockRows_ - 1) / blockRows_;
-    chromaWidth_ = comp[1].downsampled_width;
-    chromaHeight_ = comp[1].downsampled_height;
-    slots_ = std::min<int64_t>(2 * int64_t(WorkerCount()) + 4, int64_t(total_) + 2);
-    for (int ci = 0; ci < 3; ++ci) {
-      stride_[ci] = size_t(comp[ci].width_in_blocks) * DCTSIZE;
-      rows_[ci] = ci == 0 ? blockRows_ : DCTSIZE;
-      slotBytes_[ci] = stride_[ci] * rows_[ci];
-    }
-    planes_.resize(size_t(slots_) * (slotBytes_[0] + slotBytes_[1] + slotBytes_[2]));
-    pointers_.resize(size_t(slots_) * (rows_[0] + rows_[1] + rows_[2]));
-    size_t p = 0, at = 0;
-    for (int64_t slot = 0; slot < slots_; ++slot)
-      for (int ci = 0; ci < 3; ++ci) {
-        for (JDIMENSION r = 0; r < rows_[ci]; ++r) pointers_[p + r] = planes_.data() + at + r * stride_[ci];
-        p += rows_[ci];
-        at += slotBytes_[ci];
-      }
-  }
-
-  // Every thread of the loop runs this until the picture is done or has failed: it converts the
-  // next row of blocks whose neighbours are decoded, else decodes the next row when libjpeg is
-  // free and a slot is, else waits.
-  void Work() {
-    std::vector<uint8_t> cb(size_t(width_) + 32), cr(size_t(width_) + 32);
-    std::unique_lock<std::mutex> lock(lock_);
-    for (;;) {
-      if (failed_ || converted_ == total_) return;
-      if (nextConvert_ < decoded_ && (nextConvert_ + 1 < decoded_ || decoded_ == total_)) {
-        const JDIMENSION j = nextConvert_++;
-        lock.unlock();
-        Convert(j, cb.data(), cr.data());
-        lock.lock();
-        done_.push_back(j);
-        // The lowest row not yet converted: every row below it is.
-        std::sort(done_.begin(), done_.end());
-        while (!done_.empty() && done_.front() == converted_) {
-          done_.erase(done_.begin());
-          ++converted_;
-        }
-        changed_.notify_all();
-        continue;
-      }
-      if (!decoding_ && decoded_ < total_ && int64_t(decoded_) < int64_t(converted_) + slots_ - 1) {
-        decoding_ = true;
-        const JDIMENSION k = decoded_;
-        lock.unlock();
-        const bool ok = ReadRawRow(cinfo_, err_, Planes(k), blockRows_);
-        lock.lock();
-        decoding_ = false;
-        if (!ok) failed_ = true;
-        else ++decoded_;
-        changed_.notify_all();
-        continue;
-      }
-      changed_.wait(lock);
-    }
-  }
-
-  bool Failed() const { return failed_; }
-
- private:
-  JSAMPIMAGE Planes(JDIMENSION k) {
-    JSAMPARRAY* p = images_[k % 2].data();
-    const size_t base = size_t(k % JDIMENSION(slots_)) * (rows_[0] + rows_[1] + rows_[2]);
-    // One image (three row arrays) a decode; the decoder is alone, two alternate safely.
-    p[0] = pointers_.data() + base;
-    p[1] = pointers_.data() + base + rows_[0];
-    p[2] = pointers_.data() + base + rows_[0] + rows_[1];
-    return p;
-  }
-
-  // Row r of component ci, clamped to the stored rows of that component.
-  const uint8_t* Row(int ci, JDIMENSION r) const {
-    const JDIMENSION per = rows_[ci];
-    const JDIMENSION k = r / per;
-    const size_t base = size_t(k % JDIMENSION(slots_)) * (rows_[0] + rows_[1] + rows_[2]);
-    const size_t first = ci == 0 ? 0 : ci == 1 ? rows_[0] : rows_[0] + rows_[1];
-    return pointers_[base + first + r % per];
-  }
-
-  void Convert(JDIMENSION j, uint8_t* cb, uint8_t* cr) {
-    const JDIMENSION y0 = j * blockRows_, y1 = std::min(height_, y0 + blockRows_);
-    for (JDIMENSION y = y0; y < y1; ++y) {
-      const uint8_t* luma = Row(0, y);
-      uint32_t* out = pixels_ + size_t(y) * width_;
-      if (lumaH_ == 1) {
-        YccToPixels(tables_, luma, Row(1, y), Row(2, y), width_, out);
-      } else if (lumaV_ == 1) {
-        WidenRow(Row(1, y), chromaWidth_, width_, cb);
-        WidenRow(Row(2, y), chromaWidth_, width_, cr);
-        YccToPixels(tables_, luma, cb, cr, width_, out);
-      } else {
-        const JDIMENSION c = y / 2;
-        const JDIMENSION far = y % 2 == 0 ? (c == 0 ? 0 : c - 1) : std::min(c + 1, chromaHeight_ - 1);
-        WidenRow2(Row(1, c), Row(1, far), chromaWidth_, cb);
-        WidenRow2(Row(2, c), Row(2, far), chromaWidth_, cr);
-        YccToPixels(tables_, luma, cb, cr, width_, out);
-      }
-    }
-  }
-
-  jpeg_decompress_struct* cinfo_;
-  TJpegError* err_;
-  uint32_t* pixels_;
-  JDIMENSION width_, height_, blockRows_ = 0, total_ = 0, chromaWidth_ = 0, chromaHeight_ = 0;
-  int lumaH_ = 1, lumaV_ = 1;
-  int64_t slots_ = 0;
-  size_t stride_[3] = {}, slotBytes_[3] = {};
-  JDIMENSION rows_[3] = {};
-  std::vector<uint8_t> planes_;
-  std::vector<JSAMPROW> pointers_;
-  std::array<JSAMPARRAY, 3> images_[2];
-  const TYccTables tables_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  JDIMENSION decoded_ = 0, nextConvert_ = 0, converted_ = 0;
-  std::vector<JDIMENSION> done_;
-  bool decoding_ = false, failed_ = false;
-};
-
-// Decodes the whole picture into `pixels` through the pipeline; false when libjpeg failed.
-bool DecodePipelined(jpeg_decompress_struct* cinfo, TJpegError* err, uint32_t* pixels) {
-  if (!StartRaw(cinfo, err)) return false;
-  TRawPipeline pipeline(cinfo, err, pixels);
-  ParallelFor(WorkerCount(), 1, [&](int64_t, int64_t) { pipeline.Work(); });
-  if (pipeline.Failed()) return false;
-  return FinishRaw(cinfo, err);
-}
-
 }  // namespace
 
 namespace {
@@ -418,10 +172,60 @@ JDIMENSION BandRows(JDIMENSION width) {
   return JDIMENSION(std::max<size_t>(rows, 16));
 }
 
+// A JPEG file read a chunk at a time through libjpeg's source interface, so that the file is
+// never held whole; the bytes read while Header is set are kept there (the markers before the
+// first scan, for the header's facts).
+struct TFileSource {
+  jpeg_source_mgr Manager;  // first member: libjpeg hands back a pointer to it
+  std::FILE* File = nullptr;
+  std::vector<uint8_t> Chunk;
+  std::vector<uint8_t>* Header = nullptr;
+  bool ReadFailed = false;
+};
+
+constexpr size_t kChunkBytes = size_t(64) << 10;
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* s = reinterpret_cast<TFileSource*>(cinfo->src);
+  size_t n = std::fread(s->Chunk.data(), 1, s->Chunk.size(), s->File);
+  if (n == 0) {
+    s->ReadFailed = std::ferror(s->File) != 0;
+    // As libjpeg's own sources do at the end of the data: a warning (which ends the read here)
+    // and a made-up end of image.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    s->Chunk[0] = 0xFF;
+    s->Chunk[1] = JPEG_EOI;
+    n = 2;
+  } else if (s->Header) {
+    s->Header->insert(s->Header->end(), s->Chunk.data(), s->Chunk.data() + n);
+  }
+  s->Manager.next_input_byte = s->Chunk.data();
+  s->Manager.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  while (size_t(count) > src->bytes_in_buffer) {
+    count -= long(src->bytes_in_buffer);
+    src->fill_input_buffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= size_t(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
 // Reads the header and decodes the picture into the whole buffer of `img` (band == nullptr) or
-// through a reused band handed to `band`. Raises as ReadJpegStream says.
-void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandSink* band) {
-  if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
+// through a reused band handed to `band`, from the bytes in memory or, with `file`, from the
+// file a chunk at a time (its first chunk already read). Raises as ReadJpegStream says.
+void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandSink* band,
+              TFileSource* file = nullptr) {
+  if (!file && (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8))
+    Fail(kFormat, "the file has no JPEG signature");
   jpeg_decompress_struct cinfo;
   TJpegError err;
   jpeg_progress_mgr progress;
@@ -440,12 +244,27 @@ void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandS
   // Bound the decoder's working memory (large progressive pictures need whole-image buffers).
   cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
   cinfo.progress = &progress;
-  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  if (file) {
+    file->Manager.init_source = InitSource;
+    file->Manager.fill_input_buffer = FillInput;
+    file->Manager.skip_input_data = SkipInput;
+    file->Manager.resync_to_restart = jpeg_resync_to_restart;
+    file->Manager.term_source = TermSource;
+    cinfo.src = &file->Manager;
+  } else {
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  }
 
   TJpegHeader h{};
   std::string failure;
   bool decoded = false;
-  if (!ReadHeader(&cinfo, &err, &h)) {
+  const bool headerRead = ReadHeader(&cinfo, &err, &h);
+  if (file && file->Header) {
+    // The header's bytes: what was read up to the first scan, less what is still unread.
+    file->Header->resize(file->Header->size() - std::min(file->Header->size(), file->Manager.bytes_in_buffer));
+    file->Header = nullptr;
+  }
+  if (!headerRead) {
     failure = err.Message;
   } else if (h.Width == 0 || h.Height == 0 || uint64_t(h.Width) * h.Height > uint64_t(MaxPicturePixels)) {
     failure = "invalid picture size " + std::to_string(h.Width) + " x " + std::to_string(h.Height);
@@ -463,13 +282,7 @@ void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandS
     const TJpegTarget target{pixels.data(), band ? rows : 0, band};
     bool ok = false;
     try {
-      if (!band && Pipelinable(&cinfo)) {
-        ok = DecodePipelined(&cinfo, &err, pixels.data());
-        // Raw rows count as rows read: a whole picture ends at its height.
-        if (ok) cinfo.output_scanline = cinfo.output_height;
-      } else {
-        ok = Decode(&cinfo, &err, &h, row.data(), &target);
-      }
+      ok = Decode(&cinfo, &err, &h, row.data(), &target);
     } catch (...) {
       // The band's receiver failed: the decoder is released before its error goes on.
       jpeg_destroy_decompress(&cinfo);
@@ -502,6 +315,34 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
 TRawImage ReadJpegBands(const uint8_t* data, size_t size, const TJpegBandSink& band) {
   TRawImage img;
   ReadJpeg(data, size, img, &band);
+  return img;
+}
+
+TRawImage ReadJpegFile(const std::string& fileName, TPictureFacts* facts) {
+  size_t fileSize = 0;
+  TFileSource source{};
+  source.File = OpenPictureFile(fileName, fileSize);
+  struct TClose {
+    std::FILE* f;
+    ~TClose() { std::fclose(f); }
+  } close{source.File};
+  std::vector<uint8_t> header;
+  TRawImage img;
+  try {
+    source.Chunk.resize(kChunkBytes);
+    const size_t first = std::fread(source.Chunk.data(), 1, source.Chunk.size(), source.File);
+    if (std::ferror(source.File)) FailReading(fileName);
+    if (first < 3 || source.Chunk[0] != 0xFF || source.Chunk[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
+    header.assign(source.Chunk.data(), source.Chunk.data() + first);
+    source.Header = &header;
+    source.Manager.next_input_byte = source.Chunk.data();
+    source.Manager.bytes_in_buffer = first;
+    ReadJpeg(nullptr, 0, img, nullptr, &source);
+  } catch (const EInvalidGraphic&) {
+    if (source.ReadFailed) FailReading(fileName);
+    throw;
+  }
+  if (facts) *facts = ProbePictureFacts(header.data(), header.size());
   return img;
 }
 

@@ -10,9 +10,10 @@
 #include <jpeglib.h>
 
 #include "codecs/picture_io.h"
+#include "codecs/raster_formats.h"
 #include "common/outside_tools.h"
+#include "common/sandbox.h"
 #include "platform/exceptions.h"
-#include "platform/worker_pool.h"
 
 namespace brm {
 
@@ -191,8 +192,7 @@ std::vector<uint8_t> LibjpegEncode(const std::vector<uint32_t>& px, int32_t w, i
   return file;
 }
 
-// Noise over a gradient, so that the chroma differs from pixel to pixel and the smoothing of the
-// widened chroma shows in every pixel.
+// Noise over a gradient, so that the chroma differs from pixel to pixel.
 std::vector<uint32_t> Grainy(int32_t w, int32_t h) {
   std::vector<uint32_t> px = Gradient(w, h);
   uint32_t seed = uint32_t(w * 31 + h);
@@ -203,36 +203,48 @@ std::vector<uint32_t> Grainy(int32_t w, int32_t h) {
   return px;
 }
 
-// Several workers decode colour pictures on two fronts (libjpeg's blocks on one thread, the
-// widening of the chroma and the conversion to pixels on the others): every sampling, size and
-// scan order gives exactly libjpeg's own pixels, and those of one worker.
-TEST(JpegReader, DecodingOnSeveralThreadsGivesLibjpegsPixels) {
-  struct Size {
-    int32_t W, H;
-  } sizes[] = {{16, 16}, {17, 33}, {61, 47}, {300, 47}, {33, 1}, {257, 9}, {640, 481}};
-  const int sampling[][2] = {{2, 2}, {2, 1}, {1, 1}};
-  for (const Size& s : sizes)
-    for (const auto& f : sampling)
-      for (bool progressive : {false, true}) {
-        SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H) + ", luma " + std::to_string(f[0]) + "x" +
-                     std::to_string(f[1]) + (progressive ? ", progressive" : ""));
-        const std::vector<uint8_t> file = LibjpegEncode(Grainy(s.W, s.H), s.W, s.H, f[0], f[1], progressive);
-        const std::vector<uint32_t> plain = PlainRgbDecode(file);
-        for (int32_t workers : {1, 2, 5}) {
-          const TWorkerCountScope scope(workers);
-          const TRawImage img = ReadJpegStream(file.data(), file.size());
-          ASSERT_EQ(img.Width, s.W);
-          ASSERT_EQ(img.Height, s.H);
-          EXPECT_TRUE(img.Pixels == plain) << workers << " workers";
-        }
-      }
-  // A file cut short fails on several threads as on one.
-  const std::vector<uint8_t> file = LibjpegEncode(Grainy(640, 481), 640, 481, 2, 2, false);
-  const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(file.size() / 2));
-  for (int32_t workers : {1, 4}) {
-    const TWorkerCountScope scope(workers);
-    EXPECT_THROW(ReadJpegStream(cut.data(), cut.size()), EInvalidGraphic) << workers << " workers";
+// A JPEG file read a chunk at a time gives what its bytes give, and its header's facts; a header
+// longer than a chunk (a large application marker before the frame) still gives them. Missing
+// files, other files and files cut short fail as the byte readers fail.
+TEST(JpegReader, FilesReadAChunkAtATimeGiveWhatTheirBytesGive) {
+  const std::filesystem::path dir = std::filesystem::path(testing_tools::SandboxDir()) / "jpeg_file";
+  std::filesystem::create_directories(dir);
+  const std::vector<uint8_t> plain = LibjpegEncode(Grainy(333, 250), 333, 250, 2, 2, true);
+  // The same file with a 70 KB comment-like application marker after the start of image, and a
+  // density of 300 dots per inch in its JFIF marker.
+  std::vector<uint8_t> big(plain.begin(), plain.begin() + 2);
+  for (int k = 0; k < 2; ++k) {
+    big.insert(big.end(), {0xFF, 0xE9, 0xFF, 0xF0});
+    big.insert(big.end(), 0xFFEE, uint8_t(0x55));
   }
+  big.insert(big.end(), plain.begin() + 2, plain.end());
+  const size_t jfif = 2 + 2 * (4 + 0xFFEE);
+  ASSERT_EQ(big[jfif + 1], 0xE0);
+  big[jfif + 11] = 1, big[jfif + 12] = 0x01, big[jfif + 13] = 0x2C, big[jfif + 14] = 0x01, big[jfif + 15] = 0x2C;
+  for (const auto& [name, bytes] : {std::pair{"plain.jpg", plain}, std::pair{"big_header.jpg", big}}) {
+    SCOPED_TRACE(name);
+    const std::string file = (dir / name).string();
+    testing_tools::WriteFileBytes(file, bytes);
+    TPictureFacts facts;
+    const TRawImage fromFile = ReadJpegFile(file, &facts);
+    const TRawImage fromBytes = ReadJpegStream(bytes.data(), bytes.size());
+    EXPECT_EQ(fromFile.Width, fromBytes.Width);
+    EXPECT_EQ(fromFile.Height, fromBytes.Height);
+    EXPECT_EQ(fromFile.BitsPerPixel, fromBytes.BitsPerPixel);
+    EXPECT_TRUE(fromFile.Pixels == fromBytes.Pixels);
+    const TPictureFacts probed = ProbePictureFacts(bytes.data(), bytes.size());
+    EXPECT_EQ(facts.DpiX, probed.DpiX);
+    EXPECT_EQ(facts.DpiY, probed.DpiY);
+    EXPECT_EQ(facts.BitsPerSample, probed.BitsPerSample);
+    EXPECT_EQ(facts.SamplesPerPixel, probed.SamplesPerPixel);
+  }
+  EXPECT_EQ(ProbePictureFacts(big.data(), big.size()).DpiX, 300);
+  EXPECT_THROW(ReadJpegFile((dir / "missing.jpg").string()), EInOutError);
+  testing_tools::WriteFileBytes(dir / "not.jpg", {'B', 'M', 0, 0, 0, 0});
+  EXPECT_THROW(ReadJpegFile((dir / "not.jpg").string()), EInvalidGraphic);
+  testing_tools::WriteFileBytes(dir / "cut.jpg", std::vector<uint8_t>(plain.begin(), plain.begin() + std::ptrdiff_t(plain.size() / 2)));
+  EXPECT_THROW(ReadJpegFile((dir / "cut.jpg").string()), EInvalidGraphic);
+  EXPECT_THROW(ReadJpegFile(dir.string()), EInOutError);
 }
 
 // The writer hands libjpeg the pixel words as they are: the file is byte for byte the one
