@@ -134,10 +134,9 @@ bool SaveRouteExists(const std::string& ext) {
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options) {
   const std::string ext = UpperExtension(fileName);
-  const TRawImage raw = RawImageOfPicture(picture);
   TImagePackParams p;
-  p.Width = raw.Width;
-  p.Height = raw.Height;
+  p.Width = picture.Width();
+  p.Height = picture.Height();
   p.DpiX = dpiX;
   p.DpiY = dpiY;
   switch (depthCode) {
@@ -169,7 +168,11 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   if (p.TiffCompression < 0 || p.TiffCompression > 6) p.TiffCompression = 0;
   p.GifInterlaced = settings.Interlace;
   p.TgaCompressed = false;
-  ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteImageFile(newFile, raw, p); });
+  // The written picture is opaque; a JPEG file (which keeps no alpha) is written straight from
+  // the picture's pixels, other formats from an opaque copy.
+  ReplaceFileWith(fileName, [&](const std::string& newFile) {
+    WriteOpaqueImageFile(newFile, picture.Bits(), picture.Width(), picture.Height(), p);
+  });
 }
 
 bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options) {

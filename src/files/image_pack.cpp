@@ -179,15 +179,8 @@ TRawImage ReadPngFacts(const uint8_t* d, size_t n, TPictureFacts* f) {
   *f = ProbePictureFacts(d, n);
   return img;
 }
-TRawImage ReadJpegFacts(const uint8_t* d, size_t n, TPictureFacts* f) {
-  TRawImage img = ReadJpegStream(d, n);
-  *f = ProbePictureFacts(d, n);
-  return img;
-}
-
 TReader ReaderOf(const std::string& e) {
   if (OneOf(e, {".BMP", ".DIB", ".RLE"})) return ReadBitmapFacts;
-  if (OneOf(e, {".JPG", ".JPE", ".JPEG", ".JFIF"})) return ReadJpegFacts;
   if (e == ".PNG") return ReadPngFacts;
   if (OneOf(e, {".PCX"})) return ReadPcxStream;
   if (OneOf(e, {".TGA", ".TARGA", ".VDA", ".ICB", ".VST"})) return ReadTgaStream;
@@ -200,6 +193,7 @@ TReader ReaderOf(const std::string& e) {
   return nullptr;
 }
 
+bool IsJpegExt(const std::string& e) { return OneOf(e, {".JPG", ".JPE", ".JPEG", ".JFIF"}); }
 bool IsGifExt(const std::string& e) { return e == ".GIF"; }
 bool IsTiffExt(const std::string& e) { return OneOf(e, {".TIF", ".TIFF", ".FAX"}); }
 bool IsIconExt(const std::string& e) { return OneOf(e, {".ICO", ".CUR"}); }
@@ -208,7 +202,14 @@ TReadResult ReadAny(const std::string& fileName, const TImagePackParams& given, 
   const std::string e = UpperExtension(fileName);
   TReadResult r;
   r.Params = given;
-  if (const TReader reader = ReaderOf(e)) {
+  if (IsJpegExt(e)) {
+    // Read a chunk at a time: the file is never held whole beside the picture.
+    TPictureFacts facts;
+    r.Image = ReadJpegFile(fileName, &facts);
+    TakeFacts(r.Params, facts);
+    r.Params.Width = r.Image.Width;
+    r.Params.Height = r.Image.Height;
+  } else if (const TReader reader = ReaderOf(e)) {
     const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
     TPictureFacts facts;
     r.Image = reader(bytes.data(), bytes.size(), &facts);
@@ -273,6 +274,16 @@ std::vector<uint8_t> EncodeBmpFor(const TRawImage& img, const TImagePackParams& 
   o.XPelsPerMeter = PerMetre(p.DpiX);
   o.YPelsPerMeter = PerMetre(p.DpiY);
   return EncodeBitmap(img.Pixels.data(), img.Width, img.Height, o);
+}
+
+TJpegWriteOptions JpegOptionsOf(const TImagePackParams& p) {
+  TJpegWriteOptions o;
+  o.Quality = std::clamp(p.JpegQuality, 1, 100);
+  o.Smoothing = std::clamp(p.JpegSmoothing, 0, 100);
+  o.Progressive = p.JpegProgressive;
+  o.XDensity = p.DpiX;
+  o.YDensity = p.DpiY;
+  return o;
 }
 
 std::vector<uint8_t> EncodePngFor(const TRawImage& img, const TImagePackParams& p) {
@@ -352,7 +363,7 @@ void CheckImage(const TRawImage& img) {
 
 bool ImagePackCanRead(const std::string& fileName) {
   const std::string e = UpperExtension(fileName);
-  return ReaderOf(e) || IsGifExt(e) || IsTiffExt(e) || IsIconExt(e) || MagickCanRead(e);
+  return ReaderOf(e) || IsJpegExt(e) || IsGifExt(e) || IsTiffExt(e) || IsIconExt(e) || MagickCanRead(e);
 }
 
 bool ImagePackCanWrite(const std::string& fileName) {
@@ -365,6 +376,17 @@ void ReadImageFile(const std::string& fileName, TRawImage& image, TImagePackPara
   TReadResult r = ReadAny(fileName, params, true);
   image = std::move(r.Image);
   params = std::move(r.Params);
+}
+
+void ReadImageBitmap(const std::string& fileName, TBitmap32& picture, TImagePackParams& params) {
+  TRawImage img;
+  ReadImageFile(fileName, img, params);
+  if (img.Pixels.size() == size_t(img.Width) * size_t(img.Height)) {
+    picture.AdoptPicture(img.Width, img.Height, std::move(img.Pixels));
+    return;
+  }
+  picture.SetSize(img.Width, img.Height);
+  if (!img.Pixels.empty()) std::copy(img.Pixels.begin(), img.Pixels.end(), picture.Bits());
 }
 
 void ReadImageParams(const std::string& fileName, TImagePackParams& params) {
@@ -380,13 +402,7 @@ void WriteImageFile(const std::string& fileName, const TRawImage& image, const T
   if (OneOf(e, {".BMP", ".DIB", ".RLE"})) {
     SaveBytes(fileName, EncodeBmpFor(img, p, e == ".RLE"));
   } else if (OneOf(e, {".JPG", ".JPE", ".JPEG", ".JFIF"})) {
-    TJpegWriteOptions o;
-    o.Quality = std::clamp(p.JpegQuality, 1, 100);
-    o.Smoothing = std::clamp(p.JpegSmoothing, 0, 100);
-    o.Progressive = p.JpegProgressive;
-    o.XDensity = p.DpiX;
-    o.YDensity = p.DpiY;
-    SaveBytes(fileName, EncodeJpeg(img.Pixels.data(), img.Width, img.Height, o));
+    SaveBytes(fileName, EncodeJpeg(img.Pixels.data(), img.Width, img.Height, JpegOptionsOf(p)));
   } else if (e == ".PNG") {
     SaveBytes(fileName, EncodePngFor(img, p));
   } else if (e == ".GIF") {
@@ -424,6 +440,21 @@ void WriteImageFile(const std::string& fileName, const TRawImage& image, const T
   } else if (e == ".EMF") {
     SaveBytes(fileName, EncodeEmf(img.Pixels.data(), img.Width, img.Height, p.DpiX, p.DpiY));
   }
+}
+
+void WriteOpaqueImageFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                          const TImagePackParams& params) {
+  const std::string e = UpperExtension(fileName);
+  if (OneOf(e, {".JPG", ".JPE", ".JPEG", ".JFIF"}) && pixels && width > 0 && height > 0) {
+    SaveBytes(fileName, EncodeJpeg(pixels, width, height, JpegOptionsOf(params)));
+    return;
+  }
+  TRawImage raw;
+  raw.Width = width;
+  raw.Height = height;
+  if (pixels) raw.Pixels.assign(pixels, pixels + size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
+  for (uint32_t& p : raw.Pixels) p |= 0xFF000000u;
+  WriteImageFile(fileName, raw, params);
 }
 
 void WriteGifAnimation(const std::string& fileName, const std::vector<TRawImage>& frames,

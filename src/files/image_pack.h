@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "raster/bitmap32.h"
 
 namespace brm {
 
@@ -101,6 +102,8 @@ bool ImagePackCanWrite(const std::string& fileName);
 
 // Reads the picture of a file (picture ImageIndex of a GIF or TIFF file) chosen by its extension.
 void ReadImageFile(const std::string& fileName, TRawImage& image, TImagePackParams& params);
+// The same into a bitmap: the decoded pixels become its memory, without a copy.
+void ReadImageBitmap(const std::string& fileName, TBitmap32& picture, TImagePackParams& params);
 // Reads only what the record reports (size, depth, resolution, palette, frame and page counts, the
 // GIF frames' reports), without giving the pixels.
 void ReadImageParams(const std::string& fileName, TImagePackParams& params);
@@ -109,6 +112,10 @@ void ReadImageParams(const std::string& fileName, TImagePackParams& params);
 // Unknown extensions raise EInvalidGraphic("Unsupported format"); a file that cannot be created
 // raises EInOutError.
 void WriteImageFile(const std::string& fileName, const TRawImage& image, const TImagePackParams& params);
+// The same for a picture given by its pixels, which formats that store no alpha (JPEG) read in
+// place; the others get a copy with every pixel made opaque, as saving a document wants.
+void WriteOpaqueImageFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                          const TImagePackParams& params);
 
 // Writes the frames as one GIF file, each with its own colour table, delay, disposal and
 // transparency from its record; the looping block from the first record's GifLoopCount.

@@ -284,9 +284,7 @@ void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::strin
   params.GifFillColor = env.PaperColor | 0xFF000000u;
   params.IconBackground = env.PaperColor & 0x00FFFFFFu;
   params.PngBackground = env.PaperColor | 0xFF000000u;
-  TRawImage img;
-  ReadImageFile(fileName, img, params);
-  AssignRaw(picture, img);
+  ReadImageBitmap(fileName, picture, params);
   const int32_t bits = params.BitsPerSample * params.SamplesPerPixel;
   c = params.BitsPerSample == 5 || params.BitsPerSample == 6 || bits > 8 ? 257 : 1 << std::max(1, bits);
 }
@@ -454,7 +452,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
         ShowAlert("Error", kLoadError);
         throw TLoadFailed{};
       }
-      view->Assign(&picture);
+      view->TakePixels(picture);
       // The file's palette becomes the program's and the document's; its resolution the rulers'.
       for (HPALETTE palette : {doc->Palette, ProgramPalette})
         if (palette)
