@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "common/pictures.h"
 #include "codecs/tif_lzw.h"
 #include "codecs/gif_image.h"
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 namespace {
 

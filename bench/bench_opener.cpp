@@ -22,7 +22,7 @@
 #include "document/child_form.h"
 #include "document/layer_commands.h"
 #include "document/layered_file.h"
-#include "mainwindow/image_opener.h"
+#include "document/image_opener.h"
 #include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
 #include "views/image32.h"

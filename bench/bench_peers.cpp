@@ -42,7 +42,7 @@
 #include "raster/bitmap32.h"
 #include "raster/effects.h"
 #include "raster/tolerance_fill.h"
-#include "shared/resample.h"
+#include "raster/resample.h"
 
 namespace {
 

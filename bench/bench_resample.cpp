@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "raster/bitmap32.h"
-#include "shared/resample.h"
+#include "raster/resample.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "publish/setup_compiler.h"
+#include "publish/installer/setup_compiler.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 for b in peers process decode_process open_process lzw jpeg blend png; do
-  if [ ! -x "$build/bench/brm_bench_$b" ]; then
-    echo "compare: $build/bench/brm_bench_$b is not built (cmake -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release)" >&2
+  if [ ! -x "$build/bin/brm_bench_$b" ]; then
+    echo "compare: $build/bin/brm_bench_$b is not built (cmake -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release)" >&2
     exit 1
   fi
 done
@@ -42,9 +42,9 @@ trap 'rm -rf "$work"' EXIT
 source "$root/bench/common/imagemagick.sh"
 magick_setup "$work"
 
-BRM_WORKERS=1 "$build/bench/brm_bench_process" make "$work"
+BRM_WORKERS=1 "$build/bin/brm_bench_process" make "$work"
 
-python3 - "$build/bench" "$work" <<'PY'
+python3 - "$build/bin" "$work" <<'PY'
 import json, os, re, statistics, subprocess, sys, time
 
 bench, work = sys.argv[1], sys.argv[2]

@@ -13,7 +13,7 @@
 #include "codecs/tif_lzw.h"
 #include "fuzz_input_file.h"
 #include "platform/exceptions.h"
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = (brm::InstallLzwCodecs(), true);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "shared/avi_file.h"
+#include "codecs/avi_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace brm;

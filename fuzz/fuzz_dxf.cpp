@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/dxf_drawing.h"
+#include "codecs/dxf_drawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace brm;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/exceptions.h"
-#include "shared/language_file.h"
+#include "codecs/language_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   brm::TLanguageFile file;

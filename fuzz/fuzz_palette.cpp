@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);

@@ -15,7 +15,7 @@
 
 #include "fuzz_input_folder.h"
 #include "platform/exceptions.h"
-#include "publish/setup_compiler.h"
+#include "publish/installer/setup_compiler.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz_input_folder.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> parts = SplitFuzzInput(data, size, 5);

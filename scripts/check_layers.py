@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the library layering: every file includes only headers of its own library or of the
-libraries below it, and the lowest libraries include no Qt Widgets header.
+libraries below it, the lowest libraries include no Qt Widgets header, and tools, effects and
+commands include neither the document window's nor the main window's header.
 
 Exit status 0 when the tree keeps the order, 1 with one line per offending include."""
 import pathlib
@@ -10,7 +11,8 @@ import sys
 # Lowest first. A folder that is not listed may include anything listed (executables, tools).
 ORDER = [
     "platform", "codecs", "raster", "views", "files/medical", "files/icons", "shared", "files",
-    "document", "scene3d", "effects", "publish", "mainwindow", "players/common",
+    "document", "scene3d", "palettes", "tools", "effects", "preferences", "publish", "commands",
+    "mainwindow", "players/common",
 ]
 # Libraries that must build without Qt Widgets.
 NO_WIDGETS = {"platform", "codecs", "raster", "files/medical", "files/icons"}
@@ -21,6 +23,10 @@ WIDGET_HEADERS = re.compile(
     r"TableView|SizeGrip|Layout|BoxLayout|GridLayout|HBoxLayout|VBoxLayout|Splitter|TabWidget|"
     r"GraphicsView|StyleOption|Style|Action|FileDialog|ColorDialog|ToolButton|GroupBox)\b"
     r"|^QtWidgets/")
+# Tools, effects and commands act on the document through the edit target, never through the
+# document window's or the main window's own headers.
+EDIT_TARGET_ONLY = ("tools", "effects", "commands")
+WINDOW_HEADERS = {"document/child_form.h", "mainwindow/main_form.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -51,6 +57,8 @@ def main() -> int:
                 continue
             kind, name = m.groups()
             if kind == '"':
+                if name in WINDOW_HEADERS and lib.split("/")[0] in EDIT_TARGET_ONLY:
+                    faults.append(f"src/{rel}:{number}: {lib} includes {name}; use the edit target")
                 target = library_of(name)
                 if target is not None and rank[target] > rank[lib]:
                     faults.append(f"src/{rel}:{number}: {lib} includes {name} of {target}, a higher library")

@@ -23,7 +23,7 @@ using namespace picture_detail;
 
 namespace {
 
-constexpr const char* kFormat = "Invalid JPEG file";
+constexpr const char* kJpegFormat = "Invalid JPEG file";
 
 struct TJpegError {
   jpeg_error_mgr Manager;  // first member: libjpeg hands back a pointer to it
@@ -225,7 +225,7 @@ void TermSource(j_decompress_ptr) {}
 void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandSink* band,
               TFileSource* file = nullptr) {
   if (!file && (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8))
-    Fail(kFormat, "the file has no JPEG signature");
+    Fail(kJpegFormat, "the file has no JPEG signature");
   jpeg_decompress_struct cinfo;
   TJpegError err;
   jpeg_progress_mgr progress;
@@ -301,7 +301,7 @@ void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandS
     }
   }
   jpeg_destroy_decompress(&cinfo);
-  if (!decoded) Fail(kFormat, failure.empty() ? "unknown error" : failure);
+  if (!decoded) Fail(kJpegFormat, failure.empty() ? "unknown error" : failure);
 }
 
 }  // namespace
@@ -332,7 +332,7 @@ TRawImage ReadJpegFile(const std::string& fileName, TPictureFacts* facts) {
     source.Chunk.resize(kChunkBytes);
     const size_t first = std::fread(source.Chunk.data(), 1, source.Chunk.size(), source.File);
     if (std::ferror(source.File)) FailReading(fileName);
-    if (first < 3 || source.Chunk[0] != 0xFF || source.Chunk[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
+    if (first < 3 || source.Chunk[0] != 0xFF || source.Chunk[1] != 0xD8) Fail(kJpegFormat, "the file has no JPEG signature");
     header.assign(source.Chunk.data(), source.Chunk.data() + first);
     source.Header = &header;
     source.Manager.next_input_byte = source.Chunk.data();

@@ -30,13 +30,13 @@ struct TJpegWriteError {
   char Message[JMSG_LENGTH_MAX];
 };
 
-void ErrorExit(j_common_ptr cinfo) {
+void WriteErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<TJpegWriteError*>(cinfo->err);
   if (err->Message[0] == 0) cinfo->err->format_message(cinfo, err->Message);
   longjmp(err->Jump, 1);
 }
 
-void OutputMessage(j_common_ptr) {}
+void WriteOutputMessage(j_common_ptr) {}
 
 // The compressed bytes go straight into a vector that doubles as it fills (libjpeg's own
 // memory destination would hand back a buffer to copy once more).
@@ -142,8 +142,8 @@ std::vector<uint8_t> EncodeJpeg(const uint32_t* bits, int32_t width, int32_t hei
   std::memset(&cinfo, 0, sizeof cinfo);
   std::memset(&err, 0, sizeof err);
   cinfo.err = jpeg_std_error(&err.Manager);
-  err.Manager.error_exit = ErrorExit;
-  err.Manager.output_message = OutputMessage;
+  err.Manager.error_exit = WriteErrorExit;
+  err.Manager.output_message = WriteOutputMessage;
   // Two bits a pixel to start with, which holds most photographs at the usual qualities
   // without growing.
   std::vector<uint8_t> out(std::max<size_t>(65536, size_t(width) * size_t(height) / 4));

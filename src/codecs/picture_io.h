@@ -68,9 +68,9 @@ struct TBitmapWriteOptions {
   bool Rle = false;
   // Resolution stored in the header, pixels per metre (0: none given).
   int32_t XPelsPerMeter = 0, YPelsPerMeter = 0;
-  // Header version: 0 the 12-byte core header (1, 4, 8 and 24 bits, no RLE, 3-byte palette
-  // entries), 1 the 40-byte information header, 2 the 108-byte version 4 and 3 the 124-byte
-  // version 5 header (both with sRGB colour space).
+  // Header version, as the save options number them: 0 old Windows and 2 OS/2 1.x, both the
+  // 12-byte core header (1, 4, 8 and 24 bits, no RLE, 3-byte palette entries); 1 Windows 3.x,
+  // the 40-byte information header; 3 OS/2 2.x, the 64-byte header (1, 4, 8 and 24 bits).
   int HeaderVersion = 1;
 };
 
@@ -106,6 +106,18 @@ void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t widt
                  const TPngWriteOptions& options = {});
 std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t height,
                                const TPngWriteOptions& options = {});
+
+// The transparent colour of SavePngFile that means "none": the file is then plain 8-bit RGB.
+constexpr uint32_t NoTransparentColor = 0x1FFFFFFF;
+
+// Writes the picture's colours (its own alpha is not read) as a PNG file whose transparency is an
+// alpha channel: with NoTransparentColor 8-bit RGB; otherwise RGBA, alpha 0 exactly where a pixel's
+// colour equals `transparentColour` (0x00BBGGRR, red in the low byte, only its low 24 bits
+// compared) and 255 elsewhere. Raises Exception "Error Opening File <fileName>!" when the file
+// cannot be created and "Error Writing PNG File!" when writing fails (a picture without pixels
+// included); a failed write leaves no file behind.
+void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                 uint32_t transparentColour);
 
 // ---------------------------------------------------------------------------------------------
 // JPEG files

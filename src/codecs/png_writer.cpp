@@ -11,9 +11,12 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,7 +53,7 @@ void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushCallback(png_structp) {}
 
-void ErrorCallback(png_structp png, png_const_charp message) {
+void WriteErrorCallback(png_structp png, png_const_charp message) {
   auto* s = static_cast<TPngWriteState*>(png_get_error_ptr(png));
   if (s->Error[0] == 0) {
     std::strncpy(s->Error, message ? message : "unknown error", sizeof(s->Error) - 1);
@@ -59,9 +62,9 @@ void ErrorCallback(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-void WarningCallback(png_structp, png_const_charp) {}
+void WriteWarningCallback(png_structp, png_const_charp) {}
 
-inline uint32_t Luminance(uint32_t c) {
+inline uint32_t PngLuminance(uint32_t c) {
   return ((((c >> 16) & 255) * 77 + ((c >> 8) & 255) * 150 + (c & 255) * 29) + 128) >> 8;
 }
 
@@ -90,13 +93,13 @@ void ConvertRow(const uint32_t* s, int32_t width, const TRowLayout& l, uint8_t* 
     case TPngColorType::Gray:
       for (int32_t x = 0; x < width; ++x) {
         if (depth < 8)
-          *o++ = uint8_t(Luminance(s[x]) >> (8 - depth));
+          *o++ = uint8_t(PngLuminance(s[x]) >> (8 - depth));
         else
-          put(Luminance(s[x]));
+          put(PngLuminance(s[x]));
       }
       break;
     case TPngColorType::GrayAlpha:
-      for (int32_t x = 0; x < width; ++x) put(Luminance(s[x])), put(s[x] >> 24);
+      for (int32_t x = 0; x < width; ++x) put(PngLuminance(s[x])), put(s[x] >> 24);
       break;
     case TPngColorType::RGB:
       if (depth == 8) {
@@ -375,7 +378,7 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
       case TPngColorType::Palette: job.Background.index = TPaletteMapper(palette).Index(c); break;
       case TPngColorType::Gray:
       case TPngColorType::GrayAlpha:
-        job.Background.gray = depth < 8 ? uint16_t(Luminance(c) >> (8 - depth)) : uint16_t(Luminance(c) * scale);
+        job.Background.gray = depth < 8 ? uint16_t(PngLuminance(c) >> (8 - depth)) : uint16_t(PngLuminance(c) * scale);
         break;
       default:
         job.Background.red = uint16_t(((c >> 16) & 255) * scale);
@@ -396,7 +399,7 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
   const size_t raw = (rowBytes + 1) * size_t(height);
   out.reserve(direct ? dataSize + dataSize / kIdatBytes * 12 + 4096 : raw + raw / 1000 * 2 + raw / 8192 * 12 + 65536);
   TPngWriteState state{&out, {0}};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, ErrorCallback, WarningCallback);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteErrorCallback, WriteWarningCallback);
   if (!png) throw EOutOfMemory();
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -413,6 +416,46 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
 void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
                  const TPngWriteOptions& options) {
   WriteWholeFile(fileName, EncodePng(bits, width, height, options));
+}
+
+void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
+                 uint32_t transparentColour) {
+  const bool keyed = transparentColour != NoTransparentColor;
+  std::vector<uint8_t> bytes;
+  try {
+    if (width <= 0 || height <= 0 || !bits) throw EInvalidGraphic("no pixels");
+    TPngWriteOptions options;
+    options.ColorType = keyed ? TPngColorType::RGBA : TPngColorType::RGB;
+    if (keyed) {
+      // The key is a Windows colour (red low); the pixels keep red in bits 16-23.
+      const uint32_t key = ((transparentColour & 0xFF) << 16) | (transparentColour & 0xFF00) |
+                           ((transparentColour >> 16) & 0xFF);
+      std::vector<uint32_t> keyedBits(size_t(width) * size_t(height));
+      for (size_t i = 0; i < keyedBits.size(); ++i) {
+        const uint32_t colour = bits[i] & 0xFFFFFF;
+        keyedBits[i] = colour | (colour == key ? 0u : 0xFF000000u);
+      }
+      bytes = EncodePng(keyedBits.data(), width, height, options);
+    } else {
+      bytes = EncodePng(bits, width, height, options);
+    }
+  } catch (const EOutOfMemory&) {
+    throw;
+  } catch (const Exception&) {
+    throw Exception("Error Writing PNG File!");
+  }
+  FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (!file) throw Exception("Error Opening File " + fileName + "!");
+  // Only a regular file that this save wrote is removed after a failure (never a device).
+  struct stat st {};
+  const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    if (regular) std::remove(fileName.c_str());
+    throw Exception("Error Writing PNG File!");
+  }
 }
 
 }  // namespace brm

@@ -2,7 +2,7 @@
 
 #include "files/icons/icon_file.h"
 #include "shared/dialogs/alert.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
 
 namespace brm {

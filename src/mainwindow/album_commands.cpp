@@ -12,8 +12,8 @@
 #include "platform/file_write.h"
 #include "platform/stream.h"
 #include "platform/user_paths.h"
-#include "publish/setup_compiler.h"
-#include "publish/slide_form.h"
+#include "publish/installer/setup_compiler.h"
+#include "publish/album/slide_form.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/alert.h"
 #include "shared/shared_routines.h"
@@ -88,7 +88,9 @@ void TMainForm::CreateExecutableLibrary1Click() {
   // A bare name: the album goes into the folder of album programs (the program's own folder is
   // not writable here).
   dialog.ViewersDir = TMainSettings::ViewersDir;
+  // The players are programs beside the editor; the skins are program data.
   dialog.ProgramFolder = ProgramDir();
+  dialog.SkinsFolder = FindProgramDataDir("Skins");
   dialog.Edit1->setText("Viewer.Exe");
   if (RunDialog(dialog) != 1) return;
   try {

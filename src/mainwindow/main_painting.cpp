@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "document/child_form.h"
-#include "document/tool_box.h"
+#include "palettes/tool_box.h"
 #include "mainwindow/main_form.h"
 #include "views/image32.h"
 #include "views/range_bar.h"

@@ -48,4 +48,9 @@ TMainServices& MainServices();
 // Installs the main window's services; nullptr restores the defaults. Not owned.
 void SetMainServices(TMainServices* services);
 
+// The language file the main window's language setting names ("<caption of its Language menu
+// item>.lng" among the program's data), or the empty text when the setting is 0 or 1 or the file
+// does not exist.
+std::string CurrentLanguageFile();
+
 }  // namespace brm

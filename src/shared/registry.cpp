@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shared/textconv.h"
+#include "platform/textconv.h"
 
 namespace brm {
 

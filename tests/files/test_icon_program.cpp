@@ -7,7 +7,7 @@
 #include "files/icon_program.h"
 #include "files/icon_test_util.h"
 #include "platform/alerts.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 namespace brm {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "mainwindow/settings_section.h"
 #include "platform/registry_store.h"
-#include "shared/test_util.h"
+#include "common/test_util.h"
 
 namespace brm::test {
 

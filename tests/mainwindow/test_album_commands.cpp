@@ -14,7 +14,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
-#include "publish/slide_form.h"
+#include "publish/album/slide_form.h"
 #include "shared/controls/tree_file_list.h"
 
 namespace brm {

@@ -15,8 +15,8 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
-#include "publish/page_layout.h"
-#include "publish/url_download.h"
+#include "publish/print/page_layout.h"
+#include "publish/net/url_download.h"
 #include "raster/bitmap_layer.h"
 
 namespace brm {

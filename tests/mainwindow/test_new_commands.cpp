@@ -22,7 +22,7 @@
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "views/image32.h"
 
 namespace brm {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shared/test_util.h"
+#include "common/test_util.h"
 #include "common/sandbox.h"
 
 namespace brm {

@@ -9,7 +9,7 @@
 
 #include "codecs/picture_io.h"
 #include "common/sandbox.h"
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 namespace brm::players_test {
 

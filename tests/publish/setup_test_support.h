@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "publish/setup_compiler.h"
-#include "publish/setup_program_data.h"
+#include "publish/installer/setup_compiler.h"
+#include "publish/installer/setup_program_data.h"
 
 namespace brm::setup_test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 namespace brm {
 namespace {

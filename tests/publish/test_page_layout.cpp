@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "platform/alerts.h"
-#include "publish/page_layout.h"
-#include "shared/test_util.h"
+#include "publish/print/page_layout.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -1,6 +1,6 @@
 // The chunked block, the whole-stream compressor and the messages block, written to real files
 // and read back.
-#include "publish/setup_output.h"
+#include "publish/installer/setup_output.h"
 
 #include "setup_test_support.h"
 

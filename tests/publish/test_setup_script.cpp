@@ -1,11 +1,11 @@
 // The script language: [Setup] directives and their checks, versions, constants, [Messages],
 // the section reader, and the error texts and line numbers a caller sees.
-#include "publish/setup_script.h"
+#include "publish/installer/setup_script.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "publish/setup_files.h"
+#include "publish/installer/setup_files.h"
 #include "setup_test_support.h"
 
 namespace brm {

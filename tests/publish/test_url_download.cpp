@@ -8,8 +8,8 @@
 
 #include "common/local_http_server.h"
 #include "platform/stream.h"
-#include "publish/url_download.h"
-#include "shared/test_util.h"
+#include "publish/net/url_download.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -10,9 +10,9 @@
 #include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 #include "test_services.h"
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/exceptions.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -12,9 +12,9 @@
 #include "common/outside_tools.h"
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
-#include "shared/avi_file.h"
+#include "codecs/avi_file.h"
 #include "shared/controls/avi_player.h"
-#include "shared/test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/canvas.h"
 #include "platform/registry_store.h"
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

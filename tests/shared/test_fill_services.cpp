@@ -3,7 +3,7 @@
 
 #include "platform/exceptions.h"
 #include "shared/fill_services.h"
-#include "shared/resample.h"
+#include "raster/resample.h"
 
 using namespace brm;
 

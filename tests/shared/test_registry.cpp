@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

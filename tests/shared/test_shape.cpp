@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "shared/controls/shape.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
 #include "surface_pixels.h"
 

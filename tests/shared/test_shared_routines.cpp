@@ -14,7 +14,7 @@
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "platform/user_paths.h"
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -20,7 +20,7 @@
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/help_routing.h"
 #include "shared/main_services.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 using namespace brm;
 

@@ -20,7 +20,7 @@
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/preview_dialog.h"
 #include "shared/dialogs/tips_dialog.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 #include "help_recorder.h"
 #include "test_services.h"
 

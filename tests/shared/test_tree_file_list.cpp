@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <filesystem>
 
-#include "test_util.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {

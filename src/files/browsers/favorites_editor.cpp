@@ -19,7 +19,8 @@
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/folder_chooser.h"
 #include "shared/help_routing.h"
-#include "shared/language_file.h"
+#include "codecs/language_file.h"
+#include "shared/main_services.h"
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
 

@@ -16,7 +16,7 @@
 #include "shared/dialogs/dialog_support.h"
 #include "shared/main_services.h"
 #include "shared/shared_routines.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 namespace brm::players {
 

@@ -7,7 +7,7 @@
 #include "platform/exceptions.h"
 #include "raster/bitmap32.h"
 #include "raster/blend.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 namespace brm {
 

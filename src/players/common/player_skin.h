@@ -10,7 +10,7 @@
 
 #include "raster/color32.h"
 #include "shared/main_services.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 namespace brm {
 

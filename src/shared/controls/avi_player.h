@@ -15,9 +15,9 @@
 
 #include "raster/bitmap32.h"
 #include "raster/color32.h"
-#include "shared/avi_file.h"
+#include "codecs/avi_file.h"
 #include "shared/controls/control_events.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 class QTimer;
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
 
 namespace brm {

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 namespace brm {
 

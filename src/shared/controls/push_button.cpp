@@ -8,7 +8,7 @@
 
 #include "shared/controls/scroll_box.h"
 #include "shared/controls/shape.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 #include "shared/shared_routines.h"
 
 namespace brm {

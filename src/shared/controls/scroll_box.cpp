@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "raster/gradient.h"
-#include "shared/palette.h"
+#include "raster/palette.h"
 
 namespace brm {
 

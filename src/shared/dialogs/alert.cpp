@@ -13,10 +13,10 @@
 #include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
-#include "shared/language_file.h"
+#include "codecs/language_file.h"
 #include "shared/main_services.h"
 #include "shared/shared_routines.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 namespace brm {
 

@@ -18,8 +18,8 @@
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/main_services.h"
 #include "shared/shared_routines.h"
-#include "shared/resample.h"
-#include "shared/skin_data.h"
+#include "raster/resample.h"
+#include "codecs/skin_data.h"
 
 namespace brm {
 

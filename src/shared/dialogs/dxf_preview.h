@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/dxf_drawing.h"
+#include "codecs/dxf_drawing.h"
 
 class QLabel;
 class QListWidget;

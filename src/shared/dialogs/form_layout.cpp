@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 namespace brm {
 

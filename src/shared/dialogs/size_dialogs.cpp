@@ -21,7 +21,7 @@
 #include "shared/dialogs/dialog_support.h"
 #include "shared/help_routing.h"
 #include "shared/main_services.h"
-#include "shared/skin_data.h"
+#include "codecs/skin_data.h"
 
 namespace brm {
 

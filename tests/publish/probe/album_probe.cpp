@@ -2,7 +2,7 @@
 // the title, then each entry's name and inflated length.
 #include <cstdio>
 
-#include "publish/album_format.h"
+#include "publish/album/album_format.h"
 
 int main() {
   brm::AlbumReader reader;

@@ -1,0 +1,563 @@
+#include "document/image_opener.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTabBar>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "platform/file_names.h"
+#include "codecs/gif_image.h"
+#include "codecs/picture_io.h"
+#include "codecs/tiff_image.h"
+#include "document/animation_frames.h"
+#include "document/child_form.h"
+#include "document/document_host.h"
+#include "document/layer_commands.h"
+#include "document/layered_file.h"
+#include "files/image_pack.h"
+#include "files/medical/medical_header.h"
+#include "platform/arith.h"
+#include "raster/gradient.h"
+#include "platform/exceptions.h"
+#include "raster/bitmap_layer.h"
+#include "codecs/avi_file.h"
+#include "shared/controls/ruler.h"
+#include "shared/dialogs/alert.h"
+#include "shared/dialogs/media_dialog.h"
+#include "shared/dialogs/progress.h"
+#include "raster/palette.h"
+#include "shared/shared_routines.h"
+#include "views/image32.h"
+
+namespace brm {
+
+namespace {
+
+constexpr const char* kLoadError = "An Error has occurred in loading the image.";
+
+// A read that failed with the opener's own error row: the document is given up.
+struct TLoadFailed {};
+
+std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EInOutError(IOErrorText(2), 2);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void AssignRaw(TBitmap32& b, const TRawImage& img) {
+  b.SetSize(img.Width, img.Height);
+  if (!img.Pixels.empty()) std::copy(img.Pixels.begin(), img.Pixels.end(), b.Bits());
+}
+
+// The progress window of a frame loop, when shown.
+struct TFrameProgress {
+  std::unique_ptr<TProgressReport> Window;
+  TFrameProgress(bool show, int32_t maximum) {
+    if (!show) return;
+    Window = std::make_unique<TProgressReport>(nullptr);
+    Window->ProgressBar->setMaximum(maximum);
+    Window->ProgressBar->setValue(1);
+  }
+  // False when the user stopped the loop.
+  bool Step(int32_t position, int32_t number, int32_t of) {
+    if (!Window) return true;
+    Window->ProgressBar->setValue(position);
+    Window->ShowProgress("Progress", "Loading frame " + std::to_string(number) + " of " + std::to_string(of));
+    Window->ProcessMessages();
+    return !Window->Cancelled;
+  }
+};
+
+// The sub-range dialog for n frames: f and l (from 0) of the frames to load.
+void AskSubRange(TOpenerEnvironment& env, TChildForm& doc, int32_t n, int32_t& f, int32_t& l) {
+  f = 0;
+  l = n - 1;
+  if (n <= 30) return;
+  TMediaform dialog(env.Area ? env.Area->window() : nullptr);
+  dialog.Label4->setText(QString::fromStdString(
+      "This file contains " + std::to_string(n) +
+      " frames. Please specify, using the fields provided below, the sub-set of the animation that you wish to load."));
+  dialog.SpinEdit2->setMaximum(n);
+  dialog.SpinEdit2->setValue(1);
+  dialog.SpinEdit3->setMaximum(n);
+  dialog.SpinEdit3->setValue(n);
+  if (env.ShowSubRange) env.ShowSubRange(dialog);
+  else dialog.ShowModal();
+  SubRangeFrames(dialog.SpinEdit2->value(), dialog.SpinEdit3->value(), f, l);
+  f = std::clamp(f, 0, n - 1);
+  l = std::clamp(l, 0, n - 1);
+  doc.IsSubRange = l - f + 1 != n;
+  doc.SubRangeFirst = f;
+  doc.SubRangeLast = l;
+}
+
+void BeginAnimation(TChildForm& doc) {
+  doc.IsAnimation = 1;
+  doc.AniPanel->show();
+  doc.Host()->SetLayerIntensityVisible(false);
+}
+
+// The first frame shown and the palettes taken from it, after the frame loops.
+void EndFrames(TChildForm& doc, bool animation) {
+  if (doc.ImageLayerCount() == 0) return;
+  doc.ActiveLayer = doc.ImageLayer(0);
+  doc.ImgView321->Bitmap()->Assign(doc.ActiveLayer->Bitmap());
+  doc.AniPanel->HomeBtnClick();
+  if (animation) doc.Host()->SetLayersPanel(true, "Frames");
+  // The document's palette and the program's take the first frame's.
+  for (const HPALETTE& palette : {doc.Palette, ProgramPalette}) {
+    if (!palette) continue;
+    palette->palPalEntry.resize(256);
+    for (size_t e = 0; e < 256; ++e) {
+      const uint32_t v = doc.ActiveLayer->FramePalette[e];
+      palette->palPalEntry[e] = TPaletteEntry{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0};
+    }
+  }
+  doc.AniPanel->SpinEdit7.SetValue(doc.ActiveLayer->FrameDelay);
+}
+
+// The number of distinct colours (alpha ignored) of a picture, counted up to 257.
+int32_t ColoursUpTo257(const uint32_t* pixels, size_t count) {
+  std::array<uint32_t, 1024> seen{};  // colour with alpha set; 0: empty
+  int32_t n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t key = pixels[i] | 0xFF000000u;
+    size_t slot = (key * 2654435761u) >> 22;
+    while (seen[slot] != 0 && seen[slot] != key) slot = (slot + 1) & 1023;
+    if (seen[slot] == 0) {
+      seen[slot] = key;
+      if (++n > 256) break;
+    }
+  }
+  return n;
+}
+
+void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& fileName, int32_t& c) {
+  const std::vector<uint8_t> data = ReadWholeFile(fileName);
+  TGifFile gif;
+  try {
+    gif = ReadGif(data.data(), data.size());
+  } catch (const EInvalidGraphic&) {
+    // A damaged file, or a screen past the readers' budget.
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
+  const int32_t n = int32_t(gif.Frames.size());
+  if (n == 0) {
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
+  int32_t f = 0, l = n - 1;
+  AskSubRange(env, doc, n, f, l);
+  if (n > 1) BeginAnimation(doc);
+  doc.GifTransparent = false;
+  for (const TGifFrame& fr : gif.Frames)
+    if (fr.TransparentIndex >= 0) doc.GifTransparent = true;
+  // The screen: the logical screen, but no larger than the frames can fill, within the budget.
+  int32_t right = 1, bottom = 1;
+  for (const TGifFrame& fr : gif.Frames) {
+    right = std::max<int32_t>(right, int32_t(std::min<int64_t>(int64_t(fr.Left) + fr.Width, INT32_MAX)));
+    bottom = std::max<int32_t>(bottom, int32_t(std::min<int64_t>(int64_t(fr.Top) + fr.Height, INT32_MAX)));
+  }
+  const int32_t sw = std::max(1, std::min(gif.ScreenWidth > 0 ? gif.ScreenWidth : right, right));
+  const int32_t sh = std::max(1, std::min(gif.ScreenHeight > 0 ? gif.ScreenHeight : bottom, bottom));
+  if (int64_t(sw) * sh > MaxPicturePixels) {
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
+  TBitmap32 screen;
+  screen.SetSize(sw, sh);
+  doc.ImgView321->Bitmap()->Assign(&screen);
+  const TColor32 paper = env.PaperColor | 0xFF000000u;
+  TFrameProgress progress(env.ShowProgressWindows && n > 1, l - f + 1);
+  // Every frame is composed over the ones before it as the disposal methods say (from the first
+  // frame, also for a sub-range); what no frame covers, and transparent pixels with nothing
+  // beneath, show the paper.
+  gif.ScreenWidth = sw;
+  gif.ScreenHeight = sh;
+  gif.Frames.resize(size_t(l) + 1);
+  bool stopped = false;
+  // A composed frame can show more colours than its own table holds (those of the frames
+  // beneath it): the document's depth must hold them, or saving it reduces them.
+  int32_t composedColours = 0;
+  ComposeGifFrames(gif, [&](size_t index, TRawImage& composed) {
+    const int32_t i = int32_t(index) - f;
+    if (stopped || i < 0) return;
+    const TGifFrame& fr = gif.Frames[index];
+    if (n > 1 && !progress.Step(i + 1, f + i + 1, l + 1)) {
+      stopped = true;
+      return;
+    }
+    c = int32_t(fr.Palette.size());
+    for (size_t p = 0; p < composed.Pixels.size(); ++p) {
+      const uint32_t v = composed.Pixels[p];
+      screen.Bits()[p] = v >> 24 == 0 ? paper : v | 0xFF000000u;
+    }
+    composedColours = std::max(composedColours, ColoursUpTo257(screen.Bits(), composed.Pixels.size()));
+    doc.ImgView321->Bitmap()->Assign(&screen);
+    if (n > 1) {
+      AddLayer(doc, "Frame " + std::to_string(f + i + 1));
+    } else {
+      doc.IsAnimation = 1;
+      AddLayer(doc, "Background");
+      doc.IsAnimation = 0;
+    }
+    doc.ActiveLayer->Bitmap()->Assign(&screen);
+    if (n > 1) doc.History.SaveUndo();
+    doc.ActiveLayer->FrameDelay = GifDelayToFrameDelay(fr.DelayCs);
+    for (size_t e = 0; e < 256; ++e) {
+      const uint32_t col = e < fr.Palette.size() ? fr.Palette[e] : 0;
+      doc.ActiveLayer->FramePalette[e] = (col >> 16 & 0xFF) | (col & 0xFF00) | (col & 0xFF) << 16;
+    }
+  });
+  c = std::max(c, composedColours);
+  EndFrames(doc, n > 1);
+}
+
+void ReadTiffPages(TOpenerEnvironment& env, TChildForm& doc, const std::vector<TTiffPage>& pages, int32_t& c) {
+  const int32_t n = int32_t(pages.size());
+  BeginAnimation(doc);
+  TFrameProgress progress(env.ShowProgressWindows, n);
+  for (int32_t i = 1; i <= n; ++i) {
+    if (!progress.Step(i, i, n)) break;
+    c = 257;
+    TBitmap32 page;
+    AssignRaw(page, pages[size_t(i - 1)].Image);
+    doc.ImgView321->Bitmap()->Assign(&page);
+    AddLayer(doc, "Frame " + std::to_string(i));
+    doc.ActiveLayer->Bitmap()->Assign(&page);
+  }
+  EndFrames(doc, true);
+}
+
+void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& fileName, int32_t& c) {
+  std::unique_ptr<TAviFile> avi = TAviFile::Open(fileName);
+  if (!avi || !avi->HasVideo() || avi->FrameCount() < 1) throw TLoadFailed{};
+  int32_t f = 0, l = avi->FrameCount() - 1;
+  AskSubRange(env, doc, avi->FrameCount(), f, l);
+  BeginAnimation(doc);
+  doc.AudioFile.clear();
+  if (avi->HasAudio()) {
+    std::string wav;
+    try {
+      if (CreateUniqueFile(env.TempDir, "WAV", wav)) {
+        if (avi->SaveSound(wav)) doc.AudioFile = wav;
+        else std::remove(wav.c_str());
+      }
+    } catch (const std::exception&) {
+      if (!wav.empty()) std::remove(wav.c_str());
+      doc.AudioFile.clear();
+    }
+  }
+  const int32_t bits = avi->VideoFormat().biBitCount;
+  c = bits == 8 ? 256 : bits == 4 ? 16 : 257;
+  const int32_t delay = AviFrameDelay(avi->VideoInfo().dwScale, avi->VideoInfo().dwRate);
+  TFrameProgress progress(env.ShowProgressWindows, l - f);
+  for (int32_t i = 0; i <= l - f; ++i) {
+    if (!progress.Step(i, f + i + 1, l + 1)) break;
+    TAviFrame frame;
+    TBitmap32 picture;
+    if (avi->GetFrame(f + i, frame)) {
+      picture.SetSize(frame.Width, frame.Height);
+      std::copy(frame.Pixels.begin(), frame.Pixels.end(), picture.Bits());
+    } else {
+      picture.SetSize(std::max(1, avi->VideoFormat().biWidth), std::max(1, std::abs(avi->VideoFormat().biHeight)));
+      picture.Clear(0xFF000000u);
+    }
+    doc.ImgView321->Bitmap()->Assign(&picture);
+    AddLayer(doc, "Frame " + std::to_string(f + i + 1));
+    doc.ActiveLayer->Bitmap()->Assign(&picture);
+    doc.History.SaveUndo();
+    doc.ActiveLayer->FrameDelay = delay;
+    for (size_t e = 0; e < 256 && e < frame.ColorTable.size(); ++e) {
+      const uint32_t col = frame.ColorTable[e];
+      doc.ActiveLayer->FramePalette[e] = (col >> 16 & 0xFF) | (col & 0xFF00) | (col & 0xFF) << 16;
+    }
+  }
+  EndFrames(doc, true);
+}
+
+// Reads a still picture by its extension into `picture`; c from the depth the file stored, the
+// palette and resolution into `params`. The one place that reads through the image pack.
+void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::string& fileName, TBitmap32& picture,
+               int32_t& c, TImagePackParams& params) {
+  if (ext == ".SKN") {
+    const std::vector<uint8_t> packed = ReadWholeFile(fileName);
+    const std::vector<uint8_t> bmp = InflateRawOrReadError(packed.data(), packed.size(), size_t(MaxPicturePixels) * 4 + 4096);
+    AssignRaw(picture, ReadBitmapStream(bmp.data(), bmp.size()));
+    c = 257;
+    return;
+  }
+  params.GifFillColor = env.PaperColor | 0xFF000000u;
+  params.IconBackground = env.PaperColor & 0x00FFFFFFu;
+  params.PngBackground = env.PaperColor | 0xFF000000u;
+  ReadImageBitmap(fileName, picture, params);
+  const int32_t bits = params.BitsPerSample * params.SamplesPerPixel;
+  c = params.BitsPerSample == 5 || params.BitsPerSample == 6 || bits > 8 ? 257 : 1 << std::max(1, bits);
+}
+
+}  // namespace
+
+void ColorDepthOfCount(int32_t c, int32_t p, int32_t& code, std::string& label) {
+  if (c == -1) {
+    if (p == 0) {
+      code = 4;
+      label = "16M Colors";
+      return;
+    }
+    code = p <= 2 ? 0 : p <= 16 ? 1 : p <= 256 ? 3 : 4;
+    label = std::to_string(p) + " colors";
+    return;
+  }
+  if (c <= 2) code = 0, label = "2 colors";
+  else if (c <= 16) code = 1, label = "16 colors";
+  else if (c <= 256) code = 3, label = "256 colors";
+  else code = 4, label = "16M Colors";
+}
+
+int32_t GifDelayToFrameDelay(int32_t hundredths) { return Round(double(hundredths) * 60.0 / 100.0); }
+
+int32_t AviFrameDelay(uint32_t scale, uint32_t rate) {
+  const int32_t period = MulDiv(int32_t(std::min<uint32_t>(scale, INT32_MAX)), 1000, int32_t(std::min<uint32_t>(rate, INT32_MAX)));
+  return int32_t(int64_t(std::max(1, period)) * 60 / 1000);
+}
+
+int64_t RawSliceBytes(const MedicalHeader& h) {
+  return (int64_t(h.DimX) * int64_t(h.DimY) * int64_t(h.BitsAllocated) + 7) / 8;
+}
+
+bool ReadRawGrayImage(const std::string& fileName, const MedicalHeader& h, int32_t slice, TBitmap32& picture,
+                      std::string& message) {
+  const int64_t B = RawSliceBytes(h);
+  if (B < 1 || h.DimX < 1 || h.DimY < 1) return false;
+  if (int64_t(h.DimX) * h.DimY > MaxPicturePixels) return false;
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const int64_t size = int64_t(in.tellg());
+  const int64_t q = int64_t(h.ImageStart) + int64_t(slice - 1) * B;
+  if (q < 0 || size < q + B) {
+    message = "This file does not have enough data for the image size.";
+    return false;
+  }
+  std::vector<uint8_t> raw(static_cast<size_t>(B));
+  in.seekg(q);
+  in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(B));
+  if (!in) {
+    message = "This file does not have enough data for the image size.";
+    return false;
+  }
+  const size_t count = size_t(h.DimX) * size_t(h.DimY);
+  std::vector<uint8_t> grey(count, 0);
+  std::vector<uint16_t> samples;
+  if (h.BitsAllocated == 8) {
+    std::copy(raw.begin(), raw.begin() + ptrdiff_t(count), grey.begin());
+  } else if (h.BitsAllocated == 16) {
+    samples.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint16_t le = uint16_t(raw[2 * i] | raw[2 * i + 1] << 8);
+      samples[i] = h.LittleEndian == 1 ? le : uint16_t(le >> 8 | le << 8);
+    }
+  } else if (h.BitsAllocated == 12) {
+    samples.resize(count);
+    for (size_t i = 0, k = 0; i < count; i += 2, k += 3) {
+      const uint8_t b0 = raw[k], b1 = k + 1 < raw.size() ? raw[k + 1] : 0, b2 = k + 2 < raw.size() ? raw[k + 2] : 0;
+      samples[i] = uint16_t(b0 * 16 + (b1 & 15));
+      if (i + 1 < count) samples[i + 1] = uint16_t((b2 & 15) * 256 + (b1 & 240) + b2 / 16);
+    }
+  } else {
+    return false;
+  }
+  if (!samples.empty()) {
+    if (h.BitsStored > 8) {
+      int32_t lo = INT32_MAX, hi = INT32_MIN;
+      for (uint16_t s : samples) {
+        lo = std::min<int32_t>(lo, int16_t(s));
+        hi = std::max<int32_t>(hi, int16_t(s));
+      }
+      // Equal extremes give a black slice instead of a division by zero.
+      if (hi > lo)
+        for (size_t i = 0; i < count; ++i) grey[i] = uint8_t(int64_t(int16_t(samples[i]) - lo) * 255 / (hi - lo));
+    } else {
+      for (size_t i = 0; i < count; ++i) grey[i] = uint8_t(std::min<uint16_t>(samples[i], 255));
+    }
+  }
+  const int32_t wide = (h.DimX + 7) / 8 * 8;
+  picture.SetSize(wide, h.DimY);
+  picture.Clear(0xFF000000u);
+  for (int32_t y = 0; y < h.DimY; ++y)
+    for (int32_t x = 0; x < h.DimX; ++x) {
+      const uint32_t g = grey[size_t(y) * size_t(h.DimX) + size_t(x)];
+      picture.SetPixel(x, y, 0xFF000000u | g << 16 | g << 8 | g);
+    }
+  return true;
+}
+
+TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) {
+  const std::string E = UpperExtension(fileName);
+  TDocumentHost* host = env.DocumentHost;
+  TColor swatchLeft = 0, swatchRight = 0xFFFFFF;
+  if (env.SwatchColors) env.SwatchColors(swatchLeft, swatchRight);
+  if (!QFileInfo(QString::fromStdString(fileName)).isFile()) {
+    return nullptr;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto* doc = new TChildForm(host);
+  doc->Painting = env.Painting;
+  QPointer<TChildForm> guard(doc);
+  if (env.Area) env.Area->addSubWindow(doc);
+  if (env.AddRecentFile) env.AddRecentFile(fileName);
+  int32_t c = -1;
+  std::string shown = fileName;
+  auto dropExtension = [&] { shown = fileName.substr(0, fileName.size() - E.size()); };
+  TBitmap32* view = doc->ImgView321->Bitmap();
+  // Gives the half-built window up: no document, and the name leaves the recent list.
+  auto giveUp = [&] {
+    QApplication::restoreOverrideCursor();
+    if (env.RemoveRecentFile) env.RemoveRecentFile(fileName);
+    if (guard) {
+      doc->Modified = false;
+      if (env.Area) env.Area->removeSubWindow(doc);
+      delete doc;
+    }
+    if (env.UpdateToolbarButtons) env.UpdateToolbarButtons();
+  };
+  try {
+    bool frames = false;
+    if (E == ".TIF" || E == ".TIFF") {
+      const std::vector<uint8_t> data = ReadWholeFile(fileName);
+      if (TiffPageCount(data.data(), data.size()) > 1) {
+        ReadTiffPages(env, *doc, ReadTiff(data.data(), data.size()), c);
+        frames = true;
+      }
+    }
+    if (!frames && E == ".GIF") {
+      ReadGifFrames(env, *doc, fileName, c);
+      frames = true;
+    } else if (!frames && E == ".AVI") {
+      ReadAviFrames(env, *doc, fileName, c);
+      frames = true;
+    } else if (!frames && E == ".BRML") {
+      ReadLayeredFile(*doc, fileName);
+      frames = true;
+      c = 257;
+    } else if (!frames && E == ".DICOM") {
+      std::string name = fileName;
+      MedicalHeader header;
+      std::string message;
+      TBitmap32 picture;
+      if (ReadMedicalHeader(name, header) && !ReadRawGrayImage(name, header, 1, picture, message) && !message.empty())
+        ShowAppAlert(message);
+      if (picture.Empty()) picture.SetSize(1, 1), picture.Clear(0xFF000000u);
+      view->Assign(&picture);
+      c = 256;
+    } else if (!frames) {
+      TBitmap32 picture;
+      TImagePackParams params;
+      try {
+        ReadStill(env, E, fileName, picture, c, params);
+      } catch (const std::exception&) {
+        ShowAlert("Error", kLoadError);
+        throw TLoadFailed{};
+      }
+      view->TakePixels(picture);
+      // The file's palette becomes the program's and the document's; its resolution the rulers'.
+      for (const HPALETTE& palette : {doc->Palette, ProgramPalette})
+        if (palette)
+          for (size_t e = 0; e < params.Palette.size() && e < palette->palPalEntry.size(); ++e) {
+            const uint32_t v = params.Palette[e];
+            palette->palPalEntry[e] = TPaletteEntry{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
+          }
+      doc->RsRuler1->SetDPI(std::max(75, params.DpiX));
+      doc->RsRuler2->SetDPI(std::max(75, params.DpiY));
+      if (E == ".CUR" || E == ".IMG" || E == ".EPSF" || E == ".CUT" || E == ".PSD" || E == ".RGB" || E == ".PSP")
+        dropExtension();
+    }
+    if (doc->ImageLayerCount() > 0 && doc->IsAnimation == 0 && E != ".BRML") view->Assign(doc->ImageLayer(0)->Bitmap());
+  } catch (const TLoadFailed&) {
+    giveUp();
+    return nullptr;
+  } catch (...) {
+    giveUp();
+    throw;
+  }
+  // Labels and caption.
+  doc->SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
+  doc->SizeLabel->setFixedWidth(81);
+  QApplication::restoreOverrideCursor();
+  doc->setWindowTitle(QString::fromStdString(shown));
+  // Colour depth.
+  int32_t code = 4;
+  std::string label;
+  ColorDepthOfCount(c, 0, code, label);
+  doc->ColorLabelTag = code;
+  doc->ColorLabel->setText(QString::fromStdString(label));
+  doc->ColorLabel->setFixedWidth(81);
+  if (code == 4) {
+    doc->LeftColor = swatchLeft;
+    doc->RightColor = swatchRight;
+    if (env.SetDrawingColor) {
+      env.SetDrawingColor(dcDocumentLeft, doc->LeftColor);
+      env.SetDrawingColor(dcDocumentRight, doc->RightColor);
+    }
+  }
+  // Tool-bar buttons, the brush picture, the tool state.
+  if (env.UpdateToolbarButtons) env.UpdateToolbarButtons();
+  host->LoadBrushImage(doc, shown);
+  if (!guard) {
+    ShowAlert("Error",
+              "Not enough memory to complete request.\r\r- Try closing any background applications\r- Try using the "
+              "\"Open Image after Resizing\" menu option\r- Try using the \"Open Image as Animation\" menu option");
+    return nullptr;
+  }
+  try {
+    doc->TabSet1->setCurrentIndex(tabImage);
+    host->SetEditTabPanels(tabImage);
+    host->UpdateToolState(doc);
+  } catch (...) {
+  }
+  // Window size.
+  if (env.Area) {
+    const QSize client = env.Area->viewport()->size();
+    // The side panel (82), the ruler and scroll bar (about 24) and the frame (30) beside the picture.
+    const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + view->Width());
+    const int32_t h = std::min(client.height() - doc->y() - 64, 60 + view->Height() + 40);
+    doc->resize(std::max(w, 200), std::max(h, 150));
+  }
+  if (env.UpdateColorButtons) env.UpdateColorButtons();
+  // The background layer holds the picture.
+  if (E != ".BRML" && E != ".GIF" && doc->IsAnimation == 0) AddLayer(*doc);
+  else if (E == ".GIF" && doc->IsAnimation == 0) doc->History.SaveUndo();
+  if (doc->ImageLayerCount() > 0 && doc->IsAnimation == 0) doc->ImageLayer(0)->Bitmap()->Assign(view);
+  if (doc->ActiveLayer == nullptr && doc->ImageLayerCount() > 0) doc->ActiveLayer = doc->ImageLayer(0);
+  // Maximized when asked or when another document is.
+  bool anyMaximized = false;
+  if (env.Area)
+    for (QMdiSubWindow* w : env.Area->subWindowList())
+      if (w != doc && w->isMaximized()) anyMaximized = true;
+  if (env.MaxImage || anyMaximized) {
+    if (env.Area) {
+      const QList<QMdiSubWindow*> all = env.Area->subWindowList();
+      for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->showNormal();
+    }
+    doc->showMaximized();
+  } else {
+    doc->show();
+  }
+  // The object file of the same name.
+  if (env.LoadObjectFile) env.LoadObjectFile(doc);
+  return guard ? doc : nullptr;
+}
+
+}  // namespace brm

@@ -1,0 +1,74 @@
+// The one opener of the program: turns a file into a new document window, choosing the reader
+// by the upper-cased extension. GIF files of several frames, TIFF files of several pages and AVI
+// videos become animations; the layered file brings its layers and objects; everything else
+// becomes a still document with one background layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/tool_state.h"
+#include "raster/color32.h"
+
+class QMdiArea;
+
+namespace brm {
+
+class TBitmap32;
+class TChildForm;
+class TDocumentHost;
+class TPaintingHost;
+class TMediaform;
+struct MedicalHeader;
+
+// What the opener needs of the main window.
+struct TOpenerEnvironment {
+  QMdiArea* Area = nullptr;
+  TDocumentHost* DocumentHost = nullptr;
+  // Given to every document window made, before its first tool-state update.
+  TPaintingHost* Painting = nullptr;
+  TColor32 PaperColor = 0xFFFFFFFFu;
+  std::string TempDir;
+  bool MaxImage = false;
+  // The recent-files list: a name to the top, a name removed.
+  std::function<void(const std::string&)> AddRecentFile;
+  std::function<void(const std::string&)> RemoveRecentFile;
+  std::function<void()> UpdateToolbarButtons;
+  std::function<void()> UpdateColorButtons;
+  // The two colours of the swatch, as Windows colours.
+  std::function<void(TColor& left, TColor& right)> SwatchColors;
+  std::function<void(TDrawingColorSlot which, TColor color)> SetDrawingColor;
+  // Reads the object file named like the document's file with ".brq", when there is one.
+  std::function<void(TChildForm* document)> LoadObjectFile;
+  // Shows the sub-range dialog (default: modally).
+  std::function<void(TMediaform& dialog)> ShowSubRange;
+  // Whether progress windows are shown while frames load (tests turn them off).
+  bool ShowProgressWindows = true;
+};
+
+// The colour-depth code and the colour label's text of a colour count c (-1: none known, then
+// the palette count p decides; 257: more than 256).
+void ColorDepthOfCount(int32_t c, int32_t paletteCount, int32_t& code, std::string& label);
+
+// A GIF delay in hundredths of a second as a frame delay in sixtieths: Round(h x 60 / 100).
+int32_t GifDelayToFrameDelay(int32_t hundredths);
+// An AVI frame's delay in sixtieths: max(1, MulDiv(scale, 1000, rate)) x 60 div 1000.
+int32_t AviFrameDelay(uint32_t scale, uint32_t rate);
+
+// Reads slice `slice` (from 1) of a medical file into an 8-bit grey picture, each row widened to a
+// multiple of 8 pixels with black. False with `message` set when the file is too short.
+bool ReadRawGrayImage(const std::string& fileName, const MedicalHeader& header, int32_t slice, TBitmap32& picture,
+                      std::string& message);
+// Bytes of one slice: (X x Y x bits allocated + 7) div 8, in 64 bits.
+int64_t RawSliceBytes(const MedicalHeader& header);
+
+// Opens the file into a new document window; returns it (NewDocument), or nullptr when no window
+// was made or it closed again. A missing file makes no window and no message. A file that fails
+// to read makes no document: the window closes and the name leaves the recent list. Exceptions
+// of the readers leave the opener after its last step.
+TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName);
+
+
+}  // namespace brm

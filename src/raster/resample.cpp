@@ -1,0 +1,805 @@
+#include "raster/resample.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/exceptions.h"
+#include "platform/huge_pages.h"
+#include "platform/worker_pool.h"
+#include "raster/bitmap32.h"
+#include "raster/blend_sets.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Rows of eight pixels with AVX2 where the processor has it (chosen when a resampling starts).
+#define BRM_RESAMPLE_AVX2 1
+#define BRM_AVX2 __attribute__((target("avx2")))
+#define BRM_AVX512 __attribute__((target("avx512f")))
+#include <immintrin.h>
+#endif
+#endif
+
+namespace brm {
+
+// ---------------------------------------------------------------------------------------------
+// Filters (single precision throughout)
+
+float NormalizedSinc(float x) {
+  if (x == 0.0f) return 1.0f;
+  x *= 3.14159265358979f;
+  return std::sin(x) / x;
+}
+
+float FilterBox(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
+
+float FilterTriangle(float x) {
+  float t = std::fabs(x);
+  return t < 1.0f ? 1.0f - t : 0.0f;
+}
+
+float FilterHermite(float x) {
+  float t = std::fabs(x);
+  return t < 1.0f ? (2.0f * t - 3.0f) * t * t + 1.0f : 0.0f;
+}
+
+float FilterBell(float x) {
+  float t = std::fabs(x);
+  if (t < 0.5f) return 0.75f - t * t;
+  if (t < 1.5f) {
+    t -= 1.5f;
+    return 0.5f * t * t;
+  }
+  return 0.0f;
+}
+
+float FilterBSpline(float x) {
+  float t = std::fabs(x);
+  if (t < 1.0f) return 0.5f * t * t * t - t * t + 2.0f / 3.0f;
+  if (t < 2.0f) {
+    t = 2.0f - t;
+    return t * t * t / 6.0f;
+  }
+  return 0.0f;
+}
+
+float FilterLanczos3(float x) {
+  float t = std::fabs(x);
+  return t < 3.0f ? NormalizedSinc(t) * NormalizedSinc(t / 3.0f) : 0.0f;
+}
+
+float FilterMitchell(float x) {
+  float t = std::fabs(x);
+  float tt = t * t;
+  if (t < 1.0f) return (7.0f * t * tt - 12.0f * tt + 16.0f / 3.0f) / 6.0f;
+  if (t < 2.0f) return (-7.0f / 3.0f * t * tt + 12.0f * tt - 20.0f * t + 32.0f / 3.0f) / 6.0f;
+  return 0.0f;
+}
+
+const TResampleFilter ResampleFilters[7] = {
+    {"Box", FilterBox, 0.5f},           {"Triangle", FilterTriangle, 1.0f}, {"Hermite", FilterHermite, 1.0f},
+    {"Bell", FilterBell, 1.5f},         {"B-Spline", FilterBSpline, 2.0f},  {"Lanczos3", FilterLanczos3, 3.0f},
+    {"Mitchell", FilterMitchell, 2.0f}};
+
+// ---------------------------------------------------------------------------------------------
+// Contributors: for each destination column (or row), the source indexes and their weights.
+
+namespace {
+
+struct TContributors {
+  std::vector<int32_t> Start;  // Start[i] .. Start[i + 1] - 1 are the entries of destination i
+  std::vector<int32_t> Pixel;
+  std::vector<float> Weight;
+};
+
+// Mirrors an index that falls outside the source back into it (j < 0 gives -j; j past the end
+// gives 2 size - 1 - j), repeating while a wide window still falls outside.
+int32_t MirrorIndex(int64_t j, int32_t size) {
+  while (j < 0 || j >= size) {
+    if (j < 0) j = -j;
+    else j = 2 * int64_t(size) - 1 - j;
+  }
+  return int32_t(j);
+}
+
+// Scales the weights of the last destination's list so that they sum to 1: the sampled filter
+// does not (a Box shrink by 4 catches a fifth tap on some columns, Lanczos3 loses a little), and
+// a flat picture must stay flat. Weights that already sum to 1 stay exactly as they are.
+void NormalizeLast(TContributors& c) {
+  const size_t first = size_t(c.Start.back());
+  double sum = 0;
+  for (size_t k = first; k < c.Weight.size(); ++k) sum += c.Weight[k];
+  if (sum == 0.0 || sum == 1.0) return;
+  for (size_t k = first; k < c.Weight.size(); ++k) c.Weight[k] = float(double(c.Weight[k]) / sum);
+}
+
+TContributors BuildContributors(int32_t dstSize, int32_t srcSize, TFilterProc filter, float support) {
+  TContributors c;
+  c.Start.reserve(size_t(dstSize) + 1);
+  // Destination pixel 0 lies on source pixel 0 and the last on the last. A one-pixel source
+  // scales by the destination size; a one-pixel destination takes the filtered centre of the
+  // whole source.
+  float scale;
+  bool single = dstSize == 1 && srcSize > 1;
+  if (srcSize == 1) scale = float(dstSize) / float(srcSize);
+  else if (single) scale = 1.0f / float(srcSize);
+  else scale = float(dstSize - 1) / float(srcSize - 1);
+  for (int32_t i = 0; i < dstSize; ++i) {
+    if (i > 0) NormalizeLast(c);
+    c.Start.push_back(int32_t(c.Pixel.size()));
+    float center = single ? float(srcSize - 1) / 2.0f : float(i) / scale;
+    if (scale >= 1.0f) {
+      int64_t lo = int64_t(std::floor(center - support));
+      int64_t hi = int64_t(std::ceil(center + support));
+      for (int64_t j = lo; j <= hi; ++j) {
+        float w = filter(center - float(j));
+        if (w == 0.0f) continue;
+        c.Pixel.push_back(MirrorIndex(j, srcSize));
+        c.Weight.push_back(w);
+      }
+    } else {
+      float width = support / scale;
+      float fscale = 1.0f / scale;
+      int64_t lo = int64_t(std::floor(center - width));
+      int64_t hi = int64_t(std::ceil(center + width));
+      for (int64_t j = lo; j <= hi; ++j) {
+        float w = filter((center - float(j)) / fscale) / fscale;
+        if (w == 0.0f) continue;
+        c.Pixel.push_back(MirrorIndex(j, srcSize));
+        c.Weight.push_back(w);
+      }
+    }
+  }
+  if (dstSize > 0) NormalizeLast(c);
+  c.Start.push_back(int32_t(c.Pixel.size()));
+  return c;
+}
+
+// Work memory: 64-byte aligned floats, not cleared.
+struct TFreeMemory {
+  void operator()(void* p) const { std::free(p); }
+};
+using TFloats = std::unique_ptr<float[], TFreeMemory>;
+
+TFloats AllocateFloats(size_t count) {
+  void* p = AllocateLarge(std::max<size_t>(count, 1) * sizeof(float));
+  if (!p) throw std::bad_alloc();
+  return TFloats(static_cast<float*>(p));
+}
+
+// The horizontal pass sums destination columns kBlock at a time where it can.
+constexpr int32_t kBlock = 8;
+
+// kBlock neighbouring destination columns whose contributors are distinct source columns in
+// increasing order. Each column weighs Taps consecutive source columns from its Base, with weight
+// 0 on the columns between and around its own contributors: 0 x a pixel added to a sum leaves it
+// as it is, so every sum is that of the column's list, term by term in the same order, and the
+// loop over the taps needs no index table. Taps 0: the columns are summed from their lists.
+struct TColumnBlock {
+  int32_t Base[kBlock] = {};
+  int32_t Taps = 0;
+  size_t Weights = 0;  // offset of the block's weights in TColumnPlan::Weights, kBlock a tap
+};
+
+struct TColumnPlan {
+  TContributors Lists;
+  std::vector<TColumnBlock> Blocks;  // block g: destination columns kBlock g .. kBlock g + kBlock - 1
+  TFloats Weights;
+};
+
+TColumnPlan PlanColumns(TContributors lists, int32_t writeWidth, int32_t srcWidth) {
+  TColumnPlan plan;
+  plan.Lists = std::move(lists);
+  const TContributors& c = plan.Lists;
+  plan.Blocks.resize(size_t(writeWidth / kBlock));
+  size_t total = 0;
+  for (size_t g = 0; g < plan.Blocks.size(); ++g) {
+    int32_t first[kBlock], taps = 0;
+    bool increasing = true;
+    for (int32_t d = 0; d < kBlock && increasing; ++d) {
+      const size_t i = g * kBlock + size_t(d);
+      const int32_t s = c.Start[i], e = c.Start[i + 1];
+      increasing = s < e;
+      for (int32_t k = s + 1; k < e && increasing; ++k) increasing = c.Pixel[size_t(k)] > c.Pixel[size_t(k) - 1];
+      if (!increasing) break;
+      first[d] = c.Pixel[size_t(s)];
+      taps = std::max(taps, c.Pixel[size_t(e) - 1] - first[d] + 1);
+    }
+    if (!increasing || taps > srcWidth) continue;
+    TColumnBlock& b = plan.Blocks[g];
+    b.Taps = taps;
+    for (int32_t d = 0; d < kBlock; ++d) b.Base[d] = std::min(first[d], srcWidth - taps);
+    b.Weights = total;
+    total += size_t(taps) * kBlock;
+  }
+  plan.Weights = AllocateFloats(total);
+  std::fill_n(plan.Weights.get(), total, 0.0f);
+  for (size_t g = 0; g < plan.Blocks.size(); ++g) {
+    const TColumnBlock& b = plan.Blocks[g];
+    if (!b.Taps) continue;
+    for (int32_t d = 0; d < kBlock; ++d) {
+      const size_t i = g * kBlock + size_t(d);
+      for (int32_t k = c.Start[i]; k < c.Start[i + 1]; ++k)
+        plan.Weights[b.Weights + size_t(c.Pixel[size_t(k)] - b.Base[d]) * kBlock + size_t(d)] = c.Weight[size_t(k)];
+    }
+  }
+  return plan;
+}
+
+// The source columns the destination columns [x0, x1) read: first and last.
+std::pair<int32_t, int32_t> SourceSpan(const TColumnPlan& plan, int32_t x0, int32_t x1) {
+  int32_t lo = INT32_MAX, hi = -1;
+  for (int32_t i = x0; i < x1; ++i) {
+    const size_t g = size_t(i / kBlock);
+    if (g < plan.Blocks.size() && plan.Blocks[g].Taps) {
+      const TColumnBlock& b = plan.Blocks[g];
+      lo = std::min(lo, b.Base[i % kBlock]);
+      hi = std::max(hi, b.Base[i % kBlock] + b.Taps - 1);
+      continue;
+    }
+    for (int32_t k = plan.Lists.Start[size_t(i)]; k < plan.Lists.Start[size_t(i) + 1]; ++k) {
+      lo = std::min(lo, plan.Lists.Pixel[size_t(k)]);
+      hi = std::max(hi, plan.Lists.Pixel[size_t(k)]);
+    }
+  }
+  if (hi < lo) return {0, 0};
+  return {lo, hi};
+}
+
+// The row routines of one instruction set. The horizontal pass works on Rows source rows at once:
+// ToFloats lays columns x0 .. x0 + count - 1 of the rows out as floats, column by column, each
+// column's Rows pixels side by side (four floats a pixel); Horizontal sums the destination
+// columns [x0, x1) of the plan from that and writes each row's sums, rounded and clamped to byte
+// values, to out[row] (column x0 first). Vertical sums one destination row from rows of those.
+struct TRowRoutines {
+  int32_t Rows;
+  void (*ToFloats)(const TColor32* const* rows, int32_t x0, int32_t count, float* out);
+  void (*Horizontal)(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0, int32_t x1,
+                     float* const* out);
+  void (*Vertical)(const float* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
+                   TColor32* out);
+};
+
+// The horizontal pass of the destination columns [x0, x1) with the sums of one instruction set:
+// Sums::Block sums block g's columns, Sums::Column column i from its list, each writing every
+// row's sums at `at` floats into that row of `out`.
+template <typename Sums>
+void HorizontalPass(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t x0, int32_t x1,
+                    float* const* out) {
+  for (int32_t i = x0; i < x1;) {
+    const size_t g = size_t(i / kBlock), at = 4 * size_t(i - x0);
+    if (i % kBlock == 0 && g < plan.Blocks.size() && plan.Blocks[g].Taps) {
+      Sums::Block(columns, firstColumn, plan, g, out, at);
+      i += kBlock;
+    } else {
+      Sums::Column(columns, firstColumn, plan, i, out, at);
+      ++i;
+    }
+  }
+}
+
+// A channel sum to a byte: above 255 gives 255, below 0 gives 0, else the nearest integer with
+// halves to the even neighbour.
+[[maybe_unused]] inline float ClampRound(float v) {
+  if (v > 255.0f) return 255.0f;
+  if (v < 0.0f) return 0.0f;
+  return std::nearbyint(v);
+}
+
+#if defined(__SSE2__)
+
+// ClampRound on four lanes: the conversion rounds halves to even in the default rounding mode;
+// rounding first and clamping after gives the same byte values.
+inline __m128 RoundToByteValues(__m128 v) {
+  return _mm_min_ps(_mm_max_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(v)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+}
+
+// Four floats (blue, green, red, alpha lanes) to a pixel; the conversion rounds halves to even in
+// the default rounding mode and the packs saturate to 0..255, which is the clamp above.
+inline uint32_t PackPixel(__m128 v, uint32_t alphaBits) {
+  __m128i i = _mm_cvtps_epi32(v);
+  i = _mm_packs_epi32(i, i);
+  i = _mm_packus_epi16(i, i);
+  return (uint32_t(_mm_cvtsi128_si32(i)) & 0x00FFFFFFu) | alphaBits;
+}
+
+void RowToFloats(const TColor32* src, int32_t width, float* out) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+    _mm_storeu_ps(out + 4 * x, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
+    _mm_storeu_ps(out + 4 * x + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)));
+    _mm_storeu_ps(out + 4 * x + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)));
+    _mm_storeu_ps(out + 4 * x + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)));
+  }
+  for (; x < width; ++x) {
+    __m128i p = _mm_cvtsi32_si128(int32_t(src[x]));
+    p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
+    _mm_storeu_ps(out + 4 * x, _mm_cvtepi32_ps(p));
+  }
+}
+
+void ToFloatsSSE2(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  RowToFloats(rows[0] + x0, count, out);
+}
+
+// One row: a destination column is one vector of four channels; the columns of a block are summed
+// side by side so that their sums (each in its own order) do not wait on one another.
+struct TSumsSSE2 {
+  static void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g, float* const* out,
+                    size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m128 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 4 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm_setzero_ps();
+    }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm_add_ps(a[d], _mm_mul_ps(_mm_set1_ps(w[d]), _mm_loadu_ps(p[d] + 4 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) _mm_storeu_ps(out[0] + at + 4 * size_t(d), RoundToByteValues(a[d]));
+  }
+  static void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i, float* const* out,
+                     size_t at) {
+    const TContributors& c = plan.Lists;
+    __m128 acc = _mm_setzero_ps();
+    for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
+      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(c.Weight[size_t(k)]),
+                                       _mm_loadu_ps(columns + 4 * size_t(c.Pixel[size_t(k)] - firstColumn))));
+    _mm_storeu_ps(out[0] + at, RoundToByteValues(acc));
+  }
+};
+
+inline __m128 LoadOne(const float* row, int32_t x) { return _mm_loadu_ps(row + 4 * x); }
+
+// One destination row of the vertical pass: each pixel sums weight x pixel over the rows in
+// contributor order, starting from 0 like the plain sum.
+void VerticalSSE2(const float* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
+                  TColor32* out) {
+  const __m128i alpha = _mm_set1_epi32(int32_t(alphaBits));
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m128 acc[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    for (int32_t k = 0; k < taps; ++k) {
+      const __m128 w = _mm_set1_ps(weights[k]);
+      for (int i = 0; i < 4; ++i) acc[i] = _mm_add_ps(acc[i], _mm_mul_ps(w, LoadOne(rows[k], x + i)));
+    }
+    __m128i lo = _mm_packs_epi32(_mm_cvtps_epi32(acc[0]), _mm_cvtps_epi32(acc[1]));
+    __m128i hi = _mm_packs_epi32(_mm_cvtps_epi32(acc[2]), _mm_cvtps_epi32(acc[3]));
+    __m128i pixels = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colour), alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+  }
+  for (; x < width; ++x) {
+    __m128 acc = _mm_setzero_ps();
+    for (int32_t k = 0; k < taps; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weights[k]), LoadOne(rows[k], x)));
+    out[x] = PackPixel(acc, alphaBits);
+  }
+}
+
+constexpr TRowRoutines kRowsSSE2 = {1, ToFloatsSSE2, HorizontalPass<TSumsSSE2>, VerticalSSE2};
+
+#if defined(BRM_RESAMPLE_AVX2)
+
+BRM_AVX2 inline __m256 RoundToByteValues(__m256 v) {
+  return _mm256_min_ps(_mm256_max_ps(_mm256_cvtepi32_ps(_mm256_cvtps_epi32(v)), _mm256_setzero_ps()),
+                       _mm256_set1_ps(255.0f));
+}
+
+// Two rows, column by column: each column's two pixels side by side, eight floats.
+BRM_AVX2 void ToFloatsAVX2(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  const TColor32* a = rows[0] + x0;
+  const TColor32* b = rows[1] + x0;
+  int32_t x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i lo = _mm_unpacklo_epi32(pa, pb), hi = _mm_unpackhi_epi32(pa, pb);
+    float* o = out + 8 * size_t(x);
+    _mm256_storeu_ps(o, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(lo)));
+    _mm256_storeu_ps(o + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(lo, lo))));
+    _mm256_storeu_ps(o + 16, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(hi)));
+    _mm256_storeu_ps(o + 24, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(hi, hi))));
+  }
+  for (; x < count; ++x) {
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(a[x])), _mm_cvtsi32_si128(int32_t(b[x])));
+    _mm256_storeu_ps(out + 8 * size_t(x), _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pair)));
+  }
+}
+
+BRM_AVX2 inline void StoreTwoRows(__m256 sums, float* const* out, size_t at) {
+  const __m256 v = RoundToByteValues(sums);
+  _mm_storeu_ps(out[0] + at, _mm256_castps256_ps128(v));
+  _mm_storeu_ps(out[1] + at, _mm256_extractf128_ps(v, 1));
+}
+
+// Two rows at once: a vector holds one destination column of both rows, so each tap is one
+// load of the two source pixels and one weight for both; every lane does the SSE2 routine's
+// multiplications and additions in the same order.
+struct TSumsAVX2 {
+  static BRM_AVX2 void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g,
+                             float* const* out, size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m256 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 8 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm256_setzero_ps();
+    }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm256_add_ps(a[d], _mm256_mul_ps(_mm256_broadcast_ss(w + d), _mm256_loadu_ps(p[d] + 8 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) StoreTwoRows(a[d], out, at + 4 * size_t(d));
+  }
+  static BRM_AVX2 void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i,
+                              float* const* out, size_t at) {
+    const TContributors& c = plan.Lists;
+    __m256 acc = _mm256_setzero_ps();
+    for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
+      acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_broadcast_ss(&c.Weight[size_t(k)]),
+                                             _mm256_loadu_ps(columns + 8 * size_t(c.Pixel[size_t(k)] - firstColumn))));
+    StoreTwoRows(acc, out, at);
+  }
+};
+
+// VerticalSSE2 eight pixels a step: every lane does the SSE2 row's multiplications and additions
+// in the same order, and the conversion and packs round and saturate the same way, so the
+// bytes are the same.
+BRM_AVX2 void VerticalAVX2(const float* const* rows, const float* weights, int32_t taps, int32_t width,
+                           uint32_t alphaBits, TColor32* out) {
+  const __m256i alpha = _mm256_set1_epi32(int32_t(alphaBits));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  // The packs below leave the pixels in the order 0 2 4 6 1 3 5 7.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int32_t k = 0; k < taps; ++k) {
+      const __m256 w = _mm256_set1_ps(weights[k]);
+      for (int i = 0; i < 4; ++i) acc[i] = _mm256_add_ps(acc[i], _mm256_mul_ps(w, _mm256_loadu_ps(rows[k] + 4 * (x + 2 * i))));
+    }
+    const __m256i lo = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[0]), _mm256_cvtps_epi32(acc[1]));
+    const __m256i hi = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[2]), _mm256_cvtps_epi32(acc[3]));
+    __m256i pixels = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order);
+    pixels = _mm256_or_si256(_mm256_and_si256(pixels, colour), alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+  }
+  for (; x < width; ++x) {
+    __m128 acc = _mm_setzero_ps();
+    for (int32_t k = 0; k < taps; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weights[k]), LoadOne(rows[k], x)));
+    out[x] = PackPixel(acc, alphaBits);
+  }
+}
+
+constexpr TRowRoutines kRowsAVX2 = {2, ToFloatsAVX2, HorizontalPass<TSumsAVX2>, VerticalAVX2};
+
+// The compiler's AVX-512 conversions start from a deliberately undefined vector, which some
+// compilers report as uninitialised.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+bool ProcessorHasAVX512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+
+BRM_AVX512 inline __m512 RoundToByteValues(__m512 v) {
+  return _mm512_min_ps(_mm512_max_ps(_mm512_cvtepi32_ps(_mm512_cvtps_epi32(v)), _mm512_setzero_ps()),
+                       _mm512_set1_ps(255.0f));
+}
+
+// Four rows, column by column: each column's four pixels side by side, sixteen floats.
+BRM_AVX512 void ToFloatsAVX512(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  const TColor32* a = rows[0] + x0;
+  const TColor32* b = rows[1] + x0;
+  const TColor32* c = rows[2] + x0;
+  const TColor32* d = rows[3] + x0;
+  int32_t x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i pc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+    const __m128i pd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i ab0 = _mm_unpacklo_epi32(pa, pb), cd0 = _mm_unpacklo_epi32(pc, pd);
+    const __m128i ab1 = _mm_unpackhi_epi32(pa, pb), cd1 = _mm_unpackhi_epi32(pc, pd);
+    float* o = out + 16 * size_t(x);
+    _mm512_storeu_ps(o, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpacklo_epi64(ab0, cd0))));
+    _mm512_storeu_ps(o + 16, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpackhi_epi64(ab0, cd0))));
+    _mm512_storeu_ps(o + 32, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpacklo_epi64(ab1, cd1))));
+    _mm512_storeu_ps(o + 48, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpackhi_epi64(ab1, cd1))));
+  }
+  for (; x < count; ++x) {
+    const __m128i column = _mm_setr_epi32(int32_t(a[x]), int32_t(b[x]), int32_t(c[x]), int32_t(d[x]));
+    _mm512_storeu_ps(out + 16 * size_t(x), _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(column)));
+  }
+}
+
+BRM_AVX512 inline void StoreFourRows(__m512 sums, float* const* out, size_t at) {
+  const __m512 v = RoundToByteValues(sums);
+  _mm_storeu_ps(out[0] + at, _mm512_castps512_ps128(v));
+  _mm_storeu_ps(out[1] + at, _mm512_extractf32x4_ps(v, 1));
+  _mm_storeu_ps(out[2] + at, _mm512_extractf32x4_ps(v, 2));
+  _mm_storeu_ps(out[3] + at, _mm512_extractf32x4_ps(v, 3));
+}
+
+// TSumsAVX2 with four rows in a vector.
+struct TSumsAVX512 {
+  static BRM_AVX512 void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g,
+                               float* const* out, size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    const float* w = plan.Weights.get() + b.Weights;
+    const float* p[kBlock];
+    __m512 a[kBlock];
+    for (int32_t d = 0; d < kBlock; ++d) {
+      p[d] = columns + 16 * size_t(b.Base[d] - firstColumn);
+      a[d] = _mm512_setzero_ps();
+    }
+    for (int32_t k = 0; k < b.Taps; ++k, w += kBlock)
+      for (int32_t d = 0; d < kBlock; ++d)
+        a[d] = _mm512_add_ps(a[d], _mm512_mul_ps(_mm512_set1_ps(w[d]), _mm512_loadu_ps(p[d] + 16 * k)));
+    for (int32_t d = 0; d < kBlock; ++d) StoreFourRows(a[d], out, at + 4 * size_t(d));
+  }
+  static BRM_AVX512 void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i,
+                                float* const* out, size_t at) {
+    const TContributors& c = plan.Lists;
+    __m512 acc = _mm512_setzero_ps();
+    for (int32_t k = c.Start[size_t(i)]; k < c.Start[size_t(i) + 1]; ++k)
+      acc = _mm512_add_ps(acc, _mm512_mul_ps(_mm512_set1_ps(c.Weight[size_t(k)]),
+                                             _mm512_loadu_ps(columns + 16 * size_t(c.Pixel[size_t(k)] - firstColumn))));
+    StoreFourRows(acc, out, at);
+  }
+};
+
+constexpr TRowRoutines kRowsAVX512 = {4, ToFloatsAVX512, HorizontalPass<TSumsAVX512>, VerticalAVX2};
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif
+
+#else
+
+void ToFloatsPlain(const TColor32* const* rows, int32_t x0, int32_t count, float* out) {
+  for (int32_t x = 0; x < count; ++x)
+    for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = float((rows[0][x0 + x] >> (8 * ch)) & 0xFF);
+}
+
+struct TSumsPlain {
+  // Sums `taps` columns of `columns`: the k-th is pixel[k] - column (k when pixel is null), weighed
+  // by weights[k x step]; the sums, rounded and clamped, go to out.
+  static void Sum(const float* columns, int32_t column, const int32_t* pixel, const float* weights, size_t step,
+                  int32_t taps, float* out) {
+    float acc[3] = {0, 0, 0};
+    for (int32_t k = 0; k < taps; ++k) {
+      const float* p = columns + 4 * size_t(pixel ? pixel[k] - column : k);
+      for (int ch = 0; ch < 3; ++ch) acc[ch] += weights[size_t(k) * step] * p[ch];
+    }
+    for (int ch = 0; ch < 3; ++ch) out[ch] = ClampRound(acc[ch]);
+    out[3] = 0.0f;
+  }
+  static void Block(const float* columns, int32_t firstColumn, const TColumnPlan& plan, size_t g, float* const* out,
+                    size_t at) {
+    const TColumnBlock& b = plan.Blocks[g];
+    for (int32_t d = 0; d < kBlock; ++d)
+      Sum(columns + 4 * size_t(b.Base[d] - firstColumn), 0, nullptr, plan.Weights.get() + b.Weights + size_t(d),
+          kBlock, b.Taps, out[0] + at + 4 * size_t(d));
+  }
+  static void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i, float* const* out,
+                     size_t at) {
+    const TContributors& c = plan.Lists;
+    const int32_t first = c.Start[size_t(i)];
+    Sum(columns, firstColumn, c.Pixel.data() + first, c.Weight.data() + first, 1, c.Start[size_t(i) + 1] - first,
+        out[0] + at);
+  }
+};
+
+void VerticalPlain(const float* const* rows, const float* weights, int32_t taps, int32_t width, uint32_t alphaBits,
+                   TColor32* out) {
+  for (int32_t x = 0; x < width; ++x) {
+    float acc[3] = {0, 0, 0};
+    for (int32_t k = 0; k < taps; ++k)
+      for (int ch = 0; ch < 3; ++ch) acc[ch] += weights[k] * rows[k][4 * x + ch];
+    out[x] = uint32_t(ClampRound(acc[0])) | uint32_t(ClampRound(acc[1])) << 8 | uint32_t(ClampRound(acc[2])) << 16 |
+             alphaBits;
+  }
+}
+
+constexpr TRowRoutines kRowsPlain = {1, ToFloatsPlain, HorizontalPass<TSumsPlain>, VerticalPlain};
+
+#endif
+
+TResampleRows gRowChoice = TResampleRows::Widest;
+
+const TRowRoutines& ChosenRows() {
+#if defined(__SSE2__)
+#if defined(BRM_RESAMPLE_AVX2)
+  static const bool avx2 = blendset::ProcessorHasAVX2(), avx512 = avx2 && ProcessorHasAVX512();
+  if (avx512 && gRowChoice == TResampleRows::Widest) return kRowsAVX512;
+  if (avx2 && gRowChoice != TResampleRows::SSE2) return kRowsAVX2;
+#endif
+  return kRowsSSE2;
+#else
+  return kRowsPlain;
+#endif
+}
+
+// The rows of the horizontal pass that the vertical pass needs, for one tile of destination
+// columns, kept in a ring: source row r lives in slot r mod capacity. The capacity covers the span
+// of every destination row's source rows and the rows a group of the horizontal pass makes past
+// them, so no row pushes out one the current destination row reads; rows made ahead stay until the
+// destination rows have passed them. Rows are four floats a pixel holding byte values (the rounded sums of the
+// horizontal pass), so the vertical pass reads them without converting.
+class TRowRing {
+ public:
+  TRowRing(int32_t capacity, int32_t floatsPerRow)
+      : capacity_(capacity), floatsPerRow_(size_t(floatsPerRow)), tags_(size_t(capacity), -1),
+        rows_(AllocateFloats(size_t(capacity) * size_t(floatsPerRow))) {}
+  float* Slot(int32_t r) { return rows_.get() + size_t(r % capacity_) * floatsPerRow_; }
+  bool Has(int32_t r) const { return tags_[size_t(r % capacity_)] == r; }
+  void Keep(int32_t r) { tags_[size_t(r % capacity_)] = r; }
+  void Clear() { std::fill(tags_.begin(), tags_.end(), -1); }
+
+ private:
+  int32_t capacity_;
+  size_t floatsPerRow_;
+  std::vector<int32_t> tags_;
+  TFloats rows_;
+};
+
+// The ring of one tile stays within this many bytes, so that it keeps to the processor's second
+// level cache (1 MB a core here) beside the source columns and the weights.
+constexpr size_t kRingBytes = size_t(512) << 10;
+
+// Destination rows [y0, y1) of both passes. Each call has its own ring and makes every source
+// row its rows read, so calls for different rows are independent and give the same bytes.
+void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t y0, int32_t y1, const TConstPixelView& src,
+               const TColumnPlan& across, const TContributors& down, int32_t capacity, uint32_t alphaBits,
+               const TRowRoutines& routines) {
+  // Tiles of destination columns: one where the ring holds the whole width, else tiles of about
+  // equal width, each a whole number of blocks wide (every source row is read once per tile).
+  const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
+  int32_t tileWidth = writeWidth;
+  if (size_t(writeWidth) > fits) {
+    const size_t tiles = (size_t(writeWidth) + fits - 1) / fits;
+    tileWidth = int32_t(((size_t(writeWidth) + tiles - 1) / tiles + kBlock - 1) / kBlock * kBlock);
+  }
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  size_t widestSpan = 1;
+  for (int32_t x0 = 0; x0 < writeWidth; x0 += tileWidth) {
+    spans.push_back(SourceSpan(across, x0, std::min(writeWidth, x0 + tileWidth)));
+    widestSpan = std::max(widestSpan, size_t(spans.back().second - spans.back().first + 1));
+  }
+  const int32_t groupRows = routines.Rows;
+  const size_t floatsPerRow = 4 * size_t(std::min(tileWidth, writeWidth));
+  TRowRing ring(capacity, int32_t(floatsPerRow));
+  TFloats spare = AllocateFloats(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
+  TFloats columns = AllocateFloats(widestSpan * 4 * size_t(groupRows));
+  std::vector<const float*> rows;
+  for (size_t tile = 0; tile < spans.size(); ++tile) {
+    const int32_t x0 = int32_t(tile) * tileWidth, x1 = std::min(writeWidth, x0 + tileWidth);
+    const auto [s0, s1] = spans[tile];
+    ring.Clear();
+    for (int32_t y = y0; y < y1; ++y) {
+      const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
+      if (first < end) {
+        auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
+        // The missing rows from the first to the last this destination row reads, a group at a time;
+        // a group goes on past the last with the next rows (the ring has room for them).
+        const int32_t ahead = std::min(*lo + capacity - 1, src.Height - 1);
+        for (int32_t r = *lo; r <= *hi;) {
+          if (ring.Has(r)) {
+            ++r;
+            continue;
+          }
+          const TColor32* in[4];
+          float* out[4];
+          int32_t n = 0;
+          for (; n < groupRows && r + n <= ahead && !ring.Has(r + n); ++n) {
+            in[n] = src.Bits + size_t(r + n) * size_t(src.Stride);
+            out[n] = ring.Slot(r + n);
+          }
+          for (int32_t m = n; m < groupRows; ++m) {
+            in[m] = in[n - 1];
+            out[m] = spare.get();
+          }
+          routines.ToFloats(in, s0, s1 - s0 + 1, columns.get());
+          routines.Horizontal(columns.get(), s0, across, x0, x1, out);
+          for (int32_t m = 0; m < n; ++m) ring.Keep(r + m);
+          r += n;
+        }
+      }
+      rows.clear();
+      for (int32_t k = first; k < end; ++k) rows.push_back(ring.Slot(down.Pixel[size_t(k)]));
+      routines.Vertical(rows.data(), down.Weight.data() + first, end - first, x1 - x0, alphaBits,
+                        dst.Bits + size_t(y) * size_t(dst.Stride) + size_t(x0));
+    }
+  }
+}
+
+}  // namespace
+
+void SetResampleRows(TResampleRows rows) { gRowChoice = rows; }
+
+void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, const TConstPixelView& src,
+                   int32_t srcWidth, int32_t srcHeight, TFilterProc filter, float support, uint8_t alpha,
+                   const std::function<void()>& pump) {
+  if (srcWidth < 1 || srcHeight < 1 || srcWidth > src.Width || srcHeight > src.Height || !src.Bits)
+    throw Exception("Source bitmap too small");
+  if (dstWidth < 1 || dstHeight < 1) return;
+  int32_t writeWidth = std::min(dstWidth, dst.Width);
+  int32_t writeHeight = std::min(dstHeight, dst.Height);
+  if (writeWidth <= 0 || writeHeight <= 0 || !dst.Bits) return;
+
+  const TColumnPlan across = PlanColumns(BuildContributors(dstWidth, srcWidth, filter, support), writeWidth, srcWidth);
+  const TContributors down = BuildContributors(dstHeight, srcHeight, filter, support);
+  int32_t capacity = 1;
+  for (int32_t y = 0; y < writeHeight; ++y) {
+    int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
+    if (first == end) continue;
+    auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
+    capacity = std::max(capacity, *hi - *lo + 1);
+  }
+  const TRowRoutines& routines = ChosenRows();
+  capacity = std::min(capacity + routines.Rows - 1, srcHeight);
+  const TConstPixelView from{src.Bits, srcWidth, srcHeight, src.Stride};
+  auto band = [&](int64_t y0, int64_t y1) {
+    RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24,
+              routines);
+  };
+  // The destination rows are shared out over the worker pool, bands of at least about 64 K
+  // pixels and 16 rows (a band makes again the source rows its first rows share with the band
+  // above). With a pump the rows go in waves, the pump running between them on this thread.
+  const int64_t grain = std::max<int64_t>(16, (int64_t(1) << 16) / writeWidth);
+  if (!pump) {
+    ParallelFor(writeHeight, grain, band);
+    return;
+  }
+  const int64_t wave = grain * WorkerCount();
+  for (int64_t y = 0; y < writeHeight; y += wave) {
+    const int64_t top = y;
+    ParallelFor(std::min<int64_t>(wave, writeHeight - y), grain, [&](int64_t a, int64_t b) { band(top + a, top + b); });
+    pump();
+  }
+}
+
+void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImage& src, int32_t srcWidth,
+                   int32_t srcHeight, TFilterProc filter, float support) {
+  if (srcWidth < 1 || srcHeight < 1 || srcWidth > src.width() || srcHeight > src.height())
+    throw Exception("Source bitmap too small");
+  QImage source = src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32
+                      ? src
+                      : src.convertToFormat(QImage::Format_RGB32);
+  if (dst.format() != QImage::Format_RGB32 && dst.format() != QImage::Format_ARGB32)
+    dst = dst.convertToFormat(QImage::Format_RGB32);
+  if (dst.isNull()) return;
+  TConstPixelView from{reinterpret_cast<const TColor32*>(source.constBits()), source.width(), source.height(),
+                       int32_t(source.bytesPerLine() / 4)};
+  TPixelView to{reinterpret_cast<TColor32*>(dst.bits()), dst.width(), dst.height(), int32_t(dst.bytesPerLine() / 4)};
+  StretchPixels(to, dstWidth, dstHeight, from, srcWidth, srcHeight, filter, support, 255);
+}
+
+void StretchBitmap32(TBitmap32& dst, int32_t dstWidth, int32_t dstHeight, const TBitmap32& src, int32_t srcWidth,
+                     int32_t srcHeight, TFilterProc filter, float support, const std::function<void()>& pump) {
+  if (srcWidth <= 0 || srcHeight <= 0 || srcWidth > src.Width() || srcHeight > src.Height())
+    throw Exception("Source bitmap too small");
+  TConstPixelView from{src.Bits(), src.Width(), src.Height(), src.Width()};
+  TPixelView to{dst.Bits(), dst.Width(), dst.Height(), dst.Width()};
+  StretchPixels(to, dstWidth, dstHeight, from, srcWidth, srcHeight, filter, support, 0, pump);
+}
+
+}  // namespace brm

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "common/sandbox.h"
+#include "document/child_form.h"
+#include "palettes/color_palette.h"
+#include "document/document_host_double.h"
+#include "palettes/picture_lists.h"
+#include "palettes/popup_form.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::TDocumentHostDouble;
+
+// ---------------------------------------------------------------- pop-up base
+
+TEST(Popup, OnlyTheRightAndBottomEdgesAreCorrected) {
+  struct Case { int32_t x, y, ex, ey; };
+  const QSize size(100, 50), screen(800, 600);
+  const Case cases[] = {{700, 550, 700, 550}, {701, 551, 700, 550}, {790, 590, 700, 550}, {-30, -20, -30, -20}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TPopupForm::PlaceOnScreen(c.x, c.y, size, screen), QPoint(c.ex, c.ey)) << c.x << "," << c.y;
+}
+
+TEST(Popup, ShownPastTheScreenEdgeItIsMovedOntoItAndHiddenAfterwards) {
+  TPopupForm popup;
+  popup.resize(120, 80);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QPoint seen;
+  QTimer::singleShot(0, &popup, [&] {
+    seen = popup.pos();
+    popup.ModalResult = 1;
+  });
+  EXPECT_EQ(popup.Popup(screen.width() - 10, screen.height() - 5), 1);
+  EXPECT_EQ(seen, QPoint(screen.width() - 120, screen.height() - 80));
+  EXPECT_FALSE(popup.isVisible());
+}
+
+TEST(Popup, KeysAndClicksOutsideEndItAsTheRulesSay) {
+  TPopupForm popup;
+  QWidget inside(&popup);
+  QWidget outside;
+  auto key = [](int k) { return QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier); };
+  auto mouse = [](QEvent::Type t, Qt::MouseButton b) {
+    return QMouseEvent(t, QPointF(1, 1), QPointF(1, 1), b, b, Qt::NoModifier);
+  };
+  struct Case { QObject* target; std::function<bool(QObject*)> send; bool dragging; bool held; int32_t result; };
+  auto sendKey = [&](int k) { return [&, k](QObject* t) { auto e = key(k); return popup.AppMessage(t, &e); }; };
+  auto sendMouse = [&](QEvent::Type type, Qt::MouseButton b) {
+    return [&, type, b](QObject* t) { auto e = mouse(type, b); return popup.AppMessage(t, &e); };
+  };
+  const Case cases[] = {
+      {&outside, sendKey(Qt::Key_Escape), false, true, 2},
+      {&outside, sendKey(Qt::Key_Return), false, true, 1},
+      {&outside, sendKey(Qt::Key_A), false, false, 0},
+      {&popup, sendKey(Qt::Key_Escape), false, false, 0},  // the pop-up's own window
+      {&outside, sendMouse(QEvent::MouseButtonPress, Qt::LeftButton), false, true, 2},
+      {&outside, sendMouse(QEvent::MouseButtonPress, Qt::RightButton), false, false, 0},
+      {&outside, sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton), true, false, 0},
+      {&outside, sendMouse(QEvent::MouseMove, Qt::NoButton), false, true, 0},
+      {&outside, sendMouse(QEvent::MouseMove, Qt::NoButton), true, false, 0},
+      {&inside, sendMouse(QEvent::MouseButtonPress, Qt::LeftButton), false, false, 0},
+      {&inside, sendMouse(QEvent::MouseMove, Qt::NoButton), false, false, 0},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    popup.ModalResult = 0;
+    popup.Dragging = c.dragging;
+    EXPECT_EQ(c.send(c.target), c.held) << "case " << i;
+    EXPECT_EQ(popup.ModalResult, c.result) << "case " << i;
+    ++i;
+  }
+}
+
+TEST(Popup, EscapeDuringTheLoopEndsWithCancel) {
+  TPopupForm popup;
+  QWidget other;
+  other.show();
+  QTimer::singleShot(0, &other, [&] {
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&other, &e);
+  });
+  EXPECT_EQ(popup.Popup(10, 10), 2);
+  EXPECT_FALSE(popup.isVisible());
+}
+
+// ---------------------------------------------------------------- picture lists
+
+TEST(UndoList, SmallStatesAreDrawnAtTheirSizeLargerOnesStretched) {
+  struct Case { int32_t w, h; bool stretched; };
+  const Case cases[] = {{80, 40, false}, {81, 40, true}, {80, 41, true}};
+  for (const Case& c : cases) {
+    TDocumentHostDouble host;
+    host.S.PaperColor = 0xFF0000FFu;
+    TChildForm form(&host);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    TBitmapLayer* layer = form.AddImageLayer();
+    layer->Bitmap()->SetSize(c.w, c.h);
+    layer->Bitmap()->Clear(0xFF336699u);
+    layer->Bitmap()->SetPixel(0, 0, 0xFFFF0000u);
+    form.ActiveLayer = layer;
+    form.ImgView321->SetBitmap(layer->Bitmap());
+    form.History.SaveUndo();
+    TUndoListForm list;
+    list.Document = &form;
+    list.ListBox1->addItem("0");
+    TBitmap32 row;
+    row.SetSize(90, 50);
+    row.Clear(0xFFFFFFFFu);
+    list.ListBox1DrawItem(0, row, TRect{0, 0, 90, 50});
+    if (c.stretched) {
+      // Stretched over 90 x 46 from 2 below the top: the red corner pixel grows.
+      EXPECT_EQ(row.GetPixel(0, 2), 0xFFFF0000u) << c.w << "x" << c.h;
+      EXPECT_EQ(row.GetPixel(89, 47), 0xFF336699u);
+      EXPECT_EQ(row.GetPixel(0, 48), 0xFFFFFFFFu);
+    } else {
+      EXPECT_EQ(row.GetPixel(0, 6), 0xFFFF0000u);
+      EXPECT_EQ(row.GetPixel(1, 6), 0xFF336699u);
+      EXPECT_EQ(row.GetPixel(0, 5), 0xFFFFFFFFu);
+      EXPECT_EQ(row.GetPixel(80, 6), 0xFFFFFFFFu);
+    }
+  }
+  // Without a document nothing is drawn.
+  TUndoListForm list;
+  list.ListBox1->addItem("0");
+  TBitmap32 row;
+  row.SetSize(90, 50);
+  row.Clear(0xFFFFFFFFu);
+  list.ListBox1DrawItem(0, row, TRect{0, 0, 90, 50});
+  EXPECT_EQ(row.GetPixel(0, 6), 0xFFFFFFFFu);
+}
+
+TEST(PictureLists, ItemsAndAClickEndsWithOk) {
+  TButtonForm buttons;
+  TShadwForm shadows;
+  EXPECT_EQ(buttons.ListBox1->count(), 29);
+  EXPECT_EQ(shadows.ListBox1->count(), 9);
+  EXPECT_EQ(buttons.width(), 90);
+  EXPECT_EQ(shadows.width(), 60);
+  shadows.ListBox1ListBoxClick();
+  EXPECT_EQ(shadows.ModalResult, 1);
+  // Shadow 0 is the object alone; shadow 5 lies down and right of it.
+  TBitmap32 row;
+  for (int32_t i : {0, 5}) {
+    row.SetSize(60, 35);
+    row.Clear(0xFFFFFFFFu);
+    shadows.ListBox1DrawItem(i, row, TRect{0, 0, 60, 35});
+    EXPECT_EQ(row.GetPixel(20, 15), 0xFF008080u);
+    EXPECT_EQ(row.GetPixel(52, 28), i == 0 ? 0xFFFFFFFFu : 0xFF808080u) << i;
+  }
+}
+
+// ---------------------------------------------------------------- colour palette
+
+TEST(ColorPalette, RingAnglesGiveTheHueBytes) {
+  struct Case { int32_t x, y; uint8_t hue; };
+  const Case cases[] = {{78, 3, 255}, {3, 78, 63}, {78, 153, 127}};
+  for (const Case& c : cases) {
+    TColorPalette pal;
+    pal.SetColorCount(257);
+    pal.Model.SetHSLBytes(10, 200, 128);
+    pal.ImageHSMouseDown(Qt::LeftButton, c.x, c.y);
+    EXPECT_EQ(pal.DragMode(), 1);
+    EXPECT_EQ(pal.Model.HueByte, c.hue) << c.x << "," << c.y;
+    EXPECT_EQ(pal.Model.SaturationByte, 200);
+    EXPECT_EQ(pal.QelBtn1.Color, pal.Model.Color());
+  }
+}
+
+TEST(ColorPalette, SquareCornersGiveBlackAndWhite) {
+  TColorPalette pal;
+  pal.SetColorCount(257);
+  pal.ImageHSMouseDown(Qt::LeftButton, 38, 38);
+  EXPECT_EQ(pal.DragMode(), 2);
+  EXPECT_EQ(pal.QelBtn1.Color, TColor(0));
+  pal.ImageHSMouseMove(10, 130);  // clamped to the bottom-left corner
+  EXPECT_EQ(pal.QelBtn1.Color, TColor(0xFFFFFF));
+  EXPECT_EQ(pal.GaugeBar1->value(), 255);
+  pal.ImageHSMouseUp(Qt::LeftButton, 38, 118);
+  EXPECT_EQ(pal.DragMode(), 0);
+}
+
+TEST(ColorPalette, EditsAreClampedToTheirBars) {
+  TColorPalette pal;
+  struct Case { QLineEdit* edit; const char* typed; const char* shown; QScrollBar* bar; int32_t value; };
+  const Case cases[] = {{pal.RedEdit, "300", "255", pal.GaugeBar1, 255}, {pal.RedEdit, "abc", "0", pal.GaugeBar1, 0},
+                        {pal.GreenEdit, "256", "255", pal.GaugeBar2, 255}, {pal.BlueEdit, "17", "17", pal.GaugeBar3, 17},
+                        {pal.Edit1, "400", "359", pal.GaugeBar5, 359}, {pal.Edit2, "101", "100", pal.GaugeBar6, 100},
+                        {pal.Edit3, "x", "0", pal.GaugeBar7, 0}};
+  for (const Case& c : cases) {
+    c.edit->setText(c.typed);
+    if (c.edit == pal.RedEdit) pal.RedEditChange();
+    if (c.edit == pal.GreenEdit) pal.GreenEditChange();
+    if (c.edit == pal.BlueEdit) pal.BlueEditChange();
+    if (c.edit == pal.Edit1) pal.HsvEditChange(0);
+    if (c.edit == pal.Edit2) pal.HsvEditChange(1);
+    if (c.edit == pal.Edit3) pal.HsvEditChange(2);
+    EXPECT_EQ(c.edit->text().toStdString(), c.shown) << c.typed;
+    EXPECT_EQ(c.bar->value(), c.value) << c.typed;
+  }
+  // The red edit sets only the red part of the edited colour, and the left colour.
+  pal.LeftColor = 0x102030;
+  pal.SpeedButton1Click();
+  EXPECT_EQ(pal.RedEdit->text().toStdString(), "48");
+  pal.RedEdit->setText("64");
+  pal.RedEditChange();
+  EXPECT_EQ(pal.QelBtn1.Color, TColor(0x102040));
+  EXPECT_EQ(pal.LeftColor, TColor(0x102040));
+}
+
+TEST(ColorPalette, GridIsColumnMajorAndFollowsTheScreen) {
+  TColorPalette pal;
+  pal.ScreenColors = 16777216;
+  pal.SetColorCount(257);
+  EXPECT_EQ(pal.CellSize(), 10);
+  EXPECT_EQ(pal.Columns(), 16);
+  EXPECT_EQ(pal.PaintBox->width(), 161);
+  EXPECT_EQ(pal.EntryAt(15, 5), 16);  // second column, first row
+  EXPECT_EQ(pal.EntryAt(5, 15), 1);
+  EXPECT_EQ(pal.EntryAt(500, -3), 240);
+  pal.ScreenColors = 16;
+  pal.SetColorCount(257);
+  EXPECT_EQ(pal.CellSize(), 40);
+  EXPECT_EQ(pal.Columns(), 4);
+  EXPECT_EQ(pal.PaintBox->width(), 161);
+  EXPECT_EQ(pal.ColorCount, 257);
+}
+
+TEST(ColorPalette, RightClicksSwitchTheEditedSide) {
+  TColorPalette pal;
+  pal.SetColorCount(257);
+  EXPECT_FALSE(pal.RightDown());
+  pal.PaintBoxMouseDown(Qt::RightButton, 5, 5);
+  EXPECT_TRUE(pal.RightDown());
+  pal.PaintBoxMouseDown(Qt::RightButton, 5, 5);
+  EXPECT_FALSE(pal.RightDown());
+}
+
+TEST(ColorPalette, TheProgramPaletteComesBackWhenItIsFreed) {
+  TPaletteEntries entries{};
+  for (int i = 0; i < 256; ++i) entries[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 3), 0};
+  SetProgramPalette(entries, 256);
+  // A preset file in the user's data folder.
+  const std::string dataDir = testing_tools::SandboxDir() + "/data/brightmere";
+  QDir().mkpath(QString::fromStdString(dataDir));
+  {
+    QFile f(QString::fromStdString(dataDir + "/gray.pal"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray raw(768, 0);
+    for (int i = 0; i < 768; ++i) raw[i] = char(i / 3);
+    f.write(raw);
+  }
+  testing_tools::TScopedEnv env("XDG_DATA_HOME", testing_tools::SandboxDir() + "/data");
+  {
+    TColorPalette pal;
+    pal.SetColorCount(257);
+    pal.PresetClick(4);
+    EXPECT_EQ(PaletteIndexColor(5), TColor(0x050505));
+    pal.PresetClick(5);
+    pal.PresetClick(4);
+  }
+  EXPECT_EQ(PaletteIndexColor(5), TColor(0x0FFA05));
+  EXPECT_EQ(PaletteIndexColor(200), TColor(uint32_t(200) | uint32_t(55) << 8 | uint32_t(600 % 256) << 16));
+}
+
+TEST(ColorModels, HslAndHsvRoundTrips) {
+  TPSPColor c;
+  c.SetRGB(255, 0, 0);
+  EXPECT_EQ(c.HueByte, 0);
+  EXPECT_EQ(c.SaturationByte, 255);
+  EXPECT_EQ(c.LightnessByte, 128);
+  c.SetRGB(0, 0, 255);
+  EXPECT_EQ(c.HueByte, 170);
+  int32_t h, s, v;
+  ColorToHsv(0x3366CC, h, s, v);  // blue 0x33, green 0x66, red 0xCC
+  EXPECT_EQ(v, 80);
+  EXPECT_EQ(s, 75);
+  EXPECT_EQ(HsvToColor(h, s, v), TColor(0x3366CC));
+  ColorToHsv(0x808080, h, s, v);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(v, 50);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(UndoList, TheRedoListIsWalkedFromItsHead) {
+  testing_tools::TDocumentHostDouble host;
+  host.S.UndoLevels = 8;
+  TChildForm form(&host);
+  form.setAttribute(Qt::WA_DeleteOnClose, false);
+  TBitmapLayer* layer = form.AddImageLayer();
+  layer->Bitmap()->SetSize(10, 10);
+  form.ActiveLayer = layer;
+  form.ImgView321->SetBitmap(layer->Bitmap());
+  form.History.UndoId = -1;
+  layer->Bitmap()->Clear(0xFF010203u);
+  form.History.SaveUndo();
+  form.History.UndoId = 1;
+  layer->Bitmap()->Clear(0xFF040506u);
+  form.History.SaveUndo();
+  form.History.Undo();
+  ASSERT_TRUE(form.History.RedoList);
+  TUndoListForm list;
+  list.Document = &form;
+  list.ShowRedo = true;
+  list.ListBox1->addItem("0");
+  list.ListBox1->addItem("1");
+  TBitmap32 row;
+  row.SetSize(90, 40);
+  row.Clear(0xFFFFFFFFu);
+  list.ListBox1DrawItem(0, row, TRect{0, 0, 90, 40});
+  EXPECT_EQ(row.GetPixel(3, 8), 0xFF040506u);
+  // Past the end of the list nothing is drawn.
+  row.Clear(0xFFFFFFFFu);
+  list.ListBox1DrawItem(1, row, TRect{0, 0, 90, 40});
+  EXPECT_EQ(row.GetPixel(3, 8), 0xFFFFFFFFu);
+}
+
+
+// Angles are whole degrees clockwise from straight up, 0 to 359: an angle that rounds up to 360
+// is 0 again. One pixel left of the centre line, 114 up is 359.497 degrees, 115 up 359.502.
+TEST(ColorPalette, ClockwiseAnglesStayBelowThreeHundredSixty) {
+  struct TCase {
+    int32_t x, y, degrees;
+  };
+  const TCase cases[] = {{100, 90, 0},   {110, 100, 90},   {100, 110, 180},  {90, 100, 270},
+                         {99, -14, 359}, {99, -15, 0},     {99, -400, 0},    {101, -15, 0},
+                         {107, 90, 35},  {63, 111, 253}};
+  for (const TCase& c : cases) EXPECT_EQ(ClockwiseAngle(c.x, c.y, 100, 100), c.degrees) << c.x << "," << c.y;
+}
+
+}  // namespace
+}  // namespace brm
