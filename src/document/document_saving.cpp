@@ -168,7 +168,8 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   if (p.TiffCompression < 0 || p.TiffCompression > 6) p.TiffCompression = 0;
   // Save As writes the fax codings least significant bit first; Save, and pictures over 1200
   // pixels a side, keep the default order.
-  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && raw.Width <= 1200 && raw.Height <= 1200)
+  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && picture.Width() <= 1200 &&
+      picture.Height() <= 1200)
     p.TiffFillOrder = 2;
   p.GifInterlaced = settings.Interlace;
   p.TgaCompressed = false;
