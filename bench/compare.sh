@@ -166,10 +166,17 @@ def processes(cmds, policy, threads, prepare=None):
     return best[1]
 
 
+def line(r):
+    return (f"{r['op']:36} {r['mode']:10} {r['pages']:5} {r['threads']:3} {r['peer']:11} {r['ours']:9.1f} "
+            f"{r['peer_ms']:9.1f} {r['ratio']:6.2f} {r['load']:5.1f}  {r['mem']:17} {r['note']}")
+
+
 def row(op, mode, policy, threads, peer, ours, peer_ms, ld, note="", goal=None, again=0, mem=""):
     ratio = (goal * peer_ms / ours) if goal else peer_ms / ours
     rows.append(dict(op=op, mode=mode, pages=policy, threads=threads, peer=peer, ours=ours, peer_ms=peer_ms,
                      ratio=ratio, load=ld, note=note + (f" (repeated {again}x)" if again else ""), mem=mem))
+    # Each row as soon as it is measured, so that an interrupted run still shows what it had.
+    print(f"measured: {line(rows[-1])}", flush=True)
 
 
 w = lambda name: f"{work}/{name}"
@@ -184,7 +191,8 @@ box5 = "5x5:" + ",".join(["1"] * 25)
 mib = lambda b: f"{b / 2**20:.0f} MiB"
 
 print(f"load before: {' '.join(open('/proc/loadavg').read().split()[:3])} (1, 5, 15 min); {cpus} processors; "
-      f"median of {runs} interleaved runs; page policies: {' '.join(policies)}; threads of the many-thread rows: {many}")
+      f"median of {runs} interleaved runs; page policies: {' '.join(policies)}; threads of the many-thread rows: {many}",
+      flush=True)
 
 for policy in policies:
     # ---- one thread each, in-process
@@ -367,8 +375,7 @@ print()
 print(f"{'operation':36} {'mode':10} {'pages':5} {'thr':>3} {'peer':11} {'ours ms':>9} {'peer ms':>9} {'ratio':>6} "
       f"{'load':>5}  {'peak ours / peer':17} note")
 for r in rows:
-    print(f"{r['op']:36} {r['mode']:10} {r['pages']:5} {r['threads']:3} {r['peer']:11} {r['ours']:9.1f} "
-          f"{r['peer_ms']:9.1f} {r['ratio']:6.2f} {r['load']:5.1f}  {r['mem']:17} {r['note']}")
+    print(line(r))
 print()
 for what, ok in checks:
     print(f"{'ok ' if ok else 'NO '} {what}")
