@@ -332,12 +332,15 @@ for policy in policies:
                 f"{c} threads {s[f'{base}/threads:{c}']:.1f} ms ({one / s[f'{base}/threads:{c}']:.1f}x)" for c in counts),
                 True))
 
-# ---- the outputs
+# ---- the outputs, checked for every kind of job that had a row
+def measured(*prefixes):
+    return any(r["op"].startswith(prefixes) for r in rows)
+
 def run_json(cmd):
     env = environment("huge", 1)
     return json.loads(subprocess.run(cmd, check=True, capture_output=True, text=True, env=env).stdout)
 
-if wanted("Blur") or wanted("Lanczos3") or wanted("Box"):
+if measured("Blur", "Lanczos3", "Box"):
     for job, peers in run_json([f"{bench}/brm_bench_peers", "check"]).items():
         for peer, c in peers.items():
             # The same boxes: libvips rounds where ours truncates (one step a pass at most);
@@ -352,13 +355,13 @@ if wanted("Blur") or wanted("Lanczos3") or wanted("Box"):
                 need = "PSNR >= 25 dB"
             checks.append((f"output {job} against {peer}: max difference {c.get('max_difference')}, PSNR "
                            f"{c.get('psnr')} dB ({need})", ok))
-if wanted("JPEG"):
+if measured("JPEG"):
     j = run_json([f"{bench}/brm_bench_jpeg", "check"])
     checks.append((f"JPEG encode: the same image data as TurboJPEG ({j['encode_bytes_ours']} bytes)",
                    j["encode_same_image_data"]))
     checks.append((f"JPEG decode: largest difference from libjpeg's own pixels {j['decode_max_difference']}",
                    j["decode_max_difference"] == 0))
-if wanted("PNG save"):
+if measured("PNG save"):
     p = run_json([f"{bench}/brm_bench_png", "check"])
     checks.append((f"PNG libpng route: the plain program's bytes ({p['bytes_libpng_route']} bytes)",
                    p["libpng_route_same_bytes"]))
