@@ -1,7 +1,12 @@
 // deps: brm_raster
 // The blending primitives of both sets over a 4096 x 4096 picture, beside a plain memcpy of the
 // same rows. A row blend reads the source and the destination and writes the destination, so it
-// moves 12 bytes a pixel against the copy's 8 (read source, write destination).
+// moves 12 bytes a pixel against the copy's 8 (read source, write destination); but the copy's
+// writes read each destination line first, so both move the same lines through the caches.
+//
+// And one pass of the 5 x 5 box blur over the shared 4000 x 3000 photograph beside a memcpy of
+// the same picture, both into a destination already in memory, on one thread (BlurInto: the
+// source is left as it is, nothing is copied back).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "common/pictures.h"
+#include "platform/worker_pool.h"
 #include "raster/blend.h"
 #include "raster/blend_sets.h"
+#include "raster/effects.h"
 
 namespace {
 
@@ -168,7 +176,51 @@ void PixelArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"impl", "content"})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }
 
+// ---- one blur pass beside a copy of the same picture
+
+const brm::TBitmap32& Photo() {
+  static brm::TBitmap32 p;
+  static bool made = (bench_pictures::MakePhoto(p), true);
+  (void)made;
+  return p;
+}
+
+void BM_MemcpyPhoto(benchmark::State& state) {
+  const brm::TBitmap32& src = Photo();
+  brm::TBitmap32 dst;
+  dst.Assign(&src);
+  const size_t bytes = size_t(src.Width()) * size_t(src.Height()) * 4;
+  for (auto _ : state) {
+    std::memcpy(dst.Bits(), src.Bits(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes) * 2);
+}
+
+// Arguments: workers (1: the copy bound's own terms, one thread each) and the row routines
+// (0 the widest the processor has, 1 AVX2).
+void BM_BlurOnePass(benchmark::State& state) {
+  const brm::TWorkerCountScope workers(int32_t(state.range(0)));
+  brm::SetBlurRows(state.range(1) ? brm::TBlurRows::AVX2 : brm::TBlurRows::Widest);
+  const brm::TBitmap32& src = Photo();
+  brm::TBitmap32 dst;
+  dst.Assign(&src);
+  for (auto _ : state) {
+    brm::BlurInto(dst, src, 1);
+    benchmark::ClobberMemory();
+  }
+  brm::SetBlurRows(brm::TBlurRows::Widest);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.Width()) * src.Height() * 8);
+}
+
 BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MemcpyPhoto)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_BlurOnePass)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"workers", "avx2"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 BENCHMARK(BM_BlendLine)->Apply(RowArgs);
 BENCHMARK(BM_BlendLineEx)->Apply(RowArgs);
 BENCHMARK(BM_BlendMemEx)->Apply(PixelArgs);

@@ -7,7 +7,6 @@
 //
 // Without a command it runs the same jobs in-process, file to file, as benchmarks.
 #include <benchmark/benchmark.h>
-#include <immintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 #include "codecs/picture_io.h"
 #include "codecs/tif_lzw.h"
 #include "common/driver_main.h"
+#include "common/ppm.h"
 
 namespace {
 
@@ -70,41 +70,7 @@ class TOutput {
   std::FILE* f_;
 };
 
-// 32-bit pixels to red, green, blue bytes, four pixels to three 32-bit words at a time.
-void PackRgbPlain(const uint32_t* px, uint8_t* out, int32_t w) {
-  // A pixel 0xAARRGGBB byte-swapped and shifted is R | G << 8 | B << 16: its bytes in file order.
-  auto rgb = [](uint32_t p) { return __builtin_bswap32(p) >> 8; };
-  int32_t x = 0;
-  for (; x + 4 <= w; x += 4, out += 12) {
-    const uint32_t a = rgb(px[x]), b = rgb(px[x + 1]), c = rgb(px[x + 2]), d = rgb(px[x + 3]);
-    const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
-    std::memcpy(out, words, 12);
-  }
-  for (; x < w; ++x, out += 3) {
-    out[0] = uint8_t(px[x] >> 16);
-    out[1] = uint8_t(px[x] >> 8);
-    out[2] = uint8_t(px[x]);
-  }
-}
-
-// The same with one byte shuffle per four pixels. Each store writes 16 bytes of which the last
-// four are garbage, overwritten by the next store; groups are stored only while all 16 bytes stay
-// inside the row, and the rest goes through the plain loop, so nothing past the row is written.
-__attribute__((target("ssse3"))) void PackRgbSsse3(const uint32_t* px, uint8_t* out, int32_t w) {
-  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-  int32_t x = 0;
-  for (; x + 6 <= w; x += 4, out += 12) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(p, order));
-  }
-  PackRgbPlain(px + x, out, w - x);
-}
-
-void PackRgb(const uint32_t* px, uint8_t* out, int32_t w) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3) PackRgbSsse3(px, out, w);
-  else PackRgbPlain(px, out, w);
-}
+using bench_ppm::PackRgb;
 
 // As gif2rgb does: the frame decoded to palette indexes, each row turned into red, green, blue
 // through the palette and written. Pictures that need composing (several frames, a frame off the

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -155,10 +156,30 @@ BENCHMARK(BM_OpenMjpegAvi)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
+// `brm_bench_opener open <file>`: the whole process of opening one file into a new document
+// window, as bench/opener_vs_imagemagick_ffmpeg.sh times it beside ImageMagick and ffmpeg.
+int OpenOnce(const std::string& file) {
+  testing_tools::TDocumentHostDouble host;
+  host.S.UndoOn = false;
+  TOpenerEnvironment env;
+  env.DocumentHost = &host;
+  env.TempDir = BenchFolder();
+  env.ShowProgressWindows = false;
+  env.ShowSubRange = [](TMediaform&) {};
+  std::unique_ptr<TChildForm> doc(OpenImageFile(env, file));
+  const bool opened = doc && doc->ImageLayerCount() > 0;
+  if (doc && !doc->AudioFile.empty()) std::filesystem::remove(doc->AudioFile);
+  doc.reset();
+  std::filesystem::remove_all(BenchFolder());
+  if (!opened) std::fprintf(stderr, "the file did not open\n");
+  return opened ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   InstallLzwCodecs();
+  if (argc == 3 && std::string(argv[1]) == "open") return OpenOnce(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

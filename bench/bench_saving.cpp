@@ -31,6 +31,8 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "../tests/document/document_host_double.h"
@@ -98,6 +100,20 @@ TStillDocument& Still() {
   return *doc;
 }
 
+// What a JPEG file says of its quality and sampling, for the counters of both savers: the luma
+// sampling factors (22 for 4:2:0, 11 for 4:4:4) and the first entry of the first quantisation
+// table (8 at quality 75, 3 at quality 92).
+void CountJpegFacts(benchmark::State& state, const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+  for (size_t i = 2; i + 10 < b.size(); ++i) {
+    if (b[i] != 0xFF) continue;
+    if (b[i + 1] == 0xDB && !state.counters.count("quant0")) state.counters["quant0"] = b[i + 5];
+    if ((b[i + 1] == 0xC0 || b[i + 1] == 0xC2) && !state.counters.count("sampling"))
+      state.counters["sampling"] = (b[i + 11] >> 4) * 10 + (b[i + 11] & 15);
+  }
+}
+
 void SaveStill(benchmark::State& state, const char* ext) {
   TChildForm& form = *Still().form;
   TBenchSaveHost save;
@@ -109,6 +125,7 @@ void SaveStill(benchmark::State& state, const char* ext) {
     WriteDocumentPicture(file, picture, 4, save.S, 96, 96, false, 0);
   }
   state.counters["bytes"] = double(std::filesystem::file_size(file));
+  if (std::strcmp(ext, ".jpg") == 0) CountJpegFacts(state, file);
 }
 
 // The same layers as ImageMagick images, each layer's opacity multiplied into its alpha.
@@ -146,6 +163,11 @@ void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
   info->quality = quality;
   if (std::strcmp(ext, ".png") == 0) {
     SetMagickPngOptions(info);
+  } else {
+    // Ours writes 4:2:0; ImageMagick 6 chooses 4:4:4 by itself above quality 90 and takes the
+    // quality from the image, not the record, when the image carries one.
+    (void)CloneString(&info->sampling_factor, "2x2,1x1,1x1");
+    SetImageOption(info, "jpeg:sampling-factor", "2x2,1x1,1x1");
   }
   ExceptionInfo* e = AcquireExceptionInfo();
   for (auto _ : state) {
@@ -153,6 +175,7 @@ void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
     for (size_t i = 1; i < layers.layers.size(); ++i) CompositeImage(out, OverCompositeOp, layers.layers[i], 0, 0);
     SetImageAlphaChannel(out, RemoveAlphaChannel);  // written opaque, as ours
     out->depth = 8;                                  // 8-bit samples, as ours
+    out->quality = quality;
     std::strncpy(out->filename, file.c_str(), MaxTextExtent - 1);
     if (!WriteImage(info, out)) state.SkipWithError("ImageMagick could not write");
     DestroyImage(out);
@@ -160,6 +183,7 @@ void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
   DestroyExceptionInfo(e);
   DestroyImageInfo(info);
   state.counters["bytes"] = double(std::filesystem::file_size(file));
+  if (std::strcmp(ext, ".jpg") == 0) CountJpegFacts(state, file);
 }
 
 void BM_SaveJpeg(benchmark::State& state) { SaveStill(state, ".jpg"); }

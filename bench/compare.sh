@@ -2,29 +2,31 @@
 # Every side-by-side comparison, like with like (bench/README.md), printed as one table:
 #
 #   in-process:    our routines and the peers' libraries (libvips, ImageMagick's MagickCore,
-#                  giflib, libjpeg, TurboJPEG, memcpy) in the same program on the same input,
-#                  each writing a fresh output allocated in the timed loop (brm_bench_peers,
-#                  brm_bench_lzw, brm_bench_jpeg, brm_bench_blend);
-#   whole process: our drivers (brm_bench_process, brm_bench_decode_process) against the peer's
-#                  command line (vips, convert, gif2rgb, djpeg), same input file, same kind of
-#                  output file.
+#                  giflib, libjpeg, TurboJPEG, libpng, memcpy) in the same program on the same
+#                  input, each writing a fresh output allocated in the timed loop;
+#   whole process: our drivers against the peer's command line, same input file, same kind of
+#                  output file, elapsed time and peak memory of the whole process.
 #
-# One thread each, every program pinned to one core; contenders take turns and the median of
-# the runs counts. The ratio is peer / ours (above 1: ours is faster).
+# Every row is measured under both page policies (BRM_BENCH_PAGES): "huge", where the peers'
+# malloc also gets transparent huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) as our large
+# buffers do, and "4k", where ours get none either (BRM_HUGE_PAGES=0). The one-thread rows run
+# every side on one thread pinned to the core that is idlest at that moment; the rows with more
+# threads give every side the same count. Contenders take turns, the median of the runs counts,
+# and a set of runs whose spread shows a load spike (slowest over fastest above 1.6) is run
+# again, up to twice. The ratio is peer / ours (above 1: ours is faster); for the rows measured
+# against memcpy it is goal x memcpy / ours, so that 1 means the goal is met. The load is the
+# one-minute load average when the row was measured.
 #
 #   bench/compare.sh [build dir with BRM_BENCH=ON, default build/bench]
-# Environment: BRM_BENCH_CORE (default 3), BRM_BENCH_RUNS (default 5), BRM_BENCH_ONLY (a Python
-# regular expression: only the rows whose operation it matches, e.g. 'Lanczos3|Box').
+# Environment: BRM_BENCH_RUNS (default 7), BRM_BENCH_THREADS (the count of the rows with more
+# threads, default every processor), BRM_BENCH_PAGES ("huge 4k" by default), BRM_BENCH_CORE (a
+# fixed core instead of the idlest), BRM_BENCH_ONLY (a Python regular expression: only the rows
+# whose operation it matches, e.g. 'Lanczos3|Box').
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
-core=${BRM_BENCH_CORE:-3}
-runs=${BRM_BENCH_RUNS:-5}
-programs="peers process decode_process lzw jpeg blend"
-# With a choice of rows, a program that is not built fails when one of its rows is run.
-[ -n "${BRM_BENCH_ONLY:-}" ] && programs="process"
-for b in $programs; do
+for b in peers process decode_process open_process lzw jpeg blend png; do
   if [ ! -x "$build/bin/brm_bench_$b" ]; then
     echo "compare: $build/bin/brm_bench_$b is not built (cmake -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release)" >&2
     exit 1
@@ -39,161 +41,353 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else 
 trap 'rm -rf "$work"' EXIT
 source "$root/bench/common/imagemagick.sh"
 magick_setup "$work"
-export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1
 
-"$build/bin/brm_bench_process" make "$work"
+BRM_WORKERS=1 "$build/bin/brm_bench_process" make "$work"
 
-python3 - "$build/bin" "$work" "$core" "$runs" <<'PY'
+python3 - "$build/bin" "$work" <<'PY'
 import json, os, re, statistics, subprocess, sys, time
 
-bench, work, core, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+bench, work = sys.argv[1], sys.argv[2]
+runs = int(os.environ.get("BRM_BENCH_RUNS", "7"))
+cpus = os.cpu_count() or 1
+many = max(1, min(int(os.environ.get("BRM_BENCH_THREADS", str(cpus))), cpus))
+policies = os.environ.get("BRM_BENCH_PAGES", "huge 4k").split()
 only = re.compile(os.environ.get("BRM_BENCH_ONLY", ""))
+fixed_core = os.environ.get("BRM_BENCH_CORE")
+picture_bytes = 4000 * 3000 * 4
+memory_goal = picture_bytes + 16 * 2**20
+
+rows, checks = [], []
 
 
-def wanted(operation):
-    return only.search(operation) is not None
-
-
-pin = ["taskset", "-c", core]
-rows = []  # (operation, mode, peer, ours ms, peer ms, note)
-
-
-def gbench(program, regex, extra=()):
-    """Medians of interleaved repetitions, by benchmark name, in milliseconds."""
-    out = subprocess.run(pin + [f"{bench}/{program}", f"--benchmark_filter={regex}", "--benchmark_format=json",
-                                f"--benchmark_repetitions={runs}", "--benchmark_enable_random_interleaving=true",
-                                *extra],
-                         check=True, capture_output=True, text=True).stdout
-    times = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type") == "iteration" and not b.get("error_occurred"):
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-            name = re.sub(r"/(real_time|min_time:[0-9.]+)", "", b["run_name"])
-            times.setdefault(name, []).append(b["real_time"] * scale)
-    return {name: statistics.median(t) for name, t in times.items()}
-
-
-def processes(*cmds):
-    """Median wall time of each command in milliseconds; the commands take turns."""
-    times = [[] for _ in cmds]
-    for _ in range(runs):
-        for i, cmd in enumerate(cmds):
-            t = time.perf_counter()
-            subprocess.run(pin + cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            times[i].append((time.perf_counter() - t) * 1000)
-    return [statistics.median(t) for t in times]
+def wanted(op):
+    return only.search(op) is not None
 
 
 def load():
-    return open("/proc/loadavg").read().split()[:3]
+    return float(open("/proc/loadavg").read().split()[0])
 
 
-print(f"load before: {' '.join(load())}  (1, 5, 15 min); core {core}; median of {runs} interleaved runs; "
-      "one thread each")
+def idle_times():
+    out = {}
+    for line in open("/proc/stat"):
+        m = re.match(r"cpu(\d+) (.*)", line)
+        if m:
+            v = [int(x) for x in m.group(2).split()]
+            out[int(m.group(1))] = (v[3] + v[4], sum(v))
+    return out
 
-# ---- in-process
-peer_rows = [
-    ("Blur 1 pass, 4000x3000 BGRA", "BM_Blur_Ours/1", "BM_Blur_VipsGaussblur/1", "BM_Blur_MagickBlur/1",
-     "5x5 box vs Gaussian sigma 1.414"),
-    ("Blur 3 passes, 4000x3000 BGRA", "BM_Blur_Ours/3", "BM_Blur_VipsGaussblur/3", "BM_Blur_MagickBlur/3",
-     "3x box vs Gaussian sigma 2.449"),
-    ("Lanczos3 4000x3000 -> 1000x750", "BM_Lanczos3_Ours/0", "BM_Lanczos3_Vips/0", "BM_Lanczos3_Magick/0",
-     "vips reduce; RGB; corners vs centres"),
-    ("Lanczos3 4000x3000 -> 8000x6000", "BM_Lanczos3_Ours/1", "BM_Lanczos3_Vips/1", "BM_Lanczos3_Magick/1",
-     "vips resize; RGB; corners vs centres"),
-    ("Box 4000x3000 -> 1000x750", "BM_Box_Ours/0", "BM_Box_Vips/0", "BM_Box_Magick/0",
-     "vips shrink; RGB; corners vs centres"),
-    ("Box 4000x3000 -> 8000x6000", "BM_Box_Ours/1", "BM_Box_Vips/1", "BM_Box_Magick/1",
-     "vips resize nearest; RGB"),
-    ("Flood fill of the maze, copy + fill", "BM_FloodFill_Ours", "BM_FloodFill_VipsDrawFlood", "BM_FloodFill_Magick",
-     "vips: equal to start; ours, IM: 10 %"),
-]
-peer_rows = [row for row in peer_rows if wanted(row[0])]
-p = gbench("brm_bench_peers", "|".join(re.escape(name) for row in peer_rows for name in row[1:4])) if peer_rows else {}
-for op, ours, vips, magick, note in peer_rows:
-    rows.append((op, "in-process", "libvips", p[ours], p[vips], note))
-    rows.append((op, "in-process", "ImageMagick", p[ours], p[magick], ""))
 
-g = gbench("brm_bench_lzw", "BM_Gif") if wanted("GIF encode") or wanted("GIF decode") else None
-if g and wanted("GIF encode"):
-    rows.append(("GIF encode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifEncode_Ours"],
-                 g["BM_GifEncode_Giflib"], "fresh output vector each"))
-if g and wanted("GIF decode"):
-    rows.append(("GIF decode 4000x3000, 8 bits", "in-process", "giflib", g["BM_GifDecode_Ours"],
-                 g["BM_GifDecode_Giflib"], "indexes, fresh each"))
+def idlest_core():
+    """The core with the most idle time over the last third of a second."""
+    if fixed_core is not None:
+        return fixed_core
+    a = idle_times()
+    time.sleep(0.33)
+    b = idle_times()
+    share = {c: (b[c][0] - a[c][0]) / max(1, b[c][1] - a[c][1]) for c in a if c in b}
+    return str(max(share, key=share.get))
 
-j = gbench("brm_bench_jpeg", "BM_JpegDecode") if wanted("JPEG decode") else None
-if j:
-    rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "libjpeg", j["BM_JpegDecode_Ours"],
-                 j["BM_JpegDecode_LibjpegScanlines"], "jpeg_read_scanlines to BGRA, fresh each"))
-    rows.append(("JPEG decode 4000x3000, q85 4:2:0", "in-process", "TurboJPEG", j["BM_JpegDecode_Ours"],
-                 j["BM_JpegDecode_TurboJpeg"], "tjDecompress2 to BGRA, fresh each"))
 
-b = gbench("brm_bench_blend", "BM_MemcpyRows|BM_BlendLine/impl:[12]/content:0") if wanted("BlendLine") else {}
-memcpy = b.get("BM_MemcpyRows")
-for impl, name in ((1, "SSE2"), (2, "AVX2")):
-    key = f"BM_BlendLine/impl:{impl}/content:0"
-    if key in b:
-        rows.append((f"BlendLine MMX rules {name}, 4096^2", "in-process", "memcpy", b[key], memcpy,
-                     "random alpha; ratio = memcpy / blend"))
+def environment(policy, threads):
+    env = dict(os.environ)
+    for k in ("GLIBC_TUNABLES", "BRM_HUGE_PAGES"):
+        env.pop(k, None)
+    if policy == "huge":
+        env["GLIBC_TUNABLES"] = "glibc.malloc.hugetlb=1"
+    else:
+        env["BRM_HUGE_PAGES"] = "0"
+    for k in ("BRM_WORKERS", "VIPS_CONCURRENCY", "MAGICK_THREAD_LIMIT", "OMP_NUM_THREADS"):
+        env[k] = str(threads)
+    env["BRM_BENCH_DIR"] = work
+    return env
 
-# ---- whole process
+
+def pin(threads):
+    return ["taskset", "-c", idlest_core()] if threads == 1 else []
+
+
+def spoiled(samples):
+    return any(len(t) > 1 and max(t) > 1.6 * min(t) for t in samples)
+
+
+def gbench(program, names, policy, threads, reps=None):
+    """Medians by benchmark name (ms) of interleaved repetitions, and the load; a spoiled set
+    (a load spike) is run again, up to twice, keeping the steadiest."""
+    regex = "^(" + "|".join(re.escape(n) for n in names) + ")(/|$)"
+    best = None
+    for attempt in range(3):
+        cmd = pin(threads) + [f"{bench}/{program}", f"--benchmark_filter={regex}", "--benchmark_format=json",
+                              f"--benchmark_repetitions={reps or runs}", "--benchmark_enable_random_interleaving=true"]
+        before = load()
+        out = subprocess.run(cmd, check=True, capture_output=True, text=True, env=environment(policy, threads)).stdout
+        times = {}
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") == "iteration" and not b.get("error_occurred"):
+                scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+                name = re.sub(r"/(real_time|min_time:[0-9.]+)", "", b["run_name"])
+                times.setdefault(name, []).append(b["real_time"] * scale)
+        spread = max((max(t) / min(t) for t in times.values() if t), default=1.0)
+        result = ({n: statistics.median(t) for n, t in times.items()}, max(before, load()), attempt)
+        if best is None or spread < best[0]:
+            best = (spread, result)
+        if not spoiled(times.values()):
+            break
+    return best[1]
+
+
+def processes(cmds, policy, threads, prepare=None):
+    """Median wall time (ms) and median peak memory (bytes) of each command, the commands taking
+    turns; `prepare` runs untimed before each command. Spoiled sets are run again as above."""
+    best = None
+    for attempt in range(3):
+        times, peaks = [[] for _ in cmds], [[] for _ in cmds]
+        before = load()
+        for _ in range(runs):
+            for i, cmd in enumerate(cmds):
+                if prepare:
+                    subprocess.run(prepare, shell=True, check=True)
+                env = environment(policy, threads)
+                full = pin(threads) + cmd
+                t = time.perf_counter()
+                p = subprocess.Popen(full, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                _, status, usage = os.wait4(p.pid, 0)
+                times[i].append((time.perf_counter() - t) * 1000)
+                if status != 0:
+                    raise SystemExit(f"compare: failed: {' '.join(full)}")
+                peaks[i].append(usage.ru_maxrss * 1024)
+        spread = max(max(t) / min(t) for t in times)
+        result = ([statistics.median(t) for t in times], [statistics.median(p) for p in peaks], max(before, load()),
+                  attempt)
+        if best is None or spread < best[0]:
+            best = (spread, result)
+        if not spoiled(times):
+            break
+    return best[1]
+
+
+def line(r):
+    return (f"{r['op']:36} {r['mode']:10} {r['pages']:5} {r['threads']:3} {r['peer']:11} {r['ours']:9.1f} "
+            f"{r['peer_ms']:9.1f} {r['ratio']:6.2f} {r['load']:5.1f}  {r['mem']:17} {r['note']}")
+
+
+def row(op, mode, policy, threads, peer, ours, peer_ms, ld, note="", goal=None, again=0, mem=""):
+    ratio = (goal * peer_ms / ours) if goal else peer_ms / ours
+    rows.append(dict(op=op, mode=mode, pages=policy, threads=threads, peer=peer, ours=ours, peer_ms=peer_ms,
+                     ratio=ratio, load=ld, note=note + (f" (repeated {again}x)" if again else ""), mem=mem))
+    # Each row as soon as it is measured, so that an interrupted run still shows what it had.
+    print(f"measured: {line(rows[-1])}", flush=True)
+
+
+w = lambda name: f"{work}/{name}"
 drv = [f"{bench}/brm_bench_process"]
 dec = [f"{bench}/brm_bench_decode_process"]
-w = lambda name: f"{work}/{name}"
-jobs = [
-    ("Blur 1 pass, 4000x3000 BGRA", drv + ["blur", w("photo.v"), w("o.v"), "1"],
-     "libvips", ["vips", "gaussblur", w("photo.v"), w("p.v"), "1.41421356"], ".v files"),
-    ("Blur 3 passes, 4000x3000 BGRA", drv + ["blur", w("photo.v"), w("o.v"), "3"],
-     "libvips", ["vips", "gaussblur", w("photo.v"), w("p.v"), "2.44948974"], ".v files"),
-    ("Blur 1 pass, 4000x3000 BGRA", drv + ["blur", w("photo.pam"), w("o.pam"), "1"],
-     "ImageMagick", ["convert", w("photo.pam"), "-blur", "0x1.41421356", w("p.pam")], ".pam files"),
-    ("Blur 3 passes, 4000x3000 BGRA", drv + ["blur", w("photo.pam"), w("o.pam"), "3"],
-     "ImageMagick", ["convert", w("photo.pam"), "-blur", "0x2.44948974", w("p.pam")], ".pam files"),
-    ("Lanczos3 4000x3000 -> 1000x750", drv + ["resize", w("photo3.v"), w("o.v"), "1000", "750", "lanczos3"],
-     "libvips", ["vips", "reduce", w("photo3.v"), w("p.v"), "4", "4", "--kernel", "lanczos3"], ".v RGB"),
-    ("Lanczos3 4000x3000 -> 8000x6000", drv + ["resize", w("photo3.v"), w("o.v"), "8000", "6000", "lanczos3"],
-     "libvips", ["vips", "resize", w("photo3.v"), w("p.v"), "2", "--kernel", "lanczos3"], ".v RGB"),
-    ("Box 4000x3000 -> 1000x750", drv + ["resize", w("photo3.v"), w("o.v"), "1000", "750", "box"],
-     "libvips", ["vips", "shrink", w("photo3.v"), w("p.v"), "4", "4"], ".v RGB"),
-    ("Lanczos3 4000x3000 -> 1000x750", drv + ["resize", w("photo3.ppm"), w("o.ppm"), "1000", "750", "lanczos3"],
-     "ImageMagick", ["convert", w("photo3.ppm"), "-filter", "Lanczos", "-resize", "1000x750!", w("p.ppm")], ".ppm"),
-    ("Lanczos3 4000x3000 -> 8000x6000", drv + ["resize", w("photo3.ppm"), w("o.ppm"), "8000", "6000", "lanczos3"],
-     "ImageMagick", ["convert", w("photo3.ppm"), "-filter", "Lanczos", "-resize", "8000x6000!", w("p.ppm")], ".ppm"),
-    ("Box 4000x3000 -> 1000x750", drv + ["resize", w("photo3.ppm"), w("o.ppm"), "1000", "750", "box"],
-     "ImageMagick", ["convert", w("photo3.ppm"), "-filter", "Box", "-resize", "1000x750!", w("p.ppm")], ".ppm"),
-    ("Flood fill of the maze", drv + ["fill", w("maze.v"), w("fill.v")],
-     "libvips", ["sh", "-c", f"cp {w('maze.v')} {w('vfill.v')} && vips draw_flood {w('vfill.v')} '0 0 255 255' 0 0 --equal"],
-     ".v; vips: sh + cp + draw_flood"),
-    ("Flood fill of the maze", drv + ["fill", w("maze.pam"), w("fill.pam")],
-     "ImageMagick", ["convert", w("maze.pam"), "-fuzz", "10%", "-fill", "red", "-floodfill", "+0+0", "#78a0c8",
-                     w("mfill.pam")], ".pam"),
-    ("GIF decode 4000x3000 to RGB", dec + ["gif2rgb", w("picture.gif"), w("o.rgb")],
-     "giflib", ["gif2rgb", "-1", "-o", w("g.rgb"), w("picture.gif")], "raw RGB out; both via indexes"),
-    ("JPEG decode 4000x3000 to PPM", dec + ["djpeg", w("photo.jpg"), w("j.ppm")],
-     "libjpeg", ["djpeg", "-outfile", w("d.ppm"), w("photo.jpg")], "binary PPM out"),
-]
-for op, ours_cmd, peer, peer_cmd, note in [job for job in jobs if wanted(job[0])]:
-    ours_ms, peer_ms = processes(ours_cmd, peer_cmd)
-    rows.append((op, "process", peer, ours_ms, peer_ms, note))
+opn = [f"{bench}/brm_bench_open_process"]
+with open(w("box5.mat"), "w") as f:
+    f.write("5 5 25 0\n" + "1 1 1 1 1\n" * 5)
+with open(w("box13.mat"), "w") as f:  # three box passes: the 5-tap box convolved with itself twice
+    f.write("13 1 125 0\n1 3 6 10 15 18 19 18 15 10 6 3 1\n")
+box5 = "5x5:" + ",".join(["1"] * 25)
+mib = lambda b: f"{b / 2**20:.0f} MiB"
 
-# The same output where the job is the same: the fill's pixels, the decoded GIF's bytes.
-same = []
-if os.path.exists(w("fill.v")) and os.path.exists(w("vfill.v")):
-    with open(w("fill.v"), "rb") as a, open(w("vfill.v"), "rb") as b:
-        n = 4000 * 3000 * 4
-        same.append(("fill, ours vs vips", a.read()[64:64 + n] == b.read()[64:64 + n]))
-for what, ours_file, peer_file in (("GIF decode, ours vs gif2rgb", "o.rgb", "g.rgb"),
-                                   ("JPEG decode, ours vs djpeg", "j.ppm", "d.ppm")):
-    if os.path.exists(w(ours_file)) and os.path.exists(w(peer_file)):
-        same.append((what, subprocess.run(["cmp", "-s", w(ours_file), w(peer_file)]).returncode == 0))
+print(f"load before: {' '.join(open('/proc/loadavg').read().split()[:3])} (1, 5, 15 min); {cpus} processors; "
+      f"median of {runs} interleaved runs; page policies: {' '.join(policies)}; threads of the many-thread rows: {many}",
+      flush=True)
+
+for policy in policies:
+    # ---- one thread each, in-process
+    for passes in (1, 3):
+        op = f"Blur {passes} pass{'es' if passes > 1 else ''} 4000x3000 BGRA"
+        if not wanted(op):
+            continue
+        names = [f"BM_Blur_{s}/passes:{passes}/threads:1" for s in ("Ours", "Vips", "Magick")]
+        t, ld, again = gbench("brm_bench_peers", names, policy, 1)
+        row(op, "in-process", policy, 1, "libvips", t[names[0]], t[names[1]], ld, "the same 5x5 box: conv", again=again)
+        row(op, "in-process", policy, 1, "ImageMagick", t[names[0]], t[names[2]], ld, "the same 5x5 box: ConvolveImage")
+    for kind, up, peers in (("Lanczos3", 0, ("Vips", "Magick")), ("Lanczos3", 1, ("Magick",)),
+                            ("Box", 0, ("Vips", "Magick")), ("Box", 1, ("Vips", "Magick"))):
+        op = f"{kind} 4000x3000 -> {'8000x6000' if up else '1000x750'}"
+        if not wanted(op):
+            continue
+        names = [f"BM_{kind}_{s}/up:{up}/threads:1" for s in ("Ours",) + peers]
+        t, ld, again = gbench("brm_bench_peers", names, policy, 1)
+        for s, name in zip(peers, names[1:]):
+            note = {("Lanczos3", 0, "Vips"): "reduce", ("Box", 0, "Vips"): "shrink", ("Box", 1, "Vips"): "nearest"}.get(
+                (kind, up, s), "")
+            row(op, "in-process", policy, 1, "libvips" if s == "Vips" else "ImageMagick", t[names[0]], t[name], ld,
+                (note + "; " if note else "") + "RGB; corners vs centres", again=again)
+    if wanted("Flood fill"):
+        names = ["BM_FloodFill_Ours", "BM_FloodFill_VipsDrawFlood", "BM_FloodFill_Magick"]
+        t, ld, again = gbench("brm_bench_peers", names, policy, 1)
+        row("Flood fill of the maze, copy + fill", "in-process", policy, 1, "libvips", t[names[0]], t[names[1]], ld,
+            "vips: equal to start; ours, IM: 10 %", again=again)
+        row("Flood fill of the maze, copy + fill", "in-process", policy, 1, "ImageMagick", t[names[0]], t[names[2]], ld)
+    if wanted("GIF"):
+        names = ["BM_GifEncode_Ours", "BM_GifEncode_Giflib", "BM_GifDecode_Ours", "BM_GifDecode_Giflib"]
+        t, ld, again = gbench("brm_bench_lzw", names, policy, 1)
+        row("GIF encode 4000x3000, 8 bits", "in-process", policy, 1, "giflib", t[names[0]], t[names[1]], ld,
+            "fresh output vector each", again=again)
+        row("GIF decode 4000x3000, 8 bits", "in-process", policy, 1, "giflib", t[names[2]], t[names[3]], ld,
+            "indexes, fresh each")
+    if wanted("JPEG decode"):
+        names = ["BM_JpegDecode_Ours", "BM_JpegDecode_LibjpegScanlines", "BM_JpegDecode_TurboJpeg"]
+        t, ld, again = gbench("brm_bench_jpeg", names, policy, 1)
+        row("JPEG decode 4000x3000, q85 4:2:0", "in-process", policy, 1, "libjpeg", t[names[0]], t[names[1]], ld,
+            "to BGRA, equal fresh buffers", again=again)
+        row("JPEG decode 4000x3000, q85 4:2:0", "in-process", policy, 1, "TurboJPEG", t[names[0]], t[names[2]], ld,
+            "tjDecompress2, equal fresh buffers")
+    if wanted("JPEG encode"):
+        names = ["BM_JpegEncode_Ours", "BM_JpegEncode_TurboJpeg"]
+        t, ld, again = gbench("brm_bench_jpeg", names, policy, 1)
+        row("JPEG encode 4000x3000, q85 4:2:0", "in-process", policy, 1, "TurboJPEG", t[names[0]], t[names[1]], ld,
+            "tjCompress2, accurate DCT both", again=again)
+    if wanted("PNG save"):
+        names = ["BM_PngSave_LibpngRoute", "BM_PngSave_PlainLibpng", "BM_PngSave_FastRoute"]
+        t, ld, again = gbench("brm_bench_png", names, policy, 1, reps=max(3, runs // 2))
+        row("PNG save libpng route, defaults", "in-process", policy, 1, "libpng", t[names[0]], t[names[1]], ld,
+            "plain libpng program, same bytes", again=again)
+        row("PNG save fast route, all filters", "in-process", policy, 1, "libpng", t[names[2]], t[names[1]], ld,
+            "libdeflate; file no larger")
+    if wanted("Blur 1 pass vs memcpy"):
+        names = ["BM_MemcpyPhoto", "BM_BlurOnePass/workers:1/avx2:0", "BM_BlurOnePass/workers:1/avx2:1"]
+        t, ld, again = gbench("brm_bench_blend", names, policy, 1)
+        row("Blur 1 pass vs memcpy, 48 MB", "in-process", policy, 1, "memcpy", t[names[1]], t[names[0]], ld,
+            "goal 1.5 x memcpy; widest rows", goal=1.5, again=again)
+        row("Blur 1 pass vs memcpy, 48 MB", "in-process", policy, 1, "memcpy", t[names[2]], t[names[0]], ld,
+            "goal 1.5 x memcpy; AVX2 rows", goal=1.5)
+    if wanted("BlendLine"):
+        names = ["BM_MemcpyRows", "BM_BlendLine/impl:2/content:0", "BM_BlendLine/impl:1/content:0"]
+        t, ld, again = gbench("brm_bench_blend", names, policy, 1)
+        row("BlendLine MMX rules AVX2, 4096^2", "in-process", policy, 1, "memcpy", t[names[1]], t[names[0]], ld,
+            "goal 1.2 x memcpy; random alpha", goal=1.2, again=again)
+        row("BlendLine MMX rules SSE2, 4096^2", "in-process", policy, 1, "memcpy", t[names[2]], t[names[0]], ld,
+            "goal 1.2 x memcpy; random alpha", goal=1.2)
+
+    # ---- one thread each, whole process
+    jobs = [
+        ("Blur 1 pass 4000x3000 BGRA", drv + ["blur", w("photo.v"), w("o.v"), "1"],
+         "libvips", ["vips", "conv", w("photo.v"), w("p.v"), w("box5.mat"), "--precision", "integer"], ".v; 5x5 box"),
+        ("Blur 3 passes 4000x3000 BGRA", drv + ["blur", w("photo.v"), w("o.v"), "3"],
+         "libvips", ["vips", "convsep", w("photo.v"), w("p.v"), w("box13.mat"), "--precision", "integer"],
+         ".v; 13-tap kernel of 3 boxes"),
+        ("Blur 1 pass 4000x3000 BGRA", drv + ["blur", w("photo.pam"), w("o.pam"), "1"],
+         "ImageMagick", ["convert", w("photo.pam"), "-define", "convolve:scale=!", "-morphology", "Convolve", box5,
+                         w("p.pam")], ".pam; 5x5 box"),
+        ("Blur 3 passes 4000x3000 BGRA", drv + ["blur", w("photo.pam"), w("o.pam"), "3"],
+         "ImageMagick", ["convert", w("photo.pam"), "-define", "convolve:scale=!", "-morphology", "Convolve:3", box5,
+                         w("p.pam")], ".pam; 5x5 box 3 times"),
+        ("Lanczos3 4000x3000 -> 1000x750", drv + ["resize", w("photo3.v"), w("o.v"), "1000", "750", "lanczos3"],
+         "libvips", ["vips", "reduce", w("photo3.v"), w("p.v"), "4", "4", "--kernel", "lanczos3"], ".v RGB"),
+        ("Box 4000x3000 -> 1000x750", drv + ["resize", w("photo3.v"), w("o.v"), "1000", "750", "box"],
+         "libvips", ["vips", "shrink", w("photo3.v"), w("p.v"), "4", "4"], ".v RGB"),
+        ("Lanczos3 4000x3000 -> 1000x750", drv + ["resize", w("photo3.ppm"), w("o.ppm"), "1000", "750", "lanczos3"],
+         "ImageMagick", ["convert", w("photo3.ppm"), "-filter", "Lanczos", "-resize", "1000x750!", w("p.ppm")], ".ppm"),
+        ("Lanczos3 4000x3000 -> 8000x6000", drv + ["resize", w("photo3.ppm"), w("o.ppm"), "8000", "6000", "lanczos3"],
+         "ImageMagick", ["convert", w("photo3.ppm"), "-filter", "Lanczos", "-resize", "8000x6000!", w("p.ppm")], ".ppm"),
+        ("Box 4000x3000 -> 1000x750", drv + ["resize", w("photo3.ppm"), w("o.ppm"), "1000", "750", "box"],
+         "ImageMagick", ["convert", w("photo3.ppm"), "-filter", "Box", "-resize", "1000x750!", w("p.ppm")], ".ppm"),
+        ("Flood fill of the maze", drv + ["fill", w("maze.v"), w("fill.v")],
+         "libvips", ["vips", "draw_flood", w("vfill.v"), "0 0 255 255", "0", "0", "--equal"],
+         ".v; vips fills a fresh copy in place"),
+        ("Flood fill of the maze", drv + ["fill", w("maze.pam"), w("fill.pam")],
+         "ImageMagick", ["convert", w("maze.pam"), "-fuzz", "10%", "-fill", "red", "-floodfill", "+0+0", "#78a0c8",
+                         w("mfill.pam")], ".pam"),
+        ("GIF decode 4000x3000 to RGB", dec + ["gif2rgb", w("picture.gif"), w("o.rgb")],
+         "giflib", ["gif2rgb", "-1", "-o", w("g.rgb"), w("picture.gif")], "raw RGB out; both via indexes"),
+        ("JPEG decode 4000x3000 to PPM", dec + ["djpeg", w("photo.jpg"), w("j.ppm")],
+         "libjpeg", ["djpeg", "-outfile", w("d.ppm"), w("photo.jpg")], "binary PPM out; bands"),
+        ("Open JPEG as the editor does -> PPM", opn + ["open", w("photo.jpg"), w("open.ppm")],
+         "libjpeg", ["djpeg", "-outfile", w("d.ppm"), w("photo.jpg")], "djpeg writing the same PPM"),
+    ]
+    for op, ours_cmd, peer, peer_cmd, note in jobs:
+        if not wanted(op):
+            continue
+        prepare = f"cp {w('maze.v')} {w('vfill.v')}" if peer_cmd[:2] == ["vips", "draw_flood"] else None
+        (ours_ms, peer_ms), (ours_mem, peer_mem), ld, again = processes([ours_cmd, peer_cmd], policy, 1, prepare)
+        row(op, "process", policy, 1, peer, ours_ms, peer_ms, ld, note, again=again,
+            mem=f"{mib(ours_mem)} / {mib(peer_mem)}")
+        if op.startswith("Open JPEG"):
+            checks.append((f"open JPEG, one thread, {policy} pages: peak {mib(ours_mem)}, goal at most the picture + "
+                           f"16 MiB = {mib(memory_goal)}", ours_mem <= memory_goal))
+
+    # ---- several threads each
+    if many > 1:
+        for op, names, peers in (
+                ("Lanczos3 4000x3000 -> 1000x750", [f"BM_Lanczos3_{s}/up:0/threads:{many}" for s in ("Ours", "Vips", "Magick")],
+                 ("libvips", "ImageMagick")),
+                ("Blur 1 pass 4000x3000 BGRA", [f"BM_Blur_{s}/passes:1/threads:{many}" for s in ("Ours", "Vips", "Magick")],
+                 ("libvips", "ImageMagick"))):
+            if not wanted(op):
+                continue
+            t, ld, again = gbench("brm_bench_peers", names, policy, many)
+            for peer, name in zip(peers, names[1:]):
+                row(op, "in-process", policy, many, peer, t[names[0]], t[name], ld,
+                    "same thread count; goal 2x libvips" if peer == "libvips" else "same thread count", again=again)
+            # How ours scales: its times at 1, 2, 4 ... threads on the same run.
+            counts = sorted({1, 2, 4, many} - {c for c in (2, 4) if c > many})
+            base = names[0].rsplit("/threads:", 1)[0]
+            s, ld, again = gbench("brm_bench_peers", [f"{base}/threads:{c}" for c in counts], policy, many)
+            one = s[f"{base}/threads:1"]
+            checks.append((f"{op}, ours, {policy} pages: " + ", ".join(
+                f"{c} threads {s[f'{base}/threads:{c}']:.1f} ms ({one / s[f'{base}/threads:{c}']:.1f}x)" for c in counts),
+                True))
+
+# ---- the outputs, checked for every kind of job that had a row
+def measured(*prefixes):
+    return any(r["op"].startswith(prefixes) for r in rows)
+
+def run_json(cmd):
+    env = environment("huge", 1)
+    return json.loads(subprocess.run(cmd, check=True, capture_output=True, text=True, env=env).stdout)
+
+if measured("Blur", "Lanczos3", "Box"):
+    for job, peers in run_json([f"{bench}/brm_bench_peers", "check"]).items():
+        for peer, c in peers.items():
+            # The same boxes: libvips rounds where ours truncates (one step a pass at most);
+            # ImageMagick also weighs colour by alpha. The resampling: the same filters a
+            # fraction of a pixel apart (corners against centres).
+            if job.startswith("blur"):
+                passes = int(job.split()[1])
+                ok = c["same_size"] and c["psnr"] >= 40 and (peer != "libvips" or c["max_difference"] <= passes)
+                need = "PSNR >= 40 dB" + (f", max difference <= {passes}" if peer == "libvips" else "")
+            else:
+                ok = c["same_size"] and c["psnr"] >= 25
+                need = "PSNR >= 25 dB"
+            checks.append((f"output {job} against {peer}: max difference {c.get('max_difference')}, PSNR "
+                           f"{c.get('psnr')} dB ({need})", ok))
+if measured("JPEG"):
+    j = run_json([f"{bench}/brm_bench_jpeg", "check"])
+    checks.append((f"JPEG encode: the same image data as TurboJPEG ({j['encode_bytes_ours']} bytes)",
+                   j["encode_same_image_data"]))
+    checks.append((f"JPEG decode: largest difference from libjpeg's own pixels {j['decode_max_difference']}",
+                   j["decode_max_difference"] == 0))
+if measured("PNG save"):
+    p = run_json([f"{bench}/brm_bench_png", "check"])
+    checks.append((f"PNG libpng route: the plain program's bytes ({p['bytes_libpng_route']} bytes)",
+                   p["libpng_route_same_bytes"]))
+    checks.append((f"PNG fast route: {p['bytes_fast_route']} bytes, no larger than libpng's defaults "
+                   f"({p['bytes_plain_libpng']})", p["bytes_fast_route"] <= p["bytes_plain_libpng"]))
+same_files = [("fill, ours vs vips", "fill.v", "vfill.v", 64), ("GIF decode, ours vs gif2rgb", "o.rgb", "g.rgb", 0),
+              ("JPEG decode, ours vs djpeg", "j.ppm", "d.ppm", 0), ("open JPEG, ours vs djpeg", "open.ppm", "d.ppm", 0)]
+for what, a, b, skip in same_files:
+    if os.path.exists(w(a)) and os.path.exists(w(b)):
+        with open(w(a), "rb") as fa, open(w(b), "rb") as fb:
+            checks.append((f"same output, {what}", fa.read()[skip:] == fb.read()[skip:]))
 
 print()
-print(f"{'operation':34} {'mode':10} {'peer':11} {'ours ms':>9} {'peer ms':>9} {'ratio':>7}  note")
-for op, mode, peer, ours_ms, peer_ms, note in rows:
-    print(f"{op:34} {mode:10} {peer:11} {ours_ms:9.1f} {peer_ms:9.1f} {peer_ms / ours_ms:7.2f}  {note}")
+print(f"{'operation':36} {'mode':10} {'pages':5} {'thr':>3} {'peer':11} {'ours ms':>9} {'peer ms':>9} {'ratio':>6} "
+      f"{'load':>5}  {'peak ours / peer':17} note")
+for r in rows:
+    print(line(r))
 print()
-for what, ok in same:
-    print(f"same output, {what}: {'yes' if ok else 'NO'}")
-print(f"load after: {' '.join(load())}")
+for what, ok in checks:
+    print(f"{'ok ' if ok else 'NO '} {what}")
+behind = [r for r in rows if r["ratio"] < 1.0]
+failed = [c for c in checks if not c[1]]
+print()
+print(f"rows behind (ratio below 1): {len(behind)}; checks failed: {len(failed)}")
+for r in behind:
+    print(f"  behind: {r['op']} ({r['mode']}, {r['pages']} pages, {r['threads']} threads) against {r['peer']}: "
+          f"{r['ratio']:.2f}")
+print(f"load after: {' '.join(open('/proc/loadavg').read().split()[:3])}")
 PY

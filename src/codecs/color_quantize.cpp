@@ -8,6 +8,7 @@
 
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
+#include "platform/worker_pool.h"
 #include <climits>
 #include <cmath>
 
@@ -295,6 +296,17 @@ std::vector<uint32_t> ClusterColours(const std::vector<TColourPoint>& points, in
   return palette;
 }
 
+// Each pixel's nearest palette entry, written to out, with the pixels shared out over the
+// worker pool: every piece has a mapper of its own (its caches only remember answers, so every
+// piece gives each colour the same index).
+void MapPixelsToPalette(const uint32_t* pixels, size_t count, const std::vector<uint32_t>& palette, int cacheBits,
+                        uint8_t* out) {
+  ParallelFor(int64_t(count), int64_t(1) << 16, [&](int64_t first, int64_t last) {
+    picture_detail::TPaletteMapper mapper(palette, cacheBits);
+    for (int64_t i = first; i < last; ++i) out[i] = mapper.Index(pixels[i]);
+  });
+}
+
 }  // namespace
 
 std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int maxColors) {
@@ -316,8 +328,7 @@ std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int ma
 std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const std::vector<uint32_t>& palette) {
   std::vector<uint8_t> out(count, 0);
   if (palette.empty()) return out;
-  picture_detail::TPaletteMapper mapper(palette);
-  for (size_t i = 0; i < count; ++i) out[i] = mapper.Index(pixels[i]);
+  MapPixelsToPalette(pixels, count, palette, 12, out.data());
   return out;
 }
 
@@ -355,13 +366,16 @@ constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15,
 // Ordered dithering for any palette: each pixel lies between its nearest colour p1 and p2, the
 // colour nearest to it among those on its far side of p1; the matrix picks p2 in proportion to
 // where the pixel projects onto the line from p1 to p2, so a flat area's mean stays close to it.
-void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
-                 picture_detail::TPaletteMapper& mapper, std::vector<uint8_t>& out) {
+// Each pixel's choice depends on its colour and place alone: the rows are shared out over the
+// worker pool, each piece with its own mapper and cache.
+void ReduceBayerRows(const uint32_t* pixels, int32_t width, int32_t y0, int32_t y1,
+                     const std::vector<uint32_t>& palette, std::vector<uint8_t>& out) {
+  picture_detail::TPaletteMapper mapper(palette, 16);
   // Per colour: the second colour's index and the projection 0..1024 (direct-mapped cache).
   std::vector<uint32_t> cacheKey(4096, 0);
   std::vector<uint16_t> cacheT(4096, 0);
   std::vector<uint8_t> cacheI2(4096, 0);
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = y0; y < y1; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       const size_t i = size_t(y) * size_t(width) + size_t(x);
       const uint32_t c = pixels[i] | 0xFF000000u;
@@ -408,13 +422,21 @@ void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const st
   }
 }
 
+void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
+                 std::vector<uint8_t>& out) {
+  ParallelFor(height, std::max<int64_t>(1, (int64_t(1) << 16) / std::max(width, 1)), [&](int64_t y0, int64_t y1) {
+    ReduceBayerRows(pixels, width, int32_t(y0), int32_t(y1), palette, out);
+  });
+}
+
 struct TDiffusionTap {
   int Dx, Dy, Weight;
 };
 
 // Error diffusion over float rows (Floyd-Steinberg or Burkes), rows left to right.
 void ReduceDiffusion(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
-                     picture_detail::TPaletteMapper& mapper, TDither dither, std::vector<uint8_t>& out) {
+                     TDither dither, std::vector<uint8_t>& out) {
+  picture_detail::TPaletteMapper mapper(palette, 16);
   static const TDiffusionTap floyd[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
   static const TDiffusionTap burkes[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4},
                                          {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
@@ -461,19 +483,18 @@ TReducedImage ReduceToPalette(const uint32_t* pixels, int32_t width, int32_t hei
   const size_t count = size_t(width) * size_t(height);
   result.Indexes.assign(count, 0);
   if (count == 0) return result;
-  picture_detail::TPaletteMapper mapper(result.Palette, DitherOf(flags) == TDither::None ? 12 : 16);
   switch (DitherOf(flags)) {
     case TDither::None:
-      for (size_t i = 0; i < count; ++i) result.Indexes[i] = mapper.Index(pixels[i]);
+      MapPixelsToPalette(pixels, count, result.Palette, 12, result.Indexes.data());
       break;
     case TDither::Bayer:
-      ReduceBayer(pixels, width, height, result.Palette, mapper, result.Indexes);
+      ReduceBayer(pixels, width, height, result.Palette, result.Indexes);
       break;
     case TDither::Burkes:
-      ReduceDiffusion(pixels, width, height, result.Palette, mapper, TDither::Burkes, result.Indexes);
+      ReduceDiffusion(pixels, width, height, result.Palette, TDither::Burkes, result.Indexes);
       break;
     case TDither::Floyd:
-      ReduceDiffusion(pixels, width, height, result.Palette, mapper, TDither::Floyd, result.Indexes);
+      ReduceDiffusion(pixels, width, height, result.Palette, TDither::Floyd, result.Indexes);
       break;
   }
   return result;

@@ -273,14 +273,27 @@ void WriteRleBitmapPicture(const std::string& fileName, const TRawImage& img, co
   SaveBytes(fileName, EncodeBmpFor(img, p, true));
 }
 
-void WriteJpegPicture(const std::string& fileName, const TRawImage& img, const TImagePackParams& p) {
+namespace {
+
+TJpegWriteOptions JpegOptionsOf(const TImagePackParams& p) {
   TJpegWriteOptions o;
   o.Quality = std::clamp(p.JpegQuality, 1, 100);
   o.Smoothing = std::clamp(p.JpegSmoothing, 0, 100);
   o.Progressive = p.JpegProgressive;
   o.XDensity = p.DpiX;
   o.YDensity = p.DpiY;
-  SaveBytes(fileName, EncodeJpeg(img.Pixels.data(), img.Width, img.Height, o));
+  return o;
+}
+
+}  // namespace
+
+void WriteJpegPixels(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                     const TImagePackParams& params) {
+  SaveBytes(fileName, EncodeJpeg(pixels, width, height, JpegOptionsOf(params)));
+}
+
+void WriteJpegPicture(const std::string& fileName, const TRawImage& img, const TImagePackParams& p) {
+  WriteJpegPixels(fileName, img.Pixels.data(), img.Width, img.Height, p);
 }
 
 void WritePngPicture(const std::string& fileName, const TRawImage& img, const TImagePackParams& p) {

@@ -42,6 +42,11 @@ void ReadLibraryPicture(const TPictureFormat& format, const TPictureSource& sour
 void ReadPostScriptPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& read,
                            bool pixels);
 
+// A JPEG file written straight from 32-bit pixels (their alpha is not read), with the record's
+// options: no copy of the picture is made.
+void WriteJpegPixels(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                     const TImagePackParams& params);
+
 // The writers, by format.
 void WriteBitmapPicture(const std::string& fileName, const TRawImage& image, const TImagePackParams& params);
 void WriteRleBitmapPicture(const std::string& fileName, const TRawImage& image, const TImagePackParams& params);

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 // jpeglib.h needs size_t and FILE declared first (cstdio above).
 #include <jpeglib.h>
 #include <jerror.h>
@@ -14,6 +15,7 @@
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
+#include "codecs/raster_formats.h"
 
 namespace brm {
 
@@ -170,10 +172,60 @@ JDIMENSION BandRows(JDIMENSION width) {
   return JDIMENSION(std::max<size_t>(rows, 16));
 }
 
+// A JPEG file read a chunk at a time through libjpeg's source interface, so that the file is
+// never held whole; the bytes read while Header is set are kept there (the markers before the
+// first scan, for the header's facts).
+struct TFileSource {
+  jpeg_source_mgr Manager;  // first member: libjpeg hands back a pointer to it
+  std::FILE* File = nullptr;
+  std::vector<uint8_t> Chunk;
+  std::vector<uint8_t>* Header = nullptr;
+  bool ReadFailed = false;
+};
+
+constexpr size_t kChunkBytes = size_t(64) << 10;
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* s = reinterpret_cast<TFileSource*>(cinfo->src);
+  size_t n = std::fread(s->Chunk.data(), 1, s->Chunk.size(), s->File);
+  if (n == 0) {
+    s->ReadFailed = std::ferror(s->File) != 0;
+    // As libjpeg's own sources do at the end of the data: a warning (which ends the read here)
+    // and a made-up end of image.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    s->Chunk[0] = 0xFF;
+    s->Chunk[1] = JPEG_EOI;
+    n = 2;
+  } else if (s->Header) {
+    s->Header->insert(s->Header->end(), s->Chunk.data(), s->Chunk.data() + n);
+  }
+  s->Manager.next_input_byte = s->Chunk.data();
+  s->Manager.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  while (size_t(count) > src->bytes_in_buffer) {
+    count -= long(src->bytes_in_buffer);
+    src->fill_input_buffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= size_t(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
 // Reads the header and decodes the picture into the whole buffer of `img` (band == nullptr) or
-// through a reused band handed to `band`. Raises as ReadJpegStream says.
-void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandSink* band) {
-  if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kJpegFormat, "the file has no JPEG signature");
+// through a reused band handed to `band`, from the bytes in memory or, with `file`, from the
+// file a chunk at a time (its first chunk already read). Raises as ReadJpegStream says.
+void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandSink* band,
+              TFileSource* file = nullptr) {
+  if (!file && (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8))
+    Fail(kJpegFormat, "the file has no JPEG signature");
   jpeg_decompress_struct cinfo;
   TJpegError err;
   jpeg_progress_mgr progress;
@@ -192,12 +244,27 @@ void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandS
   // Bound the decoder's working memory (large progressive pictures need whole-image buffers).
   cinfo.mem->max_memory_to_use = 1024L * 1024 * 1024;
   cinfo.progress = &progress;
-  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  if (file) {
+    file->Manager.init_source = InitSource;
+    file->Manager.fill_input_buffer = FillInput;
+    file->Manager.skip_input_data = SkipInput;
+    file->Manager.resync_to_restart = jpeg_resync_to_restart;
+    file->Manager.term_source = TermSource;
+    cinfo.src = &file->Manager;
+  } else {
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  }
 
   TJpegHeader h{};
   std::string failure;
   bool decoded = false;
-  if (!ReadHeader(&cinfo, &err, &h)) {
+  const bool headerRead = ReadHeader(&cinfo, &err, &h);
+  if (file && file->Header) {
+    // The header's bytes: what was read up to the first scan, less what is still unread.
+    file->Header->resize(file->Header->size() - std::min(file->Header->size(), file->Manager.bytes_in_buffer));
+    file->Header = nullptr;
+  }
+  if (!headerRead) {
     failure = err.Message;
   } else if (h.Width == 0 || h.Height == 0 || uint64_t(h.Width) * h.Height > uint64_t(MaxPicturePixels)) {
     failure = "invalid picture size " + std::to_string(h.Width) + " x " + std::to_string(h.Height);
@@ -248,6 +315,34 @@ TRawImage ReadJpegStream(const uint8_t* data, size_t size) {
 TRawImage ReadJpegBands(const uint8_t* data, size_t size, const TJpegBandSink& band) {
   TRawImage img;
   ReadJpeg(data, size, img, &band);
+  return img;
+}
+
+TRawImage ReadJpegFile(const std::string& fileName, TPictureFacts* facts) {
+  size_t fileSize = 0;
+  TFileSource source{};
+  source.File = OpenPictureFile(fileName, fileSize);
+  struct TClose {
+    std::FILE* f;
+    ~TClose() { std::fclose(f); }
+  } close{source.File};
+  std::vector<uint8_t> header;
+  TRawImage img;
+  try {
+    source.Chunk.resize(kChunkBytes);
+    const size_t first = std::fread(source.Chunk.data(), 1, source.Chunk.size(), source.File);
+    if (std::ferror(source.File)) FailReading(fileName);
+    if (first < 3 || source.Chunk[0] != 0xFF || source.Chunk[1] != 0xD8) Fail(kJpegFormat, "the file has no JPEG signature");
+    header.assign(source.Chunk.data(), source.Chunk.data() + first);
+    source.Header = &header;
+    source.Manager.next_input_byte = source.Chunk.data();
+    source.Manager.bytes_in_buffer = first;
+    ReadJpeg(nullptr, 0, img, nullptr, &source);
+  } catch (const EInvalidGraphic&) {
+    if (source.ReadFailed) FailReading(fileName);
+    throw;
+  }
+  if (facts) *facts = ProbePictureFacts(header.data(), header.size());
   return img;
 }
 

@@ -1,13 +1,18 @@
 // Writing JPEG files through libjpeg: baseline or progressive, quality 1..100, the encoder's
 // smoothing factor, colour (YCbCr) or greyscale. JPEG holds no alpha; the alpha bytes are dropped.
+// Colour pictures are read by libjpeg in place, several rows a call; nothing is copied.
 //
 // libjpeg's errors end in a longjmp back to the function that started the call; that function
 // holds no C++ objects with destructors.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+// jpeglib.h needs size_t and FILE declared first (cstdio above).
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
@@ -33,23 +38,61 @@ void WriteErrorExit(j_common_ptr cinfo) {
 
 void WriteOutputMessage(j_common_ptr) {}
 
+// The compressed bytes go straight into a vector that doubles as it fills (libjpeg's own
+// memory destination would hand back a buffer to copy once more).
+struct TVectorDestination {
+  jpeg_destination_mgr Manager;  // first member: libjpeg hands back a pointer to it
+  std::vector<uint8_t>* Out;
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+  d->Manager.next_output_byte = d->Out->data();
+  d->Manager.free_in_buffer = d->Out->size();
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+  // libjpeg calls this when the whole buffer is full.
+  const size_t used = d->Out->size();
+  bool grown = true;
+  try {
+    d->Out->resize(std::max<size_t>(used * 2, 65536));
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  d->Manager.next_output_byte = d->Out->data() + used;
+  d->Manager.free_in_buffer = d->Out->size() - used;
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+  d->Out->resize(d->Out->size() - d->Manager.free_in_buffer);
+}
+
 struct TJpegWriteJob {
   const uint32_t* Bits;
   JDIMENSION Width, Height;
   TJpegWriteOptions Options;
-  uint8_t* Row;  // Width * 3 bytes
+  uint8_t* Grey;  // kRowsPerCall * Width bytes, for greyscale files
 };
 
-bool Encode(jpeg_compress_struct* cinfo, TJpegWriteError* err, const TJpegWriteJob* job, unsigned char** out,
-            unsigned long* outSize) {
+// Rows handed to libjpeg in one call: a colour file takes the pixel rows as they are.
+constexpr JDIMENSION kRowsPerCall = 16;
+
+bool Encode(jpeg_compress_struct* cinfo, TJpegWriteError* err, const TJpegWriteJob* job, TVectorDestination* dest) {
   if (setjmp(err->Jump)) return false;
   jpeg_create_compress(cinfo);
-  jpeg_mem_dest(cinfo, out, outSize);
+  cinfo->dest = &dest->Manager;
   const bool grey = job->Options.Grayscale;
   cinfo->image_width = job->Width;
   cinfo->image_height = job->Height;
-  cinfo->input_components = grey ? 1 : 3;
-  cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  // Colour: libjpeg-turbo reads the pixel words themselves as blue, green, red and a byte it
+  // skips, with the same conversion to YCbCr as from red, green, blue bytes.
+  cinfo->input_components = grey ? 1 : 4;
+  cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, job->Options.Quality, TRUE);
   cinfo->smoothing_factor = job->Options.Smoothing;
@@ -62,19 +105,24 @@ bool Encode(jpeg_compress_struct* cinfo, TJpegWriteError* err, const TJpegWriteJ
   }
   jpeg_start_compress(cinfo, TRUE);
   while (cinfo->next_scanline < cinfo->image_height) {
-    const uint32_t* s = job->Bits + size_t(cinfo->next_scanline) * job->Width;
-    uint8_t* o = job->Row;
-    for (JDIMENSION x = 0; x < job->Width; ++x) {
-      uint32_t c = s[x];
-      uint32_t r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
-      if (grey) {
-        *o++ = uint8_t((r * 77 + g * 150 + b * 29 + 128) >> 8);
-      } else {
-        *o++ = uint8_t(r), *o++ = uint8_t(g), *o++ = uint8_t(b);
+    const JDIMENSION y = cinfo->next_scanline;
+    const JDIMENSION n = std::min(kRowsPerCall, cinfo->image_height - y);
+    JSAMPROW rows[kRowsPerCall];
+    for (JDIMENSION i = 0; i < n; ++i) {
+      const uint32_t* s = job->Bits + size_t(y + i) * job->Width;
+      if (!grey) {
+        // libjpeg only reads the rows it is given.
+        rows[i] = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(s));
+        continue;
       }
+      uint8_t* o = job->Grey + size_t(i) * job->Width;
+      for (JDIMENSION x = 0; x < job->Width; ++x) {
+        const uint32_t c = s[x];
+        o[x] = uint8_t((((c >> 16) & 255) * 77 + ((c >> 8) & 255) * 150 + (c & 255) * 29 + 128) >> 8);
+      }
+      rows[i] = o;
     }
-    JSAMPROW rows[1] = {job->Row};
-    jpeg_write_scanlines(cinfo, rows, 1);
+    jpeg_write_scanlines(cinfo, rows, n);
   }
   jpeg_finish_compress(cinfo);
   return true;
@@ -87,8 +135,8 @@ std::vector<uint8_t> EncodeJpeg(const uint32_t* bits, int32_t width, int32_t hei
   if (width > 65500 || height > 65500) throw EInvalidGraphic("The picture is too large for a JPEG file");
   if (options.Quality < 1 || options.Quality > 100) throw EInvalidGraphic("The JPEG quality must be 1 to 100");
   if (options.Smoothing < 0 || options.Smoothing > 100) throw EInvalidGraphic("The JPEG smoothing must be 0 to 100");
-  std::vector<uint8_t> row(size_t(width) * 3);
-  TJpegWriteJob job{bits, JDIMENSION(width), JDIMENSION(height), options, row.data()};
+  std::vector<uint8_t> grey(options.Grayscale ? size_t(width) * kRowsPerCall : 0);
+  TJpegWriteJob job{bits, JDIMENSION(width), JDIMENSION(height), options, grey.data()};
   jpeg_compress_struct cinfo;
   TJpegWriteError err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -96,13 +144,16 @@ std::vector<uint8_t> EncodeJpeg(const uint32_t* bits, int32_t width, int32_t hei
   cinfo.err = jpeg_std_error(&err.Manager);
   err.Manager.error_exit = WriteErrorExit;
   err.Manager.output_message = WriteOutputMessage;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  bool ok = Encode(&cinfo, &err, &job, &buffer, &size);
+  // Two bits a pixel to start with, which holds most photographs at the usual qualities
+  // without growing.
+  std::vector<uint8_t> out(std::max<size_t>(65536, size_t(width) * size_t(height) / 4));
+  TVectorDestination dest{};
+  dest.Manager.init_destination = InitDestination;
+  dest.Manager.empty_output_buffer = EmptyOutputBuffer;
+  dest.Manager.term_destination = TermDestination;
+  dest.Out = &out;
+  const bool ok = Encode(&cinfo, &err, &job, &dest);
   jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> out;
-  if (ok && buffer) out.assign(buffer, buffer + size);
-  std::free(buffer);
   if (!ok) throw EInvalidGraphic(std::string("Error writing JPEG file: ") + err.Message);
   return out;
 }

@@ -27,7 +27,7 @@ TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
   throw EInvalidGraphic(kUnknownFormat);
 }
 
-std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*accept)(const uint8_t*, size_t)) {
+std::FILE* picture_detail::OpenPictureFile(const std::string& fileName, size_t& size) {
   FILE* f = std::fopen(fileName.c_str(), "rb");
   if (!f) {
     int err = errno;
@@ -39,6 +39,17 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*ac
     int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(err), err);
   }
+  size = size_t(st.st_size);
+  return f;
+}
+
+void picture_detail::FailReading(const std::string& fileName) {
+  throw EInOutError("Cannot read file \"" + fileName + "\". " + std::strerror(EIO), EIO);
+}
+
+std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*accept)(const uint8_t*, size_t)) {
+  size_t fileSize = 0;
+  FILE* f = picture_detail::OpenPictureFile(fileName, fileSize);
   // Look at the signature first, so that a large file of another kind is never read whole.
   if (accept) {
     uint8_t head[16];
@@ -51,7 +62,7 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*ac
   }
   std::vector<uint8_t> bytes;
   try {
-    bytes.resize(size_t(st.st_size));
+    bytes.resize(fileSize);
   } catch (const std::bad_alloc&) {
     std::fclose(f);
     throw EOutOfMemory();
@@ -59,7 +70,7 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*ac
   size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
   bool readError = std::ferror(f) != 0;
   std::fclose(f);
-  if (readError) throw EInOutError("Cannot read file \"" + fileName + "\". " + std::strerror(EIO), EIO);
+  if (readError) picture_detail::FailReading(fileName);
   bytes.resize(got);
   return bytes;
 }

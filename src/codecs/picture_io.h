@@ -156,4 +156,11 @@ struct TJpegBand {
 using TJpegBandSink = std::function<void(const TJpegBand& band)>;
 TRawImage ReadJpegBands(const uint8_t* data, size_t size, const TJpegBandSink& band);
 
+struct TPictureFacts;
+// A JPEG file read as ReadJpegStream reads its bytes, a chunk at a time, so that the file is
+// never held whole in memory; `facts` (when given) gets what its header says, as
+// ProbePictureFacts gives for its bytes. Raises EInOutError as ReadPictureFileBytes does when the
+// file cannot be opened or read, else as ReadJpegStream.
+TRawImage ReadJpegFile(const std::string& fileName, TPictureFacts* facts = nullptr);
+
 }  // namespace brm

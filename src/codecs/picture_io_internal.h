@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ void CheckWriteArguments(const char* format, const uint32_t* bits, int32_t width
 
 // Writes a whole encoded file; EInOutError when it cannot be created or written.
 void WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
+// Opens a picture file for reading and gives its size; raises EInOutError as
+// ReadPictureFileBytes does when it cannot be opened or is no regular file.
+std::FILE* OpenPictureFile(const std::string& fileName, size_t& size);
+// Raises the error of a file that could not be read to its end.
+[[noreturn]] void FailReading(const std::string& fileName);
 
 // Maps pixels to the index of the nearest palette colour (alpha ignored).
 class TPaletteMapper {

@@ -1,8 +1,10 @@
 // Writing PNG files through libpng's write interface: grey, grey with alpha, paletted, RGB and
 // RGBA at every bit depth the format allows, optional interlacing, zlib level, filters,
-// palette transparency and background colour. Pictures of whole-byte samples with one filter
-// and no interlacing are filtered here and deflated by libdeflate in one call, which is about
-// twice as fast as zlib at the same level; libpng writes the chunks around that stream.
+// palette transparency and background colour. Pictures of whole-byte samples with the filters
+// named and no interlacing are filtered here (each row with the named filter that suits it best)
+// and deflated by libdeflate in one call, which is about twice as fast as zlib at the same level;
+// libpng writes the chunks around that stream. Everything else, libpng's default filters
+// included, goes through libpng's own row writer.
 //
 // libpng reports errors by longjmp; the function that calls libpng while a jump can land holds no
 // C++ objects with destructors, and all buffers are prepared before it runs.
@@ -21,6 +23,8 @@
 #include <new>
 
 #include "platform/exceptions.h"
+#include "platform/huge_pages.h"
+#include "platform/worker_pool.h"
 #include "codecs/picture_io.h"
 #include "codecs/color_quantize.h"
 #include "codecs/picture_io_internal.h"
@@ -124,16 +128,15 @@ void ConvertRow(const uint32_t* s, int32_t width, const TRowLayout& l, uint8_t* 
   }
 }
 
-// The filter type (0 None ... 4 Paeth) when the libpng filter flags name exactly one, else -1.
-int SingleFilter(int flags) {
-  switch (flags) {
-    case PNG_FILTER_NONE: return 0;
-    case PNG_FILTER_SUB: return 1;
-    case PNG_FILTER_UP: return 2;
-    case PNG_FILTER_AVG: return 3;
-    case PNG_FILTER_PAETH: return 4;
-    default: return -1;
-  }
+// The filter types (bit 0 None ... bit 4 Paeth) the libpng filter flags name; 0 when they name
+// none or are not flags at all (-1, libpng's default).
+unsigned FilterSet(int flags) {
+  if (flags < 0) return 0;
+  unsigned set = 0;
+  const int named[5] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+  for (int type = 0; type < 5; ++type)
+    if (flags & named[type]) set |= 1u << type;
+  return set;
 }
 
 // Writes filter byte `type` and row `cur` filtered against `prev` (the row above, zeros for the
@@ -164,26 +167,77 @@ void FilterRow(int type, const uint8_t* __restrict cur, const uint8_t* __restric
   }
 }
 
-// The picture's rows converted, each filtered with `filter`, and deflated as one zlib stream at
-// `level` (0 stored ... 9 smallest). Returns the stream and its size in `size`.
-std::unique_ptr<uint8_t[]> DeflateFilteredRows(const uint32_t* bits, int32_t width, int32_t height, size_t rowBytes,
-                                               size_t bpp, int filter, int level, const TRowLayout& layout,
-                                               size_t& size) {
-  // Two raw rows (this one and the one above) and the filtered picture, each byte written once.
-  std::vector<uint8_t> raw(rowBytes * 2, 0);
-  uint8_t* cur = raw.data();
-  uint8_t* prev = raw.data() + rowBytes;
-  const size_t filteredSize = (rowBytes + 1) * size_t(height);
-  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filteredSize]);
-  for (int32_t y = 0; y < height; ++y) {
-    ConvertRow(bits + size_t(y) * size_t(width), width, layout, cur);
-    FilterRow(filter, cur, prev, rowBytes, bpp, filtered.get() + size_t(y) * (rowBytes + 1));
-    std::swap(cur, prev);
+// How far a filtered row is from all zeros: the sum of its bytes taken as signed values, which
+// deflate codes the better the smaller it is (libpng's measure for its choice of filter).
+size_t SignedSum(const uint8_t* row, size_t n) {
+  size_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
+  return sum;
+}
+
+// Writes row `cur` filtered into `out` (filter byte first) with the filter of `filters` (bit k:
+// filter type k allowed) whose bytes have the smallest signed sum, the first of equal ones;
+// `scratch` holds one filtered row.
+void ChooseAndFilterRow(unsigned filters, const uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp,
+                        uint8_t* scratch, uint8_t* out) {
+  size_t best = SIZE_MAX;
+  for (int type = 0; type < 5; ++type) {
+    if (!(filters & (1u << type))) continue;
+    if (best == SIZE_MAX && !(filters >> (type + 1))) {
+      FilterRow(type, cur, prev, n, bpp, out);  // the only one left to try
+      return;
+    }
+    FilterRow(type, cur, prev, n, bpp, scratch);
+    const size_t sum = SignedSum(scratch + 1, n);
+    if (sum < best) {
+      best = sum;
+      std::memcpy(out, scratch, n + 1);
+    }
   }
+}
+
+// Memory for the filtered rows and the stream: huge pages where there are any, and pages touched
+// only where written.
+struct TFreeLarge {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using TLargeBytes = std::unique_ptr<uint8_t[], TFreeLarge>;
+
+TLargeBytes AllocateBytes(size_t n) {
+  auto* p = static_cast<uint8_t*>(AllocateLarge(std::max<size_t>(n, 1)));
+  if (!p) throw EOutOfMemory();
+  return TLargeBytes(p);
+}
+
+// The picture's rows converted, each filtered with the filter of `filters` (bit k: filter type k)
+// that suits it best, and deflated as one zlib stream at `level` (0 stored ... 9 smallest).
+// Bands of rows are converted and filtered on the worker pool (each band converts the row above
+// it again), then deflated in one call. Returns the stream and its size in `size`.
+TLargeBytes DeflateFilteredRows(const uint32_t* bits, int32_t width, int32_t height, size_t rowBytes, size_t bpp,
+                                unsigned filters, int level, const TRowLayout& layout, size_t& size) {
+  const size_t filteredSize = (rowBytes + 1) * size_t(height);
+  TLargeBytes filtered = AllocateBytes(filteredSize);
+  // Palette rows map colours through one mapper, which is not to be shared between threads.
+  const bool alone = layout.Type == TPngColorType::Palette;
+  auto band = [&](int64_t y0, int64_t y1) {
+    // Two raw rows (this one and the one above) and a filtered row to try filters in.
+    std::vector<uint8_t> raw(rowBytes * 2, 0), scratch(rowBytes + 1);
+    uint8_t* cur = raw.data();
+    uint8_t* prev = raw.data() + rowBytes;
+    if (y0 > 0) ConvertRow(bits + size_t(y0 - 1) * size_t(width), width, layout, prev);
+    for (int64_t y = y0; y < y1; ++y) {
+      ConvertRow(bits + size_t(y) * size_t(width), width, layout, cur);
+      ChooseAndFilterRow(filters, cur, prev, rowBytes, bpp, scratch.data(),
+                         filtered.get() + size_t(y) * (rowBytes + 1));
+      std::swap(cur, prev);
+    }
+  };
+  if (alone) band(0, height);
+  else ParallelFor(height, std::max<int64_t>(1, (int64_t(1) << 18) / int64_t(rowBytes + 1)), band);
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(std::clamp(level, 0, 9));
   if (!compressor) throw EOutOfMemory();
   const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredSize);
-  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bound]);
+  TLargeBytes out(static_cast<uint8_t*>(AllocateLarge(bound)));
   size = out ? libdeflate_zlib_compress(compressor, filtered.get(), filteredSize, out.get(), bound) : 0;
   libdeflate_free_compressor(compressor);
   if (size == 0) throw EOutOfMemory();
@@ -199,7 +253,11 @@ struct TPngWriteJob {
   int TransCount;
   bool HasBackground;
   png_color_16 Background;
-  png_bytepp Rows;           // the rows for libpng to filter and deflate, or
+  // The rows for libpng to filter and deflate: each converted into Row just before it is
+  // handed over, or
+  const uint32_t* Bits;
+  const TRowLayout* Layout;
+  png_bytep Row;
   const uint8_t* Deflated;   // the zlib stream of the filtered rows, written as it is
   size_t DeflatedSize;
 };
@@ -225,7 +283,12 @@ bool WritePng(png_structp png, png_infop info, const TPngWriteJob* job) {
     return true;
   }
   if (job->BitDepth < 8) png_set_packing(png);  // rows hold one sample per byte
-  png_write_image(png, job->Rows);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < job->Height; ++y) {
+      ConvertRow(job->Bits + size_t(y) * job->Width, int32_t(job->Width), *job->Layout, job->Row);
+      png_write_row(png, job->Row);
+    }
   png_write_end(png, info);
   return true;
 }
@@ -277,24 +340,22 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
     }
   const TRowLayout layout{type, depth, &mapper, transparentIndex};
 
-  // Rows of whole bytes, not interlaced, with one filter named: filtered and deflated here in one
-  // pass over the picture; libpng then writes the chunks around the data.
-  const int single = SingleFilter(options.Filters);
-  const bool direct = !options.Interlaced && depth >= 8 && single >= 0;
-  std::unique_ptr<uint8_t[]> buffer;
-  std::vector<png_bytep> rows;
+  // Rows of whole bytes, not interlaced, with the filters named: filtered and deflated here in
+  // one pass over the picture, each row with the named filter that suits it best; libpng then
+  // writes the chunks around the data. libpng's default filters go through libpng itself.
+  const unsigned filters = FilterSet(options.Filters);
+  const bool direct = !options.Interlaced && depth >= 8 && filters != 0;
+  TLargeBytes deflated;
+  std::vector<uint8_t> row;
   size_t dataSize = 0;
   if (direct) {
-    buffer = DeflateFilteredRows(bits, width, height, rowBytes, size_t(samples * bytesPerSample), single,
-                                 options.CompressionLevel < 0 ? 6 : options.CompressionLevel, layout, dataSize);
+    // libdeflate's level 7 where no level is given: its files are no larger than those of zlib's
+    // default level, which libpng uses (its level 6 falls short of that on grainy pictures).
+    deflated = DeflateFilteredRows(bits, width, height, rowBytes, size_t(samples * bytesPerSample), filters,
+                                   options.CompressionLevel < 0 ? 7 : options.CompressionLevel, layout, dataSize);
   } else {
-    // Rows in the file's own layout for libpng (low depths one sample per byte).
-    buffer.reset(new uint8_t[rowBytes * size_t(height)]);
-    rows.resize(size_t(height));
-    for (int32_t y = 0; y < height; ++y) {
-      rows[size_t(y)] = buffer.get() + size_t(y) * rowBytes;
-      ConvertRow(bits + size_t(y) * size_t(width), width, layout, rows[size_t(y)]);
-    }
+    // One row in the file's own layout for libpng at a time (low depths one sample per byte).
+    row.resize(rowBytes);
   }
 
   TPngWriteJob job{};
@@ -326,12 +387,17 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
         break;
     }
   }
-  job.Rows = direct ? nullptr : rows.data();
-  job.Deflated = direct ? buffer.get() : nullptr;
+  job.Bits = bits;
+  job.Layout = &layout;
+  job.Row = row.data();
+  job.Deflated = direct ? deflated.get() : nullptr;
   job.DeflatedSize = dataSize;
 
+  // The file's room is set aside at once (pages are touched only as the file fills them): the
+  // stream with its chunk headers, or what deflate makes of the rows at worst.
   std::vector<uint8_t> out;
-  if (direct) out.reserve(dataSize + dataSize / kIdatBytes * 12 + 4096);
+  const size_t raw = (rowBytes + 1) * size_t(height);
+  out.reserve(direct ? dataSize + dataSize / kIdatBytes * 12 + 4096 : raw + raw / 1000 * 2 + raw / 8192 * 12 + 65536);
   TPngWriteState state{&out, {0}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteErrorCallback, WriteWarningCallback);
   if (!png) throw EOutOfMemory();

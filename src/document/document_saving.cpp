@@ -18,6 +18,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
 #include "platform/file_write.h"
+#include "platform/worker_pool.h"
 #include "codecs/picture_io.h"
 #include "raster/bitmap_layer.h"
 #include "raster/blend.h"
@@ -112,11 +113,14 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
     if (master == 0) continue;
     if (src->Width() == out.Width() && src->Height() == out.Height()) {
       // The rows blend straight from the layer, as a blend-mode draw of a copy would, without
-      // copying the whole layer first.
-      for (int32_t y = 0; y < out.Height(); ++y) {
-        if (master >= 255) BlendLine(src->ScanLine(y), out.ScanLine(y), out.Width());
-        else BlendLineEx(src->ScanLine(y), out.ScanLine(y), out.Width(), master);
-      }
+      // copying the whole layer first; the worker pool shares them out.
+      const int32_t w = out.Width();
+      ParallelFor(out.Height(), std::max<int64_t>(1, (int64_t(1) << 16) / std::max(w, 1)), [&](int64_t a, int64_t b) {
+        for (int32_t y = int32_t(a); y < int32_t(b); ++y) {
+          if (master >= 255) BlendLine(src->ScanLine(y), out.ScanLine(y), w);
+          else BlendLineEx(src->ScanLine(y), out.ScanLine(y), w, master);
+        }
+      });
       EMMS();
       out.Changed();
     } else {
@@ -138,10 +142,9 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options) {
   const TPictureFormat* format = FormatOfName(fileName);
   const bool paletted = format && format->Has(fPalettedOnly);
-  const TRawImage raw = RawImageOfPicture(picture);
   TImagePackParams p;
-  p.Width = raw.Width;
-  p.Height = raw.Height;
+  p.Width = picture.Width();
+  p.Height = picture.Height();
   p.DpiX = dpiX;
   p.DpiY = dpiY;
   switch (depthCode) {
@@ -174,11 +177,16 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   if (p.TiffCompression < 0 || p.TiffCompression > 6) p.TiffCompression = 0;
   // Save As writes the fax codings least significant bit first; Save, and pictures over 1200
   // pixels a side, keep the default order.
-  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && raw.Width <= 1200 && raw.Height <= 1200)
+  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && picture.Width() <= 1200 &&
+      picture.Height() <= 1200)
     p.TiffFillOrder = 2;
   p.GifInterlaced = settings.Interlace;
   p.TgaCompressed = false;
-  ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteImageFile(newFile, raw, p); });
+  // The written picture is opaque; a JPEG file (which keeps no alpha) is written straight from
+  // the picture's pixels, other formats from an opaque copy.
+  ReplaceFileWith(fileName, [&](const std::string& newFile) {
+    WriteOpaqueImageFile(newFile, picture.Bits(), picture.Width(), picture.Height(), p);
+  });
 }
 
 bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options) {

@@ -298,9 +298,7 @@ void ReadStill(TOpenerEnvironment& env, const std::string& fileName, TBitmap32& 
   params.GifFillColor = env.PaperColor | 0xFF000000u;
   params.IconBackground = env.PaperColor & 0x00FFFFFFu;
   params.PngBackground = env.PaperColor | 0xFF000000u;
-  TRawImage img;
-  ReadImageFile(fileName, img, params);
-  AssignRaw(picture, img);
+  ReadImageBitmap(fileName, picture, params);
   const int32_t bits = params.BitsPerSample * params.SamplesPerPixel;
   c = params.BitsPerSample == 5 || params.BitsPerSample == 6 || bits > 8 ? 257 : 1 << std::max(1, bits);
 }
@@ -337,7 +335,7 @@ void OpenPicture(TOpening& o) {
     ShowAlert("Error", kLoadError);
     throw TLoadFailed{};
   }
-  o.View()->Assign(&picture);
+  o.View()->TakePixels(picture);
   // The file's palette becomes the program's and the document's; its resolution the rulers'.
   for (const HPALETTE& palette : {o.Doc->Palette, ProgramPalette})
     if (palette)

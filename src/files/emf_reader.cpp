@@ -1,10 +1,10 @@
 // Enhanced metafiles through the metafile-to-vector converter and the vector renderer.
 #include "files/emf_reader.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImageReader>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -120,26 +120,30 @@ TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, 
   if (converted.Status == TConverterProcess::TStatus::TimedOut) Fail("the drawing takes too long to convert");
   if (converted.Status != TConverterProcess::TStatus::Done || converted.Answer.empty())
     Fail("the drawing cannot be converted");
+  // The vector drawing is rendered on white at the picture's size by the windowing library's
+  // vector image reader, which the library loads as a plug-in the first time it is asked for, so
+  // that programs start without the vector renderer.
   const std::string& svg = converted.Answer;
-  QSvgRenderer renderer(QByteArray(svg.data(), qsizetype(svg.size())));
-  if (!renderer.isValid()) Fail("the drawing cannot be rendered");
+  QByteArray text(svg.data(), qsizetype(svg.size()));
+  QBuffer device(&text);
+  QImageReader reader(&device, "svg");
+  reader.setScaledSize(QSize(int(width), int(height)));
+  reader.setBackgroundColor(Qt::white);
+  const QImage rendered = reader.read();
+  if (rendered.isNull()) Fail("the drawing cannot be rendered");
+  if (rendered.width() != int(width) || rendered.height() != int(height)) Fail("the drawing has another size");
+  // On an opaque ground the premultiplied pixels are the pixels themselves (ARGB32's byte order
+  // is that of the picture's words).
   TRawImage img;
   img.Width = int32_t(width);
   img.Height = int32_t(height);
   img.BitsPerPixel = 24;
-  // The drawing is rendered straight into the picture's own pixels (ARGB32 has their byte order),
-  // which the white fill writes first: no second picture to copy from, no clearing pass.
-  const size_t count = size_t(width) * size_t(height);
-  img.Pixels.ResizeForOverwrite(count);
-  {
-    QImage canvas(reinterpret_cast<uchar*>(img.Pixels.data()), int(width), int(height), qsizetype(width) * 4,
-                  QImage::Format_ARGB32);
-    if (canvas.isNull()) Fail("no memory for the picture");
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    renderer.render(&painter, QRectF(0, 0, double(width), double(height)));
+  img.Pixels.ResizeForOverwrite(size_t(width) * size_t(height));
+  for (int32_t y = 0; y < int32_t(height); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(rendered.constScanLine(y));
+    uint32_t* out = img.Pixels.data() + size_t(y) * size_t(width);
+    for (int64_t x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
   }
-  for (uint32_t& pixel : img.Pixels) pixel |= 0xFF000000u;
   if (facts) {
     TPictureFacts f;
     // The reference device gives the density: its pixels over its millimetres.

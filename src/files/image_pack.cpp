@@ -89,9 +89,16 @@ TPictureRead ReadAny(const std::string& fileName, const TImagePackParams& given,
   BindReaders();
   const TPictureFormat* format = FormatOfName(fileName);
   if (!format || !ImagePackCanRead(fileName)) throw EInvalidGraphic("Unsupported format");
-  const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
   TPictureRead r;
   r.Params = given;
+  if (format->Id == TFormatId::Jpeg && pixels) {
+    // A JPEG file is read a chunk at a time: the file is never held whole beside the picture.
+    TPictureFacts facts;
+    r.Image = ReadJpegFile(fileName, &facts);
+    TakePictureFacts(r.Params, facts, r.Image);
+    return r;
+  }
+  const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
   ReadPictureAs(*format, TPictureSource{fileName, bytes.data(), bytes.size()}, r, pixels);
   return r;
 }
@@ -115,6 +122,17 @@ void ReadImageFile(const std::string& fileName, TRawImage& image, TImagePackPara
   params = std::move(r.Params);
 }
 
+void ReadImageBitmap(const std::string& fileName, TBitmap32& picture, TImagePackParams& params) {
+  TRawImage img;
+  ReadImageFile(fileName, img, params);
+  if (img.Pixels.size() == size_t(img.Width) * size_t(img.Height)) {
+    picture.AdoptPicture(img.Width, img.Height, std::move(img.Pixels));
+    return;
+  }
+  picture.SetSize(img.Width, img.Height);
+  if (!img.Pixels.empty()) std::copy(img.Pixels.begin(), img.Pixels.end(), picture.Bits());
+}
+
 void ReadImageParams(const std::string& fileName, TImagePackParams& params) {
   params = ReadAny(fileName, params, false).Params;
 }
@@ -124,6 +142,21 @@ void WriteImageFile(const std::string& fileName, const TRawImage& image, const T
   if (!format || !format->Write) throw EInvalidGraphic("Unsupported format");
   CheckWritablePicture(image);
   format->Write(fileName, image, params);
+}
+
+void WriteOpaqueImageFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                          const TImagePackParams& params) {
+  const TPictureFormat* format = FormatOfName(fileName);
+  if (format && format->Id == TFormatId::Jpeg && pixels && width > 0 && height > 0) {
+    WriteJpegPixels(fileName, pixels, width, height, params);
+    return;
+  }
+  TRawImage raw;
+  raw.Width = width;
+  raw.Height = height;
+  if (pixels) raw.Pixels.assign(pixels, pixels + size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
+  for (uint32_t& p : raw.Pixels) p |= 0xFF000000u;
+  WriteImageFile(fileName, raw, params);
 }
 
 }  // namespace brm

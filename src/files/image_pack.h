@@ -15,6 +15,7 @@
 #include "codecs/picture_io.h"
 #include "codecs/format_codecs.h"
 #include "codecs/picture_params.h"
+#include "raster/bitmap32.h"
 
 namespace brm {
 
@@ -24,6 +25,8 @@ bool ImagePackCanWrite(const std::string& fileName);
 
 // Reads the picture of a file (picture ImageIndex of a GIF or TIFF file) as its row's format.
 void ReadImageFile(const std::string& fileName, TRawImage& image, TImagePackParams& params);
+// The same into a bitmap: the decoded pixels become its memory, without a copy.
+void ReadImageBitmap(const std::string& fileName, TBitmap32& picture, TImagePackParams& params);
 // Reads only what the record reports (size, depth, resolution, palette, frame and page counts, the
 // GIF frames' reports), without giving the pixels.
 void ReadImageParams(const std::string& fileName, TImagePackParams& params);
@@ -32,5 +35,9 @@ void ReadImageParams(const std::string& fileName, TImagePackParams& params);
 // Unknown extensions raise EInvalidGraphic("Unsupported format"); a file that cannot be created
 // raises EInOutError.
 void WriteImageFile(const std::string& fileName, const TRawImage& image, const TImagePackParams& params);
+// The same for a picture given by its pixels, which formats that store no alpha (JPEG) read in
+// place; the others get a copy with every pixel made opaque, as saving a document wants.
+void WriteOpaqueImageFile(const std::string& fileName, const uint32_t* pixels, int32_t width, int32_t height,
+                          const TImagePackParams& params);
 
 }  // namespace brm

@@ -4,18 +4,27 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace brm {
 
+bool LargeBuffersUseHugePages() {
+  static const bool use = [] {
+    const char* env = std::getenv("BRM_HUGE_PAGES");
+    return kLargeBuffersUseHugePages && !(env && std::strcmp(env, "0") == 0);
+  }();
+  return use;
+}
+
 void AdviseHugePages(void* p, size_t bytes) {
-  if (!kLargeBuffersUseHugePages || !p || bytes < kHugePageSize) return;
+  if (!LargeBuffersUseHugePages() || !p || bytes < kHugePageSize) return;
   const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kHugePageSize - 1) & ~uintptr_t(kHugePageSize - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(kHugePageSize - 1);
   if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void* AllocateLarge(size_t bytes) {
-  if (kLargeBuffersUseHugePages && bytes >= kHugePageSize) {
+  if (LargeBuffersUseHugePages() && bytes >= kHugePageSize) {
     const size_t rounded = (bytes + kHugePageSize - 1) & ~(kHugePageSize - 1);
     void* p = std::aligned_alloc(kHugePageSize, rounded);
     AdviseHugePages(p, rounded);

@@ -19,8 +19,12 @@ constexpr bool kLargeBuffersUseHugePages = false;
 constexpr bool kLargeBuffersUseHugePages = true;
 #endif
 
+// Whether large buffers get huge pages in this run: kLargeBuffersUseHugePages, unless the
+// environment variable BRM_HUGE_PAGES is "0" (benchmarks compare both page policies with it).
+bool LargeBuffersUseHugePages();
+
 // Asks for huge pages over the whole 2 MB blocks inside [p, p + bytes) (advice only: nothing
-// changes where the system has none; nothing is asked where kLargeBuffersUseHugePages is
+// changes where the system has none; nothing is asked where LargeBuffersUseHugePages() is
 // false). Call it before the memory is first written.
 void AdviseHugePages(void* p, size_t bytes);
 
@@ -37,7 +41,7 @@ void ReserveLarge(std::vector<T>& v, size_t n) {
 }
 
 // Memory for large pictures, not cleared: from 2 MB on, it starts on a 2 MB boundary and is
-// advised as above (where kLargeBuffersUseHugePages; else it is aligned to 64 bytes). Free it
+// advised as above (where LargeBuffersUseHugePages(); else it is aligned to 64 bytes). Free it
 // with std::free. nullptr when there is no memory.
 void* AllocateLarge(size_t bytes);
 // The same, cleared (through calloc: memory fresh from the system is not written again, so the

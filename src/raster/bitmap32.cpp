@@ -248,6 +248,26 @@ void TBitmap32::Assign(const TBitmap32* source) {
   }
 }
 
+void TBitmap32::TakePixels(TBitmap32& source) {
+  if (&source == this) return;
+  if (source.Empty() || (source.Width() == width_ && source.Height() == height_)) {
+    Assign(&source);
+  } else {
+    TUpdateScope<TBitmap32> update(*this, TUpdateScope<TBitmap32>::ThenChanged);
+    const int32_t w = source.width_, h = source.height_;
+    // The source lets go of its memory before it is emptied, so that emptying frees nothing.
+    TColor32* bits = source.bits_;
+    source.canvas_.reset();
+    source.bits_ = nullptr;
+    Resize(w, h, bits);
+    DrawMode_ = source.DrawMode_;
+    MasterAlpha_ = source.MasterAlpha_;
+    OuterColor_ = source.OuterColor_;
+    StretchFilter_ = source.StretchFilter_;
+  }
+  source.SetSize(0, 0);
+}
+
 void TBitmap32::ReplacePixels(int32_t w, int32_t h, const uint32_t* src, bool resetAlpha) {
   TUpdateScope<TBitmap32> update(*this, TUpdateScope<TBitmap32>::ThenChanged);
   SetSize(w, h);

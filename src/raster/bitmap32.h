@@ -135,6 +135,12 @@ class TBitmap32 : public TCustomMap {
   virtual void HandleChanged();
 
   void Assign(const TBitmap32* source);  // nullptr empties the bitmap
+  // As Assign, taking the source's memory instead of copying it where the sizes differ (where
+  // they agree the pixels are copied into this bitmap's own); the source is left empty.
+  void TakePixels(TBitmap32& source);
+  // A decoded picture of w x h pixels (alpha kept) as the bitmap's content: where the size
+  // changes the buffer itself becomes the bitmap's memory, without a copy.
+  void AdoptPicture(int32_t w, int32_t h, TPixelBuffer&& pixels) { AdoptPixels(w, h, std::move(pixels), false); }
   // From the windowing library's picture: pictures without 32 bits per pixel get alpha 255.
   void Assign(const QImage& source);
   void AssignTo(QImage& dest) const;  // 32-bit ARGB, alpha kept

@@ -37,9 +37,6 @@ struct TRowMix8 {
 BRM_AVX2 inline __m256i Load8(const TColor32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 BRM_AVX2 inline void Store8(TColor32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-// A 16-bit weight per 32-bit word copied into both of its lanes.
-BRM_AVX2 inline __m256i Pairs(__m256i w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
-
 }  // namespace
 
 const bool kHaveAVX2Rows = true;
@@ -51,10 +48,13 @@ bool ProcessorHasAVX2() {
 }
 
 // Eight pixels a step: all transparent skips, all opaque copies; otherwise the weights are the
-// alphas with 255 raised to 256 (which stores the source word).
+// alphas with 255 raised to 256 (which stores the source word): one byte shuffle spreads each
+// alpha into both 16-bit lanes of its word, and the opaque mask (-1 in both) adds the one.
 BRM_AVX2 void MMXBlendLineAVX2(const TColor32* src, TColor32* dst, int32_t count) {
   const TRowMix8 mix;
   const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                          -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     __m256i s = Load8(src + i);
@@ -65,7 +65,7 @@ BRM_AVX2 void MMXBlendLineAVX2(const TColor32* src, TColor32* dst, int32_t count
       continue;
     }
     if (_mm256_testz_si256(a, a)) continue;
-    __m256i w = Pairs(_mm256_sub_epi32(_mm256_srli_epi32(s, 24), opaque));
+    __m256i w = _mm256_sub_epi16(_mm256_shuffle_epi8(s, spread), opaque);
     Store8(dst + i, mix(s, Load8(dst + i), w));
   }
   if (i < count) MMXBlendLineSSE2(src + i, dst + i, count - i);
@@ -77,16 +77,18 @@ BRM_AVX2 void MMXBlendLineExAVX2(const TColor32* src, TColor32* dst, int32_t cou
   if (m == 0) return;  // every weight is 0
   const TRowMix8 mix;
   const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i master = _mm256_set1_epi32(int(m));  // in the low lane of each word only
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i master = _mm256_set1_epi16(short(m));
+  const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                          -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     __m256i s = Load8(src + i);
     __m256i a = _mm256_and_si256(s, alphaMask);
     if (_mm256_testz_si256(a, a)) continue;
-    // (alpha + 1) * m fits the low lane (at most 256 * 255); the high lane stays 0.
-    __m256i w = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(_mm256_srli_epi32(s, 24), one), master), 8);
-    Store8(dst + i, mix(s, Load8(dst + i), Pairs(w)));
+    // Each alpha in both 16-bit lanes of its word; (alpha + 1) * m fits a lane (at most 256 * 255).
+    __m256i w = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_add_epi16(_mm256_shuffle_epi8(s, spread), one), master), 8);
+    Store8(dst + i, mix(s, Load8(dst + i), w));
   }
   if (i < count) MMXBlendLineExSSE2(src + i, dst + i, count - i, m);
 }

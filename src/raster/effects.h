@@ -84,7 +84,16 @@ extern std::function<void()> BlurYieldHook;
 // Passes of a 5 x 5 box average, alpha included; area 0 everywhere, 1 inside and 2 outside the
 // rectangle (margin, margin, W - 2 margin, H - 2 margin), 3 inside and 4 outside the ellipse in
 // it, other areas write nothing. After each pass the source takes a copy of the destination.
+// The rows are shared out over the worker pool (platform/worker_pool.h).
 void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t margin);
+// The same passes over the whole picture (area 0) into dst, which takes the source's size; the
+// source is left as it is. For callers that need no copy of the result in the source: Blur's
+// copy back costs a third of the work.
+void BlurInto(TBitmap32& dst, const TBitmap32& src, int32_t passes);
+// The row routines the blur runs: the widest this processor has (AVX-512, AVX2, SSE2), or at
+// most AVX2, or SSE2. All give the same bytes; tests run each.
+enum class TBlurRows { Widest, AVX2, SSE2 };
+void SetBlurRows(TBlurRows rows);
 // In place: brightest pixel of the square window, then darkest. The chosen pixel's word
 // (alpha included) is copied.
 void OilFilter(TBitmap32& dst, int32_t radius);

@@ -7,9 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster/bitmap32.h"
 
 namespace brm::fx {
+
+// Runs body(first, last) over the rows [0, h) of a picture w pixels wide on the worker pool, in
+// pieces of at least about 64 K pixels (small pictures stay on the calling thread).
+template <class Body>
+void ForRows(int32_t h, int32_t w, Body&& body) {
+  ParallelFor(h, std::max<int64_t>(1, (int64_t(1) << 16) / std::max(w, 1)),
+              [&](int64_t first, int64_t last) { body(int32_t(first), int32_t(last)); });
+}
 
 // Keeps a bitmap's change notification quiet for a scope: transfers and assignments used inside
 // an effect would otherwise fire OnChange, and effects leave repainting to their callers.

@@ -11,6 +11,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/huge_pages.h"
+#include "platform/worker_pool.h"
 #include "raster/bitmap32.h"
 #include "raster/blend_sets.h"
 
@@ -664,9 +665,11 @@ class TRowRing {
 // level cache (1 MB a core here) beside the source columns and the weights.
 constexpr size_t kRingBytes = size_t(512) << 10;
 
-void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, const TConstPixelView& src,
+// Destination rows [y0, y1) of both passes. Each call has its own ring and makes every source
+// row its rows read, so calls for different rows are independent and give the same bytes.
+void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t y0, int32_t y1, const TConstPixelView& src,
                const TColumnPlan& across, const TContributors& down, int32_t capacity, uint32_t alphaBits,
-               const std::function<void()>& pump, const TRowRoutines& routines) {
+               const TRowRoutines& routines) {
   // Tiles of destination columns: one where the ring holds the whole width, else tiles of about
   // equal width, each a whole number of blocks wide (every source row is read once per tile).
   const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
@@ -691,7 +694,7 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, c
     const int32_t x0 = int32_t(tile) * tileWidth, x1 = std::min(writeWidth, x0 + tileWidth);
     const auto [s0, s1] = spans[tile];
     ring.Clear();
-    for (int32_t y = 0; y < writeHeight; ++y) {
+    for (int32_t y = y0; y < y1; ++y) {
       const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
       if (first < end) {
         auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
@@ -716,10 +719,7 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, c
           }
           routines.ToFloats(in, s0, s1 - s0 + 1, columns.get());
           routines.Horizontal(columns.get(), s0, across, x0, x1, out);
-          for (int32_t m = 0; m < n; ++m) {
-            ring.Keep(r + m);
-            if (pump) pump();
-          }
+          for (int32_t m = 0; m < n; ++m) ring.Keep(r + m);
           r += n;
         }
       }
@@ -727,7 +727,6 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t writeHeight, c
       for (int32_t k = first; k < end; ++k) rows.push_back(ring.Slot(down.Pixel[size_t(k)]));
       routines.Vertical(rows.data(), down.Weight.data() + first, end - first, x1 - x0, alphaBits,
                         dst.Bits + size_t(y) * size_t(dst.Stride) + size_t(x0));
-      if (pump) pump();
     }
   }
 }
@@ -757,8 +756,25 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   }
   const TRowRoutines& routines = ChosenRows();
   capacity = std::min(capacity + routines.Rows - 1, srcHeight);
-  RunPasses(dst, writeWidth, writeHeight, {src.Bits, srcWidth, srcHeight, src.Stride}, across, down, capacity,
-            uint32_t(alpha) << 24, pump, routines);
+  const TConstPixelView from{src.Bits, srcWidth, srcHeight, src.Stride};
+  auto band = [&](int64_t y0, int64_t y1) {
+    RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24,
+              routines);
+  };
+  // The destination rows are shared out over the worker pool, bands of at least about 64 K
+  // pixels and 16 rows (a band makes again the source rows its first rows share with the band
+  // above). With a pump the rows go in waves, the pump running between them on this thread.
+  const int64_t grain = std::max<int64_t>(16, (int64_t(1) << 16) / writeWidth);
+  if (!pump) {
+    ParallelFor(writeHeight, grain, band);
+    return;
+  }
+  const int64_t wave = grain * WorkerCount();
+  for (int64_t y = 0; y < writeHeight; y += wave) {
+    const int64_t top = y;
+    ParallelFor(std::min<int64_t>(wave, writeHeight - y), grain, [&](int64_t a, int64_t b) { band(top + a, top + b); });
+    pump();
+  }
 }
 
 void StretchBitmap(QImage& dst, int32_t dstWidth, int32_t dstHeight, const QImage& src, int32_t srcWidth,

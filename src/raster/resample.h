@@ -51,8 +51,9 @@ void SetResampleRows(TResampleRows rows);
 // Resamples the top-left srcWidth x srcHeight pixels of `src` into the top-left dstWidth x
 // dstHeight pixels of `dst`, writing `alpha` as every written pixel's alpha byte. Raises
 // Exception("Source bitmap too small") when the source size is below 1 or larger than the view.
-// Writes outside the destination view are dropped. `pump`, when given, runs once per row of
-// either pass.
+// Writes outside the destination view are dropped. The destination rows are shared out over
+// the worker pool (platform/worker_pool.h); every worker count gives the same bytes. `pump`,
+// when given, runs on the calling thread between bands of rows, while no worker runs.
 void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, const TConstPixelView& src,
                    int32_t srcWidth, int32_t srcHeight, TFilterProc filter, float support, uint8_t alpha,
                    const std::function<void()>& pump = {});

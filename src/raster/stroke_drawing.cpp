@@ -61,7 +61,7 @@ void OpaqueInsideRegion(TBitmap32& bmp, const TRegion& region) {
 void BlurAndEmboss(TBitmap32& work, int32_t direction) {
   TBitmap32 copy;
   copy.Assign(&work);
-  Blur(work, copy, 2, 0, 1);
+  BlurInto(work, copy, 2);
   int32_t kernel[25];
   if (!EmbossKernel(direction, kernel)) return;
   copy.Assign(&work);

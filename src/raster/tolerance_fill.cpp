@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/worker_pool.h"
 #include "raster/effects.h"
 #include "raster/fills.h"
 #include "platform/arith.h"
@@ -27,6 +28,13 @@ TToleranceFillServices* installedServices = nullptr;
 TFillRegionBox regionBox;
 
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+
+// The per-pixel passes share their rows out over the worker pool (pieces of about 64 K pixels).
+template <class Body>
+void ForRows(int32_t first, int32_t end, int32_t w, Body&& body) {
+  ParallelFor(end - first, std::max<int64_t>(1, (int64_t(1) << 16) / std::max(w, 1)),
+              [&](int64_t a, int64_t b) { body(first + int32_t(a), first + int32_t(b)); });
+}
 
 // The hourglass while the fill runs, the default cursor after it, also when it raises.
 class TBusyCursor {
@@ -418,24 +426,28 @@ void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t 
   }
   if (Mode == fmRegion) {
     // The picture becomes the region: white where it was filled, black elsewhere.
-    for (int32_t y = 0; y < H; ++y) {
-      TColor32* row = Bitmap.ScanLine(y);
-      const uint8_t* seen = run.Visited.get() + size_t(y) * size_t(run.MapStride);
-      for (int32_t x = 0; x < W; ++x) row[x] = (row[x] & 0xFF000000u) | (seen[x] ? kRgbMask : 0u);
-    }
+    ForRows(0, H, W, [&](int32_t y0, int32_t y1) {
+      for (int32_t y = y0; y < y1; ++y) {
+        TColor32* row = Bitmap.ScanLine(y);
+        const uint8_t* seen = run.Visited.get() + size_t(y) * size_t(run.MapStride);
+        for (int32_t x = 0; x < W; ++x) row[x] = (row[x] & 0xFF000000u) | (seen[x] ? kRgbMask : 0u);
+      }
+    });
     Bitmap.Changed();
   }
 }
 
 void TintFillSource(TBitmap32& Bitmap, uint8_t R, uint8_t G, uint8_t B) {
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
-    TColor32* row = Bitmap.ScanLine(y);
-    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
-      TColor32 c = row[x];
-      double m = std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) / 255.0;
-      row[x] = PackRGB(NearestByte(R * m), NearestByte(G * m), NearestByte(B * m), c);
+  ForRows(0, Bitmap.Height(), Bitmap.Width(), [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      TColor32* row = Bitmap.ScanLine(y);
+      for (int32_t x = 0; x < Bitmap.Width(); ++x) {
+        TColor32 c = row[x];
+        double m = std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) / 255.0;
+        row[x] = PackRGB(NearestByte(R * m), NearestByte(G * m), NearestByte(B * m), c);
+      }
     }
-  }
+  });
 }
 
 void LightEffect(TBitmap32& Bitmap, TColor Color, int32_t Intensity) {
@@ -459,31 +471,36 @@ void EmbossWithLight(TBitmap32& Bitmap, int32_t LightX, int32_t LightY, int32_t 
   const int32_t gy0 = std::max(Top - 1, 0);
   const int32_t gw = Right - Left + 1;
   std::vector<int32_t> grey(size_t(gw) * size_t(Bottom - gy0 + 1));
-  for (int32_t y = gy0; y <= Bottom; ++y) {
-    const TColor32* row = Bitmap.ScanLine(y);
-    for (int32_t x = Left; x <= Right; ++x) {
-      TColor32 c = row[x];
-      grey[size_t(y - gy0) * gw + (x - Left)] =
-          int32_t((30 * ((c >> 16) & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * (c & 0xFF)) / 100);
+  ForRows(gy0, Bottom + 1, gw, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const TColor32* row = Bitmap.ScanLine(y);
+      for (int32_t x = Left; x <= Right; ++x) {
+        TColor32 c = row[x];
+        grey[size_t(y - gy0) * gw + (x - Left)] =
+            int32_t((30 * ((c >> 16) & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * (c & 0xFF)) / 100);
+      }
     }
-  }
+  });
   auto G = [&](int32_t x, int32_t y) { return grey[size_t(y - gy0) * gw + (x - Left)]; };
   const double k = Intensity / 100.0;
   const double cr = ((Color >> 16) & 0xFF) / 255.0, cg = ((Color >> 8) & 0xFF) / 255.0, cb = (Color & 0xFF) / 255.0;
-  for (int32_t y = Top; y <= Bottom; ++y) {
-    TColor32* row = Bitmap.ScanLine(y);
-    int32_t v0 = -Trunc(double(y - LightY) / RadiusY * 128.0) + 128;
-    for (int32_t x = Left; x <= Right; ++x) {
-      int32_t dx = G(std::min(x + 1, Right), y) - G(std::max(x - 1, Left), y);
-      int32_t dy = G(x, std::min(y + 1, Bottom)) - G(x, std::max(y - 1, gy0));
-      int32_t u = ClampByte(dx - Trunc(double(x - LightX) / RadiusX * 128.0) + 128);
-      int32_t v = ClampByte(dy + v0);
-      double light = table[size_t(u) * 256 + size_t(v)] * (1.0 - k);
-      TColor32 c = row[x];
-      row[x] = PackRGB(NearestByte(((c >> 16) & 0xFF) * k + light * cr), NearestByte(((c >> 8) & 0xFF) * k + light * cg),
-                       NearestByte((c & 0xFF) * k + light * cb), c);
+  // The rows read the grey map only, so they can be rewritten in any order.
+  ForRows(Top, Bottom + 1, gw, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      TColor32* row = Bitmap.ScanLine(y);
+      int32_t v0 = -Trunc(double(y - LightY) / RadiusY * 128.0) + 128;
+      for (int32_t x = Left; x <= Right; ++x) {
+        int32_t dx = G(std::min(x + 1, Right), y) - G(std::max(x - 1, Left), y);
+        int32_t dy = G(x, std::min(y + 1, Bottom)) - G(x, std::max(y - 1, gy0));
+        int32_t u = ClampByte(dx - Trunc(double(x - LightX) / RadiusX * 128.0) + 128);
+        int32_t v = ClampByte(dy + v0);
+        double light = table[size_t(u) * 256 + size_t(v)] * (1.0 - k);
+        TColor32 c = row[x];
+        row[x] = PackRGB(NearestByte(((c >> 16) & 0xFF) * k + light * cr),
+                         NearestByte(((c >> 8) & 0xFF) * k + light * cg), NearestByte((c & 0xFF) * k + light * cb), c);
+      }
     }
-  }
+  });
 }
 
 }  // namespace brm

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster/blend.h"
 
 #ifdef __SSE2__
@@ -52,6 +53,19 @@ bool MakeCombiner(TBitmap32* src, TDrawMode drawMode, const TPixelCombineEvent& 
   if (drawMode == dmCustom && !combine) out.mode = dmOpaque;
   if (out.mode == dmBlend && out.master == 0) return false;
   return true;
+}
+
+// Runs body(first, last) over the destination rows [top, bottom) of a transfer n pixels wide:
+// shared out over the worker pool in pieces of about 64 K pixels, except for the custom combine
+// event, which may keep state of its own and so sees the rows in order on this thread.
+template <class Body>
+void OverRows(const TRowCombiner& comb, int32_t top, int32_t bottom, int32_t n, Body&& body) {
+  if (comb.mode == dmCustom) {
+    body(top, bottom);
+    return;
+  }
+  ParallelFor(bottom - top, std::max<int64_t>(1, (int64_t(1) << 16) / std::max(n, 1)),
+              [&](int64_t a, int64_t b) { body(top + int32_t(a), top + int32_t(b)); });
 }
 
 inline TColor32 Lerp(TColor32 a, TColor32 b, uint32_t f) {  // f = 0..256, weight of b
@@ -253,29 +267,31 @@ void StretchNearest(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap3
   const auto xmap = NearestMap(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left);
   const auto ymap = NearestMap(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
                                sr.Bottom - sr.Top);
-  std::vector<TColor32> row(static_cast<size_t>(n));
-  int32_t lastSy = -1;
-  TColor32* lastOut = nullptr;
-  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
-    const int32_t sy = ymap[size_t(y - clip.Top)];
-    TColor32* d = dst->GetPixelPtr(clip.Left, y);
-    if (comb.Direct()) {
-      if (sy == lastSy) {
-        std::memcpy(d, lastOut, size_t(n) * sizeof(TColor32));
+  OverRows(comb, clip.Top, clip.Bottom, n, [&](int32_t top, int32_t bottom) {
+    std::vector<TColor32> row(static_cast<size_t>(n));
+    int32_t lastSy = -1;
+    TColor32* lastOut = nullptr;
+    for (int32_t y = top; y < bottom; ++y) {
+      const int32_t sy = ymap[size_t(y - clip.Top)];
+      TColor32* d = dst->GetPixelPtr(clip.Left, y);
+      if (comb.Direct()) {
+        if (sy == lastSy) {
+          std::memcpy(d, lastOut, size_t(n) * sizeof(TColor32));
+        } else {
+          const TColor32* s = src->GetScanLine(sy);
+          for (int32_t i = 0; i < n; ++i) d[i] = s[xmap[size_t(i)]];
+        }
+        lastOut = d;
       } else {
-        const TColor32* s = src->GetScanLine(sy);
-        for (int32_t i = 0; i < n; ++i) d[i] = s[xmap[size_t(i)]];
+        if (sy != lastSy) {
+          const TColor32* s = src->GetScanLine(sy);
+          for (int32_t i = 0; i < n; ++i) row[size_t(i)] = s[xmap[size_t(i)]];
+        }
+        comb.Emit(d, row.data(), n);
       }
-      lastOut = d;
-    } else {
-      if (sy != lastSy) {
-        const TColor32* s = src->GetScanLine(sy);
-        for (int32_t i = 0; i < n; ++i) row[size_t(i)] = s[xmap[size_t(i)]];
-      }
-      comb.Emit(d, row.data(), n);
+      lastSy = sy;
     }
-    lastSy = sy;
-  }
+  });
 }
 
 void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32* src, const TRect& sr,
@@ -284,9 +300,6 @@ void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
   const auto xt = LinearTaps(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left);
   const auto yt = LinearTaps(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
                              sr.Bottom - sr.Top);
-  // Horizontally interpolated source rows, cached for the two rows in use.
-  std::vector<TColor32> h0(static_cast<size_t>(n)), h1(static_cast<size_t>(n)), row(static_cast<size_t>(n));
-  int32_t row0 = -1, row1 = -1;
   auto horizontal = [&](int32_t sy, TColor32* out) {
     const TColor32* s = src->GetScanLine(sy);
     const TLinearTap* t = xt.data();
@@ -311,31 +324,36 @@ void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
 #endif
     for (; i < n; ++i) out[i] = Lerp(s[t[i].i0], s[t[i].i1], t[i].f);
   };
-  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
-    const TLinearTap& ty = yt[size_t(y - clip.Top)];
-    if (ty.i0 != row0) {
-      if (ty.i0 == row1) {
-        std::swap(h0, h1);
-        row0 = row1;
-        row1 = -1;
-      } else {
-        horizontal(ty.i0, h0.data());
-        row0 = ty.i0;
+  OverRows(comb, clip.Top, clip.Bottom, n, [&](int32_t top, int32_t bottom) {
+    // Horizontally interpolated source rows, cached for the two rows in use.
+    std::vector<TColor32> h0(static_cast<size_t>(n)), h1(static_cast<size_t>(n)), row(static_cast<size_t>(n));
+    int32_t row0 = -1, row1 = -1;
+    for (int32_t y = top; y < bottom; ++y) {
+      const TLinearTap& ty = yt[size_t(y - clip.Top)];
+      if (ty.i0 != row0) {
+        if (ty.i0 == row1) {
+          std::swap(h0, h1);
+          row0 = row1;
+          row1 = -1;
+        } else {
+          horizontal(ty.i0, h0.data());
+          row0 = ty.i0;
+        }
       }
+      if (ty.f != 0 && ty.i1 != row1) {
+        horizontal(ty.i1, h1.data());
+        row1 = ty.i1;
+      }
+      TColor32* d = dst->GetPixelPtr(clip.Left, y);
+      TColor32* out = comb.Direct() ? d : row.data();
+      if (ty.f == 0) {
+        std::memcpy(out, h0.data(), size_t(n) * sizeof(TColor32));
+      } else {
+        LerpRow(h0.data(), h1.data(), ty.f, out, n);
+      }
+      if (!comb.Direct()) comb.Emit(d, out, n);
     }
-    if (ty.f != 0 && ty.i1 != row1) {
-      horizontal(ty.i1, h1.data());
-      row1 = ty.i1;
-    }
-    TColor32* d = dst->GetPixelPtr(clip.Left, y);
-    TColor32* out = comb.Direct() ? d : row.data();
-    if (ty.f == 0) {
-      std::memcpy(out, h0.data(), size_t(n) * sizeof(TColor32));
-    } else {
-      LerpRow(h0.data(), h1.data(), ty.f, out, n);
-    }
-    if (!comb.Direct()) comb.Emit(d, out, n);
-  }
+  });
 }
 
 void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32* src, const TRect& sr,
@@ -348,80 +366,82 @@ void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
   // Ring of horizontally filtered source rows: rows needed by one destination row are
   // consecutive and never more than maxCount, and their start never goes back.
   const int32_t cap = std::max(cy.maxCount, 1);
-  std::vector<TColor32> ring(size_t(cap) * size_t(n));
-  std::vector<int32_t> tag(size_t(cap), -1);
-  std::vector<TColor32> row(static_cast<size_t>(n));
-  std::vector<const TColor32*> rows(static_cast<size_t>(cap));
+  OverRows(comb, clip.Top, clip.Bottom, n, [&](int32_t top, int32_t bottom) {
+    std::vector<TColor32> ring(size_t(cap) * size_t(n));
+    std::vector<int32_t> tag(size_t(cap), -1);
+    std::vector<TColor32> row(static_cast<size_t>(n));
+    std::vector<const TColor32*> rows(static_cast<size_t>(cap));
 #ifdef __SSE2__
-  struct TSum {
-    __m128i v;
-  };
-  std::vector<TSum> sums(static_cast<size_t>(n));
+    struct TSum {
+      __m128i v;
+    };
+    std::vector<TSum> sums(static_cast<size_t>(n));
 #else
-  std::vector<int32_t> acc(size_t(n) * 4);
+    std::vector<int32_t> acc(size_t(n) * 4);
 #endif
-  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
-    const size_t k = size_t(y - clip.Top);
-    const int32_t first = cy.first[k], cnt = cy.count[k];
-    const int32_t* w = cy.weights.data() + cy.offset[k];
-    for (int32_t j = 0; j < cnt; ++j) {
-      const int32_t sy = first + j;
-      const size_t slot = size_t(sy % cap);
-      TColor32* h = ring.data() + slot * size_t(n);
-      if (tag[slot] != sy) {
-        ConvolveRow(src->GetScanLine(sy), cx, h, n);
-        tag[slot] = sy;
+    for (int32_t y = top; y < bottom; ++y) {
+      const size_t k = size_t(y - clip.Top);
+      const int32_t first = cy.first[k], cnt = cy.count[k];
+      const int32_t* w = cy.weights.data() + cy.offset[k];
+      for (int32_t j = 0; j < cnt; ++j) {
+        const int32_t sy = first + j;
+        const size_t slot = size_t(sy % cap);
+        TColor32* h = ring.data() + slot * size_t(n);
+        if (tag[slot] != sy) {
+          ConvolveRow(src->GetScanLine(sy), cx, h, n);
+          tag[slot] = sy;
+        }
+        rows[size_t(j)] = h;
       }
-      rows[size_t(j)] = h;
-    }
-    TColor32* d = dst->GetPixelPtr(clip.Left, y);
-    TColor32* out = comb.Direct() ? d : row.data();
+      TColor32* d = dst->GetPixelPtr(clip.Left, y);
+      TColor32* out = comb.Direct() ? d : row.data();
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    std::fill(sums.begin(), sums.end(), TSum{zero});
-    __m128i* acc = &sums.data()->v;
-    static_assert(sizeof(TSum) == sizeof(__m128i));
-    for (int32_t j = 0; j < cnt; j += 2) {
-      // two source rows at a time, four pixels at a time
-      const TColor32* h0 = rows[size_t(j)];
-      const TColor32* h1 = j + 1 < cnt ? rows[size_t(j + 1)] : nullptr;
-      const __m128i wv = WeightPair(w[j], h1 ? w[j + 1] : 0);
-      if (h1 == nullptr) h1 = h0;  // weight 0
-      int32_t i = 0;
-      for (; i + 4 <= n; i += 4) {
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + i));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + i));
-        const __m128i lo = _mm_unpacklo_epi8(v0, v1), hi = _mm_unpackhi_epi8(v0, v1);
-        __m128i* a = acc + i;
-        a[0] = _mm_add_epi32(a[0], _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
-        a[1] = _mm_add_epi32(a[1], _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
-        a[2] = _mm_add_epi32(a[2], _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wv));
-        a[3] = _mm_add_epi32(a[3], _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wv));
+      const __m128i zero = _mm_setzero_si128();
+      std::fill(sums.begin(), sums.end(), TSum{zero});
+      __m128i* acc = &sums.data()->v;
+      static_assert(sizeof(TSum) == sizeof(__m128i));
+      for (int32_t j = 0; j < cnt; j += 2) {
+        // two source rows at a time, four pixels at a time
+        const TColor32* h0 = rows[size_t(j)];
+        const TColor32* h1 = j + 1 < cnt ? rows[size_t(j + 1)] : nullptr;
+        const __m128i wv = WeightPair(w[j], h1 ? w[j + 1] : 0);
+        if (h1 == nullptr) h1 = h0;  // weight 0
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+          const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + i));
+          const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + i));
+          const __m128i lo = _mm_unpacklo_epi8(v0, v1), hi = _mm_unpackhi_epi8(v0, v1);
+          __m128i* a = acc + i;
+          a[0] = _mm_add_epi32(a[0], _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
+          a[1] = _mm_add_epi32(a[1], _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
+          a[2] = _mm_add_epi32(a[2], _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wv));
+          a[3] = _mm_add_epi32(a[3], _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wv));
+        }
+        for (; i < n; ++i) acc[i] = _mm_add_epi32(acc[i], _mm_madd_epi16(Interleave(h0[i], h1[i]), wv));
       }
-      for (; i < n; ++i) acc[i] = _mm_add_epi32(acc[i], _mm_madd_epi16(Interleave(h0[i], h1[i]), wv));
-    }
-    for (int32_t i = 0; i < n; ++i) out[i] = PackSums(acc[i]);
+      for (int32_t i = 0; i < n; ++i) out[i] = PackSums(acc[i]);
 #else
-    std::fill(acc.begin(), acc.end(), 0);
-    for (int32_t j = 0; j < cnt; ++j) {
-      const TColor32* h = rows[size_t(j)];
-      const int32_t wj = w[j];
-      int32_t* a = acc.data();
-      for (int32_t i = 0; i < n; ++i, a += 4) {
-        const TColor32 p = h[i];
-        a[0] += int32_t(p >> 24) * wj;
-        a[1] += int32_t((p >> 16) & 0xFF) * wj;
-        a[2] += int32_t((p >> 8) & 0xFF) * wj;
-        a[3] += int32_t(p & 0xFF) * wj;
+      std::fill(acc.begin(), acc.end(), 0);
+      for (int32_t j = 0; j < cnt; ++j) {
+        const TColor32* h = rows[size_t(j)];
+        const int32_t wj = w[j];
+        int32_t* a = acc.data();
+        for (int32_t i = 0; i < n; ++i, a += 4) {
+          const TColor32 p = h[i];
+          a[0] += int32_t(p >> 24) * wj;
+          a[1] += int32_t((p >> 16) & 0xFF) * wj;
+          a[2] += int32_t((p >> 8) & 0xFF) * wj;
+          a[3] += int32_t(p & 0xFF) * wj;
+        }
       }
-    }
-    const int32_t* a = acc.data();
-    for (int32_t i = 0; i < n; ++i, a += 4)
-      out[i] = (ClampChannel(a[0]) << 24) | (ClampChannel(a[1]) << 16) | (ClampChannel(a[2]) << 8) |
-               ClampChannel(a[3]);
+      const int32_t* a = acc.data();
+      for (int32_t i = 0; i < n; ++i, a += 4)
+        out[i] = (ClampChannel(a[0]) << 24) | (ClampChannel(a[1]) << 16) | (ClampChannel(a[2]) << 8) |
+                 ClampChannel(a[3]);
 #endif
-    if (!comb.Direct()) comb.Emit(d, out, n);
-  }
+      if (!comb.Direct()) comb.Emit(d, out, n);
+    }
+  });
 }
 
 }  // namespace
@@ -458,13 +478,20 @@ void BlockTransfer(TBitmap32* dst, int32_t dstX, int32_t dstY, TBitmap32* src, T
   if (src == dst) {
     // Same pixels: take the source area aside first so overlapping areas copy correctly.
     std::vector<TColor32> copy(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y)
-      std::memcpy(copy.data() + size_t(y) * w, src->GetPixelPtr(srcRect.Left, srcRect.Top + y),
-                  size_t(w) * sizeof(TColor32));
-    for (int32_t y = 0; y < h; ++y) comb.Emit(dst->GetPixelPtr(dstX, dstY + y), copy.data() + size_t(y) * w, w);
+    OverRows(comb, 0, h, w, [&](int32_t top, int32_t bottom) {
+      for (int32_t y = top; y < bottom; ++y)
+        std::memcpy(copy.data() + size_t(y) * w, src->GetPixelPtr(srcRect.Left, srcRect.Top + y),
+                    size_t(w) * sizeof(TColor32));
+    });
+    OverRows(comb, 0, h, w, [&](int32_t top, int32_t bottom) {
+      for (int32_t y = top; y < bottom; ++y)
+        comb.Emit(dst->GetPixelPtr(dstX, dstY + y), copy.data() + size_t(y) * w, w);
+    });
   } else {
-    for (int32_t y = 0; y < h; ++y)
-      comb.Emit(dst->GetPixelPtr(dstX, dstY + y), src->GetPixelPtr(srcRect.Left, srcRect.Top + y), w);
+    OverRows(comb, 0, h, w, [&](int32_t top, int32_t bottom) {
+      for (int32_t y = top; y < bottom; ++y)
+        comb.Emit(dst->GetPixelPtr(dstX, dstY + y), src->GetPixelPtr(srcRect.Left, srcRect.Top + y), w);
+    });
   }
   EMMS();
 }

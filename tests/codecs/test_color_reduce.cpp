@@ -7,6 +7,7 @@
 
 #include "codecs/color_quantize.h"
 #include "platform/exceptions.h"
+#include "platform/worker_pool.h"
 
 namespace brm {
 namespace {
@@ -129,6 +130,40 @@ TEST(ReduceColors, KeepsEachSourceAlphaWhenExpanded) {
   const std::vector<uint32_t> px = {0x10203040u, 0xFFA0B0C0u, 0x7FA0B0C0u};
   const TReducedImage r = ReduceColors(px.data(), 3, 1, 2, rfNoDither);
   EXPECT_EQ(ExpandReduced(r, px.data()), px);
+}
+
+// The palette choice and the mapping share the pixels out over the worker pool: every worker
+// count gives the palette and the indexes of one worker, without dithering and with the ordered
+// dithering (the error diffusion runs in order on one thread).
+TEST(ReduceColors, EveryWorkerCountGivesTheResultOfOne) {
+  const int32_t w = 701, h = 613;
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  uint32_t seed = 5;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      px[size_t(y) * size_t(w) + size_t(x)] =
+          0xFF000000u | uint32_t((x * 3 + (seed >> 29)) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+    }
+  auto runAll = [&](int32_t workers) {
+    const TWorkerCountScope scope(workers);
+    std::vector<std::vector<uint8_t>> indexes;
+    std::vector<std::vector<uint32_t>> palettes;
+    for (int flags : {rfNoDither, rfBayer, rfMedian}) {
+      const TReducedImage r = ReduceColors(px.data(), w, h, 200, flags);
+      indexes.push_back(r.Indexes);
+      palettes.push_back(r.Palette);
+    }
+    indexes.push_back(MapToPalette(px.data(), px.size(), kStandard16));
+    palettes.push_back(ChoosePalette(px.data(), px.size(), 64));
+    return std::pair{indexes, palettes};
+  };
+  const auto one = runAll(1);
+  for (int32_t workers : {3, 8}) {
+    const auto many = runAll(workers);
+    EXPECT_TRUE(many.first == one.first) << workers << " workers";
+    EXPECT_TRUE(many.second == one.second) << workers << " workers";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -9,7 +10,9 @@
 #include <jpeglib.h>
 
 #include "codecs/picture_io.h"
+#include "codecs/raster_formats.h"
 #include "common/outside_tools.h"
+#include "common/sandbox.h"
 #include "platform/exceptions.h"
 
 namespace brm {
@@ -149,6 +152,110 @@ TEST(JpegReader, BandReadsStopOnDamageAndOnTheReceiversError) {
     EXPECT_STREQ(e.what(), "disk full");
   }
   EXPECT_EQ(calls, 2);
+}
+
+// libjpeg's own encoding of red, green, blue rows with the given luma sampling (chroma 1 x 1).
+std::vector<uint8_t> LibjpegEncode(const std::vector<uint32_t>& px, int32_t w, int32_t h, int hs, int vs,
+                                   bool progressive) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = JDIMENSION(w);
+  cinfo.image_height = JDIMENSION(h);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  cinfo.comp_info[0].h_samp_factor = hs;
+  cinfo.comp_info[0].v_samp_factor = vs;
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(size_t(w) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint32_t* s = px.data() + size_t(cinfo.next_scanline) * size_t(w);
+    for (int32_t x = 0; x < w; ++x) {
+      row[3 * size_t(x)] = uint8_t(s[x] >> 16);
+      row[3 * size_t(x) + 1] = uint8_t(s[x] >> 8);
+      row[3 * size_t(x) + 2] = uint8_t(s[x]);
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> file(out, out + size);
+  std::free(out);
+  return file;
+}
+
+// Noise over a gradient, so that the chroma differs from pixel to pixel.
+std::vector<uint32_t> Grainy(int32_t w, int32_t h) {
+  std::vector<uint32_t> px = Gradient(w, h);
+  uint32_t seed = uint32_t(w * 31 + h);
+  for (uint32_t& p : px) {
+    seed = seed * 1664525u + 1013904223u;
+    p ^= (seed >> 8) & 0x003F3F3Fu;
+  }
+  return px;
+}
+
+// A JPEG file read a chunk at a time gives what its bytes give, and its header's facts; a header
+// longer than a chunk (a large application marker before the frame) still gives them. Missing
+// files, other files and files cut short fail as the byte readers fail.
+TEST(JpegReader, FilesReadAChunkAtATimeGiveWhatTheirBytesGive) {
+  const std::filesystem::path dir = std::filesystem::path(testing_tools::SandboxDir()) / "jpeg_file";
+  std::filesystem::create_directories(dir);
+  const std::vector<uint8_t> plain = LibjpegEncode(Grainy(333, 250), 333, 250, 2, 2, true);
+  // The same file with a 70 KB comment-like application marker after the start of image, and a
+  // density of 300 dots per inch in its JFIF marker.
+  std::vector<uint8_t> big(plain.begin(), plain.begin() + 2);
+  for (int k = 0; k < 2; ++k) {
+    big.insert(big.end(), {0xFF, 0xE9, 0xFF, 0xF0});
+    big.insert(big.end(), 0xFFEE, uint8_t(0x55));
+  }
+  big.insert(big.end(), plain.begin() + 2, plain.end());
+  const size_t jfif = 2 + 2 * (4 + 0xFFEE);
+  ASSERT_EQ(big[jfif + 1], 0xE0);
+  big[jfif + 11] = 1, big[jfif + 12] = 0x01, big[jfif + 13] = 0x2C, big[jfif + 14] = 0x01, big[jfif + 15] = 0x2C;
+  for (const auto& [name, bytes] : {std::pair{"plain.jpg", plain}, std::pair{"big_header.jpg", big}}) {
+    SCOPED_TRACE(name);
+    const std::string file = (dir / name).string();
+    testing_tools::WriteFileBytes(file, bytes);
+    TPictureFacts facts;
+    const TRawImage fromFile = ReadJpegFile(file, &facts);
+    const TRawImage fromBytes = ReadJpegStream(bytes.data(), bytes.size());
+    EXPECT_EQ(fromFile.Width, fromBytes.Width);
+    EXPECT_EQ(fromFile.Height, fromBytes.Height);
+    EXPECT_EQ(fromFile.BitsPerPixel, fromBytes.BitsPerPixel);
+    EXPECT_TRUE(fromFile.Pixels == fromBytes.Pixels);
+    const TPictureFacts probed = ProbePictureFacts(bytes.data(), bytes.size());
+    EXPECT_EQ(facts.DpiX, probed.DpiX);
+    EXPECT_EQ(facts.DpiY, probed.DpiY);
+    EXPECT_EQ(facts.BitsPerSample, probed.BitsPerSample);
+    EXPECT_EQ(facts.SamplesPerPixel, probed.SamplesPerPixel);
+  }
+  EXPECT_EQ(ProbePictureFacts(big.data(), big.size()).DpiX, 300);
+  EXPECT_THROW(ReadJpegFile((dir / "missing.jpg").string()), EInOutError);
+  testing_tools::WriteFileBytes(dir / "not.jpg", {'B', 'M', 0, 0, 0, 0});
+  EXPECT_THROW(ReadJpegFile((dir / "not.jpg").string()), EInvalidGraphic);
+  testing_tools::WriteFileBytes(dir / "cut.jpg", std::vector<uint8_t>(plain.begin(), plain.begin() + std::ptrdiff_t(plain.size() / 2)));
+  EXPECT_THROW(ReadJpegFile((dir / "cut.jpg").string()), EInvalidGraphic);
+  EXPECT_THROW(ReadJpegFile(dir.string()), EInOutError);
+}
+
+// The writer hands libjpeg the pixel words as they are: the file is byte for byte the one
+// libjpeg writes from red, green, blue rows with the same settings.
+TEST(JpegWriter, PixelWordsGiveTheFileOfRedGreenBlueRows) {
+  for (const auto& [w, h] : {std::pair{640, 481}, std::pair{17, 3}, std::pair{1, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const std::vector<uint32_t> px = Grainy(w, h);
+    EXPECT_TRUE(EncodeJpeg(px.data(), w, h, {85}) == LibjpegEncode(px, w, h, 2, 2, false));
+    EXPECT_TRUE(EncodeJpeg(px.data(), w, h, {85, true}) == LibjpegEncode(px, w, h, 2, 2, true));
+  }
 }
 
 }  // namespace

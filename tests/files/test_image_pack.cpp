@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <filesystem>
@@ -702,6 +704,39 @@ TEST_F(ImagePack, BitmapResolutionIsRoundedToPixelsAMetre) {
     };
     EXPECT_EQ(u32(38), c.MetreX) << c.DpiX;
     EXPECT_EQ(u32(42), c.MetreY) << c.DpiY;
+  }
+}
+
+// Reading into a bitmap gives the pixels and record of the plain read; writing from pixels
+// writes a JPEG file straight from them (JPEG keeps no alpha, so the file is that of the opaque
+// picture) and other formats from an opaque copy.
+TEST_F(ImagePack, BitmapReadsAndPixelWritesGiveThePlainOnesResults) {
+  TRawImage img = Gradient(37, 23);
+  for (size_t i = 0; i < img.Pixels.size(); ++i) img.Pixels[i] = (img.Pixels[i] & 0x00FFFFFFu) | uint32_t(i * 7) << 24;
+  TRawImage opaque = img;
+  for (uint32_t& p : opaque.Pixels) p |= 0xFF000000u;
+  for (const char* name : {"a.jpg", "a.png", "a.bmp"}) {
+    SCOPED_TRACE(name);
+    TImagePackParams params;
+    params.Width = img.Width;
+    params.Height = img.Height;
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = 3;
+    const std::string fromPixels = Path(std::string("pixels_") + name), fromOpaque = Path(std::string("opaque_") + name);
+    WriteOpaqueImageFile(fromPixels, img.Pixels.data(), img.Width, img.Height, params);
+    WriteImageFile(fromOpaque, opaque, params);
+    EXPECT_EQ(ReadFileBytes(fromPixels), ReadFileBytes(fromOpaque));
+
+    TRawImage plain;
+    TImagePackParams plainParams, bitmapParams;
+    ReadImageFile(fromPixels, plain, plainParams);
+    TBitmap32 bitmap;
+    ReadImageBitmap(fromPixels, bitmap, bitmapParams);
+    ASSERT_EQ(bitmap.Width(), plain.Width);
+    ASSERT_EQ(bitmap.Height(), plain.Height);
+    EXPECT_TRUE(std::equal(plain.Pixels.begin(), plain.Pixels.end(), bitmap.Bits()));
+    EXPECT_EQ(bitmapParams.BitsPerSample, plainParams.BitsPerSample);
+    EXPECT_EQ(bitmapParams.SamplesPerPixel, plainParams.SamplesPerPixel);
   }
 }
 

@@ -32,7 +32,7 @@ TEST(PixelBuffer, GrowthKeepsContentsAndFillsLikeAVector) {
   ASSERT_EQ(b.size(), big);
   EXPECT_TRUE(std::equal(want.begin(), want.end(), b.begin()));
   for (size_t i = want.size(); i < big; ++i) ASSERT_EQ(b[i], 0u) << i;
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % (kLargeBuffersUseHugePages ? kHugePageSize : 64), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % (LargeBuffersUseHugePages() ? kHugePageSize : 64), 0u);
 
   b.resize(3);
   b.resize(6, 0xDEADBEEFu);  // the elements past the old size take the value, none before

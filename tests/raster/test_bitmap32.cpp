@@ -401,6 +401,42 @@ TEST(Bitmap32Data, DataIsStoredOnlyWhenItDiffers) {
   EXPECT_FALSE(empty.DataDiffers(&empty));
 }
 
+// TakePixels is Assign without the copy: the source's memory becomes the target's where the
+// sizes differ (the same pixels at the same place), and the source is left empty either way.
+TEST(Bitmap32Assign, TakePixelsMovesTheMemoryAndEmptiesTheSource) {
+  for (bool sameSize : {false, true}) {
+    SCOPED_TRACE(sameSize ? "same size" : "other size");
+    TBitmap32 src, dst;
+    src.SetSize(5, 3);
+    for (int32_t i = 0; i < 15; ++i) src.Bits()[i] = 0x01020304u * uint32_t(i + 1);
+    src.SetDrawMode(dmBlend);
+    src.SetMasterAlpha(77);
+    src.SetOuterColor(0x55555555);
+    src.SetStretchFilter(sfSpline);
+    dst.SetSize(sameSize ? 5 : 2, sameSize ? 3 : 2);
+    const TColor32* memory = src.Bits();
+    const TColor32* own = dst.Bits();
+    int fired = 0;
+    dst.OnChange = [&](TThreadPersistent*) { ++fired; };
+    dst.TakePixels(src);
+    EXPECT_GE(fired, 1);
+    ASSERT_EQ(dst.Width(), 5);
+    ASSERT_EQ(dst.Height(), 3);
+    EXPECT_EQ(dst.Bits(), sameSize ? own : memory);
+    for (int32_t i = 0; i < 15; ++i) EXPECT_EQ(dst.Bits()[i], 0x01020304u * uint32_t(i + 1));
+    EXPECT_EQ(dst.DrawMode(), dmBlend);
+    EXPECT_EQ(dst.MasterAlpha(), 77u);
+    EXPECT_EQ(dst.OuterColor(), 0x55555555u);
+    EXPECT_EQ(dst.StretchFilter(), sfSpline);
+    EXPECT_TRUE(src.Empty());
+    EXPECT_EQ(src.Bits(), nullptr);
+    EXPECT_EQ(src.Canvas(), nullptr);
+    ASSERT_NE(dst.Canvas(), nullptr);
+    dst.FillRectS(0, 0, 1, 1, 0xFF00FF00u);
+    EXPECT_EQ(dst.GetPixel(0, 0), 0xFF00FF00u);
+  }
+}
+
 TEST(Bitmap32Assign, CopiesPixelsAndTransferSettingsButNoStyle) {
   TBitmap32 src;
   src.SetSize(3, 2);

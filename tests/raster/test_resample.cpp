@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/worker_pool.h"
 #include "raster/bitmap32.h"
 
 namespace brm {
@@ -219,6 +220,33 @@ TEST(Resample, ColumnTilesGiveTheSameSums) {
   for (int32_t y = 0; y < 3; ++y)
     for (int32_t x = 0; x < 50; ++x)
       ASSERT_EQ(part.At(x, y), x < 45 ? whole.At(x, y) : 0x5A5A5A5Au) << x << "," << y;
+}
+
+TEST(Resample, EveryWorkerCountGivesTheSameBytes) {
+  // Sizes whose destination rows are cut into several bands, each making again the source rows
+  // it shares with the band above; with a pump the bands go in waves with the pump between them.
+  struct Size {
+    int32_t sw, sh, dw, dh;
+  };
+  for (const Size& s : {Size{300, 200, 1101, 903}, Size{1500, 1301, 401, 347}})
+    for (const char* name : {"Lanczos3", "Box", "Mitchell"}) {
+      const TResampleFilter& f = FilterNamed(name);
+      const TPicture src = Random(s.sw, s.sh, uint32_t(s.sw + s.dh));
+      TPicture one(s.dw, s.dh);
+      {
+        const TWorkerCountScope workers(1);
+        one = Stretch(src, s.dw, s.dh, f, 200);
+      }
+      for (int32_t count : {2, 3, 8}) {
+        const TWorkerCountScope workers(count);
+        EXPECT_TRUE(Stretch(src, s.dw, s.dh, f, 200).Pixels == one.Pixels) << name << ", " << count << " workers";
+        TPicture pumped(s.dw, s.dh);
+        int32_t pumps = 0;
+        StretchPixels(pumped.View(), s.dw, s.dh, src.ConstView(), s.sw, s.sh, f.Filter, f.Support, 200, [&] { ++pumps; });
+        EXPECT_TRUE(pumped.Pixels == one.Pixels) << name << ", " << count << " workers with a pump";
+        EXPECT_GE(pumps, 1);
+      }
+    }
 }
 
 TEST(Resample, OnePixelWideSourceEnlarges) {

@@ -1,0 +1,52 @@
+// deps: brm_files
+// The whole-process driver of the open comparison:
+//
+//   brm_bench_open_process open <in> <out.ppm>
+//
+// opens a picture file as the editor's opener does for a still picture (the image pack reads it
+// by its extension and the decoded pixels become the bitmap's memory, which then moves into the
+// document view's bitmap) and writes that bitmap as a binary PPM. bench/compare.sh runs it beside
+// `djpeg` on the same JPEG file, measuring elapsed time and peak memory; the two files must be
+// the same. The document window's own copies of the picture (its background layer, its undo
+// step) are not part of it. It links the image pack and what it needs, so it starts as a
+// program of the editor's libraries does; the outside imaging library and the vector renderer
+// are loaded only by the formats that need them. It is a driver only, with no benchmarks of its
+// own, so that Google Benchmark's library is not loaded either (the in-process decode is
+// BM_JpegDecode_Ours of brm_bench_jpeg).
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "common/ppm.h"
+#include "files/image_pack.h"
+#include "raster/bitmap32.h"
+
+namespace {
+
+void Open(const std::string& in, const std::string& out) {
+  // The record as the opener fills it for a white paper colour.
+  brm::TImagePackParams params;
+  params.GifFillColor = 0xFFFFFFFFu;
+  params.IconBackground = 0x00FFFFFFu;
+  params.PngBackground = 0xFFFFFFFFu;
+  brm::TBitmap32 picture, view;
+  brm::ReadImageBitmap(in, picture, params);
+  view.TakePixels(picture);
+  bench_ppm::WritePpm(out, reinterpret_cast<const uint32_t*>(view.Bits()), view.Width(), view.Height());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::string(argv[1]) != "open") {
+    std::fprintf(stderr, "usage: %s open <in> <out.ppm>\n", argv[0]);
+    return 2;
+  }
+  try {
+    Open(argv[2], argv[3]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

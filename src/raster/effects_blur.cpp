@@ -1,0 +1,610 @@
+// The 5 x 5 box blur of all four channels. Each output byte is the sum of the 25 bytes around
+// it (edge rows and columns repeated) divided by 25, so the result of a row depends only on the
+// rows it reads: the rows are cut into bands that the worker pool blurs side by side, and every
+// worker count gives the same bytes. Within a band the vertical sums slide from row to row.
+#include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BRM_BLUR_AVX2 1
+#define BRM_AVX2 __attribute__((target("avx2")))
+#endif
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/worker_pool.h"
+#include "raster/blend_sets.h"
+#include "raster/effects.h"
+#include "raster/effects_util.h"
+
+namespace brm {
+
+using namespace fx;
+
+bool BlurYields = false;
+std::function<void()> BlurYieldHook;
+
+namespace {
+
+// Lets the application handle its pending events: the installed hook, else the event loop of
+// the application object when there is one (never re-entered).
+void YieldToApplication() {
+  if (BlurYieldHook) {
+    BlurYieldHook();
+    return;
+  }
+  static bool inside = false;
+  if (inside || !QCoreApplication::instance()) return;
+  inside = true;
+  QCoreApplication::processEvents();
+  inside = false;
+}
+
+// ---- the rows of one pass
+//
+// A pass keeps the vertical sums of the five rows around its current row, one 16-bit lane a
+// channel (at most 5 x 255), four lanes a pixel. The first row sums its five rows; each next
+// row adds the row that enters the window and takes away the one that leaves it. The output row
+// sums five neighbouring vertical sums and divides by 25; the two pixels on each side of the
+// row repeat the edge pixels. Both are exact integer sums, so every routine gives the same
+// bytes.
+//
+// Pixel p's lanes start kLead pixels into the sums' memory, which is 64-byte aligned: the
+// vector routines load whole aligned blocks of pixels and shift them against each other in
+// registers instead of loading five overlapping, line-crossing vectors.
+
+constexpr int32_t kLead = 8;
+
+// The sums of one row, with room for the lead, the edge pixels and the widest loads past them.
+class TVerticalSums {
+ public:
+  explicit TVerticalSums(int32_t w) {
+    const size_t bytes = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t);
+    lanes_.reset(static_cast<uint16_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
+    if (!lanes_) throw std::bad_alloc();
+    std::fill_n(lanes_.get(), bytes / sizeof(uint16_t), uint16_t(0));
+  }
+  uint16_t* Base() const { return lanes_.get(); }
+
+ private:
+  struct TFree {
+    void operator()(uint16_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint16_t[], TFree> lanes_;
+};
+
+// The lanes of pixel p.
+inline uint16_t* PixelLanes(uint16_t* base, int32_t p) { return base + size_t(p + kLead) * 4; }
+
+// Pixels -2, -1 repeat pixel 0 and pixels w, w + 1 repeat pixel w - 1, so that the horizontal
+// step needs no clamping.
+void RepeatEdges(uint16_t* base, int32_t w) {
+  for (int c = 0; c < 4; ++c) {
+    PixelLanes(base, -2)[c] = PixelLanes(base, -1)[c] = PixelLanes(base, 0)[c];
+    PixelLanes(base, w)[c] = PixelLanes(base, w + 1)[c] = PixelLanes(base, w - 1)[c];
+  }
+}
+
+inline const uint8_t* Bytes(const TColor32* row) { return reinterpret_cast<const uint8_t*>(row); }
+
+// Plain forms of the three steps, for the ends of rows.
+void StartTail(const TColor32* const rows[5], int32_t from, int32_t w, uint16_t* base) {
+  uint16_t* vs = PixelLanes(base, 0);
+  for (int32_t i = from * 4; i < w * 4; ++i) {
+    uint16_t s = 0;
+    for (int k = 0; k < 5; ++k) s = uint16_t(s + Bytes(rows[k])[i]);
+    vs[i] = s;
+  }
+}
+void SlideTail(const TColor32* enter, const TColor32* leave, int32_t from, int32_t w, uint16_t* base) {
+  uint16_t* vs = PixelLanes(base, 0);
+  for (int32_t i = from * 4; i < w * 4; ++i) vs[i] = uint16_t(vs[i] + Bytes(enter)[i] - Bytes(leave)[i]);
+}
+void HorizontalTail(uint16_t* base, int32_t x, int32_t w, TColor32* out) {
+  for (; x < w; ++x) {
+    uint32_t px = 0;
+    for (int c = 0; c < 4; ++c) {
+      uint32_t s = 0;
+      for (int k = -2; k <= 2; ++k) s += PixelLanes(base, x + k)[c];
+      px |= (s / 25) << (8 * c);
+    }
+    out[x] = px;
+  }
+}
+
+// sum div 25 for sums 0..6375 as (sum * 5243) shr 17, exact over that range.
+inline __m128i Div25(__m128i sum16) { return _mm_srli_epi16(_mm_mulhi_epu16(sum16, _mm_set1_epi16(5243)), 1); }
+inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+void StartSSE2(const TColor32* const rows[5], int32_t w, uint16_t* base) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    __m128i lo = zero, hi = zero;
+    for (int k = 0; k < 5; ++k) {
+      const __m128i v = Load(rows[k] + x);
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+    }
+    Store(PixelLanes(base, x), lo);
+    Store(PixelLanes(base, x + 2), hi);
+  }
+  StartTail(rows, x, w, base);
+}
+
+void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const __m128i in = Load(enter + x), out = Load(leave + x);
+    uint16_t* p = PixelLanes(base, x);
+    Store(p, _mm_sub_epi16(_mm_add_epi16(Load(p), _mm_unpacklo_epi8(in, zero)), _mm_unpacklo_epi8(out, zero)));
+    Store(p + 8, _mm_sub_epi16(_mm_add_epi16(Load(p + 8), _mm_unpackhi_epi8(in, zero)), _mm_unpackhi_epi8(out, zero)));
+  }
+  SlideTail(enter, leave, x, w, base);
+}
+
+void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) {
+  RepeatEdges(base, w);
+  int32_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const uint16_t* p = PixelLanes(base, x - 2);
+    __m128i a = Load(p), b = Load(p + 8);
+    for (int k = 1; k < 5; ++k) {
+      a = _mm_add_epi16(a, Load(p + 4 * k));
+      b = _mm_add_epi16(b, Load(p + 8 + 4 * k));
+    }
+    Store(out + x, _mm_packus_epi16(Div25(a), Div25(b)));
+  }
+  HorizontalTail(base, x, w, out);
+}
+
+#if defined(BRM_BLUR_AVX2)
+
+BRM_AVX2 inline __m256i Div25x16(__m256i sum16) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(sum16, _mm256_set1_epi16(5243)), 1);
+}
+// Four pixels' bytes as sixteen 16-bit lanes.
+BRM_AVX2 inline __m256i Widen(const TColor32* row, int32_t x) { return _mm256_cvtepu8_epi16(Load(row + x)); }
+BRM_AVX2 inline __m256i Lanes(const uint16_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+BRM_AVX2 inline void StoreLanes(uint16_t* p, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+
+BRM_AVX2 void StartAVX2(const TColor32* const rows[5], int32_t w, uint16_t* base) {
+  int32_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    __m256i a = Widen(rows[0], x);
+    for (int k = 1; k < 5; ++k) a = _mm256_add_epi16(a, Widen(rows[k], x));
+    StoreLanes(PixelLanes(base, x), a);
+  }
+  StartTail(rows, x, w, base);
+}
+
+BRM_AVX2 void SlideAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint16_t* p = PixelLanes(base, x);
+    StoreLanes(p, _mm256_sub_epi16(_mm256_add_epi16(Lanes(p), Widen(enter, x)), Widen(leave, x)));
+    StoreLanes(p + 16, _mm256_sub_epi16(_mm256_add_epi16(Lanes(p + 16), Widen(enter, x + 4)), Widen(leave, x + 4)));
+  }
+  SlideTail(enter, leave, x, w, base);
+}
+
+// Four pixels a register. With x the register of pixels x .. x + 3, the window's five shifts
+// come from it, the register before and the one after: the 128-bit halves exchanged give the
+// shifts by two pixels, byte alignment within the halves the shifts by one.
+BRM_AVX2 void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
+  RepeatEdges(base, w);
+  int32_t x = 0;
+  __m256i cur = Lanes(PixelLanes(base, 0));
+  __m256i before = _mm256_permute2x128_si256(Lanes(PixelLanes(base, -4)), cur, 0x21);  // pixels -2 .. 1
+  __m256i sums[2];
+  for (; x + 8 <= w; x += 8) {
+    for (int half = 0; half < 2; ++half) {
+      const __m256i next = Lanes(PixelLanes(base, x + 4 * half + 4));
+      const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);  // pixels x + 2 .. x + 5
+      __m256i s = _mm256_add_epi16(before, _mm256_alignr_epi8(cur, before, 8));
+      s = _mm256_add_epi16(s, _mm256_add_epi16(cur, _mm256_alignr_epi8(after, cur, 8)));
+      sums[half] = Div25x16(_mm256_add_epi16(s, after));
+      before = after;
+      cur = next;
+    }
+    // The pack interleaves the halves of the two sums; the permute puts the pixels back in order.
+    const __m256i packed = _mm256_packus_epi16(sums[0], sums[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  HorizontalTail(base, x, w, out);
+}
+
+// Slide and Horizontal in one sweep: each block of sums is slid one block ahead of the output,
+// so the horizontal step takes its blocks from registers; the row that enters the window next
+// is asked for from memory meanwhile, and with `stream` the output goes past the caches. The
+// row's ends (the two edge pixels on each side) go through the separate steps.
+BRM_AVX2 inline __m256i SlideBlock4(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
+  uint16_t* p = PixelLanes(base, x);
+  const __m256i v = _mm256_sub_epi16(_mm256_add_epi16(Lanes(p), Widen(enter, x)), Widen(leave, x));
+  StoreLanes(p, v);
+  return v;
+}
+
+BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                           const TColor32* nextEnter, bool stream) {
+  if (w < 16) {
+    SlideAVX2(enter, leave, w, base);
+    HorizontalAVX2(base, w, out);
+    return;
+  }
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 31) == 0;
+  __m256i cur = SlideBlock4(base, enter, leave, 0);
+  // Pixels -2 .. 1: the first two repeat pixel 0.
+  __m256i before = _mm256_permute2x128_si256(_mm256_broadcastq_epi64(_mm256_castsi256_si128(cur)), cur, 0x20);
+  __m256i sums[2];
+  int32_t x = 0;
+  for (; x + 12 <= w; x += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
+    for (int half = 0; half < 2; ++half) {
+      const __m256i next = SlideBlock4(base, enter, leave, x + 4 * half + 4);
+      const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);
+      __m256i sum = _mm256_add_epi16(before, _mm256_alignr_epi8(cur, before, 8));
+      sum = _mm256_add_epi16(sum, _mm256_add_epi16(cur, _mm256_alignr_epi8(after, cur, 8)));
+      sums[half] = Div25x16(_mm256_add_epi16(sum, after));
+      before = after;
+      cur = next;
+    }
+    const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), 0xD8);
+    if (stream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+  }
+  SlideTail(enter, leave, x + 4, w, base);
+  RepeatEdges(base, w);
+  HorizontalTail(base, x, w, out);
+}
+
+#define BRM_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The same with 512-bit registers, eight pixels a register, shifted by whole pixels across the
+// register.
+BRM_AVX512 inline __m512i Widen8(const TColor32* row, int32_t x) {
+  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+}
+BRM_AVX512 inline __m512i Lanes8(const uint16_t* p) { return _mm512_load_si512(p); }
+
+BRM_AVX512 void StartAVX512(const TColor32* const rows[5], int32_t w, uint16_t* base) {
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m512i a = Widen8(rows[0], x);
+    for (int k = 1; k < 5; ++k) a = _mm512_add_epi16(a, Widen8(rows[k], x));
+    _mm512_store_si512(PixelLanes(base, x), a);
+  }
+  StartTail(rows, x, w, base);
+}
+
+BRM_AVX512 void SlideAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint16_t* p = PixelLanes(base, x);
+    _mm512_store_si512(p, _mm512_sub_epi16(_mm512_add_epi16(Lanes8(p), Widen8(enter, x)), Widen8(leave, x)));
+  }
+  SlideTail(enter, leave, x, w, base);
+}
+
+BRM_AVX512 void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
+  RepeatEdges(base, w);
+  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m512i magic = _mm512_set1_epi16(5243);
+  __m512i before = Lanes8(PixelLanes(base, -8)), cur = Lanes8(PixelLanes(base, 0));
+  __m512i sums[2];
+  int32_t x = 0;
+  for (; x + 16 <= w; x += 16) {
+    for (int half = 0; half < 2; ++half) {
+      const __m512i next = Lanes8(PixelLanes(base, x + 8 * half + 8));
+      __m512i s = _mm512_add_epi16(_mm512_alignr_epi64(cur, before, 6), _mm512_alignr_epi64(cur, before, 7));
+      s = _mm512_add_epi16(s, _mm512_add_epi16(cur, _mm512_alignr_epi64(next, cur, 1)));
+      s = _mm512_add_epi16(s, _mm512_alignr_epi64(next, cur, 2));
+      sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
+      before = cur;
+      cur = next;
+    }
+    _mm512_storeu_si512(out + x, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1])));
+  }
+  HorizontalTail(base, x, w, out);
+}
+
+// The same sweep eight pixels a register.
+BRM_AVX512 inline __m512i SlideBlock(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
+  uint16_t* p = PixelLanes(base, x);
+  const __m512i v = _mm512_sub_epi16(_mm512_add_epi16(Lanes8(p), Widen8(enter, x)), Widen8(leave, x));
+  _mm512_store_si512(p, v);
+  return v;
+}
+
+BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base,
+                               TColor32* out, const TColor32* nextEnter, bool stream) {
+  if (w < 32) {
+    SlideAVX512(enter, leave, w, base);
+    HorizontalAVX512(base, w, out);
+    return;
+  }
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
+  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m512i magic = _mm512_set1_epi16(5243);
+  __m512i cur = SlideBlock(base, enter, leave, 0);
+  // Pixels -8 .. -1: the last two repeat pixel 0.
+  __m512i before = _mm512_broadcastq_epi64(_mm512_castsi512_si128(cur));
+  __m512i sums[2];
+  int32_t x = 0;
+  for (; x + 24 <= w; x += 16) {
+    // The row that enters the window next is asked for from memory while this one is worked.
+    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
+    for (int half = 0; half < 2; ++half) {
+      const __m512i next = SlideBlock(base, enter, leave, x + 8 * half + 8);
+      __m512i s = _mm512_add_epi16(_mm512_alignr_epi64(cur, before, 6), _mm512_alignr_epi64(cur, before, 7));
+      s = _mm512_add_epi16(s, _mm512_add_epi16(cur, _mm512_alignr_epi64(next, cur, 1)));
+      s = _mm512_add_epi16(s, _mm512_alignr_epi64(next, cur, 2));
+      sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
+      before = cur;
+      cur = next;
+    }
+    const __m512i pixels = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1]));
+    if (stream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), pixels);
+    else _mm512_storeu_si512(out + x, pixels);
+  }
+  // Blocks up to pixel x + 7 are slid; the rest of the row, its edge and its last outputs.
+  SlideTail(enter, leave, x + 8, w, base);
+  RepeatEdges(base, w);
+  HorizontalTail(base, x, w, out);
+}
+
+#endif
+
+struct TBlurRoutines {
+  void (*Start)(const TColor32* const rows[5], int32_t w, uint16_t* base);
+  void (*Slide)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base);
+  void (*Horizontal)(uint16_t* base, int32_t w, TColor32* out);
+  // Slide then Horizontal, where a routine does both in one sweep (else null). It asks for the
+  // next entering row ahead and, with `stream`, writes the row past the caches.
+  void (*SlideRow)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                   const TColor32* nextEnter, bool stream);
+};
+
+TBlurRows gBlurRows = TBlurRows::Widest;
+
+const TBlurRoutines& ChosenRoutines() {
+  static const TBlurRoutines sse2{StartSSE2, SlideSSE2, HorizontalSSE2, nullptr};
+#if defined(BRM_BLUR_AVX2)
+  static const TBlurRoutines avx2{StartAVX2, SlideAVX2, HorizontalAVX2, SlideRowAVX2};
+  static const TBlurRoutines avx512{StartAVX512, SlideAVX512, HorizontalAVX512, SlideRowAVX512};
+  static const bool hasAvx2 = blendset::ProcessorHasAVX2();
+  static const bool hasAvx512 = hasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (hasAvx512 && gBlurRows == TBlurRows::Widest) return avx512;
+  if (hasAvx2 && gBlurRows != TBlurRows::SSE2) return avx2;
+#endif
+  return sse2;
+}
+
+// One pass over consecutive rows: Row(r, rowOf, out) makes row r from the rows rowOf(i) gives
+// (i clamped to the picture), sliding the window when r follows the row made before.
+class TPassRows {
+ public:
+  TPassRows(int32_t w, const TBlurRoutines& routines) : w_(w), routines_(routines), vsum_(w) {}
+
+  // With `stream` the output row goes past the caches (a large final result, read much later).
+  template <class RowOf>
+  void Row(int32_t r, RowOf&& rowOf, TColor32* out, bool stream = false) {
+    if (r == last_ + 1 && routines_.SlideRow) {
+      routines_.SlideRow(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base(), out, rowOf(r + 3), stream);
+      last_ = r;
+      return;
+    }
+    if (r == last_ + 1) {
+      routines_.Slide(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base());
+    } else {
+      const TColor32* rows[5];
+      for (int32_t i = 0; i < 5; ++i) rows[i] = rowOf(r + i - 2);
+      routines_.Start(rows, w_, vsum_.Base());
+    }
+    last_ = r;
+    routines_.Horizontal(vsum_.Base(), w_, out);
+  }
+
+ private:
+  int32_t w_;
+  const TBlurRoutines& routines_;
+  TVerticalSums vsum_;
+  int32_t last_ = INT32_MIN;
+};
+
+// ---- bands of rows
+
+constexpr size_t kStreamBytes = size_t(16) << 20;
+
+// Rows [y0, y1) of `passes` passes over the whole of src into dst (src's size; dst != src):
+// pass k reads the rows of pass k - 1 around its row from a ring of six rows (the five of its
+// window and the one that just left it), computing two rows more on each side than the pass
+// after it needs, so that a band needs nothing of another band and the picture is read once
+// however many passes.
+void BlurBand(const TBitmap32& dst, const TBitmap32& src, int32_t passes, int32_t y0, int32_t y1,
+              const TBlurRoutines& routines, bool stream) {
+  const int32_t w = src.Width(), h = src.Height();
+  constexpr int32_t kRing = 6;
+  std::vector<TColor32> rings(size_t(passes - 1) * kRing * size_t(w));
+  std::vector<TPassRows> pass;
+  for (int32_t k = 0; k < passes; ++k) pass.emplace_back(w, routines);
+  auto ringRow = [&](int32_t k, int32_t r) {
+    return rings.data() + (size_t(k) * kRing + size_t(r % kRing)) * size_t(w);
+  };
+  // The rows pass k computes: two more on each side for each pass after it.
+  auto first = [&](int32_t k) { return std::max(0, y0 - 2 * (passes - 1 - k)); };
+  auto end = [&](int32_t k) { return std::min(h, y1 + 2 * (passes - 1 - k)); };
+  // At step t pass k computes its row t - 2k: the rows it reads of pass k - 1 (up to two below)
+  // are then among the six latest of that pass.
+  for (int32_t t = first(0); t < end(passes - 1) + 2 * (passes - 1); ++t)
+    for (int32_t k = 0; k < passes; ++k) {
+      const int32_t r = t - 2 * k;
+      if (r < first(k) || r >= end(k)) continue;
+      auto rowOf = [&](int32_t i) -> const TColor32* {
+        i = std::clamp(i, 0, h - 1);
+        return k == 0 ? src.ScanLine(i) : ringRow(k - 1, i);
+      };
+      const bool last = k == passes - 1;
+      pass[size_t(k)].Row(r, rowOf, last ? dst.ScanLine(r) : ringRow(k, r), last && stream);
+    }
+  // Written past the caches: made visible before the band counts as done.
+  if (stream) _mm_sfence();
+}
+
+// Runs body(first, last) over the rows [0, h) on the worker pool. While BlurYields is set the
+// rows go in waves, with the application's events handled between them on this thread (on the
+// first wave, then at most every 30 ms) while no worker runs.
+void OverRows(int32_t h, int32_t w, int32_t passes, const std::function<void(int64_t, int64_t)>& body) {
+  // A band recomputes 4 (passes - 1) rows of earlier passes at its edges; bands of at least
+  // about a quarter megapixel and 8 rows a pass keep that small.
+  const int64_t grain = std::max<int64_t>(int64_t(8) * passes, (int64_t(1) << 18) / std::max(w, 1));
+  if (!BlurYields) {
+    ParallelFor(h, grain, body);
+    return;
+  }
+  const int64_t wave = std::max<int64_t>(64, grain) * WorkerCount();
+  auto last = std::chrono::steady_clock::time_point::min();
+  for (int64_t y = 0; y < h; y += wave) {
+    const auto now = std::chrono::steady_clock::now();
+    if (last == std::chrono::steady_clock::time_point::min() || now - last > std::chrono::milliseconds(30)) {
+      YieldToApplication();
+      last = now;
+    }
+    const int64_t top = y, rows = std::min<int64_t>(wave, h - y);
+    ParallelFor(rows, grain, [&](int64_t a, int64_t b) { body(top + a, top + b); });
+  }
+}
+
+// The source takes the destination's pixels and what Assign carries besides them.
+void CopyBack(TBitmap32& src, const TBitmap32& dst) {
+  const int32_t w = dst.Width();
+  ParallelFor(dst.Height(), std::max<int64_t>(1, (int64_t(1) << 16) / std::max(w, 1)), [&](int64_t a, int64_t b) {
+    std::copy_n(dst.ScanLine(int32_t(a)), size_t(b - a) * size_t(w), src.ScanLine(int32_t(a)));
+  });
+  src.SetDrawMode(dst.DrawMode());
+  src.SetMasterAlpha(dst.MasterAlpha());
+  src.SetOuterColor(dst.OuterColor());
+  src.SetStretchFilter(dst.StretchFilter());
+}
+
+// Where a pass writes on each row: the spans of the region, or everything outside them.
+struct TBlurArea {
+  int32_t Area;
+  std::vector<TSpan> Spans;  // the region's span per row
+  bool Inside() const { return Area == 1 || Area == 3; }
+};
+
+// One pass of the effect's general form (any area, any sizes): each row of the destination's
+// overlap with the source blurred from the source and written where the area says.
+void BlurPass(TBitmap32& dst, const TBitmap32& src, const TBlurArea& where, const TBlurRoutines& routines) {
+  const int32_t w = std::min(dst.Width(), src.Width()), h = std::min(dst.Height(), src.Height());
+  const int32_t sw = src.Width(), sh = src.Height();
+  OverRows(h, sw, 1, [&](int64_t y0, int64_t y1) {
+    TPassRows rows(sw, routines);
+    std::vector<TColor32> out(static_cast<size_t>(sw));
+    auto rowOf = [&](int32_t i) { return src.ScanLine(std::clamp(i, 0, sh - 1)); };
+    for (int32_t y = int32_t(y0); y < int32_t(y1); ++y) {
+      TColor32* d = dst.ScanLine(y);
+      if (where.Area == 0 && w == sw) {
+        rows.Row(y, rowOf, d);
+        continue;
+      }
+      rows.Row(y, rowOf, out.data());
+      if (where.Area == 0) {
+        std::copy_n(out.data(), w, d);
+        continue;
+      }
+      const TSpan s = y < int32_t(where.Spans.size()) ? where.Spans[size_t(y)] : TSpan{};
+      const int32_t x1 = std::clamp(s.X1, 0, w), x2 = std::clamp(s.X2, x1, w);
+      if (where.Inside()) {
+        std::copy(out.data() + x1, out.data() + x2, d + x1);
+      } else {
+        std::copy(out.data(), out.data() + x1, d);
+        std::copy(out.data() + x2, out.data() + w, d + x2);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void SetBlurRows(TBlurRows rows) { gBlurRows = rows; }
+
+void BlurInto(TBitmap32& dst, const TBitmap32& src, int32_t passes) {
+  TQuiet quiet(dst);
+  const int32_t w = src.Width(), h = src.Height();
+  if (w <= 0 || h <= 0) return;
+  if (dst.Width() != w || dst.Height() != h) dst.SetSize(w, h);
+  if (passes <= 0) {
+    std::copy_n(src.Bits(), size_t(w) * size_t(h), dst.Bits());
+    return;
+  }
+  if (&dst == &src) {
+    TBitmap32 copy;
+    copy.Assign(&src);
+    BlurInto(dst, copy, passes);
+    return;
+  }
+  const TBlurRoutines& routines = ChosenRoutines();
+  // A result larger than the caches is written past them: it is not read again soon, and the
+  // lines need not be fetched before they are overwritten.
+  const bool stream = size_t(w) * size_t(h) * 4 >= kStreamBytes;
+  OverRows(h, w, passes, [&](int64_t y0, int64_t y1) {
+    BlurBand(dst, src, passes, int32_t(y0), int32_t(y1), routines, stream);
+  });
+}
+
+void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t margin) {
+  TQuiet quietDst(dst);
+  TQuiet quietSrc(src);
+  const int32_t W = src.Width(), H = src.Height();
+  if (area == 0 && passes > 0 && &dst != &src && dst.Width() == W && dst.Height() == H && W > 0 && H > 0) {
+    BlurInto(dst, src, passes);
+    CopyBack(src, dst);
+    return;
+  }
+  // The region is made from the source's size: areas 1 and 2 the rectangle (m, m, W - 2m,
+  // H - 2m), areas 3 and 4 the ellipse in it.
+  TBlurArea where{area, {}};
+  const int64_t m = margin;
+  auto limit = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const TRect box{limit(m), limit(m), limit(W - 2 * m), limit(H - 2 * m)};
+  if (area == 1 || area == 2) {
+    where.Spans.assign(size_t(std::max(H, 0)), TSpan{});
+    for (int32_t y = std::max(box.Top, 0); y < std::min(box.Bottom, H); ++y)
+      where.Spans[size_t(y)] = {std::max(box.Left, 0), std::min(box.Right, W)};
+  } else if (area == 3 || area == 4) {
+    where.Spans = EllipseRowSpans(box, W, H);
+  }
+  const TBlurRoutines& routines = ChosenRoutines();
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    const int32_t w = std::min(dst.Width(), src.Width()), h = std::min(dst.Height(), src.Height());
+    const bool sameSize = dst.Width() == src.Width() && dst.Height() == src.Height();
+    if (area >= 0 && area <= 4 && w > 0 && h > 0) {
+      if (&dst == &src) {
+        // Every row reads the pass's input, not rows it has already rewritten.
+        TBitmap32 input;
+        input.Assign(&src);
+        BlurPass(dst, input, where, routines);
+        continue;
+      }
+      BlurPass(dst, src, where, routines);
+      // With equal sizes the source ends the pass as a copy of the destination.
+      if (sameSize) {
+        CopyBack(src, dst);
+        continue;
+      }
+    }
+    src.Assign(&dst);
+  }
+}
+
+}  // namespace brm

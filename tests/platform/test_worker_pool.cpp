@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/worker_pool.h"
+
+namespace brm {
+namespace {
+
+struct TPiece {
+  int64_t First, Last;
+  std::thread::id Thread;
+};
+
+std::vector<TPiece> Pieces(int64_t count, int64_t grain) {
+  std::mutex lock;
+  std::vector<TPiece> pieces;
+  ParallelFor(count, grain, [&](int64_t first, int64_t last) {
+    std::lock_guard<std::mutex> guard(lock);
+    pieces.push_back({first, last, std::this_thread::get_id()});
+  });
+  std::sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) { return a.First < b.First; });
+  return pieces;
+}
+
+// Every item exactly once, in consecutive pieces of at least the grain, for every worker count;
+// one worker (or a range shorter than the grain) runs as one piece on the calling thread.
+TEST(WorkerPool, PiecesCoverTheRangeOnceAndKeepTheGrain) {
+  struct {
+    int32_t Workers;
+    int64_t Count, Grain;
+  } cases[] = {{1, 1000, 1}, {2, 1000, 1}, {4, 7, 1},   {4, 1001, 10}, {8, 3000, 16},
+               {3, 5, 10},   {6, 64, 64},  {5, 65, 64}, {7, 1, 1},     {4, 0, 1}};
+  for (const auto& c : cases) {
+    TWorkerCountScope workers(c.Workers);
+    const std::vector<TPiece> pieces = Pieces(c.Count, c.Grain);
+    SCOPED_TRACE(testing::Message() << c.Workers << " workers, " << c.Count << " items, grain " << c.Grain);
+    if (c.Count == 0) {
+      EXPECT_TRUE(pieces.empty());
+      continue;
+    }
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front().First, 0);
+    EXPECT_EQ(pieces.back().Last, c.Count);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) {
+        EXPECT_EQ(pieces[i].First, pieces[i - 1].Last);
+      }
+      if (pieces.size() > 1) {
+        EXPECT_GE(pieces[i].Last - pieces[i].First, c.Grain);
+      }
+    }
+    if (c.Workers == 1 || c.Count <= c.Grain) {
+      ASSERT_EQ(pieces.size(), 1u);
+      EXPECT_EQ(pieces[0].Thread, std::this_thread::get_id());
+    }
+  }
+}
+
+// With several workers the pieces really run on other threads at the same time: the first piece
+// waits until another thread has started one.
+TEST(WorkerPool, OtherThreadsTakePiecesWhileTheCallerWaits) {
+  TWorkerCountScope workers(4);
+  std::atomic<int32_t> started{0};
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  bool together = false;
+  ParallelFor(16, 1, [&](int64_t first, int64_t) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      threads.insert(std::this_thread::get_id());
+    }
+    ++started;
+    if (first == 0) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (started < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      together = started >= 2;
+    }
+  });
+  EXPECT_TRUE(together);
+  EXPECT_GE(threads.size(), 2u);
+}
+
+// The first exception of a piece reaches the caller after the loop; the pool serves the next loop.
+TEST(WorkerPool, AnExceptionOfAPieceReachesTheCallerAndThePoolGoesOn) {
+  TWorkerCountScope workers(4);
+  std::atomic<int64_t> done{0};
+  EXPECT_THROW(ParallelFor(100, 1,
+                           [&](int64_t first, int64_t last) {
+                             if (first <= 50 && 50 < last) throw std::runtime_error("piece failed");
+                             done += last - first;
+                           }),
+               std::runtime_error);
+  EXPECT_LT(done.load(), 100);
+  std::atomic<int64_t> sum{0};
+  ParallelFor(1000, 1, [&](int64_t first, int64_t last) {
+    for (int64_t i = first; i < last; ++i) sum += i;
+  });
+  EXPECT_EQ(sum.load(), 999 * 1000 / 2);
+}
+
+// A loop inside a piece runs on that piece's thread; loops started by two threads at once both
+// finish with every item once.
+TEST(WorkerPool, NestedLoopsAndLoopsOfTwoThreadsFinish) {
+  TWorkerCountScope workers(4);
+  std::vector<std::atomic<int32_t>> hits(64 * 50);
+  ParallelFor(64, 1, [&](int64_t first, int64_t last) {
+    for (int64_t row = first; row < last; ++row) {
+      const std::thread::id outer = std::this_thread::get_id();
+      ParallelFor(50, 1, [&](int64_t a, int64_t b) {
+        EXPECT_EQ(std::this_thread::get_id(), outer);
+        for (int64_t i = a; i < b; ++i) ++hits[size_t(row * 50 + i)];
+      });
+    }
+  });
+  for (const auto& h : hits) ASSERT_EQ(h.load(), 1);
+
+  std::vector<std::atomic<int32_t>> a(5000), b(5000);
+  auto fill = [](std::vector<std::atomic<int32_t>>& v) {
+    for (int round = 0; round < 20; ++round)
+      ParallelFor(int64_t(v.size()), 7, [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) ++v[size_t(i)];
+      });
+  };
+  std::thread other([&] { fill(b); });
+  fill(a);
+  other.join();
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].load(), 20);
+    ASSERT_EQ(b[i].load(), 20);
+  }
+}
+
+TEST(WorkerPool, TheCountCanBeFixedAndRestored) {
+  const int32_t machine = WorkerCount();
+  EXPECT_GE(machine, 1);
+  {
+    TWorkerCountScope one(1);
+    EXPECT_EQ(WorkerCount(), 1);
+    {
+      TWorkerCountScope three(3);
+      EXPECT_EQ(WorkerCount(), 3);
+    }
+    EXPECT_EQ(WorkerCount(), 1);
+  }
+  EXPECT_EQ(WorkerCount(), machine);
+  SetWorkerCount(5);
+  EXPECT_EQ(WorkerCount(), 5);
+  SetWorkerCount(0);
+  EXPECT_EQ(WorkerCount(), machine);
+}
+
+}  // namespace
+}  // namespace brm
