@@ -404,7 +404,7 @@ void TChildForm::FormCreate() {
   ctx->Brush->SetMasterAlpha(255);
   IntensityToAlpha(*ctx->Work2, *ctx->Brush);
   if (brush0) brush0->Assign(ctx->Work2);
-  Host_->SetBrushBitmap(this, ctx->Work2);
+  SetBrushBitmap(ctx->Work2);
   // The program cursor of the brush when the mouse is hidden.
   if (s.NoMouse) PaintBox1Cursor = 772;
   // The line width.
@@ -419,7 +419,7 @@ void TChildForm::FormCreate() {
   BrushOverlay->Tag = 0;
   // With the shadow on, the outline takes the left colour.
   if (s.ShowShadow) {
-    Host_->SetBrushBitmap(this, Host_->BrushImage(0));
+    SetBrushBitmap(Host_->BrushImage(0));
     ctx->Stamp->Clear(Color32(LeftColor));
     IntensityToAlpha(*ctx->Stamp, *ctx->Brush);
     BrushOverlay->Bitmap()->Assign(ctx->Stamp);
@@ -427,7 +427,7 @@ void TChildForm::FormCreate() {
   // The mouse camera button.
   if (s.MouseCam) SpeedButton1->setChecked(true);
   // The option bar follows the tool.
-  Host_->UpdateToolState(this);
+  UpdateToolState();
   // The intensity.
   ctx->Alpha = s.Intensity;
   // The tool box's bar.
@@ -440,13 +440,13 @@ void TChildForm::FormCreate() {
   auto takeBrushImage = [&](int32_t index) {
     if (index >= 0) ctx->Brush->Assign(Host_->BrushImage(index));
     BrushShape = 7;
-    Host_->SetBrushBitmap(this, ctx->Brush);
+    SetBrushBitmap(ctx->Brush);
   };
   switch (ToolVariant) {
     case 1: takeBrushImage(6); break;
     case 2: takeBrushImage(-1); break;
     case 3: takeBrushImage(5); break;
-    case 4: Host_->LoadBrushImage(this, s.BrushImageText); break;
+    case 4: LoadBrushImage(s.BrushImageText); break;
     case 8: takeBrushImage(4); break;
     default: break;
   }
@@ -555,14 +555,14 @@ int32_t TChildForm::WMNCActivate(bool active) {
   Activating = true;
   Host_->SetLineWidthField(ImgView321->Bitmap()->linewidth());
   if (PaintContext()) Host_->SetIntensity(PaintContext()->Alpha);
-  Host_->LoadBrushImage(this, s.BrushImageText);
+  LoadBrushImage(s.BrushImageText);
   Host_->RefreshLayerList();
   Host_->SetLayerIntensityVisible(IsAnimation == 0);
-  Host_->UpdateToolState(this);
+  UpdateToolState();
   if (s.ShowCan && ActiveLayer) Host_->NavigatorShow(ActiveLayer->Bitmap());
   Activating = false;
   // The tab panels follow the window's tab.
-  Host_->TabSet1Change(this, TabIndex());
+  TabSet1Change(TabIndex());
   Host_->SetEditTabPanels(TabIndex());
   // A clone marker is made again for the clone tool.
   if (CloneMarker && Host_->ToolButtonDown(12)) {
@@ -595,7 +595,7 @@ void TChildForm::FormCloseQuery(bool& CanClose) {
   TDocumentSettings& s = Host_->Settings();
   Host_->BandWidths(s.PanelWidth);
   Host_->ToolBoxPanelHeights(s.PanelHeight);
-  Host_->CommitPendingEdits(this);
+  CommitPendingEdits();
   if (Modified) {
     const std::string caption = windowTitle().toStdString();
     const int16_t answer =
@@ -686,7 +686,7 @@ void TChildUndoHost::StateRestored(const TColorDepthRestore& depth) {
   f.ColorLabel->setFixedWidth(81);
   if (depth.HideTabs) f.TabSet1->hide();
   f.Modified = true;
-  f.Host()->UpdateToolState(&f);
+  f.UpdateToolState();
 }
 
 int32_t TChildUndoHost::EditTab() const { return Form_.TabIndex(); }

@@ -22,25 +22,25 @@ namespace brm {
 namespace {
 
 // The option panels of the main window's option bar that object properties show or hide.
-const char* const kObjectPanels[] = {"circletextpanel", "CutPanel",    "TransPanel",  "Shadowpanel", "RectPanel",
-                                     "PolyTextPanel",   "dirpanel",    "RotatePanel", "PolygonPanel", "Panel3dstyle",
-                                     "LinePanel",       "fontpanel",   "Rotate3dPanel"};
+constexpr TOptionSlot kObjectPanels[] = {oscircletextpanel, osCutPanel,    osTransPanel,  osShadowpanel, osRectPanel,
+                                     osPolyTextPanel,   osdirpanel,    osRotatePanel, osPolygonPanel, osPanel3dstyle,
+                                     osLinePanel,       osfontpanel,   osRotate3dPanel};
 
 // The panels each kind shows.
-std::vector<std::string> PanelsOfKind(int32_t kind) {
+std::vector<TOptionSlot> PanelsOfKind(int32_t kind) {
   switch (kind) {
-    case 0: return {"TransPanel", "RotatePanel", "CutPanel"};
-    case 1: case 5: case 6: return {"TransPanel", "Shadowpanel"};
-    case 2: case 3: return {"TransPanel", "Shadowpanel", "PolygonPanel"};
-    case 4: case 7: return {"TransPanel", "Shadowpanel", "RectPanel"};
-    case 8: return {"Panel3dstyle", "TransPanel"};
-    case 9: return {"TransPanel", "dirpanel"};
-    case 10: return {"TransPanel", "dirpanel", "LinePanel"};
-    case 12: return {"TransPanel", "RotatePanel", "CutPanel", "PolyTextPanel"};
-    case 15: return {"TransPanel", "fontpanel", "Shadowpanel", "RotatePanel"};
-    case 16: return {"TransPanel", "fontpanel", "Shadowpanel", "circletextpanel"};
-    case 20: return {"Shadowpanel"};
-    case 25: return {"Rotate3dPanel"};
+    case 0: return {osTransPanel, osRotatePanel, osCutPanel};
+    case 1: case 5: case 6: return {osTransPanel, osShadowpanel};
+    case 2: case 3: return {osTransPanel, osShadowpanel, osPolygonPanel};
+    case 4: case 7: return {osTransPanel, osShadowpanel, osRectPanel};
+    case 8: return {osPanel3dstyle, osTransPanel};
+    case 9: return {osTransPanel, osdirpanel};
+    case 10: return {osTransPanel, osdirpanel, osLinePanel};
+    case 12: return {osTransPanel, osRotatePanel, osCutPanel, osPolyTextPanel};
+    case 15: return {osTransPanel, osfontpanel, osShadowpanel, osRotatePanel};
+    case 16: return {osTransPanel, osfontpanel, osShadowpanel, oscircletextpanel};
+    case 20: return {osShadowpanel};
+    case 25: return {osRotate3dPanel};
     default: return {};
   }
 }
@@ -310,15 +310,15 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
 
 void TChildForm::ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer) {
   if (!Painting || !Layer) return;
-  for (const char* name : kObjectPanels) Host_->OptionBar()[name].Visible = false;
+  for (TOptionSlot name : kObjectPanels) Host_->OptionBar()[name].Visible = false;
   StartPoint = {X, Y};
   const int32_t tab = TabIndex();
   const int32_t kind = Layer == Object3DLayer ? 25 : Layer->ObjectKind;
   if (tab == tabImage || tab == tabObjects) {
-    Host_->OptionBar()["BrushPanel"].Visible = false;
-    Host_->OptionBar()["OvcFourWaySpinner4"].Visible = kind == 12 || kind == 13;
-    if (kind == 12 || kind == 13) Host_->OptionBar()["RotatePanel"].Visible = true;
-    for (const std::string& name : PanelsOfKind(kind)) Host_->OptionBar()[name].Visible = true;
+    Host_->OptionBar()[osBrushPanel].Visible = false;
+    Host_->OptionBar()[osOvcFourWaySpinner4].Visible = kind == 12 || kind == 13;
+    if (kind == 12 || kind == 13) Host_->OptionBar()[osRotatePanel].Visible = true;
+    for (TOptionSlot name : PanelsOfKind(kind)) Host_->OptionBar()[name].Visible = true;
     TPaintingOptions& o = Painting->Options();
     if (kind == 16) {
       o.TextRadius = Layer->RadiusPercent;
@@ -443,8 +443,8 @@ void TChildForm::ObjectMouseUp(TCustomLayer* Sender, TMouseButton Button, TShift
   const int32_t k = layer->ObjectKind;
   if ((k == 0 || k == 1 || k == 5 || k == 6 || k == 11 || k == 13 || k == 15) && o.RotationBar != 0) {
     if (k == 13) {
-      Host_->OptionBar()["RotatePanel"].Visible = true;
-      Host_->OptionBar()["CutPanel"].Visible = true;
+      Host_->OptionBar()[osRotatePanel].Visible = true;
+      Host_->OptionBar()[osCutPanel].Visible = true;
     }
     Painting->TrackBar4Change(this);
   }
@@ -507,7 +507,7 @@ void TChildForm::ImgView321MouseUp(TMouseButton, TShiftState Shift, int32_t, int
     for (int32_t i = 2; i < layers->Count(); ++i)
       if (auto* other = dynamic_cast<TBitmapLayer*>(layers->Items(i)); other && other->OwnTab == tabInternet)
         other->SetSelected(false);
-    if (Painting) Host_->OptionBar()["Edit4"].Visible = false;
+    if (Painting) Host_->OptionBar()[osEdit4].Visible = false;
     PaintBox1->show();
     PaintBox1->update();
   }

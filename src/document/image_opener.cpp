@@ -516,7 +516,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
   }
   // Tool-bar buttons, the brush picture, the tool state.
   if (env.UpdateToolbarButtons) env.UpdateToolbarButtons();
-  host->LoadBrushImage(doc, shown);
+  doc->LoadBrushImage(shown);
   if (!guard) {
     ShowAlert("Error",
               "Not enough memory to complete request.\r\r- Try closing any background applications\r- Try using the "
@@ -526,7 +526,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
   try {
     doc->TabSet1->setCurrentIndex(tabImage);
     host->SetEditTabPanels(tabImage);
-    host->UpdateToolState(doc);
+    doc->UpdateToolState();
   } catch (...) {
   }
   // Window size.

@@ -18,15 +18,14 @@ constexpr std::pair<int32_t, TCursor> kNoMouseCursors[] = {
     {tiFill, 777},    {tiErase, 781},     {tiText, 780},   {tiNeedle, 774}, {tiSpecial, 778},
     {tiRect3d, 787},  {tiMagnify, 785},   {tiEffect, 786}, {tiSelector, 782}, {tiPutty, 772}};
 
-void SetAlign(TOptionBar& bar, const std::string& name, TOptionAlign align) {
+void SetAlign(TOptionBar& bar, TOptionSlot name, TOptionAlign align) {
   TOptionControl& c = bar[name];
   if (c.Align != align) ++bar.Generation;
   c.Align = align;
 }
 
 // A file edit filling its panel but 60 pixels, its two buttons 2 pixels apart right of it.
-void LayOutEditRow(TOptionBar& bar, const std::string& panel, const std::string& edit, const std::string& button1,
-                   const std::string& button2) {
+void LayOutEditRow(TOptionBar& bar, TOptionSlot panel, TOptionSlot edit, TOptionSlot button1, TOptionSlot button2) {
   TOptionControl& e = bar[edit];
   e.Width = bar.Get(panel).Width - e.Left - 60;
   TOptionControl& b1 = bar[button1];
@@ -36,15 +35,24 @@ void LayOutEditRow(TOptionBar& bar, const std::string& panel, const std::string&
 
 }  // namespace
 
+const char* OptionSlotName(TOptionSlot slot) {
+  static constexpr const char* kNames[] = {
+#define BRM_OPTION_SLOT_NAME(name) #name,
+      BRM_OPTION_SLOTS(BRM_OPTION_SLOT_NAME)
+#undef BRM_OPTION_SLOT_NAME
+  };
+  return slot >= 0 && slot < OptionSlotCount ? kNames[slot] : "";
+}
+
 void TChildForm::UpdateToolState() {
   TDocumentHost& host = *Host_;
   const TDocumentSettings& s = host.Settings();
   TOptionBar& bar = host.OptionBar();
   auto down = [&](int32_t tool) { return host.ToolButtonDown(tool); };
   auto tag = [&](int32_t tool) { return host.ToolButtonTag(tool); };
-  auto show = [&](const std::string& name, bool visible) { bar[name].Visible = visible; };
-  auto visible = [&](const std::string& name) { return bar.Get(name).Visible; };
-  auto align = [&](const std::string& name, TOptionAlign a) { SetAlign(bar, name, a); };
+  auto show = [&](TOptionSlot name, bool visible) { bar[name].Visible = visible; };
+  auto visible = [&](TOptionSlot name) { return bar.Get(name).Visible; };
+  auto align = [&](TOptionSlot name, TOptionAlign a) { SetAlign(bar, name, a); };
   const int32_t tab = TabIndex();
   const int32_t textTag = tag(tiText);
   std::vector<TChildForm*> documents = host.DocumentWindows();
@@ -53,9 +61,9 @@ void TChildForm::UpdateToolState() {
   // The Save button follows the modified flag.
   host.SetToolBarButtonEnabled(3, Modified);
   // A playing animation stops.
-  if (visible("vcrstop")) {
-    show("vcrstop", false);
-    show("VcrPlay", true);
+  if (visible(osvcrstop)) {
+    show(osvcrstop, false);
+    show(osVcrPlay, true);
     host.StopPlayback();
   }
   // The stamp preview shows only with the stamp tool.
@@ -63,9 +71,9 @@ void TChildForm::UpdateToolState() {
   // The mouse is never confined here, so only the text advance is reset.
   TextAdvance = 0;
   // The list's second button needs a chosen entry.
-  bar["MVSpeedButton2"].Enabled = bar.Get("listbox1").ItemIndex >= 0;
+  bar[osMVSpeedButton2].Enabled = bar.Get(oslistbox1).ItemIndex >= 0;
   // The clone status text is cleared unless the clone tool is down.
-  if (!down(tiClone)) bar["spSkinStatusPanel2"].Text.clear();
+  if (!down(tiClone)) bar[osspSkinStatusPanel2].Text.clear();
 
   TLayerCollection* viewLayers = ImgView321->Layers();
   auto viewLayer = [&](int32_t i) { return dynamic_cast<TBitmapLayer*>(viewLayers->Items(i)); };
@@ -79,31 +87,31 @@ void TChildForm::UpdateToolState() {
     PaintBox1->setVisible(surface);
     PaintBox1->update();
     // The brush panel hides; the rotate panel shows for a pending text layer not on a circle.
-    show("BrushPanel", false);
-    show("RotatePanel", TextLayerPending && textTag != 2);
+    show(osBrushPanel, false);
+    show(osRotatePanel, TextLayerPending && textTag != 2);
     // The stamp and brush overlays hide.
     if (StampOverlay) StampOverlay->Tag = 0;
     if (BrushOverlay) BrushOverlay->Tag = 0;
     // A floating selection shows the transparency and cut panels; without one, the cut panel or the automatic crop.
-    show("TransPanel", FloatingLayer != nullptr);
+    show(osTransPanel, FloatingLayer != nullptr);
     if (FloatingLayer) {
-      align("CutPanel", oaNone);
-      align("TransPanel", oaNone);
-      align("CutPanel", oaLeft);
-      bar["CutPanel"].Width = 175;
+      align(osCutPanel, oaNone);
+      align(osTransPanel, oaNone);
+      align(osCutPanel, oaLeft);
+      bar[osCutPanel].Width = 175;
       host.ProcessMessages();
-      align("TransPanel", oaLeft);
-      show("TransPanel", true);
+      align(osTransPanel, oaLeft);
+      show(osTransPanel, true);
       if (TextLayerPending && textTag == 0) {
-        bar["CutPanel"].Width = 175;
-        show("SpeedButton54", true);
-        align("RotatePanel", oaLeft);
-        show("RotatePanel", true);
+        bar[osCutPanel].Width = 175;
+        show(osSpeedButton54, true);
+        align(osRotatePanel, oaLeft);
+        show(osRotatePanel, true);
       }
     } else {
-      align("CutPanel", oaClient);
-      if (!bar.Get("AutoCrop1").Checked)
-        show("CutPanel", true);
+      align(osCutPanel, oaClient);
+      if (!bar.Get(osAutoCrop1).Checked)
+        show(osCutPanel, true);
       else if (RubberBand && RubberBand->ShapeCode != 4)
         host.Crop(this);
     }
@@ -157,8 +165,8 @@ void TChildForm::UpdateToolState() {
     }
     // Away from the clone tool, the clone markers of every document go.
     if (!down(tiClone)) {
-      if (down(tiFill)) align("FillPanel", oaClient);
-      if (down(tiRectangle) || down(tiCircle)) align("RectPanel", oaLeft);
+      if (down(tiFill)) align(osFillPanel, oaClient);
+      if (down(tiRectangle) || down(tiCircle)) align(osRectPanel, oaLeft);
       ImgView321->Bitmap()->ToolFlag = false;
       if (host.CloneMarkerMemberSet()) {
         for (TChildForm* d : documents) {
@@ -189,183 +197,183 @@ void TChildForm::UpdateToolState() {
     else
       PaintBox1->unsetCursor();
     // The brush panel shows with the stamp tool.
-    show("BrushPanel", down(tiStamp));
+    show(osBrushPanel, down(tiStamp));
     // The rotate panel.
-    show("RotatePanel", down(tiStamp) || visible("BrushPanel") || (TextLayerPending && textTag != 1) ||
+    show(osRotatePanel, down(tiStamp) || visible(osBrushPanel) || (TextLayerPending && textTag != 1) ||
                             (down(tiCircle) && tag(tiCircle) == 4));
     // The 3D panel shows for the first 3D shapes.
-    show("Rotate3dPanel", down(tiRect3d) && tag(tiRect3d) < 4);
-    align("Rotate3dPanel", oaClient);
+    show(osRotate3dPanel, down(tiRect3d) && tag(tiRect3d) < 4);
+    align(osRotate3dPanel, oaClient);
     // Panel order for the stamp and the rotated circle.
-    if (visible("BrushPanel")) {
-      align("BrushPanel", oaLeft);
-      align("RotatePanel", oaLeft);
+    if (visible(osBrushPanel)) {
+      align(osBrushPanel, oaLeft);
+      align(osRotatePanel, oaLeft);
     } else if (down(tiCircle) && tag(tiCircle) == 4) {
-      align("RotatePanel", oaLeft);
+      align(osRotatePanel, oaLeft);
     }
     // The text panels follow the text tool's variant.
     const bool textActive = down(tiText) || TextLayerPending;
-    show("PolyTextPanel", textActive && textTag == 2);
-    show("OvcFourWaySpinner5", textActive && textTag == 0);
-    show("SpeedButton4", textActive && textTag != 2);
-    if (visible("PolyTextPanel")) {
-      align("PolyTextPanel", oaClient);
-      if (bar.Get("ComboBox8").ItemIndex < 0) bar["ComboBox8"].ItemIndex = 0;
+    show(osPolyTextPanel, textActive && textTag == 2);
+    show(osOvcFourWaySpinner5, textActive && textTag == 0);
+    show(osSpeedButton4, textActive && textTag != 2);
+    if (visible(osPolyTextPanel)) {
+      align(osPolyTextPanel, oaClient);
+      if (bar.Get(osComboBox8).ItemIndex < 0) bar[osComboBox8].ItemIndex = 0;
     }
   }
 
   // The rounded-rectangle panel.
-  show("RRPanel", down(tiRectangle) && tag(tiRectangle) == 1);
-  align("RRPanel", visible("RRPanel") ? oaLeft : oaNone);
+  show(osRRPanel, down(tiRectangle) && tag(tiRectangle) == 1);
+  align(osRRPanel, visible(osRRPanel) ? oaLeft : oaNone);
   // The circle-text panel.
-  show("circletextpanel", TextLayerPending && textTag == 1 && (down(tiText) || down(tiPointer)));
-  if (visible("circletextpanel")) align("circletextpanel", oaLeft);
+  show(oscircletextpanel, TextLayerPending && textTag == 1 && (down(tiText) || down(tiPointer)));
+  if (visible(oscircletextpanel)) align(oscircletextpanel, oaLeft);
   // The pen panel always shows.
-  show("PenPanel", true);
+  show(osPenPanel, true);
   // The fill panel: fills, select by colour and colour erase.
   const bool selectByFill = down(tiSelector) && tag(tiSelector) == 3;
   const bool colorErase = down(tiErase) && tag(tiErase) == 1;
-  show("FillPanel", (down(tiFill) && tag(tiFill) != 1) || selectByFill || colorErase);
+  show(osFillPanel, (down(tiFill) && tag(tiFill) != 1) || selectByFill || colorErase);
   // The fill source choices, on the image tab only.
-  show("Label8", tab == tabImage && !selectByFill && !colorErase);
-  show("ComboBox4", visible("Label8"));
-  show("edit3", visible("ComboBox4") && bar.Get("ComboBox4").ItemIndex == 3);
-  for (const char* n : {"SpeedButton27", "SpeedButton28", "Label13"}) show(n, visible("edit3"));
+  show(osLabel8, tab == tabImage && !selectByFill && !colorErase);
+  show(osComboBox4, visible(osLabel8));
+  show(osedit3, visible(osComboBox4) && bar.Get(osComboBox4).ItemIndex == 3);
+  for (TOptionSlot n : {osSpeedButton27, osSpeedButton28, osLabel13}) show(n, visible(osedit3));
   // The font panel for pending text.
-  show("fontpanel", TextLayerPending || TextObjectPending);
+  show(osfontpanel, TextLayerPending || TextObjectPending);
   // The rotate button needs a floating selection or a polygon text.
-  bar["SpeedButton15"].Enabled = FloatingLayer != nullptr || (TextLayerPending && textTag == 2);
+  bar[osSpeedButton15].Enabled = FloatingLayer != nullptr || (TextLayerPending && textTag == 2);
   // The line and direction panels.
-  show("LinePanel", down(tiLine) && tag(tiLine) == 1);
-  show("dirpanel", tab == tabObjects && down(tiLine) && tag(tiLine) != 3);
-  if (visible("dirpanel")) align("dirpanel", oaLeft);
-  if (visible("LinePanel")) align("LinePanel", oaClient);
+  show(osLinePanel, down(tiLine) && tag(tiLine) == 1);
+  show(osdirpanel, tab == tabObjects && down(tiLine) && tag(tiLine) != 3);
+  if (visible(osdirpanel)) align(osdirpanel, oaLeft);
+  if (visible(osLinePanel)) align(osLinePanel, oaClient);
   // The polygon panel and its side count.
   const int32_t circleTag = tag(tiCircle);
-  show("PolygonPanel", down(tiCircle) && (circleTag == 1 || circleTag == 2 || circleTag == 4));
-  if (visible("PolygonPanel")) {
-    align("PolygonPanel", oaLeft);
-    show("Label3", circleTag == 2);
-    bar["PolygonPanel"].Width = visible("Label3") ? 237 : 137;
-    show("SpinEdit3", visible("Label3"));
-    if (circleTag == 4) host.Settings().Polycount = bar.Get("SpinEdit2").Value;
+  show(osPolygonPanel, down(tiCircle) && (circleTag == 1 || circleTag == 2 || circleTag == 4));
+  if (visible(osPolygonPanel)) {
+    align(osPolygonPanel, oaLeft);
+    show(osLabel3, circleTag == 2);
+    bar[osPolygonPanel].Width = visible(osLabel3) ? 237 : 137;
+    show(osSpinEdit3, visible(osLabel3));
+    if (circleTag == 4) host.Settings().Polycount = bar.Get(osSpinEdit2).Value;
   }
   // The rectangle panel.
-  show("RectPanel", down(tiRectangle) || (down(tiCircle) && circleTag == 3));
-  align("RotatePanel", oaLeft);
-  bar["RotatePanel"].Width = 180;
+  show(osRectPanel, down(tiRectangle) || (down(tiCircle) && circleTag == 3));
+  align(osRotatePanel, oaLeft);
+  bar[osRotatePanel].Width = 180;
   // The cut panel for a rubber band or a floating selection under the pointer.
-  show("CutPanel", down(tiPointer) && ((RubberBand && RubberBand->ShapeCode != 4) ||
+  show(osCutPanel, down(tiPointer) && ((RubberBand && RubberBand->ShapeCode != 4) ||
                                        (FloatingLayer && !(TextLayerPending && textTag == 2))));
-  align("CutPanel", oaLeft);
-  bar["OvcFourWaySpinner2"].Left = 116;
-  bar["OvcFourWaySpinner1"].Left = 141;
-  bar["CutPanel"].Width = 176;
+  align(osCutPanel, oaLeft);
+  bar[osOvcFourWaySpinner2].Left = 116;
+  bar[osOvcFourWaySpinner1].Left = 141;
+  bar[osCutPanel].Width = 176;
   // The rotate panel beside the cut panel; no cut panel on the objects tab.
-  show("RotatePanel", visible("CutPanel") && FloatingLayer && TextLayerPending && textTag != 1);
-  if (tab == tabObjects) show("CutPanel", false);
+  show(osRotatePanel, visible(osCutPanel) && FloatingLayer && TextLayerPending && textTag != 1);
+  if (tab == tabObjects) show(osCutPanel, false);
   // A rubber band being cut keeps its points as exact values.
-  if (visible("CutPanel") && RubberBand) {
+  if (visible(osCutPanel) && RubberBand) {
     for (size_t i = 0; i < RubberBand->Points.size(); ++i)
       RubberBand->PointsF[i] = TDoublePoint{double(RubberBand->Points[i].X), double(RubberBand->Points[i].Y)};
-    align("CutPanel", oaNone);
-    show("RotatePanel", true);
-    align("RotatePanel", oaLeft);
-    align("CutPanel", oaClient);
+    align(osCutPanel, oaNone);
+    show(osRotatePanel, true);
+    align(osRotatePanel, oaLeft);
+    align(osCutPanel, oaClient);
   }
   // With automatic crop on, the selection is cropped at once.
-  if (visible("CutPanel") && bar.Get("AutoCrop1").Checked && !TextLayerPending) {
+  if (visible(osCutPanel) && bar.Get(osAutoCrop1).Checked && !TextLayerPending) {
     host.Crop(this);
-    show("CutPanel", false);
+    show(osCutPanel, false);
   }
   // The cut panel's buttons.
-  show("SpeedButton54", visible("CutPanel") && !(TextLayerPending && textTag == 2));
-  show("SpeedButton15", visible("SpeedButton54"));
+  show(osSpeedButton54, visible(osCutPanel) && !(TextLayerPending && textTag == 2));
+  show(osSpeedButton15, visible(osSpeedButton54));
   // The transparency panel for the painting tools.
-  show("TransPanel", down(tiSpecial) || down(tiErase) || down(tiEffect) || down(tiRectangle) || down(tiFill) ||
-                         down(tiStamp) || down(tiDrawing) || down(tiCircle) || visible("PolygonPanel") ||
+  show(osTransPanel, down(tiSpecial) || down(tiErase) || down(tiEffect) || down(tiRectangle) || down(tiFill) ||
+                         down(tiStamp) || down(tiDrawing) || down(tiCircle) || visible(osPolygonPanel) ||
                          (down(tiPointer) && FloatingLayer) || (down(tiLine) && tag(tiLine) < 2));
-  if (TextLayerPending && textTag == 2) show("TransPanel", false);
+  if (TextLayerPending && textTag == 2) show(osTransPanel, false);
   // The fade panel, on the image and mask tabs only.
-  if (down(tiPutty) || (visible("TransPanel") && down(tiDrawing))) align("Fadepanel", oaLeft);
+  if (down(tiPutty) || (visible(osTransPanel) && down(tiDrawing))) align(osFadepanel, oaLeft);
   const bool gradientFill = ImgView321->Bitmap()->UseGradient;
-  show("Fadepanel", down(tiPutty) || down(tiSpecial) || down(tiEffect) || down(tiErase) ||
+  show(osFadepanel, down(tiPutty) || down(tiSpecial) || down(tiEffect) || down(tiErase) ||
                         ((down(tiRectangle) || down(tiCircle)) && tag(down(tiRectangle) ? tiRectangle : tiCircle) == 0 &&
                          gradientFill) ||
-                        (visible("TransPanel") && down(tiDrawing)));
-  if (tab != tabImage && tab != tabMask) show("Fadepanel", false);
+                        (visible(osTransPanel) && down(tiDrawing)));
+  if (tab != tabImage && tab != tabMask) show(osFadepanel, false);
   // The check boxes of the shape and brush tools.
-  show("SRCheckBox2", down(tiDrawing) && tag(tiDrawing) == 5);
-  show("SRCheckBox3", (down(tiRectangle) || down(tiCircle) || down(tiSelector)) && !bar.Get("DrawfromCenter1").Checked);
-  show("RadioButton1", !visible("SRCheckBox2"));
-  show("RadioButton2", !visible("SRCheckBox2"));
+  show(osSRCheckBox2, down(tiDrawing) && tag(tiDrawing) == 5);
+  show(osSRCheckBox3, (down(tiRectangle) || down(tiCircle) || down(tiSelector)) && !bar.Get(osDrawfromCenter1).Checked);
+  show(osRadioButton1, !visible(osSRCheckBox2));
+  show(osRadioButton2, !visible(osSRCheckBox2));
   // The polygon text panel.
-  show("PolyTextPanel", TextLayerPending && textTag == 2);
+  show(osPolyTextPanel, TextLayerPending && textTag == 2);
   // Solid or hollow for the shapes and text.
-  const bool solidHollow = down(tiRect3d) || down(tiRectangle) || down(tiCircle) || visible("Rotate3dPanel") ||
+  const bool solidHollow = down(tiRect3d) || down(tiRectangle) || down(tiCircle) || visible(osRotate3dPanel) ||
                            TextLayerPending || TextObjectPending;
-  show("RadioButton1", solidHollow);
-  show("RadioButton2", solidHollow);
-  bar["SRCheckBox3"].Left = visible("RadioButton2") ? 212 : bar.Get("RadioButton2").Left;
+  show(osRadioButton1, solidHollow);
+  show(osRadioButton2, solidHollow);
+  bar[osSRCheckBox3].Left = visible(osRadioButton2) ? 212 : bar.Get(osRadioButton2).Left;
   // The shadow panel.
-  show("Shadowpanel", down(tiStamp) || down(tiCircle) || down(tiRectangle) || FloatingLayer != nullptr);
+  show(osShadowpanel, down(tiStamp) || down(tiCircle) || down(tiRectangle) || FloatingLayer != nullptr);
   // The 3D style, clone and channel panels.
-  show("Panel3dstyle", down(tiRectangle) && tag(tiRectangle) == 2);
-  if (visible("Panel3dstyle")) align("Panel3dstyle", oaLeft);
-  show("clonepanel", down(tiClone));
-  if (visible("clonepanel")) align("clonepanel", oaClient);
-  show("Channelpanel", down(tiErase) && tag(tiErase) == 2);
-  if (visible("Channelpanel")) align("Channelpanel", oaClient);
+  show(osPanel3dstyle, down(tiRectangle) && tag(tiRectangle) == 2);
+  if (visible(osPanel3dstyle)) align(osPanel3dstyle, oaLeft);
+  show(osclonepanel, down(tiClone));
+  if (visible(osclonepanel)) align(osclonepanel, oaClient);
+  show(osChannelpanel, down(tiErase) && tag(tiErase) == 2);
+  if (visible(osChannelpanel)) align(osChannelpanel, oaClient);
   // The image brush panel and its file row.
-  show("ImagePanel", down(tiDrawing) && tag(tiDrawing) == 4);
-  if (visible("ImagePanel")) {
-    align("ImagePanel", oaClient);
-    LayOutEditRow(bar, "ImagePanel", "edit2", "ImageBrowseButton", "ImageAdvBtn");
+  show(osImagePanel, down(tiDrawing) && tag(tiDrawing) == 4);
+  if (visible(osImagePanel)) {
+    align(osImagePanel, oaClient);
+    LayOutEditRow(bar, osImagePanel, osedit2, osImageBrowseButton, osImageAdvBtn);
   }
   // The 3D panel's file edit and button.
-  if (visible("Rotate3dPanel")) {
-    TOptionControl& b25 = bar["SpeedButton25"];
-    b25.Left = bar.Get("Rotate3dPanel").Width - b25.Width - 6;
-    TOptionControl& edit6 = bar["Edit6"];
+  if (visible(osRotate3dPanel)) {
+    TOptionControl& b25 = bar[osSpeedButton25];
+    b25.Left = bar.Get(osRotate3dPanel).Width - b25.Width - 6;
+    TOptionControl& edit6 = bar[osEdit6];
     edit6.Width = b25.Left - edit6.Left - 2;
   }
   // The effect brush's size, right of the fade or transparency panel.
-  show("SpinEdit11", down(tiEffect) && tag(tiEffect) == 0);
+  show(osSpinEdit11, down(tiEffect) && tag(tiEffect) == 0);
   {
-    TOptionControl& spin = bar["SpinEdit11"];
+    TOptionControl& spin = bar[osSpinEdit11];
     spin.Top = 2;
-    const TOptionControl fade = bar.Get("Fadepanel"), trans = bar.Get("TransPanel");
+    const TOptionControl fade = bar.Get(osFadepanel), trans = bar.Get(osTransPanel);
     spin.Left = fade.Visible && fade.Left > trans.Left ? fade.Left + fade.Width + 6 : trans.Left + trans.Width + 6;
   }
   // The fill panel's file row and source lists.
-  if (visible("FillPanel")) {
-    align("FillPanel", oaClient);
-    LayOutEditRow(bar, "FillPanel", "edit3", "SpeedButton27", "SpeedButton28");
+  if (visible(osFillPanel)) {
+    align(osFillPanel, oaClient);
+    LayOutEditRow(bar, osFillPanel, osedit3, osSpeedButton27, osSpeedButton28);
     const int32_t fillTag = tag(tiFill);
-    show("ComboBox4", fillTag == 0 && !selectByFill);
-    show("ComboBox10", fillTag == 2 && !selectByFill);
-    show("Label8", visible("ComboBox4") || visible("ComboBox10"));
-    if (visible("Label8") && colorErase) {
-      show("Label8", false);
-      show("ComboBox4", false);
+    show(osComboBox4, fillTag == 0 && !selectByFill);
+    show(osComboBox10, fillTag == 2 && !selectByFill);
+    show(osLabel8, visible(osComboBox4) || visible(osComboBox10));
+    if (visible(osLabel8) && colorErase) {
+      show(osLabel8, false);
+      show(osComboBox4, false);
     }
   }
   // The shadow panel; the stamp lays it out beside the rotate panel.
-  if (visible("Shadowpanel")) align("Shadowpanel", oaClient);
+  if (visible(osShadowpanel)) align(osShadowpanel, oaClient);
   if (down(tiStamp)) {
-    align("RotatePanel", oaLeft);
-    align("Shadowpanel", oaLeft);
-    bar["Shadowpanel"].Width = 160;
-    show("RotatePanel", true);
+    align(osRotatePanel, oaLeft);
+    align(osShadowpanel, oaLeft);
+    bar[osShadowpanel].Width = 160;
+    show(osRotatePanel, true);
   }
   // The colour preview is repainted.
   PaintBox2Paint();
   // A floating selection keeps the rotate panel beside the cut panel.
   if (FloatingLayer) {
-    align("CutPanel", oaNone);
-    show("RotatePanel", true);
-    align("RotatePanel", oaLeft);
-    align("CutPanel", oaClient);
+    align(osCutPanel, oaNone);
+    show(osRotatePanel, true);
+    align(osRotatePanel, oaLeft);
+    align(osCutPanel, oaClient);
   }
   // The tool box is repainted.
   host.RepaintToolBox();

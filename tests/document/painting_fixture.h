@@ -11,6 +11,7 @@
 #include "document_host_double.h"
 #include "document/painting_host.h"
 #include "painting_host_double.h"
+#include "tools/tool_handlers.h"
 #include "views/image32.h"
 
 namespace brm::testing_tools {
@@ -26,6 +27,7 @@ struct PaintDoc {
 
   explicit PaintDoc(int32_t w = 40, int32_t h = 30, int32_t layers = 1) {
     host.S.UndoLevels = 100;
+    RegisterTools(ToolTable());
     form = std::make_unique<TChildForm>(&host);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->Painting = &painting;

@@ -1,0 +1,36 @@
+// The circle tool (circle, polygons, star, rotated shape by variant): on the Image and Mask tabs
+// the shape family draws it; on the Objects and Internet tabs the gesture makes an object.
+#include "tools/tool_handlers.h"
+#include "tools/tool_steps.h"
+
+namespace brm {
+
+namespace {
+
+void CircleUp(TEditTarget& t, const TToolGesture& g) {
+  // The object kinds of the variants on the Objects tab.
+  static constexpr int32_t kCircle[4] = {1, 2, 3, 4};
+  switch (t.TabIndex()) {
+    case tabInternet:
+      t.CreateObjectLayer(1, DragRect(t));
+      break;
+    case tabObjects:
+      if (const int32_t v = t.ToolTag(tiCircle); v >= 0 && v <= 3) t.CreateObjectLayer(kCircle[v], DragRect(t));
+      break;
+    default:
+      HandToToolFamily(t, tiCircle, TToolPhase::Up, g);
+      break;
+  }
+}
+
+}  // namespace
+
+const TToolHandlers& CircleToolHandlers() {
+  static const TToolHandlers h{
+      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiCircle, TToolPhase::Down, g); },
+      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiCircle, g); },
+      .MouseUp = CircleUp};
+  return h;
+}
+
+}  // namespace brm

@@ -1,0 +1,24 @@
+// The clone brush: the clone family paints from its source marker along the gesture.
+#include "tools/tool_handlers.h"
+#include "tools/tool_steps.h"
+
+namespace brm {
+
+namespace {
+
+void CloneUp(TEditTarget& t, const TToolGesture& g) {
+  if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiClone, TToolPhase::Up, g);
+}
+
+}  // namespace
+
+const TToolHandlers& CloneToolHandlers() {
+  static const TToolHandlers h{
+      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiClone, TToolPhase::Down, g); },
+      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiClone, TToolPhase::Move, g); },
+      .MouseUp = CloneUp,
+      .ShowsBrushOutline = [](int32_t) { return true; }};
+  return h;
+}
+
+}  // namespace brm

@@ -1,0 +1,23 @@
+// The magnifier: the magnifier family zooms in at a click or to a dragged rectangle.
+#include "tools/tool_handlers.h"
+#include "tools/tool_steps.h"
+
+namespace brm {
+
+namespace {
+
+void MagnifyUp(TEditTarget& t, const TToolGesture& g) {
+  if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiMagnify, TToolPhase::Up, g);
+}
+
+}  // namespace
+
+const TToolHandlers& MagnifyToolHandlers() {
+  static const TToolHandlers h{
+      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiMagnify, TToolPhase::Down, g); },
+      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiMagnify, g); },
+      .MouseUp = MagnifyUp};
+  return h;
+}
+
+}  // namespace brm

@@ -1,0 +1,36 @@
+// The rectangle tool (plain, rounded, 3D, gradient ... by variant): on the Image and Mask tabs the
+// shape family draws it; on the Objects and Internet tabs the gesture makes a rectangle object.
+#include "tools/tool_handlers.h"
+#include "tools/tool_steps.h"
+
+namespace brm {
+
+namespace {
+
+void RectangleUp(TEditTarget& t, const TToolGesture& g) {
+  // The object kinds of the variants on the Objects tab.
+  static constexpr int32_t kRect[4] = {5, 6, 8, 7};
+  switch (t.TabIndex()) {
+    case tabInternet:
+      t.CreateObjectLayer(5, DragRect(t));
+      break;
+    case tabObjects:
+      if (const int32_t v = t.ToolTag(tiRectangle); v >= 0 && v <= 3) t.CreateObjectLayer(kRect[v], DragRect(t));
+      break;
+    default:
+      HandToToolFamily(t, tiRectangle, TToolPhase::Up, g);
+      break;
+  }
+}
+
+}  // namespace
+
+const TToolHandlers& RectangleToolHandlers() {
+  static const TToolHandlers h{
+      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiRectangle, TToolPhase::Down, g); },
+      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiRectangle, g); },
+      .MouseUp = RectangleUp};
+  return h;
+}
+
+}  // namespace brm

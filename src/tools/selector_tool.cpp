@@ -1,0 +1,31 @@
+// The selection tool (rectangle, ellipse, free hand, by colour ... by variant): the selection
+// family draws the band; the band stays, selected, with the pointer pressed. Selecting by colour
+// happens through the fill options, not by dragging.
+#include "tools/tool_handlers.h"
+#include "tools/tool_steps.h"
+
+namespace brm {
+
+namespace {
+
+constexpr int32_t kSelectByColor = 3;
+
+void SelectorDown(TEditTarget& t, const TToolGesture& g) {
+  if (t.ToolTag(tiSelector) != kSelectByColor) HandToToolFamilyModified(t, tiSelector, TToolPhase::Down, g);
+}
+
+void SelectorUp(TEditTarget& t, const TToolGesture& g) {
+  if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiSelector, TToolPhase::Up, g);
+}
+
+}  // namespace
+
+const TToolHandlers& SelectorToolHandlers() {
+  static const TToolHandlers h{.MouseDown = SelectorDown,
+                               .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiSelector, g); },
+                               .MouseUp = SelectorUp,
+                               .KeepsRubberBand = [](TEditTarget&) { return true; }};
+  return h;
+}
+
+}  // namespace brm

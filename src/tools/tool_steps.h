@@ -1,0 +1,32 @@
+// Steps that several tools of the tool box share: handing a step to a tool family of another
+// room, dragging a shape's rubber band, and the first dab and the segments of the retouching
+// strokes (special brush, effects brush, distort).
+#pragma once
+
+#include <cstdint>
+
+#include "document/edit_target.h"
+#include "document/painting_host.h"
+#include "document/tool_table.h"
+
+namespace brm {
+
+// The step goes to the tool family of another room (shapes, fill, text, clone, stamp, ...).
+void HandToToolFamily(TEditTarget& target, int32_t toolId, TToolPhase phase, const TToolGesture& g);
+// The same, and the document counts as modified.
+void HandToToolFamilyModified(TEditTarget& target, int32_t toolId, TToolPhase phase, const TToolGesture& g);
+// A held move of a shape tool: the rubber band auto-scrolls at the surface's edges and keeps a
+// square with Ctrl; the end point goes to the tool family.
+void DragShape(TEditTarget& target, int32_t toolId, const TToolGesture& g);
+// The rectangle of the gesture, start point to last point, for the objects made at mouse-up.
+TRect DragRect(const TEditTarget& target);
+
+// The pattern bitmap of a picture, created empty when missing.
+TBitmap32& PatternOf(TBitmap32& b);
+// The first dab of a retouching stroke, after the tool set its paint mode: the view takes the
+// change, the stroke is painted at p in the left colour, the document is modified.
+void RetouchFirstDab(TEditTarget& target, int32_t toolId, const TPoint& p);
+// One segment of a retouching stroke from the last point to p.
+void RetouchSegment(TEditTarget& target, int32_t toolId, const TPoint& p);
+
+}  // namespace brm
