@@ -38,6 +38,7 @@ class TRsRuler;
 class TRsRulerCorner;
 class TChildForm;
 class TAnimationStrip;
+struct TToolStateSync;
 
 // The small preview of the side panel: shows PreviewPicture, and hands its mouse to the form.
 class TPreviewBox : public QWidget {
@@ -273,6 +274,11 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void SetLayerScroll(TPoint scroll, bool resetOptions);
   void SetRubberBandScroll(TPoint scroll);
   void ApplyCursorOfTool();
+  // The stages of UpdateToolState.
+  void SyncPointerTool(TToolStateSync& sync);
+  void SyncOtherTool(TToolStateSync& sync);
+  void SyncOptionPanels(TToolStateSync& sync);
+  void SyncPanelLayout(TToolStateSync& sync);
   void PaintStandardPreview(const TBitmap32& src);
   void PaintEnlargedPreview(const TBitmap32& src);
   void ObjectMouseUpKind(TBitmapLayer* layer);

@@ -44,301 +44,348 @@ const char* OptionSlotName(TOptionSlot slot) {
   return slot >= 0 && slot < OptionSlotCount ? kNames[slot] : "";
 }
 
+// What the stages of UpdateToolState share: the host and its option bar, the tab, the text tool's
+// variant and every open document window.
+struct TToolStateSync {
+  TDocumentHost& Host;
+  TOptionBar& Bar;
+  int32_t Tab;
+  int32_t TextTag;
+  std::vector<TChildForm*> Documents;
+  bool Down(int32_t tool) const { return Host.ToolButtonDown(tool); }
+  int32_t Tag(int32_t tool) const { return Host.ToolButtonTag(tool); }
+  void Show(TOptionSlot name, bool visible) { Bar[name].Visible = visible; }
+  bool IsVisible(TOptionSlot name) const { return Bar.Get(name).Visible; }
+  void Align(TOptionSlot name, TOptionAlign a) { SetAlign(Bar, name, a); }
+};
+
 void TChildForm::UpdateToolState() {
   TDocumentHost& host = *Host_;
-  const TDocumentSettings& s = host.Settings();
   TOptionBar& bar = host.OptionBar();
-  auto down = [&](int32_t tool) { return host.ToolButtonDown(tool); };
-  auto tag = [&](int32_t tool) { return host.ToolButtonTag(tool); };
-  auto show = [&](TOptionSlot name, bool visible) { bar[name].Visible = visible; };
-  auto visible = [&](TOptionSlot name) { return bar.Get(name).Visible; };
-  auto align = [&](TOptionSlot name, TOptionAlign a) { SetAlign(bar, name, a); };
-  const int32_t tab = TabIndex();
-  const int32_t textTag = tag(tiText);
   std::vector<TChildForm*> documents = host.DocumentWindows();
   if (std::find(documents.begin(), documents.end(), this) == documents.end()) documents.push_back(this);
+  TToolStateSync sync{host, bar, TabIndex(), host.ToolButtonTag(tiText), std::move(documents)};
 
   // The Save button follows the modified flag.
   host.SetToolBarButtonEnabled(3, Modified);
   // A playing animation stops.
-  if (visible(osvcrstop)) {
-    show(osvcrstop, false);
-    show(osVcrPlay, true);
+  if (sync.IsVisible(osvcrstop)) {
+    sync.Show(osvcrstop, false);
+    sync.Show(osVcrPlay, true);
     host.StopPlayback();
   }
   // The stamp preview shows only with the stamp tool.
-  if (host.HasStampPreviewLayer()) host.ShowStampPreviewLayer(down(tiStamp));
+  if (host.HasStampPreviewLayer()) host.ShowStampPreviewLayer(sync.Down(tiStamp));
   // The mouse is never confined here, so only the text advance is reset.
   TextAdvance = 0;
   // The list's second button needs a chosen entry.
   bar[osMVSpeedButton2].Enabled = bar.Get(oslistbox1).ItemIndex >= 0;
   // The clone status text is cleared unless the clone tool is down.
-  if (!down(tiClone)) bar[osspSkinStatusPanel2].Text.clear();
+  if (!sync.Down(tiClone)) bar[osspSkinStatusPanel2].Text.clear();
 
+  if (sync.Down(tiPointer))
+    SyncPointerTool(sync);
+  else
+    SyncOtherTool(sync);
+  SyncOptionPanels(sync);
+  SyncPanelLayout(sync);
+}
+
+// The pointer: the mouse surface, the overlays and the cut, transparency and rotate panels.
+void TChildForm::SyncPointerTool(TToolStateSync& sync) {
+  TDocumentHost& host = sync.Host;
+  TOptionBar& bar = sync.Bar;
+  const int32_t tab = sync.Tab;
+  const int32_t textTag = sync.TextTag;
   TLayerCollection* viewLayers = ImgView321->Layers();
   auto viewLayer = [&](int32_t i) { return dynamic_cast<TBitmapLayer*>(viewLayers->Items(i)); };
-
-  if (down(tiPointer)) {
-    // Pointer: the mouse surface shows on the Internet tab unless a layer of that tab is selected.
-    bool surface = tab == tabInternet;
-    if (surface)
-      for (int32_t i = 1; i < viewLayers->Count(); ++i)
-        if (TBitmapLayer* l = viewLayer(i); l && l->OwnTab == tabInternet && l->Selected()) surface = false;
-    PaintBox1->setVisible(surface);
-    PaintBox1->update();
-    // The brush panel hides; the rotate panel shows for a pending text layer not on a circle.
-    show(osBrushPanel, false);
-    show(osRotatePanel, TextLayerPending && textTag != 2);
-    // The stamp and brush overlays hide.
-    if (StampOverlay) StampOverlay->Tag = 0;
-    if (BrushOverlay) BrushOverlay->Tag = 0;
-    // A floating selection shows the transparency and cut panels; without one, the cut panel or the automatic crop.
-    show(osTransPanel, FloatingLayer != nullptr);
-    if (FloatingLayer) {
-      align(osCutPanel, oaNone);
-      align(osTransPanel, oaNone);
-      align(osCutPanel, oaLeft);
+  // Pointer: the mouse surface shows on the Internet tab unless a layer of that tab is selected.
+  bool surface = tab == tabInternet;
+  if (surface)
+    for (int32_t i = 1; i < viewLayers->Count(); ++i)
+      if (TBitmapLayer* l = viewLayer(i); l && l->OwnTab == tabInternet && l->Selected()) surface = false;
+  PaintBox1->setVisible(surface);
+  PaintBox1->update();
+  // The brush panel hides; the rotate panel shows for a pending text layer not on a circle.
+  sync.Show(osBrushPanel, false);
+  sync.Show(osRotatePanel, TextLayerPending && textTag != 2);
+  // The stamp and brush overlays hide.
+  if (StampOverlay) StampOverlay->Tag = 0;
+  if (BrushOverlay) BrushOverlay->Tag = 0;
+  // A floating selection shows the transparency and cut panels; without one, the cut panel or the automatic crop.
+  sync.Show(osTransPanel, FloatingLayer != nullptr);
+  if (FloatingLayer) {
+    sync.Align(osCutPanel, oaNone);
+    sync.Align(osTransPanel, oaNone);
+    sync.Align(osCutPanel, oaLeft);
+    bar[osCutPanel].Width = 175;
+    host.ProcessMessages();
+    sync.Align(osTransPanel, oaLeft);
+    sync.Show(osTransPanel, true);
+    if (TextLayerPending && textTag == 0) {
       bar[osCutPanel].Width = 175;
-      host.ProcessMessages();
-      align(osTransPanel, oaLeft);
-      show(osTransPanel, true);
-      if (TextLayerPending && textTag == 0) {
-        bar[osCutPanel].Width = 175;
-        show(osSpeedButton54, true);
-        align(osRotatePanel, oaLeft);
-        show(osRotatePanel, true);
-      }
-    } else {
-      align(osCutPanel, oaClient);
-      if (!bar.Get(osAutoCrop1).Checked)
-        show(osCutPanel, true);
-      else if (RubberBand && RubberBand->ShapeCode != 4)
-        host.Crop(this);
+      sync.Show(osSpeedButton54, true);
+      sync.Align(osRotatePanel, oaLeft);
+      sync.Show(osRotatePanel, true);
     }
   } else {
-    // Any other tool: view layers are deselected and the mouse surface shows.
-    for (int32_t i = 0; i < viewLayers->Count(); ++i)
-      if (TBitmapLayer* l = viewLayer(i)) l->SetSelected(false);
-    host.SetLayersUrlControlsVisible(false);
-    PaintBox1->setVisible(true);
-    // The stamp overlay of every document follows the stamp tool.
-    for (TChildForm* d : documents)
-      if (d->StampOverlay) d->StampOverlay->Tag = down(tiStamp) ? 1 : 0;
-    // The brush outline shows for the tools that paint with the brush tip.
-    if (BrushOverlay && s.ShowShadow) {
-      const bool outline = down(tiDrawing) || down(tiSpecial) || down(tiEffect) || down(tiErase) || down(tiClone) ||
-                           down(tiPutty) || (down(tiLine) && tag(tiLine) == 0);
-      BrushOverlay->Tag = outline ? 1 : 0;
-    }
-    // Typed text is dropped unless a text layer is pending.
-    if (!TextLayerPending) TypedText.clear();
-    // The floating selection is laid down, except while the window copies its state.
-    if (FloatingLayer && !Activating) {
-      TBitmap32* floating = FloatingLayer->Bitmap();
-      floating->SetDrawMode(dmBlend);
-      floating->SetMasterAlpha(uint32_t(std::clamp(s.Intensity, 0, 255)));
-      const TFloatRect& at = FloatingLayer->Location();
-      TBitmap32* target = nullptr;
-      if (tab == tabImage && ActiveLayer) target = ActiveLayer->Bitmap();
-      if (tab == tabMask) target = MaskBitmap.get();
-      if (target) floating->DrawToAt(target, Trunc(at.Left), Trunc(at.Top));
-      History.SaveUndo();
-      Modified = true;
-      delete FloatingLayer;
-      FloatingLayer = nullptr;
-      ImgView321->Invalidate();
-      if (TPaintContext* ctx = PaintContext(); ctx && ctx->BrushTip()) {
-        ctx->BrushTip()->Assign(host.BrushImage(0));
-        SetBrushBitmap(ctx->BrushTip());
-      }
-    }
-    // A rubber band ends; a finished polygon is painted first.
-    if (RubberBand) {
-      if (RubberBand->ShapeCode == 4) {
-        if (TCanvas* dc = ImgView321->Bitmap()->Canvas()) RubberBand->PaintPolygonToDC(*dc);
-        History.SaveUndo();
-        RubberBand->ShapeCode = 0;
-      }
-      delete RubberBand;
-      RubberBand = nullptr;
-      ImgView321->Invalidate();
-    }
-    // Away from the clone tool, the clone markers of every document go.
-    if (!down(tiClone)) {
-      if (down(tiFill)) align(osFillPanel, oaClient);
-      if (down(tiRectangle) || down(tiCircle)) align(osRectPanel, oaLeft);
-      ImgView321->Bitmap()->ToolFlag = false;
-      if (host.CloneMarkerMemberSet()) {
-        for (TChildForm* d : documents) {
-          if (d->CloneMarker) d->CloneMarker->SetVisible(false);
-          d->CloneMarker = nullptr;
-        }
-        host.ClearCloneMarkerMember();
-      } else {
-        for (TChildForm* d : documents) d->CloneMarker = nullptr;
-      }
-    }
-    // The cursor of the mouse surface.
-    TCursor cursor = crDefault;
-    if (s.NoMouse && !down(tiStamp)) {
-      for (const auto& [tool, c] : kNoMouseCursors)
-        if (down(tool)) {
-          cursor = c;
-          break;
-        }
-    } else if (s.NoMouse) {
-      cursor = crNone;
-    }
-    PaintBox1Cursor = cursor;
-    if (const QCursor* qc = cursor == crDefault ? nullptr : RegisteredCursor(cursor))
-      PaintBox1->setCursor(*qc);
-    else if (cursor == crNone)
-      PaintBox1->setCursor(Qt::BlankCursor);
-    else
-      PaintBox1->unsetCursor();
-    // The brush panel shows with the stamp tool.
-    show(osBrushPanel, down(tiStamp));
-    // The rotate panel.
-    show(osRotatePanel, down(tiStamp) || visible(osBrushPanel) || (TextLayerPending && textTag != 1) ||
-                            (down(tiCircle) && tag(tiCircle) == 4));
-    // The 3D panel shows for the first 3D shapes.
-    show(osRotate3dPanel, down(tiRect3d) && tag(tiRect3d) < 4);
-    align(osRotate3dPanel, oaClient);
-    // Panel order for the stamp and the rotated circle.
-    if (visible(osBrushPanel)) {
-      align(osBrushPanel, oaLeft);
-      align(osRotatePanel, oaLeft);
-    } else if (down(tiCircle) && tag(tiCircle) == 4) {
-      align(osRotatePanel, oaLeft);
-    }
-    // The text panels follow the text tool's variant.
-    const bool textActive = down(tiText) || TextLayerPending;
-    show(osPolyTextPanel, textActive && textTag == 2);
-    show(osOvcFourWaySpinner5, textActive && textTag == 0);
-    show(osSpeedButton4, textActive && textTag != 2);
-    if (visible(osPolyTextPanel)) {
-      align(osPolyTextPanel, oaClient);
-      if (bar.Get(osComboBox8).ItemIndex < 0) bar[osComboBox8].ItemIndex = 0;
+    sync.Align(osCutPanel, oaClient);
+    if (!bar.Get(osAutoCrop1).Checked)
+      sync.Show(osCutPanel, true);
+    else if (RubberBand && RubberBand->ShapeCode != 4)
+      host.Crop(this);
+  }
+}
+
+// Any other tool: layers deselected, pending pieces laid down, the cursor and its panels.
+void TChildForm::SyncOtherTool(TToolStateSync& sync) {
+  TDocumentHost& host = sync.Host;
+  const TDocumentSettings& s = sync.Host.Settings();
+  TOptionBar& bar = sync.Bar;
+  const int32_t tab = sync.Tab;
+  const int32_t textTag = sync.TextTag;
+  TLayerCollection* viewLayers = ImgView321->Layers();
+  auto viewLayer = [&](int32_t i) { return dynamic_cast<TBitmapLayer*>(viewLayers->Items(i)); };
+  const std::vector<TChildForm*>& documents = sync.Documents;
+  // Any other tool: view layers are deselected and the mouse surface shows.
+  for (int32_t i = 0; i < viewLayers->Count(); ++i)
+    if (TBitmapLayer* l = viewLayer(i)) l->SetSelected(false);
+  host.SetLayersUrlControlsVisible(false);
+  PaintBox1->setVisible(true);
+  // The stamp overlay of every document follows the stamp tool.
+  for (TChildForm* d : documents)
+    if (d->StampOverlay) d->StampOverlay->Tag = sync.Down(tiStamp) ? 1 : 0;
+  // The brush outline shows for the tools that paint with the brush tip.
+  if (BrushOverlay && s.ShowShadow) {
+    const bool outline = sync.Down(tiDrawing) || sync.Down(tiSpecial) || sync.Down(tiEffect) || sync.Down(tiErase) || sync.Down(tiClone) ||
+                         sync.Down(tiPutty) || (sync.Down(tiLine) && sync.Tag(tiLine) == 0);
+    BrushOverlay->Tag = outline ? 1 : 0;
+  }
+  // Typed text is dropped unless a text layer is pending.
+  if (!TextLayerPending) TypedText.clear();
+  // The floating selection is laid down, except while the window copies its state.
+  if (FloatingLayer && !Activating) {
+    TBitmap32* floating = FloatingLayer->Bitmap();
+    floating->SetDrawMode(dmBlend);
+    floating->SetMasterAlpha(uint32_t(std::clamp(s.Intensity, 0, 255)));
+    const TFloatRect& at = FloatingLayer->Location();
+    TBitmap32* target = nullptr;
+    if (tab == tabImage && ActiveLayer) target = ActiveLayer->Bitmap();
+    if (tab == tabMask) target = MaskBitmap.get();
+    if (target) floating->DrawToAt(target, Trunc(at.Left), Trunc(at.Top));
+    History.SaveUndo();
+    Modified = true;
+    delete FloatingLayer;
+    FloatingLayer = nullptr;
+    ImgView321->Invalidate();
+    if (TPaintContext* ctx = PaintContext(); ctx && ctx->BrushTip()) {
+      ctx->BrushTip()->Assign(host.BrushImage(0));
+      SetBrushBitmap(ctx->BrushTip());
     }
   }
+  // A rubber band ends; a finished polygon is painted first.
+  if (RubberBand) {
+    if (RubberBand->ShapeCode == 4) {
+      if (TCanvas* dc = ImgView321->Bitmap()->Canvas()) RubberBand->PaintPolygonToDC(*dc);
+      History.SaveUndo();
+      RubberBand->ShapeCode = 0;
+    }
+    delete RubberBand;
+    RubberBand = nullptr;
+    ImgView321->Invalidate();
+  }
+  // Away from the clone tool, the clone markers of every document go.
+  if (!sync.Down(tiClone)) {
+    if (sync.Down(tiFill)) sync.Align(osFillPanel, oaClient);
+    if (sync.Down(tiRectangle) || sync.Down(tiCircle)) sync.Align(osRectPanel, oaLeft);
+    ImgView321->Bitmap()->ToolFlag = false;
+    if (host.CloneMarkerMemberSet()) {
+      for (TChildForm* d : documents) {
+        if (d->CloneMarker) d->CloneMarker->SetVisible(false);
+        d->CloneMarker = nullptr;
+      }
+      host.ClearCloneMarkerMember();
+    } else {
+      for (TChildForm* d : documents) d->CloneMarker = nullptr;
+    }
+  }
+  // The cursor of the mouse surface.
+  TCursor cursor = crDefault;
+  if (s.NoMouse && !sync.Down(tiStamp)) {
+    for (const auto& [tool, c] : kNoMouseCursors)
+      if (sync.Down(tool)) {
+        cursor = c;
+        break;
+      }
+  } else if (s.NoMouse) {
+    cursor = crNone;
+  }
+  PaintBox1Cursor = cursor;
+  if (const QCursor* qc = cursor == crDefault ? nullptr : RegisteredCursor(cursor))
+    PaintBox1->setCursor(*qc);
+  else if (cursor == crNone)
+    PaintBox1->setCursor(Qt::BlankCursor);
+  else
+    PaintBox1->unsetCursor();
+  // The brush panel shows with the stamp tool.
+  sync.Show(osBrushPanel, sync.Down(tiStamp));
+  // The rotate panel.
+  sync.Show(osRotatePanel, sync.Down(tiStamp) || sync.IsVisible(osBrushPanel) || (TextLayerPending && textTag != 1) ||
+                          (sync.Down(tiCircle) && sync.Tag(tiCircle) == 4));
+  // The 3D panel shows for the first 3D shapes.
+  sync.Show(osRotate3dPanel, sync.Down(tiRect3d) && sync.Tag(tiRect3d) < 4);
+  sync.Align(osRotate3dPanel, oaClient);
+  // Panel order for the stamp and the rotated circle.
+  if (sync.IsVisible(osBrushPanel)) {
+    sync.Align(osBrushPanel, oaLeft);
+    sync.Align(osRotatePanel, oaLeft);
+  } else if (sync.Down(tiCircle) && sync.Tag(tiCircle) == 4) {
+    sync.Align(osRotatePanel, oaLeft);
+  }
+  // The text panels follow the text tool's variant.
+  const bool textActive = sync.Down(tiText) || TextLayerPending;
+  sync.Show(osPolyTextPanel, textActive && textTag == 2);
+  sync.Show(osOvcFourWaySpinner5, textActive && textTag == 0);
+  sync.Show(osSpeedButton4, textActive && textTag != 2);
+  if (sync.IsVisible(osPolyTextPanel)) {
+    sync.Align(osPolyTextPanel, oaClient);
+    if (bar.Get(osComboBox8).ItemIndex < 0) bar[osComboBox8].ItemIndex = 0;
+  }
+}
 
+// The panels of the tools and their variants.
+void TChildForm::SyncOptionPanels(TToolStateSync& sync) {
+  TDocumentHost& host = sync.Host;
+  TOptionBar& bar = sync.Bar;
+  const int32_t tab = sync.Tab;
+  const int32_t textTag = sync.TextTag;
   // The rounded-rectangle panel.
-  show(osRRPanel, down(tiRectangle) && tag(tiRectangle) == 1);
-  align(osRRPanel, visible(osRRPanel) ? oaLeft : oaNone);
+  sync.Show(osRRPanel, sync.Down(tiRectangle) && sync.Tag(tiRectangle) == 1);
+  sync.Align(osRRPanel, sync.IsVisible(osRRPanel) ? oaLeft : oaNone);
   // The circle-text panel.
-  show(oscircletextpanel, TextLayerPending && textTag == 1 && (down(tiText) || down(tiPointer)));
-  if (visible(oscircletextpanel)) align(oscircletextpanel, oaLeft);
+  sync.Show(oscircletextpanel, TextLayerPending && textTag == 1 && (sync.Down(tiText) || sync.Down(tiPointer)));
+  if (sync.IsVisible(oscircletextpanel)) sync.Align(oscircletextpanel, oaLeft);
   // The pen panel always shows.
-  show(osPenPanel, true);
+  sync.Show(osPenPanel, true);
   // The fill panel: fills, select by colour and colour erase.
-  const bool selectByFill = down(tiSelector) && tag(tiSelector) == 3;
-  const bool colorErase = down(tiErase) && tag(tiErase) == 1;
-  show(osFillPanel, (down(tiFill) && tag(tiFill) != 1) || selectByFill || colorErase);
+  const bool selectByFill = sync.Down(tiSelector) && sync.Tag(tiSelector) == 3;
+  const bool colorErase = sync.Down(tiErase) && sync.Tag(tiErase) == 1;
+  sync.Show(osFillPanel, (sync.Down(tiFill) && sync.Tag(tiFill) != 1) || selectByFill || colorErase);
   // The fill source choices, on the image tab only.
-  show(osLabel8, tab == tabImage && !selectByFill && !colorErase);
-  show(osComboBox4, visible(osLabel8));
-  show(osedit3, visible(osComboBox4) && bar.Get(osComboBox4).ItemIndex == 3);
-  for (TOptionSlot n : {osSpeedButton27, osSpeedButton28, osLabel13}) show(n, visible(osedit3));
+  sync.Show(osLabel8, tab == tabImage && !selectByFill && !colorErase);
+  sync.Show(osComboBox4, sync.IsVisible(osLabel8));
+  sync.Show(osedit3, sync.IsVisible(osComboBox4) && bar.Get(osComboBox4).ItemIndex == 3);
+  for (TOptionSlot n : {osSpeedButton27, osSpeedButton28, osLabel13}) sync.Show(n, sync.IsVisible(osedit3));
   // The font panel for pending text.
-  show(osfontpanel, TextLayerPending || TextObjectPending);
+  sync.Show(osfontpanel, TextLayerPending || TextObjectPending);
   // The rotate button needs a floating selection or a polygon text.
   bar[osSpeedButton15].Enabled = FloatingLayer != nullptr || (TextLayerPending && textTag == 2);
   // The line and direction panels.
-  show(osLinePanel, down(tiLine) && tag(tiLine) == 1);
-  show(osdirpanel, tab == tabObjects && down(tiLine) && tag(tiLine) != 3);
-  if (visible(osdirpanel)) align(osdirpanel, oaLeft);
-  if (visible(osLinePanel)) align(osLinePanel, oaClient);
+  sync.Show(osLinePanel, sync.Down(tiLine) && sync.Tag(tiLine) == 1);
+  sync.Show(osdirpanel, tab == tabObjects && sync.Down(tiLine) && sync.Tag(tiLine) != 3);
+  if (sync.IsVisible(osdirpanel)) sync.Align(osdirpanel, oaLeft);
+  if (sync.IsVisible(osLinePanel)) sync.Align(osLinePanel, oaClient);
   // The polygon panel and its side count.
-  const int32_t circleTag = tag(tiCircle);
-  show(osPolygonPanel, down(tiCircle) && (circleTag == 1 || circleTag == 2 || circleTag == 4));
-  if (visible(osPolygonPanel)) {
-    align(osPolygonPanel, oaLeft);
-    show(osLabel3, circleTag == 2);
-    bar[osPolygonPanel].Width = visible(osLabel3) ? 237 : 137;
-    show(osSpinEdit3, visible(osLabel3));
+  const int32_t circleTag = sync.Tag(tiCircle);
+  sync.Show(osPolygonPanel, sync.Down(tiCircle) && (circleTag == 1 || circleTag == 2 || circleTag == 4));
+  if (sync.IsVisible(osPolygonPanel)) {
+    sync.Align(osPolygonPanel, oaLeft);
+    sync.Show(osLabel3, circleTag == 2);
+    bar[osPolygonPanel].Width = sync.IsVisible(osLabel3) ? 237 : 137;
+    sync.Show(osSpinEdit3, sync.IsVisible(osLabel3));
     if (circleTag == 4) host.Settings().Polycount = bar.Get(osSpinEdit2).Value;
   }
   // The rectangle panel.
-  show(osRectPanel, down(tiRectangle) || (down(tiCircle) && circleTag == 3));
-  align(osRotatePanel, oaLeft);
+  sync.Show(osRectPanel, sync.Down(tiRectangle) || (sync.Down(tiCircle) && circleTag == 3));
+  sync.Align(osRotatePanel, oaLeft);
   bar[osRotatePanel].Width = 180;
   // The cut panel for a rubber band or a floating selection under the pointer.
-  show(osCutPanel, down(tiPointer) && ((RubberBand && RubberBand->ShapeCode != 4) ||
+  sync.Show(osCutPanel, sync.Down(tiPointer) && ((RubberBand && RubberBand->ShapeCode != 4) ||
                                        (FloatingLayer && !(TextLayerPending && textTag == 2))));
-  align(osCutPanel, oaLeft);
+  sync.Align(osCutPanel, oaLeft);
   bar[osOvcFourWaySpinner2].Left = 116;
   bar[osOvcFourWaySpinner1].Left = 141;
   bar[osCutPanel].Width = 176;
   // The rotate panel beside the cut panel; no cut panel on the objects tab.
-  show(osRotatePanel, visible(osCutPanel) && FloatingLayer && TextLayerPending && textTag != 1);
-  if (tab == tabObjects) show(osCutPanel, false);
+  sync.Show(osRotatePanel, sync.IsVisible(osCutPanel) && FloatingLayer && TextLayerPending && textTag != 1);
+  if (tab == tabObjects) sync.Show(osCutPanel, false);
   // A rubber band being cut keeps its points as exact values.
-  if (visible(osCutPanel) && RubberBand) {
+  if (sync.IsVisible(osCutPanel) && RubberBand) {
     for (size_t i = 0; i < RubberBand->Points.size(); ++i)
       RubberBand->PointsF[i] = TDoublePoint{double(RubberBand->Points[i].X), double(RubberBand->Points[i].Y)};
-    align(osCutPanel, oaNone);
-    show(osRotatePanel, true);
-    align(osRotatePanel, oaLeft);
-    align(osCutPanel, oaClient);
+    sync.Align(osCutPanel, oaNone);
+    sync.Show(osRotatePanel, true);
+    sync.Align(osRotatePanel, oaLeft);
+    sync.Align(osCutPanel, oaClient);
   }
   // With automatic crop on, the selection is cropped at once.
-  if (visible(osCutPanel) && bar.Get(osAutoCrop1).Checked && !TextLayerPending) {
+  if (sync.IsVisible(osCutPanel) && bar.Get(osAutoCrop1).Checked && !TextLayerPending) {
     host.Crop(this);
-    show(osCutPanel, false);
+    sync.Show(osCutPanel, false);
   }
   // The cut panel's buttons.
-  show(osSpeedButton54, visible(osCutPanel) && !(TextLayerPending && textTag == 2));
-  show(osSpeedButton15, visible(osSpeedButton54));
+  sync.Show(osSpeedButton54, sync.IsVisible(osCutPanel) && !(TextLayerPending && textTag == 2));
+  sync.Show(osSpeedButton15, sync.IsVisible(osSpeedButton54));
+}
+
+// The transparency, fade, shadow and file panels, and their layout.
+void TChildForm::SyncPanelLayout(TToolStateSync& sync) {
+  TDocumentHost& host = sync.Host;
+  const bool selectByFill = sync.Down(tiSelector) && sync.Tag(tiSelector) == 3;
+  const bool colorErase = sync.Down(tiErase) && sync.Tag(tiErase) == 1;
+  TOptionBar& bar = sync.Bar;
+  const int32_t tab = sync.Tab;
+  const int32_t textTag = sync.TextTag;
   // The transparency panel for the painting tools.
-  show(osTransPanel, down(tiSpecial) || down(tiErase) || down(tiEffect) || down(tiRectangle) || down(tiFill) ||
-                         down(tiStamp) || down(tiDrawing) || down(tiCircle) || visible(osPolygonPanel) ||
-                         (down(tiPointer) && FloatingLayer) || (down(tiLine) && tag(tiLine) < 2));
-  if (TextLayerPending && textTag == 2) show(osTransPanel, false);
+  sync.Show(osTransPanel, sync.Down(tiSpecial) || sync.Down(tiErase) || sync.Down(tiEffect) || sync.Down(tiRectangle) || sync.Down(tiFill) ||
+                         sync.Down(tiStamp) || sync.Down(tiDrawing) || sync.Down(tiCircle) || sync.IsVisible(osPolygonPanel) ||
+                         (sync.Down(tiPointer) && FloatingLayer) || (sync.Down(tiLine) && sync.Tag(tiLine) < 2));
+  if (TextLayerPending && textTag == 2) sync.Show(osTransPanel, false);
   // The fade panel, on the image and mask tabs only.
-  if (down(tiPutty) || (visible(osTransPanel) && down(tiDrawing))) align(osFadepanel, oaLeft);
+  if (sync.Down(tiPutty) || (sync.IsVisible(osTransPanel) && sync.Down(tiDrawing))) sync.Align(osFadepanel, oaLeft);
   const bool gradientFill = ImgView321->Bitmap()->UseGradient;
-  show(osFadepanel, down(tiPutty) || down(tiSpecial) || down(tiEffect) || down(tiErase) ||
-                        ((down(tiRectangle) || down(tiCircle)) && tag(down(tiRectangle) ? tiRectangle : tiCircle) == 0 &&
+  sync.Show(osFadepanel, sync.Down(tiPutty) || sync.Down(tiSpecial) || sync.Down(tiEffect) || sync.Down(tiErase) ||
+                        ((sync.Down(tiRectangle) || sync.Down(tiCircle)) && sync.Tag(sync.Down(tiRectangle) ? tiRectangle : tiCircle) == 0 &&
                          gradientFill) ||
-                        (visible(osTransPanel) && down(tiDrawing)));
-  if (tab != tabImage && tab != tabMask) show(osFadepanel, false);
+                        (sync.IsVisible(osTransPanel) && sync.Down(tiDrawing)));
+  if (tab != tabImage && tab != tabMask) sync.Show(osFadepanel, false);
   // The check boxes of the shape and brush tools.
-  show(osSRCheckBox2, down(tiDrawing) && tag(tiDrawing) == 5);
-  show(osSRCheckBox3, (down(tiRectangle) || down(tiCircle) || down(tiSelector)) && !bar.Get(osDrawfromCenter1).Checked);
-  show(osRadioButton1, !visible(osSRCheckBox2));
-  show(osRadioButton2, !visible(osSRCheckBox2));
+  sync.Show(osSRCheckBox2, sync.Down(tiDrawing) && sync.Tag(tiDrawing) == 5);
+  sync.Show(osSRCheckBox3, (sync.Down(tiRectangle) || sync.Down(tiCircle) || sync.Down(tiSelector)) && !bar.Get(osDrawfromCenter1).Checked);
+  sync.Show(osRadioButton1, !sync.IsVisible(osSRCheckBox2));
+  sync.Show(osRadioButton2, !sync.IsVisible(osSRCheckBox2));
   // The polygon text panel.
-  show(osPolyTextPanel, TextLayerPending && textTag == 2);
+  sync.Show(osPolyTextPanel, TextLayerPending && textTag == 2);
   // Solid or hollow for the shapes and text.
-  const bool solidHollow = down(tiRect3d) || down(tiRectangle) || down(tiCircle) || visible(osRotate3dPanel) ||
+  const bool solidHollow = sync.Down(tiRect3d) || sync.Down(tiRectangle) || sync.Down(tiCircle) || sync.IsVisible(osRotate3dPanel) ||
                            TextLayerPending || TextObjectPending;
-  show(osRadioButton1, solidHollow);
-  show(osRadioButton2, solidHollow);
-  bar[osSRCheckBox3].Left = visible(osRadioButton2) ? 212 : bar.Get(osRadioButton2).Left;
+  sync.Show(osRadioButton1, solidHollow);
+  sync.Show(osRadioButton2, solidHollow);
+  bar[osSRCheckBox3].Left = sync.IsVisible(osRadioButton2) ? 212 : bar.Get(osRadioButton2).Left;
   // The shadow panel.
-  show(osShadowpanel, down(tiStamp) || down(tiCircle) || down(tiRectangle) || FloatingLayer != nullptr);
+  sync.Show(osShadowpanel, sync.Down(tiStamp) || sync.Down(tiCircle) || sync.Down(tiRectangle) || FloatingLayer != nullptr);
   // The 3D style, clone and channel panels.
-  show(osPanel3dstyle, down(tiRectangle) && tag(tiRectangle) == 2);
-  if (visible(osPanel3dstyle)) align(osPanel3dstyle, oaLeft);
-  show(osclonepanel, down(tiClone));
-  if (visible(osclonepanel)) align(osclonepanel, oaClient);
-  show(osChannelpanel, down(tiErase) && tag(tiErase) == 2);
-  if (visible(osChannelpanel)) align(osChannelpanel, oaClient);
+  sync.Show(osPanel3dstyle, sync.Down(tiRectangle) && sync.Tag(tiRectangle) == 2);
+  if (sync.IsVisible(osPanel3dstyle)) sync.Align(osPanel3dstyle, oaLeft);
+  sync.Show(osclonepanel, sync.Down(tiClone));
+  if (sync.IsVisible(osclonepanel)) sync.Align(osclonepanel, oaClient);
+  sync.Show(osChannelpanel, sync.Down(tiErase) && sync.Tag(tiErase) == 2);
+  if (sync.IsVisible(osChannelpanel)) sync.Align(osChannelpanel, oaClient);
   // The image brush panel and its file row.
-  show(osImagePanel, down(tiDrawing) && tag(tiDrawing) == 4);
-  if (visible(osImagePanel)) {
-    align(osImagePanel, oaClient);
+  sync.Show(osImagePanel, sync.Down(tiDrawing) && sync.Tag(tiDrawing) == 4);
+  if (sync.IsVisible(osImagePanel)) {
+    sync.Align(osImagePanel, oaClient);
     LayOutEditRow(bar, osImagePanel, osedit2, osImageBrowseButton, osImageAdvBtn);
   }
   // The 3D panel's file edit and button.
-  if (visible(osRotate3dPanel)) {
+  if (sync.IsVisible(osRotate3dPanel)) {
     TOptionControl& b25 = bar[osSpeedButton25];
     b25.Left = bar.Get(osRotate3dPanel).Width - b25.Width - 6;
     TOptionControl& edit6 = bar[osEdit6];
     edit6.Width = b25.Left - edit6.Left - 2;
   }
   // The effect brush's size, right of the fade or transparency panel.
-  show(osSpinEdit11, down(tiEffect) && tag(tiEffect) == 0);
+  sync.Show(osSpinEdit11, sync.Down(tiEffect) && sync.Tag(tiEffect) == 0);
   {
     TOptionControl& spin = bar[osSpinEdit11];
     spin.Top = 2;
@@ -346,34 +393,34 @@ void TChildForm::UpdateToolState() {
     spin.Left = fade.Visible && fade.Left > trans.Left ? fade.Left + fade.Width + 6 : trans.Left + trans.Width + 6;
   }
   // The fill panel's file row and source lists.
-  if (visible(osFillPanel)) {
-    align(osFillPanel, oaClient);
+  if (sync.IsVisible(osFillPanel)) {
+    sync.Align(osFillPanel, oaClient);
     LayOutEditRow(bar, osFillPanel, osedit3, osSpeedButton27, osSpeedButton28);
-    const int32_t fillTag = tag(tiFill);
-    show(osComboBox4, fillTag == 0 && !selectByFill);
-    show(osComboBox10, fillTag == 2 && !selectByFill);
-    show(osLabel8, visible(osComboBox4) || visible(osComboBox10));
-    if (visible(osLabel8) && colorErase) {
-      show(osLabel8, false);
-      show(osComboBox4, false);
+    const int32_t fillTag = sync.Tag(tiFill);
+    sync.Show(osComboBox4, fillTag == 0 && !selectByFill);
+    sync.Show(osComboBox10, fillTag == 2 && !selectByFill);
+    sync.Show(osLabel8, sync.IsVisible(osComboBox4) || sync.IsVisible(osComboBox10));
+    if (sync.IsVisible(osLabel8) && colorErase) {
+      sync.Show(osLabel8, false);
+      sync.Show(osComboBox4, false);
     }
   }
   // The shadow panel; the stamp lays it out beside the rotate panel.
-  if (visible(osShadowpanel)) align(osShadowpanel, oaClient);
-  if (down(tiStamp)) {
-    align(osRotatePanel, oaLeft);
-    align(osShadowpanel, oaLeft);
+  if (sync.IsVisible(osShadowpanel)) sync.Align(osShadowpanel, oaClient);
+  if (sync.Down(tiStamp)) {
+    sync.Align(osRotatePanel, oaLeft);
+    sync.Align(osShadowpanel, oaLeft);
     bar[osShadowpanel].Width = 160;
-    show(osRotatePanel, true);
+    sync.Show(osRotatePanel, true);
   }
   // The colour preview is repainted.
   PaintBox2Paint();
   // A floating selection keeps the rotate panel beside the cut panel.
   if (FloatingLayer) {
-    align(osCutPanel, oaNone);
-    show(osRotatePanel, true);
-    align(osRotatePanel, oaLeft);
-    align(osCutPanel, oaClient);
+    sync.Align(osCutPanel, oaNone);
+    sync.Show(osRotatePanel, true);
+    sync.Align(osRotatePanel, oaLeft);
+    sync.Align(osCutPanel, oaClient);
   }
   // The tool box is repainted.
   host.RepaintToolBox();
