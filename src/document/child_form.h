@@ -283,6 +283,12 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void PaintEnlargedPreview(const TBitmap32& src);
   void ObjectMouseUpKind(TBitmapLayer* layer);
   void AttachObjectEvents(TBitmapLayer* layer, bool floating);
+  // The steps of CreateObjectLayer.
+  bool PlaceSceneObject(TRect& Rect);
+  void StyleObjectLayer(TBitmapLayer& objectLayer, int32_t tab);
+  void SetObjectArrows(TBitmapLayer& layer, TRect& Rect, int32_t direction);
+  void GiveObjectPaintContext(TBitmap32& objectBitmap);
+  int32_t FillObjectOfKind(TBitmapLayer& objectLayer, int32_t Kind, const TRect& Rect, TPoint scroll);
   // CommitPendingEdits (commit: the pieces are freed) and MergePendingEdits (kept).
   void MergePieces(bool commit);
 

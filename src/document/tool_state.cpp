@@ -5,18 +5,13 @@
 #include <algorithm>
 
 #include "document/child_form.h"
+#include "document/tool_table.h"
 #include "platform/arith.h"
 #include "views/image32.h"
 
 namespace brm {
 
 namespace {
-
-// The program cursors of the tools while "NoMouse" is on; the first tool down wins.
-constexpr std::pair<int32_t, TCursor> kNoMouseCursors[] = {
-    {tiDrawing, 772}, {tiRectangle, 776}, {tiCircle, 775}, {tiClone, 783},  {tiLine, 779},
-    {tiFill, 777},    {tiErase, 781},     {tiText, 780},   {tiNeedle, 774}, {tiSpecial, 778},
-    {tiRect3d, 787},  {tiMagnify, 785},   {tiEffect, 786}, {tiSelector, 782}, {tiPutty, 772}};
 
 void SetAlign(TOptionBar& bar, TOptionSlot name, TOptionAlign align) {
   TOptionControl& c = bar[name];
@@ -52,6 +47,9 @@ struct TToolStateSync {
   int32_t Tab;
   int32_t TextTag;
   std::vector<TChildForm*> Documents;
+  // What the tool that is down asks for, and whether it paints with the brush tip.
+  TToolPanels Want;
+  bool BrushOutline = false;
   bool Down(int32_t tool) const { return Host.ToolButtonDown(tool); }
   int32_t Tag(int32_t tool) const { return Host.ToolButtonTag(tool); }
   void Show(TOptionSlot name, bool visible) { Bar[name].Visible = visible; }
@@ -64,7 +62,12 @@ void TChildForm::UpdateToolState() {
   TOptionBar& bar = host.OptionBar();
   std::vector<TChildForm*> documents = host.DocumentWindows();
   if (std::find(documents.begin(), documents.end(), this) == documents.end()) documents.push_back(this);
-  TToolStateSync sync{host, bar, TabIndex(), host.ToolButtonTag(tiText), std::move(documents)};
+  TToolStateSync sync{host, bar, TabIndex(), host.ToolButtonTag(tiText), std::move(documents), TToolPanels{}, false};
+  const int32_t toolId = DownTool();
+  const TToolHandlers& tool = ToolTable().Of(toolId);
+  if (tool.Panels) tool.Panels(ToolTag(toolId), sync.Want);
+  sync.BrushOutline = tool.ShowsBrushOutline && tool.ShowsBrushOutline(ToolTag(toolId));
+  const TToolPanels& want = sync.Want;
 
   // The Save button follows the modified flag.
   host.SetToolBarButtonEnabled(3, Modified);
@@ -75,15 +78,15 @@ void TChildForm::UpdateToolState() {
     host.StopPlayback();
   }
   // The stamp preview shows only with the stamp tool.
-  if (host.HasStampPreviewLayer()) host.ShowStampPreviewLayer(sync.Down(tiStamp));
+  if (host.HasStampPreviewLayer()) host.ShowStampPreviewLayer(want.StampPreview);
   // The mouse is never confined here, so only the text advance is reset.
   TextAdvance = 0;
   // The list's second button needs a chosen entry.
   bar[osMVSpeedButton2].Enabled = bar.Get(oslistbox1).ItemIndex >= 0;
   // The clone status text is cleared unless the clone tool is down.
-  if (!sync.Down(tiClone)) bar[osspSkinStatusPanel2].Text.clear();
+  if (!want.CloneMarkers) bar[osspSkinStatusPanel2].Text.clear();
 
-  if (sync.Down(tiPointer))
+  if (want.WorksOnLayers)
     SyncPointerTool(sync);
   else
     SyncOtherTool(sync);
@@ -139,6 +142,7 @@ void TChildForm::SyncPointerTool(TToolStateSync& sync) {
 
 // Any other tool: layers deselected, pending pieces laid down, the cursor and its panels.
 void TChildForm::SyncOtherTool(TToolStateSync& sync) {
+  const TToolPanels& want = sync.Want;
   TDocumentHost& host = sync.Host;
   const TDocumentSettings& s = sync.Host.Settings();
   TOptionBar& bar = sync.Bar;
@@ -154,13 +158,9 @@ void TChildForm::SyncOtherTool(TToolStateSync& sync) {
   PaintBox1->setVisible(true);
   // The stamp overlay of every document follows the stamp tool.
   for (TChildForm* d : documents)
-    if (d->StampOverlay) d->StampOverlay->Tag = sync.Down(tiStamp) ? 1 : 0;
+    if (d->StampOverlay) d->StampOverlay->Tag = sync.Want.StampPreview ? 1 : 0;
   // The brush outline shows for the tools that paint with the brush tip.
-  if (BrushOverlay && s.ShowShadow) {
-    const bool outline = sync.Down(tiDrawing) || sync.Down(tiSpecial) || sync.Down(tiEffect) || sync.Down(tiErase) || sync.Down(tiClone) ||
-                         sync.Down(tiPutty) || (sync.Down(tiLine) && sync.Tag(tiLine) == 0);
-    BrushOverlay->Tag = outline ? 1 : 0;
-  }
+  if (BrushOverlay && s.ShowShadow) BrushOverlay->Tag = sync.BrushOutline ? 1 : 0;
   // Typed text is dropped unless a text layer is pending.
   if (!TextLayerPending) TypedText.clear();
   // The floating selection is laid down, except while the window copies its state.
@@ -195,9 +195,9 @@ void TChildForm::SyncOtherTool(TToolStateSync& sync) {
     ImgView321->Invalidate();
   }
   // Away from the clone tool, the clone markers of every document go.
-  if (!sync.Down(tiClone)) {
-    if (sync.Down(tiFill)) sync.Align(osFillPanel, oaClient);
-    if (sync.Down(tiRectangle) || sync.Down(tiCircle)) sync.Align(osRectPanel, oaLeft);
+  if (!want.CloneMarkers) {
+    if (want.FillPanelClient) sync.Align(osFillPanel, oaClient);
+    if (want.RectPanelLeft) sync.Align(osRectPanel, oaLeft);
     ImgView321->Bitmap()->ToolFlag = false;
     if (host.CloneMarkerMemberSet()) {
       for (TChildForm* d : documents) {
@@ -210,16 +210,7 @@ void TChildForm::SyncOtherTool(TToolStateSync& sync) {
     }
   }
   // The cursor of the mouse surface.
-  TCursor cursor = crDefault;
-  if (s.NoMouse && !sync.Down(tiStamp)) {
-    for (const auto& [tool, c] : kNoMouseCursors)
-      if (sync.Down(tool)) {
-        cursor = c;
-        break;
-      }
-  } else if (s.NoMouse) {
-    cursor = crNone;
-  }
+  const TCursor cursor = s.NoMouse ? want.NoMouseCursor : crDefault;
   PaintBox1Cursor = cursor;
   if (const QCursor* qc = cursor == crDefault ? nullptr : RegisteredCursor(cursor))
     PaintBox1->setCursor(*qc);
@@ -228,22 +219,22 @@ void TChildForm::SyncOtherTool(TToolStateSync& sync) {
   else
     PaintBox1->unsetCursor();
   // The brush panel shows with the stamp tool.
-  sync.Show(osBrushPanel, sync.Down(tiStamp));
+  sync.Show(osBrushPanel, want.StampPreview);
   // The rotate panel.
-  sync.Show(osRotatePanel, sync.Down(tiStamp) || sync.IsVisible(osBrushPanel) || (TextLayerPending && textTag != 1) ||
-                          (sync.Down(tiCircle) && sync.Tag(tiCircle) == 4));
+  sync.Show(osRotatePanel, want.StampPreview || sync.IsVisible(osBrushPanel) || (TextLayerPending && textTag != 1) ||
+                               want.RotatePanel);
   // The 3D panel shows for the first 3D shapes.
-  sync.Show(osRotate3dPanel, sync.Down(tiRect3d) && sync.Tag(tiRect3d) < 4);
+  sync.Show(osRotate3dPanel, want.Rotate3dPanel);
   sync.Align(osRotate3dPanel, oaClient);
   // Panel order for the stamp and the rotated circle.
   if (sync.IsVisible(osBrushPanel)) {
     sync.Align(osBrushPanel, oaLeft);
     sync.Align(osRotatePanel, oaLeft);
-  } else if (sync.Down(tiCircle) && sync.Tag(tiCircle) == 4) {
+  } else if (want.RotatePanel) {
     sync.Align(osRotatePanel, oaLeft);
   }
   // The text panels follow the text tool's variant.
-  const bool textActive = sync.Down(tiText) || TextLayerPending;
+  const bool textActive = want.TextActive || TextLayerPending;
   sync.Show(osPolyTextPanel, textActive && textTag == 2);
   sync.Show(osOvcFourWaySpinner5, textActive && textTag == 0);
   sync.Show(osSpeedButton4, textActive && textTag != 2);
@@ -255,22 +246,22 @@ void TChildForm::SyncOtherTool(TToolStateSync& sync) {
 
 // The panels of the tools and their variants.
 void TChildForm::SyncOptionPanels(TToolStateSync& sync) {
+  const TToolPanels& want = sync.Want;
   TDocumentHost& host = sync.Host;
   TOptionBar& bar = sync.Bar;
   const int32_t tab = sync.Tab;
   const int32_t textTag = sync.TextTag;
   // The rounded-rectangle panel.
-  sync.Show(osRRPanel, sync.Down(tiRectangle) && sync.Tag(tiRectangle) == 1);
+  sync.Show(osRRPanel, want.RRPanel);
   sync.Align(osRRPanel, sync.IsVisible(osRRPanel) ? oaLeft : oaNone);
   // The circle-text panel.
-  sync.Show(oscircletextpanel, TextLayerPending && textTag == 1 && (sync.Down(tiText) || sync.Down(tiPointer)));
+  sync.Show(oscircletextpanel, TextLayerPending && textTag == 1 && want.CircleText);
   if (sync.IsVisible(oscircletextpanel)) sync.Align(oscircletextpanel, oaLeft);
   // The pen panel always shows.
   sync.Show(osPenPanel, true);
   // The fill panel: fills, select by colour and colour erase.
-  const bool selectByFill = sync.Down(tiSelector) && sync.Tag(tiSelector) == 3;
-  const bool colorErase = sync.Down(tiErase) && sync.Tag(tiErase) == 1;
-  sync.Show(osFillPanel, (sync.Down(tiFill) && sync.Tag(tiFill) != 1) || selectByFill || colorErase);
+  const bool selectByFill = want.SelectByFill, colorErase = want.ColorErase;
+  sync.Show(osFillPanel, want.FillPanel || selectByFill || colorErase);
   // The fill source choices, on the image tab only.
   sync.Show(osLabel8, tab == tabImage && !selectByFill && !colorErase);
   sync.Show(osComboBox4, sync.IsVisible(osLabel8));
@@ -281,27 +272,26 @@ void TChildForm::SyncOptionPanels(TToolStateSync& sync) {
   // The rotate button needs a floating selection or a polygon text.
   bar[osSpeedButton15].Enabled = FloatingLayer != nullptr || (TextLayerPending && textTag == 2);
   // The line and direction panels.
-  sync.Show(osLinePanel, sync.Down(tiLine) && sync.Tag(tiLine) == 1);
-  sync.Show(osdirpanel, tab == tabObjects && sync.Down(tiLine) && sync.Tag(tiLine) != 3);
+  sync.Show(osLinePanel, want.LinePanel);
+  sync.Show(osdirpanel, tab == tabObjects && want.DirPanel);
   if (sync.IsVisible(osdirpanel)) sync.Align(osdirpanel, oaLeft);
   if (sync.IsVisible(osLinePanel)) sync.Align(osLinePanel, oaClient);
   // The polygon panel and its side count.
-  const int32_t circleTag = sync.Tag(tiCircle);
-  sync.Show(osPolygonPanel, sync.Down(tiCircle) && (circleTag == 1 || circleTag == 2 || circleTag == 4));
+  sync.Show(osPolygonPanel, want.PolygonPanel);
   if (sync.IsVisible(osPolygonPanel)) {
     sync.Align(osPolygonPanel, oaLeft);
-    sync.Show(osLabel3, circleTag == 2);
+    sync.Show(osLabel3, want.PolygonSides);
     bar[osPolygonPanel].Width = sync.IsVisible(osLabel3) ? 237 : 137;
     sync.Show(osSpinEdit3, sync.IsVisible(osLabel3));
-    if (circleTag == 4) host.Settings().Polycount = bar.Get(osSpinEdit2).Value;
+    if (want.TakesPolycount) host.Settings().Polycount = bar.Get(osSpinEdit2).Value;
   }
   // The rectangle panel.
-  sync.Show(osRectPanel, sync.Down(tiRectangle) || (sync.Down(tiCircle) && circleTag == 3));
+  sync.Show(osRectPanel, want.RectPanel);
   sync.Align(osRotatePanel, oaLeft);
   bar[osRotatePanel].Width = 180;
   // The cut panel for a rubber band or a floating selection under the pointer.
-  sync.Show(osCutPanel, sync.Down(tiPointer) && ((RubberBand && RubberBand->ShapeCode != 4) ||
-                                       (FloatingLayer && !(TextLayerPending && textTag == 2))));
+  sync.Show(osCutPanel, want.WorksOnLayers && ((RubberBand && RubberBand->ShapeCode != 4) ||
+                                               (FloatingLayer && !(TextLayerPending && textTag == 2))));
   sync.Align(osCutPanel, oaLeft);
   bar[osOvcFourWaySpinner2].Left = 116;
   bar[osOvcFourWaySpinner1].Left = 141;
@@ -331,48 +321,42 @@ void TChildForm::SyncOptionPanels(TToolStateSync& sync) {
 // The transparency, fade, shadow and file panels, and their layout.
 void TChildForm::SyncPanelLayout(TToolStateSync& sync) {
   TDocumentHost& host = sync.Host;
-  const bool selectByFill = sync.Down(tiSelector) && sync.Tag(tiSelector) == 3;
-  const bool colorErase = sync.Down(tiErase) && sync.Tag(tiErase) == 1;
+  const TToolPanels& want = sync.Want;
   TOptionBar& bar = sync.Bar;
   const int32_t tab = sync.Tab;
   const int32_t textTag = sync.TextTag;
   // The transparency panel for the painting tools.
-  sync.Show(osTransPanel, sync.Down(tiSpecial) || sync.Down(tiErase) || sync.Down(tiEffect) || sync.Down(tiRectangle) || sync.Down(tiFill) ||
-                         sync.Down(tiStamp) || sync.Down(tiDrawing) || sync.Down(tiCircle) || sync.IsVisible(osPolygonPanel) ||
-                         (sync.Down(tiPointer) && FloatingLayer) || (sync.Down(tiLine) && sync.Tag(tiLine) < 2));
+  sync.Show(osTransPanel, want.TransPanel || sync.IsVisible(osPolygonPanel) || (want.WorksOnLayers && FloatingLayer));
   if (TextLayerPending && textTag == 2) sync.Show(osTransPanel, false);
   // The fade panel, on the image and mask tabs only.
-  if (sync.Down(tiPutty) || (sync.IsVisible(osTransPanel) && sync.Down(tiDrawing))) sync.Align(osFadepanel, oaLeft);
+  const bool fadeWithTrans = want.FadeWithTrans && sync.IsVisible(osTransPanel);
+  if (want.FadeLeft || fadeWithTrans) sync.Align(osFadepanel, oaLeft);
   const bool gradientFill = ImgView321->Bitmap()->UseGradient;
-  sync.Show(osFadepanel, sync.Down(tiPutty) || sync.Down(tiSpecial) || sync.Down(tiEffect) || sync.Down(tiErase) ||
-                        ((sync.Down(tiRectangle) || sync.Down(tiCircle)) && sync.Tag(sync.Down(tiRectangle) ? tiRectangle : tiCircle) == 0 &&
-                         gradientFill) ||
-                        (sync.IsVisible(osTransPanel) && sync.Down(tiDrawing)));
+  sync.Show(osFadepanel, want.Fadepanel || (want.GradientFade && gradientFill) || fadeWithTrans);
   if (tab != tabImage && tab != tabMask) sync.Show(osFadepanel, false);
   // The check boxes of the shape and brush tools.
-  sync.Show(osSRCheckBox2, sync.Down(tiDrawing) && sync.Tag(tiDrawing) == 5);
-  sync.Show(osSRCheckBox3, (sync.Down(tiRectangle) || sync.Down(tiCircle) || sync.Down(tiSelector)) && !bar.Get(osDrawfromCenter1).Checked);
+  sync.Show(osSRCheckBox2, want.SRCheckBox2);
+  sync.Show(osSRCheckBox3, want.SRCheckBox3 && !bar.Get(osDrawfromCenter1).Checked);
   sync.Show(osRadioButton1, !sync.IsVisible(osSRCheckBox2));
   sync.Show(osRadioButton2, !sync.IsVisible(osSRCheckBox2));
   // The polygon text panel.
   sync.Show(osPolyTextPanel, TextLayerPending && textTag == 2);
   // Solid or hollow for the shapes and text.
-  const bool solidHollow = sync.Down(tiRect3d) || sync.Down(tiRectangle) || sync.Down(tiCircle) || sync.IsVisible(osRotate3dPanel) ||
-                           TextLayerPending || TextObjectPending;
+  const bool solidHollow = want.SolidHollow || sync.IsVisible(osRotate3dPanel) || TextLayerPending || TextObjectPending;
   sync.Show(osRadioButton1, solidHollow);
   sync.Show(osRadioButton2, solidHollow);
   bar[osSRCheckBox3].Left = sync.IsVisible(osRadioButton2) ? 212 : bar.Get(osRadioButton2).Left;
   // The shadow panel.
-  sync.Show(osShadowpanel, sync.Down(tiStamp) || sync.Down(tiCircle) || sync.Down(tiRectangle) || FloatingLayer != nullptr);
+  sync.Show(osShadowpanel, want.Shadowpanel || FloatingLayer != nullptr);
   // The 3D style, clone and channel panels.
-  sync.Show(osPanel3dstyle, sync.Down(tiRectangle) && sync.Tag(tiRectangle) == 2);
+  sync.Show(osPanel3dstyle, want.Panel3dstyle);
   if (sync.IsVisible(osPanel3dstyle)) sync.Align(osPanel3dstyle, oaLeft);
-  sync.Show(osclonepanel, sync.Down(tiClone));
+  sync.Show(osclonepanel, want.CloneMarkers);
   if (sync.IsVisible(osclonepanel)) sync.Align(osclonepanel, oaClient);
-  sync.Show(osChannelpanel, sync.Down(tiErase) && sync.Tag(tiErase) == 2);
+  sync.Show(osChannelpanel, want.Channelpanel);
   if (sync.IsVisible(osChannelpanel)) sync.Align(osChannelpanel, oaClient);
   // The image brush panel and its file row.
-  sync.Show(osImagePanel, sync.Down(tiDrawing) && sync.Tag(tiDrawing) == 4);
+  sync.Show(osImagePanel, want.ImagePanel);
   if (sync.IsVisible(osImagePanel)) {
     sync.Align(osImagePanel, oaClient);
     LayOutEditRow(bar, osImagePanel, osedit2, osImageBrowseButton, osImageAdvBtn);
@@ -385,7 +369,7 @@ void TChildForm::SyncPanelLayout(TToolStateSync& sync) {
     edit6.Width = b25.Left - edit6.Left - 2;
   }
   // The effect brush's size, right of the fade or transparency panel.
-  sync.Show(osSpinEdit11, sync.Down(tiEffect) && sync.Tag(tiEffect) == 0);
+  sync.Show(osSpinEdit11, want.SpinEdit11);
   {
     TOptionControl& spin = bar[osSpinEdit11];
     spin.Top = 2;
@@ -397,17 +381,17 @@ void TChildForm::SyncPanelLayout(TToolStateSync& sync) {
     sync.Align(osFillPanel, oaClient);
     LayOutEditRow(bar, osFillPanel, osedit3, osSpeedButton27, osSpeedButton28);
     const int32_t fillTag = sync.Tag(tiFill);
-    sync.Show(osComboBox4, fillTag == 0 && !selectByFill);
-    sync.Show(osComboBox10, fillTag == 2 && !selectByFill);
+    sync.Show(osComboBox4, fillTag == 0 && !want.SelectByFill);
+    sync.Show(osComboBox10, fillTag == 2 && !want.SelectByFill);
     sync.Show(osLabel8, sync.IsVisible(osComboBox4) || sync.IsVisible(osComboBox10));
-    if (sync.IsVisible(osLabel8) && colorErase) {
+    if (sync.IsVisible(osLabel8) && want.ColorErase) {
       sync.Show(osLabel8, false);
       sync.Show(osComboBox4, false);
     }
   }
   // The shadow panel; the stamp lays it out beside the rotate panel.
   if (sync.IsVisible(osShadowpanel)) sync.Align(osShadowpanel, oaClient);
-  if (sync.Down(tiStamp)) {
+  if (want.StampPreview) {
     sync.Align(osRotatePanel, oaLeft);
     sync.Align(osShadowpanel, oaLeft);
     bar[osShadowpanel].Width = 160;

@@ -11,25 +11,37 @@ void CircleUp(TEditTarget& t, const TToolGesture& g) {
   // The object kinds of the variants on the Objects tab.
   static constexpr int32_t kCircle[4] = {1, 2, 3, 4};
   switch (t.TabIndex()) {
-    case tabInternet:
-      t.CreateObjectLayer(1, DragRect(t));
-      break;
+    case tabInternet: t.CreateObjectLayer(1, DragRect(t)); break;
     case tabObjects:
       if (const int32_t v = t.ToolTag(tiCircle); v >= 0 && v <= 3) t.CreateObjectLayer(kCircle[v], DragRect(t));
       break;
-    default:
-      HandToToolFamily(t, tiCircle, TToolPhase::Up, g);
-      break;
+    default: HandToToolFamily(t, tiCircle, TToolPhase::Up, g); break;
   }
+}
+
+// The option bar, overlays and cursor of the tool.
+void CirclePanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 775;
+  p.RectPanelLeft = true;
+  p.RotatePanel = variant == 4;
+  p.PolygonPanel = variant == 1 || variant == 2 || variant == 4;
+  p.PolygonSides = variant == 2;
+  p.TakesPolycount = variant == 4;
+  p.RectPanel = variant == 3;
+  p.TransPanel = true;
+  p.GradientFade = variant == 0;
+  p.SRCheckBox3 = p.SolidHollow = p.Shadowpanel = true;
 }
 
 }  // namespace
 
 const TToolHandlers& CircleToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiCircle, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiCircle, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiCircle, g); },
-      .MouseUp = CircleUp};
+      .MouseUp = CircleUp,
+      .Panels = CirclePanels};
   return h;
 }
 

@@ -10,14 +10,22 @@ void CloneUp(TEditTarget& t, const TToolGesture& g) {
   if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiClone, TToolPhase::Up, g);
 }
 
+// The option bar, overlays and cursor of the tool.
+void ClonePanels(int32_t, TToolPanels& p) {
+  p.NoMouseCursor = 783;
+  p.CloneMarkers = true;
+}
+
 }  // namespace
 
 const TToolHandlers& CloneToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiClone, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiClone, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiClone, TToolPhase::Move, g); },
       .MouseUp = CloneUp,
-      .ShowsBrushOutline = [](int32_t) { return true; }};
+      .ShowsBrushOutline = [](int32_t) { return true; },
+      .Panels = ClonePanels};
   return h;
 }
 

@@ -24,19 +24,14 @@ void BrushDown(TEditTarget& t, const TPoint& p) {
   switch (variant) {
     case 1:
     case 3:
-    case 8:
-      draw->RandomRotate = true;
-      break;
+    case 8: draw->RandomRotate = true; break;
     case 2:
-    case 5:
-      ctx->Work3->Assign(t.ActiveLayer->Bitmap());
-      break;
+    case 5: ctx->Work3->Assign(t.ActiveLayer->Bitmap()); break;
     case 4:
       t.LoadBrushImage(s.BrushImageText);
       draw->ToolFlag = true;
       break;
-    default:
-      break;
+    default: break;
   }
   // Small tips: a one-pixel brush paints one pixel, a two-pixel one a white and a grey pixel.
   if ((variant == 1 && s.LineWidth < 2) || (variant != 1 && s.LineWidth < 3)) {
@@ -128,13 +123,23 @@ void DrawingUp(TEditTarget& t, const TToolGesture&) {
   }
 }
 
+// The option bar, overlays and cursor of the tool.
+void DrawingPanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 772;
+  p.TransPanel = true;
+  p.FadeWithTrans = true;
+  p.SRCheckBox2 = variant == 5;
+  p.ImagePanel = variant == 4;
+}
+
 }  // namespace
 
 const TToolHandlers& DrawingToolHandlers() {
   static const TToolHandlers h{.MouseDown = DrawingDown,
                                .MouseMove = DrawingMove,
                                .MouseUp = DrawingUp,
-                               .ShowsBrushOutline = [](int32_t) { return true; }};
+                               .ShowsBrushOutline = [](int32_t) { return true; },
+                               .Panels = DrawingPanels};
   return h;
 }
 

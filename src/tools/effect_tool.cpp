@@ -39,13 +39,21 @@ void EffectDown(TEditTarget& t, const TToolGesture& g) {
   RetouchFirstDab(t, tiEffect, p);
 }
 
+// The option bar, overlays and cursor of the tool.
+void EffectPanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 786;
+  p.TransPanel = p.Fadepanel = true;
+  p.SpinEdit11 = variant == 0;
+}
+
 }  // namespace
 
 const TToolHandlers& EffectToolHandlers() {
   static const TToolHandlers h{
       .MouseDown = EffectDown,
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { RetouchSegment(t, tiEffect, g.P); },
-      .ShowsBrushOutline = [](int32_t) { return true; }};
+      .ShowsBrushOutline = [](int32_t) { return true; },
+      .Panels = EffectPanels};
   return h;
 }
 

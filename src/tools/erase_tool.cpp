@@ -86,11 +86,21 @@ void EraserMove(TEditTarget& t, const TToolGesture& g) {
   t.ViewChanged();
 }
 
+// The option bar, overlays and cursor of the tool.
+void ErasePanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 781;
+  p.ColorErase = variant == 1;
+  p.TransPanel = p.Fadepanel = true;
+  p.Channelpanel = variant == 2;
+}
+
 }  // namespace
 
 const TToolHandlers& EraseToolHandlers() {
-  static const TToolHandlers h{
-      .MouseDown = EraserDown, .MouseMove = EraserMove, .ShowsBrushOutline = [](int32_t) { return true; }};
+  static const TToolHandlers h{.MouseDown = EraserDown,
+                               .MouseMove = EraserMove,
+                               .ShowsBrushOutline = [](int32_t) { return true; },
+                               .Panels = ErasePanels};
   return h;
 }
 

@@ -19,10 +19,19 @@ void FillUp(TEditTarget& t, const TToolGesture& g) {
   t.Host()->ProcessMessages();
 }
 
+// The option bar, overlays and cursor of the tool.
+void FillPanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 777;
+  p.FillPanelClient = true;
+  p.FillPanel = variant != 1;
+  p.TransPanel = true;
+}
+
 }  // namespace
 
 const TToolHandlers& FillToolHandlers() {
-  static const TToolHandlers h{.MouseDown = FillDown, .MouseUp = FillUp, .NoUndoAfterGesture = true};
+  static const TToolHandlers h{
+      .MouseDown = FillDown, .MouseUp = FillUp, .Panels = FillPanels, .NoUndoAfterGesture = true};
   return h;
 }
 

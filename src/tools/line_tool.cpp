@@ -24,6 +24,14 @@ void LineUp(TEditTarget& t, const TToolGesture& g) {
   }
 }
 
+// The option bar, overlays and cursor of the tool.
+void LinePanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 779;
+  p.LinePanel = variant == 1;
+  p.DirPanel = variant != 3;
+  p.TransPanel = variant < 2;
+}
+
 }  // namespace
 
 const TToolHandlers& LineToolHandlers() {
@@ -32,7 +40,8 @@ const TToolHandlers& LineToolHandlers() {
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiLine, g); },
       .MouseUp = LineUp,
       .KeepsRubberBand = [](TEditTarget& t) { return t.ToolTag(tiLine) == 3 && t.TabIndex() != tabObjects; },
-      .ShowsBrushOutline = [](int32_t variant) { return variant == 0; }};
+      .ShowsBrushOutline = [](int32_t variant) { return variant == 0; },
+      .Panels = LinePanels};
   return h;
 }
 

@@ -10,13 +10,18 @@ void MagnifyUp(TEditTarget& t, const TToolGesture& g) {
   if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiMagnify, TToolPhase::Up, g);
 }
 
+// The option bar, overlays and cursor of the tool.
+void MagnifyPanels(int32_t, TToolPanels& p) { p.NoMouseCursor = 785; }
+
 }  // namespace
 
 const TToolHandlers& MagnifyToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiMagnify, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiMagnify, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiMagnify, g); },
-      .MouseUp = MagnifyUp};
+      .MouseUp = MagnifyUp,
+      .Panels = MagnifyPanels};
   return h;
 }
 

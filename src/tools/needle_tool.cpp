@@ -5,10 +5,18 @@
 
 namespace brm {
 
+namespace {
+
+// The option bar, overlays and cursor of the tool.
+void NeedlePanels(int32_t, TToolPanels& p) { p.NoMouseCursor = 774; }
+
+}  // namespace
+
 const TToolHandlers& NeedleToolHandlers() {
   static const TToolHandlers h{
       .MouseDown = [](TEditTarget& t, const TToolGesture& g) { t.Painting->PickColor(&t, g.Button, g.P); },
-      .Hover = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiNeedle, TToolPhase::Hover, g); }};
+      .Hover = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiNeedle, TToolPhase::Hover, g); },
+      .Panels = NeedlePanels};
   return h;
 }
 

@@ -23,14 +23,22 @@ void PointerUp(TEditTarget& t, const TToolGesture& g) {
   if (t.TabIndex() == tabInternet) HandToToolFamily(t, tiPointer, TToolPhase::Up, g);
 }
 
+// The option bar, overlays and cursor of the tool.
+void PointerPanels(int32_t, TToolPanels& p) {
+  p.WorksOnLayers = true;
+  p.CircleText = true;
+}
+
 }  // namespace
 
 const TToolHandlers& PointerToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiPointer, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiPointer, TToolPhase::Down, g); },
       .AfterMouseDown = PointerAfterDown,
       .Hover = PointerHover,
       .MouseUp = PointerUp,
+      .Panels = PointerPanels,
       .NoUndoAfterGesture = true,
       .UpdatesStateAfterGesture = true};
   return h;

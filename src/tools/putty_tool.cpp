@@ -48,6 +48,12 @@ void PuttyUp(TEditTarget& t, const TToolGesture&) {
   if (TPaintContext* ctx = t.PaintContext()) ctx->Alpha = t.Host()->Settings().Intensity;
 }
 
+// The option bar, overlays and cursor of the tool.
+void PuttyPanels(int32_t, TToolPanels& p) {
+  p.NoMouseCursor = 772;
+  p.Fadepanel = p.FadeLeft = true;
+}
+
 }  // namespace
 
 const TToolHandlers& PuttyToolHandlers() {
@@ -55,7 +61,8 @@ const TToolHandlers& PuttyToolHandlers() {
       .MouseDown = PuttyDown,
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { RetouchSegment(t, tiPutty, g.P); },
       .MouseUp = PuttyUp,
-      .ShowsBrushOutline = [](int32_t) { return true; }};
+      .ShowsBrushOutline = [](int32_t) { return true; },
+      .Panels = PuttyPanels};
   return h;
 }
 

@@ -24,13 +24,22 @@ void Rect3dUp(TEditTarget& t, const TToolGesture& g) {
   }
 }
 
+// The option bar, overlays and cursor of the tool.
+void Rect3dPanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 787;
+  p.Rotate3dPanel = variant < 4;
+  p.SolidHollow = true;
+}
+
 }  // namespace
 
 const TToolHandlers& Rect3dToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiRect3d, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiRect3d, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiRect3d, g); },
-      .MouseUp = Rect3dUp};
+      .MouseUp = Rect3dUp,
+      .Panels = Rect3dPanels};
   return h;
 }
 

@@ -11,25 +11,34 @@ void RectangleUp(TEditTarget& t, const TToolGesture& g) {
   // The object kinds of the variants on the Objects tab.
   static constexpr int32_t kRect[4] = {5, 6, 8, 7};
   switch (t.TabIndex()) {
-    case tabInternet:
-      t.CreateObjectLayer(5, DragRect(t));
-      break;
+    case tabInternet: t.CreateObjectLayer(5, DragRect(t)); break;
     case tabObjects:
       if (const int32_t v = t.ToolTag(tiRectangle); v >= 0 && v <= 3) t.CreateObjectLayer(kRect[v], DragRect(t));
       break;
-    default:
-      HandToToolFamily(t, tiRectangle, TToolPhase::Up, g);
-      break;
+    default: HandToToolFamily(t, tiRectangle, TToolPhase::Up, g); break;
   }
+}
+
+// The option bar, overlays and cursor of the tool.
+void RectanglePanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 776;
+  p.RectPanelLeft = p.RectPanel = true;
+  p.RRPanel = variant == 1;
+  p.TransPanel = true;
+  p.GradientFade = variant == 0;
+  p.SRCheckBox3 = p.SolidHollow = p.Shadowpanel = true;
+  p.Panel3dstyle = variant == 2;
 }
 
 }  // namespace
 
 const TToolHandlers& RectangleToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiRectangle, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiRectangle, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiRectangle, g); },
-      .MouseUp = RectangleUp};
+      .MouseUp = RectangleUp,
+      .Panels = RectanglePanels};
   return h;
 }
 

@@ -18,13 +18,21 @@ void SelectorUp(TEditTarget& t, const TToolGesture& g) {
   if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiSelector, TToolPhase::Up, g);
 }
 
+// The option bar, overlays and cursor of the tool.
+void SelectorPanels(int32_t variant, TToolPanels& p) {
+  p.NoMouseCursor = 782;
+  p.SelectByFill = variant == kSelectByColor;
+  p.SRCheckBox3 = true;
+}
+
 }  // namespace
 
 const TToolHandlers& SelectorToolHandlers() {
   static const TToolHandlers h{.MouseDown = SelectorDown,
                                .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiSelector, g); },
                                .MouseUp = SelectorUp,
-                               .KeepsRubberBand = [](TEditTarget&) { return true; }};
+                               .KeepsRubberBand = [](TEditTarget&) { return true; },
+                               .Panels = SelectorPanels};
   return h;
 }
 

@@ -30,13 +30,20 @@ void SpecialDown(TEditTarget& t, const TToolGesture& g) {
   RetouchFirstDab(t, tiSpecial, g.P);
 }
 
+// The option bar, overlays and cursor of the tool.
+void SpecialPanels(int32_t, TToolPanels& p) {
+  p.NoMouseCursor = 778;
+  p.TransPanel = p.Fadepanel = true;
+}
+
 }  // namespace
 
 const TToolHandlers& SpecialToolHandlers() {
   static const TToolHandlers h{
       .MouseDown = SpecialDown,
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { RetouchSegment(t, tiSpecial, g.P); },
-      .ShowsBrushOutline = [](int32_t) { return true; }};
+      .ShowsBrushOutline = [](int32_t) { return true; },
+      .Panels = SpecialPanels};
   return h;
 }
 

@@ -15,14 +15,24 @@ void StampUp(TEditTarget& t, const TToolGesture& g) {
   if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiStamp, TToolPhase::Up, g);
 }
 
+// The option bar, overlays and cursor of the tool.
+void StampPanels(int32_t, TToolPanels& p) {
+  // The stamp hides the cursor: its preview shows where it lands.
+  p.NoMouseCursor = crNone;
+  p.StampPreview = true;
+  p.TransPanel = p.Shadowpanel = true;
+}
+
 }  // namespace
 
 const TToolHandlers& StampToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiStamp, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiStamp, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiStamp, TToolPhase::Move, g); },
       .Hover = StampHover,
-      .MouseUp = StampUp};
+      .MouseUp = StampUp,
+      .Panels = StampPanels};
   return h;
 }
 

@@ -24,13 +24,21 @@ void TextUp(TEditTarget& t, const TToolGesture& g) {
   }
 }
 
+// The option bar, overlays and cursor of the tool.
+void TextPanels(int32_t, TToolPanels& p) {
+  p.NoMouseCursor = 780;
+  p.TextActive = p.CircleText = true;
+}
+
 }  // namespace
 
 const TToolHandlers& TextToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamilyModified(t, tiText, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t,
+                      const TToolGesture& g) { HandToToolFamilyModified(t, tiText, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiText, g); },
-      .MouseUp = TextUp};
+      .MouseUp = TextUp,
+      .Panels = TextPanels};
   return h;
 }
 

@@ -8,12 +8,12 @@ void RegisterTools(TToolTable& table) {
     TToolId Id;
     const TToolHandlers& (*Handlers)();
   } kTools[] = {
-      {tiDrawing, DrawingToolHandlers},     {tiNeedle, NeedleToolHandlers}, {tiRectangle, RectangleToolHandlers},
-      {tiCircle, CircleToolHandlers},       {tiLine, LineToolHandlers},     {tiSpecial, SpecialToolHandlers},
-      {tiPointer, PointerToolHandlers},     {tiSelector, SelectorToolHandlers}, {tiMagnify, MagnifyToolHandlers},
-      {tiFill, FillToolHandlers},           {tiErase, EraseToolHandlers},   {tiText, TextToolHandlers},
-      {tiClone, CloneToolHandlers},         {tiStamp, StampToolHandlers},   {tiEffect, EffectToolHandlers},
-      {tiRect3d, Rect3dToolHandlers},       {tiLight, LightToolHandlers},   {tiPutty, PuttyToolHandlers},
+      {tiDrawing, DrawingToolHandlers}, {tiNeedle, NeedleToolHandlers},     {tiRectangle, RectangleToolHandlers},
+      {tiCircle, CircleToolHandlers},   {tiLine, LineToolHandlers},         {tiSpecial, SpecialToolHandlers},
+      {tiPointer, PointerToolHandlers}, {tiSelector, SelectorToolHandlers}, {tiMagnify, MagnifyToolHandlers},
+      {tiFill, FillToolHandlers},       {tiErase, EraseToolHandlers},       {tiText, TextToolHandlers},
+      {tiClone, CloneToolHandlers},     {tiStamp, StampToolHandlers},       {tiEffect, EffectToolHandlers},
+      {tiRect3d, Rect3dToolHandlers},   {tiLight, LightToolHandlers},       {tiPutty, PuttyToolHandlers},
   };
   for (const auto& row : kTools) table.Register(row.Id, row.Handlers());
 }

@@ -11,7 +11,6 @@
 #include "document_host_double.h"
 #include "document/painting_host.h"
 #include "painting_host_double.h"
-#include "tools/tool_handlers.h"
 #include "views/image32.h"
 
 namespace brm::testing_tools {
@@ -27,7 +26,6 @@ struct PaintDoc {
 
   explicit PaintDoc(int32_t w = 40, int32_t h = 30, int32_t layers = 1) {
     host.S.UndoLevels = 100;
-    RegisterTools(ToolTable());
     form = std::make_unique<TChildForm>(&host);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->Painting = &painting;

@@ -52,8 +52,8 @@ TEST(ToolTable, TheToolsRulesAreTheirOwn) {
 
 // Each tool that hands its gesture to a tool family is reached, with its own id, at mouse-down.
 TEST(ToolTable, MouseDownReachesTheToolThatIsDown) {
-  for (int32_t id : {tiRectangle, tiCircle, tiLine, tiPointer, tiSelector, tiMagnify, tiFill, tiText, tiClone,
-                     tiStamp, tiRect3d}) {
+  for (int32_t id :
+       {tiRectangle, tiCircle, tiLine, tiPointer, tiSelector, tiMagnify, tiFill, tiText, tiClone, tiStamp, tiRect3d}) {
     PaintDoc d;
     d.Tool(id, 0);
     d.Down(5, 5);
@@ -88,9 +88,13 @@ TEST(ToolTable, DispatchGoesThroughTheTable) {
 }
 
 template <class Bar>
-concept IndexedByText = requires(Bar b) { b["CutPanel"]; };
+concept IndexedByText = requires(Bar b) {
+  b["CutPanel"];
+};
 template <class Bar>
-concept IndexedByNumber = requires(Bar b) { b[3]; };
+concept IndexedByNumber = requires(Bar b) {
+  b[3];
+};
 
 TEST(OptionBar, SlotsAreTypedAndNamedAsTheirControls) {
   // A slot is named only through the enumeration: text or a bare number does not compile.
