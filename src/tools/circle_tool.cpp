@@ -9,14 +9,8 @@ namespace {
 
 void CircleUp(TEditTarget& t, const TToolGesture& g) {
   // The object kinds of the variants on the Objects tab.
-  static constexpr int32_t kCircle[4] = {1, 2, 3, 4};
-  switch (t.TabIndex()) {
-    case tabInternet: t.CreateObjectLayer(1, DragRect(t)); break;
-    case tabObjects:
-      if (const int32_t v = t.ToolTag(tiCircle); v >= 0 && v <= 3) t.CreateObjectLayer(kCircle[v], DragRect(t));
-      break;
-    default: HandToToolFamily(t, tiCircle, TToolPhase::Up, g); break;
-  }
+  static constexpr int32_t kKinds[4] = {1, 2, 3, 4};
+  ShapeToolUp(t, tiCircle, 1, kKinds, g);
 }
 
 // The option bar, overlays and cursor of the tool.

@@ -6,10 +6,6 @@ namespace brm {
 
 namespace {
 
-void CloneUp(TEditTarget& t, const TToolGesture& g) {
-  if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiClone, TToolPhase::Up, g);
-}
-
 // The option bar, overlays and cursor of the tool.
 void ClonePanels(int32_t, TToolPanels& p) {
   p.NoMouseCursor = 783;
@@ -23,7 +19,7 @@ const TToolHandlers& CloneToolHandlers() {
       .MouseDown = [](TEditTarget& t,
                       const TToolGesture& g) { HandToToolFamilyModified(t, tiClone, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiClone, TToolPhase::Move, g); },
-      .MouseUp = CloneUp,
+      .MouseUp = [](TEditTarget& t, const TToolGesture& g) { HandUpOnPicture(t, tiClone, g); },
       .ShowsBrushOutline = [](int32_t) { return true; },
       .Panels = ClonePanels};
   return h;

@@ -6,10 +6,6 @@ namespace brm {
 
 namespace {
 
-void MagnifyUp(TEditTarget& t, const TToolGesture& g) {
-  if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiMagnify, TToolPhase::Up, g);
-}
-
 // The option bar, overlays and cursor of the tool.
 void MagnifyPanels(int32_t, TToolPanels& p) { p.NoMouseCursor = 785; }
 
@@ -20,7 +16,7 @@ const TToolHandlers& MagnifyToolHandlers() {
       .MouseDown = [](TEditTarget& t,
                       const TToolGesture& g) { HandToToolFamilyModified(t, tiMagnify, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiMagnify, g); },
-      .MouseUp = MagnifyUp,
+      .MouseUp = [](TEditTarget& t, const TToolGesture& g) { HandUpOnPicture(t, tiMagnify, g); },
       .Panels = MagnifyPanels};
   return h;
 }

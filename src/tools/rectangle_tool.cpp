@@ -9,14 +9,8 @@ namespace {
 
 void RectangleUp(TEditTarget& t, const TToolGesture& g) {
   // The object kinds of the variants on the Objects tab.
-  static constexpr int32_t kRect[4] = {5, 6, 8, 7};
-  switch (t.TabIndex()) {
-    case tabInternet: t.CreateObjectLayer(5, DragRect(t)); break;
-    case tabObjects:
-      if (const int32_t v = t.ToolTag(tiRectangle); v >= 0 && v <= 3) t.CreateObjectLayer(kRect[v], DragRect(t));
-      break;
-    default: HandToToolFamily(t, tiRectangle, TToolPhase::Up, g); break;
-  }
+  static constexpr int32_t kKinds[4] = {5, 6, 8, 7};
+  ShapeToolUp(t, tiRectangle, 5, kKinds, g);
 }
 
 // The option bar, overlays and cursor of the tool.

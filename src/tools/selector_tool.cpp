@@ -14,10 +14,6 @@ void SelectorDown(TEditTarget& t, const TToolGesture& g) {
   if (t.ToolTag(tiSelector) != kSelectByColor) HandToToolFamilyModified(t, tiSelector, TToolPhase::Down, g);
 }
 
-void SelectorUp(TEditTarget& t, const TToolGesture& g) {
-  if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiSelector, TToolPhase::Up, g);
-}
-
 // The option bar, overlays and cursor of the tool.
 void SelectorPanels(int32_t variant, TToolPanels& p) {
   p.NoMouseCursor = 782;
@@ -28,11 +24,12 @@ void SelectorPanels(int32_t variant, TToolPanels& p) {
 }  // namespace
 
 const TToolHandlers& SelectorToolHandlers() {
-  static const TToolHandlers h{.MouseDown = SelectorDown,
-                               .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiSelector, g); },
-                               .MouseUp = SelectorUp,
-                               .KeepsRubberBand = [](TEditTarget&) { return true; },
-                               .Panels = SelectorPanels};
+  static const TToolHandlers h{
+      .MouseDown = SelectorDown,
+      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiSelector, g); },
+      .MouseUp = [](TEditTarget& t, const TToolGesture& g) { HandUpOnPicture(t, tiSelector, g); },
+      .KeepsRubberBand = [](TEditTarget&) { return true; },
+      .Panels = SelectorPanels};
   return h;
 }
 

@@ -11,10 +11,6 @@ void StampHover(TEditTarget& t, const TToolGesture& g) {
   if (!t.MouseIsDown) HandToToolFamily(t, tiStamp, TToolPhase::Hover, g);
 }
 
-void StampUp(TEditTarget& t, const TToolGesture& g) {
-  if (t.TabIndex() != tabObjects && t.TabIndex() != tabInternet) HandToToolFamily(t, tiStamp, TToolPhase::Up, g);
-}
-
 // The option bar, overlays and cursor of the tool.
 void StampPanels(int32_t, TToolPanels& p) {
   // The stamp hides the cursor: its preview shows where it lands.
@@ -31,7 +27,7 @@ const TToolHandlers& StampToolHandlers() {
                       const TToolGesture& g) { HandToToolFamilyModified(t, tiStamp, TToolPhase::Down, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiStamp, TToolPhase::Move, g); },
       .Hover = StampHover,
-      .MouseUp = StampUp,
+      .MouseUp = [](TEditTarget& t, const TToolGesture& g) { HandUpOnPicture(t, tiStamp, g); },
       .Panels = StampPanels};
   return h;
 }

@@ -24,6 +24,23 @@ void DragShape(TEditTarget& target, int32_t toolId, const TToolGesture& g) {
   HandToToolFamily(target, toolId, TToolPhase::Move, end);
 }
 
+void HandUpOnPicture(TEditTarget& target, int32_t toolId, const TToolGesture& g) {
+  if (target.TabIndex() != tabObjects && target.TabIndex() != tabInternet)
+    HandToToolFamily(target, toolId, TToolPhase::Up, g);
+}
+
+void ShapeToolUp(TEditTarget& target, int32_t toolId, int32_t internetKind, const int32_t (&objectKinds)[4],
+                 const TToolGesture& g) {
+  switch (target.TabIndex()) {
+    case tabInternet: target.CreateObjectLayer(internetKind, DragRect(target)); break;
+    case tabObjects:
+      if (const int32_t v = target.ToolTag(toolId); v >= 0 && v <= 3)
+        target.CreateObjectLayer(objectKinds[v], DragRect(target));
+      break;
+    default: HandToToolFamily(target, toolId, TToolPhase::Up, g); break;
+  }
+}
+
 TRect DragRect(const TEditTarget& target) {
   return {target.StartPoint.X, target.StartPoint.Y, target.LastPoint.X, target.LastPoint.Y};
 }

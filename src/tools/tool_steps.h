@@ -18,6 +18,13 @@ void HandToToolFamilyModified(TEditTarget& target, int32_t toolId, TToolPhase ph
 // A held move of a shape tool: the rubber band auto-scrolls at the surface's edges and keeps a
 // square with Ctrl; the end point goes to the tool family.
 void DragShape(TEditTarget& target, int32_t toolId, const TToolGesture& g);
+// A mouse-up on the Image, Mask or Composite tab goes to the tool family; on the Objects and
+// Internet tabs the tool makes no picture.
+void HandUpOnPicture(TEditTarget& target, int32_t toolId, const TToolGesture& g);
+// The mouse-up of a shape tool (rectangle, circle): an object of internetKind on the Internet
+// tab, of the variant's kind (variants 0-3) on the Objects tab, else the tool family's shape.
+void ShapeToolUp(TEditTarget& target, int32_t toolId, int32_t internetKind, const int32_t (&objectKinds)[4],
+                 const TToolGesture& g);
 // The rectangle of the gesture, start point to last point, for the objects made at mouse-up.
 TRect DragRect(const TEditTarget& target);
 
