@@ -38,6 +38,7 @@ class TRsRuler;
 class TRsRulerCorner;
 class TChildForm;
 class TAnimationStrip;
+struct TToolStateSync;
 
 // The small preview of the side panel: shows PreviewPicture, and hands its mouse to the form.
 class TPreviewBox : public QWidget {
@@ -160,7 +161,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void SelectionMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void RubberbandMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void ImgView321MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TCustomLayer* Layer);
-  void FillRegionToObject(int32_t X, int32_t Y);
+  void FillRegionToObject(int32_t X, int32_t Y) override;
   // ---- edit modes and pending edits (child_form_modes.cpp) ----
   void TabSet1Change(int32_t NewTab);
   void LineWidthButtonClick(int32_t Tag);
@@ -237,7 +238,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   // Fills StrokeSource with the picture to paint with, placed by the image attributes; without
   // the file, StrokeSource takes the first undo state's picture. A picture that cannot be read
   // leaves StrokeSource as it was; false then (out of memory raises EOutOfMemory).
-  bool LoadBrushImage(const std::string& fileName);
+  bool LoadBrushImage(const std::string& fileName) override;
   // Fills MaskImage from the picture file, placed by the image attributes; nothing when the
   // file does not exist. Reading errors reach the caller.
   void LoadMaskImage(const std::string& fileName);
@@ -255,6 +256,11 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void Undo() override { History.Undo(); }
   void Redo() override { History.Redo(); }
   void RepaintView() override;
+  TBitmap32* DrawBitmap() const override;
+  void ViewChanged() override;
+  void RepaintSurface() override;
+  int32_t SurfaceWidth() const override;
+  int32_t SurfaceHeight() const override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -268,21 +274,21 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void SetLayerScroll(TPoint scroll, bool resetOptions);
   void SetRubberBandScroll(TPoint scroll);
   void ApplyCursorOfTool();
+  // The stages of UpdateToolState.
+  void SyncPointerTool(TToolStateSync& sync);
+  void SyncOtherTool(TToolStateSync& sync);
+  void SyncOptionPanels(TToolStateSync& sync);
+  void SyncPanelLayout(TToolStateSync& sync);
   void PaintStandardPreview(const TBitmap32& src);
   void PaintEnlargedPreview(const TBitmap32& src);
-  // Painting tools: set-up and first dab at mouse-down, segment at mouse-move.
-  void BrushDown(const TPoint& p);
-  void BrushMove(const TPoint& p);
-  void RetouchDown(int32_t toolId, TMouseButton Button, const TPoint& p);
-  void StrokeMove(int32_t toolId, const TPoint& p);
-  void EraserDown(const TPoint& p);
-  void EraserMove(const TPoint& p);
   void ObjectMouseUpKind(TBitmapLayer* layer);
-  bool ToolDown(int32_t toolId) const;
-  int32_t ToolTag(int32_t toolId) const;
-  TBitmap32* PaintTarget() const;
-  bool ActiveIsBottomLayer() const;
   void AttachObjectEvents(TBitmapLayer* layer, bool floating);
+  // The steps of CreateObjectLayer.
+  bool PlaceSceneObject(TRect& Rect);
+  void StyleObjectLayer(TBitmapLayer& objectLayer, int32_t tab);
+  void SetObjectArrows(TBitmapLayer& layer, TRect& Rect, int32_t direction);
+  void GiveObjectPaintContext(TBitmap32& objectBitmap);
+  int32_t FillObjectOfKind(TBitmapLayer& objectLayer, int32_t Kind, const TRect& Rect, TPoint scroll);
   // CommitPendingEdits (commit: the pieces are freed) and MergePendingEdits (kept).
   void MergePieces(bool commit);
 

@@ -83,7 +83,7 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
     }
     delete Object3DLayer;
     Object3DLayer = nullptr;
-    Host_->OptionBar()["Rotate3dPanel"].Visible = false;
+    Host_->OptionBar()[osRotate3dPanel].Visible = false;
   }
   // The brush shadow returns to its default.
   s.ShowShadow = s.ShowShadowDefault;

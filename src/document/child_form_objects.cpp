@@ -22,25 +22,25 @@ namespace brm {
 namespace {
 
 // The option panels of the main window's option bar that object properties show or hide.
-const char* const kObjectPanels[] = {"circletextpanel", "CutPanel",    "TransPanel",  "Shadowpanel", "RectPanel",
-                                     "PolyTextPanel",   "dirpanel",    "RotatePanel", "PolygonPanel", "Panel3dstyle",
-                                     "LinePanel",       "fontpanel",   "Rotate3dPanel"};
+constexpr TOptionSlot kObjectPanels[] = {oscircletextpanel, osCutPanel,    osTransPanel,  osShadowpanel, osRectPanel,
+                                     osPolyTextPanel,   osdirpanel,    osRotatePanel, osPolygonPanel, osPanel3dstyle,
+                                     osLinePanel,       osfontpanel,   osRotate3dPanel};
 
 // The panels each kind shows.
-std::vector<std::string> PanelsOfKind(int32_t kind) {
+std::vector<TOptionSlot> PanelsOfKind(int32_t kind) {
   switch (kind) {
-    case 0: return {"TransPanel", "RotatePanel", "CutPanel"};
-    case 1: case 5: case 6: return {"TransPanel", "Shadowpanel"};
-    case 2: case 3: return {"TransPanel", "Shadowpanel", "PolygonPanel"};
-    case 4: case 7: return {"TransPanel", "Shadowpanel", "RectPanel"};
-    case 8: return {"Panel3dstyle", "TransPanel"};
-    case 9: return {"TransPanel", "dirpanel"};
-    case 10: return {"TransPanel", "dirpanel", "LinePanel"};
-    case 12: return {"TransPanel", "RotatePanel", "CutPanel", "PolyTextPanel"};
-    case 15: return {"TransPanel", "fontpanel", "Shadowpanel", "RotatePanel"};
-    case 16: return {"TransPanel", "fontpanel", "Shadowpanel", "circletextpanel"};
-    case 20: return {"Shadowpanel"};
-    case 25: return {"Rotate3dPanel"};
+    case 0: return {osTransPanel, osRotatePanel, osCutPanel};
+    case 1: case 5: case 6: return {osTransPanel, osShadowpanel};
+    case 2: case 3: return {osTransPanel, osShadowpanel, osPolygonPanel};
+    case 4: case 7: return {osTransPanel, osShadowpanel, osRectPanel};
+    case 8: return {osPanel3dstyle, osTransPanel};
+    case 9: return {osTransPanel, osdirpanel};
+    case 10: return {osTransPanel, osdirpanel, osLinePanel};
+    case 12: return {osTransPanel, osRotatePanel, osCutPanel, osPolyTextPanel};
+    case 15: return {osTransPanel, osfontpanel, osShadowpanel, osRotatePanel};
+    case 16: return {osTransPanel, osfontpanel, osShadowpanel, oscircletextpanel};
+    case 20: return {osShadowpanel};
+    case 25: return {osRotate3dPanel};
     default: return {};
   }
 }
@@ -83,32 +83,11 @@ void TChildForm::AttachObjectEvents(TBitmapLayer* layer, bool floating) {
 TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   if (!Painting) return nullptr;
   TPaintingOptions& o = Painting->Options();
-  TDocumentSettings& s = Host_->Settings();
   TBitmap32* view = ImgView321->Bitmap();
   const int32_t tab = TabIndex();
 
   // A 3D scene is made in its dialog first; the object covers what the scene drew.
-  if (Kind == 18) {
-    TBitmap32 first, second;
-    const bool ok = Painting->RunSceneDialog(this, ScalableFonts(), ToolTag(tiRect3d) == 4, *view, RightColor,
-                                             first, second);
-    if (!ok) return nullptr;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    TBitmap32& work = Painting->WorkImage();
-    work.Assign(&second);
-    IntensityToAlpha(work, first);
-    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-    for (int32_t y = 0; y < first.Height(); ++y)
-      for (int32_t x = 0; x < first.Width(); ++x)
-        if (first.GetPixel(x, y) != 0xFF000000u) {
-          minX = std::min(minX, x), maxX = std::max(maxX, x);
-          minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
-    QGuiApplication::restoreOverrideCursor();
-    // A scene that drew nothing has no place: no object.
-    if (minX > maxX) return nullptr;
-    Rect = {minX - 1, minY - 1, maxX + 1, maxY + 1};
-  }
+  if (Kind == 18 && !PlaceSceneObject(Rect)) return nullptr;
 
   // The drag direction, then the rectangle put in order.
   const int32_t direction = DragDirection(Rect);
@@ -143,6 +122,66 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   layer->GridY = o.GridY;
 
   // Style.
+  StyleObjectLayer(*layer, tab);
+
+  // Lines and arrows.
+  if (Kind == 9 || Kind == 10) SetObjectArrows(*layer, Rect, direction);
+
+  // Kinds 9-19 paint with a context of their own.
+  if (Kind >= 9 && Kind <= 19) GiveObjectPaintContext(*bmp);
+
+  // Not selected yet.
+  layer->SetSelected(false);
+
+  // By kind.
+  Kind = FillObjectOfKind(*layer, Kind, Rect, scroll);
+
+  // The kind and the layer's place.
+  layer->ObjectKind = Kind;
+  layer->SetScaled(true);
+  for (int32_t i = 0; i < std::clamp(layer->PointCount, 0, kObjectPointSlots); ++i)
+    layer->PointsF[size_t(i)] = {double(layer->Points[size_t(i)].X), double(layer->Points[size_t(i)].Y)};
+  if ((Kind == 0 || Kind == 15) && !layer->SourceCopy) {
+    layer->SourceCopy = std::make_unique<TBitmap32>();
+    layer->SourceCopy->Assign(bmp);
+  }
+  return layer;
+}
+
+// The 3D scene dialog for a scene object; the rectangle becomes what the scene drew. False when
+// the dialog is cancelled or the scene drew nothing.
+bool TChildForm::PlaceSceneObject(TRect& Rect) {
+  TBitmap32* view = ImgView321->Bitmap();
+  TBitmap32 first, second;
+  const bool ok = Painting->RunSceneDialog(this, ScalableFonts(), ToolTag(tiRect3d) == 4, *view, RightColor,
+                                           first, second);
+  if (!ok) return false;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  TBitmap32& work = Painting->WorkImage();
+  work.Assign(&second);
+  IntensityToAlpha(work, first);
+  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  for (int32_t y = 0; y < first.Height(); ++y)
+    for (int32_t x = 0; x < first.Width(); ++x)
+      if (first.GetPixel(x, y) != 0xFF000000u) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  QGuiApplication::restoreOverrideCursor();
+  // A scene that drew nothing has no place: no object.
+  if (minX > maxX) return false;
+  Rect = {minX - 1, minY - 1, maxX + 1, maxY + 1};
+  return true;
+}
+
+// The object's colours, line, fill, shadow, pattern and font from the view and the options; the
+// Internet tab's objects are plain.
+void TChildForm::StyleObjectLayer(TBitmapLayer& objectLayer, int32_t tab) {
+  TBitmapLayer* layer = &objectLayer;
+  TPaintingOptions& o = Painting->Options();
+  const TDocumentSettings& s = Host_->Settings();
+  TBitmap32* view = ImgView321->Bitmap();
+  TBitmap32* bmp = layer->Bitmap();
   if (tab == tabInternet) {
     layer->Color2 = 0xFFFFFF;
     layer->Color1 = 0;
@@ -181,49 +220,59 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   layer->Text.clear();
   bmp->SetFont(o.Font);
 
-  // Lines and arrows.
-  if (Kind == 9 || Kind == 10) {
-    bmp->SetArrowLength(float(o.ArrowLengthSpin) / 2);
-    int32_t ends = o.ArrowEndsIndex;
-    if (ends == 3)  // "Auto": the end the drag finished at
-      ends = (LastPoint.X < StartPoint.X || (LastPoint.X == StartPoint.X && LastPoint.Y < StartPoint.Y)) ? 0 : 1;
-    bmp->SetArrowEnds(uint8_t(ends));
-    bmp->ArrowOnly = o.JustArrowhead;
-    bmp->SetArrowWidth(float(o.ArrowWidthSpin) / 10);
-    if (Rect.Width() == 0) Rect.Right += 10;
-    if (Rect.Height() == 0) Rect.Bottom += 10;
-    layer->SetLocation({float(Rect.Left), float(Rect.Top), float(Rect.Right), float(Rect.Bottom)});
-    static constexpr int32_t kLineShape[4] = {5, 6, 1, 3};
-    bmp->ShapeKind = kLineShape[direction];
+}
+
+// The arrow heads of a line or arrow object and its shape by the drag direction; a line without
+// width or height gets 10 pixels of it.
+void TChildForm::SetObjectArrows(TBitmapLayer& layer, TRect& Rect, int32_t direction) {
+  TPaintingOptions& o = Painting->Options();
+  TBitmap32* bmp = layer.Bitmap();
+  bmp->SetArrowLength(float(o.ArrowLengthSpin) / 2);
+  int32_t ends = o.ArrowEndsIndex;
+  if (ends == 3)  // "Auto": the end the drag finished at
+    ends = (LastPoint.X < StartPoint.X || (LastPoint.X == StartPoint.X && LastPoint.Y < StartPoint.Y)) ? 0 : 1;
+  bmp->SetArrowEnds(uint8_t(ends));
+  bmp->ArrowOnly = o.JustArrowhead;
+  bmp->SetArrowWidth(float(o.ArrowWidthSpin) / 10);
+  if (Rect.Width() == 0) Rect.Right += 10;
+  if (Rect.Height() == 0) Rect.Bottom += 10;
+  layer.SetLocation({float(Rect.Left), float(Rect.Top), float(Rect.Right), float(Rect.Bottom)});
+  static constexpr int32_t kLineShape[4] = {5, 6, 1, 3};
+  bmp->ShapeKind = kLineShape[direction];
+}
+
+// A paint context of the object's own, copied from the view's, in place of the bitmap's.
+void TChildForm::GiveObjectPaintContext(TBitmap32& objectBitmap) {
+  TBitmap32* bmp = &objectBitmap;
+  const TDocumentSettings& s = Host_->Settings();
+  TPaintContext* own = new TPaintContext;
+  TPaintContext* ctx = PaintContext();
+  own->Stamp = new TBitmap32;
+  own->Brush = new TBitmap32;
+  own->Work1 = new TBitmap32;
+  own->Work2 = new TBitmap32;
+  own->Work3 = new TBitmap32;
+  if (ctx) {
+    own->Stamp->Assign(ctx->Stamp);
+    own->Brush->Assign(ctx->Brush);
+    own->Work1->Assign(ctx->Work1);
+    own->Work2->Assign(ctx->Work2);
   }
+  own->Param28 = s.AntiAliasLine ? 1 : 0;
+  own->Color = Color32(TColor(0xFF0000));
+  own->Alpha = 255;
+  own->PaintMode = 0;
+  FreePaintContextChain(bmp->PaintContext);
+  bmp->PaintContext = own;
+}
 
-  // Kinds 9-19 paint with a context of their own.
-  if (Kind >= 9 && Kind <= 19) {
-    TPaintContext* own = new TPaintContext;
-    TPaintContext* ctx = PaintContext();
-    own->Stamp = new TBitmap32;
-    own->Brush = new TBitmap32;
-    own->Work1 = new TBitmap32;
-    own->Work2 = new TBitmap32;
-    own->Work3 = new TBitmap32;
-    if (ctx) {
-      own->Stamp->Assign(ctx->Stamp);
-      own->Brush->Assign(ctx->Brush);
-      own->Work1->Assign(ctx->Work1);
-      own->Work2->Assign(ctx->Work2);
-    }
-    own->Param28 = s.AntiAliasLine ? 1 : 0;
-    own->Color = Color32(TColor(0xFF0000));
-    own->Alpha = 255;
-    own->PaintMode = 0;
-    FreePaintContextChain(bmp->PaintContext);
-    bmp->PaintContext = own;
-  }
-
-  // Not selected yet.
-  layer->SetSelected(false);
-
-  // By kind.
+// The object's picture and points by its kind; the kind it keeps (stamps, selections and scenes
+// become plain pictures, kind 0).
+int32_t TChildForm::FillObjectOfKind(TBitmapLayer& objectLayer, int32_t Kind, const TRect& Rect, TPoint scroll) {
+  TBitmapLayer* layer = &objectLayer;
+  TPaintingOptions& o = Painting->Options();
+  TBitmap32* view = ImgView321->Bitmap();
+  TBitmap32* bmp = layer->Bitmap();
   switch (Kind) {
     case 20:
       if (StampOverlay) bmp->DrawRects(bmp->BoundsRect(), StampOverlay->Bitmap()->BoundsRect(), StampOverlay->Bitmap());
@@ -296,29 +345,20 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
       break;
   }
 
-  // The kind and the layer's place.
-  layer->ObjectKind = Kind;
-  layer->SetScaled(true);
-  for (int32_t i = 0; i < std::clamp(layer->PointCount, 0, kObjectPointSlots); ++i)
-    layer->PointsF[size_t(i)] = {double(layer->Points[size_t(i)].X), double(layer->Points[size_t(i)].Y)};
-  if ((Kind == 0 || Kind == 15) && !layer->SourceCopy) {
-    layer->SourceCopy = std::make_unique<TBitmap32>();
-    layer->SourceCopy->Assign(bmp);
-  }
-  return layer;
+  return Kind;
 }
 
 void TChildForm::ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer) {
   if (!Painting || !Layer) return;
-  for (const char* name : kObjectPanels) Host_->OptionBar()[name].Visible = false;
+  for (TOptionSlot name : kObjectPanels) Host_->OptionBar()[name].Visible = false;
   StartPoint = {X, Y};
   const int32_t tab = TabIndex();
   const int32_t kind = Layer == Object3DLayer ? 25 : Layer->ObjectKind;
   if (tab == tabImage || tab == tabObjects) {
-    Host_->OptionBar()["BrushPanel"].Visible = false;
-    Host_->OptionBar()["OvcFourWaySpinner4"].Visible = kind == 12 || kind == 13;
-    if (kind == 12 || kind == 13) Host_->OptionBar()["RotatePanel"].Visible = true;
-    for (const std::string& name : PanelsOfKind(kind)) Host_->OptionBar()[name].Visible = true;
+    Host_->OptionBar()[osBrushPanel].Visible = false;
+    Host_->OptionBar()[osOvcFourWaySpinner4].Visible = kind == 12 || kind == 13;
+    if (kind == 12 || kind == 13) Host_->OptionBar()[osRotatePanel].Visible = true;
+    for (TOptionSlot name : PanelsOfKind(kind)) Host_->OptionBar()[name].Visible = true;
     TPaintingOptions& o = Painting->Options();
     if (kind == 16) {
       o.TextRadius = Layer->RadiusPercent;
@@ -443,8 +483,8 @@ void TChildForm::ObjectMouseUp(TCustomLayer* Sender, TMouseButton Button, TShift
   const int32_t k = layer->ObjectKind;
   if ((k == 0 || k == 1 || k == 5 || k == 6 || k == 11 || k == 13 || k == 15) && o.RotationBar != 0) {
     if (k == 13) {
-      Host_->OptionBar()["RotatePanel"].Visible = true;
-      Host_->OptionBar()["CutPanel"].Visible = true;
+      Host_->OptionBar()[osRotatePanel].Visible = true;
+      Host_->OptionBar()[osCutPanel].Visible = true;
     }
     Painting->TrackBar4Change(this);
   }
@@ -507,7 +547,7 @@ void TChildForm::ImgView321MouseUp(TMouseButton, TShiftState Shift, int32_t, int
     for (int32_t i = 2; i < layers->Count(); ++i)
       if (auto* other = dynamic_cast<TBitmapLayer*>(layers->Items(i)); other && other->OwnTab == tabInternet)
         other->SetSelected(false);
-    if (Painting) Host_->OptionBar()["Edit4"].Visible = false;
+    if (Painting) Host_->OptionBar()[osEdit4].Visible = false;
     PaintBox1->show();
     PaintBox1->update();
   }

@@ -102,12 +102,7 @@ class TDocumentHost {
   virtual void NavigatorShow(const TBitmap32* picture) = 0;
   virtual void NavigatorEmpty() = 0;
 
-  // Operations of the document window and of the tool box that the host carries out.
-  virtual void UpdateToolState(TChildForm* document) = 0;
-  virtual void TabSet1Change(TChildForm* document, int32_t tab) = 0;
-  virtual void LoadBrushImage(TChildForm* document, const std::string& fileName) = 0;
-  virtual void SetBrushBitmap(TChildForm* document, TBitmap32* bitmap) = 0;
-  virtual void CommitPendingEdits(TChildForm* document) = 0;
+  // File > Save of the document with the main window's save settings and dialogs.
   virtual void SaveDocument(TChildForm* document) = 0;
   virtual void SaveAnimation(TChildForm* document) = 0;
   // "Set DPI of Image": true on OK, with the two values.

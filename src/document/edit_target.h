@@ -59,6 +59,31 @@ class TEditTarget {
   virtual void RepaintView() = 0;
   // The windows above the document (main window, tool box, layers palette).
   virtual TDocumentHost* Host() const = 0;
+  // Fills the paint context's stroke source with the picture to paint with (see TChildForm).
+  virtual bool LoadBrushImage(const std::string& fileName) = 0;
+  // Turns the region of similar colour around an image point into a filled-region object.
+  virtual void FillRegionToObject(int32_t X, int32_t Y) = 0;
+
+  // ---- the edit view and the mouse surface, as the tools use them ----
+  // The edit view's bitmap: the painting tools draw through it (its paint context, pens, fade).
+  virtual TBitmap32* DrawBitmap() const = 0;
+  // The edit view takes a changed picture (RepaintView only repaints).
+  virtual void ViewChanged() = 0;
+  // The mouse surface repaints (the points of a freehand object being drawn).
+  virtual void RepaintSurface() = 0;
+  virtual int32_t SurfaceWidth() const = 0;
+  virtual int32_t SurfaceHeight() const = 0;
+
+  // ---- the tool box, through the host ----
+  // The tool button of the id is down; the tool's variant (the button's tag).
+  bool ToolDown(int32_t toolId) const;
+  int32_t ToolTag(int32_t toolId) const;
+  // The first tool whose button is down (the tool box keeps one down), or -1.
+  int32_t DownTool() const;
+  // Where painting goes: the mask on the Mask tab, else the active layer's bitmap.
+  TBitmap32* PaintTarget() const;
+  // The active layer is the bottom image layer.
+  bool ActiveIsBottomLayer() const;
 
   // ---- state, read and written directly ----
   std::array<float, 3> LightPosition{0, 0, 0};

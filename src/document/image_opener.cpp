@@ -448,7 +448,7 @@ void ShowOpenedLabels(TOpening& o) {
 
 // The picture as the brush picture; false when that closed the window.
 bool TakeBrushPicture(TOpening& o) {
-  o.Env.DocumentHost->LoadBrushImage(o.Doc, o.Shown);
+  o.Doc->LoadBrushImage(o.Shown);
   if (o.Guard) return true;
   ShowAlert("Error",
             "Not enough memory to complete request.\r\r- Try closing any background applications\r- Try using the "
@@ -461,7 +461,7 @@ void ShowOpenedToolState(TOpening& o) {
   try {
     o.Doc->TabSet1->setCurrentIndex(tabImage);
     o.Env.DocumentHost->SetEditTabPanels(tabImage);
-    o.Env.DocumentHost->UpdateToolState(o.Doc);
+    o.Doc->UpdateToolState();
   } catch (...) {
   }
 }

@@ -15,6 +15,7 @@
 namespace brm {
 
 class TChildForm;
+class TEditTarget;
 class TBitmapLayer;
 
 // Option-bar values and menu flags of the main window that the mouse surface reads (and the two
@@ -70,14 +71,14 @@ class TPaintingHost {
   virtual bool RunSceneDialog(TChildForm* document, const std::vector<std::string>& fonts, bool firstFlag,
                               const TBitmap32& view, TColor color, TBitmap32& picture1, TBitmap32& picture2) = 0;
   // Builds the pending 3D object (Object3DLayer) of the 3D tool.
-  virtual void Build3DObject(TChildForm* document) = 0;
+  virtual void Build3DObject(TEditTarget* document) = 0;
   // Renders a kind-25 object's mesh into the layer (clear, line width, colours, render, flip).
   virtual void Render3DObject(TChildForm* document, TBitmapLayer* layer) = 0;
   // The rotation bar's change handler (re-applies the rotation to the selected object).
   virtual void TrackBar4Change(TChildForm* document) = 0;
   // The tool families of other units (shapes, rubber bands, fill, eyedropper, text, clone,
   // stamp, magnifier, 3D tool, slices) at each phase of the gesture.
-  virtual void OtherTool(TChildForm* document, int32_t toolId, TToolPhase phase, TMouseButton button,
+  virtual void OtherTool(TEditTarget* document, int32_t toolId, TToolPhase phase, TMouseButton button,
                          TShiftState shift, const TPoint& p) = 0;
   // Tool box: a tool button enabled or not; its glyph taken from a variant menu item ("Normal1").
   virtual void SetToolEnabled(int32_t toolId, bool enabled) = 0;
@@ -88,7 +89,7 @@ class TPaintingHost {
   // The slice tree's root covering the area, made when the document has none.
   virtual void EnsureSliceRoot(TChildForm* document, const TRect& area) = 0;
   // The colour pick of the eyedropper (Alt at mouse-down).
-  virtual void PickColor(TChildForm* document, TMouseButton button, const TPoint& p) = 0;
+  virtual void PickColor(TEditTarget* document, TMouseButton button, const TPoint& p) = 0;
 };
 
 }  // namespace brm

@@ -371,7 +371,7 @@ void TMainForm::DivideImage1Click() {
     doc->setWindowTitle(QString::fromStdString(name));
     doc->History.SaveUndo();
     UpdateToolbarButtons();
-    documentHost_->LoadBrushImage(doc, name);
+    doc->LoadBrushImage(name);
     FitDocumentWindow(doc, K, h, 44, doc->AniPanel->height());
     documentHost_->UpdateColorButtons();
     ShowNewDocument(doc);

@@ -155,28 +155,6 @@ void TMainDocumentHost::SetToolButtonTag(int32_t toolId, int32_t tag) {
   else tags_[toolId] = tag;
 }
 
-void TMainDocumentHost::UpdateToolState(TChildForm* document) {
-  if (document) document->UpdateToolState();
-}
-
-void TMainDocumentHost::TabSet1Change(TChildForm* document, int32_t tab) {
-  if (document) document->TabSet1Change(tab);
-}
-
-// A picture that cannot be read leaves the brush image as it was and the document open; only
-// running out of memory reaches the caller.
-void TMainDocumentHost::LoadBrushImage(TChildForm* document, const std::string& fileName) {
-  if (document) document->LoadBrushImage(fileName);
-}
-
-void TMainDocumentHost::SetBrushBitmap(TChildForm* document, TBitmap32* bitmap) {
-  if (document) document->SetBrushBitmap(bitmap);
-}
-
-void TMainDocumentHost::CommitPendingEdits(TChildForm* document) {
-  if (document) document->CommitPendingEdits();
-}
-
 // ------------------------------------------------------------------ the main window's side
 
 namespace {

@@ -54,12 +54,6 @@ class TMainDocumentHost : public TDocumentHost {
   void RepaintTrackEdits() override {}
   void NavigatorShow(const TBitmap32*) override {}
   void NavigatorEmpty() override {}
-  // Handed to the document window itself.
-  void UpdateToolState(TChildForm* document) override;
-  void TabSet1Change(TChildForm* document, int32_t tab) override;
-  void LoadBrushImage(TChildForm* document, const std::string& fileName) override;
-  void SetBrushBitmap(TChildForm* document, TBitmap32* bitmap) override;
-  void CommitPendingEdits(TChildForm* document) override;
   void SaveDocument(TChildForm* document) override;
   void SaveAnimation(TChildForm* document) override;
   bool ChangeDpi(int32_t&, int32_t&) override { return false; }

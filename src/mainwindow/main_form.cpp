@@ -30,6 +30,7 @@
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
+#include "tools/tool_handlers.h"
 #include "views/image32.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
@@ -72,6 +73,8 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
     : QMainWindow(parent), args_(std::move(args)), parts_(std::move(parts)), skin_(std::make_unique<TSkinData>()) {
   setWindowTitle("Brightmere Verdant");
   TracingStart = IsTraceSwitch(args_);
+  // The document windows' mouse surfaces hand each step to the tool that is down.
+  RegisterTools(ToolTable());
 
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);

@@ -89,13 +89,13 @@ bool TMainPaintingHost::RunSceneDialog(TChildForm*, const std::vector<std::strin
 
 // The 3D renderer, the rotation bar and the other tool families are not made yet: their steps
 // change nothing.
-void TMainPaintingHost::Build3DObject(TChildForm*) {}
+void TMainPaintingHost::Build3DObject(TEditTarget*) {}
 void TMainPaintingHost::Render3DObject(TChildForm*, TBitmapLayer*) {}
 void TMainPaintingHost::TrackBar4Change(TChildForm*) {}
-void TMainPaintingHost::OtherTool(TChildForm*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
+void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
 void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
 void TMainPaintingHost::EnsureSliceRoot(TChildForm*, const TRect&) {}
-void TMainPaintingHost::PickColor(TChildForm*, TMouseButton, const TPoint&) {}
+void TMainPaintingHost::PickColor(TEditTarget*, TMouseButton, const TPoint&) {}
 
 TDockableForm* TMainPaintingHost::ToolBox() const { return dynamic_cast<TDockableForm*>(form_.DockableForm); }
 

@@ -34,16 +34,16 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   bool MergeObjectsIntoLayer(TChildForm* document, int32_t tab, bool deleteAfter) override;
   bool RunSceneDialog(TChildForm* document, const std::vector<std::string>& fonts, bool firstFlag,
                       const TBitmap32& view, TColor color, TBitmap32& picture1, TBitmap32& picture2) override;
-  void Build3DObject(TChildForm* document) override;
+  void Build3DObject(TEditTarget* document) override;
   void Render3DObject(TChildForm* document, TBitmapLayer* layer) override;
   void TrackBar4Change(TChildForm* document) override;
-  void OtherTool(TChildForm* document, int32_t toolId, TToolPhase phase, TMouseButton button, TShiftState shift,
+  void OtherTool(TEditTarget* document, int32_t toolId, TToolPhase phase, TMouseButton button, TShiftState shift,
                  const TPoint& p) override;
   void SetToolEnabled(int32_t toolId, bool enabled) override;
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override;
   void SetButtonDown(const std::string& name, bool down) override;
   void EnsureSliceRoot(TChildForm* document, const TRect& area) override;
-  void PickColor(TChildForm* document, TMouseButton button, const TPoint& p) override;
+  void PickColor(TEditTarget* document, TMouseButton button, const TPoint& p) override;
 
   // One tick of the auto-scroll timer: the active document's view moves one scroll-bar step
   // toward each edge its AutoScrollEdges names.

@@ -96,7 +96,7 @@ void TMainForm::FitDocumentWindow(TChildForm* doc, int32_t width, int32_t height
 
 void TMainForm::ShowNewDocument(TChildForm* doc) {
   try {
-    documentHost_->UpdateToolState(doc);
+    doc->UpdateToolState();
   } catch (const std::exception&) {
     // The tool state follows at the next activation.
   }

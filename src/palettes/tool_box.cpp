@@ -477,7 +477,7 @@ void TDockableForm::DrawingToolClick(int32_t toolId) {
   if (!doc) return;
   if (doc->CloneMarker) Host_->ResetBrushLineStyle();
   Host_->LineWidthButtonClick();
-  doc->Host()->CommitPendingEdits(doc);
+  doc->CommitPendingEdits();
   doc->UpdateToolState();
   doc->ObjectScale = 1.0L;
   doc->ObjectAngle = 0.0L;
@@ -517,7 +517,7 @@ void TDockableForm::ToolMouseUp(int32_t toolId, Qt::MouseButton button, bool fro
     HandOver(toolId, toolId == tiPointer ? 6 : toolId == tiClone ? 12 : 0);
     return;
   }
-  if (toolId == tiText && active) active->Host()->OptionBar()["fontpanel"].Visible = true;
+  if (toolId == tiText && active) active->Host()->OptionBar()[osfontpanel].Visible = true;
   const bool right = button == Qt::RightButton;
   const bool open = (ToolWasDown && !right) || (!ToolWasDown && right) || fromList;
   if (open) {
@@ -605,7 +605,7 @@ void TDockableForm::PrepareTool(TChildForm& d, int32_t toolId, int32_t variant) 
     case tiErase:
       if (variant == 2) ChannelErase(d);
       break;
-    case tiText: d.Host()->OptionBar()["fontpanel"].Visible = true; break;
+    case tiText: d.Host()->OptionBar()[osfontpanel].Visible = true; break;
     default: break;
   }
 }

@@ -70,11 +70,6 @@ class TDocumentHostDouble : public TDocumentHost {
   void RepaintTrackEdits() override {}
   void NavigatorShow(const TBitmap32* picture) override { NavigatorShown = picture; }
   void NavigatorEmpty() override { NavigatorEmptied = true; }
-  void UpdateToolState(TChildForm*) override { Log.push_back("UpdateToolState"); }
-  void TabSet1Change(TChildForm*, int32_t tab) override { Log.push_back("TabSet1Change " + std::to_string(tab)); }
-  void LoadBrushImage(TChildForm*, const std::string& fileName) override { Log.push_back("LoadBrushImage " + fileName); }
-  void SetBrushBitmap(TChildForm*, TBitmap32*) override { Log.push_back("SetBrushBitmap"); }
-  void CommitPendingEdits(TChildForm*) override { Log.push_back("CommitPendingEdits"); }
   void SaveDocument(TChildForm* d) override {
     Log.push_back("SaveDocument");
     if (SaveSucceeds) d->Modified = false;

@@ -30,17 +30,17 @@ class TPaintingHostDouble : public TPaintingHost {
     picture2.Assign(&ScenePicture2);
     return true;
   }
-  void Build3DObject(TChildForm*) override { Log.push_back("Build3DObject"); }
+  void Build3DObject(TEditTarget*) override { Log.push_back("Build3DObject"); }
   void Render3DObject(TChildForm*, TBitmapLayer*) override { Log.push_back("Render3DObject"); }
   void TrackBar4Change(TChildForm*) override { Log.push_back("TrackBar4Change"); }
-  void OtherTool(TChildForm*, int32_t toolId, TToolPhase phase, TMouseButton, TShiftState, const TPoint& p) override {
+  void OtherTool(TEditTarget*, int32_t toolId, TToolPhase phase, TMouseButton, TShiftState, const TPoint& p) override {
     Tools.push_back({toolId, phase, p});
   }
   void SetToolEnabled(int32_t toolId, bool enabled) override { ToolEnabled[toolId] = enabled; }
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override { Glyphs[toolId] = menuItem; }
   void SetButtonDown(const std::string& name, bool down) override { Buttons[name] = down; }
   void EnsureSliceRoot(TChildForm*, const TRect& area) override { SliceRoot = area; }
-  void PickColor(TChildForm*, TMouseButton, const TPoint& p) override { Picks.push_back(p); }
+  void PickColor(TEditTarget*, TMouseButton, const TPoint& p) override { Picks.push_back(p); }
 
   struct ToolCall {
     int32_t Tool;

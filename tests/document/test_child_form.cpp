@@ -12,6 +12,7 @@
 
 #include "document/child_form.h"
 #include "document/document_host_double.h"
+#include "document/painting_host_double.h"
 #include "platform/alerts.h"
 #include "shared/controls/ruler.h"
 #include "raster/palette.h"
@@ -456,7 +457,8 @@ TEST(DocumentCreation, FieldsPaintContextAndOverlays) {
   EXPECT_EQ(f.minimumSize(), QSize(300, 296));
   EXPECT_EQ(f.slider1->height(), 93);
   EXPECT_TRUE(d.host.BandsVisible);
-  EXPECT_TRUE(d.host.Called("UpdateToolState"));
+  // The option bar follows the tool (the pen panel always shows).
+  EXPECT_TRUE(d.host.OptionBar().Visible(osPenPanel));
   // Without the start-up flag the colours stay 0.
   EXPECT_EQ(f.LeftColor, 0);
   EXPECT_EQ(f.RightColor, 0);
@@ -567,13 +569,16 @@ TEST(DocumentActivation, DeactivationReturnsOneAndChangesNothing) {
 
 TEST(DocumentActivation, TrueColourTakesTheSwatchOtherDepthsHandTheirColoursOut) {
   Doc d;
+  testing_tools::TPaintingHostDouble painting;
+  d.form->Painting = &painting;
   d.form->LeftColor = 0x111111;
   d.form->RightColor = 0x222222;
   EXPECT_EQ(d.form->WMNCActivate(true), 0);
   EXPECT_EQ(d.form->LeftColor, 0x123456);
   EXPECT_EQ(d.form->RightColor, 0x654321);
   EXPECT_TRUE(d.host.Called("RefreshLayerList"));
-  EXPECT_TRUE(d.host.Called("TabSet1Change 0"));
+  // The tab change of the window's tab ran: the Image tab enables every tool.
+  EXPECT_EQ(painting.ToolEnabled.size(), size_t(ToolCount));
   EXPECT_EQ(d.host.PanelsTab, 0);
   EXPECT_FALSE(d.form->Activating);
 
@@ -736,8 +741,11 @@ TEST(DocumentClose, ModifiedDocumentAsksAndFollowsTheAnswer) {
                         {mrYes, false, false, true}};
   for (const Case& c : cases) {
     Doc d;
+    testing_tools::TPaintingHostDouble painting;
+    d.form->Painting = &painting;
     d.form->setWindowTitle("picture.png");
     d.form->Modified = true;
+    d.form->TextLayerPending = true;
     d.host.SaveSucceeds = c.saveSucceeds;
     TPromptRecorder recorder;
     recorder.Answers.push_back(c.answer);
@@ -745,7 +753,9 @@ TEST(DocumentClose, ModifiedDocumentAsksAndFollowsTheAnswer) {
     d.form->FormCloseQuery(canClose);
     EXPECT_EQ(canClose, c.canClose) << c.answer;
     EXPECT_EQ(d.host.Called("SaveDocument"), c.saved) << c.answer;
-    EXPECT_TRUE(d.host.Called("CommitPendingEdits"));
+    // Pending edits were committed: the text is no longer pending, the Image-tab objects merged.
+    EXPECT_FALSE(d.form->TextLayerPending);
+    EXPECT_TRUE(painting.Called("Merge 0 delete"));
     ASSERT_EQ(recorder.Records.size(), 1u);
     EXPECT_EQ(recorder.Records[0].Caption, "Save Image");
     EXPECT_EQ(recorder.Records[0].Text, "picture.png\rhas been modified. Do you want to save the changes?");
@@ -770,6 +780,7 @@ TEST(DocumentClose, LastDocumentDisablesTheToolBarAndEmptiesTheNavigator) {
     Doc d;
     d.host.Documents = documents;
     d.host.Bands[0] = 100;
+    d.host.ButtonEnabled.clear();  // the buttons the creation set
     TPromptRecorder recorder;
     bool canClose = false;
     d.form->FormCloseQuery(canClose);

@@ -200,13 +200,13 @@ TEST(ObjectLayers, PropertiesShowTheKindsPanelsAndTakeTheColours) {
   ASSERT_NE(obj, nullptr);
   obj->Color1 = 0xFF102030u;
   obj->Color2 = 0xFF405060u;
-  d.host.OptionBar()["dirpanel"].Visible = true;
+  d.host.OptionBar()[osdirpanel].Visible = true;
   d.form->ShowObjectProperties(7, 9, obj);
   const TOptionBar& bar = d.host.OptionBar();
-  EXPECT_TRUE(bar.Visible("TransPanel"));
-  EXPECT_TRUE(bar.Visible("Shadowpanel"));
-  EXPECT_TRUE(bar.Visible("PolygonPanel"));
-  EXPECT_FALSE(bar.Visible("dirpanel"));
+  EXPECT_TRUE(bar.Visible(osTransPanel));
+  EXPECT_TRUE(bar.Visible(osShadowpanel));
+  EXPECT_TRUE(bar.Visible(osPolygonPanel));
+  EXPECT_FALSE(bar.Visible(osdirpanel));
   EXPECT_EQ(d.form->StartPoint, (TPoint{7, 9}));
   EXPECT_EQ(d.form->LeftColor, TColor(0x302010));
   EXPECT_EQ(d.form->RightColor, TColor(0x605040));

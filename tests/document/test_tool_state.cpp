@@ -232,8 +232,8 @@ TEST(ToolState, ThePointerKeepsTheFloatingSelectionAndActivationDoesNotMergeIt) 
   d.Press(tiPointer);
   d.form->UpdateToolState();
   EXPECT_EQ(d.form->FloatingLayer, floating);
-  EXPECT_TRUE(d.host.OptionBar().Visible("CutPanel"));
-  EXPECT_TRUE(d.host.OptionBar().Visible("TransPanel"));
+  EXPECT_TRUE(d.host.OptionBar().Visible(osCutPanel));
+  EXPECT_TRUE(d.host.OptionBar().Visible(osTransPanel));
   d.Press(tiDrawing);
   d.form->Activating = true;
   d.form->UpdateToolState();
@@ -256,12 +256,12 @@ TEST(ToolState, CursorsFollowNoMouse) {
 }
 
 TEST(ToolState, SaveButtonFollowsModifiedAndPanelsFollowTheToolAndVariant) {
-  struct Case { int32_t tool, tag; const char* shown; const char* hidden; };
-  const Case cases[] = {{tiRectangle, 1, "RRPanel", "PolygonPanel"}, {tiCircle, 2, "Label3", "RRPanel"},
-                        {tiCircle, 1, "PolygonPanel", "Label3"},     {tiLine, 1, "LinePanel", "FillPanel"},
-                        {tiErase, 2, "Channelpanel", "clonepanel"},  {tiDrawing, 4, "ImagePanel", "Channelpanel"},
-                        {tiClone, 12, "clonepanel", "TransPanel"},   {tiFill, 0, "FillPanel", "LinePanel"},
-                        {tiFill, 1, "TransPanel", "FillPanel"},      {tiEffect, 0, "SpinEdit11", "ImagePanel"}};
+  struct Case { int32_t tool, tag; TOptionSlot shown, hidden; };
+  const Case cases[] = {{tiRectangle, 1, osRRPanel, osPolygonPanel}, {tiCircle, 2, osLabel3, osRRPanel},
+                        {tiCircle, 1, osPolygonPanel, osLabel3},     {tiLine, 1, osLinePanel, osFillPanel},
+                        {tiErase, 2, osChannelpanel, osclonepanel},  {tiDrawing, 4, osImagePanel, osChannelpanel},
+                        {tiClone, 12, osclonepanel, osTransPanel},   {tiFill, 0, osFillPanel, osLinePanel},
+                        {tiFill, 1, osTransPanel, osFillPanel},      {tiEffect, 0, osSpinEdit11, osImagePanel}};
   for (const Case& c : cases) {
     for (bool modified : {false, true}) {
       Doc d;
@@ -269,18 +269,18 @@ TEST(ToolState, SaveButtonFollowsModifiedAndPanelsFollowTheToolAndVariant) {
       d.Press(c.tool, c.tag);
       d.form->UpdateToolState();
       EXPECT_EQ(d.host.ButtonEnabled[3], modified);
-      EXPECT_TRUE(d.host.OptionBar().Visible(c.shown)) << c.tool << "/" << c.tag << " " << c.shown;
-      EXPECT_FALSE(d.host.OptionBar().Visible(c.hidden)) << c.tool << "/" << c.tag << " " << c.hidden;
+      EXPECT_TRUE(d.host.OptionBar().Visible(c.shown)) << c.tool << "/" << c.tag << " " << OptionSlotName(c.shown);
+      EXPECT_FALSE(d.host.OptionBar().Visible(c.hidden)) << c.tool << "/" << c.tag << " " << OptionSlotName(c.hidden);
     }
   }
   Doc d;
   d.Press(tiCircle, 2);
-  d.host.OptionBar()["PolygonPanel"].Width = 0;
+  d.host.OptionBar()[osPolygonPanel].Width = 0;
   d.form->UpdateToolState();
-  EXPECT_EQ(d.host.OptionBar().Get("PolygonPanel").Width, 237);
+  EXPECT_EQ(d.host.OptionBar().Get(osPolygonPanel).Width, 237);
   d.Press(tiCircle, 1);
   d.form->UpdateToolState();
-  EXPECT_EQ(d.host.OptionBar().Get("PolygonPanel").Width, 137);
+  EXPECT_EQ(d.host.OptionBar().Get(osPolygonPanel).Width, 137);
 }
 
 TEST(ToolState, AutoCropCropsARectangularSelectionButNotAPolygon) {
@@ -292,7 +292,7 @@ TEST(ToolState, AutoCropCropsARectangularSelectionButNotAPolygon) {
     TCropHost host;
     TChildForm form(&host);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
-    host.OptionBar()["AutoCrop1"].Checked = true;
+    host.OptionBar()[osAutoCrop1].Checked = true;
     form.RubberBand = new TRubberbandLayer(form.ImgView321->Layers());
     form.RubberBand->ShapeCode = shape;
     host.Pressed.push_back(tiPointer);
@@ -322,12 +322,12 @@ TEST(ToolState, TheStampToolMarksTheStampOverlayOfEveryDocument) {
   ASSERT_TRUE(a.StampOverlay && b.StampOverlay);
   EXPECT_EQ(a.StampOverlay->Tag, 1);
   EXPECT_EQ(b.StampOverlay->Tag, 1);
-  EXPECT_TRUE(host.OptionBar().Visible("BrushPanel"));
-  EXPECT_EQ(host.OptionBar().Get("Shadowpanel").Width, 160);
+  EXPECT_TRUE(host.OptionBar().Visible(osBrushPanel));
+  EXPECT_EQ(host.OptionBar().Get(osShadowpanel).Width, 160);
   host.Pressed.push_back(tiDrawing);
   a.UpdateToolState();
   EXPECT_EQ(b.StampOverlay->Tag, 0);
-  EXPECT_FALSE(host.OptionBar().Visible("BrushPanel"));
+  EXPECT_FALSE(host.OptionBar().Visible(osBrushPanel));
 }
 
 TEST(ToolState, AFinishedPolygonSelectionIsRecordedAndDropped) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "painting_fixture.h"
+#include "document/painting_fixture.h"
 #include "raster/bitmap32.h"
 
 namespace brm {

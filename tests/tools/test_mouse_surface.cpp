@@ -3,7 +3,7 @@
 #include <QScrollBar>
 
 #include "document/mouse_mapping.h"
-#include "painting_fixture.h"
+#include "document/painting_fixture.h"
 
 namespace brm {
 namespace {

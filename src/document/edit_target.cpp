@@ -1,0 +1,24 @@
+#include "document/edit_target.h"
+
+#include "document/document_host.h"
+
+namespace brm {
+
+bool TEditTarget::ToolDown(int32_t toolId) const { return Host()->ToolButtonDown(toolId); }
+
+int32_t TEditTarget::ToolTag(int32_t toolId) const { return Host()->ToolButtonTag(toolId); }
+
+int32_t TEditTarget::DownTool() const {
+  for (int32_t id = 0; id < ToolCount; ++id)
+    if (ToolDown(id)) return id;
+  return -1;
+}
+
+TBitmap32* TEditTarget::PaintTarget() const {
+  if (TabIndex() == tabMask && MaskBitmap) return MaskBitmap.get();
+  return ActiveLayer ? ActiveLayer->Bitmap() : nullptr;
+}
+
+bool TEditTarget::ActiveIsBottomLayer() const { return ImageLayerCount() > 0 && ActiveLayer == ImageLayer(0); }
+
+}  // namespace brm
