@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "codecs/tif_lzw.h"
+#include "document/child_form.h"
 #include "files/browsers/selector_logic.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/cursor_library.h"
@@ -406,11 +407,19 @@ void TMainForm::FormActivate() {
 }
 
 bool TMainForm::FormCloseQuery() {
-  // Every document answers its own close query first; one refusal keeps everything open.
+  // Every document answers its own close query first ("... has been modified. Do you want to
+  // save the changes?"); Cancel or a failed save keeps everything open. A document window is
+  // the sub-window itself; another window in the area answers through its widget's close event.
   for (QMdiSubWindow* sub : MDIClient->subWindowList()) {
-    QWidget* document = sub->widget() ? sub->widget() : sub;
+    if (auto* document = dynamic_cast<TChildForm*>(sub)) {
+      bool canClose = true;
+      document->FormCloseQuery(canClose);
+      if (!canClose) return false;
+      continue;
+    }
+    QWidget* widget = sub->widget() ? sub->widget() : sub;
     QCloseEvent query;
-    QCoreApplication::sendEvent(document, &query);
+    QCoreApplication::sendEvent(widget, &query);
     if (!query.isAccepted()) return false;
   }
   return true;

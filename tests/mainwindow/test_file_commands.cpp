@@ -170,6 +170,47 @@ TEST_F(FileCommands, SavingAStrokeOnA256ColourPictureKeepsItsColours) {
   EXPECT_LE(changedAway, away / 200) << "of " << away << " pixels away from the stroke";
 }
 
+// File > Exit with a modified document runs the document's close query: Cancel keeps the
+// program running, No quits without saving, Yes saves and quits; a failed save keeps it running.
+TEST_F(FileCommands, ExitAsksForEveryModifiedDocument) {
+  struct Case {
+    int answer;
+    bool locked;  // the file may not be written: the save fails
+    bool quits;
+    bool saved;
+  } cases[] = {{mrCancel, false, false, false}, {mrNo, false, true, false}, {mrYes, false, true, true},
+               {mrYes, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SetUp();
+    const std::string path = Picture("exit.png");
+    form->OpenImageFile(path);
+    TChildForm* doc = form->NewDocument;
+    ASSERT_NE(doc, nullptr);
+    form->show();
+    form->MDIClient->setActiveSubWindow(doc);
+    if (c.locked) {
+      ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    }
+    const std::vector<uint8_t> before = Bytes(path);
+    doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
+    doc->Modified = true;
+    bool closed = false;
+    QObject::connect(form.get(), &TMainForm::Closed, [&] { closed = true; });
+    prompts.Records.clear();
+    prompts.Answers = {c.answer, mrNo};  // a locked file asks whether to write it anyway: No
+    form->Exit1->trigger();
+    ASSERT_GE(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Save Image");
+    EXPECT_NE(prompts.Records[0].Text.find("has been modified. Do you want to save the changes?"), std::string::npos);
+    EXPECT_EQ(closed, c.quits);
+    EXPECT_EQ(form->isVisible(), !c.quits);
+    EXPECT_EQ(Bytes(path) != before, c.saved);
+    chmod(path.c_str(), 0644);
+    form.reset();
+  }
+}
+
 TEST_F(FileCommands, SaveAsThroughTheDialogRenamesTheDocument) {
   form->OpenImageFile(Picture("photo.png"));
   TChildForm* doc = form->NewDocument;
