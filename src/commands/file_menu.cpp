@@ -1,68 +1,27 @@
-#include "mainwindow/file_commands.h"
+#include "commands/file_menu.h"
 
-#include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 
-#include "document/animation_writers.h"
-#include "document/child_form.h"
-#include "mainwindow/main_documents.h"
-#include "mainwindow/main_form.h"
+#include "document/edit_target.h"
 #include "shared/dialogs/ask.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
 
-TMainSaveHost::TMainSaveHost(TMainForm& form) : form_(form) {
-  settings_.Deffileext = form.Deffileext;
-  settings_.OptPal = form.OptPal;
-  settings_.PalPrompt = form.PalPrompt;
-  settings_.SavePrompt = form.SavePrompt;
-  settings_.SaveBackUp = form.SaveBackUp;
-  settings_.UseMVStyle = form.TMainSettings::UseMVStyle;
-  settings_.Interlace = form.Interlace;
-  settings_.JPegQuality = form.JPegQuality;
-  settings_.JPegSmoothing = form.JPegSmoothing;
-  settings_.TifCompression = form.TifCompression;
-  settings_.Loop = form.Loop;
-  settings_.PaperColor = OpaqueOfWinColor(form.TMainSettings::PaperColor);
-  settings_.TempDir = form.TMainSettings::TempDir;
-  settings_.SaveImageDir = form.SaveImageDir;
-  settings_.BrushDir = form.BrushDir;
-  settings_.TextureDir = form.TextureDir;
-}
+TMainSaveHost::TMainSaveHost(TCommandHost& host) : host_(host), settings_(host.SavingSettings()) {}
 
-void TMainSaveHost::StoreSettings() {
-  form_.OptPal = settings_.OptPal;
-  form_.PalPrompt = settings_.PalPrompt;
-  form_.SaveImageDir = settings_.SaveImageDir;
-}
+void TMainSaveHost::StoreSettings() { host_.StoreSavingSettings(settings_); }
 
-void TMainSaveHost::AddRecentFile(const std::string& fileName) { form_.AddRecentFile(fileName); }
-void TMainSaveHost::RemoveRecentFile(const std::string& fileName) { form_.RemoveRecentFile(fileName); }
-
-bool TMainSaveHost::ChooseSaveName(TSaveRequest& request) {
-  if (form_.SaveDialog) return form_.SaveDialog(request);
-  // A relative start (no folder chosen yet) is taken from the current folder, as the document's name is.
-  const std::string joined = request.InitialDir.empty() ? request.FileName : JoinPath(request.InitialDir, request.FileName);
-  const QString start = QFileInfo(QString::fromStdString(joined)).absoluteFilePath();
-  const QString chosen = QFileDialog::getSaveFileName(&form_, QString::fromStdString(request.Title), start);
-  if (chosen.isEmpty()) return false;
-  request.FileName = chosen.toStdString();
-  request.Options = 0;
-  request.CaseRule = 3;
-  return true;
-}
+void TMainSaveHost::AddRecentFile(const std::string& fileName) { host_.AddRecentFile(fileName); }
+void TMainSaveHost::RemoveRecentFile(const std::string& fileName) { host_.RemoveRecentFile(fileName); }
+bool TMainSaveHost::ChooseSaveName(TSaveRequest& request) { return host_.ChooseSaveName(request); }
 
 bool TMainSaveHost::FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
   return FileOperation(from, to, flag, kind);
 }
 
-void TMainSaveHost::EnableMainWindow(bool enabled) { form_.setEnabled(enabled); }
+void TMainSaveHost::EnableMainWindow(bool enabled) { host_.EnableMainWindow(enabled); }
 
 bool FileOperation(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
   const QString src = QString::fromStdString(from), dst = QString::fromStdString(to);
@@ -95,83 +54,66 @@ bool FileOperation(const std::string& from, const std::string& to, bool flag, TF
   }
 }
 
-TChildForm* TMainForm::ActiveDocument() const {
-  return dynamic_cast<TChildForm*>(MDIClient->activeSubWindow());
+
+void SaveDocument(TCommandHost& host, TEditTarget* document, TSaveMode mode) {
+  if (!document) return;
+  TMainSaveHost saving(host);
+  document->Save(mode, saving);
+  saving.StoreSettings();
 }
 
-bool TMainForm::FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
-  return FileOperation(from, to, flag, kind);
+void SaveActiveDocument(TCommandHost& host, TSaveMode mode) { SaveDocument(host, host.ActiveTarget(), mode); }
+
+namespace {
+
+// Save is offered while the active document has changes (with no active one, while any is open).
+bool FileMenuCanSave(const TCommandState& s) { return s.Documents > 0 && (!s.Active || s.Active->Modified); }
+bool FileMenuIsAnimation(const TCommandState& s) { return s.Active && s.Active->IsAnimation > 0; }
+bool FileMenuHasRecentFiles(const TCommandState& s) { return s.RecentFiles > 0; }
+
+void FileMenuCloseActive(TCommandHost& host) {
+  if (TEditTarget* document = host.ActiveTarget()) document->CloseWindow();
 }
 
-void TMainForm::SaveOneDocument(TChildForm* doc, TSaveMode mode) {
-  if (!doc) return;
-  TMainSaveHost host(*this);
-  if (mode == smSave) {
-    if (doc->IsAnimation != 0)
-      TAnimationWriter(*doc, host).SaveAnimation();
-    else
-      TDocumentSaver(*doc, host).SaveDocument();
-  } else if (mode == smSaveAs && doc->IsAnimation != 0) {
-    TAnimationWriter(*doc, host).SaveAnimationAs();
-  } else {
-    TDocumentSaver(*doc, host).SaveDocumentAs(mode, "");
-  }
-  host.StoreSettings();
-}
-
-void TMainForm::Save1Click() { SaveOneDocument(ActiveDocument(), smSave); }
-void TMainForm::ToolButton4Click() { SaveOneDocument(ActiveDocument(), smSaveAs); }
-void TMainForm::SaveFrameAs1Click() { SaveOneDocument(ActiveDocument(), smSaveFrame); }
-void TMainForm::SpeedButton37Click() { SaveOneDocument(ActiveDocument(), smSaveMask); }
-
-void TMainForm::Close2Click() {
-  if (TChildForm* doc = ActiveDocument()) doc->close();
-}
-
-void TMainForm::CloseAll1Click() {
-  const QList<QMdiSubWindow*> windows = MDIClient->subWindowList();
+void FileMenuCloseAll(TCommandHost& host) {
   try {
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-      if (auto* doc = dynamic_cast<TChildForm*>(*it)) doc->close();
+    for (TEditTarget* document : host.Targets()) document->CloseWindow();
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }
 }
 
-void TMainForm::File1Click() {
-  const bool any = DocumentCount() > 0;
-  Save1->setEnabled(any);
-  SaveFrameAs1->setVisible(false);
-  SaveasPDFFile1->setEnabled(false);
-  if (TChildForm* doc = ActiveDocument()) {
-    Save1->setEnabled(doc->Modified);
-    SaveFrameAs1->setVisible(doc->IsAnimation > 0);
-    SaveasPDFFile1->setEnabled(true);
-  }
-  for (QAction* a : {SaveAs1, Close2, CloseAll1}) a->setEnabled(any);
-}
+}  // namespace
 
-void TMainForm::BuildFileCommands() {
-  auto add = [this](const char* text, const char* keys, void (TMainForm::*handler)()) {
-    auto* a = new QAction(text, this);
-    if (keys) a->setShortcut(QKeySequence(keys));
-    File1->insertAction(Exit1, a);
-    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    return a;
+std::vector<TCommand> FileMenuCommands() {
+  constexpr auto file = TCommandPlace::File;
+  return {
+      {"New1", file, "&New", "Ctrl+N", nullptr, [](TCommandHost& h) { h.ToolButton1Click(); }, nullptr, nullptr,
+       false, false},
+      {"Open1", file, "&Open", "Ctrl+O", nullptr, [](TCommandHost& h) { h.ToolButton2Click(); }, nullptr, nullptr,
+       false, false},
+      {"Newanimationfromimage1", file, "New animation from image", nullptr, nullptr,
+       [](TCommandHost& h) { h.Newanimationfromimage1Click(); }, nullptr, nullptr, false, false},
+      {"OpenImageafterResizing1", file, "Open Image after Resizing", nullptr, nullptr,
+       [](TCommandHost& h) { h.OpenImageafterResizing1Click(); }, nullptr, nullptr, false, false},
+      {"OpenImageasAnimation1", file, "Open Image as Animation", nullptr, nullptr,
+       [](TCommandHost& h) { h.DivideImage1Click(); }, nullptr, nullptr, false, false},
+      {"OpenImagefromInternet1", file, "Open Image from Internet", nullptr, nullptr,
+       [](TCommandHost& h) { h.OpenImagefromInternet1Click(); }, nullptr, nullptr, false, false},
+      {"Save1", file, "&Save", "Ctrl+S", nullptr, [](TCommandHost& h) { SaveActiveDocument(h, smSave); },
+       FileMenuCanSave, nullptr, true, false},
+      {"SaveAs1", file, "Save &As", "Ctrl+Alt+S", nullptr, [](TCommandHost& h) { SaveActiveDocument(h, smSaveAs); },
+       AnyDocumentOpen, nullptr, false, false},
+      {"SaveFrameAs1", file, "Save Selected Frame As", nullptr, nullptr,
+       [](TCommandHost& h) { SaveActiveDocument(h, smSaveFrame); }, nullptr, FileMenuIsAnimation, false, false},
+      {"SaveasPDFFile1", file, "Save as PDF File", nullptr, nullptr, [](TCommandHost& h) { h.SaveasPDFFile1Click(); },
+       ActiveDocumentOpen, nullptr, false, false},
+      {"Close2", file, "&Close", "Ctrl+E", nullptr, FileMenuCloseActive, AnyDocumentOpen, nullptr, false, false},
+      {"CloseAll1", file, "C&lose All", nullptr, nullptr, FileMenuCloseAll, AnyDocumentOpen, nullptr, false, false},
+      {"Reopen1", file, "Reopen", nullptr, nullptr, nullptr, FileMenuHasRecentFiles, nullptr, true, true},
+      {"Exit1", file, "E&xit", nullptr, nullptr, [](TCommandHost& h) { h.CloseMainWindow(); }, nullptr, nullptr, true,
+       false},
   };
-  Save1 = add("&Save", "Ctrl+S", &TMainForm::Save1Click);
-  SaveAs1 = add("Save &As", "Ctrl+Alt+S", &TMainForm::ToolButton4Click);
-  SaveFrameAs1 = add("Save Selected Frame As", nullptr, &TMainForm::SaveFrameAs1Click);
-  SaveasPDFFile1 = new QAction("Save as PDF File", this);
-  Close2 = add("&Close", "Ctrl+E", &TMainForm::Close2Click);
-  CloseAll1 = add("C&lose All", nullptr, &TMainForm::CloseAll1Click);
-  File1->insertSeparator(Exit1);
-  connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
-  BuildNewCommands();
-  if (ToolButton4) {
-    ToolButton4->setToolTip("Save existing image as another file");
-    connect(ToolButton4, &QAction::triggered, this, [this] { ToolButton4Click(); });
-  }
 }
 
 }  // namespace brm

@@ -255,6 +255,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void Undo() override { History.Undo(); }
   void Redo() override { History.Redo(); }
   void RepaintView() override;
+  void Save(TSaveMode mode, TSaveHost& host) override;
+  void CloseWindow() override { close(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -257,29 +257,14 @@ std::array<int32_t, 4> ReadDialogWindow(const QWidget& main) {
 void TMainForm::BuildDocumentCommands() {
   documentHost_ = std::make_unique<TMainDocumentHost>(*this);
   paintingHost_ = new TMainPaintingHost(*this);
-  Open1 = new QAction("&Open", this);
-  Open1->setShortcut(QKeySequence("Ctrl+O"));
-  File1->insertAction(Exit1, Open1);
-  connect(Open1, &QAction::triggered, this, [this] { ToolButton2Click(); });
   ToolBar1 = addToolBar("Tools");
   ToolBar1->setObjectName("ToolBar1");
-  ToolButton2 = ToolBar1->addAction("Open");
-  ToolButton2->setToolTip("Open an existing image");
-  connect(ToolButton2, &QAction::triggered, this, [this] { ToolButton2Click(); });
-  ToolButton4 = ToolBar1->addAction("Export");
-  ToolButton7 = ToolBar1->addAction("Rotate");
-  ToolButton8 = ToolBar1->addAction("Invert");
-  ToolButton9 = ToolBar1->addAction("Clear");
-  ToolButton10 = ToolBar1->addAction("Flip Horz");
-  ToolButton11 = ToolBar1->addAction("Flip Vert");
-  ToolButton12 = ToolBar1->addAction("Effects");
   connect(MDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
     // A document window made elsewhere than by the opener still paints through the main window.
     if (auto* doc = dynamic_cast<TChildForm*>(window); doc && !doc->Painting) doc->Painting = paintingHost_;
     UpdateToolbarButtons();
   });
-  UpdateToolbarButtons();
-  BuildFileCommands();
+  BuildCommands();
 }
 
 void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
@@ -290,12 +275,6 @@ int32_t TMainForm::DocumentCount() const {
   for (QMdiSubWindow* w : MDIClient->subWindowList())
     if (dynamic_cast<TChildForm*>(w)) ++n;
   return n;
-}
-
-void TMainForm::UpdateToolbarButtons() {
-  const bool any = DocumentCount() > 0;
-  for (QAction* a : {ToolButton7, ToolButton8, ToolButton9, ToolButton10, ToolButton11, ToolButton12, ToolButton4})
-    if (a) a->setEnabled(any);
 }
 
 void TMainForm::AddRecentFile(const std::string& fileName) {

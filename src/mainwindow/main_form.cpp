@@ -94,15 +94,8 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   listbox1->hide();
 
   File1 = menuBar()->addMenu("&File");
-  Exit1 = File1->addAction("E&xit");
-  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
   Tools1 = menuBar()->addMenu("&Tools");
-  HtmlEditor1 = Tools1->addAction("Html Editor");
-  CreateExecutableLibrary1 = Tools1->addAction("Create Album or Slide Show");
-  connect(CreateExecutableLibrary1, &QAction::triggered, this, [this] { CreateExecutableLibrary1Click(); });
   Help1 = menuBar()->addMenu("&Help");
-  Restore1 = Help1->addAction("Repair Brightmere");
-  connect(Restore1, &QAction::triggered, this, [this] { Restore1Click(); });
   BuildDocumentCommands();
 
   MainForm = this;
@@ -324,8 +317,6 @@ void TMainForm::Restore1Click() {
   ShowAlert("", "Note: Brightmere must be closed and restarted in order\rfor the changes to take effect.");
 }
 
-void TMainForm::Exit1Click() { close(); }
-
 void TMainForm::ToolsMenuItemClick(QAction* item) {
   std::string caption = item->text().toStdString();
   if (!caption.empty() && caption[0] == '&') caption.erase(0, 1);
@@ -500,6 +491,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  WatchForCommandStates(watched, event);
   if (event->type() == QEvent::ToolTip && !ShowHints) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this) return true;
