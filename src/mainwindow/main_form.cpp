@@ -221,7 +221,11 @@ void TMainForm::FormCreate() {
   }
 
   try {
-    if (CreateUniqueFileFrom(TempDir, "bmp", BrushTempFile, 99990)) ownWorkFiles_.insert(BrushTempFile);
+    if (CreateUniqueFileFrom(TempDir, "bmp", BrushTempFile, 99990)) {
+      ownWorkFiles_.insert(BrushTempFile);
+      // The brush work file carries the current brush picture from the start.
+      if (TMainDocumentHost* documents = DocumentHost()) documents->BrushImage(0)->SaveToFile(BrushTempFile);
+    }
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     return;
