@@ -12,6 +12,9 @@
 
 #include "document/document_saving.h"
 
+class QDialog;
+class QWidget;
+
 namespace brm {
 
 class TEditTarget;
@@ -31,6 +34,13 @@ class TCommandHost {
   virtual int32_t RecentFileCount() const = 0;
   // Closes the main window; every document's close query runs first.
   virtual void CloseMainWindow() = 0;
+  // The main window (the owner of the commands' dialogs), and a dialog shown modally over it:
+  // 1 OK, 2 Cancel.
+  virtual QWidget* MainWindow() = 0;
+  virtual int RunDialog(QDialog& dialog) = 0;
+  // The folder of the album programs built, and where the last installer was written.
+  virtual std::string AlbumProgramsDir() const = 0;
+  virtual void SetInstallerOutputDir(const std::string& folder) = 0;
 
   // Saving: the main window's settings that saving reads (copied) and writes back, its
   // recent-files list, its save dialog (false on Cancel) and its enabled state.
@@ -49,7 +59,6 @@ class TCommandHost {
   virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
   virtual void OpenImagefromInternet1Click() = 0;   // File > Open Image from Internet
   virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
-  virtual void CreateExecutableLibrary1Click() = 0; // Tools > Create Album or Slide Show
   virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
 };
 

@@ -1,5 +1,6 @@
 // The Tools menu. The user's own programs (the "Tools" registry section) join it at start, after
 // its first command.
+#include "commands/album_command.h"
 #include "commands/command_table.h"
 
 namespace brm {
@@ -8,7 +9,7 @@ std::vector<TCommand> ToolsMenuCommands() {
   return {
       {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, nullptr, nullptr, nullptr, false, false},
       {"CreateExecutableLibrary1", TCommandPlace::Tools, "Create Album or Slide Show", nullptr, nullptr,
-       [](TCommandHost& h) { h.CreateExecutableLibrary1Click(); }, nullptr, nullptr, false, false},
+       CreateAlbumOrSlideShow, nullptr, nullptr, false, false},
   };
 }
 

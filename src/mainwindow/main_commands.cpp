@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "commands/album_command.h"
 #include "commands/file_menu.h"
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
@@ -92,6 +93,8 @@ void TMainForm::Close2Click() { RunCommand("Close2"); }
 void TMainForm::CloseAll1Click() { RunCommand("CloseAll1"); }
 void TMainForm::Exit1Click() { RunCommand("Exit1"); }
 void TMainForm::File1Click() { UpdateCommandStates(); }
+void TMainForm::CreateExecutableLibrary1Click() { RunCommand("CreateExecutableLibrary1"); }
+void TMainForm::CompileInstallerScript(const std::string& fileName) { brm::CompileInstallerScript(*this, fileName); }
 void TMainForm::UpdateToolbarButtons() { UpdateCommandStates(); }
 
 void TMainForm::RunCommand(const std::string& name) {

@@ -118,7 +118,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The folder of the album program last built; the installer is reported there.
   std::string InstallerOutputDir;
   // Tools > Create Album or Slide Show: the builder, then the installer when it is asked for.
-  void CreateExecutableLibrary1Click() override;
+  void CreateExecutableLibrary1Click();
   // Compiles the installer script in fileName (its folder is the source folder) and reports the
   // installer written; the compiler's errors pass on to the caller.
   void CompileInstallerScript(const std::string& fileName);
@@ -233,6 +233,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::vector<TEditTarget*> Targets() const override;
   int32_t RecentFileCount() const override;
   void CloseMainWindow() override;
+  QWidget* MainWindow() override { return this; }
+  std::string AlbumProgramsDir() const override { return TMainSettings::ViewersDir; }
+  void SetInstallerOutputDir(const std::string& folder) override { InstallerOutputDir = folder; }
   TSaveSettings SavingSettings() const override;
   void StoreSavingSettings(const TSaveSettings& settings) override;
   void AddRecentFile(const std::string& fileName) override;
@@ -273,7 +276,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // FrameProgress first when set (false stops making frames, as Stop does).
   bool ShowProgressWindows = true;
   std::function<bool(int32_t k, int32_t n)> FrameProgress;
-  int RunDialog(QDialog& dialog);
+  int RunDialog(QDialog& dialog) override;
 
   // A handed-over text: every piece before a "|", in the sender's folder.
   void ReceiveHandOver(const std::string& senderFolder, const std::string& text);
