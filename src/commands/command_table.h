@@ -41,6 +41,13 @@ class TCommandHost {
   // The folder of the album programs built, and where the last installer was written.
   virtual std::string AlbumProgramsDir() const = 0;
   virtual void SetInstallerOutputDir(const std::string& folder) = 0;
+  // A text of the editor's settings section; its default when there is none.
+  virtual std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const = 0;
+  // Whether long work shows its progress window; the folder downloads are kept in.
+  virtual bool ShowsProgressWindows() const = 0;
+  virtual std::string DownloadFolder() const = 0;
+  // Opens a picture file into a new document window; the opener's errors pass on.
+  virtual void OpenPicture(const std::string& fileName) = 0;
 
   // Saving: the main window's settings that saving reads (copied) and writes back, its
   // recent-files list, its save dialog (false on Cancel) and its enabled state.
@@ -57,7 +64,6 @@ class TCommandHost {
   virtual void Newanimationfromimage1Click() = 0;   // File > New animation from image
   virtual void OpenImageafterResizing1Click() = 0;  // File > Open Image after Resizing
   virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
-  virtual void OpenImagefromInternet1Click() = 0;   // File > Open Image from Internet
   virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
   virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
 };

@@ -1,5 +1,7 @@
 #include "commands/file_menu.h"
 
+#include "commands/internet_command.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -99,7 +101,7 @@ std::vector<TCommand> FileMenuCommands() {
       {"OpenImageasAnimation1", file, "Open Image as Animation", nullptr, nullptr,
        [](TCommandHost& h) { h.DivideImage1Click(); }, nullptr, nullptr, false, false},
       {"OpenImagefromInternet1", file, "Open Image from Internet", nullptr, nullptr,
-       [](TCommandHost& h) { h.OpenImagefromInternet1Click(); }, nullptr, nullptr, false, false},
+       OpenImageFromInternet, nullptr, nullptr, false, false},
       {"Save1", file, "&Save", "Ctrl+S", nullptr, [](TCommandHost& h) { SaveActiveDocument(h, smSave); },
        FileMenuCanSave, nullptr, true, false},
       {"SaveAs1", file, "Save &As", "Ctrl+Alt+S", nullptr, [](TCommandHost& h) { SaveActiveDocument(h, smSaveAs); },

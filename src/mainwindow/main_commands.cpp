@@ -15,6 +15,11 @@
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/settings_section.h"
+#include "publish/print/page_layout.h"
+#include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
+#include "views/image32.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -93,6 +98,42 @@ void TMainForm::Close2Click() { RunCommand("Close2"); }
 void TMainForm::CloseAll1Click() { RunCommand("CloseAll1"); }
 void TMainForm::Exit1Click() { RunCommand("Exit1"); }
 void TMainForm::File1Click() { UpdateCommandStates(); }
+void TMainForm::OpenImagefromInternet1Click() { RunCommand("OpenImagefromInternet1"); }
+
+std::string TMainForm::ReadSettingText(const std::string& name, const std::string& defaultValue) const {
+  TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath, false);
+  return section.ReadString(name, defaultValue);
+}
+
+void TMainForm::SaveasPDFFile1Click() {
+  TChildForm* active = ActiveDocument();
+  std::vector<TLayoutDocument> documents;
+  for (QMdiSubWindow* w : MDIClient->subWindowList()) {
+    auto* doc = dynamic_cast<TChildForm*>(w);
+    if (!doc) continue;
+    TLayoutDocument d;
+    d.Caption = doc->windowTitle().toStdString();
+    const TBitmap32* view = doc->ImgView321->Bitmap();
+    d.Picture = doc->ActiveLayer ? doc->ActiveLayer->Bitmap() : view;
+    for (int32_t i = 0; i < doc->ImageLayerCount(); ++i) d.Layers.push_back(doc->ImageLayer(i)->Bitmap());
+    d.IsAnimation = doc->IsAnimation > 0;
+    d.ImageWidth = view->Width();
+    d.ImageHeight = view->Height();
+    d.DpiX = doc->RsRuler1->DPI();
+    d.DpiY = doc->RsRuler2->DPI();
+    d.Active = doc == active;
+    documents.push_back(std::move(d));
+  }
+  TLayoutform form(std::move(documents), this);
+  form.SetUpForPdf();
+  if (active) {
+    const QString name = QString::fromStdString(FileNamePart(active->windowTitle().toStdString()));
+    form.Label13->setText(name);
+    form.Label13->setToolTip(name);
+  }
+  RunDialog(form);
+}
+
 void TMainForm::CreateExecutableLibrary1Click() { RunCommand("CreateExecutableLibrary1"); }
 void TMainForm::CompileInstallerScript(const std::string& fileName) { brm::CompileInstallerScript(*this, fileName); }
 void TMainForm::UpdateToolbarButtons() { UpdateCommandStates(); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/internet_command.h"
 #include "document/document_saving.h"
 #include "files/browsers/browser_host.h"
 #include "mainwindow/main_settings.h"
@@ -236,6 +237,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QWidget* MainWindow() override { return this; }
   std::string AlbumProgramsDir() const override { return TMainSettings::ViewersDir; }
   void SetInstallerOutputDir(const std::string& folder) override { InstallerOutputDir = folder; }
+  std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const override;
+  bool ShowsProgressWindows() const override { return ShowProgressWindows; }
+  std::string DownloadFolder() const override { return TMainSettings::TempDir; }
+  void OpenPicture(const std::string& fileName) override { OpenImageFile(fileName); }
   TSaveSettings SavingSettings() const override;
   void StoreSavingSettings(const TSaveSettings& settings) override;
   void AddRecentFile(const std::string& fileName) override;
@@ -263,7 +268,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void OpenImageafterResizing1Click() override;
   // One picture cut into equal vertical strips, each a frame.
   void DivideImage1Click() override;
-  void OpenImagefromInternet1Click() override;
+  void OpenImagefromInternet1Click();
   void SaveasPDFFile1Click() override;
   // A recent file chosen in "Reopen": opened when it still exists.
   void MRUFileList1MRUItemClick(const std::string& fileName);
@@ -360,8 +365,6 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool destroyed_ = false;
 };
 
-// The name a download is kept under: the last part of the typed name; empty for "." and "..".
-std::string LocalNameOfDownload(const std::string& typedName);
 
 // The one main window of the run; nullptr before it is made and after it is gone.
 extern TMainForm* MainForm;
