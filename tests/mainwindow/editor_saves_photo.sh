@@ -21,8 +21,12 @@ find_photo
 # Ctrl+S after the stroke must still save.
 open_file_menu
 shot file-menu
-xdotool key Escape
-sleep 0.3
+# Escape until the menu is gone (a busy editor may show it late, after a first Escape).
+for _ in $(seq 1 25); do
+  xdotool key Escape
+  sleep 0.3
+  [ -z "$(xdotool search --onlyvisible --class brightmere 2>/dev/null | grep -vx "$window" | head -n1)" ] && break
+done
 paint_stroke
 shot stroke
 xdotool windowactivate --sync "$window" 2>/dev/null || true
