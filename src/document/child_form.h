@@ -261,6 +261,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void RepaintSurface() override;
   int32_t SurfaceWidth() const override;
   int32_t SurfaceHeight() const override;
+  void Save(TSaveMode mode, TSaveHost& host) override;
+  void CloseWindow() override { close(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -357,3 +357,20 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
 }
 
 }  // namespace brm
+
+namespace brm {
+
+void TChildForm::Save(TSaveMode mode, TSaveHost& host) {
+  if (mode == smSave) {
+    if (IsAnimation != 0)
+      TAnimationWriter(*this, host).SaveAnimation();
+    else
+      TDocumentSaver(*this, host).SaveDocument();
+  } else if (mode == smSaveAs && IsAnimation != 0) {
+    TAnimationWriter(*this, host).SaveAnimationAs();
+  } else {
+    TDocumentSaver(*this, host).SaveDocumentAs(mode, "");
+  }
+}
+
+}  // namespace brm

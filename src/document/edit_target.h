@@ -2,7 +2,8 @@
 // document's editing state (its active layer and overlays, mask, colours, current tool, zoom,
 // the points of the shape being drawn, the modified flag) and declares the operations the rest of
 // the program calls on the active document: record an undo state, undo and redo, bring the tool
-// state in line, commit pending edits, create an object layer, show the picture again.
+// state in line, commit pending edits, create an object layer, show the picture again, save,
+// close.
 //
 // The document window (TChildForm) is the one edit target; tools, effects and commands include
 // this header, never the window's own.
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "document/document_saving.h"
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer.h"
 #include "raster/geometry.h"
@@ -57,6 +59,11 @@ class TEditTarget {
   virtual TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect) = 0;
   // The view shows the picture again after a change.
   virtual void RepaintView() = 0;
+  // Saves the picture (an animation through its own writers) in the given mode, with the main
+  // window's side of saving; a failure leaves the document modified.
+  virtual void Save(TSaveMode mode, TSaveHost& host) = 0;
+  // Closes the document's window; its close query may keep it open.
+  virtual void CloseWindow() = 0;
   // The windows above the document (main window, tool box, layers palette).
   virtual TDocumentHost* Host() const = 0;
   // Fills the paint context's stroke source with the picture to paint with (see TChildForm).

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include "files/browsers/selector_dialog.h"
 #include "document/image_opener.h"
 #include "files/browsers/skinned_dialogs.h"
+#include "mainwindow/brush_pictures.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/settings_section.h"
@@ -50,15 +52,9 @@ void PushRecentColor(std::array<int32_t, 8>& recent, int32_t color) {
   recent[0] = color;
 }
 
-TMainDocumentHost::TMainDocumentHost(TMainForm& form) : form_(form) {
-  for (int i = 0; i < 7; ++i) {
-    auto b = std::make_unique<TBitmap32>();
-    b->SetSize(16, 16);
-    b->Clear(0xFF000000u);
-    brushes_.push_back(std::move(b));
-  }
-  stamp_.SetSize(16, 16);
-  stamp_.Clear(0xFFFFFFFFu);
+TMainDocumentHost::TMainDocumentHost(TMainForm& form) : form_(form), brushes_(MakeBrushPictures()) {
+  stamp_.SetSize(32, 32);
+  stamp_.Clear(0x00000000u);
   TakeSettings();
 }
 
@@ -66,18 +62,42 @@ TMainDocumentHost::~TMainDocumentHost() = default;
 
 void TMainDocumentHost::TakeSettings() {
   TDocumentSettings& s = settings_;
+  // The start-up tool goes to the first document only: once a document has taken it (its
+  // FormShow clears the flag), the main window's flag is cleared too.
+  if (startupToolGiven_ && !s.ApplyStartupTool) form_.ApplyStartupTool = false;
+  s.ApplyStartupTool = startupToolGiven_ = form_.ApplyStartupTool;
+  // The polygon's sides are set in a document's option bar and kept by the main window.
+  if (s.Polycount != polycountGiven_) form_.Polycount = s.Polycount;
   s.usebrushcolor = form_.usebrushcolor;
   s.starttool = form_.starttool;
+  s.usebrushstyle = form_.usebrushstyle;
+  s.brushstylename = form_.brushstylename;
+  s.brushedge = form_.brushedge;
   s.PenStyle = form_.PenStyle;
   s.AntiAliasLine = form_.AntiAliasLine;
   s.LineWidth = form_.LineWidth;
+  s.NoMouse = form_.NoMouse;
+  s.MouseCam = form_.MouseCam;
   s.StartMagnify = form_.StartMagnify;
   s.UndoLevels = std::max(2, form_.UndoLevels);
   s.UndoOn = form_.UndoOn;
+  s.ShowShadow = form_.ShowShadow;
+  s.ShowShadowDefault = form_.ShowShadowDefault;
   s.PaperColor = OpaqueOfWinColor(form_.PaperColor);
   s.GridColor = OpaqueOfWinColor(form_.GridColor);
   s.Overlay = form_.Overlay;
   s.ShowGrid = form_.ShowGrid;
+  s.ShowCan = form_.ShowPaintCan;
+  s.AutoHideToolBar = form_.AutoHide;
+  s.BrushTempFile = form_.BrushTempFile;
+  s.Polycount = polycountGiven_ = form_.Polycount;
+  std::copy(form_.PanelWidth.begin(), form_.PanelWidth.end(), s.PanelWidth);
+  std::copy(form_.PanelHeight.begin(), form_.PanelHeight.end(), s.PanelHeight);
+  // The stamp preview is the current clip-art picture.
+  const int32_t stamp = form_.StampIndex;
+  if (form_.listbox1 && stamp >= 0 && stamp < form_.listbox1->count() && stamp != stampLoaded_) {
+    if (LoadStampPreview(form_.listbox1->item(stamp)->text().toStdString(), stamp_)) stampLoaded_ = stamp;
+  }
 }
 
 int32_t TMainDocumentHost::ReadSetting(const std::string& name, int32_t defaultValue) {
@@ -224,29 +244,14 @@ std::array<int32_t, 4> ReadDialogWindow(const QWidget& main) {
 void TMainForm::BuildDocumentCommands() {
   documentHost_ = std::make_unique<TMainDocumentHost>(*this);
   paintingHost_ = new TMainPaintingHost(*this);
-  Open1 = new QAction("&Open", this);
-  Open1->setShortcut(QKeySequence("Ctrl+O"));
-  File1->insertAction(Exit1, Open1);
-  connect(Open1, &QAction::triggered, this, [this] { ToolButton2Click(); });
   ToolBar1 = addToolBar("Tools");
   ToolBar1->setObjectName("ToolBar1");
-  ToolButton2 = ToolBar1->addAction("Open");
-  ToolButton2->setToolTip("Open an existing image");
-  connect(ToolButton2, &QAction::triggered, this, [this] { ToolButton2Click(); });
-  ToolButton4 = ToolBar1->addAction("Export");
-  ToolButton7 = ToolBar1->addAction("Rotate");
-  ToolButton8 = ToolBar1->addAction("Invert");
-  ToolButton9 = ToolBar1->addAction("Clear");
-  ToolButton10 = ToolBar1->addAction("Flip Horz");
-  ToolButton11 = ToolBar1->addAction("Flip Vert");
-  ToolButton12 = ToolBar1->addAction("Effects");
   connect(MDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
     // A document window made elsewhere than by the opener still paints through the main window.
     if (auto* doc = dynamic_cast<TChildForm*>(window); doc && !doc->Painting) doc->Painting = paintingHost_;
     UpdateToolbarButtons();
   });
-  UpdateToolbarButtons();
-  BuildFileCommands();
+  BuildCommands();
 }
 
 void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
@@ -257,12 +262,6 @@ int32_t TMainForm::DocumentCount() const {
   for (QMdiSubWindow* w : MDIClient->subWindowList())
     if (dynamic_cast<TChildForm*>(w)) ++n;
   return n;
-}
-
-void TMainForm::UpdateToolbarButtons() {
-  const bool any = DocumentCount() > 0;
-  for (QAction* a : {ToolButton7, ToolButton8, ToolButton9, ToolButton10, ToolButton11, ToolButton12, ToolButton4})
-    if (a) a->setEnabled(any);
 }
 
 void TMainForm::AddRecentFile(const std::string& fileName) {

@@ -19,7 +19,8 @@ class TMainDocumentHost : public TDocumentHost {
   explicit TMainDocumentHost(TMainForm& form);
   ~TMainDocumentHost() override;
 
-  // Copies the main window's settings into the document settings (before each new document).
+  // Copies every main-window setting the documents read into the document settings, and takes
+  // the stamp preview from the current clip-art picture (before each new document).
   void TakeSettings();
 
   TDocumentSettings& Settings() override { return settings_; }
@@ -67,6 +68,9 @@ class TMainDocumentHost : public TDocumentHost {
   TDocumentSettings settings_;
   std::vector<std::unique_ptr<TBitmap32>> brushes_;
   TBitmap32 stamp_;
+  int32_t stampLoaded_ = -1;
+  bool startupToolGiven_ = false;
+  int32_t polycountGiven_ = 5;  // the value last handed to the documents
   int32_t bands_[3] = {0, 0, 0};
   int32_t pressed_ = 0;
   int32_t tags_[18] = {};

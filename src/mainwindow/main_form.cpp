@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "codecs/tif_lzw.h"
+#include "document/child_form.h"
 #include "files/browsers/selector_logic.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/cursor_library.h"
@@ -96,15 +97,8 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   listbox1->hide();
 
   File1 = menuBar()->addMenu("&File");
-  Exit1 = File1->addAction("E&xit");
-  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
   Tools1 = menuBar()->addMenu("&Tools");
-  HtmlEditor1 = Tools1->addAction("Html Editor");
-  CreateExecutableLibrary1 = Tools1->addAction("Create Album or Slide Show");
-  connect(CreateExecutableLibrary1, &QAction::triggered, this, [this] { CreateExecutableLibrary1Click(); });
   Help1 = menuBar()->addMenu("&Help");
-  Restore1 = Help1->addAction("Repair Brightmere");
-  connect(Restore1, &QAction::triggered, this, [this] { Restore1Click(); });
   BuildDocumentCommands();
 
   MainForm = this;
@@ -230,7 +224,11 @@ void TMainForm::FormCreate() {
   }
 
   try {
-    if (CreateUniqueFileFrom(TempDir, "bmp", BrushTempFile, 99990)) ownWorkFiles_.insert(BrushTempFile);
+    if (CreateUniqueFileFrom(TempDir, "bmp", BrushTempFile, 99990)) {
+      ownWorkFiles_.insert(BrushTempFile);
+      // The brush work file carries the current brush picture from the start.
+      if (TMainDocumentHost* documents = DocumentHost()) documents->BrushImage(0)->SaveToFile(BrushTempFile);
+    }
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
     return;
@@ -326,8 +324,6 @@ void TMainForm::Restore1Click() {
   ShowAlert("", "Note: Brightmere must be closed and restarted in order\rfor the changes to take effect.");
 }
 
-void TMainForm::Exit1Click() { close(); }
-
 void TMainForm::ToolsMenuItemClick(QAction* item) {
   std::string caption = item->text().toStdString();
   if (!caption.empty() && caption[0] == '&') caption.erase(0, 1);
@@ -409,11 +405,19 @@ void TMainForm::FormActivate() {
 }
 
 bool TMainForm::FormCloseQuery() {
-  // Every document answers its own close query first; one refusal keeps everything open.
+  // Every document answers its own close query first ("... has been modified. Do you want to
+  // save the changes?"); Cancel or a failed save keeps everything open. A document window is
+  // the sub-window itself; another window in the area answers through its widget's close event.
   for (QMdiSubWindow* sub : MDIClient->subWindowList()) {
-    QWidget* document = sub->widget() ? sub->widget() : sub;
+    if (auto* document = dynamic_cast<TChildForm*>(sub)) {
+      bool canClose = true;
+      document->FormCloseQuery(canClose);
+      if (!canClose) return false;
+      continue;
+    }
+    QWidget* widget = sub->widget() ? sub->widget() : sub;
     QCloseEvent query;
-    QCoreApplication::sendEvent(document, &query);
+    QCoreApplication::sendEvent(widget, &query);
     if (!query.isAccepted()) return false;
   }
   return true;
@@ -494,6 +498,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  WatchForCommandStates(watched, event);
   if (event->type() == QEvent::ToolTip && !ShowHints) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this) return true;

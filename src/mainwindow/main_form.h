@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
+#include "commands/internet_command.h"
 #include "document/document_saving.h"
 #include "files/browsers/browser_host.h"
 #include "mainwindow/main_settings.h"
@@ -95,7 +97,7 @@ class TMainFormBrowserHost : public TBrowserHost {
   const TMainForm& form_;
 };
 
-class TMainForm : public QMainWindow, public TMainServices, public TMainSettings {
+class TMainForm : public QMainWindow, public TMainServices, public TMainSettings, public TCommandHost {
   Q_OBJECT
  public:
   // Makes the window and runs its creation (FormCreate). `args` is the command line, args[0]
@@ -150,7 +152,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
 
   void LoadSettings();
   void SaveSettings();
-  void Restore1Click();
+  void Restore1Click() override;
   void Exit1Click();
   void ToolsMenuItemClick(QAction* item);
   void DeleteOldTempFiles();
@@ -170,10 +172,17 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The list's length limit: the MaxMru setting within 0 to 30.
   size_t RecentFileLimit() const;
   // File > Open and the Open button: asks for files and opens each.
-  void ToolButton2Click();
+  void ToolButton2Click() override;
   // Enables Rotate, Invert, Clear, Flip Horz, Flip Vert, Effects and Export exactly when a
-  // document window is open.
+  // document window is open (with every other command's state).
   void UpdateToolbarButtons();
+  // Runs the command table's row of that name, then brings every action's state in line.
+  void RunCommand(const std::string& name);
+  // Every action's enabled and shown state from the command table's rules, for the documents as
+  // they are now. Runs when a document opens, closes, becomes active or may have changed (after
+  // a mouse button or a key is released in the window), when a menu opens, and just before a
+  // shortcut fires.
+  void UpdateCommandStates();
   // The document windows open now.
   int32_t DocumentCount() const;
   // The file choosers of the Open command: the program's own selector (UseMVStyle on) and the
@@ -205,6 +214,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* SaveasPDFFile1 = nullptr;  // "Save as PDF File"
   QAction* Close2 = nullptr;          // "&Close", Ctrl+E
   QAction* CloseAll1 = nullptr;       // "C&lose All"
+  // The File menu's handlers dispatch to the command table's rows.
   void Save1Click();
   void ToolButton4Click();
   void SaveFrameAs1Click();
@@ -218,6 +228,25 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind);
   // The active document window, nullptr when none.
   TChildForm* ActiveDocument() const;
+
+  // TCommandHost.
+  TEditTarget* ActiveTarget() const override;
+  std::vector<TEditTarget*> Targets() const override;
+  int32_t RecentFileCount() const override;
+  void CloseMainWindow() override;
+  QWidget* MainWindow() override { return this; }
+  std::string AlbumProgramsDir() const override { return TMainSettings::ViewersDir; }
+  void SetInstallerOutputDir(const std::string& folder) override { InstallerOutputDir = folder; }
+  std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const override;
+  bool ShowsProgressWindows() const override { return ShowProgressWindows; }
+  std::string DownloadFolder() const override { return TMainSettings::TempDir; }
+  void OpenPicture(const std::string& fileName) override { OpenImageFile(fileName); }
+  TSaveSettings SavingSettings() const override;
+  void StoreSavingSettings(const TSaveSettings& settings) override;
+  void AddRecentFile(const std::string& fileName) override;
+  void RemoveRecentFile(const std::string& fileName) override;
+  bool ChooseSaveName(TSaveRequest& request) override;
+  void EnableMainWindow(bool enabled) override;
   // The save dialog; false on Cancel. Tests replace it; empty: the platform's file dialog.
   std::function<bool(struct TSaveRequest&)> SaveDialog;
 
@@ -232,15 +261,15 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* OpenImagefromInternet1 = nullptr;   // "Open Image from Internet"
   QMenu* Reopen1 = nullptr;                    // "Reopen": the recent files
   // File > New: asks for the size and colours and makes an untitled document.
-  void ToolButton1Click();
+  void ToolButton1Click() override;
   // One animation frame per chosen picture.
-  void Newanimationfromimage1Click();
+  void Newanimationfromimage1Click() override;
   // Resized copies of the chosen pictures, each opened as a document.
-  void OpenImageafterResizing1Click();
+  void OpenImageafterResizing1Click() override;
   // One picture cut into equal vertical strips, each a frame.
-  void DivideImage1Click();
+  void DivideImage1Click() override;
   void OpenImagefromInternet1Click();
-  void SaveasPDFFile1Click();
+  void SaveasPDFFile1Click() override;
   // A recent file chosen in "Reopen": opened when it still exists.
   void MRUFileList1MRUItemClick(const std::string& fileName);
   // The recent files from and to their registry key.
@@ -252,7 +281,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // FrameProgress first when set (false stops making frames, as Stop does).
   bool ShowProgressWindows = true;
   std::function<bool(int32_t k, int32_t n)> FrameProgress;
-  int RunDialog(QDialog& dialog);
+  int RunDialog(QDialog& dialog) override;
 
   // A handed-over text: every piece before a "|", in the sender's folder.
   void ReceiveHandOver(const std::string& senderFolder, const std::string& text);
@@ -293,9 +322,11 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
 
  private:
   friend class TMainFormBrowserHost;
-  friend class TMainSaveHost;
-  void BuildFileCommands();
-  void BuildNewCommands();
+  // The menus' and the tool bar's actions from the command table.
+  void BuildCommands();
+  QMenu* CommandMenu(TCommandPlace place) const;
+  void UpdateCommandStatesSoon();
+  void WatchForCommandStates(QObject* watched, QEvent* event);
   void RebuildReopenMenu();
   // Asks for pictures as the conversion commands do; false on Cancel.
   bool ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
@@ -317,8 +348,6 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   TPaletteWindow* Palette(const std::function<TPaletteWindow*()>& get) const;
 
   void BuildDocumentCommands();
-  void AddRecentFile(const std::string& fileName);
-  void RemoveRecentFile(const std::string& fileName);
 
   std::vector<std::string> args_;
   TMainFormParts parts_;
@@ -329,12 +358,13 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::unique_ptr<TSkinData> skin_;
   std::unique_ptr<TspSkinOpenPictureDialog> OpenPictureDialog1;
   int32_t skinFormPictureIndex_ = 21;
+  // The action of each row of the command table (nullptr for a place the window has not).
+  std::vector<QAction*> commandActions_;
+  bool commandStatesPending_ = false;
   bool shown_ = false;
   bool destroyed_ = false;
 };
 
-// The name a download is kept under: the last part of the typed name; empty for "." and "..".
-std::string LocalNameOfDownload(const std::string& typedName);
 
 // The one main window of the run; nullptr before it is made and after it is gone.
 extern TMainForm* MainForm;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <variant>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -126,6 +128,25 @@ struct TMainSettings {
   // The line width the setting gives when a brush size is used.
   static constexpr int32_t MaxLineWidth = 300;
 };
+
+// One stored value: the member it fills, its type (the member's), its default and its names.
+using TSettingMember = std::variant<std::string TMainSettings::*, int32_t TMainSettings::*, bool TMainSettings::*,
+                                    uint8_t TMainSettings::*>;
+using TSettingValue = std::variant<std::string, int32_t, bool>;
+struct TSettingRow {
+  const char* Name;     // the name read; nullptr: written only
+  const char* Written;  // the name written (its case as always written); nullptr: read only
+  TSettingMember Member;
+  TSettingValue Default;
+  // A default that depends on the program's folders or windows; nullptr: Default.
+  TSettingValue (*EnvDefault)(const TSettingsEnvironment& env) = nullptr;
+  int32_t Min = INT32_MIN;  // a number read below it becomes it
+};
+
+// The settings table: every value that is one member, in the order read and written. The
+// values that need more (the window's bounds, the recent lists, the band and cursor arrays, the
+// font style, dithering and precision rules) are read and written after the table's rows.
+const std::vector<TSettingRow>& SettingsTable();
 
 // Reads every value in its order, with its default, limits and side rules (folders made,
 // fallbacks taken). Values of another type take their defaults and the reading goes on.

@@ -223,32 +223,4 @@ void TMainForm::RebuildReopenMenu() {
   Reopen1->setEnabled(!RecentFiles.empty());
 }
 
-void TMainForm::BuildNewCommands() {
-  New1 = new QAction("&New", this);
-  New1->setShortcut(QKeySequence("Ctrl+N"));
-  File1->insertAction(Open1, New1);
-  connect(New1, &QAction::triggered, this, [this] { ToolButton1Click(); });
-  ToolButton1 = new QAction("New", this);
-  ToolButton1->setToolTip("Create a new image");
-  if (ToolBar1) ToolBar1->insertAction(ToolButton2, ToolButton1);
-  connect(ToolButton1, &QAction::triggered, this, [this] { ToolButton1Click(); });
-  auto add = [this](const char* text, void (TMainForm::*handler)()) {
-    auto* a = new QAction(text, this);
-    File1->insertAction(Save1, a);
-    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    return a;
-  };
-  Newanimationfromimage1 = add("New animation from image", &TMainForm::Newanimationfromimage1Click);
-  OpenImageafterResizing1 = add("Open Image after Resizing", &TMainForm::OpenImageafterResizing1Click);
-  OpenImageasAnimation1 = add("Open Image as Animation", &TMainForm::DivideImage1Click);
-  OpenImagefromInternet1 = add("Open Image from Internet", &TMainForm::OpenImagefromInternet1Click);
-  File1->insertSeparator(Save1);
-  Reopen1 = new QMenu("Reopen", this);
-  File1->insertMenu(Exit1, Reopen1);
-  File1->insertSeparator(Exit1);
-  connect(SaveasPDFFile1, &QAction::triggered, this, [this] { SaveasPDFFile1Click(); });
-  File1->insertAction(Close2, SaveasPDFFile1);
-  RebuildReopenMenu();
-}
-
 }  // namespace brm

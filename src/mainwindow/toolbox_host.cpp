@@ -37,6 +37,11 @@ class TMainToolBoxHost : public TToolBoxHost {
     if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetDrawingColor(which, color);
   }
   std::string BrushFile() override { return Form_.BrushTempFile; }
+  // The main window's one brush picture list, which the documents use too.
+  TBitmap32* BrushImage(int32_t index) override {
+    TMainDocumentHost* documents = Form_.DocumentHost();
+    return documents ? documents->BrushImage(index) : nullptr;
+  }
 
  private:
   TMainForm& Form_;

@@ -4,83 +4,30 @@
 # original only along the stroke and reads back in ImageMagick. Then saves copies through
 # File > Save As as JPEG, BMP, GIF and TIFF, each name typed into the "Save Image" dialog, and
 # checks that each reads back: BMP and TIFF pixel for pixel as the PNG, the GIF at its size, the
-# JPEG close to it. Skipped (77) without a virtual screen's tools.
+# JPEG close to it. The File menu is opened once before the stroke, so Ctrl+S must act on the
+# state of the document as it is when pressed.
 set -euo pipefail
 editor=$1
-for tool in Xvfb xdotool import convert compare identify; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: skipped"; exit 77; }
+for tool in compare identify; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh"; exit 1; }
 done
 source "$(dirname "$0")/virtual_screen.sh"
 
-convert -size 100x120 xc:'rgb(201,37,94)' -size 100x120 xc:'rgb(23,142,207)' +append "$work/photo.png"
-cp "$work/photo.png" "$work/original.png"
-
-# Screenshots of the steps are kept in $BRM_KEEP_SCREENSHOTS when it names a folder.
-shot() {  # name of the step
-  [ -n "${BRM_KEEP_SCREENSHOTS:-}" ] && import -window root "$BRM_KEEP_SCREENSHOTS/$(date +%s%N)-$1.png" || true
-}
-
+source "$(dirname "$0")/photo_stroke.sh"
+make_photo
 start_editor photo.png
-
-# The photo's left and top on the screen: its red half is found as the red pixels that have the
-# blue half's colour 100 pixels to their right, so the red of the navigator's small copy or of
-# the palette, which has no blue beside it, is not taken for it.
-where() {
-  convert "$work/screen.png" \
-    \( -clone 0 -fill black +opaque 'rgb(201,37,94)' -fill white -opaque 'rgb(201,37,94)' \) \
-    \( -clone 0 -roll -100+0 -fill black +opaque 'rgb(23,142,207)' -fill white -opaque 'rgb(23,142,207)' \) \
-    -delete 0 -compose multiply -composite -trim -format "%X %Y" info: 2>/dev/null | tr -d +
-}
-left=
-for _ in $(seq 1 30); do
-  sleep 0.5
-  import -window root "$work/screen.png"
-  read -r left top < <(where) || true
-  [ -n "$left" ] && [ "$left" -gt 0 ] && break
-done
-[ -n "$left" ] || { cat "$work/editor.log"; echo "the photo is not shown"; exit 1; }
-
-# A stroke along row 60 of the photo, from x 20 to x 180.
-# A drag that a busy editor took only as the click that activates its window paints nothing: the
-# row is looked at on the screen, and the drag made again (three times at most).
-y=$((top + 60))
-painted() {  # pixels of the dragged row in the brush's colour, black
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "160x1+$((left + 20))+$y" +repage -fill white +opaque black \
-    -negate -format "%[fx:round(mean*w*h)]" info:
-}
-for attempt in 1 2 3; do
-  xdotool mousemove $((left + 20)) "$y"
+find_photo
+# A person looks at the File menu before painting (Save is then disabled: nothing changed yet);
+# Ctrl+S after the stroke must still save.
+open_file_menu
+shot file-menu
+# Escape until the menu is gone (a busy editor may show it late, after a first Escape).
+for _ in $(seq 1 25); do
+  xdotool key Escape
   sleep 0.3
-  xdotool mousedown 1
-  for x in $(seq 30 10 180); do xdotool mousemove $((left + x)) "$y"; sleep 0.05; done
-  xdotool mouseup 1
-  shown=0
-  for _ in $(seq 1 10); do
-    sleep 0.5
-    [ "$(painted)" -ge 100 ] && { shown=1; break; }
-  done
-  [ "$shown" -eq 1 ] && break
+  [ -z "$(xdotool search --onlyvisible --class brightmere 2>/dev/null | grep -vx "$window" | head -n1)" ] && break
 done
-echo "stroke drawn: $shown (drags: $attempt)"
-
-# Questions are answered with Return, as typed on the keyboard, once each: a question still
-# shown after a few seconds (its Return lost) is answered again.
-visible() {  # ids of shown windows whose title matches the pattern
-  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
-}
-answered=" "
-answer_questions() {  # pattern of the questions' titles, poll count
-  local q
-  [ $(($2 % 15)) -eq 0 ] && answered=" "
-  for q in $(visible "$1"); do
-    case "$answered" in *" $q "*) continue ;; esac
-    answered="$answered$q "
-    shot "question-$2"
-    xdotool windowfocus --sync "$q" 2>/dev/null || true
-    xdotool key Return
-  done
-}
+paint_stroke
 shot stroke
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key ctrl+s
@@ -100,15 +47,9 @@ identify "$work/photo.png" >/dev/null
 # underlined letter), the full name typed into the "Save Image" dialog's name box, Return, and
 # Return on whatever the format asks next (the GIF palette's "Save Options").
 open_save_dialog() {  # sets $dialog, or leaves it empty when no dialog came up
-  local X Y WIDTH HEIGHT SCREEN WINDOW
   dialog=
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + 19)) $((Y + 8)) click 1
   # The menu shows as a second window of the editor and grabs the keyboard; its Save As is "Save &As".
-  for _ in $(seq 1 25); do
-    sleep 0.2
-    [ -n "$(xdotool search --onlyvisible --class brightmere 2>/dev/null | grep -vx "$window" | head -n1)" ] && break
-  done
+  open_file_menu
   shot "$1-menu"
   xdotool key a
   for _ in $(seq 1 75); do
@@ -174,8 +115,8 @@ for name in out.gif out.jpg; do
 done
 # The difference lies along the stroke: a band around row 60 that spans most of the drag.
 if [ "$(compare -metric AE "$work/original.png" "$work/photo.png" null: 2>&1 || true)" = "0" ]; then
-  echo "the saved file equals the original (the stroke showed on the screen: $shown): the stroke was not saved (skipped)"
-  exit 77
+  echo "the saved file equals the original (the stroke showed on the screen: $shown): the stroke was not saved"
+  exit 1
 fi
 read -r dw dh dx dy < <(convert "$work/original.png" "$work/photo.png" -compose difference -composite \
   -threshold 0 -trim -format "%w %h %X %Y\n" info: | tr -d +)

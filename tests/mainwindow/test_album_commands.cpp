@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "mainwindow/album_commands.h"
+#include "commands/album_command.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <algorithm>
 #include <cmath>
@@ -17,7 +20,7 @@
 #include "document/child_form.h"
 #include "document/document_saving.h"
 #include "files/image_pack.h"
-#include "mainwindow/file_commands.h"
+#include "commands/file_menu.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
@@ -63,6 +66,7 @@ TEST_F(FileCommands, SaveWritesThePaintedPixelOnlyAndClearsModified) {
   doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
   doc->Modified = true;
   const TRawImage before = LoadPictureFile(path);
+  form->UpdateCommandStates();  // the document changed: Save is offered
   form->Save1->trigger();
   EXPECT_FALSE(doc->Modified);
   const TRawImage after = LoadPictureFile(path);
@@ -89,6 +93,7 @@ TEST_F(FileCommands, SaveOverAReadOnlyFileAsksAndNoKeepsIt) {
   doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
   doc->Modified = true;
   prompts.Answers.push_back(mrNo);
+  form->UpdateCommandStates();  // the document changed: Save is offered
   form->Save1->trigger();
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Caption, "Warning");
@@ -138,6 +143,7 @@ TEST_F(FileCommands, SavingAStrokeOnA256ColourPictureKeepsItsColours) {
       layer.SetPixel(x, y, 0xFF000000u | mix(16) | mix(8) | mix(0));
     }
   doc->Modified = true;
+  form->UpdateCommandStates();  // the document changed: Save is offered
   form->Save1->trigger();
   ASSERT_FALSE(doc->Modified);
 
@@ -168,6 +174,47 @@ TEST_F(FileCommands, SavingAStrokeOnA256ColourPictureKeepsItsColours) {
   EXPECT_GE(colours.size(), 240u);
   EXPECT_GE(psnr, 45.0);
   EXPECT_LE(changedAway, away / 200) << "of " << away << " pixels away from the stroke";
+}
+
+// File > Exit with a modified document runs the document's close query: Cancel keeps the
+// program running, No quits without saving, Yes saves and quits; a failed save keeps it running.
+TEST_F(FileCommands, ExitAsksForEveryModifiedDocument) {
+  struct Case {
+    int answer;
+    bool locked;  // the file may not be written: the save fails
+    bool quits;
+    bool saved;
+  } cases[] = {{mrCancel, false, false, false}, {mrNo, false, true, false}, {mrYes, false, true, true},
+               {mrYes, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SetUp();
+    const std::string path = Picture("exit.png");
+    form->OpenImageFile(path);
+    TChildForm* doc = form->NewDocument;
+    ASSERT_NE(doc, nullptr);
+    form->show();
+    form->MDIClient->setActiveSubWindow(doc);
+    if (c.locked) {
+      ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    }
+    const std::vector<uint8_t> before = Bytes(path);
+    doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
+    doc->Modified = true;
+    bool closed = false;
+    QObject::connect(form.get(), &TMainForm::Closed, [&] { closed = true; });
+    prompts.Records.clear();
+    prompts.Answers = {c.answer, mrNo};  // a locked file asks whether to write it anyway: No
+    form->Exit1->trigger();
+    ASSERT_GE(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Save Image");
+    EXPECT_NE(prompts.Records[0].Text.find("has been modified. Do you want to save the changes?"), std::string::npos);
+    EXPECT_EQ(closed, c.quits);
+    EXPECT_EQ(form->isVisible(), !c.quits);
+    EXPECT_EQ(Bytes(path) != before, c.saved);
+    chmod(path.c_str(), 0644);
+    form.reset();
+  }
 }
 
 TEST_F(FileCommands, SaveAsThroughTheDialogRenamesTheDocument) {
@@ -217,6 +264,41 @@ TEST_F(FileCommands, FileMenuStates) {
     EXPECT_TRUE(form->Close2->isEnabled());
     EXPECT_TRUE(form->CloseAll1->isEnabled());
   }
+}
+
+// Ctrl+S right after painting: the File menu was opened before the document changed (Save then
+// disabled), and the shortcut still saves, because the states are brought in line before a
+// shortcut fires, and again when a document becomes active or a mouse button is released in it.
+TEST_F(FileCommands, ShortcutsActOnTheStateAsItIsWhenPressed) {
+  const std::string path = Picture("photo.png");
+  form->OpenImageFile(path);
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  form->File1Click();
+  ASSERT_FALSE(form->Save1->isEnabled());
+  doc->Modified = true;
+  QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
+  QCoreApplication::sendEvent(doc, &shortcut);
+  EXPECT_TRUE(form->Save1->isEnabled());
+  form->Save1->trigger();
+  EXPECT_FALSE(doc->Modified);
+  EXPECT_FALSE(form->Save1->isEnabled());
+  // A stroke ends with the mouse button released in the document: the states follow soon after.
+  doc->Modified = true;
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(doc, &release);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->Save1->isEnabled());
+  // Activation: a second document, unmodified, turns Save off; the first one back turns it on.
+  form->OpenImageFile(Picture("second.png"));
+  TChildForm* second = form->NewDocument;
+  ASSERT_NE(second, nullptr);
+  form->MDIClient->setActiveSubWindow(second);
+  EXPECT_FALSE(form->Save1->isEnabled());
+  form->MDIClient->setActiveSubWindow(doc);
+  EXPECT_TRUE(form->Save1->isEnabled());
 }
 
 TEST_F(FileCommands, SaveWithNoDocumentDoesNothing) {

@@ -300,6 +300,8 @@ TEST_F(OpenerTest, ColourDepthOfStillPictures) {
   four.BitsPerPixel = 4;
   test::WriteFile(Path("sixteen.bmp"), EncodeBitmap(px.data(), 6, 4, four));
   test::WriteFile(Path("photo.jpg"), EncodeJpeg(px.data(), 6, 4));
+  // No start-up tool: its colours (black and white) would replace the swatch's at the first document.
+  form->ApplyStartupTool = false;
   form->DocumentHost()->LeftColor = 0x123456;
   form->DocumentHost()->RightColor = 0x654321;
   TChildForm* bmp = Open("sixteen.bmp");

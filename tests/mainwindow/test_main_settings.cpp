@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <type_traits>
+#include <variant>
 
 #include "mainwindow/main_settings.h"
 #include "mainwindow/mainwindow_test_env.h"
@@ -300,6 +302,55 @@ TEST_F(SettingsTest, FolderAndProgramFallbacks) {
   EXPECT_TRUE(std::filesystem::is_directory(env / "made/below"));
   EXPECT_EQ(s.HtmlEditor, e.ProgramDir + "/Html.Exe");
   EXPECT_EQ(s.InterfaceCursors, e.CursorLibrary);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// Every row of the settings table that is both read and written gives back what was written
+// (text rows as existing folders, so that the folder rules keep them); read-only rows are never
+// written, and written-only rows are.
+TEST_F(SettingsTest, EveryRowOfTheTableReadsBackWhatWasWritten) {
+  TMainSettings s = Read();
+  int32_t n = 0;
+  for (const TSettingRow& row : SettingsTable()) {
+    if (!row.Name || !row.Written) continue;
+    ++n;
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(s.*member)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            const std::string folder = env / (std::string("value-") + row.Name);
+            std::filesystem::create_directories(folder);
+            s.*member = folder;
+          } else if constexpr (std::is_same_v<T, bool>) {
+            s.*member = !std::get<bool>(row.Default);
+          } else {
+            s.*member = T(191 + n);  // at or above every row's least value, a byte for a byte
+          }
+        },
+        row.Member);
+  }
+  ASSERT_GT(n, 80);
+  s.usebrushsize = 0;  // a brush size would decide the line width
+  Write(s);
+  const TMainSettings r = Read();
+  for (const TSettingRow& row : SettingsTable()) {
+    SCOPED_TRACE(row.Name ? row.Name : row.Written);
+    std::string text;
+    if (!row.Name) {
+      EXPECT_TRUE(TMainWindowEnv::Stored(row.Written, text));
+      continue;
+    }
+    if (!row.Written) {
+      EXPECT_FALSE(TMainWindowEnv::Stored(row.Name, text));
+      continue;
+    }
+    std::visit([&](auto member) { EXPECT_EQ(r.*member, s.*member); }, row.Member);
+  }
 }
 
 }  // namespace

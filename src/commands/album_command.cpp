@@ -1,5 +1,5 @@
 // Tools > Create Album or Slide Show.
-#include "mainwindow/album_commands.h"
+#include "commands/album_command.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <filesystem>
 
-#include "mainwindow/main_form.h"
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "platform/stream.h"
@@ -83,29 +82,30 @@ std::vector<std::string> InstallerScriptLines(const TSlideForm& f, const std::st
   return s;
 }
 
-void TMainForm::CreateExecutableLibrary1Click() {
-  TSlideForm dialog(this);
+void CreateAlbumOrSlideShow(TCommandHost& host) {
+  TSlideForm dialog(host.MainWindow());
   // A bare name: the album goes into the folder of album programs (the program's own folder is
   // not writable here).
-  dialog.ViewersDir = TMainSettings::ViewersDir;
+  dialog.ViewersDir = host.AlbumProgramsDir();
   // The players are programs beside the editor; the skins are program data.
   dialog.ProgramFolder = ProgramDir();
   dialog.SkinsFolder = FindProgramDataDir("Skins");
   dialog.Edit1->setText("Viewer.Exe");
-  if (RunDialog(dialog) != 1) return;
+  if (host.RunDialog(dialog) != 1) return;
   try {
     const std::string album = dialog.AlbumTarget();
     if (dialog.CheckBox8->isChecked()) {
       // The script is written beside the album, so the installer lands there too.
-      InstallerOutputDir = fs::path(album).parent_path().string();
-      const std::string script = JoinPath(InstallerOutputDir, "Setup.ini");
+      const std::string folder = fs::path(album).parent_path().string();
+      host.SetInstallerOutputDir(folder);
+      const std::string script = JoinPath(folder, "Setup.ini");
       std::string text;
       for (const std::string& line : InstallerScriptLines(dialog, ProgramDir())) text += line + "\r\n";
       ReplaceFileWith(script, [&](const std::string& newFile) {
         TFileStream out(newFile, fmCreate);
         out.WriteBuffer(text.data(), text.size());
       });
-      CompileInstallerScript(script);
+      CompileInstallerScript(host, script);
     } else {
       std::string message = "The images have been successfully compiled and the result has been stored in the file:\r\"" +
                             Text(dialog.Edit1) + "\"";
@@ -118,16 +118,16 @@ void TMainForm::CreateExecutableLibrary1Click() {
   }
 }
 
-void TMainForm::CompileInstallerScript(const std::string& fileName) {
+void CompileInstallerScript(TCommandHost& host, const std::string& fileName) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  setEnabled(false);
+  host.EnableMainWindow(false);
   struct TBack {
-    TMainForm* form;
+    TCommandHost& host;
     ~TBack() {
-      form->setEnabled(true);
+      host.EnableMainWindow(true);
       QApplication::restoreOverrideCursor();
     }
-  } back{this};
+  } back{host};
   std::string installer;
   const bool ok = CompileSetupScript(fs::path(fileName).parent_path().string(), MakeSetupFileReader(fileName),
                                      [] { QApplication::processEvents(); }, [](const std::string&) {}, installer);

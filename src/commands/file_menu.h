@@ -1,18 +1,19 @@
-// The File menu's save commands and its enabled states, and the main window's file operation:
-// what the document windows' save operations need of the main window.
+// The File menu: its rows of the command table, saving and closing the documents, and the file
+// operation that saving uses on host files.
 #pragma once
 
+#include "commands/command_table.h"
 #include "document/document_saving.h"
 
 namespace brm {
 
-class TMainForm;
+class TEditTarget;
 
-// The main window's side of saving: its settings, its recent-files list, its save dialog and its
+// The main window's side of saving: its settings, its recent-files list, its save dialog and the
 // file operation.
 class TMainSaveHost : public TSaveHost {
  public:
-  explicit TMainSaveHost(TMainForm& form);
+  explicit TMainSaveHost(TCommandHost& host);
   TSaveSettings& SaveSettings() override { return settings_; }
   void AddRecentFile(const std::string& fileName) override;
   void RemoveRecentFile(const std::string& fileName) override;
@@ -23,9 +24,13 @@ class TMainSaveHost : public TSaveHost {
   void StoreSettings();
 
  private:
-  TMainForm& form_;
+  TCommandHost& host_;
   TSaveSettings settings_;
 };
+
+// Saves a document under its name (smSave) or through Save As in a mode; nothing without one.
+void SaveDocument(TCommandHost& host, TEditTarget* document, TSaveMode mode);
+void SaveActiveDocument(TCommandHost& host, TSaveMode mode);
 
 // The file operation on host files. A move or a delete asks
 // first (caption `title`); a copy replaces an existing target without asking. False on every

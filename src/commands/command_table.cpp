@@ -1,0 +1,28 @@
+#include "commands/command_table.h"
+
+#include "document/edit_target.h"
+
+namespace brm {
+
+bool AnyDocumentOpen(const TCommandState& state) { return state.Documents > 0; }
+bool ActiveDocumentOpen(const TCommandState& state) { return state.Active != nullptr; }
+
+const std::vector<TCommand>& CommandTable() {
+  static const std::vector<TCommand> table = [] {
+    std::vector<TCommand> all;
+    for (auto rows : {FileMenuCommands, ToolsMenuCommands, HelpMenuCommands, ToolBarCommands}) {
+      const std::vector<TCommand> part = rows();
+      all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+  }();
+  return table;
+}
+
+const TCommand* FindCommand(const std::string& name) {
+  for (const TCommand& c : CommandTable())
+    if (name == c.Name) return &c;
+  return nullptr;
+}
+
+}  // namespace brm

@@ -1,0 +1,105 @@
+// The command table: every command of the main window's menus and of its tool bar, one row each
+// with its caption (with its "&" accelerator), shortcut, handler and enabling rule. The main
+// window builds its menus and tool-bar buttons from the table and brings every action's state in
+// line from the rules whenever a document changes or becomes active and just before a shortcut
+// fires. Commands act on the active document through the edit target and on the main window
+// through TCommandHost, which the main window implements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/document_saving.h"
+
+class QDialog;
+class QWidget;
+
+namespace brm {
+
+class TEditTarget;
+
+// Where a command shows: a menu of the menu bar or the main tool bar.
+enum class TCommandPlace : int32_t { File, Edit, Image, Layer, Effects, View, Window, Help, Tools, ToolBar };
+
+// What the commands reach of the main window.
+class TCommandHost {
+ public:
+  virtual ~TCommandHost() = default;
+
+  // The active document, nullptr when none; every open document, the last opened first.
+  virtual TEditTarget* ActiveTarget() const = 0;
+  virtual std::vector<TEditTarget*> Targets() const = 0;
+  // The entries of the recent-files list.
+  virtual int32_t RecentFileCount() const = 0;
+  // Closes the main window; every document's close query runs first.
+  virtual void CloseMainWindow() = 0;
+  // The main window (the owner of the commands' dialogs), and a dialog shown modally over it:
+  // 1 OK, 2 Cancel.
+  virtual QWidget* MainWindow() = 0;
+  virtual int RunDialog(QDialog& dialog) = 0;
+  // The folder of the album programs built, and where the last installer was written.
+  virtual std::string AlbumProgramsDir() const = 0;
+  virtual void SetInstallerOutputDir(const std::string& folder) = 0;
+  // A text of the editor's settings section; its default when there is none.
+  virtual std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const = 0;
+  // Whether long work shows its progress window; the folder downloads are kept in.
+  virtual bool ShowsProgressWindows() const = 0;
+  virtual std::string DownloadFolder() const = 0;
+  // Opens a picture file into a new document window; the opener's errors pass on.
+  virtual void OpenPicture(const std::string& fileName) = 0;
+
+  // Saving: the main window's settings that saving reads (copied) and writes back, its
+  // recent-files list, its save dialog (false on Cancel) and its enabled state.
+  virtual TSaveSettings SavingSettings() const = 0;
+  virtual void StoreSavingSettings(const TSaveSettings& settings) = 0;
+  virtual void AddRecentFile(const std::string& fileName) = 0;
+  virtual void RemoveRecentFile(const std::string& fileName) = 0;
+  virtual bool ChooseSaveName(TSaveRequest& request) = 0;
+  virtual void EnableMainWindow(bool enabled) = 0;
+
+  // The main window's own commands, whose dialogs and windows belong to it.
+  virtual void ToolButton1Click() = 0;              // File > New
+  virtual void ToolButton2Click() = 0;              // File > Open
+  virtual void Newanimationfromimage1Click() = 0;   // File > New animation from image
+  virtual void OpenImageafterResizing1Click() = 0;  // File > Open Image after Resizing
+  virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
+  virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
+  virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
+};
+
+// What an enabling rule reads.
+struct TCommandState {
+  const TEditTarget* Active = nullptr;  // the active document
+  int32_t Documents = 0;                // open documents
+  int32_t RecentFiles = 0;              // entries of the recent-files list
+};
+
+struct TCommand {
+  const char* Name;      // the action's name, as the main window's member is named ("Save1")
+  TCommandPlace Place;
+  const char* Caption;   // the menu's or the button's text, with its "&" accelerator
+  const char* Shortcut;  // nullptr: none
+  const char* Hint;      // the tool tip; nullptr: none
+  void (*Handler)(TCommandHost& host);
+  bool (*Enabled)(const TCommandState& state);  // nullptr: always enabled
+  bool (*Visible)(const TCommandState& state);  // nullptr: always shown
+  bool SeparatorBefore;  // a menu separator goes before the command
+  bool Submenu;          // the row is a sub-menu the main window fills (Reopen)
+};
+
+// Every command, place by place, each place's rows in their order on the screen.
+const std::vector<TCommand>& CommandTable();
+// The row of a name; nullptr when there is none.
+const TCommand* FindCommand(const std::string& name);
+// The rows of one menu file.
+std::vector<TCommand> FileMenuCommands();
+std::vector<TCommand> ToolsMenuCommands();
+std::vector<TCommand> HelpMenuCommands();
+std::vector<TCommand> ToolBarCommands();
+
+// The rules the menus share.
+bool AnyDocumentOpen(const TCommandState& state);
+bool ActiveDocumentOpen(const TCommandState& state);
+
+}  // namespace brm

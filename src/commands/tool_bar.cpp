@@ -1,0 +1,26 @@
+// The main tool bar's buttons. The picture buttons (Export to Effects) are enabled exactly while
+// a document window is open.
+#include "commands/command_table.h"
+#include "commands/file_menu.h"
+
+namespace brm {
+
+std::vector<TCommand> ToolBarCommands() {
+  constexpr auto bar = TCommandPlace::ToolBar;
+  return {
+      {"ToolButton1", bar, "New", nullptr, "Create a new image", [](TCommandHost& h) { h.ToolButton1Click(); },
+       nullptr, nullptr, false, false},
+      {"ToolButton2", bar, "Open", nullptr, "Open an existing image", [](TCommandHost& h) { h.ToolButton2Click(); },
+       nullptr, nullptr, false, false},
+      {"ToolButton4", bar, "Export", nullptr, "Save existing image as another file",
+       [](TCommandHost& h) { SaveActiveDocument(h, smSaveAs); }, AnyDocumentOpen, nullptr, false, false},
+      {"ToolButton7", bar, "Rotate", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+      {"ToolButton8", bar, "Invert", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+      {"ToolButton9", bar, "Clear", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+      {"ToolButton10", bar, "Flip Horz", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+      {"ToolButton11", bar, "Flip Vert", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+      {"ToolButton12", bar, "Effects", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+  };
+}
+
+}  // namespace brm

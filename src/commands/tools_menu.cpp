@@ -1,0 +1,16 @@
+// The Tools menu. The user's own programs (the "Tools" registry section) join it at start, after
+// its first command.
+#include "commands/album_command.h"
+#include "commands/command_table.h"
+
+namespace brm {
+
+std::vector<TCommand> ToolsMenuCommands() {
+  return {
+      {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, nullptr, nullptr, nullptr, false, false},
+      {"CreateExecutableLibrary1", TCommandPlace::Tools, "Create Album or Slide Show", nullptr, nullptr,
+       CreateAlbumOrSlideShow, nullptr, nullptr, false, false},
+  };
+}
+
+}  // namespace brm

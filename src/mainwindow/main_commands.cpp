@@ -1,0 +1,248 @@
+// The main window's side of the command table: its menus and tool-bar buttons made from the
+// table, the actions' states kept current, and what the commands reach of the main window.
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+#include "commands/album_command.h"
+#include "commands/file_menu.h"
+#include "document/child_form.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/settings_section.h"
+#include "publish/print/page_layout.h"
+#include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
+#include "views/image32.h"
+#include "shared/shared_routines.h"
+
+namespace brm {
+
+TChildForm* TMainForm::ActiveDocument() const {
+  return dynamic_cast<TChildForm*>(MDIClient->activeSubWindow());
+}
+
+TEditTarget* TMainForm::ActiveTarget() const { return ActiveDocument(); }
+
+std::vector<TEditTarget*> TMainForm::Targets() const {
+  std::vector<TEditTarget*> targets;
+  const QList<QMdiSubWindow*> windows = MDIClient->subWindowList();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (auto* doc = dynamic_cast<TChildForm*>(*it)) targets.push_back(doc);
+  return targets;
+}
+
+int32_t TMainForm::RecentFileCount() const { return int32_t(RecentFiles.size()); }
+
+void TMainForm::CloseMainWindow() { close(); }
+
+TSaveSettings TMainForm::SavingSettings() const {
+  TSaveSettings s;
+  s.Deffileext = Deffileext;
+  s.OptPal = OptPal;
+  s.PalPrompt = PalPrompt;
+  s.SavePrompt = SavePrompt;
+  s.SaveBackUp = SaveBackUp;
+  s.UseMVStyle = TMainSettings::UseMVStyle;
+  s.Interlace = Interlace;
+  s.JPegQuality = JPegQuality;
+  s.JPegSmoothing = JPegSmoothing;
+  s.TifCompression = TifCompression;
+  s.Loop = Loop;
+  s.PaperColor = OpaqueOfWinColor(TMainSettings::PaperColor);
+  s.TempDir = TMainSettings::TempDir;
+  s.SaveImageDir = SaveImageDir;
+  s.BrushDir = BrushDir;
+  s.TextureDir = TextureDir;
+  return s;
+}
+
+void TMainForm::StoreSavingSettings(const TSaveSettings& s) {
+  OptPal = s.OptPal;
+  PalPrompt = s.PalPrompt;
+  SaveImageDir = s.SaveImageDir;
+}
+
+bool TMainForm::ChooseSaveName(TSaveRequest& request) {
+  if (SaveDialog) return SaveDialog(request);
+  // A relative start (no folder chosen yet) is taken from the current folder, as the document's name is.
+  const std::string joined = request.InitialDir.empty() ? request.FileName : JoinPath(request.InitialDir, request.FileName);
+  const QString start = QFileInfo(QString::fromStdString(joined)).absoluteFilePath();
+  const QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(request.Title), start);
+  if (chosen.isEmpty()) return false;
+  request.FileName = chosen.toStdString();
+  request.Options = 0;
+  request.CaseRule = 3;
+  return true;
+}
+
+void TMainForm::EnableMainWindow(bool enabled) { setEnabled(enabled); }
+
+bool TMainForm::FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
+  return FileOperation(from, to, flag, kind);
+}
+
+void TMainForm::SaveOneDocument(TChildForm* doc, TSaveMode mode) { SaveDocument(*this, doc, mode); }
+
+void TMainForm::Save1Click() { RunCommand("Save1"); }
+void TMainForm::ToolButton4Click() { RunCommand("ToolButton4"); }
+void TMainForm::SaveFrameAs1Click() { RunCommand("SaveFrameAs1"); }
+void TMainForm::SpeedButton37Click() { SaveActiveDocument(*this, smSaveMask); }
+void TMainForm::Close2Click() { RunCommand("Close2"); }
+void TMainForm::CloseAll1Click() { RunCommand("CloseAll1"); }
+void TMainForm::Exit1Click() { RunCommand("Exit1"); }
+void TMainForm::File1Click() { UpdateCommandStates(); }
+void TMainForm::OpenImagefromInternet1Click() { RunCommand("OpenImagefromInternet1"); }
+
+std::string TMainForm::ReadSettingText(const std::string& name, const std::string& defaultValue) const {
+  TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath, false);
+  return section.ReadString(name, defaultValue);
+}
+
+void TMainForm::SaveasPDFFile1Click() {
+  TChildForm* active = ActiveDocument();
+  std::vector<TLayoutDocument> documents;
+  for (QMdiSubWindow* w : MDIClient->subWindowList()) {
+    auto* doc = dynamic_cast<TChildForm*>(w);
+    if (!doc) continue;
+    TLayoutDocument d;
+    d.Caption = doc->windowTitle().toStdString();
+    const TBitmap32* view = doc->ImgView321->Bitmap();
+    d.Picture = doc->ActiveLayer ? doc->ActiveLayer->Bitmap() : view;
+    for (int32_t i = 0; i < doc->ImageLayerCount(); ++i) d.Layers.push_back(doc->ImageLayer(i)->Bitmap());
+    d.IsAnimation = doc->IsAnimation > 0;
+    d.ImageWidth = view->Width();
+    d.ImageHeight = view->Height();
+    d.DpiX = doc->RsRuler1->DPI();
+    d.DpiY = doc->RsRuler2->DPI();
+    d.Active = doc == active;
+    documents.push_back(std::move(d));
+  }
+  TLayoutform form(std::move(documents), this);
+  form.SetUpForPdf();
+  if (active) {
+    const QString name = QString::fromStdString(FileNamePart(active->windowTitle().toStdString()));
+    form.Label13->setText(name);
+    form.Label13->setToolTip(name);
+  }
+  RunDialog(form);
+}
+
+void TMainForm::CreateExecutableLibrary1Click() { RunCommand("CreateExecutableLibrary1"); }
+void TMainForm::CompileInstallerScript(const std::string& fileName) { brm::CompileInstallerScript(*this, fileName); }
+void TMainForm::UpdateToolbarButtons() { UpdateCommandStates(); }
+
+void TMainForm::RunCommand(const std::string& name) {
+  const TCommand* command = FindCommand(name);
+  if (command && command->Handler) command->Handler(*this);
+  UpdateCommandStates();
+}
+
+void TMainForm::UpdateCommandStates() {
+  TCommandState state;
+  state.Active = ActiveDocument();
+  state.Documents = DocumentCount();
+  state.RecentFiles = RecentFileCount();
+  const std::vector<TCommand>& table = CommandTable();
+  for (size_t i = 0; i < table.size() && i < commandActions_.size(); ++i) {
+    QAction* action = commandActions_[i];
+    if (!action) continue;
+    if (table[i].Enabled) action->setEnabled(table[i].Enabled(state));
+    if (table[i].Visible) action->setVisible(table[i].Visible(state));
+  }
+}
+
+void TMainForm::UpdateCommandStatesSoon() {
+  if (commandStatesPending_) return;
+  commandStatesPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    commandStatesPending_ = false;
+    UpdateCommandStates();
+  });
+}
+
+void TMainForm::WatchForCommandStates(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // A shortcut acts on the state as it is when pressed.
+      UpdateCommandStates();
+      break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::TabletRelease: {
+      // A stroke, a drag or a typed key in a document may have changed it.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget->window() == this) UpdateCommandStatesSoon();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
+  switch (place) {
+    case TCommandPlace::File: return File1;
+    case TCommandPlace::Tools: return Tools1;
+    case TCommandPlace::Help: return Help1;
+    default: return nullptr;
+  }
+}
+
+void TMainForm::BuildCommands() {
+  const std::vector<TCommand>& table = CommandTable();
+  commandActions_.assign(table.size(), nullptr);
+  for (size_t i = 0; i < table.size(); ++i) {
+    const TCommand& c = table[i];
+    QAction* action = nullptr;
+    if (c.Place == TCommandPlace::ToolBar) {
+      action = ToolBar1->addAction(c.Caption);
+    } else if (QMenu* menu = CommandMenu(c.Place)) {
+      if (c.SeparatorBefore) menu->addSeparator();
+      if (c.Submenu) {
+        auto* sub = new QMenu(c.Caption, this);
+        menu->addMenu(sub);
+        if (std::string(c.Name) == "Reopen1") Reopen1 = sub;
+        action = sub->menuAction();
+      } else {
+        action = menu->addAction(c.Caption);
+      }
+    }
+    if (!action) continue;
+    action->setObjectName(c.Name);
+    if (c.Shortcut) action->setShortcut(QKeySequence(c.Shortcut));
+    if (c.Hint) action->setToolTip(c.Hint);
+    if (c.Handler) {
+      const std::string name = c.Name;
+      connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
+    }
+    commandActions_[i] = action;
+  }
+  // The members the Parts name.
+  const std::pair<const char*, QAction**> members[] = {
+      {"New1", &New1}, {"Open1", &Open1}, {"Newanimationfromimage1", &Newanimationfromimage1},
+      {"OpenImageafterResizing1", &OpenImageafterResizing1}, {"OpenImageasAnimation1", &OpenImageasAnimation1},
+      {"OpenImagefromInternet1", &OpenImagefromInternet1}, {"Save1", &Save1}, {"SaveAs1", &SaveAs1},
+      {"SaveFrameAs1", &SaveFrameAs1}, {"SaveasPDFFile1", &SaveasPDFFile1}, {"Close2", &Close2},
+      {"CloseAll1", &CloseAll1}, {"Exit1", &Exit1}, {"HtmlEditor1", &HtmlEditor1},
+      {"CreateExecutableLibrary1", &CreateExecutableLibrary1}, {"Restore1", &Restore1},
+      {"ToolButton1", &ToolButton1}, {"ToolButton2", &ToolButton2}, {"ToolButton4", &ToolButton4},
+      {"ToolButton7", &ToolButton7}, {"ToolButton8", &ToolButton8}, {"ToolButton9", &ToolButton9},
+      {"ToolButton10", &ToolButton10}, {"ToolButton11", &ToolButton11}, {"ToolButton12", &ToolButton12}};
+  for (const auto& [name, member] : members)
+    for (size_t i = 0; i < table.size(); ++i)
+      if (name == std::string(table[i].Name)) *member = commandActions_[i];
+  connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+  connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+  connect(Help1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+  RebuildReopenMenu();
+  UpdateCommandStates();
+}
+
+}  // namespace brm
