@@ -9,7 +9,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libxcb1-dev
   libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the benchmarks call in-process (bench/compare.sh)
@@ -20,7 +20,7 @@ packages=(
   imagemagick libpng-tools pngcheck libtiff-tools giflib-tools netpbm icoutils dcmtk ffmpeg
   binutils-mingw-w64-x86-64 libvips-tools libjpeg-turbo-progs
   # a virtual screen for the test that starts the editor and looks at its window
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps x11-utils
   # PDF tools the print tests read their output with
   poppler-utils
   # where a slow fuzz target or benchmark spends its time

@@ -150,16 +150,24 @@ TEST(PlayerIcon, TheCompiledInIconIsAOneImageIconFile) {
 
 // The player programs are built without any of the editor's windows.
 TEST(PlayerProgram, HoldsNothingOfTheEditorsWindows) {
-  FILE* pipe = popen("nm -C '" BRM_VIEWER_PROGRAM "' 2>&1", "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string symbols;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) symbols.append(buffer, n);
-  ASSERT_EQ(pclose(pipe), 0);
-  EXPECT_NE(symbols.find("brm::TForm1::FormCreate"), std::string::npos);  // the listing is real
-  for (const char* name : {"TMainForm", "TChildForm", "TLayersForm"})
-    EXPECT_EQ(symbols.find(name), std::string::npos) << name;
+  struct TProgram {
+    const char* Path;
+    const char* OwnSymbol;
+  } programs[] = {{BRM_VIEWER_PROGRAM, "brm::TForm1::FormCreate"},
+                  {BRM_SAVER_PROGRAM, "brm::saver::TForm1::FormCreate"}};
+  for (const TProgram& program : programs) {
+    SCOPED_TRACE(program.Path);
+    FILE* pipe = popen(("nm -C '" + std::string(program.Path) + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string symbols;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) symbols.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    EXPECT_NE(symbols.find(program.OwnSymbol), std::string::npos);  // the listing is real
+    for (const char* name : {"TMainForm", "TChildForm", "TLayersForm"})
+      EXPECT_EQ(symbols.find(name), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// make_album [--self-running] PLAYER TARGET TITLE FILE...: writes TARGET as a copy of PLAYER
-// with the files appended as an album titled TITLE, Export, Print and Start shown, 640 x 480;
-// with --self-running the album plays its show once, full screen, at start.
+// make_album [--self-running | --saver] PLAYER TARGET TITLE FILE...: writes TARGET as a copy of
+// PLAYER with the files appended as an album titled TITLE, Export, Print and Start shown,
+// 640 x 480; with --self-running the album plays its show once, full screen, at start; with
+// --saver it is a full-screen screen saver with the shortest pause.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,7 +10,8 @@
 
 int main(int argc, char** argv) {
   const bool selfRunning = argc > 1 && std::strcmp(argv[1], "--self-running") == 0;
-  if (selfRunning) {
+  const bool saver = argc > 1 && std::strcmp(argv[1], "--saver") == 0;
+  if (selfRunning || saver) {
     ++argv;
     --argc;
   }
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
     if (selfRunning) {
       trailer.Options |= brm::aoSelfRunning | brm::aoFullScreen;
       trailer.LoopCount = 1;
+    }
+    if (saver) {
+      trailer.Options = brm::aoFullScreen | brm::aoScreenSaver;
+      trailer.SlideDelay = 0;
     }
     brm::WriteAlbum(argv[1], argv[2], items, trailer);
   } catch (const std::exception& e) {
