@@ -124,6 +124,25 @@ TEST(PlayerIcon, MonochromeAndEightBitImages) {
   EXPECT_EQ(target.GetPixel(1, 0), 0xFFFFFFFFu);  // masked, printed: white
 }
 
+// Four-colour images (2 bits a pixel) read with their own layout, never past their rows.
+TEST(PlayerIcon, TwoBitImagesReadTheirOwnRows) {
+  std::vector<uint8_t> palette(4 * 4, 0);
+  palette[4 * 1 + 2] = 200;  // entry 1: red
+  palette[4 * 2 + 1] = 150;  // entry 2: green
+  palette[4 * 3 + 0] = 100;  // entry 3: blue
+  // 5 x 1: indexes 0 1 2 3 1, two bytes and padding to 4.
+  const std::vector<uint8_t> file = IconFile(1, 5, 1, 2, palette, {0x1B, 0x40, 0, 0}, {0x08, 0, 0, 0});
+  TBitmap32 target;
+  TPlayerIconInfo info;
+  DecodePlayerIcon(file.data(), file.size(), kBackdrop, false, target, &info);
+  EXPECT_EQ(info.ColorValue, 4);
+  EXPECT_EQ(target.GetPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(target.GetPixel(1, 0), 0xFFC80000u);
+  EXPECT_EQ(target.GetPixel(2, 0), 0xFF009600u);
+  EXPECT_EQ(target.GetPixel(3, 0), 0xFF000064u);
+  EXPECT_EQ(target.GetPixel(4, 0), kBackdrop);  // masked
+}
+
 TEST(PlayerIcon, DataThatEndEarlyRaiseAndAZeroWidthIsEmpty) {
   std::vector<uint8_t> file = IconFile(1, 4, 4, 24, {}, std::vector<uint8_t>(16 * 3, 7), {});
   TBitmap32 target;
