@@ -1,6 +1,8 @@
 // deps: brm_document
 // Recording and undoing a 4000 x 3000 layer with 8 states held, beside a plain memcpy of the
-// layer's pixels into a buffer that already exists (the history reuses its buffers the same way).
+// layer's pixels into a buffer that already exists. A recording compares the layer with its
+// previous state tile by tile and copies the tiles a stroke changed; held_MB is what the history
+// keeps.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -44,17 +46,31 @@ class TBenchDocument : public TUndoHost {
   void RepaintView() override {}
 };
 
+// A stroke-sized change: a 100 x 12 band at a place that moves with each call.
+void Stroke(TBitmap32& layer, int n) {
+  const int x0 = (n * 373) % (kWidth - 100), y0 = (n * 211) % (kHeight - 12);
+  for (int y = y0; y < y0 + 12; ++y)
+    for (int x = x0; x < x0 + 100; ++x) layer.ScanLine(y)[x] ^= 0x00FFFFFFu;
+}
+
 // A history holding its base state and kLevels undoable states.
-void Fill(TUndoHistory& history) {
+void Fill(TBenchDocument& doc, TUndoHistory& history) {
   history.UndoId = -1;
-  for (int i = 0; i <= kLevels; ++i) history.SaveUndo();
+  for (int i = 0; i <= kLevels; ++i) {
+    if (i > 0) Stroke(doc.layer, 1000 + i);
+    history.SaveUndo();
+  }
 }
 
 void BM_SaveUndo(benchmark::State& state) {
   TBenchDocument doc;
   TUndoHistory history(doc);
-  Fill(history);
+  Fill(doc, history);
+  int n = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    Stroke(doc.layer, n++);
+    state.ResumeTiming();
     history.SaveUndo();  // folds the oldest action and records one
     benchmark::DoNotOptimize(history.UndoList);
   }
@@ -66,7 +82,7 @@ BENCHMARK(BM_SaveUndo)->Unit(benchmark::kMillisecond)->MinTime(2);
 void BM_Undo(benchmark::State& state) {
   TBenchDocument doc;
   TUndoHistory history(doc);
-  Fill(history);
+  Fill(doc, history);
   for (auto _ : state) {
     if (!history.CanUndo()) {
       state.PauseTiming();

@@ -25,8 +25,8 @@ programs="peers process decode_process lzw jpeg blend"
 # With a choice of rows, a program that is not built fails when one of its rows is run.
 [ -n "${BRM_BENCH_ONLY:-}" ] && programs="process"
 for b in $programs; do
-  if [ ! -x "$build/bench/brm_bench_$b" ]; then
-    echo "compare: $build/bench/brm_bench_$b is not built (cmake -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release)" >&2
+  if [ ! -x "$build/bin/brm_bench_$b" ]; then
+    echo "compare: $build/bin/brm_bench_$b is not built (cmake -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release)" >&2
     exit 1
   fi
 done
@@ -41,9 +41,9 @@ source "$root/bench/common/imagemagick.sh"
 magick_setup "$work"
 export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1
 
-"$build/bench/brm_bench_process" make "$work"
+"$build/bin/brm_bench_process" make "$work"
 
-python3 - "$build/bench" "$work" "$core" "$runs" <<'PY'
+python3 - "$build/bin" "$work" "$core" "$runs" <<'PY'
 import json, os, re, statistics, subprocess, sys, time
 
 bench, work, core, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])

@@ -14,7 +14,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
-bench=$build/bench/brm_bench_opener
+bench=$build/bin/brm_bench_opener
 if [ ! -x "$bench" ]; then
   echo "build the benchmark first: cmake -S $root -B $build -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build $build --target brm_bench_opener" >&2
   exit 1

@@ -13,6 +13,38 @@ endif()
 # Real files written by other programs, kept beside the project.
 get_filename_component(BRM_TESTDATA ${PROJECT_SOURCE_DIR}/../shared/testdata ABSOLUTE)
 
+# Build speed. The sources of a target are compiled in batches (unity builds), and a faster
+# linker is used when one is installed. Neither changes what is built. (Precompiled headers were
+# measured too: with batches of eight they saved nothing, so they are not used.)
+option(BRM_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(BRM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+# The linker: mold, else lld, else the compiler's default.
+if(NOT DEFINED BRM_LINKER)
+  include(CheckLinkerFlag)
+  set(BRM_LINKER "")
+  foreach(candidate mold lld)
+    check_linker_flag(CXX -fuse-ld=${candidate} BRM_LINKER_${candidate})
+    if(BRM_LINKER_${candidate})
+      set(BRM_LINKER ${candidate})
+      break()
+    endif()
+  endforeach()
+  set(BRM_LINKER "${BRM_LINKER}" CACHE STRING "Linker passed as -fuse-ld (empty: the compiler's default)")
+endif()
+if(BRM_LINKER)
+  add_link_options(-fuse-ld=${BRM_LINKER})
+endif()
+
+# brm_speed_up(<target>)
+# Unity batches for a library or a test program. A name defined in two of its files is a clash
+# there: rename or share it.
+function(brm_speed_up target)
+  if(BRM_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRM_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # brm_add_library(<target> [SUBDIRS a b ...] DEPS <libs...>)
 # A static library made of every .cpp (and .h for moc) in the calling folder and the named
 # sub-folders, so that files can be added without editing the list.
@@ -29,6 +61,7 @@ function(brm_add_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${BRM_SOURCE_ROOT}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    brm_speed_up(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${BRM_SOURCE_ROOT}/src)
@@ -36,23 +69,48 @@ function(brm_add_library target)
   endif()
 endfunction()
 
+# How many processes run each test program's cases (each a share of them); 0 registers every case
+# as a test of its own, for `ctest -R <case>`.
+set(BRM_TEST_SHARDS 4 CACHE STRING "Processes per test program; 0: one test per case")
+
 # brm_add_test_suite(<target> DEPS <libs...>)
-# One GoogleTest executable made of every test_*.cpp in the calling folder; each test case is
-# registered with CTest. Tests run headless and find the outside test files through BRM_TESTDATA.
+# One GoogleTest executable made of every test_*.cpp in the calling folder, registered with CTest
+# in BRM_TEST_SHARDS shares (or case by case). Tests run headless and find the outside test files
+# through BRM_TESTDATA.
 function(brm_add_test_suite target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(${target} ${sources} ${BRM_SOURCE_ROOT}/tests/common/test_main.cpp)
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
+  if(NOT TARGET brm_test_main)
+    # The one entry point of every test program, compiled once.
+    add_library(brm_test_main OBJECT ${BRM_SOURCE_ROOT}/tests/common/test_main.cpp)
+    target_link_libraries(brm_test_main PRIVATE GTest::gtest Qt6::Widgets)
+    target_include_directories(brm_test_main PRIVATE ${BRM_SOURCE_ROOT}/src ${BRM_SOURCE_ROOT}/tests)
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE brm_test_main ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
   target_include_directories(${target} PRIVATE ${BRM_SOURCE_ROOT}/src ${BRM_SOURCE_ROOT}/tests)
+  brm_speed_up(${target})
   target_compile_definitions(${target} PRIVATE
     BRM_TESTDATA="${BRM_TESTDATA}"
     BRM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     BRM_SOURCE_ROOT="${BRM_SOURCE_ROOT}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
-    DISCOVERY_TIMEOUT 60)
+  if(BRM_TEST_SHARDS GREATER 0)
+    # A few processes per test program, each running a share of its cases: starting a sanitized
+    # Qt program costs more than most of its cases, so a process per case would spend the test
+    # run starting programs. A failing shard prints only the cases that failed.
+    math(EXPR last "${BRM_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}.${shard} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${target}.${shard} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${BRM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        TIMEOUT 1800)
+    endforeach()
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # brm_add_benchmark(<target> <source> DEPS <libs...>)
@@ -76,7 +134,11 @@ function(brm_add_fuzzer name source)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME fuzz.${name} COMMAND ${name} -runs=2000 -max_total_time=20 ${ARG_CORPUS})
   else()
-    target_sources(${name} PRIVATE ${BRM_SOURCE_ROOT}/fuzz/corpus_driver.cpp)
+    if(NOT TARGET brm_fuzz_corpus_driver)
+      # The corpus driver is the same for every target: compiled once.
+      add_library(brm_fuzz_corpus_driver OBJECT ${BRM_SOURCE_ROOT}/fuzz/corpus_driver.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE brm_fuzz_corpus_driver)
     add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
   endif()
   set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)

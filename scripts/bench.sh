@@ -6,7 +6,7 @@ bash scripts/setup.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRM_TESTS=OFF -DBRM_BENCH=ON
 cmake --build build/bench -j "$(nproc)"
 filter=${1:-.}
-for b in build/bench/bench/brm_bench_*; do
+for b in build/bench/bin/brm_bench_*; do
   [ -x "$b" ] && "$b" --benchmark_filter="$filter"
 done
 for s in bench/*.sh; do

@@ -74,7 +74,7 @@ prepare_corpus() {
     # libFuzzer prints "Executed <file> in <n> ms" for every file it is given. Each seed is read
     # twice and the faster read counts (the first read of a run also pays for start-up work);
     # the fastest seed always stays, so that no corpus is left empty.
-    (cd "$fresh" && "$build/fuzz/$name" -timeout=60 -rss_limit_mb=2560 -artifact_prefix="$out/$name-seed-" \
+    (cd "$fresh" && "$build/bin/$name" -timeout=60 -rss_limit_mb=2560 -artifact_prefix="$out/$name-seed-" \
        ./* ./* 2>&1 || true) |
       sed -nE 's#^Executed \./([0-9a-f]+) in ([0-9]+) ms$#\1 \2#p' |
       awk '!($1 in t) || $2 < t[$1] { t[$1] = $2 } END { for (k in t) print k, t[k] }' | sort -k2,2n |
@@ -105,7 +105,7 @@ run_target() {
   # The processor time the run took (its fork children included), for a rate that does not
   # depend on how busy the machine is.
   local TIMEFORMAT='%U %S'
-  { time "$build/fuzz/$name" "${args[@]}" "$work/$name/corpus" >"$out/$name.log" 2>&1 || true; } 2>"$out/$name.cpu"
+  { time "$build/bin/$name" "${args[@]}" "$work/$name/corpus" >"$out/$name.log" 2>&1 || true; } 2>"$out/$name.cpu"
 }
 
 export -f prepare_corpus run_target

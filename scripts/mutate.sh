@@ -85,7 +85,7 @@ run_suite() {  # library log
   for ((i = 0; i < jobs; i++)); do
     (cd "$build/tests/$lib" &&
        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-         timeout "$limit" "./brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
+         timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
     pids+=($!)
   done
   for i in "${!pids[@]}"; do wait "${pids[$i]}" || ok=1; done

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRM_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
-exec build/release/src/app/brightmere "$@"
+exec build/release/bin/brightmere "$@"

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
+  # faster linking of the many test programs (the build falls back to lld or the default linker)
+  mold lld clang-format clang-tidy
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
@@ -19,8 +21,12 @@ packages=(
   # outside tools the tests compare against
   imagemagick libpng-tools pngcheck libtiff-tools giflib-tools netpbm icoutils dcmtk ffmpeg
   binutils-mingw-w64-x86-64 libvips-tools libjpeg-turbo-progs
+  # the colour-reduction comparison (bench/quantize_vs_imagemagick_pngquant.sh)
+  pngquant
   # a virtual screen for the test that starts the editor and looks at its window
   xvfb xauth xdotool x11-apps x11-utils
+  # the icon theme that holds the tool box's pictures (the program draws its own where it is missing)
+  breeze-icon-theme
   # PDF tools the print tests read their output with
   poppler-utils
   # where a slow fuzz target or benchmark spends its time

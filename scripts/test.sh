@@ -8,6 +8,8 @@ jobs=$(nproc)
 # The layering and the sub-project form of the build are checked before anything is compiled.
 python3 scripts/check_layers.py
 bash scripts/check_subproject.sh
+# clang-tidy's fault-finding checks and the formatting (scripts/check_style.sh).
+bash scripts/check_style.sh
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build is a
 # quarter faster than with full debugging information.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_SANITIZE=ON -DBRM_TESTS=ON -DBRM_WERROR=ON \

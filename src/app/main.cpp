@@ -1,5 +1,4 @@
 // The editor's entry: the application object, then the program's start and its message loop.
-// The windows of later parts join through the main window's parts as they are built.
 #include <unistd.h>
 
 #include <QApplication>

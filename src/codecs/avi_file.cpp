@@ -8,17 +8,18 @@
 #include "platform/stream.h"
 #include "platform/file_paths.h"
 #include "codecs/picture_io.h"
+#include "codecs/picture_io_internal.h"
 
 namespace brm {
 
+using picture_detail::BI_BITFIELDS;
+using picture_detail::BI_RGB;
+using picture_detail::BI_RLE4;
+using picture_detail::BI_RLE8;
+using picture_detail::FourCC;
+
 namespace {
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-         uint32_t(uint8_t(s[3])) << 24;
-}
-
-constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 constexpr uint32_t AVIIF_LIST = 0x1, AVIIF_KEYFRAME = 0x10;
 // Deepest nesting of lists that is followed (files nest two or three levels).
 constexpr int kMaxListDepth = 8;
@@ -32,7 +33,7 @@ uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | u
 int32_t I32(const uint8_t* p) { return int32_t(U32(p)); }
 size_t U16Be(const uint8_t* p) { return size_t(p[0]) << 8 | p[1]; }
 
-[[noreturn]] void Bad(const std::string& why) { throw EInvalidGraphic("Invalid AVI file: " + why); }
+[[noreturn]] void BadAvi(const std::string& why) { throw EInvalidGraphic("Invalid AVI file: " + why); }
 
 // Stream number of a movie chunk id ("01wb" is stream 1), -1 when the id has none.
 int32_t StreamOfChunk(uint32_t id) {
@@ -208,14 +209,14 @@ TAviFile::~TAviFile() = default;
 
 std::vector<uint8_t> TAviFile::ReadBytes(uint64_t offset, uint32_t size) {
   std::vector<uint8_t> out(size);
-  if (!ReadAt(offset, out.data(), size)) Bad("the file is cut short");
+  if (!ReadAt(offset, out.data(), size)) BadAvi("the file is cut short");
   return out;
 }
 
 void TAviFile::Parse() {
   uint8_t head[12];
   if (!ReadAt(0, head, 12) || U32(head) != FourCC("RIFF") || U32(head + 8) != FourCC("AVI "))
-    Bad("not a RIFF AVI file");
+    BadAvi("not a RIFF AVI file");
   const uint64_t end = std::min<uint64_t>(size_, 8 + uint64_t(U32(head + 4)));
   uint64_t pos = 12, moviStart = 0, moviEnd = 0, idxStart = 0, idxEnd = 0;
   bool haveHeader = false, haveMovi = false, haveIndex = false;
@@ -225,7 +226,7 @@ void TAviFile::Parse() {
     const uint32_t id = U32(ck), size = U32(ck + 4);
     const uint64_t dataStart = pos + 8, dataEnd = dataStart + size;
     if (id == FourCC("LIST")) {
-      if (size < 4 || !ReadAt(dataStart, ck + 8, 4)) Bad("a list is cut short");
+      if (size < 4 || !ReadAt(dataStart, ck + 8, 4)) BadAvi("a list is cut short");
       const uint32_t type = U32(ck + 8);
       const uint64_t listEnd = std::min(dataEnd, end);
       if (type == FourCC("hdrl") && !haveHeader) {
@@ -243,9 +244,9 @@ void TAviFile::Parse() {
     }
     pos = dataEnd + (size & 1);
   }
-  if (!haveHeader) Bad("no header list");
-  if (!hasVideo_) Bad("no video stream");
-  if (!haveMovi) Bad("no movie data");
+  if (!haveHeader) BadAvi("no header list");
+  if (!hasVideo_) BadAvi("no video stream");
+  if (!haveMovi) BadAvi("no movie data");
   if (haveIndex) ReadIndex(idxStart, idxEnd, moviStart, moviEnd);
   if (frames_.empty()) {
     frames_.clear();
@@ -259,12 +260,12 @@ void TAviFile::ParseHeaderList(uint64_t pos, uint64_t end) {
   int32_t streamIndex = 0;
   while (pos + 8 <= end) {
     uint8_t ck[12];
-    if (!ReadAt(pos, ck, 8)) Bad("the header is cut short");
+    if (!ReadAt(pos, ck, 8)) BadAvi("the header is cut short");
     const uint32_t id = U32(ck), size = U32(ck + 4);
     const uint64_t dataStart = pos + 8, dataEnd = dataStart + size;
-    if (dataEnd > end) Bad("the header is cut short");
+    if (dataEnd > end) BadAvi("the header is cut short");
     if (id == FourCC("LIST") && size >= 4) {
-      if (!ReadAt(dataStart, ck + 8, 4)) Bad("the header is cut short");
+      if (!ReadAt(dataStart, ck + 8, 4)) BadAvi("the header is cut short");
       if (U32(ck + 8) == FourCC("strl")) ParseStreamList(dataStart + 4, dataEnd, streamIndex++);
     }
     pos = dataEnd + (size & 1);
@@ -277,12 +278,12 @@ void TAviFile::ParseStreamList(uint64_t pos, uint64_t end, int32_t streamIndex) 
   std::vector<uint8_t> format;
   while (pos + 8 <= end) {
     uint8_t ck[8];
-    if (!ReadAt(pos, ck, 8)) Bad("a stream header is cut short");
+    if (!ReadAt(pos, ck, 8)) BadAvi("a stream header is cut short");
     const uint32_t id = U32(ck), size = U32(ck + 4);
     const uint64_t dataStart = pos + 8, dataEnd = dataStart + size;
-    if (dataEnd > end) Bad("a stream header is cut short");
+    if (dataEnd > end) BadAvi("a stream header is cut short");
     if (id == FourCC("strh")) {
-      if (size < 48) Bad("a stream header is too short");
+      if (size < 48) BadAvi("a stream header is too short");
       const std::vector<uint8_t> h = ReadBytes(dataStart, std::min<uint32_t>(size, 56));
       info.fccType = U32(&h[0]);
       info.fccHandler = U32(&h[4]);
@@ -301,14 +302,14 @@ void TAviFile::ParseStreamList(uint64_t pos, uint64_t end, int32_t streamIndex) 
       }
       haveInfo = true;
     } else if (id == FourCC("strf")) {
-      if (size > (1u << 20)) Bad("a stream format is too large");
+      if (size > (1u << 20)) BadAvi("a stream format is too large");
       format = ReadBytes(dataStart, size);
     }
     pos = dataEnd + (size & 1);
   }
   if (!haveInfo) return;
   if (info.fccType == FourCC("vids") && !hasVideo_) {
-    if (format.size() < 40) Bad("the video format is too short");
+    if (format.size() < 40) BadAvi("the video format is too short");
     TAviVideoFormat f;
     const uint32_t biSize = std::max<uint32_t>(U32(&format[0]), 40);
     f.biWidth = I32(&format[4]);
@@ -319,9 +320,9 @@ void TAviFile::ParseStreamList(uint64_t pos, uint64_t end, int32_t streamIndex) 
     f.biSizeImage = U32(&format[20]);
     f.biClrUsed = U32(&format[32]);
     const int64_t h = f.biHeight < 0 ? -int64_t(f.biHeight) : f.biHeight;
-    if (f.biWidth <= 0 || h <= 0 || int64_t(f.biWidth) * h > MaxPicturePixels) Bad("bad frame size");
+    if (f.biWidth <= 0 || h <= 0 || int64_t(f.biWidth) * h > MaxPicturePixels) BadAvi("bad frame size");
     if ((f.biCompression == BI_RLE8 || f.biCompression == BI_RLE4) && int64_t(f.biWidth) * h > kMaxRleFramePixels)
-      Bad("the RLE frame is too large");
+      BadAvi("the RLE frame is too large");
     size_t tablePos = biSize;
     if (f.biCompression == BI_BITFIELDS && format.size() >= 52) {
       f.RedMask = U32(&format[40]);
@@ -382,7 +383,7 @@ void TAviFile::ReadIndex(uint64_t start, uint64_t end, uint64_t moviStart, uint6
   for (uint64_t i = 0; i < count; i += kBatch) {
     const uint64_t n = std::min(kBatch, count - i);
     buf.resize(size_t(n * 16));
-    if (!ReadAt(start + i * 16, buf.data(), buf.size())) Bad("the index is cut short");
+    if (!ReadAt(start + i * 16, buf.data(), buf.size())) BadAvi("the index is cut short");
     for (uint64_t k = 0; k < n; ++k) {
       const uint8_t* e = &buf[size_t(k * 16)];
       const uint32_t flags = U32(e + 4), size = U32(e + 12);

@@ -6,16 +6,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
 
 namespace brm {
 
-namespace {
+using picture_detail::FourCC;
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-         uint32_t(uint8_t(s[3])) << 24;
-}
+namespace {
 
 // Frames are packed by storing pixels' bytes in memory order (blue, green, red, alpha).
 static_assert(std::endian::native == std::endian::little);

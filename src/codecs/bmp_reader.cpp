@@ -14,11 +14,9 @@ using namespace picture_detail;
 
 namespace {
 
-constexpr const char* kFormat = "Invalid bitmap file";
+constexpr const char* kBmpFormat = "Invalid bitmap file";
 
-[[noreturn]] void Bad(const std::string& reason) { Fail(kFormat, reason); }
-
-enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6 };
+[[noreturn]] void Bad(const std::string& reason) { Fail(kBmpFormat, reason); }
 
 struct TChannelMask {
   uint32_t Mask = 0;
@@ -119,7 +117,7 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
   }
   if (h.Width <= 0 || h.Height <= 0)
     Bad("invalid size " + std::to_string(h.Width) + " x " + std::to_string(h.Height));
-  CheckDimensions(kFormat, h.Width, h.Height);
+  CheckDimensions(kBmpFormat, h.Width, h.Height);
 
   int bc = h.BitCount;
   const bool embedded = !h.Core && !h.Os2v2 && (h.Compression == BI_JPEG || h.Compression == BI_PNG);

@@ -1,5 +1,5 @@
-// Writing Windows bitmap files: 1, 4 and 8 bits with a palette (optionally RLE4 or RLE8),
-// 16 bits (5-5-5), 24 bits, and 32 bits with the alpha bytes kept.
+// Writing Windows and OS/2 bitmap files: 1, 4 and 8 bits with a palette (optionally RLE4 or
+// RLE8), 16 bits (5-5-5), 24 bits, and 32 bits with the alpha bytes kept.
 #include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "codecs/color_quantize.h"
@@ -71,13 +71,17 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
   }
   const int version = options.HeaderVersion;
   if (version < 0 || version > 3) throw EInvalidGraphic("Unknown bitmap header version " + std::to_string(version));
-  if (version == 0 && (bpp == 16 || bpp == 32))
+  // The old Windows and the OS/2 1.x bitmaps share the 12-byte core header.
+  const bool core = version == 0 || version == 2;
+  if (core && (bpp == 16 || bpp == 32))
     throw EInvalidGraphic("A core bitmap header cannot hold " + std::to_string(bpp) + " bits per pixel");
-  if (version == 0 && (width > 0xFFFF || height > 0xFFFF))
+  if (version == 3 && (bpp == 16 || bpp == 32))
+    throw EInvalidGraphic("An OS/2 2.x bitmap header cannot hold " + std::to_string(bpp) + " bits per pixel");
+  if (core && (width > 0xFFFF || height > 0xFFFF))
     throw EInvalidGraphic("The picture is too large for a core bitmap header");
-  const uint32_t headerSize = version == 0 ? 12 : version == 1 ? 40 : version == 2 ? 108 : 124;
-  const uint32_t entrySize = version == 0 ? 3 : 4;
-  const bool rle = options.Rle && version > 0 && (bpp == 4 || bpp == 8);
+  const uint32_t headerSize = core ? 12 : version == 1 ? 40 : 64;
+  const uint32_t entrySize = core ? 3 : 4;
+  const bool rle = options.Rle && !core && (bpp == 4 || bpp == 8);
   const uint64_t stride = ((uint64_t(width) * bpp + 31) / 32) * 4;
 
   // Pixel data first, so that the headers can give its size.
@@ -135,7 +139,7 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
   }
 
   // A core header has no count of colours: its table always holds 2^bits entries.
-  if (version == 0 && bpp <= 8) palette.resize(size_t(1) << bpp, 0xFF000000u);
+  if (core && bpp <= 8) palette.resize(size_t(1) << bpp, 0xFF000000u);
   const uint32_t offBits = uint32_t(14 + headerSize + entrySize * palette.size());
   const uint64_t fileSize = uint64_t(offBits) + data.size();
   if (fileSize > 0xFFFFFFFFu) throw EInvalidGraphic("The picture is too large for a bitmap file");
@@ -147,7 +151,7 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
   AppendU32LE(out, 0);
   AppendU32LE(out, offBits);
   AppendU32LE(out, headerSize);
-  if (version == 0) {
+  if (core) {
     AppendU16LE(out, uint32_t(width));
     AppendU16LE(out, uint32_t(height));
     AppendU16LE(out, 1);
@@ -168,23 +172,8 @@ std::vector<uint8_t> EncodeBitmap(const uint32_t* bits, int32_t width, int32_t h
     AppendU32LE(out, uint32_t(options.YPelsPerMeter));
     AppendU32LE(out, uint32_t(palette.size()));
     AppendU32LE(out, 0);
-    if (version >= 2) {
-      // Channel masks (as the uncompressed layouts place them), the sRGB colour space, and zero
-      // end points and gamma, which sRGB ignores.
-      const bool has16 = bpp == 16;
-      AppendU32LE(out, has16 ? 0x7C00u : bpp >= 24 ? 0x00FF0000u : 0u);
-      AppendU32LE(out, has16 ? 0x03E0u : bpp >= 24 ? 0x0000FF00u : 0u);
-      AppendU32LE(out, has16 ? 0x001Fu : bpp >= 24 ? 0x000000FFu : 0u);
-      AppendU32LE(out, bpp == 32 ? 0xFF000000u : 0u);
-      AppendU32LE(out, 0x73524742u);  // 'sRGB'
-      out.insert(out.end(), 36 + 12, 0);
-      if (version == 3) {
-        AppendU32LE(out, 4);  // intent: perceptual images
-        AppendU32LE(out, 0);
-        AppendU32LE(out, 0);
-        AppendU32LE(out, 0);
-      }
-    }
+    // OS/2 2.x: resolution in pixels per metre, rows bottom-up, no halftoning, RGB colours.
+    if (version == 3) out.insert(out.end(), 24, 0);
     for (uint32_t c : palette) AppendU32LE(out, c & 0x00FFFFFFu);
   }
   out.insert(out.end(), data.begin(), data.end());

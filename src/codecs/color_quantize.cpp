@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
@@ -13,77 +15,302 @@ namespace brm {
 
 namespace {
 
-struct Box {
-  std::vector<uint32_t>::iterator begin, end;
-  // Channel ranges (red, green, blue), measured once when the box is made.
-  int ranges[3] = {0, 0, 0};
-  Box(std::vector<uint32_t>::iterator b, std::vector<uint32_t>::iterator e) : begin(b), end(e) {
-    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
-    for (auto it = begin; it != end; ++it)
-      for (int k = 0; k < 3; ++k) {
-        const int v = int((*it >> (16 - 8 * k)) & 0xFF);
-        lo[k] = std::min(lo[k], v);
-        hi[k] = std::max(hi[k], v);
-      }
-    for (int k = 0; k < 3; ++k) ranges[k] = std::max(0, hi[k] - lo[k]);
-  }
-  int Range(int shift) const { return ranges[(16 - shift) / 8]; }
+// One colour of the picture with the number of pixels it stands for. A picture with up to
+// kExactColours colours gives one point per exact colour; a picture with more gives one point
+// per occupied cell of the colour cube (6 bits a channel) at the mean of the pixels in it, which
+// is exact for a cell holding one colour.
+struct TColourPoint {
+  double C[3];  // red, green, blue
+  double W;     // pixels
 };
 
-uint32_t Average(const Box& b) {
-  uint64_t r = 0, g = 0, bl = 0, n = 0;
-  for (auto it = b.begin; it != b.end; ++it, ++n) {
-    r += (*it >> 16) & 0xFF;
-    g += (*it >> 8) & 0xFF;
-    bl += *it & 0xFF;
+constexpr size_t kExactColours = size_t(1) << 15;
+
+// The exact colours with their counts, in order of first appearance; empty when the picture has
+// more than kExactColours of them.
+std::vector<TColourPoint> ExactHistogram(const uint32_t* pixels, size_t count) {
+  constexpr size_t kSlots = kExactColours * 4;  // open addressing, at most a quarter full
+  std::vector<uint32_t> keys(kSlots, 0);        // colour with alpha set; 0: empty
+  std::vector<uint32_t> slotOf;                 // slot of each colour, in order of appearance
+  std::vector<uint32_t> counts(kSlots, 0);
+  slotOf.reserve(1024);
+  uint32_t lastKey = 0;
+  size_t lastSlot = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t key = pixels[i] | 0xFF000000u;
+    if (key == lastKey) {  // runs of one colour are common
+      ++counts[lastSlot];
+      continue;
+    }
+    size_t slot = (key * 2654435761u) >> 15 & (kSlots - 1);
+    while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (keys[slot] == 0) {
+      if (slotOf.size() == kExactColours) return {};
+      keys[slot] = key;
+      slotOf.push_back(uint32_t(slot));
+    }
+    ++counts[slot];
+    lastKey = key;
+    lastSlot = slot;
   }
-  if (n == 0) return 0xFF000000u;
-  return 0xFF000000u | uint32_t((r + n / 2) / n) << 16 | uint32_t((g + n / 2) / n) << 8 | uint32_t((bl + n / 2) / n);
+  std::vector<TColourPoint> points;
+  points.reserve(slotOf.size());
+  for (uint32_t slot : slotOf) {
+    const uint32_t c = keys[slot];
+    points.push_back({{double(c >> 16 & 255), double(c >> 8 & 255), double(c & 255)}, double(counts[slot])});
+  }
+  return points;
+}
+
+std::vector<TColourPoint> CellHistogram(const uint32_t* pixels, size_t count) {
+  constexpr size_t kCells = size_t(1) << 18;
+  std::vector<uint32_t> n(kCells, 0);
+  std::vector<uint64_t> sums(kCells * 3, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t c = pixels[i];
+    const uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+    const size_t cell = size_t(r >> 2) << 12 | size_t(g >> 2) << 6 | size_t(b >> 2);
+    ++n[cell];
+    sums[cell * 3] += r;
+    sums[cell * 3 + 1] += g;
+    sums[cell * 3 + 2] += b;
+  }
+  std::vector<TColourPoint> points;
+  for (size_t cell = 0; cell < kCells; ++cell) {
+    if (n[cell] == 0) continue;
+    const double w = double(n[cell]);
+    points.push_back({{double(sums[cell * 3]) / w, double(sums[cell * 3 + 1]) / w, double(sums[cell * 3 + 2]) / w}, w});
+  }
+  return points;
+}
+
+// A box of points (a range of the index list) and the best cut of it: the channel, the value
+// below which points go to the first part, and the squared error the cut removes.
+struct TColourBox {
+  size_t Begin = 0, End = 0;
+  int Axis = -1;  // -1: cannot be cut (one colour)
+  double Threshold = 0;
+  double Gain = 0;
+};
+
+// Finds the cut of a box that removes the most squared error: along each channel, between two
+// whole values (points are binned by the integer part of the channel).
+void FindBestCut(const std::vector<TColourPoint>& points, const std::vector<uint32_t>& order, TColourBox& box) {
+  box.Axis = -1;
+  box.Gain = 0;
+  if (box.End - box.Begin < 2) return;
+  double total[3] = {0, 0, 0}, totalW = 0;
+  // Per channel value: pixels and channel sums of the points whose channel has that value.
+  std::array<double, 256 * 4> bins;
+  for (int axis = 0; axis < 3; ++axis) {
+    int lo = 255, hi = 0;
+    for (size_t i = box.Begin; i < box.End; ++i) {
+      const int v = std::clamp(int(points[order[i]].C[axis]), 0, 255);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    std::fill(bins.begin() + lo * 4, bins.begin() + (hi + 1) * 4, 0.0);
+    for (size_t i = box.Begin; i < box.End; ++i) {
+      const TColourPoint& p = points[order[i]];
+      double* bin = &bins[size_t(std::clamp(int(p.C[axis]), 0, 255)) * 4];
+      bin[0] += p.W;
+      for (int k = 0; k < 3; ++k) bin[1 + k] += p.W * p.C[k];
+    }
+    if (axis == 0) {
+      for (size_t v = size_t(lo); v <= size_t(hi); ++v) {
+        totalW += bins[v * 4];
+        for (int k = 0; k < 3; ++k) total[k] += bins[v * 4 + 1 + size_t(k)];
+      }
+    }
+    const double whole = (total[0] * total[0] + total[1] * total[1] + total[2] * total[2]) / totalW;
+    double left[3] = {0, 0, 0}, leftW = 0;
+    for (size_t v = size_t(lo); v < size_t(hi); ++v) {
+      if (bins[v * 4] == 0) continue;
+      leftW += bins[v * 4];
+      for (int k = 0; k < 3; ++k) left[k] += bins[v * 4 + 1 + size_t(k)];
+      const double rightW = totalW - leftW;
+      if (rightW <= 0) break;
+      double l2 = 0, r2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        l2 += left[k] * left[k];
+        const double r = total[k] - left[k];
+        r2 += r * r;
+      }
+      const double gain = l2 / leftW + r2 / rightW - whole;
+      if (gain > box.Gain) {
+        box.Gain = gain;
+        box.Axis = axis;
+        box.Threshold = double(v + 1);
+      }
+    }
+  }
+}
+
+// Index of the centre nearest to a colour (squared distance; the lowest index on a tie). The
+// centres are searched outwards from the colour's green value in `byGreen` (centre indexes
+// sorted by green), stopping where the green difference alone exceeds the best distance.
+struct TCentreSearch {
+  const std::vector<std::array<double, 3>>& Centres;
+  std::vector<uint32_t> ByGreen;
+  std::vector<double> Greens;
+
+  explicit TCentreSearch(const std::vector<std::array<double, 3>>& centres) : Centres(centres) {
+    ByGreen.resize(centres.size());
+    for (size_t i = 0; i < centres.size(); ++i) ByGreen[i] = uint32_t(i);
+    std::sort(ByGreen.begin(), ByGreen.end(), [&](uint32_t a, uint32_t b) {
+      return centres[a][1] < centres[b][1] || (centres[a][1] == centres[b][1] && a < b);
+    });
+    for (uint32_t i : ByGreen) Greens.push_back(centres[i][1]);
+  }
+
+  uint32_t Nearest(const double* c, double& bestD) const {
+    const size_t n = ByGreen.size();
+    size_t hi = size_t(std::lower_bound(Greens.begin(), Greens.end(), c[1]) - Greens.begin());
+    size_t lo = hi;  // candidates below: lo - 1, lo - 2, ...
+    uint32_t best = 0;
+    bestD = std::numeric_limits<double>::infinity();
+    auto consider = [&](uint32_t j) {
+      const std::array<double, 3>& e = Centres[j];
+      const double dr = e[0] - c[0], dg = e[1] - c[1], db = e[2] - c[2];
+      const double d = dr * dr + dg * dg + db * db;
+      if (d < bestD || (d == bestD && j < best)) bestD = d, best = j;
+    };
+    bool up = hi < n, down = lo > 0;
+    while (up || down) {
+      if (up) {
+        const double dg = Greens[hi] - c[1];
+        if (dg * dg > bestD) up = false;
+        else {
+          consider(ByGreen[hi]);
+          up = ++hi < n;
+        }
+      }
+      if (down) {
+        const double dg = c[1] - Greens[lo - 1];
+        if (dg * dg > bestD) down = false;
+        else {
+          consider(ByGreen[lo - 1]);
+          down = --lo > 0;
+        }
+      }
+    }
+    return best;
+  }
+};
+
+// Chooses up to maxColors colours for the points: the point set is cut into boxes, each time
+// the box whose best cut removes the most squared error, then the box means are refined by
+// Lloyd iterations (each point to its nearest centre, each centre to the mean of its points).
+// A centre one colour of the picture dominates (half its pixels or more) becomes that colour,
+// so that the picture's main colours survive the reduction exactly.
+std::vector<uint32_t> ClusterColours(const std::vector<TColourPoint>& points, int maxColors) {
+  std::vector<uint32_t> order(points.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  std::vector<TColourBox> boxes(1);
+  boxes[0].End = order.size();
+  FindBestCut(points, order, boxes[0]);
+  while (int(boxes.size()) < maxColors) {
+    size_t best = boxes.size();
+    for (size_t i = 0; i < boxes.size(); ++i)
+      if (boxes[i].Axis >= 0 && (best == boxes.size() || boxes[i].Gain > boxes[best].Gain)) best = i;
+    if (best == boxes.size()) break;
+    TColourBox& b = boxes[best];
+    const int axis = b.Axis;
+    const double threshold = b.Threshold;
+    const auto mid = std::stable_partition(order.begin() + std::ptrdiff_t(b.Begin), order.begin() + std::ptrdiff_t(b.End),
+                                           [&](uint32_t i) { return int(points[i].C[axis]) < threshold; });
+    TColourBox upper;
+    upper.Begin = size_t(mid - order.begin());
+    upper.End = b.End;
+    b.End = upper.Begin;
+    FindBestCut(points, order, b);
+    FindBestCut(points, order, upper);
+    boxes.push_back(upper);
+  }
+
+  // Lloyd iterations from the box means.
+  const size_t k = boxes.size();
+  std::vector<std::array<double, 3>> centres(k);
+  std::vector<uint32_t> owner(points.size(), 0);
+  for (size_t j = 0; j < k; ++j) {
+    double s[3] = {0, 0, 0}, w = 0;
+    for (size_t i = boxes[j].Begin; i < boxes[j].End; ++i) {
+      const TColourPoint& p = points[order[i]];
+      for (int c = 0; c < 3; ++c) s[c] += p.W * p.C[c];
+      w += p.W;
+      owner[order[i]] = uint32_t(j);
+    }
+    for (int c = 0; c < 3; ++c) centres[j][size_t(c)] = s[c] / w;
+  }
+  constexpr int kIterations = 6;
+  std::vector<double> sums(k * 4);
+  for (int iteration = 0; iteration < kIterations; ++iteration) {
+    TCentreSearch search(centres);
+    std::fill(sums.begin(), sums.end(), 0.0);
+    size_t moved = 0;
+    double worstError = -1;
+    size_t worst = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const TColourPoint& p = points[i];
+      double d = 0;
+      const uint32_t j = search.Nearest(p.C, d);
+      moved += j != owner[i];
+      owner[i] = j;
+      for (int c = 0; c < 3; ++c) sums[j * 4 + size_t(c)] += p.W * p.C[c];
+      sums[j * 4 + 3] += p.W;
+      if (p.W * d > worstError) worstError = p.W * d, worst = i;
+    }
+    for (size_t j = 0; j < k; ++j) {
+      if (sums[j * 4 + 3] > 0) {
+        for (int c = 0; c < 3; ++c) centres[j][size_t(c)] = sums[j * 4 + size_t(c)] / sums[j * 4 + 3];
+      } else {
+        // A centre that lost all its points moves to the worst-served point.
+        for (int c = 0; c < 3; ++c) centres[j][size_t(c)] = points[worst].C[c];
+        ++moved;
+      }
+    }
+    if (moved == 0) break;
+  }
+
+  // The final owners, and the heaviest point of each centre.
+  TCentreSearch search(centres);
+  std::vector<double> weight(k, 0.0), heaviest(k, 0.0);
+  std::vector<size_t> heaviestPoint(k, 0);
+  for (size_t i = 0; i < points.size(); ++i) {
+    double d = 0;
+    const uint32_t j = search.Nearest(points[i].C, d);
+    weight[j] += points[i].W;
+    if (points[i].W > heaviest[j]) heaviest[j] = points[i].W, heaviestPoint[j] = i;
+  }
+  std::vector<uint32_t> palette;
+  palette.reserve(k);
+  std::unordered_set<uint32_t> taken;
+  for (size_t j = 0; j < k; ++j) {
+    if (weight[j] <= 0) continue;
+    const double* c = 2 * heaviest[j] >= weight[j] ? points[heaviestPoint[j]].C : centres[j].data();
+    auto q = [](double v) { return uint32_t(std::clamp(std::lround(v), 0L, 255L)); };
+    const uint32_t colour = 0xFF000000u | q(c[0]) << 16 | q(c[1]) << 8 | q(c[2]);
+    if (taken.insert(colour).second) palette.push_back(colour);
+  }
+  return palette;
 }
 
 }  // namespace
 
 std::vector<uint32_t> ChoosePalette(const uint32_t* pixels, size_t count, int maxColors) {
   if (maxColors < 1) maxColors = 1;
-  std::vector<uint32_t> distinct;
-  std::unordered_map<uint32_t, bool> seen;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t c = pixels[i] | 0xFF000000u;
-    if (seen.emplace(c, true).second) {
-      distinct.push_back(c);
-      if (int(distinct.size()) > maxColors) break;
-    }
+  if (count == 0) return {};
+  std::vector<TColourPoint> points = ExactHistogram(pixels, count);
+  // A picture with no more colours than the palette holds keeps them all, in order of first
+  // appearance.
+  if (!points.empty() && points.size() <= size_t(maxColors)) {
+    std::vector<uint32_t> distinct;
+    for (const TColourPoint& p : points)
+      distinct.push_back(0xFF000000u | uint32_t(p.C[0]) << 16 | uint32_t(p.C[1]) << 8 | uint32_t(p.C[2]));
+    return distinct;
   }
-  if (int(distinct.size()) <= maxColors) return distinct;
-
-  // Median cut over every pixel: split the box with the widest channel range at its median.
-  std::vector<uint32_t> all(pixels, pixels + count);
-  std::vector<Box> boxes{Box(all.begin(), all.end())};
-  while (int(boxes.size()) < maxColors) {
-    int best = -1, bestRange = 0, bestShift = 0;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      if (boxes[i].end - boxes[i].begin < 2) continue;
-      for (int shift : {16, 8, 0}) {
-        int r = boxes[i].Range(shift);
-        if (r > bestRange) {
-          bestRange = r;
-          best = int(i);
-          bestShift = shift;
-        }
-      }
-    }
-    if (best < 0) break;
-    Box b = boxes[size_t(best)];
-    auto mid = b.begin + (b.end - b.begin) / 2;
-    std::nth_element(b.begin, mid, b.end, [bestShift](uint32_t x, uint32_t y) {
-      return ((x >> bestShift) & 0xFF) < ((y >> bestShift) & 0xFF);
-    });
-    boxes[size_t(best)] = Box(b.begin, mid);
-    boxes.push_back(Box(mid, b.end));
-  }
-  std::vector<uint32_t> palette;
-  for (const Box& b : boxes) palette.push_back(Average(b));
-  return palette;
+  if (points.empty()) points = CellHistogram(pixels, count);
+  return ClusterColours(points, maxColors);
 }
 
 std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const std::vector<uint32_t>& palette) {

@@ -20,7 +20,7 @@ constexpr int64_t kMaxTotalFramePixels = MaxPicturePixels * 4;
 // most 4096 pixels (the longest string the 12-bit dictionary holds).
 constexpr uint64_t kBestPixelsPerByte = 4096 * 8 / 3 + 1;
 
-[[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
+[[noreturn]] void FailGif(const std::string& why) { throw EInvalidGraphic("Invalid GIF image: " + why); }
 
 class Cursor {
  public:
@@ -29,17 +29,17 @@ class Cursor {
   void SetPos(size_t p) { pos_ = p; }
   bool AtEnd() const { return pos_ >= size_; }
   uint8_t U8() {
-    if (pos_ + 1 > size_) Fail("the file ends early");
+    if (pos_ + 1 > size_) FailGif("the file ends early");
     return data_[pos_++];
   }
   uint16_t U16() {
-    if (pos_ + 2 > size_) Fail("the file ends early");
+    if (pos_ + 2 > size_) FailGif("the file ends early");
     uint16_t v = uint16_t(data_[pos_] | (data_[pos_ + 1] << 8));
     pos_ += 2;
     return v;
   }
   const uint8_t* Take(size_t n) {
-    if (n > size_ - std::min(pos_, size_)) Fail("the file ends early");
+    if (n > size_ - std::min(pos_, size_)) FailGif("the file ends early");
     const uint8_t* p = data_ + pos_;
     pos_ += n;
     return p;
@@ -80,7 +80,7 @@ std::vector<uint32_t> GreyPalette() {
 TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   if (size < 13 || std::memcmp(data, "GIF", 3) != 0 ||
       (std::memcmp(data + 3, "87a", 3) != 0 && std::memcmp(data + 3, "89a", 3) != 0))
-    Fail("not a GIF file");
+    FailGif("not a GIF file");
   if (!hooks.GifDecode) throw EInvalidGraphic("GIF support is not installed");
   TGifFile gif;
   Cursor c(data, size);
@@ -98,103 +98,114 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   int32_t transparent = -1, delay = 0;
   uint8_t disposal = gdNone;
   bool done = false;
+  // Set once a stray byte after complete frames was passed over: what follows is read as far as
+  // it goes, and a block that does not read ends the file there instead of refusing it.
+  bool passedStray = false;
   while (!done && !c.AtEnd()) {
     uint8_t block = c.U8();
-    switch (block) {
-      case 0x21: {
-        uint8_t label = c.U8();
-        if (label == 0xF9) {
-          size_t start = c.Pos();
-          uint8_t len = c.U8();
-          if (len >= 4) {
-            uint8_t flags = c.U8();
-            delay = c.U16();
-            uint8_t index = c.U8();
-            disposal = uint8_t((flags >> 2) & 7);
-            transparent = (flags & 1) ? index : -1;
-            c.SetPos(start + 1 + len);
-            c.SubBlocks();
+    try {
+      switch (block) {
+        case 0x21: {
+          uint8_t label = c.U8();
+          if (label == 0xF9) {
+            size_t start = c.Pos();
+            uint8_t len = c.U8();
+            if (len >= 4) {
+              uint8_t flags = c.U8();
+              delay = c.U16();
+              uint8_t index = c.U8();
+              disposal = uint8_t((flags >> 2) & 7);
+              transparent = (flags & 1) ? index : -1;
+              c.SetPos(start + 1 + len);
+              c.SubBlocks();
+            } else {
+              c.SetPos(start);
+              c.SubBlocks();
+            }
+          } else if (label == 0xFF) {
+            std::string app;
+            uint8_t len = c.U8();
+            if (len > 0) app.assign(reinterpret_cast<const char*>(c.Take(len)), len);
+            std::string rest;
+            c.SubBlocks(&rest);
+            if ((app == "NETSCAPE2.0" || app == "ANIMEXTS1.0") && rest.size() >= 3 && rest[0] == 1 &&
+                gif.LoopCount < 0)
+              gif.LoopCount = uint8_t(rest[1]) | (uint8_t(rest[2]) << 8);
+          } else if (label == 0xFE) {
+            c.SubBlocks(&gif.Comment);
           } else {
-            c.SetPos(start);
             c.SubBlocks();
           }
-        } else if (label == 0xFF) {
-          std::string app;
-          uint8_t len = c.U8();
-          if (len > 0) app.assign(reinterpret_cast<const char*>(c.Take(len)), len);
-          std::string rest;
-          c.SubBlocks(&rest);
-          if ((app == "NETSCAPE2.0" || app == "ANIMEXTS1.0") && rest.size() >= 3 && rest[0] == 1 &&
-              gif.LoopCount < 0)
-            gif.LoopCount = uint8_t(rest[1]) | (uint8_t(rest[2]) << 8);
-        } else if (label == 0xFE) {
-          c.SubBlocks(&gif.Comment);
-        } else {
-          c.SubBlocks();
-        }
-        break;
-      }
-      case 0x2C: {
-        TGifFrame f;
-        f.Left = c.U16();
-        f.Top = c.U16();
-        f.Width = c.U16();
-        f.Height = c.U16();
-        uint8_t flags = c.U8();
-        f.Interlaced = (flags & 0x40) != 0;
-        if (flags & 0x80) {
-          f.Palette = ReadPalette(c, 2 << (flags & 7));
-          f.LocalPalette = true;
-        } else {
-          f.Palette = gif.GlobalPalette.empty() ? GreyPalette() : gif.GlobalPalette;
-        }
-        f.TransparentIndex = transparent;
-        f.DelayCs = delay;
-        f.Disposal = disposal;
-        transparent = -1;
-        delay = 0;
-        disposal = gdNone;
-        int64_t pixels = int64_t(f.Width) * f.Height;
-        if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels) Fail("the picture is too large");
-        // The data after the code size byte must be able to fill the frame.
-        if (!picture_detail::FitsBudget(uint64_t(pixels), size - std::min(size, c.Pos() + 1), kBestPixelsPerByte))
-          Fail("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
-               std::to_string(f.Height));
-        totalPixels += pixels;
-        // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
-        // short touches no more of it than the decoder writes.
-        f.Indexes.AssignZeros(size_t(pixels));
-        stream.SetPosition(int64_t(c.Pos()));
-        hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
-        if (stream.Position() == int64_t(c.Pos())) {
-          if (gif.Frames.empty()) Fail("the image data are damaged");
-          done = true;  // keep the frames read so far
           break;
         }
-        c.SetPos(size_t(stream.Position()));
-        if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
-        break;
+        case 0x2C: {
+          TGifFrame f;
+          f.Left = c.U16();
+          f.Top = c.U16();
+          f.Width = c.U16();
+          f.Height = c.U16();
+          uint8_t flags = c.U8();
+          f.Interlaced = (flags & 0x40) != 0;
+          if (flags & 0x80) {
+            f.Palette = ReadPalette(c, 2 << (flags & 7));
+            f.LocalPalette = true;
+          } else {
+            f.Palette = gif.GlobalPalette.empty() ? GreyPalette() : gif.GlobalPalette;
+          }
+          f.TransparentIndex = transparent;
+          f.DelayCs = delay;
+          f.Disposal = disposal;
+          transparent = -1;
+          delay = 0;
+          disposal = gdNone;
+          int64_t pixels = int64_t(f.Width) * f.Height;
+          if (pixels > MaxPicturePixels || totalPixels + pixels > kMaxTotalFramePixels)
+            FailGif("the picture is too large");
+          // The data after the code size byte must be able to fill the frame.
+          if (!picture_detail::FitsBudget(uint64_t(pixels), size - std::min(size, c.Pos() + 1), kBestPixelsPerByte))
+            FailGif("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
+                 std::to_string(f.Height));
+          totalPixels += pixels;
+          // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
+          // short touches no more of it than the decoder writes.
+          f.Indexes.AssignZeros(size_t(pixels));
+          stream.SetPosition(int64_t(c.Pos()));
+          hooks.GifDecode(stream, f.Height, f.Width, f.Indexes.data(), f.Interlaced);
+          if (stream.Position() == int64_t(c.Pos())) {
+            if (gif.Frames.empty()) FailGif("the image data are damaged");
+            done = true;  // keep the frames read so far
+            break;
+          }
+          c.SetPos(size_t(stream.Position()));
+          if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
+          break;
+        }
+        case 0x3B:
+          done = true;
+          break;
+        case 0x00:
+          break;  // stray padding between blocks
+        default:
+          if (gif.Frames.empty()) FailGif("unknown block");
+          // Bytes between blocks after complete frames are passed over, as other readers do:
+          // a frame may follow them.
+          passedStray = true;
+          break;
       }
-      case 0x3B:
-        done = true;
-        break;
-      case 0x00:
-        break;  // stray padding between blocks
-      default:
-        if (gif.Frames.empty()) Fail("unknown block");
-        done = true;  // trailing garbage after complete frames
-        break;
+    } catch (const EInvalidGraphic&) {
+      if (!passedStray) throw;
+      done = true;
     }
   }
-  if (gif.Frames.empty()) Fail("the file holds no picture");
+  if (gif.Frames.empty()) FailGif("the file holds no picture");
   if (gif.ScreenWidth == 0 || gif.ScreenHeight == 0) {
     gif.ScreenWidth = gif.Frames[0].Left + gif.Frames[0].Width;
     gif.ScreenHeight = gif.Frames[0].Top + gif.Frames[0].Height;
   }
-  if (int64_t(gif.ScreenWidth) * gif.ScreenHeight > MaxPicturePixels) Fail("the picture is too large");
+  if (int64_t(gif.ScreenWidth) * gif.ScreenHeight > MaxPicturePixels) FailGif("the picture is too large");
   // The whole file's image data must be able to cover the logical screen.
   if (!picture_detail::FitsBudget(uint64_t(gif.ScreenWidth) * uint64_t(gif.ScreenHeight), size, kBestPixelsPerByte))
-    Fail("the file is far too short for a screen of " + std::to_string(gif.ScreenWidth) + " x " +
+    FailGif("the file is far too short for a screen of " + std::to_string(gif.ScreenWidth) + " x " +
          std::to_string(gif.ScreenHeight));
   return gif;
 }
@@ -459,7 +470,7 @@ TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, cons
       for (size_t i = 0; i < n; ++i)
         if (isKey(bits[i])) mapped[i] = uint8_t(f.TransparentIndex);
     }
-    f.Indexes = std::move(mapped);
+    f.Indexes = mapped;
   }
   return f;
 }

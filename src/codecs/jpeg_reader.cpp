@@ -21,7 +21,7 @@ using namespace picture_detail;
 
 namespace {
 
-constexpr const char* kFormat = "Invalid JPEG file";
+constexpr const char* kJpegFormat = "Invalid JPEG file";
 
 struct TJpegError {
   jpeg_error_mgr Manager;  // first member: libjpeg hands back a pointer to it
@@ -173,7 +173,7 @@ JDIMENSION BandRows(JDIMENSION width) {
 // Reads the header and decodes the picture into the whole buffer of `img` (band == nullptr) or
 // through a reused band handed to `band`. Raises as ReadJpegStream says.
 void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandSink* band) {
-  if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kFormat, "the file has no JPEG signature");
+  if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8) Fail(kJpegFormat, "the file has no JPEG signature");
   jpeg_decompress_struct cinfo;
   TJpegError err;
   jpeg_progress_mgr progress;
@@ -234,7 +234,7 @@ void ReadJpeg(const uint8_t* data, size_t size, TRawImage& img, const TJpegBandS
     }
   }
   jpeg_destroy_decompress(&cinfo);
-  if (!decoded) Fail(kFormat, failure.empty() ? "unknown error" : failure);
+  if (!decoded) Fail(kJpegFormat, failure.empty() ? "unknown error" : failure);
 }
 
 }  // namespace

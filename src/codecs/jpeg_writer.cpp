@@ -25,13 +25,13 @@ struct TJpegWriteError {
   char Message[JMSG_LENGTH_MAX];
 };
 
-void ErrorExit(j_common_ptr cinfo) {
+void WriteErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<TJpegWriteError*>(cinfo->err);
   if (err->Message[0] == 0) cinfo->err->format_message(cinfo, err->Message);
   longjmp(err->Jump, 1);
 }
 
-void OutputMessage(j_common_ptr) {}
+void WriteOutputMessage(j_common_ptr) {}
 
 struct TJpegWriteJob {
   const uint32_t* Bits;
@@ -94,8 +94,8 @@ std::vector<uint8_t> EncodeJpeg(const uint32_t* bits, int32_t width, int32_t hei
   std::memset(&cinfo, 0, sizeof cinfo);
   std::memset(&err, 0, sizeof err);
   cinfo.err = jpeg_std_error(&err.Manager);
-  err.Manager.error_exit = ErrorExit;
-  err.Manager.output_message = OutputMessage;
+  err.Manager.error_exit = WriteErrorExit;
+  err.Manager.output_message = WriteOutputMessage;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   bool ok = Encode(&cinfo, &err, &job, &buffer, &size);

@@ -2,6 +2,7 @@
 #include "codecs/paint_formats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <zlib.h>
@@ -79,7 +80,7 @@ class TPspReader {
       if (depth_ == 8 && !grey_) f.Palette = palette_;
       if (resolution_ > 0 && resolution_ < 1e6) {
         const double perInch = metric_ == 2 ? resolution_ * 2.54 : resolution_;
-        f.DpiX = f.DpiY = int32_t(perInch + 0.5);
+        f.DpiX = f.DpiY = int32_t(std::lround(perInch));
       }
       *facts = std::move(f);
     }

@@ -68,9 +68,9 @@ struct TBitmapWriteOptions {
   bool Rle = false;
   // Resolution stored in the header, pixels per metre (0: none given).
   int32_t XPelsPerMeter = 0, YPelsPerMeter = 0;
-  // Header version: 0 the 12-byte core header (1, 4, 8 and 24 bits, no RLE, 3-byte palette
-  // entries), 1 the 40-byte information header, 2 the 108-byte version 4 and 3 the 124-byte
-  // version 5 header (both with sRGB colour space).
+  // Header version, as the save options number them: 0 old Windows and 2 OS/2 1.x, both the
+  // 12-byte core header (1, 4, 8 and 24 bits, no RLE, 3-byte palette entries); 1 Windows 3.x,
+  // the 40-byte information header; 3 OS/2 2.x, the 64-byte header (1, 4, 8 and 24 bits).
   int HeaderVersion = 1;
 };
 

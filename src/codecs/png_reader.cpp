@@ -17,7 +17,7 @@ using namespace picture_detail;
 
 namespace {
 
-constexpr const char* kFormat = "Invalid PNG file";
+constexpr const char* kPngFormat = "Invalid PNG file";
 
 struct TPngReadState {
   const uint8_t* Data;
@@ -79,7 +79,7 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 }  // namespace
 
 TRawImage ReadPngStream(const uint8_t* data, size_t size) {
-  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) Fail(kFormat, "the file has no PNG signature");
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) Fail(kPngFormat, "the file has no PNG signature");
   TPngReadState state{data, size, 8, {0}};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, ErrorCallback, WarningCallback);
   if (!png) throw EOutOfMemory();
@@ -127,7 +127,7 @@ TRawImage ReadPngStream(const uint8_t* data, size_t size) {
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!failure.empty() || img.Pixels.empty()) Fail(kFormat, failure.empty() ? "unknown error" : failure);
+  if (!failure.empty() || img.Pixels.empty()) Fail(kPngFormat, failure.empty() ? "unknown error" : failure);
   return img;
 }
 

@@ -49,7 +49,7 @@ void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushCallback(png_structp) {}
 
-void ErrorCallback(png_structp png, png_const_charp message) {
+void WriteErrorCallback(png_structp png, png_const_charp message) {
   auto* s = static_cast<TPngWriteState*>(png_get_error_ptr(png));
   if (s->Error[0] == 0) {
     std::strncpy(s->Error, message ? message : "unknown error", sizeof(s->Error) - 1);
@@ -58,9 +58,9 @@ void ErrorCallback(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-void WarningCallback(png_structp, png_const_charp) {}
+void WriteWarningCallback(png_structp, png_const_charp) {}
 
-inline uint32_t Luminance(uint32_t c) {
+inline uint32_t PngLuminance(uint32_t c) {
   return ((((c >> 16) & 255) * 77 + ((c >> 8) & 255) * 150 + (c & 255) * 29) + 128) >> 8;
 }
 
@@ -89,13 +89,13 @@ void ConvertRow(const uint32_t* s, int32_t width, const TRowLayout& l, uint8_t* 
     case TPngColorType::Gray:
       for (int32_t x = 0; x < width; ++x) {
         if (depth < 8)
-          *o++ = uint8_t(Luminance(s[x]) >> (8 - depth));
+          *o++ = uint8_t(PngLuminance(s[x]) >> (8 - depth));
         else
-          put(Luminance(s[x]));
+          put(PngLuminance(s[x]));
       }
       break;
     case TPngColorType::GrayAlpha:
-      for (int32_t x = 0; x < width; ++x) put(Luminance(s[x])), put(s[x] >> 24);
+      for (int32_t x = 0; x < width; ++x) put(PngLuminance(s[x])), put(s[x] >> 24);
       break;
     case TPngColorType::RGB:
       if (depth == 8) {
@@ -317,7 +317,7 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
       case TPngColorType::Palette: job.Background.index = TPaletteMapper(palette).Index(c); break;
       case TPngColorType::Gray:
       case TPngColorType::GrayAlpha:
-        job.Background.gray = depth < 8 ? uint16_t(Luminance(c) >> (8 - depth)) : uint16_t(Luminance(c) * scale);
+        job.Background.gray = depth < 8 ? uint16_t(PngLuminance(c) >> (8 - depth)) : uint16_t(PngLuminance(c) * scale);
         break;
       default:
         job.Background.red = uint16_t(((c >> 16) & 255) * scale);
@@ -333,7 +333,7 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
   std::vector<uint8_t> out;
   if (direct) out.reserve(dataSize + dataSize / kIdatBytes * 12 + 4096);
   TPngWriteState state{&out, {0}};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, ErrorCallback, WarningCallback);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteErrorCallback, WriteWarningCallback);
   if (!png) throw EOutOfMemory();
   png_infop info = png_create_info_struct(png);
   if (!info) {

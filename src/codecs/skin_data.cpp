@@ -15,7 +15,7 @@ bool SafeName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-std::string Trim(const std::string& text) {
+std::string TrimSkinText(const std::string& text) {
   size_t a = text.find_first_not_of(" \t\r");
   if (a == std::string::npos) return "";
   size_t b = text.find_last_not_of(" \t\r");
@@ -46,17 +46,17 @@ bool TSkinData::LoadFromFolder(const std::string& folder) {
   if (!list) return false;
   std::string line;
   while (std::getline(list, line)) {
-    line = Trim(line);
+    line = TrimSkinText(line);
     if (line.empty() || line[0] == ';') continue;
     Pictures.push_back(SafeName(line) ? LoadPicture(folder + "/" + line) : QImage());
   }
   std::ifstream colors(folder + "/colors.lst");
   while (colors && std::getline(colors, line)) {
-    line = Trim(line);
+    line = TrimSkinText(line);
     std::string::size_type eq = line.find('=');
     if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
-    std::string name = Trim(line.substr(0, eq));
-    std::string value = Trim(line.substr(eq + 1));
+    std::string name = TrimSkinText(line.substr(0, eq));
+    std::string value = TrimSkinText(line.substr(eq + 1));
     int32_t rgb = 0;
     if (value.size() == 7 && value[0] == '#' && TryHexToInt(value.substr(1), rgb))
       Colors[name] = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);

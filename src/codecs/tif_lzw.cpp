@@ -13,7 +13,7 @@ namespace brm {
 namespace {
 
 constexpr int kClear = 256, kEnd = 257, kFirstFree = 258;
-constexpr int kTableSize = 4096;
+constexpr int kTiffTableSize = 4096;
 
 // The strip's bytes are not copied: every call hands them in again. The code table is not
 // cleared either: an entry is always written before it is read (the 256 single bytes are set
@@ -103,7 +103,7 @@ class TiffDecoder : public TLzwState {
     }
   }
   bool Add(int pre, uint8_t ch) {
-    if (next_ >= kTableSize) return false;  // more entries than the table holds
+    if (next_ >= kTiffTableSize) return false;  // more entries than the table holds
     prefix_[size_t(next_)] = uint16_t(pre);
     suffix_[size_t(next_)] = ch;
     first_[size_t(next_)] = first_[size_t(pre)];
@@ -156,10 +156,10 @@ class TiffDecoder : public TLzwState {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t rowBytes_ = 0;
-  uint16_t prefix_[kTableSize];
-  uint8_t suffix_[kTableSize];
-  uint16_t length_[kTableSize];
-  uint8_t first_[kTableSize];
+  uint16_t prefix_[kTiffTableSize];
+  uint8_t suffix_[kTiffTableSize];
+  uint16_t length_[kTiffTableSize];
+  uint8_t first_[kTiffTableSize];
   std::vector<uint8_t> out_;
   size_t start_ = 0;  // where the next row starts in out_
   uint64_t bitPos_ = 0;

@@ -15,13 +15,13 @@ namespace brm {
 
 // Compression codes of the TIFF tag.
 enum : uint16_t {
-  tcNone = 1, tcCcittRle = 2, tcCcittFax3 = 3, tcCcittFax4 = 4, tcLzw = 5, tcOldJpeg = 6, tcJpeg = 7,
+  tcUncompressed = 1, tcCcittRle = 2, tcCcittFax3 = 3, tcCcittFax4 = 4, tcLzw = 5, tcOldJpeg = 6, tcJpeg = 7,
   tcDeflate = 8, tcPackBits = 32773, tcDeflateOld = 32946, tcLzma = 34925, tcZstd = 50000, tcWebp = 50001
 };
 
 struct TTiffPage {
   TRawImage Image;
-  uint16_t Compression = tcNone;
+  uint16_t Compression = tcUncompressed;
   uint16_t Photometric = 2;
   double XResolution = 0, YResolution = 0;  // dots per ResolutionUnit
   uint16_t ResolutionUnit = 2;              // 1 none, 2 inch, 3 centimetre
@@ -41,7 +41,7 @@ TRawImage ReadTiffStream(const uint8_t* data, size_t size);
 int32_t TiffPageCount(const uint8_t* data, size_t size);
 
 struct TTiffWriteOptions {
-  // tcNone, tcLzw, tcPackBits, tcDeflate or tcLzma at every depth; the fax codings at 1 bit; tcJpeg
+  // tcUncompressed, tcLzw, tcPackBits, tcDeflate or tcLzma at every depth; the fax codings at 1 bit; tcJpeg
   // at 24 bits.
   uint16_t Compression = tcLzw;
   // 1 (black and white), 8 (palette, up to 256 colours), 24 (RGB) or 32 (RGB with alpha).
@@ -51,6 +51,9 @@ struct TTiffWriteOptions {
   double XResolution = 72, YResolution = 72;
   int32_t RowsPerStrip = 0;  // 0: strips of about 64 KiB
   bool Fax2D = false;        // tcCcittFax3: two-dimensional coding (else one-dimensional)
+  // FillOrder tag: 1 (the default, not written) most significant bit first, 2 least significant
+  // bit first (the coded bytes are stored bit-reversed).
+  uint16_t FillOrder = 1;
 };
 
 // One 32-bit picture per page; pages of different sizes are allowed.

@@ -19,16 +19,16 @@ using picture_detail::FitsBudget;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("Invalid TIFF image: " + why); }
+[[noreturn]] void FailTiff(const std::string& why) { throw EInvalidGraphic("Invalid TIFF image: " + why); }
 
 [[noreturn]] void FailWith(const TTiffMemory& memory, const std::string& fallback) {
-  Fail(memory.FirstError.empty() ? fallback : memory.FirstError);
+  FailTiff(memory.FirstError.empty() ? fallback : memory.FirstError);
 }
 
 struct TLayout {
   uint32_t Width = 0, Height = 0;
   int Bps = 1, Spp = 1;
-  uint16_t Compression = tcNone, Photometric = 1, Planar = 1, Predictor = 1, FillOrder = 1;
+  uint16_t Compression = tcUncompressed, Photometric = 1, Planar = 1, Predictor = 1, FillOrder = 1;
   TSampleKind Kind = TSampleKind::Unsigned;
   int AlphaSample = -1;  // index of the alpha sample, or -1
   bool AssociatedAlpha = false;
@@ -51,27 +51,27 @@ int ColourSamples(const TLayout& L) {
     case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_PALETTE: return 1;
     case PHOTOMETRIC_RGB: case PHOTOMETRIC_CIELAB: return 3;
     case PHOTOMETRIC_SEPARATED: return 4;
-    default: Fail("unsupported photometric interpretation (" + std::to_string(L.Photometric) + ")");
+    default: FailTiff("unsupported photometric interpretation (" + std::to_string(L.Photometric) + ")");
   }
 }
 
 void ReadSampleLayout(TIFF* tif, TLayout& L) {
   L.Spp = Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
   L.Bps = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  if (L.Spp < 1 || L.Spp > 8) Fail("unsupported number of samples per pixel");
+  if (L.Spp < 1 || L.Spp > 8) FailTiff("unsupported number of samples per pixel");
   const uint16_t format = Field<uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
   if (format == SAMPLEFORMAT_IEEEFP) {
     L.Kind = TSampleKind::Float;
     if (L.Bps != 16 && L.Bps != 32 && L.Bps != 64)
-      Fail("unsupported floating-point sample size (" + std::to_string(L.Bps) + ")");
+      FailTiff("unsupported floating-point sample size (" + std::to_string(L.Bps) + ")");
   } else if (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_INT || format == SAMPLEFORMAT_VOID) {
     L.Kind = format == SAMPLEFORMAT_INT ? TSampleKind::Signed : TSampleKind::Unsigned;
-    if (L.Bps < 1 || L.Bps > 32) Fail("unsupported bits per sample (" + std::to_string(L.Bps) + ")");
+    if (L.Bps < 1 || L.Bps > 32) FailTiff("unsupported bits per sample (" + std::to_string(L.Bps) + ")");
   } else {
-    Fail("unsupported sample format (" + std::to_string(format) + ")");
+    FailTiff("unsupported sample format (" + std::to_string(format) + ")");
   }
   L.Planar = Field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  if (L.Planar != PLANARCONFIG_CONTIG && L.Planar != PLANARCONFIG_SEPARATE) Fail("unsupported planar configuration");
+  if (L.Planar != PLANARCONFIG_CONTIG && L.Planar != PLANARCONFIG_SEPARATE) FailTiff("unsupported planar configuration");
   L.Predictor = Field<uint16_t>(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
   L.FillOrder = Field<uint16_t>(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
 }
@@ -79,9 +79,9 @@ void ReadSampleLayout(TIFF* tif, TLayout& L) {
 void ReadColourLayout(TIFF* tif, TLayout& L) {
   const int colour = ColourSamples(L);
   L.FlipSign16 = L.Kind == TSampleKind::Signed && L.Bps == 16 && L.Spp == 1 && colour == 1;
-  if (L.Spp < colour) Fail("too few samples for the photometric interpretation");
+  if (L.Spp < colour) FailTiff("too few samples for the photometric interpretation");
   if (L.Kind == TSampleKind::Float && (colour == 1 && L.Photometric == PHOTOMETRIC_PALETTE))
-    Fail("a colour map needs integer samples");
+    FailTiff("a colour map needs integer samples");
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
   TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
@@ -95,9 +95,9 @@ void ReadColourLayout(TIFF* tif, TLayout& L) {
     }
   }
   if (L.Photometric == PHOTOMETRIC_PALETTE) {
-    if (L.Bps > 16) Fail("a colour map of more than 16 bits");
+    if (L.Bps > 16) FailTiff("a colour map of more than 16 bits");
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) Fail("the colour map is missing");
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) FailTiff("the colour map is missing");
     L.Map[0] = r;
     L.Map[1] = g;
     L.Map[2] = b;
@@ -109,7 +109,7 @@ void ReadChunkLayout(TIFF* tif, TLayout& L) {
   if (L.Tiled) {
     L.ChunkW = Field<uint32_t>(tif, TIFFTAG_TILEWIDTH, 0);
     L.ChunkH = Field<uint32_t>(tif, TIFFTAG_TILELENGTH, 0);
-    if (L.ChunkW == 0 || L.ChunkH == 0 || L.ChunkW > 65536 || L.ChunkH > 65536) Fail("bad tile size");
+    if (L.ChunkW == 0 || L.ChunkH == 0 || L.ChunkW > 65536 || L.ChunkH > 65536) FailTiff("bad tile size");
   } else {
     L.ChunkW = L.Width;
     L.ChunkH = std::min(Field<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, L.Height), L.Height);
@@ -151,7 +151,7 @@ void CheckSizeBudget(TIFF* tif, const TLayout& L, size_t fileSize) {
   const uint32_t tagOffsets = L.Tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS;
   const uint32_t tagCounts = L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
   if (!TIFFGetField(tif, tagOffsets, &offsets) || !TIFFGetField(tif, tagCounts, &counts) || !offsets || !counts)
-    Fail("the strip offsets are missing");
+    FailTiff("the strip offsets are missing");
   const uint32_t chunks = L.Tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
   uint64_t total = 0, largest = 0;
   for (uint32_t i = 0; i < chunks; ++i) {
@@ -161,10 +161,10 @@ void CheckSizeBudget(TIFF* tif, const TLayout& L, size_t fileSize) {
   }
   const uint64_t chunkBytes = chunkRowBytes * L.ChunkH;
   if (!FitsBudget(chunkBytes, largest, ratio))
-    Fail(std::string(L.Tiled ? "a tile" : "a strip") + " of " + std::to_string(L.ChunkW) + " x " +
+    FailTiff(std::string(L.Tiled ? "a tile" : "a strip") + " of " + std::to_string(L.ChunkW) + " x " +
          std::to_string(L.ChunkH) + " is larger than the file's data can hold");
   if (!FitsBudget(rowBytes * L.Height * uint64_t(planes), total, ratio))
-    Fail("the file's data are far too short for a picture of " + std::to_string(L.Width) + " x " +
+    FailTiff("the file's data are far too short for a picture of " + std::to_string(L.Width) + " x " +
          std::to_string(L.Height));
 }
 
@@ -198,7 +198,7 @@ void UndoPredictor(uint8_t* row, uint32_t pixels, int samplesPerPixel, int bps) 
     if (bps == 16) accumulateUnaligned(uint16_t(0));
     else accumulateUnaligned(uint32_t(0));
   } else {
-    Fail("horizontal differencing needs 8, 16 or 32 bits a sample");
+    FailTiff("horizontal differencing needs 8, 16 or 32 bits a sample");
   }
 }
 
@@ -248,7 +248,7 @@ bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes
   if (L.Predictor == PREDICTOR_HORIZONTAL)
     for (uint32_t r = 0; r < decoded; ++r) UndoPredictor(out.data() + size_t(r) * rowBytes, L.ChunkW, perRow, L.Bps);
   else if (L.Predictor != PREDICTOR_NONE)
-    Fail("unsupported predictor (" + std::to_string(L.Predictor) + ")");
+    FailTiff("unsupported predictor (" + std::to_string(L.Predictor) + ")");
   return true;
 }
 
@@ -287,7 +287,7 @@ TPlanes DecodeChunks(TIFF* tif, const TLayout& L, const TTiffMemory& memory, con
   const int perRow = planes > 1 ? 1 : L.Spp;
   const uint64_t chunkRowBytes = (uint64_t(L.ChunkW) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8;
   const uint64_t chunkBytes = chunkRowBytes * L.ChunkH;
-  if (chunkBytes > uint64_t(kMaxLibtiffAllocation)) Fail("the strips are too large");
+  if (chunkBytes > uint64_t(kMaxLibtiffAllocation)) FailTiff("the strips are too large");
   TPlanes result;
   result.RowBytes = size_t((uint64_t(L.Width) * uint64_t(perRow) * uint64_t(L.Bps) + 7) / 8);
   result.Data.resize(size_t(planes));
@@ -509,21 +509,42 @@ bool NeedsLibtiffColour(const TLayout& L) {
          L.Photometric == PHOTOMETRIC_LOGL || L.Photometric == PHOTOMETRIC_LOGLUV;
 }
 
+// Read strip by strip (or tile by tile) so that a chunk that cannot be decoded is known: it
+// leaves its part black, and a page none of whose chunks decodes is refused, as DecodeChunks
+// does. libtiff hands each chunk out bottom row first; a partial last strip holds only its own
+// rows, an edge tile is laid out over the whole tile.
 TRawImage ReadThroughLibtiffColour(TIFF* tif, const TLayout& L, const TTiffMemory& memory) {
   char why[1024] = {0};
-  if (!TIFFRGBAImageOK(tif, why)) Fail(why);
-  std::vector<uint32_t> abgr(size_t(L.Width) * L.Height, 0);
-  if (!TIFFReadRGBAImageOriented(tif, L.Width, L.Height, abgr.data(), ORIENTATION_TOPLEFT, 0))
-    FailWith(memory, "the picture data are damaged");
+  if (!TIFFRGBAImageOK(tif, why)) FailTiff(why);
+  const uint64_t chunkPixels = uint64_t(L.ChunkW) * L.ChunkH;
+  if (chunkPixels * 4 > uint64_t(kMaxLibtiffAllocation)) FailTiff("the strips are too large");
+  std::vector<uint32_t> abgr(static_cast<size_t>(chunkPixels));
   TRawImage img;
   img.Width = int32_t(L.Width);
   img.Height = int32_t(L.Height);
   img.BitsPerPixel = 24;
-  img.Pixels.ResizeForOverwrite(abgr.size());
-  for (size_t i = 0; i < abgr.size(); ++i) {
-    const uint32_t p = abgr[i];
-    img.Pixels[i] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);
-  }
+  img.Pixels.ResizeForOverwrite(size_t(L.Width) * L.Height);  // every chunk's part is written below
+  const uint32_t across = (L.Width + L.ChunkW - 1) / L.ChunkW, down = (L.Height + L.ChunkH - 1) / L.ChunkH;
+  int good = 0;
+  for (uint32_t cy = 0; cy < down; ++cy)
+    for (uint32_t cx = 0; cx < across; ++cx) {
+      const uint32_t x0 = cx * L.ChunkW, y0 = cy * L.ChunkH;
+      const uint32_t cols = std::min(L.ChunkW, L.Width - x0), rows = std::min(L.ChunkH, L.Height - y0);
+      std::fill(abgr.begin(), abgr.end(), 0);
+      const bool ok = (L.Tiled ? TIFFReadRGBATileExt(tif, x0, y0, abgr.data(), 1)
+                               : TIFFReadRGBAStripExt(tif, y0, abgr.data(), 1)) != 0;
+      good += ok;
+      const uint32_t stored = L.Tiled ? L.ChunkH : rows;  // rows of the chunk as handed out
+      for (uint32_t r = 0; r < rows; ++r) {
+        const uint32_t* from = abgr.data() + size_t(stored - 1 - r) * L.ChunkW;
+        uint32_t* to = img.Pixels.data() + size_t(y0 + r) * L.Width + x0;
+        for (uint32_t x = 0; x < cols; ++x) {
+          const uint32_t p = from[x];
+          to[x] = ok ? TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p) : 0xFF000000u;
+        }
+      }
+    }
+  if (good == 0) FailWith(memory, "strip data are missing or damaged");
   return img;
 }
 
@@ -531,15 +552,15 @@ TRawImage DecodePage(TIFF* tif, const TTiffMemory& memory, const TLzwHooks& hook
   TLayout L;
   L.Width = Field<uint32_t>(tif, TIFFTAG_IMAGEWIDTH, 0);
   L.Height = Field<uint32_t>(tif, TIFFTAG_IMAGELENGTH, 0);
-  if (L.Width == 0 || L.Height == 0) Fail("the picture has no size");
-  if (int64_t(L.Width) * L.Height > MaxPicturePixels) Fail("the picture is too large");
+  if (L.Width == 0 || L.Height == 0) FailTiff("the picture has no size");
+  if (int64_t(L.Width) * L.Height > MaxPicturePixels) FailTiff("the picture is too large");
   L.Compression = Field<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
   page.Compression = L.Compression;
   page.XResolution = Field<float>(tif, TIFFTAG_XRESOLUTION, 0);
   page.YResolution = Field<float>(tif, TIFFTAG_YRESOLUTION, 0);
   page.ResolutionUnit = Field<uint16_t>(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  if (L.Compression != tcLzw && L.Compression != tcNone && !TIFFIsCODECConfigured(L.Compression))
-    Fail("unsupported compression (" + std::to_string(L.Compression) + ")");
+  if (L.Compression != tcLzw && L.Compression != tcUncompressed && !TIFFIsCODECConfigured(L.Compression))
+    FailTiff("unsupported compression (" + std::to_string(L.Compression) + ")");
   ReadSampleLayout(tif, L);
   uint16_t photometric = 0;
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
@@ -581,7 +602,7 @@ void ForEachPage(const uint8_t* data, size_t size, Visit visit) {
     ++pages;
     if (!visit(tif.get(), memory)) return;
   } while (TIFFReadDirectory(tif.get()));
-  if (pages == 0) Fail("the file holds no picture");
+  if (pages == 0) FailTiff("the file holds no picture");
 }
 
 }  // namespace
@@ -607,7 +628,7 @@ TTiffPage ReadTiffPage(const uint8_t* data, size_t size, int32_t index, const TL
     found = true;
     return false;
   });
-  if (!found) Fail("the file has no page " + std::to_string(index + 1));
+  if (!found) FailTiff("the file has no page " + std::to_string(index + 1));
   return page;
 }
 

@@ -2,6 +2,7 @@
 // most significant bit for other sizes) and their scaling to 16 bits.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -84,7 +85,7 @@ inline uint32_t Sample16(const uint8_t* row, int64_t index, int bps, TSampleKind
     }
     if (!(f > 0)) return 0;  // NaN too
     if (f >= 1) return 65535;
-    return uint32_t(f * 65535.0 + 0.5);
+    return uint32_t(std::lround(f * 65535.0));
   }
   const uint32_t v = RawSample(row, index, bps);
   if (bps > 16) return uint32_t(uint64_t(v) * 65535 / ((uint64_t(1) << bps) - 1));

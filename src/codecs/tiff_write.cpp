@@ -27,7 +27,7 @@ bool IsFax(uint16_t compression) {
 
 bool CompressionWritable(uint16_t compression, int bpp) {
   switch (compression) {
-    case tcNone: case tcLzw: case tcPackBits: case tcDeflate: case tcLzma: return true;
+    case tcUncompressed: case tcLzw: case tcPackBits: case tcDeflate: case tcLzma: return true;
     case tcCcittRle: case tcCcittFax3: case tcCcittFax4: return bpp == 1;
     case tcJpeg: return bpp == 24;
     default: return false;
@@ -82,6 +82,7 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
   if (predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
   if (o.Compression == tcJpeg) TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
   if (o.Compression == tcCcittFax3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(o.Fax2D ? GROUP3OPT_2DENCODING : 0));
+  if (o.FillOrder == FILLORDER_LSB2MSB) TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(FILLORDER_LSB2MSB));
   if (spp == 4) {
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);

@@ -104,7 +104,7 @@ void TAnimationStrip::MarkFrame(int32_t t) {
 
 void TAnimationStrip::Repaint() {
   Form_.Host()->RefreshLayerList();
-  Form_.ImgView321->update();
+  Form_.ImgView321->Invalidate();
 }
 
 void TAnimationStrip::SetModified() {
@@ -163,8 +163,19 @@ void TAnimationStrip::SpinEdit7Change() {
   DelayLabel->setText(QString::number(SpinEdit7.Value));
 }
 
+int32_t TAnimationStrip::CurrentFrameNumber() const {
+  // The spin's value names the frame shown, wrapped as SpinEdit6Change wraps it: deleting frame 1
+  // of two leaves the value at 0, which shows the one frame left.
+  const int32_t n = Form_.ImageLayerCount();
+  int32_t t = SpinEdit6.Value - 1;
+  if (t > n - 1) t = 0;
+  if (t < 0) t = n - 1;
+  return std::max(t, 0) + 1;
+}
+
 void TAnimationStrip::SpeedButton21Click() {
-  const int32_t a = SpinEdit6.Value;
+  const int32_t a = CurrentFrameNumber();
+  const bool renumber = a != SpinEdit6.Value;
   AddLayer(Form_, "Frame " + std::to_string(SpinEdit6.Max + 1));
   Form_.ImgView321->setEnabled(false);
   const int32_t n = Form_.ImageLayerCount();
@@ -180,11 +191,13 @@ void TAnimationStrip::SpeedButton21Click() {
   Form_.Host()->SetLayersPanel(true, "Frames");
   Repaint();
   SetModified();
+  // The spin numbers the new frame, which now stands where the frame shown stood.
+  if (renumber) SpinEdit6.SetValue(a);
 }
 
 void TAnimationStrip::DupBtnClick() {
   TBitmapLayer* source = Form_.ActiveLayer;
-  const int32_t a = SpinEdit6.Value;
+  const int32_t a = CurrentFrameNumber();
   AddLayer(Form_, "Frame " + std::to_string(SpinEdit6.Max + 1));
   Form_.ImgView321->setEnabled(false);
   const int32_t n = Form_.ImageLayerCount();
@@ -201,7 +214,7 @@ void TAnimationStrip::DupBtnClick() {
   ListItemIndex = a;
   Form_.Host()->SetLayersPanel(true, "Frames");
   Repaint();
-  SpinEdit6.SetValue(SpinEdit6.Value + 1);
+  SpinEdit6.SetValue(a + 1);
 }
 
 void TAnimationStrip::DelBtnClick() {
@@ -240,7 +253,7 @@ void TAnimationStrip::Timer1Timer() {
   if (Form_.PlayFrame >= n) Form_.PlayFrame = 0;
   Form_.ActiveLayer = Form_.ImageLayer(Form_.PlayFrame);
   Timer1->setInterval(FrameDelayInterval(Form_.ActiveLayer->FrameDelay));
-  Form_.ImgView321->update();
+  Form_.ImgView321->Invalidate();
 }
 
 void TAnimationStrip::MyPicShow1AfterNewFrame(const TBitmap32& screen) {

@@ -90,6 +90,8 @@ class TAnimationStrip : public QWidget {
   void MarkFrame(int32_t index);
   void Repaint();
   void SetModified();
+  // The number (from 1) of the frame the spin shows; 1 with no frames.
+  int32_t CurrentFrameNumber() const;
 
   TChildForm& Form_;
 };

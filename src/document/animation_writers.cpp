@@ -15,6 +15,7 @@
 
 #include "codecs/avi_writer.h"
 #include "codecs/color_quantize.h"
+#include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
 #include "files/image_pack.h"
@@ -107,33 +108,26 @@ class TFrameProgress {
 int32_t DpiX(const TChildForm& doc) { return doc.RsRuler1 ? doc.RsRuler1->DPI() : 96; }
 int32_t DpiY(const TChildForm& doc) { return doc.RsRuler2 ? doc.RsRuler2->DPI() : 96; }
 
-// The frames of a GIF file as pictures of the screen size: each frame is laid over the picture
-// before it at its place; delays as stored (hundredths).
-void LoadGifFrames(const std::string& fileName, int32_t width, int32_t height, std::vector<TRawImage>& frames,
-                   std::vector<int32_t>& delaysCs) {
-  TImagePackParams info;
-  ReadImageParams(fileName, info);
-  TRawImage canvas;
-  canvas.Width = width, canvas.Height = height;
-  canvas.Pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFFu);
-  for (int32_t i = 0; i < info.GifImageCount && size_t(i) < info.GifFrames.size(); ++i) {
-    TRawImage raw;
-    TImagePackParams p;
-    p.ImageIndex = i;
-    ReadImageFile(fileName, raw, p);
-    const TImagePackGifFrame& f = info.GifFrames[size_t(i)];
-    for (int32_t y = 0; y < raw.Height; ++y) {
-      const int32_t ty = f.Top + y;
-      if (ty < 0 || ty >= height) continue;
-      for (int32_t x = 0; x < raw.Width; ++x) {
-        const int32_t tx = f.Left + x;
-        if (tx >= 0 && tx < width)
-          canvas.Pixels[size_t(ty) * size_t(width) + size_t(tx)] = raw.Pixels[size_t(y) * size_t(raw.Width) + size_t(x)] | 0xFF000000u;
-      }
+// The frames of a GIF file as pictures of the screen size, each composed over the frames before
+// it as the disposal methods say, with the paper where nothing is shown (as the opener shows
+// them); delays as stored (hundredths).
+void LoadGifFrames(const std::string& fileName, int32_t width, int32_t height, TColor32 paper,
+                   std::vector<TRawImage>& frames, std::vector<int32_t>& delaysCs) {
+  const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
+  TGifFile gif = ReadGif(bytes.data(), bytes.size());
+  gif.ScreenWidth = width;
+  gif.ScreenHeight = height;
+  ComposeGifFrames(gif, [&](size_t i, TRawImage& composed) {
+    TRawImage frame;
+    frame.Width = width, frame.Height = height;
+    frame.Pixels.ResizeForOverwrite(composed.Pixels.size());
+    for (size_t p = 0; p < composed.Pixels.size(); ++p) {
+      const uint32_t v = composed.Pixels[p];
+      frame.Pixels[p] = v >> 24 == 0 ? paper | 0xFF000000u : v | 0xFF000000u;
     }
-    frames.push_back(canvas);
-    delaysCs.push_back(f.DelayCs);
-  }
+    frames.push_back(std::move(frame));
+    delaysCs.push_back(gif.Frames[i].DelayCs);
+  });
 }
 
 // Where the document's frames go in a file of `count` frames: they replace frames first to
@@ -200,7 +194,7 @@ void TAnimationWriter::Backup() {
   if (s.SaveBackUp && FileExistsAny(caption)) {
     const auto slash = caption.find_last_of('/');
     host_.FileOp(caption, JoinPath(s.TempDir, "Backup of " + caption.substr(slash == std::string::npos ? 0 : slash + 1)),
-                 false, 2);
+                 false, foCopy);
   }
 }
 
@@ -267,13 +261,16 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
     p.GifInterlaced = s.Interlace;
     p.GifDelayCs = delayCs;
     p.GifLoopCount = count;
+    // Every frame is a whole picture: with transparent pixels, each frame is cleared before the
+    // next, so that the next frame's transparent pixels show the paper again, not this frame.
+    p.GifDisposal = transparent ? gdBackground : gdNone;
     return p;
   };
   // In sub-range mode the file's own frames come first, less those the document replaces.
   int32_t at = 0;
   if (subRange) {
     std::vector<int32_t> delays;
-    LoadGifFrames(fileName, screenW, screenH, frames, delays);
+    LoadGifFrames(fileName, screenW, screenH, s.PaperColor, frames, delays);
     int32_t lo = 0, hi = 0;
     SubRangeInFile(doc_.SubRangeFirst, doc_.SubRangeLast, int32_t(frames.size()), lo, hi);
     for (size_t i = 0; i < frames.size(); ++i) params.push_back(paramsOf(frames[i], delays[i]));
@@ -560,7 +557,7 @@ bool TAnimationWriter::SaveAnimationAs() {
   try {
     written = WriteByExtension(name, request.Options, (request.Options & 1) != 0);
     if (!written && s.UseMVStyle && !UpperExtension(name).empty()) {
-      written = TDocumentSaver(doc_, host_).SaveDocumentAs(3, name);
+      written = TDocumentSaver(doc_, host_).SaveDocumentAs(smSaveNamed, name);
       return written;
     }
   } catch (const ESaveStopped&) {

@@ -44,7 +44,7 @@ void TChildForm::SetBrushBitmap(TBitmap32* source) {
   if (!ctx || !source) return;
   const TDocumentSettings& s = Host_->Settings();
   const double scale = s.LineWidth / 100.0;
-  // 1: the copy, so that the source may be the tip itself.
+  // The copy, so that the source may be the tip itself.
   TBitmap32 copy;
   copy.Assign(source);
   const int32_t W = copy.Width(), H = copy.Height();
@@ -53,7 +53,7 @@ void TChildForm::SetBrushBitmap(TBitmap32* source) {
   TBitmap32 target;
   target.SetSize(w, h);
   target.Clear(0);
-  // 2-4: the source rectangle scaled about its centre into the target's centre; the tip keeps
+  // The source rectangle scaled about its centre into the target's centre; the tip keeps
   // its angle, so this is the stretch of the whole source onto the whole target.
   if (W > 0 && H > 0)
     StretchTransfer(&target, TRect{0, 0, w, h}, &copy, TRect{0, 0, W, H}, sfLinear, dmOpaque);
@@ -61,17 +61,17 @@ void TChildForm::SetBrushBitmap(TBitmap32* source) {
   if (!tip) tip = new TBitmap32;
   tip->BeginUpdate();
   tip->Clear(0);
-  // 5
+  // A thin brush is a single pixel; a width of 3 with the round shape leaves its corners out.
   if (s.LineWidth <= 1) {
     target.Clear(0xFFFFFFFFu);
   } else if (s.LineWidth == 3 && BrushShape == 0) {
     for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) target.SetPixel(x, y, 0xFF000000u);
   }
-  // 6
+  // The tip takes the shape.
   tip->Assign(&target);
-  // 7
+  // A thin brush's picture takes the left colour.
   if (s.LineWidth <= 1) target.Clear(Color32(LeftColor) & 0x00FFFFFFu);
-  // 8
+  // The brush mask and source follow the tip.
   if (!ctx->BrushMask()) ctx->BrushMask() = new TBitmap32;
   if (!ctx->BrushSource()) ctx->BrushSource() = new TBitmap32;
   ctx->BrushMask()->Assign(&target);
@@ -79,7 +79,7 @@ void TChildForm::SetBrushBitmap(TBitmap32* source) {
   tip->EndUpdate();
   tip->Assign(&target);
   tip->Changed();
-  // 9
+  // The view is repainted.
   if (ImgView321) ImgView321->Invalidate();
 }
 
@@ -87,15 +87,16 @@ bool TChildForm::LoadBrushImage(const std::string& fileName) {
   TPaintContext* ctx = PaintContext();
   if (!ctx) return false;
   if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
-  // 1: without the file, the picture of the first undo state.
+  // Without the file, the picture of the first undo state.
   if (!FileThere(fileName)) {
-    if (History.UndoList && History.UndoList->Snapshot) ctx->StrokeSource()->Assign(History.UndoList->Snapshot.get());
+    if (History.UndoList) History.UndoList->Snapshot.AssignTo(*ctx->StrokeSource());
     return true;
   }
-  // 2
+  // The Save button follows the modified flag.
   Host_->SetToolBarButtonEnabled(3, Modified);
   const TDocumentSettings& s = Host_->Settings();
-  // 3-6 into a picture of our own, so that a file that cannot be read or placed changes nothing.
+  // The file is read and placed into a picture of our own, so that a file that cannot be read or
+  // placed changes nothing.
   try {
     TBitmap32 p;
     Host_->ReadPicture(fileName, p);

@@ -310,7 +310,7 @@ int32_t TChildForm::TabIndex() const { return TabSet1->currentIndex() < 0 ? 0 : 
 
 void TChildForm::FormCreate() {
   TDocumentSettings& s = Host_->Settings();
-  // 1-2
+  // Plain state of a new window.
   IsSubRange = GifTransparent = false;
   History.UndoId = -1;
   SubRangeFirst = SubRangeLast = 0;
@@ -321,16 +321,16 @@ void TChildForm::FormCreate() {
   f.setPointSize(9);
   Label3->setFont(f);
   ColorLabelTag = 4;
-  // 3
+  // The document bands and the layers panel show.
   Host_->ShowDocumentBands(true);
   Host_->SetLayersPanel(true, "");
-  // 4: a 256-entry palette from the system palette, flags cleared.
+  // A 256-entry palette from the system palette, flags cleared.
   Palette = std::make_shared<TLogPalette>();
   Palette->palPalEntry.assign(SystemPaletteEntries().begin(), SystemPaletteEntries().end());
   for (TPaletteEntry& e : Palette->palPalEntry) e.peFlags = 0;
-  // 5
+  // The bands take their stored widths.
   Host_->SetBandWidths(s.PanelWidth);
-  // 6
+  // No drag, object, overlay or typed text yet.
   DraggingMarker = false;
   ObjectScale = 1.0L;
   ObjectAngle = 0.0L;
@@ -342,7 +342,7 @@ void TChildForm::FormCreate() {
   StampChosen = false;
   Zoom = 1.0f;
   TypedText.clear();
-  // 7
+  // The startup colours, when the startup tool applies.
   if (s.ApplyStartupTool) {
     if (s.usebrushcolor) {
       LeftColor = TColor(Host_->ReadSetting("LeftColor", 0));
@@ -351,10 +351,10 @@ void TChildForm::FormCreate() {
       LeftColor = 0;
       RightColor = 0xFFFFFF;
     }
-    Host_->SetDrawingColor(2, LeftColor);
-    Host_->SetDrawingColor(3, RightColor);
+    Host_->SetDrawingColor(dcDocumentLeft, LeftColor);
+    Host_->SetDrawingColor(dcDocumentRight, RightColor);
   }
-  // 8: the paint context; every slot holds a picture of its own.
+  // The paint context; every slot holds a picture of its own.
   TBitmap32* brush0 = Host_->BrushImage(0);
   auto* ctx = new TPaintContext;
   ctx->Stamp = new TBitmap32;  // BrushMask
@@ -379,15 +379,15 @@ void TChildForm::FormCreate() {
   ctx->Alpha = 255;
   ctx->Param36 = 0;
   ImgView321->Bitmap()->PaintContext = ctx;
-  // 9: custom stages in place of the background and the bitmap, and one before the layers.
+  // Custom stages in place of the background and the bitmap, and one before the layers.
   ImgView321->PaintStages()->Items(0).Stage = PST_CUSTOM;
   ImgView321->PaintStages()->Items(2).Stage = PST_CUSTOM;
   TPaintStage& extra = ImgView321->PaintStages()->Insert(4);
   extra.Stage = PST_CUSTOM;
   extra.DsgnVisible = extra.RunVisible = true;
-  // 10
+  // No start point yet.
   StartPoint = {0, 0};
-  // 11
+  // The stamp preview overlay, hidden off the picture.
   ImgView321->BeginUpdate();
   StampOverlay = new TBitmapLayer(ImgView321->Layers());
   StampOverlay->SetSelected(false);
@@ -396,7 +396,7 @@ void TChildForm::FormCreate() {
   StampOverlay->SetLocation(TFloatRect{-200, -200, -200, -200});
   StampOverlay->SetVisible(false);
   ImgView321->EndUpdate();
-  // 12
+  // The soft brush tip from the opposite edge setting.
   MakeBrushTip(*ctx->Work2, 0xFF000000u, 0xFF000000u, tipMode, s.PenStyle, 257 - s.brushedge, ctx->Brush->Width(),
                ctx->Brush->Height());
   ctx->Brush->Clear(0xFF000000u);
@@ -405,11 +405,11 @@ void TChildForm::FormCreate() {
   IntensityToAlpha(*ctx->Work2, *ctx->Brush);
   if (brush0) brush0->Assign(ctx->Work2);
   Host_->SetBrushBitmap(this, ctx->Work2);
-  // 13
+  // The program cursor of the brush when the mouse is hidden.
   if (s.NoMouse) PaintBox1Cursor = 772;
-  // 14
+  // The line width.
   ImgView321->Bitmap()->Setlinewidth(uint16_t(std::clamp(s.LineWidth, 0, 65535)));
-  // 15
+  // The brush outline overlay, hidden off the picture.
   BrushOverlay = new TBitmapLayer(ImgView321->Layers());
   BrushOverlay->SetSelected(false);
   BrushOverlay->SetScaled(true);
@@ -417,26 +417,26 @@ void TChildForm::FormCreate() {
   BrushOverlay->SetLocation(TFloatRect{-200, -200, -200, -200});
   BrushOverlay->SetVisible(false);
   BrushOverlay->Tag = 0;
-  // 16
+  // With the shadow on, the outline takes the left colour.
   if (s.ShowShadow) {
     Host_->SetBrushBitmap(this, Host_->BrushImage(0));
     ctx->Stamp->Clear(Color32(LeftColor));
     IntensityToAlpha(*ctx->Stamp, *ctx->Brush);
     BrushOverlay->Bitmap()->Assign(ctx->Stamp);
   }
-  // 17
+  // The mouse camera button.
   if (s.MouseCam) SpeedButton1->setChecked(true);
-  // 18
+  // The option bar follows the tool.
   Host_->UpdateToolState(this);
-  // 19
+  // The intensity.
   ctx->Alpha = s.Intensity;
-  // 20
+  // The tool box's bar.
   Host_->SetToolBoxBarVisible(!s.AutoHideToolBar);
-  // 21
+  // The first tool and its variant.
   CurrentTool = 0;
   ToolVariant = Host_->ToolButtonTag(0);
   ImgView321->Bitmap()->WaterOnly = s.WaterOnly;
-  // 22
+  // The brush picture of the tool's variant.
   auto takeBrushImage = [&](int32_t index) {
     if (index >= 0) ctx->Brush->Assign(Host_->BrushImage(index));
     BrushShape = 7;
@@ -450,15 +450,15 @@ void TChildForm::FormCreate() {
     case 8: takeBrushImage(4); break;
     default: break;
   }
-  // 23
+  // The brush file is written when it is missing.
   if (!s.BrushTempFile.empty() && !QFileInfo::exists(QString::fromStdString(s.BrushTempFile)) && brush0)
     brush0->SaveToFile(s.BrushTempFile);
-  // 24
+  // The starting magnification.
   if (slider1->value() == s.StartMagnify)
     Slider1Change();
   else
     slider1->setValue(s.StartMagnify);
-  // 25
+  // Unmodified, at the standard size.
   Modified = false;
   setMinimumSize(300, 296);
   resize(594, 435);
@@ -533,7 +533,7 @@ int32_t TChildForm::WMNCActivate(bool active) {
     return 0;
   }
   if (InPopup || Activating) return 0;
-  // 5
+  // The program palette and the drawing colours follow the window.
   TPaletteEntries entries{};
   for (size_t i = 0; i < entries.size() && i < Palette->palPalEntry.size(); ++i) entries[i] = Palette->palPalEntry[i];
   SetProgramPalette(entries, 256);
@@ -541,17 +541,17 @@ int32_t TChildForm::WMNCActivate(bool active) {
   if (ColorLabelTag >= 4) {
     Host_->SwatchColors(LeftColor, RightColor);
   } else {
-    Host_->SetDrawingColor(2, LeftColor);
-    Host_->SetDrawingColor(3, RightColor);
+    Host_->SetDrawingColor(dcDocumentLeft, LeftColor);
+    Host_->SetDrawingColor(dcDocumentRight, RightColor);
   }
   PaintBox2Paint();
-  // 6
+  // The window's tool is pressed in the tool box.
   if (CurrentTool >= 0 && CurrentTool <= 17) {
     Host_->PressToolButton(CurrentTool);
     Host_->SetToolButtonTag(CurrentTool, CurrentTool == 6 ? 0 : ToolVariant);
     if (s.NoMouse) ApplyCursorOfTool();
   }
-  // 7
+  // The tool box, option bar and layers palette take the window's state.
   Activating = true;
   Host_->SetLineWidthField(ImgView321->Bitmap()->linewidth());
   if (PaintContext()) Host_->SetIntensity(PaintContext()->Alpha);
@@ -561,10 +561,10 @@ int32_t TChildForm::WMNCActivate(bool active) {
   Host_->UpdateToolState(this);
   if (s.ShowCan && ActiveLayer) Host_->NavigatorShow(ActiveLayer->Bitmap());
   Activating = false;
-  // 8-9
+  // The tab panels follow the window's tab.
   Host_->TabSet1Change(this, TabIndex());
   Host_->SetEditTabPanels(TabIndex());
-  // 10
+  // A clone marker is made again for the clone tool.
   if (CloneMarker && Host_->ToolButtonDown(12)) {
     auto* marker = new TBitmapLayer(ImgView321->Layers());
     marker->SetScaled(true);
@@ -575,7 +575,7 @@ int32_t TChildForm::WMNCActivate(bool active) {
     CloneMarker = marker;
     Host_->SetCloneMarker(marker, ImgView321->Bitmap());
   }
-  // 11
+  // Undo and redo follow the window's history.
   Host_->SetToolBarButtonEnabled(5, History.CanUndo());
   Host_->SetToolBarButtonEnabled(6, History.CanRedo());
   return 0;
@@ -671,7 +671,14 @@ void TChildUndoHost::StateRestored(const TColorDepthRestore& depth) {
   f.SizeLabel->setFixedWidth(81);
   f.ColorLabelTag = depth.Code;
   if (depth.PaletteSize > 0) {
-    SetProgramPalette(depth.Entries, depth.PaletteSize);
+    // The state's own entries, whatever the size: SetProgramPalette would lay the default 16
+    // colours over a 16-entry palette. The program palette keeps all 256 entries, of which a
+    // 16-colour picture uses the first 16.
+    ProgramPaletteSize = depth.PaletteSize;
+    if (ProgramPalette) {
+      ProgramPalette->palPalEntry.assign(depth.Entries.begin(), depth.Entries.end());
+      RealizeProgramPalette();
+    }
     if (!f.Palette) f.Palette = std::make_shared<TLogPalette>();
     f.Palette->palPalEntry.assign(depth.Entries.begin(), depth.Entries.begin() + depth.PaletteSize);
   }
@@ -686,7 +693,9 @@ int32_t TChildUndoHost::EditTab() const { return Form_.TabIndex(); }
 TBitmap32* TChildUndoHost::MaskBitmap() { return Form_.MaskBitmap.get(); }
 void TChildUndoHost::SetUndoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(5, enabled); }
 void TChildUndoHost::SetRedoEnabled(bool enabled) { Form_.Host()->SetToolBarButtonEnabled(6, enabled); }
-void TChildUndoHost::RepaintView() { Form_.ImgView321->Invalidate(); }
+void TChildUndoHost::RepaintView() { Form_.RepaintView(); }
+
+void TChildForm::RepaintView() { ImgView321->Invalidate(); }
 
 int32_t TChildNavigatorTarget::MouseSurfaceWidth() const { return Form_.PaintBox1->width(); }
 int32_t TChildNavigatorTarget::MouseSurfaceHeight() const { return Form_.PaintBox1->height(); }

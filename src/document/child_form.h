@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/document_host.h"
+#include "document/edit_target.h"
 #include "document/navigator_target.h"
 #include "document/undo.h"
 #include "raster/bitmap32.h"
@@ -66,9 +67,6 @@ class TEventPanel : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 };
 
-// The document's edit modes (TabSet1.TabIndex).
-enum : int32_t { tabImage = 0, tabObjects = 1, tabMask = 2, tabComposite = 3, tabInternet = 4 };
-
 // The undo history's and the preview navigator's view of a document window.
 class TChildUndoHost : public TUndoHost {
  public:
@@ -104,7 +102,7 @@ class TChildNavigatorTarget : public TNavigatorTarget {
   TChildForm& Form_;
 };
 
-class TChildForm : public QMdiSubWindow {
+class TChildForm : public QMdiSubWindow, public TEditTarget {
  public:
   // Runs FormCreate.
   explicit TChildForm(TDocumentHost* host, QWidget* parent = nullptr);
@@ -154,7 +152,7 @@ class TChildForm : public QMdiSubWindow {
   // and Alt is held).
   TPoint MapWindowPoint(int32_t X, int32_t Y, TShiftState Shift, bool altRound);
   // ---- objects (child_form_objects.cpp) ----
-  TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect);
+  TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect) override;
   void ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer);
   void LayerMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void LayerMouseMove(TCustomLayer* Sender, TShiftState Shift, int32_t X, int32_t Y);
@@ -166,15 +164,15 @@ class TChildForm : public QMdiSubWindow {
   // ---- edit modes and pending edits (child_form_modes.cpp) ----
   void TabSet1Change(int32_t NewTab);
   void LineWidthButtonClick(int32_t Tag);
-  void CommitPendingEdits();
+  void CommitPendingEdits() override;
   void MergePendingEdits();
   // Sets the tab strip's index, running TabSet1Change first (as the strip's change event does).
-  void SetTabIndex(int32_t tab);
+  void SetTabIndex(int32_t tab) override;
 
   // The image layers (TBitmapLayer) kept in Image322, bottom first.
-  int32_t ImageLayerCount() const;
-  TBitmapLayer* ImageLayer(int32_t index) const;
-  TBitmapLayer* AddImageLayer();
+  int32_t ImageLayerCount() const override;
+  TBitmapLayer* ImageLayer(int32_t index) const override;
+  TBitmapLayer* AddImageLayer() override;
   // The scroll positions of the edit view.
   TPoint ScrollPosition() const;
   void SetScrollPosition(const TPoint& p);
@@ -216,56 +214,13 @@ class TChildForm : public QMdiSubWindow {
   // The frame strip of an animation (hidden for still documents).
   TAnimationStrip* AniPanel = nullptr;
 
-  // ---- fields ----
-  std::array<float, 3> LightPosition{0, 0, 0};
-  int32_t PlayFrame = 1;
-  int32_t AutoScrollEdges = 0;
-  TBitmapLayer* ActiveLayer = nullptr;
-  TRubberbandLayer* RubberBand = nullptr;
-  TBitmapLayer* Object3DLayer = nullptr;
-  TBitmapLayer* LightLayer = nullptr;
-  TBitmapLayer* CloneMarker = nullptr;
-  TBitmapLayer* BrushOverlay = nullptr;
-  TBitmapLayer* StampOverlay = nullptr;
-  TBitmapLayer* FloatingLayer = nullptr;
+  // ---- fields of the window (the document's editing state is the edit target's) ----
   TPoint SavedScroll{0, 0};
-  int32_t TextAdvance = 0;
-  int32_t IsAnimation = 0;
-  int32_t PointCount = 0;
-  int32_t LastMagnification = 0;
-  int32_t CurrentTool = 0;
-  int32_t ToolVariant = 0;
-  int32_t BrushShape = 0;
-  std::array<TPoint, 1002> Points{};
-  long double ObjectScale = 1.0L;
-  long double ObjectAngle = 0.0L;
-  uint8_t MeshValueCount = 0;
   TPoint PreviewDragPoint{0, 0};
-  int32_t SubRangeFirst = 0, SubRangeLast = 0;
-  TPoint DownPoint{0, 0};
-  TPoint StartPoint{0, 0};
-  TPoint LastPoint{0, 0};
-  std::string TypedText;
-  float Zoom = 1.0f;
   bool Activating = false;
   bool InPopup = false;
   bool PreviewDragging = false;
-  bool StampChosen = false;
-  bool Modified = false;
-  bool TextLayerPending = false;
-  bool TextObjectPending = false;
-  bool IsSubRange = false;
-  bool GifTransparent = false;
-  bool DraggingMarker = false;
-  bool MouseIsDown = false;
-  TColor RightColor = 0;
-  TColor StrokeColor = 0;
-  TColor LeftColor = 0;
   HPALETTE Palette;
-  TRect DragRect{0, 0, 0, 0};
-  std::unique_ptr<TBitmap32> MaskImage;
-  std::unique_ptr<TBitmap32> MaskBitmap;
-  std::string AudioFile;
   // The cursor of the mouse surface PaintBox1 (a program cursor number).
   TCursor PaintBox1Cursor = crDefault;
 
@@ -274,10 +229,6 @@ class TChildForm : public QMdiSubWindow {
   TUndoHistory History{UndoHost};
 
   TChildNavigatorTarget NavigatorTarget{*this};
-
-  // Main-window state and later units' tools for the mouse surface; nullptr: the surface ignores
-  // the mouse.
-  TPaintingHost* Painting = nullptr;
 
   // ---- tool state ----
   // Rebuilds the brush tip from source at the LineWidth setting into BrushTip, BrushMask and
@@ -293,12 +244,17 @@ class TChildForm : public QMdiSubWindow {
   // Brings the option bar, the cursor of PaintBox1, the overlays and the Save button in line with
   // the tool box's tool and this document; commits a floating selection and drops a finished
   // rubber band when a tool other than the pointer is down.
-  void UpdateToolState();
+  void UpdateToolState() override;
 
-  TDocumentHost* Host() const { return Host_; }
-  TPaintContext* PaintContext() const;
+  TDocumentHost* Host() const override { return Host_; }
+  TPaintContext* PaintContext() const override;
   // The edit mode shown.
-  int32_t TabIndex() const;
+  int32_t TabIndex() const override;
+  // The undo history of this document.
+  void SaveUndo() override { History.SaveUndo(); }
+  void Undo() override { History.Undo(); }
+  void Redo() override { History.Redo(); }
+  void RepaintView() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

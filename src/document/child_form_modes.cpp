@@ -63,13 +63,13 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
   TLayerCollection* layers = ImgView321->Layers();
   TBitmap32* view = ImgView321->Bitmap();
 
-  // 1. An unfinished band.
+  // An unfinished band.
   if (RubberBand) {
     CommitPendingEdits();
     delete RubberBand;
     RubberBand = nullptr;
   }
-  // 2. A pending 3D object is drawn where it stands. On the Image tab it goes into the active
+  // A pending 3D object is drawn where it stands. On the Image tab it goes into the active
   // layer as well (the view bitmap alone is replaced at the next mouse-down) with one undo state.
   if (Object3DLayer && (oldTab == tabImage || oldTab == tabMask)) {
     const TRect r = RoundedPlace(Object3DLayer->Location());
@@ -85,10 +85,10 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
     Object3DLayer = nullptr;
     Host_->OptionBar()["Rotate3dPanel"].Visible = false;
   }
-  // 3.
+  // The brush shadow returns to its default.
   s.ShowShadow = s.ShowShadowDefault;
   if (BrushOverlay) BrushOverlay->Tag = s.ShowShadowDefault ? 1 : 0;
-  // 4. Leaving the composite preview.
+  // Leaving the composite preview.
   if (oldTab == tabComposite && Host_->MergePreviewDown()) {
     Painting->SetButtonDown("SpeedButton24", false);
     view->Assign(&Painting->WorkImage());
@@ -103,7 +103,7 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
         l->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
   };
 
-  // 5. The new mode.
+  // The new mode.
   if (!Activating) {
     Host_->ShowDocumentBands(NewTab != tabComposite && NewTab != tabInternet);
     if (NewTab == tabImage && MaskBitmap && ActiveLayer) IntensityToAlpha(*ActiveLayer->Bitmap(), *MaskBitmap);
@@ -175,12 +175,12 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
     }
     Host_->SetEditTabPanels(NewTab);
   }
-  // 6.
+  // Pending edits are committed in the new mode.
   if (!Activating) {
     CommitPendingEdits();
     ImgView321->Changed();
   }
-  // 7-8.
+  // Every layer learns the new tab; the bands keep their widths.
   for (int32_t i = 1; i < layers->Count(); ++i)
     if (auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i))) l->CurrentTab = NewTab;
   Host_->SetBandWidths(s.PanelWidth);
@@ -197,22 +197,22 @@ void TChildForm::MergePieces(bool commit) {
   TBitmap32* view = ImgView321->Bitmap();
   TBitmap32* active = ActiveLayer ? ActiveLayer->Bitmap() : nullptr;
 
-  // 1.
+  // No text is pending any more.
   TextLayerPending = TextObjectPending = false;
   TypedText.clear();
-  // 2. Selected point paths are drawn (and kept); a commit leaves those of the Objects tab.
+  // Selected point paths are drawn (and kept); a commit leaves those of the Objects tab.
   if (active)
     for (int32_t i = 1; i < layers->Count(); ++i)
       if (auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i));
           l && l->Selected() && l->ObjectKind == 12 && (!commit || l->OwnTab != tabObjects))
         l->RenderObject(active, active->ShadowDirection, active->ShadowDistance, active->ShadowAlpha, active->ShadowColor);
-  // 3. The brush returns to brush image 0.
+  // The brush returns to brush image 0.
   if (TPaintContext* ctx = PaintContext(); commit && ctx && ctx->Brush) {
     ctx->Brush->Assign(Host_->BrushImage(0));
     SetBrushBitmap(ctx->Brush);
   }
   const bool pointer = ToolDown(tiPointer), light = ToolDown(tiLight);
-  // 4. The 3D object.
+  // The 3D object.
   if (Object3DLayer && (tab == tabImage || tab == tabMask) && !pointer && !light) {
     const TRect r = RoundedPlace(Object3DLayer->Location());
     if (tab == tabMask && MaskBitmap) {
@@ -228,12 +228,12 @@ void TChildForm::MergePieces(bool commit) {
       Object3DLayer = nullptr;
     }
   }
-  // 5. The lamp stays only with its 3D object and one of its tools.
+  // The lamp stays only with its 3D object and one of its tools.
   if (commit && LightLayer && !((ToolDown(tiRect3d) || pointer || light) && Object3DLayer)) {
     delete LightLayer;
     LightLayer = nullptr;
   }
-  // 6. The floating selection: drawn on the Image and Mask tabs, on every tab one undo state.
+  // The floating selection: drawn on the Image and Mask tabs, on every tab one undo state.
   if (FloatingLayer && !ToolDown(tiText)) {
     const TRect R = TruncatedPlace(FloatingLayer->Location());
     TBitmap32* f = FloatingLayer->Bitmap();
@@ -257,7 +257,7 @@ void TChildForm::MergePieces(bool commit) {
       FloatingLayer = nullptr;
     }
   }
-  // 7. The unfinished curve is painted with the current brush.
+  // The unfinished curve is painted with the current brush.
   if (RubberBand && RubberBand->ShapeCode == 4) {
     std::vector<TPoint> pts(RubberBand->Points.begin(), RubberBand->Points.begin() + 4);
     if (active) view->DabBezier(active, pts, Color32(RubberBand->ShapeColor()));
@@ -270,11 +270,11 @@ void TChildForm::MergePieces(bool commit) {
       ImgView321->Invalidate();
     }
   }
-  // 8. Image-tab objects go into the layer unless the pointer is working on them.
+  // Image-tab objects go into the layer unless the pointer is working on them.
   if (!pointer && Painting->MergeObjectsIntoLayer(this, tabImage, true)) History.SaveUndo();
-  // 9. A floating text layer stays on the view but is no longer the selection.
+  // A floating text layer stays on the view but is no longer the selection.
   if (commit) FloatingLayer = nullptr;
-  // 10.
+  // The Save button follows the modified flag.
   Host_->SetToolBarButtonEnabled(3, Modified);
 }
 

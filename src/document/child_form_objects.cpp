@@ -87,7 +87,7 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   TBitmap32* view = ImgView321->Bitmap();
   const int32_t tab = TabIndex();
 
-  // 1. A 3D scene is made in its dialog first; the object covers what the scene drew.
+  // A 3D scene is made in its dialog first; the object covers what the scene drew.
   if (Kind == 18) {
     TBitmap32 first, second;
     const bool ok = Painting->RunSceneDialog(this, ScalableFonts(), ToolTag(tiRect3d) == 4, *view, RightColor,
@@ -110,11 +110,11 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
     Rect = {minX - 1, minY - 1, maxX + 1, maxY + 1};
   }
 
-  // 2-3.
+  // The drag direction, then the rectangle put in order.
   const int32_t direction = DragDirection(Rect);
   Rect = NormalizedRect(Rect);
 
-  // 4-5.
+  // The layer: the pending 3D object's, or a new one in the rectangle.
   TBitmapLayer* layer = nullptr;
   if (Kind == 25 && Object3DLayer) {
     layer = Object3DLayer;
@@ -128,7 +128,8 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   AttachObjectEvents(layer, false);
   TBitmap32* bmp = layer->Bitmap();
 
-  // 6.
+  // The picture takes the view's settings at the rectangle's size; zoom, scroll and grid follow
+  // the window.
   if (Kind != 18) {
     bmp->Assign(view);
     bmp->SetSize(Rect.Width(), Rect.Height());
@@ -141,7 +142,7 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   layer->GridX = o.GridX;
   layer->GridY = o.GridY;
 
-  // 7. Style.
+  // Style.
   if (tab == tabInternet) {
     layer->Color2 = 0xFFFFFF;
     layer->Color1 = 0;
@@ -180,7 +181,7 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   layer->Text.clear();
   bmp->SetFont(o.Font);
 
-  // 8. Lines and arrows.
+  // Lines and arrows.
   if (Kind == 9 || Kind == 10) {
     bmp->SetArrowLength(float(o.ArrowLengthSpin) / 2);
     int32_t ends = o.ArrowEndsIndex;
@@ -196,7 +197,7 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
     bmp->ShapeKind = kLineShape[direction];
   }
 
-  // 9. Kinds 9-19 paint with a context of their own.
+  // Kinds 9-19 paint with a context of their own.
   if (Kind >= 9 && Kind <= 19) {
     TPaintContext* own = new TPaintContext;
     TPaintContext* ctx = PaintContext();
@@ -219,10 +220,10 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
     bmp->PaintContext = own;
   }
 
-  // 10.
+  // Not selected yet.
   layer->SetSelected(false);
 
-  // 11. By kind.
+  // By kind.
   switch (Kind) {
     case 20:
       if (StampOverlay) bmp->DrawRects(bmp->BoundsRect(), StampOverlay->Bitmap()->BoundsRect(), StampOverlay->Bitmap());
@@ -295,7 +296,7 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
       break;
   }
 
-  // 12.
+  // The kind and the layer's place.
   layer->ObjectKind = Kind;
   layer->SetScaled(true);
   for (int32_t i = 0; i < std::clamp(layer->PointCount, 0, kObjectPointSlots); ++i)
@@ -328,8 +329,8 @@ void TChildForm::ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer)
   if (kind != 25) {
     RightColor = WinColor(Layer->Color2);
     LeftColor = WinColor(Layer->Color1);
-    Host_->SetDrawingColor(1, RightColor);
-    Host_->SetDrawingColor(0, LeftColor);
+    Host_->SetDrawingColor(dcRight, RightColor);
+    Host_->SetDrawingColor(dcLeft, LeftColor);
   }
   Layer->SetSelected(true);
   Layer->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);

@@ -11,9 +11,6 @@ namespace brm {
 
 namespace {
 
-// No clone source is involved in these strokes.
-constexpr TRect kNoClone{-1, -1, -1, -1};
-
 // The pattern bitmap of a picture, created empty when missing.
 TBitmap32& Pattern(TBitmap32& b) {
   if (!b.PatternBitmap) b.PatternBitmap = std::make_unique<TBitmap32>();

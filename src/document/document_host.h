@@ -60,8 +60,8 @@ class TDocumentHost {
   // An integer value of the settings section of the registry.
   virtual int32_t ReadSetting(const std::string& name, int32_t defaultValue) = 0;
 
-  // Main window: drawing colours (2 left, 3 right), the colour buttons, the swatch colours.
-  virtual void SetDrawingColor(int32_t which, TColor color) = 0;
+  // Main window: drawing colours, the colour buttons, the swatch colours.
+  virtual void SetDrawingColor(TDrawingColorSlot which, TColor color) = 0;
   virtual void UpdateColorButtons() = 0;
   virtual void SwatchColors(TColor& left, TColor& right) = 0;
   // Brush images of Bitmap32List1 (0 brush, 2 crosshair, 4 crayon, 5 pencil, 6 chalk); the
@@ -102,8 +102,7 @@ class TDocumentHost {
   virtual void NavigatorShow(const TBitmap32* picture) = 0;
   virtual void NavigatorEmpty() = 0;
 
-  // Operations of later parts of the document window and of the tool box, reached through the
-  // host until they exist here.
+  // Operations of the document window and of the tool box that the host carries out.
   virtual void UpdateToolState(TChildForm* document) = 0;
   virtual void TabSet1Change(TChildForm* document, int32_t tab) = 0;
   virtual void LoadBrushImage(TChildForm* document, const std::string& fileName) = 0;

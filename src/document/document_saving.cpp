@@ -163,6 +163,10 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   }
   p.TiffCompression = saveAs && settings.UseMVStyle ? int(options & 15) : settings.TifCompression;
   if (p.TiffCompression < 0 || p.TiffCompression > 6) p.TiffCompression = 0;
+  // Save As writes the fax codings least significant bit first; Save, and pictures over 1200
+  // pixels a side, keep the default order.
+  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && raw.Width <= 1200 && raw.Height <= 1200)
+    p.TiffFillOrder = 2;
   p.GifInterlaced = settings.Interlace;
   p.TgaCompressed = false;
   ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteImageFile(newFile, raw, p); });
@@ -223,11 +227,13 @@ bool TDocumentSaver::SaveDocument() {
   }
   if (!FileExistsAny(name)) {
     if (doc_.IsAnimation != 0) return TAnimationWriter(doc_, host_).SaveAnimationAs();
-    return SaveDocumentAs(0, "");
+    return SaveDocumentAs(smSaveAs, "");
   }
   if (s.SavePrompt && !AskYesNo("Save", "Replace existing: " + name + "?")) return false;
-  if (s.SaveBackUp) host_.FileOp(name, JoinPath(s.TempDir, "Backup of " + FileNamePart(name)), false, 2);
-  if (access(name.c_str(), W_OK) != 0) {
+  if (s.SaveBackUp) host_.FileOp(name, JoinPath(s.TempDir, "Backup of " + FileNamePart(name)), false, foCopy);
+  // The same rule as the file list's read-only attribute (the owner's write permission), which
+  // holds for root too; a file the system will not let us write fails in the write and says so.
+  if (FileIsReadOnly(name)) {
     if (AskYesNo("Warning",
                  "Brightmere has determined that the file is set to Read Only and\r"
                  "may not be modified. If you continue with the saving process the\r"
@@ -236,7 +242,7 @@ bool TDocumentSaver::SaveDocument() {
       struct stat st {};
       if (stat(name.c_str(), &st) == 0) chmod(name.c_str(), st.st_mode | S_IWUSR);
     }
-    if (access(name.c_str(), W_OK) != 0) return false;
+    if (FileIsReadOnly(name)) return false;
   }
   if (HasObjects(doc_))
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
@@ -260,13 +266,13 @@ bool TDocumentSaver::SaveDocument() {
   return true;
 }
 
-bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) {
+bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName) {
   TSaveSettings& s = host_.SaveSettings();
   const std::string caption = Caption(doc_);
   std::string name;
   bool accepted = false;
   uint32_t options = 0;
-  if (mode == 3) {
+  if (mode == smSaveNamed) {
     name = givenName;
     accepted = true;
   } else {
@@ -275,8 +281,8 @@ bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) 
     if (caption.rfind("New Brush", 0) == 0) folder = s.BrushDir;
     if (caption.rfind("New Pattern", 0) == 0) folder = s.TextureDir;
     std::string proposed = FileNamePart(caption);
-    if (mode == 1) proposed = "Mask of " + proposed;
-    if (mode == 10) {
+    if (mode == smSaveMask) proposed = "Mask of " + proposed;
+    if (mode == smSaveLayer) {
       const std::string e = UpperExtension(proposed);
       proposed = proposed.substr(0, proposed.size() - e.size()) + ".png";
     }
@@ -305,13 +311,13 @@ bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) 
   if (renames) host_.AddRecentFile(name);
   // The picture: the mask (mode 1), the active layer (9, 10), else the composed layers.
   TBitmap32 picture;
-  if (mode == 1 && doc_.MaskBitmap)
+  if (mode == smSaveMask && doc_.MaskBitmap)
     picture.Assign(doc_.MaskBitmap.get());
-  else if ((mode == 9 || mode == 10) && doc_.ActiveLayer)
+  else if ((mode == smSaveFrame || mode == smSaveLayer) && doc_.ActiveLayer)
     picture.Assign(doc_.ActiveLayer->Bitmap());
   else
     FlattenImageLayers(doc_, picture);
-  if (mode == 0 && HasObjects(doc_))
+  if (mode == smSaveAs && HasObjects(doc_))
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
                                           "Do you wish to merge the Object layer with the Image layer?\r\r") +
                                   (ext == ".BRML" ? "A NO response will save the objects layer with the Image layer"
@@ -325,7 +331,7 @@ bool TDocumentSaver::SaveDocumentAs(int32_t mode, const std::string& givenName) 
   }
   try {
     TWaitCursor wait;
-    if (mode == 9 && ext == ".GIF")
+    if (mode == smSaveFrame && ext == ".GIF")
       TAnimationWriter(doc_, host_).SaveFrameGif(name, options, (options & 1) != 0);
     else
       Write(name, picture, true, options);

@@ -42,6 +42,25 @@ struct TSaveRequest {
   int32_t CaseRule = 3;  // 0 lower-case, 1 upper-case, other values keep the name
 };
 
+// The main window's file operations, numbered as the shell numbers them.
+enum TFileOpKind : int32_t {
+  foMove = 1,
+  foCopy = 2,
+  foDelete = 3,
+  foRename = 4,
+};
+
+// How a document is saved: under its own name, or through Save As for the whole picture, the
+// mask, a name given by the caller, the active frame or the active layer.
+enum TSaveMode : int32_t {
+  smSave = -1,
+  smSaveAs = 0,
+  smSaveMask = 1,
+  smSaveNamed = 3,
+  smSaveFrame = 9,
+  smSaveLayer = 10,
+};
+
 // What saving needs of the main window.
 class TSaveHost {
  public:
@@ -51,8 +70,8 @@ class TSaveHost {
   virtual void RemoveRecentFile(const std::string& fileName) = 0;
   // The save dialog; false when it was cancelled.
   virtual bool ChooseSaveName(TSaveRequest& request) = 0;
-  // The main window's file operation (1 move, 2 copy, 3 delete, 4 rename); false on failure.
-  virtual bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) = 0;
+  // The main window's file operation; false on failure.
+  virtual bool FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) = 0;
   // Disables the main window while an AVI's frames are written, and enables it again.
   virtual void EnableMainWindow(bool /*enabled*/) {}
 };
@@ -94,8 +113,8 @@ class TDocumentSaver {
   // Writes the document under its caption; a document without a file goes to Save As. True
   // when the file was written.
   bool SaveDocument();
-  // Mode 0 Save As, 1 the mask, 3 the name given, 9 the active frame, 10 the active layer.
-  bool SaveDocumentAs(int32_t mode, const std::string& name);
+  // Save As in one of its modes (any but smSave); smSaveNamed writes under the name given.
+  bool SaveDocumentAs(TSaveMode mode, const std::string& name);
 
  private:
   bool Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options);

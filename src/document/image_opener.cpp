@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -116,7 +117,7 @@ void EndFrames(TChildForm& doc, bool animation) {
   doc.AniPanel->HomeBtnClick();
   if (animation) doc.Host()->SetLayersPanel(true, "Frames");
   // The document's palette and the program's take the first frame's.
-  for (HPALETTE palette : {doc.Palette, ProgramPalette}) {
+  for (const HPALETTE& palette : {doc.Palette, ProgramPalette}) {
     if (!palette) continue;
     palette->palPalEntry.resize(256);
     for (size_t e = 0; e < 256; ++e) {
@@ -125,6 +126,22 @@ void EndFrames(TChildForm& doc, bool animation) {
     }
   }
   doc.AniPanel->SpinEdit7.SetValue(doc.ActiveLayer->FrameDelay);
+}
+
+// The number of distinct colours (alpha ignored) of a picture, counted up to 257.
+int32_t ColoursUpTo257(const uint32_t* pixels, size_t count) {
+  std::array<uint32_t, 1024> seen{};  // colour with alpha set; 0: empty
+  int32_t n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t key = pixels[i] | 0xFF000000u;
+    size_t slot = (key * 2654435761u) >> 22;
+    while (seen[slot] != 0 && seen[slot] != key) slot = (slot + 1) & 1023;
+    if (seen[slot] == 0) {
+      seen[slot] = key;
+      if (++n > 256) break;
+    }
+  }
+  return n;
 }
 
 void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& fileName, int32_t& c) {
@@ -165,22 +182,30 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   doc.ImgView321->Bitmap()->Assign(&screen);
   const TColor32 paper = env.PaperColor | 0xFF000000u;
   TFrameProgress progress(env.ShowProgressWindows && n > 1, l - f + 1);
-  for (int32_t i = 0; i <= l - f; ++i) {
-    const TGifFrame& fr = gif.Frames[size_t(f + i)];
-    if (n > 1 && !progress.Step(i + 1, f + i + 1, l + 1)) break;
-    c = int32_t(fr.Palette.size());
-    screen.Clear(paper);
-    for (int32_t y = 0; y < fr.Height; ++y) {
-      const int32_t sy = fr.Top + y;
-      if (sy < 0 || sy >= sh) continue;
-      for (int32_t x = 0; x < fr.Width; ++x) {
-        const int32_t sx = fr.Left + x;
-        if (sx < 0 || sx >= sw) continue;
-        const uint8_t index = fr.Indexes[size_t(y) * size_t(fr.Width) + size_t(x)];
-        if (int32_t(index) == fr.TransparentIndex || index >= fr.Palette.size()) continue;
-        screen.SetPixel(sx, sy, fr.Palette[index] | 0xFF000000u);
-      }
+  // Every frame is composed over the ones before it as the disposal methods say (from the first
+  // frame, also for a sub-range); what no frame covers, and transparent pixels with nothing
+  // beneath, show the paper.
+  gif.ScreenWidth = sw;
+  gif.ScreenHeight = sh;
+  gif.Frames.resize(size_t(l) + 1);
+  bool stopped = false;
+  // A composed frame can show more colours than its own table holds (those of the frames
+  // beneath it): the document's depth must hold them, or saving it reduces them.
+  int32_t composedColours = 0;
+  ComposeGifFrames(gif, [&](size_t index, TRawImage& composed) {
+    const int32_t i = int32_t(index) - f;
+    if (stopped || i < 0) return;
+    const TGifFrame& fr = gif.Frames[index];
+    if (n > 1 && !progress.Step(i + 1, f + i + 1, l + 1)) {
+      stopped = true;
+      return;
     }
+    c = int32_t(fr.Palette.size());
+    for (size_t p = 0; p < composed.Pixels.size(); ++p) {
+      const uint32_t v = composed.Pixels[p];
+      screen.Bits()[p] = v >> 24 == 0 ? paper : v | 0xFF000000u;
+    }
+    composedColours = std::max(composedColours, ColoursUpTo257(screen.Bits(), composed.Pixels.size()));
     doc.ImgView321->Bitmap()->Assign(&screen);
     if (n > 1) {
       AddLayer(doc, "Frame " + std::to_string(f + i + 1));
@@ -189,21 +214,15 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
       AddLayer(doc, "Background");
       doc.IsAnimation = 0;
     }
-    TBitmap32* b = doc.ActiveLayer->Bitmap();
-    b->Assign(&screen);
-    // Frames that keep what lies below show the previous frame where they show the paper.
-    if (fr.Disposal < gdBackground && doc.ImageLayerCount() >= 2 && fr.TransparentIndex >= 0) {
-      const TBitmap32* below = doc.ImageLayer(doc.ImageLayerCount() - 2)->Bitmap();
-      for (int64_t p = 0; p < int64_t(sw) * sh; ++p)
-        if (b->Bits()[p] == paper) b->Bits()[p] = below->Bits()[p];
-    }
+    doc.ActiveLayer->Bitmap()->Assign(&screen);
     if (n > 1) doc.History.SaveUndo();
     doc.ActiveLayer->FrameDelay = GifDelayToFrameDelay(fr.DelayCs);
     for (size_t e = 0; e < 256; ++e) {
       const uint32_t col = e < fr.Palette.size() ? fr.Palette[e] : 0;
       doc.ActiveLayer->FramePalette[e] = (col >> 16 & 0xFF) | (col & 0xFF00) | (col & 0xFF) << 16;
     }
-  }
+  });
+  c = std::max(c, composedColours);
   EndFrames(doc, n > 1);
 }
 
@@ -456,7 +475,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
       }
       view->Assign(&picture);
       // The file's palette becomes the program's and the document's; its resolution the rulers'.
-      for (HPALETTE palette : {doc->Palette, ProgramPalette})
+      for (const HPALETTE& palette : {doc->Palette, ProgramPalette})
         if (palette)
           for (size_t e = 0; e < params.Palette.size() && e < palette->palPalEntry.size(); ++e) {
             const uint32_t v = params.Palette[e];
@@ -491,8 +510,8 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
     doc->LeftColor = swatchLeft;
     doc->RightColor = swatchRight;
     if (env.SetDrawingColor) {
-      env.SetDrawingColor(2, doc->LeftColor);
-      env.SetDrawingColor(3, doc->RightColor);
+      env.SetDrawingColor(dcDocumentLeft, doc->LeftColor);
+      env.SetDrawingColor(dcDocumentRight, doc->RightColor);
     }
   }
   // Tool-bar buttons, the brush picture, the tool state.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/tool_state.h"
 #include "raster/color32.h"
 
 class QMdiArea;
@@ -38,7 +39,7 @@ struct TOpenerEnvironment {
   std::function<void()> UpdateColorButtons;
   // The two colours of the swatch, as Windows colours.
   std::function<void(TColor& left, TColor& right)> SwatchColors;
-  std::function<void(int32_t which, TColor color)> SetDrawingColor;
+  std::function<void(TDrawingColorSlot which, TColor color)> SetDrawingColor;
   // Reads the object file named like the document's file with ".brq", when there is one.
   std::function<void(TChildForm* document)> LoadObjectFile;
   // Shows the sub-range dialog (default: modally).

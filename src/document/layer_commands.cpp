@@ -64,7 +64,7 @@ TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
   doc.History.UndoId = -1;
   if (doc.IsAnimation != 1) doc.History.SaveUndo();
   doc.Host()->RefreshLayerList();
-  doc.ImgView321->update();
+  doc.ImgView321->Invalidate();
   return layer;
 }
 
@@ -84,7 +84,7 @@ bool DeleteCurrentLayer(TChildForm& doc) {
   doc.ActiveLayer = doc.ImageLayer(0);
   RenumberLayers(doc);
   doc.Host()->RefreshLayerList();
-  doc.ImgView321->update();
+  doc.ImgView321->Invalidate();
   return true;
 }
 

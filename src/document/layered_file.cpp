@@ -351,7 +351,7 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
     layer->SetOpacity(opacity);
     if (TUndoNode* last = doc.History.UndoList) {
       while (last->Next) last = last->Next;
-      if (last->Snapshot) last->Snapshot->Assign(layer->Bitmap());
+      last->Snapshot.Record(*layer->Bitmap());
     }
     if (in.U16() == 1) {
       if (!layer->SourceCopy) layer->SourceCopy = std::make_unique<TBitmap32>();
@@ -359,8 +359,9 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
     }
   }
   // Objects are made on the Objects tab; without objects the window goes straight to the Image
-  // tab below (the tab bar lays itself out at every switch).
-  if (objects > 0) doc.TabSet1->setCurrentIndex(tabObjects);
+  // tab below (the tab bar lays itself out at every switch). The switches run the tab change, so
+  // that every object learns the tab the window is on.
+  if (objects > 0) doc.SetTabIndex(tabObjects);
   for (int32_t k = 1; k <= objects; ++k) {
     const int32_t kind = in.U16();
     const int32_t l = in.I32(), t = in.I32(), r = in.I32(), b = in.I32();
@@ -436,7 +437,7 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
       o->MeshName = in.Text(kNameField);
     }
   }
-  doc.TabSet1->setCurrentIndex(tabImage);
+  doc.SetTabIndex(tabImage);
   if (doc.ImageLayerCount() == 0) return;
   TBitmapLayer* first = doc.ImageLayer(0);
   TBitmap32* b0 = first->Bitmap();

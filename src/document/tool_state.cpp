@@ -50,41 +50,41 @@ void TChildForm::UpdateToolState() {
   std::vector<TChildForm*> documents = host.DocumentWindows();
   if (std::find(documents.begin(), documents.end(), this) == documents.end()) documents.push_back(this);
 
-  // 1
+  // The Save button follows the modified flag.
   host.SetToolBarButtonEnabled(3, Modified);
-  // 2
+  // A playing animation stops.
   if (visible("vcrstop")) {
     show("vcrstop", false);
     show("VcrPlay", true);
     host.StopPlayback();
   }
-  // 3
+  // The stamp preview shows only with the stamp tool.
   if (host.HasStampPreviewLayer()) host.ShowStampPreviewLayer(down(tiStamp));
-  // 4: the mouse is never confined here, so only the text advance is reset.
+  // The mouse is never confined here, so only the text advance is reset.
   TextAdvance = 0;
-  // 5
+  // The list's second button needs a chosen entry.
   bar["MVSpeedButton2"].Enabled = bar.Get("listbox1").ItemIndex >= 0;
-  // 6
+  // The clone status text is cleared unless the clone tool is down.
   if (!down(tiClone)) bar["spSkinStatusPanel2"].Text.clear();
 
   TLayerCollection* viewLayers = ImgView321->Layers();
   auto viewLayer = [&](int32_t i) { return dynamic_cast<TBitmapLayer*>(viewLayers->Items(i)); };
 
   if (down(tiPointer)) {
-    // 7
+    // Pointer: the mouse surface shows on the Internet tab unless a layer of that tab is selected.
     bool surface = tab == tabInternet;
     if (surface)
       for (int32_t i = 1; i < viewLayers->Count(); ++i)
         if (TBitmapLayer* l = viewLayer(i); l && l->OwnTab == tabInternet && l->Selected()) surface = false;
     PaintBox1->setVisible(surface);
     PaintBox1->update();
-    // 8
+    // The brush panel hides; the rotate panel shows for a pending text layer not on a circle.
     show("BrushPanel", false);
     show("RotatePanel", TextLayerPending && textTag != 2);
-    // 9
+    // The stamp and brush overlays hide.
     if (StampOverlay) StampOverlay->Tag = 0;
     if (BrushOverlay) BrushOverlay->Tag = 0;
-    // 10
+    // A floating selection shows the transparency and cut panels; without one, the cut panel or the automatic crop.
     show("TransPanel", FloatingLayer != nullptr);
     if (FloatingLayer) {
       align("CutPanel", oaNone);
@@ -108,23 +108,23 @@ void TChildForm::UpdateToolState() {
         host.Crop(this);
     }
   } else {
-    // 11
+    // Any other tool: view layers are deselected and the mouse surface shows.
     for (int32_t i = 0; i < viewLayers->Count(); ++i)
       if (TBitmapLayer* l = viewLayer(i)) l->SetSelected(false);
     host.SetLayersUrlControlsVisible(false);
     PaintBox1->setVisible(true);
-    // 12
+    // The stamp overlay of every document follows the stamp tool.
     for (TChildForm* d : documents)
       if (d->StampOverlay) d->StampOverlay->Tag = down(tiStamp) ? 1 : 0;
-    // 13
+    // The brush outline shows for the tools that paint with the brush tip.
     if (BrushOverlay && s.ShowShadow) {
       const bool outline = down(tiDrawing) || down(tiSpecial) || down(tiEffect) || down(tiErase) || down(tiClone) ||
                            down(tiPutty) || (down(tiLine) && tag(tiLine) == 0);
       BrushOverlay->Tag = outline ? 1 : 0;
     }
-    // 14
+    // Typed text is dropped unless a text layer is pending.
     if (!TextLayerPending) TypedText.clear();
-    // 15: the floating selection is laid down, except while the window copies its state.
+    // The floating selection is laid down, except while the window copies its state.
     if (FloatingLayer && !Activating) {
       TBitmap32* floating = FloatingLayer->Bitmap();
       floating->SetDrawMode(dmBlend);
@@ -144,7 +144,7 @@ void TChildForm::UpdateToolState() {
         SetBrushBitmap(ctx->BrushTip());
       }
     }
-    // 16
+    // A rubber band ends; a finished polygon is painted first.
     if (RubberBand) {
       if (RubberBand->ShapeCode == 4) {
         if (TCanvas* dc = ImgView321->Bitmap()->Canvas()) RubberBand->PaintPolygonToDC(*dc);
@@ -155,7 +155,7 @@ void TChildForm::UpdateToolState() {
       RubberBand = nullptr;
       ImgView321->Invalidate();
     }
-    // 17
+    // Away from the clone tool, the clone markers of every document go.
     if (!down(tiClone)) {
       if (down(tiFill)) align("FillPanel", oaClient);
       if (down(tiRectangle) || down(tiCircle)) align("RectPanel", oaLeft);
@@ -170,7 +170,7 @@ void TChildForm::UpdateToolState() {
         for (TChildForm* d : documents) d->CloneMarker = nullptr;
       }
     }
-    // 18
+    // The cursor of the mouse surface.
     TCursor cursor = crDefault;
     if (s.NoMouse && !down(tiStamp)) {
       for (const auto& [tool, c] : kNoMouseCursors)
@@ -188,22 +188,22 @@ void TChildForm::UpdateToolState() {
       PaintBox1->setCursor(Qt::BlankCursor);
     else
       PaintBox1->unsetCursor();
-    // 19
+    // The brush panel shows with the stamp tool.
     show("BrushPanel", down(tiStamp));
-    // 20
+    // The rotate panel.
     show("RotatePanel", down(tiStamp) || visible("BrushPanel") || (TextLayerPending && textTag != 1) ||
                             (down(tiCircle) && tag(tiCircle) == 4));
-    // 21
+    // The 3D panel shows for the first 3D shapes.
     show("Rotate3dPanel", down(tiRect3d) && tag(tiRect3d) < 4);
     align("Rotate3dPanel", oaClient);
-    // 22
+    // Panel order for the stamp and the rotated circle.
     if (visible("BrushPanel")) {
       align("BrushPanel", oaLeft);
       align("RotatePanel", oaLeft);
     } else if (down(tiCircle) && tag(tiCircle) == 4) {
       align("RotatePanel", oaLeft);
     }
-    // 23
+    // The text panels follow the text tool's variant.
     const bool textActive = down(tiText) || TextLayerPending;
     show("PolyTextPanel", textActive && textTag == 2);
     show("OvcFourWaySpinner5", textActive && textTag == 0);
@@ -214,33 +214,33 @@ void TChildForm::UpdateToolState() {
     }
   }
 
-  // 24
+  // The rounded-rectangle panel.
   show("RRPanel", down(tiRectangle) && tag(tiRectangle) == 1);
   align("RRPanel", visible("RRPanel") ? oaLeft : oaNone);
-  // 25
+  // The circle-text panel.
   show("circletextpanel", TextLayerPending && textTag == 1 && (down(tiText) || down(tiPointer)));
   if (visible("circletextpanel")) align("circletextpanel", oaLeft);
-  // 26
+  // The pen panel always shows.
   show("PenPanel", true);
-  // 27
+  // The fill panel: fills, select by colour and colour erase.
   const bool selectByFill = down(tiSelector) && tag(tiSelector) == 3;
   const bool colorErase = down(tiErase) && tag(tiErase) == 1;
   show("FillPanel", (down(tiFill) && tag(tiFill) != 1) || selectByFill || colorErase);
-  // 28
+  // The fill source choices, on the image tab only.
   show("Label8", tab == tabImage && !selectByFill && !colorErase);
   show("ComboBox4", visible("Label8"));
   show("edit3", visible("ComboBox4") && bar.Get("ComboBox4").ItemIndex == 3);
   for (const char* n : {"SpeedButton27", "SpeedButton28", "Label13"}) show(n, visible("edit3"));
-  // 29
+  // The font panel for pending text.
   show("fontpanel", TextLayerPending || TextObjectPending);
-  // 30
+  // The rotate button needs a floating selection or a polygon text.
   bar["SpeedButton15"].Enabled = FloatingLayer != nullptr || (TextLayerPending && textTag == 2);
-  // 31
+  // The line and direction panels.
   show("LinePanel", down(tiLine) && tag(tiLine) == 1);
   show("dirpanel", tab == tabObjects && down(tiLine) && tag(tiLine) != 3);
   if (visible("dirpanel")) align("dirpanel", oaLeft);
   if (visible("LinePanel")) align("LinePanel", oaClient);
-  // 32
+  // The polygon panel and its side count.
   const int32_t circleTag = tag(tiCircle);
   show("PolygonPanel", down(tiCircle) && (circleTag == 1 || circleTag == 2 || circleTag == 4));
   if (visible("PolygonPanel")) {
@@ -250,21 +250,21 @@ void TChildForm::UpdateToolState() {
     show("SpinEdit3", visible("Label3"));
     if (circleTag == 4) host.Settings().Polycount = bar.Get("SpinEdit2").Value;
   }
-  // 33
+  // The rectangle panel.
   show("RectPanel", down(tiRectangle) || (down(tiCircle) && circleTag == 3));
   align("RotatePanel", oaLeft);
   bar["RotatePanel"].Width = 180;
-  // 34
+  // The cut panel for a rubber band or a floating selection under the pointer.
   show("CutPanel", down(tiPointer) && ((RubberBand && RubberBand->ShapeCode != 4) ||
                                        (FloatingLayer && !(TextLayerPending && textTag == 2))));
   align("CutPanel", oaLeft);
   bar["OvcFourWaySpinner2"].Left = 116;
   bar["OvcFourWaySpinner1"].Left = 141;
   bar["CutPanel"].Width = 176;
-  // 35
+  // The rotate panel beside the cut panel; no cut panel on the objects tab.
   show("RotatePanel", visible("CutPanel") && FloatingLayer && TextLayerPending && textTag != 1);
   if (tab == tabObjects) show("CutPanel", false);
-  // 36
+  // A rubber band being cut keeps its points as exact values.
   if (visible("CutPanel") && RubberBand) {
     for (size_t i = 0; i < RubberBand->Points.size(); ++i)
       RubberBand->PointsF[i] = TDoublePoint{double(RubberBand->Points[i].X), double(RubberBand->Points[i].Y)};
@@ -273,20 +273,20 @@ void TChildForm::UpdateToolState() {
     align("RotatePanel", oaLeft);
     align("CutPanel", oaClient);
   }
-  // 37
+  // With automatic crop on, the selection is cropped at once.
   if (visible("CutPanel") && bar.Get("AutoCrop1").Checked && !TextLayerPending) {
     host.Crop(this);
     show("CutPanel", false);
   }
-  // 38
+  // The cut panel's buttons.
   show("SpeedButton54", visible("CutPanel") && !(TextLayerPending && textTag == 2));
   show("SpeedButton15", visible("SpeedButton54"));
-  // 39
+  // The transparency panel for the painting tools.
   show("TransPanel", down(tiSpecial) || down(tiErase) || down(tiEffect) || down(tiRectangle) || down(tiFill) ||
                          down(tiStamp) || down(tiDrawing) || down(tiCircle) || visible("PolygonPanel") ||
                          (down(tiPointer) && FloatingLayer) || (down(tiLine) && tag(tiLine) < 2));
   if (TextLayerPending && textTag == 2) show("TransPanel", false);
-  // 40
+  // The fade panel, on the image and mask tabs only.
   if (down(tiPutty) || (visible("TransPanel") && down(tiDrawing))) align("Fadepanel", oaLeft);
   const bool gradientFill = ImgView321->Bitmap()->UseGradient;
   show("Fadepanel", down(tiPutty) || down(tiSpecial) || down(tiEffect) || down(tiErase) ||
@@ -294,42 +294,42 @@ void TChildForm::UpdateToolState() {
                          gradientFill) ||
                         (visible("TransPanel") && down(tiDrawing)));
   if (tab != tabImage && tab != tabMask) show("Fadepanel", false);
-  // 41
+  // The check boxes of the shape and brush tools.
   show("SRCheckBox2", down(tiDrawing) && tag(tiDrawing) == 5);
   show("SRCheckBox3", (down(tiRectangle) || down(tiCircle) || down(tiSelector)) && !bar.Get("DrawfromCenter1").Checked);
   show("RadioButton1", !visible("SRCheckBox2"));
   show("RadioButton2", !visible("SRCheckBox2"));
-  // 42
+  // The polygon text panel.
   show("PolyTextPanel", TextLayerPending && textTag == 2);
-  // 43
+  // Solid or hollow for the shapes and text.
   const bool solidHollow = down(tiRect3d) || down(tiRectangle) || down(tiCircle) || visible("Rotate3dPanel") ||
                            TextLayerPending || TextObjectPending;
   show("RadioButton1", solidHollow);
   show("RadioButton2", solidHollow);
   bar["SRCheckBox3"].Left = visible("RadioButton2") ? 212 : bar.Get("RadioButton2").Left;
-  // 44
+  // The shadow panel.
   show("Shadowpanel", down(tiStamp) || down(tiCircle) || down(tiRectangle) || FloatingLayer != nullptr);
-  // 45
+  // The 3D style, clone and channel panels.
   show("Panel3dstyle", down(tiRectangle) && tag(tiRectangle) == 2);
   if (visible("Panel3dstyle")) align("Panel3dstyle", oaLeft);
   show("clonepanel", down(tiClone));
   if (visible("clonepanel")) align("clonepanel", oaClient);
   show("Channelpanel", down(tiErase) && tag(tiErase) == 2);
   if (visible("Channelpanel")) align("Channelpanel", oaClient);
-  // 46
+  // The image brush panel and its file row.
   show("ImagePanel", down(tiDrawing) && tag(tiDrawing) == 4);
   if (visible("ImagePanel")) {
     align("ImagePanel", oaClient);
     LayOutEditRow(bar, "ImagePanel", "edit2", "ImageBrowseButton", "ImageAdvBtn");
   }
-  // 47
+  // The 3D panel's file edit and button.
   if (visible("Rotate3dPanel")) {
     TOptionControl& b25 = bar["SpeedButton25"];
     b25.Left = bar.Get("Rotate3dPanel").Width - b25.Width - 6;
     TOptionControl& edit6 = bar["Edit6"];
     edit6.Width = b25.Left - edit6.Left - 2;
   }
-  // 48
+  // The effect brush's size, right of the fade or transparency panel.
   show("SpinEdit11", down(tiEffect) && tag(tiEffect) == 0);
   {
     TOptionControl& spin = bar["SpinEdit11"];
@@ -337,7 +337,7 @@ void TChildForm::UpdateToolState() {
     const TOptionControl fade = bar.Get("Fadepanel"), trans = bar.Get("TransPanel");
     spin.Left = fade.Visible && fade.Left > trans.Left ? fade.Left + fade.Width + 6 : trans.Left + trans.Width + 6;
   }
-  // 49
+  // The fill panel's file row and source lists.
   if (visible("FillPanel")) {
     align("FillPanel", oaClient);
     LayOutEditRow(bar, "FillPanel", "edit3", "SpeedButton27", "SpeedButton28");
@@ -350,7 +350,7 @@ void TChildForm::UpdateToolState() {
       show("ComboBox4", false);
     }
   }
-  // 50
+  // The shadow panel; the stamp lays it out beside the rotate panel.
   if (visible("Shadowpanel")) align("Shadowpanel", oaClient);
   if (down(tiStamp)) {
     align("RotatePanel", oaLeft);
@@ -358,16 +358,16 @@ void TChildForm::UpdateToolState() {
     bar["Shadowpanel"].Width = 160;
     show("RotatePanel", true);
   }
-  // 51
+  // The colour preview is repainted.
   PaintBox2Paint();
-  // 52
+  // A floating selection keeps the rotate panel beside the cut panel.
   if (FloatingLayer) {
     align("CutPanel", oaNone);
     show("RotatePanel", true);
     align("RotatePanel", oaLeft);
     align("CutPanel", oaClient);
   }
-  // 53
+  // The tool box is repainted.
   host.RepaintToolBox();
 }
 

@@ -33,6 +33,16 @@ enum TToolId : int32_t {
   ToolCount = 18
 };
 
+// Which drawing colour TMainForm::SetDrawingColor sets: the tool box and the colour palette pass
+// the first two, the document window and the commands the last two; the left ones set the left
+// colour, the right ones the right colour.
+enum TDrawingColorSlot : int32_t {
+  dcLeft = 0,
+  dcRight = 1,
+  dcDocumentLeft = 2,
+  dcDocumentRight = 3,
+};
+
 // Alignment of an option-bar control in its band.
 enum TOptionAlign : int32_t { oaNone = 0, oaLeft = 1, oaClient = 2 };
 

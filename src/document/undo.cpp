@@ -42,36 +42,119 @@ void FreeList(TUndoNode*& head) {
   }
 }
 
-// layer.Assign(source) and view.Assign(layer) in one pass: each block of the source is read once
-// and written to both while it is still in the cache.
-void AssignToBoth(TBitmap32& layer, TBitmap32& view, const TBitmap32& source) {
-  if (&layer == &view || &layer == &source || &view == &source || source.Empty()) {
-    layer.Assign(&source);
-    view.Assign(&layer);
-    return;
-  }
-  {
-    TUpdateScope<TBitmap32> layerUpdate(layer, TUpdateScope<TBitmap32>::ThenChanged);
-    TUpdateScope<TBitmap32> viewUpdate(view, TUpdateScope<TBitmap32>::ThenChanged);
-    layer.SetSize(source.Width(), source.Height());
-    view.SetSize(source.Width(), source.Height());
-    const size_t total = size_t(source.Width()) * size_t(source.Height());
-    constexpr size_t kBlock = 16384;  // pixels: 64 KB
-    for (size_t at = 0; at < total; at += kBlock) {
-      const size_t n = std::min(kBlock, total - at);
-      std::memcpy(layer.Bits() + at, source.Bits() + at, n * sizeof(TColor32));
-      std::memcpy(view.Bits() + at, source.Bits() + at, n * sizeof(TColor32));
+}  // namespace
+
+// ---------------------------------------------------------------- snapshots
+
+int32_t TUndoSnapshot::TileWidth(int32_t column) const { return std::min(kTile, width_ - column * kTile); }
+int32_t TUndoSnapshot::TileHeight(int32_t row) const { return std::min(kTile, height_ - row * kTile); }
+
+void TUndoSnapshot::Record(const TBitmap32& source, const TUndoSnapshot* previous) {
+  width_ = source.Empty() ? 0 : source.Width();
+  height_ = source.Empty() ? 0 : source.Height();
+  drawMode_ = source.DrawMode();
+  masterAlpha_ = source.MasterAlpha();
+  outerColor_ = source.OuterColor();
+  stretchFilter_ = source.StretchFilter();
+  const bool share = previous && previous != this && previous->width_ == width_ && previous->height_ == height_;
+  std::vector<std::shared_ptr<const TColor32[]>> tiles;
+  if (!Empty()) {
+    const int32_t columns = Columns(), rows = (height_ + kTile - 1) / kTile;
+    tiles.resize(size_t(columns) * size_t(rows));
+    for (int32_t row = 0; row < rows; ++row) {
+      const int32_t y0 = row * kTile, th = TileHeight(row);
+      for (int32_t column = 0; column < columns; ++column) {
+        const int32_t x0 = column * kTile, tw = TileWidth(column);
+        const size_t rowBytes = size_t(tw) * sizeof(TColor32);
+        const size_t at = size_t(row) * size_t(columns) + size_t(column);
+        if (share) {
+          const TColor32* old = previous->tiles_[at].get();
+          int32_t y = 0;
+          while (y < th && std::memcmp(source.ScanLine(y0 + y) + x0, old + size_t(y) * size_t(tw), rowBytes) == 0)
+            ++y;
+          if (y == th) {
+            tiles[at] = previous->tiles_[at];
+            continue;
+          }
+        }
+        auto tile = std::make_shared_for_overwrite<TColor32[]>(size_t(tw) * size_t(th));
+        for (int32_t y = 0; y < th; ++y)
+          std::memcpy(tile.get() + size_t(y) * size_t(tw), source.ScanLine(y0 + y) + x0, rowBytes);
+        tiles[at] = std::move(tile);
+      }
     }
-    for (TBitmap32* b : {&layer, &view}) {
-      b->SetDrawMode(source.DrawMode());
-      b->SetMasterAlpha(source.MasterAlpha());
-      b->SetOuterColor(source.OuterColor());
-      b->SetStretchFilter(source.StretchFilter());
+  }
+  tiles_ = std::move(tiles);
+}
+
+void TUndoSnapshot::CopyRowsInto(TBitmap32& target) const {
+  const int32_t columns = Columns();
+  for (int32_t y = 0; y < height_; ++y) {
+    TColor32* out = target.ScanLine(y);
+    const int32_t row = y / kTile, inTile = y % kTile;
+    for (int32_t column = 0; column < columns; ++column) {
+      const int32_t tw = TileWidth(column);
+      const TColor32* tile = tiles_[size_t(row) * size_t(columns) + size_t(column)].get();
+      std::memcpy(out + column * kTile, tile + size_t(inTile) * size_t(tw), size_t(tw) * sizeof(TColor32));
     }
   }
 }
 
-}  // namespace
+void TUndoSnapshot::CopyPropertiesInto(TBitmap32& target) const {
+  target.SetDrawMode(drawMode_);
+  target.SetMasterAlpha(masterAlpha_);
+  target.SetOuterColor(outerColor_);
+  target.SetStretchFilter(stretchFilter_);
+}
+
+void TUndoSnapshot::AssignTo(TBitmap32& target) const {
+  TUpdateScope<TBitmap32> update(target, TUpdateScope<TBitmap32>::ThenChanged);
+  target.SetSize(width_, height_);
+  if (target.Empty() || Empty()) return;
+  CopyRowsInto(target);
+  CopyPropertiesInto(target);
+}
+
+void TUndoSnapshot::AssignToBoth(TBitmap32& layer, TBitmap32& view) const {
+  if (&layer == &view || Empty()) {
+    AssignTo(layer);
+    view.Assign(&layer);
+    return;
+  }
+  TUpdateScope<TBitmap32> layerUpdate(layer, TUpdateScope<TBitmap32>::ThenChanged);
+  TUpdateScope<TBitmap32> viewUpdate(view, TUpdateScope<TBitmap32>::ThenChanged);
+  layer.SetSize(width_, height_);
+  view.SetSize(width_, height_);
+  // Each tile row is read once and written to both while it is still in the cache.
+  const int32_t columns = Columns();
+  for (int32_t y = 0; y < height_; ++y) {
+    TColor32* a = layer.ScanLine(y);
+    TColor32* b = view.ScanLine(y);
+    const int32_t row = y / kTile, inTile = y % kTile;
+    for (int32_t column = 0; column < columns; ++column) {
+      const int32_t tw = TileWidth(column);
+      const TColor32* tile =
+          tiles_[size_t(row) * size_t(columns) + size_t(column)].get() + size_t(inTile) * size_t(tw);
+      std::memcpy(a + column * kTile, tile, size_t(tw) * sizeof(TColor32));
+      std::memcpy(b + column * kTile, tile, size_t(tw) * sizeof(TColor32));
+    }
+  }
+  CopyPropertiesInto(layer);
+  CopyPropertiesInto(view);
+}
+
+size_t TUndoSnapshot::AddHeldBytes(std::unordered_set<const void*>& counted) const {
+  size_t bytes = 0;
+  const int32_t columns = Columns();
+  for (size_t i = 0; i < tiles_.size(); ++i)
+    if (counted.insert(tiles_[i].get()).second) {
+      const int32_t column = int32_t(i % size_t(columns)), row = int32_t(i / size_t(columns));
+      bytes += size_t(TileWidth(column)) * size_t(TileHeight(row)) * sizeof(TColor32);
+    }
+  return bytes;
+}
+
+// ---------------------------------------------------------------- the lists
 
 void TUndoHistory::Clear() {
   FreeList(UndoList);
@@ -101,10 +184,9 @@ int32_t TUndoHistory::ChainLength(const TUndoNode* Node) {
 
 size_t TUndoHistory::HeldBytes() const {
   size_t bytes = 0;
+  std::unordered_set<const void*> counted;
   for (const TUndoNode* list : {UndoList, RedoList})
-    for (const TUndoNode* n = list; n; n = n->Next)
-      bytes += size_t(n->Snapshot->Width()) * size_t(n->Snapshot->Height()) * sizeof(TColor32);
-  if (spare_) bytes += size_t(spare_->Width()) * size_t(spare_->Height()) * sizeof(TColor32);
+    for (const TUndoNode* n = list; n; n = n->Next) bytes += n->Snapshot.AddHeldBytes(counted);
   return bytes;
 }
 
@@ -162,14 +244,13 @@ void TUndoHistory::FoldOldestAction() {
     if (!target) {
       n->Id = -1;
     } else {
-      // The folded state's pixels move into the base; the base's old pixels are kept as the
-      // spare buffer of the next recording instead of being freed and allocated again.
-      std::swap(target->Snapshot, n->Snapshot);
+      // The folded state's pixels move into the base; tiles of the base's old picture that no
+      // other state shares are freed.
+      target->Snapshot = std::move(n->Snapshot);
       target->Width = n->Width;
       target->Height = n->Height;
       target->ColorDepth = n->ColorDepth;
       target->Palette = n->Palette;
-      spare_ = std::move(n->Snapshot);
       DeleteUndoNode(n);
     }
     n = next;
@@ -189,21 +270,16 @@ void TUndoHistory::SaveUndo() {
     FoldOldestAction();
   }
 
-  if (!host_.UndoOn()) {
-    spare_.reset();
-    return;
-  }
+  if (!host_.UndoOn()) return;
   host_.SetRedoEnabled(false);
   auto node = std::make_unique<TUndoNode>();
-  node->Snapshot = spare_ ? std::move(spare_) : std::make_unique<TBitmap32>();
   TBitmap32& view = host_.ViewBitmap();
-  if (TBitmap32* active = host_.ActiveLayerBitmap()) {
-    node->Snapshot->Assign(active);
-    node->LayerIndex = host_.ActiveLayerTag();
-  } else {
-    node->Snapshot->Assign(&view);
-    node->LayerIndex = 0;
-  }
+  TBitmap32* active = host_.ActiveLayerBitmap();
+  node->LayerIndex = active ? host_.ActiveLayerTag() : 0;
+  // The newest state of the same layer: what the action left unchanged is shared with it.
+  const TUndoNode* previous = Last();
+  while (previous && previous->LayerIndex != node->LayerIndex) previous = previous->Previous;
+  node->Snapshot.Record(active ? *active : view, previous ? &previous->Snapshot : nullptr);
   node->Width = view.Width();
   node->Height = view.Height();
   node->ColorDepth = host_.ColorDepthCode();
@@ -221,10 +297,10 @@ void TUndoHistory::RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors
   TBitmap32* layer = host_.ImageLayerBitmap(state.LayerIndex);
   TBitmap32& view = host_.ViewBitmap();
   if (layer) {
-    AssignToBoth(*layer, view, *state.Snapshot);
+    state.Snapshot.AssignToBoth(*layer, view);
   } else {
     // No image layer (a document without layers records its view bitmap as layer 0).
-    view.Assign(state.Snapshot.get());
+    state.Snapshot.AssignTo(view);
   }
   host_.StateRestored(MakeColorDepthRestore(state.ColorDepth, state.Palette, hideTabsForTwoColors));
 }

@@ -1,11 +1,14 @@
-// Undo and redo history of one document window, without any widget: full snapshots of image
-// layers in a doubly linked undo list and a redo list, bounded by the UndoLevels setting. The
-// window reaches its layers, labels and buttons through TUndoHost.
+// Undo and redo history of one document window, without any widget: snapshots of image layers in
+// a doubly linked undo list and a redo list, bounded by the UndoLevels setting. A snapshot keeps
+// its pixels in tiles and shares every tile its action left unchanged with the layer's previous
+// state, so a state costs memory for the area its action changed. The window reaches its layers,
+// labels and buttons through TUndoHost.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "raster/bitmap32.h"
@@ -13,9 +16,47 @@
 
 namespace brm {
 
+// The pixels and drawing properties of a layer as one state recorded them, in tiles of kTile x
+// kTile pixels (smaller at the right and bottom edges). Tiles are immutable once made and may be
+// shared between snapshots.
+class TUndoSnapshot {
+ public:
+  static constexpr int32_t kTile = 64;
+
+  // Takes the pixels and drawing properties of `source`. Every tile equal to the same tile of
+  // `previous` (a snapshot of the same size; may be null) is shared with it, not copied.
+  void Record(const TBitmap32& source, const TUndoSnapshot* previous = nullptr);
+  // What target.Assign(picture) does with the recorded picture: its size, pixels and drawing
+  // properties, one change notification.
+  void AssignTo(TBitmap32& target) const;
+  // The picture into a layer and the view bitmap in one pass, as AssignTo(layer) followed by
+  // view.Assign(&layer), each notified once.
+  void AssignToBoth(TBitmap32& layer, TBitmap32& view) const;
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  bool Empty() const { return width_ <= 0 || height_ <= 0; }
+  // Bytes of the tiles not counted yet; each tile goes into `counted`.
+  size_t AddHeldBytes(std::unordered_set<const void*>& counted) const;
+
+ private:
+  int32_t Columns() const { return (width_ + kTile - 1) / kTile; }
+  int32_t TileWidth(int32_t column) const;
+  int32_t TileHeight(int32_t row) const;
+  void CopyRowsInto(TBitmap32& target) const;
+  void CopyPropertiesInto(TBitmap32& target) const;
+
+  int32_t width_ = 0, height_ = 0;
+  std::vector<std::shared_ptr<const TColor32[]>> tiles_;  // row by row of tiles
+  TDrawMode drawMode_ = dmOpaque;
+  uint32_t masterAlpha_ = 255;
+  TColor32 outerColor_ = 0;
+  TStretchFilter stretchFilter_ = sfNearest;
+};
+
 // One recorded state: the pixels of one image layer after an action.
 struct TUndoNode {
-  std::unique_ptr<TBitmap32> Snapshot;  // the layer's pixels; never null while linked
+  TUndoSnapshot Snapshot;  // the layer's pixels
   int32_t Width = 0;                    // size of the view bitmap when recorded
   int32_t Height = 0;
   int32_t LayerIndex = 0;  // Tag of the image layer; 0 when there was no active layer
@@ -113,7 +154,8 @@ class TUndoHistory {
   // Whether a state other than a base state is held: the Undo button's state.
   bool CanUndo() const;
   bool CanRedo() const { return RedoList != nullptr; }
-  // Number of states in a list starting at Node; bytes of pixels held by both lists.
+  // Number of states in a list starting at Node; bytes of pixels held by both lists (a tile
+  // shared by several states counted once).
   static int32_t ChainLength(const TUndoNode* Node);
   size_t HeldBytes() const;
 
@@ -124,7 +166,6 @@ class TUndoHistory {
   void RebuildMask();
 
   TUndoHost& host_;
-  std::unique_ptr<TBitmap32> spare_;  // a folded snapshot kept for the next recording
 };
 
 }  // namespace brm

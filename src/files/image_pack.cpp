@@ -109,7 +109,7 @@ void ReadTiffInto(const std::vector<uint8_t>& bytes, TReadResult& r, bool pixels
   const double toInch = page.ResolutionUnit == 3 ? 2.54 : 1.0;
   p.DpiX = int32_t(std::lround(page.XResolution * toInch));
   p.DpiY = int32_t(std::lround(page.YResolution * toInch));
-  p.TiffCompression = page.Compression == tcNone ? 0 : page.Compression == tcCcittRle ? 1
+  p.TiffCompression = page.Compression == tcUncompressed ? 0 : page.Compression == tcCcittRle ? 1
                     : page.Compression == tcCcittFax3 ? 2 : page.Compression == tcCcittFax4 ? 4
                     : page.Compression == tcPackBits ? 5 : 6;
   if (pixels) r.Image = std::move(page.Image);
@@ -268,8 +268,9 @@ std::vector<uint8_t> EncodeBmpFor(const TRawImage& img, const TImagePackParams& 
   if (o.BitsPerPixel <= 8) o.Palette = WritePalette(img, p, o.BitsPerPixel);
   o.Rle = rle || p.BmpRle;
   o.HeaderVersion = p.BmpVersion;
-  if (o.HeaderVersion == 0 && o.BitsPerPixel == 32) o.BitsPerPixel = 24;
-  if (o.Rle && o.HeaderVersion == 0) o.HeaderVersion = 1;
+  // Only the Windows 3.x header holds 32 bits; the core headers (old Windows, OS/2 1.x) no RLE.
+  if (o.HeaderVersion != 1 && o.BitsPerPixel == 32) o.BitsPerPixel = 24;
+  if (o.Rle && (o.HeaderVersion == 0 || o.HeaderVersion == 2)) o.HeaderVersion = 1;
   o.XPelsPerMeter = PerMetre(p.DpiX);
   o.YPelsPerMeter = PerMetre(p.DpiY);
   return EncodeBitmap(img.Pixels.data(), img.Width, img.Height, o);
@@ -302,7 +303,7 @@ std::vector<uint8_t> EncodePngFor(const TRawImage& img, const TImagePackParams& 
 
 uint16_t TiffCompressionOf(int setting) {
   switch (setting) {
-    case 0: return tcNone;
+    case 0: return tcUncompressed;
     case 1: return tcCcittRle;
     case 2:
     case 3: return tcCcittFax3;
@@ -316,6 +317,7 @@ void WriteTiffFor(const std::string& fileName, const TRawImage& img, const TImag
   TTiffWriteOptions o;
   o.Compression = TiffCompressionOf(setting);
   o.Fax2D = setting == 3;
+  o.FillOrder = p.TiffFillOrder == 2 ? 2 : 1;
   const bool fax = setting >= 1 && setting <= 4;
   const int depth = fax ? 1 : DepthOf(p);
   o.BitsPerPixel = depth == 4 ? 8 : depth;

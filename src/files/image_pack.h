@@ -66,10 +66,14 @@ struct TImagePackParams {
   int TiffCompression = 6;
   // Writes: add the picture as the next page of an existing file instead of replacing it.
   bool TiffAppend = false;
+  // Writes: the FillOrder tag, 1 most significant bit first (no tag), 2 least significant first.
+  int TiffFillOrder = 1;
 
   // --- BMP ---
-  // Header version of the writer: 0 the old 12-byte core header, 1 the 40-byte information header,
-  // 2 the 108-byte version 4 header, 3 the 124-byte version 5 header. Extension ".RLE" writes RLE.
+  // Header version of the writer, as the save options list them: 0 old Windows and 2 OS/2 1.x
+  // (the 12-byte core header), 1 Windows 3.x or newer (the 40-byte information header), 3 OS/2
+  // 2.x (the 64-byte header). 32-bit pictures go in 24 bits except with version 1. Extension
+  // ".RLE" writes RLE (with the 40-byte header where the version's header has none).
   int BmpVersion = 1;
   bool BmpRle = false;
 

@@ -88,7 +88,9 @@ void TMainForm::CreateExecutableLibrary1Click() {
   // A bare name: the album goes into the folder of album programs (the program's own folder is
   // not writable here).
   dialog.ViewersDir = TMainSettings::ViewersDir;
+  // The players are programs beside the editor; the skins are program data.
   dialog.ProgramFolder = ProgramDir();
+  dialog.SkinsFolder = FindProgramDataDir("Skins");
   dialog.Edit1->setText("Viewer.Exe");
   if (RunDialog(dialog) != 1) return;
   try {

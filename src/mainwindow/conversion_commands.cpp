@@ -56,7 +56,7 @@ const std::string kDivideDialogFilter =
     std::string("Image files") + "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.PCD;*.AVI;*.GIF;*.DIB;*.ICO;*.SKN|" +
     "Animation files" + " (AVI,GIF)|*.AVI;*.GIF|" + "All files" + " (*.* )|*.*";
 
-bool IsFile(const std::string& name) { return QFileInfo(QString::fromStdString(name)).isFile(); }
+bool IsExistingFile(const std::string& name) { return QFileInfo(QString::fromStdString(name)).isFile(); }
 
 // Reads one picture (page `index` of a GIF or TIFF file) with its facts.
 void ReadPicture(const std::string& fileName, TBitmap32& picture, TImagePackParams& params, uint32_t paper,
@@ -128,7 +128,7 @@ void TMainForm::Newanimationfromimage1Click() {
   }
   if (!UseMVStyle) {
     for (const std::string& n : names)
-      if (IsFile(n)) {
+      if (IsExistingFile(n)) {
         ImageDir = ExtractDir(n);
         break;
       }
@@ -144,7 +144,7 @@ void TMainForm::Newanimationfromimage1Click() {
   // Every chosen picture that exists becomes a frame of its own, at the first picture's size.
   bool first = true;
   for (const std::string& name : names) {
-    if (!IsFile(name)) continue;
+    if (!IsExistingFile(name)) continue;
     TBitmap32 picture;
     TImagePackParams params;
     try {
@@ -198,7 +198,7 @@ void TMainForm::OpenImageafterResizing1Click() {
       return;
     const uint32_t paper = OpaqueOfWinColor(PaperColor);
     for (const std::string& name : names) {
-      if (!IsFile(name)) {
+      if (!IsExistingFile(name)) {
         ShowAlert("Error", "Unable to open file " + name);
         continue;
       }
@@ -298,7 +298,7 @@ void TMainForm::DivideImage1Click() {
                         names))
       return;
     const std::string name = names.front();
-    if (!IsFile(name)) return;
+    if (!IsExistingFile(name)) return;
     const uint32_t paper = OpaqueOfWinColor(PaperColor);
     TBitmap32 picture;
     TImagePackParams params;

@@ -58,20 +58,20 @@ bool TMainSaveHost::ChooseSaveName(TSaveRequest& request) {
   return true;
 }
 
-bool TMainSaveHost::FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) {
+bool TMainSaveHost::FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
   return FileOperation(from, to, flag, kind);
 }
 
 void TMainSaveHost::EnableMainWindow(bool enabled) { form_.setEnabled(enabled); }
 
-bool FileOperation(const std::string& from, const std::string& to, bool flag, int32_t kind) {
+bool FileOperation(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
   const QString src = QString::fromStdString(from), dst = QString::fromStdString(to);
   switch (kind) {
-    case 1:
+    case foMove:
       if (!AskYesNo("Move", "Move " + from + " to " + to + "?")) return false;
       if (QFileInfo::exists(dst) && !QFile::remove(dst)) return false;
       return QFile::rename(src, dst);
-    case 2: {
+    case foCopy: {
       (void)flag;
       if (!QFileInfo(src).isFile()) return false;
       // Copy beside the target, then replace it: a failed copy leaves the old target whole.
@@ -85,10 +85,10 @@ bool FileOperation(const std::string& from, const std::string& to, bool flag, in
       }
       return true;
     }
-    case 3:
+    case foDelete:
       if (!AskYesNo("Delete", "Are you sure you want to delete " + from + "?")) return false;
       return QFile::remove(src);
-    case 4:
+    case foRename:
       return QFile::rename(src, dst);
     default:
       return false;
@@ -99,19 +99,19 @@ TChildForm* TMainForm::ActiveDocument() const {
   return dynamic_cast<TChildForm*>(MDIClient->activeSubWindow());
 }
 
-bool TMainForm::FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) {
+bool TMainForm::FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
   return FileOperation(from, to, flag, kind);
 }
 
-void TMainForm::SaveOneDocument(TChildForm* doc, int32_t mode) {
+void TMainForm::SaveOneDocument(TChildForm* doc, TSaveMode mode) {
   if (!doc) return;
   TMainSaveHost host(*this);
-  if (mode < 0) {
+  if (mode == smSave) {
     if (doc->IsAnimation != 0)
       TAnimationWriter(*doc, host).SaveAnimation();
     else
       TDocumentSaver(*doc, host).SaveDocument();
-  } else if (mode == 0 && doc->IsAnimation != 0) {
+  } else if (mode == smSaveAs && doc->IsAnimation != 0) {
     TAnimationWriter(*doc, host).SaveAnimationAs();
   } else {
     TDocumentSaver(*doc, host).SaveDocumentAs(mode, "");
@@ -119,10 +119,10 @@ void TMainForm::SaveOneDocument(TChildForm* doc, int32_t mode) {
   host.StoreSettings();
 }
 
-void TMainForm::Save1Click() { SaveOneDocument(ActiveDocument(), -1); }
-void TMainForm::ToolButton4Click() { SaveOneDocument(ActiveDocument(), 0); }
-void TMainForm::SaveFrameAs1Click() { SaveOneDocument(ActiveDocument(), 9); }
-void TMainForm::SpeedButton37Click() { SaveOneDocument(ActiveDocument(), 1); }
+void TMainForm::Save1Click() { SaveOneDocument(ActiveDocument(), smSave); }
+void TMainForm::ToolButton4Click() { SaveOneDocument(ActiveDocument(), smSaveAs); }
+void TMainForm::SaveFrameAs1Click() { SaveOneDocument(ActiveDocument(), smSaveFrame); }
+void TMainForm::SpeedButton37Click() { SaveOneDocument(ActiveDocument(), smSaveMask); }
 
 void TMainForm::Close2Click() {
   if (TChildForm* doc = ActiveDocument()) doc->close();

@@ -17,7 +17,7 @@ class TMainSaveHost : public TSaveHost {
   void AddRecentFile(const std::string& fileName) override;
   void RemoveRecentFile(const std::string& fileName) override;
   bool ChooseSaveName(TSaveRequest& request) override;
-  bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind) override;
+  bool FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind) override;
   void EnableMainWindow(bool enabled) override;
   // Writes what saving changed back to the main window's settings.
   void StoreSettings();
@@ -27,9 +27,9 @@ class TMainSaveHost : public TSaveHost {
   TSaveSettings settings_;
 };
 
-// The file operation on host files: 1 move, 2 copy, 3 delete, 4 rename. A move or a delete asks
+// The file operation on host files. A move or a delete asks
 // first (caption `title`); a copy replaces an existing target without asking. False on every
 // failure and when the question was answered No.
-bool FileOperation(const std::string& from, const std::string& to, bool flag, int32_t kind);
+bool FileOperation(const std::string& from, const std::string& to, bool flag, TFileOpKind kind);
 
 }  // namespace brm

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,6 +21,7 @@
 #include "palettes/tool_box.h"
 #include "files/browsers/selector_dialog.h"
 #include "document/image_opener.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/settings_section.h"
@@ -29,6 +29,7 @@
 #include "shared/dialogs/alert.h"
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
+#include "views/image32.h"
 
 namespace brm {
 
@@ -36,6 +37,16 @@ TColor32 OpaqueOfWinColor(int32_t color) {
   if (color < 0) return 0xFFFFFFFFu;
   const uint32_t c = uint32_t(color);
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+void PushRecentColor(std::array<int32_t, 8>& recent, int32_t color) {
+  // The colour's first place in the list, or the last place: the entries before it move one
+  // place down and the colour comes first.
+  size_t n = recent.size() - 1;
+  for (size_t i = recent.size(); i-- > 0;)
+    if (recent[i] == color) n = i;
+  for (size_t i = n; i > 0; --i) recent[i] = recent[i - 1];
+  recent[0] = color;
 }
 
 TMainDocumentHost::TMainDocumentHost(TMainForm& form) : form_(form) {
@@ -73,9 +84,20 @@ int32_t TMainDocumentHost::ReadSetting(const std::string& name, int32_t defaultV
   return section.ReadInteger(name, defaultValue);
 }
 
-void TMainDocumentHost::SetDrawingColor(int32_t which, TColor color) {
-  if (which == 0 || which == 2) LeftColor = color;
+void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
+  // The swatch (its first colour the left one, its second the right one) and the tool box's
+  // colour indicator show the colour.
+  if (which == dcLeft || which == dcDocumentLeft) LeftColor = color;
   else RightColor = color;
+  if (TDockableForm* box = ToolBox()) box->ShowDrawingColor(which, color);
+  // The tool box, the colour palette and the eyedropper (0 and 1) also set the active
+  // document's drawing: the recent colours and the pen colour.
+  if (which != dcLeft && which != dcRight) return;
+  TChildForm* active = form_.ActiveDocument();
+  if (!active) return;
+  PushRecentColor(form_.RecentColors, int32_t(color));
+  if (TDockableForm* box = ToolBox()) box->RefreshRecentColors();
+  if (which == dcRight) active->ImgView321->Bitmap()->PenColor = Color32(color);
 }
 
 void TMainDocumentHost::SwatchColors(TColor& left, TColor& right) {
@@ -171,30 +193,6 @@ const char* const kSelectorFilter =
     "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
     "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
 
-// A "|"-separated filter (description|patterns|...) as Qt's filter list; patterns in upper and
-// lower case, since names are compared without regard to case.
-QString QtFilterOf(const std::string& filter, char itemEnd, char patternSeparator) {
-  QStringList items;
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char ch : filter) {
-    if (ch == '|' || ch == itemEnd) {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += ch;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = QString::fromStdString(parts[i + 1]);
-    patterns.replace(QChar(patternSeparator), ' ');
-    patterns = patterns + ' ' + patterns.toLower();
-    items << QString::fromStdString(parts[i]) + " (" + patterns + ")";
-  }
-  return items.join(";;");
-}
-
 // The program's own open selector, owned by the main window and freed after it closes.
 bool RunOpenSelector(QWidget* owner, TOpenRequest& request) {
   TOpenSelectorDialog dialog(owner);
@@ -207,19 +205,29 @@ bool RunOpenSelector(QWidget* owner, TOpenRequest& request) {
   return true;
 }
 
-// The picture dialog: Qt's file dialog with the dialog's filter.
-bool RunPictureDialog(TOpenRequest& request) {
-  const QString filter = QtFilterOf(request.Filter, '|', ';');
-  const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString::fromStdString(request.Title),
-                                                          QString::fromStdString(request.InitialDir), filter);
-  if (files.isEmpty()) return false;
-  request.Files.clear();
-  request.FileName.clear();
-  for (const QString& f : files) {
-    request.Files.push_back(f.toStdString());
-    request.FileName += f.toStdString() + "|";
+// The skinned picture dialog, the main window's one (it keeps its view, size, filter and preview
+// from one use to the next), with the main window's background picture behind its buttons.
+bool RunPictureDialog(TspSkinOpenPictureDialog& dialog, TOpenRequest& request) {
+  dialog.SetTitle(request.Title);
+  dialog.Filter = request.Filter;
+  dialog.FileName.clear();
+  dialog.InitialDir = request.InitialDir;
+  dialog.ViewStyle = request.ViewStyle;
+  dialog.MultiSelection = request.MultiSelect;
+  if (request.DialogWidth > 0) {
+    dialog.DialogWidth = request.DialogWidth;
+    dialog.DialogHeight = request.DialogHeight;
   }
-  return true;
+  dialog.Setbkg(SaveDialogBackground());
+  const bool ok = dialog.Execute();
+  request.ViewStyle = dialog.ViewStyle;
+  request.DialogWidth = dialog.DialogWidth;
+  request.DialogHeight = dialog.DialogHeight;
+  if (!ok) return false;
+  request.Files = dialog.Files;
+  request.FileName.clear();
+  for (const std::string& f : request.Files) request.FileName += f + "|";
+  return !request.Files.empty();
 }
 
 std::string FolderOf(const std::string& fileName) {
@@ -274,8 +282,8 @@ void TMainForm::BuildDocumentCommands() {
   BuildFileCommands();
 }
 
-void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, -1); }
-void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, -1); }
+void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
+void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
 
 int32_t TMainForm::DocumentCount() const {
   int32_t n = 0;
@@ -320,7 +328,7 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   env.RemoveRecentFile = [this](const std::string& f) { RemoveRecentFile(f); };
   env.UpdateToolbarButtons = [this] { UpdateToolbarButtons(); };
   env.SwatchColors = [this](TColor& l, TColor& r) { documentHost_->SwatchColors(l, r); };
-  env.SetDrawingColor = [this](int32_t which, TColor c) { documentHost_->SetDrawingColor(which, c); };
+  env.SetDrawingColor = [this](TDrawingColorSlot which, TColor c) { documentHost_->SetDrawingColor(which, c); };
   if (AdjustOpener) AdjustOpener(env);
   OpeningWithImage = true;
   try {
@@ -388,7 +396,7 @@ bool TMainForm::ChoosePictures(bool multiSelect, const std::string& selectorFilt
       request.DialogWidth = window[2];
       request.DialogHeight = window[3];
     }
-    if (!(OpenPictureDialog ? OpenPictureDialog(request) : RunPictureDialog(request))) return false;
+    if (!(OpenPictureDialog ? OpenPictureDialog(request) : RunPictureDialog(PictureDialog(), request))) return false;
     if (keepWindow) {
       TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", true);
       section.WriteString("Window", std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +
@@ -399,6 +407,11 @@ bool TMainForm::ChoosePictures(bool multiSelect, const std::string& selectorFilt
     if (!multiSelect && names.size() > 1) names.resize(1);
   }
   return !names.empty();
+}
+
+TspSkinOpenPictureDialog& TMainForm::PictureDialog() {
+  if (!OpenPictureDialog1) OpenPictureDialog1 = std::make_unique<TspSkinOpenPictureDialog>(this);
+  return *OpenPictureDialog1;
 }
 
 void TMainForm::ToolButton2Click() {
@@ -424,7 +437,7 @@ void TMainForm::ToolButton2Click() {
       const std::array<int32_t, 4> window = ReadDialogWindow(*this);
       request.DialogWidth = window[2];
       request.DialogHeight = window[3];
-      const bool ok = OpenPictureDialog ? OpenPictureDialog(request) : RunPictureDialog(request);
+      const bool ok = OpenPictureDialog ? OpenPictureDialog(request) : RunPictureDialog(PictureDialog(), request);
       if (!ok) return;
       TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", true);
       section.WriteString("Window", std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +

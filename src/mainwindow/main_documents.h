@@ -2,6 +2,8 @@
 // main window through, built from the main window's settings.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,7 +24,7 @@ class TMainDocumentHost : public TDocumentHost {
 
   TDocumentSettings& Settings() override { return settings_; }
   int32_t ReadSetting(const std::string& name, int32_t defaultValue) override;
-  void SetDrawingColor(int32_t which, TColor color) override;
+  void SetDrawingColor(TDrawingColorSlot which, TColor color) override;
   void UpdateColorButtons() override {}
   void SwatchColors(TColor& left, TColor& right) override;
   TBitmap32* BrushImage(int32_t index) override;
@@ -75,6 +77,10 @@ class TMainDocumentHost : public TDocumentHost {
   int32_t pressed_ = 0;
   int32_t tags_[18] = {};
 };
+
+// Puts a colour at the front of the recent colours (most recent first, -1 an empty place): it
+// leaves its old place, or the last entry drops out.
+void PushRecentColor(std::array<int32_t, 8>& recent, int32_t color);
 
 // A Windows colour (red in the low byte; -1 the default white) as an opaque TColor32.
 TColor32 OpaqueOfWinColor(int32_t color);

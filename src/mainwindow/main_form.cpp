@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include "codecs/tif_lzw.h"
+#include "files/browsers/selector_logic.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/main_documents.h"
@@ -60,11 +62,9 @@ int32_t WinColorOf(const QColor& c) {
   return int32_t(uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16);
 }
 
-// The read-only "ClipArt" folder: the user's data folder first, then beside the program.
-std::string ClipArtFolder() {
-  const std::string own = JoinPath(UserDataDir(), "ClipArt");
-  return DirExists(own) ? own : JoinPath(ProgramDir(), "ClipArt");
-}
+// The read-only "ClipArt" folder: the user's data folder first, then the installed data, then
+// beside the program.
+std::string ClipArtFolder() { return FindProgramDataDir("ClipArt"); }
 
 }  // namespace
 
@@ -144,6 +144,9 @@ std::string TMainForm::getdatadir() const { return ExtractDir(UserDataDir()); }
 TSettingsEnvironment TMainForm::Environment() const {
   TSettingsEnvironment env;
   env.ProgramDir = ProgramDir();
+  // The XDG pictures folder when it exists, else the home folder.
+  env.PicturesDir = UserPicturesFolder();
+  if (!DirExists(env.PicturesDir)) env.PicturesDir = QDir::homePath().toStdString();
   env.DataDir = getdatadir();
   env.WorkDir = PrivateWorkDir();
   env.CursorLibrary = FindProgramDataFile("interface.cul");

@@ -1,8 +1,8 @@
 // The editor's main window: the multiple-document frame with two dock sites for the tool box and
 // a status bar; its life cycle (creation, first show, first activation, close, destruction), its
 // settings, the Tools and Help > Repair commands, the interface cursors and the sweep of old
-// work files. The windows of later parts (tool box, preview and layers palettes, the opener)
-// join through TMainFormParts, which the program's start fills.
+// work files. The other windows (tool box, preview and layers palettes, the opener) join
+// through TMainFormParts, which the program's start fills.
 #pragma once
 
 #include <QMainWindow>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/document_saving.h"
 #include "files/browsers/browser_host.h"
 #include "mainwindow/main_settings.h"
 #include "shared/main_services.h"
@@ -31,6 +32,7 @@ namespace brm {
 
 class TSkinData;
 class TChildForm;
+class TspSkinOpenPictureDialog;
 class TMainDocumentHost;
 class TMainPaintingHost;
 struct TOpenerEnvironment;
@@ -57,7 +59,7 @@ class TPaletteWindow {
   virtual void SetRolledUp(bool value) = 0;
 };
 
-// What later parts bring to the main window; each may be missing.
+// What the other windows bring to the main window; each may be missing.
 struct TMainFormParts {
   // Opens one file into a new document window (the image opener).
   std::function<void(const std::string& fileName)> OpenImageFile;
@@ -178,6 +180,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // picture dialog; each returns false on Cancel. Tests replace them.
   std::function<bool(TOpenRequest&)> OpenSelector;
   std::function<bool(TOpenRequest&)> OpenPictureDialog;
+  // The skinned picture dialog the Open command uses without the selector (made when first used).
+  TspSkinOpenPictureDialog& PictureDialog();
   // Whether the opener shows progress windows and how it asks for a sub-range (tests).
   std::function<void(TOpenerEnvironment&)> AdjustOpener;
   TMainDocumentHost* DocumentHost() const { return documentHost_.get(); }
@@ -208,10 +212,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void Close2Click();
   void CloseAll1Click();
   void File1Click();
-  // Saves a document: mode -1 under its name, else Save As in that mode (0 also for animations).
-  void SaveOneDocument(TChildForm* doc, int32_t mode);
-  // The file operation: 1 move, 2 copy, 3 delete, 4 rename; false on every failure.
-  bool FileOp(const std::string& from, const std::string& to, bool flag, int32_t kind);
+  // Saves a document under its name, or through Save As in that mode (smSaveAs also for animations).
+  void SaveOneDocument(TChildForm* doc, TSaveMode mode);
+  // The file operation; false on every failure.
+  bool FileOp(const std::string& from, const std::string& to, bool flag, TFileOpKind kind);
   // The active document window, nullptr when none.
   TChildForm* ActiveDocument() const;
   // The save dialog; false on Cancel. Tests replace it; empty: the platform's file dialog.
@@ -323,6 +327,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QMediaPlayer* mediaPlayer_ = nullptr;  // the sound of animations, made when first needed
   std::set<std::string> ownWorkFiles_;
   std::unique_ptr<TSkinData> skin_;
+  std::unique_ptr<TspSkinOpenPictureDialog> OpenPictureDialog1;
   int32_t skinFormPictureIndex_ = 21;
   bool shown_ = false;
   bool destroyed_ = false;

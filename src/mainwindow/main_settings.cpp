@@ -47,7 +47,8 @@ void ReadSettings(TSettingsSection& r, const TSettingsEnvironment& env, TMainSet
   s.AlwaysCenter = r.ReadBool("AlwaysCenter", false);
   s.Window = r.ReadString("Window", "0,0,660,480");
   s.WindowBounds = ParseWindowText(s.Window, env.CurrentWindow);
-  s.ImageDir = r.ReadString("ImageDir", prog);
+  // The open dialogs start in the user's pictures; the program's folder holds none.
+  s.ImageDir = r.ReadString("ImageDir", env.PicturesDir.empty() ? prog : env.PicturesDir);
   // Empty until a picture is saved: Save As then starts beside the document (the program's folder
   // is no place for pictures here).
   s.SaveImageDir = r.ReadString("SaveImageDir", "");

@@ -15,6 +15,7 @@ class TSettingsSection;
 // What the defaults depend on: the program's folders and the windows' current state.
 struct TSettingsEnvironment {
   std::string ProgramDir;       // folder of the running program, no trailing "/"
+  std::string PicturesDir;      // the user's pictures folder (default of ImageDir), never the program's
   std::string DataDir;          // the per-user application-data folder (getdatadir)
   std::string WorkDir;          // the private work folder (default of TempDir)
   std::string CursorLibrary;    // where "interface.cul" is found by default

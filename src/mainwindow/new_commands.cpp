@@ -45,7 +45,7 @@ constexpr int32_t kMaxRecentFiles = 30;
 const char* const kNewColorLabels[] = {"2 Colors", "16 Colors", "256 colors", "256 colors", "16M Colors"};
 
 void SetPalettes(TChildForm& doc, const TPaletteEntries& entries) {
-  for (HPALETTE palette : {doc.Palette, ProgramPalette}) {
+  for (const HPALETTE& palette : {doc.Palette, ProgramPalette}) {
     if (!palette) continue;
     palette->palPalEntry.assign(entries.begin(), entries.end());
   }
@@ -164,8 +164,8 @@ void TMainForm::ToolButton1Click() {
   if (item == 4) {
     doc->LeftColor = first;
     doc->RightColor = second;
-    documentHost_->SetDrawingColor(2, first);
-    documentHost_->SetDrawingColor(3, second);
+    documentHost_->SetDrawingColor(dcDocumentLeft, first);
+    documentHost_->SetDrawingColor(dcDocumentRight, second);
   }
   doc->SizeLabel->setText(QString::fromStdString(std::to_string(NewWidth) + " x " + std::to_string(NewHeight)));
   doc->SizeLabel->setFixedWidth(81);

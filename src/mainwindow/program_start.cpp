@@ -13,8 +13,6 @@
 
 namespace brm {
 
-std::string ApplicationHelpFile;
-
 namespace {
 
 bool FirstIs(const std::vector<std::string>& args, const char* lower, const char* upper) {
@@ -29,8 +27,11 @@ void TraceMessage(bool tracing, const std::string& text) {
 
 std::string HelpTopicPath(int32_t context) {
   const std::string page = "help/" + std::to_string(context) + ".html";
-  const std::string own = JoinPath(UserDataDir(), page);
-  return FileExistsAny(own) ? own : JoinPath(ProgramDir(), page);
+  for (const std::string& folder : ProgramDataSearchPath()) {
+    const std::string path = JoinPath(folder, page);
+    if (FileExistsAny(path)) return path;
+  }
+  return JoinPath(ProgramDir(), page);
 }
 
 TEditorProgram::TEditorProgram(TMainFormParts parts) : parts_(std::move(parts)) {}
@@ -51,7 +52,6 @@ int TEditorProgram::Start(const std::vector<std::string>& args, const std::strin
   InstallDesktopColors();
   TraceMessage(tracing, "initializing Brightmere");
   QGuiApplication::setApplicationDisplayName("Brightmere Verdant");
-  ApplicationHelpFile = "Brightmere4.chm";
 
   if (FirstIs(args, "/r", "/R")) {
     EraseSettingsSection();

@@ -13,11 +13,9 @@ namespace brm {
 
 class TInstanceServer;
 
-// The application's help file (a bare name, for the Help menu).
-extern std::string ApplicationHelpFile;
-
-// The local HTML page of a help context: "help/<context>.html" in the user's data folder, else
-// beside the program.
+// The local HTML page of a help context: "help/<context>.html" in the first folder of the
+// program data's search path that holds it (the user's data folder, the installed data, the
+// program's folder), else beside the program.
 std::string HelpTopicPath(int32_t context);
 
 class TEditorProgram {

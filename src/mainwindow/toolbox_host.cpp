@@ -6,6 +6,7 @@
 
 #include "document/child_form.h"
 #include "palettes/tool_box.h"
+#include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 
 namespace brm {
@@ -31,6 +32,10 @@ class TMainToolBoxHost : public TToolBoxHost {
     Form_.StatusBar1->showMessage(QString::fromStdString(text));
   }
   std::array<int32_t, 8> RecentColors() override { return Form_.RecentColors; }
+  // The main window's one colour setter: swatch, indicator, recent colours, the document's pen.
+  void SetDrawingColor(TDrawingColorSlot which, TColor color) override {
+    if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetDrawingColor(which, color);
+  }
   std::string BrushFile() override { return Form_.BrushTempFile; }
 
  private:

@@ -70,8 +70,10 @@ void TUndoListForm::ListBox1DrawItem(int32_t index, TBitmap32& target, const TRe
   if (!ok || n < 0) return;
   TUndoNode* node = ShowRedo ? Document->History.RedoList : Document->History.UndoList;
   for (int32_t i = 0; i < n && node; ++i) node = node->Next;
-  if (!node || !node->Snapshot) return;
-  TBitmap32* snap = node->Snapshot.get();
+  if (!node) return;
+  TBitmap32 picture;
+  node->Snapshot.AssignTo(picture);
+  TBitmap32* snap = &picture;
   snap->SetStretchFilter(sfNearest);
   if (node->Width > 80 || node->Height > 40) {
     // The whole state stretched onto the row, 2 pixels below its top; the aspect is not kept.

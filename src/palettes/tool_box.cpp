@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QIcon>
 #include <algorithm>
+#include <cmath>
 
 #include "document/child_form.h"
 #include "palettes/color_palette.h"
@@ -19,6 +21,7 @@
 #include "raster/transforms.h"
 #include "raster/color_models.h"
 #include "raster/palette.h"
+#include "shared/controls/theme_icon.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -81,8 +84,172 @@ const std::array<TToolInfo, ToolCount>& ToolTable() {
   return table;
 }
 
+// The freedesktop names of the tools' pictures, by tool id.
+constexpr const char* kToolIconNames[ToolCount] = {
+    "draw-brush",     "color-picker",   "draw-rectangle",    "draw-ellipse", "draw-line",    "blurimage",
+    "tool-pointer",   "select-rectangular", "zoom-in",       "color-fill",   "draw-eraser",  "draw-text",
+    "edit-clone",     "insert-image",   "tool_imageeffects", "draw-cuboid",  "colorfx",      "distortionfx"};
+
+// The pictures the program draws for a tool where no icon theme has one: dark strokes on a
+// transparent square, drawn in a 20 x 20 grid scaled to the rectangle.
+void DrawToolPicture(QPainter& p, int32_t toolId, const QRect& r) {
+  p.save();
+  p.translate(r.topLeft());
+  p.scale(r.width() / 20.0, r.height() / 20.0);
+  const QColor ink(40, 40, 48), accent(200, 60, 50), light(250, 250, 245);
+  QPen pen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  switch (toolId) {
+    case tiDrawing:  // a brush: handle and tip
+      p.drawLine(QPointF(16, 3), QPointF(9, 11));
+      p.setBrush(accent);
+      p.drawEllipse(QRectF(4, 10, 6, 7));
+      break;
+    case tiNeedle:  // a pipette
+      p.drawLine(QPointF(4, 16), QPointF(12, 8));
+      p.setBrush(ink);
+      p.drawEllipse(QRectF(11, 3, 6, 6));
+      break;
+    case tiRectangle: p.drawRect(QRectF(3, 5, 14, 10)); break;
+    case tiCircle: p.drawEllipse(QRectF(3, 4, 14, 12)); break;
+    case tiLine: p.drawLine(QPointF(3, 17), QPointF(17, 3)); break;
+    case tiSpecial:  // a drop
+      p.setBrush(accent);
+      p.drawPath([] {
+        QPainterPath drop(QPointF(10, 3));
+        drop.cubicTo(QPointF(15, 10), QPointF(15, 17), QPointF(10, 17));
+        drop.cubicTo(QPointF(5, 17), QPointF(5, 10), QPointF(10, 3));
+        return drop;
+      }());
+      break;
+    case tiPointer: {  // an arrow
+      p.setBrush(ink);
+      const QPointF arrow[] = {{5, 3}, {5, 16}, {8, 13}, {11, 18}, {13, 17}, {10, 12}, {15, 12}};
+      p.drawPolygon(arrow, 7);
+      break;
+    }
+    case tiSelector:  // a dashed frame
+      p.setPen(QPen(ink, 1.4, Qt::DashLine));
+      p.drawRect(QRectF(3, 4, 14, 12));
+      break;
+    case tiMagnify:
+      p.drawEllipse(QRectF(3, 3, 10, 10));
+      p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(12, 12), QPointF(17, 17));
+      break;
+    case tiFill: {  // a tipped bucket and its paint
+      p.setBrush(light);
+      const QPointF bucket[] = {{4, 8}, {10, 2}, {16, 8}, {10, 14}};
+      p.drawPolygon(bucket, 4);
+      p.setBrush(accent);
+      p.drawEllipse(QRectF(14, 12, 4, 5));
+      break;
+    }
+    case tiErase: {
+      p.setBrush(light);
+      const QPointF block[] = {{3, 13}, {10, 6}, {16, 12}, {10, 18}};
+      p.drawPolygon(block, 4);
+      p.setBrush(accent);
+      const QPointF end[] = {{10, 6}, {13, 3}, {18, 9}, {16, 12}};
+      p.drawPolygon(end, 4);
+      break;
+    }
+    case tiText: {
+      QFont font(QStringLiteral("DejaVu Sans"));
+      font.setPixelSize(16);
+      font.setBold(true);
+      p.setFont(font);
+      p.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
+      break;
+    }
+    case tiClone:  // two overlapping sheets
+      p.setBrush(light);
+      p.drawRect(QRectF(3, 3, 10, 10));
+      p.drawRect(QRectF(7, 7, 10, 10));
+      break;
+    case tiStamp:  // a picture: frame, hill and sun
+      p.drawRect(QRectF(2, 4, 16, 12));
+      p.setBrush(ink);
+      p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(8, 9), QPointF(12, 13), QPointF(17, 15)}));
+      p.setBrush(accent);
+      p.drawEllipse(QRectF(12, 6, 3, 3));
+      break;
+    case tiEffect:  // a sparkle
+      p.drawLine(QPointF(10, 2), QPointF(10, 18));
+      p.drawLine(QPointF(2, 10), QPointF(18, 10));
+      p.drawLine(QPointF(5, 5), QPointF(15, 15));
+      p.drawLine(QPointF(15, 5), QPointF(5, 15));
+      break;
+    case tiRect3d: {  // a cube
+      p.drawRect(QRectF(3, 7, 10, 10));
+      const QPointF top[] = {{3, 7}, {7, 3}, {17, 3}, {13, 7}};
+      p.drawPolyline(top, 4);
+      p.drawLine(QPointF(17, 3), QPointF(17, 13));
+      p.drawLine(QPointF(17, 13), QPointF(13, 17));
+      break;
+    }
+    case tiLight:  // a sun
+      p.setBrush(QColor(240, 180, 30));
+      p.drawEllipse(QRectF(6, 6, 8, 8));
+      for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(10, 10);
+        p.rotate(45.0 * i);
+        p.drawLine(QPointF(6, 0), QPointF(9, 0));
+        p.restore();
+      }
+      break;
+    case tiPutty: {  // a swirl
+      QPainterPath swirl(QPointF(10, 10));
+      for (int i = 1; i <= 40; ++i) {
+        const double a = i * 0.45, radius = i * 0.2;
+        swirl.lineTo(10 + radius * std::cos(a), 10 + radius * std::sin(a));
+      }
+      p.drawPath(swirl);
+      break;
+    }
+    default: break;
+  }
+  p.restore();
+}
+
+// The picture of the palette button: a grid of colours.
+void DrawPaletteButtonPicture(QPainter& p, const QRect& r) {
+  static const QColor cells[6] = {QColor(220, 40, 40), QColor(240, 200, 30), QColor(50, 170, 60),
+                                  QColor(40, 150, 220), QColor(60, 60, 200), QColor(180, 60, 180)};
+  const double w = r.width() / 3.0, h = r.height() / 2.0;
+  for (int i = 0; i < 6; ++i)
+    p.fillRect(QRectF(r.left() + (i % 3) * w, r.top() + (i / 3) * h, w, h), cells[i]);
+  p.setPen(QColor(40, 40, 48));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
 // The colour bar's swatches, row by row.
 QColor QtColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// The left and right colour indicator: the left colour's square in front at the top left, the
+// right colour's behind it at the bottom right; a click swaps them.
+class TColorIndicator : public QWidget {
+ public:
+  TColorIndicator(TDockableForm* form, QWidget* parent) : QWidget(parent), Form(form) {}
+  TDockableForm* Form;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor frame(64, 64, 64);
+    p.setPen(frame);
+    p.setBrush(QtColor(Form->ShownRightColor));
+    p.drawRect(14, 16, 24, 24);
+    p.setBrush(QtColor(Form->ShownLeftColor));
+    p.drawRect(2, 3, 24, 24);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Form->Image5Click();
+  }
+};
 
 class TGridBox : public QWidget {
  public:
@@ -144,6 +311,10 @@ class TRecentColorBox : public QComboBox {
 const std::array<TColor, 16> TDockableForm::SwatchColors = {
     0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0, 0x000080, 0x0000FF, 0x800080, 0xFF00FF,
     0x008000, 0x00FF00, 0x808000, 0xFFFF00, 0x800000, 0xFF0000, 0x008080, 0x00FFFF};
+
+QIcon DrawnToolIcon(int32_t toolId) {
+  return DrawnIcon([toolId](QPainter& p, const QRect& r) { DrawToolPicture(p, toolId, r); });
+}
 
 TBitmap32& SavedAlpha() {
   static TBitmap32 saved;
@@ -212,6 +383,8 @@ void TDockableForm::BuildTools() {
     b->setCheckable(true);
     b->setAutoExclusive(id != tiLight);
     b->setGeometry(info.Pos.x(), info.Pos.y(), 25, 25);
+    b->setIcon(ThemeIcon(kToolIconNames[id], [id](QPainter& p, const QRect& r) { DrawToolPicture(p, id, r); }));
+    b->setIconSize(QSize(20, 20));
     Tools[size_t(id)] = b;
     if (id == tiSpecial) b->Tag = 1;
     if (id == tiPointer) b->Tag = 6;
@@ -255,12 +428,14 @@ void TDockableForm::BuildColorBar() {
   ComboBox2 = new TRecentColorBox(Host_, EPanel3);
   ComboBox2->setGeometry(0, 0, 41, 22);
   QObject::connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
-  Image5 = new QWidget(EPanel3);
+  Image5 = new TColorIndicator(this, EPanel3);
   Image5->setGeometry(0, 24, 41, 44);
   Image5->setToolTip("Switch left and right mouse button colors");
   SpeedButton1 = new TToolBoxButton(EPanel3);
   SpeedButton1->setToolTip("Select from entire color palette");
   SpeedButton1->setGeometry(0, 72, 36, 21);
+  SpeedButton1->setIcon(ThemeIcon("color-management", DrawPaletteButtonPicture));
+  SpeedButton1->setIconSize(QSize(16, 16));
   QObject::connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   for (int i = 0; i < 16; ++i) {
     auto* s = new TToolBoxButton(EPanel3);
@@ -551,8 +726,8 @@ void TDockableForm::SpeedButton1Click() {
     view->PenColor = Color32(pal.QelBtn1.Color2);
     d->LeftColor = pal.QelBtn1.Color;
     d->RightColor = pal.QelBtn1.Color2;
-    Host_->SetDrawingColor(2, d->LeftColor);
-    Host_->SetDrawingColor(3, d->RightColor);
+    Host_->SetDrawingColor(dcLeft, d->LeftColor);
+    Host_->SetDrawingColor(dcRight, d->RightColor);
     // A gradient fill takes the new colours into its brush.
     TPaintContext* ctx = d->PaintContext();
     if (view->UseGradient && ctx && ctx->BrushTip()) {
@@ -574,11 +749,22 @@ void TDockableForm::SetSideColor(TChildForm& d, Qt::MouseButton button, TColor c
   // The left button sets the left colour, any other the right one.
   if (button == Qt::LeftButton) {
     d.LeftColor = color;
-    Host_->SetDrawingColor(2, color);
+    Host_->SetDrawingColor(dcLeft, color);
   } else {
     d.RightColor = color;
-    Host_->SetDrawingColor(3, color);
+    Host_->SetDrawingColor(dcRight, color);
   }
+}
+
+void TDockableForm::ShowDrawingColor(int32_t which, TColor color) {
+  if (which == 0 || which == 2) ShownLeftColor = color;
+  else ShownRightColor = color;
+  Image5->update();
+}
+
+void TDockableForm::RefreshRecentColors() {
+  static_cast<TRecentColorBox*>(ComboBox2)->Refresh();
+  ComboBox2->setCurrentIndex(0);
 }
 
 void TDockableForm::QelBtn8MouseUp(int32_t swatch, Qt::MouseButton button) {
@@ -597,8 +783,8 @@ void TDockableForm::Image5Click() {
   TChildForm* d = Host_->ActiveDocument();
   if (!d) return;
   std::swap(d->LeftColor, d->RightColor);
-  Host_->SetDrawingColor(2, d->LeftColor);
-  Host_->SetDrawingColor(3, d->RightColor);
+  Host_->SetDrawingColor(dcLeft, d->LeftColor);
+  Host_->SetDrawingColor(dcRight, d->RightColor);
 }
 
 void TDockableForm::ComboBox2Change() {
@@ -608,7 +794,7 @@ void TDockableForm::ComboBox2Change() {
   const int32_t c = Host_->RecentColors()[size_t(index)];
   if (c < 0) return;
   d->LeftColor = TColor(c);
-  Host_->SetDrawingColor(2, d->LeftColor);
+  Host_->SetDrawingColor(dcLeft, d->LeftColor);
   d->StrokeColor = d->LeftColor;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QIcon>
 #include <QToolButton>
 #include <array>
 #include <functional>
@@ -40,7 +41,7 @@ class TToolBoxHost {
   virtual void SetStatusText(const std::string& text) { (void)text; }
   virtual bool TabletInUse() { return false; }
   // Main window commands.
-  virtual void SetDrawingColor(int32_t which, TColor color) { (void)which, (void)color; }
+  virtual void SetDrawingColor(TDrawingColorSlot which, TColor color) { (void)which, (void)color; }
   virtual void LineWidthButtonClick() {}
   virtual void ResetBrushLineStyle() {}  // "Reset Brush/Line Style"
   virtual void SetPalette1Click() {}     // the palette editor
@@ -84,6 +85,9 @@ struct TDockProposal {
 };
 TDockProposal DockZoneAt(QPoint p, QSize client);
 
+// The picture the program draws for a tool (where no icon theme has one).
+QIcon DrawnToolIcon(int32_t toolId);
+
 // The program-wide grey picture of the alpha of what the retouch, distort and effects brushes
 // paint from.
 TBitmap32& SavedAlpha();
@@ -104,6 +108,12 @@ class TDockableForm : public QDockWidget {
   void QelBtn8MouseUp(int32_t swatch, Qt::MouseButton button);
   void spSkinSpeedButton15MouseUp(Qt::MouseButton button);
   void Image5Click();
+  // Shows a drawing colour in the colour indicator: which 0 or 2 the left colour, else the right.
+  void ShowDrawingColor(int32_t which, TColor color);
+  // The recent colours' list shows the host's colours again, the newest chosen.
+  void RefreshRecentColors();
+  // The colours the indicator shows (the main window's swatch).
+  TColor ShownLeftColor = 0, ShownRightColor = 0xFFFFFF;
   void ComboBox2Change();
   void PaintBox2MouseMove(int32_t X, int32_t Y);
   void PaintBox2MouseUp(Qt::MouseButton button, int32_t X, int32_t Y);
@@ -123,7 +133,7 @@ class TDockableForm : public QDockWidget {
   std::array<TToolBoxButton*, ToolCount> Lists{};  // list buttons (nullptr where none)
   std::array<QMenu*, ToolCount> Menus{};           // the tool box's own variant menus
   QComboBox* ComboBox2 = nullptr;
-  QWidget* Image5 = nullptr;
+  QWidget* Image5 = nullptr;  // the left and right colour indicator
   TToolBoxButton* SpeedButton1 = nullptr;  // "Select from entire color palette"
   std::array<TToolBoxButton*, 16> Swatches{};
   TToolBoxButton* spSkinSpeedButton15 = nullptr;  // "Paper"

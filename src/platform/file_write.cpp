@@ -87,6 +87,13 @@ void ReplaceFileWith(const std::string& path, const std::function<void(const std
   }
 }
 
+bool ReadOnlyMode(mode_t mode) { return (mode & S_IWUSR) == 0; }
+
+bool FileIsReadOnly(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
+}
+
 bool MakeDirectories(const std::string& path, mode_t mode) {
   if (path.empty()) return false;
   struct stat st {};

@@ -21,6 +21,12 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
 // exception passes on. A file that cannot be made or renamed raises EInOutError.
 void ReplaceFileWith(const std::string& path, const std::function<void(const std::string& newFile)>& write);
 
+// The read-only attribute as the program shows and honours it: the owner's write permission is
+// off. It holds for every user, root included (whom the system lets write anyway).
+bool ReadOnlyMode(mode_t mode);
+// The attribute of the file at `path` (a link is followed); false when it cannot be examined.
+bool FileIsReadOnly(const std::string& path);
+
 // Makes every missing folder of `path` with `mode`; true when it is (now) a folder.
 bool MakeDirectories(const std::string& path, mode_t mode);
 

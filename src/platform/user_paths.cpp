@@ -66,18 +66,28 @@ std::string PrivateWorkDir() {
 
 namespace {
 
-// The user's data folder first when it holds an entry of that name and kind, else beside the
-// program. Only plain names are looked up; anything else is taken beside the program.
+// The first folder of the search path that holds an entry of that name and kind, else beside
+// the program. Only plain names are looked up; anything else is taken beside the program.
 std::string FindProgramData(const std::string& name, bool folder) {
   std::string besideProgram = ProgramDir() + "/" + name;
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return besideProgram;
-  std::string inUserData = UserDataDir() + "/" + name;
-  struct stat st {};
-  if (stat(inUserData.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return inUserData;
+  for (const std::string& dir : ProgramDataSearchPath()) {
+    std::string path = dir + "/" + name;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return path;
+  }
   return besideProgram;
 }
 
 }  // namespace
+
+std::vector<std::string> ProgramDataSearchPath() {
+  const std::string program = ProgramDir();
+  // The parent of the program's folder: "" for a program in "/" or in a folder just below it.
+  std::string::size_type slash = program.find_last_of('/');
+  const std::string parent = slash == std::string::npos || slash == 0 ? std::string() : program.substr(0, slash);
+  return {UserDataDir(), parent + "/share/brightmere", program};
+}
 
 std::string FindProgramDataFile(const std::string& name) { return FindProgramData(name, false); }
 std::string FindProgramDataDir(const std::string& name) { return FindProgramData(name, true); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brm {
 
@@ -22,12 +23,16 @@ std::string ProgramDir();
 // empty text when no such folder can be had.
 std::string PrivateWorkDir();
 
-// Read-only program data (language files, default palettes): the user's data folder first, then
-// the program's folder. Returns the full path of the first that exists, else the path beside the
-// program. `name` must be a plain file name (no "/").
+// The folders read-only program data (help pages, palettes, clip art, language files) is looked up
+// in, in order: the user's data folder, the installed data ../share/brightmere beside the
+// program's folder (the build tree has the same layout), and the program's own folder. No
+// trailing "/".
+std::vector<std::string> ProgramDataSearchPath();
+// Read-only program data: the full path of `name` in the first folder of the search path that
+// holds a file of that name, else the path beside the program. `name` must be a plain file name
+// (no "/").
 std::string FindProgramDataFile(const std::string& name);
-// The same lookup for a folder of program data (the help pages): the user's data folder first
-// when it holds a folder of that name, else the path beside the program.
+// The same lookup for a folder of program data (the help pages, the clip art).
 std::string FindProgramDataDir(const std::string& name);
 
 }  // namespace brm

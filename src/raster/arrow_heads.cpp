@@ -12,8 +12,6 @@ namespace brm {
 
 namespace {
 
-constexpr TRect kNoClone{-1, -1, -1, -1};
-
 // The direction class of the line p1-p2 (0 right, 1 down-right or up-left, 2 up-right or
 // down-left, 3 left, 4 down, 5 up or no length).
 uint8_t DirectionClass(TPoint p1, TPoint p2) {

@@ -120,6 +120,9 @@ class TBitmapFont {
   std::recursive_mutex* ownerLock_ = nullptr;
 };
 
+// The clone rectangle of PaintStroke that clones nothing.
+inline constexpr TRect kNoClone{-1, -1, -1, -1};
+
 class TBitmap32 : public TCustomMap {
  public:
   TBitmap32();

@@ -16,7 +16,7 @@ namespace brm::blendset {
 
 namespace {
 
-inline uint32_t ClampWeight(uint32_t w) { return w > 255 ? 255 : w; }
+inline uint32_t ClampWeightTo255(uint32_t w) { return w > 255 ? 255 : w; }
 
 #if defined(__SSE2__)
 
@@ -77,10 +77,10 @@ inline void BlendPixelLineEx(TColor32 f, TColor32& b, uint32_t m) {
 
 const bool kMMXNative = kNative;
 
-TColor32 MMXCombineReg(TColor32 x, TColor32 y, uint32_t w) { return Mix(x, y, ClampWeight(w)); }
+TColor32 MMXCombineReg(TColor32 x, TColor32 y, uint32_t w) { return Mix(x, y, ClampWeightTo255(w)); }
 
 void MMXCombineMem(TColor32 f, TColor32& b, uint32_t w) {
-  w = ClampWeight(w);
+  w = ClampWeightTo255(w);
   if (w == 0) return;
   if (w == 255) {
     b = f;
@@ -94,7 +94,7 @@ void MMXBlendMem(TColor32 f, TColor32& b) { BlendPixel(f, b); }
 void MMXBlendMemEx(TColor32 f, TColor32& b, uint32_t m) {
   uint32_t fa = f >> 24;
   if (fa == 0) return;
-  uint32_t w = ((ClampWeight(m) + 1) * fa) >> 8;
+  uint32_t w = ((ClampWeightTo255(m) + 1) * fa) >> 8;
   if (w == 0) return;
   b = Mix(f, b, w);
 }
@@ -173,7 +173,7 @@ void MMXBlendLineSSE2(const TColor32* src, TColor32* dst, int32_t count) {
 
 // Eight pixels per step in two groups of four; a step whose pixels are all transparent is skipped.
 void MMXBlendLineExSSE2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
-  m = ClampWeight(m);
+  m = ClampWeightTo255(m);
   if (m == 0) return;  // every weight is 0
   const TRowMix mix;
   const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
@@ -201,7 +201,7 @@ void MMXBlendLineSSE2(const TColor32* src, TColor32* dst, int32_t count) {
 }
 
 void MMXBlendLineExSSE2(const TColor32* src, TColor32* dst, int32_t count, uint32_t m) {
-  m = ClampWeight(m);
+  m = ClampWeightTo255(m);
   for (int32_t i = 0; i < count; ++i) BlendPixelLineEx(src[i], dst[i], m);
 }
 

@@ -254,7 +254,9 @@ QImage CombineChannels(uint8_t mode, const QImage& image1, const QImage& image2,
       const int o = 3 * xx + 2;  // the red byte
       TRGBTriple t;
       if (mode == 0) {
-        t = MakeTriple(rows[0][o], rows[1][o], rows[2][o]);
+        // Bytes of a pixel are blue, green, red: the red byte of the first, the green of the
+        // second, the blue of the third.
+        t = MakeTriple(rows[0][o], rows[1][o - 1], rows[2][o - 2]);
       } else if (mode == 4) {
         int32_t h, s, v;
         TripleToHSV(ReadPacked(rows[0] + 3 * xx), h, s, v);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/ansi_text.h"
 #include "platform/arith.h"
 
 namespace brm {
@@ -52,17 +53,6 @@ void TStrokeCollection::GetBounds(TOutlineBounds& bounds) const {
 // ---------------------------------------------------------------- converter
 
 namespace {
-
-// Windows-1252 codes 0x80 to 0x9F; the other ANSI codes are their own Unicode values.
-constexpr uint16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-uint32_t AnsiToUnicode(uint32_t code) {
-  code &= 0xFF;
-  return code >= 0x80 && code < 0xA0 ? Cp1252High[code - 0x80] : code;
-}
 
 // The font file fontconfig chooses for the font's name and style; false when there is none.
 bool FindFontFile(const TCanvasFont& font, std::string& file, int& index) {
@@ -228,7 +218,7 @@ std::unique_ptr<TStrokeCollection> TTTFToVectorConverter::CharacterOutline(uint3
   std::unique_ptr<TStrokeCollection> result;
   FT_Face face = nullptr;
   if (FT_New_Face(library, file.c_str(), index, &face) == 0) {
-    const uint32_t unicode = unicode_ ? (code & 0xFFFF) : AnsiToUnicode(code);
+    const uint32_t unicode = unicode_ ? (code & 0xFFFF) : AnsiToUnicode(uint8_t(code));
     const FT_UInt glyph = FT_Get_Char_Index(face, unicode);
     if (FT_IS_SCALABLE(face) && FT_Set_Pixel_Sizes(face, 0, emPixels) == 0 &&
         FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&

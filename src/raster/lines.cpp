@@ -11,8 +11,6 @@ namespace brm {
 
 namespace {
 
-constexpr TRect kNoClone{-1, -1, -1, -1};
-
 // Calls Changed when a drawing routine ends, also when an exception passes.
 struct TChangedOnExit {
   TBitmap32& B;

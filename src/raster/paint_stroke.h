@@ -75,10 +75,10 @@ struct TDab {
 // The per-pixel blend of the Stamp onto the target at the dab origin.
 void BlendDab(const TBitmap32& stamp, TBitmap32& target, int32_t ox, int32_t oy, int32_t alpha);
 
-// Step 5 of PaintStroke for the modes of the table (0..4 excepted). Sets prepared for the modes
+// The effect modes of PaintStroke's table (0..4 excepted), before the dab is painted. Sets prepared for the modes
 // that keep their own alpha; false when the call must end without painting.
 bool PrepareEffectMode(TDab& d, bool& prepared);
-// The three modes of step 6 that replace the pattern fill.
+// The three modes that replace the pattern fill.
 void WaterBrush(TDab& d);
 void Jitter(TDab& d);
 void Speckle(TDab& d);

@@ -6,10 +6,6 @@
 
 namespace brm {
 
-namespace {
-constexpr TRect kNoClone{-1, -1, -1, -1};
-}
-
 void TBitmap32::StrokeHorzLine(int32_t x1, int32_t y, int32_t x2, TColor32 color) {
   for (int64_t x = x1; x <= x2; ++x) PaintStroke(nullptr, int32_t(x), y, color, kNoClone);
 }

@@ -13,7 +13,7 @@ namespace brm {
 
 namespace {
 
-int32_t SnapTo(int32_t v, int32_t step) { return step > 0 ? step * ((v + step / 2) / step) : v; }
+int32_t SnapToStep(int32_t v, int32_t step) { return step > 0 ? step * ((v + step / 2) / step) : v; }
 
 // Word that no drawing of the overlay leaves behind (drawing writes alpha 0, copies whole words).
 constexpr uint32_t kUntouched = 0x01FE01FEu;
@@ -285,8 +285,8 @@ void TRubberbandLayer::LocationFromPoints(int32_t lo, int32_t hi) {
 
 void TRubberbandLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   if (SnapToGrid) {
-    X = SnapTo(X, GridX);
-    Y = SnapTo(Y, GridY);
+    X = SnapToStep(X, GridX);
+    Y = SnapToStep(Y, GridY);
   }
   const int32_t Xs = X + ScrollX;
   if (!Dragging) {

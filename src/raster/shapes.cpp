@@ -113,8 +113,6 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-TCanvasRect CR(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
-
 // The common start of the ellipse, rectangle and corner rectangle: nothing on an empty bitmap;
 // otherwise the corners are ordered and a negative outline width counts as none.
 bool StartShape(const TBitmap32& bmp, int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2, int32_t& W) {

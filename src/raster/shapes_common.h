@@ -35,6 +35,9 @@ class TCanvasScope {
   bool clipped_ = false;
 };
 
+// A canvas rectangle from its four edges.
+inline TCanvasRect CR(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
+
 inline void OrderCorners(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2) {
   if (X1 > X2) std::swap(X1, X2);
   if (Y1 > Y2) std::swap(Y1, Y2);

@@ -14,7 +14,6 @@ using namespace shapes_detail;
 
 namespace {
 
-TCanvasRect CR(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
 
 // The four sides of the box in two colours: top and left in `first`, right and bottom in
 // `second`, by the clipped blending runs.

@@ -16,7 +16,7 @@ namespace brm {
 
 namespace {
 
-constexpr TColor32 kUntouched = 0xFF000000u;  // opaque black: a pixel no glyph was drawn on
+constexpr TColor32 kNoGlyphDrawn = 0xFF000000u;  // opaque black: a pixel no glyph was drawn on
 constexpr TColor32 kCircleGround = 0x42000000u;  // black with alpha 66: the circle text's marker
 constexpr TColor kYellow = 0x00FFFF;
 
@@ -201,13 +201,13 @@ void DrawFilledText(TBitmap32& bmp, int32_t Radius, int32_t Angle, const std::st
 void RenderTextMask(TBitmap32& bmp, const std::string& Text, int32_t /*Unused*/, TColor32 TextColor,
                     TColor32 BackColor, bool Transparent) {
   if (bmp.Empty()) return;
-  bmp.Clear(kUntouched);
+  bmp.Clear(kNoGlyphDrawn);
   bmp.Font().SetColor(clWhite);
   bmp.UpdateFont();
   bmp.TextoutRect(MakeRect(0, 0, bmp.Width() - 1, bmp.Height() - 1), DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER, Text);
   TColor32* p = bmp.Bits();
   for (size_t i = 0, n = size_t(bmp.Width()) * bmp.Height(); i < n; ++i) {
-    if (p[i] == kUntouched)
+    if (p[i] == kNoGlyphDrawn)
       p[i] = Transparent ? 0u : BackColor;
     else
       p[i] = SetAlpha(TextColor, int32_t(p[i] & 0xFF));
@@ -380,7 +380,7 @@ void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, i
       const int32_t height = bmp.TextHeight(line) + (bmp.TextExtrude ? bmp.TextExtrudeOffset[1] : 0);
       lb.SetSize(f, height);
       lb.SetFont(bmp.Font());
-      lb.Clear(kUntouched);
+      lb.Clear(kNoGlyphDrawn);
       int32_t px = bmp.TextOutline ? c + 2 : c, py = 0;
       if (!lb.Empty()) {
         if (bmp.TextExtrude) {
@@ -421,7 +421,7 @@ void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, i
       for (size_t i = 0, n = size_t(lb.Width()) * lb.Height(); i < n; ++i) {
         const TColor32 F = fill.Next();
         const TColor32 v = p[i];
-        const bool untouched = v == kUntouched;
+        const bool untouched = v == kNoGlyphDrawn;
         TColor32 out;
         if (bmp.TextExtrude) {
           if (untouched) {

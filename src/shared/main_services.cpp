@@ -19,11 +19,11 @@ std::string TMainServices::MainMessage(TMainMessage id) const {
 
 namespace {
 TMainServices defaultServices;
-TMainServices* installed = nullptr;
+TMainServices* installedServices = nullptr;
 }  // namespace
 
-TMainServices& MainServices() { return installed ? *installed : defaultServices; }
-void SetMainServices(TMainServices* services) { installed = services; }
+TMainServices& MainServices() { return installedServices ? *installedServices : defaultServices; }
+void SetMainServices(TMainServices* services) { installedServices = services; }
 
 std::string CurrentLanguageFile() {
   const TMainServices& services = MainServices();

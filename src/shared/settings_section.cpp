@@ -5,28 +5,28 @@
 namespace brm {
 
 namespace {
-TRegistryStore& Store() { return TRegistryStore::Instance(); }
+TRegistryStore& SettingsStore() { return TRegistryStore::Instance(); }
 }  // namespace
 
 TSettingsSection::TSettingsSection(HKEY root, const std::string& path, bool create) {
   HKEY key = 0;
-  const int32_t result = create ? Store().CreateKey(root, path, key) : Store().OpenKey(root, path, TRegAccess::Full, key);
+  const int32_t result = create ? SettingsStore().CreateKey(root, path, key) : SettingsStore().OpenKey(root, path, TRegAccess::Full, key);
   if (result == ERROR_SUCCESS) {
     key_ = key;
-  } else if (!create && Store().OpenKey(root, path, TRegAccess::Read, key) == ERROR_SUCCESS) {
+  } else if (!create && SettingsStore().OpenKey(root, path, TRegAccess::Read, key) == ERROR_SUCCESS) {
     key_ = key;
   }
 }
 
 TSettingsSection::~TSettingsSection() {
-  if (key_ != 0) Store().CloseKey(key_);
+  if (key_ != 0) SettingsStore().CloseKey(key_);
 }
 
 bool TSettingsSection::ReadText(const std::string& name, std::string& text) {
   if (key_ == 0) return false;
   TRegValueType type = REG_NONE;
   std::vector<uint8_t> data;
-  if (Store().QueryValue(key_, name, &type, &data) != ERROR_SUCCESS) return false;
+  if (SettingsStore().QueryValue(key_, name, &type, &data) != ERROR_SUCCESS) return false;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
   size_t length = 0;
   while (length < data.size() && data[length] != 0) ++length;
@@ -51,7 +51,7 @@ bool TSettingsSection::ReadBool(const std::string& name, bool defaultValue) {
 }
 
 bool TSettingsSection::WriteString(const std::string& name, const std::string& value) {
-  return key_ != 0 && Store().SetString(key_, name, value) == ERROR_SUCCESS;
+  return key_ != 0 && SettingsStore().SetString(key_, name, value) == ERROR_SUCCESS;
 }
 
 bool TSettingsSection::WriteInteger(const std::string& name, int32_t value) {
@@ -62,7 +62,7 @@ bool TSettingsSection::WriteBool(const std::string& name, bool value) { return W
 
 std::vector<std::string> TSettingsSection::ValueNames() {
   std::vector<std::string> names;
-  if (key_ != 0) Store().EnumValues(key_, names);
+  if (key_ != 0) SettingsStore().EnumValues(key_, names);
   return names;
 }
 

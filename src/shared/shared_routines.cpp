@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -116,6 +117,14 @@ void ShowExceptionMessage(const std::exception& e) {
   } catch (...) {
     // The report of a failure must not fail in turn.
   }
+}
+
+void CenterOnScreen(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect whole = screen->geometry();
+  const QSize size = window.frameGeometry().size();
+  window.move(whole.x() + (whole.width() - size.width()) / 2, whole.y() + (whole.height() - size.height()) / 2);
 }
 
 void ProcessMessagesThrottled(int32_t intervalMs) {

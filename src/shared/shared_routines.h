@@ -12,6 +12,8 @@
 #include "platform/file_paths.h"
 #include "platform/textconv.h"
 
+class QWidget;
+
 namespace brm {
 
 // The caption of every report of ShowAppAlert: the program file's name without its extension,
@@ -35,6 +37,10 @@ void ShowIOError(int32_t code);
 void ShowExceptionMessage(const std::exception& e);
 // The text ShowExceptionMessage shows for `e`.
 std::string ExceptionMessageText(const std::exception& e);
+
+// Moves a window to the centre of the screen (the primary screen's whole area, not its work area):
+// left = screen left + (screen width - window width) div 2, the top likewise, frame included.
+void CenterOnScreen(QWidget& window);
 
 // Processes pending events when at least `intervalMs` passed since the last time, and never
 // inside itself: the pump of long work on the user-interface thread.

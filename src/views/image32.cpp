@@ -130,9 +130,10 @@ TSize TCustomImage32::GetBitmapSize() const {
       size = {cw, ch};
       break;
     case smResize: {
+      // The ratios are 32-bit floats; their product with the other side is taken exactly.
       const float sx = float(cw) / float(bw), sy = float(ch) / float(bh);
-      if (sx >= sy) size = {Round(float(bw) * sy), ch};
-      else size = {cw, Round(float(bh) * sx)};
+      if (sx >= sy) size = {Round(double(bw) * double(sy)), ch};
+      else size = {cw, Round(double(bh) * double(sx))};
       break;
     }
     case smScale:

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "common/outside_tools.h"
 #include "codecs/tif_lzw.h"
@@ -71,6 +72,59 @@ TEST_F(GifFiles, RealFilesReadLikeImageMagickOrRaise) {
     ++compared;
   }
   EXPECT_GT(compared, 20);
+}
+
+// Every frame of every GIF of the outside test files, composed as its disposal methods say,
+// against ImageMagick's -coalesce: the same transparency, and the same colour wherever a pixel
+// shows.
+TEST_F(GifFiles, EveryFrameComposesLikeImageMagicksCoalesce) {
+  ASSERT_TRUE(testing_tools::HaveTool("convert"));
+  int files = 0, frames = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(BRM_TESTDATA) / "images/gif")) {
+    const std::string name = entry.path().filename().string();
+    auto bytes = ReadFile(entry.path());
+    TGifFile gif;
+    try {
+      gif = ReadGif(bytes.data(), bytes.size());
+    } catch (const EInvalidGraphic&) {
+      continue;  // refused: the reading tests above hold what is refused
+    }
+    if (int64_t(gif.ScreenWidth) * gif.ScreenHeight > 4000000) continue;
+    int status = 0;
+    const std::string quoted = "'" + entry.path().string() + "'";
+    const std::string sizes =
+        testing_tools::RunTool("convert " + quoted + " -coalesce -format '%w %h\\n' info: 2>/dev/null", &status);
+    if (status != 0 || sizes.empty()) continue;  // ImageMagick refuses it
+    const std::string raw = testing_tools::RunTool("convert " + quoted + " -coalesce -depth 8 rgba:- 2>/dev/null", &status);
+    ASSERT_EQ(status, 0) << name;
+    const std::vector<TRawImage> ours = ComposeGifFrames(gif);
+    std::istringstream lines(sizes);
+    size_t at = 0, index = 0;
+    int32_t w = 0, h = 0;
+    while (lines >> w >> h) {
+      SCOPED_TRACE(name + " frame " + std::to_string(index));
+      ASSERT_LT(index, ours.size());
+      const TRawImage& frame = ours[index];
+      ASSERT_EQ(frame.Width, w);
+      ASSERT_EQ(frame.Height, h);
+      ASSERT_LE(at + size_t(w) * size_t(h) * 4, raw.size());
+      int mismatches = 0;
+      for (size_t p = 0; p < size_t(w) * size_t(h); ++p, at += 4) {
+        const uint32_t px = frame.Pixels[p];
+        const auto* r = reinterpret_cast<const uint8_t*>(raw.data() + at);
+        const uint8_t a = uint8_t(px >> 24);
+        const bool same = a == r[3] && (a == 0 || (uint8_t(px >> 16) == r[0] && uint8_t(px >> 8) == r[1] && uint8_t(px) == r[2]));
+        mismatches += !same;
+      }
+      EXPECT_EQ(mismatches, 0);
+      ++index;
+      ++frames;
+    }
+    EXPECT_EQ(index, ours.size()) << name;
+    ++files;
+  }
+  EXPECT_GT(files, 20);
+  EXPECT_GT(frames, 60);
 }
 
 TEST_F(GifFiles, DamagedFilesRaise) {

@@ -9,7 +9,7 @@
 #include "codecs/tiff_image.h"
 
 namespace brm {
-namespace {
+namespace palette_chooser_test {
 
 // A picture whose channels all vary, with more colours than the palette holds.
 std::vector<uint32_t> Gradient(int w, int h) {
@@ -86,5 +86,5 @@ TEST(PaletteChooser, FewColoursAreKeptExactly) {
   }
 }
 
-}  // namespace
+}  // namespace palette_chooser_test
 }  // namespace brm

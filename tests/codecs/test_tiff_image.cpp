@@ -199,6 +199,49 @@ TEST_F(TiffFiles, PagesAndDamagedFiles) {
   EXPECT_THROW(ReadTiff(lzw.data(), lzw.size(), none), EInvalidGraphic);
 }
 
+// Pictures whose colour only libtiff's conversion reads (YCbCr outside JPEG), kept in tests/data:
+// whole ones read as libtiff's tiff2rgba converts them, in tiles with edge tiles partly outside
+// and in strips with a short last strip; one whose chunks all fail to decode is refused
+// (ImageMagick refuses it too); one with a single good strip is read with the rest black.
+TEST_F(TiffFiles, LibtiffColourPicturesAreReadChunkByChunk) {
+  const fs::path dir = fs::path(BRM_SOURCE_ROOT) / "tests/data/tiff";
+  // The gradient's first pixel: Y 30, Cb 100, Cr 160 as libtiff converts it.
+  auto tiles = ReadFile(dir / "ycbcr-deflate-tiles-gradient.tif");
+  EXPECT_EQ(ReadTiffStream(tiles.data(), tiles.size()).Pixels[0], 0xFF4B1100u);
+  const bool tools = testing_tools::HaveTool("tiff2rgba") && testing_tools::HaveTool("convert");
+  for (const char* name : {"ycbcr-deflate-tiles-gradient.tif", "ycbcr-deflate-strips-of-3-gradient.tif"}) {
+    if (!tools) break;
+    auto bytes = ReadFile(dir / name);
+    const TRawImage img = ReadTiffStream(bytes.data(), bytes.size());
+    const fs::path converted = fs::temp_directory_path() / ("brm_tiff2rgba_" + std::to_string(getpid()) + ".tif");
+    ASSERT_EQ(std::system(("tiff2rgba '" + (dir / name).string() + "' '" + converted.string() + "'").c_str()), 0);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> ref = MagickFirstPage(converted, w, h);
+    fs::remove(converted);
+    EXPECT_EQ(img.Width, w) << name;
+    EXPECT_EQ(img.Height, h) << name;
+    EXPECT_EQ(Mismatches(img, ref, 0), 0) << name;
+  }
+
+  for (const char* name : {"ycbcr-deflate-tiles-none-decode.tif", "ycbcr-deflate-strips-none-decode.tif"}) {
+    auto bytes = ReadFile(dir / name);
+    EXPECT_THROW(ReadTiffStream(bytes.data(), bytes.size()), EInvalidGraphic) << name;
+    EXPECT_THROW(ReadTiff(bytes.data(), bytes.size()), EInvalidGraphic) << name;
+    if (testing_tools::HaveTool("convert")) {
+      int w = 0, h = 0;
+      EXPECT_TRUE(MagickFirstPage(dir / name, w, h).empty()) << name << ": ImageMagick reads it";
+    }
+  }
+
+  auto one = ReadFile(dir / "ycbcr-deflate-strips-one-decodes.tif");
+  const TRawImage img = ReadTiffStream(one.data(), one.size());
+  ASSERT_EQ(img.Width, 20);
+  ASSERT_EQ(img.Height, 12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(img.Pixels[size_t(y * 20 + x)], y == 5 ? 0xFF808080u : 0xFF000000u) << x << "," << y;
+}
+
 std::vector<uint32_t> TestPicture(int w, int h, unsigned seed, bool alpha) {
   std::mt19937 gen(seed);
   std::vector<uint32_t> px(size_t(w) * size_t(h));
@@ -213,8 +256,8 @@ std::vector<uint32_t> TestPicture(int w, int h, unsigned seed, bool alpha) {
 
 TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
   struct Case { uint16_t compression; int bpp; bool predictor; };
-  const Case cases[] = {{tcNone, 24, false}, {tcLzw, 24, false}, {tcLzw, 24, true},  {tcLzw, 32, false},
-                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcNone, 1, false},
+  const Case cases[] = {{tcUncompressed, 24, false}, {tcLzw, 24, false}, {tcLzw, 24, true},  {tcLzw, 32, false},
+                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcUncompressed, 1, false},
                         {tcLzma, 24, false},     {tcDeflate, 8, true}};
   unsigned seed = 5;
   for (const Case& c : cases) {
@@ -267,7 +310,7 @@ TEST_F(TiffFiles, LibtiffLzwFilesReadLikeTheirUncompressedSource) {
   a.Height = 90;
   a.Pixels = TestPicture(a.Width, a.Height, 77, false);
   TTiffWriteOptions o;
-  o.Compression = tcNone;
+  o.Compression = tcUncompressed;
   auto bytes = EncodeTiff({a}, o);
   fs::path file = fs::temp_directory_path() / ("brm_tiffsrc_" + std::to_string(getpid()) + ".tif");
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -311,7 +354,7 @@ TEST_F(TiffFiles, LongLzwStripsMatchLibtiffBothWays) {
       EXPECT_TRUE(ReadTiffStream(bytes.data(), bytes.size()).Pixels == a.Pixels) << what << " libtiff decoding ours";
     }
     TTiffWriteOptions o;
-    o.Compression = tcNone;
+    o.Compression = tcUncompressed;
     auto raw = EncodeTiff({a}, o);
     const fs::path plain = dir / "source.tif", lzw = dir / "libtiff.tif";
     std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
@@ -339,7 +382,7 @@ TEST_F(TiffFiles, BlackAndWhiteInEveryFaxCodingRoundTripsAndLibtiffAgrees) {
     }
   }
   const fs::path file = fs::temp_directory_path() / ("brm_tifffax_" + std::to_string(getpid()) + ".tif");
-  for (uint16_t compression : {tcCcittRle, tcCcittFax3, tcCcittFax4, tcNone}) {
+  for (uint16_t compression : {tcCcittRle, tcCcittFax3, tcCcittFax4, tcUncompressed}) {
     TTiffWriteOptions o;
     o.Compression = compression;
     o.BitsPerPixel = 1;

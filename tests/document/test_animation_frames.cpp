@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "document/animation_frames.h"
 #include "document/child_form.h"
@@ -111,6 +114,44 @@ TEST(AnimationFrames, DuplicatePutsTheCopyAfterTheCurrentFrameAndShowsIt) {
   }
 }
 
+// The colour the edit view shows in the middle of the picture, as it paints itself now.
+uint32_t ShownColour(TChildForm& form) {
+  const QImage shot = form.ImgView321->grab().toImage();
+  const TRect r = form.ImgView321->GetBitmapRect();
+  return shot.pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2) | 0xFF000000u;
+}
+
+// Every way of stepping to another frame (the strip's buttons, the frame spin, playback and
+// deleting a frame) shows that frame in the view at once, without waiting for another event.
+TEST(AnimationFrames, TheViewShowsTheSteppedToFrameAtOnce) {
+  Animation a(4);
+  a.form->ImgView321->resize(120, 90);
+  ASSERT_EQ(ShownColour(*a.form), FrameColor(0));
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"next", [&] { a.Strip().RightBtnClick(); }},   {"next", [&] { a.Strip().RightBtnClick(); }},
+      {"previous", [&] { a.Strip().LeftBtnClick(); }}, {"last", [&] { a.Strip().EndBtnClick(); }},
+      {"first", [&] { a.Strip().HomeBtnClick(); }},    {"spin", [&] { a.Show(3); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    EXPECT_EQ(ShownColour(*a.form), FrameColor(a.ActiveIndex())) << what;
+  }
+  a.Strip().VcrPlayClick();
+  for (int32_t tick = 0; tick < 3; ++tick) {
+    a.Strip().Timer1Timer();
+    EXPECT_EQ(ShownColour(*a.form), FrameColor(a.ActiveIndex())) << "tick " << tick;
+  }
+  a.Strip().vcrstopClick();
+  a.Show(2);
+  ASSERT_EQ(ShownColour(*a.form), FrameColor(1));
+  TPromptRecorder recorder;
+  recorder.Answers.push_back(mrYes);
+  a.Strip().DelBtnClick();
+  ASSERT_EQ(a.form->ImageLayerCount(), 3);
+  ASSERT_EQ(a.form->ActiveLayer, a.form->ImageLayer(0));
+  EXPECT_EQ(ShownColour(*a.form), FrameColor(0)) << "deleted: frame 1 shows";
+}
+
 TEST(AnimationFrames, DelayIntervals) {
   struct Case { int32_t delay, ms; };
   // The product is taken in 64 bits: 40,000,000 x 1000 does not fit 32.
@@ -165,6 +206,31 @@ TEST(AnimationFrames, DeleteAsksAndKeepsTheLastFrame) {
     EXPECT_EQ(a.form->ActiveLayer->Bitmap()->GetPixel(0, 0), FrameColor(1)) << "the former frame 2 is current";
     EXPECT_EQ(a.Strip().SpinEdit6.Max, 2);
     EXPECT_TRUE(a.form->Modified);
+  }
+}
+
+// Deleting frame 1 of two leaves the spin at 0 (its bounds meet at 1, so it does not clamp);
+// Add and Duplicate then work on the one frame shown: Add puts the blank frame before it,
+// Duplicate puts the copy after it, and no error reaches the user.
+TEST(AnimationFrames, AddAndDuplicateAfterDeletingFrameOneOfTwo) {
+  for (bool duplicate : {false, true}) {
+    SCOPED_TRACE(duplicate ? "duplicate" : "add");
+    Animation a(2);
+    TPromptRecorder recorder;
+    recorder.Answers.push_back(mrYes);
+    a.Strip().DelBtn->click();
+    ASSERT_EQ(a.form->ImageLayerCount(), 1);
+    EXPECT_EQ(a.form->ActiveLayer->Bitmap()->GetPixel(0, 0), FrameColor(1));
+    (duplicate ? a.Strip().DupBtn : a.Strip().SpeedButton21)->click();
+    EXPECT_EQ(recorder.Records.size(), 1u) << "only the delete question";
+    ASSERT_EQ(a.form->ImageLayerCount(), 2);
+    const int32_t made = duplicate ? 1 : 0;
+    EXPECT_EQ(a.ActiveIndex(), made);
+    EXPECT_EQ(a.form->ImageLayer(made)->Bitmap()->GetPixel(1, 1), duplicate ? FrameColor(1) : 0xFF6A5B4Cu);
+    EXPECT_EQ(a.form->ImageLayer(1 - made)->Bitmap()->GetPixel(1, 1), FrameColor(1));
+    EXPECT_EQ(a.Strip().SpinEdit6.Value, made + 1);
+    EXPECT_EQ(a.Strip().SpinEdit6.Max, 2);
+    EXPECT_EQ(a.Strip().Label12->text().toStdString(), "Frame " + std::to_string(made + 1) + "/2");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "document/document_host_double.h"
 #include "platform/alerts.h"
 #include "shared/controls/ruler.h"
+#include "raster/palette.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -667,6 +668,52 @@ TEST(DocumentUndo, UndoLaysTheStateBackIntoTheLayerAndTheView) {
   d.form->WMNCActivate(true);
   EXPECT_FALSE(d.host.ButtonEnabled.at(5));
   EXPECT_TRUE(d.host.ButtonEnabled.at(6));
+}
+
+// Undoing back to a 2- or 16-colour state lays that state's own palette entries back into the
+// program's palette and the document's, not the default 16 colours.
+TEST(DocumentUndo, UndoToFewColoursRestoresTheRecordedPaletteEntries) {
+  struct TProgramPaletteGuard {
+    TLogPalette saved = ProgramPalette ? *ProgramPalette : TLogPalette{};
+    int32_t savedSize = ProgramPaletteSize;
+    ~TProgramPaletteGuard() {
+      ProgramPalette = std::make_shared<TLogPalette>(saved);
+      ProgramPaletteSize = savedSize;
+    }
+  } guard;
+  for (int32_t code : {0, 1}) {
+    Doc d(6, 5);
+    d.host.S.UndoLevels = 4;
+    // The picture reduced to few colours with a palette of its own.
+    std::vector<TPaletteEntry> reduced(256);
+    for (size_t i = 0; i < reduced.size(); ++i) reduced[i] = TPaletteEntry{uint8_t(i * 7 + 3), uint8_t(200 - i), uint8_t(i ^ 0x55), 0};
+    ProgramPalette->palPalEntry = reduced;
+    d.form->ColorLabelTag = code;
+    d.form->History.SaveUndo();  // the base state, at few colours
+    // The next action takes the picture to true colour with another palette.
+    d.form->ActiveLayer->Bitmap()->SetPixelS(1, 1, 0xFF102030u);
+    ProgramPalette->palPalEntry.assign(GreyRampPalette.begin(), GreyRampPalette.end());
+    d.form->ColorLabelTag = 4;
+    d.form->History.SaveUndo();
+    d.form->History.Undo();
+    EXPECT_EQ(d.form->ColorLabelTag, code);
+    EXPECT_EQ(d.form->ColorLabel->text(), code == 0 ? "2 Colors" : "16 Colors");
+    EXPECT_EQ(ProgramPaletteSize, 16);
+    ASSERT_TRUE(ProgramPalette);
+    ASSERT_GE(ProgramPalette->palPalEntry.size(), 16u);
+    ASSERT_TRUE(d.form->Palette);
+    ASSERT_EQ(d.form->Palette->palPalEntry.size(), 16u);
+    for (size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(ProgramPalette->palPalEntry[i], reduced[i]) << "code " << code << " entry " << i;
+      EXPECT_EQ(d.form->Palette->palPalEntry[i], reduced[i]) << "code " << code << " entry " << i;
+      EXPECT_EQ(PaletteIndexColor(int32_t(i)),
+                TColor(reduced[i].peRed) | TColor(reduced[i].peGreen) << 8 | TColor(reduced[i].peBlue) << 16);
+    }
+    // Redo lays the true-colour state's palette back.
+    d.form->History.Redo();
+    EXPECT_EQ(ProgramPaletteSize, 256);
+    EXPECT_EQ(ProgramPalette->palPalEntry[200], GreyRampPalette[200]);
+  }
 }
 
 TEST(DocumentNavigator, TheNavigatorSeesTheMouseSurfaceAndMovesTheView) {

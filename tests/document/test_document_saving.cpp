@@ -22,6 +22,7 @@
 #include "raster/bitmap_layer.h"
 #include "codecs/avi_file.h"
 #include "shared/controls/check_box.h"
+#include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/avi_speed_dialog.h"
 #include "shared/dialogs/media_dialog.h"
 #include "raster/palette.h"
@@ -59,10 +60,10 @@ class TSaveHostDouble : public TSaveHost {
   }
   std::vector<bool> Enabled;  // calls of EnableMainWindow, in order
   void EnableMainWindow(bool enabled) override { Enabled.push_back(enabled); }
-  bool FileOp(const std::string& from, const std::string& to, bool, int32_t kind) override {
+  bool FileOp(const std::string& from, const std::string& to, bool, TFileOpKind kind) override {
     Copies.push_back(from + " -> " + to);
     std::error_code ec;
-    return kind == 2 && fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return kind == foCopy && fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   }
 };
 
@@ -216,7 +217,7 @@ TEST_F(SaveFixture, SaveAsUnwritableExtensionStaysModifiedAndLeavesRecentList) {
   host.DialogAnswer = true;
   host.Chosen.FileName = dir + "/x.CUR";
   doc.form->Modified = true;
-  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Caption, "Save As");
   EXPECT_EQ(prompts.Records[0].Text,
@@ -235,7 +236,7 @@ TEST_F(SaveFixture, SaveAsCompletesNameAsksBeforeReplacingAndRenamesDocument) {
   host.Chosen.FileName = dir + "/Pic";
   host.Chosen.CaseRule = 0;
   doc.form->Modified = true;
-  EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+  EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
   const std::string saved = dir + "/pic.jpg";
   ASSERT_TRUE(fs::exists(saved)) << "the whole name is lower-cased";
   EXPECT_EQ(Read(saved).Width, 40);
@@ -247,7 +248,7 @@ TEST_F(SaveFixture, SaveAsCompletesNameAsksBeforeReplacingAndRenamesDocument) {
   const auto before = Bytes(saved);
   doc.Layer().Clear(0xFF00FF00u);
   prompts.DefaultQuestionAnswer = mrNo;
-  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(0, ""));
+  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
   EXPECT_EQ(prompts.Records.back().Caption, "Save As");
   EXPECT_EQ(prompts.Records.back().Text, "Replace existing: " + saved + "?");
   EXPECT_EQ(Bytes(saved), before);
@@ -257,7 +258,7 @@ TEST_F(SaveFixture, EveryWrittenFormatReadsBackInImageMagick) {
   if (!Have("identify")) GTEST_SKIP() << "identify is not installed";
   for (const char* ext : {".bmp", ".png", ".jpg", ".gif", ".tif", ".pcx", ".tga"}) {
     const std::string name = dir + "/out" + ext;
-    EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(3, name)) << ext;
+    EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveNamed, name)) << ext;
     EXPECT_EQ(RunTool("identify", {"-format", "%w %h ", QString::fromStdString(name)}).substr(0, 6), "40 30 ") << ext;
   }
 }
@@ -877,10 +878,152 @@ TEST_F(SaveFixture, TiffCompressionSettingOutsideItsRangeWritesUncompressed) {
   for (const TCase c : {TCase{0, 0}, TCase{5, 5}, TCase{6, 6}, TCase{7, 0}, TCase{-1, 0}, TCase{15, 0}}) {
     host.S.TifCompression = c.Setting;
     const std::string name = dir + "/c" + std::to_string(c.Setting + 1) + ".tif";
-    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(3, name)) << c.Setting;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveNamed, name)) << c.Setting;
     TImagePackParams got;
     ReadImageParams(name, got);
     EXPECT_EQ(got.TiffCompression, c.ReadBack) << c.Setting;
+  }
+}
+
+// Save As of a picture up to 1200 pixels a side with a fax coding (the options word's low four
+// bits 1 to 4) writes FillOrder 2, least significant bit first; other codings, Save, and larger
+// pictures (written the other way) write no FillOrder tag. libtiff's tools read the tag and the
+// coding, and the file reads back black and white as drawn.
+TEST_F(SaveFixture, FaxCodingsOfSaveAsWriteFillOrderTwo) {
+  if (!Have("tiffdump") || !Have("tiffinfo")) GTEST_SKIP() << "libtiff's tools are not installed";
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) doc.Layer().SetPixel(x, y, (x / 3 + y / 2) % 3 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+  host.S.UseMVStyle = true;
+  host.DialogAnswer = true;
+  struct TCase {
+    uint32_t Options;
+    const char* Scheme;  // as tiffinfo names the compression
+    bool FillOrder2;
+  } cases[] = {{0x08000001u, "CCITT RLE", true}, {0x08000002u, "CCITT Group 3", true},
+               {0x08000003u, "CCITT Group 3", true},               {0x08000004u, "CCITT Group 4", true},
+               {0x08000005u, "PackBits", false},                   {0x08000000u, "None", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const std::string name = dir + "/fax" + std::to_string(c.Options & 15) + ".tif";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = c.Options;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
+    const std::string dump = RunTool("tiffdump", {QString::fromStdString(name)});
+    EXPECT_EQ(dump.find("FillOrder (266) SHORT (3) 1<2>") != std::string::npos, c.FillOrder2) << dump;
+    const std::string info = RunTool("tiffinfo", {QString::fromStdString(name)});
+    EXPECT_NE(info.find(std::string("Compression Scheme: ") + c.Scheme), std::string::npos) << info;
+    EXPECT_EQ(info.find("FillOrder: lsb-to-msb") != std::string::npos, c.FillOrder2) << info;
+    const TRawImage back = Read(name);
+    ASSERT_EQ(back.Width, 40);
+    ASSERT_EQ(back.Height, 30);
+    std::string grey;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        ASSERT_EQ(back.Pixels[size_t(y * 40 + x)] | 0xFF000000u, doc.Layer().GetPixel(x, y)) << x << "," << y;
+        grey += char(doc.Layer().GetPixel(x, y) & 0xFF);
+      }
+    if (Have("convert")) {
+      EXPECT_EQ(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "gray:-"}), grey);
+    }
+  }
+  // Save writes with no option block; a picture wider than 1200 pixels goes the other way.
+  host.S.TifCompression = 1;
+  const std::string saved = dir + "/fax1.tif";
+  Caption(saved);
+  ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocument());
+  EXPECT_EQ(RunTool("tiffdump", {QString::fromStdString(saved)}).find("FillOrder (266)"), std::string::npos);
+  TBitmap32 wide;
+  wide.SetSize(1201, 2);
+  wide.Clear(0xFFFFFFFFu);
+  const std::string large = dir + "/wide.tif";
+  WriteDocumentPicture(large, wide, 4, host.S, 96, 96, true, 0x08000001u);
+  const std::string dump = RunTool("tiffdump", {QString::fromStdString(large)});
+  EXPECT_EQ(dump.find("FillOrder (266)"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Compression (259) SHORT (3) 1<2>"), std::string::npos) << dump;
+}
+
+// Save As of a BMP takes the header from the options word's version: 0 old Windows and 2 OS/2
+// 1.x the 12-byte header, 1 Windows 3.x the 40-byte header, 3 OS/2 2.x the 64-byte header. The
+// picture reads back in our reader and in ImageMagick.
+TEST_F(SaveFixture, BmpVersionOfSaveAsChoosesTheHeader) {
+  host.S.UseMVStyle = true;
+  host.DialogAnswer = true;
+  const uint32_t headerSizes[] = {12, 40, 12, 64};
+  for (uint32_t version = 0; version <= 3; ++version) {
+    SCOPED_TRACE(version);
+    const std::string name = dir + "/v" + std::to_string(version) + ".bmp";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = 0x01000000u | version;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
+    const std::vector<uint8_t> bytes = Bytes(name);
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(bytes[14] | bytes[15] << 8 | bytes[16] << 16 | bytes[17] << 24, headerSizes[version]);
+    const TRawImage back = Read(name);
+    ASSERT_EQ(back.Width, 40);
+    ASSERT_EQ(back.Height, 30);
+    std::string rgb;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        const uint32_t want = doc.Layer().GetPixel(x, y);
+        ASSERT_EQ(back.Pixels[size_t(y * 40 + x)] | 0xFF000000u, want) << x << "," << y;
+        rgb += {char(want >> 16), char(want >> 8), char(want)};
+      }
+    if (Have("convert")) {
+      EXPECT_TRUE(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "rgb:-"}) == rgb);
+    }
+  }
+}
+
+// A file whose owner may not write it is read-only, for the file list (its "R" attribute) and for
+// Save alike, whoever runs the program (root included, whom the system lets write anyway). Save
+// asks; No leaves the file as it is and stops; Yes gives the owner write permission and saves.
+TEST_F(SaveFixture, SaveAsksBeforeOverwritingAFileTheListShowsReadOnly) {
+  const std::string name = dir + "/locked.png";
+  TRawImage old;
+  old.Width = 2, old.Height = 1, old.Pixels = {0xFF000000u, 0xFFFFFFFFu};
+  WriteImageFile(name, old, TImagePackParams{});
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  const std::vector<uint8_t> oldBytes = Bytes(name);
+  TspSkinTreeFileList list;
+  list.ListDetails = ldsFiles;
+  list.SetDirectory(dir);
+  int32_t row = -1;
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (list.GetItemName(i) == "locked.png") row = i;
+  ASSERT_GE(row, 0);
+  EXPECT_NE(list.GetItemAttr(row) & faReadOnly, 0);
+
+  Caption(name);
+  doc.form->Modified = true;
+  const std::string question =
+      "Brightmere has determined that the file is set to Read Only and\r"
+      "may not be modified. If you continue with the saving process the\r"
+      "Read Only attribute will be removed and the file will be overwritten.\r\r"
+      "Do you wish to proceed by saving over the existing file?";
+  prompts.Answers.push_back(mrNo);
+  EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocument());
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Warning");
+  EXPECT_EQ(prompts.Records[0].Text, question);
+  EXPECT_EQ(Bytes(name), oldBytes);
+  EXPECT_TRUE(doc.form->Modified);
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+  prompts.Answers.push_back(mrYes);
+  EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocument());
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[1].Text, question);
+  EXPECT_EQ(Read(name).Width, 40);
+  EXPECT_FALSE(doc.form->Modified);
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  list.RereadDirectory();
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    if (list.GetItemName(i) == "locked.png") {
+      EXPECT_EQ(list.GetItemAttr(i) & faReadOnly, 0);
+    }
   }
 }
 

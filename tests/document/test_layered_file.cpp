@@ -18,7 +18,7 @@
 #include "views/image32.h"
 
 namespace brm {
-namespace {
+namespace layered_file_test {
 
 using testing_tools::TDocumentHostDouble;
 
@@ -333,11 +333,11 @@ TEST(LayeredFile, DamagedFilesRaiseTheReadErrorAndAllocateNothingHuge) {
   }
 }
 
-}  // namespace
+}  // namespace layered_file_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace layered_file_test {
 
 // A file written field by field by another program (tests/data/seeds/layered/objects.brml): two
 // layers, the second with a kept copy, then a star, a stroke drawing, a picture and a 3D object.
@@ -382,11 +382,11 @@ TEST(LayeredFile, AFileFromAnotherWriterReadsFieldForField) {
   EXPECT_EQ(r.form->MeshValueCount, 12);
 }
 
-}  // namespace
+}  // namespace layered_file_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace layered_file_test {
 
 std::vector<uint8_t> ReadDataFile(const std::string& name) {
   std::ifstream in(std::string(BRM_SOURCE_ROOT) + "/tests/data/" + name, std::ios::binary);
@@ -479,11 +479,11 @@ TEST(LayeredFile, ADamagedBlockAddsNoLayer) {
   EXPECT_EQ(r.form->ImgView321->Bitmap()->GetPixel(0, 0), uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
 }
 
-}  // namespace
+}  // namespace layered_file_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace layered_file_test {
 
 // A file cut short anywhere, or holding a count it cannot have, is refused before any layer or
 // object is made and before the view is resized.
@@ -541,11 +541,11 @@ TEST(LayeredFile, AFileCutShortIsRefusedBeforeTheWindowChanges) {
   EXPECT_EQ(ObjectLayerCount(*r.form), objects);
 }
 
-}  // namespace
+}  // namespace layered_file_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace layered_file_test {
 
 // Objects are made on the Objects tab, and the window ends on the Image tab whatever tab it was
 // on, with or without objects.
@@ -568,11 +568,11 @@ TEST(LayeredFile, ReadingEndsOnTheImageTabWithObjectsOfTheObjectsTab) {
   }
 }
 
-}  // namespace
+}  // namespace layered_file_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace layered_file_test {
 
 // A texture that cannot be loaded (a folder of that name, a file that is no picture) leaves its
 // object without the texture, keeping the name; the document is still read.
@@ -606,5 +606,5 @@ TEST(LayeredFile, ATextureThatCannotBeLoadedLeavesTheDocumentReadable) {
   }
 }
 
-}  // namespace
+}  // namespace layered_file_test
 }  // namespace brm

@@ -11,7 +11,7 @@
 #include "views/image32.h"
 
 namespace brm {
-namespace {
+namespace tool_state_test {
 
 using testing_tools::TDocumentHostDouble;
 using testing_tools::SandboxDir;
@@ -301,11 +301,11 @@ TEST(ToolState, AutoCropCropsARectangularSelectionButNotAPolygon) {
   }
 }
 
-}  // namespace
+}  // namespace tool_state_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace tool_state_test {
 
 TEST(ToolState, TheStampToolMarksTheStampOverlayOfEveryDocument) {
   struct TTwoHost : testing_tools::TDocumentHostDouble {
@@ -346,5 +346,5 @@ TEST(ToolState, AFinishedPolygonSelectionIsRecordedAndDropped) {
   }
 }
 
-}  // namespace
+}  // namespace tool_state_test
 }  // namespace brm

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "document/undo.h"
@@ -88,6 +90,13 @@ void AddBase(TDocumentDouble& doc, TUndoHistory& history, int32_t layer, uint32_
 void Act(TDocumentDouble& doc, TUndoHistory& history, uint32_t seed) {
   Paint(*doc.layers[doc.active], seed);
   history.SaveUndo();
+}
+
+// A recorded state's picture as a bitmap.
+std::unique_ptr<TBitmap32> Picture(const TUndoSnapshot& snapshot) {
+  auto b = std::make_unique<TBitmap32>();
+  snapshot.AssignTo(*b);
+  return b;
 }
 
 std::vector<int32_t> Ids(const TUndoNode* n) {
@@ -362,7 +371,7 @@ TEST(UndoHistory, WithoutAnActiveLayerTheViewBitmapIsRecordedAsLayerZero) {
   history.SaveUndo();
   ASSERT_NE(history.UndoList, nullptr);
   EXPECT_EQ(history.UndoList->LayerIndex, 0);
-  EXPECT_TRUE(SamePicture(*history.UndoList->Snapshot, 7));
+  EXPECT_TRUE(SamePicture(*Picture(history.UndoList->Snapshot), 7));
   EXPECT_EQ(history.UndoList->Width, 5);
   EXPECT_EQ(history.UndoList->Height, 3);
 }
@@ -392,8 +401,8 @@ TEST(UndoHistory, BaseStatesOfOtherLayersStayApartFromFoldsAndUndo) {
   Act(doc, history, 22);
   EXPECT_EQ(Ids(history.UndoList), (std::vector<int32_t>{-1, -1, -1, 1, 0}));
   EXPECT_EQ(LayerIndices(history.UndoList), (std::vector<int32_t>{0, 1, 2, 0, 2}));
-  EXPECT_TRUE(SamePicture(*history.UndoList->Snapshot, 10));
-  EXPECT_TRUE(SamePicture(*history.UndoList->Next->Snapshot, 21));
+  EXPECT_TRUE(SamePicture(*Picture(history.UndoList->Snapshot), 10));
+  EXPECT_TRUE(SamePicture(*Picture(history.UndoList->Next->Snapshot), 21));
   history.Undo();
   history.Undo();
   EXPECT_TRUE(SamePicture(*doc.layers[0], 10));
@@ -469,4 +478,232 @@ TEST(UndoHistory, RestoringNotifiesTheLayerAndTheViewOnceWithTheStatesProperties
     EXPECT_EQ(b->MasterAlpha(), 77u);
     EXPECT_EQ(b->OuterColor(), 0x12345678u);
   }
+}
+
+namespace {
+
+// Random rectangles of random pixels (alpha included) on a layer.
+void Scribble(TBitmap32& b, std::mt19937& random) {
+  const int32_t w = std::uniform_int_distribution<int32_t>(1, 70)(random);
+  const int32_t h = std::uniform_int_distribution<int32_t>(1, 70)(random);
+  const int32_t x0 = std::uniform_int_distribution<int32_t>(-20, b.Width() - 1)(random);
+  const int32_t y0 = std::uniform_int_distribution<int32_t>(-20, b.Height() - 1)(random);
+  const uint32_t seed = random();
+  for (int32_t y = std::max(y0, 0); y < std::min(y0 + h, b.Height()); ++y)
+    for (int32_t x = std::max(x0, 0); x < std::min(x0 + w, b.Width()); ++x)
+      b.SetPixel(x, y, seed * 2654435761u + uint32_t(x * 977 + y * 131));
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+// What undo and redo must give, kept as whole copies: per layer its pictures from the base on,
+// and the actions in order, each with the layers it recorded.
+struct TUndoModel {
+  struct TState {
+    std::shared_ptr<TBitmap32> Picture;
+    int32_t Depth = 0;
+    TPaletteEntries Palette{};
+  };
+  std::vector<std::vector<TState>> Layers;
+  std::vector<std::vector<int32_t>> Actions;
+  std::vector<std::vector<std::pair<int32_t, TState>>> Undone;  // most recently undone last
+  const TState* LastRestored = nullptr;
+  int32_t Levels = 0;
+
+  static TState Take(const TDocumentDouble& doc, int32_t layer) {
+    TState s{std::make_shared<TBitmap32>(), doc.depth, doc.palette};
+    s.Picture->Assign(doc.layers[layer].get());
+    return s;
+  }
+  // What every recording does first: the oldest action joins the base pictures while more
+  // states are held than the levels allow.
+  void Fold(int32_t newStates) {
+    for (;;) {
+      int32_t held = newStates;
+      for (const auto& a : Actions) held += int32_t(a.size());
+      if (held <= Levels || Actions.empty()) return;
+      for (int32_t layer : Actions.front()) Layers[layer].erase(Layers[layer].begin());
+      Actions.erase(Actions.begin());
+    }
+  }
+  void Undo() {
+    LastRestored = nullptr;
+    if (Actions.empty()) return;
+    std::vector<std::pair<int32_t, TState>> popped;
+    const std::vector<int32_t> layers = Actions.back();
+    Actions.pop_back();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      popped.insert(popped.begin(), {*it, Layers[*it].back()});
+      Layers[*it].pop_back();
+      LastRestored = &Layers[*it].back();
+    }
+    Undone.push_back(std::move(popped));
+  }
+  void Redo() {
+    LastRestored = nullptr;
+    if (Undone.empty()) return;
+    std::vector<int32_t> layers;
+    for (auto& [layer, state] : Undone.back()) {
+      Layers[layer].push_back(state);
+      layers.push_back(layer);
+      LastRestored = &Layers[layer].back();
+    }
+    Undone.pop_back();
+    Actions.push_back(layers);
+  }
+  void Drop(int32_t layer) {
+    Undone.clear();
+    Layers.erase(Layers.begin() + layer);
+    for (auto& a : Actions) {
+      a.erase(std::remove(a.begin(), a.end(), layer), a.end());
+      for (int32_t& l : a)
+        if (l > layer) --l;
+    }
+    Actions.erase(std::remove_if(Actions.begin(), Actions.end(), [](const auto& a) { return a.empty(); }), Actions.end());
+  }
+};
+
+}  // namespace
+
+// Long random chains of strokes, colour-depth and palette changes, crops that resize every
+// layer in one action, added and deleted layers, undos and redos: after every step each layer
+// holds exactly the picture (size, pixels, alpha) it held when that state was recorded, and a
+// restore brings back the state's view, depth and palette.
+TEST(UndoHistory, MixedChainsGiveBackEveryRecordedPictureExactly) {
+  for (uint32_t run = 1; run <= 4; ++run) {
+    SCOPED_TRACE(run);
+    std::mt19937 random(run);
+    TDocumentDouble doc(3, 150, 100);
+    doc.levels = 6;
+    TUndoHistory history(doc);
+    TUndoModel model;
+    model.Levels = doc.levels;
+    for (int32_t i = 0; i < 3; ++i) {
+      doc.active = i;
+      Scribble(*doc.layers[i], random);
+      history.UndoId = -1;
+      model.Fold(0);
+      history.SaveUndo();
+      model.Layers.push_back({TUndoModel::Take(doc, i)});
+    }
+    for (int32_t step = 0; step < 300; ++step) {
+      SCOPED_TRACE(step);
+      const int32_t n = int32_t(doc.layers.size());
+      const int32_t roll = std::uniform_int_distribution<int32_t>(0, 99)(random);
+      bool restored = false;
+      if (roll < 40 || (roll < 48 && n == 1)) {  // a stroke on a random layer
+        doc.active = std::uniform_int_distribution<int32_t>(0, n - 1)(random);
+        Scribble(*doc.layers[doc.active], random);
+        model.Fold(1);
+        history.SaveUndo();
+        model.Undone.clear();
+        model.Layers[doc.active].push_back(TUndoModel::Take(doc, doc.active));
+        model.Actions.push_back({doc.active});
+      } else if (roll < 48) {  // a new colour depth and palette with a stroke
+        doc.active = std::uniform_int_distribution<int32_t>(0, n - 1)(random);
+        doc.depth = std::uniform_int_distribution<int32_t>(0, 4)(random);
+        doc.palette[random() % 256] = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 0};
+        Scribble(*doc.layers[doc.active], random);
+        model.Fold(1);
+        history.SaveUndo();
+        model.Undone.clear();
+        model.Layers[doc.active].push_back(TUndoModel::Take(doc, doc.active));
+        model.Actions.push_back({doc.active});
+      } else if (roll < 55) {  // a crop: every layer a new size, one action
+        const int32_t w = std::uniform_int_distribution<int32_t>(20, 200)(random);
+        const int32_t h = std::uniform_int_distribution<int32_t>(20, 160)(random);
+        std::vector<int32_t> layers;
+        for (int32_t i = 0; i < n; ++i) {
+          doc.active = i;
+          TBitmap32 cropped;
+          cropped.SetSize(w, h);
+          Scribble(cropped, random);
+          for (int32_t y = 0; y < std::min(h, doc.layers[i]->Height()); ++y)
+            for (int32_t x = 0; x < std::min(w, doc.layers[i]->Width()); ++x)
+              if ((x + y) % 3) cropped.SetPixel(x, y, doc.layers[i]->GetPixel(x, y));
+          doc.layers[i]->Assign(&cropped);
+          doc.view.SetSize(w, h);
+          model.Fold(int32_t(layers.size()) + 1);
+          history.SaveUndo();
+          --history.UndoId;
+          model.Layers[i].push_back(TUndoModel::Take(doc, i));
+          layers.push_back(i);
+        }
+        ++history.UndoId;
+        model.Undone.clear();
+        model.Actions.push_back(layers);
+      } else if (roll < 80) {
+        history.Undo();
+        model.Undo();
+        restored = model.LastRestored != nullptr;
+      } else if (roll < 95) {
+        history.Redo();
+        model.Redo();
+        restored = model.LastRestored != nullptr;
+      } else if (roll < 98 && n > 1) {  // the layers palette deletes a layer
+        const int32_t gone = std::uniform_int_distribution<int32_t>(0, n - 1)(random);
+        history.DropLayerUndo(gone);
+        doc.layers.erase(doc.layers.begin() + gone);
+        model.Drop(gone);
+      } else if (model.Actions.empty() && n < 5) {  // a new layer as AddLayer records it
+        doc.layers.push_back(std::make_unique<TBitmap32>());
+        doc.active = n;
+        doc.layers[n]->SetSize(doc.view.Width(), doc.view.Height());
+        Scribble(*doc.layers[n], random);
+        history.UndoId = -1;
+        model.Fold(1);
+        history.SaveUndo();
+        model.Undone.clear();
+        model.Layers.push_back({TUndoModel::Take(doc, n)});
+      }
+      ASSERT_EQ(model.Layers.size(), doc.layers.size());
+      for (size_t i = 0; i < doc.layers.size(); ++i)
+        ASSERT_TRUE(SamePixels(*doc.layers[i], *model.Layers[i].back().Picture)) << "layer " << i;
+      if (restored) {
+        ASSERT_TRUE(SamePixels(doc.view, *model.LastRestored->Picture));
+        ASSERT_EQ(doc.depth, model.LastRestored->Depth);
+        ASSERT_TRUE(doc.palette == model.LastRestored->Palette);
+      }
+      ASSERT_EQ(history.CanUndo(), !model.Actions.empty());
+      ASSERT_EQ(history.CanRedo(), !model.Undone.empty());
+    }
+  }
+}
+
+// Strokes on a large layer: each state keeps the tiles its stroke changed and shares the rest
+// with the state before it, so ten strokes cost a small part of one layer.
+TEST(UndoHistory, AStrokeCostsTheAreaItChangedNotTheWholeLayer) {
+  constexpr int32_t w = 1000, h = 750;
+  TDocumentDouble doc(1, w, h);
+  doc.levels = 12;
+  TUndoHistory history(doc);
+  AddBase(doc, history, 0, 1);
+  const size_t layerBytes = size_t(w) * h * 4;
+  EXPECT_EQ(history.HeldBytes(), layerBytes);
+  std::vector<std::unique_ptr<TBitmap32>> after;
+  for (int32_t s = 0; s < 10; ++s) {
+    // A short diagonal stroke across a tile corner.
+    for (int32_t i = 0; i < 20; ++i) doc.layers[0]->SetPixel(60 + s * 90 + i, 50 + s * 60 + i, 0xFF000000u | uint32_t(s));
+    history.SaveUndo();
+    after.push_back(std::make_unique<TBitmap32>());
+    after.back()->Assign(doc.layers[0].get());
+  }
+  // Ten strokes that each touch at most four tiles of 64 x 64 pixels.
+  EXPECT_LE(history.HeldBytes(), layerBytes + 10u * 4 * 64 * 64 * 4);
+  for (int32_t s = 8; s >= 0; --s) {
+    history.Undo();
+    ASSERT_TRUE(SamePixels(*doc.layers[0], *after[size_t(s)])) << s;
+  }
+  history.Undo();
+  EXPECT_TRUE(SamePicture(*doc.layers[0], 1));
+  EXPECT_TRUE(SamePicture(doc.view, 1));
+  for (int32_t s = 0; s < 10; ++s) history.Redo();
+  EXPECT_TRUE(SamePixels(*doc.layers[0], *after.back()));
+  EXPECT_TRUE(SamePixels(doc.view, *after.back()));
 }

@@ -15,7 +15,7 @@
 #include "files/test_medical_support.h"
 
 namespace brm {
-namespace {
+namespace dicom_header_test {
 
 using testing_medical::Bytes;
 using testing_medical::MessageLog;
@@ -692,5 +692,5 @@ TEST(DicomHeaderTest, EveryTruncationOfARealFileEndsCleanly) {
   }
 }
 
-}  // namespace
+}  // namespace dicom_header_test
 }  // namespace brm

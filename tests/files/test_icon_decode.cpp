@@ -9,7 +9,7 @@
 #include "platform/exceptions.h"
 
 namespace brm {
-namespace {
+namespace icon_decode_test {
 
 using namespace icontest;
 
@@ -296,11 +296,11 @@ TEST(IconDecode, RecordGetsItsOwnPaletteAndSize) {
   EXPECT_EQ(program[100], clBlack32);
 }
 
-}  // namespace
+}  // namespace icon_decode_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace icon_decode_test {
 
 using namespace icontest;
 
@@ -326,11 +326,11 @@ TEST(IconDecode, DrawIconStreamIntoACallerSizedBitmap) {
   EXPECT_EQ(program[255], clBlack32);
 }
 
-}  // namespace
+}  // namespace icon_decode_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace icon_decode_test {
 
 using namespace icontest;
 
@@ -374,11 +374,11 @@ TEST(IconDecode, RepeatedLargeImagesAreBounded) {
   }
 }
 
-}  // namespace
+}  // namespace icon_decode_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace icon_decode_test {
 
 using namespace icontest;
 
@@ -604,5 +604,5 @@ TEST(IconDecode, PictureSizingAndCopying) {
   EXPECT_EQ(PictureOf(TBitmap32()).Width(), 0);
 }
 
-}  // namespace
+}  // namespace icon_decode_test
 }  // namespace brm

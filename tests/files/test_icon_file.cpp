@@ -8,7 +8,7 @@
 #include "files/icon_test_util.h"
 
 namespace brm {
-namespace {
+namespace icon_file_test {
 
 using namespace icontest;
 
@@ -238,11 +238,11 @@ TEST(IconFile, LoadIconReadsTrueColourOnly) {
   }
 }
 
-}  // namespace
+}  // namespace icon_file_test
 }  // namespace brm
 
 namespace brm {
-namespace {
+namespace icon_file_test {
 
 using namespace icontest;
 
@@ -271,5 +271,5 @@ TEST(IconFile, DocumentBitmapRoundTrip) {
   EXPECT_EQ(alerts.size(), 1u);
 }
 
-}  // namespace
+}  // namespace icon_file_test
 }  // namespace brm

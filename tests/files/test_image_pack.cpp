@@ -273,27 +273,55 @@ TEST_F(ImagePack, PalettesOfTwoAndSixteenColoursAreKept) {
   }
 }
 
+// The version codes of the save options: 0 old Windows and 1 Windows 3.x or newer, 2 OS/2 1.x
+// (the 12-byte header, as the old Windows one) and 3 OS/2 2.x (the 64-byte header, four-byte
+// colour table entries). Our reader and the outside readers read them back; `file` names the
+// OS/2 headers. ImageMagick 6 reads the colour table of a 64-byte header with three-byte entries
+// (the BMP suite's pal8os2v2.bmp comes out with wrong colours there, while ffmpeg reads it as
+// pal8.bmp), so paletted OS/2 2.x pixels are checked with ffmpeg.
 TEST_F(ImagePack, BitmapHeaderVersionsReadEverywhere) {
-  const TRawImage src = FewColours(9, 4, 16);
+  const TRawImage few = FewColours(9, 4, 16);
+  const TRawImage many = Gradient(9, 4);
+  const bool ffmpeg = testing_tools::HaveTool("ffmpeg");
   for (int version = 0; version <= 3; ++version)
-    for (int bits : {4, 8}) {
+    for (int bits : {4, 8, 24, 32}) {
       SCOPED_TRACE(std::to_string(version) + " " + std::to_string(bits));
+      const TRawImage& src = bits <= 8 ? few : many;
       TImagePackParams p;
       p.BmpVersion = version;
-      p.BitsPerSample = bits;
-      p.SamplesPerPixel = 1;
+      p.BitsPerSample = bits <= 8 ? bits : 8;
+      p.SamplesPerPixel = bits <= 8 ? 1 : bits / 8;
       const std::string file = Path("v" + std::to_string(version) + "_" + std::to_string(bits) + ".bmp");
       WriteImageFile(file, src, p);
       const std::vector<uint8_t> bytes = ReadFileBytes(file);
-      const uint32_t headerSizes[] = {12, 40, 108, 124};
-      ASSERT_GT(bytes.size(), 18u);
-      EXPECT_EQ(bytes[14], headerSizes[version]);
+      const uint32_t headerSizes[] = {12, 40, 12, 64};
+      ASSERT_GT(bytes.size(), 30u);
+      EXPECT_EQ(bytes[14] | bytes[15] << 8 | bytes[16] << 16 | bytes[17] << 24, headerSizes[version]);
+      // The headers without room for 32 bits hold the picture in 24.
+      const int written = version != 1 && bits == 32 ? 24 : bits;
+      EXPECT_EQ(bytes[14 + (headerSizes[version] == 12 ? 10 : 14)], written);
       TRawImage back;
       TImagePackParams got;
       ReadImageFile(file, back, got);
-      EXPECT_EQ(back.Pixels, src.Pixels);
+      EXPECT_EQ(Rgb(back), Rgb(src));
+      if (version >= 2) {
+        const std::string kind = RunTool("file -b '" + file + "'");
+        EXPECT_NE(kind.find(version == 2 ? "OS/2 1.x format" : "OS/2 2.x format"), std::string::npos) << kind;
+      }
       int32_t w = 0, h = 0;
-      EXPECT_EQ(MagickPixels(file, 0, &w, &h), src.Pixels);
+      if (version == 3 && bits <= 8) {
+        if (!ffmpeg) continue;
+        const std::string raw = RunTool("ffmpeg -v error -i '" + file + "' -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+        std::vector<uint32_t> theirs;
+        for (size_t i = 0; i + 2 < raw.size(); i += 3)
+          theirs.push_back(0xFF000000u | uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 |
+                           uint8_t(raw[i + 2]));
+        EXPECT_EQ(theirs, Rgb(src));
+      } else {
+        EXPECT_EQ(MagickPixels(file, 0, &w, &h), Rgb(src));
+        EXPECT_EQ(w, 9);
+        EXPECT_EQ(h, 4);
+      }
     }
 }
 

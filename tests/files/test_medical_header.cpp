@@ -14,7 +14,7 @@
 #include "files/test_medical_support.h"
 
 namespace brm {
-namespace {
+namespace medical_header_test {
 
 using testing_medical::Bytes;
 using testing_medical::MessageLog;
@@ -774,5 +774,5 @@ TEST(ScannerReadersTest, GenesisTapeCopyAndLyingSizes) {
   EXPECT_EQ(o.shown, std::vector<std::string>{"This file is too small to be a Genesis DAT format image."});
 }
 
-}  // namespace
+}  // namespace medical_header_test
 }  // namespace brm

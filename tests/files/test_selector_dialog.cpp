@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QMenu>
@@ -42,7 +43,9 @@ using namespace icontest;
 class THostDouble : public TBrowserHost {
  public:
   std::array<int32_t, 4> Delta{0, 0, 0, 0};
+  bool Center = false;
   std::array<int32_t, 4> WindowDelta() const override { return Delta; }
+  bool AlwaysCenter() const override { return Center; }
   int32_t bkColor() const override { return 0x405060; }
 };
 
@@ -254,6 +257,21 @@ TEST_F(Selector, OpenSelectorTypedNames) {
     d.done(mrOk);
     EXPECT_EQ(d.FileName, "");
   }
+  // With several files allowed and none selected, a typed name of a file that exists is the one
+  // chosen: bare in the listed folder, or a full path elsewhere.
+  TempDir elsewhere;
+  WriteFile(elsewhere / "far.bmp", Bytes{2});
+  for (const auto& [typed, chosen] : {std::pair<std::string, std::string>{"a.bmp", dir / "a.bmp"},
+                                      {elsewhere / "far.bmp", elsewhere / "far.bmp"}}) {
+    TOpenSelectorDialog m;
+    m.InitialDir = dir.Path();
+    m.MultiSelect = true;
+    m.Filter = "Bitmaps|*.bmp;";
+    m.FormShow();
+    m.FName->setText(QString::fromStdString(typed));
+    m.done(mrOk);
+    EXPECT_EQ(m.FileName, chosen + "|") << typed;
+  }
   TOpenSelectorDialog d;
   d.InitialDir = dir.Path();
   d.Filter = "Bitmaps|*.bmp;";
@@ -292,6 +310,24 @@ TEST_F(Selector, FirstUseDefaults) {
   EXPECT_FALSE(d.ViewerPanel->isHidden());
   d.done(mrCancel);
   EXPECT_EQ(Stored("Preview"), "1");
+}
+
+// With AlwaysCenter the stored place gives way to the centre of the screen's whole area, to the
+// pixel (integer halves of the difference).
+TEST_F(Selector, AlwaysCenterCentresOnTheScreenExactly) {
+  TempDir dir;
+  host.Center = true;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect whole = screen->geometry();
+  for (const QSize size : {QSize(600, 400), QSize(601, 401)}) {
+    Store("Window", "10,20," + std::to_string(size.width()) + "," + std::to_string(size.height()));
+    TSaveSelectorDialog d;
+    Open(d, dir.Path());
+    EXPECT_EQ(d.frameGeometry(), QRect(whole.x() + (whole.width() - size.width()) / 2,
+                                       whole.y() + (whole.height() - size.height()) / 2, size.width(), size.height()));
+    d.done(mrCancel);
+  }
 }
 
 TEST_F(Selector, StoredSettingsAreAppliedAndWrittenBack) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "files/browsers/browser_host.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
+#include "shared/dialogs/folder_chooser.h"
+#include "shared/settings_section.h"
 #include "raster/bitmap32.h"
 
 namespace brm {
@@ -33,6 +38,26 @@ TEST(MainFormBrowserHost, TheFileBrowsersReadTheMainWindowsSettings) {
   // Gone with the window: the defaults answer again.
   EXPECT_FALSE(BrowserHost().UseMVStyle());
   EXPECT_EQ(BrowserHost().ActiveDocumentImage(), nullptr);
+}
+
+// The editor's AlwaysCenter setting places the folder chooser at the centre of the screen, to
+// the pixel, whatever place the chooser stored.
+TEST(MainFormBrowserHost, TheFolderChooserIsCentredOnTheScreenWithAlwaysCenter) {
+  test::TMainWindowEnv env;
+  TPromptRecorder prompts;
+  test::TMainWindowEnv::PutText("AlwaysCenter", "1");
+  TMainForm form({"brightmere"}, TMainFormParts{});
+  {
+    TSettingsSection section(HKEY_CURRENT_USER, BrowserSettingsPath, true);
+    section.WriteString("WindowPos", "5,7,640,420");
+  }
+  TDirSelectorDialog chooser;
+  chooser.LoadSettings();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect whole = screen->geometry();
+  EXPECT_EQ(chooser.frameGeometry(),
+            QRect(whole.x() + (whole.width() - 640) / 2, whole.y() + (whole.height() - 420) / 2, 640, 420));
 }
 
 }  // namespace

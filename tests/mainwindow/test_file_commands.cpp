@@ -2,11 +2,17 @@
 // menu's enabled states, and the file operation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QMdiArea>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "codecs/color_quantize.h"
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
 #include "document/document_saving.h"
@@ -71,6 +77,99 @@ TEST_F(FileCommands, SaveWritesThePaintedPixelOnlyAndClearsModified) {
   EXPECT_EQ(form->RecentFiles.front(), path);
 }
 
+// File > Save over a file whose owner may not write it asks first, as root too; No keeps it.
+TEST_F(FileCommands, SaveOverAReadOnlyFileAsksAndNoKeepsIt) {
+  const std::string path = Picture("locked.png");
+  form->OpenImageFile(path);
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const std::vector<uint8_t> before = Bytes(path);
+  doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
+  doc->Modified = true;
+  prompts.Answers.push_back(mrNo);
+  form->Save1->trigger();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Warning");
+  EXPECT_EQ(prompts.Records[0].Text.rfind("Brightmere has determined that the file is set to Read Only and\r", 0), 0u);
+  EXPECT_EQ(Bytes(path), before);
+  EXPECT_TRUE(doc->Modified);
+}
+
+// A 256-colour picture (a photograph dithered to a fixed palette) with one antialiased stroke
+// painted on it, saved through File > Save: the file still uses about as many colours, the
+// pixels away from the stroke keep their colours, and the whole stays close to what was painted.
+TEST_F(FileCommands, SavingAStrokeOnA256ColourPictureKeepsItsColours) {
+  const TRawImage photo = LoadPictureFile(std::string(BRM_TESTDATA) + "/images/tiff/hopper_lzw.tif");
+  ASSERT_EQ(photo.Width, 128);
+  std::vector<uint32_t> palette;
+  for (uint32_t r = 0; r < 6; ++r)
+    for (uint32_t g = 0; g < 7; ++g)
+      for (uint32_t b = 0; b < 6; ++b) palette.push_back(0xFF000000u | (r * 51) << 16 | (g * 255 / 6) << 8 | (b * 51));
+  for (uint32_t v : {32u, 96u, 160u, 224u}) palette.push_back(0xFF000000u | v * 0x010101u);
+  const TReducedImage reduced = ReduceToPalette(photo.Pixels.data(), photo.Width, photo.Height, palette, rfFloyd);
+  TRawImage indexed = photo;
+  const std::vector<uint32_t> expanded = ExpandReduced(reduced);
+  std::copy(expanded.begin(), expanded.end(), indexed.Pixels.begin());
+  TImagePackParams p;
+  p.BitsPerSample = 8;
+  p.SamplesPerPixel = 1;
+  p.Palette = palette;
+  const std::string path = env / "dithered.png";
+  WriteImageFile(path, indexed, p);
+
+  form->OpenImageFile(path);
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  // The stroke: black, 3 pixels wide with a soft edge, from (10, 20) to (110, 90).
+  TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  std::vector<double> distance(size_t(layer.Width()) * size_t(layer.Height()));
+  for (int32_t y = 0; y < layer.Height(); ++y)
+    for (int32_t x = 0; x < layer.Width(); ++x) {
+      const double dx = 100, dy = 70, t = std::clamp(((x - 10) * dx + (y - 20) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      const double d = std::hypot(x - (10 + t * dx), y - (20 + t * dy));
+      distance[size_t(y * layer.Width() + x)] = d;
+      const double cover = std::clamp(2.5 - d, 0.0, 1.0);
+      if (cover <= 0) continue;
+      const uint32_t c = layer.GetPixel(x, y);
+      auto mix = [&](int shift) { return uint32_t(std::lround(double(c >> shift & 255) * (1 - cover))) << shift; };
+      layer.SetPixel(x, y, 0xFF000000u | mix(16) | mix(8) | mix(0));
+    }
+  doc->Modified = true;
+  form->Save1->trigger();
+  ASSERT_FALSE(doc->Modified);
+
+  const std::vector<uint8_t> file = Bytes(path);
+  ASSERT_GT(file.size(), 26u);
+  EXPECT_EQ(file[24], 8) << "bit depth";
+  EXPECT_EQ(file[25], 3) << "a paletted PNG";
+  const TRawImage saved = LoadPictureFile(path);
+  ASSERT_EQ(saved.Pixels.size(), distance.size());
+  std::set<uint32_t> colours;
+  double squared = 0;
+  int32_t changedAway = 0, away = 0;
+  for (int32_t y = 0; y < layer.Height(); ++y)
+    for (int32_t x = 0; x < layer.Width(); ++x) {
+      const size_t i = size_t(y * layer.Width() + x);
+      const uint32_t want = layer.GetPixel(x, y), got = saved.Pixels[i];
+      colours.insert(got & 0xFFFFFFu);
+      for (int shift : {16, 8, 0}) {
+        const double e = double(want >> shift & 255) - double(got >> shift & 255);
+        squared += e * e;
+      }
+      if (distance[i] > 4) {
+        ++away;
+        changedAway += (want & 0xFFFFFFu) != (got & 0xFFFFFFu);
+      }
+    }
+  const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / (3.0 * double(saved.Pixels.size()))));
+  EXPECT_GE(colours.size(), 240u);
+  EXPECT_GE(psnr, 45.0);
+  EXPECT_LE(changedAway, away / 200) << "of " << away << " pixels away from the stroke";
+}
+
 TEST_F(FileCommands, SaveAsThroughTheDialogRenamesTheDocument) {
   form->OpenImageFile(Picture("photo.png"));
   TChildForm* doc = form->NewDocument;
@@ -130,25 +229,25 @@ TEST_F(FileCommands, FileOperationCopiesWithoutAskingAndFailsHonestly) {
   const std::string a = env / "a.txt", b = env / "b.txt";
   { std::ofstream(a) << "new"; }
   { std::ofstream(b) << "older text"; }
-  EXPECT_TRUE(FileOperation(a, b, false, 2));
+  EXPECT_TRUE(FileOperation(a, b, false, foCopy));
   EXPECT_EQ(Bytes(b).size(), 3u);
   EXPECT_TRUE(prompts.Records.empty());
-  EXPECT_FALSE(FileOperation(env / "missing.txt", b, false, 2));
+  EXPECT_FALSE(FileOperation(env / "missing.txt", b, false, foCopy));
   EXPECT_EQ(Bytes(b).size(), 3u);
-  EXPECT_FALSE(FileOperation(a, env / "no/such/folder/c.txt", false, 2));
+  EXPECT_FALSE(FileOperation(a, env / "no/such/folder/c.txt", false, foCopy));
   // Delete and move ask first; No keeps the file.
   prompts.DefaultQuestionAnswer = mrNo;
-  EXPECT_FALSE(FileOperation(a, "", false, 3));
+  EXPECT_FALSE(FileOperation(a, "", false, foDelete));
   EXPECT_TRUE(fs::exists(a));
-  EXPECT_FALSE(FileOperation(a, env / "moved.txt", false, 1));
+  EXPECT_FALSE(FileOperation(a, env / "moved.txt", false, foMove));
   EXPECT_EQ(prompts.Records.size(), 2u);
   prompts.DefaultQuestionAnswer = mrYes;
-  EXPECT_TRUE(FileOperation(a, env / "moved.txt", false, 1));
+  EXPECT_TRUE(FileOperation(a, env / "moved.txt", false, foMove));
   EXPECT_FALSE(fs::exists(a));
-  EXPECT_TRUE(FileOperation(env / "moved.txt", "", false, 3));
+  EXPECT_TRUE(FileOperation(env / "moved.txt", "", false, foDelete));
   EXPECT_FALSE(fs::exists(env / "moved.txt"));
-  EXPECT_FALSE(FileOperation(env / "moved.txt", "", false, 3));  // nothing left to delete
-  EXPECT_FALSE(FileOperation(b, b, false, 9));                    // no such operation
+  EXPECT_FALSE(FileOperation(env / "moved.txt", "", false, foDelete));  // nothing left to delete
+  EXPECT_FALSE(FileOperation(b, b, false, TFileOpKind(9)));               // no such operation
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
@@ -23,6 +24,9 @@
 #include "shared/settings_section.h"
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include "common/outside_tools.h"
+#include "document/document_saving.h"
 #include "raster/bitmap_layer.h"
 #include "shared/dialogs/media_dialog.h"
 #include "views/image32.h"
@@ -122,9 +126,13 @@ TEST_F(OpenerTest, AOneFrameGifIsAStillDocumentWithItsBackground) {
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16 colors");
 }
 
+// What the second frame is drawn over is decided by the first frame's disposal: kept, cleared
+// to the paper, or put back as it was before the first frame (nothing: the paper).
 TEST_F(OpenerTest, GifDisposalDecidesWhatShowsThroughThePaper) {
-  struct Case { uint8_t disposal; uint32_t corner; };
-  for (const Case c : {Case{gdKeep, 0xFFC0A080u}, Case{gdBackground, 0xFF6A5B4Cu}}) {
+  struct Case { uint8_t disposal; uint32_t under; };
+  for (const Case c : {Case{gdNone, 0xFFC0A080u}, Case{gdKeep, 0xFFC0A080u}, Case{gdBackground, 0xFF6A5B4Cu},
+                       Case{gdPrevious, 0xFF6A5B4Cu}}) {
+    SCOPED_TRACE(int(c.disposal));
     TGifFile gif;
     gif.ScreenWidth = 4;
     gif.ScreenHeight = 3;
@@ -134,6 +142,7 @@ TEST_F(OpenerTest, GifDisposalDecidesWhatShowsThroughThePaper) {
     first.Height = 3;
     first.Indexes.assign(12, 1);
     first.Palette = gif.GlobalPalette;
+    first.Disposal = c.disposal;
     TGifFrame second;
     second.Left = 1;
     second.Top = 1;
@@ -141,18 +150,116 @@ TEST_F(OpenerTest, GifDisposalDecidesWhatShowsThroughThePaper) {
     second.Height = 2;
     second.Indexes = {2, 3, 0, 2};
     second.TransparentIndex = 0;
-    second.Disposal = c.disposal;
     second.Palette = gif.GlobalPalette;
     gif.Frames = {first, second};
     test::WriteFile(Path("two.gif"), EncodeGif(gif));
     TChildForm* doc = Open("two.gif");
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->ImageLayerCount(), 2);
+    EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(0, 0), 0xFFC0A080u);
     const TBitmap32* f2 = doc->ImageLayer(1)->Bitmap();
-    EXPECT_EQ(f2->GetPixel(0, 0), c.corner) << "outside the frame, disposal " << int(c.disposal);
-    EXPECT_EQ(f2->GetPixel(1, 2), c.corner) << "the transparent pixel";
+    EXPECT_EQ(f2->GetPixel(0, 0), c.under) << "outside the frame";
+    EXPECT_EQ(f2->GetPixel(1, 2), c.under) << "the transparent pixel";
     EXPECT_EQ(f2->GetPixel(1, 1), 0xFF33AA55u);
     EXPECT_EQ(f2->GetPixel(2, 1), 0xFFEE1177u);
+  }
+}
+
+// Every outside GIF the opener reads: each frame it makes is ImageMagick's coalesced frame, the
+// paper where that is transparent (the opener cuts a screen larger than its frames to them).
+TEST_F(OpenerTest, GifFramesAreComposedAsImageMagickCoalescesThem) {
+  ASSERT_TRUE(testing_tools::HaveTool("convert"));
+  const uint32_t paper = 0xFF6A5B4Cu;
+  int32_t compared = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(BRM_TESTDATA) + "/images/gif")) {
+    const std::string name = e.path().string();
+    prompts.Records.clear();
+    form->OpenImageFile(name);
+    TChildForm* doc = form->NewDocument;
+    if (!doc) continue;  // refused: OutsideGifFilesOpenOrAreRefused holds the message
+    SCOPED_TRACE(e.path().filename().string());
+    int status = 0;
+    const std::string sizes = testing_tools::RunTool("convert '" + name + "' -coalesce -format '%w %h\\n' info: 2>/dev/null", &status);
+    const std::string raw = testing_tools::RunTool("convert '" + name + "' -coalesce -depth 8 rgba:- 2>/dev/null", &status);
+    std::istringstream lines(sizes);
+    int32_t w = 0, h = 0, frame = 0;
+    size_t at = 0;
+    while (lines >> w >> h) {
+      ASSERT_LT(frame, doc->ImageLayerCount());
+      const TBitmap32* b = doc->ImageLayer(frame)->Bitmap();
+      ASSERT_LE(b->Width(), w);
+      ASSERT_LE(b->Height(), h);
+      ASSERT_LE(at + size_t(w) * size_t(h) * 4, raw.size());
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < b->Height(); ++y)
+        for (int32_t x = 0; x < b->Width(); ++x) {
+          const auto* r = reinterpret_cast<const uint8_t*>(raw.data() + at + (size_t(y) * size_t(w) + size_t(x)) * 4);
+          const uint32_t want = r[3] == 0 ? paper : 0xFF000000u | uint32_t(r[0]) << 16 | uint32_t(r[1]) << 8 | r[2];
+          wrong += b->GetPixel(x, y) != want;
+        }
+      EXPECT_EQ(wrong, 0) << "frame " << frame + 1;
+      at += size_t(w) * size_t(h) * 4;
+      ++frame;
+    }
+    EXPECT_EQ(frame, doc->ImageLayerCount());
+    ++compared;
+    delete doc;
+  }
+  EXPECT_GE(compared, 20);
+}
+
+// Open, Save As GIF, open again: every frame comes back as ImageMagick coalesces the original
+// file's frames, also where frames are transparent (the paper is written as the transparent
+// colour and each frame is cleared before the next), with its delay.
+TEST_F(OpenerTest, AGifSavedAsGifOpensAgainToTheSameFrames) {
+  ASSERT_TRUE(testing_tools::HaveTool("convert"));
+  form->SavePrompt = false;
+  form->SaveBackUp = false;
+  // The Save Options prompt runs (answered through the prompt seam): it offers the paper as the
+  // transparent colour for a GIF that has one.
+  form->PalPrompt = true;
+  form->UseMVStyle = true;
+  for (const char* file : {"dispose_none.gif", "dispose_bgnd_transparency.gif", "dispose_prev_first_frame.gif",
+                           "test_extents_transparency.gif", "first_frame_transparency.gif", "star.gif"}) {
+    SCOPED_TRACE(file);
+    form->OpenImageFile(std::string(BRM_TESTDATA) + "/images/gif/" + file);
+    TChildForm* first = form->NewDocument;
+    ASSERT_NE(first, nullptr);
+    form->MDIClient->setActiveSubWindow(first);
+    const std::string again = env / (std::string("again-") + file);
+    form->SaveDialog = [&](TSaveRequest& r) {
+      r.FileName = again;
+      return true;
+    };
+    form->ToolButton4Click();
+    ASSERT_TRUE(std::filesystem::exists(again));
+    form->OpenImageFile(again);
+    TChildForm* second = form->NewDocument;
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    ASSERT_EQ(second->ImageLayerCount(), first->ImageLayerCount());
+    const std::string original = std::string(BRM_TESTDATA) + "/images/gif/" + file;
+    const std::string raw = testing_tools::RunTool("convert '" + original + "' -coalesce -depth 8 rgba:- 2>/dev/null");
+    size_t at = 0;
+    for (int32_t i = 0; i < first->ImageLayerCount(); ++i) {
+      const TBitmap32* b = second->ImageLayer(i)->Bitmap();
+      // The test files' screens are as large as their frames: the coalesced frames have their size.
+      ASSERT_EQ(b->Width(), first->ImageLayer(i)->Bitmap()->Width());
+      ASSERT_EQ(b->Height(), first->ImageLayer(i)->Bitmap()->Height());
+      ASSERT_LE(at + size_t(b->Width()) * size_t(b->Height()) * 4, raw.size());
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < b->Height(); ++y)
+        for (int32_t x = 0; x < b->Width(); ++x, at += 4) {
+          const auto* r = reinterpret_cast<const uint8_t*>(raw.data() + at);
+          const uint32_t want = r[3] == 0 ? 0xFF6A5B4Cu : 0xFF000000u | uint32_t(r[0]) << 16 | uint32_t(r[1]) << 8 | r[2];
+          wrong += (b->GetPixel(x, y) | 0xFF000000u) != want;
+        }
+      EXPECT_EQ(wrong, 0) << "frame " << i + 1;
+      EXPECT_EQ(second->ImageLayer(i)->FrameDelay, first->ImageLayer(i)->FrameDelay) << "frame " << i + 1;
+    }
+    EXPECT_EQ(at, raw.size());
+    delete second;
+    delete first;
   }
 }
 
@@ -365,6 +472,30 @@ TEST_F(OpenerTest, ALayeredFileOpensWithItsLayers) {
   EXPECT_EQ(doc->SizeLabel->text().toStdString(), "5 x 4");
 }
 
+// Objects read from a layered file are made on the Objects tab; the window ends on the Image tab
+// through the tab change, so every object knows the tab it is shown on (and stays hidden there).
+TEST_F(OpenerTest, ALayeredFilesObjectsFollowTheTabTheWindowEndsOn) {
+  TMainDocumentHost& host = *form->DocumentHost();
+  {
+    TChildForm source(&host);
+    source.ImgView321->Bitmap()->SetSize(8, 6);
+    AddLayer(source)->Bitmap()->Clear(0xFF406080u);
+    for (int32_t kind : {5, 6}) CreateObjectLayer(source, kind, 1, 1, 6, 5)->SetLayerOptions(LOB_VISIBLE);
+    WriteLayeredFile(source, Path("objects.brml"));
+  }
+  TChildForm* doc = Open("objects.brml");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->TabIndex(), tabImage);
+  ASSERT_EQ(ObjectLayerCount(*doc), 2);
+  for (int32_t i = 2; i < doc->ImgView321->Layers()->Count(); ++i) {
+    auto* o = dynamic_cast<TBitmapLayer*>(doc->ImgView321->Layers()->Items(i));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->OwnTab, tabObjects) << i;
+    EXPECT_EQ(o->CurrentTab, doc->TabIndex()) << i;
+    EXPECT_FALSE(o->LayerOptions() & LOB_VISIBLE) << i;
+  }
+}
+
 // The Open command
 
 TEST_F(OpenerTest, OpenOpensEveryChosenFileInOrderAndReportsMissingOnes) {
@@ -487,6 +618,26 @@ TEST_F(OpenerTest, AnimatedOutsideGifKeepsItsFramesAndDelays) {
   EXPECT_EQ(doc->IsAnimation, 1);
   EXPECT_GE(doc->ImageLayerCount(), 2);
   EXPECT_TRUE(doc->AniPanel->isVisibleTo(doc));
+}
+
+// In the editor: a two-frame GIF opened, frame 1 deleted with the strip's Delete button, then its
+// Add button adds a blank frame; no error message reaches the user.
+TEST_F(OpenerTest, AddAfterDeletingFrameOneOfTwoAddsTheFrame) {
+  test::WriteFile(Path("two.gif"), GifOfFrames(2));
+  TChildForm* doc = Open("two.gif");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  prompts.Answers.push_back(mrYes);
+  doc->AniPanel->DelBtn->click();
+  ASSERT_EQ(doc->ImageLayerCount(), 1);
+  doc->AniPanel->SpeedButton21->click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Delete Frame");
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0));
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(1, 1), 0xFF6A5B4Cu);
+  EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(1, 1), 0xFFC0A080u) << "the former frame 2 follows";
+  EXPECT_TRUE(doc->Modified);
 }
 
 TEST_F(OpenerTest, DicomSlicesOpenAsGreyPictures) {

@@ -24,6 +24,7 @@
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
 #include "raster/palette.h"
+#include "shared/help_routing.h"
 
 namespace brm {
 namespace {
@@ -113,7 +114,8 @@ TEST_F(MainFormTest, TheProgramTracesFromItsFirstStep) {
   expected.insert(expected.end(), StartTrace.begin(), StartTrace.end());
   EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox), expected);
   EXPECT_EQ(program.Form()->windowTitle().toStdString(), "Brightmere Verdant");
-  EXPECT_EQ(ApplicationHelpFile, "Brightmere4.chm");
+  // Help stays the local HTML pages: the start names no compiled help file.
+  EXPECT_TRUE(ApplicationHelpFile().ends_with("index.html")) << ApplicationHelpFile();
 }
 
 TEST_F(MainFormTest, HandedOverNamesOpenAfterTheCommandLine) {
@@ -452,7 +454,12 @@ TEST_F(MainFormTest, DockSitesAreSizedByWhatTheyHold) {
 }
 
 TEST_F(MainFormTest, HelpPagesAreSoughtInTheUsersDataFolderFirst) {
-  EXPECT_EQ(HelpTopicPath(600), ProgramDir() + "/help/600.html");
+  // The build lays the help pages out as the install does, in ../share/brightmere beside the
+  // programs; a page that is nowhere is named beside the program.
+  const std::string installed = ProgramDataSearchPath()[1];
+  EXPECT_EQ(HelpTopicPath(600), installed + "/help/600.html");
+  EXPECT_TRUE(std::filesystem::is_regular_file(HelpTopicPath(600)));
+  EXPECT_EQ(HelpTopicPath(99999), ProgramDir() + "/help/99999.html");
   std::filesystem::create_directories(env.DataHome() + "/brightmere/help");
   TMainWindowEnv::Touch(env.DataHome() + "/brightmere/help/395.html");
   EXPECT_EQ(HelpTopicPath(395), env.DataHome() + "/brightmere/help/395.html");

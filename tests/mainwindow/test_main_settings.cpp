@@ -18,6 +18,7 @@ struct SettingsTest : ::testing::Test {
   TSettingsEnvironment Environment() {
     TSettingsEnvironment e;
     e.ProgramDir = env / "program";
+    e.PicturesDir = env / "Pictures";
     e.DataDir = env.DataHome();
     e.WorkDir = env.WorkDir();
     e.CursorLibrary = env / "program/interface.cul";
@@ -65,7 +66,8 @@ TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
   EXPECT_TRUE(s.NoMouse);
   EXPECT_EQ(s.MaxUndo, 12);
   EXPECT_EQ(s.CursorIndex, (std::array<int32_t, 10>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(s.ImageDir, env / "program");
+  // The open dialogs start in the user's pictures, not in the program's folder.
+  EXPECT_EQ(s.ImageDir, env / "Pictures");
   EXPECT_EQ(s.ClipArtDir, env / "program/clipart");
   EXPECT_EQ(s.HtmlEditor, "NotePad.Exe");
   // Work files default to the private work folder; the folders below the data folder are made.

@@ -4,15 +4,22 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QTimer>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 
 #include "codecs/picture_io.h"
+#include "common/dialog_driving.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "document/child_form.h"
 #include "palettes/tool_box.h"
 #include "files/browsers/selector_dialog.h"
@@ -23,6 +30,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/toolbox_host.h"
 #include "platform/alerts.h"
+#include "platform/user_paths.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/tree_file_list.h"
 #include "views/image32.h"
@@ -187,6 +195,60 @@ TEST_F(PaintingWiring, TheAutoScrollTimerMovesTheViewTowardTheEdgeAndStops) {
   EXPECT_FALSE(form->PaintingHost()->AutoScrollTimerOn());
 }
 
+// The tool box's swatches and indicator through the real main window: a click sets the document's
+// colour, shows it in the indicator, puts it first among the recent colours and, for the right
+// button, makes it the pen colour.
+TEST_F(PaintingWiring, SwatchClicksShowTheirColoursAndJoinTheRecentColours) {
+  TDockableForm* box = Box();
+  ASSERT_NE(box, nullptr);
+  const auto click = [](QWidget* w, Qt::MouseButton button) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, button, button, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
+  };
+  const auto shown = [&](int x, int y) { return box->Image5->grab().toImage().pixel(x, y) & 0xFFFFFFu; };
+  click(box->Swatches[5], Qt::LeftButton);    // red
+  click(box->Swatches[13], Qt::RightButton);  // blue
+  EXPECT_EQ(doc->LeftColor, TColor(0x0000FF));
+  EXPECT_EQ(doc->RightColor, TColor(0xFF0000));
+  EXPECT_EQ(form->DocumentHost()->LeftColor, TColor(0x0000FF));
+  EXPECT_EQ(form->DocumentHost()->RightColor, TColor(0xFF0000));
+  EXPECT_EQ(shown(8, 8), 0xFF0000u);
+  EXPECT_EQ(shown(34, 36), 0x0000FFu);
+  EXPECT_EQ(form->RecentColors[0], 0xFF0000);
+  EXPECT_EQ(form->RecentColors[1], 0x0000FF);
+  EXPECT_EQ(doc->ImgView321->Bitmap()->PenColor, Color32(TColor(0xFF0000)));
+  click(box->Image5, Qt::LeftButton);  // swap
+  EXPECT_EQ(doc->LeftColor, TColor(0xFF0000));
+  EXPECT_EQ(shown(8, 8), 0x0000FFu);
+  EXPECT_EQ(shown(34, 36), 0xFF0000u);
+  // Both colours were in the list already: they only change places.
+  EXPECT_EQ(form->RecentColors[0], 0x0000FF);
+  EXPECT_EQ(form->RecentColors[1], 0xFF0000);
+}
+
+TEST(RecentColors, ANewColourComesFirstAndAKnownOneMovesThere) {
+  struct Case {
+    std::array<int32_t, 8> before;
+    int32_t color;
+    std::array<int32_t, 8> after;
+  };
+  const Case cases[] = {
+      {{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1}, 0xFF, {0xFF, 0, 0xFFFFFF, -1, -1, -1, -1, -1}},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 9, {9, 1, 2, 3, 4, 5, 6, 7}},        // the last one drops out
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 5, {5, 1, 2, 3, 4, 6, 7, 8}},        // it leaves its old place
+      {{1, 2, 3, 2, 5, 6, 7, 8}, 2, {2, 1, 3, 2, 5, 6, 7, 8}},        // its first place counts
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 1, {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    std::array<int32_t, 8> recent = c.before;
+    PushRecentColor(recent, c.color);
+    EXPECT_EQ(recent, c.after) << c.color;
+  }
+}
+
 TEST_F(PaintingWiring, OpenAsksTheProgramsOwnSelectorForSeveralFiles) {
   form->UseMVStyle = true;
   form->ImageDir = env.Root();
@@ -248,6 +310,87 @@ TEST_F(PaintingWiring, FilesChosenInTheSelectorOpenInItsOrder) {
   auto* last = dynamic_cast<TChildForm*>(windows.back());
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->Painting, static_cast<TPaintingHost*>(form->PaintingHost()));
+}
+
+
+// File > Open without the program's own selector: the skinned picture dialog, started in
+// ImageDir; a click previews a picture, a Ctrl+click adds a second one, Open opens both.
+TEST_F(PaintingWiring, OpenThroughThePictureDialogPreviewsAndOpensEveryChosenFile) {
+  std::filesystem::create_directory(env / "pictures");
+  std::vector<uint32_t> px(6 * 4, 0xFF8040C0u);
+  SaveBitmapFile(env / "pictures/one.bmp", px.data(), 6, 4);
+  SaveBitmapFile(env / "pictures/two.bmp", px.data(), 4, 6);
+  form->UseMVStyle = false;
+  form->ImageDir = env / "pictures";
+  bool seen = false;
+  std::string listed;
+  std::vector<int> previewed;
+  testing_tools::WhenModal<TspOpenPictureDlgForm>(
+      [&](TspOpenPictureDlgForm& dialog) {
+        listed = dialog.ListedFolder();
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Select an Image");
+        EXPECT_TRUE(testing_tools::WaitForListOrder(dialog.Model, {env / "pictures/one.bmp", env / "pictures/two.bmp"}));
+        for (const auto& [name, modifiers] : {std::pair<const char*, Qt::KeyboardModifiers>{"one.bmp", Qt::NoModifier},
+                                              {"two.bmp", Qt::ControlModifier}}) {
+          QModelIndex item;
+          testing_tools::WaitUntil([&] {
+            item = dialog.Model->index(QString::fromStdString(env / ("pictures/" + std::string(name))));
+            return item.isValid();
+          });
+          EXPECT_TRUE(testing_tools::ClickItem(dialog.ListView, item, modifiers));
+          previewed.push_back(dialog.Viewer->isVisibleTo(&dialog) ? dialog.Viewer->pixmap().width() : 0);
+        }
+        testing_tools::ClickAt(dialog.OkButton, dialog.OkButton->rect().center());
+      },
+      &seen);
+  const int before = form->DocumentCount();
+  form->ToolButton2Click();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(listed, env / "pictures");
+  EXPECT_EQ(previewed, (std::vector<int>{6, 4}));
+  ASSERT_EQ(form->DocumentCount(), before + 2);
+  const QList<QMdiSubWindow*> windows = form->MDIClient->subWindowList();
+  EXPECT_EQ(windows[windows.size() - 2]->windowTitle().toStdString(), env / "pictures/one.bmp");
+  EXPECT_EQ(windows[windows.size() - 1]->windowTitle().toStdString(), env / "pictures/two.bmp");
+}
+
+// The program's own selector: the preview shows the clicked picture, and a full path typed into
+// the name box with nothing selected opens that file.
+TEST_F(PaintingWiring, TheSelectorPreviewsAClickAndOpensATypedPath) {
+  std::filesystem::create_directories(env / "pictures");
+  std::filesystem::create_directories(env / "elsewhere");
+  std::vector<uint32_t> px(6 * 4, 0xFF8040C0u);
+  SaveBitmapFile(env / "pictures/one.bmp", px.data(), 6, 4);
+  SaveBitmapFile(env / "elsewhere/far.bmp", px.data(), 5, 3);
+  form->UseMVStyle = true;
+  form->ImageDir = env / "pictures";
+  int previewed = 0;
+  testing_tools::WhenModal<TOpenSelectorDialog>([&](TOpenSelectorDialog& dialog) {
+    if (!dialog.Preview->isChecked()) dialog.Preview->click();  // "Show Preview", as a person ticks it
+    TspSkinTreeFileList& list = *dialog.TreeFileList1;
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list.GetItemPath(i).ends_with("one.bmp")) testing_tools::ClickItem(&list, list.model()->index(i, 0));
+    previewed = dialog.ImageViewer->isVisibleTo(&dialog) ? dialog.ImageViewer->pixmap().width() : 0;
+    list.clearSelection();
+    dialog.FName->setText(QString::fromStdString(env / "elsewhere/far.bmp"));
+    dialog.OkButton->setFocus();
+    dialog.OkButton->click();
+  });
+  const int before = form->DocumentCount();
+  form->ToolButton2Click();
+  EXPECT_EQ(previewed, 6);
+  ASSERT_EQ(form->DocumentCount(), before + 1);
+  EXPECT_EQ(form->MDIClient->subWindowList().back()->windowTitle().toStdString(), env / "elsewhere/far.bmp");
+}
+
+// ImageDir starts as the user's pictures folder (the XDG one), never the program's folder.
+TEST(OpenFolders, ImageDirStartsInTheUsersPictures) {
+  TMainWindowEnv env;
+  std::filesystem::create_directories(env / "My Pictures");
+  std::ofstream(env / "config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << (env / "My Pictures") << "\"\n";
+  TMainForm form(std::vector<std::string>{"brightmere"}, TMainFormParts{});
+  EXPECT_EQ(form.ImageDir, env / "My Pictures");
+  EXPECT_NE(form.ImageDir, ProgramDir());
 }
 
 }  // namespace

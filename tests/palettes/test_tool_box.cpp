@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTabBar>
 
 #include "document/child_form.h"
@@ -8,6 +11,7 @@
 #include "common/sandbox.h"
 #include "palettes/color_palette.h"
 #include "palettes/tool_box.h"
+#include "shared/controls/theme_icon.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -22,7 +26,7 @@ struct TBoxHost : TToolBoxHost {
   std::vector<std::pair<int32_t, TColor>> Colors;
   TChildForm* ActiveDocument() override { return Active; }
   std::vector<TChildForm*> Documents() override { return Docs; }
-  void SetDrawingColor(int32_t which, TColor color) override { Colors.push_back({which, color}); }
+  void SetDrawingColor(TDrawingColorSlot which, TColor color) override { Colors.push_back({which, color}); }
   void SetPalette1Click() override { ++PaletteEditorOpened; }
   int32_t Channel = 0;
   int32_t ChannelIndex() override { return Channel; }
@@ -180,8 +184,67 @@ TEST(ToolBox, SwatchesPaperAndSwap) {
   b.box->Image5Click();
   EXPECT_EQ(b.doc->LeftColor, TColor(0xFF0000));
   EXPECT_EQ(b.doc->RightColor, TColor(0x0000FF));
-  ASSERT_GE(b.host.Colors.size(), 2u);
-  EXPECT_EQ(b.host.Colors[b.host.Colors.size() - 2], (std::pair<int32_t, TColor>{2, 0xFF0000}));
+  // The tool box sets the drawing colours as the user's choice (0 left, 1 right), not the
+  // swatch-only codes.
+  ASSERT_EQ(b.host.Colors.size(), 4u);
+  EXPECT_EQ(b.host.Colors[0], (std::pair<int32_t, TColor>{0, 0x0000FF}));
+  EXPECT_EQ(b.host.Colors[1], (std::pair<int32_t, TColor>{1, 0xFF0000}));
+  EXPECT_EQ(b.host.Colors[2], (std::pair<int32_t, TColor>{0, 0xFF0000}));
+  EXPECT_EQ(b.host.Colors[3], (std::pair<int32_t, TColor>{1, 0x0000FF}));
+}
+
+// A picture has ink: enough pixels that are neither transparent nor the colour of the first one.
+int32_t InkPixels(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  const QRgb first = image.pixel(0, 0);
+  int32_t n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qAlpha(c) > 128 && c != first) ++n;
+    }
+  return n;
+}
+
+// Every tool button and the palette button carry a picture: the icon theme's, or the one the
+// program draws; and the drawn ones alone are pictures too (a desktop without the theme).
+TEST(ToolBox, EveryButtonShowsAPictureWithOrWithoutAnIconTheme) {
+  Box b;
+  for (int32_t id = 0; id < ToolCount; ++id) {
+    SCOPED_TRACE(id);
+    const QIcon icon = b.box->Tools[size_t(id)]->icon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GE(InkPixels(icon.pixmap(QSize(20, 20)).toImage()), 12);
+    EXPECT_GE(InkPixels(DrawnToolIcon(id).pixmap(QSize(20, 20)).toImage()), 12);
+    // The picture shows on the button itself, not only in its icon.
+    const QImage shot = b.box->Tools[size_t(id)]->grab().toImage();
+    EXPECT_GE(InkPixels(shot.copy(3, 3, 19, 19)), 12);
+  }
+  EXPECT_GE(InkPixels(b.box->SpeedButton1->icon().pixmap(QSize(16, 16)).toImage()), 12);
+  // A name no theme has gives the drawn picture.
+  const QIcon drawn = ThemeIcon("no-such-icon-anywhere", [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::red); });
+  EXPECT_EQ(drawn.pixmap(QSize(16, 16)).toImage().pixel(8, 8), qRgb(255, 0, 0));
+}
+
+// The colour indicator shows the colours the main window sets: the left one in front at the top
+// left, the right one behind it; a click on it swaps the document's colours.
+TEST(ToolBox, TheIndicatorShowsTheColoursAndSwapsThemOnAClick) {
+  Box b;
+  const auto at = [&](int x, int y) { return b.box->Image5->grab().toImage().pixel(x, y) & 0xFFFFFFu; };
+  EXPECT_EQ(at(8, 8), 0x000000u);     // black in front
+  EXPECT_EQ(at(34, 36), 0xFFFFFFu);   // white behind
+  b.box->ShowDrawingColor(0, 0x0000FF);  // red
+  b.box->ShowDrawingColor(3, 0xFF0000);  // blue
+  EXPECT_EQ(at(8, 8), 0xFF0000u);
+  EXPECT_EQ(at(34, 36), 0x0000FFu);
+  b.doc->LeftColor = 0x0000FF;
+  b.doc->RightColor = 0xFF0000;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 8), QPointF(8, 8), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 8), QPointF(8, 8), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(b.box->Image5, &press);
+  QCoreApplication::sendEvent(b.box->Image5, &release);
+  EXPECT_EQ(b.doc->LeftColor, TColor(0xFF0000));
+  EXPECT_EQ(b.doc->RightColor, TColor(0x0000FF));
 }
 
 TEST(ToolBox, ChannelEraseLaysBackTheActiveLayersAlpha) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace brm {
 namespace {
@@ -49,6 +51,26 @@ TEST_F(UserPathsTest, ProgramDataIsLookedUpByKind) {
     EXPECT_EQ(FindProgramDataFile(c.name), c.file) << c.name;
     EXPECT_EQ(FindProgramDataDir(c.name), c.dir) << c.name;
   }
+}
+
+// The installed layout: data in ../share/brightmere beside the program's folder, after the user's
+// own and before the program's folder.
+TEST_F(UserPathsTest, InstalledDataComesBetweenTheUsersAndTheProgramsFolder) {
+  const std::vector<std::string> path = ProgramDataSearchPath();
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_EQ(path[0], UserDataDir());
+  EXPECT_EQ(std::filesystem::path(path[1]).lexically_normal(),
+            (std::filesystem::path(ProgramDir()).parent_path() / "share" / "brightmere").lexically_normal());
+  EXPECT_EQ(path[2], ProgramDir());
+
+  // A file only in the installed data is found there; the user's copy comes first once it exists.
+  std::filesystem::create_directories(path[1]);
+  const std::string name = "user_paths_test_" + std::to_string(::getpid()) + ".pal";
+  std::ofstream(path[1] + "/" + name) << "installed";
+  EXPECT_EQ(FindProgramDataFile(name), path[1] + "/" + name);
+  std::ofstream(UserDataDir() + "/" + name) << "own";
+  EXPECT_EQ(FindProgramDataFile(name), UserDataDir() + "/" + name);
+  std::filesystem::remove(path[1] + "/" + name);
 }
 
 }  // namespace

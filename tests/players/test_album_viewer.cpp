@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -114,6 +115,52 @@ TEST(AlbumViewer, AnAlbumGivesCaptionStatusNamesAndShowsTheFirstPicture) {
   form.ListBox1ListBoxClick();
   EXPECT_EQ(form.ImageEn1->Picture().size(), QSize(19, 17));
   EXPECT_TRUE(prompts.Records.empty());
+}
+
+// The album's texts and names show as typed in the builder, accents and signs included.
+TEST(AlbumViewer, AccentedTextsShowAsTyped) {
+  const std::string dir = FreshDir("viewer_accents");
+  AlbumTrailer t = Trailer();
+  t.Title = "Caf\u00E9 Br\u00FCcke";
+  t.StatusText = "Copyright \u00A92024 All Rights Reserved";
+  const std::string album = MakeAlbum(dir, {{"cr\u00E8me.png", PngBytes(5, 4, 1)}}, t);
+  TForm1 form(album);
+  form.FormCreate();
+  EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Caf\u00E9 Br\u00FCcke"));
+  EXPECT_EQ(form.spSkinStatusPanel1->text(), QString::fromUtf8("Copyright \u00A92024 All Rights Reserved"));
+  EXPECT_EQ(ListNames(form), (std::vector<std::string>{"cr\u00E8me.png"}));
+  EXPECT_EQ(form.ImageEn1->Picture().size(), QSize(5, 4));
+}
+
+// The arrow keys move the list's selection and the view follows, as it follows a click; each
+// item is shown once for each move.
+TEST(AlbumViewer, TheArrowKeysShowTheItemTheyMoveTo) {
+  const std::string dir = FreshDir("viewer_keys");
+  const std::string album = MakeAlbum(dir,
+                                      {{"beach.png", PngBytes(37, 23, 1)},
+                                       {"pier.bmp", BmpBytes(19, 17, 2)},
+                                       {"notes.txt", {'t', 'i', 'd', 'e'}}},
+                                      Trailer());
+  TForm1 form(album);
+  form.FormCreate();
+  form.show();
+  ASSERT_EQ(form.ImageEn1->Picture().size(), QSize(37, 23));
+  const auto press = [&](int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.ListBox1, &event);
+  };
+  press(Qt::Key_Down);
+  EXPECT_EQ(form.ListBox1->currentRow(), 1);
+  EXPECT_EQ(form.ImageEn1->Picture().size(), QSize(19, 17));
+  press(Qt::Key_Down);
+  EXPECT_EQ(form.Memo1->toPlainText().toStdString(), "tide");
+  EXPECT_FALSE(form.Memo1->isHidden());
+  press(Qt::Key_Up);
+  EXPECT_TRUE(form.Memo1->isHidden());
+  EXPECT_EQ(form.ImageEn1->Picture().size(), QSize(19, 17));
+  press(Qt::Key_Home);
+  EXPECT_EQ(form.ImageEn1->Picture().size(), QSize(37, 23));
+  EXPECT_FALSE(form.ImageEn1->isHidden());
 }
 
 TEST(AlbumViewer, GifItemsReadThroughTheCodecsTheViewerInstalls) {

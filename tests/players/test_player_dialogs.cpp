@@ -162,9 +162,10 @@ TEST(PlayerDialogs, TheFolderChooserIsCentredAndKeepsNoPlace) {
   SetMainServices(&services);
   TDirSelectorDialog dialog;
   dialog.LoadSettings();
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // The centre of the screen's whole area, to the pixel.
+  const QRect whole = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(dialog.size(), QSize(600, 400));
-  EXPECT_EQ(dialog.pos(), area.center() - QPoint(300, 200));
+  EXPECT_EQ(dialog.pos(), QPoint(whole.x() + (whole.width() - 600) / 2, whole.y() + (whole.height() - 400) / 2));
   EXPECT_FALSE(dialog.CheckBox1->isChecked());
   dialog.move(10, 10);
   dialog.CheckBox1->setChecked(true);

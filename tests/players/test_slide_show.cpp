@@ -157,6 +157,36 @@ TEST(SlideShow, WindowedPicturesStandAtTenTenWithTheirSize) {
   EXPECT_FALSE(form.MyPicShow2->Stretch());
 }
 
+// A full-screen show fills the window with its picture control; the picture stands in the
+// middle when the show centres its pictures, else at the top left.
+TEST(SlideShow, FullScreenPicturesAreCentredWhenAsked) {
+  const std::string dir = FreshDir("show_centred");
+  const std::string file = dir + "/a.png";
+  WriteBytes(file, PngBytes(40, 30, 7));
+  const std::vector<uint32_t> px = Gradient(40, 30, 7);
+  for (const bool centre : {true, false}) {
+    SCOPED_TRACE(centre);
+    TPreview1Form form;
+    FastTransitions(form);
+    form.FullScreen = true;
+    form.CenterPictures = centre;
+    form.AddLine(file + "|0|0|0");
+    form.FormShow();
+    form.FitAndShow();
+    for (int i = 0; i < 500 && form.MyPicShow2->Busy(); ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_FALSE(form.MyPicShow2->Busy());
+    EXPECT_EQ(form.MyPicShow2->geometry(), QRect(QPoint(0, 0), QSize(800, 600)));
+    const QImage shot = form.MyPicShow2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = centre ? QPoint((800 - 40) / 2, (600 - 30) / 2) : QPoint(0, 0);
+    EXPECT_EQ(shot.pixel(origin + QPoint(20, 15)), px[15 * 40 + 20]);
+    EXPECT_EQ(shot.pixel(origin + QPoint(39, 29)), px[29 * 40 + 39]);
+    const QPoint outside = centre ? QPoint(5, 5) : QPoint(400, 300);
+    EXPECT_EQ(shot.pixel(outside), 0xFF000000u);
+  }
+}
+
 class AlbumShow : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -323,6 +323,46 @@ TEST_F(AlbumTest, DamagedTextLengthsStayInsideTheirFields) {
   EXPECT_EQ(re.DataSize, 0x01020304u);
 }
 
+// Texts are stored in the ANSI code page, one byte a character, and read back as written: the
+// status line the builder proposes ("Copyright ©...") and accented names among them.
+TEST_F(AlbumTest, TextsAreStoredInTheAnsiCodePageAndReadBackAsWritten) {
+  const struct {
+    std::string text;
+    std::vector<uint8_t> stored;  // the field's length byte and characters
+    std::string readBack;
+  } kCases[] = {
+      {"Copyright \u00A92024", {15, 'C', 'o', 'p', 'y', 'r', 'i', 'g', 'h', 't', ' ', 0xA9, '2', '0', '2', '4'},
+       "Copyright \u00A92024"},
+      {"Caf\u00E9 Br\u00FCcke", {11, 'C', 'a', 'f', 0xE9, ' ', 'B', 'r', 0xFC, 'c', 'k', 'e'}, "Caf\u00E9 Br\u00FCcke"},
+      {"\u20AC\u2122", {2, 0x80, 0x99}, "\u20AC\u2122"},          // the code page's own signs
+      {"\u0142\U0001F600x", {3, '?', '?', 'x'}, "??x"},             // characters it lacks
+      {std::string("a\xC3(b", 4), {4, 'a', '?', '(', 'b'}, "a?(b"},  // no valid UTF-8
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.readBack);
+    AlbumTrailer t;
+    t.StatusText = c.text;
+    t.Title = c.text;
+    const std::vector<uint8_t> tr = EncodeAlbumTrailer(t);
+    EXPECT_EQ(std::vector<uint8_t>(tr.begin() + 101, tr.begin() + 101 + std::ptrdiff_t(c.stored.size())), c.stored);
+    EXPECT_EQ(std::vector<uint8_t>(tr.begin() + 1, tr.begin() + 1 + std::ptrdiff_t(c.stored.size())), c.stored);
+    const AlbumTrailer back = DecodeAlbumTrailer(tr.data());
+    EXPECT_EQ(back.StatusText, c.readBack);
+    EXPECT_EQ(back.Title, c.readBack);
+    AlbumEntry e;
+    e.Name = c.text;
+    EXPECT_EQ(DecodeAlbumEntry(EncodeAlbumEntry(e).data()).Name, c.readBack);
+  }
+  // A long accented title is cut to 49 characters, each one byte.
+  std::string long60;
+  for (int i = 0; i < 60; ++i) long60 += "\u00E9";
+  AlbumTrailer t;
+  t.Title = long60;
+  const std::vector<uint8_t> tr = EncodeAlbumTrailer(t);
+  EXPECT_EQ(tr[1], 49);
+  EXPECT_EQ(DecodeAlbumTrailer(tr.data()).Title, long60.substr(0, 49 * 2));
+}
+
 // Files that cannot be read stop the build with a file error.
 TEST_F(AlbumTest, UnreadableItemsRaiseFileErrors) {
   std::string plain = Write("plain", std::vector<uint8_t>(100, 1));
@@ -416,7 +456,6 @@ TEST_F(AlbumTest, PlayerFindsItsOwnData) {
   EXPECT_EQ(Run("'" + std::string(BRM_ALBUM_PROBE) + "'"), "no album\n");
 }
 
-}  // namespace
 TEST_F(AlbumTest, ProgressRunsWithinALargeFile) {
   const std::string player = Write("player", RandomBytes(100, 1));
   // 1 MiB + 1 byte: four full pieces of 256 KiB and one byte more.
@@ -432,4 +471,5 @@ TEST_F(AlbumTest, ProgressRunsWithinALargeFile) {
   EXPECT_EQ(reader.ReadItem(1), Read(small));
 }
 
+}  // namespace
 }  // namespace brm

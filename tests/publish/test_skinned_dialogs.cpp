@@ -7,12 +7,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "common/dialog_driving.h"
 #include "common/sandbox.h"
 #include "files/icon_test_util.h"
 #include "platform/user_paths.h"
@@ -195,11 +199,17 @@ TEST(SkinnedFileDialog, NameBoxEnterAndOkAction) {
     EXPECT_EQ(form.FileName, sub + "/new.txt");
   }
   {
-    // Open mode: a selected, existing file is required.
+    // Open mode: a selected file, else an existing file the name box names; anything else keeps
+    // the dialog open.
     TspOpenDlgForm form(false);
     form.ListFolder(dir);
-    form.NameEdit->setText("one.txt");
+    form.NameEdit->setText("two.txt");
     EXPECT_FALSE(form.OkAction());
+    form.NameEdit->setText("one.txt");
+    EXPECT_TRUE(form.OkAction());
+    EXPECT_EQ(form.FileName, dir + "/one.txt");
+    form.FileName.clear();
+    form.NameEdit->setText("two.txt");
     ASSERT_TRUE(form.SelectName("one.txt"));
     EXPECT_EQ(form.NameEdit->text(), "one.txt");
     EXPECT_TRUE(form.OkAction());
@@ -386,6 +396,94 @@ TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
   EXPECT_EQ(dialog.DialogHeight, 420);
   EXPECT_EQ(dialog.FileName, dir + "/p.bmp");
   EXPECT_EQ(dialog.Files, (std::vector<std::string>{dir + "/p.bmp"}));
+}
+
+// The list item of a file, once the list has read its folder.
+QModelIndex ItemOf(TspOpenDlgForm& form, const std::string& path) {
+  QModelIndex index;
+  testing_tools::WaitUntil([&] {
+    index = form.Model->index(QString::fromStdString(path));
+    return index.isValid() && form.Model->rowCount(index.parent()) > 0;
+  });
+  return index;
+}
+
+// As a person chooses: a click on one picture previews it, a Ctrl+click on a second adds it and
+// previews that one, Open takes both.
+TEST(SkinnedPictureDialog, MouseClicksPreviewAndOpenTakesEveryChosenFile) {
+  const std::string dir = Folder("mouse");
+  for (const auto& [name, width] : {std::pair<const char*, int>{"a.bmp", 40}, {"b.bmp", 20}}) {
+    QImage picture(width, 10, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir + "/" + name), "BMP"));
+  }
+  Touch(dir + "/notes.txt");
+  for (const bool detail : {false, true}) {
+    SCOPED_TRACE(detail);
+    TspSkinOpenPictureDialog dialog;
+    dialog.InitialDir = dir;
+    dialog.Filter = "All|*.*";
+    dialog.MultiSelection = true;
+    dialog.ViewStyle = detail ? vsDetails : vsList;
+    std::vector<int> previewed;
+    std::string named;
+    dialog.RunForm = [&](TspOpenDlgForm& base) {
+      auto& form = static_cast<TspOpenPictureDlgForm&>(base);
+      form.show();
+      QAbstractItemView* view = detail ? static_cast<QAbstractItemView*>(form.DetailView) : form.ListView;
+      EXPECT_TRUE(testing_tools::WaitForListOrder(form.Model, {dir + "/a.bmp", dir + "/b.bmp"}));
+      EXPECT_TRUE(testing_tools::ClickItem(view, ItemOf(form, dir + "/a.bmp")));
+      previewed.push_back(form.Viewer->isVisibleTo(&form) ? form.Viewer->pixmap().width() : 0);
+      EXPECT_TRUE(testing_tools::ClickItem(view, ItemOf(form, dir + "/b.bmp"), Qt::ControlModifier));
+      previewed.push_back(form.Viewer->isVisibleTo(&form) ? form.Viewer->pixmap().width() : 0);
+      named = form.NameEdit->text().toStdString();
+      testing_tools::ClickAt(form.OkButton, form.OkButton->rect().center());
+      return form.result();
+    };
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(previewed, (std::vector<int>{40, 20}));
+    EXPECT_EQ(named, "b.bmp");
+    EXPECT_EQ(dialog.Files, (std::vector<std::string>{dir + "/a.bmp", dir + "/b.bmp"}));
+  }
+}
+
+// A full path typed into the name box is taken by Open and by Enter, in the file dialog (the
+// layout picker) and in the picture dialog, also when the file lies in another folder; a path
+// that names no file keeps the dialog open.
+TEST(SkinnedFileDialog, ATypedPathIsTakenByOpenAndByEnter) {
+  const std::string listed = Folder("typed_listed"), other = Folder("typed_other");
+  const std::string file = other + "/show.BRS";
+  Touch(file);
+  Touch(listed + "/here.BRS");
+  struct Case {
+    bool picture, enter;
+    std::string typed, taken;
+  };
+  const Case cases[] = {
+      {false, false, file, file}, {false, true, file, file},   {true, false, file, file},
+      {true, true, file, file},   {false, false, "here.BRS", listed + "/here.BRS"},
+      {false, false, other + "/gone.BRS", ""},                 {true, true, other + "/gone.BRS", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + (c.picture ? " picture" : " file") + (c.enter ? " Enter" : " Open"));
+    std::unique_ptr<TspSkinOpenDialog> dialog =
+        c.picture ? std::make_unique<TspSkinOpenPictureDialog>() : std::make_unique<TspSkinOpenDialog>();
+    dialog->InitialDir = listed;
+    dialog->Filter = "Distribution files|*.BRS|All files (*.*)|*.*";
+    dialog->MultiSelection = c.picture;
+    dialog->RunForm = [&](TspOpenDlgForm& form) {
+      form.show();
+      form.NameEdit->setText(QString::fromStdString(c.typed));
+      if (c.enter) Key(form.NameEdit, Qt::Key_Return);
+      else testing_tools::ClickAt(form.OkButton, form.OkButton->rect().center());
+      return form.result();
+    };
+    const bool taken = dialog->Execute();
+    EXPECT_EQ(taken, !c.taken.empty());
+    if (!taken) continue;
+    EXPECT_EQ(dialog->FileName, c.taken);
+    EXPECT_EQ(dialog->Files, (std::vector<std::string>{c.taken}));
+  }
 }
 
 TEST(SkinnedPictureDialog, ThumbnailsWrapAgainWhenThePaneNarrows) {

@@ -12,7 +12,11 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -21,6 +25,7 @@
 #include <fstream>
 #include <random>
 
+#include "common/dialog_driving.h"
 #include "common/outside_tools.h"
 #include "common/sandbox.h"
 #include "files/browsers/skinned_dialogs.h"
@@ -217,10 +222,10 @@ TEST_F(SlideFormTest, PlayerIsTakenFromTheSkinFolderElseTheProgramFolder) {
   Write(prog / "BRMViewer", {1});
   Write(prog / "Skins" / "Blue" / "BRMSaver", {2});
   fs::create_directories(prog / "Skins" / "Red");
-  EXPECT_EQ(FindPlayerProgram(prog.string(), "Blue", false), (prog / "BRMViewer").string());
-  EXPECT_EQ(FindPlayerProgram(prog.string(), "Blue", true), (prog / "Skins" / "Blue" / "BRMSaver").string());
-  EXPECT_EQ(FindPlayerProgram(prog.string(), "Default", true), "");
-  EXPECT_EQ(FindPlayerProgram(prog.string(), "Red", false), (prog / "BRMViewer").string());
+  EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Blue", false), (prog / "BRMViewer").string());
+  EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Blue", true), (prog / "Skins" / "Blue" / "BRMSaver").string());
+  EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Default", true), "");
+  EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Red", false), (prog / "BRMViewer").string());
 
   form_->FormCreate();  // lists the skins after "Default"
   std::vector<std::string> skins;
@@ -568,6 +573,64 @@ TEST_F(SlideFormTest, ChoosersFillTheListsTargetAndLayouts) {
   EXPECT_EQ(asked[2].ProposedName, (dir_ / "prog" / "ImageLib.BRS").string());
   EXPECT_EQ(asked[3].Caption, "Load Distribution Layout");
   EXPECT_EQ(asked[3].InitialDir, dir_.string());  // the folder of the layout saved before
+}
+
+// The builder's real choosers, as a person uses them: in the "+" picker a folder typed into the
+// name box is listed, a click previews a picture, a Ctrl+click adds a second, Open adds both to
+// the lists; the layout picker takes a full path typed into its name box.
+TEST_F(SlideFormTest, TheRealPickersPreviewTakeSeveralFilesAndATypedPath) {
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(201, 37, 94));
+  const std::string a = (dir_ / "pics" / "a.bmp").string(), b = (dir_ / "pics" / "b.bmp").string();
+  ASSERT_TRUE(picture.save(QString::fromStdString(a), "BMP"));
+  ASSERT_TRUE(picture.copy(0, 0, 12, 20).save(QString::fromStdString(b), "BMP"));
+  form_->FormCreate();  // the real choosers: the skinned dialogs while the selector is off
+  std::vector<int> previewed;
+  bool seen = false;
+  testing_tools::WhenModal<TspOpenPictureDlgForm>(
+      [&](TspOpenPictureDlgForm& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Select a File");
+        dialog.NameEdit->setText(QString::fromStdString((dir_ / "pics").string()));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog.NameEdit, &enter);
+        EXPECT_EQ(dialog.ListedFolder(), (dir_ / "pics").string());
+        EXPECT_TRUE(testing_tools::WaitForListOrder(dialog.Model, {a, b}));
+        for (const auto& [path, modifiers] :
+             {std::pair<std::string, Qt::KeyboardModifiers>{a, Qt::NoModifier}, {b, Qt::ControlModifier}}) {
+          QModelIndex item;
+          testing_tools::WaitUntil([&] {
+            item = dialog.Model->index(QString::fromStdString(path));
+            return item.isValid();
+          });
+          EXPECT_TRUE(testing_tools::ClickItem(dialog.ListView, item, modifiers));
+          previewed.push_back(dialog.Viewer->isVisibleTo(&dialog) ? dialog.Viewer->pixmap().width() : 0);
+        }
+        testing_tools::ClickAt(dialog.OkButton, dialog.OkButton->rect().center());
+      },
+      &seen);
+  form_->SpeedButton3Click();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(previewed, (std::vector<int>{30, 12}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{a + "|0|5|0", b + "|0|5|0"}));
+
+  fs::create_directories(dir_ / "layouts");
+  const std::string layout = form_->SaveLayout((dir_ / "layouts" / "show.BRS").string());
+  ASSERT_FALSE(layout.empty());
+  form_->Splitlist->ClearItems();
+  form_->spSkinListBox1->clear();
+  seen = false;
+  testing_tools::WhenModal<TspOpenDlgForm>(
+      [&](TspOpenDlgForm& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Load Distribution Layout");
+        dialog.NameEdit->setText(QString::fromStdString(layout));
+        testing_tools::ClickAt(dialog.OkButton, dialog.OkButton->rect().center());
+      },
+      &seen);
+  form_->SlideShowDir = (dir_ / "pics").string();  // the picker lists another folder first
+  form_->BitBtn2Click();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
 }
 
 TEST_F(SlideFormTest, LogoLicenceAndMusicChoosersFillTheirBoxes) {

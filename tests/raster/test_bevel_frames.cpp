@@ -6,7 +6,7 @@
 
 using namespace brm;
 
-namespace {
+namespace bevel_frames_test {
 
 constexpr TColor32 kGround = 0xFF9AB0C4u;
 constexpr TColor32 kArea = 0xFFF4E2C6u;
@@ -27,7 +27,6 @@ void Frame(TBitmap32& b, int32_t style, bool transparent = false) {
   DrawBevelFrame(b, 4, 3, 33, 28, 1, kArea, kFrame, "", 255, 50, transparent, 0);
 }
 
-}  // namespace
 
 TEST(BevelFrames, GroovedStyleLeavesAGapOfHalfTheWidth) {
   // linewidth 5: h = 2 lines at insets 0 and 1, a gap at 2 and 3, then 3 lines at 4, 5 and 6.
@@ -175,3 +174,5 @@ TEST(BevelFrames, BrushedEdgeWithoutAPaintToolKeepsTheWholeFrame) {
   EXPECT_EQ(Rgb(b.GetPixel(7, 15)), Rgb(kArea));
   EXPECT_EQ(b.GetPixel(3, 15), kGround);
 }
+
+}  // namespace bevel_frames_test

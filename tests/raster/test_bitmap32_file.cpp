@@ -16,7 +16,7 @@
 using namespace brm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace bitmap32_file_test {
 
 class Bitmap32File : public ::testing::Test {
  protected:
@@ -75,7 +75,6 @@ void Remember(TBitmap32& b) {
   b.Clear(0x7F112233);
 }
 
-}  // namespace
 
 TEST_F(Bitmap32File, PicturesWithoutAlphaBecomeOpaque) {
   WriteBytes("rgb.bmp", Bmp24(3, 2, {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x000000}));
@@ -226,3 +225,5 @@ TEST_F(Bitmap32File, PatternFileLoadsTilesOrStretches) {
   EXPECT_EQ(s.PatternBitmap->Width(), 8);
   EXPECT_EQ(s.PatternBitmap->GetPixel(0, 0), 0xFFFF0000u);
 }
+
+}  // namespace bitmap32_file_test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -169,10 +170,22 @@ TEST(ColorModels, CmykChannelsCombineLosslessly) {
   for (int y = 0; y < src.height(); ++y)
     for (int x = 0; x < src.width(); ++x) EXPECT_EQ(PixelAt(back, x, y), PixelAt(src, x, y)) << x << "," << y;
 
-  const QImage rgb = CombineChannels(0, ExtractChannel(1, false, false, src), ExtractChannel(2, false, false, src),
-                                     ExtractChannel(3, false, false, src));
-  for (int y = 0; y < src.height(); ++y)
-    for (int x = 0; x < src.width(); ++x) EXPECT_EQ(PixelAt(rgb, x, y), PixelAt(src, x, y)) << x << "," << y;
+  // Mode 0 takes red of the first, green of the second and blue of the third: channels extracted
+  // in grey or in colour both rebuild the picture.
+  for (bool colour : {false, true}) {
+    const QImage rgb = CombineChannels(0, ExtractChannel(1, colour, false, src), ExtractChannel(2, colour, false, src),
+                                       ExtractChannel(3, colour, false, src));
+    for (int y = 0; y < src.height(); ++y)
+      for (int x = 0; x < src.width(); ++x)
+        EXPECT_EQ(PixelAt(rgb, x, y), PixelAt(src, x, y)) << x << "," << y << (colour ? " colour" : " grey");
+  }
+  // One pixel each, so that a channel read from the wrong image or byte shows.
+  QImage one(1, 1, QImage::Format_BGR888), two = one, three = one;
+  const uchar a[3] = {11, 12, 13}, b[3] = {21, 22, 23}, c[3] = {31, 32, 33};  // blue, green, red bytes
+  std::copy(a, a + 3, one.scanLine(0));
+  std::copy(b, b + 3, two.scanLine(0));
+  std::copy(c, c + 3, three.scanLine(0));
+  EXPECT_EQ(PixelAt(CombineChannels(0, one, two, three), 0, 0), MakeTriple(13, 22, 31));
 }
 
 TEST(ColorModels, HsvChannelsRebuildWithinIntegerSteps) {

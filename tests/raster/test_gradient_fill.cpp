@@ -11,7 +11,7 @@
 #include "raster/gradient_fill.h"
 
 namespace brm {
-namespace {
+namespace gradient_fill_test {
 
 constexpr TColor32 kBackground = 0xFF5A6B7Cu;
 
@@ -420,5 +420,5 @@ TEST(GradientFill, AnySizeAnyCentre) {
   }
 }
 
-}  // namespace
+}  // namespace gradient_fill_test
 }  // namespace brm

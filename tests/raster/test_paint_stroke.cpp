@@ -21,8 +21,6 @@ using namespace brm::testpaint;
 
 namespace {
 
-constexpr TRect kNoClone{-1, -1, -1, -1};
-
 // Work3 (the copy of the layer) with every pixel different in every channel.
 void FillPicture(TBitmap32& b) {
   for (int32_t y = 0; y < b.Height(); ++y)

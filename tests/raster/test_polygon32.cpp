@@ -7,7 +7,7 @@
 
 using namespace brm;
 
-namespace {
+namespace polygon32_test {
 
 constexpr TColor32 kGround = 0xFF204060u;
 constexpr TColor32 kInk = 0xFFE0A050u;
@@ -31,7 +31,6 @@ TPolygon32 Square(int32_t l, int32_t t, int32_t r, int32_t b, TPolyFillMode mode
 // Share of kInk in a pixel, from its red channel (kGround 0x20, kInk 0xE0).
 double InkShare(TColor32 c) { return (RedComponent(c) - 0x20) / double(0xE0 - 0x20); }
 
-}  // namespace
 
 TEST(Polygon32, SquareOnPixelCornersCoversItsPixelsExactly) {
   TBitmap32 b;
@@ -119,3 +118,5 @@ Ground(b, 10, 3);
   EXPECT_EQ(b.GetPixel(5, 1), kInk);  // centre 5.5 inside
   EXPECT_EQ(b.GetPixel(6, 1), kGround);
 }
+
+}  // namespace polygon32_test

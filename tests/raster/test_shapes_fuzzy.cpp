@@ -6,7 +6,7 @@
 
 using namespace brm;
 
-namespace {
+namespace shapes_fuzzy_test {
 
 constexpr TColor32 kGround = 0xFF5C7A96u;
 constexpr TColor32 kEdge = 0xFFE0402Au;
@@ -26,7 +26,6 @@ uint32_t Over(TColor32 c, int32_t alpha, TColor32 under) {
   return Rgb(p);
 }
 
-}  // namespace
 
 TEST(FuzzyRectangle, FramesStepTheirLevelFromTheEdge) {
   // linewidth 3: three frames, step 255 / 3 = 85. Styles 2 and 3 draw no body.
@@ -101,3 +100,5 @@ TEST(DrawButton3D, BevelRingsOfTheKinds) {
     EXPECT_EQ(b.GetPixel(20, 20) >> 24, 255u);
   }
 }
+
+}  // namespace shapes_fuzzy_test

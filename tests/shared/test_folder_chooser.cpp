@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +84,25 @@ TEST_F(FolderChooser, StoredPlacementIsTheBoundsLessTheWindowDelta) {
   EXPECT_EQ(Stored("WindowPos"), "97,98,536,275");
   EXPECT_EQ(Stored("SelTreeView"), "0");
   EXPECT_EQ(Stored("ShowDrives"), "1");
+}
+
+// With AlwaysCenter the stored place gives way to the centre of the screen (its whole area, not
+// the work area), halves of the difference taken as integer halves: no pixel to the left or top.
+TEST_F(FolderChooser, AlwaysCenterCentresOnTheScreenExactly) {
+  test::TTestServices services;
+  services.Center = true;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect whole = screen->geometry();
+  for (const QSize size : {QSize(600, 400), QSize(601, 401), QSize(500, 301)}) {
+    Store("WindowPos", "40,50," + std::to_string(size.width()) + "," + std::to_string(size.height()));
+    TDirSelectorDialog dialog;
+    dialog.LoadSettings();
+    EXPECT_EQ(dialog.frameGeometry().size(), size);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(whole.x() + (whole.width() - size.width()) / 2,
+                                                       whole.y() + (whole.height() - size.height()) / 2))
+        << size.width() << " x " << size.height() << " on " << whole.width() << " x " << whole.height();
+  }
 }
 
 TEST_F(FolderChooser, ShowDrivesOffListsNoDrives) {

@@ -6,14 +6,13 @@
 #include <memory>
 
 #include "shared/controls/graphic_control.h"
+#include "shared/surface_pixels.h"
 
 using namespace brm;
 
 namespace {
 
-int64_t At(const TControlSurface& s, int32_t x, int32_t y) {
-  return s.Drawn(x, y) ? int64_t(s.Bitmap().GetPixel(x, y) & 0x00FFFFFFu) : -1;
-}
+using brm::test::At;
 
 // A w x h picture whose pixel (x, y) is (10 x + 1, 20 y + 2, 99): every position recognisable.
 std::unique_ptr<TPicture> Numbered(int32_t w, int32_t h) {

@@ -12,14 +12,13 @@
 
 #include "shared/controls/push_button.h"
 #include "shared/controls/scroll_box.h"
+#include "shared/surface_pixels.h"
 
 using namespace brm;
 
 namespace {
 
-int64_t At(const TControlSurface& s, int32_t x, int32_t y) {
-  return s.Drawn(x, y) ? int64_t(s.Bitmap().GetPixel(x, y) & 0x00FFFFFFu) : -1;
-}
+using brm::test::At;
 
 void Press(QWidget& w, Qt::MouseButton button, QPoint at, QEvent::Type type = QEvent::MouseButtonPress) {
   QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, button, Qt::NoModifier);

@@ -266,8 +266,12 @@ TEST(HelpRouting, PagesOfTheHelpFolder) {
 TEST(HelpRouting, TheHelpFolderIsTheUsersBeforeTheProgramsOne) {
   const std::string users = UserDataDir() + "/help";
   std::filesystem::remove_all(users);
-  EXPECT_EQ(HelpFolder(), ProgramDir() + "/help");
-  EXPECT_EQ(ApplicationHelpFile(), ProgramDir() + "/help/index.html");
+  // The build lays out the help pages as the install does, in ../share/brightmere beside the
+  // programs.
+  const std::string installed = ProgramDataSearchPath()[1] + "/help";
+  EXPECT_EQ(HelpFolder(), installed);
+  EXPECT_EQ(ApplicationHelpFile(), installed + "/index.html");
+  EXPECT_TRUE(std::filesystem::is_regular_file(ApplicationHelpFile()));
   std::filesystem::create_directories(users);
   EXPECT_EQ(HelpFolder(), users);
   EXPECT_EQ(ApplicationHelpFile(), users + "/index.html");

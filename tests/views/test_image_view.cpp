@@ -265,6 +265,22 @@ TEST(Image, ShownSizeIsTheExactProductRoundedOnce) {
     image.SetAutoSize(true);
     EXPECT_EQ(image.sizeHint(), QSize(c.ShownWidth, c.ShownHeight));
   }
+  // Fitted into the control (smResize), the other side is the bitmap's side times the 32-bit
+  // float ratio, taken exactly: 1 / 10 as a float is a little above 0.1, so 25 x 10 in a
+  // 200 x 1 control shows 3 x 1 (a single-precision product is exactly 2.5, which gives 2).
+  struct TFit {
+    int32_t Width, Height, ControlWidth, ControlHeight;
+    int32_t ShownWidth, ShownHeight;
+  } fits[] = {{25, 10, 200, 1, 3, 1}, {10, 25, 1, 200, 1, 3}, {35, 10, 200, 1, 4, 1}, {50, 40, 200, 100, 125, 100}};
+  for (const TFit& c : fits) {
+    TImage32 image;
+    image.resize(c.ControlWidth, c.ControlHeight);
+    image.Bitmap()->SetSize(c.Width, c.Height);
+    image.SetScaleMode(smResize);
+    image.SetBitmapAlign(baTopLeft);
+    EXPECT_EQ(image.GetBitmapRect(), MakeRect(0, 0, c.ShownWidth, c.ShownHeight))
+        << c.Width << " x " << c.Height << " in " << c.ControlWidth << " x " << c.ControlHeight;
+  }
 }
 
 TEST(Image, ZoomTooSmallToShowAPixelIsAnAssertionAndThePaintIsAbandoned) {

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -31,6 +30,7 @@
 #include "files/browsers/browser_host.h"
 #include "files/browsers/favorites_editor.h"
 #include "files/browsers/program_icon_walk.h"
+#include "files/browsers/qt_text.h"
 #include "files/browsers/search_dialogs.h"
 #include "files/icon_program.h"
 #include "files/icons/ani_reader.h"
@@ -70,8 +70,8 @@ void MakeCurrent(const std::string& folder) {
   if (!folder.empty()) (void)chdir(folder.c_str());
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using browser_text::Q;
+using browser_text::S;
 
 QToolButton* ToolButton(QWidget* parent, const char* hint, QStyle::StandardPixmap icon) {
   auto* b = new QToolButton(parent);
@@ -489,24 +489,19 @@ void TSelectorDialog::resizeEvent(QResizeEvent* event) {
 void TSelectorDialog::LoadBrowserSettings() {
   try {
     TSettingsSection section(HKEY_CURRENT_USER, SelectorSettingsPath, false);
-    // 1. The window's place, then centring.
+    // The window's place, then centring.
     const QRect bounds = geometry();
     const std::array<int32_t, 4> place =
         ParseWindowPlace(section.ReadString("Window", ""), {bounds.x(), bounds.y(), bounds.width(), bounds.height()});
     setGeometry(place[0], place[1], place[2], place[3]);
-    if (BrowserHost().AlwaysCenter()) {
-      if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-      }
-    }
-    // 2-3.
+    if (BrowserHost().AlwaysCenter()) CenterOnScreen(*this);
+    // Deleting and the detail columns' widths.
     AllowDelete = section.ReadBool("AllowDelete", true);
     const std::string widths = section.ReadString("DetailWidth", "");
     for (int32_t i = 0; i < 5; ++i)
       TreeFileList1->SetColumnWidth(
           i, StrToIntNoBlanks(NthListItem(widths, i + 1, std::to_string(TreeFileList1->GetColumnWidth(i)))));
-    // 4-8.
+    // Tree view, generic icons, the text cases and the drop-down length.
     TreeFileList1->TreeView = section.ReadBool("SelTreeView", false);
     TreeFileList1->UseGenericIcons = section.ReadBool("GenericIcon", false);
     const int32_t textCase = section.ReadInteger("TextCase", 3);
@@ -517,10 +512,10 @@ void TSelectorDialog::LoadBrowserSettings() {
     const int32_t nameCase = section.ReadInteger("FileNameCase", 2);
     QAction* const nameCases[3] = {LowerCase2, UpperCase2, Normal2};
     for (int32_t i = 0; i < 3; ++i) nameCases[i]->setChecked(i == nameCase);
-    // 9.
+    // The remembered folders of the drive list.
     for (size_t n = 0; n < DriveFolders.size(); ++n)
       DriveFolders[n] = section.ReadString("DriveList" + std::to_string(n), "");
-    // 10-13.
+    // Details, list order, preview and split direction.
     if (section.ReadBool("ShowFileDetails", false)) {
       ShowDetail->setChecked(true);
       ShowDetailClick();
@@ -532,16 +527,16 @@ void TSelectorDialog::LoadBrowserSettings() {
       SplitVButton->setChecked(false);
       SplitHButton->setChecked(true);
     }
-    // 14.
+    // The split position, kept inside the window.
     const int32_t splitPos = section.ReadInteger("SplitPos", 250);
     ListPaneSize = SideBySide ? Max(0, Min(splitPos, width() - kSplitterWidth))
                               : Max(0, Min(splitPos, height() - kSplitterWidth));
-    // 15. Favourites.
+    // Favourites.
     ReloadFavorites(true, true);
-    // 16.
+    // The drive list.
     CheckBox1->setChecked(section.ReadBool("ShowDrives", true));
     ApplyDrives(CheckBox1->isChecked());
-    // 17. Hidden files are listed only as the icon editor's setting allows.
+    // Hidden files are listed only as the icon editor's setting allows.
     {
       TSettingsSection editor(HKEY_CURRENT_USER, IconEditorBrowserPath, false);
       bool known = false;
@@ -549,7 +544,7 @@ void TSelectorDialog::LoadBrowserSettings() {
         if (UpperText(name) == "SHOWSYSTEMFILES") known = true;
       TreeFileList1->ShowSystemFiles = known ? section.ReadBool("ShowSystemFiles", false) : false;
     }
-    // 18.
+    // The list's font and text colour.
     QFont font = TreeFileList1->font();
     font.setFamily(Q(section.ReadString("FontName", S(font.family()))));
     const int32_t size = section.ReadInteger("FontSize", font.pointSize() > 0 ? font.pointSize() : 9);
@@ -642,7 +637,7 @@ void TSelectorDialog::FillDriveBox() {
 
 void TSelectorDialog::FormShow() {
   Showing = true;
-  // 1. The file types.
+  // The file types.
   FilterList->clear();
   for (const std::string& piece : SplitSelectorFilter(Filter))
     FilterList->addItem(Q(SplitFilterItem(piece).Description), Q(piece));
@@ -652,18 +647,18 @@ void TSelectorDialog::FormShow() {
     FilterList->setCurrentIndex(0);
     FilterListChange();
   }
-  // 2.
+  // The stored settings and the selection mode.
   LoadBrowserSettings();
   TreeFileList1->setSelectionMode(MultiSelect ? QAbstractItemView::ExtendedSelection
                                               : QAbstractItemView::SingleSelection);
-  // 3.
+  // The preview's split buttons.
   SplitBtnPanel->setVisible(Preview->isChecked());
   SplitVButton->setChecked(SideBySide);
   SplitHButton->setChecked(!SideBySide);
-  // 4.
+  // The drive box.
   FillDriveBox();
   Showing = false;
-  // 5.
+  // The starting folder and its list.
   LocationBox->setText(Q(InitialDir));
   TreeFileList1->Loading = false;
   const std::string masks = FilterList->count() > 0 ? SplitFilterItem(S(FilterList->itemData(0).toString())).Masks : "";
@@ -680,6 +675,12 @@ void TSelectorDialog::FormClose() {
     FileName.clear();
     for (int32_t i = 0; i < TreeFileList1->Count(); ++i)
       if (TreeFileList1->Selected(i) && ItemKind(i) == 'H') FileName += TreeFileList1->GetItemPath(i) + "|";
+    // With no file selected, a file the name box names (typed with or without its folder) is the
+    // one chosen.
+    if (FileName.empty() && !box.empty()) {
+      const std::string typed = ResolveInLocation(box);
+      if (FileExistsAny(typed) && !DirExists(typed)) FileName = typed + "|";
+    }
   } else if (!SaveMode) {
     FileName = box;
   } else {
@@ -895,16 +896,16 @@ void TSelectorDialog::FNameChange() {
   if (inNameChange_) return;
   inNameChange_ = true;
   std::string text = S(FName->text());
-  // 1. A mask typed into the box clears it.
+  // A mask typed into the box clears it.
   if (!text.empty() && text[0] == '*') text.clear();
-  // 2. The save selector keeps the name alone and follows its extension with the tabs.
+  // The save selector keeps the name alone and follows its extension with the tabs.
   if (SaveMode) {
     text = FileNamePart(text);
     SelectTabOfExtension(FileExtension(text));
   }
-  // 3.
+  // Delete needs an existing file.
   if (AllowDelete) SpeedButton1->setEnabled(!text.empty() && FileExistsAny(ResolveInLocation(text)));
-  // 4.
+  // The name takes the chosen case.
   if (UpperCase2->isChecked()) text = UpperText(text);
   else if (LowerCase2->isChecked()) text = LowerText(text);
   if (text != S(FName->text())) {
@@ -1360,7 +1361,7 @@ void TSelectorDialog::ChooseViewer(const std::string& path, bool refresh) {
 }
 
 void TSelectorDialog::TreeFileList1ListBoxClick() {
-  // 1. Clear the pane.
+  // Clear the pane.
   FreeIcons();
   deleteaniicons();
   Bevel1->hide();
@@ -1371,10 +1372,10 @@ void TSelectorDialog::TreeFileList1ListBoxClick() {
   Label1->clear();
   if (!SaveMode) CellWidth = CellHeight = 32;
   SelectedThumbnail = -1;
-  // 2.
+  // Only a file goes on.
   const int32_t i = TreeFileList1->ItemIndex();
   if (i < 0 || ItemKind(i) != 'H') return;
-  // 3.
+  // The name box and the preview follow the file.
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string path = TreeFileList1->GetItemPath(i);
   SetNameBox(path);
@@ -1384,7 +1385,7 @@ void TSelectorDialog::TreeFileList1ListBoxClick() {
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }
-  // 5. Finally.
+  // The cursor, gauge and status line are restored. Finally.
   QApplication::restoreOverrideCursor();
   ProgressGauge->hide();
   if (!Thumbnails.empty()) Label1->setText(Q(StatusLine(1, FirstIconTag)));
@@ -1392,7 +1393,7 @@ void TSelectorDialog::TreeFileList1ListBoxClick() {
 }
 
 void TSelectorDialog::FileListChange() {
-  // 1.
+  // The previews are cleared.
   FreeIcons();
   if (!AniChain.Empty()) {
     PlayBtn->hide();
@@ -1402,10 +1403,10 @@ void TSelectorDialog::FileListChange() {
   Bevel1->hide();
   ImageViewer->hide();
   fileviewer->hide();
-  // 2.
+  // The location box shows the list's folder.
   LocationBox->setText(Q(ListFolder()));
   ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(QStringLiteral("/"))));
-  // 3.
+  // A newly selected file is previewed.
   const int32_t i = TreeFileList1->ItemIndex();
   if (i >= 0 && TreeFileList1->Selected(i) && ItemKind(i) == 'H' &&
       S(FName->text()) != TreeFileList1->GetItemPath(i)) {
@@ -1416,14 +1417,14 @@ void TSelectorDialog::FileListChange() {
     try {
       if (Preview->isChecked()) ChooseViewer(path, true);
     } catch (const std::exception& e) {
-      // 4.
+      // A failed preview leaves nothing behind.
       FreeIcons();
       ShowExceptionMessage(e);
     }
     QApplication::restoreOverrideCursor();
   }
   ProgressGauge->hide();
-  // 5.
+  // No thumbnail is selected.
   SelectedThumbnail = -1;
   Label1->setText(Thumbnails.empty() ? QString() : Q(StatusLine(1, FirstIconTag)));
 }

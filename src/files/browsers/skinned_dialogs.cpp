@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "files/browsers/browser_host.h"
+#include "files/browsers/qt_text.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/selector_logic.h"
 #include "files/icons/ani_reader.h"
@@ -50,8 +51,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using browser_text::Q;
+using browser_text::S;
 
 std::string Trim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -202,6 +203,9 @@ TspOpenDlgForm::TspOpenDlgForm(bool saveMode, QWidget* parent) : QDialog(parent)
   DetailView->setContextMenuPolicy(Qt::NoContextMenu);
   Selection = ListView->selectionModel();
   DetailView->setSelectionModel(Selection);
+  // An item is chosen whole (its name and detail columns together), however it is clicked.
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView), static_cast<QAbstractItemView*>(DetailView)})
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListStack->addWidget(ListView);
   ListStack->addWidget(DetailView);
   Client = ListStack;
@@ -369,11 +373,21 @@ bool TspOpenDlgForm::SelectName(const std::string& name) {
   return true;
 }
 
+QModelIndexList TspOpenDlgForm::SelectedItems() const {
+  // One index per selected item, in list order: a list view selects an item's first column only,
+  // the detail view all of its columns.
+  QModelIndexList items;
+  for (const QModelIndex& i : Selection->selectedIndexes()) {
+    const QModelIndex first = i.siblingAtColumn(0);
+    if (!items.contains(first)) items << first;
+  }
+  std::sort(items.begin(), items.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  return items;
+}
+
 std::vector<std::string> TspOpenDlgForm::SelectedFiles() const {
-  QModelIndexList rows = Selection->selectedRows(0);
-  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   std::vector<std::string> out;
-  for (const QModelIndex& i : rows) {
+  for (const QModelIndex& i : SelectedItems()) {
     const std::string path = S(Model->filePath(i));
     if (IsFile(path)) out.push_back(path);
   }
@@ -381,11 +395,16 @@ std::vector<std::string> TspOpenDlgForm::SelectedFiles() const {
 }
 
 std::string TspOpenDlgForm::SelectedPath() const {
-  const QModelIndexList rows = Selection->selectedRows(0);
-  if (rows.isEmpty()) return "";
-  const QModelIndex first =
-      *std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  return S(Model->filePath(first));
+  const QModelIndexList items = SelectedItems();
+  if (items.isEmpty()) return "";
+  const QModelIndex current = Selection->currentIndex().siblingAtColumn(0);
+  return S(Model->filePath(items.contains(current) ? current : items.front()));
+}
+
+std::string TspOpenDlgForm::TypedPath() const {
+  const std::string text = Trim(S(NameEdit->text()));
+  if (text.empty()) return "";
+  return text.front() == '/' ? text : JoinPath(folder_, text);
 }
 
 void TspOpenDlgForm::BackButtonClick() {
@@ -448,7 +467,9 @@ void TspOpenDlgForm::NameEditEnter() {
   }
   if (text.find('/') != std::string::npos) {
     std::error_code ec;
-    if (fs::is_directory(text, ec)) ListFolder(text);
+    const std::string path = TypedPath();
+    if (fs::is_directory(path, ec)) ListFolder(path);
+    else if (IsFile(path) || SaveMode) OkAction();  // a typed file is taken as the Open button takes it
     return;
   }
   OkAction();
@@ -471,9 +492,11 @@ bool TspOpenDlgForm::OkAction() {
     accept();
     return true;
   }
+  // A selected file, else the file the name box names (typed with or without its folder).
   const std::vector<std::string> files = SelectedFiles();
-  if (files.empty() || !IsFile(files.front())) return false;
-  FileName = files.front();
+  const std::string path = !files.empty() ? files.front() : TypedPath();
+  if (!IsFile(path)) return false;
+  FileName = path;
   accept();
   return true;
 }
@@ -745,16 +768,10 @@ void TspOpenPictureDlgForm::ListSelectionChange() {
 
 bool TspOpenPictureDlgForm::OkAction() {
   if (SaveMode || DirSelection) return TspOpenDlgForm::OkAction();
-  std::string path;
+  // A selected file, else the name box's text (a name without folder is sought in the listed
+  // folder).
   const std::vector<std::string> files = SelectedFiles();
-  if (!files.empty()) {
-    path = files.front();
-  } else {
-    // A name typed without a folder is sought in the listed folder.
-    const std::string text = S(NameEdit->text());
-    if (text.empty()) return false;
-    path = text.find('/') != std::string::npos ? text : JoinPath(ListedFolder(), text);
-  }
+  const std::string path = !files.empty() ? files.front() : TypedPath();
   if (!IsFile(path)) return false;
   FileName = path;
   accept();
@@ -765,7 +782,7 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
   const int32_t index = FilterCombo->currentIndex();
   const std::string masks = index >= 0 && size_t(index) < Filters.size() ? Filters[size_t(index)].Masks : "";
   const std::string text = S(NameEdit->text());
-  // 1. A single mask of one extension gives the typed save name that extension.
+  // A single mask of one extension gives the typed save name that extension.
   const std::string ext = masks.empty() ? std::string() : masks.substr(1);
   if (SaveMode && (ext.size() == 4 || UpperText(ext) == ".BRML") && !text.empty() && ext.find('*') == std::string::npos) {
     const std::string named = ReplaceExtension(text, ext);
@@ -775,7 +792,7 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
       NameEdit->setCursorPosition(std::min<int>(cursor, int(named.size() - ext.size())));
     }
   }
-  // 2. A program or icon library named in the box shows its icons.
+  // A program or icon library named in the box shows its icons.
   const std::string named = S(NameEdit->text());
   if (IsFile(named) && ExtensionInList(UpperExtension(named), kProgramExtensions)) {
     FreeThumbnails();
@@ -784,7 +801,7 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
     } catch (const std::exception&) {
     }
   }
-  // 3.
+  // The list follows the chosen masks.
   SetMask(masks);
 }
 
@@ -817,7 +834,7 @@ void TspSkinOpenDialog::AfterPlaced(TspOpenDlgForm&) {}
 void TspSkinOpenDialog::AfterClose(TspOpenDlgForm&) {}
 
 bool TspSkinOpenDialog::Execute() {
-  // 1.
+  // The form with its title, font, opacity and view style.
   std::unique_ptr<TspOpenDlgForm> form = MakeForm();
   form->setWindowTitle(Q(Title));
   QFont font(Q(DefaultFontName));
@@ -825,9 +842,9 @@ bool TspSkinOpenDialog::Execute() {
   form->setFont(font);
   if (AlphaBlend) form->setWindowOpacity(AlphaBlendValue / 255.0);
   form->SetViewStyle(ViewStyle);
-  // 2.
+  // The name the caller gave.
   form->FileName = FileName;
-  // 3. The caller's background picture is shown and its file deleted, whatever the user does.
+  // The caller's background picture is shown and its file deleted, whatever the user does.
   if (!bkg.empty() && IsFile(bkg)) {
     QPixmap picture;
     if (picture.load(Q(bkg))) {
@@ -837,7 +854,7 @@ bool TspSkinOpenDialog::Execute() {
     std::error_code ec;
     fs::remove(bkg, ec);
   }
-  // 4.
+  // Folder selection lists folders only and hides the name and type rows.
   form->DirSelection = DirSelection;
   if (DirSelection) {
     form->Model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -845,7 +862,7 @@ bool TspSkinOpenDialog::Execute() {
                        static_cast<QWidget*>(form->FilterCombo), static_cast<QWidget*>(form->FileTypeLabel)})
       w->hide();
   }
-  // 5.
+  // The starting folder: the name's own, the initial one, else the program's.
   std::error_code ec;
   const std::string folderPart = FileName.find('/') != std::string::npos ? ExtractDir(FileName) : std::string();
   std::string nameText = FileName;
@@ -857,21 +874,21 @@ bool TspSkinOpenDialog::Execute() {
   } else {
     form->ListFolder(ProgramDir());
   }
-  // 6.
+  // Selection mode, filters and the name.
   form->SetMultiSelection(MultiSelection);
   form->SetFilters(Filter, FilterIndex);
   form->SetNameText(nameText);
   if (picture_ && !folderPart.empty()) form->SelectName(nameText);
-  // 7.
+  // The size, centred on the screen.
   const QSize fallback = picture_ ? QSize(550, 290) : QSize(450, 290);
   form->resize(DialogWidth > 0 ? QSize(DialogWidth, std::max(1, DialogHeight)) : fallback);
   AfterPlaced(*form);
   if (const QScreen* screen = form->screen())
     form->move(screen->availableGeometry().center() - QPoint(form->width() / 2, form->height() / 2));
-  // 8.
+  // The dialog runs with the name box focused.
   form->NameEdit->setFocus();
   const int result = RunForm ? RunForm(*form) : form->exec();
-  // 9.
+  // What the user left is kept for the next time.
   FilterIndex = form->FilterIndex();
   DialogWidth = form->width();
   DialogHeight = form->height();
@@ -880,6 +897,8 @@ bool TspSkinOpenDialog::Execute() {
   if (result != QDialog::Accepted) return false;
   FileName = form->FileName;
   Files = form->SelectedFiles();
+  // A file taken from the name box, with nothing selected, is the one file chosen.
+  if (Files.empty() && !saveMode_ && !DirSelection && IsFile(FileName)) Files.push_back(FileName);
   return true;
 }
 

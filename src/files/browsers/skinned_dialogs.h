@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QModelIndex>
 
 #include <cstdint>
 #include <functional>
@@ -113,8 +114,12 @@ class TspOpenDlgForm : public QDialog {
   bool SelectName(const std::string& name);
   // Full paths of the selected items that are files, in list order.
   std::vector<std::string> SelectedFiles() const;
-  // The first selected item, file or folder; empty when nothing is selected.
+  // The selected item the user chose last (the current item when it is selected, else the first
+  // selected one), file or folder; empty when nothing is selected.
   std::string SelectedPath() const;
+  // The name box's text as a path: as typed when it starts with "/", else in the listed folder;
+  // empty for an empty box.
+  std::string TypedPath() const;
 
   // Puts a text into the name box without running its change handler.
   void SetNameText(const std::string& text);
@@ -143,6 +148,7 @@ class TspOpenDlgForm : public QDialog {
 
  private:
   void FillFolderCombo();
+  QModelIndexList SelectedItems() const;
   std::string folder_;
   std::string mask_;
   int32_t viewStyle_ = vsList;

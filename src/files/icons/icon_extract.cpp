@@ -20,7 +20,7 @@ int32_t IconCellHeight = 0;
 namespace {
 
 
-void ReadAt(TStream& s, int64_t pos, void* buf, size_t count) {
+void ReadExeAt(TStream& s, int64_t pos, void* buf, size_t count) {
   if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(buf, count) != count)
     RaiseReadPastEnd();
 }
@@ -48,7 +48,7 @@ void ReadOneImageIcon(TStream& f, const uint8_t groupBytes[22], int64_t pos, siz
   icon.resize(22 + size);
   std::memcpy(icon.data(), groupBytes, 22);
   MakeOneImageHeader(icon.data());
-  if (size) ReadAt(f, pos, icon.data() + 22, size);
+  if (size) ReadExeAt(f, pos, icon.data() + 22, size);
 }
 
 // Decodes one image into a new record at the end of the chain. The record's bitmap takes the
@@ -96,7 +96,7 @@ void ExtractNe(TStream& f, const std::string& fileName, TIconChain& chain, TIcon
     ReadGroupEntryBytes(f, ic.GroupEntryOffset, g);
     const int32_t w = g[6] ? g[6] : 256, h = g[7] ? g[7] : 256;  // 0 stands for 256
     uint8_t bits[2];
-    ReadAt(f, ic.DibOffset + 14, bits, 2);
+    ReadExeAt(f, ic.DibOffset + 14, bits, 2);
     int32_t c = LoadU16LE(g + 8);
     if (LoadU16LE(bits) == 32)
       c = 32;

@@ -76,7 +76,7 @@ bool IsKeyChar(char c) { return kKeyChars[uint8_t(c)]; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-bool IsNumberChar(char c) {
+bool IsInterfileNumberChar(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
 }
 
@@ -173,7 +173,7 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
     const auto number = [&]() {
       std::string kept;
       for (char c : value)
-        if (IsNumberChar(c)) kept.push_back(c);
+        if (IsInterfileNumberChar(c)) kept.push_back(c);
       return ConvertOrOne(kept, messages);
     };
     const auto textValueAsWritten = [&]() {
@@ -269,7 +269,7 @@ class ParNumbers {
     std::string collected;
     for (; pos_ < text_.size(); ++pos_) {
       const char c = text_[pos_];
-      if (IsNumberChar(c)) {
+      if (IsInterfileNumberChar(c)) {
         collected.push_back(c);
       } else if ((c == ' ' || c == '\t') && !collected.empty()) {
         break;

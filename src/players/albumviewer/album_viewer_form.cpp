@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -165,7 +166,14 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   ListBox1 = new QListWidget(central);
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->resize(200, 100);
-  connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1ListBoxClick(); });
+  // As a list box's click, the handler also runs when the keyboard moves the selection (the
+  // arrow keys, Home, End): the selected item is shown however it was chosen, once.
+  const auto showChosen = [this] {
+    if (ListBox1->currentRow() != shownRow_) ListBox1ListBoxClick();
+  };
+  connect(ListBox1, &QListWidget::itemClicked, this, showChosen);
+  connect(ListBox1, &QListWidget::currentRowChanged, this, showChosen);
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, showChosen);
   Splitterpanel = new QFrame(central);
   Splitterpanel->setCursor(Qt::SplitHCursor);
   Splitterpanel->installEventFilter(this);
@@ -223,8 +231,8 @@ void TForm1::FormCreate() {
     return;
   }
   const AlbumTrailer& t = album_.Trailer();
-  setWindowTitle(QString::fromLatin1(t.Title.c_str()));
-  spSkinStatusPanel1->setText(QString::fromLatin1(t.StatusText.c_str()));
+  setWindowTitle(QString::fromStdString(t.Title));
+  spSkinStatusPanel1->setText(QString::fromStdString(t.StatusText));
   SpeedButton1->setVisible(t.Options & aoShowExport);
   SpeedButton2->setVisible(t.Options & aoShowPrint);
   SpeedButton3->setVisible(t.Options & aoShowStart);
@@ -233,15 +241,18 @@ void TForm1::FormCreate() {
   musicFile_ = JoinPath(ExtractDir(programFile_), t.MusicFile);
   for (const AlbumEntry& e : album_.Entries()) {
     items_.push_back({e, 0, 0, 0});
-    ListBox1->addItem(QString::fromLatin1(e.Name.c_str()));
+    ListBox1->addItem(QString::fromStdString(e.Name));
   }
 
   if (t.Options & aoSelfRunning) SpeedButton3Click();
   if (QuitRequested) return;
 
   if (ListBox1->count() > 0) {
-    ListBox1->setCurrentRow(0);
-    ListBox1->item(0)->setSelected(true);
+    {
+      const QSignalBlocker quiet(ListBox1);
+      ListBox1->setCurrentRow(0);
+      ListBox1->item(0)->setSelected(true);
+    }
     ListBox1ListBoxClick();
   }
 }
@@ -274,6 +285,7 @@ QImage TForm1::LoadItemPicture(size_t index) {
 void TForm1::ListBox1ListBoxClick() {
   Memo1->hide();
   Memo1->clear();
+  shownRow_ = -1;
   if (ListBox1->count() == 0) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   struct TRestore {
@@ -284,6 +296,7 @@ void TForm1::ListBox1ListBoxClick() {
   if (row < 0 || size_t(row) >= items_.size() || !ListBox1->item(row)->isSelected()) return;
   const std::string name = items_[size_t(row)].Entry.Name;
   const std::string ext = UpperExtension(name);
+  shownRow_ = row;
   if (ext == ".TXT") {
     ImageEn1->hide();
     try {

@@ -136,6 +136,8 @@ class TForm1 : public QMainWindow {
   TColor32 backdrop_ = 0xFFFFFFFFu;
   std::string musicFile_;
   int32_t listWidth_ = 200;
+  // The list row whose item the view shows (-1 none): the selection's signals show an item once.
+  int32_t shownRow_ = -1;
   int32_t pressX_ = 0;
   bool splitting_ = false;
   QFrame* splitLine_ = nullptr;

@@ -58,9 +58,9 @@ class tBRMprintdialog : public QDialog {
   PlacedPicture* CurrentPicture = nullptr;
   QImage Drawingimage;
 
-  // Opening steps 1 to 5: names, resolutions, the picture, the miniature page, the placed picture.
+  // Opening: names, resolutions, the picture, the miniature page, the placed picture.
   void Prepare(const QImage& picture, const std::string& name);
-  // Steps 1, 2 and 4 again for the current printer.
+  // The names, the resolutions and the miniature page again for the current printer.
   void ReadPrinter(bool nameOnly);
   void SizePage();
 

@@ -21,11 +21,12 @@ std::string ResolveAlbumTarget(const std::string& target, const std::string& vie
   return (fs::path(viewersDir) / fs::path(target).filename()).string();
 }
 
-std::string FindPlayerProgram(const std::string& programDir, const std::string& skin, bool screenSaver) {
+std::string FindPlayerProgram(const std::string& programDir, const std::string& skinsDir, const std::string& skin,
+                              bool screenSaver) {
   const std::string name = screenSaver ? "BRMSaver" : "BRMViewer";
   std::error_code ec;
-  if (!skin.empty() && skin != "Default") {
-    fs::path skinned = fs::path(programDir) / "Skins" / skin / name;
+  if (!skin.empty() && skin != "Default" && !skinsDir.empty()) {
+    fs::path skinned = fs::path(skinsDir) / skin / name;
     if (fs::is_regular_file(skinned, ec)) return skinned.string();
   }
   fs::path plain = fs::path(programDir) / name;

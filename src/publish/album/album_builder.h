@@ -15,9 +15,11 @@ std::string DefaultViewersDir();
 std::string ResolveAlbumTarget(const std::string& target, const std::string& viewersDir);
 
 // The player program an album is copied from: "BRMSaver" for a screen saver, else "BRMViewer",
-// taken from programDir/Skins/<skin> when a skin other than "Default" is chosen and holds it,
-// else from programDir. Empty when neither file exists.
-std::string FindPlayerProgram(const std::string& programDir, const std::string& skin, bool screenSaver);
+// taken from skinsDir/<skin> when a skin other than "Default" is chosen and holds it, else from
+// programDir (the players are programs of the build beside the editor). Empty when neither file
+// exists.
+std::string FindPlayerProgram(const std::string& programDir, const std::string& skinsDir, const std::string& skin,
+                              bool screenSaver);
 
 // True when a path can stand in a slide line and a layout file: no "|", CR or LF in it.
 bool IsListablePath(const std::string& path);

@@ -18,6 +18,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/byte_order.h"
+#include "platform/ansi_text.h"
 #include "platform/file_write.h"
 #include "platform/huge_pages.h"
 #include "platform/stream.h"
@@ -29,27 +30,22 @@ namespace {
 namespace fs = std::filesystem;
 
 
-// Cuts text to at most maxLen bytes without splitting a UTF-8 sequence.
-std::string CutText(const std::string& text, size_t maxLen) {
-  if (text.size() <= maxLen) return text;
-  size_t n = maxLen;
-  while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
-}
-
-// A text field of fieldSize bytes: length byte, characters, zeros.
+// A text field of fieldSize bytes: length byte, characters in the ANSI code page (one byte
+// each, so the cut keeps whole characters), zeros.
 void PutText(std::vector<uint8_t>& b, size_t at, size_t fieldSize, const std::string& text) {
-  std::string t = CutText(text, fieldSize - 1);
+  std::string t = Utf8ToAnsi(text);
+  if (t.size() > fieldSize - 1) t.resize(fieldSize - 1);
   b[at] = uint8_t(t.size());
   std::memcpy(b.data() + at + 1, t.data(), t.size());
 }
 std::string GetText(const uint8_t* p, size_t fieldSize) {
   size_t len = p[0];
   if (len > fieldSize - 1) len = fieldSize - 1;  // a damaged length never reaches outside the field
-  return std::string(reinterpret_cast<const char*>(p + 1), len);
+  return AnsiToUtf8(std::string(reinterpret_cast<const char*>(p + 1), len));
 }
 
-std::string FileNamePart(const std::string& path) {
+// The last component of a stored name, whichever separator the program that wrote it used.
+std::string StoredNamePart(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -422,7 +418,7 @@ std::string AlbumReader::ExportItem(size_t index, const std::string& folder) con
 
 std::string AlbumReader::ExportTarget(size_t index, const std::string& folder) const {
   if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-  const std::string name = FileNamePart(entries_[index].Name);
+  const std::string name = StoredNamePart(entries_[index].Name);
   if (name.empty() || name == "." || name == "..") return "";
   return (fs::path(folder) / name).string();
 }

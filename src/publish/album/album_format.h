@@ -44,7 +44,9 @@ struct AlbumTrailer {
   uint32_t EntryCount = 0;
 };
 
-// Field encodings (exact bytes, little-endian, text fields as a length byte and characters).
+// Field encodings (exact bytes, little-endian, text fields as a length byte and characters). The
+// structs hold UTF-8; the file holds the texts in the ANSI code page (Windows-1252), a character
+// it lacks written as "?".
 std::vector<uint8_t> EncodeAlbumEntry(const AlbumEntry& e);
 AlbumEntry DecodeAlbumEntry(const uint8_t* p);  // 67 bytes
 std::vector<uint8_t> EncodeAlbumTrailer(const AlbumTrailer& t);

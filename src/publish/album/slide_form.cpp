@@ -549,7 +549,7 @@ void TSlideForm::FormCreate() {
   MusicFolder = ProgramFolder;
   while (spSkinComboBox1->count() > 1) spSkinComboBox1->removeItem(1);
   std::error_code ec;
-  const fs::path skins = fs::path(ProgramFolder) / "Skins";
+  const fs::path skins = SkinsDir();
   if (fs::is_directory(skins, ec))
     for (const auto& entry : fs::directory_iterator(skins, ec))
       if (entry.is_directory(ec)) spSkinComboBox1->addItem(QString::fromStdString(entry.path().filename().string()));
@@ -746,6 +746,8 @@ void TSlideForm::CheckBox6Click() {
 void TSlideForm::spSkinSpinEdit1MouseLeave() { spSkinSpinEdit1->setValue(ClampViewerSize(spSkinSpinEdit1->value())); }
 void TSlideForm::SpinEdit2MouseLeave() { SpinEdit2->setValue(ClampViewerSize(SpinEdit2->value())); }
 
+std::string TSlideForm::SkinsDir() const { return SkinsFolder.empty() ? JoinPath(ProgramFolder, "Skins") : SkinsFolder; }
+
 std::string TSlideForm::AlbumTarget() const { return ResolveAlbumTarget(Text(Edit1), ViewersDir); }
 
 uint8_t TSlideForm::OptionBits() const {
@@ -764,7 +766,7 @@ uint8_t TSlideForm::OptionBits() const {
 bool TSlideForm::AppendToViewer() {
   const std::string target = AlbumTarget();
   const bool saver = spSkinCheckRadioBox1->isChecked();
-  const std::string player = FindPlayerProgram(ProgramFolder, spSkinComboBox1->currentText().toStdString(), saver);
+  const std::string player = FindPlayerProgram(ProgramFolder, SkinsDir(), spSkinComboBox1->currentText().toStdString(), saver);
   if (player.empty()) {
     ShowAlert("Error", std::string("The player program ") + (saver ? "BRMSaver" : "BRMViewer") +
                            " was not found, so no album was written.");

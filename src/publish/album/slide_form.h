@@ -80,8 +80,11 @@ class TSlideForm : public QDialog {
   // Right-hand column
   QPushButton *BitBtn1, *BitBtn2, *FindButton, *CancelButton, *HelpButton;
 
-  // Where players are found ("Skins" below it) and where bare album names go.
+  // Where the players are found and where bare album names go; SkinsFolder's sub-folders are the
+  // skins, each may hold a player of its own (default: "Skins" in ProgramFolder).
   std::string ProgramFolder;
+  std::string SkinsFolder;
+  std::string SkinsDir() const;
   std::string ViewersDir;
   bool ShowEffects = true;
   std::string MusicFolder;

@@ -120,6 +120,9 @@ TPreview1Form::TPreview1Form(QWidget* parent) : QDialog(parent) {
   setStyleSheet("background-color: black;");
 
   MyPicShow2 = new TMyPicShow(this);
+  // The control fills the window (it centres pictures inside itself); it never takes the size
+  // of the picture it is given.
+  MyPicShow2->SetAutoSize(false);
   MyPicShow2->SetThreaded(false);
   MyPicShow2->SetStep(6);
   MyPicShow2->SetStyle(118);

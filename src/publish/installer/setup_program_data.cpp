@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "publish/installer/setup_files.h"
+#include "platform/user_paths.h"
 
 namespace brm {
 
@@ -35,19 +36,11 @@ std::vector<std::string> ProgramDataFolders() {
   std::vector<std::string> out;
   if (!OverrideFolder().empty()) out.push_back(SetupAddSeparator(OverrideFolder()));
   if (const char* env = std::getenv("BRM_DATA_DIR"); env && *env) out.push_back(SetupAddSeparator(env));
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
-    out.push_back(SetupAddSeparator(xdg) + "brightmere/");
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    out.push_back(SetupAddSeparator(home) + ".local/share/brightmere/");
+  // The program's data search path: the user's data folder, the installed data, the program's
+  // folder; then the program's "data" subfolder.
+  for (const std::string& folder : ProgramDataSearchPath()) out.push_back(SetupAddSeparator(folder));
   const std::string& program = ProgramFolder();
-  if (!program.empty()) {
-    out.push_back(SetupAddSeparator(program));
-    out.push_back(SetupAddSeparator(program) + "data/");
-    out.push_back(SetupExpandPath("../share/brightmere/", program));
-  }
-#ifdef BRM_BUILD_DATA_DIR
-  out.push_back(SetupAddSeparator(BRM_BUILD_DATA_DIR));
-#endif
+  if (!program.empty()) out.push_back(SetupAddSeparator(program) + "data/");
   return out;
 }
 

@@ -1,8 +1,9 @@
 // Where the editor's read-only program data lies (the installer stubs, the default messages and
 // wizard picture, and whatever "compiler:" names). Looked up in this order: a folder set by
 // SetProgramDataOverride or the environment variable BRM_DATA_DIR; the user's data folder
-// ($XDG_DATA_HOME/brightmere, by default ~/.local/share/brightmere); beside the program (its own
-// folder, its "data" subfolder, then ../share/brightmere); the build tree's data folder.
+// ($XDG_DATA_HOME/brightmere, by default ~/.local/share/brightmere); the installed data
+// ../share/brightmere beside the program's folder (the build tree has the same layout); the
+// program's own folder and its "data" subfolder.
 #pragma once
 
 #include <string>

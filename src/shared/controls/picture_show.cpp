@@ -17,7 +17,7 @@ namespace brm {
 
 namespace {
 
-constexpr TColor kBtnFace = TColor(0x8000000F);
+constexpr TColor kShowFace = TColor(0x8000000F);
 
 }  // namespace
 
@@ -37,7 +37,7 @@ TMvPicShow::TMvPicShow(QWidget* parent)
       picture_(std::make_unique<TBitmap32>()),
       bgPicture_(std::make_unique<TBitmap32>()),
       screen_(std::make_unique<TBitmap32>()),
-      color_(kBtnFace),
+      color_(kShowFace),
       worker_(std::make_unique<TWorker>()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(100, 100);

@@ -13,7 +13,7 @@ namespace {
 constexpr TCanvasColor kBlack = 0x000000;
 constexpr TCanvasColor kSilver = 0xC0C0C0;
 constexpr TCanvasColor kGray = 0x808080;
-constexpr TCanvasColor kBtnFace = TCanvasColor(0x8000000F);
+constexpr TCanvasColor kRulerFace = TCanvasColor(0x8000000F);
 constexpr TCanvasColor kWindow = TCanvasColor(0x80000005);
 constexpr TCanvasColor kBtnShadow = TCanvasColor(0x80000010);
 constexpr TCanvasColor kBtnHighlight = TCanvasColor(0x80000014);
@@ -58,7 +58,7 @@ void Line(TCanvas& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 QImage NewPicture(const QWidget& widget) {
   if (widget.width() <= 0 || widget.height() <= 0) return QImage();
   QImage picture(widget.width(), widget.height(), QImage::Format_RGB32);
-  const int32_t face = ColorToRGB(kBtnFace);
+  const int32_t face = ColorToRGB(kRulerFace);
   picture.fill(QColor(face & 0xFF, face >> 8 & 0xFF, face >> 16 & 0xFF));
   return picture;
 }
@@ -195,7 +195,7 @@ void TPictureDrawnControl::FinishPicture() { MakeOpaque(picture_); }
 
 TRsRuler::TRsRuler(QWidget* parent)
     : TPictureDrawnControl(parent), font90_(RulerFont(900)), font270_(RulerFont(2700)), fontUpright_(RulerFont(0)) {
-  SetColor(kBtnFace);
+  SetColor(kRulerFace);
   resize(200, 33);
 }
 

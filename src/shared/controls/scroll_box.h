@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "shared/controls/control_events.h"
 #include "shared/controls/control_support.h"
+#include "views/range_bar.h"
 
 class QScrollBar;
 
@@ -15,7 +16,6 @@ namespace brm {
 
 class TMVScrollingWinControl;
 
-enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 enum TScrollCode : uint8_t {
   scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
 };

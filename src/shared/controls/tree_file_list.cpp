@@ -21,6 +21,7 @@
 #include <ctime>
 #include <dirent.h>
 
+#include "platform/file_write.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -176,7 +177,7 @@ bool ReadFolder(const std::string& folder, std::vector<TEntry>& entries) {
     e.Folder = S_ISDIR(st.st_mode);
     e.Attr = e.Folder ? faDirectory : faArchive;
     if (e.Name[0] == '.') e.Attr |= faHidden;
-    if ((st.st_mode & S_IWUSR) == 0) e.Attr |= faReadOnly;
+    if (ReadOnlyMode(st.st_mode)) e.Attr |= faReadOnly;
     e.Time = DosDateTimeOf(int64_t(st.st_mtime));
     e.Size = e.Folder ? 0 : int64_t(st.st_size);
     entries.push_back(std::move(e));

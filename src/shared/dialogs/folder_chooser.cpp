@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QPainter>
@@ -44,7 +43,7 @@ constexpr int32_t kHelpContext = 193;
 constexpr int kKindRole = Qt::UserRole + 1;
 constexpr int kFullTextRole = Qt::UserRole + 2;
 
-std::string Upper(std::string s) {
+std::string UpperName(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -182,12 +181,7 @@ void TDirSelectorDialog::LoadSettings() {
   for (int n = 0; n < 4; ++n)
     placed[size_t(n)] = StrToIntNoBlanks(NthListItem(pos, n + 1, std::to_string(own[size_t(n)])));
   setGeometry(placed[0], placed[1], std::max(placed[2], minimumWidth()), std::max(placed[3], minimumHeight()));
-  if (MainServices().AlwaysCenter() || MainServices().PlayerBuild()) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-  }
+  if (MainServices().AlwaysCenter() || MainServices().PlayerBuild()) CenterOnScreen(*this);
   TreeFileList1->ShowSystemFiles = section.ReadBool("ShowSystemFiles", false);
   QFont listFont = TreeFileList1->font();
   listFont.setFamily(QString::fromStdString(section.ReadString("FontName", listFont.family().toStdString())));
@@ -200,7 +194,7 @@ void TDirSelectorDialog::LoadSettings() {
   const int32_t count = section.ReadInteger("DirCount", 0);
   for (int32_t n = 0; n < count; ++n) {
     const std::string text = section.ReadString("Dir" + std::to_string(n), programFolder);
-    const std::string label = Upper(text.substr(0, text.find('|')));
+    const std::string label = UpperName(text.substr(0, text.find('|')));
     ComboBox2->addItem(QString::fromStdString(label));
     ComboBox2->setItemData(n, QString::fromStdString(text), kFullTextRole);
   }
@@ -302,7 +296,7 @@ void TDirSelectorDialog::OkButtonClick() {
     WarningBeep();
     return;
   }
-  if (FreeBrowse || Upper(LocationBox->text().toStdString()).find(Upper(StartFolder)) != std::string::npos)
+  if (FreeBrowse || UpperName(LocationBox->text().toStdString()).find(UpperName(StartFolder)) != std::string::npos)
     done(mrOk);
 }
 

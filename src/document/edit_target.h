@@ -1,0 +1,111 @@
+// The edit target: the document as the tools, effects and commands act on it. It holds the
+// document's editing state (its active layer and overlays, mask, colours, current tool, zoom,
+// the points of the shape being drawn, the modified flag) and declares the operations the rest of
+// the program calls on the active document: record an undo state, undo and redo, bring the tool
+// state in line, commit pending edits, create an object layer, show the picture again.
+//
+// The document window (TChildForm) is the one edit target; tools, effects and commands include
+// this header, never the window's own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "raster/bitmap32.h"
+#include "raster/bitmap_layer.h"
+#include "raster/geometry.h"
+#include "raster/paint_context.h"
+#include "raster/rubberband_layer.h"
+
+namespace brm {
+
+class TDocumentHost;
+class TPaintingHost;
+
+// The document's edit modes (its tab strip's index).
+enum : int32_t { tabImage = 0, tabObjects = 1, tabMask = 2, tabComposite = 3, tabInternet = 4 };
+
+class TEditTarget {
+ public:
+  TEditTarget() = default;
+  TEditTarget(const TEditTarget&) = delete;
+  TEditTarget& operator=(const TEditTarget&) = delete;
+  virtual ~TEditTarget() = default;
+
+  // ---- the picture ----
+  // The image layers (animation frames), bottom first.
+  virtual int32_t ImageLayerCount() const = 0;
+  virtual TBitmapLayer* ImageLayer(int32_t index) const = 0;
+  virtual TBitmapLayer* AddImageLayer() = 0;
+  // The paint context of the edit view's bitmap (brush tip, work bitmaps, intensity).
+  virtual TPaintContext* PaintContext() const = 0;
+  // The edit mode shown (tabImage ... tabInternet); setting it runs the mode change first.
+  virtual int32_t TabIndex() const = 0;
+  virtual void SetTabIndex(int32_t tab) = 0;
+
+  // ---- operations ----
+  // Records the active layer's state on the undo list (and empties the redo list).
+  virtual void SaveUndo() = 0;
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  // Brings the option bar, cursor, overlays and commands in line with the current tool.
+  virtual void UpdateToolState() = 0;
+  // Merges a floating selection or pending object pieces into their layer.
+  virtual void CommitPendingEdits() = 0;
+  virtual TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect) = 0;
+  // The view shows the picture again after a change.
+  virtual void RepaintView() = 0;
+  // The windows above the document (main window, tool box, layers palette).
+  virtual TDocumentHost* Host() const = 0;
+
+  // ---- state, read and written directly ----
+  std::array<float, 3> LightPosition{0, 0, 0};
+  int32_t PlayFrame = 1;
+  int32_t AutoScrollEdges = 0;
+  TBitmapLayer* ActiveLayer = nullptr;
+  TRubberbandLayer* RubberBand = nullptr;
+  TBitmapLayer* Object3DLayer = nullptr;
+  TBitmapLayer* LightLayer = nullptr;
+  TBitmapLayer* CloneMarker = nullptr;
+  TBitmapLayer* BrushOverlay = nullptr;
+  TBitmapLayer* StampOverlay = nullptr;
+  TBitmapLayer* FloatingLayer = nullptr;
+  int32_t TextAdvance = 0;
+  int32_t IsAnimation = 0;
+  int32_t PointCount = 0;
+  int32_t LastMagnification = 0;
+  int32_t CurrentTool = 0;
+  int32_t ToolVariant = 0;
+  int32_t BrushShape = 0;
+  std::array<TPoint, 1002> Points{};
+  long double ObjectScale = 1.0L;
+  long double ObjectAngle = 0.0L;
+  uint8_t MeshValueCount = 0;
+  int32_t SubRangeFirst = 0, SubRangeLast = 0;
+  TPoint DownPoint{0, 0};
+  TPoint StartPoint{0, 0};
+  TPoint LastPoint{0, 0};
+  std::string TypedText;
+  float Zoom = 1.0f;
+  bool StampChosen = false;
+  bool Modified = false;
+  bool TextLayerPending = false;
+  bool TextObjectPending = false;
+  bool IsSubRange = false;
+  bool GifTransparent = false;
+  bool DraggingMarker = false;
+  bool MouseIsDown = false;
+  TColor RightColor = 0;
+  TColor StrokeColor = 0;
+  TColor LeftColor = 0;
+  TRect DragRect{0, 0, 0, 0};
+  std::unique_ptr<TBitmap32> MaskImage;
+  std::unique_ptr<TBitmap32> MaskBitmap;
+  std::string AudioFile;
+  // Main-window state and the tools of the mouse surface; nullptr: the surface ignores the mouse.
+  TPaintingHost* Painting = nullptr;
+};
+
+}  // namespace brm
