@@ -77,6 +77,8 @@ start_saver /s
 [ "$(geometry "$window")" = "$screen" ] || { echo "/s: window $(geometry "$window"), screen $screen"; exit 1; }
 sleep 1
 expect_colour 200 150 red "/s"
+# The small picture that takes clicks under the pointer hides nothing of the show.
+expect_colour 5 5 red "/s at the top left corner"
 xdotool key a
 ends_within 50 || { echo "/s: a key did not end the saver"; exit 1; }
 echo "/s: $screen, ended by a key"

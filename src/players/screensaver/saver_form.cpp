@@ -92,11 +92,10 @@ TForm1::TForm1(const std::string& programFile, const std::vector<std::string>& a
   MyPicShow2->installEventFilter(this);
   MyPicShow2->OnComplete = [this](QObject*) { MyPicShow2Complete(); };
 
+  // An empty picture: it takes the clicks under the pointer while the show stays visible
+  // through it.
   Image1 = new TPictureBox(this);
   Image1->AutoSize = false;
-  QImage dot(30, 30, QImage::Format_RGB32);
-  dot.fill(Qt::black);
-  Image1->SetPicture(dot);
   Image1->setGeometry(0, 0, 30, 30);
   Image1->installEventFilter(this);
 
