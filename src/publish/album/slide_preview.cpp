@@ -14,6 +14,8 @@
 
 #ifdef BRM_HAVE_MULTIMEDIA
 #include <QAudioOutput>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #endif
@@ -51,6 +53,9 @@ void TSlideMusic::Open(const std::string& fileName) {
     // are not installed (nothing makes the multimedia library depend on them); the FFmpeg back
     // end, installed with the library, needs nothing more. It plays unless the user chose one.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Without a sound device the back end's audio thread writes to a device it never got and
+    // crashes; such a machine plays the show in silence.
+    if (QMediaDevices::audioOutputs().isEmpty()) return;
     impl_->player = std::make_unique<QMediaPlayer>();
     impl_->output = std::make_unique<QAudioOutput>();
     impl_->player->setAudioOutput(impl_->output.get());
