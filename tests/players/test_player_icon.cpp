@@ -173,7 +173,8 @@ TEST(PlayerProgram, HoldsNothingOfTheEditorsWindows) {
     const char* Path;
     const char* OwnSymbol;
   } programs[] = {{BRM_VIEWER_PROGRAM, "brm::TForm1::FormCreate"},
-                  {BRM_SAVER_PROGRAM, "brm::saver::TForm1::FormCreate"}};
+                  {BRM_SAVER_PROGRAM, "brm::saver::TForm1::FormCreate"},
+                  {BRM_ICON_VIEWER_PROGRAM, "brm::iconviewer::TForm1::FormCreate"}};
   for (const TProgram& program : programs) {
     SCOPED_TRACE(program.Path);
     FILE* pipe = popen(("nm -C '" + std::string(program.Path) + "' 2>&1").c_str(), "r");
