@@ -14,7 +14,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
-ours=$build/bench/brm_bench_saver_process
+ours=$build/bin/brm_bench_saver_process
 if [ ! -x "$ours" ]; then
   echo "build the benchmark first: cmake -S $root -B $build -DBRM_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build $build --target brm_bench_saver_process" >&2
   exit 1
