@@ -191,14 +191,17 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setUniformItemSizes(true);
   ListBox1->setStyleSheet("QListWidget::item { height: 20px; }");
-  // The selected item is shown however it was chosen (click or keys), once.
+  // The focused item is shown however it was chosen (click or keys), once; when it loses its
+  // selection the view is emptied.
   const auto showChosen = [this] {
-    if (!inShow_ && ListBox1->currentRow() != shownRow_) ListBox1ListBoxClick();
+    if (inShow_) return;
+    const int row = ListBox1->currentRow();
+    const bool selected = row >= 0 && ListBox1->item(row)->isSelected();
+    if (row != shownRow_ || !selected) ListBox1ListBoxClick();
   };
-  connect(ListBox1, &QListWidget::itemClicked, this, [this] {
-    if (!inShow_) ListBox1ListBoxClick();
-  });
+  connect(ListBox1, &QListWidget::itemClicked, this, showChosen);
   connect(ListBox1, &QListWidget::currentRowChanged, this, showChosen);
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, showChosen);
   Splitterpanel = new QFrame(central);
   Splitterpanel->setCursor(Qt::SplitHCursor);
   Splitterpanel->installEventFilter(this);

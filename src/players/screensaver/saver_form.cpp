@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "codecs/format_table.h"
 #include "codecs/tif_lzw.h"
 #include "platform/file_paths.h"
 #include "players/common/player_skin.h"
@@ -217,7 +218,7 @@ void TForm1::ShowNextPicture() {
   if (count > 0) {
     if (SlideIndex < 0 || SlideIndex >= count) SlideIndex = 0;
     const TSaverLine line = ParseLine(ListBox1->item(SlideIndex)->text().toLatin1().toStdString());
-    if (ExtensionIn(line.Name, kSlideExtensions) && size_t(SlideIndex) < album_.Entries().size()) {
+    if (NamedAs(line.Name, fSlideShow) && size_t(SlideIndex) < album_.Entries().size()) {
       // A picture that cannot be read, inflated or decoded is skipped as a text item is: no
       // message over a running saver, and the next transition shows the picture before again.
       try {
