@@ -11,7 +11,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libxcb1-dev
   libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the benchmarks call in-process (bench/compare.sh)
@@ -24,7 +24,7 @@ packages=(
   # the colour-reduction comparison (bench/quantize_vs_imagemagick_pngquant.sh)
   pngquant
   # a virtual screen for the test that starts the editor and looks at its window
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps x11-utils
   # the icon theme that holds the tool box's pictures (the program draws its own where it is missing)
   breeze-icon-theme
   # PDF tools the print tests read their output with

@@ -41,6 +41,11 @@ class TMainServices {
   // True in the player programs: their builds of the message dialog (no language file, a beep
   // each time) and of the folder chooser (always centred, its place never stored).
   virtual bool PlayerBuild() const { return false; }
+  // The message dialog of a player sounds the warning beep each time it is shown; the screen
+  // saver's does not.
+  virtual bool AlertBeeps() const { return PlayerBuild(); }
+  // The message dialog shows the skin's dialog picture; false keeps the picture it was given.
+  virtual bool AlertShowsSkinPicture() const { return true; }
 };
 
 // The installed services (the defaults when none are installed).

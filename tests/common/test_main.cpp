@@ -56,6 +56,10 @@ const std::string& SandboxDir() {
 
 }  // namespace brm::testing_tools
 
+// Leaks of outside libraries that the leak checker of sanitized builds must not count: the FFmpeg
+// back end of Qt Multimedia keeps a few small blocks of its codec list until the program ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libavutil.so\n"; }
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const std::string sandbox = brm::testing_tools::SandboxDir();

@@ -232,6 +232,20 @@ TEST(AniReader, DamagedFilesEndWithAnError) {
     EXPECT_FALSE(res.HasThumbnail);
     EXPECT_EQ(r.errors, std::vector<std::string>{"Stream read error"});
   }
+  // A "rate" chunk claiming 2^31 bytes is refused before a step is made of it.
+  {
+    Bytes bigRate = good;
+    const size_t rate = 12 + 8 + 36 + 4;  // the size field of the chunk after "anih"
+    bigRate[rate] = 0;
+    bigRate[rate + 1] = 0;
+    bigRate[rate + 2] = 0;
+    bigRate[rate + 3] = 0x80;
+    SCOPED_TRACE("rate chunk of 2^31 bytes");
+    Reader r;
+    r.Read(bigRate);
+    EXPECT_EQ(r.errors, std::vector<std::string>{"Stream read error"});
+    EXPECT_TRUE(r.chain.Empty());
+  }
   // With rates the steps are those the chunk gives; a larger step count stops there.
   Bytes rated = good;
   for (int k = 0; k < 4; ++k) rated[12 + 8 + 8 + k] = 0xFF;

@@ -124,6 +124,25 @@ TEST(PlayerIcon, MonochromeAndEightBitImages) {
   EXPECT_EQ(target.GetPixel(1, 0), 0xFFFFFFFFu);  // masked, printed: white
 }
 
+// Four-colour images (2 bits a pixel) read with their own layout, never past their rows.
+TEST(PlayerIcon, TwoBitImagesReadTheirOwnRows) {
+  std::vector<uint8_t> palette(4 * 4, 0);
+  palette[4 * 1 + 2] = 200;  // entry 1: red
+  palette[4 * 2 + 1] = 150;  // entry 2: green
+  palette[4 * 3 + 0] = 100;  // entry 3: blue
+  // 5 x 1: indexes 0 1 2 3 1, two bytes and padding to 4.
+  const std::vector<uint8_t> file = IconFile(1, 5, 1, 2, palette, {0x1B, 0x40, 0, 0}, {0x08, 0, 0, 0});
+  TBitmap32 target;
+  TPlayerIconInfo info;
+  DecodePlayerIcon(file.data(), file.size(), kBackdrop, false, target, &info);
+  EXPECT_EQ(info.ColorValue, 4);
+  EXPECT_EQ(target.GetPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(target.GetPixel(1, 0), 0xFFC80000u);
+  EXPECT_EQ(target.GetPixel(2, 0), 0xFF009600u);
+  EXPECT_EQ(target.GetPixel(3, 0), 0xFF000064u);
+  EXPECT_EQ(target.GetPixel(4, 0), kBackdrop);  // masked
+}
+
 TEST(PlayerIcon, DataThatEndEarlyRaiseAndAZeroWidthIsEmpty) {
   std::vector<uint8_t> file = IconFile(1, 4, 4, 24, {}, std::vector<uint8_t>(16 * 3, 7), {});
   TBitmap32 target;
@@ -150,16 +169,25 @@ TEST(PlayerIcon, TheCompiledInIconIsAOneImageIconFile) {
 
 // The player programs are built without any of the editor's windows.
 TEST(PlayerProgram, HoldsNothingOfTheEditorsWindows) {
-  FILE* pipe = popen("nm -C '" BRM_VIEWER_PROGRAM "' 2>&1", "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string symbols;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) symbols.append(buffer, n);
-  ASSERT_EQ(pclose(pipe), 0);
-  EXPECT_NE(symbols.find("brm::TForm1::FormCreate"), std::string::npos);  // the listing is real
-  for (const char* name : {"TMainForm", "TChildForm", "TLayersForm"})
-    EXPECT_EQ(symbols.find(name), std::string::npos) << name;
+  struct TProgram {
+    const char* Path;
+    const char* OwnSymbol;
+  } programs[] = {{BRM_VIEWER_PROGRAM, "brm::TForm1::FormCreate"},
+                  {BRM_SAVER_PROGRAM, "brm::saver::TForm1::FormCreate"},
+                  {BRM_ICON_VIEWER_PROGRAM, "brm::iconviewer::TForm1::FormCreate"}};
+  for (const TProgram& program : programs) {
+    SCOPED_TRACE(program.Path);
+    FILE* pipe = popen(("nm -C '" + std::string(program.Path) + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string symbols;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) symbols.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    EXPECT_NE(symbols.find(program.OwnSymbol), std::string::npos);  // the listing is real
+    for (const char* name : {"TMainForm", "TChildForm", "TLayersForm"})
+      EXPECT_EQ(symbols.find(name), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -82,7 +82,10 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
         r->Rate = 10;
       }
     } else {
-      const uint32_t n = s.ReadU32() / 4;
+      const uint32_t chunkSize = s.ReadU32();
+      // A chunk claiming more bytes than the file holds is refused before any step is made.
+      if (int64_t(chunkSize) > s.Size() - s.Position()) throw EReadError("Stream read error");
+      const uint32_t n = chunkSize / 4;
       for (uint32_t i = 0; i < n; ++i) {
         const int32_t v = int32_t(s.ReadU32());
         tMultiRec* r = chain.Append();

@@ -26,6 +26,7 @@
 #include "platform/alerts.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
+#include "platform/file_paths.h"
 #include "platform/file_write.h"
 #include "players/common/player_dialogs.h"
 #include "players/common/player_icon.h"
@@ -72,60 +73,6 @@ QToolButton* BarButton(QWidget* parent, const char* caption, int x) {
 }
 
 }  // namespace
-
-// ---- the picture view -----------------------------------------------------------------------------
-
-TAlbumImageView::TAlbumImageView(QWidget* parent) : QWidget(parent) {
-  area_ = new QScrollArea(this);
-  area_->setAlignment(Qt::AlignCenter);
-  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  label_ = new QLabel;
-  label_->setAlignment(Qt::AlignCenter);
-  area_->setWidget(label_);
-  SetBackground(background_);
-}
-
-void TAlbumImageView::SetPicture(const QImage& picture) {
-  picture_ = picture;
-  Relayout();
-}
-
-void TAlbumImageView::SetFit(bool value) {
-  fit_ = value;
-  Relayout();
-}
-
-void TAlbumImageView::SetBackground(TColor32 color) {
-  background_ = color;
-  area_->setStyleSheet(QString("background-color: #%1;").arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0')));
-}
-
-QSize TAlbumImageView::ShownSize() const { return label_->pixmap().size(); }
-
-void TAlbumImageView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  area_->setGeometry(rect());
-  Relayout();
-}
-
-void TAlbumImageView::Relayout() {
-  if (picture_.isNull()) {
-    label_->setPixmap(QPixmap());
-    label_->resize(0, 0);
-    return;
-  }
-  if (fit_) {
-    const QSize room = area_->viewport()->size().expandedTo(QSize(1, 1));
-    const QImage scaled = picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    label_->setPixmap(QPixmap::fromImage(scaled));
-    area_->setWidgetResizable(true);
-  } else {
-    area_->setWidgetResizable(false);
-    label_->setPixmap(QPixmap::fromImage(picture_));
-    label_->resize(picture_.size());
-  }
-}
 
 // ---- the window -----------------------------------------------------------------------------------
 
@@ -432,7 +379,7 @@ void TForm1::SpeedButton1Click() {
       if (write) {
         int error = 0;
         if (!ReplaceFileContents(target, data.data(), data.size(), 0644, &error))
-          throw EInOutError("Cannot create file " + target, error ? error : 5);
+          throw EInOutError("Cannot create file " + target, error ? IOErrorCodeFromErrno(error) : 5);
       }
     }
   } catch (const std::exception& e) {
@@ -470,32 +417,7 @@ void TForm1::SpeedButton2Click() {
   }
 }
 
-void TForm1::PrintFile(const std::string& name) {
-  TPlayerPrinter& printer = Printer();
-  if (!printer.ExecutePrintDialog()) return;
-  printer.SetTitle(name);
-  printer.BeginDoc();
-  const int32_t lineHeight = printer.TextExtent(name).height();
-  const int32_t top = Round(printer.DpiY() * 0.75);
-  const int32_t left = Round(printer.DpiX() * 0.5);
-  printer.UseFixedFont();
-  const QStringList lines = Memo1->toPlainText().split('\n');
-  int32_t y = top;
-  for (int n = 0; n < lines.size(); ++n) {
-    if (y == top) {
-      printer.TextOut(printer.PageWidth() / 2 - printer.TextExtent(name).width() / 2, y, name);
-      y += 3 * lineHeight;
-    }
-    printer.TextOut(left, y, lines[n].toLatin1().toStdString());
-    y += lineHeight;
-    // A new page only when a line follows, so the job never ends on an empty page.
-    if (y + top > printer.PageHeight() && n + 1 < lines.size()) {
-      printer.NewPage();
-      y = top;
-    }
-  }
-  printer.EndDoc();
-}
+void TForm1::PrintFile(const std::string& name) { PrintTextWithTitle(Memo1->toPlainText(), name); }
 
 void TForm1::SpeedButton4Click() {
   const AlbumTrailer& t = album_.Trailer();

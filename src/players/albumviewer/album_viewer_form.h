@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "players/common/player_image_view.h"
 #include "publish/album/album_format.h"
 #include "raster/color32.h"
 
@@ -30,33 +31,6 @@ class TEPanel;
 class TPictureBox;
 class TPlayerServices;
 class TPreview1Form;
-
-// The picture side of the window: a picture at its own size with scroll bars, or fitted into
-// the view keeping its proportions.
-class TAlbumImageView : public QWidget {
-  Q_OBJECT
- public:
-  explicit TAlbumImageView(QWidget* parent = nullptr);
-  void SetPicture(const QImage& picture);
-  const QImage& Picture() const { return picture_; }
-  bool Fit() const { return fit_; }
-  void SetFit(bool value);
-  void SetBackground(TColor32 color);
-  TColor32 Background() const { return background_; }
-  // The picture's size as shown (zoom 100 % unless fitted).
-  QSize ShownSize() const;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void Relayout();
-  QScrollArea* area_;
-  QLabel* label_;
-  QImage picture_;
-  bool fit_ = false;
-  TColor32 background_ = 0xFFFFFFFFu;
-};
 
 // One album entry as the viewer keeps it, with what the icon decoder found when it was printed.
 struct TViewerItem {

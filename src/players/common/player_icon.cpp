@@ -44,6 +44,70 @@ TColor32 Opaque(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u | uint32_t
 
 }  // namespace
 
+namespace {
+
+// Bits a pixel of the row layout that a colour value is read with: 16-bit images are read with
+// the 24-bit layout, and paletted ones with the smallest of 1, 2, 4 and 8 bits that holds the
+// colour count.
+int32_t LayoutBits(int32_t colors) {
+  if (colors == 32) return 32;
+  if (colors == 257) return 24;
+  if (colors <= 2) return 1;
+  if (colors <= 4) return 2;
+  if (colors <= 16) return 4;
+  return 8;
+}
+
+// Reads `colors` palette entries (blue, green, red, unused) at `at` into the lookup table and
+// into `entries`.
+void ReadIconPalette(const TIconBytes& bytes, uint64_t at, int32_t colors, std::array<TColor32, 256>& palette,
+                     TPaletteEntries& entries) {
+  const uint8_t* p = bytes.At(at, uint64_t(colors) * 4);
+  for (int32_t i = 0; i < colors; ++i) {
+    entries[size_t(i)] = {p[i * 4 + 2], p[i * 4 + 1], p[i * 4], 0};
+    palette[size_t(i)] = Opaque(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
+  }
+}
+
+// Draws the pixel rows that start at `rows` and, except for 32-bit images, the AND mask that
+// follows them, bottom row first, onto `target` (already width x height and cleared).
+void DrawIconRows(const TIconBytes& bytes, uint64_t rows, int32_t width, int32_t height, int32_t colors,
+                  const std::array<TColor32, 256>& palette, TColor32 clear, TBitmap32& target) {
+  if (width <= 0 || height <= 0) return;
+  const int32_t bits = LayoutBits(colors);
+  const uint64_t rowBytes = RowBytes(width, bits);
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* p = bytes.At(rows + uint64_t(row) * rowBytes, rowBytes);
+    TColor32* line = target.ScanLine(height - 1 - row);
+    for (int32_t x = 0; x < width; ++x) {
+      switch (bits) {
+        case 1: line[x] = (p[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u; break;
+        case 2: line[x] = palette[(p[x >> 2] >> (6 - 2 * (x & 3))) & 3]; break;
+        case 4: line[x] = palette[(x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)]; break;
+        case 8: line[x] = palette[p[x]]; break;
+        case 24: line[x] = Opaque(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]); break;
+        default: {
+          const uint8_t alpha = p[x * 4 + 3];
+          const TColor32 pixel = Opaque(p[x * 4 + 2], p[x * 4 + 1], p[x * 4]);
+          line[x] = alpha == 0 ? clear : (CombineReg(pixel, clear, alpha) | 0xFF000000u);
+          EMMS();
+        }
+      }
+    }
+  }
+  if (colors == 32) return;
+  const uint64_t mask = rows + uint64_t(height) * rowBytes;
+  const uint64_t maskRow = RowBytes(width, 1);
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* p = bytes.At(mask + uint64_t(row) * maskRow, maskRow);
+    TColor32* line = target.ScanLine(height - 1 - row);
+    for (int32_t x = 0; x < width; ++x)
+      if (p[x >> 3] & (0x80 >> (x & 7))) line[x] = clear;
+  }
+}
+
+}  // namespace
+
 void DecodePlayerIcon(const uint8_t* data, size_t size, TColor32 backdrop, bool printMode, TBitmap32& target,
                       TPlayerIconInfo* info) {
   const TIconBytes bytes(data, size);
@@ -59,10 +123,46 @@ void DecodePlayerIcon(const uint8_t* data, size_t size, TColor32 backdrop, bool 
   uint64_t rows = image + 40;
   if (colors <= 256 && colors != 32) {
     TPaletteEntries entries{};
-    const uint8_t* p = bytes.At(image + 40, uint64_t(colors) * 4);
-    for (int32_t i = 0; i < colors; ++i) {
-      entries[size_t(i)] = {p[i * 4 + 2], p[i * 4 + 1], p[i * 4], 0};
-      palette[size_t(i)] = Opaque(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]);
+    ReadIconPalette(bytes, rows, colors, palette, entries);
+    SetProgramPalette(entries, 256);
+    rows += uint64_t(colors) * 4;
+  }
+
+  target.SetSize(width, height);
+  target.Clear(clear);
+  // What was drawn before a failure stays.
+  struct TChanged {
+    TBitmap32& t;
+    ~TChanged() { t.Changed(); }
+  } changed{target};
+  DrawIconRows(bytes, rows, width, height, colors, palette, clear, target);
+}
+
+void DecodeIconStream(const uint8_t* data, size_t size, TColor32 backdrop, bool printMode, TBitmap32& target) {
+  const TIconBytes bytes(data, size);
+  const uint64_t image = bytes.Byte(18);
+  const int32_t width = int32_t(bytes.U32(image + 4));
+  const int32_t height = int32_t(bytes.U32(image + 8)) / 2;
+  const int32_t bits = bytes.Byte(image + 14);
+  int32_t colors = bits == 32 ? 32 : bytes.Byte(8);
+  if (colors == 0) colors = IconColorValue(bits);
+  if (colors > 256) colors = 257;
+  // The header's size is the library's to give; a picture larger than an icon can be is refused.
+  if (width < 0 || height < 0 || width > 4096 || height > 4096) throw Exception("Invalid image");
+  const TColor32 clear = printMode ? 0xFFFFFFFFu : (backdrop | 0xFF000000u);
+
+  std::array<TColor32, 256> palette{};
+  uint64_t rows = image + 40;
+  if (colors <= 256 && colors != 32) {
+    TPaletteEntries entries{};
+    if (colors > 2) {
+      ReadIconPalette(bytes, rows, colors, palette, entries);
+    } else {
+      // Two-colour images leave the program palette as it was but for the built-in sixteen.
+      if (ProgramPalette)
+        for (size_t i = 0; i < entries.size() && i < ProgramPalette->palPalEntry.size(); ++i)
+          entries[i] = ProgramPalette->palPalEntry[i];
+      for (size_t i = 0; i < 16; ++i) entries[i] = DefaultPalette16[i];
     }
     SetProgramPalette(entries, 256);
     rows += uint64_t(colors) * 4;
@@ -70,42 +170,11 @@ void DecodePlayerIcon(const uint8_t* data, size_t size, TColor32 backdrop, bool 
 
   target.SetSize(width, height);
   target.Clear(clear);
-  if (width == 0 || height == 0) return;
-
-  // 16-bit images are read with the 24-bit layout.
-  const int32_t layoutBits = colors == 257 ? 24 : colors == 32 ? 32 : bits;
-  const uint64_t rowBytes = RowBytes(width, layoutBits);
-  for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* p = bytes.At(rows + uint64_t(row) * rowBytes, rowBytes);
-    TColor32* line = target.ScanLine(height - 1 - row);
-    for (int32_t x = 0; x < width; ++x) {
-      switch (colors) {
-        case 2: line[x] = (p[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u; break;
-        case 16: line[x] = palette[(x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)]; break;
-        case 256: line[x] = palette[p[x]]; break;
-        case 257: line[x] = Opaque(p[x * 3 + 2], p[x * 3 + 1], p[x * 3]); break;
-        default: {
-          const uint8_t alpha = p[x * 4 + 3];
-          const TColor32 pixel = Opaque(p[x * 4 + 2], p[x * 4 + 1], p[x * 4]);
-          line[x] = alpha == 0 ? clear : (CombineReg(pixel, clear, alpha) | 0xFF000000u);
-          EMMS();
-        }
-      }
-    }
-  }
-  if (colors == 32) {
-    target.Changed();
-    return;
-  }
-  const uint64_t mask = rows + uint64_t(height) * rowBytes;
-  const uint64_t maskRow = RowBytes(width, 1);
-  for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* p = bytes.At(mask + uint64_t(row) * maskRow, maskRow);
-    TColor32* line = target.ScanLine(height - 1 - row);
-    for (int32_t x = 0; x < width; ++x)
-      if (p[x >> 3] & (0x80 >> (x & 7))) line[x] = clear;
-  }
-  target.Changed();
+  struct TChanged {
+    TBitmap32& t;
+    ~TChanged() { t.Changed(); }
+  } changed{target};
+  DrawIconRows(bytes, rows, width, height, colors, palette, clear, target);
 }
 
 std::vector<uint8_t> OneImageIconStream(const uint8_t* entry12, const uint8_t* image, size_t imageSize) {

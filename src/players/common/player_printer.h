@@ -49,6 +49,10 @@ TPlayerPrinter& Printer();
 // Installs a printer (not owned); nullptr returns to the program's own.
 void SetPrinter(TPlayerPrinter* printer);
 
+// Prints a text item after the print dialog: its lines in the fixed-pitch font, the title
+// centred at the top of every page. Nothing is printed when the dialog is cancelled.
+void PrintTextWithTitle(const QString& text, const std::string& title);
+
 // The program's printer on Qt Print Support.
 class TQtPlayerPrinter : public TPlayerPrinter {
  public:

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <algorithm>
 
 #include "shared/controls/back_image_panel.h"
 
@@ -67,14 +68,31 @@ QImage BarPicture() {
 
 }  // namespace
 
-TSkinData MakeStoredSkin() {
+TPlayerLook IconViewerLook() {
+  TPlayerLook look;
+  look.DialogPicture = kIconSkinDialogPicture;
+  look.BarPicture = kIconSkinBarPicture;
+  look.TileDialogs = false;
+  return look;
+}
+
+TPlayerLook SaverLook() {
+  TPlayerLook look;
+  look.AlertBeeps = false;
+  look.AlertSkinPicture = false;
+  return look;
+}
+
+TSkinData MakeStoredSkin(const TPlayerLook& look) {
   TSkinData skin;
-  skin.Pictures.resize(size_t(kSkinBarPicture) + 1);
+  skin.Pictures.resize(size_t(std::max({look.DialogPicture, look.BarPicture, 0})) + 1);
   skin.Pictures[0] = MainPicture();
-  skin.Pictures[size_t(kSkinDialogPicture)] = DialogPicture();
-  skin.Pictures[size_t(kSkinBarPicture)] = BarPicture();
+  skin.Pictures[size_t(look.DialogPicture)] = DialogPicture();
+  skin.Pictures[size_t(look.BarPicture)] = BarPicture();
   return skin;
 }
+
+QImage StoredDialogPicture() { return DialogPicture(); }
 
 TColor32 SkinBackdrop(const TSkinData& skin) {
   const QImage main = skin.Picture(0);
@@ -128,14 +146,15 @@ std::vector<uint8_t> ProgramIconFile() {
   return file;  // the AND mask stays all zero: alpha carries the shape
 }
 
-TPlayerServices::TPlayerServices(int32_t dialogPicture) : skin_(MakeStoredSkin()), dialogPicture_(dialogPicture) {}
+TPlayerServices::TPlayerServices(const TPlayerLook& look) : look_(look), skin_(MakeStoredSkin(look)) {}
 
 TPlayerServices::~TPlayerServices() = default;
 
 TEBackImage* TPlayerServices::BackImage() const {
+  if (!look_.TileDialogs) return nullptr;
   if (!backImage_) {
     backImage_ = std::make_unique<TEBackImage>();
-    backImage_->SetPicture(QPixmap::fromImage(skin_.Picture(kSkinBarPicture)));
+    backImage_->SetPicture(QPixmap::fromImage(skin_.Picture(look_.BarPicture)));
   }
   return backImage_.get();
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <memory>
 
@@ -326,6 +327,36 @@ class TAlbumFile {
     return count == 0 || ReadFileAt(fd_, int64_t(offset), out, count) == count;
   }
 
+  // count bytes at offset seen in place: the file's own cached pages mapped read-only, so that
+  // an item of megabytes is neither copied nor given fresh (cleared) memory before it inflates.
+  // Empty when the range is not inside the file or the mapping fails.
+  class TView {
+   public:
+    TView() = default;
+    TView(void* map, size_t length, size_t skip) : map_(map), length_(length), skip_(skip) {}
+    ~TView() {
+      if (map_) ::munmap(map_, length_);
+    }
+    TView(TView&& other) noexcept : map_(other.map_), length_(other.length_), skip_(other.skip_) { other.map_ = nullptr; }
+    TView& operator=(TView&&) = delete;
+    explicit operator bool() const { return map_ != nullptr; }
+    const uint8_t* Data() const { return static_cast<const uint8_t*>(map_) + skip_; }
+
+   private:
+    void* map_ = nullptr;
+    size_t length_ = 0, skip_ = 0;
+  };
+  TView Map(uint64_t offset, size_t count) const {
+    const int64_t length = Length();
+    if (count == 0 || length < 0 || offset + count > uint64_t(length)) return {};
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset / page * page;
+    const size_t skip = size_t(offset - start);
+    void* map = ::mmap(nullptr, skip + count, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, off_t(start));
+    if (map == MAP_FAILED) return {};
+    return TView(map, skip + count, skip);
+  }
+
  private:
   int fd_;
 };
@@ -368,6 +399,7 @@ std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
   // here, when its item is used, and leaves the other items readable.
   if (uint64_t(e.DataOffset) + e.DataSize > dataEnd_) throw EInOutError("Read beyond end of file", 38);
   const TAlbumFile in(file_);
+  if (const TAlbumFile::TView view = in.Map(e.DataOffset, e.DataSize)) return InflateRaw(view.Data(), e.DataSize);
   // Read straight into memory that is not cleared first: the read fills all of it or fails.
   const std::unique_ptr<uint8_t[]> packed = std::make_unique_for_overwrite<uint8_t[]>(e.DataSize);
   if (!in.ReadAt(e.DataOffset, packed.get(), e.DataSize)) throw EInOutError("Read beyond end of file", 38);

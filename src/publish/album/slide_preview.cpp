@@ -14,6 +14,8 @@
 
 #ifdef BRM_HAVE_MULTIMEDIA
 #include <QAudioOutput>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #endif
@@ -45,8 +47,16 @@ TSlideMusic::TSlideMusic() : impl_(std::make_unique<TImpl>()) {}
 TSlideMusic::~TSlideMusic() = default;
 
 void TSlideMusic::Open(const std::string& fileName) {
+  fileName_ = fileName;
 #ifdef BRM_HAVE_MULTIMEDIA
   if (!impl_->player) {
+    // Qt's GStreamer back end crashes while making a media player when GStreamer's base plug-ins
+    // are not installed (nothing makes the multimedia library depend on them); the FFmpeg back
+    // end, installed with the library, needs nothing more. It plays unless the user chose one.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Without a sound device the back end's audio thread writes to a device it never got and
+    // crashes; such a machine plays the show in silence.
+    if (QMediaDevices::audioOutputs().isEmpty()) return;
     impl_->player = std::make_unique<QMediaPlayer>();
     impl_->output = std::make_unique<QAudioOutput>();
     impl_->player->setAudioOutput(impl_->output.get());
@@ -62,7 +72,9 @@ void TSlideMusic::Open(const std::string& fileName) {
 
 void TSlideMusic::Play() {
 #ifdef BRM_HAVE_MULTIMEDIA
-  if (impl_->player) impl_->player->play();
+  if (!impl_->player) return;
+  if (impl_->player->mediaStatus() == QMediaPlayer::EndOfMedia) impl_->player->setPosition(0);
+  impl_->player->play();
 #endif
 }
 

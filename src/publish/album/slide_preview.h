@@ -33,6 +33,9 @@ class TSlideMusic {
   TSlideMusic& operator=(const TSlideMusic&) = delete;
 
   void Open(const std::string& fileName);
+  // The file opened last; empty before the first Open.
+  const std::string& FileName() const { return fileName_; }
+  // Plays on; music that has played to its end starts again from the beginning.
   void Play();
   void Stop();
   bool Playing() const;
@@ -42,6 +45,7 @@ class TSlideMusic {
  private:
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
+  std::string fileName_;
 };
 
 class TPreview1Form : public QDialog {

@@ -112,6 +112,7 @@ void TAlertDialog::Prepare(const std::string& caption, const std::string& text) 
 
 void TAlertDialog::FormShow() {
   const TMainServices& services = MainServices();
+  if (!services.AlertShowsSkinPicture()) return;
   if (const TSkinData* skin = services.SkinData()) {
     QImage picture = skin->Picture(services.SkinFormPictureIndex());
     if (!picture.isNull()) Image1->SetPicture(picture);
@@ -125,7 +126,7 @@ int TAlertDialog::ShowModal() {
     ~TShowing() { flag = false; }
   } showing(showing_);
   FormShow();
-  if (MainServices().PlayerBuild()) WarningBeep();
+  if (MainServices().AlertBeeps()) WarningBeep();
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   TUserPrompt prompt{TPromptKind::Alert, windowTitle().toStdString(), text_, {OkButton->Caption()}, this};
   return RunUserPrompt(prompt, [this] { return exec(); });

@@ -1,0 +1,12 @@
+#include "players/screensaver/saver_pictures.h"
+
+#include <vector>
+
+namespace brm::saver {
+
+TRawImage ReadAlbumPicture(const AlbumReader& album, size_t index) {
+  const std::vector<uint8_t> data = album.ReadItem(index);
+  return LoadPictureStream(data.data(), data.size());
+}
+
+}  // namespace brm::saver
