@@ -16,6 +16,10 @@ namespace brm {
 
 namespace {
 
+// Colour-count codes in the order of the colours they hold: 2, 16 and 256, then 24-bit (257),
+// then 32-bit (32: as many colours and an alpha channel besides).
+int64_t IconColourRank(int32_t code) { return code == 32 ? int64_t(1) << 25 : code == 257 ? int64_t(1) << 24 : code; }
+
 // The icon image must lie inside the file (a header naming bytes past its end is damage).
 bool IconImageInFile(const TIconImageInfo& info, size_t size) { return info.Width > 0 && info.End <= int64_t(size); }
 
@@ -28,7 +32,7 @@ void ReadIconPicture(const TPictureFormat&, const TPictureSource& source, TPictu
   const uint16_t type = s.ReadU16();
   const uint16_t count = s.ReadU16();
   if ((type != 1 && type != 2) || count == 0 || 6 + 16 * size_t(count) > bytes.size()) fail();
-  // The largest image, and of equal sizes the one of most colours.
+  // The largest image, of equal sizes the one of most colours, and of equals the first.
   TIconImageInfo best;
   int64_t bestArea = -1;
   for (uint16_t i = 0; i < count; ++i) {
@@ -36,7 +40,7 @@ void ReadIconPicture(const TPictureFormat&, const TPictureSource& source, TPictu
     const int64_t offset = s.ReadU32();
     const TIconImageInfo info = ReadIconImageHeader(s, offset);
     const int64_t area = int64_t(info.Width) * info.Height;
-    if (area > bestArea || (area == bestArea && info.Colours > best.Colours)) {
+    if (area > bestArea || (area == bestArea && IconColourRank(info.Colours) > IconColourRank(best.Colours))) {
       best = info;
       bestArea = area;
     }
@@ -45,7 +49,7 @@ void ReadIconPicture(const TPictureFormat&, const TPictureSource& source, TPictu
   TImagePackParams& p = r.Params;
   p.Width = best.Width;
   p.Height = best.Height;
-  const bool trueColour = best.Colours > 256;
+  const bool trueColour = IconColourRank(best.Colours) > 256;  // 24 and 32 bits
   p.BitsPerSample = trueColour ? 8 : PaletteIndexBits(size_t(best.Colours));
   p.SamplesPerPixel = trueColour ? (best.Colours == 32 ? 4 : 3) : 1;
   p.DpiX = p.DpiY = 0;

@@ -112,6 +112,38 @@ TEST(IconDecode, ManyImagesAndTheirLayout) {
   EXPECT_EQ(strip.FirstIconTag, (16u << 24) | (16u << 16) | 31u);
 }
 
+// The strip's rows end once x reaches the preview width less 50; an image is stretched when it is
+// larger than 32 pixels in either direction.
+TEST(IconDecode, StripWrapsAtTheWidthLess50AndStretchesAbove32) {
+  struct Case {
+    int32_t width;
+    size_t perRow;
+  } cases[] = {{219, 4}, {220, 4}, {221, 5}};
+  const std::vector<TestImage> images(6, Solid(16, 16, 32, 0xFF336699u));
+  for (const Case& c : cases) {
+    Errors errors;
+    TIconPalette palette{};
+    const TIconThumbnailStrip strip = Thumbs(IconFile(images), errors, palette, c.width);
+    ASSERT_EQ(strip.Thumbnails.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(strip.Thumbnails[i].Left, 10 + 40 * int32_t(i % c.perRow)) << c.width << ": " << i;
+      EXPECT_EQ(strip.Thumbnails[i].Top, 10 + 40 * int32_t(i / c.perRow)) << c.width << ": " << i;
+    }
+  }
+  struct Size {
+    int32_t w, h;
+    bool stretch;
+  } sizes[] = {{32, 32, false}, {33, 32, true}, {32, 33, true}, {31, 16, false}};
+  std::vector<TestImage> mixed;
+  for (const Size& s : sizes) mixed.push_back(Solid(s.w, s.h, 32, 0xFF336699u));
+  Errors errors;
+  TIconPalette palette{};
+  const TIconThumbnailStrip strip = Thumbs(IconFile(mixed), errors, palette);
+  EXPECT_TRUE(errors.texts.empty());
+  ASSERT_EQ(strip.Thumbnails.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(strip.Thumbnails[i].Stretch, sizes[i].stretch) << sizes[i].w << "x" << sizes[i].h;
+}
+
 TEST(IconDecode, SixteenColoursWithMask) {
   std::vector<uint32_t> pal(16, 0);
   pal[3] = 0x00FF8000;  // orange

@@ -13,6 +13,7 @@
 #include "codecs/tif_lzw.h"
 #include "common/outside_tools.h"
 #include "common/sandbox.h"
+#include "files/icon_test_util.h"
 #include "files/image_pack.h"
 #include "platform/exceptions.h"
 
@@ -601,6 +602,46 @@ TEST_F(ImagePack, SharedFilesReadToImageMagicksPixelsOrRaise) {
       }
       EXPECT_LE(worst, 1);
     }
+  }
+}
+
+// An icon file gives its largest image; of images of one size, the one of most colours (1, 4
+// and 8 bits below 24 below 32), and of equals the first.
+TEST_F(ImagePack, IconsGiveTheirLargestImageOfMostColours) {
+  struct Image {
+    int32_t side;
+    int bits;
+  };
+  struct Case {
+    std::vector<Image> images;
+    size_t chosen;
+    int32_t bitsPerSample, samples;
+  } cases[] = {
+      {{{16, 4}, {16, 8}, {16, 32}}, 2, 8, 4}, {{{16, 32}, {16, 8}}, 0, 8, 4}, {{{16, 8}, {16, 24}, {16, 4}}, 1, 8, 3},
+      {{{16, 24}, {16, 1}}, 0, 8, 3},          {{{16, 1}, {16, 4}}, 1, 4, 1},  {{{16, 8}, {16, 8}}, 0, 8, 1},
+      {{{32, 4}, {16, 32}}, 0, 4, 1},          {{{16, 32}, {24, 4}}, 1, 4, 1},
+  };
+  const uint32_t colours[] = {0x204060, 0x608020, 0xA0C0E0};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<icontest::TestImage> images;
+    for (size_t k = 0; k < c.images.size(); ++k) {
+      const Image& i = c.images[k];
+      images.push_back(i.bits <= 8 ? icontest::Solid(i.side, i.side, i.bits, 1, {0, colours[k]})
+                                   : icontest::Solid(i.side, i.side, i.bits, 0xFF000000u | colours[k]));
+    }
+    const std::string file = Path("choice" + std::to_string(n++) + ".ico");
+    WriteFileBytes(file, icontest::IconFile(images));
+    TRawImage ours;
+    TImagePackParams p;
+    ReadImageFile(file, ours, p);
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ours.Width, c.images[c.chosen].side);
+    EXPECT_EQ(ours.Height, c.images[c.chosen].side);
+    ASSERT_FALSE(ours.Pixels.empty());
+    EXPECT_EQ(ours.Pixels[0] & 0xFFFFFFu, colours[c.chosen]);
+    EXPECT_EQ(p.BitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(p.SamplesPerPixel, c.samples);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "codecs/format_table.h"
 #include "common/sandbox.h"
@@ -111,6 +113,71 @@ TEST(IconStatus, LineForEachColourCode) {
       {(32u << 24) | (32u << 16) | 255u, true, "           Icon 1 out of 3  32 x 32 x 256"},
   };
   for (const Case& c : cases) EXPECT_EQ(IconStatusLine(1, 3, c.tag, c.player), c.line);
+}
+
+// Cells are placed from (10, 10) in steps of the cell + 8; a row ends once x reaches the pane's
+// width less (cell + 18).
+TEST(ThumbnailPlaces, EqualCellsWrapWhereXReachesTheLimit) {
+  struct Case {
+    int32_t cellW, cellH, pane;
+    size_t perRow;
+  } cases[] = {
+      {32, 32, 219, 4}, {32, 32, 220, 4}, {32, 32, 221, 5},  // the fifth x is 170; the limit 169, 170, 171
+      {16, 20, 115, 3}, {16, 20, 116, 3}, {16, 20, 117, 4},  // the fourth x is 82
+      {32, 32, 50, 1},                                        // every x is past the limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cellW << "x" << c.cellH << " in " << c.pane);
+    std::vector<TIconThumbnail> cells(11);
+    PlaceThumbnailCells(cells, c.cellW, c.cellH, c.pane);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(cells[i].Left, 10 + int32_t(i % c.perRow) * (c.cellW + 8)) << i;
+      EXPECT_EQ(cells[i].Top, 10 + int32_t(i / c.perRow) * (c.cellH + 8)) << i;
+      EXPECT_EQ(cells[i].Width, c.cellW + 4);
+      EXPECT_EQ(cells[i].Height, c.cellH + 4);
+    }
+  }
+}
+
+// At their own sizes: a picture is stretched only when it is larger than 32 pixels in either
+// direction, and the row ends once the next x reaches the pane's width less (its width + 18).
+TEST(ThumbnailPlaces, OwnSizesStretchAbove32AndWrapAtTheLimit) {
+  struct Case {
+    int32_t w, h;
+    bool stretch;
+  } sizes[] = {{32, 32, false}, {33, 32, true}, {32, 33, true}, {1, 1, false}, {16, 31, false}, {48, 48, true}};
+  for (const Case& c : sizes) {
+    std::vector<TIconThumbnail> t(1);
+    t[0].Picture.SetSize(c.w, c.h);
+    const auto largest = PlaceThumbnailsOwnSize(t, 1000);
+    EXPECT_EQ(t[0].Stretch, c.stretch) << c.w << "x" << c.h;
+    EXPECT_EQ(t[0].Width, c.w + 4);
+    EXPECT_EQ(t[0].Height, c.h + 4);
+    EXPECT_EQ(largest, std::make_pair(c.w, c.h));
+  }
+  struct Wrap {
+    int32_t pane;
+    size_t perRow;
+  } wraps[] = {{219, 4}, {220, 4}, {221, 5}};
+  for (const Wrap& c : wraps) {
+    std::vector<TIconThumbnail> t(9);
+    for (TIconThumbnail& x : t) x.Picture.SetSize(32, 24);
+    PlaceThumbnailsOwnSize(t, c.pane);
+    for (size_t i = 0; i < t.size(); ++i) {
+      EXPECT_EQ(t[i].Left, 10 + int32_t(i % c.perRow) * 40) << c.pane << ": " << i;
+      EXPECT_EQ(t[i].Top, 10 + int32_t(i / c.perRow) * 32) << c.pane << ": " << i;
+    }
+  }
+  // The row ends by the width of the picture just placed; the largest sizes are those of any picture.
+  std::vector<TIconThumbnail> mixed(3);
+  mixed[0].Picture.SetSize(16, 40);
+  mixed[1].Picture.SetSize(48, 16);
+  mixed[2].Picture.SetSize(16, 16);
+  EXPECT_EQ(PlaceThumbnailsOwnSize(mixed, 100), std::make_pair(48, 40));
+  EXPECT_EQ(mixed[1].Left, 34);  // 10 + 16 + 8: 34 is below 100 - 34
+  EXPECT_EQ(mixed[1].Top, 10);
+  EXPECT_EQ(mixed[2].Left, 10);  // 34 + 56 = 90 reaches 100 - 66
+  EXPECT_EQ(mixed[2].Top, 10 + 16 + 8);
 }
 
 TEST(Favorites, CaptionAndFolderOfAnEntry) {

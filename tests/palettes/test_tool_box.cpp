@@ -278,6 +278,25 @@ TEST(ToolBox, DockZonesByFifths) {
   }
 }
 
+// The top band runs from the left fifth's edge (W div 5) to the right fifth's (4W div 5) and down
+// to H div 5, rounded down: its first row outside is H div 5 itself, even where H / 5 is not whole.
+TEST(ToolBox, DockZoneTopBandEdges) {
+  struct Case { QSize client; QPoint p; TDockZone zone; };
+  const Case cases[] = {
+      {{100, 50}, {20, 0}, dzTop},     {{100, 50}, {19, 0}, dzLeft},   {{100, 50}, {79, 9}, dzTop},
+      {{100, 50}, {80, 0}, dzRight},   {{100, 50}, {50, 9}, dzTop},    {{100, 50}, {50, 10}, dzTab},
+      {{100, 52}, {50, 9}, dzTop},     {{100, 52}, {50, 10}, dzTab},   {{100, 54}, {20, 10}, dzTab},
+      {{100, 4}, {50, 0}, dzTab},   {{100, 5}, {50, 0}, dzTop},     {{100, 5}, {50, 1}, dzTab},
+  };
+  for (const Case& c : cases) {
+    const TDockProposal p = DockZoneAt(c.p, c.client);
+    EXPECT_EQ(p.Zone, c.zone) << c.client.width() << "x" << c.client.height() << " at " << c.p.x() << "," << c.p.y();
+    if (p.Zone == dzTop) {
+      EXPECT_EQ(p.Rect, QRect(0, 0, c.client.width(), c.client.height() / 2));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm
 

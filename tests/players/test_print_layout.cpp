@@ -24,11 +24,11 @@ namespace {
 
 using namespace players_test;
 
-// An album holding one text item of 200 numbered lines ("<prefix>1" ... "<prefix>200").
+// An album holding one text item of numbered lines ("<prefix>1" ... "<prefix>200").
 std::string TextAlbum(const std::string& folder, const std::string& name, const std::string& prefix,
-                      bool finalNewline) {
+                      bool finalNewline, int lines = 200) {
   std::vector<uint8_t> text;
-  for (int i = 1; i <= 200; ++i) {
+  for (int i = 1; i <= lines; ++i) {
     const std::string line = prefix + std::to_string(i) + "\n";
     text.insert(text.end(), line.begin(), line.end());
   }
@@ -240,6 +240,41 @@ TEST_F(PrintLayout, TextPagesRepeatTheCentredTitle) {
   printer_.DialogAnswer = false;
   form.SpeedButton2Click();
   EXPECT_EQ(printer_.Jobs.size(), 1u);
+}
+
+// A page ends once y + the top margin exceeds the page height; equal to it, the page goes on.
+// Margins 450, line height 100: after the title y is 750 and each line adds 100, so a page of
+// height 1200 + 100k holds k + 1 lines, and one of 1199 + 100k holds k. No empty page ends the job.
+TEST_F(PrintLayout, TextPagesEndOnlyPastTheFootOfThePage) {
+  struct Case {
+    int32_t height;
+    int lines;
+    std::vector<size_t> perPage;
+  } cases[] = {
+      {1700, 6, {6}},    {1700, 7, {6, 1}},  {1699, 5, {5}},       {1699, 6, {5, 1}},    {1701, 6, {6}},
+      {1701, 7, {6, 1}}, {1700, 12, {6, 6}}, {1700, 13, {6, 6, 1}}, {1300, 3, {2, 1}},    {1200, 3, {1, 1, 1}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " lines on pages " << c.height << " high");
+    printer_.Jobs.clear();
+    printer_.Height = c.height;
+    TForm1 form(TextAlbum("print_foot" + std::to_string(n++), "foot.txt", "row ", false, c.lines));
+    form.FormCreate();
+    form.SpeedButton2Click();
+    ASSERT_EQ(printer_.Jobs.size(), 1u);
+    const auto& pages = printer_.Jobs[0].Pages;
+    ASSERT_EQ(pages.size(), c.perPage.size());
+    int row = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+      ASSERT_EQ(pages[p].size(), c.perPage[p] + 1) << "page " << p;  // the title and the lines
+      EXPECT_EQ(std::get<2>(pages[p][0]), "foot.txt");
+      for (size_t k = 1; k < pages[p].size(); ++k) {
+        EXPECT_EQ(std::get<1>(pages[p][k]), 750 + 100 * int32_t(k - 1));
+        EXPECT_EQ(std::get<2>(pages[p][k]), "row " + std::to_string(++row));
+      }
+    }
+  }
 }
 
 TEST_F(PrintLayout, IconsPrintWithWhiteForTransparentAndGifsNotAtAll) {

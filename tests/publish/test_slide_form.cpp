@@ -330,6 +330,57 @@ TEST_F(SlideFormTest, CreateBuildsAnAlbumTheViewerOpens) {
   EXPECT_EQ(out, "same same same same\n");
 }
 
+// Every switch of the viewer controls and the slide show sets its own bit of the album's options
+// and no other: two albums with complementary switches, so that each switch is on in one and off
+// in the other. The slides' switches set the bits of their entries the same way.
+TEST_F(SlideFormTest, EachSwitchSetsItsOwnOptionBit) {
+  Write(dir_ / "prog" / "BRMViewer", {1, 2, 3});
+  Write(dir_ / "prog" / "BRMSaver", {4, 5, 6});
+  const std::vector<std::string> pics = {Pic("a.bmp", 1), Pic("b.bmp", 2), Pic("c.bmp", 3), Pic("d.bmp", 4)};
+  struct Case {
+    bool exportOn, printOn, startOn, centre, fullScreen, selfRunning, loopMusic, saver;
+    uint8_t options;
+  } cases[] = {
+      {true, false, false, true, false, true, false, true, aoShowExport | aoCenterPictures | aoSelfRunning | aoScreenSaver},
+      {false, true, true, false, true, false, true, false, aoShowPrint | aoShowStart | aoFullScreen | aoLoopMusic},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "options " << int(c.options));
+    TSlideForm form;
+    form.ProgramFolder = (dir_ / "prog").string();
+    form.ViewersDir = (dir_ / "viewers").string();
+    form.AddFiles(pics, true);
+    // Slide i gets the flag bits of i + 1 (the last all three).
+    for (int i = 0; i < 4; ++i) {
+      const int flags = i == 3 ? 7 : 1 << i;
+      form.SelectSlide(i);
+      form.spSkinCheckRadioBox5->setChecked(flags & 1);
+      form.spSkinCheckRadioBox6->setChecked(flags & 2);
+      form.spSkinSpeedButton5->setChecked(flags & 4);
+      form.SlideControlsChange();
+    }
+    form.CheckBox5->setChecked(c.exportOn);
+    form.CheckBox7->setChecked(c.printOn);
+    form.CheckBox9->setChecked(c.startOn);
+    form.spSkinCheckRadioBox3->setChecked(c.centre);
+    form.spSkinCheckRadioBox2->setChecked(c.fullScreen);
+    form.spSkinCheckRadioBox4->setChecked(c.selfRunning);
+    form.spSkinCheckRadioBox7->setChecked(c.loopMusic);
+    (c.saver ? form.spSkinCheckRadioBox1 : form.CheckBox4)->setChecked(true);
+    form.Edit1->setText(QString::fromStdString("Album" + std::to_string(n++)));
+    TPromptRecorder rec;
+    form.FindButtonClick();
+    ASSERT_TRUE(rec.Records.empty()) << rec.Records[0].Text;
+    AlbumReader album;
+    ASSERT_TRUE(album.Open(form.Splitlist->GetItemPath(0)));
+    EXPECT_EQ(int(album.Trailer().Options), int(c.options));
+    ASSERT_EQ(album.Entries().size(), 4u);
+    const uint8_t flags[] = {afClearPrevious, afVcrPause, afReverse, afClearPrevious | afVcrPause | afReverse};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(int(album.Entries()[i].Flags), int(flags[i])) << i;
+  }
+}
+
 TEST_F(SlideFormTest, AFailedBuildLeavesTheOldAlbumUntouched) {
   fs::copy_file(BRM_VIEWER_PROGRAM, dir_ / "prog" / "BRMViewer");
   const std::string a = Pic("a.bmp", 2), b = Pic("b.bmp", 4);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "raster/brush_tip.h"
 
@@ -124,4 +125,40 @@ TEST(BezierWeight, WeightsOfTheCubicSumToOne) {
   }
   EXPECT_NEAR(double(BezierWeight(1, 0.25L)), 3 * 0.25 * 0.75 * 0.75, 1e-15);
   EXPECT_NEAR(double(BezierWeight(7, 0.5L)), 0.125, 1e-15);
+}
+
+// The ring kinds step out to the inner colour over rings 0 .. A div 4 and back over A div 4 + 1
+// more, each phase in A div 4 steps (the first in min(width, height) div 2 when the softness is
+// 0); a last ellipse fills the centre in the final ring's colour. Read along the middle row,
+// pixel x shows ring x.
+TEST(MakeBrushTip, RingKindsTurnAtAQuarterOfTheSoftness) {
+  struct Case {
+    int32_t softness, size;
+    std::vector<int> greys;  // pixel x of the middle row, from the edge
+  } cases[] = {
+      // A div 4 = 1: one step each way.
+      {4, 40, {0, 255, 255, 0, 0, 0}},
+      {7, 40, {0, 255, 255, 0, 0, 0}},
+      // A div 4 = 2: steps of 127.5.
+      {8, 40, {0, 127, 255, 255, 127, 0, 0, 0}},
+      {11, 40, {0, 127, 255, 255, 127, 0, 0, 0}},
+      // A div 4 = 3: steps of 85.
+      {12, 40, {0, 85, 170, 255, 255, 170, 85, 0, 0, 0}},
+      // A div 4 = 4: steps of 63.75.
+      {16, 40, {0, 63, 127, 191, 255, 255, 191, 127, 63, 0, 0, 0}},
+      // A div 4 = 5: steps of 51.
+      {20, 40, {0, 51, 102, 153, 204, 255, 255, 204, 153, 102, 51, 0, 0, 0}},
+      // Softness 0: A = 24, six rings out in steps of 255 / 12 (half way only), then back from
+      // the inner colour in steps of 255 / 6 (read up to where the rings pass the centre).
+      {0, 24, {0, 21, 42, 63, 85, 106, 127, 255, 212, 170}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "softness " << c.softness);
+    for (int32_t kind : {5, 8}) {
+      TTip t(c.size, c.size);
+      MakeBrushTip(t.B, 0xFFFFFFFFu, 0xFF000000u, kind, 1, c.softness, c.size, c.size);
+      for (size_t x = 0; x < c.greys.size(); ++x)
+        EXPECT_EQ(Grey(t.B, int32_t(x), c.size / 2), c.greys[x]) << "kind " << kind << ", x " << x;
+    }
+  }
 }

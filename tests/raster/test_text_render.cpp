@@ -2,6 +2,9 @@
 // and note pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "raster/blend.h"
 #include "raster/text_render.h"
 #include "test_pixels_support.h"
@@ -181,6 +184,84 @@ TEST(RenderText, ExtrusionDirectionsWithAZeroComponent) {
     RenderText(b, 0, 0, "H\rH", 0, kText, kBack, false);
     EXPECT_EQ(b.TextExtrudeOffset[0], c.ox);
     EXPECT_EQ(b.TextExtrudeOffset[1], c.oy);
+  }
+}
+
+// Directions whose step is not whole: the offsets are the absolute values of A and B truncated
+// toward zero, and the start keeps the exact (signed) values.
+TEST(RenderText, ExtrusionOffsetsTruncateTowardZero) {
+  struct Case {
+    TPoint dir;
+    int32_t depth;
+    int32_t ox, oy, count;
+    double startX, startY;
+  } cases[] = {
+      {{3, 2}, 5, 5, 6, 6, 5.0, 20.0 / 3},     // step (1, 4/3): B = 6.67
+      {{-3, -2}, 5, 5, 6, 6, 0.0, 0.0},        // step (1, -4/3): B = -6.67
+      {{2, -3}, 5, 6, 5, 6, 20.0 / 3, 0.0},    // step (-4/3, 1): A = -6.67
+      {{-2, 3}, 7, 9, 7, 9, 0.0, 7.0},         // step (4/3, 1): A = 9.33
+      {{3, -2}, 2, 2, 2, 2, 2.0, 0.0},         // step (1, 4/3): B = 2.67
+      {{-3, 1}, 10, 10, 3, 10, 0.0, -10.0 / 3},  // step (1, -1/3): B = -3.33
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dir.X << "," << c.dir.Y << " depth " << c.depth);
+    const TExtrusion e = ExtrusionOf(c.dir, c.depth);
+    EXPECT_EQ(e.OffsetX, c.ox);
+    EXPECT_EQ(e.OffsetY, c.oy);
+    EXPECT_EQ(e.Count, c.count);
+    EXPECT_DOUBLE_EQ(e.StartX, c.startX);
+    EXPECT_DOUBLE_EQ(e.StartY, c.startY);
+    TBitmap32 b;
+    Styled(b);
+    b.TextExtrude = true;
+    b.TextExtrudeDir = c.dir;
+    b.TextExtrudeDepth = c.depth;
+    RenderText(b, 0, 0, "H", 0, kText, kBack, false);
+    EXPECT_EQ(b.TextExtrudeOffset[0], c.ox);
+    EXPECT_EQ(b.TextExtrudeOffset[1], c.oy);
+  }
+}
+
+// Each line is placed c pixels right of where a left-aligned line is: 0 on the left, f div 2 -
+// (line width div 2) centred, and f - line width - the width of a blank on the right, where f is
+// the widest line measured with its carriage return and a blank. Anti-aliased lines go to the
+// same place.
+TEST(RenderText, AlignedLinesTakeTheirOffsetFromTheWidestLine) {
+  const std::string lines[] = {"I", "l", "WW"};
+  const std::string text = lines[0] + "\r" + lines[1] + "\r" + lines[2];
+  TBitmap32 m;
+  Styled(m);
+  const int32_t lh = m.TextHeight("Mg");
+  const int32_t blank = m.TextWidth(" ");
+  ASSERT_GT(blank, 0);
+  const int32_t f = std::max({m.TextWidth(lines[0] + "\r "), m.TextWidth(lines[1] + "\r "), m.TextWidth(lines[2] + " ")});
+  // The leftmost column with ink in line k's rows.
+  const auto leftInk = [lh](const TBitmap32& b, int k) {
+    for (int32_t x = 0; x < b.Width(); ++x)
+      for (int32_t y = k * lh; y < (k + 1) * lh && y < b.Height(); ++y)
+        if (b.GetPixel(x, y) >> 24) return x;
+    return -1;
+  };
+  for (int32_t level : {0, 2}) {
+    TBitmap32 left;
+    Styled(left);
+    left.TextAntiAlias = level;
+    RenderText(left, 0, 0, text, 0, kText, kBack, true);
+    ASSERT_EQ(left.Width(), f);
+    for (TTextDir dir : {mvCenter, mvRight}) {
+      TBitmap32 b;
+      Styled(b);
+      b.TextAntiAlias = level;
+      b.Settextdir(dir);
+      RenderText(b, 0, 0, text, 0, kText, kBack, true);
+      for (int k = 0; k < 3; ++k) {
+        const int32_t w = m.TextWidth(lines[k]);
+        const int32_t c = dir == mvCenter ? f / 2 - w / 2 : f - w - blank;
+        const int32_t x0 = leftInk(left, k);
+        ASSERT_GE(x0, 0) << lines[k];
+        EXPECT_EQ(leftInk(b, k), x0 + c) << "level " << level << ", " << (dir == mvCenter ? "centred " : "right ") << lines[k];
+      }
+    }
   }
 }
 
