@@ -250,7 +250,10 @@ TEST(FormatTable, NoOtherRoomHoldsAnExtensionList) {
   const std::regex compare("[=!]=\\s*\"\\.(" + alternatives + ")\"|\"\\.(" + alternatives + ")\"\\s*[=!]=",
                            std::regex::icase);
   // The program's own numbered work files (pictures, sounds and videos) are no picture formats.
-  const std::set<std::string> allowed = {"mainwindow/work_files.cpp"};
+  // The icon-library viewer shows the items of its own album by the kinds that album stores
+  // (animated cursors, icon and cursor libraries, texts, icons, a few pictures): a player program
+  // that keeps its file format's own item kinds, not a list of what the editor reads.
+  const std::set<std::string> allowed = {"mainwindow/work_files.cpp", "players/iconviewer/icon_viewer_form.cpp"};
   const fs::path src = fs::path(BRM_SOURCE_ROOT) / "src";
   size_t scanned = 0;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
