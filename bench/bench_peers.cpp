@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/peers.h"
 #include "common/pictures.h"
 #include "raster/bitmap32.h"
 #include "raster/effects.h"
@@ -31,15 +32,13 @@ using brm::TBitmap32;
 using brm::TColor32;
 using vips::VImage;
 
+using bench_peers::Init;
+using bench_peers::Items;
+using bench_peers::Keep;
+using bench_peers::Photo;
+using bench_peers::VipsToMemory;
 using bench_pictures::kH;
 using bench_pictures::kW;
-
-const TBitmap32& Photo() {
-  static TBitmap32 p;
-  static bool made = (bench_pictures::MakePhoto(p), true);
-  (void)made;
-  return p;
-}
 
 // The same picture as 3-byte red, green, blue, for the resampling peers.
 const std::vector<uint8_t>& PhotoRGB() {
@@ -63,31 +62,9 @@ const TBitmap32& Maze() {
   return p;
 }
 
-void Init() {
-  static bool done = [] {
-    if (VIPS_INIT("bench_peers")) vips_error_exit(nullptr);
-    vips_concurrency_set(1);
-    vips_cache_set_max(0);  // no result may come from an earlier round
-    MagickCoreGenesis("bench_peers", MagickFalse);
-    SetMagickResourceLimit(ThreadResource, 1);
-    return true;
-  }();
-  (void)done;
-}
-
-void Items(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH); }
-
 VImage VipsOf(const void* data, int bands) {
   return VImage::new_from_memory(const_cast<void*>(data), size_t(kW) * kH * size_t(bands), kW, kH, bands,
                                  VIPS_FORMAT_UCHAR);
-}
-
-// The output written to fresh memory of the caller's, as our routines write theirs.
-void VipsToMemory(const VImage& out) {
-  size_t size = 0;
-  void* mem = out.write_to_memory(&size);
-  benchmark::DoNotOptimize(mem);
-  g_free(mem);
 }
 
 struct TMagick {
@@ -101,11 +78,6 @@ struct TMagick {
     DestroyExceptionInfo(exception);
   }
 };
-
-void Keep(Image* out) {
-  benchmark::DoNotOptimize(out);
-  if (out) DestroyImage(out);
-}
 
 // ---- blur: argument = passes (1 or 3); sigma sqrt(2 x passes)
 

@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 core=${BRM_BENCH_CORE:-3}
 runs=${BRM_BENCH_RUNS:-5}
-programs="peers process decode_process lzw jpeg blend"
+programs="peers effect_routines process decode_process lzw jpeg blend"
 # With a choice of rows, a program that is not built fails when one of its rows is run.
 [ -n "${BRM_BENCH_ONLY:-}" ] && programs="process"
 for b in $programs; do
@@ -113,6 +113,24 @@ p = gbench("brm_bench_peers", "|".join(re.escape(name) for row in peer_rows for 
 for op, ours, vips, magick, note in peer_rows:
     rows.append((op, "in-process", "libvips", p[ours], p[vips], note))
     rows.append((op, "in-process", "ImageMagick", p[ours], p[magick], ""))
+
+effect_rows = [
+    ("Rotate 90, 4000x3000 24-bit", "BM_Rotate_Ours/90", "BM_Rotate_Vips/90", "BM_Rotate_Magick/90",
+     "exact quarter turns on all sides"),
+    ("Rotate 30 anti-aliased, 4000x3000 24-bit", "BM_Rotate_Ours/30", "BM_Rotate_Vips/30", "BM_Rotate_Magick/30",
+     "bilinear each; IM: distortion, own interpolation"),
+    ("Spray radius 6, 4000x3000", "BM_Spray_Ours", None, "BM_Spray_MagickSpread",
+     "IM SpreadImage radius 6; copy + spray"),
+    ("Cloud (plasma) 4000x3000", "BM_Cloud_Ours", None, "BM_Cloud_MagickPlasma",
+     "IM reads plasma:fractal; ours blends at 100"),
+]
+effect_rows = [row for row in effect_rows if wanted(row[0])]
+e = (gbench("brm_bench_effect_routines", "|".join(re.escape(n) for row in effect_rows for n in row[1:4] if n))
+     if effect_rows else {})
+for op, ours, vips, magick, note in effect_rows:
+    if vips:
+        rows.append((op, "in-process", "libvips", e[ours], e[vips], note))
+    rows.append((op, "in-process", "ImageMagick", e[ours], e[magick], "" if vips else note))
 
 g = gbench("brm_bench_lzw", "BM_Gif") if wanted("GIF encode") or wanted("GIF decode") else None
 if g and wanted("GIF encode"):

@@ -32,21 +32,24 @@ QImage QuarterTurn24(const QImage& src, int quarters) {
     return out;
   }
   QImage out = NewPicture24(H, W);
-  const qsizetype srcStride = src.bytesPerLine();
+  const qsizetype srcStride = src.bytesPerLine(), outStride = out.bytesPerLine();
   const uchar* base = src.constBits();
-  constexpr int kTile = 64;
+  uchar* outBase = out.bits();
+  constexpr int kTile = 32;
   for (int ty = 0; ty < W; ty += kTile) {
     const int yEnd = std::min(ty + kTile, W);
     for (int tx = 0; tx < H; tx += kTile) {
       const int xEnd = std::min(tx + kTile, H);
       for (int y = ty; y < yEnd; ++y) {
-        uchar* o = out.scanLine(y);
-        if (quarters == 1) {  // out(x, y) = src(W - 1 - y, x)
-          const uchar* in = base + 3 * qsizetype(W - 1 - y);
-          for (int x = tx; x < xEnd; ++x) std::memcpy(o + 3 * x, in + srcStride * x, 3);
-        } else {  // out(x, y) = src(y, H - 1 - x)
-          const uchar* in = base + 3 * qsizetype(y);
-          for (int x = tx; x < xEnd; ++x) std::memcpy(o + 3 * x, in + srcStride * (H - 1 - x), 3);
+        uchar* o = outBase + outStride * y + 3 * qsizetype(tx);
+        // quarters 1: out(x, y) = src(W - 1 - y, x); quarters 3: out(x, y) = src(y, H - 1 - x).
+        const uchar* in = quarters == 1 ? base + 3 * qsizetype(W - 1 - y) + srcStride * tx
+                                        : base + 3 * qsizetype(y) + srcStride * (H - 1 - tx);
+        const qsizetype step = quarters == 1 ? srcStride : -srcStride;
+        for (int x = tx; x < xEnd; ++x, o += 3, in += step) {
+          o[0] = in[0];
+          o[1] = in[1];
+          o[2] = in[2];
         }
       }
     }
