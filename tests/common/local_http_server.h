@@ -21,6 +21,8 @@ class TLocalHttpServer {
       port_ = probe.serverPort();
     }
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    // Python's server reads its working folder as it starts: give it one that exists.
+    process_.setWorkingDirectory(QString::fromStdString(folder));
     // The system's interpreter starts quickest; any other on the path will do.
     const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     process_.start(python, {"-m", "http.server", QString::number(port_), "--bind", "127.0.0.1", "--directory",

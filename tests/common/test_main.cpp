@@ -32,6 +32,21 @@ std::string MakeSandbox() {
   return root;
 }
 
+// The program changes its working folder as folder choosers do; a test that leaves it in a
+// folder it then deletes would break every later test that starts a program. Each test begins in
+// the folder the run began in.
+class TWorkingFolderKeeper : public ::testing::EmptyTestEventListener {
+ public:
+  TWorkingFolderKeeper() : start_(std::filesystem::current_path()) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::error_code ec;
+    std::filesystem::current_path(start_, ec);
+  }
+
+ private:
+  std::filesystem::path start_;
+};
+
 }  // namespace
 
 const std::string& SandboxDir() {
@@ -48,6 +63,7 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new brm::testing_tools::TWorkingFolderKeeper);
     result = RUN_ALL_TESTS();
   }
   std::error_code ec;

@@ -531,7 +531,7 @@ std::string BuildSetupMessagesContent(const std::vector<std::string>& texts) {
     textsAdler = SetupAdler32(t.data(), t.size(), textsAdler);
     const char zero = 0;
     textsAdler = SetupAdler32(&zero, 1, textsAdler);
-    std::memcpy(body, t.data(), t.size());
+    std::copy(t.begin(), t.end(), body);
     body += padded;
   }
   const uint32_t total = static_cast<uint32_t>(328 + bodySize);
