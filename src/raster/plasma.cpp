@@ -48,6 +48,15 @@ void Divide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, TPlasmaField& field)
 
 namespace {
 
+// Reseeds the generator from the clock. The clock's milliseconds alone repeat for builds within
+// one millisecond (the marble's two fields, small pictures): a count of the builds keeps the
+// plasma different from call to call. A test's fixed source is taken as it is.
+void ReseedPlasmaFromClock() {
+  static uint32_t builds = 0;
+  Randomize();
+  if (!RandomizeSource) RandSeed += ++builds * 2654435761u;
+}
+
 // The building steps on a field of at least 2 x 2 cells, PlasmaWidth set to its width.
 void BuildPlasmaField(TPlasmaField& field, int32_t height, int32_t width) {
   const int32_t hc = std::abs(height / 2), wc = width / 2;
@@ -75,7 +84,7 @@ void BuildPlasmaField(TPlasmaField& field, int32_t height, int32_t width) {
 }  // namespace
 
 void MakePlasma(TPlasmaField& field, int32_t roughness, int32_t height, int32_t width) {
-  Randomize();
+  ReseedPlasmaFromClock();
   PlasmaRoughness = roughness;
   width = std::max(width, 0);
   height = std::max(height, 0);

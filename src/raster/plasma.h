@@ -4,8 +4,9 @@
 // A plasma field is W x H 32-bit cells, row-major, cell (x, y) at PlasmaIndex(x, y, PlasmaWidth);
 // 0 means not set yet, set cells hold 1..255 (the four seeds may be 0). The field tiles: with an
 // even size its first and last columns and rows are equal; with an odd size the last column or
-// row is never reached and stays 0. Building reseeds the program's generator through Randomize,
-// whose source a test can fix.
+// row is never reached and stays 0. Building reseeds the program's generator from the clock
+// through Randomize (a test fixes its source, and the same field comes back), with a count of the
+// builds added so that two builds within one millisecond still differ.
 #pragma once
 
 #include <cstdint>

@@ -313,6 +313,29 @@ TEST(EffectRoutines, SineBothWrapsAndLeavesThinPicturesAlone) {
   for (TColor32 c : Pixels(b)) ASSERT_LT((c >> 16) & 0xFF, 16u);
 }
 
+// ---- quarter turn ----
+
+TEST(EffectRoutines, RotateImageTurnsTheResultAndCopiesItOut) {
+  QImage result(5, 3, QImage::Format_BGR888);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) result.setPixel(x, y, qRgb(x, y, 9));
+  const QImage original = result;
+  TBitmap32 preview, effect, work;
+  TRotateImages images{&result, 0, &preview, &effect, &work};
+  rotateimage(90, true, images);
+  ASSERT_EQ(result.size(), QSize(3, 5));
+  EXPECT_EQ(preview.Width(), 3);
+  EXPECT_EQ(preview.Height(), 5);
+  EXPECT_TRUE(effect.Empty());
+  EXPECT_EQ(Pixels(work), Pixels(preview));
+  EXPECT_EQ(preview.GetPixel(0, 0), Rgb32(4, 0, 9));  // counter-clockwise: top right to top left
+  rotateimage(-90, false, images);
+  EXPECT_EQ(result, original);
+  EXPECT_EQ(effect.Width(), 5);
+  EXPECT_EQ(effect.GetPixel(4, 2), Rgb32(4, 2, 9));
+  EXPECT_EQ(Pixels(work), Pixels(effect));
+}
+
 // ---- plasma ----
 
 TEST(Plasma, EvenFieldTilesAndOddFieldLeavesItsLastColumnAndRow) {
@@ -359,6 +382,14 @@ TEST(Plasma, RoughnessZeroGivesMeansAndAFixedSeedRepeats) {
   MakePlasma(f, 300, 48, 64);
   MakePlasma(g, 300, 48, 64);
   EXPECT_EQ(f, g);
+}
+
+TEST(Plasma, ClockSeededFieldsDifferFromCallToCall) {
+  // Two builds inside one millisecond of the clock must still differ.
+  TPlasmaField f, g;
+  MakePlasma(f, 200, 8, 8);
+  MakePlasma(g, 200, 8, 8);
+  EXPECT_NE(f, g);
 }
 
 TEST(Plasma, ThinFieldsAreCutFromATwoByTwoField) {
