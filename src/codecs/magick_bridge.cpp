@@ -29,46 +29,6 @@ namespace brm {
 
 namespace {
 
-struct TMagickFormat {
-  const char* Extension;
-  const char* Coder;
-  // The content test that runs before the library sees the file (nullptr: the format has no
-  // signature; the coder is named explicitly, so the library never guesses another).
-  bool (*Looks)(const uint8_t* d, size_t n);
-};
-
-bool LooksWmf(const uint8_t* d, size_t n) {
-  if (n >= 4 && LoadU32LE(d) == 0x9AC6CDD7u) return true;  // placeable header
-  return n >= 4 && (LoadU16LE(d) == 1 || LoadU16LE(d) == 2) && LoadU16LE(d + 2) == 9;
-}
-bool LooksWpg(const uint8_t* d, size_t n) { return n >= 16 && d[0] == 0xFF && std::memcmp(d + 1, "WPC", 3) == 0; }
-bool LooksSgi(const uint8_t* d, size_t n) { return n >= 512 && LoadU16BE(d) == 474; }
-bool LooksPcd(const uint8_t* d, size_t n) { return n >= 0x800 + 7 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0; }
-bool LooksPsd(const uint8_t* d, size_t n) { return n >= 26 && std::memcmp(d, "8BPS", 4) == 0; }
-bool LooksWbmp(const uint8_t* d, size_t n) { return n >= 4 && d[0] == 0 && d[1] == 0; }
-bool LooksRla(const uint8_t*, size_t n) { return n >= 740; }
-bool LooksCut(const uint8_t*, size_t n) { return n >= 6; }
-
-const TMagickFormat kFormats[] = {
-    {".WMF", "WMF", LooksWmf},   {".WPG", "WPG", LooksWpg},   {".SGI", "SGI", LooksSgi},
-    {".RGB", "SGI", LooksSgi},   {".RGBA", "SGI", LooksSgi},  {".BW", "SGI", LooksSgi},
-    {".RLA", "RLA", LooksRla},   {".RPF", "RLA", LooksRla},   {".CUT", "CUT", LooksCut},
-    {".PCD", "PCD", LooksPcd},   {".PSD", "PSD", LooksPsd},   {".PDD", "PSD", LooksPsd},
-    {".WBMP", "WBMP", LooksWbmp},
-};
-
-bool IsEps(const std::string& e) { return e == ".EPS" || e == ".EPSF" || e == ".EPI" || e == ".PS"; }
-bool LooksPostScript(const uint8_t* d, size_t n) {
-  return (n >= 4 && std::memcmp(d, "%!PS", 4) == 0) ||
-         (n >= 30 && d[0] == 0xC5 && d[1] == 0xD0 && d[2] == 0xD3 && d[3] == 0xC6);
-}
-
-const TMagickFormat* FindFormat(const std::string& e) {
-  for (const TMagickFormat& f : kFormats)
-    if (e == f.Extension) return &f;
-  return nullptr;
-}
-
 // Started once: the library, its security policy (no coder and no delegate but the allowed
 // ones; DIB and MIFF are what the metafile coder draws embedded bitmaps through, and are never
 // asked for by name) and its resource limits.
@@ -137,16 +97,19 @@ TRawImage FromMagick(Image* image, TPictureFacts* facts) {
   return img;
 }
 
-TRawImage ReadThroughLibrary(const std::vector<uint8_t>& bytes, const TMagickFormat& format, TPictureFacts* facts) {
+}  // namespace
+
+TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts) {
+  if (!coder) throw EInvalidGraphic("Unsupported format");
   StartLibrary();
   ImageInfo* info = AcquireImageInfo();
   ExceptionInfo* ex = AcquireExceptionInfo();
   // The coder is named; the data come as a blob, so no file name is ever interpreted.
-  CopyMagickString(info->filename, (std::string(format.Coder) + ":picture").c_str(), MaxTextExtent);
-  CopyMagickString(info->magick, format.Coder, MaxTextExtent);
+  CopyMagickString(info->filename, (std::string(coder) + ":picture").c_str(), MaxTextExtent);
+  CopyMagickString(info->magick, coder, MaxTextExtent);
   info->number_scenes = 1;
   info->scene = 0;
-  Image* image = BlobToImage(info, bytes.data(), bytes.size(), ex);
+  Image* image = BlobToImage(info, data, size, ex);
   std::string reason;
   if (ex->severity >= ErrorException) reason = ex->reason ? ex->reason : "";
   if (!image) {
@@ -174,6 +137,8 @@ TRawImage ReadThroughLibrary(const std::vector<uint8_t>& bytes, const TMagickFor
   return img;
 }
 
+namespace {
+
 // A work file that is removed when it goes out of scope.
 struct TWorkFile {
   std::string Path;
@@ -190,7 +155,9 @@ struct TWorkFile {
   ~TWorkFile() { std::remove(Path.c_str()); }
 };
 
-TRawImage ReadThroughGhostscript(const std::string& fileName, TPictureFacts* facts) {
+}  // namespace
+
+TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts) {
   TWorkFile out;
   const std::string outputArg = "-sOutputFile=" + out.Path;
   std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop",
@@ -227,24 +194,6 @@ TRawImage ReadThroughGhostscript(const std::string& fileName, TPictureFacts* fac
   TRawImage img = ReadPnmStream(page.data(), page.size(), facts);
   if (facts) facts->DpiX = facts->DpiY = 72;
   return img;
-}
-
-}  // namespace
-
-bool MagickCanRead(const std::string& upperExtension) {
-  return FindFormat(upperExtension) != nullptr || IsEps(upperExtension);
-}
-
-TRawImage ReadWithMagick(const std::string& fileName, const std::string& upperExtension, TPictureFacts* facts) {
-  const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
-  if (IsEps(upperExtension)) {
-    if (!LooksPostScript(bytes.data(), bytes.size())) InvalidImage("");
-    return ReadThroughGhostscript(fileName, facts);
-  }
-  const TMagickFormat* format = FindFormat(upperExtension);
-  if (!format) throw EInvalidGraphic("Unsupported format");
-  if (!format->Looks(bytes.data(), bytes.size())) InvalidImage("");
-  return ReadThroughLibrary(bytes, *format, facts);
 }
 
 }  // namespace brm

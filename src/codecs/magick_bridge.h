@@ -1,8 +1,8 @@
-// The formats that an outside imaging library reads for the image pack: WMF, WPG, SGI and RGB,
-// RLA and RPF, CUT, PCD, PSD and PDD, WBMP through the library in-process (an allow-list of
-// exactly these coders, checked by extension and by content before the library sees the file,
-// with memory, pixel and size limits set in code), and EPS through Ghostscript in its safe mode
-// with no file access beyond the input.
+// The formats that an outside imaging library reads for the image pack: WMF, WPG, SGI, RLA, CUT,
+// PCD, PSD and WBMP through the library in-process (an allow-list of exactly these coders, each
+// asked for by name after the format table's signature test, with memory, pixel and size limits
+// set in code), and PostScript through Ghostscript in its safe mode with no file access beyond
+// the input.
 #pragma once
 
 #include <algorithm>
@@ -14,13 +14,13 @@
 
 namespace brm {
 
-// True for an upper-cased extension (with the point) that ReadWithMagick takes.
-bool MagickCanRead(const std::string& upperExtension);
+// Reads a picture through the library's coder of that name (one of the allowed ones; the format
+// table's rows name them and check the signature first). A file the coder cannot decode, or that
+// passes a limit, raises EInvalidGraphic ("Invalid image" or the library's reason).
+TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts = nullptr);
 
-// Reads the file as the format of its extension. A file whose content is not of that format, that
-// the library cannot decode, or that passes a limit raises EInvalidGraphic ("Invalid image" or
-// the library's reason); EInOutError when it cannot be opened.
-TRawImage ReadWithMagick(const std::string& fileName, const std::string& upperExtension, TPictureFacts* facts = nullptr);
+// Draws the first page of a PostScript file through Ghostscript; EInvalidGraphic when it cannot.
+TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts = nullptr);
 
 // Limits the library works within for one picture.
 constexpr int64_t MagickMaxPixels = std::min(int64_t(1) << 26, MaxPicturePixels);   // 64 megapixels

@@ -1,8 +1,7 @@
-// Picture files: the format table that recognises a file by its signature, and file access.
+// Picture files recognised by their signature (through the format table), and file access.
 #include "codecs/picture_io.h"
 
-#include "codecs/gif_image.h"
-#include "codecs/tiff_image.h"
+#include "codecs/format_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,46 +17,13 @@ namespace brm {
 
 namespace {
 
-bool IsBitmap(const uint8_t* d, size_t n) { return n >= 2 && d[0] == 'B' && d[1] == 'M'; }
-bool IsPng(const uint8_t* d, size_t n) {
-  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  return n >= 8 && std::memcmp(d, sig, 8) == 0;
-}
-bool IsJpeg(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
-bool IsGif(const uint8_t* d, size_t n) { return n >= 6 && std::memcmp(d, "GIF8", 4) == 0; }
-bool IsTiff(const uint8_t* d, size_t n) {
-  return n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
-                    (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
-}
-
-// One line per format: how it is recognised and who reads it.
-struct TPictureFormat {
-  const char* Name;
-  bool (*Matches)(const uint8_t* data, size_t size);
-  TRawImage (*Read)(const uint8_t* data, size_t size);
-};
-
-const TPictureFormat kPictureFormats[] = {
-    {"BMP", IsBitmap, ReadBitmapStream},
-    {"PNG", IsPng, ReadPngStream},
-    {"JPEG", IsJpeg, ReadJpegStream},
-    {"GIF", IsGif, ReadGifStream},
-    {"TIFF", IsTiff, ReadTiffStream},
-};
-
-const TPictureFormat* FindFormat(const uint8_t* data, size_t size) {
-  for (const TPictureFormat& format : kPictureFormats)
-    if (format.Matches(data, size)) return &format;
-  return nullptr;
-}
-
 const char* const kUnknownFormat = "Unknown picture format: the file is not a picture this program can read";
 
 }  // namespace
 
 TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
   if (!data || size == 0) throw EInvalidGraphic("The picture file is empty");
-  if (const TPictureFormat* format = FindFormat(data, size)) return format->Read(data, size);
+  if (const TPictureFormat* format = FormatOfContent(data, size)) return format->Decode(data, size);
   throw EInvalidGraphic(kUnknownFormat);
 }
 
@@ -100,7 +66,7 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*ac
 
 TRawImage LoadPictureFile(const std::string& fileName) {
   const std::vector<uint8_t> bytes =
-      ReadPictureFileBytes(fileName, [](const uint8_t* d, size_t n) { return FindFormat(d, n) != nullptr; });
+      ReadPictureFileBytes(fileName, [](const uint8_t* d, size_t n) { return FormatOfContent(d, n) != nullptr; });
   return LoadPictureStream(bytes.data(), bytes.size());
 }
 

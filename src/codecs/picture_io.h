@@ -2,9 +2,10 @@
 // TBitmap32::LoadFromFile and SaveToFile and behind the save routines of the editor.
 //
 // Every reader turns a file into a 32-bit top-down image in TColor32 layout
-// (alpha << 24 | red << 16 | green << 8 | blue). Files are recognised by their signature, never by
-// their extension. A file that cannot be understood raises EInvalidGraphic with a message saying
-// why; a file that cannot be opened raises EInOutError. No reader ever returns part of an image.
+// (alpha << 24 | red << 16 | green << 8 | blue). What decides a file's format is said once, in
+// the format table (format_table.h): LoadPictureFile and LoadPictureStream go by the signature.
+// A file that cannot be understood raises EInvalidGraphic with a message saying why; a file that
+// cannot be opened raises EInOutError. No reader ever returns part of an image.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,7 @@ struct TRawImage {
   bool HasAlpha = false;
 };
 
-// Reads a picture file of any supported format.
+// Reads a picture file of any format the table recognises by its signature.
 TRawImage LoadPictureFile(const std::string& fileName);
 // The whole file. When `accept` is given it sees the first bytes (up to 16) first, and a file it
 // refuses raises EInvalidGraphic without being read whole. EInOutError when the file cannot be
@@ -136,8 +137,8 @@ std::vector<uint8_t> EncodeJpeg(const uint32_t* bits, int32_t width, int32_t hei
                                 const TJpegWriteOptions& options = {});
 
 // ---------------------------------------------------------------------------------------------
-// Per-format readers, for callers that already know the format (LoadPictureStream dispatches to
-// them by signature).
+// Per-format readers, for callers that already know the format (the format table's rows hold
+// them).
 TRawImage ReadBitmapStream(const uint8_t* data, size_t size);
 TRawImage ReadPngStream(const uint8_t* data, size_t size);
 TRawImage ReadJpegStream(const uint8_t* data, size_t size);

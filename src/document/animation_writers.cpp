@@ -15,6 +15,7 @@
 
 #include "codecs/avi_writer.h"
 #include "codecs/color_quantize.h"
+#include "codecs/format_table.h"
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
@@ -490,19 +491,14 @@ bool TAnimationWriter::SaveAnimationStrip(const std::string& fileName) {
 }
 
 bool TAnimationWriter::WriteByExtension(const std::string& fileName, uint32_t options, bool transparent) {
-  const std::string ext = UpperExtension(fileName);
-  if (ext == ".GIF") {
-    SaveAnimationGif(fileName, options, transparent);
-    return true;
-  }
-  if (ext == ".TIF") {
-    SaveAnimationTif(fileName, options);
-    return true;
-  }
-  if (ext == ".BMP") return SaveAnimationStrip(fileName);
-  if (ext == ".AVI") {
-    SaveAnimationAvi(fileName);
-    return true;
+  // The animation writers take a format by its own extension only.
+  const TPictureFormat* format = FormatOfOwnExtension(UpperExtension(fileName));
+  switch (format ? format->AnimationSave : TAnimationSave::None) {
+    case TAnimationSave::Gif: SaveAnimationGif(fileName, options, transparent); return true;
+    case TAnimationSave::Tiff: SaveAnimationTif(fileName, options); return true;
+    case TAnimationSave::Strip: return SaveAnimationStrip(fileName);
+    case TAnimationSave::Avi: SaveAnimationAvi(fileName); return true;
+    case TAnimationSave::None: break;
   }
   return false;
 }
@@ -515,7 +511,8 @@ bool TAnimationWriter::SaveAnimation() {
   host_.AddRecentFile(name);
   bool written = false;
   try {
-    if (UpperExtension(name) == ".GIF") {
+    const TPictureFormat* format = FormatOfOwnExtension(UpperExtension(name));
+    if (format && format->AnimationSave == TAnimationSave::Gif) {
       doc_.InPopup = true;
       bool flag = false;
       if (!s.PalPrompt)

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "codecs/format_table.h"
 #include "document/animation_writers.h"
 #include "document/child_form.h"
 #include "document/layered_file.h"
@@ -39,6 +40,12 @@ std::string SorryText(const std::string& ext) {
   return "Sorry, at this time Brightmere is unable to save " + ext + " format files.";
 }
 std::string Caption(const TChildForm& doc) { return doc.windowTitle().toStdString(); }
+
+// Whether the extension's format keeps the layers and objects.
+bool SavesLayers(const std::string& ext) {
+  const TPictureFormat* format = FormatOfExtension(ext);
+  return format && format->Save == TSaveRoute::LayeredFile;
+}
 
 bool HasObjects(TChildForm& doc) {
   TLayerCollection* layers = doc.ImgView321->Layers();
@@ -73,12 +80,11 @@ TRawImage RawImageOfPicture(const TBitmap32& picture) {
 
 std::string CompleteSaveName(const std::string& name, int32_t deffileext, int32_t caseRule) {
   if (!UpperExtension(name).empty()) return name;
-  static const char* const kExt[] = {".BMP", ".PCX", ".JPG", ".TIF", ".PNG", ".GIF"};
   // The case rule changes the file-name part only: folders keep their case on a case-sensitive
   // file system.
   const std::string folder = name.substr(0, name.size() - FileNamePart(name).size());
   std::string out = FileNamePart(name);
-  if (deffileext >= 0 && deffileext <= 5) out += kExt[deffileext];
+  out += DefaultSaveExtension(deffileext);
   if (caseRule == 0) out = LowerText(out);
   if (caseRule == 1) out = UpperText(out);
   return folder + out;
@@ -124,12 +130,14 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
 }
 
 bool SaveRouteExists(const std::string& ext) {
-  return ext == ".BRML" || ext == ".ICO" || ext == ".SKN" || (!ext.empty() && ImagePackCanWrite("x" + ext));
+  const TPictureFormat* format = FormatOfExtension(ext);
+  return format && format->Save != TSaveRoute::None;
 }
 
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options) {
-  const std::string ext = UpperExtension(fileName);
+  const TPictureFormat* format = FormatOfName(fileName);
+  const bool paletted = format && format->Has(fPalettedOnly);
   const TRawImage raw = RawImageOfPicture(picture);
   TImagePackParams p;
   p.Width = raw.Width;
@@ -143,11 +151,12 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
     case 3: p.BitsPerSample = 8, p.SamplesPerPixel = 1; break;
     default: p.BitsPerSample = 8, p.SamplesPerPixel = 3; break;
   }
-  // A JPEG holds no palette: every depth is written in colour, so no picture turns grey.
-  if (ext == ".JPG" || ext == ".JPEG" || ext == ".JPE") p.BitsPerSample = 8, p.SamplesPerPixel = 3;
-  if (ext == ".GIF") p.BitsPerSample = depthCode == 0 ? 1 : depthCode == 1 ? 4 : 8, p.SamplesPerPixel = 1;
-  if (settings.OptPal && depthCode > 0 && (depthCode < 4 || ext == ".GIF"))
-    p.Palette = ProgramPaletteColors(depthCode == 1 && ext != ".GIF" ? 16 : 256);
+  // A format without palettes is written in colour at every depth, so no picture turns grey; one
+  // of palettes only is written paletted at every depth.
+  if (format && format->Has(fTrueColourOnly)) p.BitsPerSample = 8, p.SamplesPerPixel = 3;
+  if (paletted) p.BitsPerSample = depthCode == 0 ? 1 : depthCode == 1 ? 4 : 8, p.SamplesPerPixel = 1;
+  if (settings.OptPal && depthCode > 0 && (depthCode < 4 || paletted))
+    p.Palette = ProgramPaletteColors(depthCode == 1 && !paletted ? 16 : 256);
   const bool mv = saveAs && settings.UseMVStyle;
   p.BmpVersion = mv ? int(options & 0xFF) : 1;
   if (p.BmpVersion > 3) p.BmpVersion = 1;
@@ -174,40 +183,32 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
 
 bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options) {
   TSaveSettings& s = host_.SaveSettings();
-  const std::string ext = UpperExtension(fileName);
+  const TPictureFormat* format = FormatOfName(fileName);
+  if (!format || format->Save == TSaveRoute::None) throw EInvalidGraphic("Unsupported format");
   const int32_t dpiX = doc_.RsRuler1 ? doc_.RsRuler1->DPI() : 96;
   const int32_t dpiY = doc_.RsRuler2 ? doc_.RsRuler2->DPI() : 96;
-  if (ext == ".BRML") {
-    ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteLayeredFile(doc_, newFile); });
-  } else if (ext == ".GIF" && saveAs) {
+  // Save As writes an animation format's picture as an animation.
+  if (saveAs && format->AnimationSave == TAnimationSave::Gif) {
     TAnimationWriter writer(doc_, host_);
     writer.SaveAnimationGif(fileName, options, (options & 1) != 0);
-  } else if (ext == ".ICO") {
-    ReplaceFileWith(fileName, [&](const std::string& newFile) {
-      SaveIcon(newFile, picture, std::clamp(doc_.ColorLabelTag, 0, 4), s.PaperColor);
-    });
-  } else if (ext == ".SKN") {
-    // A skin file is a whole BMP file, raw-deflated.
-    std::string work;
-    if (!CreateUniqueFile(s.TempDir, "bmp", work)) throw EInOutError("No work file", 0);
-    try {
-      WriteDocumentPicture(work, picture, 4, s, dpiX, dpiY, saveAs, 0);
-      const std::vector<uint8_t> bmp = ReadPictureFileBytes(work);
-      std::remove(work.c_str());
-      const std::vector<uint8_t> packed = DeflateRaw(bmp.data(), bmp.size());
+    return true;
+  }
+  switch (format->Save) {
+    case TSaveRoute::LayeredFile:
+      ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteLayeredFile(doc_, newFile); });
+      break;
+    case TSaveRoute::Icon:
       ReplaceFileWith(fileName, [&](const std::string& newFile) {
-        if (!ReplaceFileContents(newFile, packed.data(), packed.size(), 0644)) throw EInOutError("Cannot write " + fileName, 0);
+        SaveIcon(newFile, picture, std::clamp(doc_.ColorLabelTag, 0, 4), s.PaperColor);
       });
-    } catch (...) {
-      std::remove(work.c_str());
-      throw;
-    }
-  } else {
-    if (ext == ".WMF" || ext == ".EMF") {
-      // The chart that carries the metafile is sized by this rule; the picture fills its back image.
-      (void)MetafileChartExtent(picture.Width());
-    }
-    WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options);
+      break;
+    default:
+      if (format->Has(fMetafile)) {
+        // The chart that carries the metafile is sized by this rule; the picture fills its back image.
+        (void)MetafileChartExtent(picture.Width());
+      }
+      WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options);
+      break;
   }
   return true;
 }
@@ -221,7 +222,7 @@ bool TDocumentSaver::SaveDocument() {
   const std::string name = Caption(doc_);
   doc_.CommitPendingEdits();
   const std::string ext = UpperExtension(name);
-  if (ExtensionInList(ext, ".PSD.CUT.DXF.DICOM")) {
+  if (ListedAs(ext, fSorryOnSave)) {
     ShowAlert("Warning", SorryText(ext));
     return false;
   }
@@ -247,14 +248,13 @@ bool TDocumentSaver::SaveDocument() {
   if (HasObjects(doc_))
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
                                           "Do you wish to merge the Object layer with the Image layer?\r\r") +
-                                  (ext == ".BRML" ? "A NO response will save the objects layer with the Image layer"
+                                  (SavesLayers(ext) ? "A NO response will save the objects layer with the Image layer"
                                                   : "A NO response will save only the Image layer"));
   host_.AddRecentFile(name);
   TBitmap32 picture;
   FlattenImageLayers(doc_, picture);
   try {
     TWaitCursor wait;
-    if (!SaveRouteExists(ext)) throw EInvalidGraphic("Unsupported format");
     Write(name, picture, false, 0);
   } catch (const ESaveStopped&) {
     return false;  // the user stopped: the old file is whole and nothing is reported
@@ -299,7 +299,7 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
     }
   }
   const std::string ext = UpperExtension(name);
-  if (ExtensionInList(ext, ".PSD.CUT")) {
+  if (ListedAs(ext, fSorryOnSaveAs)) {
     ShowAlert("Warning", SorryText(ext));
     return false;
   }
@@ -320,18 +320,18 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
   if (mode == smSaveAs && HasObjects(doc_))
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
                                           "Do you wish to merge the Object layer with the Image layer?\r\r") +
-                                  (ext == ".BRML" ? "A NO response will save the objects layer with the Image layer"
+                                  (SavesLayers(ext) ? "A NO response will save the objects layer with the Image layer"
                                                   : "A NO response will save only the Image layer"));
-  if (!SaveRouteExists(ext) || ext == ".AVI") {
-    ShowAlert("Save As", "You may only save images in *.BMP *.PCX *.JPG *.PNG *.TIF *.TGA *.GIF *.SKN\r"
-                         "*.EMF *.WMF *.EPS *.RLE *.DIB *.PBM *.FAX formats.");
+  if (!SaveRouteExists(ext)) {
+    ShowAlert("Save As", SaveAsFormatsText());
     if (renames) host_.RemoveRecentFile(name);
     doc_.Modified = true;
     return false;
   }
   try {
     TWaitCursor wait;
-    if (mode == smSaveFrame && ext == ".GIF")
+    const TPictureFormat* format = FormatOfExtension(ext);
+    if (mode == smSaveFrame && format->AnimationSave == TAnimationSave::Gif)
       TAnimationWriter(doc_, host_).SaveFrameGif(name, options, (options & 1) != 0);
     else
       Write(name, picture, true, options);

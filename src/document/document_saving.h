@@ -1,7 +1,7 @@
 // Saving a still document: File > Save under its own name and Save As with a chosen name, the
-// format chosen by the upper-cased extension alone. Every file is written beside its target and
-// renamed over it when complete, so a failed write leaves the old file whole and the document
-// still modified.
+// format and the way of writing it chosen by the format table's row of the name's extension.
+// Every file is written beside its target and renamed over it when complete, so a failed write
+// leaves the old file whole and the document still modified.
 #pragma once
 
 #include <cstdint>
@@ -89,12 +89,13 @@ std::vector<uint32_t> ProgramPaletteColors(int32_t count);
 TRawImage RawImageOfPicture(const TBitmap32& picture);
 // The document's image layers composed bottom to top (visible ones, at their opacity).
 void FlattenImageLayers(TChildForm& doc, TBitmap32& out);
-// Extensions that a still document can be written in.
+// Whether a still document can be written in the upper-cased extension's format.
 bool SaveRouteExists(const std::string& ext);
 
-// Writes `picture` to `fileName` by its extension (not .BRML, .GIF animations or .AVI) with the
-// depth of the colour-depth code (0 two colours ... 4 true colour), through a new file renamed
-// over the target. `saveAs` and `options` give the Save As column: the options word's fields.
+// Writes `picture` to `fileName` through its row's writer (not layered files, icons or
+// animations) with the depth of the colour-depth code (0 two colours ... 4 true colour), through
+// a new file renamed over the target. `saveAs` and `options` give the Save As column: the
+// options word's fields.
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options);
 

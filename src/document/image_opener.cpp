@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/file_names.h"
+#include "codecs/format_table.h"
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "codecs/tiff_image.h"
@@ -289,17 +290,11 @@ void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   EndFrames(doc, true);
 }
 
-// Reads a still picture by its extension into `picture`; c from the depth the file stored, the
-// palette and resolution into `params`. The one place that reads through the image pack.
-void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::string& fileName, TBitmap32& picture,
-               int32_t& c, TImagePackParams& params) {
-  if (ext == ".SKN") {
-    const std::vector<uint8_t> packed = ReadWholeFile(fileName);
-    const std::vector<uint8_t> bmp = InflateRawOrReadError(packed.data(), packed.size(), size_t(MaxPicturePixels) * 4 + 4096);
-    AssignRaw(picture, ReadBitmapStream(bmp.data(), bmp.size()));
-    c = 257;
-    return;
-  }
+// Reads a still picture through its row of the format table into `picture`; c from the depth the
+// file stored, the palette and resolution into `params`. The one place that reads through the
+// image pack.
+void ReadStill(TOpenerEnvironment& env, const std::string& fileName, TBitmap32& picture, int32_t& c,
+               TImagePackParams& params) {
   params.GifFillColor = env.PaperColor | 0xFF000000u;
   params.IconBackground = env.PaperColor & 0x00FFFFFFu;
   params.PngBackground = env.PaperColor | 0xFF000000u;
@@ -308,6 +303,207 @@ void ReadStill(TOpenerEnvironment& env, const std::string& ext, const std::strin
   AssignRaw(picture, img);
   const int32_t bits = params.BitsPerSample * params.SamplesPerPixel;
   c = params.BitsPerSample == 5 || params.BitsPerSample == 6 || bits > 8 ? 257 : 1 << std::max(1, bits);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One opening, step by step.
+
+// The file, its row of the format table, and the document window being built.
+struct TOpening {
+  TOpening(TOpenerEnvironment& env, const std::string& fileName)
+      : Env(env), FileName(fileName), Row(FormatOfName(fileName)),
+        Route(Row ? Row->Open : TOpenRoute::Picture), Shown(fileName) {
+    if (env.SwatchColors) env.SwatchColors(SwatchLeft, SwatchRight);
+  }
+  TOpenerEnvironment& Env;
+  const std::string& FileName;
+  // Null for an extension the table does not know: it is read as a picture, which refuses it.
+  const TPictureFormat* Row;
+  TOpenRoute Route;
+  TChildForm* Doc = nullptr;
+  QPointer<TChildForm> Guard;
+  int32_t Colours = -1;  // the colour count c: -1 none known, 257 more than 256
+  std::string Shown;     // the caption
+  TColor SwatchLeft = 0, SwatchRight = 0xFFFFFF;
+  TBitmap32* View() const { return Doc->ImgView321->Bitmap(); }
+};
+
+void OpenPicture(TOpening& o) {
+  TBitmap32 picture;
+  TImagePackParams params;
+  try {
+    ReadStill(o.Env, o.FileName, picture, o.Colours, params);
+  } catch (const std::exception&) {
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
+  o.View()->Assign(&picture);
+  // The file's palette becomes the program's and the document's; its resolution the rulers'.
+  for (const HPALETTE& palette : {o.Doc->Palette, ProgramPalette})
+    if (palette)
+      for (size_t e = 0; e < params.Palette.size() && e < palette->palPalEntry.size(); ++e) {
+        const uint32_t v = params.Palette[e];
+        palette->palPalEntry[e] = TPaletteEntry{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
+      }
+  o.Doc->RsRuler1->SetDPI(std::max(75, params.DpiX));
+  o.Doc->RsRuler2->SetDPI(std::max(75, params.DpiY));
+  if (o.Row && o.Row->Has(fShownWithoutExtension))
+    o.Shown = o.FileName.substr(0, o.FileName.size() - FileExtension(o.FileName).size());
+}
+
+void OpenGifFrames(TOpening& o) { ReadGifFrames(o.Env, *o.Doc, o.FileName, o.Colours); }
+
+// A TIFF file of several pages is an animation; one of a single page a still picture.
+void OpenTiffPages(TOpening& o) {
+  const std::vector<uint8_t> data = ReadWholeFile(o.FileName);
+  if (TiffPageCount(data.data(), data.size()) > 1) ReadTiffPages(o.Env, *o.Doc, ReadTiff(data.data(), data.size()), o.Colours);
+  else OpenPicture(o);
+}
+
+void OpenAviFrames(TOpening& o) { ReadAviFrames(o.Env, *o.Doc, o.FileName, o.Colours); }
+
+void OpenLayeredFile(TOpening& o) {
+  ReadLayeredFile(*o.Doc, o.FileName);
+  o.Colours = 257;
+}
+
+void OpenMedicalImage(TOpening& o) {
+  std::string name = o.FileName;
+  MedicalHeader header;
+  std::string message;
+  TBitmap32 picture;
+  if (ReadMedicalHeader(name, header) && !ReadRawGrayImage(name, header, 1, picture, message) && !message.empty())
+    ShowAppAlert(message);
+  if (picture.Empty()) picture.SetSize(1, 1), picture.Clear(0xFF000000u);
+  o.View()->Assign(&picture);
+  o.Colours = 256;
+}
+
+// The reading step of each way of opening, in the order of TOpenRoute.
+using TOpenStep = void (*)(TOpening&);
+constexpr TOpenStep kOpenSteps[] = {OpenPicture, OpenGifFrames, OpenTiffPages, OpenAviFrames, OpenLayeredFile,
+                                    OpenMedicalImage};
+static_assert(sizeof kOpenSteps / sizeof kOpenSteps[0] == size_t(TOpenRoute::MedicalImage) + 1);
+
+// A new document window in the main window's area, its name at the top of the recent list.
+void MakeOpeningWindow(TOpening& o) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  o.Doc = new TChildForm(o.Env.DocumentHost);
+  o.Doc->Painting = o.Env.Painting;
+  o.Guard = o.Doc;
+  if (o.Env.Area) o.Env.Area->addSubWindow(o.Doc);
+  if (o.Env.AddRecentFile) o.Env.AddRecentFile(o.FileName);
+}
+
+// Gives the half-built window up: no document, and the name leaves the recent list.
+void GiveUpOpening(TOpening& o) {
+  QApplication::restoreOverrideCursor();
+  if (o.Env.RemoveRecentFile) o.Env.RemoveRecentFile(o.FileName);
+  if (o.Guard) {
+    o.Doc->Modified = false;
+    if (o.Env.Area) o.Env.Area->removeSubWindow(o.Doc);
+    delete o.Doc;
+  }
+  if (o.Env.UpdateToolbarButtons) o.Env.UpdateToolbarButtons();
+}
+
+// Reads the file by its row's way of opening; false when the document was given up. Exceptions
+// other than the opener's own give the document up and pass on.
+bool ReadOpenedFile(TOpening& o) {
+  try {
+    kOpenSteps[size_t(o.Route)](o);
+    if (o.Doc->ImageLayerCount() > 0 && o.Doc->IsAnimation == 0 && o.Route != TOpenRoute::LayeredFile)
+      o.View()->Assign(o.Doc->ImageLayer(0)->Bitmap());
+  } catch (const TLoadFailed&) {
+    GiveUpOpening(o);
+    return false;
+  } catch (...) {
+    GiveUpOpening(o);
+    throw;
+  }
+  return true;
+}
+
+// The size and colour labels, the caption, and the swatch colours for a true-colour picture.
+void ShowOpenedLabels(TOpening& o) {
+  TChildForm& doc = *o.Doc;
+  const TBitmap32* view = o.View();
+  doc.SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
+  doc.SizeLabel->setFixedWidth(81);
+  QApplication::restoreOverrideCursor();
+  doc.setWindowTitle(QString::fromStdString(o.Shown));
+  int32_t code = 4;
+  std::string label;
+  ColorDepthOfCount(o.Colours, 0, code, label);
+  doc.ColorLabelTag = code;
+  doc.ColorLabel->setText(QString::fromStdString(label));
+  doc.ColorLabel->setFixedWidth(81);
+  if (code == 4) {
+    doc.LeftColor = o.SwatchLeft;
+    doc.RightColor = o.SwatchRight;
+    if (o.Env.SetDrawingColor) {
+      o.Env.SetDrawingColor(dcDocumentLeft, doc.LeftColor);
+      o.Env.SetDrawingColor(dcDocumentRight, doc.RightColor);
+    }
+  }
+}
+
+// The picture as the brush picture; false when that closed the window.
+bool TakeBrushPicture(TOpening& o) {
+  o.Env.DocumentHost->LoadBrushImage(o.Doc, o.Shown);
+  if (o.Guard) return true;
+  ShowAlert("Error",
+            "Not enough memory to complete request.\r\r- Try closing any background applications\r- Try using the "
+            "\"Open Image after Resizing\" menu option\r- Try using the \"Open Image as Animation\" menu option");
+  return false;
+}
+
+// The image tab and the tool state; a failure here leaves the document as it is.
+void ShowOpenedToolState(TOpening& o) {
+  try {
+    o.Doc->TabSet1->setCurrentIndex(tabImage);
+    o.Env.DocumentHost->SetEditTabPanels(tabImage);
+    o.Env.DocumentHost->UpdateToolState(o.Doc);
+  } catch (...) {
+  }
+}
+
+void SizeOpenedWindow(TOpening& o) {
+  if (!o.Env.Area) return;
+  const QSize client = o.Env.Area->viewport()->size();
+  const TBitmap32* view = o.View();
+  // The side panel (82), the ruler and scroll bar (about 24) and the frame (30) beside the picture.
+  const int32_t w = std::min(client.width() - o.Doc->x() - 10, 82 + 24 + 30 + view->Width());
+  const int32_t h = std::min(client.height() - o.Doc->y() - 64, 60 + view->Height() + 40);
+  o.Doc->resize(std::max(w, 200), std::max(h, 150));
+}
+
+// The background layer holds the picture of a still document.
+void FillBackgroundLayer(TOpening& o) {
+  TChildForm& doc = *o.Doc;
+  const bool frames = o.Route == TOpenRoute::GifFrames;
+  if (o.Route != TOpenRoute::LayeredFile && !frames && doc.IsAnimation == 0) AddLayer(doc);
+  else if (frames && doc.IsAnimation == 0) doc.History.SaveUndo();
+  if (doc.ImageLayerCount() > 0 && doc.IsAnimation == 0) doc.ImageLayer(0)->Bitmap()->Assign(o.View());
+  if (doc.ActiveLayer == nullptr && doc.ImageLayerCount() > 0) doc.ActiveLayer = doc.ImageLayer(0);
+}
+
+// Maximized when asked or when another document is.
+void ShowOpenedWindow(TOpening& o) {
+  QMdiArea* area = o.Env.Area;
+  bool anyMaximized = false;
+  if (area)
+    for (QMdiSubWindow* w : area->subWindowList())
+      if (w != o.Doc && w->isMaximized()) anyMaximized = true;
+  if (o.Env.MaxImage || anyMaximized) {
+    if (area) {
+      const QList<QMdiSubWindow*> all = area->subWindowList();
+      for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->showNormal();
+    }
+    o.Doc->showMaximized();
+  } else {
+    o.Doc->show();
+  }
 }
 
 }  // namespace
@@ -407,159 +603,21 @@ bool ReadRawGrayImage(const std::string& fileName, const MedicalHeader& h, int32
 }
 
 TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) {
-  const std::string E = UpperExtension(fileName);
-  TDocumentHost* host = env.DocumentHost;
-  TColor swatchLeft = 0, swatchRight = 0xFFFFFF;
-  if (env.SwatchColors) env.SwatchColors(swatchLeft, swatchRight);
-  if (!QFileInfo(QString::fromStdString(fileName)).isFile()) {
-    return nullptr;
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  auto* doc = new TChildForm(host);
-  doc->Painting = env.Painting;
-  QPointer<TChildForm> guard(doc);
-  if (env.Area) env.Area->addSubWindow(doc);
-  if (env.AddRecentFile) env.AddRecentFile(fileName);
-  int32_t c = -1;
-  std::string shown = fileName;
-  auto dropExtension = [&] { shown = fileName.substr(0, fileName.size() - E.size()); };
-  TBitmap32* view = doc->ImgView321->Bitmap();
-  // Gives the half-built window up: no document, and the name leaves the recent list.
-  auto giveUp = [&] {
-    QApplication::restoreOverrideCursor();
-    if (env.RemoveRecentFile) env.RemoveRecentFile(fileName);
-    if (guard) {
-      doc->Modified = false;
-      if (env.Area) env.Area->removeSubWindow(doc);
-      delete doc;
-    }
-    if (env.UpdateToolbarButtons) env.UpdateToolbarButtons();
-  };
-  try {
-    bool frames = false;
-    if (E == ".TIF" || E == ".TIFF") {
-      const std::vector<uint8_t> data = ReadWholeFile(fileName);
-      if (TiffPageCount(data.data(), data.size()) > 1) {
-        ReadTiffPages(env, *doc, ReadTiff(data.data(), data.size()), c);
-        frames = true;
-      }
-    }
-    if (!frames && E == ".GIF") {
-      ReadGifFrames(env, *doc, fileName, c);
-      frames = true;
-    } else if (!frames && E == ".AVI") {
-      ReadAviFrames(env, *doc, fileName, c);
-      frames = true;
-    } else if (!frames && E == ".BRML") {
-      ReadLayeredFile(*doc, fileName);
-      frames = true;
-      c = 257;
-    } else if (!frames && E == ".DICOM") {
-      std::string name = fileName;
-      MedicalHeader header;
-      std::string message;
-      TBitmap32 picture;
-      if (ReadMedicalHeader(name, header) && !ReadRawGrayImage(name, header, 1, picture, message) && !message.empty())
-        ShowAppAlert(message);
-      if (picture.Empty()) picture.SetSize(1, 1), picture.Clear(0xFF000000u);
-      view->Assign(&picture);
-      c = 256;
-    } else if (!frames) {
-      TBitmap32 picture;
-      TImagePackParams params;
-      try {
-        ReadStill(env, E, fileName, picture, c, params);
-      } catch (const std::exception&) {
-        ShowAlert("Error", kLoadError);
-        throw TLoadFailed{};
-      }
-      view->Assign(&picture);
-      // The file's palette becomes the program's and the document's; its resolution the rulers'.
-      for (const HPALETTE& palette : {doc->Palette, ProgramPalette})
-        if (palette)
-          for (size_t e = 0; e < params.Palette.size() && e < palette->palPalEntry.size(); ++e) {
-            const uint32_t v = params.Palette[e];
-            palette->palPalEntry[e] = TPaletteEntry{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
-          }
-      doc->RsRuler1->SetDPI(std::max(75, params.DpiX));
-      doc->RsRuler2->SetDPI(std::max(75, params.DpiY));
-      if (E == ".CUR" || E == ".IMG" || E == ".EPSF" || E == ".CUT" || E == ".PSD" || E == ".RGB" || E == ".PSP")
-        dropExtension();
-    }
-    if (doc->ImageLayerCount() > 0 && doc->IsAnimation == 0 && E != ".BRML") view->Assign(doc->ImageLayer(0)->Bitmap());
-  } catch (const TLoadFailed&) {
-    giveUp();
-    return nullptr;
-  } catch (...) {
-    giveUp();
-    throw;
-  }
-  // Labels and caption.
-  doc->SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
-  doc->SizeLabel->setFixedWidth(81);
-  QApplication::restoreOverrideCursor();
-  doc->setWindowTitle(QString::fromStdString(shown));
-  // Colour depth.
-  int32_t code = 4;
-  std::string label;
-  ColorDepthOfCount(c, 0, code, label);
-  doc->ColorLabelTag = code;
-  doc->ColorLabel->setText(QString::fromStdString(label));
-  doc->ColorLabel->setFixedWidth(81);
-  if (code == 4) {
-    doc->LeftColor = swatchLeft;
-    doc->RightColor = swatchRight;
-    if (env.SetDrawingColor) {
-      env.SetDrawingColor(dcDocumentLeft, doc->LeftColor);
-      env.SetDrawingColor(dcDocumentRight, doc->RightColor);
-    }
-  }
-  // Tool-bar buttons, the brush picture, the tool state.
+  TOpening o(env, fileName);
+  if (!QFileInfo(QString::fromStdString(fileName)).isFile()) return nullptr;
+  MakeOpeningWindow(o);
+  if (!ReadOpenedFile(o)) return nullptr;
+  ShowOpenedLabels(o);
   if (env.UpdateToolbarButtons) env.UpdateToolbarButtons();
-  host->LoadBrushImage(doc, shown);
-  if (!guard) {
-    ShowAlert("Error",
-              "Not enough memory to complete request.\r\r- Try closing any background applications\r- Try using the "
-              "\"Open Image after Resizing\" menu option\r- Try using the \"Open Image as Animation\" menu option");
-    return nullptr;
-  }
-  try {
-    doc->TabSet1->setCurrentIndex(tabImage);
-    host->SetEditTabPanels(tabImage);
-    host->UpdateToolState(doc);
-  } catch (...) {
-  }
-  // Window size.
-  if (env.Area) {
-    const QSize client = env.Area->viewport()->size();
-    // The side panel (82), the ruler and scroll bar (about 24) and the frame (30) beside the picture.
-    const int32_t w = std::min(client.width() - doc->x() - 10, 82 + 24 + 30 + view->Width());
-    const int32_t h = std::min(client.height() - doc->y() - 64, 60 + view->Height() + 40);
-    doc->resize(std::max(w, 200), std::max(h, 150));
-  }
+  if (!TakeBrushPicture(o)) return nullptr;
+  ShowOpenedToolState(o);
+  SizeOpenedWindow(o);
   if (env.UpdateColorButtons) env.UpdateColorButtons();
-  // The background layer holds the picture.
-  if (E != ".BRML" && E != ".GIF" && doc->IsAnimation == 0) AddLayer(*doc);
-  else if (E == ".GIF" && doc->IsAnimation == 0) doc->History.SaveUndo();
-  if (doc->ImageLayerCount() > 0 && doc->IsAnimation == 0) doc->ImageLayer(0)->Bitmap()->Assign(view);
-  if (doc->ActiveLayer == nullptr && doc->ImageLayerCount() > 0) doc->ActiveLayer = doc->ImageLayer(0);
-  // Maximized when asked or when another document is.
-  bool anyMaximized = false;
-  if (env.Area)
-    for (QMdiSubWindow* w : env.Area->subWindowList())
-      if (w != doc && w->isMaximized()) anyMaximized = true;
-  if (env.MaxImage || anyMaximized) {
-    if (env.Area) {
-      const QList<QMdiSubWindow*> all = env.Area->subWindowList();
-      for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->showNormal();
-    }
-    doc->showMaximized();
-  } else {
-    doc->show();
-  }
+  FillBackgroundLayer(o);
+  ShowOpenedWindow(o);
   // The object file of the same name.
-  if (env.LoadObjectFile) env.LoadObjectFile(doc);
-  return guard ? doc : nullptr;
+  if (env.LoadObjectFile) env.LoadObjectFile(o.Doc);
+  return o.Guard ? o.Doc : nullptr;
 }
 
 }  // namespace brm

@@ -1,7 +1,8 @@
-// The one opener of the program: turns a file into a new document window, choosing the reader
-// by the upper-cased extension. GIF files of several frames, TIFF files of several pages and AVI
-// videos become animations; the layered file brings its layers and objects; everything else
-// becomes a still document with one background layer.
+// The one opener of the program: turns a file into a new document window, the way of opening
+// chosen by the format table's row of the file's extension (codecs/format_table.h). GIF files of
+// several frames, TIFF files of several pages and AVI videos become animations; the layered file
+// brings its layers and objects; everything else becomes a still document with one background
+// layer.
 #pragma once
 
 #include <cstdint>

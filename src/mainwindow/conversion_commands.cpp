@@ -27,6 +27,7 @@
 #include "raster/bitmap_layer.h"
 #include "raster/paint_context.h"
 #include "codecs/avi_file.h"
+#include "codecs/format_table.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/progress.h"
@@ -39,22 +40,6 @@
 namespace brm {
 
 namespace {
-
-const std::string kConversionSelectorFilter =
-    "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS *.IMG *.DXF "
-    "*.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM *.PSD *.CUT "
-    "*.FAX;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap "
-    "File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;";
-const std::string kNewAnimationDialogFilter =
-    std::string("Image files") + "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF|" + "All files" + " (*.*)|*.*";
-const std::string kResizeDialogFilter =
-    std::string("Image files") +
-    "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.WPG;*.PCD;*.EPS;*.IMG;*.AVI;*.GIF;*.DIB;*.ICO;*.DICOM;*.DXF;*.SKN;"
-    "*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX|" +
-    "Animation files" + " (AVI,GIF)|*.AVI;*.GIF|" + "All files" + " (*.*)|*.*";
-const std::string kDivideDialogFilter =
-    std::string("Image files") + "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.PCD;*.AVI;*.GIF;*.DIB;*.ICO;*.SKN|" +
-    "Animation files" + " (AVI,GIF)|*.AVI;*.GIF|" + "All files" + " (*.* )|*.*";
 
 bool IsExistingFile(const std::string& name) { return QFileInfo(QString::fromStdString(name)).isFile(); }
 
@@ -92,7 +77,10 @@ void SetLabels(TChildForm& doc, int32_t code, const std::string& label) {
 }  // namespace
 
 bool HasPages(const std::string& upperExt) {
-  return upperExt == ".GIF" || upperExt == ".TIF" || upperExt == ".TIFF" || upperExt == ".AVI";
+  const TPictureFormat* format = FormatOfExtension(upperExt);
+  if (!format) return false;
+  return format->Open == TOpenRoute::GifFrames || format->Open == TOpenRoute::TiffPages ||
+         format->Open == TOpenRoute::AviFrames;
 }
 
 void AnimationDepthOfColorCount(int32_t c, int32_t& code, std::string& label) {
@@ -119,8 +107,8 @@ void StripDepthOfSamples(int32_t bitsPerSample, int32_t samplesPerPixel, int32_t
 void TMainForm::Newanimationfromimage1Click() {
   std::vector<std::string> names;
   try {
-    if (!ChoosePictures(true, kConversionSelectorFilter + "All files (*.*)|*.*;", kNewAnimationDialogFilter, true,
-                        names))
+    if (!ChoosePictures(true, FileFilter(TFileFilter::ConversionSelector), FileFilter(TFileFilter::NewAnimationDialog),
+                        true, names))
       return;
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
@@ -193,8 +181,8 @@ void TMainForm::OpenImageafterResizing1Click() {
   const bool selector = UseMVStyle;
   int32_t opened = 0;
   try {
-    if (!ChoosePictures(selector, kConversionSelectorFilter + "All files (*.*)|*.*;", kResizeDialogFilter, false,
-                        names))
+    if (!ChoosePictures(selector, FileFilter(TFileFilter::ConversionSelector), FileFilter(TFileFilter::ResizeDialog),
+                        false, names))
       return;
     const uint32_t paper = OpaqueOfWinColor(PaperColor);
     for (const std::string& name : names) {
@@ -220,13 +208,14 @@ void TMainForm::OpenImageafterResizing1Click() {
       if (RunDialog(dialog) != 1) continue;
       // The pages: GIF, TIFF and AVI files give theirs; other files one.
       const std::string E = UpperExtension(name);
+      const TOpenRoute route = HasPages(E) ? FormatOfExtension(E)->Open : TOpenRoute::Picture;
       int32_t pages = 0;
       std::unique_ptr<TAviFile> avi;
-      if (HasPages(E) && E != ".AVI") {
+      if (route == TOpenRoute::GifFrames || route == TOpenRoute::TiffPages) {
         TImagePackParams facts;
         ReadImageParams(name, facts);
-        pages = E == ".GIF" ? facts.GifImageCount : facts.TiffPageCount;
-      } else if (E == ".AVI") {
+        pages = route == TOpenRoute::GifFrames ? facts.GifImageCount : facts.TiffPageCount;
+      } else if (route == TOpenRoute::AviFrames) {
         avi = TAviFile::Open(name);
         pages = avi ? avi->FrameCount() : 0;
       }
@@ -294,7 +283,7 @@ void TMainForm::DivideImage1Click() {
   std::vector<std::string> names;
   TChildForm* doc = nullptr;
   try {
-    if (!ChoosePictures(false, kConversionSelectorFilter + "All files (*.* )|*.*;", kDivideDialogFilter, false,
+    if (!ChoosePictures(false, FileFilter(TFileFilter::DivideSelector), FileFilter(TFileFilter::DivideDialog), false,
                         names))
       return;
     const std::string name = names.front();

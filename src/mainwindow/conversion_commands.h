@@ -6,8 +6,8 @@
 
 namespace brm {
 
-// Whether a file of this upper-cased extension gives pages to resize one by one (GIF, TIFF, AVI);
-// the extension must match whole, so "" or "." or ".TI" give none.
+// Whether a file of this upper-cased extension gives pages to resize one by one: the format
+// table's rows opened as frames or pages (GIF, TIFF, AVI); "", "." or ".TI" give none.
 bool HasPages(const std::string& upperExt);
 // New animation from image: by the colour count c of the picture's colour table (0: none).
 void AnimationDepthOfColorCount(int32_t c, int32_t& code, std::string& label);

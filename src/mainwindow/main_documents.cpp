@@ -16,6 +16,7 @@
 #include <QUrl>
 #endif
 
+#include "codecs/format_table.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "palettes/tool_box.h"
@@ -180,18 +181,6 @@ void TMainDocumentHost::CommitPendingEdits(TChildForm* document) {
 
 namespace {
 
-const char* const kPictureDialogFilter =
-    "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.BRML;*.WMF;*.EMF;*.WPG;*.PCD;*.EPS;*.IMG;*.PSP;*.RGB;*.AVI;"
-    "*.GIF;*.DIB;*.ICO;*.JPE;*.JFIF;*.DICOM;*.DXF;*.SKN;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|"
-    "BMP|*.BMP|JPG|*.JPG|GIF|*.GIF|PCX|*.PCX|TIF|*.TIF|PNG|*.PNG|Targa|*.TGA|Meta Files|*.WMF;*.EMF|"
-    "Brightmere Layer Files (BRML)|*.BRML|Animation files (AVI,GIF)|*.AVI;*.GIF|All files (*.*)|*.*";
-
-const char* const kSelectorFilter =
-    "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.BRML *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS "
-    "*.IMG *.DXF *.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM *.PSD "
-    "*.CUT *.FAX;Brightmere Layer Files (BRML)|*.BRML;Animation Files (AVI,GIF)|*.AVI *.GIF;Bitmap File "
-    "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
-    "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
 
 // The program's own open selector, owned by the main window and freed after it closes.
 bool RunOpenSelector(QWidget* owner, TOpenRequest& request) {
@@ -423,7 +412,7 @@ void TMainForm::ToolButton2Click() {
     request.MultiSelect = true;
     std::vector<std::string> names;
     if (UseMVStyle) {
-      request.Filter = kSelectorFilter;
+      request.Filter = FileFilter(TFileFilter::EditorSelector);
       const bool ok = OpenSelector ? OpenSelector(request) : RunOpenSelector(this, request);
       if (!ok) return;
       // Every name ends with "|"; a text after the last "|" is no name.
@@ -433,7 +422,7 @@ void TMainForm::ToolButton2Click() {
         start = bar + 1;
       }
     } else {
-      request.Filter = kPictureDialogFilter;
+      request.Filter = FileFilter(TFileFilter::EditorPictureDialog);
       const std::array<int32_t, 4> window = ReadDialogWindow(*this);
       request.DialogWidth = window[2];
       request.DialogHeight = window[3];

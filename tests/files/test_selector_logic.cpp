@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "codecs/format_table.h"
 #include "common/sandbox.h"
 
 namespace brm {
@@ -85,10 +86,10 @@ TEST(SelectorExtensions, ListsAndReplacement) {
   EXPECT_EQ(FileExtension("/a.b/pic"), "");
   EXPECT_EQ(FileExtension("pic."), ".");
   EXPECT_EQ(UpperExtension("/x/Pic.Cur"), ".CUR");
-  EXPECT_TRUE(ExtensionInList(".CUR", IconCursorExtensions));
-  EXPECT_TRUE(ExtensionInList(".", AniExtensions));  // the dot alone is found in every list
-  EXPECT_FALSE(ExtensionInList("", AniExtensions));
-  EXPECT_FALSE(ExtensionInList(".JPEG", PictureExtensions));
+  EXPECT_TRUE(ListedAs(".CUR", fPreviewIcons));
+  EXPECT_TRUE(ListedAs(".", fPreviewAnimatedCursor));  // the dot alone is found in every list
+  EXPECT_FALSE(ListedAs("", fPreviewAnimatedCursor));
+  EXPECT_FALSE(ListedAs(".JPEG", fPreviewPicture));
   EXPECT_EQ(ReplaceExtension("pic.bmp", ""), "pic");
   EXPECT_EQ(ReplaceExtension("pic.bmp", ".JPG"), "pic.JPG");
   EXPECT_EQ(ReplaceExtension("pic", ".TGA"), "pic.TGA");

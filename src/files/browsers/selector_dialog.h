@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/format_table.h"
 #include "files/browsers/selector_logic.h"
 #include "files/icons/icon_records.h"
 
@@ -265,6 +266,8 @@ class TSelectorDialog : public QDialog {
   bool inNameChange_ = false;
   int32_t locationExits_ = 0;
   std::unique_ptr<TAniPlayer> player_;
+  // The option pages by the format table's page ids (TOptionsPage), "None" first.
+  std::array<QWidget*, 6> optionPages_{};
 };
 
 class TSaveSelectorDialog : public TSelectorDialog {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "codecs/format_table.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -38,27 +39,31 @@ TSelectorFilterItem SplitFilterItem(const std::string& item) {
 }
 
 uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionValues& v) {
-  const std::string ext = UpperExtension(fileName);
-  if (ext == ".BMP") return 0x01000000u | (uint32_t(v.BmpVersion) & 3u);
-  if (ext == ".PCX") return 0x02000000u;
-  if (ext == ".JPG") {
-    const uint32_t quality = uint32_t(std::trunc(v.Quality)) & 0x7Fu;
-    const uint32_t smooth = uint32_t(std::trunc(v.Smoothness)) & 0x7Fu;
-    return 0x04000000u | (((quality << 7) | smooth) << 1) | (v.Progressive ? 1u : 0u);
+  const TPictureFormat* format = FormatOfOwnExtension(UpperExtension(fileName));
+  if (!format) return 0;
+  switch (format->Id) {
+    case TFormatId::Bmp: return 0x01000000u | (uint32_t(v.BmpVersion) & 3u);
+    case TFormatId::Pcx: return 0x02000000u;
+    case TFormatId::Jpeg: {
+      const uint32_t quality = uint32_t(std::trunc(v.Quality)) & 0x7Fu;
+      const uint32_t smooth = uint32_t(std::trunc(v.Smoothness)) & 0x7Fu;
+      return 0x04000000u | (((quality << 7) | smooth) << 1) | (v.Progressive ? 1u : 0u);
+    }
+    case TFormatId::Tiff: return 0x08000000u | (uint32_t(v.TifCompression) & 0xFu);
+    case TFormatId::Png: {
+      const uint32_t compression = uint32_t(v.PngCompression) & 0x1Fu;
+      return 0x10000000u | ((((v.PngTransparent ? 1u : 0u) << 5) | compression) << 1) | (v.PngInterlaced ? 1u : 0u);
+    }
+    case TFormatId::Gif: return 0x20000000u | ((v.GifInterlaced ? 1u : 0u) << 1) | (v.GifTransparent ? 1u : 0u);
+    default: return 0;
   }
-  if (ext == ".TIF") return 0x08000000u | (uint32_t(v.TifCompression) & 0xFu);
-  if (ext == ".PNG") {
-    const uint32_t compression = uint32_t(v.PngCompression) & 0x1Fu;
-    return 0x10000000u | ((((v.PngTransparent ? 1u : 0u) << 5) | compression) << 1) | (v.PngInterlaced ? 1u : 0u);
-  }
-  if (ext == ".GIF") return 0x20000000u | ((v.GifInterlaced ? 1u : 0u) << 1) | (v.GifTransparent ? 1u : 0u);
-  return 0;
 }
 
 int32_t TabOfExtension(const std::string& ext) {
+  const std::vector<const TPictureFormat*> tabs = SaveTabFormats();
   const std::string upper = UpperText(ext);
-  for (size_t i = 0; i < SaveFormatTabs.size(); ++i)
-    if (upper == std::string(".") + SaveFormatTabs[i]) return int32_t(i);
+  for (size_t i = 0; i < tabs.size(); ++i)
+    if (upper == tabs[i]->OwnExtension()) return int32_t(i);
   return -1;
 }
 

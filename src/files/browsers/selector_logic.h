@@ -28,10 +28,9 @@ std::vector<std::string> SplitSelectorFilter(const std::string& filter);
 TSelectorFilterItem SplitFilterItem(const std::string& item);
 
 
-// Lists of upper-case extensions; an extension is found in a list when it is a part of its text.
-inline constexpr const char* AniExtensions = ".ANI";
-inline constexpr const char* IconCursorExtensions = ".ICO.ANI.CUR";
-inline constexpr const char* PictureExtensions = ".BMP.PCX.GIF.JPG.TIF.PNG";
+// The programs and icon libraries whose icons the selectors show (upper case; an extension is
+// found when it is a part of the text). The picture formats the selectors preview are the format
+// table's (ListedAs with fPreviewPicture, fPreviewIcons and fPreviewAnimatedCursor).
 inline constexpr const char* ProgramExtensions = ".EXE.DLL.CPL.OCX.VBX.DRV.ICL.NIL.CUL.SKL";
 
 // The option controls of the save selector's pages, as the options word packs them.
@@ -48,12 +47,13 @@ struct TSaveOptionValues {
   bool GifTransparent = false;
 };
 
-// The options word of the format named by the file's extension (0 for any other extension).
+// The options word of the format whose own extension the file's is (0 for any other extension,
+// ".JPEG" and ".TIFF" included).
 uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionValues& values);
 
-// The format tabs of the save selector, in order.
-inline const std::array<const char*, 8> SaveFormatTabs{"BRML", "BMP", "PCX", "JPG", "TIF", "PNG", "TGA", "GIF"};
-// The tab whose name with a leading dot equals the extension (compared upper-cased); -1 for none.
+// The save selector's format tabs are the format table's (SaveTabFormats), each named by its
+// format's short name. The tab whose format's own extension equals the extension (compared
+// upper-cased); -1 for none.
 int32_t TabOfExtension(const std::string& ext);
 
 // The status line of thumbnail k (from 1) of n with tag word `tag`; `playerShown` puts ten blanks

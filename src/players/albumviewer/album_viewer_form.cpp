@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "codecs/tif_lzw.h"
 #include "files/browsers/selector_logic.h"
@@ -49,8 +50,6 @@ constexpr const char* kNoAlbumText =
     "An error has occurred while attempting to extract your images, as this\n"
     "file does not contain any viewable images. You must use Brightmere\n"
     "to create an executable file in which to view your images.";
-constexpr const char* kViewExtensions = ".WMF.BMP.PCX.JPG.PNG.TIF.GIF.ICO.CUR";
-constexpr const char* kPrintExtensions = ".PCX.JPG.TGA.PNG.CUR.ICO.TIF.WMF";
 
 QImage ToImage(const TBitmap32& bitmap) {
   QImage image;
@@ -273,8 +272,7 @@ void TForm1::loadicon(const std::vector<uint8_t>& stream, TViewerItem* item, boo
 
 QImage TForm1::LoadItemPicture(size_t index) {
   const std::vector<uint8_t> data = album_.ReadItem(index);
-  const std::string ext = UpperExtension(items_[index].Entry.Name);
-  if (ext == ".ICO" || ext == ".CUR") {
+  if (NamedAs(items_[index].Entry.Name, fIconFile)) {
     TBitmap32 icon;
     DecodePlayerIcon(data.data(), data.size(), backdrop_, false, icon, nullptr);
     return ToImage(icon);
@@ -308,7 +306,7 @@ void TForm1::ListBox1ListBoxClick() {
     }
     Panel8->hide();
     Memo1->show();
-  } else if (ExtensionIn(name, kViewExtensions) && ext.size() == 4) {
+  } else if (NamedAs(name, fAlbumView)) {
     ImageEn1->show();
     try {
       ImageEn1->SetPicture(LoadItemPicture(size_t(row)));
@@ -316,7 +314,8 @@ void TForm1::ListBox1ListBoxClick() {
       // A picture that does not read keeps the view as it was.
     }
     Panel8->show();
-    Panel10->setVisible(ext != ".ICO" && ext != ".WMF");
+    const TFormatId id = FormatOfName(name)->Id;
+    Panel10->setVisible(id != TFormatId::Icon && id != TFormatId::Wmf);
   }
   FormResize();
 }
@@ -446,17 +445,19 @@ void TForm1::SpeedButton2Click() {
   if (row < 0 || size_t(row) >= items_.size()) return;
   const std::string& name = items_[size_t(row)].Entry.Name;
   const std::string ext = UpperExtension(name);
+  // The album's items are named by their format's own extension.
+  const TPictureFormat* format = FormatOfOwnExtension(ext);
   try {
-    if (ext == ".ICO" || ext == ".CUR") {
+    if (format && format->Has(fIconFile)) {
       TBitmap32 icon;
       loadicon(album_.ReadItem(size_t(row)), &items_[size_t(row)], true, icon);
       PrintBitmapWithLayout(ToImage(icon), name);
-    } else if (ExtensionIn(name, kPrintExtensions) && ext.size() == 4) {
+    } else if (format && format->Has(fAlbumPrint)) {
       const std::vector<uint8_t> data = album_.ReadItem(size_t(row));
       const QImage picture = RawToImage(LoadPictureStream(data.data(), data.size()));
       ImageEn1->SetPicture(picture);
       PrintBitmapWithLayout(picture.convertToFormat(QImage::Format_RGB32), name);
-    } else if (ext == ".BMP") {
+    } else if (format && format->Id == TFormatId::Bmp) {
       const std::vector<uint8_t> data = album_.ReadItem(size_t(row));
       PrintBitmapWithLayout(RawToImage(ReadBitmapStream(data.data(), data.size())).convertToFormat(QImage::Format_RGB32),
                             name);

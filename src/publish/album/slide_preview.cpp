@@ -18,6 +18,7 @@
 #include <QUrl>
 #endif
 
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "files/browsers/selector_logic.h"
 #include "raster/bitmap32.h"
@@ -80,13 +81,6 @@ bool TSlideMusic::Playing() const {
 }
 
 // ---- extensions -------------------------------------------------------------------------------
-
-bool ExtensionIn(const std::string& path, const char* list) {
-  std::string ext = UpperExtension(path);
-  if (ext.size() < 2) return false;  // no extension, or a bare dot
-  if (ext.size() < 4) ext.append(4 - ext.size(), ' ');
-  return ExtensionInList(ext, list);
-}
 
 void RawToBitmap(const TRawImage& raw, TBitmap32& bitmap) {
   bitmap.SetSize(raw.Width, raw.Height);
@@ -231,7 +225,7 @@ void TPreview1Form::ShowNextSlide() {
 
   const std::string line = ListBox1->item(SlideIndex)->text().toStdString();
   const SlideEntry slide = ParseSlideLine(line);
-  if (ExtensionIn(slide.Path, kSlideExtensions)) {
+  if (NamedAs(slide.Path, fSlideShow)) {
     MyPicShow2->SetStyle(slide.Effect);
     MyPicShow2->SetDelay(uint16_t((slide.StepDelay & 0xFF) * 10 + 10));
     uint8_t flags = slide.Flags;

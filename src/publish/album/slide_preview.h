@@ -118,11 +118,8 @@ class TPreview1Form : public QDialog {
   int32_t pictureWidth_ = 0, pictureHeight_ = 0;
 };
 
-// True when the upper-cased extension of `path` (with its dot, padded with blanks to at least 4
-// characters) occurs in `list`, such as ".BMP.PCX.JPG".
-bool ExtensionIn(const std::string& path, const char* list);
-// The extensions of the pictures a slide show (and the builder's small preview) shows.
-constexpr const char* kSlideExtensions = ".BMP.PCX.JPG.PNG.TIF.TGA.GIF";
+// The pictures a slide show (and the builder's small preview) shows are those of the format
+// table's rows marked fSlideShow, named by their own extension (NamedAs).
 // A decoded picture copied into a bitmap of its size.
 struct TRawImage;
 void RawToBitmap(const TRawImage& raw, TBitmap32& bitmap);
