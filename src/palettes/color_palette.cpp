@@ -31,21 +31,6 @@ uint8_t GByte(TColor c) { return uint8_t((c >> 8) & 0xFF); }
 uint8_t BByte(TColor c) { return uint8_t((c >> 16) & 0xFF); }
 TColor Rgb(int32_t r, int32_t g, int32_t b) { return TColor(uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16)); }
 
-double HueOf(double r, double g, double b) {
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-  if (d == 0) return 0;
-  double h;
-  if (mx == r)
-    h = (g - b) / d;
-  else if (mx == b)
-    h = (r - g) / d + 4;
-  else
-    h = (b - r) / d + 2;
-  h /= 6;
-  if (h < 0) h += 1;
-  return h;
-}
-
 bool InEllipse(int32_t x, int32_t y, double l, double t, double r, double b) {
   const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
   if (rx <= 0 || ry <= 0) return false;
@@ -59,15 +44,7 @@ constexpr int32_t kX0 = (158 - 159) / 2;  // the ring picture's horizontal offse
 
 void TPSPColor::SetRGB(uint8_t r, uint8_t g, uint8_t b) {
   Red = r, Green = g, Blue = b;
-  const double rr = r / 255.0, gg = g / 255.0, bb = b / 255.0;
-  const double mx = std::max({rr, gg, bb}), mn = std::min({rr, gg, bb}), d = mx - mn;
-  Lightness = (mx + mn) / 2;
-  if (d == 0) {
-    Hue = Saturation = 0;
-  } else {
-    Saturation = Lightness < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-    Hue = HueOf(rr, gg, bb);
-  }
+  RGBToHSL(r / 255.0, g / 255.0, b / 255.0, Hue, Saturation, Lightness);
   HueByte = uint8_t(Round(Hue * 255));
   SaturationByte = uint8_t(Round(Saturation * 255));
   LightnessByte = uint8_t(Round(Lightness * 255));
@@ -85,66 +62,6 @@ void TPSPColor::SetHSL(double h, double s, double l) {
 void TPSPColor::SetHSLBytes(uint8_t h, uint8_t s, uint8_t l) {
   SetHSL(h / 255.0, s / 255.0, l / 255.0);
   HueByte = h, SaturationByte = s, LightnessByte = l;
-}
-
-TColor HslToColor(double h, double s, double l) {
-  if (s == 0) {
-    const int32_t v = std::clamp(Round(l * 255), 0, 255);
-    return Rgb(v, v, v);
-  }
-  const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-  const double m1 = 2 * l - m2;
-  auto f = [&](double hh) {
-    if (hh < 0) hh += 1;
-    if (hh > 1) hh -= 1;
-    double v;
-    if (6 * hh < 1)
-      v = m1 + (m2 - m1) * 6 * hh;
-    else if (2 * hh < 1)
-      v = m2;
-    else if (3 * hh < 2)
-      v = m1 + (m2 - m1) * (2.0 / 3 - hh) * 6;
-    else
-      v = m1;
-    return std::clamp(Round(255 * v), 0, 255);
-  };
-  return Rgb(f(h + 1.0 / 3), f(h), f(h - 1.0 / 3));
-}
-
-void ColorToHsv(TColor color, int32_t& h, int32_t& s, int32_t& v) {
-  const int32_t r = RByte(color), g = GByte(color), b = BByte(color);
-  const int32_t mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-  if (d == 0) {
-    s = 0;
-    v = Round(r * 100.0 / 255);
-    h = 0;
-    return;
-  }
-  v = Round(mx / 255.0 * 100);
-  s = Round(double(d) / mx * 100);
-  h = Round(HueOf(r / 255.0, g / 255.0, b / 255.0) * 359);
-}
-
-TColor HsvToColor(int32_t h, int32_t sIn, int32_t vIn) {
-  const double s = sIn / 100.0, v = vIn * 255.0 / 100;
-  if (s == 0) {
-    const int32_t c = std::clamp(Round(v), 0, 255);
-    return Rgb(c, c, c);
-  }
-  const double f = h / 60.0;
-  const int32_t i = int32_t(std::floor(f));
-  const double t = f - i, p = v * (1 - s), q = v * (1 - s * t), u = v * (1 - s * (1 - t));
-  double r, g, b;
-  switch (i) {
-    case 0: r = v, g = u, b = p; break;
-    case 1: r = q, g = v, b = p; break;
-    case 2: r = p, g = v, b = u; break;
-    case 3: r = p, g = q, b = v; break;
-    case 4: r = u, g = p, b = v; break;
-    default: r = v, g = p, b = q; break;
-  }
-  auto c = [](double x) { return std::clamp(Round(x), 0, 255); };
-  return Rgb(c(r), c(g), c(b));
 }
 
 int32_t ClockwiseAngle(int32_t x, int32_t y, int32_t cx, int32_t cy) {

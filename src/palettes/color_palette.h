@@ -10,6 +10,7 @@
 
 #include "palettes/popup_form.h"
 #include "raster/bitmap32.h"
+#include "raster/color_models.h"  // HslToColor, ColorToHsv, HsvToColor
 #include "raster/palette.h"
 
 class QLabel;
@@ -32,11 +33,6 @@ class TPSPColor {
   uint8_t HueByte = 0, SaturationByte = 0, LightnessByte = 0;
 };
 
-// The RGB of an HSL colour (each 0..1), red in the low byte.
-TColor HslToColor(double h, double s, double l);
-// The H (0-359), S and V (0-100) bar values of a colour, and back.
-void ColorToHsv(TColor color, int32_t& h, int32_t& s, int32_t& v);
-TColor HsvToColor(int32_t h, int32_t s, int32_t v);
 // The clockwise angle in whole degrees from straight up about (cx, cy); 360 counts as 0.
 int32_t ClockwiseAngle(int32_t x, int32_t y, int32_t cx, int32_t cy);
 

@@ -48,6 +48,7 @@ constexpr TColor32 SetAlpha(TColor32 c, int32_t newAlpha) {
   return (c & 0x00FFFFFFu) | (TColor32(newAlpha) << 24);
 }
 
+// HSL of 0..1 in single precision, a scale of the one converter (defined in color_models.cpp).
 TColor32 HSLToColor32(float h, float s, float l);
 void Color32ToHSL(TColor32 c, float& h, float& s, float& l);
 

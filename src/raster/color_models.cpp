@@ -43,21 +43,14 @@ TRGBTriple InvertTriple(uint32_t packed) {
 uint8_t TripleAverage(uint32_t packed) { return uint8_t((RedOf(packed) + GreenOf(packed) + BlueOf(packed)) / 3); }
 
 void TripleToHSV(uint32_t packed, int32_t& h, int32_t& s, int32_t& v) {
-  const int32_t r = RedOf(packed), g = GreenOf(packed), b = BlueOf(packed);
-  const int32_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  v = mx;
-  s = mx == 0 ? 0 : MulDiv(mx - mn, 255, mx);
+  const THueParts<int32_t> p = HueParts(RedOf(packed), GreenOf(packed), BlueOf(packed));
+  v = p.Max;
+  s = p.Max == 0 ? 0 : MulDiv(p.Delta, 255, p.Max);
   if (s == 0) {
     h = 0;
     return;
   }
-  const int32_t d = mx - mn;
-  if (r == mx)
-    h = MulDiv(g - b, 60, d);
-  else if (g == mx)
-    h = 120 + MulDiv(b - r, 60, d);
-  else
-    h = 240 + MulDiv(r - g, 60, d);
+  h = MulDiv(p.Num, 60, p.Delta) + 60 * p.Sector;
   if (h < 0) h += 360;
 }
 
@@ -65,61 +58,99 @@ TRGBTriple HSVToTriple(int32_t h, int32_t s, int32_t v) {
   if (s == 0) return MakeTriple(Byte(v), Byte(v), Byte(v));
   if (h == 360) h = 0;
   const int32_t f = h % 60, sector = h / 60;
+  if (sector < 0 || sector > 5) return MakeTriple(0, 0, 0);
   const int32_t p = v - s * v / 255;
   const int32_t q = v - s * v * f / 15300;
   const int32_t t = v - s * v * (60 - f) / 15300;
-  switch (sector) {
-    case 0: return MakeTriple(Byte(v), Byte(t), Byte(p));
-    case 1: return MakeTriple(Byte(q), Byte(v), Byte(p));
-    case 2: return MakeTriple(Byte(p), Byte(v), Byte(t));
-    case 3: return MakeTriple(Byte(p), Byte(q), Byte(v));
-    case 4: return MakeTriple(Byte(t), Byte(p), Byte(v));
-    case 5: return MakeTriple(Byte(v), Byte(p), Byte(q));
-    default: return MakeTriple(0, 0, 0);
-  }
+  int32_t r, g, b;
+  HsvSector(sector, v, p, q, t, r, g, b);
+  return MakeTriple(Byte(r), Byte(g), Byte(b));
 }
 
 void RGBToHLS(double r, double g, double b, double& h, double& l, double& s) {
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  l = (mx + mn) / 2;
-  if (mx == mn) {
+  const THueParts<double> p = HueParts(r, g, b);
+  l = (p.Max + p.Min) / 2;
+  if (p.Delta == 0) {
     s = 0;
     h = UndefinedHue();
     return;
   }
-  s = l <= 0.5 ? (mx - mn) / (mx + mn) : (mx - mn) / (2 - mx - mn);
-  const double d = mx - mn;
-  if (r == mx)
-    h = (g - b) * 60 / d;
-  else if (g == mx)
-    h = (b - r) * 60 / d + 120;
-  else
-    h = (r - g) * 60 / d + 240;
+  s = HslSaturation(p, l);
+  h = p.Num * 60 / p.Delta + 60 * p.Sector;
   if (h < 0) h += 360;
 }
 
-double HueToValue(double h, double m2, double m1) {
-  if (h > 360)
-    h -= 360;
-  else if (h < 0)
-    h += 360;
-  if (h < 60) return m1 + (m2 - m1) * h / 60;
-  if (h < 180) return m2;
-  if (h < 240) return m1 + (m2 - m1) * (240 - h) / 60;
-  return m1;
-}
+double HueToValue(double h, double m2, double m1) { return HueRamp(m1, m2, h, 360.0); }
 
 void HLSToRGB(double h, double l, double s, double& r, double& g, double& b) {
-  const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-  const double m1 = 2 * l - m2;
-  if (s == 0) {
-    if (!IsUndefined(h)) throw EColorError("HLStoRGB:  S = 0 and H has a value");
-    r = g = b = l;
+  if (s == 0 && !IsUndefined(h)) throw EColorError("HLStoRGB:  S = 0 and H has a value");
+  HueToRgb(h, s, l, 360.0, r, g, b);
+}
+
+void RGBToHSL(double r, double g, double b, double& h, double& s, double& l) {
+  const THueParts<double> p = HueParts(r, g, b);
+  l = (p.Max + p.Min) / 2;
+  s = HslSaturation(p, l);
+  h = HueTurn(p);
+}
+
+void HSLToRGB(double h, double s, double l, double& r, double& g, double& b) { HueToRgb(h, s, l, 1.0, r, g, b); }
+
+void Color32ToHSL(TColor32 c, float& h, float& s, float& l) {
+  const THueParts<float> p =
+      HueParts(RedComponent(c) / 255.0f, GreenComponent(c) / 255.0f, BlueComponent(c) / 255.0f);
+  l = (p.Max + p.Min) / 2;
+  s = HslSaturation(p, l);
+  h = HueTurn(p);
+}
+
+TColor32 HSLToColor32(float h, float s, float l) {
+  float r, g, b;
+  HueToRgb(h, s, l, 1.0f, r, g, b);
+  auto byte = [](float x) { return uint8_t(Round(double(x) * 255)); };
+  return Color32FromRGBA(byte(r), byte(g), byte(b), 255);
+}
+
+namespace {
+TColor RgbColor(int32_t r, int32_t g, int32_t b) {
+  return TColor(uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16));
+}
+}  // namespace
+
+TColor HslToColor(double h, double s, double l) {
+  double r, g, b;
+  HueToRgb(h, s, l, 1.0, r, g, b);
+  auto byte = [](double x) { return std::clamp(Round(255 * x), 0, 255); };
+  return RgbColor(byte(r), byte(g), byte(b));
+}
+
+void ColorToHsv(TColor color, int32_t& h, int32_t& s, int32_t& v) {
+  const int32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+  const THueParts<int32_t> p = HueParts(r, g, b);
+  if (p.Delta == 0) {
+    s = 0;
+    v = Round(r * 100.0 / 255);
+    h = 0;
     return;
   }
-  r = HueToValue(h + 120, m2, m1);
-  g = HueToValue(h, m2, m1);
-  b = HueToValue(h - 120, m2, m1);
+  v = Round(p.Max / 255.0 * 100);
+  s = Round(double(p.Delta) / p.Max * 100);
+  h = Round(HueTurn(HueParts(r / 255.0, g / 255.0, b / 255.0)) * 359);
+}
+
+TColor HsvToColor(int32_t h, int32_t sIn, int32_t vIn) {
+  const double s = sIn / 100.0, v = vIn * 255.0 / 100;
+  if (s == 0) {
+    const int32_t c = std::clamp(Round(v), 0, 255);
+    return RgbColor(c, c, c);
+  }
+  const double f = h / 60.0;
+  const int32_t i = int32_t(std::floor(f));
+  const double t = f - i;
+  double r, g, b;
+  HsvSector(i, v, v * (1 - s), v * (1 - s * t), v * (1 - s * (1 - t)), r, g, b);
+  auto byte = [](double x) { return std::clamp(Round(x), 0, 255); };
+  return RgbColor(byte(r), byte(g), byte(b));
 }
 
 void TripleToHLS(uint32_t packed, int32_t& h, int32_t& l, int32_t& s) {

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "raster/bitmap32.h"
+#include "raster/color_models.h"  // RGBToHSL, HSLToRGB
 
 namespace brm {
 
@@ -37,10 +38,6 @@ constexpr int32_t Luminance(TColor32 c) {
 constexpr double LuminanceF(TColor32 c) {
   return 0.299 * double((c >> 16) & 0xFF) + 0.587 * double((c >> 8) & 0xFF) + 0.114 * double(c & 0xFF);
 }
-// Hue, saturation and lightness of red, green and blue given as 0..1, all three 0..1.
-void RGBToHSL(double r, double g, double b, double& h, double& s, double& l);
-// The inverse: red, green and blue 0..1 from hue (wrapped once into 0..1), saturation, lightness.
-void HSLToRGB(double h, double s, double l, double& r, double& g, double& b);
 
 // The gradient painter used by the band fill and the seamless tile: GradientFill unless a test
 // puts another in its place. It fills `bmp` with a gradient in its own GradientStyle between two

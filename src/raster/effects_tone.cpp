@@ -24,36 +24,7 @@ int32_t RoundClamp(int32_t lo, int32_t hi, double x) {
 
 int32_t RandomCentred(int32_t n) { return Random(n) - n / 2; }
 
-void RGBToHSL(double r, double g, double b, double& h, double& s, double& l) {
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  l = (mx + mn) / 2;
-  if (mx == mn) {
-    h = 0;
-    s = 0;
-    return;
-  }
-  const double d = mx - mn;
-  s = l < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-  if (r == mx)
-    h = (g - b) / d;
-  else if (g == mx)
-    h = (b - r) / d + 2;
-  else
-    h = (r - g) / d + 4;
-  h /= 6;
-  if (h < 0) h += 1;
-}
-
 namespace {
-
-double HueChannel(double m1, double m2, double h) {
-  if (h < 0) h += 1;
-  if (h > 1) h -= 1;
-  if (6 * h < 1) return m1 + (m2 - m1) * h * 6;
-  if (2 * h < 1) return m2;
-  if (3 * h < 2) return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
-  return m1;
-}
 
 // The common area of a destination and its source: effects write only where both have pixels.
 struct TCommon {
@@ -64,18 +35,6 @@ TCommon Common(const TBitmap32& a, const TBitmap32& b) {
 }
 
 }  // namespace
-
-void HSLToRGB(double h, double s, double l, double& r, double& g, double& b) {
-  if (s == 0) {
-    r = g = b = l;
-    return;
-  }
-  const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-  const double m1 = 2 * l - m2;
-  r = HueChannel(m1, m2, h + 1.0 / 3);
-  g = HueChannel(m1, m2, h);
-  b = HueChannel(m1, m2, h - 1.0 / 3);
-}
 
 void AdjustHSL(TBitmap32& dst, const TBitmap32& src, int32_t hue, int32_t saturation, int32_t lightness,
                int32_t channel) {

@@ -262,6 +262,21 @@ void SetProgramPalette(const TPaletteEntries& entries, int32_t count) {
   RealizeProgramPalette();
 }
 
+int32_t NearestPaletteIndex(TColor color) {
+  if (!ProgramPalette || ProgramPalette->palPalEntry.empty()) return -1;
+  int32_t rgb = ColorToRGB(color);
+  int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  int32_t best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (size_t i = 0; i < ProgramPalette->palPalEntry.size(); ++i) {
+    const TPaletteEntry& e = ProgramPalette->palPalEntry[i];
+    int64_t d = int64_t(e.peRed - r) * (e.peRed - r) + int64_t(e.peGreen - g) * (e.peGreen - g) +
+                int64_t(e.peBlue - b) * (e.peBlue - b);
+    if (d < bestDistance) bestDistance = d, best = int32_t(i);
+  }
+  return best;
+}
+
 TColor PaletteIndexColor(int32_t index) {
   if (!ProgramPalette || index < 0 || size_t(index) >= ProgramPalette->palPalEntry.size()) return 0;
   const TPaletteEntry& e = ProgramPalette->palPalEntry[size_t(index)];

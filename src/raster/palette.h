@@ -48,6 +48,9 @@ bool CreateSystemPalette16(HPALETTE& palette);
 bool RealizeScreenPalette(const HPALETTE& palette, bool forceBackground);
 bool RealizeProgramPalette();
 void SetProgramPalette(const TPaletteEntries& entries, int32_t count);
+// The entry of ProgramPalette nearest to a colour (least squared distance, the first of equals);
+// -1 when there is no program palette.
+int32_t NearestPaletteIndex(TColor color);
 // The colour of an entry of ProgramPalette, red in the low byte.
 TColor PaletteIndexColor(int32_t index);
 int32_t DisplayColorCount();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "raster/color_models.h"
+#include "raster/color32.h"
 
 namespace brm {
 namespace {
@@ -31,6 +32,89 @@ QImage Fixture() {
       p[2] = uchar(pixels[y][x][0]);
     }
   return image;
+}
+
+// Every hue model is a scale of one converter: on a few colours each scale must say the same
+// thing as the others and come back to the colour.
+TEST(ColorModels, ScalesAgreeWithEachOther) {
+  struct Case {
+    const char* name;
+    int r, g, b;
+    int hueDegrees;  // -1: none (a grey)
+    double hslS, hslL;
+    int hsvS, hsvV;  // bytes
+  };
+  const Case cases[] = {
+      {"grey", 128, 128, 128, -1, 0, 128 / 255.0, 0, 128}, {"red", 255, 0, 0, 0, 1, 0.5, 255, 255},
+      {"green", 0, 255, 0, 120, 1, 0.5, 255, 255},         {"blue", 0, 0, 255, 240, 1, 0.5, 255, 255},
+      {"dark", 64, 32, 0, 30, 1, 32 / 255.0, 255, 64},     {"white", 255, 255, 255, -1, 0, 1, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int wantHue = c.hueDegrees < 0 ? 0 : c.hueDegrees;
+    // HSL 0..1, double.
+    double h, s, l;
+    RGBToHSL(c.r / 255.0, c.g / 255.0, c.b / 255.0, h, s, l);
+    EXPECT_NEAR(h * 360, wantHue, 1e-9);
+    EXPECT_NEAR(s, c.hslS, 1e-9);
+    EXPECT_NEAR(l, c.hslL, 1e-9);
+    double r, g, b;
+    HSLToRGB(h, s, l, r, g, b);
+    EXPECT_NEAR(r * 255, c.r, 1e-6);
+    EXPECT_NEAR(g * 255, c.g, 1e-6);
+    EXPECT_NEAR(b * 255, c.b, 1e-6);
+    // HSL 0..1, float, on 32-bit pixels.
+    const TColor32 c32 = Color32FromRGBA(uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255);
+    float fh, fs, fl;
+    Color32ToHSL(c32, fh, fs, fl);
+    EXPECT_NEAR(fh, h, 1e-6);
+    EXPECT_NEAR(fs, s, 1e-6);
+    EXPECT_NEAR(fl, l, 1e-6);
+    EXPECT_EQ(HSLToColor32(fh, fs, fl), c32);
+    // HSL of class-library colours.
+    const TColor win = TColor(c.r | (c.g << 8) | (c.b << 16));
+    EXPECT_EQ(HslToColor(h, s, l), win);
+    // HLS in degrees: greys have no hue and only come back with an undefined one.
+    double dh, dl, ds;
+    RGBToHLS(c.r / 255.0, c.g / 255.0, c.b / 255.0, dh, dl, ds);
+    EXPECT_EQ(IsUndefined(dh), c.hueDegrees < 0);
+    if (c.hueDegrees >= 0) {
+      EXPECT_NEAR(dh, c.hueDegrees, 1e-9);
+    }
+    EXPECT_NEAR(dl, l, 1e-12);
+    EXPECT_NEAR(ds, s, 1e-12);
+    int32_t ih, il, is;
+    TripleToHLS(Packed(c.r, c.g, c.b), ih, il, is);
+    EXPECT_EQ(ih, wantHue);
+    EXPECT_EQ(il, std::lround(c.hslL * 255));
+    EXPECT_EQ(is, std::lround(c.hslS * 255));
+    if (c.hueDegrees >= 0) {  // a grey's whole-degree hue 0 counts as a hue, which HLSToRGB refuses
+      // Lightness in bytes is a step coarse: back within one.
+      const uint32_t back = PackTriple(HLSToTriple(ih, il, is));
+      EXPECT_LE(std::abs(int((back >> 16) & 0xFF) - c.r), 1);
+      EXPECT_LE(std::abs(int((back >> 8) & 0xFF) - c.g), 1);
+      EXPECT_LE(std::abs(int(back & 0xFF) - c.b), 1);
+    }
+    // HSV in whole degrees and bytes.
+    int32_t vh, vs, vv;
+    TripleToHSV(Packed(c.r, c.g, c.b), vh, vs, vv);
+    EXPECT_EQ(vh, wantHue);
+    EXPECT_EQ(vs, c.hsvS);
+    EXPECT_EQ(vv, c.hsvV);
+    EXPECT_EQ(PackTriple(HSVToTriple(vh, vs, vv)), Packed(c.r, c.g, c.b));
+    // The picker's bars: hue 0..359 over a whole turn, saturation and value in percent.
+    int32_t ph, ps, pv;
+    ColorToHsv(win, ph, ps, pv);
+    EXPECT_EQ(ph, std::lround(wantHue / 360.0 * 359));
+    EXPECT_EQ(ps, std::lround(c.hsvS * 100 / 255.0));
+    EXPECT_EQ(pv, std::lround(c.hsvV * 100 / 255.0));
+    // The bars read their hue back as degrees, so a hue near the end of the turn comes back a
+    // degree short (blue: 239); percent steps of 2.55 add at most one more.
+    const TColor back = HsvToColor(ph, ps, pv);
+    EXPECT_LE(std::abs((back & 0xFF) - c.r), 5);
+    EXPECT_LE(std::abs(((back >> 8) & 0xFF) - c.g), 5);
+    EXPECT_LE(std::abs(((back >> 16) & 0xFF) - c.b), 5);
+  }
 }
 
 TEST(ColorModels, TripleToHsv) {

@@ -65,21 +65,6 @@ TCanvasBrush PatternBrush(int32_t n, TCanvasColor one, TCanvasColor zero) {
   return brush;
 }
 
-int32_t NearestPaletteIndex(TCanvasColor color) {
-  if (!ProgramPalette || ProgramPalette->palPalEntry.empty()) return -1;
-  int32_t rgb = ColorToRGB(color);
-  int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
-  int32_t best = 0;
-  int64_t bestDistance = INT64_MAX;
-  for (size_t i = 0; i < ProgramPalette->palPalEntry.size(); ++i) {
-    const TPaletteEntry& e = ProgramPalette->palPalEntry[i];
-    int64_t d = int64_t(e.peRed - r) * (e.peRed - r) + int64_t(e.peGreen - g) * (e.peGreen - g) +
-                int64_t(e.peBlue - b) * (e.peBlue - b);
-    if (d < bestDistance) bestDistance = d, best = int32_t(i);
-  }
-  return best;
-}
-
 TCanvasColor SnapToScreen(TCanvasColor color) {
   if (ScreenColorCount() > 256) return color;
   int32_t index = NearestPaletteIndex(color);

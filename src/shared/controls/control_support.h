@@ -10,6 +10,7 @@
 
 #include "platform/canvas.h"
 #include "raster/bitmap32.h"
+#include "raster/palette.h"  // NearestPaletteIndex
 #include "shared/controls/control_events.h"
 
 class QMouseEvent;
@@ -38,9 +39,6 @@ const std::array<uint8_t, 8>* PatternRows(int32_t n);
 // The pattern as an 8 x 8 brush: `one` where its bit is 1, `zero` where it is 0.
 TCanvasBrush PatternBrush(int32_t n, TCanvasColor one, TCanvasColor zero);
 
-// The index of the program palette's entry nearest to the colour (sum of squared channel
-// differences, the first of equals); -1 while there is no program palette.
-int32_t NearestPaletteIndex(TCanvasColor color);
 // The colour itself on screens of more than 256 colours; the nearest program palette entry's
 // colour on palette screens.
 TCanvasColor SnapToScreen(TCanvasColor color);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include "raster/color_models.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/form_layout.h"
@@ -41,7 +42,8 @@ QImage TipPicture(int n) {
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, false);
-  const QColor colour = QColor::fromHsv((n * 360 / TipCount) % 360, 200, 220);
+  const TRGBTriple hue = HSVToTriple((n * 360 / TipCount) % 360, 200, 220);
+  const QColor colour(hue.Red, hue.Green, hue.Blue);
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
   const QRect badge((n % 2) ? 72 : 4, (n % 4 < 2) ? 4 : 46, 58, 43);
