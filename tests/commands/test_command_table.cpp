@@ -30,6 +30,13 @@ class TRuleDocument : public TEditTarget {
   void Save(TSaveMode, TSaveHost&) override {}
   void CloseWindow() override {}
   TDocumentHost* Host() const override { return nullptr; }
+  bool LoadBrushImage(const std::string&) override { return false; }
+  void FillRegionToObject(int32_t, int32_t) override {}
+  TBitmap32* DrawBitmap() const override { return nullptr; }
+  void ViewChanged() override {}
+  void RepaintSurface() override {}
+  int32_t SurfaceWidth() const override { return 0; }
+  int32_t SurfaceHeight() const override { return 0; }
 };
 
 TEST(CommandTable, NamesAndShortcutsAreUniqueAndEveryRowHasACaption) {
