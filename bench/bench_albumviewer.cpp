@@ -39,8 +39,8 @@ std::vector<uint32_t> Photo(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint32_t n = gen() % 9;
-      px[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | ((x / 16 + n) & 0xFF) << 16 | ((y / 12 + n) & 0xFF) << 8 |
-                                              (((x + y) / 24 + n) & 0xFF);
+      px[size_t(y) * size_t(w) + size_t(x)] =
+          0xFF000000u | ((x / 16 + n) & 0xFF) << 16 | ((y / 12 + n) & 0xFF) << 8 | (((x + y) / 24 + n) & 0xFF);
     }
   return px;
 }
@@ -154,8 +154,8 @@ BENCHMARK(BM_InflateZlibDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // the gzip file holding the same deflate stream; both write to /dev/null.
 void BM_InflateProcessOurs(benchmark::State& state) {
   TFixture& f = Fixture();
-  const std::string command = "'" + self + "' --inflate-raw '" + (state.range(0) == 0 ? f.jpegDeflate : f.bmpDeflate) +
-                              "' > /dev/null";
+  const std::string command =
+      "'" + self + "' --inflate-raw '" + (state.range(0) == 0 ? f.jpegDeflate : f.bmpDeflate) + "' > /dev/null";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("inflate failed");
 }

@@ -102,9 +102,7 @@ void BM_DrawToRectKernel(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * size * size * 4);
   state.SetLabel(filter == sfLinear2 ? "linear2" : "spline");
 }
-BENCHMARK(BM_DrawToRectKernel)
-    ->ArgsProduct({{sfLinear2, sfSpline}, {kSize, 1024}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawToRectKernel)->ArgsProduct({{sfLinear2, sfSpline}, {kSize, 1024}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

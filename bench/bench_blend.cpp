@@ -100,7 +100,8 @@ void BM_BlendLine(benchmark::State& state) {
   const auto& src = Source(int(state.range(1)));
   auto dst = Destination();
   for (auto _ : state) {
-    for (int32_t y = 0; y < kSide; ++y) set.BlendLine(src.data() + size_t(y) * kSide, dst.data() + size_t(y) * kSide, kSide);
+    for (int32_t y = 0; y < kSide; ++y)
+      set.BlendLine(src.data() + size_t(y) * kSide, dst.data() + size_t(y) * kSide, kSide);
     benchmark::ClobberMemory();
   }
   brm::EMMS();

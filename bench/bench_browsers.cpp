@@ -64,8 +64,10 @@ Bytes IconFile(uint32_t seed) {
       for (uint32_t c = 0; c < 256; ++c) Put32(d, (c * 0x010305u + seed) & 0xFFFFFF);
     for (int32_t y = 0; y < im.side; ++y)
       for (int32_t x = 0; x < im.side; ++x) {
-        if (im.bits == 32) Put32(d, 0xFF000000u | ((uint32_t(x * 7 + y) * 2654435761u + seed) & 0xFFFFFF));
-        else d.push_back(uint8_t(x * 13 + y * 5 + seed));
+        if (im.bits == 32)
+          Put32(d, 0xFF000000u | ((uint32_t(x * 7 + y) * 2654435761u + seed) & 0xFFFFFF));
+        else
+          d.push_back(uint8_t(x * 13 + y * 5 + seed));
       }
     const size_t maskRow = size_t((im.side + 31) / 32) * 4;
     d.insert(d.end(), maskRow * size_t(im.side), 0);
@@ -121,12 +123,15 @@ struct Library {
     for (uint32_t i = 0; i < 300; ++i) {
       const std::string ico = folder + "/i" + std::to_string(i) + ".ico";
       const Bytes bytes = IconFile(i * 977);
-      std::ofstream(ico, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      std::ofstream(ico, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
       rc << (i + 1) << " ICON \"" << ico << "\"\n";
     }
     rc.close();
     dll = folder + "/lib.dll";
-    ok = Run({"x86_64-w64-mingw32-windres", "--preprocessor=cpp", folder + "/lib.rc", "-O", "coff", "-o", folder + "/lib.o"}, true) == 0 &&
+    ok = Run({"x86_64-w64-mingw32-windres", "--preprocessor=cpp", folder + "/lib.rc", "-O", "coff", "-o",
+              folder + "/lib.o"},
+             true) == 0 &&
          Run({"x86_64-w64-mingw32-ld", "--dll", "-o", dll, folder + "/lib.o"}, true) == 0;
   }
   ~Library() {

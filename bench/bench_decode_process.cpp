@@ -86,8 +86,7 @@ void GifToRgb(const std::string& in, const std::string& out) {
   const int32_t w = gif.ScreenWidth, h = gif.ScreenHeight;
   TOutput file(out);
   std::vector<uint8_t> row(size_t(w) * 3);
-  if (gif.Frames.size() == 1 && f.Left == 0 && f.Top == 0 && f.Width == w && f.Height == h &&
-      f.TransparentIndex < 0) {
+  if (gif.Frames.size() == 1 && f.Left == 0 && f.Top == 0 && f.Width == w && f.Height == h && f.TransparentIndex < 0) {
     uint8_t rgb[256][3] = {};
     for (size_t i = 0; i < 256; ++i) {
       const uint32_t c = i < f.Palette.size() ? f.Palette[i] : 0xFF000000u;
@@ -117,8 +116,7 @@ void JpegToPpm(const std::string& in, const std::string& out) {
   std::vector<uint8_t> block;
   brm::ReadJpegBands(file.Data(), file.Size(), [&](const brm::TJpegBand& band) {
     if (band.FirstRow == 0) {
-      const std::string header =
-          "P6\n" + std::to_string(band.Width) + " " + std::to_string(band.Height) + "\n255\n";
+      const std::string header = "P6\n" + std::to_string(band.Width) + " " + std::to_string(band.Height) + "\n255\n";
       ppm.Write(header.data(), header.size());
     }
     const size_t rowBytes = size_t(band.Width) * 3;

@@ -50,17 +50,17 @@ void BM_GradientFill(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_GradientFill)
-    ->Args({1, 0})     // linear, vertical bands
-    ->Args({1, 45})    // linear, diagonal lines
-    ->Args({8, 90})    // reflected linear
-    ->Args({4, 0})     // rounded rectangles
-    ->Args({5, 0})     // rectangles
-    ->Args({6, 0})     // ellipses
-    ->Args({9, 30})    // conical, two halves
-    ->Args({10, 0})    // conical, four quarters
-    ->Args({14, 0})    // gsRadialC pattern
-    ->Args({23, 0})    // gsLinearH pattern
-    ->Args({35, 0})    // gsDiamond pattern
+    ->Args({1, 0})   // linear, vertical bands
+    ->Args({1, 45})  // linear, diagonal lines
+    ->Args({8, 90})  // reflected linear
+    ->Args({4, 0})   // rounded rectangles
+    ->Args({5, 0})   // rectangles
+    ->Args({6, 0})   // ellipses
+    ->Args({9, 30})  // conical, two halves
+    ->Args({10, 0})  // conical, four quarters
+    ->Args({14, 0})  // gsRadialC pattern
+    ->Args({23, 0})  // gsLinearH pattern
+    ->Args({35, 0})  // gsDiamond pattern
     ->Unit(benchmark::kMillisecond);
 
 // One pattern build of the gradient control per style (argument: style ordinal).

@@ -21,8 +21,8 @@
 
 #include "common/driver_main.h"
 #include "files/icons/icon_library.h"
-#include "players/iconviewer/icon_viewer_form.h"
 #include "platform/stream.h"
+#include "players/iconviewer/icon_viewer_form.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ std::vector<uint8_t> SixteenColourIcon(int seed) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
   b.insert(b.end(), {1, 0, 4, 0});
   b.resize(b.size() + 24, 0);
-  for (int c = 0; c < 16; ++c) b.insert(b.end(), {uint8_t(c * 16), uint8_t(255 - c * 16), uint8_t((c * 37 + seed) & 0xFF), 0});
+  for (int c = 0; c < 16; ++c)
+    b.insert(b.end(), {uint8_t(c * 16), uint8_t(255 - c * 16), uint8_t((c * 37 + seed) & 0xFF), 0});
   for (int i = 0; i < 512; ++i) b.push_back(uint8_t((i * 7 + seed) & 0xFF));
   for (int i = 0; i < 128; ++i) b.push_back(uint8_t((i % 4 == 0) ? (seed & 0x81) : 0));
   return b;

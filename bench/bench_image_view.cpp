@@ -43,7 +43,8 @@ std::unique_ptr<TImgView32> MakeView(float scale) {
   view->Bitmap()->SetSize(4000, 3000);
   for (int32_t y = 0; y < 3000; ++y) {
     TColor32* row = view->Bitmap()->ScanLine(y);
-    for (int32_t x = 0; x < 4000; ++x) row[x] = Color32FromRGBA(uint8_t(x >> 4), uint8_t(y >> 4), uint8_t((x ^ y) >> 3));
+    for (int32_t x = 0; x < 4000; ++x)
+      row[x] = Color32FromRGBA(uint8_t(x >> 4), uint8_t(y >> 4), uint8_t((x ^ y) >> 3));
   }
   for (int i = 0; i < 10; ++i) {
     auto* layer = view->Layers()->Add<TPictureLayer>();

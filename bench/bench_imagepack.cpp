@@ -27,7 +27,8 @@ const std::vector<uint32_t>& Picture() {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const uint32_t n = gen() % 8;
-        p[size_t(y) * kW + x] = 0xFF000000u | ((x / 16 + n) & 255) << 16 | ((y / 12 + n) & 255) << 8 | ((x + y) / 28 & 255);
+        p[size_t(y) * kW + x] =
+            0xFF000000u | ((x / 16 + n) & 255) << 16 | ((y / 12 + n) & 255) << 8 | ((x + y) / 28 & 255);
       }
     return p;
   }();
@@ -168,14 +169,14 @@ void Read(benchmark::State& state, TFormat f, bool ours) {
   }
 }
 
-#define BRM_PAIR(NAME, F)                                                                        \
-  void BM_##NAME##_Write_Ours(benchmark::State& s) { Write(s, F, true); }                       \
-  void BM_##NAME##_Write_ImageMagick(benchmark::State& s) { Write(s, F, false); }               \
-  void BM_##NAME##_Read_Ours(benchmark::State& s) { Read(s, F, true); }                         \
-  void BM_##NAME##_Read_ImageMagick(benchmark::State& s) { Read(s, F, false); }                 \
-  BENCHMARK(BM_##NAME##_Write_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);              \
-  BENCHMARK(BM_##NAME##_Write_ImageMagick)->Unit(benchmark::kMillisecond)->Iterations(3);       \
-  BENCHMARK(BM_##NAME##_Read_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);               \
+#define BRM_PAIR(NAME, F)                                                                 \
+  void BM_##NAME##_Write_Ours(benchmark::State& s) { Write(s, F, true); }                 \
+  void BM_##NAME##_Write_ImageMagick(benchmark::State& s) { Write(s, F, false); }         \
+  void BM_##NAME##_Read_Ours(benchmark::State& s) { Read(s, F, true); }                   \
+  void BM_##NAME##_Read_ImageMagick(benchmark::State& s) { Read(s, F, false); }           \
+  BENCHMARK(BM_##NAME##_Write_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);        \
+  BENCHMARK(BM_##NAME##_Write_ImageMagick)->Unit(benchmark::kMillisecond)->Iterations(3); \
+  BENCHMARK(BM_##NAME##_Read_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);         \
   BENCHMARK(BM_##NAME##_Read_ImageMagick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BRM_PAIR(Jpeg, kJpeg)

@@ -18,11 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
-#include <memory>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared first.
@@ -51,7 +51,8 @@ brm::TJpegWriteOptions Quality85() {
 }
 
 const std::vector<uint8_t>& JpegFile() {
-  static const std::vector<uint8_t> file = brm::EncodeJpeg(PhotoBits(), bench_pictures::kW, bench_pictures::kH, Quality85());
+  static const std::vector<uint8_t> file =
+      brm::EncodeJpeg(PhotoBits(), bench_pictures::kW, bench_pictures::kH, Quality85());
   return file;
 }
 
@@ -172,9 +173,10 @@ int Check() {
   for (size_t i = 0; i < decoded.Pixels.size(); ++i)
     for (int c = 0; c < 4; ++c)
       maxDiff = std::max(maxDiff, std::abs(int((decoded.Pixels[i] >> (8 * c)) & 0xFF) - int(p[i * 4 + size_t(c)])));
-  std::printf("{\"encode_same_image_data\": %s, \"encode_bytes_ours\": %zu, \"encode_bytes_turbojpeg\": %zu, "
-              "\"decode_max_difference\": %d}\n",
-              sameData ? "true" : "false", ours.size(), turbo.size(), maxDiff);
+  std::printf(
+      "{\"encode_same_image_data\": %s, \"encode_bytes_ours\": %zu, \"encode_bytes_turbojpeg\": %zu, "
+      "\"decode_max_difference\": %d}\n",
+      sameData ? "true" : "false", ours.size(), turbo.size(), maxDiff);
   return 0;
 }
 

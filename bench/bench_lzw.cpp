@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "common/pictures.h"
-#include "codecs/tif_lzw.h"
 #include "codecs/gif_image.h"
+#include "codecs/tif_lzw.h"
+#include "common/pictures.h"
 #include "publish/album/album_format.h"
 
 namespace {

@@ -16,13 +16,13 @@
 #include <memory>
 
 #include "../tests/document/document_host_double.h"
-#include "common/five_layer_document.h"
 #include "codecs/gif_image.h"
 #include "codecs/tif_lzw.h"
+#include "common/five_layer_document.h"
 #include "document/child_form.h"
+#include "document/image_opener.h"
 #include "document/layer_commands.h"
 #include "document/layered_file.h"
-#include "document/image_opener.h"
 #include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
 #include "views/image32.h"
@@ -99,7 +99,8 @@ std::string GifFile() {
   TGifFile gif;
   gif.ScreenWidth = 640;
   gif.ScreenHeight = 480;
-  for (int i = 0; i < 256; ++i) gif.GlobalPalette.push_back(Color32FromRGBA(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 255));
+  for (int i = 0; i < 256; ++i)
+    gif.GlobalPalette.push_back(Color32FromRGBA(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 255));
   for (int k = 0; k < 100; ++k) {
     TGifFrame f;
     f.Width = 640;

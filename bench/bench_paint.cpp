@@ -74,8 +74,7 @@ void PaintEvents(benchmark::State& state, int32_t mode) {
   size_t i = 1;
   int64_t dabs = 0;
   // The clone source starts 300 pixels to the left of the first point and moves with the stroke.
-  TRect clone = mode == 40 ? TRect{s.Path[0].X - 300 - 12, s.Path[0].Y - 12, s.Path[0].X - 300 + 12,
-                                   s.Path[0].Y + 12}
+  TRect clone = mode == 40 ? TRect{s.Path[0].X - 300 - 12, s.Path[0].Y - 12, s.Path[0].X - 300 + 12, s.Path[0].Y + 12}
                            : TRect{-1, -1, -1, -1};
   for (auto _ : state) {
     const TPoint a = s.Path[i - 1], b = s.Path[i];
@@ -83,8 +82,7 @@ void PaintEvents(benchmark::State& state, int32_t mode) {
     dabs += std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y)) + 1;
     if (++i == s.Path.size()) {
       i = 1;
-      if (mode == 40)
-        clone = {s.Path[0].X - 300 - 12, s.Path[0].Y - 12, s.Path[0].X - 300 + 12, s.Path[0].Y + 12};
+      if (mode == 40) clone = {s.Path[0].X - 300 - 12, s.Path[0].Y - 12, s.Path[0].X - 300 + 12, s.Path[0].Y + 12};
     }
   }
   state.counters["dabs_per_event"] = benchmark::Counter(double(dabs) / double(state.iterations()));

@@ -41,8 +41,8 @@
 #include "platform/worker_pool.h"
 #include "raster/bitmap32.h"
 #include "raster/effects.h"
-#include "raster/tolerance_fill.h"
 #include "raster/resample.h"
+#include "raster/tolerance_fill.h"
 
 namespace {
 
@@ -381,7 +381,8 @@ int Check() {
       OursResample(ours, up, box ? brm::FilterBox : brm::FilterLanczos3, box ? 0.5f : 3.0f);
       const std::vector<uint8_t> mine = OursBytes(ours, "RGB");
       std::string line = std::string("\"") + (box ? "box " : "lanczos3 ") + (up ? "up" : "down") + "\": {";
-      if (box || !up) line += "\"libvips\": " + Compare(mine, VipsBytes(box ? VipsBox(rgb, up) : VipsLanczos3Down(rgb))) + ", ";
+      if (box || !up)
+        line += "\"libvips\": " + Compare(mine, VipsBytes(box ? VipsBox(rgb, up) : VipsLanczos3Down(rgb))) + ", ";
       Image* out = ResizeImage(m.image, size_t(TargetW(up)), size_t(TargetH(up)), box ? BoxFilter : LanczosFilter, 1.0,
                                m.exception);
       line += "\"ImageMagick\": " + Compare(mine, MagickBytes(out, "RGB", 3)) + "}";

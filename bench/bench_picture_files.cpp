@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/pictures.h"
 #include "codecs/gif_image.h"
 #include "codecs/tif_lzw.h"
 #include "codecs/tiff_image.h"
+#include "common/pictures.h"
 #include "raster/bitmap32.h"
 
 namespace {
@@ -32,7 +32,8 @@ const brm::TGifFile& AnimatedGif() {
     brm::TGifFile g;
     g.ScreenWidth = 1600;
     g.ScreenHeight = 1200;
-    for (uint32_t i = 0; i < 256; ++i) g.GlobalPalette.push_back(0xFF000000u | i << 16 | (255 - i) << 8 | (i * 7 & 0xFF));
+    for (uint32_t i = 0; i < 256; ++i)
+      g.GlobalPalette.push_back(0xFF000000u | i << 16 | (255 - i) << 8 | (i * 7 & 0xFF));
     std::mt19937 gen(5);
     for (int k = 0; k < 40; ++k) {
       brm::TGifFrame f;
@@ -89,7 +90,8 @@ void BM_TiffLzwOneRowStrips(benchmark::State& state) {
     img.Height = 1500;
     img.Pixels.ResizeForOverwrite(size_t(img.Width) * size_t(img.Height));
     const std::vector<uint8_t> idx = bench_pictures::MakeIndexes();
-    for (size_t i = 0; i < img.Pixels.size(); ++i) img.Pixels[i] = 0xFF000000u | uint32_t(idx[i]) << 16 | uint32_t(idx[i + 7]) << 8 | (i & 0x3F);
+    for (size_t i = 0; i < img.Pixels.size(); ++i)
+      img.Pixels[i] = 0xFF000000u | uint32_t(idx[i]) << 16 | uint32_t(idx[i + 7]) << 8 | (i & 0x3F);
     brm::TTiffWriteOptions o;
     o.Compression = brm::tcLzw;
     o.RowsPerStrip = 1;

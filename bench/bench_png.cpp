@@ -111,9 +111,10 @@ int Check() {
   PlainLibpng(plain);
   brm::SavePngFile(fast, PhotoBits(), bench_pictures::kW, bench_pictures::kH, AllFilters());
   const std::vector<uint8_t> a = Bytes(ours), b = Bytes(plain), c = Bytes(fast);
-  std::printf("{\"libpng_route_same_bytes\": %s, \"bytes_libpng_route\": %zu, \"bytes_plain_libpng\": %zu, "
-              "\"bytes_fast_route\": %zu}\n",
-              a == b && !a.empty() ? "true" : "false", a.size(), b.size(), c.size());
+  std::printf(
+      "{\"libpng_route_same_bytes\": %s, \"bytes_libpng_route\": %zu, \"bytes_plain_libpng\": %zu, "
+      "\"bytes_fast_route\": %zu}\n",
+      a == b && !a.empty() ? "true" : "false", a.size(), b.size(), c.size());
   for (const std::string& n : {ours, plain, fast}) std::remove(n.c_str());
   return 0;
 }

@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "codecs/gif_image.h"
+#include "codecs/tif_lzw.h"
 #include "common/driver_main.h"
 #include "common/pictures.h"
-#include "codecs/tif_lzw.h"
 #include "raster/bitmap32.h"
 #include "raster/effects.h"
-#include "raster/tolerance_fill.h"
 #include "raster/resample.h"
+#include "raster/tolerance_fill.h"
 
 namespace {
 
@@ -125,10 +125,14 @@ int Load(const std::string& name, TBitmap32& bmp) {
     } else if (std::strcmp(magic, "P7") == 0) {
       char key[32];
       while (std::fscanf(file.f, "%31s", key) == 1 && std::strcmp(key, "ENDHDR") != 0) {
-        if (std::strcmp(key, "WIDTH") == 0) std::fscanf(file.f, "%d", &w);
-        else if (std::strcmp(key, "HEIGHT") == 0) std::fscanf(file.f, "%d", &h);
-        else if (std::strcmp(key, "DEPTH") == 0) std::fscanf(file.f, "%d", &bands);
-        else if (std::strcmp(key, "TUPLTYPE") == 0 || std::strcmp(key, "MAXVAL") == 0) std::fscanf(file.f, "%31s", key);
+        if (std::strcmp(key, "WIDTH") == 0)
+          std::fscanf(file.f, "%d", &w);
+        else if (std::strcmp(key, "HEIGHT") == 0)
+          std::fscanf(file.f, "%d", &h);
+        else if (std::strcmp(key, "DEPTH") == 0)
+          std::fscanf(file.f, "%d", &bands);
+        else if (std::strcmp(key, "TUPLTYPE") == 0 || std::strcmp(key, "MAXVAL") == 0)
+          std::fscanf(file.f, "%31s", key);
       }
       std::fgetc(file.f);
     } else {

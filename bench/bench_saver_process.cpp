@@ -47,8 +47,8 @@ std::vector<uint32_t> Photo(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint32_t n = gen() % 9;
-      px[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | ((x / 16 + n) & 0xFF) << 16 | ((y / 12 + n) & 0xFF) << 8 |
-                                              (((x + y) / 24 + n) & 0xFF);
+      px[size_t(y) * size_t(w) + size_t(x)] =
+          0xFF000000u | ((x / 16 + n) & 0xFF) << 16 | ((y / 12 + n) & 0xFF) << 8 | (((x + y) / 24 + n) & 0xFF);
     }
   return px;
 }
@@ -76,8 +76,7 @@ void Make(const std::string& dir) {
   const std::string copy = dir + "/saver.scr";
   brm::AlbumTrailer trailer;
   trailer.Options = brm::aoFullScreen | brm::aoScreenSaver;
-  brm::WriteAlbum(BRM_SAVER_PROGRAM, copy, {{dir + "/photo.jpg", 118, 5, 0}, {dir + "/scan.bmp", 118, 5, 0}},
-                  trailer);
+  brm::WriteAlbum(BRM_SAVER_PROGRAM, copy, {{dir + "/photo.jpg", 118, 5, 0}, {dir + "/scan.bmp", 118, 5, 0}}, trailer);
   brm::AlbumReader reader;
   if (!reader.Open(copy)) throw std::runtime_error("the saver copy holds no album");
   const std::vector<uint8_t> all = ReadFile(copy);
@@ -115,7 +114,8 @@ void ShowToFile(const std::string& copy, size_t index, const std::string& out) {
   const brm::TRawImage picture = Show(copy, index);
   TOutput file(out);
   if (index == 0) {
-    const std::string header = "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
+    const std::string header =
+        "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
     file.Write(header.data(), header.size());
     std::vector<uint8_t> row(size_t(picture.Width) * 3);
     for (int32_t y = 0; y < picture.Height; ++y) {

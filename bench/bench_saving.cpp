@@ -53,8 +53,9 @@ constexpr int32_t kFrames = 100, kFrameW = 640, kFrameH = 480;
 
 std::string BenchFolder() {
   static const std::string folder = [] {
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     std::string pattern = (base / "brm_bench_saving_XXXXXX").string();
     return std::string(mkdtemp(pattern.data()));
   }();
@@ -174,7 +175,7 @@ void SaveStillMagick(benchmark::State& state, const char* ext, size_t quality) {
     Image* out = CloneImage(layers.layers[0], 0, 0, MagickTrue, e);
     for (size_t i = 1; i < layers.layers.size(); ++i) CompositeImage(out, OverCompositeOp, layers.layers[i], 0, 0);
     SetImageAlphaChannel(out, RemoveAlphaChannel);  // written opaque, as ours
-    out->depth = 8;                                  // 8-bit samples, as ours
+    out->depth = 8;                                 // 8-bit samples, as ours
     out->quality = quality;
     std::strncpy(out->filename, file.c_str(), MaxTextExtent - 1);
     if (!WriteImage(info, out)) state.SkipWithError("ImageMagick could not write");
@@ -213,7 +214,8 @@ void BM_WritePng_Magick(benchmark::State& state) {
   InitMagick();
   const TBitmap32& picture = ComposedStill();
   ExceptionInfo* e = AcquireExceptionInfo();
-  Image* source = ConstituteImage(size_t(picture.Width()), size_t(picture.Height()), "BGRA", CharPixel, picture.Bits(), e);
+  Image* source =
+      ConstituteImage(size_t(picture.Width()), size_t(picture.Height()), "BGRA", CharPixel, picture.Bits(), e);
   SetImageAlphaChannel(source, RemoveAlphaChannel);
   source->depth = 8;
   ImageInfo* info = AcquireImageInfo();
@@ -275,7 +277,8 @@ void SaveAnimation(benchmark::State& state, const char* ext) {
   save.S.PalPrompt = false;  // "Do not prompt me again" was ticked
   save.S.UseMVStyle = true;
   // The frame-rate dialog keeps its proposal; the compression question is answered No.
-  TPromptAnswerer previous = SetPromptAnswerer([](const TUserPrompt& p) { return p.Kind == TPromptKind::Question ? mrNo : mrOk; });
+  TPromptAnswerer previous =
+      SetPromptAnswerer([](const TUserPrompt& p) { return p.Kind == TPromptKind::Question ? mrNo : mrOk; });
   const std::string file = BenchFolder() + "/frames" + ext;
   for (auto _ : state) {
     TAnimationWriter writer(form, save);

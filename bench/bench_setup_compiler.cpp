@@ -44,8 +44,8 @@ struct TBenchData {
           }
           break;
         case 1: {  // text
-          static const char* words[] = {"album ", "picture ", "slide ", "the ", "of ", "and ", "colour ",
-                                        "frame\r\n", "layer ", "brush ", "transition ", "viewer "};
+          static const char* words[] = {"album ",  "picture ",  "slide ", "the ",   "of ",         "and ",
+                                        "colour ", "frame\r\n", "layer ", "brush ", "transition ", "viewer "};
           size_t i = 0;
           while (i < kFileSize) {
             const char* w = words[rnd() % 12];
@@ -63,8 +63,15 @@ struct TBenchData {
       std::ofstream(name, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
       names.push_back(name);
     }
-    script = {"[Setup]", "Bits=32", "AppName=Bench", "AppVerName=Bench 1", "DefaultDirName={pf}\\Bench",
-              "CompressLevel=7", "OutputDir=out", "Uninstallable=0", "[Files]",
+    script = {"[Setup]",
+              "Bits=32",
+              "AppName=Bench",
+              "AppVerName=Bench 1",
+              "DefaultDirName={pf}\\Bench",
+              "CompressLevel=7",
+              "OutputDir=out",
+              "Uninstallable=0",
+              "[Files]",
               "Source: *.dat; DestDir: {app}"};
   }
   ~TBenchData() {

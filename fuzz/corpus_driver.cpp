@@ -30,8 +30,8 @@ void RunOne(const std::vector<uint8_t>& bytes) {
   const Clock::time_point fileStart = Clock::now();
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   // Truncations.
-  for (size_t cut : {size_t{0}, size_t{1}, size_t{4}, size_t{16}, bytes.size() / 2,
-                     bytes.size() > 1 ? bytes.size() - 1 : 0}) {
+  for (size_t cut :
+       {size_t{0}, size_t{1}, size_t{4}, size_t{16}, bytes.size() / 2, bytes.size() > 1 ? bytes.size() - 1 : 0}) {
     if (OverBudget(fileStart)) return;
     if (cut < bytes.size()) LLVMFuzzerTestOneInput(bytes.data(), cut);
   }

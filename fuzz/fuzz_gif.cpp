@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "codecs/gif_image.h"
 #include "codecs/tif_lzw.h"
 #include "platform/exceptions.h"
-#include "codecs/gif_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = (brm::InstallLzwCodecs(), true);

@@ -20,8 +20,10 @@ class TFuzzInputFile {
     if (fd < 0) return;
     bool written = write(fd, data, size) == ssize_t(size);
     close(fd);
-    if (written) path_ = pattern;
-    else unlink(pattern.c_str());
+    if (written)
+      path_ = pattern;
+    else
+      unlink(pattern.c_str());
   }
   ~TFuzzInputFile() {
     if (!path_.empty()) unlink(path_.c_str());

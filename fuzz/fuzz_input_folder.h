@@ -5,8 +5,8 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstddef>

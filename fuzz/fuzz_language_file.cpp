@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/exceptions.h"
 #include "codecs/language_file.h"
+#include "platform/exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   brm::TLanguageFile file;

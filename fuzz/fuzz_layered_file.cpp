@@ -69,12 +69,29 @@ struct TReadState {
     const brm::TBitmap32* view = doc.ImgView321->Bitmap();
     const brm::TPaintContext* ctx = doc.PaintContext();
     const brm::TBitmap32* work3 = ctx ? ctx->Work3 : nullptr;
-    return TReadState{view->Width(), view->Height(), PixelHash(view), int32_t(view->DrawMode()),
-                      int32_t(view->StretchFilter()), view->MasterAlpha(), view->OuterColor(),
-                      doc.ImgView321->width(), doc.ImgView321->height(), doc.ImgView321->Layers()->Count(), doc.ImageLayerCount(), doc.History.UndoList != nullptr,
-                      doc.History.RedoList != nullptr, doc.History.UndoId, doc.ActiveLayer, doc.TabSet1->currentIndex(),
-                      doc.MeshValueCount, work3 ? work3->Width() : -1, work3 ? work3->Height() : -1, PixelHash(work3),
-                      doc.AniPanel ? doc.AniPanel->TrackEdit : -1, doc.IsAnimation, doc.Modified};
+    return TReadState{view->Width(),
+                      view->Height(),
+                      PixelHash(view),
+                      int32_t(view->DrawMode()),
+                      int32_t(view->StretchFilter()),
+                      view->MasterAlpha(),
+                      view->OuterColor(),
+                      doc.ImgView321->width(),
+                      doc.ImgView321->height(),
+                      doc.ImgView321->Layers()->Count(),
+                      doc.ImageLayerCount(),
+                      doc.History.UndoList != nullptr,
+                      doc.History.RedoList != nullptr,
+                      doc.History.UndoId,
+                      doc.ActiveLayer,
+                      doc.TabSet1->currentIndex(),
+                      doc.MeshValueCount,
+                      work3 ? work3->Width() : -1,
+                      work3 ? work3->Height() : -1,
+                      PixelHash(work3),
+                      doc.AniPanel ? doc.AniPanel->TrackEdit : -1,
+                      doc.IsAnimation,
+                      doc.Modified};
   }
 };
 

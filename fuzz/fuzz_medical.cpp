@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string original = "/nonexistent/fuzz/input.img";
   std::string fileName = original;
   const bool readable = brm::ReadMedicalHeader(source, fileName, header, messages);
-  if (readable && fileName == original &&
-      (header.ImageStart < 0 || int64_t(header.ImageStart) > int64_t(size)))
+  if (readable && fileName == original && (header.ImageStart < 0 || int64_t(header.ImageStart) > int64_t(size)))
     std::abort();
   return 0;
 }

@@ -26,17 +26,14 @@ namespace {
 
 struct TLayout {
   const char* Name;
-  off_t Size;         // 0: the input's own size
-  off_t MarkAt;       // where Mark is written over the header
-  const char* Mark;   // nullptr: none
+  off_t Size;        // 0: the input's own size
+  off_t MarkAt;      // where Mark is written over the header
+  const char* Mark;  // nullptr: none
 };
 
 const TLayout kLayouts[] = {
-    {"scan.hdr", 0, 0, nullptr},
-    {"scan.ima", 139264, 0, "*** "},
-    {"scan.img", 530432, 281, "SOMATOM"},
-    {"scan.ima", 532480, 0, "*** "},
-    {"scan.par", 0, 0, nullptr},
+    {"scan.hdr", 0, 0, nullptr},     {"scan.ima", 139264, 0, "*** "}, {"scan.img", 530432, 281, "SOMATOM"},
+    {"scan.ima", 532480, 0, "*** "}, {"scan.par", 0, 0, nullptr},
 };
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size, off_t total) {
@@ -54,8 +51,7 @@ const std::string& SampleFolder() {
   static TFuzzFolder folder;
   static const bool written = [] {
     static const uint8_t kSamples[4] = {1, 2, 3, 4};
-    return !folder.Path().empty() &&
-           WriteFile(folder.Path() + "/SCAN.IMG", kSamples, sizeof kSamples, 65536) &&
+    return !folder.Path().empty() && WriteFile(folder.Path() + "/SCAN.IMG", kSamples, sizeof kSamples, 65536) &&
            WriteFile(folder.Path() + "/scan.rec", kSamples, sizeof kSamples, 4096);
   }();
   static const std::string none;
@@ -92,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (readable && fileName != header) {
     std::error_code ec;
     const auto sampleSize = std::filesystem::file_size(fileName, ec);
-    if (ec || fileName.rfind(folder + "/", 0) != 0 || !brm::MedicalSamplesFit(h, int64_t(sampleSize)))
-      std::abort();
+    if (ec || fileName.rfind(folder + "/", 0) != 0 || !brm::MedicalSamplesFit(h, int64_t(sampleSize))) std::abort();
   }
   ::unlink(header.c_str());
   return 0;

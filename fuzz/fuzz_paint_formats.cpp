@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       brm::TPictureFacts facts;
       const brm::TRawImage img = reader(data, size, &facts);
-      if (img.Width <= 0 || img.Height <= 0 || img.Pixels.size() != size_t(img.Width) * size_t(img.Height)) std::abort();
+      if (img.Width <= 0 || img.Height <= 0 || img.Pixels.size() != size_t(img.Width) * size_t(img.Height))
+        std::abort();
       if (facts.Palette.size() > 256) std::abort();
     } catch (const brm::Exception&) {
     }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input_file.h"
 #include "files/icons/icon_extract.h"
 #include "files/icons/resource_file.h"
+#include "fuzz_input_file.h"
 #include "platform/exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

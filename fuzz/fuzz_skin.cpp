@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz_input_folder.h"
 #include "codecs/skin_data.h"
+#include "fuzz_input_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> parts = SplitFuzzInput(data, size, 5);

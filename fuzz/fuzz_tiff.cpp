@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "codecs/tif_lzw.h"
-#include "platform/exceptions.h"
 #include "codecs/tiff_image.h"
+#include "platform/exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = (brm::InstallLzwCodecs(), true);

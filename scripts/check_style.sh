@@ -8,7 +8,7 @@ jobs=$(nproc)
 
 # The format check is switched on by the one commit that formats the whole tree
 # (scripts/format.sh), which is named in .git-blame-ignore-revs.
-check_format=0
+check_format=1
 if [ "$check_format" = 1 ]; then
   echo "clang-format: checking the formatting of the project's sources"
   bash scripts/format.sh --check

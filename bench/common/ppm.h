@@ -48,8 +48,10 @@ __attribute__((target("ssse3"))) inline void PackRgbSsse3(const uint32_t* px, ui
 
 inline void PackRgb(const uint32_t* px, uint8_t* out, int32_t w) {
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3) PackRgbSsse3(px, out, w);
-  else PackRgbPlain(px, out, w);
+  if (ssse3)
+    PackRgbSsse3(px, out, w);
+  else
+    PackRgbPlain(px, out, w);
 }
 
 inline void WriteAll(std::FILE* f, const void* p, size_t n) {
@@ -71,7 +73,8 @@ inline void WritePpm(const std::string& name, const uint32_t* pixels, int32_t w,
     for (int64_t y0 = 0; y0 < h; y0 += wave) {
       const int64_t rows = std::min<int64_t>(wave, h - y0);
       brm::ParallelFor(rows, band, [&](int64_t a, int64_t b) {
-        for (int64_t r = a; r < b; ++r) PackRgb(pixels + size_t(y0 + r) * size_t(w), block.data() + size_t(r) * rowBytes, w);
+        for (int64_t r = a; r < b; ++r)
+          PackRgb(pixels + size_t(y0 + r) * size_t(w), block.data() + size_t(r) * rowBytes, w);
       });
       WriteAll(f, block.data(), size_t(rows) * rowBytes);
     }

@@ -22,7 +22,9 @@ constexpr uint32_t kAvifHasIndex = 0x10, kAvifIsInterleaved = 0x100;
 constexpr uint32_t kKeyFrame = 0x10;
 constexpr uint64_t kRiffLimit = 0xFFFFFFFFull;
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 struct TBytes {
   std::vector<uint8_t> b;
@@ -70,10 +72,12 @@ uint32_t AviRowBytes(int32_t width, int32_t bitCount) {
   return uint32_t((uint64_t(uint32_t(width)) * uint32_t(bitCount) + 31) / 32 * 4);
 }
 
-TAviWriter::TAviWriter(const std::string& fileName, TAviWriteFormat format) : fileName_(fileName), format_(std::move(format)) {
+TAviWriter::TAviWriter(const std::string& fileName, TAviWriteFormat format)
+    : fileName_(fileName), format_(std::move(format)) {
   const TAviWriteFormat& f = format_;
   const int32_t bits = f.BitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) throw EInvalidGraphic("An AVI frame has 1, 4, 8 or 24 bits a pixel");
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+    throw EInvalidGraphic("An AVI frame has 1, 4, 8 or 24 bits a pixel");
   if (f.Width <= 0 || f.Height <= 0 || f.Width > 0x7FFF || f.Height > 0x7FFF)
     throw EInvalidGraphic("The AVI frame size is out of range");
   if (uint64_t(AviRowBytes(f.Width, bits)) * uint64_t(f.Height) > kRiffLimit / 2)
@@ -141,7 +145,7 @@ TAviWriter::TAviWriter(const std::string& fileName, TAviWriteFormat format) : fi
   videoLengthAt_ = h.b.size();
   h.U32(0);  // length
   videoBufferAt_ = h.b.size();
-  h.U32(0);  // suggested buffer size
+  h.U32(0);            // suggested buffer size
   h.U32(0xFFFFFFFFu);  // quality: default
   h.U32(0);            // sample size: varies
   h.U16(0), h.U16(0), h.U16(uint32_t(f.Width)), h.U16(uint32_t(f.Height));
@@ -245,8 +249,7 @@ void TAviWriter::WriteFrameBits(const std::vector<uint8_t>& bits) {
     ++frames_;
     // The sound that plays until the end of this frame follows it.
     const TWaveSound& s = format_.Sound;
-    if (!s.Format.empty())
-      WriteSoundUpTo(uint64_t(frames_) * format_.Scale * s.AvgBytesPerSec() / format_.Rate);
+    if (!s.Format.empty()) WriteSoundUpTo(uint64_t(frames_) * format_.Scale * s.AvgBytesPerSec() / format_.Rate);
   } catch (const EInOutError&) {
     Refuse();
   }

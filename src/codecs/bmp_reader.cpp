@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
@@ -43,7 +43,7 @@ inline uint32_t Channel(uint32_t pixel, const TChannelMask& m) {
 struct THeader {
   uint32_t OffBits = 0;
   uint32_t HeaderSize = 0;
-  bool Core = false;     // 12-byte OS/2 1.x header: 3-byte palette entries
+  bool Core = false;  // 12-byte OS/2 1.x header: 3-byte palette entries
   bool Os2v2 = false;
   int64_t Width = 0, Height = 0;
   bool TopDown = false;
@@ -62,8 +62,7 @@ class TPaletteWriter {
   TPaletteWriter(const std::vector<uint32_t>& palette) : palette_(palette) {}
   uint32_t operator()(uint32_t index) const {
     if (index >= palette_.size())
-      Bad("a pixel refers to colour " + std::to_string(index) + " of a palette of " +
-          std::to_string(palette_.size()));
+      Bad("a pixel refers to colour " + std::to_string(index) + " of a palette of " + std::to_string(palette_.size()));
     return palette_[index];
   }
 
@@ -75,8 +74,9 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
   THeader h;
   if (size < 18) Bad("the file is truncated");
   uint32_t fileSize = LoadU32LE(d + 2);
-  if (fileSize > size) Bad("the file is shorter than its header says (" + std::to_string(size) + " of " +
-                           std::to_string(fileSize) + " bytes)");
+  if (fileSize > size)
+    Bad("the file is shorter than its header says (" + std::to_string(size) + " of " + std::to_string(fileSize) +
+        " bytes)");
   h.OffBits = LoadU32LE(d + 10);
   h.HeaderSize = LoadU32LE(d + 14);
   uint32_t hs = h.HeaderSize;
@@ -115,8 +115,7 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
     h.TopDown = true;
     h.Height = -h.Height;
   }
-  if (h.Width <= 0 || h.Height <= 0)
-    Bad("invalid size " + std::to_string(h.Width) + " x " + std::to_string(h.Height));
+  if (h.Width <= 0 || h.Height <= 0) Bad("invalid size " + std::to_string(h.Width) + " x " + std::to_string(h.Height));
   CheckDimensions(kBmpFormat, h.Width, h.Height);
 
   int bc = h.BitCount;
@@ -128,8 +127,7 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
 
   size_t afterHeader = 14 + hs;
   switch (h.Compression) {
-    case BI_RGB:
-      break;
+    case BI_RGB: break;
     case BI_RLE8:
       if (bc != 8) Bad("RLE8 compression needs 8 bits per pixel");
       break;
@@ -152,8 +150,7 @@ THeader ReadHeader(const uint8_t* d, size_t size) {
     case BI_PNG:
       if (h.Os2v2) Bad("OS/2 RLE24 compression is not supported");
       break;
-    default:
-      Bad("unknown compression " + std::to_string(h.Compression));
+    default: Bad("unknown compression " + std::to_string(h.Compression));
   }
   if ((h.Compression == BI_RLE8 || h.Compression == BI_RLE4) && h.TopDown)
     Bad("a compressed bitmap cannot be top-down");
@@ -183,8 +180,7 @@ std::vector<uint32_t> ReadPalette(const uint8_t* d, size_t size, const THeader& 
 
 // Decodes RLE8 or RLE4 data into rows stored bottom-up. Pixels that the stream skips (by a delta,
 // an early end of line or the end of the bitmap) keep palette colour 0.
-void DecodeRle(const uint8_t* src, size_t n, const THeader& h, const TPaletteWriter& color,
-               TPixelBuffer& out) {
+void DecodeRle(const uint8_t* src, size_t n, const THeader& h, const TPaletteWriter& color, TPixelBuffer& out) {
   const int64_t w = h.Width, ht = h.Height;
   const bool four = h.Compression == BI_RLE4;
   const uint32_t fill = color(0);
@@ -302,7 +298,8 @@ TRawImage ReadBitmapStream(const uint8_t* d, size_t size) {
       r = 0xFF0000, g = 0xFF00, b = 0xFF;
       alphaFromFourthByte = true;
     }
-    mr = MakeMask(r, h.BitCount), mg = MakeMask(g, h.BitCount), mb = MakeMask(b, h.BitCount), ma = MakeMask(a, h.BitCount);
+    mr = MakeMask(r, h.BitCount), mg = MakeMask(g, h.BitCount), mb = MakeMask(b, h.BitCount),
+    ma = MakeMask(a, h.BitCount);
   }
 
   // Every row below is written whole.

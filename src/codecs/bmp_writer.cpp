@@ -1,9 +1,9 @@
 // Writing Windows and OS/2 bitmap files: 1, 4 and 8 bits with a palette (optionally RLE4 or
 // RLE8), 16 bits (5-5-5), 24 bits, and 32 bits with the alpha bytes kept.
-#include "platform/exceptions.h"
-#include "codecs/picture_io.h"
 #include "codecs/color_quantize.h"
+#include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 

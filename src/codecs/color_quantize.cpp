@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <climits>
+#include <cmath>
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
 #include "platform/worker_pool.h"
-#include <climits>
-#include <cmath>
 
 namespace brm {
 
@@ -176,11 +176,12 @@ struct TCentreSearch {
       const double d = dr * dr + dg * dg + db * db;
       if (d < bestD || (d == bestD && j < best)) bestD = d, best = j;
     };
-    bool up = hi < n, down = lo > 0;
+    bool up = hi<n, down = lo> 0;
     while (up || down) {
       if (up) {
         const double dg = Greens[hi] - c[1];
-        if (dg * dg > bestD) up = false;
+        if (dg * dg > bestD)
+          up = false;
         else {
           consider(ByGreen[hi]);
           up = ++hi < n;
@@ -188,7 +189,8 @@ struct TCentreSearch {
       }
       if (down) {
         const double dg = c[1] - Greens[lo - 1];
-        if (dg * dg > bestD) down = false;
+        if (dg * dg > bestD)
+          down = false;
         else {
           consider(ByGreen[lo - 1]);
           down = --lo > 0;
@@ -218,8 +220,9 @@ std::vector<uint32_t> ClusterColours(const std::vector<TColourPoint>& points, in
     TColourBox& b = boxes[best];
     const int axis = b.Axis;
     const double threshold = b.Threshold;
-    const auto mid = std::stable_partition(order.begin() + std::ptrdiff_t(b.Begin), order.begin() + std::ptrdiff_t(b.End),
-                                           [&](uint32_t i) { return int(points[i].C[axis]) < threshold; });
+    const auto mid =
+        std::stable_partition(order.begin() + std::ptrdiff_t(b.Begin), order.begin() + std::ptrdiff_t(b.End),
+                              [&](uint32_t i) { return int(points[i].C[axis]) < threshold; });
     TColourBox upper;
     upper.Begin = size_t(mid - order.begin());
     upper.End = b.End;
@@ -332,7 +335,6 @@ std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const st
   return out;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Reduction with dithering
 
@@ -424,9 +426,8 @@ void ReduceBayerRows(const uint32_t* pixels, int32_t width, int32_t y0, int32_t 
 
 void ReduceBayer(const uint32_t* pixels, int32_t width, int32_t height, const std::vector<uint32_t>& palette,
                  std::vector<uint8_t>& out) {
-  ParallelFor(height, std::max<int64_t>(1, (int64_t(1) << 16) / std::max(width, 1)), [&](int64_t y0, int64_t y1) {
-    ReduceBayerRows(pixels, width, int32_t(y0), int32_t(y1), palette, out);
-  });
+  ParallelFor(height, std::max<int64_t>(1, (int64_t(1) << 16) / std::max(width, 1)),
+              [&](int64_t y0, int64_t y1) { ReduceBayerRows(pixels, width, int32_t(y0), int32_t(y1), palette, out); });
 }
 
 struct TDiffusionTap {
@@ -438,8 +439,7 @@ void ReduceDiffusion(const uint32_t* pixels, int32_t width, int32_t height, cons
                      TDither dither, std::vector<uint8_t>& out) {
   picture_detail::TPaletteMapper mapper(palette, 16);
   static const TDiffusionTap floyd[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
-  static const TDiffusionTap burkes[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4},
-                                         {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
+  static const TDiffusionTap burkes[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
   const TDiffusionTap* taps = dither == TDither::Floyd ? floyd : burkes;
   const size_t tapCount = dither == TDither::Floyd ? 4 : 7;
   const float divisor = dither == TDither::Floyd ? 16.0f : 32.0f;
@@ -484,18 +484,12 @@ TReducedImage ReduceToPalette(const uint32_t* pixels, int32_t width, int32_t hei
   result.Indexes.assign(count, 0);
   if (count == 0) return result;
   switch (DitherOf(flags)) {
-    case TDither::None:
-      MapPixelsToPalette(pixels, count, result.Palette, 12, result.Indexes.data());
-      break;
-    case TDither::Bayer:
-      ReduceBayer(pixels, width, height, result.Palette, result.Indexes);
-      break;
+    case TDither::None: MapPixelsToPalette(pixels, count, result.Palette, 12, result.Indexes.data()); break;
+    case TDither::Bayer: ReduceBayer(pixels, width, height, result.Palette, result.Indexes); break;
     case TDither::Burkes:
       ReduceDiffusion(pixels, width, height, result.Palette, TDither::Burkes, result.Indexes);
       break;
-    case TDither::Floyd:
-      ReduceDiffusion(pixels, width, height, result.Palette, TDither::Floyd, result.Indexes);
-      break;
+    case TDither::Floyd: ReduceDiffusion(pixels, width, height, result.Palette, TDither::Floyd, result.Indexes); break;
   }
   return result;
 }
@@ -514,8 +508,10 @@ TReducedImage ReduceColors(const uint32_t* pixels, int32_t width, int32_t height
     TReducedImage result{std::vector<uint8_t>(count), palette};
     for (size_t i = 0; i < count && allExact; ++i) {
       auto it = exact.find(pixels[i] | 0xFF000000u);
-      if (it == exact.end()) allExact = false;
-      else result.Indexes[i] = it->second;
+      if (it == exact.end())
+        allExact = false;
+      else
+        result.Indexes[i] = it->second;
     }
     if (allExact) return result;
   }

@@ -20,11 +20,11 @@ std::vector<uint8_t> MapToPalette(const uint32_t* pixels, size_t count, const st
 // Reduction flags of the colour-reduction calls. The low bits choose the dithering; 64 asks for
 // a palette chosen for the picture (ChoosePalette, the only way ReduceColors chooses one).
 enum : int {
-  rfNoDither = 32,   // every pixel takes its nearest palette colour
-  rfBurkes = 34,     // Burkes error diffusion
-  rfMedian = 64,     // a palette chosen for the picture, no dithering
-  rfBayer = 65,      // ordered 4 x 4 Bayer dithering
-  rfFloyd = 68,      // Floyd-Steinberg error diffusion
+  rfNoDither = 32,  // every pixel takes its nearest palette colour
+  rfBurkes = 34,    // Burkes error diffusion
+  rfMedian = 64,    // a palette chosen for the picture, no dithering
+  rfBayer = 65,     // ordered 4 x 4 Bayer dithering
+  rfFloyd = 68,     // Floyd-Steinberg error diffusion
 };
 
 // The result of a reduction: one palette index a pixel (rows top to bottom) and the palette.

@@ -44,8 +44,7 @@ void InitializeBitmapInfoHeader(const QImage& bitmap, TBitmapInfoHeader& info, i
   info.biClrUsed = info.biBitCount < 9 ? uint32_t(colors) : 0;
   // 16 and 32 bits (and the deeper formats a picture here may have) are read as 24.
   if (info.biBitCount > 8) info.biBitCount = 24;
-  info.biSizeImage =
-      uint32_t(int64_t(info.biHeight) * ((int64_t(info.biWidth) * info.biBitCount + 31) / 32) * 4);
+  info.biSizeImage = uint32_t(int64_t(info.biHeight) * ((int64_t(info.biWidth) * info.biBitCount + 31) / 32) * 4);
 }
 
 void DIBSizes(const QImage& bitmap, int32_t& infoHeaderSize, int32_t& imageSize, int32_t colors) {

@@ -196,7 +196,15 @@ class TParser {
           e.Closed = (flags & 1) != 0;
           break;
         }
-        case 10: case 20: case 30: case 11: case 21: case 31: case 40: case 50: case 51:
+        case 10:
+        case 20:
+        case 30:
+        case 11:
+        case 21:
+        case 31:
+        case 40:
+        case 50:
+        case 51:
           if (!ToDouble(f.Value, v)) return false;
           if (f.Code == 10) {
             if (vertices) {
@@ -205,8 +213,10 @@ class TParser {
               p1.X = v;
             }
           } else if (f.Code == 20) {
-            if (vertices && !e.Points.empty()) e.Points.back().Y = v;
-            else p1.Y = v;
+            if (vertices && !e.Points.empty())
+              e.Points.back().Y = v;
+            else
+              p1.Y = v;
           } else if (f.Code == 30) {
             p1.Z = v;
           } else if (f.Code == 11) {
@@ -243,11 +253,11 @@ class TParser {
       TDxfEntity e;
       std::string layer;
       if (type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "POINT" || type == "TEXT") {
-        e.Kind = type == "LINE" ? TDxfEntityKind::Line
+        e.Kind = type == "LINE"     ? TDxfEntityKind::Line
                  : type == "CIRCLE" ? TDxfEntityKind::Circle
-                 : type == "ARC" ? TDxfEntityKind::Arc
-                 : type == "POINT" ? TDxfEntityKind::Point
-                                   : TDxfEntityKind::Text;
+                 : type == "ARC"    ? TDxfEntityKind::Arc
+                 : type == "POINT"  ? TDxfEntityKind::Point
+                                    : TDxfEntityKind::Text;
         if (!ReadFields(e, layer, false)) return false;
         Add(layer, std::move(e));
       } else if (type == "LWPOLYLINE") {

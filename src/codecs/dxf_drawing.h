@@ -23,11 +23,11 @@ enum class TDxfEntityKind { Line, Circle, Arc, Polyline, Point, Text };
 
 struct TDxfEntity {
   TDxfEntityKind Kind = TDxfEntityKind::Line;
-  std::vector<TDxfPoint3> Points;  // line: 2; circle, arc, point, text: the centre or insertion point
-  double Radius = 0;               // circle and arc; text: height
+  std::vector<TDxfPoint3> Points;       // line: 2; circle, arc, point, text: the centre or insertion point
+  double Radius = 0;                    // circle and arc; text: height
   double StartAngle = 0, EndAngle = 0;  // arc, degrees counter-clockwise
-  bool Closed = false;             // polyline
-  int32_t Color = 256;             // the DXF colour number (256: by layer)
+  bool Closed = false;                  // polyline
+  int32_t Color = 256;                  // the DXF colour number (256: by layer)
   std::string Text;
 };
 

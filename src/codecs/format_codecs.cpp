@@ -2,9 +2,9 @@
 // record, and back.
 #include "codecs/format_codecs.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 #include "codecs/color_quantize.h"
 #include "codecs/gif_image.h"
@@ -191,8 +191,8 @@ void ReadGifPicture(const TPictureFormat&, const TPictureSource& source, TPictur
   p.GifLoopCount = gif.LoopCount;
   p.GifFrames.clear();
   for (const TGifFrame& f : gif.Frames)
-    p.GifFrames.push_back({f.Left, f.Top, f.Width, f.Height, f.DelayCs, f.Disposal, f.TransparentIndex, f.Interlaced,
-                           f.Palette});
+    p.GifFrames.push_back(
+        {f.Left, f.Top, f.Width, f.Height, f.DelayCs, f.Disposal, f.TransparentIndex, f.Interlaced, f.Palette});
   if (p.ImageIndex < 0 || p.ImageIndex >= p.GifImageCount)
     throw EInvalidGraphic("GIF: the file has no frame " + std::to_string(p.ImageIndex + 1));
   const TGifFrame& f = gif.Frames[size_t(p.ImageIndex)];
@@ -203,8 +203,8 @@ void ReadGifPicture(const TPictureFormat&, const TPictureSource& source, TPictur
   p.Palette = f.Palette;
   p.DpiX = p.DpiY = 0;
   p.GifTransparent = f.TransparentIndex >= 0;
-  p.GifTransparentColor = p.GifTransparent && size_t(f.TransparentIndex) < f.Palette.size()
-                              ? f.Palette[size_t(f.TransparentIndex)] : 0;
+  p.GifTransparentColor =
+      p.GifTransparent && size_t(f.TransparentIndex) < f.Palette.size() ? f.Palette[size_t(f.TransparentIndex)] : 0;
   p.GifInterlaced = f.Interlaced;
   p.GifDelayCs = f.DelayCs;
   p.GifDisposal = f.Disposal;
@@ -216,8 +216,8 @@ void ReadGifPicture(const TPictureFormat&, const TPictureSource& source, TPictur
   for (size_t i = 0; i < f.Indexes.size(); ++i) {
     const uint8_t idx = f.Indexes[i];
     r.Image.Pixels[i] = int32_t(idx) == f.TransparentIndex ? (p.GifFillColor | 0xFF000000u)
-                        : idx < f.Palette.size()            ? f.Palette[idx] | 0xFF000000u
-                                                            : 0xFF000000u;
+                        : idx < f.Palette.size()           ? f.Palette[idx] | 0xFF000000u
+                                                           : 0xFF000000u;
   }
 }
 
@@ -235,9 +235,12 @@ void ReadTiffPicture(const TPictureFormat&, const TPictureSource& source, TPictu
   const double toInch = page.ResolutionUnit == 3 ? 2.54 : 1.0;
   p.DpiX = int32_t(std::lround(page.XResolution * toInch));
   p.DpiY = int32_t(std::lround(page.YResolution * toInch));
-  p.TiffCompression = page.Compression == tcUncompressed ? 0 : page.Compression == tcCcittRle ? 1
-                    : page.Compression == tcCcittFax3 ? 2 : page.Compression == tcCcittFax4 ? 4
-                    : page.Compression == tcPackBits ? 5 : 6;
+  p.TiffCompression = page.Compression == tcUncompressed ? 0
+                      : page.Compression == tcCcittRle   ? 1
+                      : page.Compression == tcCcittFax3  ? 2
+                      : page.Compression == tcCcittFax4  ? 4
+                      : page.Compression == tcPackBits   ? 5
+                                                         : 6;
   if (pixels) r.Image = std::move(page.Image);
 }
 

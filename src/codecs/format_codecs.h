@@ -39,8 +39,7 @@ TRawImage DecodeSkin(const uint8_t* data, size_t size, TPictureFacts* facts);
 void ReadGifPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& read, bool pixels);
 void ReadTiffPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& read, bool pixels);
 void ReadLibraryPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& read, bool pixels);
-void ReadPostScriptPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& read,
-                           bool pixels);
+void ReadPostScriptPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& read, bool pixels);
 
 // A JPEG file written straight from 32-bit pixels (their alpha is not read), with the record's
 // options: no copy of the picture is made.

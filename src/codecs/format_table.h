@@ -31,9 +31,45 @@
 namespace brm {
 
 enum class TFormatId : uint8_t {
-  Layered, Bmp, Pcx, Jpeg, Png, Tiff, Tga, Gif, Rle, Fax, TgaOther, Ppm, Pgm, Pbm, Scr, GemImage, Psp,
-  AnimatorPic, Wmf, Emf, Wpg, Sgi, SgiRgb, Rla, Cut, Pcd, Psd, Pdd, Wbmp, Eps, Epsf, PostScript, Icon,
-  Cursor, AnimatedCursor, Avi, Medical, Skin, Drawing,
+  Layered,
+  Bmp,
+  Pcx,
+  Jpeg,
+  Png,
+  Tiff,
+  Tga,
+  Gif,
+  Rle,
+  Fax,
+  TgaOther,
+  Ppm,
+  Pgm,
+  Pbm,
+  Scr,
+  GemImage,
+  Psp,
+  AnimatorPic,
+  Wmf,
+  Emf,
+  Wpg,
+  Sgi,
+  SgiRgb,
+  Rla,
+  Cut,
+  Pcd,
+  Psd,
+  Pdd,
+  Wbmp,
+  Eps,
+  Epsf,
+  PostScript,
+  Icon,
+  Cursor,
+  AnimatedCursor,
+  Avi,
+  Medical,
+  Skin,
+  Drawing,
 };
 
 // How the opener turns a file of the format into a document.
@@ -62,26 +98,26 @@ enum class TOptionsPage : uint8_t { None, Bmp, Jpeg, Tiff, Png, Gif };
 
 // What else callers need to know of a format.
 enum : uint32_t {
-  fAnimated = 1u << 0,              // holds frames (GIF, AVI)
-  fMultiPage = 1u << 1,             // holds pages (TIFF)
-  fVector = 1u << 2,                // a drawing rather than pixels
-  fMetafile = 1u << 3,              // a Windows metafile
-  fShownWithoutExtension = 1u << 4, // the document's caption drops the extension
-  fSorryOnSave = 1u << 5,           // Save refuses it with the "Sorry" alert
-  fSorryOnSaveAs = 1u << 6,         // Save As refuses it with the "Sorry" alert
-  fKnownByContent = 1u << 7,        // recognised by its signature alone
-  fReadsByContent = 1u << 8,        // read as the format its signature names
-  fPalettedOnly = 1u << 9,          // holds only paletted pictures (GIF)
-  fTrueColourOnly = 1u << 10,       // holds no palette (JPEG)
-  fSelectorItem = 1u << 11,         // one item of its own in the selectors' file types
-  fPreviewPicture = 1u << 12,       // the selectors preview it as a picture
-  fPreviewIcons = 1u << 13,         // the selectors preview it as a strip of icons
-  fPreviewAnimatedCursor = 1u << 14,// the selectors play it as an animated cursor
-  fVideo = 1u << 15,                // a video (the selectors show no picture of it)
-  fIconFile = 1u << 16,             // an icon or cursor file of icon images
-  fSlideShow = 1u << 17,            // a slide show shows it
-  fAlbumView = 1u << 18,            // the album viewer shows it
-  fAlbumPrint = 1u << 19,           // the album viewer prints it through its picture reader
+  fAnimated = 1u << 0,                // holds frames (GIF, AVI)
+  fMultiPage = 1u << 1,               // holds pages (TIFF)
+  fVector = 1u << 2,                  // a drawing rather than pixels
+  fMetafile = 1u << 3,                // a Windows metafile
+  fShownWithoutExtension = 1u << 4,   // the document's caption drops the extension
+  fSorryOnSave = 1u << 5,             // Save refuses it with the "Sorry" alert
+  fSorryOnSaveAs = 1u << 6,           // Save As refuses it with the "Sorry" alert
+  fKnownByContent = 1u << 7,          // recognised by its signature alone
+  fReadsByContent = 1u << 8,          // read as the format its signature names
+  fPalettedOnly = 1u << 9,            // holds only paletted pictures (GIF)
+  fTrueColourOnly = 1u << 10,         // holds no palette (JPEG)
+  fSelectorItem = 1u << 11,           // one item of its own in the selectors' file types
+  fPreviewPicture = 1u << 12,         // the selectors preview it as a picture
+  fPreviewIcons = 1u << 13,           // the selectors preview it as a strip of icons
+  fPreviewAnimatedCursor = 1u << 14,  // the selectors play it as an animated cursor
+  fVideo = 1u << 15,                  // a video (the selectors show no picture of it)
+  fIconFile = 1u << 16,               // an icon or cursor file of icon images
+  fSlideShow = 1u << 17,              // a slide show shows it
+  fAlbumView = 1u << 18,              // the album viewer shows it
+  fAlbumPrint = 1u << 19,             // the album viewer prints it through its picture reader
 };
 
 struct TPictureFormat;

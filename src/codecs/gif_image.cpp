@@ -128,8 +128,7 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
             if (len > 0) app.assign(reinterpret_cast<const char*>(c.Take(len)), len);
             std::string rest;
             c.SubBlocks(&rest);
-            if ((app == "NETSCAPE2.0" || app == "ANIMEXTS1.0") && rest.size() >= 3 && rest[0] == 1 &&
-                gif.LoopCount < 0)
+            if ((app == "NETSCAPE2.0" || app == "ANIMEXTS1.0") && rest.size() >= 3 && rest[0] == 1 && gif.LoopCount < 0)
               gif.LoopCount = uint8_t(rest[1]) | (uint8_t(rest[2]) << 8);
           } else if (label == 0xFE) {
             c.SubBlocks(&gif.Comment);
@@ -164,7 +163,7 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
           // The data after the code size byte must be able to fill the frame.
           if (!picture_detail::FitsBudget(uint64_t(pixels), size - std::min(size, c.Pos() + 1), kBestPixelsPerByte))
             FailGif("the data are far too short for a frame of " + std::to_string(f.Width) + " x " +
-                 std::to_string(f.Height));
+                    std::to_string(f.Height));
           totalPixels += pixels;
           // Indexes the data leave out are 0. The memory comes cleared, so a frame whose data are
           // short touches no more of it than the decoder writes.
@@ -180,11 +179,8 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
           if (f.Width > 0 && f.Height > 0) gif.Frames.push_back(std::move(f));
           break;
         }
-        case 0x3B:
-          done = true;
-          break;
-        case 0x00:
-          break;  // stray padding between blocks
+        case 0x3B: done = true; break;
+        case 0x00: break;  // stray padding between blocks
         default:
           if (gif.Frames.empty()) FailGif("unknown block");
           // Bytes between blocks after complete frames are passed over, as other readers do:
@@ -206,7 +202,7 @@ TGifFile ReadGif(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   // The whole file's image data must be able to cover the logical screen.
   if (!picture_detail::FitsBudget(uint64_t(gif.ScreenWidth) * uint64_t(gif.ScreenHeight), size, kBestPixelsPerByte))
     FailGif("the file is far too short for a screen of " + std::to_string(gif.ScreenWidth) + " x " +
-         std::to_string(gif.ScreenHeight));
+            std::to_string(gif.ScreenHeight));
   return gif;
 }
 
@@ -342,8 +338,10 @@ std::vector<TRawImage> ComposeGifFrames(const TGifFile& gif) {
   // Each frame keeps a copy of the canvas; the last one takes the canvas itself, so a one-frame
   // read never holds two copies.
   ComposeGifFrames(gif, [&](size_t i, TRawImage& frame) {
-    if (i + 1 == gif.Frames.size()) out.push_back(std::move(frame));
-    else out.push_back(frame);
+    if (i + 1 == gif.Frames.size())
+      out.push_back(std::move(frame));
+    else
+      out.push_back(frame);
   });
   return out;
 }
@@ -445,8 +443,9 @@ TGifFrame MakeGifFrame(const uint32_t* bits, int32_t width, int32_t height, cons
   f.Height = height;
   f.Interlaced = options.Interlaced;
   if (!options.Palette.empty()) {
-    f.Palette.assign(options.Palette.begin(),
-                     options.Palette.begin() + std::ptrdiff_t(std::min<size_t>(options.Palette.size(), size_t(maxColors))));
+    f.Palette.assign(
+        options.Palette.begin(),
+        options.Palette.begin() + std::ptrdiff_t(std::min<size_t>(options.Palette.size(), size_t(maxColors))));
     f.Indexes = MapToPalette(bits, n, f.Palette);
     if (options.Transparent) {
       uint32_t k = key;

@@ -166,8 +166,10 @@ size_t GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* out
     first[next] = first[pre];
     ++next;
     if (next == (1 << width_bits)) {
-      if (width_bits < kMaxBits) ++width_bits;
-      else full = true;
+      if (width_bits < kMaxBits)
+        ++width_bits;
+      else
+        full = true;
     }
   };
 
@@ -288,7 +290,8 @@ void GifLzwEncode(TStream& target, int32_t height, int32_t width, bool interlace
   const int64_t count = int64_t(width > 0 ? width : 0) * int64_t(height > 0 ? height : 0);
   if (count > 0) {
     std::vector<int32_t> order(static_cast<size_t>(height));
-    if (interlaced) GifInterlaceOrder(height, order.data());
+    if (interlaced)
+      GifInterlaceOrder(height, order.data());
     else
       for (int32_t r = 0; r < height; ++r) order[size_t(r)] = r;
     int ent = -1;

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared first (cstdio above).
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
 #include "codecs/raster_formats.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
@@ -80,13 +80,9 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) 
   if (setjmp(err->Jump)) return false;
   jpeg_read_header(cinfo, TRUE);
   switch (cinfo->jpeg_color_space) {
-    case JCS_GRAYSCALE:
-      cinfo->out_color_space = JCS_GRAYSCALE;
-      break;
+    case JCS_GRAYSCALE: cinfo->out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK:
-    case JCS_YCCK:
-      cinfo->out_color_space = JCS_CMYK;
-      break;
+    case JCS_YCCK: cinfo->out_color_space = JCS_CMYK; break;
     default:
       // libjpeg-turbo writes B, G, R and an alpha of 255: the pixel words themselves.
       cinfo->out_color_space = JCS_EXT_BGRA;
@@ -115,8 +111,8 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
             const TJpegTarget* target) {
   if (setjmp(err->Jump)) return false;
   jpeg_start_decompress(cinfo);
-  if (cinfo->output_width != h->Width || cinfo->output_height != h->Height ||
-      cinfo->output_components > 4 || cinfo->output_components < 1)
+  if (cinfo->output_width != h->Width || cinfo->output_height != h->Height || cinfo->output_components > 4 ||
+      cinfo->output_components < 1)
     ERREXIT(cinfo, JERR_BAD_DCTSIZE);
   const int nc = cinfo->output_components;
   const bool direct = cinfo->out_color_space == JCS_EXT_BGRA && nc == 4;
@@ -332,7 +328,8 @@ TRawImage ReadJpegFile(const std::string& fileName, TPictureFacts* facts) {
     source.Chunk.resize(kChunkBytes);
     const size_t first = std::fread(source.Chunk.data(), 1, source.Chunk.size(), source.File);
     if (std::ferror(source.File)) FailReading(fileName);
-    if (first < 3 || source.Chunk[0] != 0xFF || source.Chunk[1] != 0xD8) Fail(kJpegFormat, "the file has no JPEG signature");
+    if (first < 3 || source.Chunk[0] != 0xFF || source.Chunk[1] != 0xD8)
+      Fail(kJpegFormat, "the file has no JPEG signature");
     header.assign(source.Chunk.data(), source.Chunk.data() + first);
     source.Header = &header;
     source.Manager.next_input_byte = source.Chunk.data();

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <new>
 // jpeglib.h needs size_t and FILE declared first (cstdio above).
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 

@@ -24,5 +24,4 @@ class TLanguageFile {
   std::map<int32_t, std::vector<std::string>> Blocks;
 };
 
-
 }  // namespace brm

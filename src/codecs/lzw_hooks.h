@@ -23,15 +23,14 @@ class TLzwState {
 // left untouched.
 using TGifLzwDecode = size_t (*)(TStream& source, int32_t height, int32_t width, uint8_t* output, bool interlaced);
 // Writes the minimum-code-size byte, the data sub-blocks and the block terminator.
-using TGifLzwEncode = void (*)(TStream& target, int32_t height, int32_t width, bool interlaced,
-                               const uint8_t* pixels, int32_t bitsPerPixel);
+using TGifLzwEncode = void (*)(TStream& target, int32_t height, int32_t width, bool interlaced, const uint8_t* pixels,
+                               int32_t bitsPerPixel);
 // Returns the next decoded row of rowBytes bytes of one strip, or nullptr on an error; a call
 // with no data frees the state.
 using TTiffLzwDecode = const uint8_t* (*)(const uint8_t* data, size_t dataSize, int32_t rowBytes,
                                           std::unique_ptr<TLzwState>& state);
 // Appends one row to the strip's code stream; the call with no data ends the stream.
-using TTiffLzwEncode = void (*)(const uint8_t* row, size_t count, TStream& target,
-                                std::unique_ptr<TLzwState>& state);
+using TTiffLzwEncode = void (*)(const uint8_t* row, size_t count, TStream& target, std::unique_ptr<TLzwState>& state);
 
 struct TLzwHooks {
   TGifLzwDecode GifDecode = nullptr;

@@ -211,9 +211,9 @@ struct TWorkFile {
 TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts) {
   TWorkFile out;
   const std::string outputArg = "-sOutputFile=" + out.Path;
-  std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop",
-                                   "-dFirstPage=1", "-dLastPage=1", "-r72", "-sDEVICE=ppmraw", outputArg, "-f",
-                                   fileName};
+  std::vector<std::string> args = {
+      "gs",           "-q",   "-dSAFER",         "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop", "-dFirstPage=1",
+      "-dLastPage=1", "-r72", "-sDEVICE=ppmraw", outputArg, "-f",        fileName};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

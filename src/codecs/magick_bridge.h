@@ -23,7 +23,7 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
 TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts = nullptr);
 
 // Limits the library works within for one picture.
-constexpr int64_t MagickMaxPixels = std::min(int64_t(1) << 26, MaxPicturePixels);   // 64 megapixels
+constexpr int64_t MagickMaxPixels = std::min(int64_t(1) << 26, MaxPicturePixels);  // 64 megapixels
 constexpr int64_t MagickMaxSide = 16384;
 constexpr int64_t MagickMaxMemory = int64_t(512) << 20;
 // Seconds Ghostscript may take for one page before it is stopped.

@@ -55,8 +55,8 @@ std::vector<uint8_t> EncodeEps(const uint32_t* bits, int32_t width, int32_t heig
   CheckWriteArguments("EPS", bits, width, height);
   const double w = width * 72.0 / Dpi(dpiX), h = height * 72.0 / Dpi(dpiY);
   char box[256];
-  std::snprintf(box, sizeof box, "%%%%BoundingBox: 0 0 %d %d\n%%%%HiResBoundingBox: 0 0 %.3f %.3f\n",
-                int(std::ceil(w)), int(std::ceil(h)), w, h);
+  std::snprintf(box, sizeof box, "%%%%BoundingBox: 0 0 %d %d\n%%%%HiResBoundingBox: 0 0 %.3f %.3f\n", int(std::ceil(w)),
+                int(std::ceil(h)), w, h);
   std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Brightmere\n";
   head += box;
   head += "%%LanguageLevel: 1\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n";
@@ -135,7 +135,8 @@ void AppendWpgRow(std::vector<uint8_t>& out, const uint8_t* row, size_t n) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeWpg(const uint32_t* bits, int32_t width, int32_t height, const std::vector<uint32_t>& palette) {
+std::vector<uint8_t> EncodeWpg(const uint32_t* bits, int32_t width, int32_t height,
+                               const std::vector<uint32_t>& palette) {
   CheckWriteArguments("WPG", bits, width, height);
   if (width > 0x7FFF || height > 0x7FFF) throw EInvalidGraphic("The picture is too large for a WPG file");
   if (palette.empty() || palette.size() > 256) throw EInvalidGraphic("A WPG palette holds 1 to 256 colours");
@@ -193,8 +194,8 @@ std::vector<uint8_t> EncodeWmf(const uint32_t* bits, int32_t width, int32_t heig
   AppendU16LE(out, 9);       // header words
   AppendU16LE(out, 0x0300);  // version
   AppendU32LE(out, totalWords);
-  AppendU16LE(out, 0);                              // objects
-  AppendU32LE(out, uint32_t(stretchWords));         // largest record
+  AppendU16LE(out, 0);                       // objects
+  AppendU32LE(out, uint32_t(stretchWords));  // largest record
   AppendU16LE(out, 0);
   // SetWindowOrg(0, 0) and SetWindowExt(width, height): parameters in reverse order.
   AppendU32LE(out, windowWords);
@@ -258,12 +259,12 @@ std::vector<uint8_t> EncodeEmf(const uint32_t* bits, int32_t width, int32_t heig
   AppendU32LE(out, uint32_t(stretchSize));
   for (int32_t v : {0, 0, width - 1, height - 1}) AppendU32LE(out, uint32_t(v));
   for (int32_t v : {0, 0, 0, 0, width, height}) AppendU32LE(out, uint32_t(v));
-  AppendU32LE(out, 80);                      // header offset
-  AppendU32LE(out, 40);                      // header size
-  AppendU32LE(out, 120);                     // bits offset
-  AppendU32LE(out, uint32_t(bitsSize));      // bits size
-  AppendU32LE(out, 0);                       // RGB colours
-  AppendU32LE(out, 0x00CC0020u);             // source copy
+  AppendU32LE(out, 80);                  // header offset
+  AppendU32LE(out, 40);                  // header size
+  AppendU32LE(out, 120);                 // bits offset
+  AppendU32LE(out, uint32_t(bitsSize));  // bits size
+  AppendU32LE(out, 0);                   // RGB colours
+  AppendU32LE(out, 0x00CC0020u);         // source copy
   AppendU32LE(out, uint32_t(width));
   AppendU32LE(out, uint32_t(height));
   AppendDib(out, bits, width, height, true, true);

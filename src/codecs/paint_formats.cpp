@@ -1,11 +1,11 @@
 // Layered paint-program images and animator pictures.
 #include "codecs/paint_formats.h"
 
+#include <zlib.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <zlib.h>
 
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
@@ -70,9 +70,12 @@ class TPspReader {
     }
     if (!haveImage) Fail(kPsp, "the file has no image attributes");
     TRawImage img;
-    if (composite) img = std::move(*composite);
-    else if (layer) img = std::move(*layer);
-    else Fail(kPsp, "the file holds no picture");
+    if (composite)
+      img = std::move(*composite);
+    else if (layer)
+      img = std::move(*layer);
+    else
+      Fail(kPsp, "the file holds no picture");
     if (facts) {
       TPictureFacts f;
       f.BitsPerSample = 8;
@@ -146,7 +149,8 @@ class TPspReader {
     CheckDimensions(kPsp, width_, height_);
     // The canvas is allocated whole even when its layers are small: a canvas larger than the file
     // could describe at the best ratio of any of its coders is damage.
-    if (!FitsBudget(uint64_t(width_) * uint64_t(height_), n_, kBestRatio)) Fail(kPsp, "the canvas is too large for the file");
+    if (!FitsBudget(uint64_t(width_) * uint64_t(height_), n_, kBestRatio))
+      Fail(kPsp, "the canvas is too large for the file");
     if (depth_ != 8 && depth_ != 24) Fail(kPsp, "a depth of " + std::to_string(depth_) + " bits is not supported");
     if (compression_ != cmpNone && compression_ != cmpRle && compression_ != cmpLz77)
       Fail(kPsp, "compression " + std::to_string(compression_) + " is not supported");

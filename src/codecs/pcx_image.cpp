@@ -58,8 +58,10 @@ TRawImage ReadPcxStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
       const uint8_t* p = data + 16 + 3 * i;
       palette.push_back(0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
     }
-    if (n == 2 && (empty || palette[0] == palette[1])) palette = {0xFF000000u, 0xFFFFFFFFu};
-    else if (empty && n == 16) palette.assign(kEga, kEga + 16);
+    if (n == 2 && (empty || palette[0] == palette[1]))
+      palette = {0xFF000000u, 0xFFFFFFFFu};
+    else if (empty && n == 16)
+      palette.assign(kEga, kEga + 16);
   }
 
   const size_t lineBytes = size_t(bytesPerLine) * size_t(planes);
@@ -134,7 +136,8 @@ std::vector<uint8_t> EncodePcx(const uint32_t* bits, int32_t width, int32_t heig
   CheckWriteArguments(kPcx, bits, width, height);
   if (width > 0xFFFF || height > 0xFFFF) throw EInvalidGraphic("The picture is too large for a PCX file");
   const int bpp = options.BitsPerPixel;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) throw EInvalidGraphic("A PCX file is not written at " + std::to_string(bpp) + " bits");
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)
+    throw EInvalidGraphic("A PCX file is not written at " + std::to_string(bpp) + " bits");
   const size_t count = size_t(width) * size_t(height);
   const int planes = bpp == 24 ? 3 : bpp == 4 ? 4 : 1;
   const int planeBits = bpp == 8 || bpp == 24 ? 8 : 1;

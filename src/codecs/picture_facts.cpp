@@ -100,9 +100,12 @@ void JpegFacts(const uint8_t* d, size_t n, TPictureFacts& f) {
 TPictureFacts ProbePictureFacts(const uint8_t* data, size_t size) {
   TPictureFacts f;
   if (!data) return f;
-  if (size >= 2 && data[0] == 'B' && data[1] == 'M') BitmapFacts(data, size, f);
-  else if (size >= 8 && data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0) PngFacts(data, size, f);
-  else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8) JpegFacts(data, size, f);
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+    BitmapFacts(data, size, f);
+  else if (size >= 8 && data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0)
+    PngFacts(data, size, f);
+  else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8)
+    JpegFacts(data, size, f);
   return f;
 }
 

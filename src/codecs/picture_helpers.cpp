@@ -14,20 +14,17 @@ namespace brm {
 
 namespace picture_detail {
 
-void Fail(const char* format, const std::string& reason) {
-  throw EInvalidGraphic(std::string(format) + ": " + reason);
-}
+void Fail(const char* format, const std::string& reason) { throw EInvalidGraphic(std::string(format) + ": " + reason); }
 
 void CheckDimensions(const char* format, int64_t width, int64_t height) {
-  if (width <= 0 || height <= 0) Fail(format, "the picture has no pixels (" + std::to_string(width) +
-                                                  " x " + std::to_string(height) + ")");
+  if (width <= 0 || height <= 0)
+    Fail(format, "the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
   if (width > MaxPicturePixels || height > MaxPicturePixels || width * height > MaxPicturePixels)
     Fail(format, "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
 }
 
 void CheckWriteArguments(const char* format, const uint32_t* bits, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0)
-    throw EInvalidGraphic(std::string("Cannot write an empty picture as ") + format);
+  if (width <= 0 || height <= 0) throw EInvalidGraphic(std::string("Cannot write an empty picture as ") + format);
   if (int64_t(width) * height > MaxPicturePixels)
     throw EInvalidGraphic(std::string("The picture is too large to be written as ") + format);
   if (!bits) throw EInvalidGraphic(std::string("No pixels to write as ") + format);

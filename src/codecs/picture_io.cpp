@@ -3,15 +3,15 @@
 
 #include "codecs/format_table.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io_internal.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 

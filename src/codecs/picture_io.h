@@ -124,10 +124,10 @@ void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t widt
 // JPEG files
 
 struct TJpegWriteOptions {
-  int Quality = 75;          // 1..100
+  int Quality = 75;  // 1..100
   bool Progressive = false;
-  int Smoothing = 0;         // 0..100, the encoder's smoothing factor
-  bool Grayscale = false;    // one component instead of YCbCr
+  int Smoothing = 0;                   // 0..100, the encoder's smoothing factor
+  bool Grayscale = false;              // one component instead of YCbCr
   int32_t XDensity = 0, YDensity = 0;  // dots per inch in the JFIF header (0: none given)
 };
 

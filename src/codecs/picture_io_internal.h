@@ -70,7 +70,6 @@ inline uint32_t ExpandTo8(uint32_t value, int bits) {
   return (out >> (filled - 8)) & 0xFF;
 }
 
-
 // A RIFF chunk or form type as the 32-bit little-endian value it is stored as.
 constexpr uint32_t FourCC(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -78,6 +77,14 @@ constexpr uint32_t FourCC(const char (&s)[5]) {
 }
 
 // The compression codes of a device-independent bitmap's header.
-enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6 };
+enum : uint32_t {
+  BI_RGB = 0,
+  BI_RLE8 = 1,
+  BI_RLE4 = 2,
+  BI_BITFIELDS = 3,
+  BI_JPEG = 4,
+  BI_PNG = 5,
+  BI_ALPHABITFIELDS = 6
+};
 
 }  // namespace brm::picture_detail

@@ -14,11 +14,11 @@ namespace brm {
 // One frame of a GIF file as a read reports it.
 struct TImagePackGifFrame {
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-  int32_t DelayCs = 0;             // hundredths of a second, as stored
-  uint8_t Disposal = 0;            // 0 none, 1 keep, 2 background, 3 previous
-  int32_t TransparentIndex = -1;   // -1: none
+  int32_t DelayCs = 0;            // hundredths of a second, as stored
+  uint8_t Disposal = 0;           // 0 none, 1 keep, 2 background, 3 previous
+  int32_t TransparentIndex = -1;  // -1: none
   bool Interlaced = false;
-  std::vector<uint32_t> Palette;   // the colours in effect for the frame (TColor32)
+  std::vector<uint32_t> Palette;  // the colours in effect for the frame (TColor32)
 };
 
 // The parameter record. Reads set the fields of the first group and those of their format; writes
@@ -41,21 +41,21 @@ struct TImagePackParams {
   int32_t ImageIndex = 0;  // GIF frame or TIFF page, from 0
 
   // --- GIF ---
-  int32_t GifImageCount = 0;                   // frames in the file (reads)
+  int32_t GifImageCount = 0;  // frames in the file (reads)
   int32_t GifScreenWidth = 0, GifScreenHeight = 0;
-  std::vector<TImagePackGifFrame> GifFrames;   // every frame's report (reads)
+  std::vector<TImagePackGifFrame> GifFrames;  // every frame's report (reads)
   // Reads: a frame is given alone at its own size; pixels of its transparent index take
   // GifFillColor (alpha 255). Writes: pixels of GifTransparentColor become the transparent index.
   uint32_t GifFillColor = 0xFFFFFFFF;
   bool GifTransparent = false;
   uint32_t GifTransparentColor = 0;  // TColor32, alpha ignored
   bool GifInterlaced = false;
-  int32_t GifDelayCs = 0;            // delay of the frame written
-  uint8_t GifDisposal = 0;           // disposal of the frame written
-  int32_t GifLoopCount = -1;         // -1: no looping block; 0: endless
+  int32_t GifDelayCs = 0;     // delay of the frame written
+  uint8_t GifDisposal = 0;    // disposal of the frame written
+  int32_t GifLoopCount = -1;  // -1: no looping block; 0: endless
 
   // --- TIFF ---
-  int32_t TiffPageCount = 0;   // pages in the file (reads)
+  int32_t TiffPageCount = 0;  // pages in the file (reads)
   // The compression setting of the save options: 0 none, 1 CCITT modified Huffman, 2 Group 3
   // one-dimensional, 3 Group 3 two-dimensional, 4 Group 4, 5 PackBits, 6 LZW. The fax codings
   // write 1 bit by 1 sample.
@@ -74,14 +74,14 @@ struct TImagePackParams {
   bool BmpRle = false;
 
   // --- JPEG ---
-  int JpegQuality = 75;     // 1..100
-  int JpegSmoothing = 0;    // 0..100
+  int JpegQuality = 75;   // 1..100
+  int JpegSmoothing = 0;  // 0..100
   bool JpegProgressive = false;
 
   // --- PNG ---
   bool PngInterlaced = false;
-  int PngFilter = -1;        // the writer's filter value: -1 default, 0 none ... 4 Paeth, 5 all
-  int PngCompression = -1;   // zlib level 0..9, -1 default
+  int PngFilter = -1;       // the writer's filter value: -1 default, 0 none ... 4 Paeth, 5 all
+  int PngCompression = -1;  // zlib level 0..9, -1 default
   // Paletted writes: the palette entry nearest to PngBackground becomes transparent (tRNS) and is
   // also stored as the background colour.
   bool PngTransparent = false;

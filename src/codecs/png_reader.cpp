@@ -3,13 +3,13 @@
 //
 // libpng reports errors by longjmp. The functions that call libpng while a jump can land hold no
 // C++ objects with destructors; everything they fill is allocated by the caller beforehand.
+#include <png.h>
 #include <csetjmp>
 #include <cstring>
-#include <png.h>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
@@ -102,8 +102,8 @@ TRawImage ReadPngStream(const uint8_t* data, size_t size) {
   } else if ((uint64_t(h.Width) * h.Channels * h.BitDepth / 8 + 1) * h.Height > uint64_t(size) * 1100 + 65536) {
     // Deflate cannot shrink data by much more than 1000:1, so the file is far too short for the
     // size it claims: refuse before allocating the picture.
-    failure = "the file is far too short for a picture of " + std::to_string(h.Width) + " x " +
-              std::to_string(h.Height);
+    failure =
+        "the file is far too short for a picture of " + std::to_string(h.Width) + " x " + std::to_string(h.Height);
   } else {
     // libpng writes every pixel (interlaced pictures by the end of the last pass).
     TPixelBuffer pixels;
@@ -115,7 +115,8 @@ TRawImage ReadPngStream(const uint8_t* data, size_t size) {
       png_destroy_read_struct(&png, &info, nullptr);
       throw EOutOfMemory();
     }
-    for (png_uint_32 y = 0; y < h.Height; ++y) rows[y] = reinterpret_cast<png_bytep>(pixels.data() + size_t(y) * h.Width);
+    for (png_uint_32 y = 0; y < h.Height; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(pixels.data() + size_t(y) * h.Width);
     if (!ReadRows(png, rows.data())) {
       failure = state.Error;
     } else {

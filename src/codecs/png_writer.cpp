@@ -22,12 +22,12 @@
 #include <memory>
 #include <new>
 
+#include "codecs/color_quantize.h"
+#include "codecs/picture_io.h"
+#include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
 #include "platform/huge_pages.h"
 #include "platform/worker_pool.h"
-#include "codecs/picture_io.h"
-#include "codecs/color_quantize.h"
-#include "codecs/picture_io_internal.h"
 
 namespace brm {
 
@@ -117,7 +117,8 @@ void ConvertRow(const uint32_t* s, int32_t width, const TRowLayout& l, uint8_t* 
       }
       break;
     case TPngColorType::RGBA:
-      for (int32_t x = 0; x < width; ++x) put((s[x] >> 16) & 255), put((s[x] >> 8) & 255), put(s[x] & 255), put(s[x] >> 24);
+      for (int32_t x = 0; x < width; ++x)
+        put((s[x] >> 16) & 255), put((s[x] >> 8) & 255), put(s[x] & 255), put(s[x] >> 24);
       break;
     case TPngColorType::Palette:
       for (int32_t x = 0; x < width; ++x) {
@@ -232,8 +233,10 @@ TLargeBytes DeflateFilteredRows(const uint32_t* bits, int32_t width, int32_t hei
       std::swap(cur, prev);
     }
   };
-  if (alone) band(0, height);
-  else ParallelFor(height, std::max<int64_t>(1, (int64_t(1) << 18) / int64_t(rowBytes + 1)), band);
+  if (alone)
+    band(0, height);
+  else
+    ParallelFor(height, std::max<int64_t>(1, (int64_t(1) << 18) / int64_t(rowBytes + 1)), band);
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(std::clamp(level, 0, 9));
   if (!compressor) throw EOutOfMemory();
   const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredSize);
@@ -258,7 +261,7 @@ struct TPngWriteJob {
   const uint32_t* Bits;
   const TRowLayout* Layout;
   png_bytep Row;
-  const uint8_t* Deflated;   // the zlib stream of the filtered rows, written as it is
+  const uint8_t* Deflated;  // the zlib stream of the filtered rows, written as it is
   size_t DeflatedSize;
 };
 
@@ -313,7 +316,10 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
   if (options.CompressionLevel > 9) throw EInvalidGraphic("The PNG compression level must be 0 to 9");
 
   const size_t count = size_t(width) * size_t(height);
-  const int samples = type == TPngColorType::RGBA ? 4 : type == TPngColorType::RGB ? 3 : type == TPngColorType::GrayAlpha ? 2 : 1;
+  const int samples = type == TPngColorType::RGBA        ? 4
+                      : type == TPngColorType::RGB       ? 3
+                      : type == TPngColorType::GrayAlpha ? 2
+                                                         : 1;
   const int bytesPerSample = depth == 16 ? 2 : 1;
   const size_t rowBytes = size_t(width) * samples * bytesPerSample;
 
@@ -428,8 +434,8 @@ void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t widt
     options.ColorType = keyed ? TPngColorType::RGBA : TPngColorType::RGB;
     if (keyed) {
       // The key is a Windows colour (red low); the pixels keep red in bits 16-23.
-      const uint32_t key = ((transparentColour & 0xFF) << 16) | (transparentColour & 0xFF00) |
-                           ((transparentColour >> 16) & 0xFF);
+      const uint32_t key =
+          ((transparentColour & 0xFF) << 16) | (transparentColour & 0xFF00) | ((transparentColour >> 16) & 0xFF);
       std::vector<uint32_t> keyedBits(size_t(width) * size_t(height));
       for (size_t i = 0; i < keyedBits.size(); ++i) {
         const uint32_t colour = bits[i] & 0xFFFFFF;

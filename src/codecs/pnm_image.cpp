@@ -44,10 +44,12 @@ class TPnmScanner {
   static bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
   void SkipSpace() {
     while (pos_ < n_) {
-      if (IsSpace(d_[pos_])) ++pos_;
+      if (IsSpace(d_[pos_]))
+        ++pos_;
       else if (d_[pos_] == '#') {
         while (pos_ < n_ && d_[pos_] != '\n' && d_[pos_] != '\r') ++pos_;
-      } else break;
+      } else
+        break;
     }
   }
   const uint8_t* d_;

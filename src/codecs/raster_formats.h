@@ -34,7 +34,8 @@ struct TTgaWriteOptions {
   std::vector<uint32_t> Palette;  // for 8 bits; empty: the picture's colours or a chosen palette
   bool Rle = false;
 };
-std::vector<uint8_t> EncodeTga(const uint32_t* bits, int32_t width, int32_t height, const TTgaWriteOptions& options = {});
+std::vector<uint8_t> EncodeTga(const uint32_t* bits, int32_t width, int32_t height,
+                               const TTgaWriteOptions& options = {});
 
 // ---------------------------------------------------------------------------------------------
 // PCX: 1, 2, 4 and 8 bits in one plane, 1 bit in 2 to 4 planes, 8 bits in 3 or 4 planes.
@@ -47,7 +48,8 @@ struct TPcxWriteOptions {
   std::vector<uint32_t> Palette;  // for 1, 4 and 8 bits; empty: chosen for the picture
   int32_t DpiX = 0, DpiY = 0;
 };
-std::vector<uint8_t> EncodePcx(const uint32_t* bits, int32_t width, int32_t height, const TPcxWriteOptions& options = {});
+std::vector<uint8_t> EncodePcx(const uint32_t* bits, int32_t width, int32_t height,
+                               const TPcxWriteOptions& options = {});
 
 // ---------------------------------------------------------------------------------------------
 // Portable anymaps: P1 to P6, maximum values 1 to 65535.

@@ -15,8 +15,7 @@ namespace brm {
 std::vector<uint8_t> DeflateRaw(const uint8_t* data, size_t size) {
   z_stream zs{};
   // windowBits -15: a raw deflate stream with no header and no checksum.
-  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw EOutOfMemory();
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EOutOfMemory();
   std::vector<uint8_t> out(deflateBound(&zs, uLong(size)) + 16);
   // zlib counts in 32 bits: files of 4 GiB and more go in pieces.
   constexpr size_t kPiece = size_t(1) << 30;
@@ -84,7 +83,8 @@ std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutp
       throw Exception("Data error: the item does not inflate");
     }
     const size_t got = space - zs.avail_out;
-    if (out.size() + got > out.capacity()) ReserveLarge(out, std::min(room, std::max(out.size() + got, out.capacity() * 2)));
+    if (out.size() + got > out.capacity())
+      ReserveLarge(out, std::min(room, std::max(out.size() + got, out.capacity() * 2)));
     out.insert(out.end(), chunk.get(), chunk.get() + got);
     if (rc == Z_OK && got == 0 && zs.avail_in == 0) {  // input ended before the stream did
       inflateEnd(&zs);
@@ -95,6 +95,5 @@ std::vector<uint8_t> InflateRaw(const uint8_t* data, size_t size, size_t maxOutp
   if (out.size() > maxOutput || rc != Z_STREAM_END) throw Exception("Data error: the item inflates past its limit");
   return out;
 }
-
 
 }  // namespace brm

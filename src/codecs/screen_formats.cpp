@@ -166,7 +166,8 @@ TRawImage ReadGemStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
       for (int32_t x = 0; x < width; ++x) index[size_t(x)] = uint8_t((row[size_t(x) >> 3] >> (7 - (x & 7))) & 1);
       for (int p = 1; p < planes; ++p) {
         const uint8_t* plane = row.data() + size_t(p) * lineBytes;
-        for (int32_t x = 0; x < width; ++x) index[size_t(x)] |= uint8_t(((plane[size_t(x) >> 3] >> (7 - (x & 7))) & 1) << p);
+        for (int32_t x = 0; x < width; ++x)
+          index[size_t(x)] |= uint8_t(((plane[size_t(x) >> 3] >> (7 - (x & 7))) & 1) << p);
       }
       for (int32_t x = 0; x < width; ++x) out[x] = palette[index[size_t(x)]];
     }

@@ -53,9 +53,12 @@ TRawImage ReadTgaStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
     map.resize(mapLength);
     for (uint32_t i = 0; i < mapLength; ++i, pos += entryBytes) {
       const uint8_t* p = data + pos;
-      if (entryBytes == 2) map[i] = From16(LoadU16LE(p), false);
-      else if (entryBytes == 3) map[i] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-      else map[i] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      if (entryBytes == 2)
+        map[i] = From16(LoadU16LE(p), false);
+      else if (entryBytes == 3)
+        map[i] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      else
+        map[i] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     }
   }
   if (pos > size) Fail(kTga, "the header runs past the end of the file");
@@ -114,8 +117,10 @@ TRawImage ReadTgaStream(const uint8_t* data, size_t size, TPictureFacts* facts) 
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* src = stream.data() + size_t(y) * size_t(width);
     uint32_t* dst = img.Pixels.data() + size_t(topDown ? y : height - 1 - y) * size_t(width);
-    if (rightToLeft) std::reverse_copy(src, src + width, dst);
-    else std::copy(src, src + width, dst);
+    if (rightToLeft)
+      std::reverse_copy(src, src + width, dst);
+    else
+      std::copy(src, src + width, dst);
   }
   img.HasAlpha = (kind == 2 && bpp >= 16 && alphaBits > 0) || (kind == 3 && bpp == 16);
   img.BitsPerPixel = bpp;
@@ -149,7 +154,8 @@ std::vector<uint8_t> EncodeTga(const uint32_t* bits, int32_t width, int32_t heig
   CheckWriteArguments(kTga, bits, width, height);
   if (width > 0xFFFF || height > 0xFFFF) throw EInvalidGraphic("The picture is too large for a TGA file");
   const int bpp = options.BitsPerPixel;
-  if (bpp != 8 && bpp != 24 && bpp != 32) throw EInvalidGraphic("A TGA file is not written at " + std::to_string(bpp) + " bits");
+  if (bpp != 8 && bpp != 24 && bpp != 32)
+    throw EInvalidGraphic("A TGA file is not written at " + std::to_string(bpp) + " bits");
   const size_t count = size_t(width) * size_t(height);
   std::vector<uint32_t> palette;
   std::vector<uint8_t> indexes;

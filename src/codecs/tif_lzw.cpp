@@ -109,9 +109,12 @@ class TiffDecoder : public TLzwState {
     first_[size_t(next_)] = first_[size_t(pre)];
     length_[size_t(next_)] = uint16_t(length_[size_t(pre)] + 1);
     ++next_;
-    if (next_ == 511) bits_ = 10;
-    else if (next_ == 1023) bits_ = 11;
-    else if (next_ == 2047) bits_ = 12;
+    if (next_ == 511)
+      bits_ = 10;
+    else if (next_ == 1023)
+      bits_ = 11;
+    else if (next_ == 2047)
+      bits_ = 12;
     return true;
   }
   // Decodes one code; false on damaged data.
@@ -203,8 +206,10 @@ class TiffEncoder : public TLzwState {
   }
 
   void Finish() {
-    if (ent_ >= 0) Output(ent_);
-    else Output(kClear);  // an empty strip is still a valid code stream
+    if (ent_ >= 0)
+      Output(ent_);
+    else
+      Output(kClear);  // an empty strip is still a valid code stream
     Output(kEnd);
     if (accBits_ > 0) Byte(uint8_t(acc_ << (8 - accBits_)));
     accBits_ = 0;
@@ -254,8 +259,7 @@ const uint8_t* TiffLzwDecode(const uint8_t* data, size_t dataSize, int32_t rowBy
   // many small strips sets up its code table once.
   thread_local std::unique_ptr<TiffDecoder> spare;
   if (data == nullptr) {
-    if (dynamic_cast<TiffDecoder*>(state.get()) && !spare)
-    {
+    if (dynamic_cast<TiffDecoder*>(state.get()) && !spare) {
       spare.reset(static_cast<TiffDecoder*>(state.release()));
       spare->Park();
     }

@@ -15,8 +15,7 @@ class TStream;
 // (empty state) starts on the strip; every call passes the same strip bytes, which the state does
 // not copy; a call with no data frees the state. A strip that ends before a row is complete gives
 // the rest of that row as zeros.
-const uint8_t* TiffLzwDecode(const uint8_t* data, size_t dataSize, int32_t rowBytes,
-                             std::unique_ptr<TLzwState>& state);
+const uint8_t* TiffLzwDecode(const uint8_t* data, size_t dataSize, int32_t rowBytes, std::unique_ptr<TLzwState>& state);
 
 // Appends count bytes to the strip's code stream; the call with no data (row == nullptr) ends
 // the stream and frees the state.

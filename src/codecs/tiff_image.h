@@ -15,18 +15,29 @@ namespace brm {
 
 // Compression codes of the TIFF tag.
 enum : uint16_t {
-  tcUncompressed = 1, tcCcittRle = 2, tcCcittFax3 = 3, tcCcittFax4 = 4, tcLzw = 5, tcOldJpeg = 6, tcJpeg = 7,
-  tcDeflate = 8, tcPackBits = 32773, tcDeflateOld = 32946, tcLzma = 34925, tcZstd = 50000, tcWebp = 50001
+  tcUncompressed = 1,
+  tcCcittRle = 2,
+  tcCcittFax3 = 3,
+  tcCcittFax4 = 4,
+  tcLzw = 5,
+  tcOldJpeg = 6,
+  tcJpeg = 7,
+  tcDeflate = 8,
+  tcPackBits = 32773,
+  tcDeflateOld = 32946,
+  tcLzma = 34925,
+  tcZstd = 50000,
+  tcWebp = 50001
 };
 
 struct TTiffPage {
   TRawImage Image;
   uint16_t Compression = tcUncompressed;
   uint16_t Photometric = 2;
-  double XResolution = 0, YResolution = 0;  // dots per ResolutionUnit
-  uint16_t ResolutionUnit = 2;              // 1 none, 2 inch, 3 centimetre
+  double XResolution = 0, YResolution = 0;     // dots per ResolutionUnit
+  uint16_t ResolutionUnit = 2;                 // 1 none, 2 inch, 3 centimetre
   int BitsPerSample = 8, SamplesPerPixel = 3;  // as stored
-  std::vector<uint32_t> Palette;            // the colour map of a paletted page (TColor32)
+  std::vector<uint32_t> Palette;               // the colour map of a paletted page (TColor32)
 };
 
 // Reads every page. Raises EInvalidGraphic for a damaged file or one whose compression or

@@ -77,8 +77,8 @@ TTiffPtr Open(TTiffMemory& memory, const char* mode) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAllocation);
   TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, &memory);
   TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, &memory);
-  TIFF* tif = TIFFClientOpenExt("memory", mode, &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                MapProc, UnmapProc, options);
+  TIFF* tif = TIFFClientOpenExt("memory", mode, &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                UnmapProc, options);
   TIFFOpenOptionsFree(options);
   return TTiffPtr(tif);
 }

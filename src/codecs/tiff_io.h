@@ -17,7 +17,7 @@ constexpr int64_t kMaxLibtiffAllocation = int64_t(512) << 20;
 
 // The bytes libtiff works on: the file being read, or the file being written.
 struct TTiffMemory {
-  const uint8_t* Data = nullptr;   // reading
+  const uint8_t* Data = nullptr;  // reading
   size_t Size = 0;
   std::vector<uint8_t>* Out = nullptr;  // writing
   uint64_t Position = 0;

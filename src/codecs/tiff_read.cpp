@@ -48,8 +48,11 @@ T Field(TIFF* tif, uint32_t tag, T fallback) {
 
 int ColourSamples(const TLayout& L) {
   switch (L.Photometric) {
-    case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_PALETTE: return 1;
-    case PHOTOMETRIC_RGB: case PHOTOMETRIC_CIELAB: return 3;
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_PALETTE: return 1;
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_CIELAB: return 3;
     case PHOTOMETRIC_SEPARATED: return 4;
     default: FailTiff("unsupported photometric interpretation (" + std::to_string(L.Photometric) + ")");
   }
@@ -71,7 +74,8 @@ void ReadSampleLayout(TIFF* tif, TLayout& L) {
     FailTiff("unsupported sample format (" + std::to_string(format) + ")");
   }
   L.Planar = Field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  if (L.Planar != PLANARCONFIG_CONTIG && L.Planar != PLANARCONFIG_SEPARATE) FailTiff("unsupported planar configuration");
+  if (L.Planar != PLANARCONFIG_CONTIG && L.Planar != PLANARCONFIG_SEPARATE)
+    FailTiff("unsupported planar configuration");
   L.Predictor = Field<uint16_t>(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
   L.FillOrder = Field<uint16_t>(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
 }
@@ -128,11 +132,16 @@ uint64_t BestRatio(uint16_t compression, uint64_t rowBytes) {
     case COMPRESSION_NONE: return 1;
     case COMPRESSION_PACKBITS: return 64;
     case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
-    case COMPRESSION_DEFLATE: case COMPRESSION_ADOBE_DEFLATE: return 1032;
-    case COMPRESSION_JPEG: case COMPRESSION_OJPEG: return 64 * 3 * 2 * 8;
-    case COMPRESSION_CCITTRLE: case COMPRESSION_CCITTRLEW: case COMPRESSION_CCITTFAX3: case COMPRESSION_CCITTFAX4:
-    case COMPRESSION_NEXT: case COMPRESSION_THUNDERSCAN:
-      return std::max<uint64_t>(1, rowBytes) * 8;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 64 * 3 * 2 * 8;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_NEXT:
+    case COMPRESSION_THUNDERSCAN: return std::max<uint64_t>(1, rowBytes) * 8;
     default: return uint64_t(1) << 17;
   }
 }
@@ -162,10 +171,10 @@ void CheckSizeBudget(TIFF* tif, const TLayout& L, size_t fileSize) {
   const uint64_t chunkBytes = chunkRowBytes * L.ChunkH;
   if (!FitsBudget(chunkBytes, largest, ratio))
     FailTiff(std::string(L.Tiled ? "a tile" : "a strip") + " of " + std::to_string(L.ChunkW) + " x " +
-         std::to_string(L.ChunkH) + " is larger than the file's data can hold");
+             std::to_string(L.ChunkH) + " is larger than the file's data can hold");
   if (!FitsBudget(rowBytes * L.Height * uint64_t(planes), total, ratio))
     FailTiff("the file's data are far too short for a picture of " + std::to_string(L.Width) + " x " +
-         std::to_string(L.Height));
+             std::to_string(L.Height));
 }
 
 // Decoded samples of the whole picture: one plane, or one per sample of planar data.
@@ -179,7 +188,8 @@ struct TPlanes {
 void UndoPredictor(uint8_t* row, uint32_t pixels, int samplesPerPixel, int bps) {
   const int64_t n = int64_t(pixels) * samplesPerPixel;
   auto accumulate = [&](auto* samples) {
-    for (int64_t i = samplesPerPixel; i < n; ++i) samples[i] = decltype(+samples[0])(samples[i] + samples[i - samplesPerPixel]);
+    for (int64_t i = samplesPerPixel; i < n; ++i)
+      samples[i] = decltype(+samples[0])(samples[i] + samples[i - samplesPerPixel]);
   };
   if (bps == 8) {
     accumulate(row);
@@ -195,8 +205,10 @@ void UndoPredictor(uint8_t* row, uint32_t pixels, int samplesPerPixel, int bps) 
         std::memcpy(row + i * int64_t(sizeof(T)), &now, sizeof(T));
       }
     };
-    if (bps == 16) accumulateUnaligned(uint16_t(0));
-    else accumulateUnaligned(uint32_t(0));
+    if (bps == 16)
+      accumulateUnaligned(uint16_t(0));
+    else
+      accumulateUnaligned(uint32_t(0));
   } else {
     FailTiff("horizontal differencing needs 8, 16 or 32 bits a sample");
   }
@@ -210,15 +222,16 @@ uint8_t ReverseBits(uint8_t b) {
 
 // An LZW chunk through the image pack's hooks: the raw bytes as stored, bit order and byte order
 // put right, then the predictor undone. False when the data are damaged from the first row.
-bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes, uint32_t rows,
-                    TByteBuffer& out, const TLzwHooks& hooks, size_t fileSize, size_t& filled) {
+bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes, uint32_t rows, TByteBuffer& out,
+                    const TLzwHooks& hooks, size_t fileSize, size_t& filled) {
   filled = 0;
   uint64_t* counts = nullptr;
   if (!TIFFGetField(tif, L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
   // A chunk holds no more than the file has after its offset, whatever its byte count declares.
   const uint64_t offset = TIFFGetStrileOffset(tif, chunk);
   if (offset >= fileSize) return false;
-  const uint64_t size = std::min<uint64_t>({counts[chunk], uint64_t(fileSize) - offset, uint64_t(kMaxLibtiffAllocation)});
+  const uint64_t size =
+      std::min<uint64_t>({counts[chunk], uint64_t(fileSize) - offset, uint64_t(kMaxLibtiffAllocation)});
   TByteBuffer raw;
   raw.ResizeForOverwrite(static_cast<size_t>(size));  // libtiff fills what it returns
   const tmsize_t got = L.Tiled ? TIFFReadRawTile(tif, chunk, raw.data(), tmsize_t(raw.size()))
@@ -240,10 +253,14 @@ bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes
   const int perRow = L.Planar == PLANARCONFIG_SEPARATE ? 1 : L.Spp;
   const size_t used = size_t(decoded) * rowBytes;
   if (TIFFIsByteSwapped(tif)) {
-    if (L.Bps == 16) TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(out.data()), tmsize_t(used / 2));
-    else if (L.Bps == 24) TIFFSwabArrayOfTriples(out.data(), tmsize_t(used / 3));
-    else if (L.Bps == 32) TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(out.data()), tmsize_t(used / 4));
-    else if (L.Bps == 64) TIFFSwabArrayOfLong8(reinterpret_cast<uint64_t*>(out.data()), tmsize_t(used / 8));
+    if (L.Bps == 16)
+      TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(out.data()), tmsize_t(used / 2));
+    else if (L.Bps == 24)
+      TIFFSwabArrayOfTriples(out.data(), tmsize_t(used / 3));
+    else if (L.Bps == 32)
+      TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(out.data()), tmsize_t(used / 4));
+    else if (L.Bps == 64)
+      TIFFSwabArrayOfLong8(reinterpret_cast<uint64_t*>(out.data()), tmsize_t(used / 8));
   }
   if (L.Predictor == PREDICTOR_HORIZONTAL)
     for (uint32_t r = 0; r < decoded; ++r) UndoPredictor(out.data() + size_t(r) * rowBytes, L.ChunkW, perRow, L.Bps);
@@ -382,7 +399,11 @@ struct TPixelReader {
         LabToRgb16(Raw(x, 0) * 100.0 / full, signedAt(1), signedAt(2), r, g, b);
         break;
       }
-      default: r = Sample(x, 0); g = Sample(x, 1); b = Sample(x, 2); break;
+      default:
+        r = Sample(x, 0);
+        g = Sample(x, 1);
+        b = Sample(x, 2);
+        break;
     }
   }
 };

@@ -27,8 +27,14 @@ bool IsFax(uint16_t compression) {
 
 bool CompressionWritable(uint16_t compression, int bpp) {
   switch (compression) {
-    case tcUncompressed: case tcLzw: case tcPackBits: case tcDeflate: case tcLzma: return true;
-    case tcCcittRle: case tcCcittFax3: case tcCcittFax4: return bpp == 1;
+    case tcUncompressed:
+    case tcLzw:
+    case tcPackBits:
+    case tcDeflate:
+    case tcLzma: return true;
+    case tcCcittRle:
+    case tcCcittFax3:
+    case tcCcittFax4: return bpp == 1;
     case tcJpeg: return bpp == 24;
     default: return false;
   }
@@ -36,8 +42,8 @@ bool CompressionWritable(uint16_t compression, int bpp) {
 
 // The page's samples, row after row, in the layout the options ask for.
 // Black-and-white rows set a bit for white, or for black where white is zero (fax data).
-std::vector<uint8_t> PageSamples(const TRawImage& img, int bpp, const std::vector<uint32_t>& palette,
-                                 size_t rowBytes, bool whiteIsZero) {
+std::vector<uint8_t> PageSamples(const TRawImage& img, int bpp, const std::vector<uint32_t>& palette, size_t rowBytes,
+                                 bool whiteIsZero) {
   const size_t n = size_t(img.Width) * size_t(img.Height);
   if (bpp == 8) return MapToPalette(img.Pixels.data(), n, palette);
   const int spp = bpp == 24 ? 3 : bpp == 32 ? 4 : 1;
@@ -72,8 +78,9 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
   TIFFSetField(tif, TIFFTAG_COMPRESSION, o.Compression);
   const bool fax = IsFax(o.Compression);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-               uint16_t(bpp == 1 ? (fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
-                        : bpp == 8 ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB));
+               uint16_t(bpp == 1   ? (fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
+                        : bpp == 8 ? PHOTOMETRIC_PALETTE
+                                   : PHOTOMETRIC_RGB));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
   TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(std::max(0.0, o.XResolution)));
@@ -81,7 +88,8 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
   TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
   if (predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
   if (o.Compression == tcJpeg) TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-  if (o.Compression == tcCcittFax3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(o.Fax2D ? GROUP3OPT_2DENCODING : 0));
+  if (o.Compression == tcCcittFax3)
+    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(o.Fax2D ? GROUP3OPT_2DENCODING : 0));
   if (o.FillOrder == FILLORDER_LSB2MSB) TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(FILLORDER_LSB2MSB));
   if (spp == 4) {
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
@@ -186,7 +194,9 @@ void AppendTiffPages(std::vector<uint8_t>& file, const std::vector<TRawImage>& p
   memory.Out = &bytes;
   {
     TTiffPtr tif = OpenTiffForAppending(memory);
-    if (!tif) throw EInvalidGraphic("TIFF: " + (memory.FirstError.empty() ? std::string("not a TIFF file") : memory.FirstError));
+    if (!tif)
+      throw EInvalidGraphic("TIFF: " +
+                            (memory.FirstError.empty() ? std::string("not a TIFF file") : memory.FirstError));
     for (const TRawImage& img : pages) WritePage(tif.get(), img, options, hooks, memory);
   }
   if (!memory.FirstError.empty()) throw EInvalidGraphic("TIFF: " + memory.FirstError);

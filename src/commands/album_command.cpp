@@ -11,8 +11,8 @@
 #include "platform/file_write.h"
 #include "platform/stream.h"
 #include "platform/user_paths.h"
-#include "publish/installer/setup_compiler.h"
 #include "publish/album/slide_form.h"
+#include "publish/installer/setup_compiler.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/alert.h"
 #include "shared/shared_routines.h"
@@ -60,8 +60,10 @@ std::vector<std::string> InstallerScriptLines(const TSlideForm& f, const std::st
       "WizardImageBackColor=cl" + f.ComboBox2->currentText().toStdString(),
       "BackColor=cl" + f.ComboBox1->currentText().toStdString(),
   };
-  if (IsFile(logo)) s.push_back("WizardImageFile=" + logo);
-  else if (IsFile(progDir + "wizimage.bmp")) s.push_back("WizardImageFile=" + progDir + "wizimage.bmp");
+  if (IsFile(logo))
+    s.push_back("WizardImageFile=" + logo);
+  else if (IsFile(progDir + "wizimage.bmp"))
+    s.push_back("WizardImageFile=" + progDir + "wizimage.bmp");
   s.push_back("WindowShowCaption=0");
   if (IsFile(licence)) s.push_back("LicenseFile=" + licence);
   s.push_back("DisableDirExistsWarning=1");
@@ -107,8 +109,9 @@ void CreateAlbumOrSlideShow(TCommandHost& host) {
       });
       CompileInstallerScript(host, script);
     } else {
-      std::string message = "The images have been successfully compiled and the result has been stored in the file:\r\"" +
-                            Text(dialog.Edit1) + "\"";
+      std::string message =
+          "The images have been successfully compiled and the result has been stored in the file:\r\"" +
+          Text(dialog.Edit1) + "\"";
       if (IsFile(Text(dialog.spSkinEdit1)))
         message += "\r\rNote: When distributing this file you must also include the sound file.";
       ShowAlert("Create Distribution File", message);
@@ -129,8 +132,9 @@ void CompileInstallerScript(TCommandHost& host, const std::string& fileName) {
     }
   } back{host};
   std::string installer;
-  const bool ok = CompileSetupScript(fs::path(fileName).parent_path().string(), MakeSetupFileReader(fileName),
-                                     [] { QApplication::processEvents(); }, [](const std::string&) {}, installer);
+  const bool ok = CompileSetupScript(
+      fs::path(fileName).parent_path().string(), MakeSetupFileReader(fileName), [] { QApplication::processEvents(); },
+      [](const std::string&) {}, installer);
   if (ok)
     ShowAlert("Create Distribution File",
               "The images have been successfully compiled and the result has been stored in the file:\r\"" + installer +

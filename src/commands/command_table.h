@@ -76,7 +76,7 @@ struct TCommandState {
 };
 
 struct TCommand {
-  const char* Name;      // the action's name, as the main window's member is named ("Save1")
+  const char* Name;  // the action's name, as the main window's member is named ("Save1")
   TCommandPlace Place;
   const char* Caption;   // the menu's or the button's text, with its "&" accelerator
   const char* Shortcut;  // nullptr: none
@@ -84,8 +84,8 @@ struct TCommand {
   void (*Handler)(TCommandHost& host);
   bool (*Enabled)(const TCommandState& state);  // nullptr: always enabled
   bool (*Visible)(const TCommandState& state);  // nullptr: always shown
-  bool SeparatorBefore;  // a menu separator goes before the command
-  bool Submenu;          // the row is a sub-menu the main window fills (Reopen)
+  bool SeparatorBefore;                         // a menu separator goes before the command
+  bool Submenu;                                 // the row is a sub-menu the main window fills (Reopen)
 };
 
 // Every command, place by place, each place's rows in their order on the screen.

@@ -49,13 +49,10 @@ bool FileOperation(const std::string& from, const std::string& to, bool flag, TF
     case foDelete:
       if (!AskYesNo("Delete", "Are you sure you want to delete " + from + "?")) return false;
       return QFile::remove(src);
-    case foRename:
-      return QFile::rename(src, dst);
-    default:
-      return false;
+    case foRename: return QFile::rename(src, dst);
+    default: return false;
   }
 }
-
 
 void SaveDocument(TCommandHost& host, TEditTarget* document, TSaveMode mode) {
   if (!document) return;
@@ -90,8 +87,8 @@ void FileMenuCloseAll(TCommandHost& host) {
 std::vector<TCommand> FileMenuCommands() {
   constexpr auto file = TCommandPlace::File;
   return {
-      {"New1", file, "&New", "Ctrl+N", nullptr, [](TCommandHost& h) { h.ToolButton1Click(); }, nullptr, nullptr,
-       false, false},
+      {"New1", file, "&New", "Ctrl+N", nullptr, [](TCommandHost& h) { h.ToolButton1Click(); }, nullptr, nullptr, false,
+       false},
       {"Open1", file, "&Open", "Ctrl+O", nullptr, [](TCommandHost& h) { h.ToolButton2Click(); }, nullptr, nullptr,
        false, false},
       {"Newanimationfromimage1", file, "New animation from image", nullptr, nullptr,
@@ -100,8 +97,8 @@ std::vector<TCommand> FileMenuCommands() {
        [](TCommandHost& h) { h.OpenImageafterResizing1Click(); }, nullptr, nullptr, false, false},
       {"OpenImageasAnimation1", file, "Open Image as Animation", nullptr, nullptr,
        [](TCommandHost& h) { h.DivideImage1Click(); }, nullptr, nullptr, false, false},
-      {"OpenImagefromInternet1", file, "Open Image from Internet", nullptr, nullptr,
-       OpenImageFromInternet, nullptr, nullptr, false, false},
+      {"OpenImagefromInternet1", file, "Open Image from Internet", nullptr, nullptr, OpenImageFromInternet, nullptr,
+       nullptr, false, false},
       {"Save1", file, "&Save", "Ctrl+S", nullptr, [](TCommandHost& h) { SaveActiveDocument(h, smSave); },
        FileMenuCanSave, nullptr, true, false},
       {"SaveAs1", file, "Save &As", "Ctrl+Alt+S", nullptr, [](TCommandHost& h) { SaveActiveDocument(h, smSaveAs); },

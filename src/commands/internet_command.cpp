@@ -45,7 +45,8 @@ void OpenImageFromInternet(TCommandHost& host) {
     return;
   }
   const std::string path = JoinPath(host.DownloadFolder(), local);
-  if (FileExistsAny(path) && !AskYesNo("File already exists", path + "\r" + " " + "already exists on the system, Overwrite?"))
+  if (FileExistsAny(path) &&
+      !AskYesNo("File already exists", path + "\r" + " " + "already exists on the system, Overwrite?"))
     return;
   int error = 0;
   if (!ReplaceFileContents(path, stream.Memory(), stream.Bytes().size(), 0600, &error)) {

@@ -8,8 +8,8 @@ namespace brm {
 std::vector<TCommand> ToolBarCommands() {
   constexpr auto bar = TCommandPlace::ToolBar;
   return {
-      {"ToolButton1", bar, "New", nullptr, "Create a new image", [](TCommandHost& h) { h.ToolButton1Click(); },
-       nullptr, nullptr, false, false},
+      {"ToolButton1", bar, "New", nullptr, "Create a new image", [](TCommandHost& h) { h.ToolButton1Click(); }, nullptr,
+       nullptr, false, false},
       {"ToolButton2", bar, "Open", nullptr, "Open an existing image", [](TCommandHost& h) { h.ToolButton2Click(); },
        nullptr, nullptr, false, false},
       {"ToolButton4", bar, "Export", nullptr, "Save existing image as another file",

@@ -23,9 +23,7 @@ void TSpinValue::SetValue(int32_t v) {
   if (OnChange) OnChange();
 }
 
-int32_t FrameDelayInterval(int32_t delay) {
-  return int32_t(std::max<int64_t>(1, int64_t(delay) * 1000 / 60));
-}
+int32_t FrameDelayInterval(int32_t delay) { return int32_t(std::max<int64_t>(1, int64_t(delay) * 1000 / 60)); }
 
 namespace {
 QToolButton* StripButton(QWidget* parent, QHBoxLayout* row, const char* text, const char* hint) {

@@ -68,8 +68,8 @@ class TAnimationStrip : public QWidget {
   QToolButton* smEffectsBtn;
   QToolButton* SpeedButton40;
   QLabel* Label19;
-  QLabel* DelayLabel;  // shows SpinEdit7
-  QLabel* Label12;     // "Frame 1/5"
+  QLabel* DelayLabel;                  // shows SpinEdit7
+  QLabel* Label12;                     // "Frame 1/5"
   TSpinValue SpinEdit6;                // current frame, 1..count
   TSpinValue SpinEdit7{10, 0, 0, {}};  // delay of the active frame, no range
   QTimer* Timer1;

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <memory>
 
+#include "codecs/avi_file.h"
 #include "codecs/avi_writer.h"
 #include "codecs/color_quantize.h"
 #include "codecs/format_table.h"
@@ -26,7 +27,7 @@
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "raster/bitmap_layer.h"
-#include "codecs/avi_file.h"
+#include "raster/palette.h"
 #include "shared/controls/check_box.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
@@ -34,7 +35,6 @@
 #include "shared/dialogs/avi_speed_dialog.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/progress.h"
-#include "raster/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 
@@ -53,8 +53,8 @@ void MovePaperColorToFront(TColor32 paper, int32_t depthCode) {
   long best = -1;
   for (int32_t i = 0; i < limit; ++i) {
     const auto& e = entries[size_t(i)];
-    const long d = long(e.peRed - r) * (e.peRed - r) + long(e.peGreen - g) * (e.peGreen - g) +
-                   long(e.peBlue - b) * (e.peBlue - b);
+    const long d =
+        long(e.peRed - r) * (e.peRed - r) + long(e.peGreen - g) * (e.peGreen - g) + long(e.peBlue - b) * (e.peBlue - b);
     if (best < 0 || d < best) best = d, k = i;
   }
   const TPaletteEntry old = entries[0];
@@ -194,8 +194,9 @@ void TAnimationWriter::Backup() {
   const std::string caption = doc_.windowTitle().toStdString();
   if (s.SaveBackUp && FileExistsAny(caption)) {
     const auto slash = caption.find_last_of('/');
-    host_.FileOp(caption, JoinPath(s.TempDir, "Backup of " + caption.substr(slash == std::string::npos ? 0 : slash + 1)),
-                 false, foCopy);
+    host_.FileOp(caption,
+                 JoinPath(s.TempDir, "Backup of " + caption.substr(slash == std::string::npos ? 0 : slash + 1)), false,
+                 foCopy);
   }
 }
 
@@ -246,7 +247,8 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
   if (n == 0) throw EInvalidGraphic("The animation has no frames");
   const TBitmap32& first = doc_.IsAnimation == 0 ? still : *doc_.ImageLayer(0)->Bitmap();
   const int32_t screenW = doc_.ImgView321->Bitmap()->Width() > 0 ? doc_.ImgView321->Bitmap()->Width() : first.Width();
-  const int32_t screenH = doc_.ImgView321->Bitmap()->Height() > 0 ? doc_.ImgView321->Bitmap()->Height() : first.Height();
+  const int32_t screenH =
+      doc_.ImgView321->Bitmap()->Height() > 0 ? doc_.ImgView321->Bitmap()->Height() : first.Height();
 
   std::vector<TRawImage> frames;
   std::vector<TImagePackParams> params;
@@ -436,7 +438,8 @@ void TAnimationWriter::SaveAnimationAvi(const std::string& fileName) {
         writer.AddIndexedFrame(reduced.Indexes.data(), w, h);
       }
       ++written;
-      if (progress.Step(written, [&] { return "Saving frame " + std::to_string(written) + " of " + std::to_string(total); }))
+      if (progress.Step(written,
+                        [&] { return "Saving frame " + std::to_string(written) + " of " + std::to_string(total); }))
         throw ESaveStopped();
     };
     auto addFromFile = [&](int32_t index) {
@@ -516,9 +519,10 @@ bool TAnimationWriter::SaveAnimation() {
       doc_.InPopup = true;
       bool flag = false;
       if (!s.PalPrompt)
-        flag = AskYesNo("GIF Format",
-                        "Do you wish to save this file as a transparent GIF?\rNOTE: The Paper color will be used as the "
-                        "transparent color.");
+        flag =
+            AskYesNo("GIF Format",
+                     "Do you wish to save this file as a transparent GIF?\rNOTE: The Paper color will be used as the "
+                     "transparent color.");
       doc_.InPopup = false;
       SaveAnimationGif(name, 0, flag);
       written = true;

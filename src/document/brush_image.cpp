@@ -55,8 +55,7 @@ void TChildForm::SetBrushBitmap(TBitmap32* source) {
   target.Clear(0);
   // The source rectangle scaled about its centre into the target's centre; the tip keeps
   // its angle, so this is the stretch of the whole source onto the whole target.
-  if (W > 0 && H > 0)
-    StretchTransfer(&target, TRect{0, 0, w, h}, &copy, TRect{0, 0, W, H}, sfLinear, dmOpaque);
+  if (W > 0 && H > 0) StretchTransfer(&target, TRect{0, 0, w, h}, &copy, TRect{0, 0, W, H}, sfLinear, dmOpaque);
   TBitmap32*& tip = ctx->BrushTip();
   if (!tip) tip = new TBitmap32;
   tip->BeginUpdate();
@@ -146,9 +145,9 @@ void TChildForm::LoadMaskImage(const std::string& fileName) {
     MaskBitmap->Assign(view);
     MaskImage->SetSize(view->Width(), view->Height());
     MaskImage->Clear(s.PaperColor);
-    const TPoint at = s.MergePlacement == 2 ? TPoint{MaskBitmap->Width() / 2 - p.Width() / 2,
-                                                     MaskBitmap->Height() / 2 - p.Height() / 2}
-                                            : TPoint{s.MergeStartX, s.MergeStartY};
+    const TPoint at = s.MergePlacement == 2
+                          ? TPoint{MaskBitmap->Width() / 2 - p.Width() / 2, MaskBitmap->Height() / 2 - p.Height() / 2}
+                          : TPoint{s.MergeStartX, s.MergeStartY};
     MaskImage->Draw(at.X, at.Y, &p);
   } else {
     MaskImage->SetSize(view->Width(), view->Height());

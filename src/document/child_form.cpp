@@ -33,8 +33,8 @@ namespace {
 
 // Cursor of each tool on the mouse surface with the NoMouse setting; 0 keeps the cursor, -1 the
 // arrow.
-constexpr TCursor kToolCursor[18] = {772, 774, 776, 784, 779, 778, -1, 782, 785,
-                                     777, 781, 780, 772, 0,   786, 787, 0,  772};
+constexpr TCursor kToolCursor[18] = {772, 774, 776, 784, 779, 778, -1,  782, 785,
+                                     777, 781, 780, 772, 0,   786, 787, 0,   772};
 
 }  // namespace
 
@@ -173,10 +173,13 @@ void TChildForm::BuildComponents() {
   QObject::connect(Inches1, &QAction::triggered, this, [this] { Inches1Click(); });
   QObject::connect(Centimeters1, &QAction::triggered, this, [this] { Centimeters1Click(); });
   QObject::connect(Pixels1, &QAction::triggered, this, [this] { Pixels1Click(); });
-  QObject::connect(ShowRulers1, &QAction::triggered, this, [this] { UntoggledClick(ShowRulers1, [this] { ShowRulers1Click(); }); });
-  QObject::connect(Showguidelines1, &QAction::triggered, this, [this] { UntoggledClick(Showguidelines1, [this] { Showguidelines1Click(); }); });
+  QObject::connect(ShowRulers1, &QAction::triggered, this,
+                   [this] { UntoggledClick(ShowRulers1, [this] { ShowRulers1Click(); }); });
+  QObject::connect(Showguidelines1, &QAction::triggered, this,
+                   [this] { UntoggledClick(Showguidelines1, [this] { Showguidelines1Click(); }); });
   QObject::connect(ChangeDPI1, &QAction::triggered, this, [this] { ChangeDPI1Click(); });
-  QObject::connect(ShowPreviewPanel1, &QAction::triggered, this, [this] { UntoggledClick(ShowPreviewPanel1, [this] { ShowPreviewPanel1Click(); }); });
+  QObject::connect(ShowPreviewPanel1, &QAction::triggered, this,
+                   [this] { UntoggledClick(ShowPreviewPanel1, [this] { ShowPreviewPanel1Click(); }); });
 
   QObject::connect(slider1, &QScrollBar::valueChanged, this, [this] { Slider1Change(); });
   QObject::connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
@@ -190,8 +193,9 @@ void TChildForm::BuildComponents() {
   EPanel1->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
   EPanel2->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
   EPanel3->OnMouseMove = [this](QMouseEvent*) { EPanel1MouseMove(); };
-  for (QWidget* w : {static_cast<QWidget*>(ImgView321), static_cast<QWidget*>(TabSet1), static_cast<QWidget*>(RsRulerCorner1),
-                     static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(ImgView321), static_cast<QWidget*>(TabSet1), static_cast<QWidget*>(RsRulerCorner1),
+        static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2)})
     w->installEventFilter(this);
 }
 

@@ -18,8 +18,8 @@
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer.h"
 #include "raster/paint_context.h"
-#include "raster/rubberband_layer.h"
 #include "raster/palette.h"
+#include "raster/rubberband_layer.h"
 
 class QAction;
 class QLabel;

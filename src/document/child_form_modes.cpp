@@ -14,23 +14,19 @@ namespace brm {
 namespace {
 
 // The seventeen tools a mode enables or disables (the magnifier apart).
-constexpr int32_t kSeventeen[] = {tiDrawing, tiNeedle,   tiRectangle, tiCircle, tiText,
-                                  tiSelector, tiPointer,  tiFill,      tiClone,  tiStamp,
-                                  tiLine,     tiSpecial,  tiErase,     tiEffect, tiPutty,
-                                  tiLight,    tiRect3d};
+constexpr int32_t kSeventeen[] = {tiDrawing, tiNeedle, tiRectangle, tiCircle, tiText,  tiSelector,
+                                  tiPointer, tiFill,   tiClone,     tiStamp,  tiLine,  tiSpecial,
+                                  tiErase,   tiEffect, tiPutty,     tiLight,  tiRect3d};
 
 bool EnabledOnTab(int32_t tool, int32_t tab) {
   switch (tab) {
     case tabObjects:
-      return !(tool == tiSelector || tool == tiClone || tool == tiSpecial || tool == tiErase ||
-               tool == tiEffect || tool == tiPutty);
-    case tabComposite:
-      return false;
+      return !(tool == tiSelector || tool == tiClone || tool == tiSpecial || tool == tiErase || tool == tiEffect ||
+               tool == tiPutty);
+    case tabComposite: return false;
     case tabInternet:
-      return tool == tiDrawing || tool == tiRectangle || tool == tiCircle || tool == tiPointer ||
-             tool == tiLine;
-    default:
-      return true;
+      return tool == tiDrawing || tool == tiRectangle || tool == tiCircle || tool == tiPointer || tool == tiLine;
+    default: return true;
   }
 }
 
@@ -109,12 +105,13 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
     if (NewTab == tabImage && MaskBitmap && ActiveLayer) IntensityToAlpha(*ActiveLayer->Bitmap(), *MaskBitmap);
     for (int32_t tool : kSeventeen) Painting->SetToolEnabled(tool, EnabledOnTab(tool, NewTab));
     Painting->SetToolEnabled(tiMagnify, true);
-    for (int32_t button : {7, 8, 10, 11, 12}) Host_->SetToolBarButtonEnabled(button, NewTab == tabImage || NewTab == tabMask ||
-                                                                                  NewTab == tabObjects);
+    for (int32_t button : {7, 8, 10, 11, 12})
+      Host_->SetToolBarButtonEnabled(button, NewTab == tabImage || NewTab == tabMask || NewTab == tabObjects);
     switch (NewTab) {
       case tabImage:
         hideFromOne();
-        if (ActiveLayer && PaintContext() && PaintContext()->Work3) PaintContext()->Work3->Assign(ActiveLayer->Bitmap());
+        if (ActiveLayer && PaintContext() && PaintContext()->Work3)
+          PaintContext()->Work3->Assign(ActiveLayer->Bitmap());
         break;
       case tabObjects:
         if (ToolTag(tiRectangle) == 4) {
@@ -127,8 +124,8 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
         }
         Painting->SetToolGlyph(tiDrawing, "Normal1");
         Host_->SetToolButtonTag(tiDrawing, 0);
-        if (ToolDown(tiSpecial) || ToolDown(tiPutty) || ToolDown(tiSelector) ||
-            ToolDown(tiErase) || ToolDown(tiClone) || ToolDown(tiEffect)) {
+        if (ToolDown(tiSpecial) || ToolDown(tiPutty) || ToolDown(tiSelector) || ToolDown(tiErase) ||
+            ToolDown(tiClone) || ToolDown(tiEffect)) {
           Host_->PressToolButton(tiDrawing);
           CurrentTool = 0;
           ToolVariant = 0;
@@ -170,8 +167,7 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
         Host_->PressToolButton(tiLine);
         showTab(tabInternet);
         break;
-      default:
-        break;
+      default: break;
     }
     Host_->SetEditTabPanels(NewTab);
   }
@@ -205,7 +201,8 @@ void TChildForm::MergePieces(bool commit) {
     for (int32_t i = 1; i < layers->Count(); ++i)
       if (auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i));
           l && l->Selected() && l->ObjectKind == 12 && (!commit || l->OwnTab != tabObjects))
-        l->RenderObject(active, active->ShadowDirection, active->ShadowDistance, active->ShadowAlpha, active->ShadowColor);
+        l->RenderObject(active, active->ShadowDirection, active->ShadowDistance, active->ShadowAlpha,
+                        active->ShadowColor);
   // The brush returns to brush image 0.
   if (TPaintContext* ctx = PaintContext(); commit && ctx && ctx->Brush) {
     ctx->Brush->Assign(Host_->BrushImage(0));

@@ -3,9 +3,9 @@
 // rules. Each step hands the tool's own part to the handlers of the tool that is down (the tool
 // table).
 #include <QCursor>
-#include <QToolButton>
 #include <QPainter>
 #include <QPen>
+#include <QToolButton>
 #include <string>
 
 #include "document/child_form.h"

@@ -1,8 +1,8 @@
 // Objects of the document: object layers of every kind on the edit view (index 2 up), their
 // mouse events, the option panels of a selected object, and the filled-region object.
+#include <QCursor>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QCursor>
 #include <QToolButton>
 #include <algorithm>
 #include <string>
@@ -22,17 +22,21 @@ namespace brm {
 namespace {
 
 // The option panels of the main window's option bar that object properties show or hide.
-constexpr TOptionSlot kObjectPanels[] = {oscircletextpanel, osCutPanel,    osTransPanel,  osShadowpanel, osRectPanel,
-                                     osPolyTextPanel,   osdirpanel,    osRotatePanel, osPolygonPanel, osPanel3dstyle,
-                                     osLinePanel,       osfontpanel,   osRotate3dPanel};
+constexpr TOptionSlot kObjectPanels[] = {oscircletextpanel, osCutPanel,  osTransPanel,   osShadowpanel,  osRectPanel,
+                                         osPolyTextPanel,   osdirpanel,  osRotatePanel,  osPolygonPanel, osPanel3dstyle,
+                                         osLinePanel,       osfontpanel, osRotate3dPanel};
 
 // The panels each kind shows.
 std::vector<TOptionSlot> PanelsOfKind(int32_t kind) {
   switch (kind) {
     case 0: return {osTransPanel, osRotatePanel, osCutPanel};
-    case 1: case 5: case 6: return {osTransPanel, osShadowpanel};
-    case 2: case 3: return {osTransPanel, osShadowpanel, osPolygonPanel};
-    case 4: case 7: return {osTransPanel, osShadowpanel, osRectPanel};
+    case 1:
+    case 5:
+    case 6: return {osTransPanel, osShadowpanel};
+    case 2:
+    case 3: return {osTransPanel, osShadowpanel, osPolygonPanel};
+    case 4:
+    case 7: return {osTransPanel, osShadowpanel, osRectPanel};
     case 8: return {osPanel3dstyle, osTransPanel};
     case 9: return {osTransPanel, osdirpanel};
     case 10: return {osTransPanel, osdirpanel, osLinePanel};
@@ -46,9 +50,7 @@ std::vector<TOptionSlot> PanelsOfKind(int32_t kind) {
 }
 
 // Copies the part r of src to (0, 0) of dst (clipped to both).
-void CopyPart(TBitmap32& dst, TBitmap32& src, const TRect& r) {
-  BlockTransfer(&dst, 0, 0, &src, r, dmOpaque);
-}
+void CopyPart(TBitmap32& dst, TBitmap32& src, const TRect& r) { BlockTransfer(&dst, 0, 0, &src, r, dmOpaque); }
 
 // The scalable fonts of the system, the fonts the 3D scene dialog lists.
 std::vector<std::string> ScalableFonts() {
@@ -153,8 +155,8 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
 bool TChildForm::PlaceSceneObject(TRect& Rect) {
   TBitmap32* view = ImgView321->Bitmap();
   TBitmap32 first, second;
-  const bool ok = Painting->RunSceneDialog(this, ScalableFonts(), ToolTag(tiRect3d) == 4, *view, RightColor,
-                                           first, second);
+  const bool ok =
+      Painting->RunSceneDialog(this, ScalableFonts(), ToolTag(tiRect3d) == 4, *view, RightColor, first, second);
   if (!ok) return false;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   TBitmap32& work = Painting->WorkImage();
@@ -219,7 +221,6 @@ void TChildForm::StyleObjectLayer(TBitmapLayer& objectLayer, int32_t tab) {
   layer->OwnTab = layer->CurrentTab = tab;
   layer->Text.clear();
   bmp->SetFont(o.Font);
-
 }
 
 // The arrow heads of a line or arrow object and its shape by the drag direction; a line without
@@ -340,9 +341,7 @@ int32_t TChildForm::FillObjectOfKind(TBitmapLayer& objectLayer, int32_t Kind, co
       CopyPart(*bmp, Painting->WorkImage(), Rect);
       Kind = 0;
       break;
-    default:
-      CopyPart(*bmp, *view, Rect);
-      break;
+    default: CopyPart(*bmp, *view, Rect); break;
   }
 
   return Kind;
@@ -413,7 +412,8 @@ void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t X, in
   if (!Painting) return;
   auto place = [](const TFloatRect& l, float z) {
     return "X:" + std::to_string(Round(l.Left / z)) + " Y:" + std::to_string(Round(l.Top / z)) +
-           " W:" + std::to_string(Round((l.Right - l.Left) / z)) + " H:" + std::to_string(Round((l.Bottom - l.Top) / z));
+           " W:" + std::to_string(Round((l.Right - l.Left) / z)) +
+           " H:" + std::to_string(Round((l.Bottom - l.Top) / z));
   };
   if (Object3DLayer) Painting->SetStatusText(1, place(Object3DLayer->Location(), 1.0f));
   if (auto* layer = dynamic_cast<TBitmapLayer*>(Sender); layer && IsObjectLayer(layer, *this))
@@ -432,7 +432,8 @@ void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t X, in
       TBitmapLayer* last = nullptr;
       TLayerCollection* layers = ImgView321->Layers();
       for (int32_t i = 1; i < layers->Count(); ++i)
-        if (auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i)); l && l->Selected() && l->ObjectKind == 25) last = l;
+        if (auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i)); l && l->Selected() && l->ObjectKind == 25)
+          last = l;
       if (last) relight(last);
     }
     if (Object3DLayer) relight(Object3DLayer);
@@ -498,7 +499,8 @@ void TChildForm::ObjectMouseUpKind(TBitmapLayer* layer) {
       o.SidesSpin = layer->Sides;
       o.RadiusSpin = layer->RadiusPercent;
       break;
-    case 4: case 7: o.FadeStyleTag = layer->FadeStyle; break;
+    case 4:
+    case 7: o.FadeStyleTag = layer->FadeStyle; break;
     case 8: o.Style3DIndex = layer->Bitmap()->ShapeKind; break;
     case 10:
       o.ArrowLengthSpin = Trunc(layer->Bitmap()->ArrowLength * 2);

@@ -1,7 +1,7 @@
 // The document window's view: zoom, the paint stages of the edit view (checkerboard, grid,
 // overlays), the small preview of the side panel and the ruler menu.
-#include "document/child_form.h"
 #include "document/animation_frames.h"
+#include "document/child_form.h"
 #include "document/paint_surface.h"
 
 #include <QAction>
@@ -37,7 +37,6 @@ constexpr TColor32 kCheckerDark = 0xFF66FFFFu;
 constexpr TColor32 kCheckerLight = 0xFFFFFFFFu;
 constexpr TColor32 kPreviewFace = 0xFFF0F0F0u;
 constexpr int32_t kPreviewWidth = 70, kPreviewHeight = 62;
-
 
 // The outline of a rectangle as a device context draws it: right column and bottom row excluded.
 void FrameRect(TBitmap32& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 c) {
@@ -291,7 +290,8 @@ void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
     if (tab == tabObjects && Host_->BackgroundToggleDown()) {
       const int64_t maxRow = std::min<int64_t>(Buffer->Height() - 1, int64_t(vb->Height() - 1) * p);
       const int64_t maxCol = std::min<int64_t>(Buffer->Width() - 1, int64_t(vb->Width() - 1) * p);
-      for (int32_t i = 0; i <= maxRow; ++i) std::fill(Buffer->ScanLine(i), Buffer->ScanLine(i) + maxCol + 1, 0xFFFFFFFFu);
+      for (int32_t i = 0; i <= maxRow; ++i)
+        std::fill(Buffer->ScanLine(i), Buffer->ScanLine(i) + maxCol + 1, 0xFFFFFFFFu);
     }
   }
   if (tab == tabMask && MaskBitmap) {
@@ -337,8 +337,7 @@ void TChildForm::PaintStandardPreview(const TBitmap32& src) {
   y = std::max(0, y);
   const int32_t w = std::min(box.Width(), src.Width() - x);
   const int32_t h = std::min(box.Height(), src.Height() - y);
-  for (int32_t row = 0; row < h; ++row)
-    std::copy_n(src.GetPixelPtr(x, y + row), w, box.ScanLine(row));
+  for (int32_t row = 0; row < h; ++row) std::copy_n(src.GetPixelPtr(x, y + row), w, box.ScanLine(row));
 }
 
 void TChildForm::PaintEnlargedPreview(const TBitmap32& source) {
@@ -488,15 +487,16 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::MouseButtonRelease && watched == TabSet1) {
     auto* e = static_cast<QMouseEvent*>(event);
     TabSet1MouseUp(e->button(), e->globalPosition().toPoint());
-  } else if (event->type() == QEvent::MouseMove && (watched == RsRuler1 || watched == RsRuler2 || watched == RsRulerCorner1)) {
+  } else if (event->type() == QEvent::MouseMove &&
+             (watched == RsRuler1 || watched == RsRuler2 || watched == RsRulerCorner1)) {
     EPanel1MouseMove();
   }
   return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void TChildForm::EPanel1MouseMove() {
-  for (QWidget* w : {static_cast<QWidget*>(EPanel1), static_cast<QWidget*>(RsRuler1),
-                     static_cast<QWidget*>(RsRuler2), static_cast<QWidget*>(RsRulerCorner1)})
+  for (QWidget* w : {static_cast<QWidget*>(EPanel1), static_cast<QWidget*>(RsRuler1), static_cast<QWidget*>(RsRuler2),
+                     static_cast<QWidget*>(RsRulerCorner1)})
     w->unsetCursor();
 }
 

@@ -35,19 +35,19 @@ struct TDocumentSettings {
   TColor32 PaperColor = 0xFFFFFFFFu;
   TColor32 GridColor = 0xFF000000u;
   int32_t Overlay = 30;
-  bool ShowGrid = false;        // "Show Magnification Grid"
-  bool ShowCan = false;         // "Show Preview Palette"
-  bool AutoHideToolBar = false; // "Auto Hide"
-  bool WaterOnly = false;       // "Water Only "
-  int32_t Intensity = 255;      // the Intensity track bar's position
-  std::string BrushImageText;   // "Image to Paint With:"
+  bool ShowGrid = false;         // "Show Magnification Grid"
+  bool ShowCan = false;          // "Show Preview Palette"
+  bool AutoHideToolBar = false;  // "Auto Hide"
+  bool WaterOnly = false;        // "Water Only "
+  int32_t Intensity = 255;       // the Intensity track bar's position
+  std::string BrushImageText;    // "Image to Paint With:"
   std::string BrushTempFile;
-  int32_t Polycount = 5;        // sides of the polygon tool's Border Polygon
+  int32_t Polycount = 5;  // sides of the polygon tool's Border Polygon
   // Image attributes of the brush and mask images: 0 tile, 1 stretch, 2 centre, 3 start point.
   int32_t MergePlacement = 0;
   int32_t MergeStartX = 0, MergeStartY = 0;
   bool MergeTint = false, MergeEmboss = false;
-  int32_t MergeIntensity = 50;  // 1-100
+  int32_t MergeIntensity = 50;         // 1-100
   int32_t PanelWidth[3] = {0, 0, 0};   // Panel1Width .. Panel3Width
   int32_t PanelHeight[3] = {0, 0, 0};  // Panel1height .. Panel3height
 };

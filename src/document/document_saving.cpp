@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "codecs/format_table.h"
+#include "codecs/picture_io.h"
 #include "document/animation_writers.h"
 #include "document/child_form.h"
 #include "document/layered_file.h"
@@ -19,13 +20,12 @@
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "platform/worker_pool.h"
-#include "codecs/picture_io.h"
 #include "raster/bitmap_layer.h"
 #include "raster/blend.h"
+#include "raster/palette.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
-#include "raster/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 
@@ -117,8 +117,10 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
       const int32_t w = out.Width();
       ParallelFor(out.Height(), std::max<int64_t>(1, (int64_t(1) << 16) / std::max(w, 1)), [&](int64_t a, int64_t b) {
         for (int32_t y = int32_t(a); y < int32_t(b); ++y) {
-          if (master >= 255) BlendLine(src->ScanLine(y), out.ScanLine(y), w);
-          else BlendLineEx(src->ScanLine(y), out.ScanLine(y), w, master);
+          if (master >= 255)
+            BlendLine(src->ScanLine(y), out.ScanLine(y), w);
+          else
+            BlendLineEx(src->ScanLine(y), out.ScanLine(y), w, master);
         }
       });
       EMMS();
@@ -177,8 +179,7 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   if (p.TiffCompression < 0 || p.TiffCompression > 6) p.TiffCompression = 0;
   // Save As writes the fax codings least significant bit first; Save, and pictures over 1200
   // pixels a side, keep the default order.
-  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && picture.Width() <= 1200 &&
-      picture.Height() <= 1200)
+  if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && picture.Width() <= 1200 && picture.Height() <= 1200)
     p.TiffFillOrder = 2;
   p.GifInterlaced = settings.Interlace;
   p.TgaCompressed = false;
@@ -257,7 +258,7 @@ bool TDocumentSaver::SaveDocument() {
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
                                           "Do you wish to merge the Object layer with the Image layer?\r\r") +
                                   (SavesLayers(ext) ? "A NO response will save the objects layer with the Image layer"
-                                                  : "A NO response will save only the Image layer"));
+                                                    : "A NO response will save only the Image layer"));
   host_.AddRecentFile(name);
   TBitmap32 picture;
   FlattenImageLayers(doc_, picture);
@@ -329,7 +330,7 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
     AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
                                           "Do you wish to merge the Object layer with the Image layer?\r\r") +
                                   (SavesLayers(ext) ? "A NO response will save the objects layer with the Image layer"
-                                                  : "A NO response will save only the Image layer"));
+                                                    : "A NO response will save only the Image layer"));
   if (!SaveRouteExists(ext)) {
     ShowAlert("Save As", SaveAsFormatsText());
     if (renames) host_.RemoveRecentFile(name);

@@ -17,7 +17,7 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/file_names.h"
+#include "codecs/avi_file.h"
 #include "codecs/format_table.h"
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
@@ -30,15 +30,15 @@
 #include "files/image_pack.h"
 #include "files/medical/medical_header.h"
 #include "platform/arith.h"
-#include "raster/gradient.h"
 #include "platform/exceptions.h"
+#include "platform/file_names.h"
 #include "raster/bitmap_layer.h"
-#include "codecs/avi_file.h"
+#include "raster/gradient.h"
+#include "raster/palette.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/progress.h"
-#include "raster/palette.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 
@@ -94,8 +94,10 @@ void AskSubRange(TOpenerEnvironment& env, TChildForm& doc, int32_t n, int32_t& f
   dialog.SpinEdit2->setValue(1);
   dialog.SpinEdit3->setMaximum(n);
   dialog.SpinEdit3->setValue(n);
-  if (env.ShowSubRange) env.ShowSubRange(dialog);
-  else dialog.ShowModal();
+  if (env.ShowSubRange)
+    env.ShowSubRange(dialog);
+  else
+    dialog.ShowModal();
   SubRangeFrames(dialog.SpinEdit2->value(), dialog.SpinEdit3->value(), f, l);
   f = std::clamp(f, 0, n - 1);
   l = std::clamp(l, 0, n - 1);
@@ -254,8 +256,10 @@ void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
     std::string wav;
     try {
       if (CreateUniqueFile(env.TempDir, "WAV", wav)) {
-        if (avi->SaveSound(wav)) doc.AudioFile = wav;
-        else std::remove(wav.c_str());
+        if (avi->SaveSound(wav))
+          doc.AudioFile = wav;
+        else
+          std::remove(wav.c_str());
       }
     } catch (const std::exception&) {
       if (!wav.empty()) std::remove(wav.c_str());
@@ -309,8 +313,11 @@ void ReadStill(TOpenerEnvironment& env, const std::string& fileName, TBitmap32& 
 // The file, its row of the format table, and the document window being built.
 struct TOpening {
   TOpening(TOpenerEnvironment& env, const std::string& fileName)
-      : Env(env), FileName(fileName), Row(FormatOfName(fileName)),
-        Route(Row ? Row->Open : TOpenRoute::Picture), Shown(fileName) {
+      : Env(env),
+        FileName(fileName),
+        Row(FormatOfName(fileName)),
+        Route(Row ? Row->Open : TOpenRoute::Picture),
+        Shown(fileName) {
     if (env.SwatchColors) env.SwatchColors(SwatchLeft, SwatchRight);
   }
   TOpenerEnvironment& Env;
@@ -354,8 +361,10 @@ void OpenGifFrames(TOpening& o) { ReadGifFrames(o.Env, *o.Doc, o.FileName, o.Col
 // A TIFF file of several pages is an animation; one of a single page a still picture.
 void OpenTiffPages(TOpening& o) {
   const std::vector<uint8_t> data = ReadWholeFile(o.FileName);
-  if (TiffPageCount(data.data(), data.size()) > 1) ReadTiffPages(o.Env, *o.Doc, ReadTiff(data.data(), data.size()), o.Colours);
-  else OpenPicture(o);
+  if (TiffPageCount(data.data(), data.size()) > 1)
+    ReadTiffPages(o.Env, *o.Doc, ReadTiff(data.data(), data.size()), o.Colours);
+  else
+    OpenPicture(o);
 }
 
 void OpenAviFrames(TOpening& o) { ReadAviFrames(o.Env, *o.Doc, o.FileName, o.Colours); }
@@ -379,8 +388,8 @@ void OpenMedicalImage(TOpening& o) {
 
 // The reading step of each way of opening, in the order of TOpenRoute.
 using TOpenStep = void (*)(TOpening&);
-constexpr TOpenStep kOpenSteps[] = {OpenPicture, OpenGifFrames, OpenTiffPages, OpenAviFrames, OpenLayeredFile,
-                                    OpenMedicalImage};
+constexpr TOpenStep kOpenSteps[] = {OpenPicture,   OpenGifFrames,   OpenTiffPages,
+                                    OpenAviFrames, OpenLayeredFile, OpenMedicalImage};
 static_assert(sizeof kOpenSteps / sizeof kOpenSteps[0] == size_t(TOpenRoute::MedicalImage) + 1);
 
 // A new document window in the main window's area, its name at the top of the recent list.
@@ -426,7 +435,8 @@ bool ReadOpenedFile(TOpening& o) {
 void ShowOpenedLabels(TOpening& o) {
   TChildForm& doc = *o.Doc;
   const TBitmap32* view = o.View();
-  doc.SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
+  doc.SizeLabel->setText(
+      QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
   doc.SizeLabel->setFixedWidth(81);
   QApplication::restoreOverrideCursor();
   doc.setWindowTitle(QString::fromStdString(o.Shown));
@@ -480,8 +490,10 @@ void SizeOpenedWindow(TOpening& o) {
 void FillBackgroundLayer(TOpening& o) {
   TChildForm& doc = *o.Doc;
   const bool frames = o.Route == TOpenRoute::GifFrames;
-  if (o.Route != TOpenRoute::LayeredFile && !frames && doc.IsAnimation == 0) AddLayer(doc);
-  else if (frames && doc.IsAnimation == 0) doc.History.SaveUndo();
+  if (o.Route != TOpenRoute::LayeredFile && !frames && doc.IsAnimation == 0)
+    AddLayer(doc);
+  else if (frames && doc.IsAnimation == 0)
+    doc.History.SaveUndo();
   if (doc.ImageLayerCount() > 0 && doc.IsAnimation == 0) doc.ImageLayer(0)->Bitmap()->Assign(o.View());
   if (doc.ActiveLayer == nullptr && doc.ImageLayerCount() > 0) doc.ActiveLayer = doc.ImageLayer(0);
 }
@@ -517,16 +529,21 @@ void ColorDepthOfCount(int32_t c, int32_t p, int32_t& code, std::string& label) 
     label = std::to_string(p) + " colors";
     return;
   }
-  if (c <= 2) code = 0, label = "2 colors";
-  else if (c <= 16) code = 1, label = "16 colors";
-  else if (c <= 256) code = 3, label = "256 colors";
-  else code = 4, label = "16M Colors";
+  if (c <= 2)
+    code = 0, label = "2 colors";
+  else if (c <= 16)
+    code = 1, label = "16 colors";
+  else if (c <= 256)
+    code = 3, label = "256 colors";
+  else
+    code = 4, label = "16M Colors";
 }
 
 int32_t GifDelayToFrameDelay(int32_t hundredths) { return Round(double(hundredths) * 60.0 / 100.0); }
 
 int32_t AviFrameDelay(uint32_t scale, uint32_t rate) {
-  const int32_t period = MulDiv(int32_t(std::min<uint32_t>(scale, INT32_MAX)), 1000, int32_t(std::min<uint32_t>(rate, INT32_MAX)));
+  const int32_t period =
+      MulDiv(int32_t(std::min<uint32_t>(scale, INT32_MAX)), 1000, int32_t(std::min<uint32_t>(rate, INT32_MAX)));
   return int32_t(int64_t(std::max(1, period)) * 60 / 1000);
 }
 

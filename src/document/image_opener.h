@@ -71,5 +71,4 @@ int64_t RawSliceBytes(const MedicalHeader& header);
 // of the readers leave the opener after its last step.
 TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName);
 
-
 }  // namespace brm

@@ -307,7 +307,8 @@ std::vector<uint8_t> EncodeLayeredFile(TChildForm& doc) {
       for (int32_t i = 0; i < f; ++i) {
         const MeshFace& face = o->Mesh.ModelFaces[size_t(i)];
         out.U16(uint32_t(face.VertexCount));
-        for (int32_t v = 0; v < doc.MeshValueCount; ++v) out.U16(uint16_t(MeshValueToField(face.Vertices[v / 3][v % 3])));
+        for (int32_t v = 0; v < doc.MeshValueCount; ++v)
+          out.U16(uint16_t(MeshValueToField(face.Vertices[v / 3][v % 3])));
       }
       out.Text(o->MeshName, kNameField);
     }

@@ -18,9 +18,7 @@ int32_t SnapToGridStep(int32_t v, int32_t grid) {
 
 int32_t AltRound(int32_t v, int32_t anchor) { return (v / 10) * 10 + (anchor % 10); }
 
-TPoint CentreMirror(const TPoint& down, const TPoint& last) {
-  return {2 * down.X - last.X, 2 * down.Y - last.Y};
-}
+TPoint CentreMirror(const TPoint& down, const TPoint& last) { return {2 * down.X - last.X, 2 * down.Y - last.Y}; }
 
 TPoint SquareEnd(const TPoint& start, const TPoint& p) {
   const int32_t d = std::max(p.X - start.X, p.Y - start.Y);
@@ -48,8 +46,7 @@ int32_t DragDirection(const TRect& r) {
 }
 
 TRect NormalizedRect(const TRect& r) {
-  return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-          std::max(r.Top, r.Bottom)};
+  return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
 
 }  // namespace brm

@@ -10,9 +10,9 @@ namespace brm {
 class TNavigatorTarget {
  public:
   virtual ~TNavigatorTarget() = default;
-  virtual int32_t MouseSurfaceWidth() const = 0;   // the document's PaintBox1
+  virtual int32_t MouseSurfaceWidth() const = 0;  // the document's PaintBox1
   virtual int32_t MouseSurfaceHeight() const = 0;
-  virtual double Zoom() const = 0;                 // the document's zoom factor
+  virtual double Zoom() const = 0;                             // the document's zoom factor
   virtual void SetViewScroll(int32_t horz, int32_t vert) = 0;  // its view's scroll positions
 };
 

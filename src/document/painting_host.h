@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "document/tool_state.h"
 #include "platform/canvas.h"
 #include "raster/bitmap32.h"
-#include "document/tool_state.h"
 #include "raster/layers.h"
 
 namespace brm {
@@ -23,10 +23,10 @@ class TBitmapLayer;
 struct TPaintingOptions {
   bool NoCursor = false;
   int32_t GridX = 1, GridY = 1;
-  bool SnaptoGrid1 = false;       // "Snap Cursor to Drawing Grid"
-  bool SnapToGridItem = false;    // "Snap to Grid" (objects released on the grid)
-  bool DrawfromCenter1 = false;   // hidden flag: Shift at mouse-down
-  bool DrawSquare1 = false;       // hidden flag: Ctrl at mouse-down
+  bool SnaptoGrid1 = false;      // "Snap Cursor to Drawing Grid"
+  bool SnapToGridItem = false;   // "Snap to Grid" (objects released on the grid)
+  bool DrawfromCenter1 = false;  // hidden flag: Shift at mouse-down
+  bool DrawSquare1 = false;      // hidden flag: Ctrl at mouse-down
   bool StatusIsHex = false;
   int32_t ShadowPercent = 96;
   bool RandomlyRotateBrush = false;
@@ -38,13 +38,13 @@ struct TPaintingOptions {
   std::string FillImage;                   // "Fill Image:"
   int32_t ArrowLengthSpin = 4, ArrowWidthSpin = 20, ArrowEndsIndex = 1;
   bool JustArrowhead = false;
-  int32_t SidesSpin = 5, RadiusSpin = 50;  // "# of Sides:", "Radius %:"
-  int32_t Style3DIndex = 0;                // "3D Style:"
-  int32_t FadeStyleTag = 0;                // "Fade Style" button Tag
-  bool ObjectHollow = false;               // "Object is Hollow"
-  int32_t RotationBar = 0;                 // Trackbar4
-  int32_t TextRadius = 100, TextAngle = 0; // "Radius:", "Angle:"
-  TCanvasFont Font;                        // the font dialog's font
+  int32_t SidesSpin = 5, RadiusSpin = 50;   // "# of Sides:", "Radius %:"
+  int32_t Style3DIndex = 0;                 // "3D Style:"
+  int32_t FadeStyleTag = 0;                 // "Fade Style" button Tag
+  bool ObjectHollow = false;                // "Object is Hollow"
+  int32_t RotationBar = 0;                  // Trackbar4
+  int32_t TextRadius = 100, TextAngle = 0;  // "Radius:", "Angle:"
+  TCanvasFont Font;                         // the font dialog's font
 };
 
 // The moments at which another unit's tool is handed the gesture: the three steps of a gesture,

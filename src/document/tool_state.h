@@ -4,8 +4,8 @@
 // widgets).
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace brm {
@@ -62,22 +62,24 @@ struct TOptionControl {
 
 // The option bar's slots: the main window's controls that the tool state reads and writes, each
 // named as its control. The list makes the enumeration (osCutPanel ...) and the names together.
-#define BRM_OPTION_SLOTS(X) \
-  X(AutoCrop1) X(BrushPanel) X(Channelpanel) X(ComboBox10) X(ComboBox4) X(ComboBox8) X(CutPanel) \
-  X(DrawfromCenter1) X(Edit4) X(Edit6) X(Fadepanel) X(FillPanel) X(ImageAdvBtn) X(ImageBrowseButton) \
-  X(ImagePanel) X(Label13) X(Label3) X(Label8) X(LinePanel) X(MVSpeedButton2) X(OvcFourWaySpinner1) \
-  X(OvcFourWaySpinner2) X(OvcFourWaySpinner4) X(OvcFourWaySpinner5) X(Panel3dstyle) X(PenPanel) \
-  X(PolyTextPanel) X(PolygonPanel) X(RRPanel) X(RadioButton1) X(RadioButton2) X(RectPanel) X(Rotate3dPanel) \
-  X(RotatePanel) X(SRCheckBox2) X(SRCheckBox3) X(Shadowpanel) X(SpeedButton15) X(SpeedButton25) \
+// clang-format off
+#define BRM_OPTION_SLOTS(X)                                                                                  \
+  X(AutoCrop1) X(BrushPanel) X(Channelpanel) X(ComboBox10) X(ComboBox4) X(ComboBox8) X(CutPanel)             \
+  X(DrawfromCenter1) X(Edit4) X(Edit6) X(Fadepanel) X(FillPanel) X(ImageAdvBtn) X(ImageBrowseButton)         \
+  X(ImagePanel) X(Label13) X(Label3) X(Label8) X(LinePanel) X(MVSpeedButton2) X(OvcFourWaySpinner1)          \
+  X(OvcFourWaySpinner2) X(OvcFourWaySpinner4) X(OvcFourWaySpinner5) X(Panel3dstyle) X(PenPanel)              \
+  X(PolyTextPanel) X(PolygonPanel) X(RRPanel) X(RadioButton1) X(RadioButton2) X(RectPanel) X(Rotate3dPanel)  \
+  X(RotatePanel) X(SRCheckBox2) X(SRCheckBox3) X(Shadowpanel) X(SpeedButton15) X(SpeedButton25)              \
   X(SpeedButton27) X(SpeedButton28) X(SpeedButton4) X(SpeedButton54) X(SpinEdit11) X(SpinEdit2) X(SpinEdit3) \
-  X(TransPanel) X(VcrPlay) X(circletextpanel) X(clonepanel) X(dirpanel) X(edit2) X(edit3) X(fontpanel) \
+  X(TransPanel) X(VcrPlay) X(circletextpanel) X(clonepanel) X(dirpanel) X(edit2) X(edit3) X(fontpanel)       \
   X(listbox1) X(spSkinStatusPanel2) X(vcrstop)
+// clang-format on
 
 enum TOptionSlot : int32_t {
 #define BRM_OPTION_SLOT_ENUM(name) os##name,
   BRM_OPTION_SLOTS(BRM_OPTION_SLOT_ENUM)
 #undef BRM_OPTION_SLOT_ENUM
-  OptionSlotCount
+      OptionSlotCount
 };
 
 // The control name of a slot ("CutPanel" for osCutPanel); empty outside the list.

@@ -19,8 +19,7 @@ std::string ColorDepthCaption(int32_t code) {
   }
 }
 
-TColorDepthRestore MakeColorDepthRestore(int32_t code, const TPaletteEntries& entries,
-                                         bool hideTabsForTwoColors) {
+TColorDepthRestore MakeColorDepthRestore(int32_t code, const TPaletteEntries& entries, bool hideTabsForTwoColors) {
   TColorDepthRestore r;
   r.Code = code;
   r.PaletteSize = (code == 0 || code == 1) ? 16 : (code >= 2 && code <= 4) ? 256 : 0;
@@ -70,8 +69,7 @@ void TUndoSnapshot::Record(const TBitmap32& source, const TUndoSnapshot* previou
         if (share) {
           const TColor32* old = previous->tiles_[at].get();
           int32_t y = 0;
-          while (y < th && std::memcmp(source.ScanLine(y0 + y) + x0, old + size_t(y) * size_t(tw), rowBytes) == 0)
-            ++y;
+          while (y < th && std::memcmp(source.ScanLine(y0 + y) + x0, old + size_t(y) * size_t(tw), rowBytes) == 0) ++y;
           if (y == th) {
             tiles[at] = previous->tiles_[at];
             continue;
@@ -133,8 +131,7 @@ void TUndoSnapshot::AssignToBoth(TBitmap32& layer, TBitmap32& view) const {
     const int32_t row = y / kTile, inTile = y % kTile;
     for (int32_t column = 0; column < columns; ++column) {
       const int32_t tw = TileWidth(column);
-      const TColor32* tile =
-          tiles_[size_t(row) * size_t(columns) + size_t(column)].get() + size_t(inTile) * size_t(tw);
+      const TColor32* tile = tiles_[size_t(row) * size_t(columns) + size_t(column)].get() + size_t(inTile) * size_t(tw);
       std::memcpy(a + column * kTile, tile, size_t(tw) * sizeof(TColor32));
       std::memcpy(b + column * kTile, tile, size_t(tw) * sizeof(TColor32));
     }
@@ -199,8 +196,10 @@ void TUndoHistory::FreeUndoChain(TUndoNode* Node) {
 
 void TUndoHistory::DeleteUndoNode(TUndoNode* Node) {
   if (!Node) return;
-  if (Node->Previous) Node->Previous->Next = Node->Next;
-  else UndoList = Node->Next;
+  if (Node->Previous)
+    Node->Previous->Next = Node->Next;
+  else
+    UndoList = Node->Next;
   if (Node->Next) Node->Next->Previous = Node->Previous;
   if (UndoCursor == Node) UndoCursor = nullptr;
   delete Node;
@@ -208,8 +207,10 @@ void TUndoHistory::DeleteUndoNode(TUndoNode* Node) {
 
 void TUndoHistory::MoveUndoToRedo(TUndoNode* Node) {
   if (!Node) return;
-  if (Node->Previous) Node->Previous->Next = Node->Next;
-  else UndoList = Node->Next;
+  if (Node->Previous)
+    Node->Previous->Next = Node->Next;
+  else
+    UndoList = Node->Next;
   if (Node->Next) Node->Next->Previous = Node->Previous;
   Node->Previous = nullptr;
   Node->Next = RedoList;
@@ -224,8 +225,10 @@ void TUndoHistory::MoveRedoToUndo() {
   if (RedoList) RedoList->Previous = nullptr;
   node->Next = nullptr;
   node->Previous = Last();
-  if (node->Previous) node->Previous->Next = node;
-  else UndoList = node;
+  if (node->Previous)
+    node->Previous->Next = node;
+  else
+    UndoList = node;
 }
 
 // Merges the oldest undoable action into the base states of its layers. Every state of that
@@ -288,8 +291,10 @@ void TUndoHistory::SaveUndo() {
 
   TUndoNode* added = node.release();
   added->Previous = Last();
-  if (added->Previous) added->Previous->Next = added;
-  else UndoList = added;
+  if (added->Previous)
+    added->Previous->Next = added;
+  else
+    UndoList = added;
   host_.SetUndoEnabled(CanUndo());
 }
 

@@ -57,11 +57,11 @@ class TUndoSnapshot {
 // One recorded state: the pixels of one image layer after an action.
 struct TUndoNode {
   TUndoSnapshot Snapshot;  // the layer's pixels
-  int32_t Width = 0;                    // size of the view bitmap when recorded
+  int32_t Width = 0;       // size of the view bitmap when recorded
   int32_t Height = 0;
-  int32_t LayerIndex = 0;  // Tag of the image layer; 0 when there was no active layer
-  int32_t ColorDepth = 0;  // ColorLabel.Tag when recorded
-  int32_t Id = -1;         // the action's id; -1 marks a base state that is never undone
+  int32_t LayerIndex = 0;         // Tag of the image layer; 0 when there was no active layer
+  int32_t ColorDepth = 0;         // ColorLabel.Tag when recorded
+  int32_t Id = -1;                // the action's id; -1 marks a base state that is never undone
   TUndoNode* Previous = nullptr;  // toward older states
   TUndoNode* Next = nullptr;      // toward newer states (in the redo list: toward older undos)
   TPaletteEntries Palette{};      // ProgramPalette's 256 entries when recorded
@@ -69,19 +69,18 @@ struct TUndoNode {
 
 // What restoring a state asks of the palettes and the colour label.
 struct TColorDepthRestore {
-  int32_t Code = 0;         // the new ColorLabel.Tag
-  int32_t PaletteSize = 0;  // 16 or 256: rebuild ProgramPalette and Palette with this many
-                            // entries; 0: keep their size (unknown code)
-  std::string Caption;      // ColorLabel's caption; empty: keep it
-  bool HideTabs = false;    // TabSet1 hidden (two colours, on undo only)
+  int32_t Code = 0;           // the new ColorLabel.Tag
+  int32_t PaletteSize = 0;    // 16 or 256: rebuild ProgramPalette and Palette with this many
+                              // entries; 0: keep their size (unknown code)
+  std::string Caption;        // ColorLabel's caption; empty: keep it
+  bool HideTabs = false;      // TabSet1 hidden (two colours, on undo only)
   TPaletteEntries Entries{};  // set into both palettes (a 16-entry palette takes the first 16)
 };
 
 // ColorLabel's caption of a colour-depth code ("2 Colors" ... "16M Colors"); empty for others.
 std::string ColorDepthCaption(int32_t code);
 // The restore of a recorded state's code and palette; hideTabsForTwoColors is set by undo only.
-TColorDepthRestore MakeColorDepthRestore(int32_t code, const TPaletteEntries& entries,
-                                         bool hideTabsForTwoColors);
+TColorDepthRestore MakeColorDepthRestore(int32_t code, const TPaletteEntries& entries, bool hideTabsForTwoColors);
 
 // The document window's side of the history. Every call happens on the user-interface thread.
 class TUndoHost {
@@ -98,7 +97,7 @@ class TUndoHost {
   // The image layer with this Tag; nullptr when there is none.
   virtual TBitmap32* ImageLayerBitmap(int32_t index) = 0;
 
-  virtual int32_t ColorDepthCode() const = 0;          // ColorLabel.Tag
+  virtual int32_t ColorDepthCode() const = 0;                 // ColorLabel.Tag
   virtual TPaletteEntries ProgramPaletteEntries() const = 0;  // entries 0-255
 
   // A state was laid back into a layer and the view bitmap: show the view's size in SizeLabel
@@ -106,8 +105,8 @@ class TUndoHost {
   // and run UpdateToolState.
   virtual void StateRestored(const TColorDepthRestore& depth) = 0;
 
-  virtual int32_t EditTab() const = 0;    // TabSet1.TabIndex; 2 is the Mask tab
-  virtual TBitmap32* MaskBitmap() = 0;    // nullptr when the document has none yet
+  virtual int32_t EditTab() const = 0;  // TabSet1.TabIndex; 2 is the Mask tab
+  virtual TBitmap32* MaskBitmap() = 0;  // nullptr when the document has none yet
 
   virtual void SetUndoEnabled(bool enabled) = 0;  // the main window's Undo button
   virtual void SetRedoEnabled(bool enabled) = 0;  // the main window's Redo button

@@ -127,8 +127,8 @@ bool TConverterProcess::Start() {
     if (::getppid() != parent) ::_exit(0);
     // A fault in the converter ends only the child: handlers the program installed for its own
     // faults, timers and interrupts (crash reporters among them) must not run in it.
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGALRM, SIGVTALRM, SIGPROF,
-                    SIGUSR1, SIGUSR2, SIGINT, SIGTERM, SIGHUP, SIGXCPU, SIGXFSZ})
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1,
+                    SIGUSR2, SIGINT, SIGTERM, SIGHUP, SIGXCPU, SIGXFSZ})
       ::signal(sig, SIG_DFL);
     ServeInChild(fds[1]);
   }

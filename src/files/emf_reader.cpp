@@ -1,6 +1,8 @@
 // Enhanced metafiles through the metafile-to-vector converter and the vector renderer.
 #include "files/emf_reader.h"
 
+#include <dlfcn.h>
+#include <emf2svg.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -8,8 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <emf2svg.h>
 #include <memory>
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "files/icon_program.h"
 
 #include "files/icons/icon_file.h"
-#include "shared/dialogs/alert.h"
 #include "raster/palette.h"
+#include "shared/dialogs/alert.h"
 #include "shared/shared_routines.h"
 
 namespace brm {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "codecs/picture_io.h"
 #include "codecs/format_codecs.h"
+#include "codecs/picture_io.h"
 #include "codecs/picture_params.h"
 #include "raster/bitmap32.h"
 

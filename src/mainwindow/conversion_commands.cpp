@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "codecs/avi_file.h"
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
@@ -26,15 +28,13 @@
 #include "platform/file_names.h"
 #include "raster/bitmap_layer.h"
 #include "raster/paint_context.h"
-#include "codecs/avi_file.h"
-#include "codecs/format_table.h"
-#include "shared/dialogs/balloon.h"
+#include "raster/palette.h"
 #include "shared/controls/ruler.h"
+#include "shared/dialogs/alert.h"
+#include "shared/dialogs/balloon.h"
 #include "shared/dialogs/progress.h"
 #include "shared/dialogs/size_dialogs.h"
-#include "raster/palette.h"
 #include "shared/shared_routines.h"
-#include "shared/dialogs/alert.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -70,7 +70,8 @@ void SetLabels(TChildForm& doc, int32_t code, const std::string& label) {
   doc.ColorLabel->setText(QString::fromStdString(label));
   doc.ColorLabel->setFixedWidth(81);
   const TBitmap32* view = doc.ImgView321->Bitmap();
-  doc.SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
+  doc.SizeLabel->setText(
+      QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
   doc.SizeLabel->setFixedWidth(81);
 }
 
@@ -222,10 +223,13 @@ void TMainForm::OpenImageafterResizing1Click() {
       const std::string base = StripExtension(FileNamePart(name));
       std::vector<std::string> pageNames;
       if (selector) {
-        if (pages < 1) pageNames.push_back(base + " " + std::to_string(opened + 1) + ".bmp");
-        else pageNames.assign(size_t(pages), base + "_Resized" + ".bmp");
+        if (pages < 1)
+          pageNames.push_back(base + " " + std::to_string(opened + 1) + ".bmp");
+        else
+          pageNames.assign(size_t(pages), base + "_Resized" + ".bmp");
       } else {
-        if (pages < 2) pageNames.push_back(base + " " + "1" + ".bmp");
+        if (pages < 2)
+          pageNames.push_back(base + " " + "1" + ".bmp");
         else
           for (int32_t k = 0; k < pages; ++k) pageNames.push_back(base + " " + std::to_string(k + 1) + ".bmp");
       }

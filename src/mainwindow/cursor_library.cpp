@@ -45,8 +45,8 @@ bool ExtractCursorPicture(const std::string& library, const std::string& fileNam
     }
   }
 
-  const uint32_t size = uint32_t(entry[8]) | uint32_t(entry[9]) << 8 | uint32_t(entry[10]) << 16 |
-                        uint32_t(entry[11]) << 24;
+  const uint32_t size =
+      uint32_t(entry[8]) | uint32_t(entry[9]) << 8 | uint32_t(entry[10]) << 16 | uint32_t(entry[11]) << 24;
   const uint16_t iconId = uint16_t(entry[12] | entry[13] << 8);
   const uint32_t dataOffset = reader.GetIconOffset(library.c_str(), int32_t(iconId) - 1);
   // The whole resource as the entry sizes it, provided the file holds it.

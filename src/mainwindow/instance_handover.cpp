@@ -24,8 +24,8 @@ void PutField(std::vector<uint8_t>& out, const std::string& field) {
 // -1 invalid, 0 incomplete, else 1 with the field read and `at` moved past it.
 int GetField(const std::vector<uint8_t>& in, size_t& at, std::string& field) {
   if (in.size() < at + 4) return 0;
-  const uint32_t n = uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
-                     uint32_t(in[at + 3]) << 24;
+  const uint32_t n =
+      uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24;
   if (n > MaxHandOverField) return -1;
   if (in.size() < at + 4 + n) return 0;
   field.assign(reinterpret_cast<const char*>(in.data() + at + 4), n);

@@ -19,14 +19,12 @@
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
-#include "views/image32.h"
 #include "shared/shared_routines.h"
+#include "views/image32.h"
 
 namespace brm {
 
-TChildForm* TMainForm::ActiveDocument() const {
-  return dynamic_cast<TChildForm*>(MDIClient->activeSubWindow());
-}
+TChildForm* TMainForm::ActiveDocument() const { return dynamic_cast<TChildForm*>(MDIClient->activeSubWindow()); }
 
 TEditTarget* TMainForm::ActiveTarget() const { return ActiveDocument(); }
 
@@ -72,7 +70,8 @@ void TMainForm::StoreSavingSettings(const TSaveSettings& s) {
 bool TMainForm::ChooseSaveName(TSaveRequest& request) {
   if (SaveDialog) return SaveDialog(request);
   // A relative start (no folder chosen yet) is taken from the current folder, as the document's name is.
-  const std::string joined = request.InitialDir.empty() ? request.FileName : JoinPath(request.InitialDir, request.FileName);
+  const std::string joined =
+      request.InitialDir.empty() ? request.FileName : JoinPath(request.InitialDir, request.FileName);
   const QString start = QFileInfo(QString::fromStdString(joined)).absoluteFilePath();
   const QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(request.Title), start);
   if (chosen.isEmpty()) return false;
@@ -181,8 +180,7 @@ void TMainForm::WatchForCommandStates(QObject* watched, QEvent* event) {
       if (widget && widget->window() == this) UpdateCommandStatesSoon();
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -225,16 +223,31 @@ void TMainForm::BuildCommands() {
     commandActions_[i] = action;
   }
   // The members the Parts name.
-  const std::pair<const char*, QAction**> members[] = {
-      {"New1", &New1}, {"Open1", &Open1}, {"Newanimationfromimage1", &Newanimationfromimage1},
-      {"OpenImageafterResizing1", &OpenImageafterResizing1}, {"OpenImageasAnimation1", &OpenImageasAnimation1},
-      {"OpenImagefromInternet1", &OpenImagefromInternet1}, {"Save1", &Save1}, {"SaveAs1", &SaveAs1},
-      {"SaveFrameAs1", &SaveFrameAs1}, {"SaveasPDFFile1", &SaveasPDFFile1}, {"Close2", &Close2},
-      {"CloseAll1", &CloseAll1}, {"Exit1", &Exit1}, {"HtmlEditor1", &HtmlEditor1},
-      {"CreateExecutableLibrary1", &CreateExecutableLibrary1}, {"Restore1", &Restore1},
-      {"ToolButton1", &ToolButton1}, {"ToolButton2", &ToolButton2}, {"ToolButton4", &ToolButton4},
-      {"ToolButton7", &ToolButton7}, {"ToolButton8", &ToolButton8}, {"ToolButton9", &ToolButton9},
-      {"ToolButton10", &ToolButton10}, {"ToolButton11", &ToolButton11}, {"ToolButton12", &ToolButton12}};
+  const std::pair<const char*, QAction**> members[] = {{"New1", &New1},
+                                                       {"Open1", &Open1},
+                                                       {"Newanimationfromimage1", &Newanimationfromimage1},
+                                                       {"OpenImageafterResizing1", &OpenImageafterResizing1},
+                                                       {"OpenImageasAnimation1", &OpenImageasAnimation1},
+                                                       {"OpenImagefromInternet1", &OpenImagefromInternet1},
+                                                       {"Save1", &Save1},
+                                                       {"SaveAs1", &SaveAs1},
+                                                       {"SaveFrameAs1", &SaveFrameAs1},
+                                                       {"SaveasPDFFile1", &SaveasPDFFile1},
+                                                       {"Close2", &Close2},
+                                                       {"CloseAll1", &CloseAll1},
+                                                       {"Exit1", &Exit1},
+                                                       {"HtmlEditor1", &HtmlEditor1},
+                                                       {"CreateExecutableLibrary1", &CreateExecutableLibrary1},
+                                                       {"Restore1", &Restore1},
+                                                       {"ToolButton1", &ToolButton1},
+                                                       {"ToolButton2", &ToolButton2},
+                                                       {"ToolButton4", &ToolButton4},
+                                                       {"ToolButton7", &ToolButton7},
+                                                       {"ToolButton8", &ToolButton8},
+                                                       {"ToolButton9", &ToolButton9},
+                                                       {"ToolButton10", &ToolButton10},
+                                                       {"ToolButton11", &ToolButton11},
+                                                       {"ToolButton12", &ToolButton12}};
   for (const auto& [name, member] : members)
     for (size_t i = 0; i < table.size(); ++i)
       if (name == std::string(table[i].Name)) *member = commandActions_[i];

@@ -20,14 +20,14 @@
 #include "codecs/format_table.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
-#include "palettes/tool_box.h"
-#include "files/browsers/selector_dialog.h"
 #include "document/image_opener.h"
+#include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/brush_pictures.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/settings_section.h"
+#include "palettes/tool_box.h"
 #include "platform/registry_store.h"
 #include "shared/dialogs/alert.h"
 #include "shared/settings_section.h"
@@ -108,8 +108,10 @@ int32_t TMainDocumentHost::ReadSetting(const std::string& name, int32_t defaultV
 void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
   // The swatch (its first colour the left one, its second the right one) and the tool box's
   // colour indicator show the colour.
-  if (which == dcLeft || which == dcDocumentLeft) LeftColor = color;
-  else RightColor = color;
+  if (which == dcLeft || which == dcDocumentLeft)
+    LeftColor = color;
+  else
+    RightColor = color;
   if (TDockableForm* box = ToolBox()) box->ShowDrawingColor(which, color);
   // The tool box, the colour palette and the eyedropper (0 and 1) also set the active
   // document's drawing: the recent colours and the pen colour.
@@ -154,8 +156,10 @@ int32_t TMainDocumentHost::DocumentCount() { return form_.DocumentCount(); }
 TDockableForm* TMainDocumentHost::ToolBox() const { return dynamic_cast<TDockableForm*>(form_.DockableForm); }
 
 void TMainDocumentHost::PressToolButton(int32_t toolId) {
-  if (TDockableForm* box = ToolBox()) box->PressTool(toolId);
-  else pressed_ = toolId;
+  if (TDockableForm* box = ToolBox())
+    box->PressTool(toolId);
+  else
+    pressed_ = toolId;
 }
 
 bool TMainDocumentHost::ToolButtonDown(int32_t toolId) {
@@ -171,14 +175,15 @@ int32_t TMainDocumentHost::ToolButtonTag(int32_t toolId) {
 
 void TMainDocumentHost::SetToolButtonTag(int32_t toolId, int32_t tag) {
   if (toolId < 0 || toolId >= ToolCount) return;
-  if (TDockableForm* box = ToolBox()) box->Tools[size_t(toolId)]->Tag = tag;
-  else tags_[toolId] = tag;
+  if (TDockableForm* box = ToolBox())
+    box->Tools[size_t(toolId)]->Tag = tag;
+  else
+    tags_[toolId] = tag;
 }
 
 // ------------------------------------------------------------------ the main window's side
 
 namespace {
-
 
 // The program's own open selector, owned by the main window and freed after it closes.
 bool RunOpenSelector(QWidget* owner, TOpenRequest& request) {
@@ -366,7 +371,8 @@ bool TMainForm::ChoosePictures(bool multiSelect, const std::string& selectorFilt
     if (keepWindow) {
       TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", true);
       section.WriteString("Window", std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +
-                                        std::to_string(request.DialogWidth) + "," + std::to_string(request.DialogHeight));
+                                        std::to_string(request.DialogWidth) + "," +
+                                        std::to_string(request.DialogHeight));
     }
     WinFileView = request.ViewStyle;
     names = request.Files;
@@ -407,7 +413,8 @@ void TMainForm::ToolButton2Click() {
       if (!ok) return;
       TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", true);
       section.WriteString("Window", std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +
-                                        std::to_string(request.DialogWidth) + "," + std::to_string(request.DialogHeight));
+                                        std::to_string(request.DialogWidth) + "," +
+                                        std::to_string(request.DialogHeight));
       WinFileView = request.ViewStyle;
       names = request.Files;
     }

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "codecs/skin_data.h"
 #include "codecs/tif_lzw.h"
 #include "document/child_form.h"
 #include "files/browsers/selector_logic.h"
@@ -31,13 +32,12 @@
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
-#include "tools/tool_handlers.h"
-#include "views/image32.h"
+#include "raster/palette.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
-#include "raster/palette.h"
 #include "shared/shared_routines.h"
-#include "codecs/skin_data.h"
+#include "tools/tool_handlers.h"
+#include "views/image32.h"
 
 namespace brm {
 
@@ -153,9 +153,7 @@ TSettingsEnvironment TMainForm::Environment() const {
   return env;
 }
 
-TPaletteWindow* TMainForm::Palette(const std::function<TPaletteWindow*()>& get) const {
-  return get ? get() : nullptr;
-}
+TPaletteWindow* TMainForm::Palette(const std::function<TPaletteWindow*()>& get) const { return get ? get() : nullptr; }
 
 void TMainForm::FormCreate() {
   CreateGlobalMasks();
@@ -330,8 +328,9 @@ void TMainForm::ToolsMenuItemClick(QAction* item) {
   TSettingsSection tools(HKEY_CURRENT_USER, ToolsKeyPath, false);
   const std::string program = tools.ReadString(caption, "");
   // The program is started directly, never through a shell, with no parameters.
-  const bool started = parts_.StartProgram ? parts_.StartProgram(program)
-                                           : !program.empty() && QProcess::startDetached(QString::fromStdString(program), {});
+  const bool started = parts_.StartProgram
+                           ? parts_.StartProgram(program)
+                           : !program.empty() && QProcess::startDetached(QString::fromStdString(program), {});
   if (!started) ShowAlert("Error", "Cannot Run Program " + program);
 }
 
@@ -446,7 +445,8 @@ void TMainForm::OpenImageFileReported(const std::string& fileName) {
 }
 
 void TMainForm::ReceiveHandOver(const std::string& senderFolder, const std::string& text) {
-  for (const std::string& piece : SplitHandOverText(text)) OpenImageFileReported(ResolveHandedName(piece, senderFolder));
+  for (const std::string& piece : SplitHandOverText(text))
+    OpenImageFileReported(ResolveHandedName(piece, senderFolder));
   if (isMinimized()) showNormal();
   raise();
   activateWindow();

@@ -197,15 +197,15 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // What every document window's mouse surface and tools reach the main window through.
   TMainPaintingHost* PaintingHost() const { return paintingHost_; }
   QToolBar* ToolBar1 = nullptr;
-  QAction* Open1 = nullptr;        // File > Open
-  QAction* ToolButton2 = nullptr;  // "Open"
-  QAction* ToolButton4 = nullptr;  // "Export"
-  QAction* ToolButton7 = nullptr;  // "Rotate"
-  QAction* ToolButton8 = nullptr;  // "Invert"
-  QAction* ToolButton9 = nullptr;  // "Clear"
-  QAction* ToolButton10 = nullptr; // "Flip Horz"
-  QAction* ToolButton11 = nullptr; // "Flip Vert"
-  QAction* ToolButton12 = nullptr; // "Effects"
+  QAction* Open1 = nullptr;         // File > Open
+  QAction* ToolButton2 = nullptr;   // "Open"
+  QAction* ToolButton4 = nullptr;   // "Export"
+  QAction* ToolButton7 = nullptr;   // "Rotate"
+  QAction* ToolButton8 = nullptr;   // "Invert"
+  QAction* ToolButton9 = nullptr;   // "Clear"
+  QAction* ToolButton10 = nullptr;  // "Flip Horz"
+  QAction* ToolButton11 = nullptr;  // "Flip Vert"
+  QAction* ToolButton12 = nullptr;  // "Effects"
 
   // ---- File menu: saving, closing and the menu's states ----
   QAction* Save1 = nullptr;           // "&Save", Ctrl+S
@@ -353,7 +353,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   TMainFormParts parts_;
   std::unique_ptr<TMainDocumentHost> documentHost_;
   TMainPaintingHost* paintingHost_ = nullptr;  // a child object of the window
-  QMediaPlayer* mediaPlayer_ = nullptr;  // the sound of animations, made when first needed
+  QMediaPlayer* mediaPlayer_ = nullptr;        // the sound of animations, made when first needed
   std::set<std::string> ownWorkFiles_;
   std::unique_ptr<TSkinData> skin_;
   std::unique_ptr<TspSkinOpenPictureDialog> OpenPictureDialog1;
@@ -364,7 +364,6 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool shown_ = false;
   bool destroyed_ = false;
 };
-
 
 // The one main window of the run; nullptr before it is made and after it is gone.
 extern TMainForm* MainForm;

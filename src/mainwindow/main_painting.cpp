@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "document/child_form.h"
-#include "palettes/tool_box.h"
 #include "mainwindow/main_form.h"
+#include "palettes/tool_box.h"
 #include "views/image32.h"
 #include "views/range_bar.h"
 
@@ -57,8 +57,10 @@ std::string TMainPaintingHost::StatusText(int32_t panel) const {
 }
 
 void TMainPaintingHost::SetAutoScrollTimer(bool enabled) {
-  if (enabled) timer_->start();
-  else timer_->stop();
+  if (enabled)
+    timer_->start();
+  else
+    timer_->stop();
 }
 
 bool TMainPaintingHost::AutoScrollTimerOn() const { return timer_->isActive(); }

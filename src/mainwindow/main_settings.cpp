@@ -60,7 +60,8 @@ const std::vector<TSettingRow>& MakeSettingsTable() {
        [](E env) { return TSettingValue(env.PicturesDir.empty() ? env.ProgramDir : env.PicturesDir); }},
       // Empty until a picture is saved: Save As then starts beside the document.
       {"SaveImageDir", "SaveImageDir", &S::SaveImageDir, std::string()},
-      {"SlideShowDir", "SlideShowDir", &S::SlideShowDir, std::string(), [](E env) { return TSettingValue(env.ProgramDir); }},
+      {"SlideShowDir", "SlideShowDir", &S::SlideShowDir, std::string(),
+       [](E env) { return TSettingValue(env.ProgramDir); }},
       {"PalDir", "PalDir", &S::PalDir, std::string(), [](E env) { return TSettingValue(env.ProgramDir); }},
       {"ClipArtDir", "ClipArtDir", &S::ClipArtDir, std::string(),
        [](E env) { return TSettingValue(ProgramSub(env, "clipart")); }},
@@ -150,11 +151,14 @@ const std::vector<TSettingRow>& MakeSettingsTable() {
       {"Deffileext", "Deffileext", &S::Deffileext, 0},
       {"TextureDir", "TextureDir", &S::TextureDir, std::string(),
        [](E env) { return TSettingValue(ProgramSub(env, "Patterns")); }},
-      {"PluginDir", "PluginDir", &S::PluginDir, std::string(), [](E env) { return TSettingValue(ProgramSub(env, "Plugins")); }},
+      {"PluginDir", "PluginDir", &S::PluginDir, std::string(),
+       [](E env) { return TSettingValue(ProgramSub(env, "Plugins")); }},
       // Work files go to a private folder.
       {"TempDir", "TempDir", &S::TempDir, std::string(), [](E env) { return TSettingValue(env.WorkDir); }},
-      {"BrushDir", "BrushDir", &S::BrushDir, std::string(), [](E env) { return TSettingValue(ProgramSub(env, "Brushes")); }},
-      {"ObjectDir", "ObjectDir", &S::ObjectDir, std::string(), [](E env) { return TSettingValue(ProgramSub(env, "Objects")); }},
+      {"BrushDir", "BrushDir", &S::BrushDir, std::string(),
+       [](E env) { return TSettingValue(ProgramSub(env, "Brushes")); }},
+      {"ObjectDir", "ObjectDir", &S::ObjectDir, std::string(),
+       [](E env) { return TSettingValue(ProgramSub(env, "Objects")); }},
       {nullptr, "Language", &S::Language, 0},
   };
   return rows;

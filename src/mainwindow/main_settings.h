@@ -5,9 +5,9 @@
 
 #include <array>
 #include <climits>
-#include <variant>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace brm {
@@ -16,11 +16,11 @@ class TSettingsSection;
 
 // What the defaults depend on: the program's folders and the windows' current state.
 struct TSettingsEnvironment {
-  std::string ProgramDir;       // folder of the running program, no trailing "/"
-  std::string PicturesDir;      // the user's pictures folder (default of ImageDir), never the program's
-  std::string DataDir;          // the per-user application-data folder (getdatadir)
-  std::string WorkDir;          // the private work folder (default of TempDir)
-  std::string CursorLibrary;    // where "interface.cul" is found by default
+  std::string ProgramDir;     // folder of the running program, no trailing "/"
+  std::string PicturesDir;    // the user's pictures folder (default of ImageDir), never the program's
+  std::string DataDir;        // the per-user application-data folder (getdatadir)
+  std::string WorkDir;        // the private work folder (default of TempDir)
+  std::string CursorLibrary;  // where "interface.cul" is found by default
   std::array<int32_t, 4> CurrentWindow{0, 0, 660, 480};  // left, top, width, height now
   int32_t MemoColor = 0xFFFFFF;                          // default of bkColor
   std::array<int32_t, 3> BandWidths{0, 0, 0};            // current widths of the main bar's bands
@@ -38,9 +38,9 @@ struct TMainSettings {
   bool UseMVStyle = false;
   bool PalPrompt = true;
   int32_t Overlay = 30;
-  bool ShowGrid = true;     // tick of Options "&Show Magnification Grid"
-  bool AutoCrop = false;    // tick of "Set Selection Tools to Auto Crop"
-  bool UndoOn = true;       // tick of "&Undo On"
+  bool ShowGrid = true;   // tick of Options "&Show Magnification Grid"
+  bool AutoCrop = false;  // tick of "Set Selection Tools to Auto Crop"
+  bool UndoOn = true;     // tick of "&Undo On"
   int32_t UseAltTwain = 0;
   bool UseTablet = false;
   bool ShowTips = true;
@@ -93,8 +93,8 @@ struct TMainSettings {
   uint8_t MaxUndo = 12;
   int32_t Precision = 2;
   int32_t MaxMru = 5;
-  bool DrawfromCenter = false;  // tick of "Draw from Center"
-  bool AutoHide = false;        // tick of "Auto Hide Tool Bar"
+  bool DrawfromCenter = false;   // tick of "Draw from Center"
+  bool AutoHide = false;         // tick of "Auto Hide Tool Bar"
   std::vector<std::string> MRU;  // the image lists' entries after "Use current image"
   bool ShowPaintCan = true;      // tick of "Show Preview Palette"
   bool ShowLayers = false;       // tick of "Show Layers Tool Palette"
@@ -113,12 +113,12 @@ struct TMainSettings {
   std::string TextureDir, PluginDir, TempDir, BrushDir, ObjectDir;
   std::string ViewersDir;  // not stored: the album builder's player copies
   int32_t Panel1Index = 1;
-  std::array<int32_t, 3> PanelWidth{0, 0, 0};   // "Panel1Width".."Panel3Width"
-  std::array<int32_t, 3> PanelLeft{0, 0, 0};    // "Panel1Left".."Panel3Left"
+  std::array<int32_t, 3> PanelWidth{0, 0, 0};        // "Panel1Width".."Panel3Width"
+  std::array<int32_t, 3> PanelLeft{0, 0, 0};         // "Panel1Left".."Panel3Left"
   std::array<bool, 3> PanelBreak{true, true, true};  // "Panel1Break".."Panel3Break"
   int32_t Panel2Index = 1;
-  std::array<int32_t, 3> PanelHeight{0, 110, 0};  // "Panel1height".."Panel3height"
-  std::array<int32_t, 3> PanelTop{0, 0, 0};       // "Panel1top".."Panel3top"
+  std::array<int32_t, 3> PanelHeight{0, 110, 0};          // "Panel1height".."Panel3height"
+  std::array<int32_t, 3> PanelTop{0, 0, 0};               // "Panel1top".."Panel3top"
   std::array<bool, 3> ToolPanelBreak{true, true, false};  // "Panel4Break".."Panel6Break"
   std::string InterfaceCursors;
   std::array<int32_t, 10> CursorIndex{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};

@@ -1,16 +1,16 @@
 // File > New, the recent-files submenu and the pieces every command that builds a document
 // window shares: making the window, the maximize rule and the modal-dialog seam.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QSpinBox>
-#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSpinBox>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -18,21 +18,21 @@
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/layer_commands.h"
-#include "palettes/tool_box.h"
 #include "mainwindow/main_documents.h"
-#include "mainwindow/main_painting.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/main_painting.h"
 #include "mainwindow/new_image_form.h"
 #include "mainwindow/settings_section.h"
+#include "palettes/tool_box.h"
+#include "platform/registry_store.h"
 #include "raster/bitmap_layer.h"
 #include "raster/filters.h"
 #include "raster/paint_context.h"
-#include "shared/controls/ruler.h"
-#include "shared/shared_routines.h"
-#include "shared/dialogs/alert.h"
-#include "views/image32.h"
 #include "raster/palette.h"
-#include "platform/registry_store.h"
+#include "shared/controls/ruler.h"
+#include "shared/dialogs/alert.h"
+#include "shared/shared_routines.h"
+#include "views/image32.h"
 
 namespace brm {
 

@@ -22,18 +22,18 @@ class TNewForm : public QDialog {
  public:
   explicit TNewForm(QWidget* parent = nullptr);
 
-  QDoubleSpinBox* SpinEdit1;  // "Width (x) :", in the current units
-  QDoubleSpinBox* SpinEdit2;  // "Height (y):"
-  QSpinBox* SpinEdit3;        // "DPI(x):"
-  QSpinBox* SpinEdit4;        // "DPI (y):"
-  QComboBox* spSkinComboBox1; // "Pixels", "Inches", "Centimeters"
-  QComboBox* ComboBox2;       // common sizes
-  QComboBox* ComboBox1;       // number of colours
-  QCheckBox* CheckBox1;       // "Make new image an animation"
+  QDoubleSpinBox* SpinEdit1;   // "Width (x) :", in the current units
+  QDoubleSpinBox* SpinEdit2;   // "Height (y):"
+  QSpinBox* SpinEdit3;         // "DPI(x):"
+  QSpinBox* SpinEdit4;         // "DPI (y):"
+  QComboBox* spSkinComboBox1;  // "Pixels", "Inches", "Centimeters"
+  QComboBox* ComboBox2;        // common sizes
+  QComboBox* ComboBox1;        // number of colours
+  QCheckBox* CheckBox1;        // "Make new image an animation"
   QLabel* Prompt;
-  QPushButton* QelBitBtn1;    // OK
-  QPushButton* QelBitBtn2;    // Cancel
-  QPushButton* QelBitBtn3;    // Help
+  QPushButton* QelBitBtn1;  // OK
+  QPushButton* QelBitBtn2;  // Cancel
+  QPushButton* QelBitBtn3;  // Help
 
   // The units shown last: 0 Pixels, 1 Inches, 2 Centimeters.
   int32_t CurrentUnits = 0;

@@ -73,10 +73,12 @@ int TEditorProgram::Start(const std::vector<std::string>& args, const std::strin
   TInstanceServer* server = server_.get();
   TMainForm* form = form_.get();
   form_->OnFirstActivation = [server, form] {
-    server->SetReceiver([form](const std::string& folder, const std::string& text) { form->ReceiveHandOver(folder, text); });
+    server->SetReceiver(
+        [form](const std::string& folder, const std::string& text) { form->ReceiveHandOver(folder, text); });
   };
   if (!AlertDialog) AlertDialog = new TAlertDialog();
-  QObject::connect(form_.get(), &TMainForm::Closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  QObject::connect(
+      form_.get(), &TMainForm::Closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
   form_->show();
   return -1;
 }

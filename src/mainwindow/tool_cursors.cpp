@@ -8,15 +8,15 @@
 #include <functional>
 
 #include "mainwindow/cursor_library.h"
-#include "views/image32.h"
 #include "shared/shared_routines.h"
+#include "views/image32.h"
 
 namespace brm {
 
 const TToolCursorInfo ToolCursors[15] = {
-    {771, "openhand"}, {772, "HoleCros"},   {783, "Clone"},     {785, "Zoom"},      {774, "Syringe"},
-    {782, "ScissorCur"}, {775, "CircleCur"}, {776, "RectCur"},  {777, "fillcur"},   {787, "3dcur"},
-    {781, "erasecur"}, {780, "textcur"},    {778, "specialcur"}, {779, "Linecur"},  {786, "Effectcur"},
+    {771, "openhand"},   {772, "HoleCros"},  {783, "Clone"},      {785, "Zoom"},    {774, "Syringe"},
+    {782, "ScissorCur"}, {775, "CircleCur"}, {776, "RectCur"},    {777, "fillcur"}, {787, "3dcur"},
+    {781, "erasecur"},   {780, "textcur"},   {778, "specialcur"}, {779, "Linecur"}, {786, "Effectcur"},
 };
 
 namespace {

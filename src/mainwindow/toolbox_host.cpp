@@ -5,9 +5,9 @@
 #include <QStatusBar>
 
 #include "document/child_form.h"
-#include "palettes/tool_box.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "palettes/tool_box.h"
 
 namespace brm {
 
@@ -28,9 +28,7 @@ class TMainToolBoxHost : public TToolBoxHost {
   void SetAlignBarLeft(int32_t value) override { Form_.TMainSettings::AlignBarLeft = value; }
   TColor32 PaperColor() override { return TColor32(Form_.TMainSettings::PaperColor); }
   bool StatusIsHex() override { return Form_.TMainSettings::StatusIsHex; }
-  void SetStatusText(const std::string& text) override {
-    Form_.StatusBar1->showMessage(QString::fromStdString(text));
-  }
+  void SetStatusText(const std::string& text) override { Form_.StatusBar1->showMessage(QString::fromStdString(text)); }
   std::array<int32_t, 8> RecentColors() override { return Form_.RecentColors; }
   // The main window's one colour setter: swatch, indicator, recent colours, the document's pen.
   void SetDrawingColor(TDrawingColorSlot which, TColor color) override {

@@ -1,5 +1,7 @@
 #include "palettes/color_palette.h"
 
+#include <QButtonGroup>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -10,8 +12,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QButtonGroup>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -167,8 +167,7 @@ TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
   // The full-spectrum picture: hues across, from white at the top through the pure hue to black.
   Spectrum.SetSize(160, 160);
   for (int32_t y = 0; y < 140; ++y)
-    for (int32_t x = 0; x < 160; ++x)
-      Spectrum.SetPixel(x, y, Color32(HslToColor(x / 159.0, 1.0, 1.0 - y / 139.0)));
+    for (int32_t x = 0; x < 160; ++x) Spectrum.SetPixel(x, y, Color32(HslToColor(x / 159.0, 1.0, 1.0 - y / 139.0)));
   Spectrum.FillRectS(0, 140, 160, 160, 0xFFFFFFFFu);
 
   PaintBox = new TColorGrid(this);
@@ -191,8 +190,8 @@ TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
     p.drawEllipse(QPointF(kX0 + 78 - 69 * std::sin(a), 78 - 69 * std::cos(a)), 5, 5);
   };
 
-  static const char* kModes[6] = {"All Colors", "Brown Palette", "Flesh Tone Palette", "Cool Palette", "Gray Palette",
-                                  "Actual Image Palette"};
+  static const char* kModes[6] = {"All Colors",   "Brown Palette", "Flesh Tone Palette",
+                                  "Cool Palette", "Gray Palette",  "Actual Image Palette"};
   static const int kModeLeft[6] = {8, 34, 60, 86, 112, 144};
   auto* modes = new QButtonGroup(this);
   for (int i = 0; i < 6; ++i) {
@@ -561,8 +560,10 @@ void TColorPalette::DrawGradientStrip() {
     const TColor32 c = Color32(Rgb(Round(cur[0]), Round(cur[1]), Round(cur[2])));
     for (int32_t y = 140; y <= 159; ++y) Spectrum.SetPixel(x, y, c);
     for (int i = 0; i < 3; ++i) {
-      if (cur[i] < end[i]) cur[i] = std::min(cur[i] + step[i], end[i]);
-      else if (cur[i] > end[i]) cur[i] = std::max(cur[i] - step[i], end[i]);
+      if (cur[i] < end[i])
+        cur[i] = std::min(cur[i] + step[i], end[i]);
+      else if (cur[i] > end[i])
+        cur[i] = std::max(cur[i] - step[i], end[i]);
     }
   }
   QelImage1->update();

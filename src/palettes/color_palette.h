@@ -62,9 +62,9 @@ class TColorPalette : public TPopupForm {
   void GreenEditChange();
   void BlueEditChange();
   void HsvEditChange(int32_t which);  // 0 hue, 1 saturation, 2 value
-  void SpeedButton1Click();  // Left
-  void SpeedButton2Click();  // Right
-  void PresetClick(int32_t button);  // 0 All Colors ... 5 Actual Image Palette
+  void SpeedButton1Click();           // Left
+  void SpeedButton2Click();           // Right
+  void PresetClick(int32_t button);   // 0 All Colors ... 5 Actual Image Palette
   void FormShow();
 
   // The entry the grid shows in a cell: column-major.
@@ -89,17 +89,16 @@ class TColorPalette : public TPopupForm {
   } QelBtn1;
 
   // ---- controls ----
-  QWidget* PaintBox = nullptr;  // the palette grid
-  TColorPictureBox* QelImage1 = nullptr;  // the full-spectrum picture
-  TColorPictureBox* ImageHS = nullptr;    // hue ring and square
+  QWidget* PaintBox = nullptr;                // the palette grid
+  TColorPictureBox* QelImage1 = nullptr;      // the full-spectrum picture
+  TColorPictureBox* ImageHS = nullptr;        // hue ring and square
   std::array<QToolButton*, 6> ModeButtons{};  // SpeedButton5, 3, 4, 15, 6, 7
   QScrollBar *GaugeBar1 = nullptr, *GaugeBar2 = nullptr, *GaugeBar3 = nullptr, *GaugeBar4 = nullptr,
              *GaugeBar5 = nullptr, *GaugeBar6 = nullptr, *GaugeBar7 = nullptr;
   QLineEdit *RedEdit = nullptr, *GreenEdit = nullptr, *BlueEdit = nullptr, *BrightEdit = nullptr, *Edit1 = nullptr,
             *Edit2 = nullptr, *Edit3 = nullptr;
   QLabel *Label8 = nullptr, *Label9 = nullptr;
-  QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton8 = nullptr,
-              *spSkinSpeedButton1 = nullptr;
+  QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton8 = nullptr, *spSkinSpeedButton1 = nullptr;
   QWidget* PaintBox2 = nullptr;  // preview
   TBitmap32 Spectrum;            // QelImage1's picture, 160 x 160
   TBitmap32 RingPicture;         // ImageHS's picture

@@ -116,9 +116,9 @@ TShadwForm::TShadwForm(QWidget* owner) : TPictureListForm(owner, 60, 35) {
 void TShadwForm::ListBox1DrawItem(int32_t index, TBitmap32& target, const TRect& rect) {
   if (index < 0 || index > 8) return;
   const int32_t L = rect.Left, T = rect.Top, R = rect.Right, B = rect.Bottom;
-  static constexpr int32_t kShadow[9][4] = {{0, 0, 0, 0},     {5, 10, 10, 10}, {10, 10, 5, 10},
-                                            {10, 5, 10, 10},  {10, 10, 10, 5}, {15, 15, 5, 5},
-                                            {5, 15, 15, 5},   {15, 5, 5, 15},  {5, 5, 15, 15}};
+  static constexpr int32_t kShadow[9][4] = {{0, 0, 0, 0},    {5, 10, 10, 10}, {10, 10, 5, 10},
+                                            {10, 5, 10, 10}, {10, 10, 10, 5}, {15, 15, 5, 5},
+                                            {5, 15, 15, 5},  {15, 5, 5, 15},  {5, 5, 15, 15}};
   if (index > 0) {
     const auto& d = kShadow[index];
     target.FillRectS(L + d[0], T + d[1], R - d[2], B - d[3], 0xFF808080u);

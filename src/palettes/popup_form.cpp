@@ -9,8 +9,7 @@
 
 namespace brm {
 
-TPopupForm::TPopupForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TPopupForm::TPopupForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setMinimumSize(25, 25);
   QFont f("Arial");
@@ -55,7 +54,8 @@ int32_t TPopupForm::Popup(int32_t X, int32_t Y) {
       QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState st) {
         if (st != Qt::ApplicationActive) ModalResult = 2;
       });
-  QMetaObject::Connection quitConn = QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ModalResult = 2; });
+  QMetaObject::Connection quitConn =
+      QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ModalResult = 2; });
   QEventLoop loop;
   while (ModalResult == 0) {
     if (QCoreApplication::closingDown()) ModalResult = 2;
@@ -79,8 +79,8 @@ bool TPopupForm::AppMessage(QObject* target, QEvent* event) {
   if (target == this || !isEnabled()) return false;
   if (auto* win = qobject_cast<QWindow*>(target); win && win == windowHandle()) return false;
   const QEvent::Type type = event->type();
-  const bool leftOrMove = type == QEvent::MouseMove || type == QEvent::MouseButtonPress ||
-                          type == QEvent::MouseButtonRelease;
+  const bool leftOrMove =
+      type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
   auto* w = qobject_cast<QWidget*>(target);
   const bool inside = w && isAncestorOf(w);
   if (leftOrMove && inside) {
@@ -89,9 +89,7 @@ bool TPopupForm::AppMessage(QObject* target, QEvent* event) {
   }
   switch (type) {
     case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-      ModalResult = 2;
-      return true;
+    case QEvent::NonClientAreaMouseButtonRelease: ModalResult = 2; return true;
     case QEvent::KeyPress: {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Escape) {
@@ -114,8 +112,7 @@ bool TPopupForm::AppMessage(QObject* target, QEvent* event) {
       ModalResult = 2;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

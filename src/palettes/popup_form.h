@@ -32,7 +32,7 @@ class TPopupForm : public QWidget {
   bool Dragging = false;
   // The auto-close timer (disabled at creation); its time-out ends the pop-up with Cancel.
   QTimer* FTimer = nullptr;
-  std::function<void(QObject* sender)> OnMouseEnter, OnMouseExit;
+  std::function<void(QObject*sender)> OnMouseEnter, OnMouseExit;
   // Runs when the loop starts and ends (the activation and deactivation of the pop-up).
   std::function<void()> OnActivate, OnDeactivate;
 

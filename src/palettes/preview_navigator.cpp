@@ -12,12 +12,9 @@
 
 namespace brm {
 
-double NavigatorZoom(int32_t position) {
-  return position > 0 ? double(position) : double(position + 20) / 20.0;
-}
+double NavigatorZoom(int32_t position) { return position > 0 ? double(position) : double(position + 20) / 20.0; }
 
-double NavigatorScale(int32_t position, double currentScale, int32_t bitmapWidth,
-                      int32_t bitmapHeight) {
+double NavigatorScale(int32_t position, double currentScale, int32_t bitmapWidth, int32_t bitmapHeight) {
   if (position > 0) return position;
   if (position < 0 && bitmapWidth > 7 && bitmapHeight > 7) return NavigatorZoom(position);
   return currentScale;
@@ -29,11 +26,10 @@ int32_t SnapScrollPosition(double position, double scale) {
   return int32_t(std::trunc(std::trunc(position / scale) * scale));
 }
 
-TPoint NavigatorImagePoint(int32_t X, int32_t Y, int32_t horzScroll, int32_t vertScroll,
-                           int32_t sliderPosition, double scale) {
+TPoint NavigatorImagePoint(int32_t X, int32_t Y, int32_t horzScroll, int32_t vertScroll, int32_t sliderPosition,
+                           double scale) {
   if (sliderPosition < 2)
-    return {int32_t(std::trunc((X + horzScroll) / scale)),
-            int32_t(std::trunc((Y + vertScroll) / scale))};
+    return {int32_t(std::trunc((X + horzScroll) / scale)), int32_t(std::trunc((Y + vertScroll) / scale))};
   return {(X + horzScroll) / sliderPosition, (Y + vertScroll) / sliderPosition};
 }
 
@@ -74,8 +70,10 @@ void TDropForm::SetRolledUp(bool value) {
 }
 
 void TDropForm::UpdateMinimumSize() {
-  if (isVisible() && !RolledUp_) setMinimumSize(256, 191);
-  else setMinimumSize(0, 0);
+  if (isVisible() && !RolledUp_)
+    setMinimumSize(256, 191);
+  else
+    setMinimumSize(0, 0);
 }
 
 void TDropForm::showEvent(QShowEvent* event) {
@@ -114,8 +112,8 @@ void TDropForm::PaintBox1MouseUp(int32_t X, int32_t Y) {
   const TPoint p = NavigatorImagePoint(X, Y, horz, vert, slider1->value(), Scale);
   TNavigatorTarget* document = ActiveDocument ? ActiveDocument() : nullptr;
   if (!document) return;
-  const TPoint scroll = NavigatorJumpScroll(p, document->MouseSurfaceWidth(),
-                                            document->MouseSurfaceHeight(), document->Zoom());
+  const TPoint scroll =
+      NavigatorJumpScroll(p, document->MouseSurfaceWidth(), document->MouseSurfaceHeight(), document->Zoom());
   document->SetViewScroll(scroll.X, scroll.Y);
 }
 

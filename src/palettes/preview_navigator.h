@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "raster/color32.h"
 #include "document/navigator_target.h"
+#include "raster/color32.h"
 #include "raster/geometry.h"
 
 class QLabel;
@@ -24,15 +24,14 @@ class TImgView32;
 double NavigatorZoom(int32_t position);
 // The scale after the slider moved to `position` (not 0): below 0 the scale only changes for a
 // bitmap wider and taller than 7 pixels.
-double NavigatorScale(int32_t position, double currentScale, int32_t bitmapWidth,
-                      int32_t bitmapHeight);
+double NavigatorScale(int32_t position, double currentScale, int32_t bitmapWidth, int32_t bitmapHeight);
 // Where the slider goes from 0: down to -1 while the scale is at least 1, else up to 1.
 int32_t NavigatorSkipZero(double currentScale);
 // A scroll position snapped to whole image pixels at `scale`.
 int32_t SnapScrollPosition(double position, double scale);
 // The image point under the preview point (X, Y) with the preview's scroll positions.
-TPoint NavigatorImagePoint(int32_t X, int32_t Y, int32_t horzScroll, int32_t vertScroll,
-                           int32_t sliderPosition, double scale);
+TPoint NavigatorImagePoint(int32_t X, int32_t Y, int32_t horzScroll, int32_t vertScroll, int32_t sliderPosition,
+                           double scale);
 // The document view's scroll positions that centre image point `p` in a mouse surface of
 // surfaceWidth x surfaceHeight shown at `zoom`. Positions below zero are kept.
 TPoint NavigatorJumpScroll(TPoint p, int32_t surfaceWidth, int32_t surfaceHeight, double zoom);
@@ -44,7 +43,7 @@ class TDropForm : public QWidget {
   double Scale = 1.0;  // the preview's zoom
 
   TImgView32* ImgView321 = nullptr;
-  QWidget* PaintBox1 = nullptr;  // transparent, over the view; takes the clicks
+  QWidget* PaintBox1 = nullptr;   // transparent, over the view; takes the clicks
   QScrollBar* slider1 = nullptr;  // -19..30
   QLabel* Label1 = nullptr;
 

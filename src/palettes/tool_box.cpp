@@ -3,24 +3,24 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QIcon>
 #include <algorithm>
 #include <cmath>
 
 #include "document/child_form.h"
 #include "palettes/color_palette.h"
 #include "platform/arith.h"
+#include "raster/color_models.h"
 #include "raster/filters.h"
 #include "raster/gradient_fill.h"
-#include "raster/transforms.h"
-#include "raster/color_models.h"
 #include "raster/palette.h"
+#include "raster/transforms.h"
 #include "shared/controls/theme_icon.h"
 #include "views/image32.h"
 
@@ -42,53 +42,84 @@ constexpr uint8_t kAllTabs = 0x1F, kNoInternet = 0x0F, kImageMask = 0x05;
 
 const std::array<TToolInfo, ToolCount>& ToolTable() {
   static const std::array<TToolInfo, ToolCount> table = {{
-      {"Paint Brush Tool ", true,
-       {{"Normal", 0}, {"Chalk", 1}, {"Crayon", 8}, {"Pencil", 3}, {"Oil", 2}, {"Water Color", 5},
+      {"Paint Brush Tool ",
+       true,
+       {{"Normal", 0},
+        {"Chalk", 1},
+        {"Crayon", 8},
+        {"Pencil", 3},
+        {"Oil", 2},
+        {"Water Color", 5},
         {"Paint with Image", 4}},
-       kImageMask, {2, 0}},
+       kImageMask,
+       {2, 0}},
       {"Color Extracter Tool", true, {{"Color Extractor", 0}, {"Paper Color Extractor", 1}}, kNoInternet, {42, 0}},
-      {"Rectangle Tool", true,
-       {{"Rectangle", 0}, {"3D Shapes", 2}, {"Rounded Rectangle", 1}, {"Fuzzy Rectangle", 3},
-        {"Border Rectangle", 4}, {"Gradient Rectangle", 5}},
-       kNoInternet, {2, 26}},
-      {"Circle Tool", true,
+      {"Rectangle Tool",
+       true,
+       {{"Rectangle", 0},
+        {"3D Shapes", 2},
+        {"Rounded Rectangle", 1},
+        {"Fuzzy Rectangle", 3},
+        {"Border Rectangle", 4},
+        {"Gradient Rectangle", 5}},
+       kNoInternet,
+       {2, 26}},
+      {"Circle Tool",
+       true,
        {{"Circle", 0}, {"Multi sided Polygon", 1}, {"Star", 2}, {"Fuzzy Circle", 3}, {"Border Polygon", 4}},
-       kNoInternet, {42, 26}},
+       kNoInternet,
+       {42, 26}},
       {"Line Tool", true, {{"Line", 0}, {"Arrow", 1}, {"Curved Line", 3}, {"Gradient Line", 4}}, kNoInternet, {2, 52}},
-      {"Retouch Tool", true,
+      {"Retouch Tool",
+       true,
        {{"Scatter", 1}, {"Splatter", 0}, {"Smudge", 2}, {"Sharpen", 3}, {"Darken", 4}, {"Lighten", 5}},
-       kAllTabs, {2, 168}},
+       kAllTabs,
+       {2, 168}},
       {"Selector Tool", false, {}, 0, {28, 258}},
-      {"Scissor Tool", true,
-       {{"Select Rectangle", 0}, {"Select Circle", 1}, {"Select Region", 2}, {"Select by Filling", 3},
+      {"Scissor Tool",
+       true,
+       {{"Select Rectangle", 0},
+        {"Select Circle", 1},
+        {"Select Region", 2},
+        {"Select by Filling", 3},
         {"Select Shape", 12}},
-       kNoInternet, {2, 78}},
+       kNoInternet,
+       {2, 78}},
       {"Magnify Tool", false, {}, 0, {2, 138}},
       {"Fill Tool", true, {{"Flood Fill", 0}, {"Fill to Border", 1}, {"Replace Color", 2}}, kImageMask, {42, 52}},
       {"Eraser Tool", true, {{"Erase", 0}, {"Color to Color Erase", 1}, {"Channel Erase", 2}}, kAllTabs, {42, 108}},
-      {"Text Tool, click on the image and start typing", true, {{"Normal", 0}, {"Polygon", 2}, {"Rounded", 1}},
-       kAllTabs, {2, 108}},
+      {"Text Tool, click on the image and start typing",
+       true,
+       {{"Normal", 0}, {"Polygon", 2}, {"Rounded", 1}},
+       kAllTabs,
+       {2, 108}},
       {"Clone Tool", false, {}, 0, {42, 78}},
       {"Clipart library tool", true, {}, kAllTabs, {2, 198}},
-      {"Effects Brush Tool", true,
+      {"Effects Brush Tool",
+       true,
        {{"Ripple", 0}, {"Add Noise", 1}, {"Oil", 2}, {"Gray", 3}, {"Tint", 4}, {"Emboss", 6}},
-       kAllTabs, {42, 168}},
-      {"3D Object Tool", true,
+       kAllTabs,
+       {42, 168}},
+      {"3D Object Tool",
+       true,
        {{"Cube", 0}, {"Sphere", 2}, {"Cone", 1}, {"Pyramid", 3}, {"Text", 4}, {"Scene", 5}},
-       kAllTabs, {2, 228}},
+       kAllTabs,
+       {2, 228}},
       {"Light Source for 3D Objects", false, {}, 0, {42, 228}},
-      {"Distort Tool", true,
+      {"Distort Tool",
+       true,
        {{"Putty", 0}, {"FishEye", 1}, {"Ripple", 8}, {"Swirl", 3}, {"Deform", 6}, {"Scratch Board", 2}, {"Zoom", 5}},
-       kAllTabs, {42, 198}},
+       kAllTabs,
+       {42, 198}},
   }};
   return table;
 }
 
 // The freedesktop names of the tools' pictures, by tool id.
 constexpr const char* kToolIconNames[ToolCount] = {
-    "draw-brush",     "color-picker",   "draw-rectangle",    "draw-ellipse", "draw-line",    "blurimage",
-    "tool-pointer",   "select-rectangular", "zoom-in",       "color-fill",   "draw-eraser",  "draw-text",
-    "edit-clone",     "insert-image",   "tool_imageeffects", "draw-cuboid",  "colorfx",      "distortionfx"};
+    "draw-brush",   "color-picker",       "draw-rectangle",    "draw-ellipse", "draw-line",   "blurimage",
+    "tool-pointer", "select-rectangular", "zoom-in",           "color-fill",   "draw-eraser", "draw-text",
+    "edit-clone",   "insert-image",       "tool_imageeffects", "draw-cuboid",  "colorfx",     "distortionfx"};
 
 // The pictures the program draws for a tool where no icon theme has one: dark strokes on a
 // transparent square, drawn in a 20 x 20 grid scaled to the rectangle.
@@ -216,11 +247,10 @@ void DrawToolPicture(QPainter& p, int32_t toolId, const QRect& r) {
 
 // The picture of the palette button: a grid of colours.
 void DrawPaletteButtonPicture(QPainter& p, const QRect& r) {
-  static const QColor cells[6] = {QColor(220, 40, 40), QColor(240, 200, 30), QColor(50, 170, 60),
-                                  QColor(40, 150, 220), QColor(60, 60, 200), QColor(180, 60, 180)};
+  static const QColor cells[6] = {QColor(220, 40, 40),  QColor(240, 200, 30), QColor(50, 170, 60),
+                                  QColor(40, 150, 220), QColor(60, 60, 200),  QColor(180, 60, 180)};
   const double w = r.width() / 3.0, h = r.height() / 2.0;
-  for (int i = 0; i < 6; ++i)
-    p.fillRect(QRectF(r.left() + (i % 3) * w, r.top() + (i / 3) * h, w, h), cells[i]);
+  for (int i = 0; i < 6; ++i) p.fillRect(QRectF(r.left() + (i % 3) * w, r.top() + (i / 3) * h, w, h), cells[i]);
   p.setPen(QColor(40, 40, 48));
   p.setBrush(Qt::NoBrush);
   p.drawRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -308,9 +338,9 @@ class TRecentColorBox : public QComboBox {
 
 }  // namespace
 
-const std::array<TColor, 16> TDockableForm::SwatchColors = {
-    0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0, 0x000080, 0x0000FF, 0x800080, 0xFF00FF,
-    0x008000, 0x00FF00, 0x808000, 0xFFFF00, 0x800000, 0xFF0000, 0x008080, 0x00FFFF};
+const std::array<TColor, 16> TDockableForm::SwatchColors = {0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0, 0x000080, 0x0000FF,
+                                                            0x800080, 0xFF00FF, 0x008000, 0x00FF00, 0x808000, 0xFFFF00,
+                                                            0x800000, 0xFF0000, 0x008080, 0x00FFFF};
 
 QIcon DrawnToolIcon(int32_t toolId) {
   return DrawnIcon([toolId](QPainter& p, const QRect& r) { DrawToolPicture(p, toolId, r); });
@@ -523,7 +553,7 @@ void TDockableForm::ToolMouseUp(int32_t toolId, Qt::MouseButton button, bool fro
   if (open) {
     PressTool(toolId);
     QWidget* at = fromList && Lists[size_t(toolId)] ? static_cast<QWidget*>(Lists[size_t(toolId)])
-                                                   : static_cast<QWidget*>(Tools[size_t(toolId)]);
+                                                    : static_cast<QWidget*>(Tools[size_t(toolId)]);
     if (active && MenuAllowed(toolId, active->TabIndex())) {
       if (toolId == tiStamp) {
         active->InPopup = true;
@@ -616,9 +646,18 @@ void TDockableForm::PrepareBrush(TChildForm& d, int32_t variant) {
   d.ImgView321->Bitmap()->WaterOnly = s.WaterOnly;
   int32_t source = 0;
   switch (variant) {
-    case 1: source = 6; d.BrushShape = 7; break;
-    case 3: source = 5; d.BrushShape = 7; break;
-    case 8: source = 4; d.BrushShape = 7; break;
+    case 1:
+      source = 6;
+      d.BrushShape = 7;
+      break;
+    case 3:
+      source = 5;
+      d.BrushShape = 7;
+      break;
+    case 8:
+      source = 4;
+      d.BrushShape = 7;
+      break;
     case 2: d.BrushShape = 7; break;
     case 4: d.LoadBrushImage(s.BrushImageText); break;
     default: d.BrushShape = s.PenStyle; break;
@@ -757,8 +796,10 @@ void TDockableForm::SetSideColor(TChildForm& d, Qt::MouseButton button, TColor c
 }
 
 void TDockableForm::ShowDrawingColor(int32_t which, TColor color) {
-  if (which == 0 || which == 2) ShownLeftColor = color;
-  else ShownRightColor = color;
+  if (which == 0 || which == 2)
+    ShownLeftColor = color;
+  else
+    ShownRightColor = color;
   Image5->update();
 }
 

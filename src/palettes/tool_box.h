@@ -49,11 +49,17 @@ class TToolBoxHost {
   // The channel list of "Channel Erase" (item index) and "Water Only ".
   virtual int32_t ChannelIndex() { return 0; }
   // The brush picture list: 0 brush (100 x 100), 3 light marker, 4 crayon, 5 pencil, 6 chalk.
-  virtual TBitmap32* BrushImage(int32_t index) { (void)index; return nullptr; }
+  virtual TBitmap32* BrushImage(int32_t index) {
+    (void)index;
+    return nullptr;
+  }
   // The work file that carries the current brush tip picture.
   virtual std::string BrushFile() { return ""; }
   // The clip-art library dialog: true on OK (the stamp preview has taken its first picture).
-  virtual bool RunClipArtLibrary(TChildForm* document) { (void)document; return false; }
+  virtual bool RunClipArtLibrary(TChildForm* document) {
+    (void)document;
+    return false;
+  }
   // The layers palette: the selector's "Move/Resize objects" and the line tool's "Split image
   // horizontally" buttons.
   virtual void PressMoveResizeObjects() {}
@@ -62,7 +68,10 @@ class TToolBoxHost {
   // light moved (or removed).
   virtual void LightChanged(TChildForm* document) { (void)document; }
   // The variant menu of a tool; nullptr: the tool box's own.
-  virtual QMenu* VariantMenu(int32_t toolId) { (void)toolId; return nullptr; }
+  virtual QMenu* VariantMenu(int32_t toolId) {
+    (void)toolId;
+    return nullptr;
+  }
 };
 
 // A tool, list or colour button that reports its mouse buttons to the tool box.
@@ -133,7 +142,7 @@ class TDockableForm : public QDockWidget {
   std::array<TToolBoxButton*, ToolCount> Lists{};  // list buttons (nullptr where none)
   std::array<QMenu*, ToolCount> Menus{};           // the tool box's own variant menus
   QComboBox* ComboBox2 = nullptr;
-  QWidget* Image5 = nullptr;  // the left and right colour indicator
+  QWidget* Image5 = nullptr;               // the left and right colour indicator
   TToolBoxButton* SpeedButton1 = nullptr;  // "Select from entire color palette"
   std::array<TToolBoxButton*, 16> Swatches{};
   TToolBoxButton* spSkinSpeedButton15 = nullptr;  // "Paper"

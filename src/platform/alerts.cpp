@@ -16,9 +16,7 @@ int RunUserPrompt(const TUserPrompt& prompt, const std::function<int()>& show) {
   return show ? show() : mrNone;
 }
 
-TPromptAnswerer SetPromptAnswerer(TPromptAnswerer answerer) {
-  return std::exchange(Answerer(), std::move(answerer));
-}
+TPromptAnswerer SetPromptAnswerer(TPromptAnswerer answerer) { return std::exchange(Answerer(), std::move(answerer)); }
 
 TPromptRecorder::TPromptRecorder() {
   previous_ = SetPromptAnswerer([this](const TUserPrompt& prompt) {

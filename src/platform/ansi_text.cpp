@@ -69,8 +69,10 @@ std::string Utf8ToAnsi(const std::string& utf8) {
     bool valid = i + n < utf8.size();  // the whole sequence lies in the text
     for (size_t k = 1; valid && k <= n; ++k) {
       const uint8_t c = uint8_t(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) valid = false;
-      else cp = (cp << 6) | (c & 0x3F);
+      if ((c & 0xC0) != 0x80)
+        valid = false;
+      else
+        cp = (cp << 6) | (c & 0x3F);
     }
     // Overlong forms are no valid UTF-8 either.
     if (valid && ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000))) valid = false;

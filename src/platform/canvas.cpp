@@ -97,8 +97,10 @@ bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
       continue;
     }
     const double t = q[k] / p[k];
-    if (p[k] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
     if (t0 > t1) return false;
   }
   const QPointF start = a;
@@ -184,8 +186,10 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (box.isEmpty()) return;
   QRect outer, inner;
   OutlineBoxes(box, Pen, outer, inner);
-  if (!inner.isEmpty()) impl_->FillRegion(QRegion(inner & lim), brush);
-  else if (Pen.Style == psInsideFrame) impl_->FillRegion(QRegion(box & lim), brush);
+  if (!inner.isEmpty())
+    impl_->FillRegion(QRegion(inner & lim), brush);
+  else if (Pen.Style == psInsideFrame)
+    impl_->FillRegion(QRegion(box & lim), brush);
   const DashPattern* dash = DashOf(Pen.Style);
   if (Pen.Width <= 1 && dash) {
     const int l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
@@ -314,7 +318,8 @@ void TCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, in
   const int grow = Pen.Width / 2 + 2;
   QPoint origin;
   const QPen qp = WidePen(Pen, true);
-  QImage img = impl_->Scratch(box.adjusted(-grow, -grow, grow, grow), origin, [&](QPainter& p) { p.strokePath(path, qp); });
+  QImage img =
+      impl_->Scratch(box.adjusted(-grow, -grow, grow, grow), origin, [&](QPainter& p) { p.strokePath(path, qp); });
   impl_->Composite(img, origin);
 }
 
@@ -358,8 +363,7 @@ void TCanvas::Polygon(const std::vector<TCanvasPoint>& points) {
   Polyline(closed);
 }
 
-void TCanvas::PolyPolygon(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts,
-                          bool winding) {
+void TCanvas::PolyPolygon(const std::vector<TCanvasPoint>& points, const std::vector<int32_t>& counts, bool winding) {
   if (impl_->Empty() || points.empty()) return;
   const auto ranges = PolyRanges(points.size(), counts);
   const BrushSampler brush(Brush, !TransparentText, BackgroundColor);

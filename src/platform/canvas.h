@@ -44,12 +44,12 @@ enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeO
 
 struct TCanvasFont {
   std::string Name = "MS Sans Serif";  // resolved through fontconfig substitutes
-  int32_t Size = 8;                     // points at 96 dots per inch; see Height
-  int32_t Height = 0;                   // when non-zero: pixels (negative: character height)
-  uint8_t Style = 0;                    // TFontStyle bits
-  TCanvasColor Color = 0;               // black
-  int32_t Angle = 0;                    // escapement in tenths of a degree, counter-clockwise
-  bool AntiAlias = false;               // smoothed glyph edges
+  int32_t Size = 8;                    // points at 96 dots per inch; see Height
+  int32_t Height = 0;                  // when non-zero: pixels (negative: character height)
+  uint8_t Style = 0;                   // TFontStyle bits
+  TCanvasColor Color = 0;              // black
+  int32_t Angle = 0;                   // escapement in tenths of a degree, counter-clockwise
+  bool AntiAlias = false;              // smoothed glyph edges
 };
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -61,7 +61,15 @@ struct TCanvasPen {
 };
 
 enum TBrushStyle : uint8_t {
-  bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross, bsPattern
+  bsSolid,
+  bsClear,
+  bsHorizontal,
+  bsVertical,
+  bsFDiagonal,
+  bsBDiagonal,
+  bsCross,
+  bsDiagCross,
+  bsPattern
 };
 
 struct TCanvasBrush {
@@ -110,9 +118,17 @@ class TRegion {
 
 // Text-format flags of TextRect (the usual device-context values).
 enum : uint32_t {
-  DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
-  DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
-  DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800
+  DT_LEFT = 0x0,
+  DT_CENTER = 0x1,
+  DT_RIGHT = 0x2,
+  DT_VCENTER = 0x4,
+  DT_BOTTOM = 0x8,
+  DT_WORDBREAK = 0x10,
+  DT_SINGLELINE = 0x20,
+  DT_EXPANDTABS = 0x40,
+  DT_NOCLIP = 0x100,
+  DT_CALCRECT = 0x400,
+  DT_NOPREFIX = 0x800
 };
 
 // Text-alignment flags of TextOut (the usual device-context values): where (x, y) lies on the
@@ -125,8 +141,15 @@ struct TCanvasTextMetrics {
 };
 
 // Raster operations of the block copies.
-enum : uint32_t { SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
-                  NOTSRCCOPY = 0x00330008, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062 };
+enum : uint32_t {
+  SRCCOPY = 0x00CC0020,
+  SRCPAINT = 0x00EE0086,
+  SRCAND = 0x008800C6,
+  SRCINVERT = 0x00660046,
+  NOTSRCCOPY = 0x00330008,
+  BLACKNESS = 0x00000042,
+  WHITENESS = 0x00FF0062
+};
 
 class TCanvas {
  public:

@@ -126,8 +126,10 @@ void RoundRectRow(int64_t l, int64_t t, int64_t r, int64_t b, int64_t cw, int64_
   if (cw < 2 || ch < 2) return;
   const int64_t fromTop = y - t, fromBottom = b - 1 - y;
   int64_t j = -1;
-  if (fromTop < ch / 2) j = fromTop;
-  else if (fromBottom < ch / 2) j = ch - 1 - fromBottom;
+  if (fromTop < ch / 2)
+    j = fromTop;
+  else if (fromBottom < ch / 2)
+    j = ch - 1 - fromBottom;
   if (j < 0) return;
   int64_t cs, ce;
   EllipseRow(cw, ch, j, cs, ce);

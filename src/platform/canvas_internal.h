@@ -83,7 +83,8 @@ class SpanBuilder {
       rects_.back().setBottom(static_cast<int>(y));
       return;
     }
-    rects_.emplace_back(QPoint(static_cast<int>(xs), static_cast<int>(y)), QPoint(static_cast<int>(xe), static_cast<int>(y)));
+    rects_.emplace_back(QPoint(static_cast<int>(xs), static_cast<int>(y)),
+                        QPoint(static_cast<int>(xe), static_cast<int>(y)));
     open_ = true;
   }
   QRegion Region() const {
@@ -425,8 +426,10 @@ struct TCanvas::Impl {
       // Nearest point of the ideal line, ties rounded up.
       const int64_t x = x0 + FloorDivWide(__int128(2) * i * dx + n, __int128(2) * n);
       const int64_t y = y0 + FloorDivWide(__int128(2) * i * dy + n, __int128(2) * n);
-      if (DashOn(dash, startPos + i)) Put(x, y, color);
-      else if (opaqueBack) Put(x, y, back);
+      if (DashOn(dash, startPos + i))
+        Put(x, y, color);
+      else if (opaqueBack)
+        Put(x, y, back);
     }
   }
 };

@@ -12,9 +12,9 @@ TRegion::~TRegion() = default;
 TRegion::TRegion(const TRegion&) = default;
 TRegion& TRegion::operator=(const TRegion&) = default;
 
-#define BRM_MAKE_REGION(q)                          \
-  TRegion out;                                      \
-  out.impl_ = std::make_shared<Impl>(Impl{(q)});    \
+#define BRM_MAKE_REGION(q)                       \
+  TRegion out;                                   \
+  out.impl_ = std::make_shared<Impl>(Impl{(q)}); \
   return out
 
 TRegion TRegion::FromRect(const TCanvasRect& r) {
@@ -71,7 +71,8 @@ TRegion TRegion::FromPolyPolygon(const std::vector<TCanvasPoint>& points, const 
       const double yc = double(y) + 0.5;
       xs.clear();
       for (const Edge& ed : edges)
-        if (yc >= ed.y0 && yc < ed.y1) xs.emplace_back(ed.x0 + (yc - ed.y0) * (ed.x1 - ed.x0) / (ed.y1 - ed.y0), ed.dir);
+        if (yc >= ed.y0 && yc < ed.y1)
+          xs.emplace_back(ed.x0 + (yc - ed.y0) * (ed.x1 - ed.x0) / (ed.y1 - ed.y0), ed.dir);
       std::sort(xs.begin(), xs.end());
       int wind = 0;
       for (size_t k = 0; k + 1 < xs.size(); ++k) {
@@ -100,9 +101,7 @@ TRegion TRegion::Unite(const TRegion& other) const { BRM_MAKE_REGION(RgnOf(impl_
 TRegion TRegion::Intersect(const TRegion& other) const {
   BRM_MAKE_REGION(RgnOf(impl_).intersected(RgnOf(other.impl_)));
 }
-TRegion TRegion::Subtract(const TRegion& other) const {
-  BRM_MAKE_REGION(RgnOf(impl_).subtracted(RgnOf(other.impl_)));
-}
+TRegion TRegion::Subtract(const TRegion& other) const { BRM_MAKE_REGION(RgnOf(impl_).subtracted(RgnOf(other.impl_))); }
 TRegion TRegion::Translated(int32_t dx, int32_t dy) const { BRM_MAKE_REGION(RgnOf(impl_).translated(dx, dy)); }
 
 #undef BRM_MAKE_REGION

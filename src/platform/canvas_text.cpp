@@ -153,8 +153,10 @@ int32_t TCanvas::TextRect(TCanvasRect& rect, uint32_t flags, const std::string& 
     for (qsizetype i = 0; i < paras.size(); ++i) {
       // A trailing line break does not open another line.
       if (i + 1 == paras.size() && paras[i].isEmpty() && i > 0) break;
-      if (flags & DT_WORDBREAK) WrapParagraph(paras[i], static_cast<int>(std::clamp<int64_t>(rectW, 0, INT32_MAX)), fm, raw);
-      else raw.push_back(paras[i]);
+      if (flags & DT_WORDBREAK)
+        WrapParagraph(paras[i], static_cast<int>(std::clamp<int64_t>(rectW, 0, INT32_MAX)), fm, raw);
+      else
+        raw.push_back(paras[i]);
     }
   }
   if (text.empty()) raw.clear();
@@ -184,8 +186,10 @@ int32_t TCanvas::TextRect(TCanvasRect& rect, uint32_t flags, const std::string& 
   std::vector<QPoint> at;
   for (size_t i = 0; i < lines.size(); ++i) {
     int64_t x = rect.Left;
-    if (flags & DT_CENTER) x = rect.Left + FloorDiv(rectW - lines[i].width, 2);
-    else if (flags & DT_RIGHT) x = int64_t(rect.Right) - lines[i].width;
+    if (flags & DT_CENTER)
+      x = rect.Left + FloorDiv(rectW - lines[i].width, 2);
+    else if (flags & DT_RIGHT)
+      x = int64_t(rect.Right) - lines[i].width;
     const int64_t y = top + static_cast<int64_t>(i) * lineH;
     at.emplace_back(static_cast<int>(std::clamp<int64_t>(x, -kRegionLimit, kRegionLimit)),
                     static_cast<int>(std::clamp<int64_t>(y, -kRegionLimit, kRegionLimit)));

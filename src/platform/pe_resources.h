@@ -50,8 +50,8 @@ class TPeResources {
   TStream& s_;
   uint64_t fileSize_ = 0;
   std::vector<TSection> sections_;
-  int64_t root_ = -1;         // file offset of the root directory
-  uint64_t sectionEnd_ = 0;   // end of the resource section's raw data
+  int64_t root_ = -1;        // file offset of the root directory
+  uint64_t sectionEnd_ = 0;  // end of the resource section's raw data
   const TSection* resources_ = nullptr;
 };
 

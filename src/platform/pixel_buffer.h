@@ -90,8 +90,7 @@ class TLargeArray {
   }
   void assign(size_t n, T value);
   template <class It>
-    requires(!std::is_integral_v<It>)
-  void assign(It first, It last) {
+  requires(!std::is_integral_v<It>) void assign(It first, It last) {
     const size_t n = size_t(std::distance(first, last));
     clear();
     if (n > capacity_) Reallocate(n);
@@ -120,7 +119,7 @@ class TLargeArray {
   }
 
  private:
-  void Grow(size_t atLeast);        // doubles, for push_back
+  void Grow(size_t atLeast);         // doubles, for push_back
   void Reallocate(size_t capacity);  // keeps the first size_ elements
 
   T* data_ = nullptr;

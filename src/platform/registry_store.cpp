@@ -11,9 +11,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/user_paths.h"
 #include "platform/byte_order.h"
 #include "platform/file_write.h"
+#include "platform/user_paths.h"
 
 namespace brm {
 
@@ -505,8 +505,7 @@ int32_t TRegistryStore::FlushKey(HKEY key) {
   return ERROR_SUCCESS;
 }
 
-int32_t TRegistryStore::QueryValue(HKEY key, const std::string& name, TRegValueType* type,
-                                   std::vector<uint8_t>* data) {
+int32_t TRegistryStore::QueryValue(HKEY key, const std::string& name, TRegValueType* type, std::vector<uint8_t>* data) {
   std::lock_guard lock(mutex_);
   int32_t error;
   Node* node = ResolveLocked(key, nullptr, error);

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 #include "platform/huge_pages.h"
-#include "platform/byte_order.h"
 
 namespace brm {
 
@@ -139,7 +139,10 @@ int IoCode(int err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;
     case EMFILE: return 4;
-    case EACCES: case EPERM: case EISDIR: case EROFS: return 5;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return 5;
     default: return err;
   }
 }
@@ -150,9 +153,9 @@ TFileStream::TFileStream(const std::string& fileName, uint32_t mode) : fileName_
   file_ = std::fopen(fileName.c_str(), m);
   if (!file_) {
     int err = errno;
-    throw EInOutError((mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + fileName +
-                          "\". " + std::strerror(err),
-                      IoCode(err));
+    throw EInOutError(
+        (mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + fileName + "\". " + std::strerror(err),
+        IoCode(err));
   }
 }
 

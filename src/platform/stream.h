@@ -49,7 +49,10 @@ class TMemoryStream : public TStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return int64_t(data_.size()); }
   void SetSize(int64_t newSize) override;
-  void Clear() { data_.clear(); pos_ = 0; }
+  void Clear() {
+    data_.clear();
+    pos_ = 0;
+  }
   const uint8_t* Memory() const { return data_.data(); }
   std::vector<uint8_t>& Bytes() { return data_; }
   const std::vector<uint8_t>& Bytes() const { return data_; }
@@ -101,7 +104,6 @@ class TReadOnlyFileStream : public TStream {
   void SetSize(int64_t) override;
 
  private:
-
   int fd_ = -1;
   int64_t size_ = 0;
   int64_t pos_ = 0;

@@ -25,10 +25,14 @@ bool TryHexToInt(const std::string& text, int32_t& value) {
   uint32_t v = 0;
   for (char c : text) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     v = v * 16 + uint32_t(d);
   }
   value = int32_t(v);
@@ -37,7 +41,8 @@ bool TryHexToInt(const std::string& text, int32_t& value) {
 
 bool TryStrToInt(const std::string& text, int32_t& value) {
   if (!text.empty() && text[0] == '$') return TryHexToInt(text.substr(1), value);
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return TryHexToInt(text.substr(2), value);
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return TryHexToInt(text.substr(2), value);
   return TryDecimalToInt(text, value);
 }
 

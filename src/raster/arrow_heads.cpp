@@ -45,12 +45,30 @@ void TBitmap32::DrawArrowHeads(TBitmap32* target, TPoint p1, TPoint p2, TColor32
   // From and Other of each class; the start head's tip is From, the end head's tip Other.
   TPoint from, other;
   switch (ArrowClass) {
-    case 0: from = {L, T}; other = {R, T}; break;
-    case 1: from = {L, T}; other = {R, B}; break;
-    case 2: from = {L, B}; other = {R, T}; break;
-    case 3: from = {L, B}; other = {R, B}; break;
-    case 4: from = {L, T}; other = {L, B}; break;
-    default: from = {R, T}; other = {R, B}; break;
+    case 0:
+      from = {L, T};
+      other = {R, T};
+      break;
+    case 1:
+      from = {L, T};
+      other = {R, B};
+      break;
+    case 2:
+      from = {L, B};
+      other = {R, T};
+      break;
+    case 3:
+      from = {L, B};
+      other = {R, B};
+      break;
+    case 4:
+      from = {L, T};
+      other = {L, B};
+      break;
+    default:
+      from = {R, T};
+      other = {R, B};
+      break;
   }
   if (ArrowEnds == 0 || ArrowEnds == 2) DrawArrowHead(target, from, other, from, false, color, width);
   if (ArrowEnds == 1 || ArrowEnds == 2) DrawArrowHead(target, from, other, other, true, color, width);
@@ -71,8 +89,8 @@ void TBitmap32::DrawArrowHead(TBitmap32* target, TPoint from, TPoint other, TPoi
   const double S = double(width) * ArrowLength, H = S * ArrowWidth;
   const double D = std::sqrt(S * S / 4 + H * H);
   const double phi = std::atan(S / H / 2);
-  double theta = from.X != other.X ? std::atan(double(other.Y - from.Y) / double(other.X - from.X))
-                                   : std::numbers::pi / 2;
+  double theta =
+      from.X != other.X ? std::atan(double(other.Y - from.Y) / double(other.X - from.X)) : std::numbers::pi / 2;
   if (isEnd) theta -= std::numbers::pi;
   ArrowHead[0] = tip.X;
   ArrowHead[1] = tip.Y;

@@ -71,11 +71,26 @@ void LineFrame(TBitmap32& wk, int32_t style, int32_t n, const TFrameColors& fc, 
   switch (style) {
     case 1: Band(*c, W, H, 0, n, {fc.Flat, fc.Flat}); break;
     case 2: Band(*c, W, H, 0, n, raised); break;
-    case 3: Band(*c, W, H, 0, h, raised); Band(*c, W, H, 2 * h, n - h, raised); break;
-    case 4: Band(*c, W, H, 0, h, raised); Band(*c, W, H, 2 * h, n - h, sunken); break;
-    case 5: Band(*c, W, H, 0, h, sunken); Band(*c, W, H, 2 * h, n - h, raised); break;
-    case 6: Band(*c, W, H, 2, n, sunken); Band(*c, W, H, 2 + n, n, raised); break;
-    case 7: Band(*c, W, H, 2, n, raised); Band(*c, W, H, 2 + n, n, sunken); break;
+    case 3:
+      Band(*c, W, H, 0, h, raised);
+      Band(*c, W, H, 2 * h, n - h, raised);
+      break;
+    case 4:
+      Band(*c, W, H, 0, h, raised);
+      Band(*c, W, H, 2 * h, n - h, sunken);
+      break;
+    case 5:
+      Band(*c, W, H, 0, h, sunken);
+      Band(*c, W, H, 2 * h, n - h, raised);
+      break;
+    case 6:
+      Band(*c, W, H, 2, n, sunken);
+      Band(*c, W, H, 2 + n, n, raised);
+      break;
+    case 7:
+      Band(*c, W, H, 2, n, raised);
+      Band(*c, W, H, 2 + n, n, sunken);
+      break;
     case 8: Band(*c, W, H, 0, n, sunken); break;
     default: break;
   }
@@ -103,8 +118,21 @@ void Ring(TBitmap32& bmp, TBitmap32& wk, int32_t kind, int32_t n, const TFrameCo
   } else {
     TColor c1 = fc.Flat, c2 = fc.Flat;
     switch (kind) {
-      case 10: case 22: case 13: case 16: case 19: c1 = fc.Dark; c2 = fc.Light; break;
-      case 11: case 14: case 17: case 20: c1 = fc.Light; c2 = fc.Dark; break;
+      case 10:
+      case 22:
+      case 13:
+      case 16:
+      case 19:
+        c1 = fc.Dark;
+        c2 = fc.Light;
+        break;
+      case 11:
+      case 14:
+      case 17:
+      case 20:
+        c1 = fc.Light;
+        c2 = fc.Dark;
+        break;
       default: break;
     }
     if (invert) std::swap(c1, c2);
@@ -119,7 +147,10 @@ void Ring(TBitmap32& bmp, TBitmap32& wk, int32_t kind, int32_t n, const TFrameCo
   const bool ellipse = kind == 9 || kind == 10 || kind == 11 || kind == 22;
   if (kind == 10 || kind == 11 || kind == 22) {
     wk.UsePattern = bmp.UsePattern;
-    if (bmp.UsePattern) CopyPattern(wk, bmp); else wk.PatternBitmap.reset();
+    if (bmp.UsePattern)
+      CopyPattern(wk, bmp);
+    else
+      wk.PatternBitmap.reset();
   } else {
     wk.UsePattern = bmp.UsePattern;
     wk.UseGradient = bmp.UseGradient;
@@ -265,14 +296,38 @@ void DrawBevelFrame(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t 
     const int32_t ph = picture ? pic->Height() : 0;
     caption.Shown = true;
     switch (bmp.FrameScale) {
-      case 1: caption.X = m; caption.Y = ph / 2 - ch; break;
-      case 2: caption.X = bw - 2 * cw - m; caption.Y = ph / 2 - ch; break;
-      case 3: caption.X = bw / 2 - cw; caption.Y = m; break;
-      case 4: caption.X = bw / 2 - cw; caption.Y = ph - 2 * ch - m; break;
-      case 5: caption.X = m; caption.Y = m; break;
-      case 6: caption.X = bw - 2 * cw - m; caption.Y = m; break;
-      case 7: caption.X = bw - 2 * cw - m; caption.Y = ph - 2 * ch - m; break;
-      case 8: caption.X = m; caption.Y = ph - 2 * ch - m; break;
+      case 1:
+        caption.X = m;
+        caption.Y = ph / 2 - ch;
+        break;
+      case 2:
+        caption.X = bw - 2 * cw - m;
+        caption.Y = ph / 2 - ch;
+        break;
+      case 3:
+        caption.X = bw / 2 - cw;
+        caption.Y = m;
+        break;
+      case 4:
+        caption.X = bw / 2 - cw;
+        caption.Y = ph - 2 * ch - m;
+        break;
+      case 5:
+        caption.X = m;
+        caption.Y = m;
+        break;
+      case 6:
+        caption.X = bw - 2 * cw - m;
+        caption.Y = m;
+        break;
+      case 7:
+        caption.X = bw - 2 * cw - m;
+        caption.Y = ph - 2 * ch - m;
+        break;
+      case 8:
+        caption.X = m;
+        caption.Y = ph - 2 * ch - m;
+        break;
       default:
         caption.X = bw / 2 - cw;
         caption.Y = ph / 2 - ch;

@@ -20,8 +20,8 @@ namespace brm {
 // GradientFade are accepted for the callers' sake; every caller passes an empty name and a fade
 // that has no effect, and neither changes the figure. Style 21 paints its edges with the paint
 // tool of bmp's paint context.
-void DrawBevelFrame(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Ignored,
-                    TColor32 AreaColor, TColor32 FrameColor, const std::string& PictureName, int32_t Alpha,
-                    int32_t InnerPercent, bool Transparent, int32_t GradientFade);
+void DrawBevelFrame(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Ignored, TColor32 AreaColor,
+                    TColor32 FrameColor, const std::string& PictureName, int32_t Alpha, int32_t InnerPercent,
+                    bool Transparent, int32_t GradientFade);
 
 }  // namespace brm

@@ -98,16 +98,33 @@ int32_t TBitmapFont::Size() const {
   return int32_t(std::lround(std::abs(data_.Height) * 72.0 / 96.0));
 }
 
-void TBitmapFont::SetName(const std::string& value) { Modify([&](TCanvasFont& f) { f.Name = value; }); }
-void TBitmapFont::SetSize(int32_t points) {
-  Modify([&](TCanvasFont& f) { f.Size = points; f.Height = 0; });
+void TBitmapFont::SetName(const std::string& value) {
+  Modify([&](TCanvasFont& f) { f.Name = value; });
 }
-void TBitmapFont::SetHeight(int32_t pixels) { Modify([&](TCanvasFont& f) { f.Height = pixels; }); }
-void TBitmapFont::SetStyle(uint8_t value) { Modify([&](TCanvasFont& f) { f.Style = value; }); }
-void TBitmapFont::SetColor(TCanvasColor value) { Modify([&](TCanvasFont& f) { f.Color = value; }); }
-void TBitmapFont::SetAngle(int32_t value) { Modify([&](TCanvasFont& f) { f.Angle = value; }); }
-void TBitmapFont::SetAntiAlias(bool value) { Modify([&](TCanvasFont& f) { f.AntiAlias = value; }); }
-void TBitmapFont::Assign(const TCanvasFont& font) { Modify([&](TCanvasFont& f) { f = font; }); }
+void TBitmapFont::SetSize(int32_t points) {
+  Modify([&](TCanvasFont& f) {
+    f.Size = points;
+    f.Height = 0;
+  });
+}
+void TBitmapFont::SetHeight(int32_t pixels) {
+  Modify([&](TCanvasFont& f) { f.Height = pixels; });
+}
+void TBitmapFont::SetStyle(uint8_t value) {
+  Modify([&](TCanvasFont& f) { f.Style = value; });
+}
+void TBitmapFont::SetColor(TCanvasColor value) {
+  Modify([&](TCanvasFont& f) { f.Color = value; });
+}
+void TBitmapFont::SetAngle(int32_t value) {
+  Modify([&](TCanvasFont& f) { f.Angle = value; });
+}
+void TBitmapFont::SetAntiAlias(bool value) {
+  Modify([&](TCanvasFont& f) { f.AntiAlias = value; });
+}
+void TBitmapFont::Assign(const TCanvasFont& font) {
+  Modify([&](TCanvasFont& f) { f = font; });
+}
 
 // ---------------------------------------------------------------- paint context
 
@@ -305,8 +322,7 @@ void TBitmap32::Assign(const QImage& source) {
     img = source.convertToFormat(QImage::Format_RGB32);
   const int32_t w = img.width(), h = img.height();
   std::vector<uint32_t> pixels(size_t(w) * h);
-  for (int32_t y = 0; y < h; ++y)
-    std::memcpy(pixels.data() + size_t(y) * w, img.constScanLine(y), size_t(w) * 4);
+  for (int32_t y = 0; y < h; ++y) std::memcpy(pixels.data() + size_t(y) * w, img.constScanLine(y), size_t(w) * 4);
   ReplacePixels(w, h, pixels.data(), !keepAlpha);
 }
 
@@ -317,8 +333,7 @@ void TBitmap32::AssignTo(QImage& dest) const {
   }
   QImage img(width_, height_, QImage::Format_ARGB32);
   if (img.isNull()) throw EOutOfMemory("Can't allocate the DIB handle");
-  for (int32_t y = 0; y < height_; ++y)
-    std::memcpy(img.scanLine(y), GetScanLine(y), size_t(width_) * 4);
+  for (int32_t y = 0; y < height_; ++y) std::memcpy(img.scanLine(y), GetScanLine(y), size_t(width_) * 4);
   dest = img;
 }
 

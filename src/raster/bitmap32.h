@@ -115,7 +115,8 @@ class TBitmapFont {
 
  private:
   friend class TBitmap32;
-  template <class F> void Modify(F&& f);
+  template <class F>
+  void Modify(F&& f);
   TCanvasFont data_;
   std::recursive_mutex* ownerLock_ = nullptr;
 };
@@ -217,8 +218,8 @@ class TBitmap32 : public TCustomMap {
   void DrawToRects(TBitmap32* dst, const TRect& dstRect, const TRect& srcRect);
   void DrawToDC(TCanvas& dc, int32_t x, int32_t y);
   void DrawToDCRects(TCanvas& dc, const TRect& dstRect, const TRect& srcRect, bool useDIB);
-  void BlitToDC(TCanvas& dc, TBitmap32* other, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
-                int32_t dstW, int32_t dstH, int32_t srcW, int32_t srcH);
+  void BlitToDC(TCanvas& dc, TBitmap32* other, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t dstW,
+                int32_t dstH, int32_t srcW, int32_t srcH);
   // Clipped transfer with the global mask step; false when an exception was raised inside.
   bool DrawClipped(TBitmap32* dst, TRect dstRect, TRect srcRect, bool stretch);
 
@@ -249,8 +250,12 @@ class TBitmap32 : public TCustomMap {
   // ---- drawing style ----
   float ArrowLength = 2.0f;  // base width of arrow heads as a multiple of linewidth
   float ArrowWidth = 2.0f;   // head length as a multiple of its base
-  void SetArrowLength(float value) { if (value > 0) ArrowLength = value; }
-  void SetArrowWidth(float value) { if (value > 0) ArrowWidth = value; }
+  void SetArrowLength(float value) {
+    if (value > 0) ArrowLength = value;
+  }
+  void SetArrowWidth(float value) {
+    if (value > 0) ArrowWidth = value;
+  }
   uint8_t ArrowEnds = 0;
   uint8_t ArrowClass = 1;
   // 256 x 256 light fall-off read by the lighting effects; one table shared by every bitmap.
@@ -295,13 +300,13 @@ class TBitmap32 : public TCustomMap {
   int32_t Param416 = 100;
   int32_t AreaLeft = 0;
   int32_t AreaTop = 0;
-  bool ToolFlag = false;   // the brush paints from the stroke source (retouch, effects brush, clone)
+  bool ToolFlag = false;  // the brush paints from the stroke source (retouch, effects brush, clone)
   bool AuxLayerOn = false;
   bool UsePattern = false;
   bool UseGradient = false;
   bool Hollow = false;
   bool WaterOnly = false;
-  bool LightOn = false;    // a light-source marker is on the view (3D objects are lit)
+  bool LightOn = false;  // a light-source marker is on the view (3D objects are lit)
   bool ArrowOnly = false;
   bool RandomRotate = false;
   // The tools' paint context; this bitmap frees the whole chain when it is destroyed.
@@ -332,8 +337,7 @@ class TBitmap32 : public TCustomMap {
   void DabBezier(TBitmap32* target, const std::vector<TPoint>& points, TColor32 color);
   // One PaintStroke at every pixel of the line, both ends included; moves cloneRect with the
   // point (unless its Left and Right are -1), records StrokeStep and signals Changed.
-  void StrokeLine(TBitmap32* target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color,
-                  TRect& cloneRect);
+  void StrokeLine(TBitmap32* target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, TRect& cloneRect);
 
   // ---- pixel runs ----
   // PaintStroke at every pixel of the run (no target, no clone source); nothing when x2 < x1.
@@ -354,10 +358,16 @@ class TBitmap32 : public TCustomMap {
   void LineX(TFixed x1, TFixed y1, TFixed x2, TFixed y2, TColor32 color, bool last);
   void LineXS(TFixed x1, TFixed y1, TFixed x2, TFixed y2, TColor32 color, bool last);
   void LineAS(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color, bool last);
-  void MoveTo(int32_t x, int32_t y) { PenPosX = x; PenPosY = y; }
+  void MoveTo(int32_t x, int32_t y) {
+    PenPosX = x;
+    PenPosY = y;
+  }
   void LineToS(int32_t x, int32_t y);
   void LineToTS(int32_t x, int32_t y);
-  void MoveToX(TFixed x, TFixed y) { PenPosXF = x; PenPosYF = y; }
+  void MoveToX(TFixed x, TFixed y) {
+    PenPosXF = x;
+    PenPosYF = y;
+  }
   void LineToXS(TFixed x, TFixed y);
 
   // ---- arrow heads ----

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
+#include "platform/exceptions.h"
 #include "raster/bitmap32.h"
 
 namespace brm {
@@ -19,9 +19,7 @@ void TBitmap32::LoadFromFile(const std::string& fileName) {
   AdoptPixels(img.Width, img.Height, std::move(img.Pixels), !img.HasAlpha);
 }
 
-void TBitmap32::SaveToFile(const std::string& fileName) const {
-  SaveBitmapFile(fileName, bits_, width_, height_);
-}
+void TBitmap32::SaveToFile(const std::string& fileName) const { SaveBitmapFile(fileName, bits_, width_, height_); }
 
 void TBitmap32::SetPatternFile(const std::string& fileName) {
   if (fileName == PatternFile) return;

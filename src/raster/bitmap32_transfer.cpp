@@ -134,14 +134,13 @@ void TBitmap32::BlitToDC(TCanvas& dc, TBitmap32* other, int32_t dstX, int32_t ds
     dc.CopyRect({dstX, dstY, dstX + dstW, dstY + dstH}, *canvas_, {srcX, srcY, srcX + dstW, srcY + dstH}, SRCCOPY);
   } else if (other) {
     if (other->Canvas())
-      dc.StretchCopy({dstX, dstY, dstX + dstW, dstY + dstH}, *other->Canvas(),
-                     {srcX, srcY, srcX + srcW, srcY + srcH}, SRCCOPY);
+      dc.StretchCopy({dstX, dstY, dstX + dstW, dstY + dstH}, *other->Canvas(), {srcX, srcY, srcX + srcW, srcY + srcH},
+                     SRCCOPY);
   } else if (srcW != dstW || srcH != dstH) {
     // (DstW, DstH) name the right and bottom edges here
     DrawToDCRects(dc, MakeRect(dstX, dstY, dstW, dstH), MakeRect(srcX, srcY, srcX + srcW, srcY + srcH), false);
   } else {
-    dc.StretchCopy({dstX, dstY, dstX + dstW, dstY + dstH}, *canvas_, {srcX, srcY, srcX + srcW, srcY + srcH},
-                   SRCCOPY);
+    dc.StretchCopy({dstX, dstY, dstX + dstW, dstY + dstH}, *canvas_, {srcX, srcY, srcX + srcW, srcY + srcH}, SRCCOPY);
   }
 }
 

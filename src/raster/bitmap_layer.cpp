@@ -14,10 +14,14 @@ namespace brm {
 TCursor DragStateCursor(uint8_t dragState) {
   switch (dragState) {
     case dsMove: return crMoveCursor;
-    case dsSizeL: case dsSizeR: return crSizeWE;
-    case dsSizeT: case dsSizeB: return crSizeNS;
-    case dsSizeTL: case dsSizeBR: return crSizeNWSE;
-    case dsSizeTR: case dsSizeBL: return crSizeNESW;
+    case dsSizeL:
+    case dsSizeR: return crSizeWE;
+    case dsSizeT:
+    case dsSizeB: return crSizeNS;
+    case dsSizeTL:
+    case dsSizeBR: return crSizeNWSE;
+    case dsSizeTR:
+    case dsSizeBL: return crSizeNESW;
     case dsPoint: return crHandPoint;
     default: return crDefault;
   }
@@ -298,8 +302,7 @@ bool TBitmapLayer::DoHitTest(int32_t X, int32_t Y) {
 void TBitmapLayer::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   MousePressed = true;
   if (!Visible()) return;
-  if (AspectRatio == -1.0f && Bitmap_->Width() != 0)
-    AspectRatio = float(double(Bitmap_->Height()) / Bitmap_->Width());
+  if (AspectRatio == -1.0f && Bitmap_->Width() != 0) AspectRatio = float(double(Bitmap_->Height()) / Bitmap_->Width());
   if (Dragging) return;
   DragState = GetDragState(X, Y);
   if (DragState == dsMove && SnapToGrid) {
@@ -330,9 +333,12 @@ void TBitmapLayer::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   if (!Dragging) {
     DragState = GetDragState(X, Y);
     TCursor c = crDefault;
-    if (DragState == dsMove) c = crMoveCursor;
-    else if (DragState == dsPoint) c = crHandPoint;
-    else if (Visible() && Selected_) c = DragStateCursor(DragState);
+    if (DragState == dsMove)
+      c = crMoveCursor;
+    else if (DragState == dsPoint)
+      c = crHandPoint;
+    else if (Visible() && Selected_)
+      c = DragStateCursor(DragState);
     SetCursorTo(c);
     return;
   }
@@ -538,14 +544,16 @@ void TBitmapLayer::PaintSelection(TCanvas& canvas) {
     const int32_t n = std::clamp(PointCount, 0, kObjectPointSlots);
     for (int32_t i = 0; i < n; ++i) {
       const int32_t x = Trunc(Points[i].X * double(Zoom)) - ScrollX, y = Trunc(Points[i].Y * double(Zoom)) - ScrollY;
-      if (ObjectKind == 11 && i % 3 != 0) handle(x, y, clBlack, clWhite);
-      else handle(x, y, clWhite, clBlack);
+      if (ObjectKind == 11 && i % 3 != 0)
+        handle(x, y, clBlack, clWhite);
+      else
+        handle(x, y, clWhite, clBlack);
     }
     return;
   }
   const int32_t mx = (R.Left + R.Right) / 2, my = (R.Top + R.Bottom) / 2;
-  const TPoint corners[8] = {{R.Left, R.Top},    {mx, R.Top},    {R.Right, R.Top},    {R.Left, my},
-                             {R.Right, my},      {R.Left, R.Bottom}, {mx, R.Bottom}, {R.Right, R.Bottom}};
+  const TPoint corners[8] = {{R.Left, R.Top}, {mx, R.Top},        {R.Right, R.Top}, {R.Left, my},
+                             {R.Right, my},   {R.Left, R.Bottom}, {mx, R.Bottom},   {R.Right, R.Bottom}};
   for (const TPoint& p : corners) handle(p.X, p.Y, clWhite, clBlack);
 }
 

@@ -37,8 +37,17 @@ constexpr TCursor crMoveCursor = 791;
 
 // Drag states of the object and rubber-band layers.
 enum : uint8_t {
-  dsNone = 0, dsMove = 1, dsSizeL = 2, dsSizeT = 3, dsSizeR = 4, dsSizeB = 5,
-  dsSizeTL = 6, dsSizeTR = 7, dsSizeBL = 8, dsSizeBR = 9, dsPoint = 10
+  dsNone = 0,
+  dsMove = 1,
+  dsSizeL = 2,
+  dsSizeT = 3,
+  dsSizeR = 4,
+  dsSizeB = 5,
+  dsSizeTL = 6,
+  dsSizeTR = 7,
+  dsSizeBL = 8,
+  dsSizeBR = 9,
+  dsPoint = 10
 };
 
 // Handle bits: drag by the inside, side handles, corner handles.

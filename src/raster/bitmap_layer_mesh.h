@@ -13,12 +13,12 @@ namespace brm {
 constexpr int32_t kMeshMaxFaces = 101;
 
 struct MeshFace {
-  float Vertices[4][3] = {};  // P0..P3 as (x, y, z); a triangle ignores P3
-  int32_t VertexCount = 0;    // 3 or 4
-  uint8_t Visible = 0;        // set by culling: 1 drawn, 0 not drawn
-  TColor ShadedColor = 0;     // colour 1 lit by the face's shade
-  uint16_t ShadedColor15 = 0; // the shaded colour as 5-5-5
-  uint8_t ShadeLevel = 0;     // 0..31
+  float Vertices[4][3] = {};   // P0..P3 as (x, y, z); a triangle ignores P3
+  int32_t VertexCount = 0;     // 3 or 4
+  uint8_t Visible = 0;         // set by culling: 1 drawn, 0 not drawn
+  TColor ShadedColor = 0;      // colour 1 lit by the face's shade
+  uint16_t ShadedColor15 = 0;  // the shaded colour as 5-5-5
+  uint8_t ShadeLevel = 0;      // 0..31
 };
 
 struct Mesh3D {
@@ -29,8 +29,8 @@ struct Mesh3D {
   TColor Color2 = 0;                                 // outline colour of the solid mode
   TColor Color1 = 0;                                 // fill colour, wire-frame pen colour
   uint16_t PenWidth = 0;
-  uint16_t FillColor15 = 0;                          // Color1 as 5-5-5
-  float Position[3] = {};                            // added to every model vertex
+  uint16_t FillColor15 = 0;  // Color1 as 5-5-5
+  float Position[3] = {};    // added to every model vertex
 };
 
 }  // namespace brm

@@ -48,8 +48,10 @@ void TBitmapLayer::PaintObjectKind(TBitmap32* Buffer, const TRect& D, const TRec
     case 7: FuzzyRectangle(B, L, T, R, Bm, Color1, Color2, FadeStyle, Opacity_); return;
     case 8:
       B.FrameStyle = uint8_t(B.ShapeKind - 8);
-      if (B.ShapeKind < 9) DrawButton3D(B, L, T, R, Bm, Color2, Color1, Opacity_);
-      else DrawBevelFrame(B, L, T, R, Bm, 1, Color2, Color1, "", Opacity_, RadiusPercent, B.Hollow, B.FrameKind);
+      if (B.ShapeKind < 9)
+        DrawButton3D(B, L, T, R, Bm, Color2, Color1, Opacity_);
+      else
+        DrawBevelFrame(B, L, T, R, Bm, 1, Color2, Color1, "", Opacity_, RadiusPercent, B.Hollow, B.FrameKind);
       return;
     case 9: {
       TPoint a{L, T}, b{R, Bm};
@@ -58,7 +60,10 @@ void TBitmapLayer::PaintObjectKind(TBitmap32* Buffer, const TRect& D, const TRec
         case 2: a = {L, Bm}; break;
         case 3: b = {L, Bm}; break;
         case 4: a = {R, T}; break;
-        case 6: a = {L, Bm}; b = {R, T}; break;
+        case 6:
+          a = {L, Bm};
+          b = {R, T};
+          break;
         default: break;
       }
       TRect noClone{-1, -1, -1, -1};

@@ -26,9 +26,7 @@ inline uint32_t PlainScale(uint32_t c, uint32_t w) {
 }
 
 // The plain mixing step on all four bytes; 1 <= w <= 255.
-inline uint32_t PlainMix(uint32_t f, uint32_t b, uint32_t w) {
-  return PlainScale(f, w) + PlainScale(b, 255 - w);
-}
+inline uint32_t PlainMix(uint32_t f, uint32_t b, uint32_t w) { return PlainScale(f, w) + PlainScale(b, 255 - w); }
 
 inline void PlainBlendPixel(TColor32 f, TColor32& b) {
   uint32_t fa = f >> 24;
@@ -85,13 +83,11 @@ void PlainBlendLineEx(const TColor32* src, TColor32* dst, int32_t count, uint32_
 
 namespace {
 
-constexpr TBlendSet kPlainSet = {blendset::PlainCombineReg, blendset::PlainCombineMem,
-                                 blendset::PlainBlendMem,   blendset::PlainBlendMemEx,
-                                 blendset::PlainBlendLine,  blendset::PlainBlendLineEx};
+constexpr TBlendSet kPlainSet = {blendset::PlainCombineReg, blendset::PlainCombineMem, blendset::PlainBlendMem,
+                                 blendset::PlainBlendMemEx, blendset::PlainBlendLine,  blendset::PlainBlendLineEx};
 // The MMX-rule set with its SSE2 rows; MMXBlendSet() swaps in the AVX2 rows where they run.
-constexpr TBlendSet kMMXSet = {blendset::MMXCombineReg,    blendset::MMXCombineMem,
-                               blendset::MMXBlendMem,      blendset::MMXBlendMemEx,
-                               blendset::MMXBlendLineSSE2, blendset::MMXBlendLineExSSE2};
+constexpr TBlendSet kMMXSet = {blendset::MMXCombineReg, blendset::MMXCombineMem,    blendset::MMXBlendMem,
+                               blendset::MMXBlendMemEx, blendset::MMXBlendLineSSE2, blendset::MMXBlendLineExSSE2};
 
 TBlendSet MakeMMXSet() {
   TBlendSet set = kMMXSet;

@@ -22,7 +22,9 @@ struct TRowMix8 {
   __m256i lowBytes, highBytes, bias;
 
   BRM_AVX2 TRowMix8()
-      : lowBytes(_mm256_set1_epi16(0x00FF)), highBytes(_mm256_set1_epi16(short(0xFF00))), bias(_mm256_set1_epi16(128)) {}
+      : lowBytes(_mm256_set1_epi16(0x00FF)),
+        highBytes(_mm256_set1_epi16(short(0xFF00))),
+        bias(_mm256_set1_epi16(128)) {}
 
   // w: weight 0..256 in both lanes of each pixel.
   BRM_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i w) const {

@@ -66,13 +66,11 @@ void BlendBurn(TColor32 f, TColor32& b, uint8_t m) {
 }
 
 void BlendFreeze(TColor32 f, TColor32& b, uint8_t m) {
-  BlendChannels(f, b, m,
-                [](int s, int d) { return s == 0 ? 0 : 255 - std::min(255, ((255 - d) * (255 - d)) / s); });
+  BlendChannels(f, b, m, [](int s, int d) { return s == 0 ? 0 : 255 - std::min(255, ((255 - d) * (255 - d)) / s); });
 }
 
 void BlendHardLight(TColor32 f, TColor32& b, uint8_t m) {
-  BlendChannels(f, b, m,
-                [](int s, int d) { return s < 128 ? (d * s) >> 7 : 255 - (((255 - s) * (255 - d)) >> 7); });
+  BlendChannels(f, b, m, [](int s, int d) { return s < 128 ? (d * s) >> 7 : 255 - (((255 - s) * (255 - d)) >> 7); });
 }
 
 void BlendBrightLight(TColor32 f, TColor32& b, uint8_t m) {
@@ -99,8 +97,7 @@ void BlendGlow(TColor32 f, TColor32& b, uint8_t m) {
 }
 
 void BlendHeat(TColor32 f, TColor32& b, uint8_t m) {
-  BlendChannels(f, b, m,
-                [](int s, int d) { return d == 0 ? 0 : 255 - std::min(255, ((255 - s) * (255 - s)) / d); });
+  BlendChannels(f, b, m, [](int s, int d) { return d == 0 ? 0 : 255 - std::min(255, ((255 - s) * (255 - s)) / d); });
 }
 
 void BlendScreen(TColor32 f, TColor32& b, uint8_t m) {
@@ -136,8 +133,7 @@ void BlendExclusion(TColor32 f, TColor32& b, uint8_t m) {
 }
 
 void BlendOverlay(TColor32 f, TColor32& b, uint8_t m) {
-  BlendChannels(f, b, m,
-                [](int s, int d) { return d < 128 ? (d * s) >> 7 : 255 - (((255 - d) * (255 - s)) >> 7); });
+  BlendChannels(f, b, m, [](int s, int d) { return d < 128 ? (d * s) >> 7 : 255 - (((255 - d) * (255 - s)) >> 7); });
 }
 
 namespace {
@@ -172,10 +168,10 @@ void BlendRed(TColor32 f, TColor32& b, uint8_t m) {
 
 TLayerBlendProc LayerBlendProc(int mergeIndex) {
   static constexpr TLayerBlendProc kProcs[] = {
-      BlendDodge,      BlendBurn,       BlendFreeze,     BlendHardLight,   BlendBrightLight, BlendSoftLight,
-      BlendGlow,       BlendHeat,       BlendScreen,     BlendReflect,     BlendMultiply,    BlendSubtractive,
-      BlendAdditive,   BlendDifference, BlendNegation,   BlendExclusion,   BlendOverlay,     BlendSaturation,
-      BlendHue,        BlendLightness,  BlendBlue,       BlendGreen,       BlendRed};
+      BlendDodge,    BlendBurn,       BlendFreeze,   BlendHardLight, BlendBrightLight, BlendSoftLight,
+      BlendGlow,     BlendHeat,       BlendScreen,   BlendReflect,   BlendMultiply,    BlendSubtractive,
+      BlendAdditive, BlendDifference, BlendNegation, BlendExclusion, BlendOverlay,     BlendSaturation,
+      BlendHue,      BlendLightness,  BlendBlue,     BlendGreen,     BlendRed};
   static_assert(std::size(kProcs) == kLastLayerBlendIndex - kFirstLayerBlendIndex + 1);
   if (mergeIndex < kFirstLayerBlendIndex || mergeIndex > kLastLayerBlendIndex) return nullptr;
   return kProcs[mergeIndex - kFirstLayerBlendIndex];

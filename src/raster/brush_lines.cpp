@@ -51,7 +51,8 @@ int32_t DiagonalCode(int32_t mx, int32_t my) {
 }  // namespace
 
 void TBitmap32::DabLine(TBitmap32* target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color) {
-  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { PaintDab(target, x, y, color); }, [](int32_t, int32_t) {});
+  WalkLine(
+      x1, y1, x2, y2, [&](int32_t x, int32_t y) { PaintDab(target, x, y, color); }, [](int32_t, int32_t) {});
 }
 
 void TBitmap32::StrokeLine(TBitmap32* target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 color,
@@ -61,8 +62,7 @@ void TBitmap32::StrokeLine(TBitmap32* target, int32_t x1, int32_t y1, int32_t x2
   // the walk (or a failed paint) it matches the last point, where the next segment starts.
   try {
     WalkLine(
-        x1, y1, x2, y2,
-        [&](int32_t x, int32_t y) { PaintStroke(target, x, y, color, cloneRect); },
+        x1, y1, x2, y2, [&](int32_t x, int32_t y) { PaintStroke(target, x, y, color, cloneRect); },
         [&](int32_t mx, int32_t my) {
           if (moveClone) OffsetRect(cloneRect, mx, my);
           if (const int32_t code = DiagonalCode(mx, my)) StrokeStep = code;

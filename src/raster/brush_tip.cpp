@@ -13,7 +13,7 @@ namespace {
 
 // The current ring colour, held per channel as a real so that fractional steps add up.
 struct TColorRamp {
-  double ch[3] = {0, 0, 0};    // red, green, blue
+  double ch[3] = {0, 0, 0};  // red, green, blue
   double goal[3] = {0, 0, 0};
   double step[3] = {0, 0, 0};
 
@@ -49,26 +49,19 @@ struct TColorRamp {
 // Selects the clip region of the tip's clip shape; false when the shape clips nothing.
 bool SelectClip(TCanvas& dc, int32_t clipShape, int32_t W, int32_t H, int32_t TW, int32_t TH) {
   switch (clipShape) {
-    case 0:
-      dc.SetClipRegion(TRegion::FromEllipse({0, 0, TW, TH}));
-      return true;
+    case 0: dc.SetClipRegion(TRegion::FromEllipse({0, 0, TW, TH})); return true;
     case 2:
       dc.SetClipRegion(TRegion::FromPolygon({{10, 0}, {W, H - 10}, {W - 10, H}, {0, 10}, {10, 0}}, true));
       return true;
     case 3:
       dc.SetClipRegion(TRegion::FromPolygon({{W - 10, 0}, {W, 10}, {10, H}, {0, H - 10}, {W - 10, 0}}));
       return true;
-    case 4:
-      dc.SetClipRegion(TRegion::FromRect({TW / 2 - 5, 0, TW / 2 + 5, TH - 1}));
-      return true;
-    case 5:
-      dc.SetClipRegion(TRegion::FromRect({0, TH / 2 - 5, TW - 1, TH / 2 + 5}));
-      return true;
+    case 4: dc.SetClipRegion(TRegion::FromRect({TW / 2 - 5, 0, TW / 2 + 5, TH - 1})); return true;
+    case 5: dc.SetClipRegion(TRegion::FromRect({0, TH / 2 - 5, TW - 1, TH / 2 + 5})); return true;
     case 6:
       dc.SetClipRegion(TRegion::FromPolygon({{W / 2, 0}, {W, H / 2}, {W / 2, H}, {0, H / 2}, {W / 2, 0}}));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -131,19 +124,12 @@ void MakeBrushTip(TBitmap32& target, TColor32 innerColor, TColor32 outerColor, i
   const bool clipped = SelectClip(*dc, clipShape, width, height, target.Width(), target.Height());
   try {
     switch (kind) {
-      case 3:
-        DrawSoftFigure(*dc, false, innerColor, outerColor, softness, width, height);
-        break;
+      case 3: DrawSoftFigure(*dc, false, innerColor, outerColor, softness, width, height); break;
       case 4:
-      case 7:
-        DrawSoftFigure(*dc, true, innerColor, outerColor, softness, width, height);
-        break;
+      case 7: DrawSoftFigure(*dc, true, innerColor, outerColor, softness, width, height); break;
       case 5:
-      case 8:
-        DrawRingTip(target, *dc, innerColor, outerColor, softness, width, height);
-        break;
-      default:
-        break;  // other kinds keep the background fill
+      case 8: DrawRingTip(target, *dc, innerColor, outerColor, softness, width, height); break;
+      default: break;  // other kinds keep the background fill
     }
   } catch (...) {
     if (clipped) dc->ClearClip();
@@ -161,14 +147,10 @@ long double IntPow(int32_t n, long double x) {
 
 long double BezierWeight(int32_t i, long double t) {
   switch (i) {
-    case 0:
-      return IntPow(3, 1 - t);
-    case 1:
-      return 3 * t * IntPow(2, 1 - t);
-    case 2:
-      return 3 * IntPow(2, t) * (1 - t);
-    default:
-      return IntPow(3, t);
+    case 0: return IntPow(3, 1 - t);
+    case 1: return 3 * t * IntPow(2, 1 - t);
+    case 2: return 3 * IntPow(2, t) * (1 - t);
+    default: return IntPow(3, t);
   }
 }
 

@@ -14,8 +14,7 @@ TColor32 Color32(TColor winColor) {
 }
 
 void SetGamma(float gamma) {
-  for (int i = 0; i < 256; ++i)
-    GammaTable[i] = uint8_t(Round(255.0 * std::pow(i / 255.0, double(gamma))));
+  for (int i = 0; i < 256; ++i) GammaTable[i] = uint8_t(Round(255.0 * std::pow(i / 255.0, double(gamma))));
 }
 
 namespace {

@@ -32,9 +32,7 @@ constexpr TColor32 Color32FromRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 
 constexpr TColor32 Gray32(uint8_t intensity, uint8_t alpha = 255) {
   return (TColor32(alpha) << 24) | (TColor32(intensity) << 16) | (TColor32(intensity) << 8) | intensity;
 }
-constexpr TColor WinColor(TColor32 c) {
-  return TColor(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16));
-}
+constexpr TColor WinColor(TColor32 c) { return TColor(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16)); }
 constexpr int RedComponent(TColor32 c) { return int((c >> 16) & 0xFF); }
 constexpr int GreenComponent(TColor32 c) { return int((c >> 8) & 0xFF); }
 constexpr int BlueComponent(TColor32 c) { return int(c & 0xFF); }

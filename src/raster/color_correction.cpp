@@ -75,8 +75,10 @@ namespace {
 struct TRampChannel {
   float Value, Step, Target;
   void Move() {
-    if (Value < Target) Value += Step;
-    else if (Value > Target) Value -= Step;
+    if (Value < Target)
+      Value += Step;
+    else if (Value > Target)
+      Value -= Step;
   }
 };
 
@@ -88,7 +90,7 @@ void BuildTintPalette(TColor tint, bool lightenFirst, bool darkenLast) {
   if (!ProgramPalette) ProgramPalette = std::make_shared<TLogPalette>();
   auto& entries = ProgramPalette->palPalEntry;
   entries.resize(256);
-  auto write = [&](int32_t i, const TRampChannel (&ramp)[3]) {
+  auto write = [&](int32_t i, const TRampChannel(&ramp)[3]) {
     entries[size_t(i)] = TPaletteEntry{uint8_t(ramp[0].Value), uint8_t(ramp[1].Value), uint8_t(ramp[2].Value), 0};
   };
   const float base = lightenFirst ? 55 : 0;

@@ -97,8 +97,7 @@ void RGBToHSL(double r, double g, double b, double& h, double& s, double& l) {
 void HSLToRGB(double h, double s, double l, double& r, double& g, double& b) { HueToRgb(h, s, l, 1.0, r, g, b); }
 
 void Color32ToHSL(TColor32 c, float& h, float& s, float& l) {
-  const THueParts<float> p =
-      HueParts(RedComponent(c) / 255.0f, GreenComponent(c) / 255.0f, BlueComponent(c) / 255.0f);
+  const THueParts<float> p = HueParts(RedComponent(c) / 255.0f, GreenComponent(c) / 255.0f, BlueComponent(c) / 255.0f);
   l = (p.Max + p.Min) / 2;
   s = HslSaturation(p, l);
   h = HueTurn(p);
@@ -220,30 +219,75 @@ bool ChannelPixel(uint8_t code, bool colour, uint32_t p, TRGBTriple& out) {
       out = HSVToTriple(h, 255, 255);
       if (!colour) out = Grey(TripleAverage(PackTriple(out)));
       return true;
-    case 5: TripleToHSV(p, h, s, v); out = Grey(uint8_t(s)); return true;
-    case 6: TripleToHSV(p, h, s, v); out = Grey(uint8_t(v)); return true;
+    case 5:
+      TripleToHSV(p, h, s, v);
+      out = Grey(uint8_t(s));
+      return true;
+    case 6:
+      TripleToHSV(p, h, s, v);
+      out = Grey(uint8_t(v));
+      return true;
     case 7:
       TripleToHLS(p, h, l, s);
       out = HLSToTriple(h, 128, 255);
       if (!colour) out = Grey(TripleAverage(PackTriple(out)));
       return true;
-    case 8: TripleToHLS(p, h, l, s); out = Grey(Byte(l)); return true;
-    case 9: TripleToHLS(p, h, l, s); out = Grey(Byte(s)); return true;
-    case 10: TripleToCMYK(p, c, m, y, k); out = Grey(uint8_t(c)); return true;
-    case 11: TripleToCMYK(p, c, m, y, k); out = Grey(uint8_t(m)); return true;
-    case 12: TripleToCMYK(p, c, m, y, k); out = Grey(uint8_t(y)); return true;
-    case 13: TripleToCMYK(p, c, m, y, k); out = Grey(uint8_t(k)); return true;
+    case 8:
+      TripleToHLS(p, h, l, s);
+      out = Grey(Byte(l));
+      return true;
+    case 9:
+      TripleToHLS(p, h, l, s);
+      out = Grey(Byte(s));
+      return true;
+    case 10:
+      TripleToCMYK(p, c, m, y, k);
+      out = Grey(uint8_t(c));
+      return true;
+    case 11:
+      TripleToCMYK(p, c, m, y, k);
+      out = Grey(uint8_t(m));
+      return true;
+    case 12:
+      TripleToCMYK(p, c, m, y, k);
+      out = Grey(uint8_t(y));
+      return true;
+    case 13:
+      TripleToCMYK(p, c, m, y, k);
+      out = Grey(uint8_t(k));
+      return true;
     case 14: out = Grey(TripleAverage(p)); return true;
     case 16: out = MakeTriple(0, g, b); return true;
     case 17: out = MakeTriple(r, 0, b); return true;
     case 18: out = MakeTriple(r, g, 0); return true;
-    case 19: TripleToCMYK(p, c, m, y, k); out = CMYKToTriple(0, m, y, k); return true;
-    case 20: TripleToCMYK(p, c, m, y, k); out = CMYKToTriple(c, 0, y, k); return true;
-    case 21: TripleToCMYK(p, c, m, y, k); out = CMYKToTriple(c, m, 0, k); return true;
-    case 22: TripleToCMYK(p, c, m, y, k); out = CMYKToTriple(c, m, y, 0); return true;
-    case 23: TripleToHSV(p, h, s, v); out = HSVToTriple(255, s, v); return true;
-    case 24: TripleToHSV(p, h, s, v); out = HSVToTriple(h, v, v); return true;
-    case 25: TripleToHSV(p, h, s, v); out = HSVToTriple(h, s, s); return true;
+    case 19:
+      TripleToCMYK(p, c, m, y, k);
+      out = CMYKToTriple(0, m, y, k);
+      return true;
+    case 20:
+      TripleToCMYK(p, c, m, y, k);
+      out = CMYKToTriple(c, 0, y, k);
+      return true;
+    case 21:
+      TripleToCMYK(p, c, m, y, k);
+      out = CMYKToTriple(c, m, 0, k);
+      return true;
+    case 22:
+      TripleToCMYK(p, c, m, y, k);
+      out = CMYKToTriple(c, m, y, 0);
+      return true;
+    case 23:
+      TripleToHSV(p, h, s, v);
+      out = HSVToTriple(255, s, v);
+      return true;
+    case 24:
+      TripleToHSV(p, h, s, v);
+      out = HSVToTriple(h, v, v);
+      return true;
+    case 25:
+      TripleToHSV(p, h, s, v);
+      out = HSVToTriple(h, s, s);
+      return true;
     default: return false;  // 15 (none) and codes above 25
   }
 }

@@ -74,10 +74,14 @@ void SineBoth(int32_t vertAmplitude, int32_t horzAmplitude, float horzWaves, flo
     if (gauge) gauge(x, W);
     for (int32_t y = 0; y < H; ++y) {
       int32_t sy = y + rowOffset[size_t(x)], sx = x + columnOffset[size_t(y)];
-      if (sy < 0) sy += H;
-      else if (sy > H - 1) sy -= H;
-      if (sx < 0) sx += W;
-      else if (sx > W - 1) sx -= W;
+      if (sy < 0)
+        sy += H;
+      else if (sy > H - 1)
+        sy -= H;
+      if (sx < 0)
+        sx += W;
+      else if (sx > W - 1)
+        sx -= W;
       bmp.SetPixel(x, y, WaveColour(source.GetPixel(sx, sy)));
     }
   }

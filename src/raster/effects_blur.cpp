@@ -258,8 +258,10 @@ BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t
       cur = next;
     }
     const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), 0xD8);
-    if (stream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixels);
-    else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    if (stream)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    else
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
   }
   SlideTail(enter, leave, x + 4, w, base);
   RepeatEdges(base, w);
@@ -324,8 +326,8 @@ BRM_AVX512 inline __m512i SlideBlock(uint16_t* base, const TColor32* enter, cons
   return v;
 }
 
-BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base,
-                               TColor32* out, const TColor32* nextEnter, bool stream) {
+BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                               const TColor32* nextEnter, bool stream) {
   if (w < 32) {
     SlideAVX512(enter, leave, w, base);
     HorizontalAVX512(base, w, out);
@@ -352,8 +354,10 @@ BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int
       cur = next;
     }
     const __m512i pixels = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1]));
-    if (stream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), pixels);
-    else _mm512_storeu_si512(out + x, pixels);
+    if (stream)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), pixels);
+    else
+      _mm512_storeu_si512(out + x, pixels);
   }
   // Blocks up to pixel x + 7 are slid; the rest of the row, its edge and its last outputs.
   SlideTail(enter, leave, x + 8, w, base);
@@ -557,9 +561,8 @@ void BlurInto(TBitmap32& dst, const TBitmap32& src, int32_t passes) {
   // A result larger than the caches is written past them: it is not read again soon, and the
   // lines need not be fetched before they are overwritten.
   const bool stream = size_t(w) * size_t(h) * 4 >= kStreamBytes;
-  OverRows(h, w, passes, [&](int64_t y0, int64_t y1) {
-    BlurBand(dst, src, passes, int32_t(y0), int32_t(y1), routines, stream);
-  });
+  OverRows(h, w, passes,
+           [&](int64_t y0, int64_t y1) { BlurBand(dst, src, passes, int32_t(y0), int32_t(y1), routines, stream); });
 }
 
 void Blur(TBitmap32& dst, TBitmap32& src, int32_t passes, int32_t area, int32_t margin) {

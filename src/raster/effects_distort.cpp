@@ -88,8 +88,7 @@ void MotionBlur(TBitmap32& dst, TBitmap32& work, TBitmap32& scratch, int32_t cou
         scratch.Assign(&dst);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -113,15 +112,9 @@ void MakeTile(TBitmap32& dst, TBitmap32& work, int32_t strength, int32_t kind) {
     mask.GradientAngle = kind == 1 ? 90 : 0;
     if (EffectsGradientFill && !mask.Empty()) {
       switch (kind) {
-        case 0:
-          EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, 1, H / 2);
-          break;
-        case 1:
-          EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, W / 2, 1);
-          break;
-        default:
-          EffectsGradientFill(mask, mask, 0xFFFFFF, 0x111111, W / 2, H / 2);
-          break;
+        case 0: EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, 1, H / 2); break;
+        case 1: EffectsGradientFill(mask, mask, 0x000000, 0xFFFFFF, W / 2, 1); break;
+        default: EffectsGradientFill(mask, mask, 0xFFFFFF, 0x111111, W / 2, H / 2); break;
       }
     }
     IntensityToAlpha(work, mask);
@@ -291,8 +284,7 @@ void CurlEdge(TBitmap32& dst, const TBitmap32& src, int32_t side, int32_t size, 
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   EMMS();
 }

@@ -53,17 +53,10 @@ void AdjustHSL(TBitmap32& dst, const TBitmap32& src, int32_t hue, int32_t satura
       HSLToRGB(h, sat, l, r, g, b);
       uint32_t cr = R8(c), cg = G8(c), cb = B8(c);
       switch (channel) {
-        case 0:
-          cr = uint32_t(ClampByte(SafeTrunc(r * 255)));
-          break;
-        case 1:
-          cg = uint32_t(ClampByte(SafeTrunc(g * 255)));
-          break;
-        case 2:
-          cb = uint32_t(ClampByte(SafeTrunc(b * 255)));
-          break;
-        default:
-          break;
+        case 0: cr = uint32_t(ClampByte(SafeTrunc(r * 255))); break;
+        case 1: cg = uint32_t(ClampByte(SafeTrunc(g * 255))); break;
+        case 2: cb = uint32_t(ClampByte(SafeTrunc(b * 255))); break;
+        default: break;
       }
       d[x] = ARGB(255, cr, cg, cb);
     }
@@ -338,18 +331,10 @@ void MirrorRows(TBitmap32& b, bool topToBottom) {
 
 void Mirror(TBitmap32& dst, int32_t mode) {
   switch (mode) {
-    case 0:
-      MirrorColumns(dst, true);
-      break;
-    case 1:
-      MirrorColumns(dst, false);
-      break;
-    case 2:
-      MirrorRows(dst, true);
-      break;
-    case 3:
-      MirrorRows(dst, false);
-      break;
+    case 0: MirrorColumns(dst, true); break;
+    case 1: MirrorColumns(dst, false); break;
+    case 2: MirrorRows(dst, true); break;
+    case 3: MirrorRows(dst, false); break;
     case 4:
       MirrorColumns(dst, true);
       MirrorRows(dst, true);
@@ -366,8 +351,7 @@ void Mirror(TBitmap32& dst, int32_t mode) {
       MirrorRows(dst, false);
       MirrorColumns(dst, false);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -17,8 +17,8 @@ inline int32_t FloorMod(int64_t a, int32_t m) {
 
 }  // namespace
 
-void FillPatternRect(TBitmap32& bmp, int32_t OX, int32_t OY, const TRect& R, TColor32 Color,
-                     const TRegion* Rgn, int32_t Mode) {
+void FillPatternRect(TBitmap32& bmp, int32_t OX, int32_t OY, const TRect& R, TColor32 Color, const TRegion* Rgn,
+                     int32_t Mode) {
   if (!bmp.PatternBitmap || bmp.PatternBitmap->Empty() || bmp.Empty()) return;
   const TBitmap32& P = *bmp.PatternBitmap;
   const int32_t PW = P.Width(), PH = P.Height();

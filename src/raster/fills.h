@@ -11,9 +11,9 @@
 namespace brm {
 
 // Mode values of FillPatternRect besides a plain weight.
-constexpr int32_t kPatternRelief = 0;       // relief of the pattern's own picture, when it has one
-constexpr int32_t kPatternMask = 255;       // pattern as a mask: white lays Color, black keeps the picture
-constexpr int32_t kPatternTwoColor = 256;   // white Color, black the bitmap's FillColor
+constexpr int32_t kPatternRelief = 0;           // relief of the pattern's own picture, when it has one
+constexpr int32_t kPatternMask = 255;           // pattern as a mask: white lays Color, black keeps the picture
+constexpr int32_t kPatternTwoColor = 256;       // white Color, black the bitmap's FillColor
 constexpr int32_t kPatternPictureRelief = 300;  // relief of the picture under the pattern
 // 300 + w (w = 1..255): the two-colour pattern laid over the picture with weight w.
 
@@ -29,8 +29,8 @@ constexpr int32_t kPatternPictureRelief = 300;  // relief of the picture under t
 //     (weights above 255 count as 255);
 //   any other: Color where I = 255, else CombineReg(Color, pixel, I).
 // I is the Intensity of the pattern pixel.
-void FillPatternRect(TBitmap32& bmp, int32_t OX, int32_t OY, const TRect& R, TColor32 Color,
-                     const TRegion* Rgn, int32_t Mode);
+void FillPatternRect(TBitmap32& bmp, int32_t OX, int32_t OY, const TRect& R, TColor32 Color, const TRegion* Rgn,
+                     int32_t Mode);
 
 // Presses the texture, tiled from the top-left corner, into every pixel of bmp: each is
 // lightened by the Intensity of the texture pixel minus 128. An empty texture changes nothing.

@@ -4,14 +4,11 @@
 
 namespace brm {
 
-
 TFixed FixedFromFloat(float value) { return TFixed(std::nearbyint(double(value) * 65536.0)); }
 
 void MakeRectRounded(TRect& dest, const TFloatRect& r, int rounding) {
   switch (rounding) {
-    case rrNearest:
-      dest = {Round(r.Left), Round(r.Top), Round(r.Right), Round(r.Bottom)};
-      break;
+    case rrNearest: dest = {Round(r.Left), Round(r.Top), Round(r.Right), Round(r.Bottom)}; break;
     case rrOutward:
       dest = {int32_t(std::floor(r.Left)), int32_t(std::floor(r.Top)), int32_t(std::ceil(r.Right)),
               int32_t(std::ceil(r.Bottom))};
@@ -22,8 +19,7 @@ void MakeRectRounded(TRect& dest, const TFloatRect& r, int rounding) {
       if (dest.Right < dest.Left) dest.Right = dest.Left;
       if (dest.Bottom < dest.Top) dest.Bottom = dest.Top;
       break;
-    default:
-      break;  // unknown modes leave the destination untouched
+    default: break;  // unknown modes leave the destination untouched
   }
 }
 

@@ -54,7 +54,10 @@ constexpr TFloatRect FloatRectFromRect(const TRect& r) {
 }
 bool IntersectRect(TRect& dest, const TRect& r1, const TRect& r2);
 inline void OffsetRect(TRect& r, int32_t dx, int32_t dy) {
-  r.Left += dx; r.Right += dx; r.Top += dy; r.Bottom += dy;
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
 }
 constexpr bool IsRectEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 // Offset of the drop shadow for a ShadowDirection: 1 left, 2 right, 3 up, 4 down, 5 down-right,

@@ -93,8 +93,8 @@ void TurnedSize(int32_t w, int32_t h, double angle, int32_t& nw, int32_t& nh) {
 
 // Samples the window (left, top, dw x dh) of src turned counter-clockwise by angle degrees about
 // its centre onto an nw x nh canvas, bilinearly; points outside src take background.
-void SampleTurned(const TBitmap32& src, double angle, int32_t nw, int32_t nh, int32_t left, int32_t top,
-                  TBitmap32& dst, TColor32 background) {
+void SampleTurned(const TBitmap32& src, double angle, int32_t nw, int32_t nh, int32_t left, int32_t top, TBitmap32& dst,
+                  TColor32 background) {
   const int32_t w = src.Width(), h = src.Height();
   const double rad = angle * M_PI / 180.0;
   const double c = std::cos(rad), s = std::sin(rad);
@@ -187,8 +187,10 @@ TGradientColors MakeGradientColors(TColor c1, TColor c2, int32_t shift, int32_t 
   int32_t a[3] = {c1 & 0xFF, (c1 >> 8) & 0xFF, (c1 >> 16) & 0xFF};  // red, green, blue
   int32_t b[3] = {c2 & 0xFF, (c2 >> 8) & 0xFF, (c2 >> 16) & 0xFF};
   for (int ch = 0; ch < 3; ++ch) {
-    if (shift > 0) a[ch] = a[ch] + MulDiv(b[ch] - a[ch], shift, 100);
-    else if (shift < 0) b[ch] = b[ch] + MulDiv(b[ch] - a[ch], shift, 100);
+    if (shift > 0)
+      a[ch] = a[ch] + MulDiv(b[ch] - a[ch], shift, 100);
+    else if (shift < 0)
+      b[ch] = b[ch] + MulDiv(b[ch] - a[ch], shift, 100);
   }
   TGradientColors colors;
   const int32_t r = MulDiv(255, rotation, 100);
@@ -269,9 +271,7 @@ void RenderGradientPattern(TGradientStyle style, const TGradientColors& colors, 
         return x <= 127 ? x + y - 128 : y - x + 128;
       });
       break;
-    case gsRectangleul:
-      Render(pattern, 256, 256, colors, [](int32_t x, int32_t y) { return std::max(x, y); });
-      break;
+    case gsRectangleul: Render(pattern, 256, 256, colors, [](int32_t x, int32_t y) { return std::max(x, y); }); break;
     case gsrectangleur:
       Render(pattern, 256, 256, colors, [](int32_t x, int32_t y) { return std::max(255 - x, y); });
       break;

@@ -19,10 +19,34 @@
 namespace brm {
 
 enum TGradientStyle : uint8_t {
-  gsCustom, gsRadialC, gsRadialT, gsRadialB, gsRadialL, gsRadialR, gsRadialTL, gsRadialTR, gsRadialBL,
-  gsRadialBR, gsLinearH, gsLinearV, gsReflectedH, gsReflectedV, gsDiagonalLF, gsDiagonalLB, gsDiagonalRF,
-  gsDiagonalRB, gsArrowL, gsArrowR, gsArrowU, gsArrowD, gsDiamond, gsButterfly, gsRectangleul, gsrectangleur,
-  gsrectanglell, gsrectanglelr
+  gsCustom,
+  gsRadialC,
+  gsRadialT,
+  gsRadialB,
+  gsRadialL,
+  gsRadialR,
+  gsRadialTL,
+  gsRadialTR,
+  gsRadialBL,
+  gsRadialBR,
+  gsLinearH,
+  gsLinearV,
+  gsReflectedH,
+  gsReflectedV,
+  gsDiagonalLF,
+  gsDiagonalLB,
+  gsDiagonalRF,
+  gsDiagonalRB,
+  gsArrowL,
+  gsArrowR,
+  gsArrowU,
+  gsArrowD,
+  gsDiamond,
+  gsButterfly,
+  gsRectangleul,
+  gsrectangleur,
+  gsrectanglell,
+  gsrectanglelr
 };
 constexpr int32_t kGradientStyleCount = 28;
 
@@ -35,7 +59,6 @@ struct TRGBTriple {
   friend bool operator==(const TRGBTriple&, const TRGBTriple&) = default;
 };
 using TGradientColors = std::array<TRGBTriple, 256>;
-
 
 // The angle in degrees by which the gsDiamond pattern is turned, shared by every TGradient:
 // every construction sets it to 15 and every Style assignment to that control's Angle.

@@ -34,8 +34,10 @@ struct TWorkColor {
   // Each channel moves by its step toward the target's (and may pass it, swinging around it).
   void StepToward(const TWorkColor& target, const TWorkColor& step) {
     for (int i = 0; i < 3; ++i) {
-      if (c[i] < target.c[i]) c[i] += step.c[i];
-      else if (c[i] > target.c[i]) c[i] -= step.c[i];
+      if (c[i] < target.c[i])
+        c[i] += step.c[i];
+      else if (c[i] > target.c[i])
+        c[i] -= step.c[i];
     }
   }
   void Clamp() {
@@ -212,11 +214,10 @@ struct TConical {
   int64_t R = 0;
   int64_t mx = 0, my = 0;              // middle of the bitmap: the centre of the sweep points
   int64_t px[368] = {}, py[368] = {};  // P(A + j), j = 0..367
-  TColor colors[360] = {};            // colour of the wedge painted j-th
+  TColor colors[360] = {};             // colour of the wedge painted j-th
 };
 
-TConical ConicalGeometry(int32_t style, int32_t W, int32_t H, int32_t A, TColor c1, TColor c2, int32_t CX,
-                         int32_t CY) {
+TConical ConicalGeometry(int32_t style, int32_t W, int32_t H, int32_t A, TColor c1, TColor c2, int32_t CX, int32_t CY) {
   TConical g;
   if (W / 2 >= CX) {
     g.right = int64_t(W) + W / 2;
@@ -243,11 +244,16 @@ TConical ConicalGeometry(int32_t style, int32_t W, int32_t H, int32_t A, TColor 
   const int32_t n = style == gfConicalHalves ? 180 : 90;
   for (int j = 0; j < 360; ++j) {
     int32_t f;
-    if (style == gfConicalHalves) f = j < 180 ? j : 359 - j;
-    else if (j < 90) f = j;
-    else if (j < 180) f = 179 - j;
-    else if (j < 270) f = j - 180;
-    else f = 359 - j;
+    if (style == gfConicalHalves)
+      f = j < 180 ? j : 359 - j;
+    else if (j < 90)
+      f = j;
+    else if (j < 180)
+      f = 179 - j;
+    else if (j < 270)
+      f = j - 180;
+    else
+      f = 359 - j;
     int32_t ch[3];
     for (int i = 0; i < 3; ++i) {
       const int32_t d = Channel(c2, i) - Channel(c1, i);
@@ -296,9 +302,12 @@ bool PaintConicalRows(const TConical& g, TBitmap32& target) {
       const int64_t vx = 2 * x + 1 - cx2;
       if (vx != 0 || vy != 0) {
         for (int guard = 0; guard < 720; ++guard) {
-          if (cross(J, vx, vy) < 0) J = J == 0 ? 359 : J - 1;
-          else if (cross(J == 359 ? 0 : J + 1, vx, vy) >= 0) J = J == 359 ? 0 : J + 1;
-          else break;
+          if (cross(J, vx, vy) < 0)
+            J = J == 0 ? 359 : J - 1;
+          else if (cross(J == 359 ? 0 : J + 1, vx, vy) >= 0)
+            J = J == 359 ? 0 : J + 1;
+          else
+            break;
         }
       }
       row[x] = words[J >= 7 ? J : 359];
@@ -377,8 +386,8 @@ void WideLine(TBitmap32& bmp, int32_t x0, int32_t y0, int32_t x1, int32_t y1, ui
   }
 }
 
-void PaintLinear(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color2, TColor c1,
-                 TColor c2, int32_t CX) {
+void PaintLinear(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color2, TColor c1, TColor c2,
+                 int32_t CX) {
   const int32_t W = bmp.Width(), H = bmp.Height();
   int32_t A = bmp.GradientAngle;
   TColor S = c1, E = c2;
@@ -435,8 +444,7 @@ void PaintPattern(int32_t style, TBitmap32& bmp, TBitmap32& target, TColor Color
 
 }  // namespace
 
-void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, TColor Color2, int32_t CX,
-                         int32_t CY) {
+void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, TColor Color2, int32_t CX, int32_t CY) {
   const int32_t W = bmp.Width(), H = bmp.Height();
   if (W <= 0 || H <= 0) return;
   const TColor c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
@@ -454,9 +462,12 @@ void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, T
       canvas.Brush.Color = colors[size_t(k)];
       int64_t x1, y1, x2, y2;
       FigureBox(g, k, x1, y1, x2, y2);
-      if (style == gfRoundRects) canvas.RoundRect(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(k), int32_t(k));
-      else if (style == gfRects) canvas.Rectangle(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
-      else canvas.Ellipse(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
+      if (style == gfRoundRects)
+        canvas.RoundRect(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(k), int32_t(k));
+      else if (style == gfRects)
+        canvas.Rectangle(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
+      else
+        canvas.Ellipse(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
     }
   } else if (style == gfConicalHalves || style == gfConicalQuarters) {
     DrawConicalFigures(ConicalGeometry(style, W, H, bmp.GradientAngle, c1, c2, CX, CY), canvas);
@@ -468,7 +479,8 @@ void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color
   if (bmp.Width() <= 0 || bmp.Height() <= 0 || !target.Canvas()) return;
   const int32_t style = bmp.GradientStyle;
   const TColor c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
-  if (style == gfRoundRects || style == gfRects || style == gfEllipses || style == gfConicalHalves || style == gfConicalQuarters) {
+  if (style == gfRoundRects || style == gfRects || style == gfEllipses || style == gfConicalHalves ||
+      style == gfConicalQuarters) {
     // The number of concentric figures grows with the centre's distance: a centre further out
     // than the program ever sets (a stored value, say) is pulled in to 16 picture sizes.
     const int64_t reach = 16 * int64_t(std::max(bmp.Width(), bmp.Height())) + 1024;

@@ -25,14 +25,14 @@ int32_t MulDiv64(int32_t a, int32_t b, int32_t c);
 // neither. An empty bitmap or target is left alone.
 // The values of GradientStyle the fill draws; every other value leaves the bitmap unchanged.
 enum TGradientFillStyle : int32_t {
-  gfLinear = 1,              // lines at GradientAngle, first colour to second
-  gfRoundRects = 4,          // concentric rounded rectangles around the centre
-  gfRects = 5,               // concentric rectangles, steps scaled by the aspect ratio
-  gfEllipses = 6,            // concentric ellipses
-  gfReflected = 8,           // linear, turning back at the middle line
-  gfConicalHalves = 9,       // conical sweep: first colour, second half a turn later, back
-  gfConicalQuarters = 10,    // conical sweep in four quarters
-  gfFirstPattern = 14,       // 14 to 40: a gradient pattern of ordinal (style - 13)
+  gfLinear = 1,            // lines at GradientAngle, first colour to second
+  gfRoundRects = 4,        // concentric rounded rectangles around the centre
+  gfRects = 5,             // concentric rectangles, steps scaled by the aspect ratio
+  gfEllipses = 6,          // concentric ellipses
+  gfReflected = 8,         // linear, turning back at the middle line
+  gfConicalHalves = 9,     // conical sweep: first colour, second half a turn later, back
+  gfConicalQuarters = 10,  // conical sweep in four quarters
+  gfFirstPattern = 14,     // 14 to 40: a gradient pattern of ordinal (style - 13)
   gfLastPattern = 40,
 };
 
@@ -42,7 +42,6 @@ void GradientFill(TBitmap32& bmp, TBitmap32& target, TColor Color1, TColor Color
 // pie slice at a time) on canvas with the sizes of bmp. GradientFill paints the same figures
 // row by row in one pass; it draws this way only where its row painter cannot be used (a
 // conical centre outside the circle of sweep points). Other styles draw nothing here.
-void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, TColor Color2, int32_t CX,
-                         int32_t CY);
+void GradientFillFigures(const TBitmap32& bmp, TCanvas& canvas, TColor Color1, TColor Color2, int32_t CX, int32_t CY);
 
 }  // namespace brm

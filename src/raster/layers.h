@@ -101,7 +101,10 @@ class TLayerCollection {
 
   // A new layer of the given class, on top of the stack.
   TCustomLayer* Add(TLayerClass layerClass);
-  template <class T> T* Add() { return new T(this); }
+  template <class T>
+  T* Add() {
+    return new T(this);
+  }
 
   // Replaces every layer by a copy of the source's layers (same class, assigned).
   void Assign(const TLayerCollection& source);

@@ -46,9 +46,7 @@ void WalkSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
   }
 }
 
-bool Inside(const TBitmap32& b, int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < b.Width() && y < b.Height();
-}
+bool Inside(const TBitmap32& b, int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < b.Width() && y < b.Height(); }
 
 // A segment without its end point: axis-parallel ones as one run from the start toward the end
 // (horz(x1, y, x2) or vert(x, y1, y2) with the smaller coordinate first), sloped ones by the walk.

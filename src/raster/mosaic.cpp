@@ -14,29 +14,20 @@ namespace {
 void Tile(TBitmap32& dst, int32_t shape, int32_t size, int32_t opacity, bool randomPlacement, TColor32 sample,
           TColor32 grout, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   switch (shape) {
-    case 0:
-      DrawEllipse(dst, x1, y1, x2, y2, 2, WinColor(sample), WinColor(grout), opacity);
-      break;
+    case 0: DrawEllipse(dst, x1, y1, x2, y2, 2, WinColor(sample), WinColor(grout), opacity); break;
     case 1: {
       const int32_t sides = Random(5) + 4;
       const int32_t angle = Random(360);
       DrawRegularPolygon(dst, x1, y1, x2, y2, sample, grout, sides, opacity, angle, 90);
       break;
     }
-    case 2:
-      DrawRegularPolygon(dst, x1, y1, x2, y2, sample, grout, 4, opacity, 0, 0);
-      break;
-    case 3:
-      DrawRegularPolygon(dst, x1, y1, x2, y2, sample, grout, 4, opacity, 45, 45);
-      break;
-    case 4:
-      DrawStar(dst, x1, y1, x2, y2, sample, grout, 7, 2 * size, opacity);
-      break;
+    case 2: DrawRegularPolygon(dst, x1, y1, x2, y2, sample, grout, 4, opacity, 0, 0); break;
+    case 3: DrawRegularPolygon(dst, x1, y1, x2, y2, sample, grout, 4, opacity, 45, 45); break;
+    case 4: DrawStar(dst, x1, y1, x2, y2, sample, grout, 7, 2 * size, opacity); break;
     case 5:
       DrawRectangle(dst, x1, y1, x2, y2, randomPlacement ? 2 : 1, WinColor(sample), WinColor(grout), opacity);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -21,7 +21,7 @@ struct TPaintContext {
   TBitmap32* Work3 = nullptr;
   TBitmap32* Stamp = nullptr;  // stamp, clone and dab image
   int32_t Param28 = 0;
-  int32_t Alpha = 255;         // tool opacity 0..255
+  int32_t Alpha = 255;  // tool opacity 0..255
   int32_t Param36 = 0;
   TColor32 Color = 0xFF0000FFu;  // opaque blue
   TPaintContext* Next = nullptr;

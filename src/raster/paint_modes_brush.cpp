@@ -11,15 +11,13 @@ namespace brm::paint {
 
 namespace {
 
-bool Inside(const TBitmap32& b, int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < b.Width() && y < b.Height();
-}
+bool Inside(const TBitmap32& b, int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < b.Width() && y < b.Height(); }
 
 // Seeds the program's generator from the time of day and the dab's place.
 void SeedFromClock(const TDab& d) {
   const TTimeOfDay t = PaintTimeSource();
-  RandSeed = uint32_t(t.Second) * 100000u + uint32_t(t.Millisecond) * 10000u + uint32_t(d.OX) * 1000u +
-             uint32_t(d.OY) * 100u;
+  RandSeed =
+      uint32_t(t.Second) * 100000u + uint32_t(t.Millisecond) * 10000u + uint32_t(d.OX) * 1000u + uint32_t(d.OY) * 100u;
 }
 
 // Exchanges two pixels of b the way the jitter does: the first takes the second, the second the

@@ -83,10 +83,8 @@ bool PrepareEffectMode(TDab& d, bool& prepared) {
   auto needW2 = [&] { return W2 != nullptr; };
   prepared = true;
   switch (d.Ctx.PaintMode) {
-    case 5:
-      return ZoomSmear(d);
-    case 6:
-      return Bulge(d);
+    case 5: return ZoomSmear(d);
+    case 6: return Bulge(d);
     case 7:
     case 8:
     case 9: {
@@ -101,8 +99,7 @@ bool PrepareEffectMode(TDab& d, bool& prepared) {
       d.CutToBrush(false, true);
       return true;
     }
-    case 10:
-      return Magnify(d);
+    case 10: return Magnify(d);
     case 12:
       if (!d.CopyUnder(S)) return false;
       BlendFill(*S, d.Color, d.Self.PenColor, d.Self.PenColor, d.Self.ShapeOption, 0);
@@ -154,8 +151,7 @@ bool PrepareEffectMode(TDab& d, bool& prepared) {
       AdjustBrightness(*S, *W2, d.Ctx.PaintMode == 27 ? 10 : -10, true, true, true);
       d.CutToBrush(false, true);
       return true;
-    case 40:
-      return CloneFromSource(d);
+    case 40: return CloneFromSource(d);
     case 220: {
       d.FillStamp(0x00FFFFFFu);
       if (!d.CopyUnder(S)) return false;

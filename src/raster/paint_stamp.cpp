@@ -23,8 +23,7 @@ void StampRotated(TDab& d, TBitmap32& picture, TBitmap32& dest, int32_t x, int32
   const int32_t w = stamp->Width(), h = stamp->Height();
   stamp->DrawRects({0, 0, w, h}, {x, y, x + w, y + h}, &dest);
   const int32_t angle = Random(360);
-  RotateTransfer(*stamp, *work1, work1->BoundsRect(), angle, (work1->Width() - 1) / 2.0,
-                 (work1->Height() - 1) / 2.0);
+  RotateTransfer(*stamp, *work1, work1->BoundsRect(), angle, (work1->Width() - 1) / 2.0, (work1->Height() - 1) / 2.0);
   stamp->SetDrawMode(dmBlend);
   stamp->SetMasterAlpha(uint32_t(std::clamp(d.Ctx.Alpha, 0, 255)));
   dest.Draw(x, y, stamp);

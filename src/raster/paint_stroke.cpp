@@ -221,15 +221,9 @@ void TBitmap32::PaintStroke(TBitmap32* target, int32_t x, int32_t y, TColor32 co
   d.S()->SetDrawMode(dmBlend);
   d.S()->SetMasterAlpha(MasterOf(ctx->Alpha));
   switch (mode) {
-    case 1:
-      paint::WaterBrush(d);
-      break;
-    case 3:
-      paint::Jitter(d);
-      break;
-    case 4:
-      paint::Speckle(d);
-      break;
+    case 1: paint::WaterBrush(d); break;
+    case 3: paint::Jitter(d); break;
+    case 4: paint::Speckle(d); break;
     default:
       if (UsePattern && PatternBitmap && mode < 40 && mode != 2 && !ToolFlag) {
         if (Hollow) d.CopyVisibleUnder();

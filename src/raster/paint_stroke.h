@@ -34,12 +34,12 @@ struct TSmallBrush {
 
 // One call of PaintStroke or PaintDab: the painting bitmap, its context and the dab's place.
 struct TDab {
-  TBitmap32& Self;     // the painting bitmap (drawing style and context)
+  TBitmap32& Self;  // the painting bitmap (drawing style and context)
   TPaintContext& Ctx;
-  TBitmap32* Target;   // the layer receiving the paint; nullptr: Self
+  TBitmap32* Target;  // the layer receiving the paint; nullptr: Self
   TColor32 Color;
-  TRect Clone;         // clone-source rectangle
-  int32_t X, Y;        // the pointer position
+  TRect Clone;             // clone-source rectangle
+  int32_t X, Y;            // the pointer position
   int32_t OX = 0, OY = 0;  // dab origin
   int32_t W = 0, H = 0;    // dab size (the Stamp's)
   TSmallBrush Small;
@@ -92,7 +92,6 @@ bool Magnify(TDab& d);
 void Erase(const TDab& d);
 // Mode 100: the clip-art stamp.
 void StampClipArt(TDab& d);
-
 
 }  // namespace paint
 }  // namespace brm

@@ -82,10 +82,10 @@ float FilterMitchell(float x) {
   return 0.0f;
 }
 
-const TResampleFilter ResampleFilters[7] = {
-    {"Box", FilterBox, 0.5f},           {"Triangle", FilterTriangle, 1.0f}, {"Hermite", FilterHermite, 1.0f},
-    {"Bell", FilterBell, 1.5f},         {"B-Spline", FilterBSpline, 2.0f},  {"Lanczos3", FilterLanczos3, 3.0f},
-    {"Mitchell", FilterMitchell, 2.0f}};
+const TResampleFilter ResampleFilters[7] = {{"Box", FilterBox, 0.5f},          {"Triangle", FilterTriangle, 1.0f},
+                                            {"Hermite", FilterHermite, 1.0f},  {"Bell", FilterBell, 1.5f},
+                                            {"B-Spline", FilterBSpline, 2.0f}, {"Lanczos3", FilterLanczos3, 3.0f},
+                                            {"Mitchell", FilterMitchell, 2.0f}};
 
 // ---------------------------------------------------------------------------------------------
 // Contributors: for each destination column (or row), the source indexes and their weights.
@@ -102,8 +102,10 @@ struct TContributors {
 // gives 2 size - 1 - j), repeating while a wide window still falls outside.
 int32_t MirrorIndex(int64_t j, int32_t size) {
   while (j < 0 || j >= size) {
-    if (j < 0) j = -j;
-    else j = 2 * int64_t(size) - 1 - j;
+    if (j < 0)
+      j = -j;
+    else
+      j = 2 * int64_t(size) - 1 - j;
   }
   return int32_t(j);
 }
@@ -127,9 +129,12 @@ TContributors BuildContributors(int32_t dstSize, int32_t srcSize, TFilterProc fi
   // whole source.
   float scale;
   bool single = dstSize == 1 && srcSize > 1;
-  if (srcSize == 1) scale = float(dstSize) / float(srcSize);
-  else if (single) scale = 1.0f / float(srcSize);
-  else scale = float(dstSize - 1) / float(srcSize - 1);
+  if (srcSize == 1)
+    scale = float(dstSize) / float(srcSize);
+  else if (single)
+    scale = 1.0f / float(srcSize);
+  else
+    scale = float(dstSize - 1) / float(srcSize - 1);
   for (int32_t i = 0; i < dstSize; ++i) {
     if (i > 0) NormalizeLast(c);
     c.Start.push_back(int32_t(c.Pixel.size()));
@@ -467,7 +472,8 @@ BRM_AVX2 void VerticalAVX2(const float* const* rows, const float* weights, int32
     __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (int32_t k = 0; k < taps; ++k) {
       const __m256 w = _mm256_set1_ps(weights[k]);
-      for (int i = 0; i < 4; ++i) acc[i] = _mm256_add_ps(acc[i], _mm256_mul_ps(w, _mm256_loadu_ps(rows[k] + 4 * (x + 2 * i))));
+      for (int i = 0; i < 4; ++i)
+        acc[i] = _mm256_add_ps(acc[i], _mm256_mul_ps(w, _mm256_loadu_ps(rows[k] + 4 * (x + 2 * i))));
     }
     const __m256i lo = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[0]), _mm256_cvtps_epi32(acc[1]));
     const __m256i hi = _mm256_packs_epi32(_mm256_cvtps_epi32(acc[2]), _mm256_cvtps_epi32(acc[3]));
@@ -596,8 +602,8 @@ struct TSumsPlain {
                     size_t at) {
     const TColumnBlock& b = plan.Blocks[g];
     for (int32_t d = 0; d < kBlock; ++d)
-      Sum(columns + 4 * size_t(b.Base[d] - firstColumn), 0, nullptr, plan.Weights.get() + b.Weights + size_t(d),
-          kBlock, b.Taps, out[0] + at + 4 * size_t(d));
+      Sum(columns + 4 * size_t(b.Base[d] - firstColumn), 0, nullptr, plan.Weights.get() + b.Weights + size_t(d), kBlock,
+          b.Taps, out[0] + at + 4 * size_t(d));
   }
   static void Column(const float* columns, int32_t firstColumn, const TColumnPlan& plan, int32_t i, float* const* out,
                      size_t at) {
@@ -647,7 +653,9 @@ const TRowRoutines& ChosenRows() {
 class TRowRing {
  public:
   TRowRing(int32_t capacity, int32_t floatsPerRow)
-      : capacity_(capacity), floatsPerRow_(size_t(floatsPerRow)), tags_(size_t(capacity), -1),
+      : capacity_(capacity),
+        floatsPerRow_(size_t(floatsPerRow)),
+        tags_(size_t(capacity), -1),
         rows_(AllocateFloats(size_t(capacity) * size_t(floatsPerRow))) {}
   float* Slot(int32_t r) { return rows_.get() + size_t(r % capacity_) * floatsPerRow_; }
   bool Has(int32_t r) const { return tags_[size_t(r % capacity_)] == r; }
@@ -758,8 +766,7 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   capacity = std::min(capacity + routines.Rows - 1, srcHeight);
   const TConstPixelView from{src.Bits, srcWidth, srcHeight, src.Stride};
   auto band = [&](int64_t y0, int64_t y1) {
-    RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24,
-              routines);
+    RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24, routines);
   };
   // The destination rows are shared out over the worker pool, bands of at least about 64 K
   // pixels and 16 rows (a band makes again the source rows its first rows share with the band

@@ -37,8 +37,10 @@ void TRubberbandLayer::SetChildLayer(TPositionedLayer* value) {
 
 void TRubberbandLayer::Notification(TCustomLayer* layer) {
   if (layer == ChildLayer_) ChildLayer_ = nullptr;
-  if (ChildLayer_) LayerOptions_ |= LOB_NO_UPDATE;
-  else LayerOptions_ &= ~LOB_NO_UPDATE;
+  if (ChildLayer_)
+    LayerOptions_ |= LOB_NO_UPDATE;
+  else
+    LayerOptions_ &= ~LOB_NO_UPDATE;
 }
 
 void TRubberbandLayer::DoSetLocation(const TFloatRect& newLocation) {
@@ -118,8 +120,7 @@ void TRubberbandLayer::PaintGDI(TCanvas& canvas) {
     return pts;
   };
   switch (ShapeCode) {
-    case 0:
-      return;
+    case 0: return;
     case 1: {
       if (Zoom == 0) break;
       auto grid = [&](int32_t c) { return Trunc(Trunc(c / z) * z); };
@@ -164,11 +165,8 @@ void TRubberbandLayer::PaintGDI(TCanvas& canvas) {
       twice([&] { canvas.Polygon(pts); });
       break;
     }
-    case 7:
-      PaintEmbossedStrokes(canvas, R);
-      break;
-    default:
-      break;
+    case 7: PaintEmbossedStrokes(canvas, R); break;
+    default: break;
   }
   if (ShapeCode > 2 && ShapeCode != 4 && ShapeCode != 6 && ShapeCode != 7) {
     canvas.Brush = StripeBrush(*StripeBitmap);
@@ -189,12 +187,14 @@ void TRubberbandLayer::PaintGDI(TCanvas& canvas) {
     for (int32_t i = 0; i < count; ++i) {
       TCanvasPoint p;
       if (!ScreenPoint(i, p)) break;
-      if (ShapeCode == 4 && i % 3 != 0) handle(p.X, p.Y, FrameColor, DashColor);
-      else handle(p.X, p.Y, DashColor, FrameColor);
+      if (ShapeCode == 4 && i % 3 != 0)
+        handle(p.X, p.Y, FrameColor, DashColor);
+      else
+        handle(p.X, p.Y, DashColor, FrameColor);
     }
   } else {
     const int32_t mx = (R.Left + R.Right) / 2, my = (R.Top + R.Bottom) / 2;
-    const TPoint at[8] = {{R.Left, R.Top}, {mx, R.Top},       {R.Right, R.Top}, {R.Left, my},
+    const TPoint at[8] = {{R.Left, R.Top}, {mx, R.Top},        {R.Right, R.Top}, {R.Left, my},
                           {R.Right, my},   {R.Left, R.Bottom}, {mx, R.Bottom},   {R.Right, R.Bottom}};
     for (const TPoint& p : at) handle(p.X, p.Y, DashColor, FrameColor);
   }
@@ -442,14 +442,17 @@ void TRubberbandLayer::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
   } else if (Shift & ssAlt) {
     TFloatRect r = Location_;
     const int32_t w = Trunc(r.Right - r.Left), h = Trunc(r.Bottom - r.Top);
-    if (h < w) r.Bottom = r.Top + w;
-    else r.Right = r.Left + h;
+    if (h < w)
+      r.Bottom = r.Top + w;
+    else
+      r.Right = r.Left + h;
     SetLocation(r);
     if ((ShapeCode == 6 || ShapeCode == 7) && Zoom != 0 && n < kMaxObjectPoints &&
         FindNearestSegment(X + ScrollX, Y + ScrollY) && InsertIndex <= n) {
       for (int32_t i = n; i > InsertIndex; --i) Points[i] = Points[i - 1];
-      Points[InsertIndex] = ShapeCode == 6 ? Point(Trunc((X + ScrollX) / double(Zoom)), Trunc((Y + ScrollY) / double(Zoom)))
-                                           : Point(X, Y);
+      Points[InsertIndex] = ShapeCode == 6
+                                ? Point(Trunc((X + ScrollX) / double(Zoom)), Trunc((Y + ScrollY) / double(Zoom)))
+                                : Point(X, Y);
       PointCount = n + 1;
     }
     Changed();

@@ -45,8 +45,7 @@ class TRubberbandLayer : public TPositionedLayer {
   void PaintPolygonToDC(TCanvas& DC);
 
   virtual uint8_t GetDragState(int32_t X, int32_t Y);
-  virtual void DoResizing(const TFloatRect& OldLocation, TFloatRect& NewLocation, uint8_t DragState,
-                          TShiftState Shift);
+  virtual void DoResizing(const TFloatRect& OldLocation, TFloatRect& NewLocation, uint8_t DragState, TShiftState Shift);
   // Applies a zoom change (Zoom set by the document window) to the location and points.
   void Rescale();
   // Alt-click segment test in view coordinates plus scroll; sets InsertIndex.

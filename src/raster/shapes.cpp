@@ -66,8 +66,8 @@ void CopyClipped(TBitmap32& bmp, TBitmap32& work, int32_t x, int32_t y, const TR
   bmp.Changed();
 }
 
-void GradientOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
-                     TColor A, TColor B, int32_t Alpha) {
+void GradientOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor A,
+                     TColor B, int32_t Alpha) {
   TBitmap32& work = *bmp.PatternBitmap;
   FillWorkGradient(work, X2 - X1, Y2 - Y1, A, B);
   for (int32_t j = 0; j < work.Height(); ++j) {
@@ -103,8 +103,7 @@ void SetAlphaInBox(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1
 }
 
 bool OverlayWanted(const TBitmap32& bmp, int32_t Alpha, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-  return (bmp.UsePattern || (bmp.UseGradient && Alpha != 255)) && bmp.PatternBitmap && X2 - X1 > 2 &&
-         Y2 - Y1 > 2;
+  return (bmp.UsePattern || (bmp.UseGradient && Alpha != 255)) && bmp.PatternBitmap && X2 - X1 > 2 && Y2 - Y1 > 2;
 }
 
 }  // namespace shapes_detail
@@ -155,7 +154,8 @@ void CombineInRegion(TBitmap32& bmp, const TRegion& region, int32_t X1, int32_t 
                      TColor32 color, int32_t alpha) {
   for (int32_t y = std::max(0, Y1); y < std::min(bmp.Height(), Y2); ++y)
     for (int32_t x = std::max(0, X1); x < std::min(bmp.Width(), X2); ++x)
-      if (region.Contains(x, y)) bmp.SetPixel(x, y, CombineReg(color, bmp.GetPixel(x, y), uint32_t(std::clamp(alpha, 0, 255))));
+      if (region.Contains(x, y))
+        bmp.SetPixel(x, y, CombineReg(color, bmp.GetPixel(x, y), uint32_t(std::clamp(alpha, 0, 255))));
   EMMS();
 }
 
@@ -240,7 +240,8 @@ void DrawEllipse(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
     const int32_t w = X2 - X1 + 1, h = Y2 - Y1 + 1;
     TPolygon32 p = MakePolygon(EllipsePoints(X1, Y1, w, h, std::max(w, h) / 2 + W + 50, 0), pfWinding);
     if (!bmp.Hollow) p.DrawFill(bmp, SetAlpha(Color32(bmp.UsePattern ? LineColor : AreaColor), Alpha));
-    if (W > 0) p.Outline()->Grow(FixedFromFloat(float(W) / 2), 0.1f)->DrawFill(bmp, SetAlpha(Color32(LineColor), Alpha));
+    if (W > 0)
+      p.Outline()->Grow(FixedFromFloat(float(W) / 2), 0.1f)->DrawFill(bmp, SetAlpha(Color32(LineColor), Alpha));
   }
 
   if (OverlayWanted(bmp, Alpha, X1, Y1, X2, Y2)) {
@@ -301,8 +302,7 @@ void DrawRectangle(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
     if (gradient)
       GradientOverlay(bmp, nullptr, X1, Y1, X2, Y2, LineColor, AreaColor, Alpha);
     else
-      PatternOverlay(bmp, nullptr, X1 + (W + 1) / 2, Y1 + (W + 1) / 2, X2 - W / 2, Y2 - W / 2, Color32(AreaColor),
-                     255);
+      PatternOverlay(bmp, nullptr, X1 + (W + 1) / 2, Y1 + (W + 1) / 2, X2 - W / 2, Y2 - W / 2, Color32(AreaColor), 255);
   }
   bmp.Changed();
 }
@@ -360,8 +360,8 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
       GradientOverlay(bmp, &inset, X1, Y1, X2, Y2, LineColor, AreaColor, Alpha);
     }
   } else if (!bmp.Hollow) {
-    CombineInRegion(bmp, shape(X1, Y1, X2, Y2, R), X1, Y1, X2, Y2,
-                    Color32(bmp.UsePattern ? LineColor : AreaColor), Alpha);
+    CombineInRegion(bmp, shape(X1, Y1, X2, Y2, R), X1, Y1, X2, Y2, Color32(bmp.UsePattern ? LineColor : AreaColor),
+                    Alpha);
   }
 
   if (W > 0) {
@@ -369,8 +369,7 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
     const TRegion outer = shape(X1 - h, Y1 - h, X2 + h, Y2 + h, R + h);
     const TRegion inner = shape(X1 + h, Y1 + h, X2 - h, Y2 - h, R - h);
     const TRegion band = outer.Subtract(inner).Unite(inner.Subtract(outer));
-    CombineInRegion(bmp, band, X1 - h, Y1 - h, X2 + h, Y2 + h, Color32(bmp.UsePattern ? AreaColor : LineColor),
-                    Alpha);
+    CombineInRegion(bmp, band, X1 - h, Y1 - h, X2 + h, Y2 + h, Color32(bmp.UsePattern ? AreaColor : LineColor), Alpha);
   }
 
   if (bmp.UsePattern && work && X2 - X1 > 2 && Y2 - Y1 > 2) {
@@ -431,8 +430,8 @@ void DrawContourShape(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_
 }
 
 // The box of a shadow: widened by half the outline on every side unless hollow.
-void ShadowBox(const TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Wd, int32_t& l,
-               int32_t& t, int32_t& w, int32_t& h) {
+void ShadowBox(const TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Wd, int32_t& l, int32_t& t,
+               int32_t& w, int32_t& h) {
   l = X1, t = Y1, w = X2 - X1, h = Y2 - Y1;
   if (!bmp.Hollow) l -= Wd / 2, t -= Wd / 2, w += Wd, h += Wd;
 }
@@ -450,8 +449,8 @@ void DrawRegularPolygon(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int3
                    EllipsePoints(l, t, w, h, Sides, Angle), false);
 }
 
-void DrawStar(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 AreaColor,
-              TColor32 LineColor, int32_t Points, int32_t InnerPercent, int32_t Alpha) {
+void DrawStar(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 AreaColor, TColor32 LineColor,
+              int32_t Points, int32_t InnerPercent, int32_t Alpha) {
   if (bmp.Empty() || Points < 1 || InnerPercent < 1) return;
   OrderCorners(X1, Y1, X2, Y2);
   int32_t l, t, w, h;
@@ -462,8 +461,8 @@ void DrawStar(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TC
                    StarPoints(X1, Y1, X2 - X1, Y2 - Y1, Points, InnerPercent), 2 * size_t(Points), shadow, true);
 }
 
-void CanvasPolygon(TBitmap32& bmp, const std::vector<TPoint>& Points, int32_t Count, int32_t PenWidth,
-                   TColor PenColor, bool Filled) {
+void CanvasPolygon(TBitmap32& bmp, const std::vector<TPoint>& Points, int32_t Count, int32_t PenWidth, TColor PenColor,
+                   bool Filled) {
   if (bmp.Empty()) return;
   const size_t n = size_t(std::clamp<int64_t>(Count, 0, int64_t(Points.size())));
   std::vector<TCanvasPoint> pts;

@@ -38,8 +38,8 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
 // The outline width of these comes from linewidth. The second angle is accepted and not used.
 void DrawRegularPolygon(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 AreaColor,
                         TColor32 LineColor, int32_t Sides, int32_t Alpha, int32_t Angle, int32_t Angle2);
-void DrawStar(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 AreaColor,
-              TColor32 LineColor, int32_t Points, int32_t InnerPercent, int32_t Alpha);
+void DrawStar(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 AreaColor, TColor32 LineColor,
+              int32_t Points, int32_t InnerPercent, int32_t Alpha);
 
 // Shapes whose edge fades over Max(3, linewidth) pixels. FadeStyle 0 "Single", 1 "Double",
 // 2 "Reverse Single", 3 "Reverse Double"; other values count as 0.
@@ -53,7 +53,7 @@ void DrawButton3D(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2
 
 // The first Count points drawn by the canvas as a polygon with a white brush (Filled) or as a
 // polyline, with a pen of PenWidth in PenColor. Counts beyond the list are limited to it.
-void CanvasPolygon(TBitmap32& bmp, const std::vector<TPoint>& Points, int32_t Count, int32_t PenWidth,
-                   TColor PenColor, bool Filled);
+void CanvasPolygon(TBitmap32& bmp, const std::vector<TPoint>& Points, int32_t Count, int32_t PenWidth, TColor PenColor,
+                   bool Filled);
 
 }  // namespace brm

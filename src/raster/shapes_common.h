@@ -74,8 +74,8 @@ void SetAlphaInBox(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1
 
 // Gradient overlay: the work bitmap filled from A to B over the box, laid on the pixels of the box
 // inside region (all when none): Alpha 255 replaces, 1..254 mixes, 0 presses a relief.
-void GradientOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
-                     TColor A, TColor B, int32_t Alpha);
+void GradientOverlay(TBitmap32& bmp, const TRegion* region, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor A,
+                     TColor B, int32_t Alpha);
 
 // Whether the overlay step runs for this style and box.
 bool OverlayWanted(const TBitmap32& bmp, int32_t Alpha, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);

@@ -14,7 +14,6 @@ using namespace shapes_detail;
 
 namespace {
 
-
 // The four sides of the box in two colours: top and left in `first`, right and bottom in
 // `second`, by the clipped blending runs.
 void RingRuns(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 first, TColor32 second) {
@@ -98,9 +97,20 @@ void FuzzyRectangle(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t 
   double level = 255, step = s;
   bool rising = false;
   switch (FadeStyle) {
-    case 1: level = Round(2 * s); step = 2 * s; rising = true; break;
-    case 2: level = Round(s); step = s; rising = true; break;
-    case 3: level = 255; step = 2 * s; break;
+    case 1:
+      level = Round(2 * s);
+      step = 2 * s;
+      rising = true;
+      break;
+    case 2:
+      level = Round(s);
+      step = s;
+      rising = true;
+      break;
+    case 3:
+      level = 255;
+      step = 2 * s;
+      break;
     default: break;
   }
 
@@ -123,8 +133,9 @@ void FuzzyRectangle(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t 
             const int32_t x = X1 + i, y = Y1 + j;
             if (x < 0 || y < 0 || x >= bmp.Width() || y >= bmp.Height()) continue;
             const TColor32 G = work.GetPixel(i, j), P = bmp.GetPixel(x, y);
-            bmp.SetPixel(x, y, weight != 0 ? CombineReg(G, P, uint32_t(std::clamp(weight, 0, 255)))
-                                           : Lighten(P, Intensity(G) - 128));
+            bmp.SetPixel(
+                x, y,
+                weight != 0 ? CombineReg(G, P, uint32_t(std::clamp(weight, 0, 255))) : Lighten(P, Intensity(G) - 128));
           }
         EMMS();
       }
@@ -214,9 +225,12 @@ void DrawButton3D(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2
       const TColor32 D = SetAlpha(TL, a), C = SetAlpha(BR, a);
       RingRuns(bmp, X1, Y1, X2, Y2, D, C);
       switch (kind) {
-        case 1: case 6: RingRuns(bmp, X1 + t, Y1 + t, X2 - t, Y2 - t, D, C); break;
-        case 2: case 7: RingRuns(bmp, X1 + t, Y1 + t, X2 - t, Y2 - t, C, D); break;
-        case 3: case 8:
+        case 1:
+        case 6: RingRuns(bmp, X1 + t, Y1 + t, X2 - t, Y2 - t, D, C); break;
+        case 2:
+        case 7: RingRuns(bmp, X1 + t, Y1 + t, X2 - t, Y2 - t, C, D); break;
+        case 3:
+        case 8:
           RingRuns(bmp, X1 + t, Y1 + t, X2 - t, Y2 - t, C, D);
           t -= 2;
           break;

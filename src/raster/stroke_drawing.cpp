@@ -44,8 +44,7 @@ TRegion StrokesRegion(const std::vector<TCanvasPoint>& points, const std::vector
 void MaskToRegion(TBitmap32& bmp, const TRegion& region, int32_t ox, int32_t oy) {
   for (int32_t j = 0; j < bmp.Height(); ++j) {
     TColor32* row = bmp.ScanLine(j);
-    for (int32_t i = 0; i < bmp.Width(); ++i)
-      row[i] = region.Contains(ox + i, oy + j) ? (row[i] | 0xFF000000u) : 0u;
+    for (int32_t i = 0; i < bmp.Width(); ++i) row[i] = region.Contains(ox + i, oy + j) ? (row[i] | 0xFF000000u) : 0u;
   }
 }
 
@@ -74,8 +73,7 @@ void TBitmapLayer::CheckBezierCount(size_t count) {
   if (count <= 1 || (count - 1) % 3 != 0) throw Exception("Bezier points missing.");
 }
 
-void TBitmapLayer::DrawBezier(TCanvas& canvas, const std::vector<TCanvasPoint>& points, TColor32 color,
-                              int32_t width) {
+void TBitmapLayer::DrawBezier(TCanvas& canvas, const std::vector<TCanvasPoint>& points, TColor32 color, int32_t width) {
   CheckBezierCount(points.size());
   canvas.Pen.Color = WinColor(color);
   canvas.Pen.Width = width;
@@ -136,8 +134,10 @@ void DrawWork(TBitmap32& work, TBitmap32& dest, int32_t x, int32_t y, int32_t op
 }  // namespace
 
 void TBitmapLayer::PaintStrokeDrawing(TBitmap32* Buffer, const TRect& D) {
-  if (ShapeCode == 8) PaintStrokesEmbossed(Buffer);
-  else PaintStrokesFlat(Buffer, D);
+  if (ShapeCode == 8)
+    PaintStrokesEmbossed(Buffer);
+  else
+    PaintStrokesFlat(Buffer, D);
 }
 
 void TBitmapLayer::PaintStrokesFlat(TBitmap32* Buffer, const TRect& D) {
@@ -232,8 +232,8 @@ void TBitmapLayer::PaintStrokesEmbossed(TBitmap32* Buffer) {
 
 // ---------------------------------------------------------------- merging into an image
 
-void TBitmapLayer::RenderObject(TBitmap32* Target, int32_t ShadowDirection, int32_t ShadowDistance,
-                                int32_t ShadowAlpha, TColor32 ShadowColor) {
+void TBitmapLayer::RenderObject(TBitmap32* Target, int32_t ShadowDirection, int32_t ShadowDistance, int32_t ShadowAlpha,
+                                TColor32 ShadowColor) {
   if (!Target || !Target->Canvas()) return;
   TCanvas& canvas = *Target->Canvas();
   TRect R{Trunc(Location_.Left), Trunc(Location_.Top), Trunc(Location_.Right), Trunc(Location_.Bottom)};

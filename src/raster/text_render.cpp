@@ -198,8 +198,8 @@ void DrawFilledText(TBitmap32& bmp, int32_t Radius, int32_t Angle, const std::st
   Bounds = MakeRect(bmp.TextBounds[0], bmp.TextBounds[1], bmp.TextBounds[2], bmp.TextBounds[3]);
 }
 
-void RenderTextMask(TBitmap32& bmp, const std::string& Text, int32_t /*Unused*/, TColor32 TextColor,
-                    TColor32 BackColor, bool Transparent) {
+void RenderTextMask(TBitmap32& bmp, const std::string& Text, int32_t /*Unused*/, TColor32 TextColor, TColor32 BackColor,
+                    bool Transparent) {
   if (bmp.Empty()) return;
   bmp.Clear(kNoGlyphDrawn);
   bmp.Font().SetColor(clWhite);
@@ -311,8 +311,8 @@ TExtrusion ExtrusionOf(TPoint Dir, int32_t Depth) {
   return e;
 }
 
-void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, int32_t /*Level*/,
-                TColor32 TextColor, TColor32 BackColor, bool Transparent) {
+void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, int32_t /*Level*/, TColor32 TextColor,
+                TColor32 BackColor, bool Transparent) {
   if (bmp.Empty()) return;
   const int32_t L = std::clamp(bmp.TextAntiAlias, 0, 4);
   const uint32_t opacity = TextColor >> 24;
@@ -398,11 +398,15 @@ void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, i
             lb.Textout(c + Trunc(o), Trunc(u - 1), line);
             lb.Textout(c + Trunc(o), Trunc(u), line);
             if (dx < 0) {
-              if (dy > 0) o += e.StepX, u -= e.StepY;
-              else o -= e.StepX, u += e.StepY;
+              if (dy > 0)
+                o += e.StepX, u -= e.StepY;
+              else
+                o -= e.StepX, u += e.StepY;
             } else {
-              if (dy > 0) o -= e.StepX, u -= e.StepY;
-              else o += e.StepX, u += e.StepY;
+              if (dy > 0)
+                o -= e.StepX, u -= e.StepY;
+              else
+                o += e.StepX, u += e.StepY;
             }
             if (!(dx >= 0 && dy > 0)) px = c + Trunc(o), py = Trunc(u);
           }

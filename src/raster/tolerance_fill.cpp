@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "platform/arith.h"
 #include "platform/exceptions.h"
 #include "platform/worker_pool.h"
 #include "raster/effects.h"
 #include "raster/fills.h"
-#include "platform/arith.h"
 #include "raster/geometry.h"
 #include "raster/gradient_fill.h"
 
@@ -135,25 +135,18 @@ struct TFillRun {
         double u = v / 255.0;
         switch (Mode) {
           case fmColor:
-          case fmRegion:
-            Table[c][v] = NearestByte(v * Keep + fill[c] * (1.0 - Keep));
-            break;
-          case fmSaturation:
-            Table[c][v] = UnitToByte(u - Amount * (1 - u));
-            break;
-          case fmDarken:
-            Table[c][v] = UnitToByte((1 - Amount) * u);
-            break;
+          case fmRegion: Table[c][v] = NearestByte(v * Keep + fill[c] * (1.0 - Keep)); break;
+          case fmSaturation: Table[c][v] = UnitToByte(u - Amount * (1 - u)); break;
+          case fmDarken: Table[c][v] = UnitToByte((1 - Amount) * u); break;
           case fmLighten:
           case fmLighten1:
             Table[c][v] = UnitToByte(Round(Amount * (Mode == fmLighten ? 255.0 : 1.0) + (1 - Amount) * v) / 255.0);
             break;
-          default:
-            Table[c][v] = uint8_t(v);
+          default: Table[c][v] = uint8_t(v);
         }
       }
-    UseTable = Mode == fmColor || Mode == fmSaturation || Mode == fmDarken || Mode == fmLighten ||
-               Mode == fmLighten1 || Mode == fmRegion;
+    UseTable = Mode == fmColor || Mode == fmSaturation || Mode == fmDarken || Mode == fmLighten || Mode == fmLighten1 ||
+               Mode == fmRegion;
   }
 
   bool Within(TColor32 c) const {
@@ -200,8 +193,7 @@ struct TFillRun {
         MarkMask(x, y);
         return Blend(old, LastR, LastG, LastB);
       }
-      default:
-        return old;  // other modes leave the pixel but still spread
+      default: return old;  // other modes leave the pixel but still spread
     }
   }
 
@@ -318,9 +310,7 @@ void TToleranceFillServices::StretchPicture(TBitmap32&, const TBitmap32&) const 
   throw Exception("No resampler installed");
 }
 
-TToleranceFillServices& ToleranceFillServices() {
-  return installedServices ? *installedServices : defaultServices;
-}
+TToleranceFillServices& ToleranceFillServices() { return installedServices ? *installedServices : defaultServices; }
 
 void SetToleranceFillServices(TToleranceFillServices* services) { installedServices = services; }
 
@@ -361,9 +351,8 @@ void LayOutFillSource(TBitmap32& source, int32_t W, int32_t H, const TToleranceF
   }
 }
 
-void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t Y, TColor FillColor,
-                   TColor RefColor, double Tolerance, double Amount, double Keep, uint8_t Mode,
-                   const std::string& PatternFile) {
+void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t Y, TColor FillColor, TColor RefColor,
+                   double Tolerance, double Amount, double Keep, uint8_t Mode, const std::string& PatternFile) {
   const int32_t W = Bitmap.Width(), H = Bitmap.Height();
   if (X < 0 || Y < 0 || X >= W || Y >= H) return;
   TBusyCursor cursor;
@@ -453,8 +442,8 @@ void TintFillSource(TBitmap32& Bitmap, uint8_t R, uint8_t G, uint8_t B) {
 void LightEffect(TBitmap32& Bitmap, TColor Color, int32_t Intensity) {
   int32_t c = ColorToRGB(Color);
   TColor32 packed = Color32FromRGBA(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0);
-  EmbossWithLight(Bitmap, Bitmap.Width() / 2, Bitmap.Height() / 2, Bitmap.Width(), Bitmap.Height(), Intensity,
-                  packed, 0, 0, Bitmap.Width(), Bitmap.Height());
+  EmbossWithLight(Bitmap, Bitmap.Width() / 2, Bitmap.Height() / 2, Bitmap.Width(), Bitmap.Height(), Intensity, packed,
+                  0, 0, Bitmap.Width(), Bitmap.Height());
 }
 
 void EmbossWithLight(TBitmap32& Bitmap, int32_t LightX, int32_t LightY, int32_t RadiusX, int32_t RadiusY,

@@ -73,9 +73,8 @@ TFillRegionBox& FillRegionBox();
 // MaskBitmap's pixel of every filled point that lies on it to opaque white. PatternFile names the
 // fill picture of the other modes (the active document's file when it names no file; Bitmap
 // itself when neither exists). An unreadable picture file raises.
-void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t Y, TColor FillColor,
-                   TColor RefColor, double Tolerance, double Amount, double Keep, uint8_t Mode,
-                   const std::string& PatternFile);
+void ToleranceFill(TBitmap32& MaskBitmap, TBitmap32& Bitmap, int32_t X, int32_t Y, TColor FillColor, TColor RefColor,
+                   double Tolerance, double Amount, double Keep, uint8_t Mode, const std::string& PatternFile);
 
 // Lays the fill picture out to W x H by the placement of the services (see MergePlacement).
 void LayOutFillSource(TBitmap32& source, int32_t W, int32_t H, const TToleranceFillServices& services);

@@ -127,8 +127,8 @@ std::vector<TLinearTap> LinearTaps(int32_t dstStart, int32_t dstLen, int32_t cli
 }
 
 // Nearest mapping: the source pixel whose area holds the destination pixel's centre.
-std::vector<int32_t> NearestMap(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen,
-                                int32_t srcStart, int32_t srcLen) {
+std::vector<int32_t> NearestMap(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen, int32_t srcStart,
+                                int32_t srcLen) {
   std::vector<int32_t> map(size_t(std::max(clipLen, 0)));
   for (int32_t k = 0; k < clipLen; ++k) {
     const int64_t i = int64_t(clipStart + k - dstStart);
@@ -166,8 +166,8 @@ double KernelSpline(double x) {  // cubic B-spline
   return 0.0;
 }
 
-TContributors MakeContributors(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen,
-                               int32_t srcStart, int32_t srcLen, double (*kernel)(double), double radius) {
+TContributors MakeContributors(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen, int32_t srcStart,
+                               int32_t srcLen, double (*kernel)(double), double radius) {
   TContributors c;
   const double scale = double(srcLen) / double(dstLen);
   const double widen = std::max(scale, 1.0);
@@ -265,8 +265,8 @@ void StretchNearest(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap3
                     const TRowCombiner& comb) {
   const int32_t n = clip.Right - clip.Left;
   const auto xmap = NearestMap(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left);
-  const auto ymap = NearestMap(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
-                               sr.Bottom - sr.Top);
+  const auto ymap =
+      NearestMap(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top, sr.Bottom - sr.Top);
   OverRows(comb, clip.Top, clip.Bottom, n, [&](int32_t top, int32_t bottom) {
     std::vector<TColor32> row(static_cast<size_t>(n));
     int32_t lastSy = -1;
@@ -298,8 +298,7 @@ void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
                    const TRowCombiner& comb) {
   const int32_t n = clip.Right - clip.Left;
   const auto xt = LinearTaps(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left);
-  const auto yt = LinearTaps(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
-                             sr.Bottom - sr.Top);
+  const auto yt = LinearTaps(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top, sr.Bottom - sr.Top);
   auto horizontal = [&](int32_t sy, TColor32* out) {
     const TColor32* s = src->GetScanLine(sy);
     const TLinearTap* t = xt.data();
@@ -359,8 +358,8 @@ void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
 void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32* src, const TRect& sr,
                    const TRowCombiner& comb, double (*kernel)(double), double radius) {
   const int32_t n = clip.Right - clip.Left;
-  const TContributors cx = MakeContributors(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left,
-                                            sr.Right - sr.Left, kernel, radius);
+  const TContributors cx =
+      MakeContributors(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left, kernel, radius);
   const TContributors cy = MakeContributors(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
                                             sr.Bottom - sr.Top, kernel, radius);
   // Ring of horizontally filtered source rows: rows needed by one destination row are
@@ -516,18 +515,10 @@ void StretchTransfer(TBitmap32* dst, TRect dstRect, TBitmap32* src, TRect srcRec
     return;
   }
   switch (filter) {
-    case sfNearest:
-      StretchNearest(dst, dstRect, clip, src, srcRect, comb);
-      break;
-    case sfLinear:
-      StretchLinear(dst, dstRect, clip, src, srcRect, comb);
-      break;
-    case sfLinear2:
-      StretchKernel(dst, dstRect, clip, src, srcRect, comb, KernelTent, 1.0);
-      break;
-    case sfSpline:
-      StretchKernel(dst, dstRect, clip, src, srcRect, comb, KernelSpline, 2.0);
-      break;
+    case sfNearest: StretchNearest(dst, dstRect, clip, src, srcRect, comb); break;
+    case sfLinear: StretchLinear(dst, dstRect, clip, src, srcRect, comb); break;
+    case sfLinear2: StretchKernel(dst, dstRect, clip, src, srcRect, comb, KernelTent, 1.0); break;
+    case sfSpline: StretchKernel(dst, dstRect, clip, src, srcRect, comb, KernelSpline, 2.0); break;
   }
   EMMS();
 }
@@ -547,18 +538,14 @@ struct TCombiner {
   bool Active() const { return !(Mode == dmBlend && Master == 0); }
   void operator()(TColor32 f, TColor32& b) const {
     switch (Mode) {
-      case dmOpaque:
-        b = f;
-        break;
+      case dmOpaque: b = f; break;
       case dmBlend:
         if (Master >= 255)
           BlendMem(f, b);
         else
           BlendMemEx(f, b, Master);
         break;
-      case dmCustom:
-        Src.OnPixelCombine(f, b, Master);
-        break;
+      case dmCustom: Src.OnPixelCombine(f, b, Master); break;
     }
   }
 };

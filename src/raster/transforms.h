@@ -8,8 +8,8 @@
 
 namespace brm {
 
-void BlockTransfer(TBitmap32* dst, int32_t dstX, int32_t dstY, TBitmap32* src, TRect srcRect,
-                   TDrawMode drawMode, const TPixelCombineEvent& combine = {});
+void BlockTransfer(TBitmap32* dst, int32_t dstX, int32_t dstY, TBitmap32* src, TRect srcRect, TDrawMode drawMode,
+                   const TPixelCombineEvent& combine = {});
 
 // Resamples srcRect of src into dstRect of dst: sfNearest picks pixels, sfLinear interpolates
 // between the two nearest pixels on each axis, sfLinear2 and sfSpline convolve with a tent or a

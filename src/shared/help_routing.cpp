@@ -46,8 +46,10 @@ void SetApplicationHelpFile(const std::string& file) { HelpFileSetting() = file;
 void SetHtmlHelpViewer(THtmlHelpViewer viewer) { ViewerSlot() = std::move(viewer); }
 
 void HtmlHelp(const std::string& file, uint32_t command, const THelpData& data) {
-  if (ViewerSlot()) ViewerSlot()(file, command, data);
-  else OpenInBrowser(file, command, data);
+  if (ViewerSlot())
+    ViewerSlot()(file, command, data);
+  else
+    OpenInBrowser(file, command, data);
 }
 
 QUrl HelpPageUrl(const std::string& file, uint32_t command, const THelpData& data) {

@@ -101,16 +101,15 @@ bool TRegistry::HasValue(const std::string& name) {
 
 int32_t TRegistry::ValueSize(const std::string& name) {
   std::vector<uint8_t> data;
-  if (Store().QueryValue(OpenHandle != 0 ? OpenHandle : RootHandle, name, nullptr, &data) != ERROR_SUCCESS)
-    return -1;
+  if (Store().QueryValue(OpenHandle != 0 ? OpenHandle : RootHandle, name, nullptr, &data) != ERROR_SUCCESS) return -1;
   return int32_t(data.size());
 }
 
 TRegDataType TRegistry::ReadRaw(const std::string& name, void* buffer, int32_t size) {
   std::vector<uint8_t> data;
   TRegValueType type = REG_NONE;
-  if (Store().QueryValue(OpenHandle != 0 ? OpenHandle : RootHandle, name, &type, &data) != ERROR_SUCCESS ||
-      size < 0 || data.size() > size_t(size))
+  if (Store().QueryValue(OpenHandle != 0 ? OpenHandle : RootHandle, name, &type, &data) != ERROR_SUCCESS || size < 0 ||
+      data.size() > size_t(size))
     throw ERegistryException(Format("Failed to get data for '%s'", name));
   if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
   return KindOf(type);
@@ -121,8 +120,7 @@ std::string TRegistry::ReadText(const std::string& name) {
   if (size <= 0) return "";
   std::vector<char> buffer(size_t(size) + 1, 0);
   TRegDataType kind = ReadRaw(name, buffer.data(), size);
-  if (kind != rdString && kind != rdExpandString)
-    throw ERegistryException(Format("Invalid data type for '%s'", name));
+  if (kind != rdString && kind != rdExpandString) throw ERegistryException(Format("Invalid data type for '%s'", name));
   return std::string(buffer.data());
 }
 

@@ -10,7 +10,8 @@ TRegistryStore& SettingsStore() { return TRegistryStore::Instance(); }
 
 TSettingsSection::TSettingsSection(HKEY root, const std::string& path, bool create) {
   HKEY key = 0;
-  const int32_t result = create ? SettingsStore().CreateKey(root, path, key) : SettingsStore().OpenKey(root, path, TRegAccess::Full, key);
+  const int32_t result =
+      create ? SettingsStore().CreateKey(root, path, key) : SettingsStore().OpenKey(root, path, TRegAccess::Full, key);
   if (result == ERROR_SUCCESS) {
     key_ = key;
   } else if (!create && SettingsStore().OpenKey(root, path, TRegAccess::Read, key) == ERROR_SUCCESS) {

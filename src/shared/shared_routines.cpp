@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/textconv.h"
 #include "platform/user_paths.h"
 #include "shared/dialogs/alert.h"
-#include "platform/textconv.h"
 
 namespace brm {
 

@@ -9,15 +9,19 @@ using namespace views_detail;
 // ---------------------------------------------------------------- TCustomImage32
 
 TCustomImage32::TCustomImage32(QWidget* parent)
-    : TCustomPaintBox32(parent), Bitmap_(std::make_unique<TBitmap32>()), Layers_(std::make_unique<TLayerCollection>(this)) {
+    : TCustomPaintBox32(parent),
+      Bitmap_(std::make_unique<TBitmap32>()),
+      Layers_(std::make_unique<TLayerCollection>(this)) {
   Bitmap_->OnChange = [this](TThreadPersistent*) { Changed(); };
   Bitmap_->OnResize = [this](TThreadPersistent*) { BitmapResized(); };
   Layers_->CoordXForm = &CachedXForm_;
   Layers_->OnChange = [this](TLayerCollection*) { Changed(); };
   // Invisible overlay layers changed: the overlay is redrawn over the current picture.
   Layers_->OnGDIUpdate = [this](TLayerCollection*) {
-    if (isVisible() && !testAttribute(Qt::WA_WState_InPaintEvent)) repaint();
-    else update();
+    if (isVisible() && !testAttribute(Qt::WA_WState_InPaintEvent))
+      repaint();
+    else
+      update();
   };
   InitDefaultStages();
   setMouseTracking(true);
@@ -91,8 +95,10 @@ void TCustomImage32::SetScreenCursor(TCursor value) {
 
 void TCustomImage32::ApplyCursor() {
   const TCursor shown = ScreenCursor_ != crDefault ? ScreenCursor_ : Cursor_;
-  if (shown == crDefault) unsetCursor();
-  else setCursor(ToQCursor(shown));
+  if (shown == crDefault)
+    unsetCursor();
+  else
+    setCursor(ToQCursor(shown));
 }
 
 void TCustomImage32::SetonStampEvent(TStampEvent value) {
@@ -123,22 +129,18 @@ TSize TCustomImage32::GetBitmapSize() const {
   const int32_t bw = Bitmap_->Width(), bh = Bitmap_->Height();
   TSize size;
   switch (ScaleMode_) {
-    case smNormal:
-      size = {bw, bh};
-      break;
-    case smStretch:
-      size = {cw, ch};
-      break;
+    case smNormal: size = {bw, bh}; break;
+    case smStretch: size = {cw, ch}; break;
     case smResize: {
       // The ratios are 32-bit floats; their product with the other side is taken exactly.
       const float sx = float(cw) / float(bw), sy = float(ch) / float(bh);
-      if (sx >= sy) size = {Round(double(bw) * double(sy)), ch};
-      else size = {cw, Round(double(bh) * double(sx))};
+      if (sx >= sy)
+        size = {Round(double(bw) * double(sy)), ch};
+      else
+        size = {cw, Round(double(bh) * double(sx))};
       break;
     }
-    case smScale:
-      size = {ScaledLength(bw), ScaledLength(bh)};
-      break;
+    case smScale: size = {ScaledLength(bw), ScaledLength(bh)}; break;
   }
   size.cx = std::max(size.cx, 0);
   size.cy = std::max(size.cy, 0);
@@ -151,14 +153,9 @@ TRect TCustomImage32::GetBitmapRect() const {
   TRect r{0, 0, size.cx, size.cy};
   const TRect vp = GetViewportRect();
   switch (BitmapAlign_) {
-    case baCenter:
-      OffsetRect(r, (vp.Width() - size.cx) / 2, (vp.Height() - size.cy) / 2);
-      break;
-    case baCustom:
-      OffsetRect(r, Round(OffsetHorz_), Round(OffsetVert_));
-      break;
-    default:
-      break;
+    case baCenter: OffsetRect(r, (vp.Width() - size.cx) / 2, (vp.Height() - size.cy) / 2); break;
+    case baCustom: OffsetRect(r, Round(OffsetHorz_), Round(OffsetVert_)); break;
+    default: break;
   }
   return r;
 }
@@ -204,7 +201,10 @@ void TCustomImage32::DoInitStages() {
 }
 
 void TCustomImage32::InitDefaultStages() {
-  struct S { bool dsgn, run; uint32_t stage, param; };
+  struct S {
+    bool dsgn, run;
+    uint32_t stage, param;
+  };
   static constexpr S kDefault[] = {{true, true, PST_CLEAR_BACKGND, 0},
                                    {true, false, PST_CONTROL_FRAME, 0},
                                    {true, true, PST_DRAW_BITMAP, 0},
@@ -235,8 +235,7 @@ void TCustomImage32::BitmapResized() {
 
 QSize TCustomImage32::sizeHint() const {
   if (AutoSize_ && !Bitmap_->Empty()) {
-    if (ScaleMode_ == smScale)
-      return {ScaledLength(Bitmap_->Width()), ScaledLength(Bitmap_->Height())};
+    if (ScaleMode_ == smScale) return {ScaledLength(Bitmap_->Width()), ScaledLength(Bitmap_->Height())};
     return {Bitmap_->Width(), Bitmap_->Height()};
   }
   return QWidget::sizeHint();

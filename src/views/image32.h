@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "views/range_bar.h"
 #include "raster/bitmap32.h"
 #include "raster/layers.h"
+#include "views/range_bar.h"
 
 class QSizeGrip;
 

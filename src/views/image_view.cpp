@@ -221,8 +221,10 @@ void TCustomImgView32::SetCentered(bool value) {
   Centered_ = value;
   HorzScroll_->SetCentered(value);
   VertScroll_->SetCentered(value);
-  if (value) ScrollToCenter(Bitmap()->Width() / 2, Bitmap()->Height() / 2);
-  else ScrollToCenter(0, 0);
+  if (value)
+    ScrollToCenter(Bitmap()->Width() / 2, Bitmap()->Height() / 2);
+  else
+    ScrollToCenter(0, 0);
 }
 
 void TCustomImgView32::BitmapResized() {
@@ -291,8 +293,7 @@ void TCustomImgView32::MouseLeave() {
     TCustomLayer* layer = Layers()->Items(i);
     if (layer->Tag != 1) continue;
     layer->SetVisible(false);
-    if (auto* positioned = dynamic_cast<TPositionedLayer*>(layer))
-      positioned->SetLocation(FloatRect(-500, -500, 0, 0));
+    if (auto* positioned = dynamic_cast<TPositionedLayer*>(layer)) positioned->SetLocation(FloatRect(-500, -500, 0, 0));
     Invalidate();
   }
 }

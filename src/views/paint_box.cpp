@@ -127,9 +127,10 @@ bool TCustomPaintBox32::event(QEvent* e) {
   if (e->type() == QEvent::ShortcutOverride && (Options_ & pboWantArrowKeys)) {
     auto* key = static_cast<QKeyEvent*>(e);
     switch (key->key()) {
-      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-        e->accept();
-        return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down: e->accept(); return true;
       default: break;
     }
   }

@@ -81,26 +81,47 @@ void TCustomRangeBar::SetCentered(bool value) {
 }
 
 void TCustomRangeBar::SetColor(const QColor& value) {
-  if (Color_ != value) { Color_ = value; update(); }
+  if (Color_ != value) {
+    Color_ = value;
+    update();
+  }
 }
 void TCustomRangeBar::SetBackgnd(TRBBackgnd value) {
-  if (Backgnd_ != value) { Backgnd_ = value; update(); }
+  if (Backgnd_ != value) {
+    Backgnd_ = value;
+    update();
+  }
 }
 void TCustomRangeBar::SetButtonSize(int32_t value) {
   value = std::max(value, 0);
-  if (ButtonSize_ != value) { ButtonSize_ = value; update(); }
+  if (ButtonSize_ != value) {
+    ButtonSize_ = value;
+    update();
+  }
 }
 void TCustomRangeBar::SetHandleColor(const QColor& value) {
-  if (HandleColor_ != value) { HandleColor_ = value; update(); }
+  if (HandleColor_ != value) {
+    HandleColor_ = value;
+    update();
+  }
 }
 void TCustomRangeBar::SetShowArrows(bool value) {
-  if (ShowArrows_ != value) { ShowArrows_ = value; update(); }
+  if (ShowArrows_ != value) {
+    ShowArrows_ = value;
+    update();
+  }
 }
 void TCustomRangeBar::SetShowHandleGrip(bool value) {
-  if (ShowHandleGrip_ != value) { ShowHandleGrip_ = value; update(); }
+  if (ShowHandleGrip_ != value) {
+    ShowHandleGrip_ = value;
+    update();
+  }
 }
 void TCustomRangeBar::SetStyle(TRBStyle value) {
-  if (Style_ != value) { Style_ = value; update(); }
+  if (Style_ != value) {
+    Style_ = value;
+    update();
+  }
 }
 
 // ---- geometry
@@ -184,8 +205,10 @@ void TCustomRangeBar::paintEvent(QPaintEvent*) {
       p.setPen(palette().color(QPalette::Shadow));
       const QPoint c = h.center();
       for (int i = -2; i <= 2; i += 2) {
-        if (Kind_ == sbHorizontal) p.drawLine(c.x() + i, h.top() + 3, c.x() + i, h.bottom() - 3);
-        else p.drawLine(h.left() + 3, c.y() + i, h.right() - 3, c.y() + i);
+        if (Kind_ == sbHorizontal)
+          p.drawLine(c.x() + i, h.top() + 3, c.x() + i, h.bottom() - 3);
+        else
+          p.drawLine(h.left() + 3, c.y() + i, h.right() - 3, c.y() + i);
       }
     }
   }

@@ -14,7 +14,9 @@ namespace {
 
 std::vector<uint8_t> Wave(uint32_t dataSizeField, size_t dataBytes) {
   std::vector<uint8_t> w;
-  auto put32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) w.push_back(uint8_t(v >> (8 * k))); };
+  auto put32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) w.push_back(uint8_t(v >> (8 * k)));
+  };
   auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
   tag("RIFF"), put32(0), tag("WAVE"), tag("fmt "), put32(16);
   w.insert(w.end(), {1, 0, 2, 0}), put32(11025), put32(44100), w.insert(w.end(), {4, 0, 16, 0});
@@ -44,7 +46,8 @@ TEST(AviWriter, RowsArePaddedToFourBytes) {
   struct Case {
     int32_t width, bits;
     uint32_t bytes;
-  } cases[] = {{1, 24, 4}, {4, 24, 12}, {5, 24, 16}, {41, 24, 124}, {32, 1, 4}, {33, 1, 8}, {8, 4, 4}, {9, 4, 8}, {4, 8, 4}, {5, 8, 8}};
+  } cases[] = {{1, 24, 4}, {4, 24, 12}, {5, 24, 16}, {41, 24, 124}, {32, 1, 4},
+               {33, 1, 8}, {8, 4, 4},   {9, 4, 8},   {4, 8, 4},     {5, 8, 8}};
   for (const Case& c : cases) EXPECT_EQ(AviRowBytes(c.width, c.bits), c.bytes) << c.width << "x" << c.bits;
 }
 
@@ -87,7 +90,8 @@ TEST(AviWriter, TrueColourFramesAreBottomUpBgrRowsWithZeroPadding) {
       const uint32_t size = uint32_t(bytes[at + 4]) | uint32_t(bytes[at + 5]) << 8 | uint32_t(bytes[at + 6]) << 16 |
                             uint32_t(bytes[at + 7]) << 24;
       if (size != expected.size()) continue;
-      EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(at + 8), bytes.begin() + ptrdiff_t(at + 8 + size)), expected);
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(at + 8), bytes.begin() + ptrdiff_t(at + 8 + size)),
+                expected);
       ++found;
     }
     EXPECT_EQ(found, 2);

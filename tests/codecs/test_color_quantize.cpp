@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "codecs/color_quantize.h"
@@ -39,7 +39,8 @@ TEST(MapToPalette, SameChoiceAsTheFullSearchTiesToTheLowestIndex) {
   std::vector<std::vector<uint32_t>> palettes;
   std::vector<uint32_t> random(256), clustered, grey, ties, longer(300);
   for (uint32_t& c : random) c = 0xFF000000u | (next() >> 8);
-  for (int i = 0; i < 40; ++i) clustered.push_back(0xFF000000u | uint32_t(100 + i % 7) << 16 | uint32_t(90 + i / 7) << 8 | 17);
+  for (int i = 0; i < 40; ++i)
+    clustered.push_back(0xFF000000u | uint32_t(100 + i % 7) << 16 | uint32_t(90 + i / 7) << 8 | 17);
   for (int i = 0; i < 256; i += 5) grey.push_back(0xFF000000u | uint32_t(i) * 0x010101u);
   // Entries equally far from many colours, and repeated entries: the lower index must win.
   ties = {0xFF101010u, 0xFF303030u, 0xFF101010u, 0xFF202020u, 0xFF000000u, 0xFF303030u, 0xFF0F1010u};
@@ -52,7 +53,8 @@ TEST(MapToPalette, SameChoiceAsTheFullSearchTiesToTheLowestIndex) {
       for (int b = 0; b < 256; b += 15) colours.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
   for (int i = 0; i < 20000; ++i) colours.push_back(next());
   // Cell corners and edges of the colour cube, where the search switches cells.
-  for (int v : {0, 15, 16, 17, 127, 128, 239, 240, 255}) colours.push_back(uint32_t(v) * 0x010101u), colours.push_back(uint32_t(v) << 8);
+  for (int v : {0, 15, 16, 17, 127, 128, 239, 240, 255})
+    colours.push_back(uint32_t(v) * 0x010101u), colours.push_back(uint32_t(v) << 8);
   for (size_t p = 0; p < palettes.size(); ++p) {
     const std::vector<uint8_t> got = MapToPalette(colours.data(), colours.size(), palettes[p]);
     int wrong = 0;
@@ -113,13 +115,14 @@ std::vector<uint32_t> MagickReduced(const TRawImage& img) {
   for (uint32_t c : img.Pixels) ppm.insert(ppm.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
   testing_tools::WriteFileBytes(name, ppm);
   int status = 0;
-  const std::string rgb =
-      testing_tools::RunTool(std::string("convert 'ppm:") + name + "' +dither -colors 256 -depth 8 rgb:- 2>/dev/null", &status);
+  const std::string rgb = testing_tools::RunTool(
+      std::string("convert 'ppm:") + name + "' +dither -colors 256 -depth 8 rgb:- 2>/dev/null", &status);
   std::remove(name);
   if (status != 0 || rgb.size() != img.Pixels.size() * 3) return {};
   std::vector<uint32_t> out(img.Pixels.size());
   for (size_t i = 0; i < out.size(); ++i)
-    out[i] = 0xFF000000u | uint32_t(uint8_t(rgb[i * 3])) << 16 | uint32_t(uint8_t(rgb[i * 3 + 1])) << 8 | uint8_t(rgb[i * 3 + 2]);
+    out[i] = 0xFF000000u | uint32_t(uint8_t(rgb[i * 3])) << 16 | uint32_t(uint8_t(rgb[i * 3 + 1])) << 8 |
+             uint8_t(rgb[i * 3 + 2]);
   return out;
 }
 
@@ -168,7 +171,9 @@ TEST(ChoosePalette, NewColoursOnA256ColourPictureKeepTheColoursThere) {
       if (cover <= 0) continue;
       const size_t i = size_t(y) * size_t(img.Width) + size_t(x);
       const uint32_t c = painted[i];
-      auto mix = [&](int shift) { return uint32_t(std::lround(double(c >> shift & 255) * (1 - cover) + 30 * cover)) << shift; };
+      auto mix = [&](int shift) {
+        return uint32_t(std::lround(double(c >> shift & 255) * (1 - cover) + 30 * cover)) << shift;
+      };
       painted[i] = 0xFF000000u | mix(16) | mix(8) | mix(0);
       stroke[i] = true;
     }

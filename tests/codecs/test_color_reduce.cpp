@@ -13,9 +13,9 @@ namespace brm {
 namespace {
 
 // The 16 standard colours of a VGA palette.
-const std::vector<uint32_t> kStandard16 = {
-    0xFF000000u, 0xFF800000u, 0xFF008000u, 0xFF808000u, 0xFF000080u, 0xFF800080u, 0xFF008080u, 0xFFC0C0C0u,
-    0xFF808080u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u, 0xFF0000FFu, 0xFFFF00FFu, 0xFF00FFFFu, 0xFFFFFFFFu};
+const std::vector<uint32_t> kStandard16 = {0xFF000000u, 0xFF800000u, 0xFF008000u, 0xFF808000u, 0xFF000080u, 0xFF800080u,
+                                           0xFF008080u, 0xFFC0C0C0u, 0xFF808080u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u,
+                                           0xFF0000FFu, 0xFFFF00FFu, 0xFF00FFFFu, 0xFFFFFFFFu};
 
 int Dist2(uint32_t a, uint32_t b) {
   int d = 0;
@@ -114,7 +114,8 @@ TEST(ReduceToPalette, RefusesBadPalettesAndSizes) {
 TEST(ReduceColors, AtMost256ColoursLoseNoneOneMoreIsReduced) {
   // 256 distinct colours in all three channels, then one more.
   std::vector<uint32_t> pixels;
-  for (uint32_t i = 0; i < 256; ++i) pixels.push_back(0xFF000000u | (i * 7 & 255) << 16 | (255 - i) << 8 | (i * 13 & 255));
+  for (uint32_t i = 0; i < 256; ++i)
+    pixels.push_back(0xFF000000u | (i * 7 & 255) << 16 | (255 - i) << 8 | (i * 13 & 255));
   for (int flags : {int(rfNoDither), int(rfFloyd), int(rfBayer)}) {
     const TReducedImage r = ReduceColors(pixels.data(), 16, 16, 256, flags);
     EXPECT_EQ(ExpandReduced(r), pixels) << "flags " << flags;
@@ -142,8 +143,8 @@ TEST(ReduceColors, EveryWorkerCountGivesTheResultOfOne) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       seed = seed * 1664525u + 1013904223u;
-      px[size_t(y) * size_t(w) + size_t(x)] =
-          0xFF000000u | uint32_t((x * 3 + (seed >> 29)) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+      px[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | uint32_t((x * 3 + (seed >> 29)) & 0xFF) << 16 |
+                                              uint32_t((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
     }
   auto runAll = [&](int32_t workers) {
     const TWorkerCountScope scope(workers);

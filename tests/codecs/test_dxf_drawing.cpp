@@ -9,7 +9,6 @@ namespace {
 
 const std::string kDxf = std::string(BRM_SOURCE_ROOT) + "/tests/data/dxf/";
 
-
 TEST(DxfDrawing, ReadsLayersListsAndHeaderExtents) {
   DXF_Object d(kDxf + "square_and_circle.dxf");
   EXPECT_EQ(d.Name, "square_and_circle.dxf");
@@ -53,9 +52,9 @@ TEST(DxfDrawing, UnreadableFilesAreNamedError) {
     EXPECT_EQ(d.Name, "ERROR") << name;
     EXPECT_TRUE(d.Layers.empty());
   }
-  EXPECT_EQ(DXF_Object::FromText("", "x")->Name, "ERROR");                          // no section
-  EXPECT_EQ(DXF_Object::FromText("0\nSECTION\n2\n", "x")->Name, "ERROR");           // value missing
-  EXPECT_EQ(DXF_Object::FromText("zero\nSECTION\n", "x")->Name, "ERROR");            // code not a number
+  EXPECT_EQ(DXF_Object::FromText("", "x")->Name, "ERROR");                 // no section
+  EXPECT_EQ(DXF_Object::FromText("0\nSECTION\n2\n", "x")->Name, "ERROR");  // value missing
+  EXPECT_EQ(DXF_Object::FromText("zero\nSECTION\n", "x")->Name, "ERROR");  // code not a number
   EXPECT_EQ(DXF_Object::FromText("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n", "ok")->Name, "ok");
 }
 

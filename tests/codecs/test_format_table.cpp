@@ -24,14 +24,23 @@ TEST(FormatTable, ExtensionsAreComparedWithoutCaseAndWhole) {
     TFormatId id;
   };
   const Case cases[] = {
-      {"/p/photo.jpg", true, TFormatId::Jpeg},    {"/p/photo.JpEg", true, TFormatId::Jpeg},
-      {"/p/photo.jfif", true, TFormatId::Jpeg},   {"scan.Tiff", true, TFormatId::Tiff},
-      {"scan.tif", true, TFormatId::Tiff},        {"a.b/pic.Dib", true, TFormatId::Bmp},
-      {"layers.brml", true, TFormatId::Layered},  {"old.fax", true, TFormatId::Fax},
-      {"clip.AVI", true, TFormatId::Avi},         {"head.dicom", true, TFormatId::Medical},
-      {"x.targa", true, TFormatId::TgaOther},     {"x.tga", true, TFormatId::Tga},
-      {"pic.jp", false, {}},   // a part of an extension is no extension
-      {"pic.tiffs", false, {}}, {"pic.", false, {}}, {"pic", false, {}}, {"a.bmp/pic", false, {}},
+      {"/p/photo.jpg", true, TFormatId::Jpeg},
+      {"/p/photo.JpEg", true, TFormatId::Jpeg},
+      {"/p/photo.jfif", true, TFormatId::Jpeg},
+      {"scan.Tiff", true, TFormatId::Tiff},
+      {"scan.tif", true, TFormatId::Tiff},
+      {"a.b/pic.Dib", true, TFormatId::Bmp},
+      {"layers.brml", true, TFormatId::Layered},
+      {"old.fax", true, TFormatId::Fax},
+      {"clip.AVI", true, TFormatId::Avi},
+      {"head.dicom", true, TFormatId::Medical},
+      {"x.targa", true, TFormatId::TgaOther},
+      {"x.tga", true, TFormatId::Tga},
+      {"pic.jp", false, {}},  // a part of an extension is no extension
+      {"pic.tiffs", false, {}},
+      {"pic.", false, {}},
+      {"pic", false, {}},
+      {"a.bmp/pic", false, {}},
       {"pic.txt", false, {}},
   };
   for (const Case& c : cases) {
@@ -72,11 +81,16 @@ TEST(FormatTable, SignaturesRecogniseContent) {
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
   const std::string tiffLe("II*\0\x08\0\0\0", 8), tiffBe("MM\0*\0\0\0\x08", 8);
   const Case cases[] = {
-      {"BM\x36\0\0\0", true, TFormatId::Bmp},       {png, true, TFormatId::Png},
-      {"\xFF\xD8\xFF\xE0", true, TFormatId::Jpeg},  {"GIF89a\x01\0", true, TFormatId::Gif},
-      {tiffLe, true, TFormatId::Tiff},              {tiffBe, true, TFormatId::Tiff},
-      {"GIF8", false, {}},   // too short for a GIF header
-      {"B", false, {}},      {"\xFF\xD8", false, {}}, {"P6\n1 1\n255\n", false, {}},  // not known by content
+      {"BM\x36\0\0\0", true, TFormatId::Bmp},
+      {png, true, TFormatId::Png},
+      {"\xFF\xD8\xFF\xE0", true, TFormatId::Jpeg},
+      {"GIF89a\x01\0", true, TFormatId::Gif},
+      {tiffLe, true, TFormatId::Tiff},
+      {tiffBe, true, TFormatId::Tiff},
+      {"GIF8", false, {}},  // too short for a GIF header
+      {"B", false, {}},
+      {"\xFF\xD8", false, {}},
+      {"P6\n1 1\n255\n", false, {}},  // not known by content
       {"hello", false, {}},
   };
   for (const Case& c : cases) {
@@ -93,17 +107,16 @@ TEST(FormatTable, SignaturesRecogniseContent) {
 // holding a TIFF picture reads as TIFF.
 TEST(FormatTable, FaxFilesReadAsTheirSignatureSays) {
   // A one-pixel, 8-bit grey, uncompressed TIFF.
-  const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,
-                          8, 0,                                           // 8 entries
-                          0x00, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,          // width 1
-                          0x01, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,          // height 1
-                          0x02, 1, 3, 0, 1, 0, 0, 0, 8, 0, 0, 0,          // 8 bits
-                          0x03, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,          // uncompressed
-                          0x06, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,          // black is zero
-                          0x11, 1, 4, 0, 1, 0, 0, 0, 110, 0, 0, 0,        // strip at 110
-                          0x16, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,          // one row a strip
-                          0x17, 1, 4, 0, 1, 0, 0, 0, 1, 0, 0, 0,          // one byte
-                          0, 0, 0, 0,                                     // no next directory
+  const uint8_t tiff[] = {'I',  'I', 42, 0, 8, 0, 0, 0, 8,   0,        // 8 entries
+                          0x00, 1,   3,  0, 1, 0, 0, 0, 1,   0, 0, 0,  // width 1
+                          0x01, 1,   3,  0, 1, 0, 0, 0, 1,   0, 0, 0,  // height 1
+                          0x02, 1,   3,  0, 1, 0, 0, 0, 8,   0, 0, 0,  // 8 bits
+                          0x03, 1,   3,  0, 1, 0, 0, 0, 1,   0, 0, 0,  // uncompressed
+                          0x06, 1,   3,  0, 1, 0, 0, 0, 1,   0, 0, 0,  // black is zero
+                          0x11, 1,   4,  0, 1, 0, 0, 0, 110, 0, 0, 0,  // strip at 110
+                          0x16, 1,   3,  0, 1, 0, 0, 0, 1,   0, 0, 0,  // one row a strip
+                          0x17, 1,   4,  0, 1, 0, 0, 0, 1,   0, 0, 0,  // one byte
+                          0,    0,   0,  0,                            // no next directory
                           0x80};
   const std::string name = "page.fax";
   TPictureRead read;
@@ -113,10 +126,11 @@ TEST(FormatTable, FaxFilesReadAsTheirSignatureSays) {
   EXPECT_EQ(read.Image.Pixels[0] & 0xFFFFFFu, 0x808080u);
 
   // A picture of another format known by its content reads as that one; other bytes are refused.
-  const uint8_t bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                         40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0x30, 0x20, 0x10, 0};  // one blue-green-red pixel and its padding
+  const uint8_t bmp[] = {
+      'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+      40,  0,   0,  0, 1, 0, 0, 0, 1, 0, 0,  0, 1, 0, 24, 0, 0, 0,    0,    0,    4, 0, 0,
+      0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0x30, 0x20, 0x10, 0};  // one blue-green-red pixel and
+                                                                                       // its padding
   TPictureRead asBitmap;
   ReadPictureAs(*FormatOfName(name), TPictureSource{name, bmp, sizeof bmp}, asBitmap, true);
   ASSERT_EQ(asBitmap.Image.Pixels.size(), 1u);
@@ -128,12 +142,11 @@ TEST(FormatTable, FaxFilesReadAsTheirSignatureSays) {
 }
 
 TEST(FormatTable, RowsOfferedForOpeningAndSavingCanDoIt) {
-  const TFormatList openLists[] = {TFormatList::EditorSelector, TFormatList::EditorPictureDialog,
-                                   TFormatList::ResizeDialog,   TFormatList::DivideDialog,
-                                   TFormatList::NewAnimationDialog, TFormatList::SlideSelector,
-                                   TFormatList::SlideDialog,    TFormatList::DialogTypes,
-                                   TFormatList::Animations,     TFormatList::Metafiles,
-                                   TFormatList::PictureDialogDefault};
+  const TFormatList openLists[] = {
+      TFormatList::EditorSelector, TFormatList::EditorPictureDialog, TFormatList::ResizeDialog,
+      TFormatList::DivideDialog,   TFormatList::NewAnimationDialog,  TFormatList::SlideSelector,
+      TFormatList::SlideDialog,    TFormatList::DialogTypes,         TFormatList::Animations,
+      TFormatList::Metafiles,      TFormatList::PictureDialogDefault};
   for (TFormatList list : openLists)
     for (const std::string& e : ListedExtensions(list)) EXPECT_NE(FormatOfExtension(e), nullptr) << e;
   const TFormatList saveLists[] = {TFormatList::SaveAsFirstLine, TFormatList::SaveAsSecondLine,
@@ -164,7 +177,8 @@ TEST(FormatTable, RowsOfferedForOpeningAndSavingCanDoIt) {
 // The file-type texts the open and save dialogs show, as the commands held them before.
 TEST(FormatTable, FileFiltersAreTheOnesOffered) {
   const std::string conversionSelector =
-      "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS *.IMG *.DXF "
+      "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS *.IMG "
+      "*.DXF "
       "*.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM *.PSD *.CUT "
       "*.FAX;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap "
       "File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;";
@@ -185,7 +199,8 @@ TEST(FormatTable, FileFiltersAreTheOnesOffered) {
       {TFileFilter::NewAnimationDialog, "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF|All files (*.*)|*.*"},
       {TFileFilter::ResizeDialog,
        "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.WPG;*.PCD;*.EPS;*.IMG;*.AVI;*.GIF;*.DIB;*.ICO;*.DICOM;"
-       "*.DXF;*.SKN;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX|Animation files (AVI,GIF)|*.AVI;*.GIF|All files (*.*)|*.*"},
+       "*.DXF;*.SKN;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX|Animation files (AVI,GIF)|*.AVI;*.GIF|All files "
+       "(*.*)|*.*"},
       {TFileFilter::DivideDialog,
        "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.PCD;*.AVI;*.GIF;*.DIB;*.ICO;*.SKN|"
        "Animation files (AVI,GIF)|*.AVI;*.GIF|All files (*.* )|*.*"},
@@ -232,9 +247,9 @@ TEST(FormatTable, FlagsGiveTheCallersLists) {
   EXPECT_FALSE(ListedAs(".JPEG", fPreviewPicture));
   // The opener's ways of opening.
   const std::pair<const char*, TOpenRoute> routes[] = {
-      {"a.gif", TOpenRoute::GifFrames},    {"a.tif", TOpenRoute::TiffPages},  {"a.TIFF", TOpenRoute::TiffPages},
-      {"a.avi", TOpenRoute::AviFrames},    {"a.brml", TOpenRoute::LayeredFile}, {"a.dicom", TOpenRoute::MedicalImage},
-      {"a.jpg", TOpenRoute::Picture},      {"a.fax", TOpenRoute::Picture},
+      {"a.gif", TOpenRoute::GifFrames}, {"a.tif", TOpenRoute::TiffPages},    {"a.TIFF", TOpenRoute::TiffPages},
+      {"a.avi", TOpenRoute::AviFrames}, {"a.brml", TOpenRoute::LayeredFile}, {"a.dicom", TOpenRoute::MedicalImage},
+      {"a.jpg", TOpenRoute::Picture},   {"a.fax", TOpenRoute::Picture},
   };
   for (const auto& [name, route] : routes) EXPECT_EQ(FormatOfName(name)->Open, route) << name;
 }

@@ -11,12 +11,12 @@
 #include <set>
 #include <sstream>
 
-#include "common/outside_tools.h"
-#include "codecs/tif_lzw.h"
-#include "platform/exceptions.h"
-#include "platform/stream.h"
 #include "codecs/gif_image.h"
 #include "codecs/gif_lzw.h"
+#include "codecs/tif_lzw.h"
+#include "common/outside_tools.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
 
 namespace brm {
 namespace {
@@ -54,8 +54,7 @@ TEST_F(GifFiles, RealFilesReadLikeImageMagickOrRaise) {
     try {
       img = ReadGifStream(bytes.data(), bytes.size());
     } catch (const EInvalidGraphic& e) {
-      EXPECT_TRUE(ref.empty()) << entry.path().filename() << ": we refuse (" << e.what()
-                               << ") what ImageMagick reads";
+      EXPECT_TRUE(ref.empty()) << entry.path().filename() << ": we refuse (" << e.what() << ") what ImageMagick reads";
       continue;
     }
     if (ref.empty()) continue;  // ImageMagick refuses it; reading it is our own choice
@@ -95,7 +94,8 @@ TEST_F(GifFiles, EveryFrameComposesLikeImageMagicksCoalesce) {
     const std::string sizes =
         testing_tools::RunTool("convert " + quoted + " -coalesce -format '%w %h\\n' info: 2>/dev/null", &status);
     if (status != 0 || sizes.empty()) continue;  // ImageMagick refuses it
-    const std::string raw = testing_tools::RunTool("convert " + quoted + " -coalesce -depth 8 rgba:- 2>/dev/null", &status);
+    const std::string raw =
+        testing_tools::RunTool("convert " + quoted + " -coalesce -depth 8 rgba:- 2>/dev/null", &status);
     ASSERT_EQ(status, 0) << name;
     const std::vector<TRawImage> ours = ComposeGifFrames(gif);
     std::istringstream lines(sizes);
@@ -113,7 +113,8 @@ TEST_F(GifFiles, EveryFrameComposesLikeImageMagicksCoalesce) {
         const uint32_t px = frame.Pixels[p];
         const auto* r = reinterpret_cast<const uint8_t*>(raw.data() + at);
         const uint8_t a = uint8_t(px >> 24);
-        const bool same = a == r[3] && (a == 0 || (uint8_t(px >> 16) == r[0] && uint8_t(px >> 8) == r[1] && uint8_t(px) == r[2]));
+        const bool same =
+            a == r[3] && (a == 0 || (uint8_t(px >> 16) == r[0] && uint8_t(px >> 8) == r[1] && uint8_t(px) == r[2]));
         mismatches += !same;
       }
       EXPECT_EQ(mismatches, 0);
@@ -155,8 +156,13 @@ std::vector<uint32_t> Picture(int w, int h, int colours, unsigned seed) {
 }
 
 TEST_F(GifFiles, WrittenFilesReadBackAndAreReadByOutsideTools) {
-  struct Case { int w, h, colours, bpp; bool interlaced, transparent; };
-  const Case cases[] = {{37, 21, 2, 1, false, false}, {64, 48, 16, 4, true, false}, {200, 120, 200, 8, false, true},
+  struct Case {
+    int w, h, colours, bpp;
+    bool interlaced, transparent;
+  };
+  const Case cases[] = {{37, 21, 2, 1, false, false},
+                        {64, 48, 16, 4, true, false},
+                        {200, 120, 200, 8, false, true},
                         {1, 1, 1, 8, false, false}};
   unsigned seed = 11;
   for (const Case& c : cases) {
@@ -171,12 +177,15 @@ TEST_F(GifFiles, WrittenFilesReadBackAndAreReadByOutsideTools) {
     ASSERT_EQ(back.Width, c.w);
     for (size_t i = 0; i < px.size(); ++i) {
       uint32_t expected = (c.transparent && (px[i] & 0xFFFFFF) == (px[0] & 0xFFFFFF)) ? 0u : px[i];
-      if (expected == 0) ASSERT_EQ(back.Pixels[i] >> 24, 0u) << i;
-      else ASSERT_EQ(back.Pixels[i], expected) << i;
+      if (expected == 0)
+        ASSERT_EQ(back.Pixels[i] >> 24, 0u) << i;
+      else
+        ASSERT_EQ(back.Pixels[i], expected) << i;
     }
     // giflib's own tool decodes it, and ImageMagick reads the same pixels.
     fs::path file = fs::temp_directory_path() / ("brm_gif_" + std::to_string(getpid()) + ".gif");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     EXPECT_EQ(std::system(("giftext '" + file.string() + "' >/dev/null 2>&1").c_str()), 0);
     std::string rgb = file.string() + ".rgb";
     ASSERT_EQ(std::system(("gif2rgb -1 -o '" + rgb + "' '" + file.string() + "' 2>/dev/null").c_str()), 0);
@@ -260,11 +269,11 @@ TEST_F(GifFiles, AnimationsKeepFramesDelaysLoopAndDisposal) {
 
   // ImageMagick sees two frames with the delays.
   fs::path file = fs::temp_directory_path() / ("brm_anim_" + std::to_string(getpid()) + ".gif");
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   EXPECT_EQ(testing_tools::RunTool("identify -format '%T,' '" + file.string() + "'"), "50,20,");
   fs::remove(file);
 }
-
 
 // Palette indexes of a test picture: noise (fills the code table many times over) or runs.
 std::vector<uint8_t> IndexPicture(int w, int h, int colours, unsigned seed, bool runs) {
@@ -293,9 +302,9 @@ struct OutsideCase {
   int w, h, colours;
   bool interlaced, runs;
 };
-const OutsideCase kOutsideCases[] = {{37, 21, 2, false, false}, {64, 48, 16, true, false},
+const OutsideCase kOutsideCases[] = {{37, 21, 2, false, false},     {64, 48, 16, true, false},
                                      {300, 200, 256, false, false}, {300, 200, 256, true, true},
-                                     {1, 1, 2, false, false},    {129, 77, 100, true, false}};
+                                     {1, 1, 2, false, false},       {129, 77, 100, true, false}};
 
 // giflib's own encoder (its gifbuild tool, fed a description of the picture in its text form)
 // writes the LZW data; we read the same indexes and colours back.
@@ -421,7 +430,7 @@ void PutU16(std::vector<uint8_t>& b, size_t at, int32_t v) {
 TEST_F(GifFiles, PixelsTheDataLeaveOutReadAsZero) {
   struct Case {
     const char* what;
-    int32_t w, h;            // the picture encoded
+    int32_t w, h;  // the picture encoded
     bool interlaced;
     int keepPercent;         // of the LZW data, 100: all of it
     int32_t claimW, claimH;  // the frame size written into the file (0: as encoded)
@@ -508,7 +517,8 @@ std::vector<TRawImage> ComposeByWholeCopies(const TGifFile& gif) {
     if (f.Disposal == gdPrevious) canvas = before;
     if (f.Disposal == gdBackground)
       for (int32_t y = std::max(0, f.Top); y < std::min(H, f.Top + f.Height); ++y)
-        for (int32_t x = std::max(0, f.Left); x < std::min(W, f.Left + f.Width); ++x) canvas[size_t(y) * size_t(W) + size_t(x)] = 0;
+        for (int32_t x = std::max(0, f.Left); x < std::min(W, f.Left + f.Width); ++x)
+          canvas[size_t(y) * size_t(W) + size_t(x)] = 0;
   }
   return out;
 }
@@ -582,8 +592,8 @@ TEST(GifCompose, FramesAreClippedToTheScreenAndKeepTransparentPixels) {
   const std::vector<TRawImage> frames = ComposeGifFrames(gif);
   ASSERT_EQ(frames.size(), 2u);
   const uint32_t u = 0xFF102030u, a = 0xFFA1B2C3u, c = 0xFF445566u, black = 0xFF000000u;
-  const std::vector<uint32_t> want = {u, u, u, u,  //
-                                      u, u, c, u,  // index 1 is transparent
+  const std::vector<uint32_t> want = {u, u, u,     u,  //
+                                      u, u, c,     u,  // index 1 is transparent
                                       u, u, black, a};
   EXPECT_EQ(frames[1].Pixels, want);
   EXPECT_EQ(frames[0].Pixels, std::vector<uint32_t>(12, u));

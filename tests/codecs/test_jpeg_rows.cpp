@@ -54,8 +54,8 @@ TEST(JpegReader, ColourRowsDecodedInPlaceEqualLibjpegsRgbRows) {
     std::vector<uint32_t> px(size_t(s.W) * size_t(s.H));
     for (int32_t y = 0; y < s.H; ++y)
       for (int32_t x = 0; x < s.W; ++x)
-        px[size_t(y) * size_t(s.W) + size_t(x)] =
-            0xFF000000u | uint32_t(x * 255 / s.W) << 16 | uint32_t(y * 255 / s.H) << 8 | uint32_t((x * 7 + y * 13) & 0xFF);
+        px[size_t(y) * size_t(s.W) + size_t(x)] = 0xFF000000u | uint32_t(x * 255 / s.W) << 16 |
+                                                  uint32_t(y * 255 / s.H) << 8 | uint32_t((x * 7 + y * 13) & 0xFF);
     const std::vector<uint8_t> file = EncodeJpeg(px.data(), s.W, s.H, {85});
     const TRawImage img = ReadJpegStream(file.data(), file.size());
     ASSERT_EQ(img.Width, s.W);
@@ -242,7 +242,8 @@ TEST(JpegReader, FilesReadAChunkAtATimeGiveWhatTheirBytesGive) {
   EXPECT_THROW(ReadJpegFile((dir / "missing.jpg").string()), EInOutError);
   testing_tools::WriteFileBytes(dir / "not.jpg", {'B', 'M', 0, 0, 0, 0});
   EXPECT_THROW(ReadJpegFile((dir / "not.jpg").string()), EInvalidGraphic);
-  testing_tools::WriteFileBytes(dir / "cut.jpg", std::vector<uint8_t>(plain.begin(), plain.begin() + std::ptrdiff_t(plain.size() / 2)));
+  testing_tools::WriteFileBytes(dir / "cut.jpg",
+                                std::vector<uint8_t>(plain.begin(), plain.begin() + std::ptrdiff_t(plain.size() / 2)));
   EXPECT_THROW(ReadJpegFile((dir / "cut.jpg").string()), EInvalidGraphic);
   EXPECT_THROW(ReadJpegFile(dir.string()), EInOutError);
 }

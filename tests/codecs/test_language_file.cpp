@@ -9,8 +9,9 @@ namespace {
 
 TEST(LanguageFile, EntriesAndBlocks) {
   TLanguageFile file;
-  file.LoadFromText("10001 Gut\r\n  10002\tAbbrechen mit Tab\n\n10003 \n20001 2\nerste Zeile\nzweite 10005 Zeile\n"
-                    "10004=Hilfe\n42\n");
+  file.LoadFromText(
+      "10001 Gut\r\n  10002\tAbbrechen mit Tab\n\n10003 \n20001 2\nerste Zeile\nzweite 10005 Zeile\n"
+      "10004=Hilfe\n42\n");
   EXPECT_EQ(file.Text(10001, "OK"), "Gut");
   EXPECT_EQ(file.Text(10002, ""), "Abbrechen mit Tab");
   EXPECT_EQ(file.Text(10003, "x"), "");
@@ -27,8 +28,8 @@ TEST(LanguageFile, EntriesAndBlocks) {
 }
 
 TEST(LanguageFile, MalformedFilesRaise) {
-  for (const char* text : {"OK 10001\n", "10001 a\nnot a number\n", "20001 many\nx\n", "20001 -3\n",
-                           "99999999999 x\n"}) {
+  for (const char* text :
+       {"OK 10001\n", "10001 a\nnot a number\n", "20001 many\nx\n", "20001 -3\n", "99999999999 x\n"}) {
     TLanguageFile file;
     try {
       file.LoadFromText(text);

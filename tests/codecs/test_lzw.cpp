@@ -35,10 +35,13 @@ std::vector<uint8_t> GifRoundTrip(const std::vector<uint8_t>& pic, int w, int h,
 }
 
 TEST(GifLzw, RoundTripsAcrossDepthsSizesAndInterlace) {
-  struct Case { int w, h, bpp; bool interlaced, runs; };
-  const Case cases[] = {{1, 1, 1, false, false},   {7, 3, 1, false, false},   {64, 64, 2, false, true},
-                        {33, 17, 4, true, false},  {300, 200, 8, false, false}, {300, 200, 8, true, true},
-                        {1000, 600, 8, false, true}, {5, 10, 3, true, false},   {640, 480, 5, false, false}};
+  struct Case {
+    int w, h, bpp;
+    bool interlaced, runs;
+  };
+  const Case cases[] = {{1, 1, 1, false, false},     {7, 3, 1, false, false},     {64, 64, 2, false, true},
+                        {33, 17, 4, true, false},    {300, 200, 8, false, false}, {300, 200, 8, true, true},
+                        {1000, 600, 8, false, true}, {5, 10, 3, true, false},     {640, 480, 5, false, false}};
   unsigned seed = 1;
   for (const Case& c : cases) {
     auto pic = Picture(c.w, c.h, c.bpp, seed++, c.runs);
@@ -157,7 +160,8 @@ TEST(GifLzw, FirstCodeRules) {
       {"no clear code at the start", {{1, 3}, {2, 3}, {6, 3}, {5, 4}}, {1, 2, 1, 2}},
       {"clear codes in a row are skipped", {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {2, 3}, {5, 3}}, {3, 2}},
       {"a first code that is no slot yet is taken as 0", {{4, 3}, {7, 3}, {1, 3}, {5, 3}}, {0, 1}},
-      {"a clear code in the middle starts a new table", {{4, 3}, {1, 3}, {1, 3}, {4, 3}, {6, 3}, {2, 3}, {5, 3}},
+      {"a clear code in the middle starts a new table",
+       {{4, 3}, {1, 3}, {1, 3}, {4, 3}, {6, 3}, {2, 3}, {5, 3}},
        {1, 1, 0, 2}},
   };
   for (const Case& c : cases) {
@@ -361,8 +365,8 @@ TEST(TiffLzw, StripWithoutClearCodeAndDamagedCodes) {
     std::vector<std::pair<int, int>> codes;
     bool ok;
   } kFirstCodes[] = {
-      {{{256, 9}, {255, 9}, {257, 9}}, true},   {{{256, 9}, {258, 9}, {257, 9}}, false},
-      {{{256, 9}, {300, 9}, {257, 9}}, false},  {{{255, 9}, {257, 9}}, true},
+      {{{256, 9}, {255, 9}, {257, 9}}, true},  {{{256, 9}, {258, 9}, {257, 9}}, false},
+      {{{256, 9}, {300, 9}, {257, 9}}, false}, {{{255, 9}, {257, 9}}, true},
       {{{258, 9}, {257, 9}}, false},
   };
   for (const auto& c : kFirstCodes) {
@@ -404,7 +408,7 @@ TEST(TiffLzw, LongStripWithoutLeadingClearCode) {
   TiffLzwEncode(nullptr, 0, s, enc);
   const auto& full = s.Bytes();
   ASSERT_EQ((full[0] << 1) | (full[1] >> 7), 256);  // it starts with a 9-bit clear code
-  std::vector<uint8_t> cut;  // the same bits from bit 9 on
+  std::vector<uint8_t> cut;                         // the same bits from bit 9 on
   for (size_t i = 1; i + 1 < full.size(); ++i) cut.push_back(uint8_t((full[i] << 1) | (full[i + 1] >> 7)));
   cut.push_back(uint8_t(full.back() << 1));
   std::unique_ptr<TLzwState> dec;
@@ -461,8 +465,10 @@ TEST(GifLzw, SubBlocksOf254Bytes) {
     size_t len = b[at];
     at += 1 + len;
     ++blocks;
-    if (at < b.size() && b[at] != 0) EXPECT_EQ(len, 254u) << "block " << blocks;
-    else EXPECT_LE(len, 254u);
+    if (at < b.size() && b[at] != 0)
+      EXPECT_EQ(len, 254u) << "block " << blocks;
+    else
+      EXPECT_LE(len, 254u);
   }
   EXPECT_GT(blocks, 100u);
   EXPECT_EQ(at + 1, b.size());  // the terminator ends the data

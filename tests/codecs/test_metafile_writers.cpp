@@ -18,7 +18,7 @@ struct TWpgRecordSeen {
   uint8_t Type = 0;
   size_t LengthBytes = 0;  // bytes of the length field: 1, 3 or 5
   size_t Length = 0;
-  size_t Body = 0;         // offset of the body
+  size_t Body = 0;  // offset of the body
 };
 
 uint32_t WpgWordAt(const std::vector<uint8_t>& b, size_t at) { return uint32_t(b[at] | b[at + 1] << 8); }
@@ -66,8 +66,8 @@ TEST(WpgWriter, RecordLengthsTakeTheirFormAtEachBoundary) {
     int32_t uniform, alternating;
     size_t length, lengthBytes;
   } cases[] = {
-      {122, 0, 254, 1},       {120, 1, 255, 3},       {123, 0, 256, 3},
-      {16376, 1, 0x7FFF, 3},  {16379, 0, 0x8000, 5},  {16377, 1, 0x8001, 5},
+      {122, 0, 254, 1},      {120, 1, 255, 3},      {123, 0, 256, 3},
+      {16376, 1, 0x7FFF, 3}, {16379, 0, 0x8000, 5}, {16377, 1, 0x8001, 5},
   };
   const std::vector<uint32_t> palette = {0xFF000000u, 0xFFFFFFFFu};
   for (const Case& c : cases) {

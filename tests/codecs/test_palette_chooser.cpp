@@ -16,7 +16,8 @@ std::vector<uint32_t> Gradient(int w, int h) {
   std::vector<uint32_t> px;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      px.push_back(0xFF000000u | uint32_t(x * 6 + 1) << 16 | uint32_t(y * 8 + 3) << 8 | uint32_t((x * y * 7 + 5) % 251));
+      px.push_back(0xFF000000u | uint32_t(x * 6 + 1) << 16 | uint32_t(y * 8 + 3) << 8 |
+                   uint32_t((x * y * 7 + 5) % 251));
   return px;
 }
 

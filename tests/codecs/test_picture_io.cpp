@@ -2,6 +2,7 @@
 // pngcheck, and against the BMP suite of good, questionable and bad files.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,10 +13,9 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <zlib.h>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 namespace {
@@ -68,8 +68,8 @@ struct TReference {
 TReference ReadWithImageMagick(const fs::path& file, bool toRgb = false) {
   TempDir tmp;
   fs::path pam = tmp / "out.pam";
-  std::string cmd = "convert " + Quote(file.string() + "[0]") + (toRgb ? " -colorspace sRGB" : "") + " -depth 8 pam:" +
-                    Quote(pam) + " 2>/dev/null";
+  std::string cmd = "convert " + Quote(file.string() + "[0]") + (toRgb ? " -colorspace sRGB" : "") +
+                    " -depth 8 pam:" + Quote(pam) + " 2>/dev/null";
   TReference ref;
   if (std::system(cmd.c_str()) != 0) return ref;
   std::vector<uint8_t> b = ReadBytes(pam);
@@ -80,11 +80,16 @@ TReference ReadWithImageMagick(const fs::path& file, bool toRgb = false) {
   std::string key, tuple;
   int depth = 0, maxval = 0;
   while (header >> key) {
-    if (key == "TUPLTYPE") header >> tuple;
-    else if (key == "WIDTH") header >> ref.Width;
-    else if (key == "HEIGHT") header >> ref.Height;
-    else if (key == "DEPTH") header >> depth;
-    else if (key == "MAXVAL") header >> maxval;
+    if (key == "TUPLTYPE")
+      header >> tuple;
+    else if (key == "WIDTH")
+      header >> ref.Width;
+    else if (key == "HEIGHT")
+      header >> ref.Height;
+    else if (key == "DEPTH")
+      header >> depth;
+    else if (key == "MAXVAL")
+      header >> maxval;
   }
   if (tuple.rfind("CMYK", 0) == 0) return toRgb ? ref : ReadWithImageMagick(file, true);
   size_t pos = end + 7;
@@ -130,7 +135,8 @@ TDifference Compare(const TRawImage& ours, const TReference& ref) {
     }
     if (worst && d.FirstDifference.empty()) {
       char text[120];
-      std::snprintf(text, sizeof text, "pixel (%zu, %zu): ours %08X, reference %08X", i % ref.Width, i / ref.Width, a, b);
+      std::snprintf(text, sizeof text, "pixel (%zu, %zu): ours %08X, reference %08X", i % ref.Width, i / ref.Width, a,
+                    b);
       d.FirstDifference = text;
     }
     d.Differing += worst != 0;
@@ -217,8 +223,8 @@ TEST(BmpSuite, BadFilesRaiseInvalidGraphic) {
 TEST(BmpSuite, QuestionableFilesReadCompletelyOrRaise) {
   // Files that show the same picture as a good file of the suite.
   const std::map<std::string, std::string> kTwin = {
-      {"pal8offs.bmp", "pal8.bmp"},       {"pal8os2sp.bmp", "pal8.bmp"},    {"pal8os2v2.bmp", "pal8.bmp"},
-      {"rgb24largepal.bmp", "rgb24.bmp"}, {"rgb24lprof.bmp", "rgb24.bmp"},  {"rgb24prof.bmp", "rgb24.bmp"},
+      {"pal8offs.bmp", "pal8.bmp"},       {"pal8os2sp.bmp", "pal8.bmp"},     {"pal8os2v2.bmp", "pal8.bmp"},
+      {"rgb24largepal.bmp", "rgb24.bmp"}, {"rgb24lprof.bmp", "rgb24.bmp"},   {"rgb24prof.bmp", "rgb24.bmp"},
       {"rgb32h52.bmp", "rgb24.bmp"},      {"rgb32bf-xbgr.bmp", "rgb24.bmp"}, {"rgb24png.bmp", "rgb24.bmp"}};
   // Where ImageMagick 6 reads differently and we follow the format instead:
   //  - pal8os2v2: a 64-byte OS/2 2.x header; ImageMagick takes the palette from the wrong place.
@@ -276,7 +282,9 @@ struct TDamage {
 };
 
 std::vector<uint8_t> Truncated(const std::vector<uint8_t>& g) { return {g.begin(), g.begin() + g.size() * 2 / 3}; }
-std::vector<uint8_t> HeaderOnly(const std::vector<uint8_t>& g) { return {g.begin(), g.begin() + std::min<size_t>(g.size(), 30)}; }
+std::vector<uint8_t> HeaderOnly(const std::vector<uint8_t>& g) {
+  return {g.begin(), g.begin() + std::min<size_t>(g.size(), 30)};
+}
 std::vector<uint8_t> SignatureOnly(const std::vector<uint8_t>& g) { return {g.begin(), g.begin() + 3}; }
 std::vector<uint8_t> GarbageAfterSignature(const std::vector<uint8_t>& g) {
   std::vector<uint8_t> out(g.begin(), g.begin() + 8);
@@ -323,8 +331,7 @@ TEST(DamagedPictures, RaiseInvalidGraphicWithAMessage) {
 
 TEST(DamagedPictures, UnknownAndEmptyDataRaise) {
   const std::vector<uint8_t> kUnknown[] = {{'G', 'I', 'F', '8', '9', 'a'}, {'x'}, {0, 0, 0, 0, 0, 0, 0, 0}};
-  for (const auto& data : kUnknown)
-    EXPECT_THROW(LoadPictureStream(data.data(), data.size()), EInvalidGraphic);
+  for (const auto& data : kUnknown) EXPECT_THROW(LoadPictureStream(data.data(), data.size()), EInvalidGraphic);
   EXPECT_THROW(LoadPictureStream(nullptr, 0), EInvalidGraphic);
 }
 
@@ -356,9 +363,9 @@ TEST(PictureFormats, AreRecognisedByTheirSignatureNotTheirName) {
 // Bitmap headers and layouts that the suite does not cover
 
 // Builds a bitmap file from its parts: a header of the given size, masks, palette and pixel data.
-std::vector<uint8_t> MakeBitmap(uint32_t headerSize, int32_t width, int32_t height, int bitCount,
-                                uint32_t compression, const std::vector<uint8_t>& palette,
-                                const std::vector<uint8_t>& pixels, const std::vector<uint32_t>& masks = {}) {
+std::vector<uint8_t> MakeBitmap(uint32_t headerSize, int32_t width, int32_t height, int bitCount, uint32_t compression,
+                                const std::vector<uint8_t>& palette, const std::vector<uint8_t>& pixels,
+                                const std::vector<uint32_t>& masks = {}) {
   std::vector<uint8_t> h;
   auto put16 = [&](uint32_t v) { h.push_back(uint8_t(v)), h.push_back(uint8_t(v >> 8)); };
   auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
@@ -384,8 +391,7 @@ std::vector<uint8_t> MakeBitmap(uint32_t headerSize, int32_t width, int32_t heig
   std::vector<uint8_t> extra;
   for (uint32_t m : masks)
     for (int i = 0; i < 4; ++i) extra.push_back(uint8_t(m >> (8 * i)));
-  if (headerSize >= 56)
-    std::copy(extra.begin(), extra.end(), h.begin() + 36), extra.clear();
+  if (headerSize >= 56) std::copy(extra.begin(), extra.end(), h.begin() + 36), extra.clear();
   std::vector<uint8_t> f = {'B', 'M'};
   uint32_t off = uint32_t(14 + headerSize + extra.size() + palette.size());
   uint32_t total = uint32_t(off + pixels.size());
@@ -409,26 +415,36 @@ TEST(BitmapReader, HeaderKindsDepthsAndMasks) {
     std::vector<uint32_t> Expected;
     bool HasAlpha;
   } cases[] = {
-      {"2 bits, info header", MakeBitmap(40, 3, 2, 2, 0, pal4, {0x1B, 0, 0, 0, 0xE4, 0, 0, 0}), {G, R, W, K, W, R},
+      {"2 bits, info header",
+       MakeBitmap(40, 3, 2, 2, 0, pal4, {0x1B, 0, 0, 0, 0xE4, 0, 0, 0}),
+       {G, R, W, K, W, R},
        false},
-      {"2 bits, top-down", MakeBitmap(40, 3, -2, 2, 0, pal4, {0x1B, 0, 0, 0, 0xE4, 0, 0, 0}), {K, W, R, G, R, W},
+      {"2 bits, top-down",
+       MakeBitmap(40, 3, -2, 2, 0, pal4, {0x1B, 0, 0, 0, 0xE4, 0, 0, 0}),
+       {K, W, R, G, R, W},
        false},
       {"8 bits, OS/2 core header with three palette entries",
-       MakeBitmap(12, 3, 2, 8, 0, corePal, {0, 1, 2, 0, 2, 1, 0, 0}), {R, W, K, K, W, R}, false},
-      {"8 bits, OS/2 2.x short header", MakeBitmap(16, 3, 2, 8, 0, pal4, {3, 2, 1, 0, 0, 1, 2, 0}), {K, W, R, G, R, W},
+       MakeBitmap(12, 3, 2, 8, 0, corePal, {0, 1, 2, 0, 2, 1, 0, 0}),
+       {R, W, K, K, W, R},
+       false},
+      {"8 bits, OS/2 2.x short header",
+       MakeBitmap(16, 3, 2, 8, 0, pal4, {3, 2, 1, 0, 0, 1, 2, 0}),
+       {K, W, R, G, R, W},
        false},
       {"16 bits, 5-5-5 by default",
        MakeBitmap(40, 3, 2, 16, 0, {}, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0, 0xFF, 0x7F, 0x00, 0x00, 0, 0}),
-       {W, K, K, R, G, 0xFF0000FF}, false},
+       {W, K, K, R, G, 0xFF0000FF},
+       false},
       {"16 bits, 4-4-4-4 with alpha mask (v5 header)",
        MakeBitmap(124, 3, 2, 16, 3, {}, {0x00, 0xFF, 0x0F, 0xF0, 0xF0, 0x80, 0, 0, 0xFF, 0x0F, 0x00, 0x00, 0, 0},
                   {0x0F00, 0x00F0, 0x000F, 0xF000}),
-       {0x00FFFFFF, 0x00000000, 0x00000000, 0xFFFF0000, 0xFF0000FF, 0x8800FF00}, true},
+       {0x00FFFFFF, 0x00000000, 0x00000000, 0xFFFF0000, 0xFF0000FF, 0x8800FF00},
+       true},
       {"32 bits, masks after an info header",
        MakeBitmap(40, 3, 2, 32, 3, {}, std::vector<uint8_t>(24, 0x00), {0xFF000000, 0x00FF0000, 0x0000FF00}),
-       {K, K, K, K, K, K}, false},
-      {"32 bits, fourth bytes as alpha",
-       MakeBitmap(40, 1, 1, 32, 0, {}, {0x10, 0x20, 0x30, 0x40}), {0x40302010}, true},
+       {K, K, K, K, K, K},
+       false},
+      {"32 bits, fourth bytes as alpha", MakeBitmap(40, 1, 1, 32, 0, {}, {0x10, 0x20, 0x30, 0x40}), {0x40302010}, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -477,8 +493,8 @@ TEST(BitmapReader, RleRunsDeltasAndSkippedPixels) {
 TEST(BitmapReader, RefusesAbsurdSizesBeforeAllocating) {
   // Each header claims far more pixels than the file holds; none may allocate or read past the end.
   const std::vector<uint8_t> pal(8, 0);
-  const std::pair<int32_t, int32_t> kSizes[] = {{1 << 30, 1 << 30}, {100000, 100000}, {0x7FFFFFFF, 1},
-                                                {1, -0x7FFFFFFF - 1}, {-5, 5}, {0, 5}};
+  const std::pair<int32_t, int32_t> kSizes[] = {{1 << 30, 1 << 30},   {100000, 100000}, {0x7FFFFFFF, 1},
+                                                {1, -0x7FFFFFFF - 1}, {-5, 5},          {0, 5}};
   for (auto [w, h] : kSizes) {
     for (uint32_t compression : {0u, 1u}) {
       auto file = MakeBitmap(40, w, h, 8, compression, pal, {0, 1});
@@ -512,8 +528,9 @@ TEST(BitmapReader, OnlyOneColourPlaneIsRead) {
         LoadPictureStream(file.data(), file.size());
         ADD_FAILURE() << "a bitmap of several planes was read";
       } catch (const EInvalidGraphic& e) {
-        EXPECT_STREQ(e.what(), ("Invalid bitmap file: the number of colour planes is " + std::to_string(planes) +
-                                ", not 1").c_str());
+        EXPECT_STREQ(
+            e.what(),
+            ("Invalid bitmap file: the number of colour planes is " + std::to_string(planes) + ", not 1").c_str());
       }
     }
   }
@@ -551,10 +568,11 @@ TEST(BitmapWriter, EveryDepthReadsBackAndImageMagickAgrees) {
   struct TCase {
     TBitmapWriteOptions Options;
     int Colours;  // 0: the full gradient
-  } cases[] = {{{1, {}, false}, 2},  {{4, {}, false}, 16}, {{4, {}, true}, 16}, {{8, {}, false}, 16},
-               {{8, {}, true}, 16},  {{8, {}, true}, 0},   {{24, {}, false}, 0}, {{32, {}, false}, 0}};
+  } cases[] = {{{1, {}, false}, 2}, {{4, {}, false}, 16}, {{4, {}, true}, 16},  {{8, {}, false}, 16},
+               {{8, {}, true}, 16}, {{8, {}, true}, 0},   {{24, {}, false}, 0}, {{32, {}, false}, 0}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Options.BitsPerPixel) + (c.Options.Rle ? " RLE" : "") + " " + std::to_string(c.Colours));
+    SCOPED_TRACE(std::to_string(c.Options.BitsPerPixel) + (c.Options.Rle ? " RLE" : "") + " " +
+                 std::to_string(c.Colours));
     const int w = 45, h = 13;
     auto px = c.Colours ? FewColours(w, h, c.Colours) : Gradient(w, h, false);
     fs::path file = tmp / "depth.bmp";
@@ -595,11 +613,12 @@ TEST(PngWriter, EveryColourTypeAndDepthPassesPngcheckAndReadsBack) {
     TPngColorType Type;
     int Depth;
     bool Interlaced;
-  } cases[] = {{TPngColorType::RGBA, 8, false},     {TPngColorType::RGBA, 16, true},  {TPngColorType::RGB, 8, false},
-               {TPngColorType::RGB, 16, false},     {TPngColorType::Gray, 1, false},  {TPngColorType::Gray, 2, true},
-               {TPngColorType::Gray, 4, false},     {TPngColorType::Gray, 8, false},  {TPngColorType::Gray, 16, false},
-               {TPngColorType::GrayAlpha, 8, true}, {TPngColorType::GrayAlpha, 16, false},
-               {TPngColorType::Palette, 1, false},  {TPngColorType::Palette, 4, false}, {TPngColorType::Palette, 8, true}};
+  } cases[] = {
+      {TPngColorType::RGBA, 8, false},     {TPngColorType::RGBA, 16, true},       {TPngColorType::RGB, 8, false},
+      {TPngColorType::RGB, 16, false},     {TPngColorType::Gray, 1, false},       {TPngColorType::Gray, 2, true},
+      {TPngColorType::Gray, 4, false},     {TPngColorType::Gray, 8, false},       {TPngColorType::Gray, 16, false},
+      {TPngColorType::GrayAlpha, 8, true}, {TPngColorType::GrayAlpha, 16, false}, {TPngColorType::Palette, 1, false},
+      {TPngColorType::Palette, 4, false},  {TPngColorType::Palette, 8, true}};
   const int w = 29, h = 11;
   for (const TCase& c : cases) {
     SCOPED_TRACE("colour type " + std::to_string(int(c.Type)) + ", depth " + std::to_string(c.Depth));
@@ -698,7 +717,7 @@ TEST(PngWriter, EachSingleFilterAndLevelReadsBackPixelForPixel) {
   struct TCase {
     TPngColorType Type;
     int Depth;
-  } types[] = {{TPngColorType::RGB, 8},  {TPngColorType::RGBA, 8},      {TPngColorType::RGB, 16},
+  } types[] = {{TPngColorType::RGB, 8},  {TPngColorType::RGBA, 8},       {TPngColorType::RGB, 16},
                {TPngColorType::Gray, 8}, {TPngColorType::GrayAlpha, 16}, {TPngColorType::Palette, 8}};
   const int kFilterFlags[] = {0x08, 0x10, 0x20, 0x40, 0x80};  // none, sub, up, average, Paeth
   for (const TCase& c : types) {
@@ -891,7 +910,8 @@ TEST(PngReader, ImageDataThatEndsEarlyIsRefused) {
   EXPECT_EQ(img.Pixels[1], 0xFF0F1419u);
   auto full = Deflate(raw);
   const std::pair<const char*, std::vector<uint8_t>> kDamaged[] = {
-      {"a complete zlib stream of half the rows", AssemblePng(w, h, Deflate({raw.begin(), raw.begin() + raw.size() / 2}))},
+      {"a complete zlib stream of half the rows",
+       AssemblePng(w, h, Deflate({raw.begin(), raw.begin() + raw.size() / 2}))},
       {"a zlib stream cut in the middle", AssemblePng(w, h, {full.begin(), full.begin() + full.size() / 2})},
       {"no image data", AssemblePng(w, h, {})},
       {"an absurd size", AssemblePng(0x7FFFFFFF, 0x7FFFFFFF, full)},

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "common/test_util.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 namespace {
@@ -56,8 +56,9 @@ QImage Fixture(int w, int h) {
   QImage image(w, h, QImage::Format_ARGB32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      image.setPixel(x, y, qRgba((x * 37 + y * 11 + 5) & 255, (x * 13 + y * 71 + 9) & 255, (x * 3 + y * 29 + 200) & 255,
-                                 (x + y * 7) & 255));
+      image.setPixel(x, y,
+                     qRgba((x * 37 + y * 11 + 5) & 255, (x * 13 + y * 71 + 9) & 255, (x * 3 + y * 29 + 200) & 255,
+                           (x + y * 7) & 255));
   return image;
 }
 

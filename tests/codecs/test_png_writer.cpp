@@ -77,7 +77,8 @@ std::vector<int> RowFilters(const std::vector<uint8_t>& file, size_t rowBytes, s
   std::vector<uint8_t> z;
   for (size_t at = 8; at + 12 <= file.size();) {
     const size_t n = size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 | size_t(file[at + 2]) << 8 | file[at + 3];
-    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) z.insert(z.end(), file.begin() + ptrdiff_t(at + 8), file.begin() + ptrdiff_t(at + 8 + n));
+    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0)
+      z.insert(z.end(), file.begin() + ptrdiff_t(at + 8), file.begin() + ptrdiff_t(at + 8 + n));
     at += 12 + n;
   }
   std::vector<uint8_t> raw((rowBytes + 1) * rows);
@@ -127,9 +128,11 @@ TEST(PngWriterRoutes, TheFastRouteChoosesAFilterPerRow) {
   // Two filters named: every row uses one of them.
   TPngWriteOptions subOrUp;
   subOrUp.Filters = PNG_FILTER_SUB | PNG_FILTER_UP;
-  for (int f : RowFilters(EncodePng(px.data(), w, h, subOrUp), size_t(w) * 4, size_t(h))) EXPECT_TRUE(f == 1 || f == 2) << f;
+  for (int f : RowFilters(EncodePng(px.data(), w, h, subOrUp), size_t(w) * 4, size_t(h)))
+    EXPECT_TRUE(f == 1 || f == 2) << f;
 
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("brm_png_routes_" + std::to_string(getpid()) + ".png");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("brm_png_routes_" + std::to_string(getpid()) + ".png");
   {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(one.data()), std::streamsize(one.size()));

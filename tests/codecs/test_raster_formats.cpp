@@ -40,14 +40,14 @@ TEST(TgaReader, OriginsRunsAndSixteenBitAlpha) {
   const uint8_t px[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
   d.insert(d.end(), px, px + sizeof px);
   TRawImage img = ReadTgaStream(d.data(), d.size());
-  EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF121110u, 0xFF0F0E0Du, 0xFF0C0B0Au, 0xFF090807u, 0xFF060504u,
-                                               0xFF030201u}));
+  EXPECT_EQ(img.Pixels,
+            (std::vector<uint32_t>{0xFF121110u, 0xFF0F0E0Du, 0xFF0C0B0Au, 0xFF090807u, 0xFF060504u, 0xFF030201u}));
   // A run-length packet that crosses from one row into the next (top-left origin).
   d = TgaHeader(10, 3, 2, 24, 0x20);
   d.insert(d.end(), {0x83, 0x30, 0x20, 0x10, 0x01, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
   img = ReadTgaStream(d.data(), d.size());
-  EXPECT_EQ(img.Pixels, (std::vector<uint32_t>{0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF030201u,
-                                               0xFF060504u}));
+  EXPECT_EQ(img.Pixels,
+            (std::vector<uint32_t>{0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF030201u, 0xFF060504u}));
   // 16 bits: the top bit is alpha when the descriptor gives alpha bits.
   d = TgaHeader(2, 2, 1, 16, 0x21);
   d.insert(d.end(), {0x1F, 0x80, 0xE0, 0x03});  // opaque blue, transparent green
@@ -64,10 +64,10 @@ TEST(TgaReader, LongColourMapsGiveAtMost256PaletteEntries) {
     size_t PaletteSize;
   };
   const TCase cases[] = {
-      {8, 0, 256, 255, 256},   // the whole 8-bit range
-      {8, 2, 257, 3, 256},     // one entry past what 8-bit indexes reach, starting at 2
-      {8, 5, 10, 14, 15},      // a short map starting at 5
-      {16, 0, 300, 299, 0},    // 16-bit indexes: reported as true colour
+      {8, 0, 256, 255, 256},  // the whole 8-bit range
+      {8, 2, 257, 3, 256},    // one entry past what 8-bit indexes reach, starting at 2
+      {8, 5, 10, 14, 15},     // a short map starting at 5
+      {16, 0, 300, 299, 0},   // 16-bit indexes: reported as true colour
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Bpp << " bits, first " << c.First << ", length " << c.Length);
@@ -223,15 +223,17 @@ TEST(PnmReader, FormsMaximumValuesAndLimits) {
       {"P1\n3 1\n101", {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
       {"P2 2 1 1 1 0\n", {0xFFFFFFFFu, 0xFF000000u}},
       {std::string("P5 2 1 65535\n\x01\x00\xFF\xFF", 17), {0xFF010101u, 0xFFFFFFFFu}},
-      {std::string("P4 9 1\n\x80\x80", 9), {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}},
+      {std::string("P4 9 1\n\x80\x80", 9),
+       {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+        0xFF000000u}},
   };
   for (const TGood& g : good) {
     const std::vector<uint8_t> d = Bytes(g.Text);
     EXPECT_EQ(ReadPnmStream(d.data(), d.size()).Pixels, g.Pixels) << g.Text;
   }
-  const char* bad[] = {"P2 2 1 65536 1 2", "P2 2 1 10 1 11", "P5 2 2 255\n\x01\x02\x03", "P7 1 1 255 0",
-                       "P2 1 1 255", "P3 1 1 255 1 2", "P1 2 1 12", "P2 0 1 255\n"};
+  const char* bad[] = {"P2 2 1 65536 1 2", "P2 2 1 10 1 11", "P5 2 2 255\n\x01\x02\x03",
+                       "P7 1 1 255 0",     "P2 1 1 255",     "P3 1 1 255 1 2",
+                       "P1 2 1 12",        "P2 0 1 255\n"};
   for (const char* b : bad) {
     const std::vector<uint8_t> d = Bytes(b);
     EXPECT_THROW(ReadPnmStream(d.data(), d.size()), EInvalidGraphic) << b;
@@ -288,19 +290,31 @@ TEST(PcxReader, PlanarIndexesAndDefaultPalettes) {
     std::vector<uint32_t> Expected;
   };
   const TCase cases[] = {
-      {"16 colours, empty palette", 4, planar, {},
+      {"16 colours, empty palette",
+       4,
+       planar,
+       {},
        {0xFFAAAAAAu, 0xFF00AAAAu, 0xFFAA00AAu, 0xFF0000AAu, 0xFFAA5500u, 0xFF00AA00u, 0xFFAA0000u, 0xFF555555u}},
       {"16 colours, own palette",
        4,
        planar,
-       {0, 0, 0, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0x41, 0x42, 0x43, 0x51, 0x52, 0x53, 0x61, 0x62,
-        0x63, 0x71, 0x72, 0x73, 0x81, 0x82, 0x83},
+       {0,    0,    0,    0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0x41, 0x42,
+        0x43, 0x51, 0x52, 0x53, 0x61, 0x62, 0x63, 0x71, 0x72, 0x73, 0x81, 0x82, 0x83},
        {0xFF717273u, 0xFF313233u, 0xFF515253u, 0xFF111213u, 0xFF616263u, 0xFF212223u, 0xFF414243u, 0xFF818283u}},
-      {"2 colours, empty palette", 1, {0xA6}, {},
+      {"2 colours, empty palette",
+       1,
+       {0xA6},
+       {},
        {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}},
-      {"2 colours, one colour twice", 1, {0xA6}, {9, 8, 7, 9, 8, 7},
+      {"2 colours, one colour twice",
+       1,
+       {0xA6},
+       {9, 8, 7, 9, 8, 7},
        {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}},
-      {"2 colours, own palette", 1, {0xA6}, {0x10, 0x20, 0x30, 0xC0, 0xB0, 0xA0},
+      {"2 colours, own palette",
+       1,
+       {0xA6},
+       {0x10, 0x20, 0x30, 0xC0, 0xB0, 0xA0},
        {0xFFC0B0A0u, 0xFF102030u, 0xFFC0B0A0u, 0xFF102030u, 0xFF102030u, 0xFFC0B0A0u, 0xFFC0B0A0u, 0xFF102030u}},
   };
   for (const TCase& c : cases) {
@@ -365,8 +379,8 @@ TEST(GemReader, BestPackedPictureReadsAndOneLineMoreIsRefused) {
   // One group: a repeat marker of 255 lines, then a pattern run of 8 bytes repeated 255 times.
   const std::vector<uint8_t> group = {0, 0, 0xFF, 0xFF, 0, 0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
   auto file = [&](uint16_t height, size_t groupBytes) {
-    std::vector<uint8_t> d = {0, 1, 0, 8, 0, 1, 0, 8, 0, 0, 0, 0, 16320 >> 8, 16320 & 0xFF,
-                              uint8_t(height >> 8), uint8_t(height)};
+    std::vector<uint8_t> d = {
+        0, 1, 0, 8, 0, 1, 0, 8, 0, 0, 0, 0, 16320 >> 8, 16320 & 0xFF, uint8_t(height >> 8), uint8_t(height)};
     for (size_t i = 0; i < groupBytes; ++i) d.push_back(group[i % group.size()]);
     return d;
   };
@@ -404,12 +418,13 @@ TEST(GemReader, BestPackedPictureReadsAndOneLineMoreIsRefused) {
     EXPECT_NE(std::string(e.what()).find("end early"), std::string::npos) << e.what();
   }
   // Two lines: a solid run of 1 black byte, then 1 white byte; the second line repeated once more.
-  const std::vector<uint8_t> runs = {0, 1, 0, 8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 16, 0, 3,
-                                     0x81, 0x01, 0, 0, 0xFF, 2, 0x01, 0x81};
+  const std::vector<uint8_t> runs = {0, 1,  0, 8, 0,    1,    0, 1, 0,    0, 0,    0,
+                                     0, 16, 0, 3, 0x81, 0x01, 0, 0, 0xFF, 2, 0x01, 0x81};
   const TRawImage small = ReadGemStream(runs.data(), runs.size(), nullptr);
   for (int32_t y = 0; y < 3; ++y)
     for (int32_t x = 0; x < 16; ++x)
-      EXPECT_EQ(small.Pixels[size_t(y) * 16 + size_t(x)], (x < 8) == (y == 0) ? 0xFF000000u : 0xFFFFFFFFu) << x << "," << y;
+      EXPECT_EQ(small.Pixels[size_t(y) * 16 + size_t(x)], (x < 8) == (y == 0) ? 0xFF000000u : 0xFFFFFFFFu)
+          << x << "," << y;
 }
 
 }  // namespace brm

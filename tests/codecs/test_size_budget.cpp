@@ -26,10 +26,8 @@ TEST(SizeBudget, CrashersAreRefusedBeforeAllocating) {
     const char* File;
     const char* Message;  // part of the refusal
   } cases[] = {
-      {"gif-huge-screen.gif", "Invalid GIF image"},
-      {"tiff-bilevel-16384-one-byte.tif", "Invalid TIFF image"},
-      {"tiff-float-tag-overflow.tif", "Invalid TIFF image"},
-      {"tiff-huge-picture-tiny-strip.tif", "Invalid TIFF image"},
+      {"gif-huge-screen.gif", "Invalid GIF image"},          {"tiff-bilevel-16384-one-byte.tif", "Invalid TIFF image"},
+      {"tiff-float-tag-overflow.tif", "Invalid TIFF image"}, {"tiff-huge-picture-tiny-strip.tif", "Invalid TIFF image"},
       {"tiff-huge-tile-on-1x1.tif", "Invalid TIFF image"},
   };
   for (const Case& c : cases) {
@@ -49,13 +47,19 @@ TEST(SizeBudget, CrashersAreRefusedBeforeAllocating) {
 // bytes that actually follow the directory.
 std::vector<uint8_t> GreyTiff(uint32_t width, uint32_t height, uint16_t compression, uint32_t count, size_t present) {
   std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  auto put16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+  auto put16 = [&](uint32_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
   const uint16_t entries = 9;
   const uint32_t dataAt = 8 + 2 + entries * 12 + 4;
-  const uint32_t fields[entries][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, compression},
-                                       {262, 3, 1}, {273, 4, dataAt}, {277, 3, 1}, {278, 4, height},
-                                       {279, 4, count}};
+  const uint32_t fields[entries][3] = {{256, 4, width},       {257, 4, height}, {258, 3, 8},
+                                       {259, 3, compression}, {262, 3, 1},      {273, 4, dataAt},
+                                       {277, 3, 1},           {278, 4, height}, {279, 4, count}};
   put16(entries);
   for (const auto& f : fields) {
     put16(f[0]);
@@ -65,8 +69,7 @@ std::vector<uint8_t> GreyTiff(uint32_t width, uint32_t height, uint16_t compress
   }
   put32(0);
   // PackBits data as runs of 128 equal bytes (0x81, value); plain data as varied bytes.
-  for (size_t i = 0; i < present; ++i)
-    b.push_back(compression == 32773 && i % 2 == 0 ? 0x81 : uint8_t(i * 37 + 11));
+  for (size_t i = 0; i < present; ++i) b.push_back(compression == 32773 && i % 2 == 0 ? 0x81 : uint8_t(i * 37 + 11));
   return b;
 }
 
@@ -81,12 +84,12 @@ TEST(SizeBudget, TiffStripsAtTheLimitAndOnePast) {
     size_t Present;
     bool Refused;
   } cases[] = {
-      {16, 8, 1, 128, 128, false}, {16, 8, 1, 127, 127, true},    {16, 8, 1, 128, 127, true},
+      {16, 8, 1, 128, 128, false},    {16, 8, 1, 127, 127, true},    {16, 8, 1, 128, 127, true},
       {64, 64, 32773, 64, 64, false}, {64, 64, 32773, 63, 63, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << " compression " << c.Compression
-                                    << " count " << c.Count << " present " << c.Present);
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << " compression " << c.Compression << " count "
+                                    << c.Count << " present " << c.Present);
     const std::vector<uint8_t> file = GreyTiff(c.Width, c.Height, c.Compression, c.Count, c.Present);
     try {
       const TRawImage img = LoadPictureStream(file.data(), file.size());

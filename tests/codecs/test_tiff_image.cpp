@@ -10,10 +10,10 @@
 #include <random>
 #include <set>
 
-#include "common/outside_tools.h"
 #include "codecs/tif_lzw.h"
-#include "platform/exceptions.h"
 #include "codecs/tiff_image.h"
+#include "common/outside_tools.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 namespace {
@@ -64,7 +64,9 @@ TEST_F(TiffFiles, RealFilesReadLikeImageMagickOrRaise) {
     std::vector<uint8_t> ref;
     if (libtiffReference.count(name)) {
       const fs::path converted = fs::temp_directory_path() / ("brm_tiff2rgba_" + std::to_string(getpid()) + ".tif");
-      ASSERT_EQ(std::system(("tiff2rgba '" + entry.path().string() + "' '" + converted.string() + "' 2>/dev/null").c_str()), 0);
+      ASSERT_EQ(
+          std::system(("tiff2rgba '" + entry.path().string() + "' '" + converted.string() + "' 2>/dev/null").c_str()),
+          0);
       ref = MagickFirstPage(converted, w, h);
       fs::remove(converted);
     } else {
@@ -88,8 +90,10 @@ TEST_F(TiffFiles, RealFilesReadLikeImageMagickOrRaise) {
 
 TEST_F(TiffFiles, MinimumIsWhiteMatchesItsMinimumIsBlackTwin) {
   const fs::path dir = fs::path(BRM_TESTDATA) / "images/tiff";
-  for (auto [inverted, plain] : {std::pair{"hopper2I.tif", "hopper2.tif"}, {"hopper2IR.tif", "hopper2R.tif"},
-                                 {"hopper4I.tif", "hopper4.tif"}, {"hopper4IR.tif", "hopper4R.tif"}}) {
+  for (auto [inverted, plain] : {std::pair{"hopper2I.tif", "hopper2.tif"},
+                                 {"hopper2IR.tif", "hopper2R.tif"},
+                                 {"hopper4I.tif", "hopper4.tif"},
+                                 {"hopper4IR.tif", "hopper4R.tif"}}) {
     if (!fs::exists(dir / plain)) plain = inverted[6] == '2' ? "hopper2.tif" : "hopper4R.tif";
     auto a = ReadFile(dir / inverted), b = ReadFile(dir / plain);
     TRawImage ia = ReadTiffStream(a.data(), a.size()), ib = ReadTiffStream(b.data(), b.size());
@@ -109,8 +113,14 @@ std::vector<uint8_t> OneSampleTiff(int w, int h, int bps, uint16_t photometric, 
       strip[size_t(y) * rowBytes + bit / 8] |= uint8_t(samples[size_t(y * w + x)] << (8 - bps - int(bit % 8)));
     }
   std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
-  auto put16 = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+  auto put16 = [&](uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
   const uint32_t stripAt = uint32_t(out.size());
   out.insert(out.end(), strip.begin(), strip.end());
   if (out.size() & 1) out.push_back(0);
@@ -122,9 +132,10 @@ std::vector<uint8_t> OneSampleTiff(int w, int h, int bps, uint16_t photometric, 
     uint16_t tag, type;
     uint32_t count, value;
   };
-  std::vector<TEntry> entries = {{256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)}, {258, 3, 1, uint32_t(bps)},
-                                 {259, 3, 1, 1}, {262, 3, 1, photometric}, {273, 4, 1, stripAt},
-                                 {277, 3, 1, 1}, {278, 3, 1, uint32_t(h)}, {279, 4, 1, uint32_t(strip.size())}};
+  std::vector<TEntry> entries = {
+      {256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)}, {258, 3, 1, uint32_t(bps)},
+      {259, 3, 1, 1},           {262, 3, 1, photometric}, {273, 4, 1, stripAt},
+      {277, 3, 1, 1},           {278, 3, 1, uint32_t(h)}, {279, 4, 1, uint32_t(strip.size())}};
   if (!map.empty()) entries.push_back({320, 3, uint32_t(map.size()), mapAt});
   put16(uint32_t(entries.size()));
   for (const TEntry& e : entries) {
@@ -145,9 +156,9 @@ TEST_F(TiffFiles, OneSamplePicturesOfEveryPackedDepthReadPixelForPixel) {
     int Bps;
     uint16_t Photometric;  // 0 minimum is white, 1 minimum is black, 3 palette
   } cases[] = {
-      {"1-bit palette", 1, 3}, {"2-bit palette", 2, 3}, {"4-bit palette", 4, 3}, {"8-bit palette", 8, 3},
-      {"2-bit white is zero", 2, 0}, {"4-bit black is zero", 4, 1}, {"8-bit white is zero", 8, 0},
-      {"8-bit black is zero", 8, 1},
+      {"1-bit palette", 1, 3},       {"2-bit palette", 2, 3},       {"4-bit palette", 4, 3},
+      {"8-bit palette", 8, 3},       {"2-bit white is zero", 2, 0}, {"4-bit black is zero", 4, 1},
+      {"8-bit white is zero", 8, 0}, {"8-bit black is zero", 8, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -255,10 +266,15 @@ std::vector<uint32_t> TestPicture(int w, int h, unsigned seed, bool alpha) {
 }
 
 TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
-  struct Case { uint16_t compression; int bpp; bool predictor; };
-  const Case cases[] = {{tcUncompressed, 24, false}, {tcLzw, 24, false}, {tcLzw, 24, true},  {tcLzw, 32, false},
-                        {tcPackBits, 24, false}, {tcDeflate, 32, true}, {tcLzw, 8, false}, {tcUncompressed, 1, false},
-                        {tcLzma, 24, false},     {tcDeflate, 8, true}};
+  struct Case {
+    uint16_t compression;
+    int bpp;
+    bool predictor;
+  };
+  const Case cases[] = {{tcUncompressed, 24, false}, {tcLzw, 24, false},         {tcLzw, 24, true},
+                        {tcLzw, 32, false},          {tcPackBits, 24, false},    {tcDeflate, 32, true},
+                        {tcLzw, 8, false},           {tcUncompressed, 1, false}, {tcLzma, 24, false},
+                        {tcDeflate, 8, true}};
   unsigned seed = 5;
   for (const Case& c : cases) {
     TRawImage a, b;
@@ -286,7 +302,8 @@ TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
     // libtiff reads every strip of what we wrote without complaint, and ImageMagick sees the
     // same pixels.
     fs::path file = fs::temp_directory_path() / ("brm_tiff_" + std::to_string(getpid()) + ".tif");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::string log = file.string() + ".log";
     EXPECT_EQ(std::system(("tiffinfo -D '" + file.string() + "' >'" + log + "' 2>&1").c_str()), 0);
     auto text = ReadFile(log);
@@ -313,7 +330,8 @@ TEST_F(TiffFiles, LibtiffLzwFilesReadLikeTheirUncompressedSource) {
   o.Compression = tcUncompressed;
   auto bytes = EncodeTiff({a}, o);
   fs::path file = fs::temp_directory_path() / ("brm_tiffsrc_" + std::to_string(getpid()) + ".tif");
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   for (const char* mode : {"lzw", "lzw:2", "zip", "packbits"}) {
     std::string out = file.string() + "." + mode + ".tif";
     ASSERT_EQ(std::system(("tiffcp -c " + std::string(mode) + " '" + file.string() + "' '" + out + "'").c_str()), 0);
@@ -347,7 +365,8 @@ TEST_F(TiffFiles, LongLzwStripsMatchLibtiffBothWays) {
       o.RowsPerStrip = rowsPerStrip;
       auto ours = EncodeTiff({a}, o);
       const fs::path lzw = dir / "ours.tif", plain = dir / "plain.tif";
-      std::ofstream(lzw, std::ios::binary).write(reinterpret_cast<const char*>(ours.data()), std::streamsize(ours.size()));
+      std::ofstream(lzw, std::ios::binary)
+          .write(reinterpret_cast<const char*>(ours.data()), std::streamsize(ours.size()));
       ASSERT_EQ(std::system(("tiffcp -c none '" + lzw.string() + "' '" + plain.string() + "' 2>/dev/null").c_str()), 0)
           << what;
       auto bytes = ReadFile(plain);
@@ -357,8 +376,10 @@ TEST_F(TiffFiles, LongLzwStripsMatchLibtiffBothWays) {
     o.Compression = tcUncompressed;
     auto raw = EncodeTiff({a}, o);
     const fs::path plain = dir / "source.tif", lzw = dir / "libtiff.tif";
-    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
-    ASSERT_EQ(std::system(("tiffcp -c lzw -r 200 '" + plain.string() + "' '" + lzw.string() + "' 2>/dev/null").c_str()), 0);
+    std::ofstream(plain, std::ios::binary)
+        .write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
+    ASSERT_EQ(std::system(("tiffcp -c lzw -r 200 '" + plain.string() + "' '" + lzw.string() + "' 2>/dev/null").c_str()),
+              0);
     auto bytes = ReadFile(lzw);
     EXPECT_TRUE(ReadTiffStream(bytes.data(), bytes.size()).Pixels == a.Pixels) << what << " ours decoding libtiff's";
   }
@@ -410,7 +431,10 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
   fs::create_directories(dir);
   const std::string source = (dir / "source.png").string();
   ASSERT_EQ(std::system(("convert -size 61x37 gradient:'#1080F0-#F04010' -fill '#30C060' -draw 'circle 30,18 40,25' "
-                         "-fill '#FFFFFF80' -draw 'rectangle 2,2 20,9' '" + source + "'").c_str()), 0);
+                         "-fill '#FFFFFF80' -draw 'rectangle 2,2 20,9' '" +
+                         source + "'")
+                            .c_str()),
+            0);
   struct TCase {
     const char* Name;
     std::string Command;  // makes "out.tif" from the source
@@ -421,7 +445,8 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
       {"signed 8-bit RGB", "convert SRC -alpha off -depth 8 -define quantum:format=signed -compress none OUT"},
       {"half floats", "convert SRC -alpha off -depth 16 -define quantum:format=floating-point -compress zip OUT"},
       {"32-bit floats", "convert SRC -depth 32 -define quantum:format=floating-point -compress zip OUT"},
-      {"64-bit floats", "convert SRC -colorspace gray -depth 64 -define quantum:format=floating-point -compress zip OUT"},
+      {"64-bit floats",
+       "convert SRC -colorspace gray -depth 64 -define quantum:format=floating-point -compress zip OUT"},
       {"WebP strips", "convert SRC -alpha off -depth 8 -compress none MID && tiffcp -c webp MID OUT"},
       {"ZSTD strips", "convert SRC -depth 16 -compress none MID && tiffcp -c zstd MID OUT"},
       {"LZMA with predictor", "convert SRC -depth 16 -compress none MID && tiffcp -c lzma:2 MID OUT"},
@@ -436,7 +461,8 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
     SCOPED_TRACE(c.Name);
     std::string command = c.Command;
     const std::string out = (dir / "out.tif").string(), mid = (dir / "mid.tif").string();
-    for (auto [from, to] : {std::pair<std::string, std::string>{"SRC", "'" + source + "'"}, {"OUT", "'" + out + "'"},
+    for (auto [from, to] : {std::pair<std::string, std::string>{"SRC", "'" + source + "'"},
+                            {"OUT", "'" + out + "'"},
                             {"MID", "'" + mid + "'"}})
       for (size_t at; (at = command.find(from)) != std::string::npos;) command.replace(at, from.size(), to);
     ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;

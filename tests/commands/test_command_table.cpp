@@ -67,15 +67,24 @@ TEST(CommandTable, EnablingRulesFollowTheDocuments) {
     int32_t animation, documents, recent;
     bool enabled, visible;
   } cases[] = {
-      {"Save1", false, false, 0, 0, 0, false, true},  {"Save1", true, false, 0, 1, 0, false, true},
-      {"Save1", true, true, 0, 1, 0, true, true},     {"Save1", false, false, 0, 2, 0, true, true},
-      {"SaveAs1", false, false, 0, 0, 0, false, true}, {"SaveAs1", true, false, 0, 1, 0, true, true},
-      {"SaveasPDFFile1", false, false, 0, 1, 0, false, true}, {"SaveasPDFFile1", true, false, 0, 1, 0, true, true},
-      {"SaveFrameAs1", true, false, 0, 1, 0, true, false}, {"SaveFrameAs1", true, false, 1, 1, 0, true, true},
-      {"Close2", false, false, 0, 0, 0, false, true},  {"CloseAll1", true, false, 0, 1, 0, true, true},
-      {"Reopen1", false, false, 0, 0, 0, false, true}, {"Reopen1", false, false, 0, 0, 3, true, true},
-      {"ToolButton4", false, false, 0, 0, 0, false, true}, {"ToolButton12", true, false, 0, 1, 0, true, true},
-      {"New1", false, false, 0, 0, 0, true, true},     {"Exit1", false, false, 0, 0, 0, true, true},
+      {"Save1", false, false, 0, 0, 0, false, true},
+      {"Save1", true, false, 0, 1, 0, false, true},
+      {"Save1", true, true, 0, 1, 0, true, true},
+      {"Save1", false, false, 0, 2, 0, true, true},
+      {"SaveAs1", false, false, 0, 0, 0, false, true},
+      {"SaveAs1", true, false, 0, 1, 0, true, true},
+      {"SaveasPDFFile1", false, false, 0, 1, 0, false, true},
+      {"SaveasPDFFile1", true, false, 0, 1, 0, true, true},
+      {"SaveFrameAs1", true, false, 0, 1, 0, true, false},
+      {"SaveFrameAs1", true, false, 1, 1, 0, true, true},
+      {"Close2", false, false, 0, 0, 0, false, true},
+      {"CloseAll1", true, false, 0, 1, 0, true, true},
+      {"Reopen1", false, false, 0, 0, 0, false, true},
+      {"Reopen1", false, false, 0, 0, 3, true, true},
+      {"ToolButton4", false, false, 0, 0, 0, false, true},
+      {"ToolButton12", true, false, 0, 1, 0, true, true},
+      {"New1", false, false, 0, 0, 0, true, true},
+      {"Exit1", false, false, 0, 0, 0, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " active " + std::to_string(c.active) + " modified " +

@@ -39,7 +39,8 @@ inline void ClickAt(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers 
 }
 
 // A click on an item of a list or tree view, where the view shows it.
-inline bool ClickItem(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+inline bool ClickItem(QAbstractItemView* view, const QModelIndex& index,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   if (!index.isValid()) return false;
   view->scrollTo(index);
   QRect r;

@@ -26,7 +26,7 @@ class TLocalHttpServer {
     // The system's interpreter starts quickest; any other on the path will do.
     const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     process_.start(python, {"-m", "http.server", QString::number(port_), "--bind", "127.0.0.1", "--directory",
-                               QString::fromStdString(folder)});
+                            QString::fromStdString(folder)});
     if (!process_.waitForStarted(5000)) return;
     QElapsedTimer clock;
     clock.start();

@@ -51,7 +51,8 @@ inline std::vector<uint8_t> MagickRgba(const std::string& file, int index, int32
   const std::string dims = RunTool("identify -format '%w %h\\n' " + source + " 2>/dev/null");
   if (std::sscanf(dims.c_str(), "%d %d", w, h) != 2) return {};
   int status = 0;
-  const std::string raw = RunTool("timeout 60 convert " + source + " " + options + " -depth 8 rgba:- 2>/dev/null", &status);
+  const std::string raw =
+      RunTool("timeout 60 convert " + source + " " + options + " -depth 8 rgba:- 2>/dev/null", &status);
   if (status != 0) return {};
   return std::vector<uint8_t>(raw.begin(), raw.end());
 }

@@ -29,7 +29,9 @@ class TDocumentHostDouble : public TDocumentHost {
     auto it = Stored.find(name);
     return it == Stored.end() ? defaultValue : it->second;
   }
-  void SetDrawingColor(TDrawingColorSlot which, TColor color) override { DrawingColors.push_back({which, int32_t(color)}); }
+  void SetDrawingColor(TDrawingColorSlot which, TColor color) override {
+    DrawingColors.push_back({which, int32_t(color)});
+  }
   void UpdateColorButtons() override { Log.push_back("UpdateColorButtons"); }
   void SwatchColors(TColor& left, TColor& right) override {
     left = SwatchLeft;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "document/child_form.h"
-#include "document_host_double.h"
 #include "document/painting_host.h"
+#include "document_host_double.h"
 #include "painting_host_double.h"
 #include "views/image32.h"
 
@@ -36,8 +36,9 @@ struct PaintDoc {
       b->SetSize(w, h);
       for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-          b->SetPixel(x, y, 0xFF000000u | uint32_t((x * 7 + i * 40) % 256) << 16 | uint32_t((y * 11 + 3) % 256) << 8 |
-                                uint32_t((x + y * 3 + 17) % 256));
+          b->SetPixel(x, y,
+                      0xFF000000u | uint32_t((x * 7 + i * 40) % 256) << 16 | uint32_t((y * 11 + 3) % 256) << 8 |
+                          uint32_t((x + y * 3 + 17) % 256));
       form->ActiveLayer = layer;
     }
     form->ImgView321->SetBitmap(form->ActiveLayer->Bitmap());

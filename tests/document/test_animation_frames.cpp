@@ -21,7 +21,9 @@ namespace {
 using testing_tools::TDocumentHostDouble;
 
 // Frame i (from 0) is filled with a colour that differs from every other frame in every channel.
-uint32_t FrameColor(int32_t i) { return 0xFF000000u | uint32_t(10 + 40 * i) << 16 | uint32_t(200 - 30 * i) << 8 | uint32_t(7 + 13 * i); }
+uint32_t FrameColor(int32_t i) {
+  return 0xFF000000u | uint32_t(10 + 40 * i) << 16 | uint32_t(200 - 30 * i) << 8 | uint32_t(7 + 13 * i);
+}
 
 struct Animation {
   TDocumentHostDouble host;
@@ -45,13 +47,19 @@ struct Animation {
 };
 
 TEST(AnimationFrames, NextAndPreviousWrapAround) {
-  struct Case { int32_t from; bool next; int32_t shows; };
+  struct Case {
+    int32_t from;
+    bool next;
+    int32_t shows;
+  };
   for (const Case c : {Case{5, true, 1}, Case{1, false, 5}, Case{2, true, 3}, Case{3, false, 2}}) {
     Animation a(5);
     a.Show(c.from);
     ASSERT_EQ(a.ActiveIndex(), c.from - 1);
-    if (c.next) a.Strip().RightBtnClick();
-    else a.Strip().LeftBtnClick();
+    if (c.next)
+      a.Strip().RightBtnClick();
+    else
+      a.Strip().LeftBtnClick();
     EXPECT_EQ(a.ActiveIndex(), c.shows - 1) << c.from << (c.next ? " next" : " previous");
     EXPECT_EQ(a.Strip().SpinEdit6.Value, c.shows);
     EXPECT_EQ(a.form->ActiveLayer->Name.substr(0, 2), "++");
@@ -97,7 +105,10 @@ TEST(AnimationFrames, AddOnFrameThreeOfFiveInsertsABlankPaperFrameThere) {
 }
 
 TEST(AnimationFrames, DuplicatePutsTheCopyAfterTheCurrentFrameAndShowsIt) {
-  struct Case { int32_t current; int32_t copyAt; };
+  struct Case {
+    int32_t current;
+    int32_t copyAt;
+  };
   for (const Case c : {Case{3, 3}, Case{5, 5}, Case{1, 1}}) {
     Animation a(5);
     a.Show(c.current);
@@ -128,7 +139,7 @@ TEST(AnimationFrames, TheViewShowsTheSteppedToFrameAtOnce) {
   a.form->ImgView321->resize(120, 90);
   ASSERT_EQ(ShownColour(*a.form), FrameColor(0));
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-      {"next", [&] { a.Strip().RightBtnClick(); }},   {"next", [&] { a.Strip().RightBtnClick(); }},
+      {"next", [&] { a.Strip().RightBtnClick(); }},    {"next", [&] { a.Strip().RightBtnClick(); }},
       {"previous", [&] { a.Strip().LeftBtnClick(); }}, {"last", [&] { a.Strip().EndBtnClick(); }},
       {"first", [&] { a.Strip().HomeBtnClick(); }},    {"spin", [&] { a.Show(3); }},
   };
@@ -153,7 +164,9 @@ TEST(AnimationFrames, TheViewShowsTheSteppedToFrameAtOnce) {
 }
 
 TEST(AnimationFrames, DelayIntervals) {
-  struct Case { int32_t delay, ms; };
+  struct Case {
+    int32_t delay, ms;
+  };
   // The product is taken in 64 bits: 40,000,000 x 1000 does not fit 32.
   for (const Case c : {Case{0, 1}, Case{6, 100}, Case{10, 166}, Case{-5, 1}, Case{60, 1000}, Case{40000000, 666666666}})
     EXPECT_EQ(FrameDelayInterval(c.delay), c.ms) << c.delay;

@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <QMdiArea>
-#include <QPointer>
-#include <QScrollBar>
-#include <QLabel>
-#include <QTabBar>
-#include <QToolButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
 
 #include "document/child_form.h"
 #include "document/document_host_double.h"
 #include "document/painting_host_double.h"
 #include "platform/alerts.h"
-#include "shared/controls/ruler.h"
 #include "raster/palette.h"
+#include "shared/controls/ruler.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -38,7 +38,9 @@ struct Doc {
     TBitmap32* b = layer->Bitmap();
     b->SetSize(w, h);
     for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) b->SetPixelS(x, y, 0xFF000000u | uint32_t(x * 3 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | uint32_t((x + y) % 256));
+      for (int32_t x = 0; x < w; ++x)
+        b->SetPixelS(x, y,
+                     0xFF000000u | uint32_t(x * 3 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | uint32_t((x + y) % 256));
     form->ActiveLayer = layer;
     form->ImgView321->SetBitmap(b);
   }
@@ -51,7 +53,10 @@ struct Doc {
 // ---------------------------------------------------------------- zoom slider
 
 TEST(DocumentZoom, SliderSkipsZeroInTheDirectionOfTravel) {
-  struct Case { int32_t from, to, lands; float zoom; };
+  struct Case {
+    int32_t from, to, lands;
+    float zoom;
+  };
   const Case cases[] = {{1, 0, -1, 0.9f}, {-1, 0, 1, 1.0f}, {1, -9, -9, 0.1f}, {1, 30, 30, 30.0f}, {4, 2, 2, 2.0f}};
   for (const Case& c : cases) {
     Doc d;
@@ -67,7 +72,10 @@ TEST(DocumentZoom, SliderSkipsZeroInTheDirectionOfTravel) {
 }
 
 TEST(DocumentZoom, SmallPicturesKeepTheirZoomAtNegativePositions) {
-  struct Case { int32_t w, h; float zoom; };
+  struct Case {
+    int32_t w, h;
+    float zoom;
+  };
   // 7 pixels is the limit; 8 by 8 is the first size that zooms out.
   const Case cases[] = {{7, 7, 1.0f}, {8, 7, 1.0f}, {7, 8, 1.0f}, {8, 8, 0.5f}};
   for (const Case& c : cases) {
@@ -138,10 +146,13 @@ TEST(DocumentPaint, CheckerboardOfFourPixelSquares) {
   TBitmap32 b;
   b.SetSize(17, 13);
   FillCheckerboard(b);
-  struct Case { int32_t x, y; TColor32 c; };
-  const Case cases[] = {{0, 0, 0xFF66FFFFu},  {3, 3, 0xFF66FFFFu},  {4, 0, 0xFFFFFFFFu}, {7, 3, 0xFFFFFFFFu},
-                        {0, 4, 0xFFFFFFFFu},  {3, 7, 0xFFFFFFFFu},  {4, 4, 0xFF66FFFFu}, {7, 7, 0xFF66FFFFu},
-                        {8, 8, 0xFF66FFFFu},  {12, 8, 0xFFFFFFFFu}, {16, 12, 0xFFFFFFFFu}, {16, 8, 0xFF66FFFFu}};
+  struct Case {
+    int32_t x, y;
+    TColor32 c;
+  };
+  const Case cases[] = {{0, 0, 0xFF66FFFFu}, {3, 3, 0xFF66FFFFu},  {4, 0, 0xFFFFFFFFu},   {7, 3, 0xFFFFFFFFu},
+                        {0, 4, 0xFFFFFFFFu}, {3, 7, 0xFFFFFFFFu},  {4, 4, 0xFF66FFFFu},   {7, 7, 0xFF66FFFFu},
+                        {8, 8, 0xFF66FFFFu}, {12, 8, 0xFFFFFFFFu}, {16, 12, 0xFFFFFFFFu}, {16, 8, 0xFF66FFFFu}};
   for (const Case& c : cases) EXPECT_EQ(b.GetPixelS(c.x, c.y), c.c) << c.x << "," << c.y;
 }
 
@@ -180,14 +191,19 @@ TEST(DocumentPaint, RepaintShowsTheBackgroundOnlyWhereThePictureLetsItShow) {
         }
         for (int shift : {16, 8, 0}) {
           const int paper = int(0xFFF0E0D0u >> shift & 255), layer = int(own >> shift & 255);
-          ASSERT_NEAR(int(got >> shift & 255), (layer * 51 + paper * 204) / 255, 1) << x << "," << y << " channel " << shift;
+          ASSERT_NEAR(int(got >> shift & 255), (layer * 51 + paper * 204) / 255, 1)
+              << x << "," << y << " channel " << shift;
         }
       }
   }
 }
 
 TEST(DocumentPaint, GridShowsFromPositionThreeAndNeverOnTheMaskTab) {
-  struct Case { int32_t p; int32_t tab; bool grid; };
+  struct Case {
+    int32_t p;
+    int32_t tab;
+    bool grid;
+  };
   const Case cases[] = {{2, tabImage, false}, {3, tabImage, true}, {5, tabObjects, true}, {3, tabMask, false}};
   for (const Case& c : cases) {
     Doc d(10, 10);
@@ -210,8 +226,8 @@ TEST(DocumentPaint, GridLinesFollowTheScrollAndStopAtTheImage) {
   b.Clear(0);
   // Zoom 4, image 5 x 6: lines where (1 + j) mod 4 = 0 and (2 + i) mod 4 = 0, inside 20 x 24.
   DrawMagnificationGrid(b, 4, {5, 6}, 5, 6, 0xFFFF0000u);
-  EXPECT_EQ(b.GetPixelS(3, 1), 0xFFFF0000u);   // column 3
-  EXPECT_EQ(b.GetPixelS(1, 2), 0xFFFF0000u);   // row 2
+  EXPECT_EQ(b.GetPixelS(3, 1), 0xFFFF0000u);  // column 3
+  EXPECT_EQ(b.GetPixelS(1, 2), 0xFFFF0000u);  // row 2
   EXPECT_EQ(b.GetPixelS(4, 1), 0u);
   EXPECT_EQ(b.GetPixelS(19, 2), 0xFFFF0000u);  // last column of the image area
   EXPECT_EQ(b.GetPixelS(20, 2), 0u);           // one past it
@@ -304,7 +320,11 @@ TEST(DocumentPaint, PreviewPaletteTakesTheActiveLayerWhenShown) {
 // ---------------------------------------------------------------- preview
 
 TEST(DocumentPreview, StandardPreviewFollowsTheScrollAtEveryZoom) {
-  struct Case { int32_t slider; TPoint scroll; TPoint expected; };
+  struct Case {
+    int32_t slider;
+    TPoint scroll;
+    TPoint expected;
+  };
   // Below zoom 1 the scroll positions are divided by the zoom, not by the slider position.
   const Case cases[] = {{1, {30, 20}, {30, 20}}, {3, {90, 60}, {30, 20}}, {-5, {15, 10}, {30, 20}}};
   for (const Case& c : cases) {
@@ -316,8 +336,7 @@ TEST(DocumentPreview, StandardPreviewFollowsTheScrollAtEveryZoom) {
     d.form->PaintBox2Paint();
     const TBitmap32* src = d.form->ActiveLayer->Bitmap();
     EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(0, 0), src->GetPixelS(c.expected.X, c.expected.Y)) << c.slider;
-    EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(69, 61),
-              src->GetPixelS(c.expected.X + 69, c.expected.Y + 61));
+    EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(69, 61), src->GetPixelS(c.expected.X + 69, c.expected.Y + 61));
   }
 }
 
@@ -338,7 +357,11 @@ TEST(DocumentPreview, StandardPreviewStaysInsideThePicture) {
 }
 
 TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
-  struct Case { TPoint last; TPoint centre; TPoint frame; };
+  struct Case {
+    TPoint last;
+    TPoint centre;
+    TPoint frame;
+  };
   const Case cases[] = {
       {{10, 10}, {10, 10}, {30, 27}},  // inside: the frame at its place
       {{1, 10}, {4, 10}, {6, 27}},     // left border: first nine columns
@@ -490,7 +513,10 @@ TEST(DocumentCreation, FieldsPaintContextAndOverlays) {
 }
 
 TEST(DocumentCreation, StartupColoursComeFromTheStoreOrTheDefaults) {
-  struct Case { bool usebrushcolor; TColor left, right; };
+  struct Case {
+    bool usebrushcolor;
+    TColor left, right;
+  };
   const Case cases[] = {{true, 0x0A0B0C, 0x0D0E0F}, {false, 0, 0xFFFFFF}};
   for (const Case& c : cases) {
     TDocumentHostDouble host;
@@ -515,8 +541,12 @@ TEST(DocumentCreation, StartMagnifySetsTheZoom) {
 }
 
 TEST(DocumentStartup, StartToolPressesItsButtonAndSetsTheTool) {
-  struct Case { int32_t starttool; int32_t button; int32_t tool; };
-  const Case cases[] = {{1, 0, 0},   {3, 2, 2},   {6, 9, 9},   {8, 12, 12}, {12, 5, 5},
+  struct Case {
+    int32_t starttool;
+    int32_t button;
+    int32_t tool;
+  };
+  const Case cases[] = {{1, 0, 0},    {3, 2, 2},    {6, 9, 9},    {8, 12, 12}, {12, 5, 5},
                         {13, 14, 14}, {14, 13, 13}, {15, -1, 14}, {18, -1, 17}};
   for (const Case& c : cases) {
     TDocumentHostDouble host;
@@ -691,7 +721,8 @@ TEST(DocumentUndo, UndoToFewColoursRestoresTheRecordedPaletteEntries) {
     d.host.S.UndoLevels = 4;
     // The picture reduced to few colours with a palette of its own.
     std::vector<TPaletteEntry> reduced(256);
-    for (size_t i = 0; i < reduced.size(); ++i) reduced[i] = TPaletteEntry{uint8_t(i * 7 + 3), uint8_t(200 - i), uint8_t(i ^ 0x55), 0};
+    for (size_t i = 0; i < reduced.size(); ++i)
+      reduced[i] = TPaletteEntry{uint8_t(i * 7 + 3), uint8_t(200 - i), uint8_t(i ^ 0x55), 0};
     ProgramPalette->palPalEntry = reduced;
     d.form->ColorLabelTag = code;
     d.form->History.SaveUndo();  // the base state, at few colours
@@ -736,8 +767,15 @@ TEST(DocumentNavigator, TheNavigatorSeesTheMouseSurfaceAndMovesTheView) {
 // ---------------------------------------------------------------- close query
 
 TEST(DocumentClose, ModifiedDocumentAsksAndFollowsTheAnswer) {
-  struct Case { int answer; bool saveSucceeds; bool canClose; bool saved; };
-  const Case cases[] = {{mrNo, true, true, false}, {mrCancel, true, false, false}, {mrYes, true, true, true},
+  struct Case {
+    int answer;
+    bool saveSucceeds;
+    bool canClose;
+    bool saved;
+  };
+  const Case cases[] = {{mrNo, true, true, false},
+                        {mrCancel, true, false, false},
+                        {mrYes, true, true, true},
                         {mrYes, false, false, true}};
   for (const Case& c : cases) {
     Doc d;

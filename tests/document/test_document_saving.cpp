@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QRadioButton>
+#include <QSpinBox>
 #include "../common/sandbox.h"
+#include "codecs/avi_file.h"
 #include "codecs/picture_io.h"
 #include "codecs/tif_lzw.h"
 #include "document/animation_writers.h"
@@ -20,14 +23,11 @@
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "raster/bitmap_layer.h"
-#include "codecs/avi_file.h"
+#include "raster/palette.h"
 #include "shared/controls/check_box.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/avi_speed_dialog.h"
 #include "shared/dialogs/media_dialog.h"
-#include "raster/palette.h"
-#include <QRadioButton>
-#include <QSpinBox>
 #include "views/image32.h"
 
 namespace brm {
@@ -94,9 +94,13 @@ TEST(SaveNames, CompletionAndCaseRules) {
     int32_t deffileext, caseRule;
     const char* want;
   } cases[] = {
-      {"Pic", 2, 0, "pic.jpg"},     {"Pic", 2, 1, "PIC.JPG"},   {"Pic", 4, 3, "Pic.PNG"},
-      {"Pic", 5, 0, "pic.gif"},     {"Pic", 6, 0, "pic"},       {"Pic", -1, 1, "PIC"},
-      {"My.Pic.Png", 2, 0, "My.Pic.Png"},  // a name with an extension keeps its case
+      {"Pic", 2, 0, "pic.jpg"},
+      {"Pic", 2, 1, "PIC.JPG"},
+      {"Pic", 4, 3, "Pic.PNG"},
+      {"Pic", 5, 0, "pic.gif"},
+      {"Pic", 6, 0, "pic"},
+      {"Pic", -1, 1, "PIC"},
+      {"My.Pic.Png", 2, 0, "My.Pic.Png"},              // a name with an extension keeps its case
       {"/Tmp/Dir.X/Pic", 0, 3, "/Tmp/Dir.X/Pic.BMP"},  // a point in a folder is no extension
       {"/Tmp/Dir/Pic", 2, 0, "/Tmp/Dir/pic.jpg"},      // folders keep their case
       {"/Tmp/Dir/Pic", 1, 1, "/Tmp/Dir/PIC.PCX"},
@@ -178,7 +182,8 @@ TEST_F(SaveFixture, SaveRewritesPictureKeepsBackupAndClearsModifiedAfterwards) {
   ASSERT_EQ(back.Height, 30);
   for (int32_t y = 0; y < 30; ++y)
     for (int32_t x = 0; x < 40; ++x)
-      ASSERT_EQ(back.Pixels[size_t(y * 40 + x)] | 0xFF000000u, doc.Layer().GetPixel(x, y) | 0xFF000000u) << x << "," << y;
+      ASSERT_EQ(back.Pixels[size_t(y * 40 + x)] | 0xFF000000u, doc.Layer().GetPixel(x, y) | 0xFF000000u)
+          << x << "," << y;
   EXPECT_EQ(Bytes(host.S.TempDir + "/Backup of photo.png"), oldBytes);
   ASSERT_FALSE(host.Recent.empty());
   EXPECT_EQ(host.Recent.front(), name);
@@ -207,7 +212,8 @@ TEST_F(SaveFixture, RefusedExtensionsShowSorry) {
     EXPECT_FALSE(TDocumentSaver(*doc.form, host).SaveDocument());
     ASSERT_EQ(prompts.Records.size(), 1u);
     EXPECT_EQ(prompts.Records[0].Caption, "Warning");
-    EXPECT_EQ(prompts.Records[0].Text, std::string("Sorry, at this time Brightmere is unable to save ") + ext + " format files.");
+    EXPECT_EQ(prompts.Records[0].Text,
+              std::string("Sorry, at this time Brightmere is unable to save ") + ext + " format files.");
     EXPECT_EQ(Bytes(name).size(), 1u);
   }
 }
@@ -316,7 +322,8 @@ struct AnimationFixture : SaveFixture {
     for (int32_t i = 0; i < n; ++i) {
       TBitmapLayer* layer = i == 0 ? doc.form->ImageLayer(0) : doc.form->AddImageLayer();
       layer->Bitmap()->SetSize(40, 30);
-      layer->Bitmap()->Clear(0xFF000000u | uint32_t(i * 50 + 10) << 16 | uint32_t(200 - i * 30) << 8 | uint32_t(i * 17 + 3));
+      layer->Bitmap()->Clear(0xFF000000u | uint32_t(i * 50 + 10) << 16 | uint32_t(200 - i * 30) << 8 |
+                             uint32_t(i * 17 + 3));
       layer->FrameDelay = d != delays.end() ? *d++ : 10;
     }
     doc.form->ImgView321->Bitmap()->SetSize(40, 30);
@@ -345,8 +352,8 @@ TEST_F(AnimationFixture, GifLoopBlockForEachLoopSetting) {
     EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
     EXPECT_EQ(gif[6] | gif[7] << 8, 40);
     EXPECT_EQ(gif[8] | gif[9] << 8, 30);
-    std::vector<uint8_t> want = {0x21, 0xFF, 0x0B, 'N', uint8_t(c.second), 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                                 0x03, 0x01, c.count, 0x00, 0x00};
+    std::vector<uint8_t> want = {0x21, 0xFF, 0x0B, 'N',  uint8_t(c.second), 'T',  'S', 'C', 'A', 'P', 'E', '2',
+                                 '.',  '0',  0x03, 0x01, c.count,           0x00, 0x00};
     EXPECT_EQ(LoopBlock(gif), want) << "Loop " << c.loop;
   }
 }
@@ -424,7 +431,8 @@ TEST_F(AnimationFixture, StripAssemblesFramesAndRefusesTooLong) {
   ASSERT_EQ(strip.Height, 150);
   for (int32_t k = 0; k < 5; ++k)
     EXPECT_EQ(strip.Pixels[size_t((k * 30 + 29) * 40 + 39)] & 0xFFFFFFu,
-              doc.form->ImageLayer(k)->Bitmap()->GetPixel(39, 29) & 0xFFFFFFu) << k;
+              doc.form->ImageLayer(k)->Bitmap()->GetPixel(39, 29) & 0xFFFFFFu)
+        << k;
   prompts.Answers.push_back(mrNo);  // Horizontal
   EXPECT_TRUE(TAnimationWriter(*doc.form, host).SaveAnimationStrip(dir + "/wide.bmp"));
   EXPECT_EQ(Read(dir + "/wide.bmp").Width, 200);
@@ -485,7 +493,8 @@ struct AnimationFileFixture : AnimationFixture {
 TEST(AviRate, FirstDelayProposesFramesPerSeconds) {
   struct Case {
     int32_t delay, rate, scale;
-  } cases[] = {{10, 6, 1}, {1, 60, 1}, {0, 60, 1}, {-3, 60, 1}, {7, 8, 1}, {59, 1, 1}, {60, 1, 2}, {61, 1, 2}, {120, 1, 3}};
+  } cases[] = {{10, 6, 1}, {1, 60, 1}, {0, 60, 1}, {-3, 60, 1}, {7, 8, 1},
+               {59, 1, 1}, {60, 1, 2}, {61, 1, 2}, {120, 1, 3}};
   for (const Case& c : cases) {
     int32_t rate = 0, scale = 0;
     AviDefaultRate(c.delay, rate, scale);
@@ -526,12 +535,14 @@ TEST_F(AnimationFileFixture, AviTrueColourReadsBackPixelForPixelAndOutsideToolsD
     ASSERT_EQ(f.Height, H);
     int32_t wrong = 0;
     for (int32_t y = 0; y < H; ++y)
-      for (int32_t x = 0; x < W; ++x) wrong += (f.Pixels[size_t(y * W + x)] & 0xFFFFFFu) != (Pixel(i, x, y) & 0xFFFFFFu);
+      for (int32_t x = 0; x < W; ++x)
+        wrong += (f.Pixels[size_t(y * W + x)] & 0xFFFFFFu) != (Pixel(i, x, y) & 0xFFFFFFu);
     EXPECT_EQ(wrong, 0) << "frame " << i;
   }
   if (!Have("ffmpeg") || !Have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
   std::string err = "x";
-  EXPECT_NE(RunQuiet("ffmpeg", {"-v", "error", "-i", QString::fromStdString(name), "-f", "null", "-"}, &err), "<failed>");
+  EXPECT_NE(RunQuiet("ffmpeg", {"-v", "error", "-i", QString::fromStdString(name), "-f", "null", "-"}, &err),
+            "<failed>");
   EXPECT_EQ(err, "");
   EXPECT_EQ(RunQuiet("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
                                  "stream=width,height,r_frame_rate,nb_read_frames", "-of", "csv=p=0",
@@ -555,7 +566,8 @@ TEST_F(AnimationFileFixture, AviPalettedDepthsUseTheProgramPaletteAndTheChosenRa
           doc.form->ImageLayer(i)->Bitmap()->SetPixel(x, y, 0xFF000000u | entry((x * 3 + y * 5 + i) % c.colors));
     doc.form->ColorLabelTag = c.depthCode;
     prompts.OnPrompt = [](const TUserPrompt& p) {
-      if (auto* form = qobject_cast<Tavispeedform*>(p.Dialog)) form->SpinEdit1->setValue(25), form->SpinEdit2->setValue(2);
+      if (auto* form = qobject_cast<Tavispeedform*>(p.Dialog))
+        form->SpinEdit1->setValue(25), form->SpinEdit2->setValue(2);
     };
     const std::string name = dir + "/depth" + std::to_string(c.depthCode) + ".avi";
     TAnimationWriter(*doc.form, host).SaveAnimationAvi(name);
@@ -575,7 +587,8 @@ TEST_F(AnimationFileFixture, AviPalettedDepthsUseTheProgramPaletteAndTheChosenRa
     }
     if (Have("ffmpeg")) {
       std::string err = "x";
-      EXPECT_NE(RunQuiet("ffmpeg", {"-v", "error", "-i", QString::fromStdString(name), "-f", "null", "-"}, &err), "<failed>");
+      EXPECT_NE(RunQuiet("ffmpeg", {"-v", "error", "-i", QString::fromStdString(name), "-f", "null", "-"}, &err),
+                "<failed>");
       EXPECT_EQ(err, "") << c.depthCode;
     }
   }
@@ -590,7 +603,9 @@ TEST_F(AnimationFileFixture, AviCarriesTheSoundAsPcm) {
     pcm.push_back(uint8_t(v)), pcm.push_back(uint8_t(uint16_t(v) >> 8));
   }
   std::vector<uint8_t> wav;
-  auto put32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) wav.push_back(uint8_t(v >> (8 * k))); };
+  auto put32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) wav.push_back(uint8_t(v >> (8 * k)));
+  };
   auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
   tag("RIFF"), put32(uint32_t(36 + pcm.size())), tag("WAVE"), tag("fmt "), put32(16);
   wav.insert(wav.end(), {1, 0, 1, 0}), put32(8000), put32(16000), wav.insert(wav.end(), {2, 0, 16, 0});
@@ -755,10 +770,10 @@ TEST_F(SubRangeFixture, EditedFramesGoBackInPlaceOfTheRange) {
     std::vector<int32_t> tags;
     int32_t newFirst;
   } cases[] = {
-      {2, 4, {10, 11, 0, 1, 2, 3, 15, 16}, 2},      // frames 3 to 5 of the file
+      {2, 4, {10, 11, 0, 1, 2, 3, 15, 16}, 2},  // frames 3 to 5 of the file
       {0, 0, {0, 1, 2, 3, 11, 12, 13, 14, 15, 16}, 0},
-      {5, 6, {10, 11, 12, 13, 14, 0, 1, 2, 3}, 5},  // up to the last frame
-      {5, 7, {10, 11, 12, 13, 14, 0, 1, 2, 3}, 5},  // one past the last frame
+      {5, 6, {10, 11, 12, 13, 14, 0, 1, 2, 3}, 5},          // up to the last frame
+      {5, 7, {10, 11, 12, 13, 14, 0, 1, 2, 3}, 5},          // one past the last frame
       {7, 7, {10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3}, 7},  // right after the file's frames
       {8, 9, {10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3}, 7},  // one past that
   };
@@ -845,8 +860,11 @@ TEST(FlattenLayers, UpperLayersBlendAtTheirOpacity) {
   // differ in every channel.
   for (int32_t y = 0; y < 2; ++y)
     for (int32_t x = 0; x < 4; ++x) {
-      bottom->Bitmap()->SetPixel(x, y, 0xFF000000u | uint32_t(37 * x + 11 * y) << 16 | uint32_t(90 + 23 * x) << 8 | uint32_t(200 - 31 * y));
-      top->Bitmap()->SetPixel(x, y, uint32_t(60 + 45 * x + 20 * y) << 24 | uint32_t(250 - 17 * x) << 16 | uint32_t(13 * y) << 8 | uint32_t(77 + 9 * x));
+      bottom->Bitmap()->SetPixel(
+          x, y, 0xFF000000u | uint32_t(37 * x + 11 * y) << 16 | uint32_t(90 + 23 * x) << 8 | uint32_t(200 - 31 * y));
+      top->Bitmap()->SetPixel(x, y,
+                              uint32_t(60 + 45 * x + 20 * y) << 24 | uint32_t(250 - 17 * x) << 16 |
+                                  uint32_t(13 * y) << 8 | uint32_t(77 + 9 * x));
     }
   {
     TBitmap32 drawn, flat;
@@ -899,9 +917,9 @@ TEST_F(SaveFixture, FaxCodingsOfSaveAsWriteFillOrderTwo) {
     uint32_t Options;
     const char* Scheme;  // as tiffinfo names the compression
     bool FillOrder2;
-  } cases[] = {{0x08000001u, "CCITT RLE", true}, {0x08000002u, "CCITT Group 3", true},
-               {0x08000003u, "CCITT Group 3", true},               {0x08000004u, "CCITT Group 4", true},
-               {0x08000005u, "PackBits", false},                   {0x08000000u, "None", false}};
+  } cases[] = {{0x08000001u, "CCITT RLE", true},     {0x08000002u, "CCITT Group 3", true},
+               {0x08000003u, "CCITT Group 3", true}, {0x08000004u, "CCITT Group 4", true},
+               {0x08000005u, "PackBits", false},     {0x08000000u, "None", false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Options);
     const std::string name = dir + "/fax" + std::to_string(c.Options & 15) + ".tif";

@@ -39,14 +39,22 @@ TEST(EditModes, MaskBackToImageAppliesTheMaskToTheLayerAlpha) {
 }
 
 TEST(EditModes, EachModeEnablesItsTools) {
-  struct Case { int32_t tab; std::vector<int32_t> on, off; bool bands; };
+  struct Case {
+    int32_t tab;
+    std::vector<int32_t> on, off;
+    bool bands;
+  };
   const Case cases[] = {
-      {tabObjects, {tiDrawing, tiNeedle, tiPointer, tiFill, tiStamp, tiLight, tiRect3d},
-       {tiSelector, tiClone, tiSpecial, tiErase, tiEffect, tiPutty}, true},
+      {tabObjects,
+       {tiDrawing, tiNeedle, tiPointer, tiFill, tiStamp, tiLight, tiRect3d},
+       {tiSelector, tiClone, tiSpecial, tiErase, tiEffect, tiPutty},
+       true},
       {tabMask, {tiSelector, tiClone, tiSpecial, tiErase, tiEffect, tiPutty, tiDrawing}, {}, true},
       {tabComposite, {tiMagnify}, {tiDrawing, tiPointer, tiLight, tiPutty}, false},
-      {tabInternet, {tiDrawing, tiRectangle, tiCircle, tiPointer, tiLine},
-       {tiNeedle, tiText, tiSelector, tiFill, tiStamp, tiLight, tiRect3d}, false},
+      {tabInternet,
+       {tiDrawing, tiRectangle, tiCircle, tiPointer, tiLine},
+       {tiNeedle, tiText, tiSelector, tiFill, tiStamp, tiLight, tiRect3d},
+       false},
   };
   for (const Case& c : cases) {
     PaintDoc d;

@@ -5,8 +5,8 @@
 #include <QTabBar>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 #include "../common/sandbox.h"
 #include "document/child_form.h"
@@ -24,7 +24,8 @@ using testing_tools::TDocumentHostDouble;
 
 // A pixel whose four channels all differ and change with x and y.
 uint32_t Pixel(int32_t x, int32_t y, uint32_t alpha) {
-  return alpha << 24 | uint32_t((x * 37 + 11) % 256) << 16 | uint32_t((y * 53 + 7) % 256) << 8 | uint32_t((x + 3 * y) % 256);
+  return alpha << 24 | uint32_t((x * 37 + 11) % 256) << 16 | uint32_t((y * 53 + 7) % 256) << 8 |
+         uint32_t((x + 3 * y) % 256);
 }
 
 struct Doc {
@@ -181,7 +182,9 @@ TEST(LayeredFile, ObjectsKeepGeometryStyleAndTexts) {
   Doc r;
   ReadBack(f, r);
   ASSERT_EQ(ObjectLayerCount(*r.form), before + 4);
-  auto obj = [&](int32_t k) { return dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before + k)); };
+  auto obj = [&](int32_t k) {
+    return dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before + k));
+  };
   TBitmapLayer* s = obj(0);
   EXPECT_EQ(s->ObjectKind, 3);
   EXPECT_EQ(s->PointCount, 5);
@@ -211,7 +214,10 @@ TEST(LayeredFile, ObjectsKeepGeometryStyleAndTexts) {
 }
 
 TEST(LayeredFile, MeshValuesPerFaceFollowTheFaceCountAndKeepTheirFractions) {
-  struct Case { int32_t faces; int32_t values; };
+  struct Case {
+    int32_t faces;
+    int32_t values;
+  };
   for (const Case c : {Case{30, 9}, Case{6, 12}, Case{31, 12}}) {
     Doc d;
     d.Layer(4, 4, 0xFF);
@@ -226,7 +232,7 @@ TEST(LayeredFile, MeshValuesPerFaceFollowTheFaceCountAndKeepTheirFractions) {
     const std::vector<uint8_t> f = EncodeLayeredFile(*d.form);
     EXPECT_EQ(d.form->MeshValueCount, c.values);
     const size_t n = size_t(I32(f, 140));
-    const size_t object = 8 + 138 + n;  // the first object record
+    const size_t object = 8 + 138 + n;              // the first object record
     const size_t tail = object + 20 + 4 * 4 + 557;  // kind 25 with the default 4 points
     EXPECT_EQ(U16(f, tail), c.faces);
     EXPECT_EQ(f.size(), tail + 2 + size_t(c.faces) * (2 + 2 * size_t(c.values)) + 128);
@@ -234,13 +240,15 @@ TEST(LayeredFile, MeshValuesPerFaceFollowTheFaceCountAndKeepTheirFractions) {
     Doc r;
     r.form->MeshValueCount = 0;
     ReadBack(f, r);
-    auto* back = dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(r.form->ImgView321->Layers()->Count() - 1));
+    auto* back =
+        dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(r.form->ImgView321->Layers()->Count() - 1));
     EXPECT_EQ(r.form->MeshValueCount, c.values);
     EXPECT_EQ(back->Mesh.FaceCount, c.faces);
     EXPECT_EQ(back->MeshName, "marble.bmp");
     const MeshFace& face = back->Mesh.ModelFaces[1];
     EXPECT_EQ(face.VertexCount, 4);
-    for (int32_t v = 0; v < c.values; ++v) EXPECT_NEAR(face.Vertices[v / 3][v % 3], -1.5f + 0.0123f * float(v + 1), 0.00006f) << v;
+    for (int32_t v = 0; v < c.values; ++v)
+      EXPECT_NEAR(face.Vertices[v / 3][v % 3], -1.5f + 0.0123f * float(v + 1), 0.00006f) << v;
   }
 }
 
@@ -290,19 +298,66 @@ TEST(LayeredFile, DamagedFilesRaiseTheReadErrorAndAllocateNothingHuge) {
     std::function<std::vector<uint8_t>()> make;
   };
   const Case cases[] = {
-      {"block past the end", [] { auto f = TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).I32(50).Zero(10).b; return f; }},
-      {"block inflating short", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).Block(std::vector<uint8_t>(7, 1)).U16(0).b; }},
-      {"block inflating long", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).Block(std::vector<uint8_t>(9, 1)).U16(0).b; }},
-      {"block not deflate", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).I32(4).I32(0xFFFFFFFF).U16(0).b; }},
-      {"header larger than the file can hold", [] { return TFileBuilder().U16(1).U16(65535).U16(65535).U16(0).Zero(200).b; }},
+      {"block past the end",
+       [] {
+         auto f = TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).I32(50).Zero(10).b;
+         return f;
+       }},
+      {"block inflating short",
+       [] {
+         return TFileBuilder()
+             .U16(1)
+             .U16(2)
+             .U16(1)
+             .U16(0)
+             .Zero(128)
+             .I32(255)
+             .Block(std::vector<uint8_t>(7, 1))
+             .U16(0)
+             .b;
+       }},
+      {"block inflating long",
+       [] {
+         return TFileBuilder()
+             .U16(1)
+             .U16(2)
+             .U16(1)
+             .U16(0)
+             .Zero(128)
+             .I32(255)
+             .Block(std::vector<uint8_t>(9, 1))
+             .U16(0)
+             .b;
+       }},
+      {"block not deflate",
+       [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).I32(4).I32(0xFFFFFFFF).U16(0).b; }},
+      {"header larger than the file can hold",
+       [] { return TFileBuilder().U16(1).U16(65535).U16(65535).U16(0).Zero(200).b; }},
       {"1003 points", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(13, 1003, 1003, 0).b; }},
-      {"star of 502 points", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(3, 502, 1004, 0).b; }},
-      {"32 strokes", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(12, 40, 40, 32).Zero(64).b; }},
-      {"strokes past the points", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(12, 5, 5, 2).U16(3).U16(3).b; }},
-      {"102 faces", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(25, 0, 0, 0).U16(102).Zero(102 * 26 + 128).b; }},
-      {"five vertices", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(25, 0, 0, 0).U16(1).U16(5).Zero(24 + 128).b; }},
-      {"picture past the end", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(0, 0, 0, 0).U16(60000).U16(60000).Zero(16).b; }},
-      {"object cut short", [] { auto f = TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(1, 4, 4, 0).b; f.pop_back(); return f; }},
+      {"star of 502 points",
+       [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(3, 502, 1004, 0).b; }},
+      {"32 strokes",
+       [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(12, 40, 40, 32).Zero(64).b; }},
+      {"strokes past the points",
+       [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(12, 5, 5, 2).U16(3).U16(3).b; }},
+      {"102 faces",
+       [] {
+         return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(25, 0, 0, 0).U16(102).Zero(102 * 26 + 128).b;
+       }},
+      {"five vertices",
+       [] {
+         return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(25, 0, 0, 0).U16(1).U16(5).Zero(24 + 128).b;
+       }},
+      {"picture past the end",
+       [] {
+         return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(0, 0, 0, 0).U16(60000).U16(60000).Zero(16).b;
+       }},
+      {"object cut short",
+       [] {
+         auto f = TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(1, 4, 4, 0).b;
+         f.pop_back();
+         return f;
+       }},
   };
   for (const Case& c : cases) {
     Doc r;
@@ -355,7 +410,9 @@ TEST(LayeredFile, AFileFromAnotherWriterReadsFieldForField) {
   EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(1, 0), 0x0EE9C49Fu);
   EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(1, 0), 0xFFE9C49Fu);
   ASSERT_EQ(ObjectLayerCount(*r.form), before + 4);
-  auto obj = [&](int32_t k) { return dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before + k)); };
+  auto obj = [&](int32_t k) {
+    return dynamic_cast<TBitmapLayer*>(r.form->ImgView321->Layers()->Items(2 + before + k));
+  };
   EXPECT_EQ(obj(0)->ObjectKind, 3);
   EXPECT_EQ(obj(0)->PointCount, 5);
   EXPECT_EQ(obj(0)->Points[9], (TPoint{22, 18}));
@@ -413,7 +470,8 @@ TEST(LayeredFile, AFileWithoutLayersTakesNoPaperOfItsDeclaredSize) {
   const int32_t before = ObjectLayerCount(*o.form);
   DecodeLayeredFile(*o.form, withObject.data(), withObject.size());
   EXPECT_EQ(ObjectLayerCount(*o.form), before + 1);
-  EXPECT_LT(int64_t(o.form->ImgView321->Bitmap()->Width()) * o.form->ImgView321->Bitmap()->Height(), int64_t(16383) * 16383);
+  EXPECT_LT(int64_t(o.form->ImgView321->Bitmap()->Width()) * o.form->ImgView321->Bitmap()->Height(),
+            int64_t(16383) * 16383);
 }
 
 // A picture object is sized once from its stored width and height: its location rectangle may be
@@ -466,17 +524,22 @@ TEST(LayeredFile, ADamagedBlockAddsNoLayer) {
     Doc r;
     EXPECT_THROW(DecodeLayeredFile(*r.form, f.data(), f.size()), EInOutError);
     ASSERT_EQ(r.form->ImageLayerCount(), 1);
-    EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(1, 0), uint32_t(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24));
+    EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(1, 0),
+              uint32_t(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24));
   }
   Doc r;
   const std::vector<uint8_t> f = TFileBuilder(good).Zero(128).I32(90).Block(second).U16(0).b;
   DecodeLayeredFile(*r.form, f.data(), f.size());
   ASSERT_EQ(r.form->ImageLayerCount(), 2);
-  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(0, 0), uint32_t(second[0] | second[1] << 8 | second[2] << 16 | second[3] << 24));
-  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(1, 0), uint32_t(second[4] | second[5] << 8 | second[6] << 16 | second[7] << 24));
+  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(0, 0),
+            uint32_t(second[0] | second[1] << 8 | second[2] << 16 | second[3] << 24));
+  EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(1, 0),
+            uint32_t(second[4] | second[5] << 8 | second[6] << 16 | second[7] << 24));
   EXPECT_EQ(r.form->ImageLayer(1)->Opacity(), 90);
-  EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(0, 0), uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
-  EXPECT_EQ(r.form->ImgView321->Bitmap()->GetPixel(0, 0), uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
+  EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(0, 0),
+            uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
+  EXPECT_EQ(r.form->ImgView321->Bitmap()->GetPixel(0, 0),
+            uint32_t(first[0] | first[1] << 8 | first[2] << 16) | 0xFF000000u);
 }
 
 }  // namespace layered_file_test

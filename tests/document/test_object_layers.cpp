@@ -22,10 +22,13 @@ TBitmapLayer* Drag(PaintDoc& d, int32_t tab, int32_t tool, int32_t tag, TPoint f
 }
 
 TEST(ObjectLayers, ToolsOfTheObjectsTabMakeTheirKinds) {
-  struct Case { int32_t tool, tag, kind; };
-  const Case cases[] = {{tiCircle, 0, 1},    {tiCircle, 1, 2},    {tiCircle, 2, 3}, {tiCircle, 3, 4},
+  struct Case {
+    int32_t tool, tag, kind;
+  };
+  const Case cases[] = {{tiCircle, 0, 1},    {tiCircle, 1, 2},    {tiCircle, 2, 3},    {tiCircle, 3, 4},
                         {tiRectangle, 0, 5}, {tiRectangle, 1, 6}, {tiRectangle, 2, 8}, {tiRectangle, 3, 7},
-                        {tiLine, 0, 9},      {tiLine, 1, 10},     {tiLine, 3, 11},  {tiText, 0, 15}, {tiText, 1, 16}};
+                        {tiLine, 0, 9},      {tiLine, 1, 10},     {tiLine, 3, 11},     {tiText, 0, 15},
+                        {tiText, 1, 16}};
   for (const Case& c : cases) {
     PaintDoc d;
     TBitmapLayer* obj = Drag(d, tabObjects, c.tool, c.tag, {5, 6}, {25, 20});
@@ -58,7 +61,11 @@ TEST(ObjectLayers, ObjectCreationRecordsNoUndoState) {
 }
 
 TEST(ObjectLayers, StraightLinesGetTheirDirectionAndTenPixels) {
-  struct Case { TPoint from, to; int32_t shape; TFloatRect place; };
+  struct Case {
+    TPoint from, to;
+    int32_t shape;
+    TFloatRect place;
+  };
   const Case cases[] = {
       {{4, 10}, {30, 10}, 1, {4, 10, 30, 20}},  // horizontal: height 10
       {{12, 3}, {12, 25}, 3, {12, 3, 22, 25}},  // vertical: width 10
@@ -75,9 +82,12 @@ TEST(ObjectLayers, StraightLinesGetTheirDirectionAndTenPixels) {
 }
 
 TEST(ObjectLayers, AutoArrowEndsFollowTheDrag) {
-  struct Case { TPoint from, to; int32_t ends; };
-  for (const Case& c : {Case{{30, 10}, {5, 12}, 0}, Case{{5, 10}, {30, 12}, 1}, Case{{8, 20}, {8, 4}, 0},
-                        Case{{8, 4}, {8, 20}, 1}}) {
+  struct Case {
+    TPoint from, to;
+    int32_t ends;
+  };
+  for (const Case& c :
+       {Case{{30, 10}, {5, 12}, 0}, Case{{5, 10}, {30, 12}, 1}, Case{{8, 20}, {8, 4}, 0}, Case{{8, 4}, {8, 20}, 1}}) {
     PaintDoc d;
     d.painting.O.ArrowEndsIndex = 3;
     d.painting.O.ArrowLengthSpin = 5;
@@ -96,7 +106,9 @@ TEST(ObjectLayers, AutoArrowEndsFollowTheDrag) {
 }
 
 TEST(ObjectLayers, InternetTabAreasAreWhiteAndBlackWithoutShadow) {
-  struct Case { int32_t tool, kind; };
+  struct Case {
+    int32_t tool, kind;
+  };
   for (const Case& c : {Case{tiCircle, 1}, Case{tiRectangle, 5}}) {
     PaintDoc d;
     d.host.S.LineWidth = 7;

@@ -13,8 +13,8 @@
 namespace brm {
 namespace tool_state_test {
 
-using testing_tools::TDocumentHostDouble;
 using testing_tools::SandboxDir;
+using testing_tools::TDocumentHostDouble;
 
 // A document whose layer differs in every channel from pixel to pixel.
 struct Doc {
@@ -29,7 +29,9 @@ struct Doc {
     b->SetSize(w, h);
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x)
-        b->SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 11 % 256) << 8 | uint32_t((x + 3 * y) % 256));
+        b->SetPixel(
+            x, y,
+            0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 11 % 256) << 8 | uint32_t((x + 3 * y) % 256));
     form->ActiveLayer = layer;
     form->ImgView321->SetBitmap(b);
   }
@@ -87,7 +89,9 @@ TEST(BrushTip, WidthThreeWithRoundShapeHasOpaqueBlackCorners) {
 }
 
 TEST(BrushTip, ScalesByLineWidthInPercentAndTakesItsOwnTip) {
-  struct Case { int32_t w, h, width, tw, th; };
+  struct Case {
+    int32_t w, h, width, tw, th;
+  };
   const Case cases[] = {{100, 100, 50, 50, 50}, {100, 60, 25, 25, 15}, {10, 10, 4, 1, 1}, {3, 3, 17, 1, 1}};
   for (const Case& c : cases) {
     Doc d;
@@ -126,7 +130,10 @@ TEST(BrushImage, WithoutAFileTheFirstUndoStateIsPaintedWith) {
 
 TEST(BrushImage, PlacementsTileStretchCentreAndStartPoint) {
   const std::string file = WritePicture("brush.png", 16, 10, qRgb(200, 100, 50));
-  struct Case { int32_t placement; TPoint inside, outside; };
+  struct Case {
+    int32_t placement;
+    TPoint inside, outside;
+  };
   // The view is 40 x 30; the picture 16 x 10.
   const Case cases[] = {{0, {39, 29}, {-1, -1}}, {1, {39, 29}, {-1, -1}}, {2, {12, 10}, {11, 9}}, {3, {5, 7}, {4, 7}}};
   for (const Case& c : cases) {
@@ -134,8 +141,8 @@ TEST(BrushImage, PlacementsTileStretchCentreAndStartPoint) {
     d.host.S.MergePlacement = c.placement;
     d.host.S.MergeStartX = 5;
     d.host.S.MergeStartY = 7;
-    const TColor32 layerPixel = d.form->ActiveLayer->Bitmap()->GetPixel(c.outside.X < 0 ? 0 : c.outside.X,
-                                                                       c.outside.Y < 0 ? 0 : c.outside.Y);
+    const TColor32 layerPixel =
+        d.form->ActiveLayer->Bitmap()->GetPixel(c.outside.X < 0 ? 0 : c.outside.X, c.outside.Y < 0 ? 0 : c.outside.Y);
     ASSERT_TRUE(d.form->LoadBrushImage(file)) << c.placement;
     const TBitmap32* s = d.Ctx().StrokeSource();
     ASSERT_EQ(s->Width(), 40);
@@ -217,7 +224,8 @@ TEST(ToolState, FloatingSelectionIsDrawnAtTheIntensityOnTheImageTabOnly) {
       EXPECT_NE(after, before);
       EXPECT_NEAR(int((after >> 16) & 0xFF), (int((before >> 16) & 0xFF) + 255) / 2, 2);
       EXPECT_NEAR(int(after & 0xFF), int(before & 0xFF) / 2, 2);
-      EXPECT_EQ(d.form->ActiveLayer->Bitmap()->GetPixel(9, 5), 0xFF000000u | (9 * 7 % 256) << 16 | (5 * 11 % 256) << 8 | (9 + 15));
+      EXPECT_EQ(d.form->ActiveLayer->Bitmap()->GetPixel(9, 5),
+                0xFF000000u | (9 * 7 % 256) << 16 | (5 * 11 % 256) << 8 | (9 + 15));
     } else {
       EXPECT_EQ(after, before);
     }
@@ -241,11 +249,15 @@ TEST(ToolState, ThePointerKeepsTheFloatingSelectionAndActivationDoesNotMergeIt) 
 }
 
 TEST(ToolState, CursorsFollowNoMouse) {
-  struct Case { int32_t tool; bool noMouse; TCursor cursor; };
-  const Case cases[] = {{tiCircle, true, 775}, {tiClone, true, 783}, {tiDrawing, true, 772}, {tiPutty, true, 772},
-                        {tiSelector, true, 782}, {tiMagnify, true, 785}, {tiLight, true, crDefault},
-                        {tiCircle, false, crDefault}, {tiClone, false, crDefault}, {tiStamp, false, crDefault},
-                        {tiStamp, true, crNone}};
+  struct Case {
+    int32_t tool;
+    bool noMouse;
+    TCursor cursor;
+  };
+  const Case cases[] = {{tiCircle, true, 775},       {tiClone, true, 783},         {tiDrawing, true, 772},
+                        {tiPutty, true, 772},        {tiSelector, true, 782},      {tiMagnify, true, 785},
+                        {tiLight, true, crDefault},  {tiCircle, false, crDefault}, {tiClone, false, crDefault},
+                        {tiStamp, false, crDefault}, {tiStamp, true, crNone}};
   for (const Case& c : cases) {
     Doc d;
     d.host.S.NoMouse = c.noMouse;
@@ -256,7 +268,10 @@ TEST(ToolState, CursorsFollowNoMouse) {
 }
 
 TEST(ToolState, SaveButtonFollowsModifiedAndPanelsFollowTheToolAndVariant) {
-  struct Case { int32_t tool, tag; TOptionSlot shown, hidden; };
+  struct Case {
+    int32_t tool, tag;
+    TOptionSlot shown, hidden;
+  };
   const Case cases[] = {{tiRectangle, 1, osRRPanel, osPolygonPanel}, {tiCircle, 2, osLabel3, osRRPanel},
                         {tiCircle, 1, osPolygonPanel, osLabel3},     {tiLine, 1, osLinePanel, osFillPanel},
                         {tiErase, 2, osChannelpanel, osclonepanel},  {tiDrawing, 4, osImagePanel, osChannelpanel},

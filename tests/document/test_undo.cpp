@@ -63,8 +63,9 @@ void Paint(TBitmap32& b, uint32_t seed) {
   for (int32_t y = 0; y < b.Height(); ++y)
     for (int32_t x = 0; x < b.Width(); ++x) {
       const uint32_t v = seed * 37u + uint32_t(y * b.Width() + x) * 11u;
-      b.SetPixel(x, y, (uint32_t(0x40 + (v & 0x3F)) << 24) | ((v * 3u & 0xFF) << 16) |
-                           ((v * 5u & 0xFF) << 8) | (v * 7u & 0xFF));
+      b.SetPixel(
+          x, y,
+          (uint32_t(0x40 + (v & 0x3F)) << 24) | ((v * 3u & 0xFF) << 16) | ((v * 5u & 0xFF) << 8) | (v * 7u & 0xFF));
     }
 }
 
@@ -300,7 +301,10 @@ TEST(UndoHistory, UndoingOnTheMaskTabRebuildsTheMaskFromTheAlpha) {
     SCOPED_TRACE(redo ? "redo" : "undo");
     doc.tab = 2;
     doc.mask->SetSize(1, 1);
-    if (redo) history.Redo(); else history.Undo();
+    if (redo)
+      history.Redo();
+    else
+      history.Undo();
     const TBitmap32& layer = *doc.layers[0];
     ASSERT_EQ(doc.mask->Width(), layer.Width());
     ASSERT_EQ(doc.mask->Height(), layer.Height());
@@ -351,8 +355,7 @@ TEST(UndoHistory, ColourDepthTable) {
   };
   for (const Case c : {Case{0, 16, "2 Colors", true}, Case{1, 16, "16 Colors", false},
                        Case{2, 256, "256 colors", false}, Case{3, 256, "16M Colors", false},
-                       Case{4, 256, "16M Colors", false}, Case{5, 0, "", false},
-                       Case{-1, 0, "", false}}) {
+                       Case{4, 256, "16M Colors", false}, Case{5, 0, "", false}, Case{-1, 0, "", false}}) {
     SCOPED_TRACE(c.code);
     const TColorDepthRestore undo = MakeColorDepthRestore(c.code, {}, true);
     EXPECT_EQ(undo.PaletteSize, c.size);
@@ -565,7 +568,8 @@ struct TUndoModel {
       for (int32_t& l : a)
         if (l > layer) --l;
     }
-    Actions.erase(std::remove_if(Actions.begin(), Actions.end(), [](const auto& a) { return a.empty(); }), Actions.end());
+    Actions.erase(std::remove_if(Actions.begin(), Actions.end(), [](const auto& a) { return a.empty(); }),
+                  Actions.end());
   }
 };
 
@@ -689,7 +693,8 @@ TEST(UndoHistory, AStrokeCostsTheAreaItChangedNotTheWholeLayer) {
   std::vector<std::unique_ptr<TBitmap32>> after;
   for (int32_t s = 0; s < 10; ++s) {
     // A short diagonal stroke across a tile corner.
-    for (int32_t i = 0; i < 20; ++i) doc.layers[0]->SetPixel(60 + s * 90 + i, 50 + s * 60 + i, 0xFF000000u | uint32_t(s));
+    for (int32_t i = 0; i < 20; ++i)
+      doc.layers[0]->SetPixel(60 + s * 90 + i, 50 + s * 60 + i, 0xFF000000u | uint32_t(s));
     history.SaveUndo();
     after.push_back(std::make_unique<TBitmap32>());
     after.back()->Assign(doc.layers[0].get());

@@ -249,9 +249,9 @@ inline Bytes ThirtyTwoBitProgram(const std::map<int, std::vector<Bytes>>& resour
   Bytes pe;
   PutTag(pe, "PE\0\0");
   Put16(pe, 0x14C);
-  Put16(pe, 2);           // sections
+  Put16(pe, 2);  // sections
   for (int i = 0; i < 3; ++i) Put32(pe, 0);
-  Put16(pe, 224);         // optional header size
+  Put16(pe, 224);  // optional header size
   Put16(pe, 0x2102);
   Bytes opt(224, 0);
   opt[0] = 0x0B;

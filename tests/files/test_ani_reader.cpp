@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "files/icons/ani_reader.h"
 #include "files/icon_test_util.h"
+#include "files/icons/ani_reader.h"
 
 namespace brm {
 namespace {

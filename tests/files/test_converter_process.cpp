@@ -115,7 +115,8 @@ TEST(ConverterProcess, AFaultInTheChildRunsNoHandlerOfTheProgram) {
   ASSERT_LT(marker.size(), sizeof gMarker);
   marker.copy(gMarker, marker.size());
   gMarker[marker.size()] = 0;
-  struct sigaction mine {}, saved {};
+  struct sigaction mine {
+  }, saved{};
   mine.sa_handler = MarkAndLeave;
   sigemptyset(&mine.sa_mask);
   ASSERT_EQ(sigaction(SIGSEGV, &mine, &saved), 0);

@@ -34,8 +34,8 @@ struct DumpFacts {
   int rows = -1, columns = -1, bitsAllocated = -1;
   bool encapsulated = false;
   int64_t pixelLength = -1;
-  std::vector<int64_t> fragments;  // item lengths of encapsulated pixel data
-  int64_t trailing = 0;            // bytes of the top-level elements after the pixel data
+  std::vector<int64_t> fragments;       // item lengths of encapsulated pixel data
+  int64_t trailing = 0;                 // bytes of the top-level elements after the pixel data
   std::vector<std::string> firstWords;  // first values of uncompressed pixel data as listed
 };
 
@@ -143,17 +143,19 @@ class DicomFilesTest : public ::testing::Test {
     const ScratchFolder& f = *folder_;
     WriteFileBytes(f / "rgb.bmp", SmallBmp(7, 5));
     const std::string q = " -q ";
-    ASSERT_EQ(0, std::system(("img2dcm -q -i BMP '" + (f / "rgb.bmp") + "' '" + (f / "rgb_img2dcm.dcm") + "'").c_str()));
+    ASSERT_EQ(0,
+              std::system(("img2dcm -q -i BMP '" + (f / "rgb.bmp") + "' '" + (f / "rgb_img2dcm.dcm") + "'").c_str()));
     // The same image, and a 16-bit grey one from the shared files, in every transfer syntax.
     for (const auto& [source, stem] : {std::pair<std::string, std::string>{f / "rgb_img2dcm.dcm", "rgb"},
                                        {kDicomData + "MR_small_implicit.dcm", "mr"}}) {
-      for (const auto& [option, suffix] : {std::pair<std::string, std::string>{"+ti", "implicit"},
-                                           {"+te", "explicit"},
-                                           {"+tb", "bigendian"}}) {
-        const std::string cmd = "dcmconv" + q + option + " '" + source + "' '" + (f / (stem + "_" + suffix + ".dcm")) + "'";
+      for (const auto& [option, suffix] :
+           {std::pair<std::string, std::string>{"+ti", "implicit"}, {"+te", "explicit"}, {"+tb", "bigendian"}}) {
+        const std::string cmd =
+            "dcmconv" + q + option + " '" + source + "' '" + (f / (stem + "_" + suffix + ".dcm")) + "'";
         ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
       }
-      const std::string cmd = "dcmcrle" + q + "'" + (f / (stem + "_explicit.dcm")) + "' '" + (f / (stem + "_rle.dcm")) + "'";
+      const std::string cmd =
+          "dcmcrle" + q + "'" + (f / (stem + "_explicit.dcm")) + "' '" + (f / (stem + "_rle.dcm")) + "'";
       ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
     }
   }
@@ -369,8 +371,9 @@ TEST(DicomHeaderTest, MessagesOfTheErrorPaths) {
     set.Image(4, 4, 10).Pixels(32);
     const Outcome o = Parse(set);
     EXPECT_FALSE(o.readable);
-    EXPECT_EQ(o.shown, std::vector<std::string>{
-                           "This software can only read 8, 12 and 16 bit DICOM files. This file allocates 10 bits per voxel."});
+    EXPECT_EQ(o.shown,
+              std::vector<std::string>{
+                  "This software can only read 8, 12 and 16 bit DICOM files. This file allocates 10 bits per voxel."});
   }
   {
     // A JPEG syntax whose text is cut short after its 19th character.
@@ -419,8 +422,9 @@ TEST(DicomHeaderTest, MessagesOfTheErrorPaths) {
     set.US(0x0028, 0x0010, 4).US(0x0028, 0x0011, 4).US(0x0028, 0x0100, 16).US(0x0028, 0x0101, 20).Pixels(32);
     const Outcome o = Parse(set);
     EXPECT_FALSE(o.readable);
-    EXPECT_EQ(o.shown, std::vector<std::string>{
-                           "This software can only read 8, 12 and 16 bit DICOM files. This file stores 20 bits per voxel."});
+    EXPECT_EQ(o.shown,
+              std::vector<std::string>{
+                  "This software can only read 8, 12 and 16 bit DICOM files. This file stores 20 bits per voxel."});
   }
   {
     // Once refused, the parse ends at the pixel data group's length: what follows is not read.
@@ -429,8 +433,9 @@ TEST(DicomHeaderTest, MessagesOfTheErrorPaths) {
     set.ExplicitLength(0x7FE0, 0x0008, "OB", 0x00010100).Raw(std::string(100, 'x'));
     const Outcome o = Parse(set);
     EXPECT_FALSE(o.readable);
-    EXPECT_EQ(o.shown, std::vector<std::string>{
-                           "This software can only read 8, 12 and 16 bit DICOM files. This file allocates 10 bits per voxel."});
+    EXPECT_EQ(o.shown,
+              std::vector<std::string>{
+                  "This software can only read 8, 12 and 16 bit DICOM files. This file allocates 10 bits per voxel."});
   }
   {
     // Pixel data shorter than the image it describes, with other elements behind it in the file.
@@ -483,7 +488,11 @@ TEST(DicomHeaderTest, DecimalValuesAndNumbers) {
 TEST(DicomHeaderTest, ByteSwappedBitCountsAreSwappedBack) {
   // Rows, columns and bit counts written in the other byte order.
   DataSet set;
-  set.US(0x0028, 0x0002, 0x0100).US(0x0028, 0x0010, 0x0200).US(0x0028, 0x0011, 0x0300).US(0x0028, 0x0100, 0x1000).US(0x0028, 0x0101, 0x0C00);
+  set.US(0x0028, 0x0002, 0x0100)
+      .US(0x0028, 0x0010, 0x0200)
+      .US(0x0028, 0x0011, 0x0300)
+      .US(0x0028, 0x0100, 0x1000)
+      .US(0x0028, 0x0101, 0x0C00);
   set.Pixels(12);
   const Outcome o = Parse(set);
   ASSERT_TRUE(o.readable);

@@ -11,9 +11,9 @@
 
 #include "files/browsers/selector_dialog.h"
 #include "platform/alerts.h"
-#include "selector_test_util.h"
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
+#include "selector_test_util.h"
 #include "shared/settings_section.h"
 
 namespace brm {

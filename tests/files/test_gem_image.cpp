@@ -19,11 +19,11 @@ using testing_tools::WriteFileBytes;
 // A 20 x 5 one-plane GEM image using every kind of run: a repeated line, a pattern run, a bit
 // string, solid runs of set and clear bytes.
 std::vector<uint8_t> GemFile() {
-  return {0, 1, 0, 8, 0, 1, 0, 2, 0, 85, 0, 85, 0, 20, 0, 5,
-          0, 0, 0xFF, 2, 0, 1, 0xAA, 0x55, 0x80, 1, 0xF0,  // lines 0 and 1
-          0x83,                                           // line 2: three bytes set
-          0x03,                                           // line 3: three bytes clear
-          0x80, 3, 0x12, 0x34, 0x56};                     // line 4
+  return {0,    1, 0,    8,    0,    1, 0, 2, 0,    85,   0,    85, 0,    20,
+          0,    5, 0,    0,    0xFF, 2, 0, 1, 0xAA, 0x55, 0x80, 1,  0xF0,  // lines 0 and 1
+          0x83,                                                            // line 2: three bytes set
+          0x03,                                                            // line 3: three bytes clear
+          0x80, 3, 0x12, 0x34, 0x56};                                      // line 4
 }
 
 TEST(GemReader, ReadsAsTheOutsideToolDoes) {
@@ -50,8 +50,7 @@ TEST(GemReader, ReadsAsTheOutsideToolDoes) {
 
 TEST(GemReader, DamageRaises) {
   const std::vector<uint8_t> good = GemFile();
-  for (size_t cut = 0; cut < good.size(); ++cut)
-    EXPECT_THROW(ReadGemStream(good.data(), cut), EInvalidGraphic) << cut;
+  for (size_t cut = 0; cut < good.size(); ++cut) EXPECT_THROW(ReadGemStream(good.data(), cut), EInvalidGraphic) << cut;
   std::vector<uint8_t> planes = good;
   planes[5] = 4;  // four planes without the extended header's palette
   EXPECT_THROW(ReadGemStream(planes.data(), planes.size()), EInvalidGraphic);

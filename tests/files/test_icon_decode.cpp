@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "files/icon_test_util.h"
 #include "files/icons/icon_decode.h"
 #include "files/icons/icon_records.h"
-#include "files/icon_test_util.h"
 #include "platform/exceptions.h"
 
 namespace brm {
@@ -44,9 +44,9 @@ TIconPicture RecordImage(const Bytes& file, int index, Errors& errors) {
 TEST(IconDecode, RealFilesMatchImageMagick) {
   ASSERT_TRUE(HaveTool("convert"));
   const std::string dir = std::string(BRM_TESTDATA) + "/images/ico/";
-  const std::vector<std::string> files = {"black_and_white.ico", "deerstalker.cur", "hopper.ico",
-                                          "hopper_mask.ico",     "hopper_unexpected.ico", "mask_1.cur",
-                                          "python.ico",          "pillow.ico",      "hopper_draw.ico"};
+  const std::vector<std::string> files = {"black_and_white.ico",   "deerstalker.cur", "hopper.ico", "hopper_mask.ico",
+                                          "hopper_unexpected.ico", "mask_1.cur",      "python.ico", "pillow.ico",
+                                          "hopper_draw.ico"};
   int compared = 0;
   for (const std::string& name : files) {
     const Bytes file = ReadFile(dir + name);
@@ -102,7 +102,8 @@ TEST(IconDecode, ManyImagesAndTheirLayout) {
   const TIconThumbnailStrip strip = Thumbs(file, errors, palette, 200);
   EXPECT_TRUE(errors.texts.empty());
   ASSERT_EQ(strip.Thumbnails.size(), 17u);
-  for (int i = 0; i < 17; ++i) EXPECT_EQ(strip.Thumbnails[size_t(i)].Picture.GetPixelS(3, 3), 0xFF000000u | uint32_t(i * 10));
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(strip.Thumbnails[size_t(i)].Picture.GetPixelS(3, 3), 0xFF000000u | uint32_t(i * 10));
   // A box 200 wide wraps when x reaches 150: four to a row.
   EXPECT_EQ(strip.Thumbnails[0].Left, 10);
   EXPECT_EQ(strip.Thumbnails[3].Left, 130);
@@ -141,7 +142,8 @@ TEST(IconDecode, StripWrapsAtTheWidthLess50AndStretchesAbove32) {
   const TIconThumbnailStrip strip = Thumbs(IconFile(mixed), errors, palette);
   EXPECT_TRUE(errors.texts.empty());
   ASSERT_EQ(strip.Thumbnails.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(strip.Thumbnails[i].Stretch, sizes[i].stretch) << sizes[i].w << "x" << sizes[i].h;
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(strip.Thumbnails[i].Stretch, sizes[i].stretch) << sizes[i].w << "x" << sizes[i].h;
 }
 
 TEST(IconDecode, SixteenColoursWithMask) {
@@ -256,8 +258,10 @@ TEST(IconDecode, TruncatedFileKeepsWhatWasRead) {
     size_t cut;  // bytes taken off the end; the second image's mask is its last 64 bytes
     size_t thumbnails;
   };
-  const Case cases[] = {{"cut in the pixel rows", 300, 1}, {"cut one byte into the pixel rows", 65, 1},
-                        {"cut just after the pixel rows", 64, 2}, {"cut in the mask", 30, 2}};
+  const Case cases[] = {{"cut in the pixel rows", 300, 1},
+                        {"cut one byte into the pixel rows", 65, 1},
+                        {"cut just after the pixel rows", 64, 2},
+                        {"cut in the mask", 30, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes file(whole.begin(), whole.end() - ptrdiff_t(c.cut));
@@ -425,7 +429,8 @@ TestImage VariedImage(int bits) {
   t.h = 11;
   t.bits = bits;
   if (bits <= 8)
-    for (uint32_t i = 0; i < (1u << bits); ++i) t.palette.push_back(((i * 37) & 0xFF) << 16 | ((i * 91) & 0xFF) << 8 | (i * 13 & 0xFF));
+    for (uint32_t i = 0; i < (1u << bits); ++i)
+      t.palette.push_back(((i * 37) & 0xFF) << 16 | ((i * 91) & 0xFF) << 8 | (i * 13 & 0xFF));
   for (int32_t y = 0; y < t.h; ++y)
     for (int32_t x = 0; x < t.w; ++x) {
       uint32_t v = bits <= 8 ? uint32_t(x * 3 + y) % (1u << bits) : Varied(x, y);
@@ -443,7 +448,8 @@ TestImage VariedImage(int bits) {
 struct Target {
   std::vector<TColor32> pixels;
   int32_t w, h;
-  Target(int32_t width, int32_t height, TColor32 fill) : pixels(size_t(width) * size_t(height), fill), w(width), h(height) {}
+  Target(int32_t width, int32_t height, TColor32 fill)
+      : pixels(size_t(width) * size_t(height), fill), w(width), h(height) {}
   TPixelTarget Pixels() { return {pixels.data(), w, h}; }
 };
 
@@ -476,8 +482,9 @@ TEST(IconDecode, UnsetPixelsAreAsIfFilledFirst) {
       TMemoryStream s(file);
       for (TIconFlavour flavour : {TIconFlavour::Thumbnail, TIconFlavour::Record})
         for (const auto& [w, h] : targets) {
-          SCOPED_TRACE(std::string(images[n].what) + " " + std::to_string(n) + " cut " + std::to_string(cut) + " target " +
-                       std::to_string(w) + "x" + std::to_string(h) + (flavour == TIconFlavour::Record ? " record" : " thumbnail"));
+          SCOPED_TRACE(std::string(images[n].what) + " " + std::to_string(n) + " cut " + std::to_string(cut) +
+                       " target " + std::to_string(w) + "x" + std::to_string(h) +
+                       (flavour == TIconFlavour::Record ? " record" : " thumbnail"));
           Target filled(w, h, kUnset), unset(w, h, 0xDEADBEEFu);
           Errors errorsFilled, errorsUnset;
           TIconPalette paletteFilled{}, paletteUnset{};
@@ -516,13 +523,12 @@ TEST(IconDecode, RecordPixelsTheImageDoesNotPaint) {
     const char* error;
   };
   const TColor32 paper = SetAlpha(kPaper, 0);
-  const Case cases[] = {
-      {"cut pixels, no bitmap", &cut, 0, 0, 0, 0, 0, "Stream read error"},
-      {"cut pixels, a bitmap", &cut, 5, 3, 5, 3, 0x12345678u, "Stream read error"},
-      {"broken png, no bitmap", &broken, 0, 0, 20, 12, paper, "Invalid image"},
-      {"broken png, a bitmap of another size", &broken, 40, 3, 20, 12, paper, "Invalid image"},
-      {"broken png, a bitmap of another shape", &broken, 12, 20, 20, 12, paper, "Invalid image"},
-      {"broken png, a bitmap of its size", &broken, 20, 12, 20, 12, 0x12345678u, "Invalid image"}};
+  const Case cases[] = {{"cut pixels, no bitmap", &cut, 0, 0, 0, 0, 0, "Stream read error"},
+                        {"cut pixels, a bitmap", &cut, 5, 3, 5, 3, 0x12345678u, "Stream read error"},
+                        {"broken png, no bitmap", &broken, 0, 0, 20, 12, paper, "Invalid image"},
+                        {"broken png, a bitmap of another size", &broken, 40, 3, 20, 12, paper, "Invalid image"},
+                        {"broken png, a bitmap of another shape", &broken, 12, 20, 20, 12, paper, "Invalid image"},
+                        {"broken png, a bitmap of its size", &broken, 20, 12, 20, 12, 0x12345678u, "Invalid image"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TIconPalette program{};

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "files/icon_test_util.h"
 #include "files/icons/icon_decode.h"
 #include "files/icons/icon_file.h"
-#include "files/icon_test_util.h"
 
 namespace brm {
 namespace icon_file_test {
@@ -40,7 +40,8 @@ TEST(IconFile, SizesAndHeaderOfEachDepth) {
     int bits;
     uint8_t colourCount;
   };
-  const Case cases[] = {{0, 326, 1, 2}, {1, 766, 4, 16}, {2, 2238, 8, 0}, {3, 2238, 8, 0}, {4, 3262, 24, 0}, {7, 3262, 24, 0}};
+  const Case cases[] = {{0, 326, 1, 2},  {1, 766, 4, 16},  {2, 2238, 8, 0},
+                        {3, 2238, 8, 0}, {4, 3262, 24, 0}, {7, 3262, 24, 0}};
   const std::vector<TColor32> px = Picture();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -98,8 +99,8 @@ TEST(IconFile, TwoColoursWhitePaperIsTransparentNotInverted) {
     SCOPED_TRACE(row);
     EXPECT_EQ(Get32(b, 70 + 4 * size_t(row)), 0u);  // no pixel bit under the paper
   }
-  EXPECT_EQ(Get32(b, 198), 0xFFFFFF00u);             // bottom row: the black pixels are opaque
-  EXPECT_EQ(Get32(b, 198 + 31 * 4), 0xFFFFFFFFu);    // top row: all paper
+  EXPECT_EQ(Get32(b, 198), 0xFFFFFF00u);           // bottom row: the black pixels are opaque
+  EXPECT_EQ(Get32(b, 198 + 31 * 4), 0xFFFFFFFFu);  // top row: all paper
   TMemoryStream s(b);
   const TIconImageInfo info = ReadIconImageHeader(s, 22);
   TIconPicture pic(32, 32);
@@ -124,8 +125,8 @@ TEST(IconFile, PaletteDepthsUseTheProgramPalette) {
   EXPECT_EQ(palette[0], clBlack32);
   EXPECT_EQ(palette[255], clWhite32);
   const size_t pixels = 62 + 1024;
-  EXPECT_EQ(b256[pixels], 15);       // white: the first entry that is white
-  EXPECT_EQ(b256[pixels + 20], 0);   // paper
+  EXPECT_EQ(b256[pixels], 15);      // white: the first entry that is white
+  EXPECT_EQ(b256[pixels + 20], 0);  // paper
   EXPECT_EQ(b256[pixels + 31 * 32], 9);
 }
 
@@ -202,7 +203,7 @@ TEST(IconFile, SaveIconWritesOnlyThirtyTwoSquare) {
   int32_t w = 0, h = 0;
   const Bytes rgba = MagickRgba(dir / "d4.ico", 0, &w, &h);
   ASSERT_EQ(rgba.size(), 32u * 32 * 4);
-  EXPECT_EQ(rgba[(5 * 32 + 5) * 4], 255);     // red
+  EXPECT_EQ(rgba[(5 * 32 + 5) * 4], 255);  // red
   EXPECT_EQ(rgba[(5 * 32 + 5) * 4 + 1], 0);
   EXPECT_EQ(rgba[(20 * 32 + 20) * 4 + 3], 0);  // paper: transparent
   EXPECT_EQ(rgba[(20 * 32 + 5) * 4 + 3], 255);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "files/icon_test_util.h"
 #include "files/icons/icon_extract.h"
 #include "files/icons/icon_library.h"
-#include "files/icon_test_util.h"
 #include "files/icons/resource_file.h"
 #include "platform/exceptions.h"
 
@@ -268,7 +268,8 @@ TEST(IconExtract, LibraryIconsInResourceOrder) {
   const TIconExtraction out = ExtractFileIcons(dir / "big.icl", 300, x.chain, x.ctx);
   EXPECT_TRUE(x.errors.empty());
   ASSERT_EQ(out.Thumbnails.size(), 6u);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(out.Thumbnails[size_t(i)].Picture.GetPixelS(4, 4), 0xFF000010u + 0x10u * uint32_t(i));
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(out.Thumbnails[size_t(i)].Picture.GetPixelS(4, 4), 0xFF000010u + 0x10u * uint32_t(i));
   EXPECT_EQ(out.Caption, dir / "big.icl");
   EXPECT_EQ(out.Thumbnails[0].Width, 52);
   EXPECT_EQ(out.Thumbnails[1].Left, 10 + 56);

@@ -67,8 +67,8 @@ TEST(IconProgram, ReadersLeaveTheirColoursInTheProgramPalette) {
     TMemoryStream s(file);
     DecodeIconToRecord(s, rec, program.Context());
   }
-  EXPECT_EQ(ProgramColour(7), Color32FromRGBA(DefaultPalette16[7].peRed, DefaultPalette16[7].peGreen,
-                                              DefaultPalette16[7].peBlue));
+  EXPECT_EQ(ProgramColour(7),
+            Color32FromRGBA(DefaultPalette16[7].peRed, DefaultPalette16[7].peGreen, DefaultPalette16[7].peBlue));
   ProgramPaletteSize = savedSize;
 
   TPromptRecorder recorder;

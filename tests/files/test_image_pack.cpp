@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -44,8 +44,8 @@ TRawImage Gradient(int32_t w, int32_t h) {
   img.Height = h;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
-      img.Pixels.push_back(0xFF000000u | uint32_t((x * 37 + y * 11) & 255) << 16 | uint32_t((x * 5 + y * 53) & 255) << 8 |
-                           uint32_t((x * 91 + y * 7) & 255));
+      img.Pixels.push_back(0xFF000000u | uint32_t((x * 37 + y * 11) & 255) << 16 |
+                           uint32_t((x * 5 + y * 53) & 255) << 8 | uint32_t((x * 91 + y * 7) & 255));
   return img;
 }
 
@@ -69,8 +69,7 @@ std::vector<uint32_t> Rgb(const TRawImage& img) {
 }
 
 // ImageMagick's pixels as TColor32 words, alpha forced to 255.
-std::vector<uint32_t> MagickPixels(const std::string& file, int index, int32_t* w, int32_t* h,
-                                   bool keepAlpha = false) {
+std::vector<uint32_t> MagickPixels(const std::string& file, int index, int32_t* w, int32_t* h, bool keepAlpha = false) {
   // ImageMagick gives rows in stored order unless told to apply the file's orientation.
   const std::vector<uint8_t> rgba = MagickRgba(file, index, w, h, "-auto-orient");
   std::vector<uint32_t> out;
@@ -109,31 +108,21 @@ struct TRoundTrip {
   // 1-bit PCX files as black and white whatever their header palette); 3: a smooth
   // gradient (JPEG's chroma subsampling blurs colour changes from pixel to pixel).
   int Fixture;
-  const char* Tool;   // outside check that must succeed on the file (%s: the file)
+  const char* Tool;  // outside check that must succeed on the file (%s: the file)
 };
 
 TEST_F(ImagePack, EveryWriterReadsBackThroughOursAndTheOutsideTool) {
   const TRoundTrip cases[] = {
-      {"a.bmp", 8, 3, 0, 0, nullptr},
-      {"a1.bmp", 1, 1, 0, 1, nullptr},
-      {"a4.bmp", 4, 1, 0, 1, nullptr},
-      {"a8.bmp", 8, 1, 0, 1, nullptr},
-      {"a.rle", 8, 1, 0, 1, nullptr},
-      {"a.dib", 8, 3, 0, 0, nullptr},
-      {"a.jpg", 8, 3, 8, 3, "identify %s"},
-      {"a.png", 8, 3, 0, 0, "pngcheck -q %s"},
-      {"a1.png", 1, 1, 0, 1, "pngcheck -q %s"},
-      {"a4.png", 4, 1, 0, 1, "pngcheck -q %s"},
-      {"a8.png", 8, 1, 0, 1, "pngcheck -q %s"},
-      {"a.gif", 8, 1, 0, 1, "giftext %s"},
-      {"a.tif", 8, 3, 0, 0, "tiffinfo %s"},
-      {"a8.tif", 8, 1, 0, 1, "tiffinfo %s"},
-      {"a.pcx", 8, 3, 0, 0, nullptr},
-      {"a1.pcx", 1, 1, 0, 2, nullptr},
-      {"a4.pcx", 4, 1, 0, 1, nullptr},
-      {"a8.pcx", 8, 1, 0, 1, nullptr},
-      {"a.tga", 8, 3, 0, 0, nullptr},
-      {"a8.tga", 8, 1, 0, 1, nullptr},
+      {"a.bmp", 8, 3, 0, 0, nullptr},           {"a1.bmp", 1, 1, 0, 1, nullptr},
+      {"a4.bmp", 4, 1, 0, 1, nullptr},          {"a8.bmp", 8, 1, 0, 1, nullptr},
+      {"a.rle", 8, 1, 0, 1, nullptr},           {"a.dib", 8, 3, 0, 0, nullptr},
+      {"a.jpg", 8, 3, 8, 3, "identify %s"},     {"a.png", 8, 3, 0, 0, "pngcheck -q %s"},
+      {"a1.png", 1, 1, 0, 1, "pngcheck -q %s"}, {"a4.png", 4, 1, 0, 1, "pngcheck -q %s"},
+      {"a8.png", 8, 1, 0, 1, "pngcheck -q %s"}, {"a.gif", 8, 1, 0, 1, "giftext %s"},
+      {"a.tif", 8, 3, 0, 0, "tiffinfo %s"},     {"a8.tif", 8, 1, 0, 1, "tiffinfo %s"},
+      {"a.pcx", 8, 3, 0, 0, nullptr},           {"a1.pcx", 1, 1, 0, 2, nullptr},
+      {"a4.pcx", 4, 1, 0, 1, nullptr},          {"a8.pcx", 8, 1, 0, 1, nullptr},
+      {"a.tga", 8, 3, 0, 0, nullptr},           {"a8.tga", 8, 1, 0, 1, nullptr},
       {"a.ppm", 8, 3, 0, 0, "pnmfile %s"},
   };
   for (const TRoundTrip& c : cases) {
@@ -252,7 +241,7 @@ TEST_F(ImagePack, PalettesOfTwoAndSixteenColoursAreKept) {
     const char* Name;
     int Bits;
     int Colours;
-  } cases[] = {{"k1.bmp", 1, 2}, {"k4.bmp", 4, 16}, {"k1.png", 1, 2}, {"k4.png", 4, 16},
+  } cases[] = {{"k1.bmp", 1, 2}, {"k4.bmp", 4, 16}, {"k1.png", 1, 2},  {"k4.png", 4, 16},
                {"k1.pcx", 1, 2}, {"k4.pcx", 4, 16}, {"k4.gif", 4, 16}, {"k0.bmp", 4, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -452,8 +441,7 @@ TEST_F(ImagePack, ThreePageTiffReportsThreeAndReadsPageTwoAlone) {
 
 TEST_F(ImagePack, TiffCompressionSettingsAndFaxFiles) {
   // Settings 0-6: none, modified Huffman, Group 3 1-D and 2-D, Group 4, PackBits, LZW.
-  const char* names[7] = {"None", "CCITT RLE", "CCITT Group 3", "CCITT Group 3", "CCITT Group 4",
-                          "PackBits", "LZW"};
+  const char* names[7] = {"None", "CCITT RLE", "CCITT Group 3", "CCITT Group 3", "CCITT Group 4", "PackBits", "LZW"};
   TRawImage bw = FewColours(33, 17, 2);
   for (uint32_t& c : bw.Pixels) c = (c & 0xFF) > 0x80 ? 0xFFFFFFFFu : 0xFF000000u;
   for (int setting = 0; setting <= 6; ++setting) {
@@ -585,8 +573,10 @@ TEST_F(ImagePack, SharedFilesReadToImageMagicksPixelsOrRaise) {
       // Grey pictures with alpha: ImageMagick reads their two bytes as one colour pixel, so they
       // are compared with the plain grey file of the same picture.
       std::string reference = file;
-      if (name.rfind("200x32_la_", 0) == 0) reference = (root / "tga" / "200x32_l_bl_raw.tga").string();
-      else if (name == "la.tga") continue;
+      if (name.rfind("200x32_la_", 0) == 0)
+        reference = (root / "tga" / "200x32_l_bl_raw.tga").string();
+      else if (name == "la.tga")
+        continue;
       int32_t w = 0, h = 0;
       std::vector<uint32_t> theirs = MagickPixels(reference, 0, &w, &h, true);
       if (OneBitPcx(reference)) SwapBlackAndWhite(theirs);
@@ -721,7 +711,6 @@ TEST_F(ImagePack, TruncatedAndCorruptFilesRaiseAndLeaveThePictureAsItWas) {
   EXPECT_THROW(WriteImageFile(Path("x.xyz"), src, params), EInvalidGraphic);
 }
 
-
 // Bitmap files hold their resolution in pixels a metre, rounded to the nearest: 72 dpi is
 // 2834.6, 96 dpi 3779.5; no resolution stays 0. Width and height each keep their own.
 TEST_F(ImagePack, BitmapResolutionIsRoundedToPixelsAMetre) {
@@ -763,7 +752,8 @@ TEST_F(ImagePack, BitmapReadsAndPixelWritesGiveThePlainOnesResults) {
     params.Height = img.Height;
     params.BitsPerSample = 8;
     params.SamplesPerPixel = 3;
-    const std::string fromPixels = Path(std::string("pixels_") + name), fromOpaque = Path(std::string("opaque_") + name);
+    const std::string fromPixels = Path(std::string("pixels_") + name),
+                      fromOpaque = Path(std::string("opaque_") + name);
     WriteOpaqueImageFile(fromPixels, img.Pixels.data(), img.Width, img.Height, params);
     WriteImageFile(fromOpaque, opaque, params);
     EXPECT_EQ(ReadFileBytes(fromPixels), ReadFileBytes(fromOpaque));

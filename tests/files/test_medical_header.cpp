@@ -226,10 +226,10 @@ TEST(MedicalDispatchTest, TextHeadersAreFoundByTheLettersOfTheirFirst20Bytes) {
       {"!INTERFILE :=\r\n", true},
       {"!interfile :=\r\n", true},
       {"\t!Interfile :=\r\n", true},
-      {"\r\n\r\n!INTERFILE :=\r\n", true},  // blank lines before the key are ignored
+      {"\r\n\r\n!INTERFILE :=\r\n", true},                              // blank lines before the key are ignored
       {"; header of a scan\r\n; as written !INTERFILE :=\r\n", false},  // the word lies past byte 20
-      {std::string(10, ' ') + "!INTERFILE :=\r\n", true},   // its last letter is the 20th byte
-      {std::string(11, ' ') + "!INTERFILE :=\r\n", false},  // ... and here the 21st
+      {std::string(10, ' ') + "!INTERFILE :=\r\n", true},               // its last letter is the 20th byte
+      {std::string(11, ' ') + "!INTERFILE :=\r\n", false},              // ... and here the 21st
   };
   for (const Case& c : cases) {
     const Outcome o = DispatchText(c.first + body);
@@ -241,9 +241,10 @@ TEST(MedicalDispatchTest, TextHeadersAreFoundByTheLettersOfTheirFirst20Bytes) {
     }
   }
   // The PAR comment line is recognised; a file of 300 bytes or less that is neither is silent.
-  const Outcome par = DispatchText("# === DATA DESCRIPTION FILE ======================\n"
-                                   ". Recon resolution (x, y)          :   64  64\n\n",
-                                   "/scans/brain.PAR");
+  const Outcome par = DispatchText(
+      "# === DATA DESCRIPTION FILE ======================\n"
+      ". Recon resolution (x, y)          :   64  64\n\n",
+      "/scans/brain.PAR");
   EXPECT_TRUE(par.readable);
   EXPECT_EQ(par.fileName, "/scans/brain.rec");
   EXPECT_EQ(par.header.DimX, 64);
@@ -282,8 +283,9 @@ TEST(InterfileTest, KeysAndTheLastOffsetWins) {
     EXPECT_TRUE(o.shown.empty());
   }
   {
-    const Outcome o = DispatchText(header + "data offset in bytes := 100\n!END OF INTERFILE :=\n"
-                                            "!matrix size [1] := 7\n\n");
+    const Outcome o = DispatchText(header +
+                                   "data offset in bytes := 100\n!END OF INTERFILE :=\n"
+                                   "!matrix size [1] := 7\n\n");
     ASSERT_TRUE(o.readable);
     EXPECT_EQ(o.header.ImageStart, 100);
     EXPECT_EQ(o.header.DimX, 128);  // nothing after the end of the header counts
@@ -291,7 +293,8 @@ TEST(InterfileTest, KeysAndTheLastOffsetWins) {
 }
 
 TEST(InterfileTest, RefusalsAndTheirMessages) {
-  const std::string start = "!INTERFILE :=\n!name of data file := a.img\n!matrix size [1] := 2\n!matrix size [2] := 2\n";
+  const std::string start =
+      "!INTERFILE :=\n!name of data file := a.img\n!matrix size [1] := 2\n!matrix size [2] := 2\n";
   struct Case {
     std::string lines;
     std::string message;
@@ -327,8 +330,9 @@ TEST(InterfileTest, RefusalsAndTheirMessages) {
 
 TEST(InterfileTest, SamplesInTheHeaderFileMustFitIt) {
   // No data file named: the samples follow the header in the same file.
-  std::string text = "!INTERFILE :=\n!matrix size [1] := 4\n!matrix size [2] := 4\n"
-                     "!number of bytes per pixel := 1\n!data offset in bytes := 200\n!END OF INTERFILE :=\n";
+  std::string text =
+      "!INTERFILE :=\n!matrix size [1] := 4\n!matrix size [2] := 4\n"
+      "!number of bytes per pixel := 1\n!data offset in bytes := 200\n!END OF INTERFILE :=\n";
   text.resize(200 + 16, '\x7f');
   Outcome o = DispatchText(text);
   EXPECT_TRUE(o.readable);
@@ -343,8 +347,9 @@ TEST(InterfileTest, LineEndsOfEveryKindAndAHalfMegabyteLineBetweenKeys) {
   // megabyte of zero bytes (samples glued into the header) still count.
   std::string text = "!INTERFILE :=\r\n!matrix size [1] := 4 ;3\r!matrix size [2] := 6\n";
   text += std::string(530000, '\0');
-  text += "\r\n!number of bytes per pixel := 1\r\n!data offset in bytes := 70;1\n!END OF INTERFILE :=\n"
-          "!matrix size [2] := 9\n\n";
+  text +=
+      "\r\n!number of bytes per pixel := 1\r\n!data offset in bytes := 70;1\n!END OF INTERFILE :=\n"
+      "!matrix size [2] := 9\n\n";
   const Outcome o = DispatchText(text);
   ASSERT_TRUE(o.readable);
   EXPECT_EQ(o.header.DimX, 4);
@@ -388,8 +393,9 @@ TEST(InterfileTest, WordValuesIgnoreCaseAndBlanksButNotExtraLetters) {
 
 TEST(InterfileTest, DataFileIsFoundBesideTheHeaderWithoutRegardToCase) {
   ScratchFolder folder;
-  const std::string header = "!INTERFILE :=\n!name of data file := ..\\..\\etc\\SCAN.IMG\n!matrix size [1] := 4\n"
-                             "!matrix size [2] := 4\n!number of bytes per pixel := 2\n!END OF INTERFILE :=\n\n";
+  const std::string header =
+      "!INTERFILE :=\n!name of data file := ..\\..\\etc\\SCAN.IMG\n!matrix size [1] := 4\n"
+      "!matrix size [2] := 4\n!number of bytes per pixel := 2\n!END OF INTERFILE :=\n\n";
   WriteFileText(folder / "head.hdr", header);
   WriteFileBytes(folder / "scan.img", std::vector<uint8_t>(32, 1));
   MessageLog log;
@@ -457,24 +463,26 @@ TEST(ParTest, MissingSliceCountKeepsTheWholeFieldAndSlopesMustAgree) {
   o = DispatchText(std::string(kParHeader) + "  3   1    1  1 0 2     2  16 2.75  256  256 0.00000 1.22100\n\n",
                    "/scans/brain.par");
   EXPECT_FALSE(o.readable);
-  EXPECT_EQ(o.shown,
-            std::vector<std::string>{"Warning: PAR file conversion is being aborted: scaling slope varies between slices."});
+  EXPECT_EQ(o.shown, std::vector<std::string>{
+                         "Warning: PAR file conversion is being aborted: scaling slope varies between slices."});
 }
 
 TEST(ParTest, SizesMustDescribeAnImage) {
   // Even with the samples in another file, a zero width is no image.
-  const Outcome o = DispatchText("# === DATA DESCRIPTION FILE ===\n. Recon resolution (x, y) : 0 64\n\n",
-                                 "/scans/brain.par");
+  const Outcome o =
+      DispatchText("# === DATA DESCRIPTION FILE ===\n. Recon resolution (x, y) : 0 64\n\n", "/scans/brain.par");
   EXPECT_FALSE(o.readable);
   EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile});
-  const Outcome interfile = DispatchText("!INTERFILE :=\n!name of data file := a.img\n!matrix size [1] := -4\n"
-                                         "!END OF INTERFILE :=\n\n");
+  const Outcome interfile = DispatchText(
+      "!INTERFILE :=\n!name of data file := a.img\n!matrix size [1] := -4\n"
+      "!END OF INTERFILE :=\n\n");
   EXPECT_FALSE(interfile.readable);
   EXPECT_EQ(interfile.shown, std::vector<std::string>{kMedicalDataBeyondFile});
   // A volume of no slices is no image either.
-  for (const char* text : {"!INTERFILE :=\n!name of data file := a.img\n!matrix size [3] := 0\n!END OF INTERFILE :=\n\n",
-                           "# === DATA DESCRIPTION FILE ===\n. Max. number of slices/locations : -2\n\n",
-                           "# === DATA DESCRIPTION FILE ===\n. Max. number of dynamics : 0\n\n"}) {
+  for (const char* text :
+       {"!INTERFILE :=\n!name of data file := a.img\n!matrix size [3] := 0\n!END OF INTERFILE :=\n\n",
+        "# === DATA DESCRIPTION FILE ===\n. Max. number of slices/locations : -2\n\n",
+        "# === DATA DESCRIPTION FILE ===\n. Max. number of dynamics : 0\n\n"}) {
     const Outcome o = DispatchText(text, "/scans/brain.par");
     EXPECT_FALSE(o.readable) << text;
     EXPECT_EQ(o.shown, std::vector<std::string>{kMedicalDataBeyondFile}) << text;
@@ -518,8 +526,9 @@ TEST(ParTest, TextHeadersThatCannotBeReadWholeAreNotReadable) {
 
 TEST(ParTest, RecFileIsCheckedOnDisk) {
   ScratchFolder folder;
-  const std::string text = "# === DATA DESCRIPTION FILE ===\n. Recon resolution (x, y) : 4 2\n"
-                           ". Image pixel size [8 or 16 bits] : 8\n\n";
+  const std::string text =
+      "# === DATA DESCRIPTION FILE ===\n. Recon resolution (x, y) : 4 2\n"
+      ". Image pixel size [8 or 16 bits] : 8\n\n";
   WriteFileText(folder / "scan.par", text);
   WriteFileBytes(folder / "scan.REC", std::vector<uint8_t>(8, 3));
   MedicalHeader h;

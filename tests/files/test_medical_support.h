@@ -63,8 +63,7 @@ class Bytes {
   }
   void Put(size_t at, uint64_t v, int width, bool littleEndian) {
     Grow(at + width);
-    for (int i = 0; i < width; ++i)
-      data[at + i] = uint8_t(v >> (littleEndian ? 8 * i : 8 * (width - 1 - i)));
+    for (int i = 0; i < width; ++i) data[at + i] = uint8_t(v >> (littleEndian ? 8 * i : 8 * (width - 1 - i)));
   }
   MedicalMemorySource Source() const { return MedicalMemorySource(data.data(), data.size()); }
 };

@@ -159,7 +159,8 @@ class TPspBuilder {
         i += run;
       } else {
         size_t lit = 1;
-        while (i + lit < raw.size() && lit < 128 && !(i + lit + 1 < raw.size() && raw[i + lit] == raw[i + lit + 1])) ++lit;
+        while (i + lit < raw.size() && lit < 128 && !(i + lit + 1 < raw.size() && raw[i + lit] == raw[i + lit + 1]))
+          ++lit;
         out.push_back(uint8_t(lit));
         out.insert(out.end(), raw.begin() + std::ptrdiff_t(i), raw.begin() + std::ptrdiff_t(i + lit));
         i += lit;
@@ -222,8 +223,10 @@ class TPspBuilder {
     AppendU16LE(counts, uint16_t((depth_ == 24 ? 3 : 1) + (l.Mask ? 1 : 0)));
     Bytes initial = Chunk(info);
     Bytes rest;
-    if (major_ == 3) Put(initial, counts);
-    else rest = Chunk(counts);
+    if (major_ == 3)
+      Put(initial, counts);
+    else
+      rest = Chunk(counts);
     Put(rest, ChannelBlocks(l.Pixels, l.Mask));
     return Block(4, initial, rest);
   }
@@ -267,8 +270,7 @@ TEST_P(PspReader, PlacesTheFirstLayerWithItsMaskOnTheCanvas) {
   EXPECT_EQ(facts.SamplesPerPixel, 3);
   EXPECT_EQ(facts.DpiX, 300);  // 118.11 per centimetre
   // Every shorter file is damaged.
-  for (size_t cut = 0; cut < file.size(); ++cut)
-    EXPECT_THROW(ReadPspStream(file.data(), cut), EInvalidGraphic) << cut;
+  for (size_t cut = 0; cut < file.size(); ++cut) EXPECT_THROW(ReadPspStream(file.data(), cut), EInvalidGraphic) << cut;
 }
 
 INSTANTIATE_TEST_SUITE_P(VersionsAndCompressions, PspReader,
@@ -323,14 +325,18 @@ TEST(PspFile, InconsistentFilesRaise) {
     return b.Build();
   };
   const std::vector<Bytes> bad = {
-      build([](TPspBuilder& b) { b.Layers[0].Pixels[5] = 2; }),            // index past the palette
-      build([](TPspBuilder& b) { b.Palette.clear(); }),                   // paletted without a palette
-      build([](TPspBuilder& b) { b.Layers[0].Right = 5; b.Layers[0].Pixels.resize(15, 1); }),  // outside the canvas
+      build([](TPspBuilder& b) { b.Layers[0].Pixels[5] = 2; }),  // index past the palette
+      build([](TPspBuilder& b) { b.Palette.clear(); }),          // paletted without a palette
+      build([](TPspBuilder& b) {
+        b.Layers[0].Right = 5;
+        b.Layers[0].Pixels.resize(15, 1);
+      }),                                                                 // outside the canvas
       build([](TPspBuilder& b) { b.Layers[0].Pixels.resize(11); }),       // channel shorter than the layer
       build([](TPspBuilder& b) { b.Layers.clear(); }),                    // no picture at all
       build([](TPspBuilder& b) { b.Palette.assign(257, 0xFF000000u); }),  // 257 palette entries
   };
-  for (size_t i = 0; i < bad.size(); ++i) EXPECT_THROW(ReadPspStream(bad[i].data(), bad[i].size()), EInvalidGraphic) << i;
+  for (size_t i = 0; i < bad.size(); ++i)
+    EXPECT_THROW(ReadPspStream(bad[i].data(), bad[i].size()), EInvalidGraphic) << i;
   // A width past the limit is refused before anything is allocated.
   Bytes huge = build([](TPspBuilder&) {});
   StoreU32LE(huge.data() + 36 + 10 + 4, 0x7FFFFFFFu);
@@ -456,12 +462,20 @@ TEST(EmfReader, AConverterThatDiesOrHangsFailsTheRead) {
     int Milliseconds;
     const char* Message;
   } cases[] = {
-      {[](const std::string&, std::string&) -> bool { raise(SIGKILL); return false; }, 10000,
-       "Invalid image: EMF: the drawing cannot be converted"},
-      {[](const std::string&, std::string&) -> bool { for (;;) pause(); }, 300,
-       "Invalid image: EMF: the drawing takes too long to convert"},
-      {[](const std::string&, std::string& svg) { svg = "<svg"; return true; }, 10000,
-       "Invalid image: EMF: the drawing cannot be rendered"},
+      {[](const std::string&, std::string&) -> bool {
+         raise(SIGKILL);
+         return false;
+       },
+       10000, "Invalid image: EMF: the drawing cannot be converted"},
+      {[](const std::string&, std::string&) -> bool {
+         for (;;) pause();
+       },
+       300, "Invalid image: EMF: the drawing takes too long to convert"},
+      {[](const std::string&, std::string& svg) {
+         svg = "<svg";
+         return true;
+       },
+       10000, "Invalid image: EMF: the drawing cannot be rendered"},
   };
   for (const auto& c : cases) {
     TConverterProcess converter(c.Convert, c.Milliseconds);
@@ -484,10 +498,10 @@ TEST(EmfReader, DamagedMetafilesRaise) {
     uint32_t Value;
   };
   const size_t stretch = 88;
-  for (const TBad& bad : {TBad{40, 0x464D4521u}, TBad{4, 86}, TBad{48, uint32_t(file.size() + 4)},
-                          TBad{stretch + 4, 0x7FFFFFF0u}, TBad{stretch + 4, 6}, TBad{stretch + 4, 2},
-                          TBad{16, 20000}, TBad{16, uint32_t(-3)},
-                          TBad{60, 0x200}, TBad{64, 0x200} /* a description outside the header */}) {
+  for (const TBad& bad :
+       {TBad{40, 0x464D4521u}, TBad{4, 86}, TBad{48, uint32_t(file.size() + 4)}, TBad{stretch + 4, 0x7FFFFFF0u},
+        TBad{stretch + 4, 6}, TBad{stretch + 4, 2}, TBad{16, 20000}, TBad{16, uint32_t(-3)}, TBad{60, 0x200},
+        TBad{64, 0x200} /* a description outside the header */}) {
     Bytes b = file;
     StoreU32LE(b.data() + bad.Offset, bad.Value);
     EXPECT_THROW(ReadEmfStream(b.data(), b.size()), EInvalidGraphic) << bad.Offset << " " << bad.Value;

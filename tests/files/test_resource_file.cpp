@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "files/icon_test_util.h"
 #include "files/icons/icon_extract.h"
 #include "files/icons/icon_library.h"
-#include "files/icon_test_util.h"
 #include "files/icons/resource_file.h"
 #include "platform/exceptions.h"
 
@@ -20,8 +20,8 @@ using namespace icontest;
 // The raw data wrestool extracts for one resource, and the number of resources of each type it
 // lists.
 Bytes WrestoolRaw(const std::string& file, int type, int name) {
-  const std::string out = RunTool("wrestool -x --raw --type=" + std::to_string(type) + " --name=" +
-                                  std::to_string(name) + " '" + file + "' 2>/dev/null");
+  const std::string out = RunTool("wrestool -x --raw --type=" + std::to_string(type) +
+                                  " --name=" + std::to_string(name) + " '" + file + "' 2>/dev/null");
   return Bytes(out.begin(), out.end());
 }
 std::map<int, int> WrestoolCounts(const std::string& file) {
@@ -152,7 +152,8 @@ TEST(ResourceFile, ThirtyTwoBitProgram) {
     return g;
   };
   uint32_t tree = 0;
-  const Bytes file = ThirtyTwoBitProgram({{3, {img1, img2}}, {14, {group({1, 2}), group({2})}}, {16, {Bytes(60, 1)}}}, &tree);
+  const Bytes file =
+      ThirtyTwoBitProgram({{3, {img1, img2}}, {14, {group({1, 2}), group({2})}}, {16, {Bytes(60, 1)}}}, &tree);
   TempDir dir;
   WriteFile(dir / "p.exe", file);
   TResourceFile res((dir / "p.exe").c_str());

@@ -11,12 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -27,9 +27,9 @@
 #include "files/browsers/search_dialogs.h"
 #include "icon_test_util.h"
 #include "platform/alerts.h"
-#include "selector_test_util.h"
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
+#include "selector_test_util.h"
 #include "shared/controls/image_frame.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/preview_dialog.h"
@@ -107,7 +107,7 @@ TEST_F(Selector, SaveSelectorKeepsTheNameAndJoinsItWithTheLocation) {
   EXPECT_EQ(d.result(), mrCancel);
   EXPECT_EQ(d.FileName, dir / "out/pic.bmp");
   EXPECT_EQ(d.SaveOptions, 0x01000001u);  // filled on Cancel too
-  EXPECT_EQ(Stored("DirCount"), "1");      // and the settings are saved
+  EXPECT_EQ(Stored("DirCount"), "1");     // and the settings are saved
 }
 
 TEST_F(Selector, FileTypeAndNameBoxRules) {
@@ -261,8 +261,8 @@ TEST_F(Selector, OpenSelectorTypedNames) {
   // chosen: bare in the listed folder, or a full path elsewhere.
   TempDir elsewhere;
   WriteFile(elsewhere / "far.bmp", Bytes{2});
-  for (const auto& [typed, chosen] : {std::pair<std::string, std::string>{"a.bmp", dir / "a.bmp"},
-                                      {elsewhere / "far.bmp", elsewhere / "far.bmp"}}) {
+  for (const auto& [typed, chosen] :
+       {std::pair<std::string, std::string>{"a.bmp", dir / "a.bmp"}, {elsewhere / "far.bmp", elsewhere / "far.bmp"}}) {
     TOpenSelectorDialog m;
     m.InitialDir = dir.Path();
     m.MultiSelect = true;
@@ -730,7 +730,8 @@ TEST(SelectorJpegPreview, ShowsTheSizeAndLeavesNoWorkFileOnAnyPath) {
   SetBrowserHost(&host);
   host.Image.SetSize(40, 30);
   for (int32_t y = 0; y < 30; ++y)
-    for (int32_t x = 0; x < 40; ++x) host.Image.Bits()[y * 40 + x] = 0xFF000000u | uint32_t(x * 6 << 16) | uint32_t(y * 8);
+    for (int32_t x = 0; x < 40; ++x)
+      host.Image.Bits()[y * 40 + x] = 0xFF000000u | uint32_t(x * 6 << 16) | uint32_t(y * 8);
   TSaveSelectorDialog d;
   d.SpinEdit2->setValue(30);
   const std::string label = RunJpegPreview(d);

@@ -124,7 +124,7 @@ TEST(ThumbnailPlaces, EqualCellsWrapWhereXReachesTheLimit) {
   } cases[] = {
       {32, 32, 219, 4}, {32, 32, 220, 4}, {32, 32, 221, 5},  // the fifth x is 170; the limit 169, 170, 171
       {16, 20, 115, 3}, {16, 20, 116, 3}, {16, 20, 117, 4},  // the fourth x is 82
-      {32, 32, 50, 1},                                        // every x is past the limit
+      {32, 32, 50, 1},                                       // every x is past the limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cellW << "x" << c.cellH << " in " << c.pane);

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "common/test_util.h"
 #include "mainwindow/settings_section.h"
 #include "platform/registry_store.h"
-#include "common/test_util.h"
 
 namespace brm::test {
 
 class TMainWindowEnv {
  public:
   TMainWindowEnv() : root_(dir_.Path()) {
-    for (const char* sub : {"config", "data", "cache", "work", "runtime"}) std::filesystem::create_directory(root_ + "/" + sub);
+    for (const char* sub : {"config", "data", "cache", "work", "runtime"})
+      std::filesystem::create_directory(root_ + "/" + sub);
     chmod((root_ + "/runtime").c_str(), 0700);
     chmod((root_ + "/work").c_str(), 0700);
     Set("XDG_CONFIG_HOME", root_ + "/config");

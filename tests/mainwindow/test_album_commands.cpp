@@ -52,10 +52,20 @@ TEST(InstallerScript, LinesFollowTheSwitchesAndTheFilesThatExist) {
     std::vector<std::string> Absent;
   };
   const TCase cases[] = {
-      {false, false, false, false, false, false,
+      {false,
+       false,
+       false,
+       false,
+       false,
+       false,
        {"DiskSpanning=0", "uninstallable=1"},
        {"WizardImageFile=", "LicenseFile=", "[UninstallDelete]", "{userdesktop}", "alwayscreateuninstallicon"}},
-      {true, true, true, true, true, false,
+      {true,
+       true,
+       true,
+       true,
+       true,
+       false,
        {"DiskSpanning=1", "alwayscreateuninstallicon=1", "WizardImageFile=" + logo, "LicenseFile=" + licence,
         "Name: \"{userdesktop}\\Holiday Pictures\"; Filename: \"{app}\\Holiday.exe\"; WorkingDir: \"{app}\"",
         "[UninstallDelete]", "Type: dirifempty; Name: \"{app}\""},

@@ -7,9 +7,9 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
+#include "raster/bitmap32.h"
 #include "shared/dialogs/folder_chooser.h"
 #include "shared/settings_section.h"
-#include "raster/bitmap32.h"
 
 namespace brm {
 namespace {

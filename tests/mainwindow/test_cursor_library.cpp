@@ -24,7 +24,9 @@ struct Library {
   TempDir dir;
   std::string path = dir / "interface.cul";
   std::vector<Bytes> icons;
-  static uint32_t Colour(int n) { return 0xFF000000u | uint32_t(0x10 * (n + 1)) << 16 | uint32_t(0xF0 - 0x10 * n) << 8 | 0x35u; }
+  static uint32_t Colour(int n) {
+    return 0xFF000000u | uint32_t(0x10 * (n + 1)) << 16 | uint32_t(0xF0 - 0x10 * n) << 8 | 0x35u;
+  }
   Library() {
     std::vector<GroupEntry> first, second;
     for (int n = 0; n < 12; ++n) {
@@ -98,7 +100,8 @@ TEST(CursorLibrary, AnEntryLargerThanTheFileRaisesAndWritesNothing) {
   EXPECT_THROW(ExtractCursorPicture(dir / "lib", dir / "out", 0), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
   // An entry naming an icon the library lacks raises the same way.
-  WriteFile(dir / "lib2", ThirtyTwoBitProgram({{3, {a}}, {14, {GroupOf({{16, 16, 0, 32, uint32_t(a.size()), 9}})}}}, &tree));
+  WriteFile(dir / "lib2",
+            ThirtyTwoBitProgram({{3, {a}}, {14, {GroupOf({{16, 16, 0, 32, uint32_t(a.size()), 9}})}}}, &tree));
   EXPECT_THROW(ExtractCursorPicture(dir / "lib2", dir / "out", 0), EInOutError);
   // A file that is no program is refused by the resource reader.
   WriteFile(dir / "plain", Bytes(200, 0x41));

@@ -7,8 +7,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -17,10 +17,10 @@
 
 #include "codecs/color_quantize.h"
 #include "codecs/picture_io.h"
+#include "commands/file_menu.h"
 #include "document/child_form.h"
 #include "document/document_saving.h"
 #include "files/image_pack.h"
-#include "commands/file_menu.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
@@ -50,7 +50,8 @@ struct FileCommands : ::testing::Test {
   std::string Picture(const std::string& name) {
     TRawImage raw;
     raw.Width = 6, raw.Height = 4;
-    for (int32_t i = 0; i < 24; ++i) raw.Pixels.push_back(0xFF000000u | uint32_t(i * 10) << 16 | uint32_t(250 - i * 7) << 8 | uint32_t(i * 3 + 1));
+    for (int32_t i = 0; i < 24; ++i)
+      raw.Pixels.push_back(0xFF000000u | uint32_t(i * 10) << 16 | uint32_t(250 - i * 7) << 8 | uint32_t(i * 3 + 1));
     const std::string path = env / name;
     WriteImageFile(path, raw, TImagePackParams{});
     return path;
@@ -184,7 +185,9 @@ TEST_F(FileCommands, ExitAsksForEveryModifiedDocument) {
     bool locked;  // the file may not be written: the save fails
     bool quits;
     bool saved;
-  } cases[] = {{mrCancel, false, false, false}, {mrNo, false, true, false}, {mrYes, false, true, true},
+  } cases[] = {{mrCancel, false, false, false},
+               {mrNo, false, true, false},
+               {mrYes, false, true, true},
                {mrYes, true, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -329,7 +332,7 @@ TEST_F(FileCommands, FileOperationCopiesWithoutAskingAndFailsHonestly) {
   EXPECT_TRUE(FileOperation(env / "moved.txt", "", false, foDelete));
   EXPECT_FALSE(fs::exists(env / "moved.txt"));
   EXPECT_FALSE(FileOperation(env / "moved.txt", "", false, foDelete));  // nothing left to delete
-  EXPECT_FALSE(FileOperation(b, b, false, TFileOpKind(9)));               // no such operation
+  EXPECT_FALSE(FileOperation(b, b, false, TFileOpKind(9)));             // no such operation
 }
 
 }  // namespace

@@ -7,28 +7,28 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
+#include "common/outside_tools.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "document/document_saving.h"
+#include "document/image_opener.h"
 #include "document/layer_commands.h"
 #include "document/layered_file.h"
 #include "files/medical/medical_header.h"
-#include "document/image_opener.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
-#include "raster/palette.h"
-#include "shared/settings_section.h"
-#include <algorithm>
-#include <filesystem>
-#include <sstream>
-#include "common/outside_tools.h"
-#include "document/document_saving.h"
 #include "raster/bitmap_layer.h"
+#include "raster/palette.h"
 #include "shared/dialogs/media_dialog.h"
+#include "shared/settings_section.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -81,7 +81,10 @@ std::vector<uint8_t> GifOfFrames(int32_t n) {
 }
 
 TEST_F(OpenerTest, GifFramesAskForASubRangeAboveThirty) {
-  struct Case { int32_t frames; bool asks; };
+  struct Case {
+    int32_t frames;
+    bool asks;
+  };
   for (const Case c : {Case{30, false}, Case{31, true}}) {
     subRangeAsked = 0;
     test::WriteFile(Path("many.gif"), GifOfFrames(c.frames));
@@ -129,7 +132,10 @@ TEST_F(OpenerTest, AOneFrameGifIsAStillDocumentWithItsBackground) {
 // What the second frame is drawn over is decided by the first frame's disposal: kept, cleared
 // to the paper, or put back as it was before the first frame (nothing: the paper).
 TEST_F(OpenerTest, GifDisposalDecidesWhatShowsThroughThePaper) {
-  struct Case { uint8_t disposal; uint32_t under; };
+  struct Case {
+    uint8_t disposal;
+    uint32_t under;
+  };
   for (const Case c : {Case{gdNone, 0xFFC0A080u}, Case{gdKeep, 0xFFC0A080u}, Case{gdBackground, 0xFF6A5B4Cu},
                        Case{gdPrevious, 0xFF6A5B4Cu}}) {
     SCOPED_TRACE(int(c.disposal));
@@ -179,8 +185,10 @@ TEST_F(OpenerTest, GifFramesAreComposedAsImageMagickCoalescesThem) {
     if (!doc) continue;  // refused: OutsideGifFilesOpenOrAreRefused holds the message
     SCOPED_TRACE(e.path().filename().string());
     int status = 0;
-    const std::string sizes = testing_tools::RunTool("convert '" + name + "' -coalesce -format '%w %h\\n' info: 2>/dev/null", &status);
-    const std::string raw = testing_tools::RunTool("convert '" + name + "' -coalesce -depth 8 rgba:- 2>/dev/null", &status);
+    const std::string sizes =
+        testing_tools::RunTool("convert '" + name + "' -coalesce -format '%w %h\\n' info: 2>/dev/null", &status);
+    const std::string raw =
+        testing_tools::RunTool("convert '" + name + "' -coalesce -depth 8 rgba:- 2>/dev/null", &status);
     std::istringstream lines(sizes);
     int32_t w = 0, h = 0, frame = 0;
     size_t at = 0;
@@ -251,7 +259,8 @@ TEST_F(OpenerTest, AGifSavedAsGifOpensAgainToTheSameFrames) {
       for (int32_t y = 0; y < b->Height(); ++y)
         for (int32_t x = 0; x < b->Width(); ++x, at += 4) {
           const auto* r = reinterpret_cast<const uint8_t*>(raw.data() + at);
-          const uint32_t want = r[3] == 0 ? 0xFF6A5B4Cu : 0xFF000000u | uint32_t(r[0]) << 16 | uint32_t(r[1]) << 8 | r[2];
+          const uint32_t want =
+              r[3] == 0 ? 0xFF6A5B4Cu : 0xFF000000u | uint32_t(r[0]) << 16 | uint32_t(r[1]) << 8 | r[2];
           wrong += (b->GetPixel(x, y) | 0xFF000000u) != want;
         }
       EXPECT_EQ(wrong, 0) << "frame " << i + 1;
@@ -337,10 +346,13 @@ TEST_F(OpenerTest, ColourDepthOfStillPictures) {
 }
 
 TEST(OpenerTables, ColourCountsGiveCodesAndLabels) {
-  struct Case { int32_t c, p, code; const char* label; };
-  const Case cases[] = {{2, 0, 0, "2 colors"},     {3, 0, 1, "16 colors"},   {16, 0, 1, "16 colors"},
-                        {17, 0, 3, "256 colors"},  {256, 0, 3, "256 colors"}, {257, 0, 4, "16M Colors"},
-                        {-1, 0, 4, "16M Colors"},  {-1, 2, 0, "2 colors"},    {-1, 12, 1, "12 colors"},
+  struct Case {
+    int32_t c, p, code;
+    const char* label;
+  };
+  const Case cases[] = {{2, 0, 0, "2 colors"},      {3, 0, 1, "16 colors"},    {16, 0, 1, "16 colors"},
+                        {17, 0, 3, "256 colors"},   {256, 0, 3, "256 colors"}, {257, 0, 4, "16M Colors"},
+                        {-1, 0, 4, "16M Colors"},   {-1, 2, 0, "2 colors"},    {-1, 12, 1, "12 colors"},
                         {-1, 200, 3, "200 colors"}, {-1, 300, 4, "300 colors"}};
   for (const Case& c : cases) {
     int32_t code = -9;
@@ -352,11 +364,13 @@ TEST(OpenerTables, ColourCountsGiveCodesAndLabels) {
 }
 
 TEST(OpenerTables, DelaysInSixtieths) {
-  EXPECT_EQ(AviFrameDelay(1, 15), 4);     // 67 ms
-  EXPECT_EQ(AviFrameDelay(1, 1000), 0);   // 1 ms
-  EXPECT_EQ(AviFrameDelay(1, 0), 0);      // no rate: the 1 ms floor
-  EXPECT_EQ(AviFrameDelay(100, 2997), 1); // 33 ms
-  struct Case { int32_t cs, sixtieths; };
+  EXPECT_EQ(AviFrameDelay(1, 15), 4);      // 67 ms
+  EXPECT_EQ(AviFrameDelay(1, 1000), 0);    // 1 ms
+  EXPECT_EQ(AviFrameDelay(1, 0), 0);       // no rate: the 1 ms floor
+  EXPECT_EQ(AviFrameDelay(100, 2997), 1);  // 33 ms
+  struct Case {
+    int32_t cs, sixtieths;
+  };
   for (const Case c : {Case{0, 0}, Case{10, 6}, Case{5, 3}, Case{100, 60}, Case{1, 1}, Case{25, 15}, Case{35, 21}})
     EXPECT_EQ(GifDelayToFrameDelay(c.cs), c.sixtieths) << c.cs;
 }
@@ -399,7 +413,9 @@ TEST_F(RawSlice, TwelveBitSamplesPackTwoInThreeBytes) {
 }
 
 TEST_F(RawSlice, WidthsWidenToEightAndFlatSlicesAreBlack) {
-  struct Case { int32_t width, shown; };
+  struct Case {
+    int32_t width, shown;
+  };
   for (const Case c : {Case{10, 16}, Case{8, 8}, Case{1, 8}, Case{17, 24}}) {
     h.DimX = c.width;
     h.DimY = 2;

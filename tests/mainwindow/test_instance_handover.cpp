@@ -64,7 +64,8 @@ TEST(HandOver, MessagesAreLengthPrefixedAndChecked) {
   EXPECT_EQ(folder, "/home/u");
   EXPECT_EQ(text, longName + "|");
   for (size_t cut : {size_t(0), size_t(3), size_t(4), size_t(10), message.size() - 1})
-    EXPECT_EQ(DecodeHandOver(std::vector<uint8_t>(message.begin(), message.begin() + long(cut)), folder, text), 0) << cut;
+    EXPECT_EQ(DecodeHandOver(std::vector<uint8_t>(message.begin(), message.begin() + long(cut)), folder, text), 0)
+        << cut;
   std::vector<uint8_t> longer = message;
   longer.push_back(0);
   EXPECT_EQ(DecodeHandOver(longer, folder, text), -1);

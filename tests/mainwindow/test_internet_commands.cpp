@@ -15,8 +15,8 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
-#include "publish/print/page_layout.h"
 #include "publish/net/url_download.h"
+#include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
 
 namespace brm {
@@ -56,7 +56,8 @@ struct InternetCommand : ::testing::Test {
   void Picture(const std::string& path, uint32_t tint) {
     TRawImage raw;
     raw.Width = 4, raw.Height = 3;
-    for (uint32_t i = 0; i < 12; ++i) raw.Pixels.push_back(0xFF000000u | (i * 20 + tint) << 16 | (200 - i * 9) << 8 | (i * 5 + 1));
+    for (uint32_t i = 0; i < 12; ++i)
+      raw.Pixels.push_back(0xFF000000u | (i * 20 + tint) << 16 | (200 - i * 9) << 8 | (i * 5 + 1));
     WriteImageFile(path, raw, TImagePackParams{});
   }
   TChildForm* Last() const {

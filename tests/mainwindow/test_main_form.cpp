@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "codecs/lzw_hooks.h"
+#include "mainwindow/desktop_colors.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/program_start.h"
-#include "codecs/lzw_hooks.h"
-#include "mainwindow/desktop_colors.h"
 #include "platform/alerts.h"
 #include "platform/sys_colors.h"
 #include "platform/user_paths.h"
@@ -55,7 +55,8 @@ struct MainFormTest : ::testing::Test {
 };
 
 TEST_F(MainFormTest, CreationMakesTheSharedObjectsAndSweepsOldWorkFiles) {
-  for (const char* name : {"00000012.BMP", "12345678.BMP", "000 holiday.bmp"}) TMainWindowEnv::Touch(env.WorkDir() + "/" + name);
+  for (const char* name : {"00000012.BMP", "12345678.BMP", "000 holiday.bmp"})
+    TMainWindowEnv::Touch(env.WorkDir() + "/" + name);
   const std::string viewers = env.DataHome() + "/Morrowvane/Brightmere/Viewers";
   std::filesystem::create_directories(viewers);
   TMainWindowEnv::Touch(viewers + "/album.exe");
@@ -142,7 +143,8 @@ TEST_F(MainFormTest, TheResetSwitchErasesTheSectionAndEnds) {
     EXPECT_EQ(program.Start({"brightmere", sw}, env.Root()), 0) << sw;
     EXPECT_EQ(program.Form(), nullptr);
     EXPECT_FALSE(TMainWindowEnv::SectionExists()) << sw;
-    EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox), Names{"The Registry Defaults for Brightmere have been restored."});
+    EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox),
+              Names{"The Registry Defaults for Brightmere have been restored."});
   }
   // Without a section the message is the same.
   prompts.Records.clear();
@@ -182,7 +184,8 @@ TEST_F(MainFormTest, RepairAnsweredYesErasesAndNothingIsWrittenAtClose) {
             "Brightmere will now restore the default generic user settings.\r"
             "You will, therefor, lose all of the user settings you may have\r"
             "changed during the course of using Brightmere.\r\rDo you wish to continue?");
-  EXPECT_EQ(prompts.Records[1].Text, "Note: Brightmere must be closed and restarted in order\rfor the changes to take effect.");
+  EXPECT_EQ(prompts.Records[1].Text,
+            "Note: Brightmere must be closed and restarted in order\rfor the changes to take effect.");
   EXPECT_FALSE(TMainWindowEnv::SectionExists());
   EXPECT_EQ(form.UndoLevels, 5);  // the running program keeps its settings
   EXPECT_TRUE(form.close());
@@ -203,6 +206,7 @@ TEST_F(MainFormTest, RepairAnsweredNoChangesNothing) {
 class TDocument : public QWidget {
  public:
   bool Refuse = true;
+
  protected:
   void closeEvent(QCloseEvent* event) override { event->setAccepted(!Refuse); }
 };
@@ -388,8 +392,8 @@ TEST(DesktopColors, SystemColoursComeFromTheApplicationsPalette) {
   EXPECT_EQ(ColorToRGB(int32_t(0x8000000F)), 0x563412);  // button face, red in the low byte
   EXPECT_EQ(ColorToRGB(int32_t(0x80000005)), 0xC3B2A1);  // window
   EXPECT_EQ(ColorToRGB(int32_t(0x8000000D)), 0x2D1E0F);  // highlight
-  EXPECT_EQ(ColorToRGB(0x00ABCDEF), 0x00ABCDEF);        // a plain colour stays
-  EXPECT_EQ(DesktopSysColor(int32_t(0x8000001F)), 0);  // past the table
+  EXPECT_EQ(ColorToRGB(0x00ABCDEF), 0x00ABCDEF);         // a plain colour stays
+  EXPECT_EQ(DesktopSysColor(int32_t(0x8000001F)), 0);    // past the table
   SetSysColorResolver(nullptr);
   QGuiApplication::setPalette(saved);
 }

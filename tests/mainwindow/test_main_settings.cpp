@@ -77,7 +77,8 @@ TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
   EXPECT_EQ(s.TextureDir, env.DataHome() + "/Morrowvane/Brightmere/Patterns");
   EXPECT_EQ(s.BrushDir, env.DataHome() + "/Morrowvane/Brightmere/Brushes");
   EXPECT_EQ(s.ViewersDir, env.DataHome() + "/Morrowvane/Brightmere/Viewers");
-  for (const std::string& dir : {s.TextureDir, s.BrushDir, s.ViewersDir}) EXPECT_TRUE(std::filesystem::is_directory(dir)) << dir;
+  for (const std::string& dir : {s.TextureDir, s.BrushDir, s.ViewersDir})
+    EXPECT_TRUE(std::filesystem::is_directory(dir)) << dir;
   // Reading creates no section.
   EXPECT_FALSE(TMainWindowEnv::SectionExists());
 }
@@ -99,16 +100,16 @@ TEST_F(SettingsTest, LimitsAtAndPastTheirEdges) {
   const auto panel1 = [](const TMainSettings& s) { return s.Panel1Index; };
   const auto panel2 = [](const TMainSettings& s) { return s.Panel2Index; };
   const Case cases[] = {
-      {"UndoLevels", "1", undo, 2},      {"UndoLevels", "2", undo, 2},        {"UndoLevels", "3", undo, 3},
-      {"Previewh", "100", previewH, 191}, {"Previewh", "190", previewH, 191}, {"Previewh", "192", previewH, 192},
-      {"LayersH", "190", layersH, 191},  {"LayersH", "250", layersH, 250},    {"FontSize", "3", font, 6},
-      {"FontSize", "5", font, 6},        {"FontSize", "7", font, 7},          {"LineWidth", "500", line, 300},
-      {"LineWidth", "300", line, 300},   {"LineWidth", "301", line, 300},     {"LineWidth", "299", line, 299},
-      {"MaxUndo", "255", maxUndo, 255},  {"MaxUndo", "256", maxUndo, 0},      {"MaxUndo", "300", maxUndo, 44},
-      {"Precision", "0", precision, 2},  {"Precision", "100", precision, 100}, {"Precision", "101", precision, 2},
-      {"UndoLevels", "0x10", undo, 16},  {"UndoLevels", "ten", undo, 8},      {"UndoLevels", "", undo, 8},
-      {"Panel1Index", "0", panel1, 1},   {"Panel1Index", "6", panel1, 6},     {"Panel1Index", "7", panel1, 1},
-      {"Panel2Index", "0", panel2, 1},   {"Panel2Index", "6", panel2, 6},     {"Panel2Index", "7", panel2, 1},
+      {"UndoLevels", "1", undo, 2},       {"UndoLevels", "2", undo, 2},         {"UndoLevels", "3", undo, 3},
+      {"Previewh", "100", previewH, 191}, {"Previewh", "190", previewH, 191},   {"Previewh", "192", previewH, 192},
+      {"LayersH", "190", layersH, 191},   {"LayersH", "250", layersH, 250},     {"FontSize", "3", font, 6},
+      {"FontSize", "5", font, 6},         {"FontSize", "7", font, 7},           {"LineWidth", "500", line, 300},
+      {"LineWidth", "300", line, 300},    {"LineWidth", "301", line, 300},      {"LineWidth", "299", line, 299},
+      {"MaxUndo", "255", maxUndo, 255},   {"MaxUndo", "256", maxUndo, 0},       {"MaxUndo", "300", maxUndo, 44},
+      {"Precision", "0", precision, 2},   {"Precision", "100", precision, 100}, {"Precision", "101", precision, 2},
+      {"UndoLevels", "0x10", undo, 16},   {"UndoLevels", "ten", undo, 8},       {"UndoLevels", "", undo, 8},
+      {"Panel1Index", "0", panel1, 1},    {"Panel1Index", "6", panel1, 6},      {"Panel1Index", "7", panel1, 1},
+      {"Panel2Index", "0", panel2, 1},    {"Panel2Index", "6", panel2, 6},      {"Panel2Index", "7", panel2, 1},
   };
   for (const Case& c : cases) {
     TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SettingsKeyPath);
@@ -123,7 +124,8 @@ TEST_F(SettingsTest, BrushSizeDecidesTheLineWidth) {
     const char* lineWidth;
     int32_t expected;
   };
-  const Case cases[] = {{"5", "100", 4}, {"1", "100", 0}, {"0", "100", 100}, {"-3", "7", 7}, {"302", "1", 300}, {"301", "1", 300}};
+  const Case cases[] = {{"5", "100", 4}, {"1", "100", 0},   {"0", "100", 100},
+                        {"-3", "7", 7},  {"302", "1", 300}, {"301", "1", 300}};
   for (const Case& c : cases) {
     TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, SettingsKeyPath);
     TMainWindowEnv::PutText("usebrushsize", c.brushSize);
@@ -163,7 +165,7 @@ TEST_F(SettingsTest, WindowTextItemsOverTheCurrentBounds) {
   };
   const Case cases[] = {
       {"10,20,300,200", {10, 20, 300, 200}},
-      {"10 20", {10, 20, 700, 500}},  // missing items keep the current values
+      {"10 20", {10, 20, 700, 500}},      // missing items keep the current values
       {"x,5,300,200", {0, 5, 300, 200}},  // an item that is no number gives 0
       {"", {5, 6, 700, 500}},
       {"1,2,3,4,5", {1, 2, 3, 4}},
@@ -180,11 +182,12 @@ TEST_F(SettingsTest, SavedValuesAreTextUnderTheirWrittenNames) {
   Write(s);
   const std::vector<std::string> names = TMainWindowEnv::StoredNames();
   const auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-  for (const char* written : {"Gridcolor", "InterLace", "bkcolor", "Layersw", "Layersh", "PreviewRollUp", "interfaceskin",
-                              "DrawCursor", "maxmru", "MRUCount", "Language", "Cursor0", "Cursor9", "Panel6Break"})
+  for (const char* written :
+       {"Gridcolor", "InterLace", "bkcolor", "Layersw", "Layersh", "PreviewRollUp", "interfaceskin", "DrawCursor",
+        "maxmru", "MRUCount", "Language", "Cursor0", "Cursor9", "Panel6Break"})
     EXPECT_TRUE(has(written)) << written;
-  for (const char* never : {"Overlay", "StartMagnify", "Shadevalue", "Polycount", "RoundRect", "ShadowPercent", "Interval",
-                            "UseOldPrint", "AlwaysCenter", "DrawfromCenter"})
+  for (const char* never : {"Overlay", "StartMagnify", "Shadevalue", "Polycount", "RoundRect", "ShadowPercent",
+                            "Interval", "UseOldPrint", "AlwaysCenter", "DrawfromCenter"})
     EXPECT_FALSE(has(never)) << never;
   for (const std::string& name : names) {
     std::string text;

@@ -21,8 +21,8 @@
 #include "mainwindow/new_image_form.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
-#include "shared/controls/ruler.h"
 #include "raster/palette.h"
+#include "shared/controls/ruler.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -264,7 +264,8 @@ struct RecentFiles : NewCommand {
   std::string Picture(const std::string& name) {
     TRawImage raw;
     raw.Width = 3, raw.Height = 2;
-    for (uint32_t i = 0; i < 6; ++i) raw.Pixels.push_back(0xFF000000u | (i * 40) << 16 | (200 - i * 30) << 8 | (i * 7 + 3));
+    for (uint32_t i = 0; i < 6; ++i)
+      raw.Pixels.push_back(0xFF000000u | (i * 40) << 16 | (200 - i * 30) << 8 | (i * 7 + 3));
     const std::string path = env / name;
     WriteImageFile(path, raw, TImagePackParams{});
     return path;

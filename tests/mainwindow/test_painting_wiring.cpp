@@ -1,34 +1,34 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "codecs/picture_io.h"
 #include "common/dialog_driving.h"
-#include "files/browsers/skinned_dialogs.h"
 #include "document/child_form.h"
-#include "palettes/tool_box.h"
-#include "files/browsers/selector_dialog.h"
 #include "document/image_opener.h"
+#include "files/browsers/selector_dialog.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/toolbox_host.h"
+#include "palettes/tool_box.h"
 #include "platform/alerts.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap_layer.h"
@@ -59,7 +59,8 @@ struct PaintingWiring : ::testing::Test {
     std::vector<uint32_t> px(size_t(W * H));
     for (int32_t y = 0; y < H; ++y)
       for (int32_t x = 0; x < W; ++x)
-        px[size_t(y * W + x)] = 0xFF000000u | uint32_t(x * 5 + 7) << 16 | uint32_t(y * 7 + 3) << 8 | uint32_t(x + y * 2 + 11);
+        px[size_t(y * W + x)] =
+            0xFF000000u | uint32_t(x * 5 + 7) << 16 | uint32_t(y * 7 + 3) << 8 | uint32_t(x + y * 2 + 11);
     SaveBitmapFile(env / "photo.bmp", px.data(), W, H);
     form->DocumentHost()->LeftColor = 0x2A7FD3;  // red 0xD3, green 0x7F, blue 0x2A
     form->show();
@@ -237,9 +238,9 @@ TEST(RecentColors, ANewColourComesFirstAndAKnownOneMovesThere) {
   };
   const Case cases[] = {
       {{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1}, 0xFF, {0xFF, 0, 0xFFFFFF, -1, -1, -1, -1, -1}},
-      {{1, 2, 3, 4, 5, 6, 7, 8}, 9, {9, 1, 2, 3, 4, 5, 6, 7}},        // the last one drops out
-      {{1, 2, 3, 4, 5, 6, 7, 8}, 5, {5, 1, 2, 3, 4, 6, 7, 8}},        // it leaves its old place
-      {{1, 2, 3, 2, 5, 6, 7, 8}, 2, {2, 1, 3, 2, 5, 6, 7, 8}},        // its first place counts
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 9, {9, 1, 2, 3, 4, 5, 6, 7}},  // the last one drops out
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 5, {5, 1, 2, 3, 4, 6, 7, 8}},  // it leaves its old place
+      {{1, 2, 3, 2, 5, 6, 7, 8}, 2, {2, 1, 3, 2, 5, 6, 7, 8}},  // its first place counts
       {{1, 2, 3, 4, 5, 6, 7, 8}, 1, {1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const Case& c : cases) {
@@ -272,11 +273,11 @@ TEST_F(PaintingWiring, OpenAsksTheProgramsOwnSelectorForSeveralFiles) {
   EXPECT_EQ(form->DocumentCount(), before);
 }
 
-
 TEST_F(PaintingWiring, FilesChosenInTheSelectorOpenInItsOrder) {
   std::filesystem::create_directory(env / "pictures");
   std::vector<uint32_t> px(6, 0xFF8040C0u);
-  for (const char* name : {"one.bmp", "two.bmp", "skip.bmp"}) SaveBitmapFile(env / ("pictures/" + std::string(name)), px.data(), 3, 2);
+  for (const char* name : {"one.bmp", "two.bmp", "skip.bmp"})
+    SaveBitmapFile(env / ("pictures/" + std::string(name)), px.data(), 3, 2);
   form->UseMVStyle = true;
   form->ImageDir = env / "pictures";
   QTimer::singleShot(0, [&] {
@@ -312,7 +313,6 @@ TEST_F(PaintingWiring, FilesChosenInTheSelectorOpenInItsOrder) {
   EXPECT_EQ(last->Painting, static_cast<TPaintingHost*>(form->PaintingHost()));
 }
 
-
 // File > Open without the program's own selector: the skinned picture dialog, started in
 // ImageDir; a click previews a picture, a Ctrl+click adds a second one, Open opens both.
 TEST_F(PaintingWiring, OpenThroughThePictureDialogPreviewsAndOpensEveryChosenFile) {
@@ -329,7 +329,8 @@ TEST_F(PaintingWiring, OpenThroughThePictureDialogPreviewsAndOpensEveryChosenFil
       [&](TspOpenPictureDlgForm& dialog) {
         listed = dialog.ListedFolder();
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Select an Image");
-        EXPECT_TRUE(testing_tools::WaitForListOrder(dialog.Model, {env / "pictures/one.bmp", env / "pictures/two.bmp"}));
+        EXPECT_TRUE(
+            testing_tools::WaitForListOrder(dialog.Model, {env / "pictures/one.bmp", env / "pictures/two.bmp"}));
         for (const auto& [name, modifiers] : {std::pair<const char*, Qt::KeyboardModifiers>{"one.bmp", Qt::NoModifier},
                                               {"two.bmp", Qt::ControlModifier}}) {
           QModelIndex item;

@@ -18,10 +18,10 @@ TEST(WorkFiles, OnlyNumberedWorkFilesMatch) {
     bool swept;
   };
   const Case cases[] = {
-      {"00000012.BMP", true},    {"00012345.bmp", true},   {"00000001.wav", true},  {"00000001.AvI", true},
-      {"000123456789.bmp", true}, {"0001234.bmp", false},   {"00012.bmp", false},    {"12345678.BMP", false},
-      {"000 holiday.bmp", false}, {"000abcde.bmp", false},  {"00000012.png", false}, {"00000012.bmp.txt", false},
-      {"00000012", false},        {".bmp", false},          {"00000012.$$$", false}, {"0000001x.bmp", false},
+      {"00000012.BMP", true},     {"00012345.bmp", true},  {"00000001.wav", true},  {"00000001.AvI", true},
+      {"000123456789.bmp", true}, {"0001234.bmp", false},  {"00012.bmp", false},    {"12345678.BMP", false},
+      {"000 holiday.bmp", false}, {"000abcde.bmp", false}, {"00000012.png", false}, {"00000012.bmp.txt", false},
+      {"00000012", false},        {".bmp", false},         {"00000012.$$$", false}, {"0000001x.bmp", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsOldWorkFileName(c.name), c.swept) << c.name;
   EXPECT_TRUE(IsPlayerCopyName("album.exe"));
@@ -34,7 +34,8 @@ TEST(WorkFiles, TheSweepDeletesOnlyWhatMatchesAndSparesWhatItIsTold) {
   TMainWindowEnv env;
   const std::string temp = env / "temp", viewers = env / "viewers", outside = env / "outside";
   for (const auto& d : {temp, viewers, outside}) std::filesystem::create_directories(d);
-  for (const char* name : {"00000012.BMP", "12345678.BMP", "000 holiday.bmp", "00099991.bmp", "00000003.wav", "notes.exe"})
+  for (const char* name :
+       {"00000012.BMP", "12345678.BMP", "000 holiday.bmp", "00099991.bmp", "00000003.wav", "notes.exe"})
     TMainWindowEnv::Touch(temp + "/" + name);
   for (const char* name : {"album.exe", "Other.EXE", "keep.txt"}) TMainWindowEnv::Touch(viewers + "/" + name);
   std::filesystem::create_directory(viewers + "/folder.exe");

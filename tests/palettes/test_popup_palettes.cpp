@@ -12,8 +12,8 @@
 
 #include "common/sandbox.h"
 #include "document/child_form.h"
-#include "palettes/color_palette.h"
 #include "document/document_host_double.h"
+#include "palettes/color_palette.h"
 #include "palettes/picture_lists.h"
 #include "palettes/popup_form.h"
 #include "views/image32.h"
@@ -26,7 +26,9 @@ using testing_tools::TDocumentHostDouble;
 // ---------------------------------------------------------------- pop-up base
 
 TEST(Popup, OnlyTheRightAndBottomEdgesAreCorrected) {
-  struct Case { int32_t x, y, ex, ey; };
+  struct Case {
+    int32_t x, y, ex, ey;
+  };
   const QSize size(100, 50), screen(800, 600);
   const Case cases[] = {{700, 550, 700, 550}, {701, 551, 700, 550}, {790, 590, 700, 550}, {-30, -20, -30, -20}};
   for (const Case& c : cases)
@@ -55,10 +57,24 @@ TEST(Popup, KeysAndClicksOutsideEndItAsTheRulesSay) {
   auto mouse = [](QEvent::Type t, Qt::MouseButton b) {
     return QMouseEvent(t, QPointF(1, 1), QPointF(1, 1), b, b, Qt::NoModifier);
   };
-  struct Case { QObject* target; std::function<bool(QObject*)> send; bool dragging; bool held; int32_t result; };
-  auto sendKey = [&](int k) { return [&, k](QObject* t) { auto e = key(k); return popup.AppMessage(t, &e); }; };
+  struct Case {
+    QObject* target;
+    std::function<bool(QObject*)> send;
+    bool dragging;
+    bool held;
+    int32_t result;
+  };
+  auto sendKey = [&](int k) {
+    return [&, k](QObject* t) {
+      auto e = key(k);
+      return popup.AppMessage(t, &e);
+    };
+  };
   auto sendMouse = [&](QEvent::Type type, Qt::MouseButton b) {
-    return [&, type, b](QObject* t) { auto e = mouse(type, b); return popup.AppMessage(t, &e); };
+    return [&, type, b](QObject* t) {
+      auto e = mouse(type, b);
+      return popup.AppMessage(t, &e);
+    };
   };
   const Case cases[] = {
       {&outside, sendKey(Qt::Key_Escape), false, true, 2},
@@ -98,7 +114,10 @@ TEST(Popup, EscapeDuringTheLoopEndsWithCancel) {
 // ---------------------------------------------------------------- picture lists
 
 TEST(UndoList, SmallStatesAreDrawnAtTheirSizeLargerOnesStretched) {
-  struct Case { int32_t w, h; bool stretched; };
+  struct Case {
+    int32_t w, h;
+    bool stretched;
+  };
   const Case cases[] = {{80, 40, false}, {81, 40, true}, {80, 41, true}};
   for (const Case& c : cases) {
     TDocumentHostDouble host;
@@ -164,7 +183,10 @@ TEST(PictureLists, ItemsAndAClickEndsWithOk) {
 // ---------------------------------------------------------------- colour palette
 
 TEST(ColorPalette, RingAnglesGiveTheHueBytes) {
-  struct Case { int32_t x, y; uint8_t hue; };
+  struct Case {
+    int32_t x, y;
+    uint8_t hue;
+  };
   const Case cases[] = {{78, 3, 255}, {3, 78, 63}, {78, 153, 127}};
   for (const Case& c : cases) {
     TColorPalette pal;
@@ -193,10 +215,19 @@ TEST(ColorPalette, SquareCornersGiveBlackAndWhite) {
 
 TEST(ColorPalette, EditsAreClampedToTheirBars) {
   TColorPalette pal;
-  struct Case { QLineEdit* edit; const char* typed; const char* shown; QScrollBar* bar; int32_t value; };
-  const Case cases[] = {{pal.RedEdit, "300", "255", pal.GaugeBar1, 255}, {pal.RedEdit, "abc", "0", pal.GaugeBar1, 0},
-                        {pal.GreenEdit, "256", "255", pal.GaugeBar2, 255}, {pal.BlueEdit, "17", "17", pal.GaugeBar3, 17},
-                        {pal.Edit1, "400", "359", pal.GaugeBar5, 359}, {pal.Edit2, "101", "100", pal.GaugeBar6, 100},
+  struct Case {
+    QLineEdit* edit;
+    const char* typed;
+    const char* shown;
+    QScrollBar* bar;
+    int32_t value;
+  };
+  const Case cases[] = {{pal.RedEdit, "300", "255", pal.GaugeBar1, 255},
+                        {pal.RedEdit, "abc", "0", pal.GaugeBar1, 0},
+                        {pal.GreenEdit, "256", "255", pal.GaugeBar2, 255},
+                        {pal.BlueEdit, "17", "17", pal.GaugeBar3, 17},
+                        {pal.Edit1, "400", "359", pal.GaugeBar5, 359},
+                        {pal.Edit2, "101", "100", pal.GaugeBar6, 100},
                         {pal.Edit3, "x", "0", pal.GaugeBar7, 0}};
   for (const Case& c : cases) {
     c.edit->setText(c.typed);
@@ -332,16 +363,14 @@ TEST(UndoList, TheRedoListIsWalkedFromItsHead) {
   EXPECT_EQ(row.GetPixel(3, 8), 0xFFFFFFFFu);
 }
 
-
 // Angles are whole degrees clockwise from straight up, 0 to 359: an angle that rounds up to 360
 // is 0 again. One pixel left of the centre line, 114 up is 359.497 degrees, 115 up 359.502.
 TEST(ColorPalette, ClockwiseAnglesStayBelowThreeHundredSixty) {
   struct TCase {
     int32_t x, y, degrees;
   };
-  const TCase cases[] = {{100, 90, 0},   {110, 100, 90},   {100, 110, 180},  {90, 100, 270},
-                         {99, -14, 359}, {99, -15, 0},     {99, -400, 0},    {101, -15, 0},
-                         {107, 90, 35},  {63, 111, 253}};
+  const TCase cases[] = {{100, 90, 0}, {110, 100, 90}, {100, 110, 180}, {90, 100, 270}, {99, -14, 359},
+                         {99, -15, 0}, {99, -400, 0},  {101, -15, 0},   {107, 90, 35},  {63, 111, 253}};
   for (const TCase& c : cases) EXPECT_EQ(ClockwiseAngle(c.x, c.y, 100, 100), c.degrees) << c.x << "," << c.y;
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QApplication>
 
 #include "palettes/preview_navigator.h"
 #include "views/image32.h"
@@ -35,8 +35,7 @@ TEST(PreviewNavigator, ZoomOfSliderPositions) {
     int32_t position;
     double zoom;
   };
-  for (const Case c : {Case{30, 30}, Case{2, 2}, Case{1, 1}, Case{-1, 0.95}, Case{-10, 0.5},
-                       Case{-19, 0.05}}) {
+  for (const Case c : {Case{30, 30}, Case{2, 2}, Case{1, 1}, Case{-1, 0.95}, Case{-10, 0.5}, Case{-19, 0.05}}) {
     SCOPED_TRACE(c.position);
     EXPECT_DOUBLE_EQ(NavigatorZoom(c.position), c.zoom);
   }
@@ -82,8 +81,7 @@ TEST(PreviewNavigator, ScrollPositionsSnapToWholeImagePixels) {
     double position, scale;
     int32_t snapped;
   };
-  for (const Case c : {Case{7, 3, 6}, Case{6, 3, 6}, Case{10, 0.95, 9}, Case{0, 0.05, 0},
-                       Case{-7, 3, -6}}) {
+  for (const Case c : {Case{7, 3, 6}, Case{6, 3, 6}, Case{10, 0.95, 9}, Case{0, 0.05, 0}, Case{-7, 3, -6}}) {
     SCOPED_TRACE(testing::Message() << c.position << " at " << c.scale);
     EXPECT_EQ(SnapScrollPosition(c.position, c.scale), c.snapped);
   }
@@ -95,10 +93,8 @@ TEST(PreviewNavigator, ImagePointUnderTheMouse) {
     double scale;
     TPoint expected;
   };
-  for (const Case c : {Case{10, 21, 0, 0, 1, 1.0, {10, 21}},
-                       Case{10, 21, 5, 3, -10, 0.5, {30, 48}},
-                       Case{10, 21, 5, 3, -1, 0.95, {15, 25}},
-                       Case{10, 21, 5, 4, 3, 3.0, {5, 8}}}) {
+  for (const Case c : {Case{10, 21, 0, 0, 1, 1.0, {10, 21}}, Case{10, 21, 5, 3, -10, 0.5, {30, 48}},
+                       Case{10, 21, 5, 3, -1, 0.95, {15, 25}}, Case{10, 21, 5, 4, 3, 3.0, {5, 8}}}) {
     SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << " position " << c.position);
     EXPECT_EQ(NavigatorImagePoint(c.X, c.Y, c.horz, c.vert, c.position, c.scale), c.expected);
   }
@@ -111,11 +107,10 @@ TEST(PreviewNavigator, JumpCentresThePointAndKeepsNegativePositions) {
     double zoom;
     TPoint expected;
   };
-  for (const Case c : {Case{{300, 200}, 400, 300, 1, {100, 50}},
-                       Case{{300, 200}, 400, 300, 2, {400, 250}},   // 200 x 150 visible
-                       Case{{300, 200}, 400, 300, 0.5, {-50, -50}},  // 800 x 600 visible
-                       Case{{5, 3}, 400, 300, 1, {-195, -147}},
-                       Case{{300, 200}, 401, 301, 3, {702, 450}}}) {
+  for (const Case c :
+       {Case{{300, 200}, 400, 300, 1, {100, 50}}, Case{{300, 200}, 400, 300, 2, {400, 250}},  // 200 x 150 visible
+        Case{{300, 200}, 400, 300, 0.5, {-50, -50}},                                          // 800 x 600 visible
+        Case{{5, 3}, 400, 300, 1, {-195, -147}}, Case{{300, 200}, 401, 301, 3, {702, 450}}}) {
     SCOPED_TRACE(testing::Message() << "zoom " << c.zoom);
     EXPECT_EQ(NavigatorJumpScroll(c.p, c.w, c.h, c.zoom), c.expected);
   }
@@ -129,8 +124,8 @@ TEST(PreviewNavigator, ClickScrollsTheActiveDocumentOrDoesNothing) {
   form.ActiveDocument = [&] { return active; };
 
   auto click = [&](int32_t x, int32_t y) {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, y), QPointF(x, y), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(form.PaintBox1, &release);
   };
   click(50, 40);

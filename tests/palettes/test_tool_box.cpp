@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QTabBar>
 
+#include "common/sandbox.h"
 #include "document/child_form.h"
 #include "document/document_host_double.h"
-#include "common/sandbox.h"
 #include "palettes/color_palette.h"
 #include "palettes/tool_box.h"
 #include "shared/controls/theme_icon.h"
@@ -47,7 +47,8 @@ struct Box {
       layer->Bitmap()->SetSize(6, 4);
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-          layer->Bitmap()->SetPixel(x, y, uint32_t(40 * x + 10) << 24 | uint32_t(30 * x) << 16 | uint32_t(50 * y) << 8 | 7u);
+          layer->Bitmap()->SetPixel(x, y,
+                                    uint32_t(40 * x + 10) << 24 | uint32_t(30 * x) << 16 | uint32_t(50 * y) << 8 | 7u);
       doc->ActiveLayer = layer;
       doc->ImgView321->SetBitmap(layer->Bitmap());
       host.Active = doc.get();
@@ -145,7 +146,9 @@ TEST(ToolBox, MenuItemsSetTheVariantHandedToEveryDocument) {
 }
 
 TEST(ToolBox, PaletteGridMapsPointsToEntries) {
-  struct Case { int32_t x, y, entry; };
+  struct Case {
+    int32_t x, y, entry;
+  };
   const Case cases[] = {{60, 300, 255}, {0, 0, 0}, {6, 6, 0}, {7, 0, 1}, {0, 7, 8}, {-5, -5, 0}, {55, 223, 255}};
   for (const Case& c : cases) EXPECT_EQ(TDockableForm::PaletteEntryAt(c.x, c.y), c.entry) << c.x << "," << c.y;
   Box b;
@@ -177,7 +180,7 @@ TEST(ToolBox, LightToolTogglesAndTheSelectorEndsDown) {
 
 TEST(ToolBox, SwatchesPaperAndSwap) {
   Box b;
-  b.box->QelBtn8MouseUp(5, Qt::LeftButton);   // red
+  b.box->QelBtn8MouseUp(5, Qt::LeftButton);    // red
   b.box->QelBtn8MouseUp(13, Qt::RightButton);  // blue
   EXPECT_EQ(b.doc->LeftColor, TColor(0x0000FF));
   EXPECT_EQ(b.doc->RightColor, TColor(0xFF0000));
@@ -231,16 +234,18 @@ TEST(ToolBox, EveryButtonShowsAPictureWithOrWithoutAnIconTheme) {
 TEST(ToolBox, TheIndicatorShowsTheColoursAndSwapsThemOnAClick) {
   Box b;
   const auto at = [&](int x, int y) { return b.box->Image5->grab().toImage().pixel(x, y) & 0xFFFFFFu; };
-  EXPECT_EQ(at(8, 8), 0x000000u);     // black in front
-  EXPECT_EQ(at(34, 36), 0xFFFFFFu);   // white behind
+  EXPECT_EQ(at(8, 8), 0x000000u);        // black in front
+  EXPECT_EQ(at(34, 36), 0xFFFFFFu);      // white behind
   b.box->ShowDrawingColor(0, 0x0000FF);  // red
   b.box->ShowDrawingColor(3, 0xFF0000);  // blue
   EXPECT_EQ(at(8, 8), 0xFF0000u);
   EXPECT_EQ(at(34, 36), 0x0000FFu);
   b.doc->LeftColor = 0x0000FF;
   b.doc->RightColor = 0xFF0000;
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 8), QPointF(8, 8), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 8), QPointF(8, 8), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 8), QPointF(8, 8), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 8), QPointF(8, 8), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QCoreApplication::sendEvent(b.box->Image5, &press);
   QCoreApplication::sendEvent(b.box->Image5, &release);
   EXPECT_EQ(b.doc->LeftColor, TColor(0xFF0000));
@@ -267,9 +272,15 @@ TEST(ToolBox, ChannelEraseLaysBackTheActiveLayersAlpha) {
 
 TEST(ToolBox, DockZonesByFifths) {
   const QSize client(100, 50);
-  struct Case { QPoint p; TDockZone zone; QRect rect; };
-  const Case cases[] = {{{19, 25}, dzLeft, QRect(0, 0, 50, 50)},   {{20, 9}, dzTop, QRect(0, 0, 100, 25)},
-                        {{80, 25}, dzRight, QRect(50, 0, 50, 50)}, {{50, 40}, dzBottom, QRect(0, 25, 100, 25)},
+  struct Case {
+    QPoint p;
+    TDockZone zone;
+    QRect rect;
+  };
+  const Case cases[] = {{{19, 25}, dzLeft, QRect(0, 0, 50, 50)},
+                        {{20, 9}, dzTop, QRect(0, 0, 100, 25)},
+                        {{80, 25}, dzRight, QRect(50, 0, 50, 50)},
+                        {{50, 40}, dzBottom, QRect(0, 25, 100, 25)},
                         {{50, 25}, dzTab, QRect(20, 10, 60, 30)}};
   for (const Case& c : cases) {
     const TDockProposal p = DockZoneAt(c.p, client);
@@ -281,12 +292,16 @@ TEST(ToolBox, DockZonesByFifths) {
 // The top band runs from the left fifth's edge (W div 5) to the right fifth's (4W div 5) and down
 // to H div 5, rounded down: its first row outside is H div 5 itself, even where H / 5 is not whole.
 TEST(ToolBox, DockZoneTopBandEdges) {
-  struct Case { QSize client; QPoint p; TDockZone zone; };
+  struct Case {
+    QSize client;
+    QPoint p;
+    TDockZone zone;
+  };
   const Case cases[] = {
-      {{100, 50}, {20, 0}, dzTop},     {{100, 50}, {19, 0}, dzLeft},   {{100, 50}, {79, 9}, dzTop},
-      {{100, 50}, {80, 0}, dzRight},   {{100, 50}, {50, 9}, dzTop},    {{100, 50}, {50, 10}, dzTab},
-      {{100, 52}, {50, 9}, dzTop},     {{100, 52}, {50, 10}, dzTab},   {{100, 54}, {20, 10}, dzTab},
-      {{100, 4}, {50, 0}, dzTab},   {{100, 5}, {50, 0}, dzTop},     {{100, 5}, {50, 1}, dzTab},
+      {{100, 50}, {20, 0}, dzTop},   {{100, 50}, {19, 0}, dzLeft}, {{100, 50}, {79, 9}, dzTop},
+      {{100, 50}, {80, 0}, dzRight}, {{100, 50}, {50, 9}, dzTop},  {{100, 50}, {50, 10}, dzTab},
+      {{100, 52}, {50, 9}, dzTop},   {{100, 52}, {50, 10}, dzTab}, {{100, 54}, {20, 10}, dzTab},
+      {{100, 4}, {50, 0}, dzTab},    {{100, 5}, {50, 0}, dzTop},   {{100, 5}, {50, 1}, dzTab},
   };
   for (const Case& c : cases) {
     const TDockProposal p = DockZoneAt(c.p, c.client);

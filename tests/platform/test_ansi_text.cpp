@@ -23,12 +23,12 @@ TEST(AnsiText, WhatTheCodePageLacksBecomesAQuestionMark) {
     std::string utf8, ansi;
   } kCases[] = {
       {"Caf\u00E9 \u00A9 \u00FC", "Caf\xE9 \xA9 \xFC"},
-      {"\u0142\u4E2D\U0001F600", "???"},            // two, three and four bytes, none in the page
-      {std::string("\xC3", 1), "?"},                 // cut short at the end
-      {"\xC3(", "?("},                               // a lead byte without its follower
-      {"\xC0\xAF", "??"},                            // an overlong "/"
-      {"\xC1\x81", "??"},                            // an overlong "A"
-      {"\xE0\x80\xAF", "???"},                       // an overlong "/" in three bytes
+      {"\u0142\u4E2D\U0001F600", "???"},  // two, three and four bytes, none in the page
+      {std::string("\xC3", 1), "?"},      // cut short at the end
+      {"\xC3(", "?("},                    // a lead byte without its follower
+      {"\xC0\xAF", "??"},                 // an overlong "/"
+      {"\xC1\x81", "??"},                 // an overlong "A"
+      {"\xE0\x80\xAF", "???"},            // an overlong "/" in three bytes
       {"\xFF", "?"},
       {"", ""},
   };

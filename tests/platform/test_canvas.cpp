@@ -58,9 +58,7 @@ void ExpectBox(const TCanvasRect& got, const TCanvasRect& want) {
 }
 
 // TColor (red low) -> pixel colour part (red high).
-constexpr uint32_t Px(uint32_t tcolor) {
-  return ((tcolor & 0xFF) << 16) | (tcolor & 0xFF00) | ((tcolor >> 16) & 0xFF);
-}
+constexpr uint32_t Px(uint32_t tcolor) { return ((tcolor & 0xFF) << 16) | (tcolor & 0xFF00) | ((tcolor >> 16) & 0xFF); }
 
 // ---------------------------------------------------------------------------------------------
 // Text
@@ -117,7 +115,7 @@ TEST(CanvasText, ExtentIsPositiveAndGrowsWithSize) {
     lastH = e.cy;
   }
   s.canvas.Font.Size = 8;
-  EXPECT_GT(s.canvas.TextHeight("x"), 8);   // 8 points = 11 pixels of character height
+  EXPECT_GT(s.canvas.TextHeight("x"), 8);  // 8 points = 11 pixels of character height
   EXPECT_LT(s.canvas.TextHeight("x"), 20);
   EXPECT_EQ(s.canvas.TextWidth(""), 0);
 }
@@ -265,9 +263,7 @@ TEST(CanvasText, TextRectMeasuresAlignsWrapsAndClips) {
 
   // A single line centred vertically starts half the spare height down, rounded toward minus
   // infinity also when the line is taller than the box; the result is the line's bottom.
-  const struct {
-    int spare, top;
-  } vcentre[] = {{5, 2}, {4, 2}, {1, 0}, {0, 0}, {-1, -1}, {-5, -3}};
+  const struct { int spare, top; } vcentre[] = {{5, 2}, {4, 2}, {1, 0}, {0, 0}, {-1, -1}, {-5, -3}};
   for (const auto& c : vcentre) {
     TCanvasRect r{0, 7, 200, 7 + lineH + c.spare};
     EXPECT_EQ(s.canvas.TextRect(r, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER, "HHHH"), c.top + lineH) << c.spare;
@@ -428,15 +424,20 @@ TEST(CanvasShapes, BoundingBoxesExcludeRightColumnAndBottomRow) {
     TPenStyle penStyle;
     TCanvasRect want;
   } cases[] = {
-      {kRect, 1, psSolid, {10, 12, 30, 25}},   {kEllipse, 1, psSolid, {10, 12, 30, 25}},
-      {kRound, 1, psSolid, {10, 12, 30, 25}},  {kFill, 1, psSolid, {10, 12, 30, 25}},
+      {kRect, 1, psSolid, {10, 12, 30, 25}},
+      {kEllipse, 1, psSolid, {10, 12, 30, 25}},
+      {kRound, 1, psSolid, {10, 12, 30, 25}},
+      {kFill, 1, psSolid, {10, 12, 30, 25}},
       {kPie, 1, psSolid, {10, 12, 30, 25}},
       // Without a pen the platform's shapes fill one pixel less to the right and bottom.
-      {kRect, 1, psClear, {10, 12, 29, 24}},   {kEllipse, 1, psClear, {10, 12, 29, 24}},
+      {kRect, 1, psClear, {10, 12, 29, 24}},
+      {kEllipse, 1, psClear, {10, 12, 29, 24}},
       {kRound, 1, psClear, {10, 12, 29, 24}},
       // Wide pens are centred on the outline; inside-frame pens stay in the box.
-      {kRect, 3, psSolid, {9, 11, 31, 26}},    {kEllipse, 3, psSolid, {9, 11, 31, 26}},
-      {kRect, 4, psSolid, {8, 10, 31, 26}},    {kRect, 3, psInsideFrame, {10, 12, 30, 25}},
+      {kRect, 3, psSolid, {9, 11, 31, 26}},
+      {kEllipse, 3, psSolid, {9, 11, 31, 26}},
+      {kRect, 4, psSolid, {8, 10, 31, 26}},
+      {kRect, 3, psInsideFrame, {10, 12, 30, 25}},
       {kEllipse, 3, psInsideFrame, {10, 12, 30, 25}},
   };
   for (const Case& c : cases) {
@@ -537,7 +538,8 @@ TEST(CanvasShapes, PolygonUsesAlternateFill) {
   std::vector<TCanvasPoint> star;
   for (int i = 0; i < 5; ++i) {
     const double a = -M_PI / 2 + i * 4 * M_PI / 5;
-    star.push_back({static_cast<int>(std::lround(50 + 45 * std::cos(a))), static_cast<int>(std::lround(50 + 45 * std::sin(a)))});
+    star.push_back(
+        {static_cast<int>(std::lround(50 + 45 * std::cos(a))), static_cast<int>(std::lround(50 + 45 * std::sin(a)))});
   }
   s.canvas.Polygon(star);
   EXPECT_FALSE(s.Touched(50, 52));
@@ -588,7 +590,8 @@ TEST(CanvasBrushes, HatchesRepeatEveryEightPixelsAndLeaveTheBackground) {
   struct Case {
     TBrushStyle style;
     int perCell;
-  } cases[] = {{bsHorizontal, 8}, {bsVertical, 8}, {bsFDiagonal, 8}, {bsBDiagonal, 8}, {bsCross, 15}, {bsDiagCross, 16}};
+  } cases[] = {{bsHorizontal, 8}, {bsVertical, 8}, {bsFDiagonal, 8},
+               {bsBDiagonal, 8},  {bsCross, 15},   {bsDiagCross, 16}};
   for (const Case& c : cases) {
     Surface s(32, 32);
     s.canvas.Brush.Style = c.style;
@@ -738,11 +741,14 @@ TEST(CanvasRegions, ClipRegionLimitsEveryKindOfDrawing) {
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 40; ++x) c.SetPixel(x, y, 0xFF);
   });
-  check("copy", [](TCanvas& c) {
-    std::vector<uint32_t> other(40 * 30, 0xFFABCDEFu);
-    TCanvas src(other.data(), 40, 30);
-    c.CopyRect({0, 0, 40, 30}, src, {0, 0, 40, 30});
-  }, true);
+  check(
+      "copy",
+      [](TCanvas& c) {
+        std::vector<uint32_t> other(40 * 30, 0xFFABCDEFu);
+        TCanvas src(other.data(), 40, 30);
+        c.CopyRect({0, 0, 40, 30}, src, {0, 0, 40, 30});
+      },
+      true);
   // After ClearClip everything can be drawn again; an empty clip region draws nothing.
   Surface s(10, 10);
   s.canvas.SetClipRegion(TRegion());
@@ -778,12 +784,12 @@ TEST(CanvasCopies, OverlappingCopiesWithinOneCanvas) {
   struct Case {
     TCanvasRect dst, src;
   } cases[] = {
-      {{3, 2, 13, 12}, {0, 0, 10, 10}},   // down and right
-      {{0, 0, 10, 10}, {3, 2, 13, 12}},   // up and left
-      {{1, 0, 11, 10}, {0, 0, 10, 10}},   // one column right
-      {{0, 1, 10, 11}, {0, 0, 10, 10}},   // one row down
-      {{5, 5, 20, 20}, {0, 0, 15, 15}},   // clipped at the right and bottom
-      {{-4, -3, 6, 7}, {0, 0, 10, 10}},   // clipped at the left and top
+      {{3, 2, 13, 12}, {0, 0, 10, 10}},  // down and right
+      {{0, 0, 10, 10}, {3, 2, 13, 12}},  // up and left
+      {{1, 0, 11, 10}, {0, 0, 10, 10}},  // one column right
+      {{0, 1, 10, 11}, {0, 0, 10, 10}},  // one row down
+      {{5, 5, 20, 20}, {0, 0, 15, 15}},  // clipped at the right and bottom
+      {{-4, -3, 6, 7}, {0, 0, 10, 10}},  // clipped at the left and top
   };
   for (const Case& c : cases) {
     Surface s(16, 14);
@@ -795,7 +801,8 @@ TEST(CanvasCopies, OverlappingCopiesWithinOneCanvas) {
         const int sx = x - c.dst.Left + c.src.Left, sy = y - c.dst.Top + c.src.Top;
         const bool inDst = x >= c.dst.Left && x < c.dst.Right && y >= c.dst.Top && y < c.dst.Bottom;
         const bool inSrc = sx >= 0 && sx < 16 && sy >= 0 && sy < 14;
-        const uint32_t want = inDst && inSrc ? before[static_cast<size_t>(sy * 16 + sx)] : before[static_cast<size_t>(y * 16 + x)];
+        const uint32_t want =
+            inDst && inSrc ? before[static_cast<size_t>(sy * 16 + sx)] : before[static_cast<size_t>(y * 16 + x)];
         ASSERT_EQ(s.At(x, y), want) << x << "," << y << " dst " << c.dst.Left << "," << c.dst.Top;
       }
   }
@@ -803,7 +810,7 @@ TEST(CanvasCopies, OverlappingCopiesWithinOneCanvas) {
 
 TEST(CanvasCopies, SourceOutsideItsBufferLeavesDestinationAlone) {
   Surface src(4, 4);
-    Number(src);
+  Number(src);
   Surface dst(8, 8);
   dst.canvas.CopyRect({0, 0, 8, 8}, src.canvas, {-2, -2, 6, 6});
   for (int y = 0; y < 8; ++y)
@@ -815,7 +822,7 @@ TEST(CanvasCopies, SourceOutsideItsBufferLeavesDestinationAlone) {
 
 TEST(CanvasCopies, StretchNearestAndMirrored) {
   Surface src(4, 2);
-    Number(src);
+  Number(src);
   Surface up(8, 4);
   up.canvas.StretchCopy({0, 0, 8, 4}, src.canvas, {0, 0, 4, 2});
   for (int y = 0; y < 4; ++y)
@@ -835,7 +842,7 @@ TEST(CanvasCopies, StretchNearestAndMirrored) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(my.At(x, y), src.At(x, 1 - y));
   // Mirroring in place flips the canvas.
   Surface self(5, 3);
-    Number(self);
+  Number(self);
   const std::vector<uint32_t> before = self.px;
   self.canvas.StretchCopy({5, 0, 0, 3}, self.canvas, {0, 0, 5, 3});
   for (int y = 0; y < 3; ++y)
@@ -847,8 +854,8 @@ TEST(CanvasCopies, RasterOperations) {
   struct Case {
     uint32_t rop, want;
   } cases[] = {
-      {SRCCOPY, s},      {SRCPAINT, s | d},        {SRCAND, s & d}, {SRCINVERT, s ^ d},
-      {NOTSRCCOPY, ~s},  {BLACKNESS, 0x00000000u}, {WHITENESS, 0x00FFFFFFu},
+      {SRCCOPY, s},     {SRCPAINT, s | d},        {SRCAND, s & d},          {SRCINVERT, s ^ d},
+      {NOTSRCCOPY, ~s}, {BLACKNESS, 0x00000000u}, {WHITENESS, 0x00FFFFFFu},
   };
   for (const Case& c : cases) {
     Surface src(2, 2, s), dst(2, 2, d);

@@ -12,8 +12,10 @@ namespace {
 // An outer square (2, 2)-(12, 12) clockwise and an inner one (5, 5)-(9, 9) in either direction.
 std::vector<TCanvasPoint> Squares(bool innerReversed) {
   std::vector<TCanvasPoint> pts = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
-  if (innerReversed) pts.insert(pts.end(), {{5, 5}, {5, 9}, {9, 9}, {9, 5}});
-  else pts.insert(pts.end(), {{5, 5}, {9, 5}, {9, 9}, {5, 9}});
+  if (innerReversed)
+    pts.insert(pts.end(), {{5, 5}, {5, 9}, {9, 9}, {9, 5}});
+  else
+    pts.insert(pts.end(), {{5, 5}, {9, 5}, {9, 9}, {5, 9}});
   return pts;
 }
 
@@ -53,9 +55,9 @@ TEST(CanvasPolyPolygon, FillsAsOneFigureAndOutlinesEachPolygon) {
   c.Brush.Color = 0x00FF00;
   c.PolyPolygon(Squares(true), {4, 4}, true);
   auto at = [&](int x, int y) { return bits[size_t(y) * 16 + x]; };
-  EXPECT_EQ(at(3, 3), 0x0000FF00u);   // fill, alpha 0 where drawn
-  EXPECT_EQ(at(2, 7), 0x00FF0000u);   // outer outline (red)
-  EXPECT_EQ(at(5, 7), 0x00FF0000u);   // inner outline
-  EXPECT_EQ(at(7, 7), 0xFF808080u);   // the hole is not filled
+  EXPECT_EQ(at(3, 3), 0x0000FF00u);  // fill, alpha 0 where drawn
+  EXPECT_EQ(at(2, 7), 0x00FF0000u);  // outer outline (red)
+  EXPECT_EQ(at(5, 7), 0x00FF0000u);  // inner outline
+  EXPECT_EQ(at(7, 7), 0xFF808080u);  // the hole is not filled
   EXPECT_EQ(at(14, 14), 0xFF808080u);
 }

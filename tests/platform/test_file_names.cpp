@@ -6,13 +6,15 @@ namespace brm {
 namespace {
 
 TEST(FileNames, ExtensionsComeFromTheNamePartOnly) {
-  struct Case { const char* path; const char* ext; const char* upper; const char* name; };
-  for (const Case c : {Case{"/a/b.c/photo.Jpg", ".Jpg", ".JPG", "photo.Jpg"},
-                       Case{"/a/b.c/photo", "", "", "photo"},
-                       Case{"pic.", ".", ".", "pic."},
-                       Case{"archive.tar.gz", ".gz", ".GZ", "archive.tar.gz"},
-                       Case{"/x/.hidden", ".hidden", ".HIDDEN", ".hidden"},
-                       Case{"", "", "", ""}}) {
+  struct Case {
+    const char* path;
+    const char* ext;
+    const char* upper;
+    const char* name;
+  };
+  for (const Case c : {Case{"/a/b.c/photo.Jpg", ".Jpg", ".JPG", "photo.Jpg"}, Case{"/a/b.c/photo", "", "", "photo"},
+                       Case{"pic.", ".", ".", "pic."}, Case{"archive.tar.gz", ".gz", ".GZ", "archive.tar.gz"},
+                       Case{"/x/.hidden", ".hidden", ".HIDDEN", ".hidden"}, Case{"", "", "", ""}}) {
     EXPECT_EQ(FileExtension(c.path), c.ext) << c.path;
     EXPECT_EQ(UpperExtension(c.path), c.upper) << c.path;
     EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;

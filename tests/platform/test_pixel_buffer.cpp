@@ -73,7 +73,7 @@ TEST(PixelBuffer, CopiesMovesAndVectorsAgree) {
 
   copy = moved;  // assignment over a buffer that already holds something
   EXPECT_TRUE(copy == want);
-  copy = copy;   // self-assignment keeps the pixels
+  copy = copy;  // self-assignment keeps the pixels
   EXPECT_TRUE(copy == want);
 
   std::vector<uint32_t> back = moved;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/test_util.h"
 #include "common/sandbox.h"
+#include "common/test_util.h"
 
 namespace brm {
 namespace {
@@ -61,7 +61,7 @@ TEST(RegistryStore, EveryKindOfValueSurvivesTheFile) {
     store.SetInteger(key, "Number", 0xDEADBEEF);
     store.SetBinary(key, "Bytes", bytes);
     store.SetBinary(key, "Empty", {});
-    store.SetValue(key, "", REG_NONE, {7});            // the key's default value, an odd kind
+    store.SetValue(key, "", REG_NONE, {7});                // the key's default value, an odd kind
     store.SetValue(key, "Ragged", REG_SZ, {'a', 0, 'b'});  // text with an inner NUL and no end NUL
     HKEY empty = 0;
     ASSERT_EQ(store.CreateKey(key, "Empty key", empty), ERROR_SUCCESS);
@@ -93,10 +93,10 @@ TEST(RegistryStore, EveryKindOfValueSurvivesTheFile) {
   std::vector<uint8_t> text(awkward.begin(), awkward.end());
   text.push_back(0);
   std::vector<uint8_t> path = {'%', 'H', 'O', 'M', 'E', '%', '/', 'x', 0};
-  for (const Expect& e : {Expect{"Text", REG_SZ, text}, Expect{"Path", REG_EXPAND_SZ, path},
-                          Expect{"Number", REG_DWORD, {0xEF, 0xBE, 0xAD, 0xDE}}, Expect{"Bytes", REG_BINARY, bytes},
-                          Expect{"Empty", REG_BINARY, {}}, Expect{"", REG_NONE, {7}},
-                          Expect{"Ragged", REG_SZ, {'a', 0, 'b'}}}) {
+  for (const Expect& e :
+       {Expect{"Text", REG_SZ, text}, Expect{"Path", REG_EXPAND_SZ, path},
+        Expect{"Number", REG_DWORD, {0xEF, 0xBE, 0xAD, 0xDE}}, Expect{"Bytes", REG_BINARY, bytes},
+        Expect{"Empty", REG_BINARY, {}}, Expect{"", REG_NONE, {7}}, Expect{"Ragged", REG_SZ, {'a', 0, 'b'}}}) {
     TRegValueType type = REG_NONE;
     std::vector<uint8_t> data;
     ASSERT_EQ(store.QueryValue(key, e.name, &type, &data), ERROR_SUCCESS) << e.name;

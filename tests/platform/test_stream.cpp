@@ -108,19 +108,19 @@ TEST(Stream, ReadOnlyFileStreamReadsWhatTheFileHolds) {
     int64_t Offset;
     TSeekOrigin Origin;
     size_t Count;
-    int64_t At;      // the position the seek gives
-    size_t Expected; // the bytes the read gives
+    int64_t At;       // the position the seek gives
+    size_t Expected;  // the bytes the read gives
   };
   const Case cases[] = {
       {0, soBeginning, 16, 0, 16},
-      {5, soCurrent, 3, 21, 3},                          // inside the window just read
+      {5, soCurrent, 3, 21, 3},                             // inside the window just read
       {int64_t(W) - 2, soBeginning, 5, int64_t(W) - 2, 5},  // across a window's edge
-      {-10, soCurrent, 4, int64_t(W) - 7, 4},            // back into the window before
-      {1, soBeginning, W + 1, 1, W + 1},                 // larger than a window
-      {-3, soEnd, 8, n - 3, 3},                          // stops at the end
-      {-1, soEnd, 1, n - 1, 1},                          // the last byte
-      {0, soEnd, 1, n, 0},                               // at the end
-      {5, soEnd, 1, n + 5, 0},                           // past it
+      {-10, soCurrent, 4, int64_t(W) - 7, 4},               // back into the window before
+      {1, soBeginning, W + 1, 1, W + 1},                    // larger than a window
+      {-3, soEnd, 8, n - 3, 3},                             // stops at the end
+      {-1, soEnd, 1, n - 1, 1},                             // the last byte
+      {0, soEnd, 1, n, 0},                                  // at the end
+      {5, soEnd, 1, n + 5, 0},                              // past it
       {W + 100, soBeginning, 2 * W, int64_t(W) + 100, bytes.size() - (W + 100)},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,13 @@
-#include "platform/user_paths.h"
 #include "common/sandbox.h"
+#include "platform/user_paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 

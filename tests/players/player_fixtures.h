@@ -31,7 +31,7 @@ inline std::vector<uint32_t> Gradient(int32_t w, int32_t h, uint32_t seed = 0) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
       px[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | uint32_t((x * 7 + seed) & 0xFF) << 16 |
-                                                uint32_t((y * 11 + seed * 3) & 0xFF) << 8 | uint32_t((x * y + 5) & 0xFF);
+                                              uint32_t((y * 11 + seed * 3) & 0xFF) << 8 | uint32_t((x * y + 5) & 0xFF);
   return px;
 }
 

@@ -12,12 +12,12 @@
 #include "codecs/lzw_hooks.h"
 #include "codecs/tif_lzw.h"
 #include "platform/alerts.h"
-#include "shared/controls/back_image_panel.h"
-#include "shared/dialogs/dialog_parts.h"
 #include "players/albumviewer/album_viewer_form.h"
 #include "players/common/player_dialogs.h"
 #include "players/player_fixtures.h"
 #include "publish/album/slide_preview.h"
+#include "shared/controls/back_image_panel.h"
+#include "shared/dialogs/dialog_parts.h"
 
 namespace brm {
 namespace {
@@ -136,11 +136,9 @@ TEST(AlbumViewer, AccentedTextsShowAsTyped) {
 // item is shown once for each move.
 TEST(AlbumViewer, TheArrowKeysShowTheItemTheyMoveTo) {
   const std::string dir = FreshDir("viewer_keys");
-  const std::string album = MakeAlbum(dir,
-                                      {{"beach.png", PngBytes(37, 23, 1)},
-                                       {"pier.bmp", BmpBytes(19, 17, 2)},
-                                       {"notes.txt", {'t', 'i', 'd', 'e'}}},
-                                      Trailer());
+  const std::string album = MakeAlbum(
+      dir, {{"beach.png", PngBytes(37, 23, 1)}, {"pier.bmp", BmpBytes(19, 17, 2)}, {"notes.txt", {'t', 'i', 'd', 'e'}}},
+      Trailer());
   TForm1 form(album);
   form.FormCreate();
   form.show();
@@ -317,8 +315,7 @@ TEST(AlbumViewer, StartHandsTheShowItsSlidesAndEndsASelfRunningAlbum) {
   AlbumTrailer t = Trailer(aoShowStart | aoSelfRunning | aoCenterPictures);
   t.SlideDelay = 10;
   t.LoopCount = 2;
-  const std::string album =
-      MakeAlbum(dir, {{"a.png", PngBytes(5, 5), 7, 3, 0}, {"b.txt", {'b'}, 0, 9, 0}}, t);
+  const std::string album = MakeAlbum(dir, {{"a.png", PngBytes(5, 5), 7, 3, 0}, {"b.txt", {'b'}, 0, 9, 0}}, t);
   TForm1 form(album);
   std::vector<std::string> lines;
   int32_t slideDelay = -1, loopCount = -1;

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QThread>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <climits>
@@ -76,7 +76,9 @@ void Patch(const std::string& path, size_t at, const std::vector<uint8_t>& bytes
 
 std::vector<uint8_t> U32Bytes(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
-Bytes Icon(int32_t size, int bits, uint32_t value, uint16_t type = 1) { return IconFile({Solid(size, size, bits, value)}, type); }
+Bytes Icon(int32_t size, int bits, uint32_t value, uint16_t type = 1) {
+  return IconFile({Solid(size, size, bits, value)}, type);
+}
 
 // A library of `count` icons of size x size, 16 colours, every one its own group.
 Bytes Library(int count, int size = 32) {
@@ -195,13 +197,14 @@ TEST(IconViewer, IconsShowWithTheirLabel) {
   sixteen[7] = 32;
   sixteen[14] = 4;
   for (int i = 0; i < 16; ++i) sixteen[size_t(40 + 4 * i + 2)] = uint8_t(i * 16);  // red ramp
-  std::fill(sixteen.begin() + 104, sixteen.begin() + 616, 0x33);  // every pixel index 3
+  std::fill(sixteen.begin() + 104, sixteen.begin() + 616, 0x33);                   // every pixel index 3
   Bytes trueColour = Icon(48, 24, 0x0000FF);
   trueColour.resize(9640, 0);
   Bytes zeroWide = Icon(16, 4, 1);
   zeroWide[6] = 0;
-  const std::string copy = MakeCopy(
-      dir, {{"a.ico", sixteen}, {"b.ico", trueColour}, {"c.cu", Icon(16, 4, 2, 2)}, {"d.ico", zeroWide}}, IconTrailer());
+  const std::string copy =
+      MakeCopy(dir, {{"a.ico", sixteen}, {"b.ico", trueColour}, {"c.cu", Icon(16, 4, 2, 2)}, {"d.ico", zeroWide}},
+               IconTrailer());
   TPromptRecorder prompts;
   TForm1 form(copy);
   form.FormCreate();
@@ -254,8 +257,8 @@ TEST(IconViewer, TextsUnknownItemsAndBrokenEntries) {
 // Pictures load into the picture view from their bytes; one that does not load leaves it empty.
 TEST(IconViewer, PicturesShowInThePictureView) {
   const std::string dir = FreshDir("icons_pictures");
-  const std::string copy = MakeCopy(dir, {{"a.png", PngBytes(13, 9)}, {"b.jpg", {1, 2, 3}}, {"c.wmf", {1, 2}}},
-                                    IconTrailer());
+  const std::string copy =
+      MakeCopy(dir, {{"a.png", PngBytes(13, 9)}, {"b.jpg", {1, 2, 3}}, {"c.wmf", {1, 2}}}, IconTrailer());
   TPromptRecorder prompts;
   TForm1 form(copy);
   form.FormCreate();
@@ -315,11 +318,8 @@ TEST_F(IconExport, IconsBecomeCursorsAndBack) {
     const char* Written;
     uint8_t Type;
   } cases[] = {
-      {1, "a.ico", &ico, "a.CUR", 2},
-      {2, "a.ico", &ico, "a.ico", 1},
-      {2, "b.cur", &cur, "b.ICO", 1},
-      {1, "b.cur", &cur, "b.cur", 2},
-      {0, "a.ico", &ico, "a.ico", 1},
+      {1, "a.ico", &ico, "a.CUR", 2}, {2, "a.ico", &ico, "a.ico", 1}, {2, "b.cur", &cur, "b.ICO", 1},
+      {1, "b.cur", &cur, "b.cur", 2}, {0, "a.ico", &ico, "a.ico", 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Method) + c.Name);
@@ -643,10 +643,10 @@ TEST(IconViewer, APrintedLibraryIsOnePictureWithWhiteGaps) {
   });
   form.SpeedButton2Click();
   ASSERT_EQ(composed.size(), QSize(2 + 32 + 2 + 32, 2 + 32));
-  EXPECT_EQ(composed.pixel(0, 0), 0xFFFFFFFFu);   // the border
+  EXPECT_EQ(composed.pixel(0, 0), 0xFFFFFFFFu);    // the border
   EXPECT_EQ(composed.pixel(34, 10), 0xFFFFFFFFu);  // the gap
   EXPECT_EQ(composed.pixel(35, 10), 0xFFFFFFFFu);
-  EXPECT_EQ(composed.pixel(2, 2), 0xFFFFFFFFu);    // the masked pixel: white on paper
+  EXPECT_EQ(composed.pixel(2, 2), 0xFFFFFFFFu);  // the masked pixel: white on paper
   EXPECT_EQ(composed.pixel(10, 10), 0xFF000080u);
   EXPECT_EQ(composed.pixel(36 + 10, 10), 0xFF000080u);
   // The grid on screen is back, with the backdrop in its transparent pixels.

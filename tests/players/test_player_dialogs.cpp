@@ -3,20 +3,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/alerts.h"
-#include "players/common/player_dialogs.h"
 #include "platform/registry_store.h"
+#include "players/common/player_dialogs.h"
 #include "players/common/player_skin.h"
-#include "shared/dialogs/folder_chooser.h"
-#include "shared/settings_section.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/dialog_parts.h"
+#include "shared/dialogs/folder_chooser.h"
+#include "shared/settings_section.h"
 
 namespace brm {
 namespace {

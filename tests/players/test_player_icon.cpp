@@ -238,8 +238,8 @@ TEST(PlayerIcon, DamagedAndUnusualFilesNeverCrash) {
     const char* Name;
     bool Raises;
     int Width;
-  } cases[] = {{"no_cursors.cur", true, 0},        // header only
-               {"pillow.ico", false, 0},           // first entry 256 x 256 (width byte 0): empty
+  } cases[] = {{"no_cursors.cur", true, 0},          // header only
+               {"pillow.ico", false, 0},             // first entry 256 x 256 (width byte 0): empty
                {"hopper_unexpected.ico", true, 16},  // entry says 32 rows, the data hold 16
                {"mask_1.cur", false, 1},
                {"hopper_draw.ico", true, 16}};  // a PNG image: not a bitmap

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -25,8 +25,8 @@ namespace {
 using namespace players_test;
 
 // An album holding one text item of numbered lines ("<prefix>1" ... "<prefix>200").
-std::string TextAlbum(const std::string& folder, const std::string& name, const std::string& prefix,
-                      bool finalNewline, int lines = 200) {
+std::string TextAlbum(const std::string& folder, const std::string& name, const std::string& prefix, bool finalNewline,
+                      int lines = 200) {
   std::vector<uint8_t> text;
   for (int i = 1; i <= lines; ++i) {
     const std::string line = prefix + std::to_string(i) + "\n";
@@ -63,9 +63,7 @@ class TRecordingPrinter : public TPlayerPrinter {
   int32_t PageWidth() const override { return Width; }
   int32_t PageHeight() const override { return Height; }
   void SetTitle(const std::string& title) override { title_ = title; }
-  void BeginDoc() override {
-    Jobs.push_back({title_, {}, {}, {{}}});
-  }
+  void BeginDoc() override { Jobs.push_back({title_, {}, {}, {{}}}); }
   void NewPage() override { Jobs.back().Pages.emplace_back(); }
   void EndDoc() override {}
   bool Aborted() const override { return false; }
@@ -75,7 +73,9 @@ class TRecordingPrinter : public TPlayerPrinter {
   }
   void UseFixedFont() override {}
   QSize TextExtent(const std::string& text) override { return {int(text.size()) * CharWidth, LineHeight}; }
-  void TextOut(int32_t x, int32_t y, const std::string& text) override { Jobs.back().Pages.back().push_back({x, y, text}); }
+  void TextOut(int32_t x, int32_t y, const std::string& text) override {
+    Jobs.back().Pages.back().push_back({x, y, text});
+  }
   bool ExecutePrintDialog() override { return DialogAnswer; }
   void ExecuteSetupDialog() override {}
 };
@@ -251,8 +251,8 @@ TEST_F(PrintLayout, TextPagesEndOnlyPastTheFootOfThePage) {
     int lines;
     std::vector<size_t> perPage;
   } cases[] = {
-      {1700, 6, {6}},    {1700, 7, {6, 1}},  {1699, 5, {5}},       {1699, 6, {5, 1}},    {1701, 6, {6}},
-      {1701, 7, {6, 1}}, {1700, 12, {6, 6}}, {1700, 13, {6, 6, 1}}, {1300, 3, {2, 1}},    {1200, 3, {1, 1, 1}},
+      {1700, 6, {6}},    {1700, 7, {6, 1}},  {1699, 5, {5}},        {1699, 6, {5, 1}}, {1701, 6, {6}},
+      {1701, 7, {6, 1}}, {1700, 12, {6, 6}}, {1700, 13, {6, 6, 1}}, {1300, 3, {2, 1}}, {1200, 3, {1, 1, 1}},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -60,8 +60,8 @@ void WaitForTransition(TForm1& form) {
 }
 
 void MoveMouseOver(QWidget* widget) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), widget->mapToGlobal(QPointF(40, 30)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), widget->mapToGlobal(QPointF(40, 30)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -130,7 +130,8 @@ TEST(ScreenSaver, ThePauseAndTheStepTimeFollowTheAlbum) {
   const std::string dir = FreshDir("saver_times");
   for (const TCase& c : cases) {
     SCOPED_TRACE(int(c.SlideDelay));
-    const std::string album = MakeAlbum(dir, {{"a.png", PngBytes(9, 7), 118, c.StepDelay, 0}}, SaverTrailer(c.SlideDelay));
+    const std::string album =
+        MakeAlbum(dir, {{"a.png", PngBytes(9, 7), 118, c.StepDelay, 0}}, SaverTrailer(c.SlideDelay));
     TForm1 form(album, {"/s"});
     form.FormCreate();
     EXPECT_EQ(form.MyPicShow2->Delay(), c.Step);
@@ -167,8 +168,8 @@ TEST(ScreenSaver, TheFirstTransitionRunsAtOnceAndMouseMovesCloseOnlyAfterTheFirs
   MoveMouseOver(form.MyPicShow2);
   EXPECT_FALSE(form.Closed());
   // Moving over the window itself only brings the small picture under the pointer.
-  QMouseEvent over(QEvent::MouseMove, QPointF(100, 80), form.mapToGlobal(QPointF(100, 80)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+  QMouseEvent over(QEvent::MouseMove, QPointF(100, 80), form.mapToGlobal(QPointF(100, 80)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QCoreApplication::sendEvent(&form, &over);
   EXPECT_EQ(form.Image1->pos(), QPoint(85, 65));
   EXPECT_FALSE(form.Closed());
@@ -203,8 +204,8 @@ TEST(ScreenSaver, KeysAndTheSmallPictureCloseIt) {
     TForm1 form(album, {"/s"});
     form.FormCreate();
     form.Start();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), form.Image1->mapToGlobal(QPointF(3, 3)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), form.Image1->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form.Image1, &press);
     EXPECT_TRUE(form.Closed());
   }
@@ -218,9 +219,8 @@ TEST(ScreenSaver, SkippedItemsKeepThePictureBeforeAndTheShowLoops) {
   for (TDamage damage : {None, Deflate, PastTheFile, NotAPicture}) {
     SCOPED_TRACE(int(damage));
     const std::string dir = FreshDir("saver_skip");
-    std::vector<TAlbumItem> items = {{"one.png", SolidPng(8, 6, red)},
-                                     {"two.png", SolidPng(8, 6, green)},
-                                     {"three.png", SolidPng(8, 6, blue)}};
+    std::vector<TAlbumItem> items = {
+        {"one.png", SolidPng(8, 6, red)}, {"two.png", SolidPng(8, 6, green)}, {"three.png", SolidPng(8, 6, blue)}};
     if (damage == None) items[1] = {"notes.txt", {'h', 'i'}};
     if (damage == NotAPicture) items[1] = {"two.png", {'n', 'o', 't', ' ', 'P', 'N', 'G'}};
     const std::string album = MakeAlbum(dir, items, SaverTrailer(0));
@@ -275,8 +275,7 @@ TEST(ScreenSaver, APictureLargerThanTheScreenIsStretched) {
 
 TEST(ScreenSaver, TheConfigurationPanelShowsTheCredits) {
   const std::string dir = FreshDir("saver_config");
-  for (const auto& [args, options, logo] :
-       std::vector<std::tuple<std::vector<std::string>, uint8_t, bool>>{
+  for (const auto& [args, options, logo] : std::vector<std::tuple<std::vector<std::string>, uint8_t, bool>>{
            {{"/c"}, uint8_t(aoFullScreen | aoScreenSaver), true},
            {{}, uint8_t(aoFullScreen | aoScreenSaver), true},
            {{"/c:1234"}, uint8_t(aoFullScreen), false}}) {
@@ -309,9 +308,9 @@ TEST(ScreenSaver, TheConfigurationPanelShowsTheCredits) {
 // A short silent WAV file.
 std::vector<uint8_t> SilentWav() {
   const uint32_t samples = 800;
-  std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                            1,   0,   1,   0,   0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0,
-                            'd', 'a', 't', 'a', 0, 0, 0, 0};
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                            ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0x40, 0x1F, 0,   0,   0x40, 0x1F,
+                            0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
   };

@@ -226,7 +226,7 @@ TEST_F(AlbumShow, OnePassShowsEachPictureOnceAndClosesAfterTheLastPause) {
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
   guard.start(10000);
-  form.show();  // runs FormShow: the first picture is loaded ahead
+  form.show();         // runs FormShow: the first picture is loaded ahead
   form.Timer1Timer();  // no need to wait the first two seconds
   if (form.isVisible()) loop.exec();
   EXPECT_TRUE(guard.isActive()) << "the show did not end by itself";

@@ -103,11 +103,28 @@ inline TBlock ReadBlock(const std::string& b, size_t at) {
 struct TCursor {
   const std::string& b;
   size_t p = 0;
-  uint32_t U32() { const uint32_t v = setup_test::U32(b, p); p += 4; return v; }
-  uint16_t U16() { const uint16_t v = setup_test::U16(b, p); p += 2; return v; }
+  uint32_t U32() {
+    const uint32_t v = setup_test::U32(b, p);
+    p += 4;
+    return v;
+  }
+  uint16_t U16() {
+    const uint16_t v = setup_test::U16(b, p);
+    p += 2;
+    return v;
+  }
   uint8_t U8() { return static_cast<uint8_t>(b[p++]); }
-  std::string Str() { const uint32_t n = U32(); std::string s = b.substr(p, n); p += n; return s; }
-  std::string Raw(size_t n) { std::string s = b.substr(p, n); p += n; return s; }
+  std::string Str() {
+    const uint32_t n = U32();
+    std::string s = b.substr(p, n);
+    p += n;
+    return s;
+  }
+  std::string Raw(size_t n) {
+    std::string s = b.substr(p, n);
+    p += n;
+    return s;
+  }
 };
 
 // The header stream's main block split into its records.
@@ -197,8 +214,8 @@ class SetupTest : public ::testing::Test {
   std::string Compile(const std::vector<std::string>& lines) {
     status_.clear();
     std::string out;
-    CompileSetupScript(dir_, MakeSetupLinesReader(lines), nullptr,
-                       [this](const std::string& s) { status_.push_back(s); }, out);
+    CompileSetupScript(
+        dir_, MakeSetupLinesReader(lines), nullptr, [this](const std::string& s) { status_.push_back(s); }, out);
     return out;
   }
 
@@ -215,9 +232,8 @@ class SetupTest : public ::testing::Test {
 
   // Runs the outside verifier on the output folder; the manifest lists the sources in location order.
   // `extra` passes build settings the verifier can hold the output to (level, disk size).
-  void ExpectVerified(const std::string& folder, const std::string& base,
-                      const std::vector<std::string>& sources, bool withManifest = true,
-                      const std::string& extra = "") {
+  void ExpectVerified(const std::string& folder, const std::string& base, const std::vector<std::string>& sources,
+                      bool withManifest = true, const std::string& extra = "") {
     std::string cmd = std::string(BRM_PYTHON) + " " + BRM_VERIFIER + " '" + folder + "' --base '" + base +
                       "' --engine '" + BRM_PROGRAM_DATA + "/SETUP.$$$' --loader '" + BRM_PROGRAM_DATA +
                       "/SETUPLDR.$$$' " + extra;

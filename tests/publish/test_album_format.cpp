@@ -231,7 +231,7 @@ TEST_F(AlbumTest, ProgramWithoutAlbumAndDamagedTables) {
   WriteAlbum(plain, album2, {{item}, {item2}}, AlbumTrailer{});
   std::vector<uint8_t> two = Read(album2);
   size_t L2 = two.size(), entry1 = L2 - 469 - 2 * 67;
-  for (auto [field, value] : {std::pair<size_t, uint8_t>{54 + 2, 0x7F},    // DataSize far beyond the file
+  for (auto [field, value] : {std::pair<size_t, uint8_t>{54 + 2, 0x7F},     // DataSize far beyond the file
                               std::pair<size_t, uint8_t>{50 + 3, 0x40}}) {  // DataOffset far beyond the file
     lying = two;
     lying[entry1 + field] = value;
@@ -294,8 +294,8 @@ TEST_F(AlbumTest, DamagedTextLengthsStayInsideTheirFields) {
   const struct {
     size_t at, size;
     std::string AlbumTrailer::*field;
-  } kFields[] = {{1, 50, &AlbumTrailer::Title},         {51, 50, &AlbumTrailer::Date},
-                 {101, 128, &AlbumTrailer::StatusText}, {229, 50, &AlbumTrailer::Author},
+  } kFields[] = {{1, 50, &AlbumTrailer::Title},           {51, 50, &AlbumTrailer::Date},
+                 {101, 128, &AlbumTrailer::StatusText},   {229, 50, &AlbumTrailer::Author},
                  {279, 128, &AlbumTrailer::ExportFolder}, {407, 50, &AlbumTrailer::MusicFile}};
   for (const auto& f : kFields) tr[f.at] = 0xFF;
   // Only the trailer's own bytes: anything read beyond them is a fault the sanitizer reports.
@@ -314,7 +314,7 @@ TEST_F(AlbumTest, DamagedTextLengthsStayInsideTheirFields) {
   e.Flags = 0xFF & ~afVcrPause;
   std::vector<uint8_t> eb = EncodeAlbumEntry(e);
   EXPECT_EQ(eb[60], afClearPrevious | afReverse);  // only the three flag bits are stored
-  eb[0] = 50;  // one past the longest name
+  eb[0] = 50;                                      // one past the longest name
   for (size_t i = 1; i < 50; ++i) eb[i] = uint8_t('A' + i % 26);
   auto exactEntry = std::make_unique<uint8_t[]>(kAlbumEntrySize);
   std::copy(eb.begin(), eb.end(), exactEntry.get());
@@ -331,11 +331,12 @@ TEST_F(AlbumTest, TextsAreStoredInTheAnsiCodePageAndReadBackAsWritten) {
     std::vector<uint8_t> stored;  // the field's length byte and characters
     std::string readBack;
   } kCases[] = {
-      {"Copyright \u00A92024", {15, 'C', 'o', 'p', 'y', 'r', 'i', 'g', 'h', 't', ' ', 0xA9, '2', '0', '2', '4'},
+      {"Copyright \u00A92024",
+       {15, 'C', 'o', 'p', 'y', 'r', 'i', 'g', 'h', 't', ' ', 0xA9, '2', '0', '2', '4'},
        "Copyright \u00A92024"},
       {"Caf\u00E9 Br\u00FCcke", {11, 'C', 'a', 'f', 0xE9, ' ', 'B', 'r', 0xFC, 'c', 'k', 'e'}, "Caf\u00E9 Br\u00FCcke"},
-      {"\u20AC\u2122", {2, 0x80, 0x99}, "\u20AC\u2122"},          // the code page's own signs
-      {"\u0142\U0001F600x", {3, '?', '?', 'x'}, "??x"},             // characters it lacks
+      {"\u20AC\u2122", {2, 0x80, 0x99}, "\u20AC\u2122"},             // the code page's own signs
+      {"\u0142\U0001F600x", {3, '?', '?', 'x'}, "??x"},              // characters it lacks
       {std::string("a\xC3(b", 4), {4, 'a', '?', '(', 'b'}, "a?(b"},  // no valid UTF-8
   };
   for (const auto& c : kCases) {
@@ -427,7 +428,7 @@ TEST_F(AlbumTest, SlideLines) {
   EXPECT_EQ(s.Flags, 2);
   EXPECT_EQ(FormatSlideLine(s), "/p/a.bmp|118|40|2");
   EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Effect, 300 & 0xFF);  // low 8 bits
-  EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Flags, 7);             // bits 0 to 2
+  EXPECT_EQ(ParseSlideLine("/p/b|300|5|15").Flags, 7);            // bits 0 to 2
   // A file name that holds "|" keeps it; the numbers are the last three fields.
   SlideEntry bar = ParseSlideLine("/p/a|b.bmp|118|40|6");
   EXPECT_EQ(bar.Path, "/p/a|b.bmp");

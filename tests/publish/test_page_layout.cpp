@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "common/test_util.h"
 #include "platform/alerts.h"
 #include "publish/print/page_layout.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -51,11 +51,11 @@ TEST_F(SetupCompilerTest, SingleFileInstallerLayout) {
   Write("src/empty.dat", "");
   int idles = 0;
   std::string exe;
-  const std::vector<std::string> script =
-      Script({"SourceDir=src", "Uninstallable=0"},
-             {"[Files]", "Source: text.txt; DestDir: {app}", "Source: noise.bin; DestDir: {app}",
-              "Source: empty.dat; DestDir: {app}"});
-  ASSERT_TRUE(CompileSetupScript(Dir(), MakeSetupLinesReader(script), [&] { ++idles; }, nullptr, exe));
+  const std::vector<std::string> script = Script(
+      {"SourceDir=src", "Uninstallable=0"}, {"[Files]", "Source: text.txt; DestDir: {app}",
+                                             "Source: noise.bin; DestDir: {app}", "Source: empty.dat; DestDir: {app}"});
+  ASSERT_TRUE(CompileSetupScript(
+      Dir(), MakeSetupLinesReader(script), [&] { ++idles; }, nullptr, exe));
   EXPECT_GT(idles, 10);
   const std::string b = ReadAll(exe);
   const std::string loader = ReadAll(Data("SETUPLDR.$$$"));
@@ -191,8 +191,8 @@ TEST_F(SetupCompilerTest, DiskSpanningSplitsTheDataAcrossDisks) {
 TEST_F(SetupCompilerTest, FirstDiskReserveLargerThanTheDiskFails) {
   Write("a.txt", Text(1000));
   Write("setup.exe", "old installer");
-  const ESetupCompilerError e = CompileError(Script(
-      {"DiskSpanning=1", "DiskSize=262144", "ReserveBytes=262140"}, {"[Files]", "Source: a.txt; DestDir: {app}"}));
+  const ESetupCompilerError e = CompileError(Script({"DiskSpanning=1", "DiskSize=262144", "ReserveBytes=262140"},
+                                                    {"[Files]", "Source: a.txt; DestDir: {app}"}));
   EXPECT_EQ(e.Message(), "ERROR: There is not enough space on the first disk to copy all of the required files");
   EXPECT_EQ(e.LineNumber, 0);
   const std::string disk1 = ReadAll(Path("setup.1"));
@@ -224,9 +224,9 @@ TEST_F(SetupCompilerTest, ClearOutputDirDeletesOnlyRegularFilesOfItsNames) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("out/setup.3")));
   EXPECT_EQ(ReadAll(Path("keep.txt")), "outside");
   EXPECT_NE(std::find(status_.begin(), status_.end(), "Deleting SETUP.1 from output directory"), status_.end());
-  EXPECT_EQ(std::count_if(status_.begin(), status_.end(),
-                          [](const std::string& s) { return s.rfind("Deleting ", 0) == 0; }),
-            5);
+  EXPECT_EQ(
+      std::count_if(status_.begin(), status_.end(), [](const std::string& s) { return s.rfind("Deleting ", 0) == 0; }),
+      5);
   ExpectVerified(Path("out"), "setup", {});
 }
 
@@ -276,7 +276,8 @@ TEST_F(SetupCompilerTest, SetupFilesReachingTheSizeLimitFailPlainly) {
   EXPECT_EQ(e.Message(), "ERROR: The setup files would be 2 GB or larger, which their format cannot hold");
   Write("c.bin", Noise(100001, 6));
   e = CompileError(Script({"Uninstallable=0"}, {"[Files]", "Source: c.bin; DestDir: {app}"}));
-  EXPECT_EQ(e.Message(), "ERROR: Source file \"" + Path("c.bin") + "\" is 2 GB or larger; the setup files cannot hold it");
+  EXPECT_EQ(e.Message(),
+            "ERROR: Source file \"" + Path("c.bin") + "\" is 2 GB or larger; the setup files cannot hold it");
   // One file below the limit still compiles.
   Compile(Script({"Uninstallable=0"}, {"[Files]", "Source: a.bin; DestDir: {app}"}));
   ExpectVerified(Dir(), "setup", {Path("a.bin")});
@@ -292,8 +293,8 @@ TEST_F(SetupCompilerTest, TextFilesAndCompilerFolder) {
   Write("before.txt", "before");
   Write("after.txt", std::string(32000, 'a'));
   SetProgramDataOverride(data);
-  const std::string exe = Compile(
-      Script({"LicenseFile=compiler:lic.txt", "InfoBeforeFile=\"before.txt\"", "InfoAfterFile=after.txt"}));
+  const std::string exe =
+      Compile(Script({"LicenseFile=compiler:lic.txt", "InfoBeforeFile=\"before.txt\"", "InfoAfterFile=after.txt"}));
   const std::string b = ReadAll(exe);
   const TParsedHeader h = ParseHeaderStream(b, U32(b, U32(b, 52) + 36));
   EXPECT_EQ(h.License, "licence terms");
@@ -318,9 +319,10 @@ TEST_F(SetupCompilerTest, FileVersionOfAWindresBuiltProgramFile) {
   EXPECT_EQ(ms, 0x00010002u);
   EXPECT_EQ(ls, 0x00030004u);
   EXPECT_FALSE(GetFileFixedVersion(plain, ms, ls));
-  const std::string exe = Compile(Script(
-      {"Uninstallable=0"}, {"[Files]", "Source: version.dll; DestDir: {app}", "Source: noversion.dll; DestDir: {app}",
-                            "Source: version.dll; DestDir: {sys}", "Source: version.o; DestDir: {app}; CopyMode: alwaysoverwrite"}));
+  const std::string exe = Compile(
+      Script({"Uninstallable=0"},
+             {"[Files]", "Source: version.dll; DestDir: {app}", "Source: noversion.dll; DestDir: {app}",
+              "Source: version.dll; DestDir: {sys}", "Source: version.o; DestDir: {app}; CopyMode: alwaysoverwrite"}));
   const std::string b = ReadAll(exe);
   const TParsedHeader h = ParseHeaderStream(b, U32(b, U32(b, 52) + 36));
   ASSERT_EQ(h.Locations.size(), 3 * 41u);
@@ -342,7 +344,9 @@ TEST(SetupFileVersion, DamagedProgramFilesGiveNoVersion) {
   const std::string path = tmpl;
   uint32_t ms = 7, ls = 7;
   const std::vector<std::string> files = {
-      "", "MZ", std::string("MZ") + std::string(58, '\0') + std::string("\xff\xff\xff\x7f", 4),
+      "",
+      "MZ",
+      std::string("MZ") + std::string(58, '\0') + std::string("\xff\xff\xff\x7f", 4),
       std::string("MZ") + std::string(58, '\0') + std::string("\x40\0\0\0", 4) + "PE\0\0" + std::string(200, '\xff'),
       std::string("MZ") + std::string(58, '\0') + std::string("\x40\0\0\0", 4) + "PE\0\0" + std::string(20, '\0') +
           std::string("\x0b\x01", 2) + std::string(300, '\x7f'),

@@ -85,12 +85,11 @@ TEST_F(SetupEntriesTest, RunWaitTakesTheLaterWord) {
 
 TEST_F(SetupEntriesTest, DirsIconsIniDelete) {
   const TParsedHeader h = CompileHeader(
-      {"[Dirs]", "Name: {app}\\data; Flags: uninsneveruninstall deleteafterinstall",
-       "[Icons]", "Name: {group}\\My App; Filename: {app}\\app.exe; IconIndex: $2; Comment: \"a \"\"b\"\"\"; Flags: runminimized",
+      {"[Dirs]", "Name: {app}\\data; Flags: uninsneveruninstall deleteafterinstall", "[Icons]",
+       "Name: {group}\\My App; Filename: {app}\\app.exe; IconIndex: $2; Comment: \"a \"\"b\"\"\"; Flags: runminimized",
        "[INI]", "Filename: {win}\\x.ini; Section: S; Key: K; String: V; Flags: uninsdeleteentry",
-       "Filename: {win}\\x.ini; Section: S",
-       "[InstallDelete]", "Type: files; Name: {app}\\*.tmp",
-       "[UninstallDelete]", "Type: filesandordirs ; Name: {app}\\cache", "Type: DirIfEmpty; Name: {app}"});
+       "Filename: {win}\\x.ini; Section: S", "[InstallDelete]", "Type: files; Name: {app}\\*.tmp", "[UninstallDelete]",
+       "Type: filesandordirs ; Name: {app}\\cache", "Type: DirIfEmpty; Name: {app}"});
   ASSERT_EQ(h.Dirs.size(), 1u);
   EXPECT_EQ(h.Dirs[0].Fixed[8], 3);
   ASSERT_EQ(h.Icons.size(), 1u);
@@ -131,7 +130,8 @@ TEST_F(SetupEntriesTest, EntryFaults) {
        "Parameter \"IconName\" must include a path for the icon, for example, \"{group}\\My Icon\""},
       {{"[Icons]", "Name: {app}\\a; Filename: b; MinVersion: 4,3.51"},
        "Parameter \"IconName\" must begin with \"{group}\\\" and cannot include any further occurances of these "
-       "characters:\r\n\r\n\\ { }\r\n\r\n" + pre4},
+       "characters:\r\n\r\n\\ { }\r\n\r\n" +
+           pre4},
       {{"[Icons]", "Name: {group}\\a; Filename: b; Parameters: (x); MinVersion: 3.51,4"},
        "Parameter \"Parameters\" cannot include any of these characters:\r\n\r\n, ( ) [ ]\r\n\r\n" + pre4},
       {{"[INI]", "Filename: a; Section: s; Flags: uninsdeleteentry uninsdeletesection"},
@@ -149,8 +149,8 @@ TEST_F(SetupEntriesTest, EntryFaults) {
 
 TEST_F(SetupEntriesTest, OneSourceTwiceGivesOneLocationAndTwoEntries) {
   Write("src/a.txt", "hello hello hello");
-  const std::string exe = Compile(Script(
-      {"SourceDir=src"}, {"[Files]", "Source: a.txt; DestDir: {app}", "Source: \"a.txt\"; DestDir: {app}\\b; DestName: c.txt"}));
+  const std::string exe = Compile(Script({"SourceDir=src"}, {"[Files]", "Source: a.txt; DestDir: {app}",
+                                                             "Source: \"a.txt\"; DestDir: {app}\\b; DestName: c.txt"}));
   const std::string b = ReadAll(exe);
   const TParsedHeader h = ParseHeaderStream(b, U32(b, U32(b, 52) + 36));
   ASSERT_EQ(h.Files.size(), 3u);  // the uninstaller and the two entries
@@ -167,8 +167,8 @@ TEST_F(SetupEntriesTest, SourcesDifferingInCaseShareALocationOnlyWhenTheyAreOneF
   // The same file reached by a name in another case: one location.
   Write("a.txt", "one file");
   ASSERT_EQ(symlink("a.txt", Path("A.TXT").c_str()), 0);
-  std::string exe = Compile(Script({"Uninstallable=0"}, {"[Files]", "Source: a.txt; DestDir: {app}",
-                                                          "Source: A.TXT; DestDir: {app}\\x"}));
+  std::string exe = Compile(
+      Script({"Uninstallable=0"}, {"[Files]", "Source: a.txt; DestDir: {app}", "Source: A.TXT; DestDir: {app}\\x"}));
   std::string b = ReadAll(exe);
   TParsedHeader h = ParseHeaderStream(b, U32(b, U32(b, 52) + 36));
   EXPECT_EQ(h.Files.size(), 2u);
@@ -177,7 +177,8 @@ TEST_F(SetupEntriesTest, SourcesDifferingInCaseShareALocationOnlyWhenTheyAreOneF
   // Two different files whose names differ only in case both stay in the installer.
   Write("b.txt", "first");
   Write("B.TXT", "second, different");
-  exe = Compile(Script({"Uninstallable=0"}, {"[Files]", "Source: b.txt; DestDir: {app}", "Source: B.TXT; DestDir: {app}\\x"}));
+  exe = Compile(
+      Script({"Uninstallable=0"}, {"[Files]", "Source: b.txt; DestDir: {app}", "Source: B.TXT; DestDir: {app}\\x"}));
   b = ReadAll(exe);
   h = ParseHeaderStream(b, U32(b, U32(b, 52) + 36));
   EXPECT_EQ(h.Locations.size(), 2 * 41u);
@@ -198,7 +199,8 @@ TEST_F(SetupEntriesTest, WildcardAddsOneEntryPerMatchInOrder) {
   Write("pics/.hidden.bmp", "hidden");
   Write("pics/x.txt", "not matched");
   std::filesystem::create_directories(Path("pics/dir.bmp"));
-  const std::string exe = Compile(Script({"Uninstallable=0"}, {"[Files]", "Source: pics/*.bmp; DestDir: {app}\\img; Flags: sharedfile"}));
+  const std::string exe =
+      Compile(Script({"Uninstallable=0"}, {"[Files]", "Source: pics/*.bmp; DestDir: {app}\\img; Flags: sharedfile"}));
   const std::string b = ReadAll(exe);
   const TParsedHeader h = ParseHeaderStream(b, U32(b, U32(b, 52) + 36));
   ASSERT_EQ(h.Files.size(), 3u);
@@ -217,7 +219,8 @@ TEST_F(SetupEntriesTest, FileEntryFaults) {
     std::string line;
     std::string error;
   } cases[] = {
-      {"Source: a.txt; DestDir: {tmp}\\sub; Flags: isreadme", "Parameter \"Flags\" cannot have the \"isreadme" + flagsTmp},
+      {"Source: a.txt; DestDir: {tmp}\\sub; Flags: isreadme",
+       "Parameter \"Flags\" cannot have the \"isreadme" + flagsTmp},
       {"Source: a.txt; DestDir: {app}; Flags: deleteafterinstall regserver",
        "Parameter \"Flags\" cannot have the \"regserver" + flagsTmp},
       {"DestDir: {app}", "Required parameter \"Source\" not specified"},
@@ -229,15 +232,21 @@ TEST_F(SetupEntriesTest, FileEntryFaults) {
       {"Source: a.txt; DestDir: {app}; FontInstall: ", "Parameter \"FontInstall\" is empty"},
       {"Source: nofile.txt; DestDir: {app}", "Source file \"" + Path("nofile.txt") + "\" does not exist"},
       {"Source: *.none; DestDir: {app}", "No files found matching \"" + Path("*.none") + "\""},
-      {"Source: *.txt; DestDir: {app}; DestName: b", "Parameter \"DestName\" cannot be specified if the \"Source\" parameter contains wildcards"},
+      {"Source: *.txt; DestDir: {app}; DestName: b",
+       "Parameter \"DestName\" cannot be specified if the \"Source\" parameter contains wildcards"},
       {"Source: a.txt; DestDir: {app}; Flags: external",
        "Parameter \"Source\" must include a path for the filename when the flag \"external\" is used"},
       {"Source: {src}\\*.txt; DestDir: {app}; Flags: external",
        "Parameter \"Source\" can't include wildcards when the flag \"external\" is used"},
-      {"Source: a.txt; DestDir: {App}", "Unknown constant \"App\".\r\n\r\nUse two consecutive \"{\" characters if you are trying to embed a single \"{\" and not a constant"},
+      {"Source: a.txt; DestDir: {App}",
+       "Unknown constant \"App\".\r\n\r\nUse two consecutive \"{\" characters if you are trying to embed a single "
+       "\"{\" and not a constant"},
       {"Source: a.txt; DestDir: {app}; Flags: restartreplace regserver; MinVersion: 4,3.51",
        "Parameter \"Flags\" has both the \"restartreplace\" and \"registerserver\" flags.\r\n\r\n" +
-           std::string("This is not permitted unless the minimum Windows and Windows NT versions for the entry are at least 4.0 and 4.0 respectively. This can be done by adding a \"MinVersion: 4.0,4.0\" parameter to it. Alternatively, you can set the minimum versions globally by adding a \"MinVersion=4.0,4.0\" setting to the [Setup] section of the script")},
+           std::string("This is not permitted unless the minimum Windows and Windows NT versions for the entry are at "
+                       "least 4.0 and 4.0 respectively. This can be done by adding a \"MinVersion: 4.0,4.0\" parameter "
+                       "to it. Alternatively, you can set the minimum versions globally by adding a "
+                       "\"MinVersion=4.0,4.0\" setting to the [Setup] section of the script")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorText({"[Files]", c.line}), c.error) << c.line;
@@ -248,11 +257,13 @@ TEST_F(SetupEntriesTest, FileEntryFaults) {
 TEST_F(SetupEntriesTest, FileFlagsWordsAndCompilerFiles) {
   Write("a.txt", "text");
   Write("f.ttf", "font");
-  const TParsedHeader h = CompileHeader(
-      {"[Files]", "Source: a.txt; DestDir: {tmp}",
-       "Source: a.txt; DestDir: {app}; CopyMode: alwaysoverwrite; Attribs: readonly hidden; Flags: restartreplace regtypelib",
-       "Source: f.ttf; DestDir: {fonts}; FontInstall: My Font", "Source: f.ttf; DestDir: {fonts}; FontInstall: Raster; Flags: fontisnttruetype",
-       "Source: {src}\\readme.txt; DestDir: {app}; Flags: external"});
+  const TParsedHeader h =
+      CompileHeader({"[Files]", "Source: a.txt; DestDir: {tmp}",
+                     "Source: a.txt; DestDir: {app}; CopyMode: alwaysoverwrite; Attribs: readonly hidden; Flags: "
+                     "restartreplace regtypelib",
+                     "Source: f.ttf; DestDir: {fonts}; FontInstall: My Font",
+                     "Source: f.ttf; DestDir: {fonts}; FontInstall: Raster; Flags: fontisnttruetype",
+                     "Source: {src}\\readme.txt; DestDir: {app}; Flags: external"});
   ASSERT_EQ(h.Files.size(), 7u);
   EXPECT_EQ(U16(h.Files[1].Fixed, 21), 8 | 2) << "{tmp} sets deleteafterinstall and uninsneveruninstall";
   EXPECT_EQ(h.Files[2].Fixed[20], 2);

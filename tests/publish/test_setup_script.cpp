@@ -65,12 +65,10 @@ TEST_F(SetupScriptTest, DefaultsOfAMinimalScript) {
 }
 
 TEST_F(SetupScriptTest, DirectivesFillTheHeader) {
-  const std::string exe = Compile(Script({"alwayscreateuninstallicon=1", "Uninstallable=0", "MinVersion=4.1,0",
-                                          "OnlyBelowVersion=5,5.01", "BackColor=clRed",
-                                          "WizardImageBackColor=$00FF00", "Password=secret",
-                                          "ExtraDiskSpaceRequired=$10", "AppCopyright=(c) me",
-                                          "DefaultGroupName=", "UninstallIconName=\"\"Un\"\"",
-                                          "OutputBaseFilename=\"inst\""}));
+  const std::string exe = Compile(Script(
+      {"alwayscreateuninstallicon=1", "Uninstallable=0", "MinVersion=4.1,0", "OnlyBelowVersion=5,5.01",
+       "BackColor=clRed", "WizardImageBackColor=$00FF00", "Password=secret", "ExtraDiskSpaceRequired=$10",
+       "AppCopyright=(c) me", "DefaultGroupName=", "UninstallIconName=\"\"Un\"\"", "OutputBaseFilename=\"inst\""}));
   EXPECT_EQ(exe, Path("inst.exe"));
   const TParsedHeader h = ReadInstaller(exe).Header;
   EXPECT_EQ(h.Field(76), (0x103C06u | (1u << 19) | (1u << 16)) & ~2u);
@@ -108,8 +106,8 @@ TEST_F(SetupScriptTest, OnlyALineEndingInDoubleEqualsLosesTwoCharacters) {
   const struct {
     const char* line;
     const char* name;
-  } cases[] = {{"AppName=Test==", "Test"}, {"AppName=A==B", "A==B"}, {"AppName=a == b", "a == b"},
-               {"AppName=x===", "x="}};
+  } cases[] = {
+      {"AppName=Test==", "Test"}, {"AppName=A==B", "A==B"}, {"AppName=a == b", "a == b"}, {"AppName=x===", "x="}};
   for (const auto& c : cases) {
     const TParsedHeader h =
         ReadInstaller(Compile({"[Setup]", "Bits=32", c.line, "AppVerName=V", "DefaultDirName=d"})).Header;
@@ -118,10 +116,10 @@ TEST_F(SetupScriptTest, OnlyALineEndingInDoubleEqualsLosesTwoCharacters) {
 }
 
 TEST_F(SetupScriptTest, OnlyTheFirstSetupSectionIsRead) {
-  const TParsedHeader h = ReadInstaller(Compile({"AppName=Before", "[Setup]", "Bits=32", "AppName=First",
-                                                 "AppVerName=V", "DefaultDirName=d", "[Dirs]", "[Setup]",
-                                                 "AppName=Second", "[ Setup ]", "AppName=Third"}))
-                              .Header;
+  const TParsedHeader h =
+      ReadInstaller(Compile({"AppName=Before", "[Setup]", "Bits=32", "AppName=First", "AppVerName=V",
+                             "DefaultDirName=d", "[Dirs]", "[Setup]", "AppName=Second", "[ Setup ]", "AppName=Third"}))
+          .Header;
   EXPECT_EQ(h.Strings[0], "First");
 }
 
@@ -143,7 +141,8 @@ TEST_F(SetupScriptTest, ErrorsCarryTheirTextAndLine) {
     int line;
   } cases[] = {
       {{"[Setup]", "AppName=A", "AppVerName=B", "DefaultDirName=d"},
-       "Required [Setup] section directive \"Bits\" not specified", 0},
+       "Required [Setup] section directive \"Bits\" not specified",
+       0},
       {{"[Setup]", "Bits=16"}, "You need to use the 16-bit compiler to compile a 16-bit installation", 2},
       {{"[Setup]", "Bits=64"}, "[Setup] section directive \"Bits\" must be either 16 or 32", 2},
       {{"[Setup]", "Bits=abc"}, "[Setup] section directive \"Bits\" must be either 16 or 32", 2},
@@ -168,9 +167,11 @@ TEST_F(SetupScriptTest, ErrorsCarryTheirTextAndLine) {
       {with({"LicenseFile=" + std::string(5000, 'a')}), "Line too long", 6},
       {{"[Setup]", "Bits=32", "AppName=A"}, "Required [Setup] section directive \"AppVerName\" not specified", 0},
       {{"[Setup]", "Bits=32", "AppName=A", "AppVerName=B"},
-       "Required [Setup] section directive \"DefaultDirName\" not specified", 0},
+       "Required [Setup] section directive \"DefaultDirName\" not specified",
+       0},
       {{"[Setup]", "Bits=32", "AppName=A", "AppVerName=B", "MinVersion=4.0,3.51", "DefaultDirName=c:\\a(b)"},
-       pre4Dir, 0},
+       pre4Dir,
+       0},
       {with({"[Dirs]", "Name: {app"}), "A \"}\" is missing at the end of the constant \"app\"" + useTwo, 7},
       {with({"[Dirs]", "Name: {App}"}), "Unknown constant \"App\"" + useTwo, 7},
       {with({"[Dirs]", "Name: x{}"}), "Unknown constant \"\"" + useTwo, 7},
@@ -194,9 +195,9 @@ TEST_F(SetupScriptTest, ErrorsCarryTheirTextAndLine) {
 }
 
 TEST_F(SetupScriptTest, ConstantsThatPass) {
-  const std::string exe = Compile(Script(
-      {}, {"[Dirs]", "Name: {{app}", "Name: {%TEMP}\\x", "Name: {\\}", "Name: {app}\\{sys}", "Name: {a{b}",
-           "Name: {userdocs}\\x; MinVersion: 4.1,4", "Name: {group}; MinVersion: 0,4"}));
+  const std::string exe =
+      Compile(Script({}, {"[Dirs]", "Name: {{app}", "Name: {%TEMP}\\x", "Name: {\\}", "Name: {app}\\{sys}",
+                          "Name: {a{b}", "Name: {userdocs}\\x; MinVersion: 4.1,4", "Name: {group}; MinVersion: 0,4"}));
   const TParsedHeader h = ReadInstaller(exe).Header;
   ASSERT_EQ(h.Dirs.size(), 7u);
   EXPECT_EQ(h.Dirs[0].Strings[0], "{{app}") << "constants stay unexpanded";
@@ -217,8 +218,8 @@ TEST_F(SetupScriptTest, CompileAbortedStatusAndStartAndFinishLines) {
 }
 
 TEST_F(SetupScriptTest, ScriptMessagesOverrideTheFile) {
-  const TInstaller in = ReadInstaller(Compile(Script(
-      {}, {"[Messages]", "ButtonOK= OK ", "buttoncancel=Stop%nnow", "ButtonOK= Fine ", "ButtonNo=a=b"})));
+  const TInstaller in = ReadInstaller(Compile(
+      Script({}, {"[Messages]", "ButtonOK= OK ", "buttoncancel=Stop%nnow", "ButtonOK= Fine ", "ButtonNo=a=b"})));
   EXPECT_EQ(in.Messages[15], " Fine ") << "later definitions win; blanks kept";
   EXPECT_EQ(in.Messages[10], "Stop\r\nnow");
   EXPECT_EQ(in.Messages[14], "a=b");
@@ -332,8 +333,9 @@ TEST_F(SetupScriptTest, WizardPictureThatShrinksWhileCompilingFails) {
 }
 
 TEST_F(SetupScriptTest, ScriptFileReaderWithCrLfLines) {
-  Write("Setup.ini", "; written by the editor\r\n[Setup]\r\nBits=32\r\nAppName=From file\r\nAppVerName=V\r\n"
-                     "DefaultDirName={pf}\\X\r\nUninstallable=0\r\n[Dirs]\r\nName: {app}\\d\r\n");
+  Write("Setup.ini",
+        "; written by the editor\r\n[Setup]\r\nBits=32\r\nAppName=From file\r\nAppVerName=V\r\n"
+        "DefaultDirName={pf}\\X\r\nUninstallable=0\r\n[Dirs]\r\nName: {app}\\d\r\n");
   std::string exe;
   ASSERT_TRUE(CompileSetupScript(Dir(), MakeSetupFileReader(Path("Setup.ini")), nullptr, nullptr, exe));
   const TParsedHeader h = ReadInstaller(exe).Header;
@@ -382,8 +384,8 @@ TEST(SetupLanguage, DirectiveAndMessageNamesIgnoreCaseAndNothingElse) {
       EXPECT_EQ(t.find(lower), i) << name;
       EXPECT_EQ(t.find(SetupUpperCase(name)), i) << name;
       // Near misses: some are other names ("FileAbortRetryIgnore2" less its last character).
-      for (const std::string& near : {name.substr(0, name.size() - 1), name + "s", " " + name, name + '\0',
-                                      lower.substr(1)})
+      for (const std::string& near :
+           {name.substr(0, name.size() - 1), name + "s", " " + name, name + '\0', lower.substr(1)})
         EXPECT_EQ(t.find(near), everyName(near)) << near;
     }
     EXPECT_EQ(t.find(""), -1);
@@ -406,10 +408,18 @@ TEST(SetupLanguage, IntegersOfTheRunTimeSyntax) {
     const char* text;
     bool ok;
     int32_t value;
-  } cases[] = {{"10", true, 10},         {"  -7", true, -7},     {"$10", true, 16},
-               {"x1F", true, 31},        {"0X1f", true, 31},     {"$FFFFFFFF", true, -1},
-               {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"", false, 0},
-               {"1 ", false, 0},         {"12a", false, 0},      {"$", false, 0},
+  } cases[] = {{"10", true, 10},
+               {"  -7", true, -7},
+               {"$10", true, 16},
+               {"x1F", true, 31},
+               {"0X1f", true, 31},
+               {"$FFFFFFFF", true, -1},
+               {"2147483647", true, 2147483647},
+               {"2147483648", false, 0},
+               {"", false, 0},
+               {"1 ", false, 0},
+               {"12a", false, 0},
+               {"$", false, 0},
                {"$100000000", false, 0}};
   for (const auto& c : cases) {
     int32_t v = 0;
@@ -425,9 +435,9 @@ TEST(SetupLanguage, VersionsParseAndFormat) {
     const char* text;
     bool ok;
     uint16_t value;
-  } cases[] = {{"4", true, 0x0400},   {"4.0", true, 0x0400}, {"4.1", true, 0x040A}, {"4.01", true, 0x0401},
-               {"3.51", true, 0x0333}, {"4.", false, 0},     {"x", false, 0},      {"4.100", false, 0},
-               {"256", false, 0},     {"", false, 0}};
+  } cases[] = {{"4", true, 0x0400},    {"4.0", true, 0x0400}, {"4.1", true, 0x040A}, {"4.01", true, 0x0401},
+               {"3.51", true, 0x0333}, {"4.", false, 0},      {"x", false, 0},       {"4.100", false, 0},
+               {"256", false, 0},      {"", false, 0}};
   for (const auto& c : cases) {
     uint16_t v = 0;
     EXPECT_EQ(ParseVersion(c.text, v), c.ok) << c.text;

@@ -12,8 +12,7 @@ using namespace setup_test;
 std::string Bytes(size_t n, unsigned seed, bool compressible) {
   std::mt19937 rng(seed);
   std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i)
-    s[i] = compressible ? "brightmere\r\n"[(rng() >> 8) % 12] : static_cast<char>(rng());
+  for (size_t i = 0; i < n; ++i) s[i] = compressible ? "brightmere\r\n"[(rng() >> 8) % 12] : static_cast<char>(rng());
   return s;
 }
 
@@ -37,9 +36,7 @@ TEST_F(SetupVerifierTest, EveryOutputSetAtTheExtremeLevels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("UseSetupLdr=") + c.ldr + " DiskSpanning=" + c.spanning +
                  " CompressLevel=" + std::to_string(c.level));
-    std::vector<std::string> setup = {"SourceDir=src",
-                                      "Uninstallable=0",
-                                      std::string("UseSetupLdr=") + c.ldr,
+    std::vector<std::string> setup = {"SourceDir=src", "Uninstallable=0", std::string("UseSetupLdr=") + c.ldr,
                                       std::string("DiskSpanning=") + c.spanning,
                                       "CompressLevel=" + std::to_string(c.level)};
     std::string extra = "--compress-level " + std::to_string(c.level);
@@ -50,8 +47,8 @@ TEST_F(SetupVerifierTest, EveryOutputSetAtTheExtremeLevels) {
     Compile(Script(setup, {"[Files]", "Source: noise.bin; DestDir: {app}", "Source: text.txt; DestDir: {app}",
                            "Source: chunk.bin; DestDir: {app}\\sub", "Source: empty.dat; DestDir: {app}"}));
     ExpectVerified(Dir(), "setup",
-                   {Path("src/noise.bin"), Path("src/text.txt"), Path("src/chunk.bin"), Path("src/empty.dat")},
-                   true, extra);
+                   {Path("src/noise.bin"), Path("src/text.txt"), Path("src/chunk.bin"), Path("src/empty.dat")}, true,
+                   extra);
   }
 }
 
@@ -64,19 +61,28 @@ TEST_F(SetupVerifierTest, EveryEntryRecordKind) {
     SCOPED_TRACE(std::string("CompressLevel=") + level);
     Compile(Script({"LicenseFile=lic.txt", "InfoBeforeFile=before.txt", "Password=secret", "AppCopyright=(c) me",
                     std::string("CompressLevel=") + level},
-                   {"[Dirs]", "Name: {app}\\data; Flags: uninsneveruninstall",
-                    "[Files]", "Source: a.txt; DestDir: {app}", "Source: a.txt; DestDir: {tmp}",
+                   {"[Dirs]",
+                    "Name: {app}\\data; Flags: uninsneveruninstall",
+                    "[Files]",
+                    "Source: a.txt; DestDir: {app}",
+                    "Source: a.txt; DestDir: {tmp}",
                     "Source: f.ttf; DestDir: {fonts}; FontInstall: My Font",
                     "Source: {src}\\readme.txt; DestDir: {app}; Flags: external",
-                    "[Icons]", "Name: {group}\\My App; Filename: {app}\\app.exe; IconIndex: 2; Comment: c",
-                    "[INI]", "Filename: {win}\\x.ini; Section: S; Key: K; String: V",
-                    "[Registry]", "Root: HKLM; Subkey: Software\\X; ValueType: dword; ValueData: $10",
-                    "[InstallDelete]", "Type: files; Name: {app}\\*.tmp",
-                    "[UninstallDelete]", "Type: filesandordirs; Name: {app}\\cache",
-                    "[Run]", "Filename: {app}\\a.exe; Parameters: /x; WorkingDir: {app}",
-                    "[UninstallRun]", "Filename: {app}\\b.exe"}));
-    ExpectVerified(Dir(), "setup",
-                   {std::string(BRM_PROGRAM_DATA) + "/UNINST.$$$", Path("a.txt"), Path("f.ttf")}, true,
+                    "[Icons]",
+                    "Name: {group}\\My App; Filename: {app}\\app.exe; IconIndex: 2; Comment: c",
+                    "[INI]",
+                    "Filename: {win}\\x.ini; Section: S; Key: K; String: V",
+                    "[Registry]",
+                    "Root: HKLM; Subkey: Software\\X; ValueType: dword; ValueData: $10",
+                    "[InstallDelete]",
+                    "Type: files; Name: {app}\\*.tmp",
+                    "[UninstallDelete]",
+                    "Type: filesandordirs; Name: {app}\\cache",
+                    "[Run]",
+                    "Filename: {app}\\a.exe; Parameters: /x; WorkingDir: {app}",
+                    "[UninstallRun]",
+                    "Filename: {app}\\b.exe"}));
+    ExpectVerified(Dir(), "setup", {std::string(BRM_PROGRAM_DATA) + "/UNINST.$$$", Path("a.txt"), Path("f.ttf")}, true,
                    std::string("--compress-level ") + level);
   }
 }

@@ -1,17 +1,17 @@
 #include "files/browsers/skinned_dialogs.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QListView>
 #include <QPushButton>
-#include <QTreeView>
 #include <QToolButton>
-#include <gtest/gtest.h>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -49,8 +49,12 @@ void Touch(const std::string& path, const std::string& text = "x") { std::ofstre
 // The registry switch the picture dialog reads, set for one test.
 class TActualSize {
  public:
-  explicit TActualSize(bool on) { TSettingsSection(HKEY_CURRENT_USER, PictureDialogSettingsPath, true).WriteBool("ActualSize", on); }
-  ~TActualSize() { TSettingsSection(HKEY_CURRENT_USER, PictureDialogSettingsPath, true).WriteBool("ActualSize", false); }
+  explicit TActualSize(bool on) {
+    TSettingsSection(HKEY_CURRENT_USER, PictureDialogSettingsPath, true).WriteBool("ActualSize", on);
+  }
+  ~TActualSize() {
+    TSettingsSection(HKEY_CURRENT_USER, PictureDialogSettingsPath, true).WriteBool("ActualSize", false);
+  }
 };
 
 TEST(SkinnedDialogFilter, PairsAndCaselessMasks) {
@@ -315,8 +319,7 @@ TEST(SkinnedPictureDialog, ActualSizeLabelsAndToggles) {
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint32_t(i * 0x010203u);
   const std::string file = ProgramWithIcons(Folder("actual") + "/five.exe",
                                             {Solid(16, 16, 32, 0xFFC81E0Au), Solid(32, 32, 8, 7, palette),
-                                             Solid(24, 24, 4, 3), Solid(32, 32, 32, 0xFF102030u),
-                                             Solid(16, 16, 1, 1)});
+                                             Solid(24, 24, 4, 3), Solid(32, 32, 32, 0xFF102030u), Solid(16, 16, 1, 1)});
   TspSkinOpenPictureDialog dialog;
   dialog.FileName = file;
   dialog.Filter = "All|*.*";
@@ -343,7 +346,8 @@ TEST(SkinnedPictureDialog, ActualSizeLabelsAndToggles) {
   ASSERT_EQ(count, 5u);
   // Every cell is the largest icon (32 x 32) + 4.
   EXPECT_EQ(first, QRect(10, 10, 36, 36));
-  EXPECT_EQ(labels, (std::vector<std::string>{" Icon 2 out of 5  32 x 32 x 256", " Icon 4 out of 5  32 x 32 x 16M (32 bit XP)"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{" Icon 2 out of 5  32 x 32 x 256",
+                                              " Icon 4 out of 5  32 x 32 x 16M (32 bit XP)"}));
   EXPECT_EQ(shapes, (std::vector<TMVImageType>{TMVImageType::mvDepressed, TMVImageType::mvClear}));
 }
 
@@ -460,9 +464,13 @@ TEST(SkinnedFileDialog, ATypedPathIsTakenByOpenAndByEnter) {
     std::string typed, taken;
   };
   const Case cases[] = {
-      {false, false, file, file}, {false, true, file, file},   {true, false, file, file},
-      {true, true, file, file},   {false, false, "here.BRS", listed + "/here.BRS"},
-      {false, false, other + "/gone.BRS", ""},                 {true, true, other + "/gone.BRS", ""},
+      {false, false, file, file},
+      {false, true, file, file},
+      {true, false, file, file},
+      {true, true, file, file},
+      {false, false, "here.BRS", listed + "/here.BRS"},
+      {false, false, other + "/gone.BRS", ""},
+      {true, true, other + "/gone.BRS", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + (c.picture ? " picture" : " file") + (c.enter ? " Enter" : " Open"));
@@ -474,8 +482,10 @@ TEST(SkinnedFileDialog, ATypedPathIsTakenByOpenAndByEnter) {
     dialog->RunForm = [&](TspOpenDlgForm& form) {
       form.show();
       form.NameEdit->setText(QString::fromStdString(c.typed));
-      if (c.enter) Key(form.NameEdit, Qt::Key_Return);
-      else testing_tools::ClickAt(form.OkButton, form.OkButton->rect().center());
+      if (c.enter)
+        Key(form.NameEdit, Qt::Key_Return);
+      else
+        testing_tools::ClickAt(form.OkButton, form.OkButton->rect().center());
       return form.result();
     };
     const bool taken = dialog->Execute();

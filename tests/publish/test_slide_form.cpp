@@ -1,25 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QTimer>
-#include <QEvent>
-#include <QLabel>
-#include <QPalette>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QImage>
-#include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -69,7 +69,8 @@ class SlideFormTest : public ::testing::Test {
   }
   std::string Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return p.string();
   }
   std::string Pic(const std::string& name, unsigned seed = 1) { return Write(dir_ / "pics" / name, Bytes(500, seed)); }
@@ -184,7 +185,8 @@ TEST_F(SlideFormTest, RadioButtonsSwapTheExtensionAndSizesAreClamped) {
   form_->spSkinCheckRadioBox1->click();
   EXPECT_EQ(form_->Edit1->text().toStdString(), "/x/Album.scr");
 
-  const std::pair<int, int> cases[] = {{250, 300}, {299, 300}, {300, 300}, {2000, 2000}, {2001, 2000}, {2500, 2000}, {640, 640}};
+  const std::pair<int, int> cases[] = {{250, 300},   {299, 300},   {300, 300}, {2000, 2000},
+                                       {2001, 2000}, {2500, 2000}, {640, 640}};
   for (auto [typed, kept] : cases) {
     form_->spSkinSpinEdit1->setValue(typed);
     form_->SpinEdit2->setValue(typed);
@@ -223,13 +225,15 @@ TEST_F(SlideFormTest, PlayerIsTakenFromTheSkinFolderElseTheProgramFolder) {
   Write(prog / "Skins" / "Blue" / "BRMSaver", {2});
   fs::create_directories(prog / "Skins" / "Red");
   EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Blue", false), (prog / "BRMViewer").string());
-  EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Blue", true), (prog / "Skins" / "Blue" / "BRMSaver").string());
+  EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Blue", true),
+            (prog / "Skins" / "Blue" / "BRMSaver").string());
   EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Default", true), "");
   EXPECT_EQ(FindPlayerProgram(prog.string(), (prog / "Skins").string(), "Red", false), (prog / "BRMViewer").string());
 
   form_->FormCreate();  // lists the skins after "Default"
   std::vector<std::string> skins;
-  for (int i = 0; i < form_->spSkinComboBox1->count(); ++i) skins.push_back(form_->spSkinComboBox1->itemText(i).toStdString());
+  for (int i = 0; i < form_->spSkinComboBox1->count(); ++i)
+    skins.push_back(form_->spSkinComboBox1->itemText(i).toStdString());
   std::sort(skins.begin() + 1, skins.end());
   EXPECT_EQ(skins, (std::vector<std::string>{"Default", "Blue", "Red"}));
 
@@ -326,7 +330,8 @@ TEST_F(SlideFormTest, CreateBuildsAnAlbumTheViewerOpens) {
   const std::string out = testing_tools::RunTool(
       std::string(BRM_PYTHON) +
       " -c \"import sys,zlib;a=sys.argv[1:];print(' '.join('same' if zlib.decompress(open(a[i],'rb').read(),-15)=="
-      "open(a[i+1],'rb').read() else 'differs' for i in range(0,len(a),2)))\"" + args);
+      "open(a[i+1],'rb').read() else 'differs' for i in range(0,len(a),2)))\"" +
+      args);
   EXPECT_EQ(out, "same same same same\n");
 }
 
@@ -341,7 +346,8 @@ TEST_F(SlideFormTest, EachSwitchSetsItsOwnOptionBit) {
     bool exportOn, printOn, startOn, centre, fullScreen, selfRunning, loopMusic, saver;
     uint8_t options;
   } cases[] = {
-      {true, false, false, true, false, true, false, true, aoShowExport | aoCenterPictures | aoSelfRunning | aoScreenSaver},
+      {true, false, false, true, false, true, false, true,
+       aoShowExport | aoCenterPictures | aoSelfRunning | aoScreenSaver},
       {false, true, true, false, true, false, true, false, aoShowPrint | aoShowStart | aoFullScreen | aoLoopMusic},
   };
   int n = 0;
@@ -537,9 +543,36 @@ TEST_F(SlideFormTest, OlderLayoutKeepsWhatItDoesNotHold) {
   form_->spSkinSpinEdit1->setValue(800);
   form_->spSkinCheckRadioBox2->setChecked(false);
   const std::string file = (dir_ / "old.BRS").string();
-  WriteLines(file, {"Brightmere 3", "anything", "17", "0", "1", "G0000" + a, a + "|3|7|1", "/old/Viewer.exe",
-                    "255", "0", "0", "Viewer.Exe", "Old title", "Old date", "Old status", "Old author",
-                    "/old/export", "OldDest", "0", "1", "1", "1", "0", "1", "1", "0", "1", "264", "/m/tune.wav", "258"});
+  WriteLines(file, {"Brightmere 3",
+                    "anything",
+                    "17",
+                    "0",
+                    "1",
+                    "G0000" + a,
+                    a + "|3|7|1",
+                    "/old/Viewer.exe",
+                    "255",
+                    "0",
+                    "0",
+                    "Viewer.Exe",
+                    "Old title",
+                    "Old date",
+                    "Old status",
+                    "Old author",
+                    "/old/export",
+                    "OldDest",
+                    "0",
+                    "1",
+                    "1",
+                    "1",
+                    "0",
+                    "1",
+                    "1",
+                    "0",
+                    "1",
+                    "264",
+                    "/m/tune.wav",
+                    "258"});
   EXPECT_TRUE(form_->LoadLayout(file));
   EXPECT_EQ(form_->SpinEdit1->value(), 17);
   EXPECT_EQ(form_->SlideCount(), 1);
@@ -597,8 +630,8 @@ TEST_F(SlideFormTest, ChoosersFillTheListsTargetAndLayouts) {
   const std::string a = Pic("a.bmp"), b = Pic("b.gif");
   const std::string missing = (dir_ / "pics" / "gone.png").string();
   std::vector<TSlideForm::TFileRequest> asked;
-  std::vector<std::vector<std::string>> answers = {{a, missing, b}, {"/shows/Sea.exe"}, {(dir_ / "saved.txt").string()},
-                                                   {(dir_ / "saved.BRS").string()}};
+  std::vector<std::vector<std::string>> answers = {
+      {a, missing, b}, {"/shows/Sea.exe"}, {(dir_ / "saved.txt").string()}, {(dir_ / "saved.BRS").string()}};
   form_->ChooseFile = [&](TSlideForm::TFileRequest& r) {
     asked.push_back(r);
     r.Files = answers[asked.size() - 1];
@@ -799,8 +832,11 @@ TEST_F(SlideFormTest, LayoutNumbersTakeAtMostEighteenDigits) {
     const char* Width;
     int Expected;  // -1: the conversion error
   };
-  const TCase cases[] = {{"000000000000000700", 700}, {"0000000000000000700", -1}, {"999999999999999999", -2},
-                         {"9999999999999999999", -1}, {"  +000000000000000650 px", 650}};
+  const TCase cases[] = {{"000000000000000700", 700},
+                         {"0000000000000000700", -1},
+                         {"999999999999999999", -2},
+                         {"9999999999999999999", -1},
+                         {"  +000000000000000650 px", 650}};
   for (const TCase& c : cases) {
     std::vector<std::string> lines = form_->LayoutLines();
     lines[18] = c.Width;

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "common/local_http_server.h"
+#include "common/test_util.h"
 #include "platform/stream.h"
 #include "publish/net/url_download.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {
@@ -59,12 +59,12 @@ TEST(UrlDownload, AddressesRefusedBeforeAnyConnection) {
     const char* url;
     std::string error;
   };
-  for (const Case& c : {Case{"gopher://host/a.bmp", "Could not validate gopher://host/a.bmp"},
-                        Case{"file:///etc/hostname", "Could not validate file:///etc/hostname"},
-                        Case{"no address", "Could not validate no address"},
-                        Case{"ftp://host", "Could not change directory"},
-                        Case{"ftp://host/", "Could not change directory"},
-                        Case{"ftp://host/pub/images/", "Could not get internet file from ftp://host/pub/images/"}}) {
+  for (const Case& c :
+       {Case{"gopher://host/a.bmp", "Could not validate gopher://host/a.bmp"},
+        Case{"file:///etc/hostname", "Could not validate file:///etc/hostname"},
+        Case{"no address", "Could not validate no address"}, Case{"ftp://host", "Could not change directory"},
+        Case{"ftp://host/", "Could not change directory"},
+        Case{"ftp://host/pub/images/", "Could not get internet file from ftp://host/pub/images/"}}) {
     SCOPED_TRACE(c.url);
     TMemoryStream stream;
     std::string error;

@@ -52,8 +52,7 @@ TEST(DrawArrowHeads, EndsDecideWhichHeadsAndHowMuchShaftIsPainted) {
       {0, false, 27, {10, 19, 14, 20, 14, 18}},  // from the start head's base to the right end
       {1, false, 27, {40, 19, 36, 18, 36, 20}},  // from the left end to the end head's base
       {2, false, 23, {40, 19, 36, 18, 36, 20}},  // once, base to base
-      {2, true, 0, {40, 19, 36, 18, 36, 20}},
-      {3, false, 0, {0, 0, 0, 0, 0, 0}},
+      {2, true, 0, {40, 19, 36, 18, 36, 20}},   {3, false, 0, {0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     TArrowPainter p;
@@ -90,9 +89,9 @@ TEST(DrawArrowHeads, DirectionClassesAndTheirOverrideByShapeKind) {
     int32_t shapeKind;
     uint8_t cls;
   } cases[] = {
-      {{5, 5}, {30, 5}, 0, 0},   {{5, 5}, {30, 20}, 0, 1}, {{30, 20}, {5, 5}, 0, 1}, {{5, 20}, {30, 5}, 0, 2},
-      {{30, 5}, {5, 5}, 0, 3},   {{5, 5}, {5, 30}, 0, 4},  {{5, 30}, {5, 5}, 0, 5},  {{7, 7}, {7, 7}, 0, 5},
-      {{5, 5}, {30, 5}, 2, 3},   {{5, 5}, {30, 5}, 6, 2},  {{5, 5}, {30, 5}, 7, 0},
+      {{5, 5}, {30, 5}, 0, 0}, {{5, 5}, {30, 20}, 0, 1}, {{30, 20}, {5, 5}, 0, 1}, {{5, 20}, {30, 5}, 0, 2},
+      {{30, 5}, {5, 5}, 0, 3}, {{5, 5}, {5, 30}, 0, 4},  {{5, 30}, {5, 5}, 0, 5},  {{7, 7}, {7, 7}, 0, 5},
+      {{5, 5}, {30, 5}, 2, 3}, {{5, 5}, {30, 5}, 6, 2},  {{5, 5}, {30, 5}, 7, 0},
   };
   for (const Case& c : cases) {
     TArrowPainter p;

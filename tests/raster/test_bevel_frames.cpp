@@ -27,7 +27,6 @@ void Frame(TBitmap32& b, int32_t style, bool transparent = false) {
   DrawBevelFrame(b, 4, 3, 33, 28, 1, kArea, kFrame, "", 255, 50, transparent, 0);
 }
 
-
 TEST(BevelFrames, GroovedStyleLeavesAGapOfHalfTheWidth) {
   // linewidth 5: h = 2 lines at insets 0 and 1, a gap at 2 and 3, then 3 lines at 4, 5 and 6.
   for (bool invert : {false, true}) {

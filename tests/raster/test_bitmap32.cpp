@@ -268,8 +268,12 @@ TEST(Bitmap32Fill, FillRectSClipsToTheBitmap) {
     TRect r;
     TRect expected;  // what is filled; empty when nothing
   } cases[] = {
-      {{-2, -2, 2, 3}, {0, 0, 2, 3}},  {{3, 1, 10, 2}, {3, 1, 5, 2}}, {{1, 1, 1, 4}, {}},
-      {{5, 0, 9, 4}, {}},             {{0, -4, 5, 0}, {}},           {{-1, -1, 9, 9}, {0, 0, 5, 4}},
+      {{-2, -2, 2, 3}, {0, 0, 2, 3}},
+      {{3, 1, 10, 2}, {3, 1, 5, 2}},
+      {{1, 1, 1, 4}, {}},
+      {{5, 0, 9, 4}, {}},
+      {{0, -4, 5, 0}, {}},
+      {{-1, -1, 9, 9}, {0, 0, 5, 4}},
   };
   for (const Case& c : cases) {
     TBitmap32 b;
@@ -619,7 +623,7 @@ TEST(Bitmap32Style, LightTableFallsOffFromTheCentre) {
   TBitmap32 b;
   ASSERT_NE(b.LightTable, nullptr);
   auto at = [&](int r, int c) { return int(b.LightTable[r * 256 + c]); };
-  EXPECT_EQ(at(128, 0), 0);    // radius exactly 1
+  EXPECT_EQ(at(128, 0), 0);  // radius exactly 1
   EXPECT_EQ(at(128, 127), 254);
   EXPECT_EQ(at(128, 128), 0);  // 256 wraps to 0 in a byte
   EXPECT_EQ(at(0, 0), 0);
@@ -742,7 +746,7 @@ TEST(Bitmap32Fill, RegionFillAndCanvasLine) {
     for (int x = 0; x < 20; ++x)
       EXPECT_EQ(b.GetPixel(x, y), (x >= 5 && x < 10 && y >= 5 && y < 8) ? 0x0000FF00u : 0xFF000000u) << x << "," << y;
   b.CanvasLine({0, 15, 19, 15}, 0xFF0000, 1);  // blue, as the class library's colour
-  EXPECT_EQ(fired, 1);                        // no notification
+  EXPECT_EQ(fired, 1);                         // no notification
   EXPECT_EQ(b.GetPixel(10, 15), 0x000000FFu);
   EXPECT_EQ(b.GetPixel(10, 14), 0xFF000000u);
   TBitmap32 empty;

@@ -2,8 +2,8 @@
 // as it was), saving as a 32-bit bitmap file, and the drawing style's pattern file.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <unistd.h>
+#include <QImage>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,8 +38,14 @@ class Bitmap32File : public ::testing::Test {
   std::vector<uint8_t> Bmp24(int w, int h, const std::vector<uint32_t>& rgb) const {
     const int stride = (w * 3 + 3) & ~3;
     std::vector<uint8_t> b;
-    auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+      b.push_back(uint8_t(v));
+      b.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+    };
     b.push_back('B');
     b.push_back('M');
     u32(uint32_t(54 + stride * h));
@@ -74,7 +80,6 @@ void Remember(TBitmap32& b) {
   b.SetSize(2, 2);
   b.Clear(0x7F112233);
 }
-
 
 TEST_F(Bitmap32File, PicturesWithoutAlphaBecomeOpaque) {
   WriteBytes("rgb.bmp", Bmp24(3, 2, {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x000000}));
@@ -144,7 +149,8 @@ TEST_F(Bitmap32File, LoadsIntoBitmapsOfEverySizeGiveTheFileAndItsEvents) {
     b.LoadFromFile(Path("six.bmp"));
     ASSERT_EQ(b.Width(), 3) << c.w << "x" << c.h;
     ASSERT_EQ(b.Height(), 2) << c.w << "x" << c.h;
-    for (size_t i = 0; i < rgb.size(); ++i) EXPECT_EQ(b.Bits()[i], 0xFF000000u | rgb[i]) << c.w << "x" << c.h << " " << i;
+    for (size_t i = 0; i < rgb.size(); ++i)
+      EXPECT_EQ(b.Bits()[i], 0xFF000000u | rgb[i]) << c.w << "x" << c.h << " " << i;
     EXPECT_GE(changed, 1) << c.w << "x" << c.h;
     EXPECT_EQ(resized > 0, c.resized) << c.w << "x" << c.h;
     if (!c.resized) {

@@ -156,7 +156,8 @@ TEST(Bitmap32Stretch, ClippedTargetMatchesTheVisiblePartOfTheWhole) {
     StretchTransfer(&part, {-15, -12, 25, 18}, &src, src.BoundsRect(), f, dmOpaque);
     for (int y = 0; y < 18; ++y)
       for (int x = 0; x < 25; ++x)
-        ASSERT_EQ(part.GetPixel(x, y), whole.GetPixel(x + 15, y + 12)) << "filter " << int(f) << " at " << x << "," << y;
+        ASSERT_EQ(part.GetPixel(x, y), whole.GetPixel(x + 15, y + 12))
+            << "filter " << int(f) << " at " << x << "," << y;
   }
 }
 
@@ -253,7 +254,7 @@ TEST(Bitmap32Shadow, DirectionsAlphaAndTransparentPixels) {
   } dirs[] = {{1, -8, 0}, {2, 8, 0}, {3, 0, -8}, {4, 0, 8}, {5, 8, 8}, {6, -8, 8}, {7, 8, -8}, {8, -8, -8}, {9, 0, 0}};
   for (const Dir& d : dirs) {
     TBitmap32 src, dst;
-    Fill(src, 4, 4, 0x01FFFFFF);  // barely visible pixels still cast a full shadow
+    Fill(src, 4, 4, 0x01FFFFFF);     // barely visible pixels still cast a full shadow
     src.SetPixel(0, 0, 0x00FFFFFF);  // a transparent one casts none
     src.SetDrawMode(dmBlend);
     src.ShadowDirection = d.direction;
@@ -405,8 +406,8 @@ TEST(Bitmap32Clipped, MaskStepOnlyWithALoadedMask) {
   Fill(*GlobalMask, 2, 2, Gray32(200));
   GlobalMask->SetPixel(1, 1, Gray32(30));
   auto masked = run(0x40102030);
-  EXPECT_EQ(masked[5], 0xC8808080u);                           // mask 200
-  EXPECT_EQ(masked[10], 0x1E808080u);                          // mask 30
+  EXPECT_EQ(masked[5], 0xC8808080u);   // mask 200
+  EXPECT_EQ(masked[10], 0x1E808080u);  // mask 30
   EXPECT_EQ(masked[0], (uint32_t(Intensity(0x102030)) << 24) | 0x102030u);
   FreeGlobalMasks();
   EXPECT_EQ(GlobalMask, nullptr);
@@ -513,8 +514,7 @@ TEST(Bitmap32Stretch, LinearFilterMatchesAScalarReference) {
   };
   auto lerp = [](TColor32 a, TColor32 b, uint32_t f) {
     TColor32 r = 0;
-    for (int k = 0; k < 32; k += 8)
-      r |= ((((a >> k) & 255) * (256 - f) + ((b >> k) & 255) * f + 128) >> 8) << k;
+    for (int k = 0; k < 32; k += 8) r |= ((((a >> k) & 255) * (256 - f) + ((b >> k) & 255) * f + 128) >> 8) << k;
     return r;
   };
   for (auto [w, h] : {std::pair{37, 19}, {5, 3}, {64, 2}}) {
@@ -543,7 +543,10 @@ TEST(Bitmap32Stretch, KernelFiltersMatchAFloatingPointConvolution) {
   src.SetSize(13, 7);
   uint32_t seed = 99;
   for (int i = 0; i < 13 * 7; ++i) src.Bits()[i] = (seed = seed * 134775813u + 1);
-  auto tent = [](double x) { x = std::fabs(x); return x < 1 ? 1 - x : 0.0; };
+  auto tent = [](double x) {
+    x = std::fabs(x);
+    return x < 1 ? 1 - x : 0.0;
+  };
   auto spline = [](double x) {
     x = std::fabs(x);
     if (x < 1) return 2.0 / 3 - x * x + x * x * x / 2;
@@ -579,7 +582,8 @@ TEST(Bitmap32Stretch, KernelFiltersMatchAFloatingPointConvolution) {
           for (int ch = 0; ch < 32; ch += 8) {
             double v = 0;
             for (int sy = 0; sy < 7; ++sy)
-              for (int sx = 0; sx < 13; ++sx) v += wy[size_t(sy)] * wx[size_t(sx)] * ((src.GetPixel(sx, sy) >> ch) & 255);
+              for (int sx = 0; sx < 13; ++sx)
+                v += wy[size_t(sy)] * wx[size_t(sx)] * ((src.GetPixel(sx, sy) >> ch) & 255);
             const int got = int((dst.GetPixel(x, y) >> ch) & 255);
             ASSERT_NEAR(got, v, 2.0) << "filter " << int(fl.f) << " " << w << "x" << h << " at " << x << "," << y
                                      << " channel " << ch;

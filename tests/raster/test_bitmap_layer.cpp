@@ -24,7 +24,8 @@ TBitmapLayer* MakeLayer(TLayerCollection& layers, float l, float t, float r, flo
 void FillBuffer(TBitmap32& buffer, int32_t w, int32_t h) {
   buffer.SetSize(w, h);
   for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) buffer.SetPixel(x, y, 0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 3) << 8 | 0x21);
+    for (int32_t x = 0; x < w; ++x)
+      buffer.SetPixel(x, y, 0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 3) << 8 | 0x21);
 }
 
 bool SameBuffer(const TBitmap32& a, const TBitmap32& b) {
@@ -159,9 +160,9 @@ TEST(BitmapLayer, HandlesReactWithinFourPixelsOfTheEdgeAtHandleSizeThree) {
     int32_t x, y;
     uint8_t state;
   } cases[] = {
-      {113, 35, dsSizeR},  {114, 35, dsNone},    {6, 35, dsSizeL},    {5, 35, dsNone},     {60, 63, dsSizeB},
-      {60, 64, dsNone},    {60, 6, dsSizeT},     {60, 5, dsNone},     {113, 63, dsSizeBR}, {6, 6, dsSizeTL},
-      {113, 6, dsSizeTR},  {6, 63, dsSizeBL},    {114, 63, dsSizeB},  {60, 35, dsMove},
+      {113, 35, dsSizeR}, {114, 35, dsNone}, {6, 35, dsSizeL},   {5, 35, dsNone},     {60, 63, dsSizeB},
+      {60, 64, dsNone},   {60, 6, dsSizeT},  {60, 5, dsNone},    {113, 63, dsSizeBR}, {6, 6, dsSizeTL},
+      {113, 6, dsSizeTR}, {6, 63, dsSizeBL}, {114, 63, dsSizeB}, {60, 35, dsMove},
   };
   for (const Case& c : cases) EXPECT_EQ(layer->GetDragState(c.x, c.y), c.state) << c.x << "," << c.y;
   // Unselected: the move state stays, handles are gone.
@@ -211,12 +212,12 @@ TEST(BitmapLayer, HandleDragsKeepTheSizeLimits) {
     float maxW;
     TFloatRect expect;
   } cases[] = {
-      {109, 30, 20, 30, 0, FloatRect(10, 10, 20, 60)},     // right edge stops at MinWidth 10
-      {109, 30, 300, 30, 0, FloatRect(10, 10, 300, 60)},   // no maximum below the minimum
-      {109, 30, 300, 30, 150, FloatRect(10, 10, 160, 60)}, // MaxWidth 150
-      {10, 30, 200, 30, 0, FloatRect(100, 10, 110, 60)},   // left edge stops 10 before the right
-      {109, 59, 130, 90, 0, FloatRect(10, 10, 130, 90)},   // bottom-right corner
-      {60, 30, 75, 41, 0, FloatRect(25, 21, 125, 71)},     // move by (15, 11)
+      {109, 30, 20, 30, 0, FloatRect(10, 10, 20, 60)},      // right edge stops at MinWidth 10
+      {109, 30, 300, 30, 0, FloatRect(10, 10, 300, 60)},    // no maximum below the minimum
+      {109, 30, 300, 30, 150, FloatRect(10, 10, 160, 60)},  // MaxWidth 150
+      {10, 30, 200, 30, 0, FloatRect(100, 10, 110, 60)},    // left edge stops 10 before the right
+      {109, 59, 130, 90, 0, FloatRect(10, 10, 130, 90)},    // bottom-right corner
+      {60, 30, 75, 41, 0, FloatRect(25, 21, 125, 71)},      // move by (15, 11)
   };
   for (const Case& c : cases) {
     TLayerCollection layers;
@@ -314,7 +315,7 @@ TEST(BitmapLayer, HoverCursorsFollowTheDragState) {
   struct Case {
     int32_t x, y;
     TCursor cursor;
-  } cases[] = {{60, 35, crMoveCursor}, {113, 35, crSizeWE}, {60, 6, crSizeNS},
+  } cases[] = {{60, 35, crMoveCursor}, {113, 35, crSizeWE},  {60, 6, crSizeNS},
                {6, 6, crSizeNWSE},     {113, 6, crSizeNESW}, {200, 200, crDefault}};
   for (const Case& c : cases) {
     layer->MouseMove(0, c.x, c.y);
@@ -454,8 +455,10 @@ TEST(BitmapLayer, ShapeKindsPaintInsideTheirDestinationOnly) {
     for (int32_t y = 0; y < 50; ++y)
       for (int32_t x = 0; x < 50; ++x) {
         const bool changed = buffer.GetPixel(x, y) != before.GetPixel(x, y);
-        if (x >= 6 && x <= 40 && y >= 9 && y <= 37) inside += changed;
-        else EXPECT_FALSE(changed) << "kind " << kind << "/" << shapeKind << " at " << x << "," << y;
+        if (x >= 6 && x <= 40 && y >= 9 && y <= 37)
+          inside += changed;
+        else
+          EXPECT_FALSE(changed) << "kind " << kind << "/" << shapeKind << " at " << x << "," << y;
       }
     EXPECT_GT(inside, 100) << "kind " << kind << "/" << shapeKind;
   }

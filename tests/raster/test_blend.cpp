@@ -39,14 +39,18 @@ struct TRef {
   }
   void CombineMem(TColor32 f, TColor32& b, uint32_t w) const {
     if (w == 0) return;
-    if (w == 255) b = f;
-    else b = mmx ? RefMMXMix(f, b, w) : RefPlainMix(f, b, w, false);
+    if (w == 255)
+      b = f;
+    else
+      b = mmx ? RefMMXMix(f, b, w) : RefPlainMix(f, b, w, false);
   }
   void BlendMem(TColor32 f, TColor32& b) const {
     uint32_t fa = f >> 24;
     if (fa == 0) return;
-    if (fa == 255) b = f;
-    else b = mmx ? RefMMXMix(f, b, fa) : RefPlainMix(f, b, fa, true);
+    if (fa == 255)
+      b = f;
+    else
+      b = mmx ? RefMMXMix(f, b, fa) : RefPlainMix(f, b, fa, true);
   }
   void BlendMemEx(TColor32 f, TColor32& b, uint32_t m) const {
     uint32_t fa = f >> 24;
@@ -129,7 +133,8 @@ TEST(BlendSets, SinglePixelRoutinesMatchTheirRulesForEveryWeight) {
           TColor32 gotB = b, wantB = b;
           c.set.CombineMem(f, gotB, w);
           c.ref.CombineMem(f, wantB, w);
-          if (gotB != wantB && ++failures < 5) ADD_FAILURE() << std::hex << "CombineMem " << f << " " << b << " w=" << w;
+          if (gotB != wantB && ++failures < 5)
+            ADD_FAILURE() << std::hex << "CombineMem " << f << " " << b << " w=" << w;
           gotB = wantB = b;
           c.set.BlendMem(f, gotB);  // f's alpha is w
           c.ref.BlendMem(f, wantB);
@@ -138,7 +143,8 @@ TEST(BlendSets, SinglePixelRoutinesMatchTheirRulesForEveryWeight) {
           gotB = wantB = b;
           c.set.BlendMemEx(f, gotB, m);
           c.ref.BlendMemEx(f, wantB, m);
-          if (gotB != wantB && ++failures < 5) ADD_FAILURE() << std::hex << "BlendMemEx " << f << " " << b << " m=" << m;
+          if (gotB != wantB && ++failures < 5)
+            ADD_FAILURE() << std::hex << "BlendMemEx " << f << " " << b << " m=" << m;
         }
       }
     }
@@ -323,14 +329,11 @@ TEST(BlendSets, Lighten) {
     int32_t amount;
     TColor32 want;
   } cases[] = {
-      {0xFF102030u, -32, 0xFF000010u},
-      {0xFF102030u, 250, 0xFFFFFFFFu},
-      {0x7F102030u, 0, 0x7F102030u},
-      {0x00FF0080u, 1, 0x00FF0181u},
-      {0x80808080u, INT32_MIN, 0x80000000u},
-      {0x80808080u, INT32_MAX, 0x80FFFFFFu},
+      {0xFF102030u, -32, 0xFF000010u}, {0xFF102030u, 250, 0xFFFFFFFFu},       {0x7F102030u, 0, 0x7F102030u},
+      {0x00FF0080u, 1, 0x00FF0181u},   {0x80808080u, INT32_MIN, 0x80000000u}, {0x80808080u, INT32_MAX, 0x80FFFFFFu},
   };
-  for (const auto& k : cases) EXPECT_EQ(Lighten(k.c, k.amount), k.want) << std::hex << k.c << " " << std::dec << k.amount;
+  for (const auto& k : cases)
+    EXPECT_EQ(Lighten(k.c, k.amount), k.want) << std::hex << k.c << " " << std::dec << k.amount;
 }
 
 TEST(BlendSets, StartChoiceAndSelection) {

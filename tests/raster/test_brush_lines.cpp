@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "paint_support.h"
 #include "raster/bitmap32.h"
 #include "raster/paint_stroke.h"
-#include "paint_support.h"
 
 using namespace brm;
 using namespace brm::testpaint;

@@ -39,9 +39,7 @@ TEST(Color32, GammaTableAtStart) {
   EXPECT_EQ(GammaTable[255], 255);
   EXPECT_GT(GammaTable[128], 128);  // gamma 0.7 brightens the middle
   // 255 x (i / 255) ^ 0.7 to the nearest: 5.27, 96.89, 157.40, 215.12, 254.30
-  const struct {
-    int i, v;
-  } entries[] = {{1, 5}, {64, 97}, {128, 157}, {200, 215}, {254, 254}};
+  const struct { int i, v; } entries[] = {{1, 5}, {64, 97}, {128, 157}, {200, 215}, {254, 254}};
   for (const auto& e : entries) EXPECT_EQ(GammaTable[e.i], e.v) << e.i;
   SetGamma(1.0f);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(GammaTable[i], i);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "raster/color_models.h"
 #include "raster/color32.h"
+#include "raster/color_models.h"
 
 namespace brm {
 namespace {
@@ -20,10 +20,9 @@ TRGBTriple PixelAt(const QImage& image, int x, int y) {
 // Every pixel differs in every channel, with no channel at 0 or 255 except where a case needs it.
 QImage Fixture() {
   QImage image(5, 3, QImage::Format_BGR888);
-  const int pixels[3][5][3] = {
-      {{200, 100, 50}, {17, 230, 91}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}},
-      {{12, 34, 250}, {240, 7, 160}, {99, 180, 181}, {61, 62, 60}, {255, 0, 1}},
-      {{1, 254, 127}, {77, 33, 210}, {150, 149, 3}, {220, 221, 219}, {5, 90, 45}}};
+  const int pixels[3][5][3] = {{{200, 100, 50}, {17, 230, 91}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}},
+                               {{12, 34, 250}, {240, 7, 160}, {99, 180, 181}, {61, 62, 60}, {255, 0, 1}},
+                               {{1, 254, 127}, {77, 33, 210}, {150, 149, 3}, {220, 221, 219}, {5, 90, 45}}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) {
       uchar* p = image.scanLine(y) + 3 * x;
@@ -178,7 +177,7 @@ TEST(ColorModels, HlsConversions) {
   // Light and dark halves of the saturation rule.
   TripleToHLS(Packed(200, 100, 50), ih, il, is);
   EXPECT_EQ(ih, 20);
-  EXPECT_EQ(il, 125);                                // 0.4902 * 255
+  EXPECT_EQ(il, 125);  // 0.4902 * 255
   EXPECT_EQ(is, 153);  // L <= 0.5: 150 / 250
   TripleToHLS(Packed(250, 190, 230), ih, il, is);
   EXPECT_EQ(il, 220);
@@ -217,18 +216,18 @@ TEST(ColorModels, ExtractChannelCodes) {
     bool colour;
     TRGBTriple expected;  // of the pixel (200, 100, 50)
   } cases[] = {
-      {0, true, MakeTriple(200, 100, 50)},   {0, false, MakeTriple(116, 116, 116)},
-      {1, true, MakeTriple(200, 0, 0)},      {1, false, MakeTriple(200, 200, 200)},
-      {2, true, MakeTriple(0, 100, 0)},      {3, false, MakeTriple(50, 50, 50)},
-      {4, true, HSVToTriple(20, 255, 255)},  {5, false, MakeTriple(191, 191, 191)},
-      {6, false, MakeTriple(200, 200, 200)}, {7, true, HLSToTriple(20, 128, 255)},
-      {10, false, MakeTriple(0, 0, 0)},      {11, false, MakeTriple(100, 100, 100)},
-      {12, false, MakeTriple(150, 150, 150)}, {13, false, MakeTriple(55, 55, 55)},
-      {14, true, MakeTriple(116, 116, 116)}, {16, true, MakeTriple(0, 100, 50)},
-      {17, true, MakeTriple(200, 0, 50)},    {18, true, MakeTriple(200, 100, 0)},
+      {0, true, MakeTriple(200, 100, 50)},       {0, false, MakeTriple(116, 116, 116)},
+      {1, true, MakeTriple(200, 0, 0)},          {1, false, MakeTriple(200, 200, 200)},
+      {2, true, MakeTriple(0, 100, 0)},          {3, false, MakeTriple(50, 50, 50)},
+      {4, true, HSVToTriple(20, 255, 255)},      {5, false, MakeTriple(191, 191, 191)},
+      {6, false, MakeTriple(200, 200, 200)},     {7, true, HLSToTriple(20, 128, 255)},
+      {10, false, MakeTriple(0, 0, 0)},          {11, false, MakeTriple(100, 100, 100)},
+      {12, false, MakeTriple(150, 150, 150)},    {13, false, MakeTriple(55, 55, 55)},
+      {14, true, MakeTriple(116, 116, 116)},     {16, true, MakeTriple(0, 100, 50)},
+      {17, true, MakeTriple(200, 0, 50)},        {18, true, MakeTriple(200, 100, 0)},
       {20, true, MakeTriple(200, 255 - 55, 50)}, {22, true, MakeTriple(255, 155, 105)},
-      {23, true, HSVToTriple(255, 191, 200)}, {24, true, HSVToTriple(20, 200, 200)},
-      {25, true, HSVToTriple(20, 191, 191)}, {15, true, MakeTriple(0, 0, 0)},
+      {23, true, HSVToTriple(255, 191, 200)},    {24, true, HSVToTriple(20, 200, 200)},
+      {25, true, HSVToTriple(20, 191, 191)},     {15, true, MakeTriple(0, 0, 0)},
       {26, true, MakeTriple(0, 0, 0)},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,8 @@ TEST(EffectRoutines, EveryRoutineOnTinyPictures) {
     std::function<void(TBitmap32&)> run;
   };
   const std::vector<Case> cases = {
-      {"Lens", [](TBitmap32& b) {
+      {"Lens",
+       [](TBitmap32& b) {
          TBitmap32 work;
          int32_t cx = b.Width() / 2, cy = b.Height() / 2;
          Lens(b, work, cx, cy, 40, 40, 200);
@@ -63,25 +64,32 @@ TEST(EffectRoutines, EveryRoutineOnTinyPictures) {
       {"PixelizeSize0", [](TBitmap32& b) { Pixelize(0, b); }},
       {"CircMosaic0", [](TBitmap32& b) { CircMosaic(5, b, 0); }},
       {"CircMosaic1", [](TBitmap32& b) { CircMosaic(5, b, 1); }},
-      {"CircMosaic3", [&](TBitmap32& b) {
+      {"CircMosaic3",
+       [&](TBitmap32& b) {
          TBitmap32 effect;
          effect.Assign(&b);
          CircMosaic(5, b, 3, TClipArtMosaic{&effect, {&stamp}, 200});
        }},
-      {"CircMosaic3NoStamps", [](TBitmap32& b) { CircMosaic(1, b, 3, TClipArtMosaic{&b, {}, 255}); }},
+      {"CircMosaic3NoStamps",
+       [](TBitmap32& b) {
+         CircMosaic(1, b, 3, TClipArtMosaic{&b, {}, 255});
+       }},
       {"SineLr", [](TBitmap32& b) { SineLr(1000, b, 3); }},
       {"SineUD", [](TBitmap32& b) { SineUD(1000, b, 3); }},
       {"SineBoth", [](TBitmap32& b) { SineBoth(1000, 1000, 3, 4, b); }},
-      {"Marble", [](TBitmap32& b) {
+      {"Marble",
+       [](TBitmap32& b) {
          TBitmap32 work;
          Marble(40, 180, 4, b, work);
        }},
       {"DoPlasma", [](TBitmap32& b) { DoPlasma(b, 64, 50); }},
-      {"CouleursBalance", [](TBitmap32& b) {
+      {"CouleursBalance",
+       [](TBitmap32& b) {
          TBitmap32 work;
          Couleurs(0, 0, 8, 0, b, work);
        }},
-      {"CouleursSaturation", [](TBitmap32& b) {
+      {"CouleursSaturation",
+       [](TBitmap32& b) {
          TBitmap32 work;
          Couleurs(10, 10, 6, 10, b, work);
        }},

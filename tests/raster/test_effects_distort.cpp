@@ -220,8 +220,7 @@ TEST(Whirlpool, PixelsOnTheRadiusTurnAndPixelsPastItStay) {
       {20, 10, 14, 19},  // r = 10 = R, t = 1: turned by pi / 8, 10 sin = 3.8, 10 cos = 9.2
       {20, 11, 20, 11},  // r = sqrt(101), just past the radius: copied
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(dst.GetPixel(c.x, c.y), src.GetPixel(c.sx, c.sy)) << c.x << ", " << c.y;
+  for (const auto& c : cases) EXPECT_EQ(dst.GetPixel(c.x, c.y), src.GetPixel(c.sx, c.sy)) << c.x << ", " << c.y;
 }
 
 TEST(Whirlpool, StrengthAndDirectionTurnTheAngle) {

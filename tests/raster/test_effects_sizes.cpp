@@ -107,9 +107,13 @@ const std::vector<TEffectCase>& Effects() {
          Ripple(d, s, 3, 4, 0.0f, true, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
        }},
       {"WhirlpoolFarCentre", [](auto& d, auto& s, auto&) { Whirlpool(d, s, INT32_MAX, 0, INT32_MIN, INT32_MAX); }},
-      {"GlareFarCentre", [](auto& d, auto& s, auto&) { Glare(d, s, 0xFF3060C0u, INT32_MIN, INT32_MAX, INT32_MAX, 3, 0); }},
+      {"GlareFarCentre",
+       [](auto& d, auto& s, auto&) { Glare(d, s, 0xFF3060C0u, INT32_MIN, INT32_MAX, INT32_MAX, 3, 0); }},
       {"BumpLightFarLight",
-       [](auto& d, auto&, auto& t) { BumpLight(d, t, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0, 0, INT32_MAX, INT32_MAX, 0xFFFFFFFFu, false); }},
+       [](auto& d, auto&, auto& t) {
+         BumpLight(d, t, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0, 0, INT32_MAX, INT32_MAX, 0xFFFFFFFFu,
+                   false);
+       }},
   };
   return cases;
 }

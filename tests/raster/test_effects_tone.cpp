@@ -119,7 +119,9 @@ TEST(PointEffects, PosterizeSolarizeColorize) {
   // Products with fractions above a half in every channel: 201, 97 and 45 times 128 / 255 give
   // 100.9, 48.7 and 22.6, rounded, not cut.
   // The largest channel decides, whichever it is.
-  Fill(b, 3, 1, [](int x, int) { return x == 0 ? RGB(30, 128, 90, 77) : x == 1 ? RGB(127, 20, 3, 200) : RGB(9, 60, 128, 5); });
+  Fill(b, 3, 1, [](int x, int) {
+    return x == 0 ? RGB(30, 128, 90, 77) : x == 1 ? RGB(127, 20, 3, 200) : RGB(9, 60, 128, 5);
+  });
   Colorize(b, RGB(201, 97, 45));
   EXPECT_EQ(b.GetPixel(0, 0), RGB(101, 49, 23, 77));
   EXPECT_EQ(b.GetPixel(1, 0), RGB(100, 48, 22, 200));  // 100.1, 48.3, 22.4

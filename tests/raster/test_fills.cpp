@@ -85,7 +85,7 @@ TEST(FillPatternRect, ModeZeroPressesThePatternIntoItsOwnPicture) {
   FillPatternRect(*bmp, 0, 0, MakeRect(2, 0, 6, 1), kColor, nullptr, 0);
   EXPECT_EQ(bmp->GetPixel(2, 0), Lighten(0xFF404040u, 127));
   EXPECT_EQ(bmp->GetPixel(3, 0), Lighten(0xFF808080u, 127));  // the picture is read at (x, y)
-  EXPECT_EQ(bmp->GetPixel(4, 0), Lighten(0, 127));           // outside it: its outer colour
+  EXPECT_EQ(bmp->GetPixel(4, 0), Lighten(0, 127));            // outside it: its outer colour
 }
 
 TEST(FillPatternRect, TiledPatternStartsAtTheOriginModuloItsSize) {
@@ -94,7 +94,7 @@ TEST(FillPatternRect, TiledPatternStartsAtTheOriginModuloItsSize) {
     bool tile;
     int32_t ox, oy;
     int32_t px, py;  // pattern position at R's top-left pixel
-  } cases[] = {{true, 0, 0, 0, 0},  {true, 5, 7, 2, 1},  {true, 3, 3, 0, 0},
+  } cases[] = {{true, 0, 0, 0, 0},  {true, 5, 7, 2, 1},   {true, 3, 3, 0, 0},
                {false, 5, 7, 0, 0}, {true, -1, -4, 2, 2}, {true, -7, 2, 2, 2}};
   for (const Case& c : cases) {
     auto bmp = WithPattern(20, 20, NumberedPattern(3, 3));
@@ -175,8 +175,7 @@ TEST(BevelRect, LineWidthOneOnTenByTenGivesTheBandsOfTheTable) {
   for (int y = 2; y <= 9; ++y) delta[y][1] += 6;
   for (int y = 2; y <= 9; ++y) delta[y][9] -= 6;
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x)
-      EXPECT_EQ(bmp->GetPixel(x, y), Gray32(uint8_t(base + delta[y][x]))) << x << "," << y;
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(bmp->GetPixel(x, y), Gray32(uint8_t(base + delta[y][x]))) << x << "," << y;
 }
 
 TEST(BevelRect, ClampsChannelsAndLeavesOtherPixelsAndAlphaAlone) {

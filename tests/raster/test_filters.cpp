@@ -6,8 +6,7 @@ using namespace brm;
 
 TEST(Filters, AlphaToGrayscaleTakesTheSourceSizeAndGreyOfItsAlpha) {
   // Colour channels differ from the alpha in every pixel, so a channel mix-up shows.
-  const TColor32 pixels[] = {0x00FFFFFFu, 0x01FE0203u, 0x7F102030u, 0x80EFDFCFu, 0xFE000000u,
-                             0xFF123456u};
+  const TColor32 pixels[] = {0x00FFFFFFu, 0x01FE0203u, 0x7F102030u, 0x80EFDFCFu, 0xFE000000u, 0xFF123456u};
   TBitmap32 src, dst;
   src.SetSize(3, 2);
   for (int i = 0; i < 6; ++i) src.SetPixel(i % 3, i / 3, pixels[i]);

@@ -51,12 +51,12 @@ TEST(Gradient, PatternSizeOfEveryStyle) {
     int32_t w, h;
   };
   const Case cases[] = {
-      {gsRadialC, 362, 362},    {gsRadialT, 362, 181},     {gsRadialB, 362, 181},     {gsRadialL, 181, 362},
-      {gsRadialR, 181, 362},    {gsRadialTL, 181, 181},    {gsRadialTR, 181, 181},    {gsRadialBL, 181, 181},
-      {gsRadialBR, 181, 181},   {gsLinearH, 1, 256},       {gsLinearV, 256, 10},      {gsReflectedH, 1, 512},
-      {gsReflectedV, 512, 1},   {gsDiagonalLF, 128, 129},  {gsDiagonalLB, 128, 129},  {gsDiagonalRF, 256, 256},
-      {gsDiagonalRB, 256, 256}, {gsArrowL, 129, 256},      {gsArrowR, 129, 256},      {gsArrowU, 256, 129},
-      {gsArrowD, 256, 129},     {gsDiamond, 256, 256},     {gsButterfly, 256, 256},   {gsRectangleul, 256, 256},
+      {gsRadialC, 362, 362},     {gsRadialT, 362, 181},     {gsRadialB, 362, 181},     {gsRadialL, 181, 362},
+      {gsRadialR, 181, 362},     {gsRadialTL, 181, 181},    {gsRadialTR, 181, 181},    {gsRadialBL, 181, 181},
+      {gsRadialBR, 181, 181},    {gsLinearH, 1, 256},       {gsLinearV, 256, 10},      {gsReflectedH, 1, 512},
+      {gsReflectedV, 512, 1},    {gsDiagonalLF, 128, 129},  {gsDiagonalLB, 128, 129},  {gsDiagonalRF, 256, 256},
+      {gsDiagonalRB, 256, 256},  {gsArrowL, 129, 256},      {gsArrowR, 129, 256},      {gsArrowU, 256, 129},
+      {gsArrowD, 256, 129},      {gsDiamond, 256, 256},     {gsButterfly, 256, 256},   {gsRectangleul, 256, 256},
       {gsrectangleur, 256, 256}, {gsrectanglell, 256, 256}, {gsrectanglelr, 256, 256},
   };
   TGradient g;
@@ -79,19 +79,19 @@ TEST(Gradient, TableStylesFollowTheirIndexRules) {
     int32_t x, y, index;
   };
   const Case cases[] = {
-      {gsRadialT, 180, 0, 0},       {gsRadialT, 0, 180, 255},    {gsRadialT, 361, 0, 180},
-      {gsRadialB, 181, 180, 0},     {gsRadialB, 181, 0, 180},    {gsRadialL, 0, 180, 0},
-      {gsRadialL, 180, 181, 180},   {gsRadialR, 180, 181, 0},    {gsRadialTL, 3, 4, 5},
-      {gsRadialTR, 177, 4, 5},      {gsRadialBL, 3, 176, 5},     {gsRadialBR, 177, 176, 5},
-      {gsLinearH, 0, 77, 77},       {gsLinearV, 200, 9, 200},    {gsReflectedH, 0, 0, 255},
-      {gsReflectedH, 0, 255, 0},    {gsReflectedH, 0, 256, 0},   {gsReflectedH, 0, 511, 255},
-      {gsReflectedV, 10, 0, 245},   {gsReflectedV, 300, 0, 44},  {gsDiagonalLF, 0, 128, 255},
-      {gsDiagonalLF, 127, 0, 0},    {gsDiagonalLB, 127, 128, 255}, {gsDiagonalRF, 10, 250, 240},
-      {gsDiagonalRB, 0, 0, 255},    {gsDiagonalRB, 100, 155, 0}, {gsArrowL, 0, 0, 255},
-      {gsArrowL, 128, 127, 0},      {gsArrowL, 10, 200, 190},    {gsArrowR, 128, 0, 255},
-      {gsArrowR, 0, 255, 127},      {gsArrowU, 0, 0, 255},       {gsArrowU, 200, 50, 150},
-      {gsArrowD, 0, 128, 255},      {gsArrowD, 255, 128, 255},   {gsButterfly, 0, 0, 128},
-      {gsButterfly, 200, 100, 83},  {gsButterfly, 100, 200, 172}, {gsButterfly, 200, 200, 128},
+      {gsRadialT, 180, 0, 0},        {gsRadialT, 0, 180, 255},      {gsRadialT, 361, 0, 180},
+      {gsRadialB, 181, 180, 0},      {gsRadialB, 181, 0, 180},      {gsRadialL, 0, 180, 0},
+      {gsRadialL, 180, 181, 180},    {gsRadialR, 180, 181, 0},      {gsRadialTL, 3, 4, 5},
+      {gsRadialTR, 177, 4, 5},       {gsRadialBL, 3, 176, 5},       {gsRadialBR, 177, 176, 5},
+      {gsLinearH, 0, 77, 77},        {gsLinearV, 200, 9, 200},      {gsReflectedH, 0, 0, 255},
+      {gsReflectedH, 0, 255, 0},     {gsReflectedH, 0, 256, 0},     {gsReflectedH, 0, 511, 255},
+      {gsReflectedV, 10, 0, 245},    {gsReflectedV, 300, 0, 44},    {gsDiagonalLF, 0, 128, 255},
+      {gsDiagonalLF, 127, 0, 0},     {gsDiagonalLB, 127, 128, 255}, {gsDiagonalRF, 10, 250, 240},
+      {gsDiagonalRB, 0, 0, 255},     {gsDiagonalRB, 100, 155, 0},   {gsArrowL, 0, 0, 255},
+      {gsArrowL, 128, 127, 0},       {gsArrowL, 10, 200, 190},      {gsArrowR, 128, 0, 255},
+      {gsArrowR, 0, 255, 127},       {gsArrowU, 0, 0, 255},         {gsArrowU, 200, 50, 150},
+      {gsArrowD, 0, 128, 255},       {gsArrowD, 255, 128, 255},     {gsButterfly, 0, 0, 128},
+      {gsButterfly, 200, 100, 83},   {gsButterfly, 100, 200, 172},  {gsButterfly, 200, 200, 128},
       {gsRectangleul, 30, 200, 200}, {gsrectangleur, 30, 200, 225}, {gsrectanglell, 30, 200, 55},
       {gsrectanglelr, 30, 200, 225}, {gsrectanglelr, 255, 255, 0},
   };
@@ -166,7 +166,7 @@ TEST(Gradient, MulDivRoundsHalvesAwayFromZero) {
   struct Case {
     int32_t a, b, c, result;
   };
-  const Case cases[] = {{255, 50, 100, 128}, {255, -50, 100, -128}, {5, 1, 2, 3},  {-5, 1, 2, -3},
+  const Case cases[] = {{255, 50, 100, 128}, {255, -50, 100, -128}, {5, 1, 2, 3},        {-5, 1, 2, -3},
                         {7, 3, 4, 5},        {7, 1, 0, -1},         {-64, 30, 100, -19}, {INT32_MAX, 4, 2, -1}};
   for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }

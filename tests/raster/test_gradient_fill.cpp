@@ -63,8 +63,8 @@ TEST(GradientFill, LinearAtAngleZero) {
     int32_t w, h, angle;
     TColor left, right;
   };
-  const Case cases[] = {{200, 50, 0, c1, c2}, {256, 20, 0, c1, c2}, {120, 7, 180, c2, c1}, {300, 3, 360, c1, c2},
-                        {512, 2, 180, c2, c1}};
+  const Case cases[] = {
+      {200, 50, 0, c1, c2}, {256, 20, 0, c1, c2}, {120, 7, 180, c2, c1}, {300, 3, 360, c1, c2}, {512, 2, 180, c2, c1}};
   for (const Case& c : cases) {
     TBitmap32 bmp;
     Prepare(bmp, c.w, c.h, 1, c.angle);
@@ -77,8 +77,10 @@ TEST(GradientFill, LinearAtAngleZero) {
     // The bands run steadily from one colour to the other.
     for (int32_t x = 1; x < c.w; ++x) {
       const TColor32 a = bmp.GetPixel(x - 1, 0), b = bmp.GetPixel(x, 0);
-      if (c.left == c1) ASSERT_LE(RedComponent(a), RedComponent(b)) << x;
-      else ASSERT_GE(RedComponent(a), RedComponent(b)) << x;
+      if (c.left == c1)
+        ASSERT_LE(RedComponent(a), RedComponent(b)) << x;
+      else
+        ASSERT_GE(RedComponent(a), RedComponent(b)) << x;
     }
   }
 }
@@ -122,8 +124,10 @@ void LinearThroughTheCanvas(TBitmap32& out, int32_t style, int32_t A, TColor c1,
   }
   auto stepOnce = [&] {
     for (int i = 0; i < 3; ++i) {
-      if (cur[i] < goal[i]) cur[i] += step[i];
-      else if (cur[i] > goal[i]) cur[i] -= step[i];
+      if (cur[i] < goal[i])
+        cur[i] += step[i];
+      else if (cur[i] > goal[i])
+        cur[i] -= step[i];
       cur[i] = std::clamp<long double>(cur[i], 0, 255);
     }
   };
@@ -255,9 +259,9 @@ TEST(GradientFill, RowPainterMatchesFigureByFigureDrawing) {
     int32_t style, w, h, cx, cy, angle;
   };
   const Case cases[] = {
-      {4, 37, 23, 18, 11, 0},  {4, 64, 64, 40, 20, 0}, {4, 50, 20, 60, -5, 0}, {5, 37, 23, 18, 11, 0},
-      {5, 80, 16, 10, 12, 0},  {5, 16, 80, 8, 79, 0},   {6, 37, 23, 18, 11, 0}, {6, 64, 48, 0, 48, 0},
-      {6, 9, 9, 4, 4, 0},      {6, 3, 1, 1, 0, 0},      {4, 1, 1, 0, 0, 0},     {5, 2, 7, 1, 3, 0},
+      {4, 37, 23, 18, 11, 0},  {4, 64, 64, 40, 20, 0},   {4, 50, 20, 60, -5, 0},      {5, 37, 23, 18, 11, 0},
+      {5, 80, 16, 10, 12, 0},  {5, 16, 80, 8, 79, 0},    {6, 37, 23, 18, 11, 0},      {6, 64, 48, 0, 48, 0},
+      {6, 9, 9, 4, 4, 0},      {6, 3, 1, 1, 0, 0},       {4, 1, 1, 0, 0, 0},          {5, 2, 7, 1, 3, 0},
       {9, 120, 90, 60, 45, 0}, {9, 120, 90, 30, 70, 37}, {10, 100, 100, 50, 50, -20}, {10, 90, 60, 80, 10, 400},
   };
   for (const Case& c : cases) {
@@ -372,7 +376,7 @@ TEST(GradientFill, PatternStyles) {
     GradientFill(b, b, c1, c2, 45, 10);
     for (int32_t i = 0; i < 2500; ++i) ASSERT_EQ(a.Bits()[i], b.Bits()[i]);
     EXPECT_LE(MaxChannelDiff(a.GetPixel(25, 25), Word(c1)), 10);  // within four pattern pixels of the middle
-    EXPECT_LE(MaxChannelDiff(a.GetPixel(0, 0), Word(c2)), 6);  // the pattern's corner is entry 255
+    EXPECT_LE(MaxChannelDiff(a.GetPixel(0, 0), Word(c2)), 6);     // the pattern's corner is entry 255
   }
   {  // System colours are resolved before use.
     TBitmap32 a, b;

@@ -52,9 +52,9 @@ TEST(LayerHitTest, ProbesReachThreePixelsAroundTheRectangleButNotFour) {
     int32_t x, y;
     bool hit;
   } cases[] = {
-      {15, 15, true},  {7, 15, true},   {6, 15, false},  {22, 15, true},  {23, 15, false},
-      {15, 7, true},   {15, 6, false},  {15, 22, true},  {15, 23, false}, {7, 7, true},
-      {6, 7, false},   {22, 22, true},  {23, 22, false}, {22, 7, true},   {7, 23, false},
+      {15, 15, true}, {7, 15, true},  {6, 15, false},  {22, 15, true},  {23, 15, false},
+      {15, 7, true},  {15, 6, false}, {15, 22, true},  {15, 23, false}, {7, 7, true},
+      {6, 7, false},  {22, 22, true}, {23, 22, false}, {22, 7, true},   {7, 23, false},
   };
   for (const Case& c : cases) {
     TCustomLayer* got = layers.LayerAt(c.x, c.y, LOB_MOUSE_EVENTS);

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "paint_support.h"
 #include "raster/blend.h"
 #include "raster/line_clip.h"
-#include "paint_support.h"
 
 using namespace brm;
 using namespace brm::testpaint;
@@ -202,12 +202,8 @@ TEST(ClipLine, CutsToInclusiveEdgesAndRejectsOutsideSegments) {
     bool visible;
     int32_t cx1, cy1, cx2, cy2;
   } cases[] = {
-      {-10, 5, 20, 5, true, 0, 5, 9, 5},
-      {5, -4, 5, 4, true, 5, 0, 5, 4},
-      {-10, -10, 20, 20, true, 0, 0, 9, 9},
-      {-5, 0, -1, 9, false, 0, 0, 0, 0},
-      {0, 12, 9, 15, false, 0, 0, 0, 0},
-      {2, 3, 4, 5, true, 2, 3, 4, 5},
+      {-10, 5, 20, 5, true, 0, 5, 9, 5}, {5, -4, 5, 4, true, 5, 0, 5, 4},   {-10, -10, 20, 20, true, 0, 0, 9, 9},
+      {-5, 0, -1, 9, false, 0, 0, 0, 0}, {0, 12, 9, 15, false, 0, 0, 0, 0}, {2, 3, 4, 5, true, 2, 3, 4, 5},
   };
   for (const Case& c : cases) {
     int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;

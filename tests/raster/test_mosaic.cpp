@@ -32,7 +32,8 @@ TEST(Mosaic, RandomPlacementDrawsOneTilePerSizePixels) {
   } cases[] = {{0, 4}, {1, 6}, {5, 4}};
   for (const Case& c : cases) {
     TBitmap32 src, dst;
-Numbered(src, 100, 100); Numbered(dst, 100, 100);
+    Numbered(src, 100, 100);
+    Numbered(dst, 100, 100);
     RandSeed = 12345;
     Mosaic(dst, src, c.shape, 1000, 255, true, false, 0xFF000000u);
     EXPECT_EQ(RandSeed, SeedAfter(12345, 10 * c.drawsPerTile)) << c.shape;
@@ -41,7 +42,8 @@ Numbered(src, 100, 100); Numbered(dst, 100, 100);
 
 TEST(Mosaic, GridTilesTakeTheirSampleAndGrout) {
   TBitmap32 src, dst;
-Numbered(src, 40, 40); Numbered(dst, 40, 40);
+  Numbered(src, 40, 40);
+  Numbered(dst, 40, 40);
   int changes = 0;
   dst.OnChange = [&](TThreadPersistent*) { ++changes; };
   const TColor32 grout = 0xFF102030u;
@@ -57,9 +59,11 @@ Numbered(src, 40, 40); Numbered(dst, 40, 40);
 
 TEST(Mosaic, StaggeredRowsShiftByHalfATile) {
   TBitmap32 src, dst;
-Numbered(src, 40, 40); Numbered(dst, 40, 40);
+  Numbered(src, 40, 40);
+  Numbered(dst, 40, 40);
   Mosaic(dst, src, 5, 10, 255, false, true, 0xFF000000u);
-  // Second row y = 34 starts at x = 40 - 5 = 35; the tile about (25, 34) covers 20..30 x 29..39, and the row above overdraws only down to row 34.
+  // Second row y = 34 starts at x = 40 - 5 = 35; the tile about (25, 34) covers 20..30 x 29..39, and the row above
+  // overdraws only down to row 34.
   EXPECT_EQ(dst.GetPixel(26, 36) & 0xFFFFFF, src.GetPixel(25, 34) & 0xFFFFFF);
 }
 
@@ -67,7 +71,8 @@ TEST(Mosaic, SizesAtAndBelowTheLimitFinish) {
   for (int32_t size : {1, 0, -5}) {
     for (bool staggered : {false, true}) {
       TBitmap32 src, dst;
-Numbered(src, 6, 5); Numbered(dst, 6, 5);
+      Numbered(src, 6, 5);
+      Numbered(dst, 6, 5);
       Mosaic(dst, src, 2, size, 255, false, staggered, 0xFF000000u);
       RandSeed = 7;
       Mosaic(dst, src, 0, size, 128, true, staggered, 0xFF000000u);

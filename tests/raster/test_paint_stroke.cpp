@@ -4,17 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <cmath>
 #include <vector>
 
+#include "paint_support.h"
 #include "raster/blend.h"
 #include "raster/effects.h"
 #include "raster/paint_stroke.h"
 #include "raster/random.h"
-#include "paint_support.h"
 
 using namespace brm;
 using namespace brm::testpaint;
@@ -47,8 +47,8 @@ TEST(PaintStroke, BlendsTheDabByItsAlphaAndTheToolOpacityInRealArithmetic) {
   // a = 200 / 255 x 128, k = a / 255.
   const double a = 200.0 / 255.0 * 128.0, k = a / 255.0;
   auto mix = [&](int d, int t) { return uint32_t(k * d + (1 - k) * t); };
-  const TColor32 expect = (uint32_t((1 - k) * 0x9A + a) << 24) | (mix(0xC0, 0x10) << 16) | (mix(0x80, 0x20) << 8) |
-                          mix(0x40, 0x30);
+  const TColor32 expect =
+      (uint32_t((1 - k) * 0x9A + a) << 24) | (mix(0xC0, 0x10) << 16) | (mix(0x80, 0x20) << 8) | mix(0x40, 0x30);
   EXPECT_EQ(p.Layer.GetPixel(1, 1), expect);
   // On a transparent target the channels are the dab's own.
   EXPECT_EQ(p.Layer.GetPixel(2, 2), (uint32_t(a) << 24) | 0xC08040u);
@@ -179,8 +179,8 @@ TEST(PaintStroke, WaterBrushAveragesTheColourWithTheNeighbourhoodAndWetsThePictu
   p.Ctx->Work3->Clear(0xFF6496C8u);
   p.Ctx->PaintMode = 1;
   p.View.PaintStroke(&p.Layer, 0, 0, 0xFF0A141Eu, kNoClone);  // corner: neighbours clamped
-  const TColor32 wet = 0xFF000000u | (((0x0A + 25 * 0x64) / 26) << 16) | (((0x14 + 25 * 0x96) / 26) << 8) |
-                       ((0x1E + 25 * 0xC8) / 26);
+  const TColor32 wet =
+      0xFF000000u | (((0x0A + 25 * 0x64) / 26) << 16) | (((0x14 + 25 * 0x96) / 26) << 8) | ((0x1E + 25 * 0xC8) / 26);
   EXPECT_EQ(p.Layer.GetPixel(0, 0), wet);
   EXPECT_EQ(p.Ctx->Work3->GetPixel(0, 0), wet);
   EXPECT_EQ(p.Ctx->Work3->GetPixel(1, 0), 0xFF6496C8u);
@@ -314,12 +314,14 @@ TEST(PaintDab, WithoutATargetDrawsOntoThePaintingBitmap) {
 }
 
 TEST(PaintStroke, EveryModeStaysInsideTheDabAndTheBitmapsAtTheEdges) {
-  const int32_t modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 16, 17, 18, 19, 20, 21, 25, 26, 27, 28, 40, 80, 99, 220};
+  const int32_t modes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 16,
+                           17, 18, 19, 20, 21, 25, 26, 27, 28, 40, 80, 99, 220};
   for (int32_t mode : modes) {
     for (TPoint at : {TPoint{1, 1}, TPoint{18, 14}, TPoint{10, 8}}) {
       TPainter p(20, 16, 6, 6);
       for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 0; x < 6; ++x) p.Ctx->Brush->SetPixel(x, y, (x + y) % 3 ? Gray32(uint8_t(40 * x + 20)) : 0xFF000000u);
+        for (int32_t x = 0; x < 6; ++x)
+          p.Ctx->Brush->SetPixel(x, y, (x + y) % 3 ? Gray32(uint8_t(40 * x + 20)) : 0xFF000000u);
       FillPicture(*p.Ctx->Work3);
       FillPicture(p.Layer);
       p.Ctx->Work2->SetSize(6, 6);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
 #include "common/test_util.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 namespace {
@@ -104,8 +104,8 @@ TEST_F(PaletteTest, UnknownTextGivesTheSystemPalette) {
 }
 
 TEST_F(PaletteTest, MalformedFilesRaiseAndLeaveThePaletteAlone) {
-  std::vector<uint8_t> riffPastEnd = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'P', 'A', 'L', ' ', 'd', 'a', 't', 'a',
-                                      0x44, 0x04, 0, 0, 0, 3, 16, 0, 1, 2, 3, 0};  // claims 272 entries
+  std::vector<uint8_t> riffPastEnd = {'R', 'I',  'F',  'F', 0, 0, 0, 0,  'P', 'A', 'L', ' ', 'd', 'a', 't',
+                                      'a', 0x44, 0x04, 0,   0, 0, 3, 16, 0,   1,   2,   3,   0};  // claims 272 entries
   std::vector<uint8_t> riffShort = {'R', 'I', 'F', 'F', 0, 0};
   std::vector<uint8_t> riffTooMany(24 + 300 * 4, 0);
   riffTooMany[0] = 'R';
@@ -116,13 +116,13 @@ TEST_F(PaletteTest, MalformedFilesRaiseAndLeaveThePaletteAlone) {
     std::vector<uint8_t> bytes;
   };
   auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
-  for (const Case& c : {Case{"riff past the end", riffPastEnd}, Case{"riff too short", riffShort},
-                        Case{"riff over 256", riffTooMany},
-                        Case{"jasc count over 256", text("JASC-PAL\n0100\n300\n1 2 3\n")},
-                        Case{"jasc missing number", text("JASC-PAL\n0100\n2\n1 2 3\n4 5\n")},
-                        Case{"jasc not a number", text("JASC-PAL\n0100\n1\n1 x 3\n")},
-                        Case{"jasc number past 32 bits", text("JASC-PAL\n0100\n1\n1 2147483648 3\n")},
-                        Case{"jasc no count", text("JASC-PAL\n0100\n")}}) {
+  for (const Case& c :
+       {Case{"riff past the end", riffPastEnd}, Case{"riff too short", riffShort}, Case{"riff over 256", riffTooMany},
+        Case{"jasc count over 256", text("JASC-PAL\n0100\n300\n1 2 3\n")},
+        Case{"jasc missing number", text("JASC-PAL\n0100\n2\n1 2 3\n4 5\n")},
+        Case{"jasc not a number", text("JASC-PAL\n0100\n1\n1 x 3\n")},
+        Case{"jasc number past 32 bits", text("JASC-PAL\n0100\n1\n1 2147483648 3\n")},
+        Case{"jasc no count", text("JASC-PAL\n0100\n")}}) {
     SetProgramPalette(DefaultPalette256, 256);
     HPALETTE before = ProgramPalette;
     std::vector<TPaletteEntry> entries = Entries();

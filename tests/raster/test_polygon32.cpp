@@ -31,10 +31,9 @@ TPolygon32 Square(int32_t l, int32_t t, int32_t r, int32_t b, TPolyFillMode mode
 // Share of kInk in a pixel, from its red channel (kGround 0x20, kInk 0xE0).
 double InkShare(TColor32 c) { return (RedComponent(c) - 0x20) / double(0xE0 - 0x20); }
 
-
 TEST(Polygon32, SquareOnPixelCornersCoversItsPixelsExactly) {
   TBitmap32 b;
-Ground(b, 14, 14);
+  Ground(b, 14, 14);
   Square(2, 3, 12, 11).DrawFill(b, kInk);
   for (int32_t y = 0; y < 14; ++y)
     for (int32_t x = 0; x < 14; ++x) {
@@ -45,7 +44,7 @@ Ground(b, 14, 14);
 
 TEST(Polygon32, EdgePixelsGetTheirShareOfTheArea) {
   TBitmap32 b;
-Ground(b, 10, 10);
+  Ground(b, 10, 10);
   TPolygon32 p;
   p.Antialiased = true;
   // Half a pixel in from column 2, a quarter in from row 2.
@@ -63,7 +62,7 @@ Ground(b, 10, 10);
 
 TEST(Polygon32, ColourAlphaScalesTheCoverage) {
   TBitmap32 b;
-Ground(b, 6, 6);
+  Ground(b, 6, 6);
   Square(0, 0, 6, 6).DrawFill(b, SetAlpha(kInk, 64));
   EXPECT_NEAR(InkShare(b.GetPixel(3, 3)), 64 / 255.0, 0.02);
 }
@@ -73,7 +72,7 @@ TEST(Polygon32, FillRulesOfTwoOverlappingContours) {
   // winding fills it.
   for (TPolyFillMode mode : {pfAlternate, pfWinding}) {
     TBitmap32 b;
-Ground(b, 16, 4);
+    Ground(b, 16, 4);
     TPolygon32 p = Square(2, 0, 10, 4, mode);
     p.NewLine();
     p.Add(6, 0);
@@ -89,7 +88,7 @@ Ground(b, 16, 4);
 
 TEST(Polygon32, GrowingAndOutlineBands) {
   TBitmap32 b;
-Ground(b, 30, 30);
+  Ground(b, 30, 30);
   Square(10, 10, 20, 20, pfWinding).Grow(FixedFromInt(2), 0.99f)->DrawFill(b, kInk);
   EXPECT_EQ(b.GetPixel(8, 15), kInk);
   EXPECT_EQ(b.GetPixel(21, 21), kInk);  // the corner stays square with a sharp edge
@@ -98,7 +97,7 @@ Ground(b, 30, 30);
 
   // The outline grown by 1 is a band 2 pixels wide centred on the edge, hollow inside.
   TBitmap32 r;
-Ground(r, 30, 30);
+  Ground(r, 30, 30);
   Square(10, 10, 20, 20, pfWinding).Outline()->Grow(FixedFromInt(1), 0.99f)->DrawFill(r, kInk);
   for (int32_t x : {9, 10, 19, 20}) EXPECT_EQ(r.GetPixel(x, 15), kInk) << x;
   for (int32_t x : {8, 11, 15, 18, 21}) EXPECT_EQ(r.GetPixel(x, 15), kGround) << x;
@@ -106,7 +105,7 @@ Ground(r, 30, 30);
 
 TEST(Polygon32, AliasedFillTakesPixelsWhoseCentreIsInside) {
   TBitmap32 b;
-Ground(b, 10, 3);
+  Ground(b, 10, 3);
   TPolygon32 p;
   p.Add(TFixedPoint{FixedFromFloat(1.4f), 0});
   p.Add(TFixedPoint{FixedFromFloat(5.6f), 0});

@@ -148,8 +148,8 @@ TEST(Resample, FlatPicturesStayFlatAtEverySizeAndFilter) {
       TPicture src(s.sw, s.sh, 0xFF8C5A21);  // 140, 90, 33: every channel different
       TPicture out = Stretch(src, s.dw, s.dh, f);
       for (size_t i = 0; i < out.Pixels.size(); ++i)
-        ASSERT_EQ(out.Pixels[i], 0x008C5A21u) << f.Name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x"
-                                                << s.dh << " pixel " << i;
+        ASSERT_EQ(out.Pixels[i], 0x008C5A21u)
+            << f.Name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh << " pixel " << i;
     }
 }
 
@@ -157,8 +157,8 @@ TEST(Resample, FlatPicturesStayFlatAtEverySizeAndFilter) {
 // and leaves the default chosen again.
 template <typename Check>
 void ForEachRowSet(Check&& check) {
-  for (auto [rows, name] : {std::pair{TResampleRows::Widest, "widest rows"}, std::pair{TResampleRows::AVX2, "AVX2 rows"},
-                            std::pair{TResampleRows::SSE2, "SSE2 rows"}}) {
+  for (auto [rows, name] : {std::pair{TResampleRows::Widest, "widest rows"},
+                            std::pair{TResampleRows::AVX2, "AVX2 rows"}, std::pair{TResampleRows::SSE2, "SSE2 rows"}}) {
     SetResampleRows(rows);
     check(name);
   }
@@ -169,9 +169,9 @@ TEST(Resample, EqualsThePlainReference) {
   struct Size {
     int32_t sw, sh, dw, dh;
   };
-  for (const Size& s : {Size{37, 23, 91, 57}, Size{64, 48, 13, 9}, Size{9, 30, 20, 7}, Size{1, 5, 7, 11},
-                        Size{5, 1, 3, 6}, Size{2, 2, 17, 3}, Size{203, 17, 50, 6}, Size{50, 6, 203, 17},
-                        Size{7, 7, 7, 7}, Size{400, 3, 9, 2}})
+  for (const Size& s :
+       {Size{37, 23, 91, 57}, Size{64, 48, 13, 9}, Size{9, 30, 20, 7}, Size{1, 5, 7, 11}, Size{5, 1, 3, 6},
+        Size{2, 2, 17, 3}, Size{203, 17, 50, 6}, Size{50, 6, 203, 17}, Size{7, 7, 7, 7}, Size{400, 3, 9, 2}})
     for (const TResampleFilter& f : ResampleFilters) {
       TPicture src = Random(s.sw, s.sh, uint32_t(s.sw * 31 + s.dh));
       TPicture plain = Reference(src, s.dw, s.dh, f);
@@ -189,7 +189,8 @@ TEST(Resample, WideShrinkOfATallSourceGivesTheSameSums) {
   for (const char* name : {"Lanczos3", "Bell"}) {
     const TResampleFilter& f = FilterNamed(name);
     TPicture plain = Reference(src, 12000, 2, f);
-    ForEachRowSet([&](const char* rows) { ASSERT_EQ(Stretch(src, 12000, 2, f).Pixels, plain.Pixels) << rows << " " << name; });
+    ForEachRowSet(
+        [&](const char* rows) { ASSERT_EQ(Stretch(src, 12000, 2, f).Pixels, plain.Pixels) << rows << " " << name; });
   }
 }
 
@@ -218,8 +219,7 @@ TEST(Resample, ColumnTilesGiveTheSameSums) {
   TPicture part(50, 3, 0x5A5A5A5Au);
   StretchPixels({part.Pixels.data(), 45, 3, 50}, 70, 3, src.ConstView(), 40, 1800, FilterLanczos3, 3.0f, 0);
   for (int32_t y = 0; y < 3; ++y)
-    for (int32_t x = 0; x < 50; ++x)
-      ASSERT_EQ(part.At(x, y), x < 45 ? whole.At(x, y) : 0x5A5A5A5Au) << x << "," << y;
+    for (int32_t x = 0; x < 50; ++x) ASSERT_EQ(part.At(x, y), x < 45 ? whole.At(x, y) : 0x5A5A5A5Au) << x << "," << y;
 }
 
 TEST(Resample, EveryWorkerCountGivesTheSameBytes) {
@@ -242,7 +242,8 @@ TEST(Resample, EveryWorkerCountGivesTheSameBytes) {
         EXPECT_TRUE(Stretch(src, s.dw, s.dh, f, 200).Pixels == one.Pixels) << name << ", " << count << " workers";
         TPicture pumped(s.dw, s.dh);
         int32_t pumps = 0;
-        StretchPixels(pumped.View(), s.dw, s.dh, src.ConstView(), s.sw, s.sh, f.Filter, f.Support, 200, [&] { ++pumps; });
+        StretchPixels(pumped.View(), s.dw, s.dh, src.ConstView(), s.sw, s.sh, f.Filter, f.Support, 200,
+                      [&] { ++pumps; });
         EXPECT_TRUE(pumped.Pixels == one.Pixels) << name << ", " << count << " workers with a pump";
         EXPECT_GE(pumps, 1);
       }

@@ -92,7 +92,7 @@ TEST(RubberbandLayer, CodeZeroDrawsNothingButStillReportsItsBox) {
   band->ShapeCode = 5;
   band->PaintGDI(*view.Canvas());
   EXPECT_EQ(view.GetPixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);  // handle fill: DashColor white
-  EXPECT_EQ(view.GetPixel(7, 7) & 0xFFFFFF, 0x000000u);     // handle frame: FrameColor black
+  EXPECT_EQ(view.GetPixel(7, 7) & 0xFFFFFF, 0x000000u);    // handle frame: FrameColor black
   EXPECT_EQ(view.GetPixel(30, 25), 0xFF336699u);
   // A hidden rubber band draws nothing.
   view.Clear(0xFF336699u);
@@ -108,7 +108,8 @@ TEST(RubberbandLayer, HoverSetsResizeCursorsEvenWhenNotSelected) {
   struct Case {
     int32_t x, y;
     TCursor cursor;
-  } cases[] = {{49, 25, crSizeWE}, {30, 39, crSizeNS}, {10, 10, crSizeNWSE}, {49, 10, crSizeNESW}, {30, 25, crMoveCursor}, {90, 90, crDefault}};
+  } cases[] = {{49, 25, crSizeWE},   {30, 39, crSizeNS},     {10, 10, crSizeNWSE},
+               {49, 10, crSizeNESW}, {30, 25, crMoveCursor}, {90, 90, crDefault}};
   for (const Case& c : cases) {
     band->MouseMove(0, c.x, c.y);
     EXPECT_EQ(band->Cursor, c.cursor) << c.x << "," << c.y;

@@ -40,15 +40,24 @@ TEST(Shapes, CornersInAnyOrderGiveTheSameShape) {
     const char* name;
     TShapeCall draw;
   } cases[] = {
-      {"opaque ellipse", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawEllipse(b, x1, y1, x2, y2, 3, kArea, kLine, 255); }},
-      {"clear ellipse", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawEllipse(b, x1, y1, x2, y2, 0, kArea, kLine, 255); }},
-      {"semi ellipse", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawEllipse(b, x1, y1, x2, y2, 2, kArea, kLine, 150); }},
-      {"rectangle", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRectangle(b, x1, y1, x2, y2, 2, kArea, kLine, 255); }},
-      {"semi rectangle", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRectangle(b, x1, y1, x2, y2, 3, kArea, kLine, 90); }},
-      {"round rect", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRoundRect(b, x1, y1, x2, y2, 2, kArea, kLine, 255); }},
-      {"semi round rect", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRoundRect(b, x1, y1, x2, y2, 2, kArea, kLine, 77); }},
-      {"polygon", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRegularPolygon(b, x1, y1, x2, y2, kArea32, kLine32, 7, 200, 15, 0); }},
-      {"star", [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawStar(b, x1, y1, x2, y2, kArea32, kLine32, 5, 40, 255); }},
+      {"opaque ellipse",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawEllipse(b, x1, y1, x2, y2, 3, kArea, kLine, 255); }},
+      {"clear ellipse",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawEllipse(b, x1, y1, x2, y2, 0, kArea, kLine, 255); }},
+      {"semi ellipse",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawEllipse(b, x1, y1, x2, y2, 2, kArea, kLine, 150); }},
+      {"rectangle",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRectangle(b, x1, y1, x2, y2, 2, kArea, kLine, 255); }},
+      {"semi rectangle",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRectangle(b, x1, y1, x2, y2, 3, kArea, kLine, 90); }},
+      {"round rect",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRoundRect(b, x1, y1, x2, y2, 2, kArea, kLine, 255); }},
+      {"semi round rect",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawRoundRect(b, x1, y1, x2, y2, 2, kArea, kLine, 77); }},
+      {"polygon", [](TBitmap32& b, int x1, int y1, int x2,
+                     int y2) { DrawRegularPolygon(b, x1, y1, x2, y2, kArea32, kLine32, 7, 200, 15, 0); }},
+      {"star",
+       [](TBitmap32& b, int x1, int y1, int x2, int y2) { DrawStar(b, x1, y1, x2, y2, kArea32, kLine32, 5, 40, 255); }},
   };
   // The same shadowed figure on a fresh ground, corners as given.
   auto drawn = [](TBitmap32& b, const TShapeCall& draw, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -75,7 +84,8 @@ TEST(Shapes, StarWithInnerPercent100IsARegularPolygonOfTwicePointsCorners) {
   EXPECT_EQ(StarPoints(3, 4, 41, 37, 6, 100), EllipsePoints(3, 4, 41, 37, 12, 0));
   for (int32_t points : {3, 5, 8}) {
     TBitmap32 star, polygon;
-Ground(star, 50, 50); Ground(polygon, 50, 50);
+    Ground(star, 50, 50);
+    Ground(polygon, 50, 50);
     star.Setlinewidth(2);
     polygon.Setlinewidth(2);
     DrawStar(star, 4, 5, 45, 44, kArea32, kLine32, points, 100, 200);
@@ -103,21 +113,21 @@ TEST(Shapes, HugeEllipseIsDrawnWhole) {
   // A 5000 x 5000 semi-transparent ellipse needs 2,500 + 50 contour points. Only its left part
   // lies in the strip: a contour cut short would close with a chord and leave the far side empty.
   TBitmap32 strip;
-Ground(strip, 40, 5001);
+  Ground(strip, 40, 5001);
   DrawEllipse(strip, 0, 0, 5000, 5000, 4, kArea, kLine, 200);
-  EXPECT_NE(strip.GetPixel(20, 2500), kGround);   // inside, near the leftmost point
-  EXPECT_NE(strip.GetPixel(1, 2500), kGround);    // on the outline
-  EXPECT_EQ(strip.GetPixel(0, 100), kGround);     // outside, near the top
+  EXPECT_NE(strip.GetPixel(20, 2500), kGround);  // inside, near the leftmost point
+  EXPECT_NE(strip.GetPixel(1, 2500), kGround);   // on the outline
+  EXPECT_EQ(strip.GetPixel(0, 100), kGround);    // outside, near the top
   EXPECT_EQ(strip.GetPixel(39, 0), kGround);
   EXPECT_NE(strip.GetPixel(39, 2300), kGround);  // the edge is at x = 8 there
   // The opaque path through the canvas, with the whole figure inside the bitmap.
   TBitmap32 big;
-Ground(big, 64, 64);
+  Ground(big, 64, 64);
   DrawEllipse(big, -2468, -2468, 2532, 2532, 2, kArea, kLine, 255);
   EXPECT_EQ(big.GetPixel(32, 32) & 0xFFFFFF, kArea32 & 0xFFFFFF);
   // Regular polygons and stars of more corners than a fixed buffer of 1,002 points holds.
   TBitmap32 many;
-Ground(many, 64, 64);
+  Ground(many, 64, 64);
   DrawRegularPolygon(many, 0, 0, 63, 63, kArea32, kLine32, 1500, 255, 0, 0);
   DrawStar(many, 0, 0, 63, 63, kArea32, kLine32, 800, 90, 255);
   EXPECT_EQ(many.GetPixel(31, 31), kArea32);
@@ -129,7 +139,7 @@ TEST(Shapes, ShadowFallsInItsDirection) {
   } cases[] = {{1, -1, 0}, {2, 1, 0}, {3, 0, -1}, {4, 0, 1}, {5, 1, 1}, {6, -1, 1}, {7, 1, -1}, {8, -1, -1}, {9, 0, 0}};
   for (const Case& c : cases) {
     TBitmap32 b;
-Ground(b, 60, 60);
+    Ground(b, 60, 60);
     b.ShadowDirection = c.direction;
     b.ShadowDistance = 8;
     b.ShadowColor = 0xFF000000u;
@@ -173,7 +183,7 @@ TEST(Shapes, OpaqueEllipseSpansOfClearAndSolidPens) {
 TEST(Shapes, TransparentGradientPressesARelief) {
   // Alpha 0 with a gradient fill: the colours stay, lightened by the gradient's intensity - 128.
   TBitmap32 b;
-Ground(b, 40, 40);
+  Ground(b, 40, 40);
   for (int32_t y = 0; y < 40; ++y)
     for (int32_t x = 0; x < 40; ++x) b.SetPixel(x, y, Color32FromRGBA(uint8_t(3 * x + 40), uint8_t(90 + y), 150));
   TBitmap32 before;
@@ -187,7 +197,8 @@ Ground(b, 40, 40);
   g.GradientStyle = 1;
   GradientFill(g, g, WinColor(0xFFF0E0C0u), WinColor(0xFF204080u), 55 * 25 / 100, 50 * 27 / 100);
   for (auto [x, y] : {std::pair{5, 6}, {17, 20}, {29, 32}, {12, 30}})
-    EXPECT_EQ(b.GetPixel(x, y), Lighten(before.GetPixel(x, y), Intensity(g.GetPixel(x - 5, y - 6)) - 128)) << x << "," << y;
+    EXPECT_EQ(b.GetPixel(x, y), Lighten(before.GetPixel(x, y), Intensity(g.GetPixel(x - 5, y - 6)) - 128))
+        << x << "," << y;
   EXPECT_EQ(b.GetPixel(30, 20), before.GetPixel(30, 20));
   EXPECT_EQ(b.GetPixel(20, 33), before.GetPixel(20, 33));
 }
@@ -196,7 +207,7 @@ TEST(Shapes, TinyBoxGetsNoOverlay) {
   // A box of 2 pixels or less keeps the plain fill; one pixel more takes the pattern.
   for (int32_t size : {2, 3}) {
     TBitmap32 b;
-Ground(b, 20, 20);
+    Ground(b, 20, 20);
     b.UsePattern = true;
     b.PatternBitmap = std::make_unique<TBitmap32>();
     b.PatternBitmap->SetSize(2, 2);

@@ -26,7 +26,6 @@ uint32_t Over(TColor32 c, int32_t alpha, TColor32 under) {
   return Rgb(p);
 }
 
-
 TEST(FuzzyRectangle, FramesStepTheirLevelFromTheEdge) {
   // linewidth 3: three frames, step 255 / 3 = 85. Styles 2 and 3 draw no body.
   struct Case {
@@ -92,11 +91,11 @@ TEST(DrawButton3D, BevelRingsOfTheKinds) {
     b.Setlinewidth(2);
     b.ShapeKind = c.kind;
     DrawButton3D(b, 2, 3, 37, 36, kArea, kEdge, 255);
-    EXPECT_EQ(Rgb(b.GetPixel(20, 3)), Rgb(light)) << c.kind;      // top, outer ring
-    EXPECT_EQ(Rgb(b.GetPixel(37, 20)), Rgb(kEdge)) << c.kind;     // right, outer ring
-    EXPECT_EQ(Rgb(b.GetPixel(20, 4)), Over(light, 127, kArea)) << c.kind;  // second ring over the body
+    EXPECT_EQ(Rgb(b.GetPixel(20, 3)), Rgb(light)) << c.kind;                       // top, outer ring
+    EXPECT_EQ(Rgb(b.GetPixel(37, 20)), Rgb(kEdge)) << c.kind;                      // right, outer ring
+    EXPECT_EQ(Rgb(b.GetPixel(20, 4)), Over(light, 127, kArea)) << c.kind;          // second ring over the body
     EXPECT_EQ(Rgb(b.GetPixel(20, 11)), Rgb(c.swapped ? kEdge : light)) << c.kind;  // inner top
-    EXPECT_EQ(Rgb(b.GetPixel(20, 20)), Rgb(kArea)) << c.kind;     // body in the area colour
+    EXPECT_EQ(Rgb(b.GetPixel(20, 20)), Rgb(kArea)) << c.kind;                      // body in the area colour
     EXPECT_EQ(b.GetPixel(20, 20) >> 24, 255u);
   }
 }

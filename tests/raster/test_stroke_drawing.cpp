@@ -29,8 +29,10 @@ TEST(StrokeDrawing, EmbossKernelsPutMinusTwoOnTheNamedSide) {
       const bool inner = r >= 1 && r <= 3 && col >= 1 && col <= 3 && !(r == 2 && col == 2);
       const bool straight = inner && (r == 2 || col == 2);
       const bool used = inner && straight == c.straight;
-      if (r == c.row && col == c.col) EXPECT_EQ(k[i], -2) << c.dir;
-      else EXPECT_EQ(k[i], used ? 1 : 0) << c.dir << " at " << r << "," << col;
+      if (r == c.row && col == c.col)
+        EXPECT_EQ(k[i], -2) << c.dir;
+      else
+        EXPECT_EQ(k[i], used ? 1 : 0) << c.dir << " at " << r << "," << col;
     }
     EXPECT_EQ(sum, 1) << c.dir;
     EXPECT_EQ(nonZero, 4) << c.dir;
@@ -113,7 +115,8 @@ TEST(StrokeDrawing, MergingAFlatDrawingPutsItsShadowByDirectionAndDistance) {
       {25, 25, 0xFF406080u}, {27, 27, 0xFF406080u}, {21, 18, 0xFF406080u},  // shadow only
       {28, 28, 0xFFFFFFFFu}, {17, 25, 0xFFFFFFFFu}, {9, 9, 0xFFFFFFFFu},    // neither
   };
-  for (const Case& c : cases) ExpectNear(target.GetPixel(c.x, c.y), c.want, 2, std::to_string(c.x) + "," + std::to_string(c.y));
+  for (const Case& c : cases)
+    ExpectNear(target.GetPixel(c.x, c.y), c.want, 2, std::to_string(c.x) + "," + std::to_string(c.y));
 
   // Other directions move the shadow the other ways.
   struct Dir {
@@ -210,8 +213,10 @@ TEST(StrokeDrawing, EmbossedDrawingOnScreenShowsOnlyInsideItsStrokes) {
     for (int32_t y = 0; y < 40; ++y)
       for (int32_t x = 0; x < 40; ++x) {
         const bool inside = x >= 10 && x < 20 && y >= 10 && y < 20;
-        if (!inside) EXPECT_EQ(buffer.GetPixel(x, y), 0xFF406020u) << opacity << " at " << x << "," << y;
-        else changedInside += buffer.GetPixel(x, y) != 0xFF406020u;
+        if (!inside)
+          EXPECT_EQ(buffer.GetPixel(x, y), 0xFF406020u) << opacity << " at " << x << "," << y;
+        else
+          changedInside += buffer.GetPixel(x, y) != 0xFF406020u;
       }
     EXPECT_GT(changedInside, 50) << opacity;
   }
@@ -262,8 +267,8 @@ TEST(StrokeDrawing, MergingABezierObjectDrawsItsFourPointsWithTheTargetsLineWidt
         bottom = std::max(bottom, y);
       }
   EXPECT_GT(green, 60);
-  EXPECT_LE(top, 8);     // the curve bulges toward its control points
-  EXPECT_GE(bottom, 19); // and ends at its anchors
+  EXPECT_LE(top, 8);      // the curve bulges toward its control points
+  EXPECT_GE(bottom, 19);  // and ends at its anchors
   // Kinds other than 11 and 12 draw nothing, and no target is no work.
   layer->ObjectKind = 5;
   target.Clear(0xFFFFFFFFu);

@@ -170,8 +170,8 @@ TEST(RenderText, ExtrusionDirectionsWithAZeroComponent) {
   struct Case {
     TPoint dir;
     int32_t depth, ox, oy;
-  } cases[] = {{{0, 1}, 20, 0, 20}, {{1, 0}, 20, 20, 0}, {{0, -1}, 7, 0, 7}, {{-1, 0}, 7, 7, 0},
-               {{0, 0}, 20, 0, 0},  {{1, -1}, 0, 0, 0}, {{2, -1}, 10, 10, 5}};
+  } cases[] = {{{0, 1}, 20, 0, 20}, {{1, 0}, 20, 20, 0}, {{0, -1}, 7, 0, 7},  {{-1, 0}, 7, 7, 0},
+               {{0, 0}, 20, 0, 0},  {{1, -1}, 0, 0, 0},  {{2, -1}, 10, 10, 5}};
   for (const Case& c : cases) {
     const TExtrusion e = ExtrusionOf(c.dir, c.depth);
     EXPECT_EQ(e.OffsetX, c.ox) << c.dir.X << "," << c.dir.Y;
@@ -196,11 +196,11 @@ TEST(RenderText, ExtrusionOffsetsTruncateTowardZero) {
     int32_t ox, oy, count;
     double startX, startY;
   } cases[] = {
-      {{3, 2}, 5, 5, 6, 6, 5.0, 20.0 / 3},     // step (1, 4/3): B = 6.67
-      {{-3, -2}, 5, 5, 6, 6, 0.0, 0.0},        // step (1, -4/3): B = -6.67
-      {{2, -3}, 5, 6, 5, 6, 20.0 / 3, 0.0},    // step (-4/3, 1): A = -6.67
-      {{-2, 3}, 7, 9, 7, 9, 0.0, 7.0},         // step (4/3, 1): A = 9.33
-      {{3, -2}, 2, 2, 2, 2, 2.0, 0.0},         // step (1, 4/3): B = 2.67
+      {{3, 2}, 5, 5, 6, 6, 5.0, 20.0 / 3},       // step (1, 4/3): B = 6.67
+      {{-3, -2}, 5, 5, 6, 6, 0.0, 0.0},          // step (1, -4/3): B = -6.67
+      {{2, -3}, 5, 6, 5, 6, 20.0 / 3, 0.0},      // step (-4/3, 1): A = -6.67
+      {{-2, 3}, 7, 9, 7, 9, 0.0, 7.0},           // step (4/3, 1): A = 9.33
+      {{3, -2}, 2, 2, 2, 2, 2.0, 0.0},           // step (1, 4/3): B = 2.67
       {{-3, 1}, 10, 10, 3, 10, 0.0, -10.0 / 3},  // step (1, -1/3): B = -3.33
   };
   for (const Case& c : cases) {
@@ -234,7 +234,8 @@ TEST(RenderText, AlignedLinesTakeTheirOffsetFromTheWidestLine) {
   const int32_t lh = m.TextHeight("Mg");
   const int32_t blank = m.TextWidth(" ");
   ASSERT_GT(blank, 0);
-  const int32_t f = std::max({m.TextWidth(lines[0] + "\r "), m.TextWidth(lines[1] + "\r "), m.TextWidth(lines[2] + " ")});
+  const int32_t f =
+      std::max({m.TextWidth(lines[0] + "\r "), m.TextWidth(lines[1] + "\r "), m.TextWidth(lines[2] + " ")});
   // The leftmost column with ink in line k's rows.
   const auto leftInk = [lh](const TBitmap32& b, int k) {
     for (int32_t x = 0; x < b.Width(); ++x)
@@ -259,7 +260,8 @@ TEST(RenderText, AlignedLinesTakeTheirOffsetFromTheWidestLine) {
         const int32_t c = dir == mvCenter ? f / 2 - w / 2 : f - w - blank;
         const int32_t x0 = leftInk(left, k);
         ASSERT_GE(x0, 0) << lines[k];
-        EXPECT_EQ(leftInk(b, k), x0 + c) << "level " << level << ", " << (dir == mvCenter ? "centred " : "right ") << lines[k];
+        EXPECT_EQ(leftInk(b, k), x0 + c) << "level " << level << ", " << (dir == mvCenter ? "centred " : "right ")
+                                         << lines[k];
       }
     }
   }
@@ -421,9 +423,12 @@ TEST(DrawNoteText, LongTextFlowsUnderThePictureAndIntoTheSecondColumn) {
   for (int32_t y = 0; y < 200; ++y)
     for (int32_t x = 0; x < 300; ++x)
       if (b.GetPixel(x, y) != 0xFFFFFFFFu) {
-        if (x >= 84 && x < 142 && y < 40) ++beside;
-        else if (x < 142 && y >= 44) ++under;
-        else if (x >= 154) ++right;
+        if (x >= 84 && x < 142 && y < 40)
+          ++beside;
+        else if (x < 142 && y >= 44)
+          ++under;
+        else if (x >= 154)
+          ++right;
       }
   EXPECT_GT(beside, 10);
   EXPECT_GT(under, 10);

@@ -2,10 +2,10 @@
 // the fill picture's placement, tint and emboss, and the colourize mode's HSL conversions.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,10 +68,10 @@ TEST(ToleranceFill, ToleranceReachesAHundredAndFiftyPerChannelAtFull) {
   } cases[] = {
       {0.0, seed, true},
       {0.0, Rgb(101, 120, 200), false},
-      {1.0, Rgb(250, 120, 200), true},   // red 150 above
-      {1.0, Rgb(100, 120, 49), false},   // blue 151 below
-      {1.0, Rgb(100, 120, 50), true},    // blue 150 below
-      {1.0, Rgb(100, 0, 200), true},     // green 120 below
+      {1.0, Rgb(250, 120, 200), true},  // red 150 above
+      {1.0, Rgb(100, 120, 49), false},  // blue 151 below
+      {1.0, Rgb(100, 120, 50), true},   // blue 150 below
+      {1.0, Rgb(100, 0, 200), true},    // green 120 below
       {1.0, Rgb(100, 255, 200), true},
       {0.5, Rgb(100, 195, 200), true},   // green 75 above
       {0.5, Rgb(100, 196, 200), false},  // 76
@@ -115,7 +115,7 @@ TEST(ToleranceFill, ModesRecolourEachChannel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TBitmap32 bmp;
-  Solid(bmp, 2, 2, c.pixel);
+    Solid(bmp, 2, 2, c.pixel);
     TBitmap32 mask;
     ToleranceFill(mask, bmp, 1, 1, c.fill, WinColor(c.pixel), 0.0, 0.1, 0.25, c.mode, "");
     for (int32_t y = 0; y < 2; ++y)
@@ -126,12 +126,12 @@ TEST(ToleranceFill, ModesRecolourEachChannel) {
 TEST(ToleranceFill, RegionModeLeavesWhiteOnBlackAndTheBoxOnePastTheEnd) {
   TBitmap32 bmp;
   FromRows(bmp, {
-      "........",
-      "..##....",
-      "...###..",
-      "....#...",
-      "#.......",
-  });
+                    "........",
+                    "..##....",
+                    "...###..",
+                    "....#...",
+                    "#.......",
+                });
   TBitmap32 mask;
   ToleranceFill(mask, bmp, 3, 2, clWhite, WinColor(kRegion), 0.0, 0.1, 1.0, fmRegion, "");
   const char* expect[] = {"........", "..##....", "...###..", "....#...", "........"};
@@ -150,9 +150,9 @@ TEST(ToleranceFill, RightEdgeAndDiagonalsAreNotNeighbours) {
   // share its colour but touch it only through the row's end or a corner.
   TBitmap32 bmp;
   FromRows(bmp, {
-      "...#",
-      "#.#.",
-  });
+                    "...#",
+                    "#.#.",
+                });
   TBitmap32 mask;
   ToleranceFill(mask, bmp, 3, 0, Win(1, 2, 3), WinColor(kRegion), 0.0, 0.1, 0.0, fmColor, "");
   EXPECT_EQ(RGB(bmp.GetPixel(3, 0)), 0x010203u);
@@ -263,7 +263,8 @@ TEST(ToleranceFill, LargeRaggedRegionsFillCompletely) {
 }
 
 TEST(ToleranceFill, PictureModeLaysTheFileOutByPlacement) {
-  std::string file = (std::filesystem::temp_directory_path() / ("brm_fill_" + std::to_string(getpid()) + ".bmp")).string();
+  std::string file =
+      (std::filesystem::temp_directory_path() / ("brm_fill_" + std::to_string(getpid()) + ".bmp")).string();
   TBitmap32 picture;
   picture.SetSize(3, 2);
   for (int32_t y = 0; y < 2; ++y)
@@ -280,9 +281,9 @@ TEST(ToleranceFill, PictureModeLaysTheFileOutByPlacement) {
     services.StartY = c.startY;
     ServicesScope scope(&services);
     TBitmap32 bmp;
-  Solid(bmp, 7, 4, kRegion);
+    Solid(bmp, 7, 4, kRegion);
     TBitmap32 mask;
-  Solid(mask, 7, 4, clBlack32);
+    Solid(mask, 7, 4, clBlack32);
     ToleranceFill(mask, bmp, 0, 0, clBlack, WinColor(kRegion), 0.0, 0.1, 0.0, fmImage, file);
     int32_t ox = c.placement == 0 ? 0 : c.placement == 2 ? 7 / 2 - 3 / 2 : c.startX;
     int32_t oy = c.placement == 0 ? 0 : c.placement == 2 ? 4 / 2 - 2 / 2 : c.startY;
@@ -299,7 +300,8 @@ TEST(ToleranceFill, PictureModeLaysTheFileOutByPlacement) {
 }
 
 TEST(ToleranceFill, UnreadablePictureFileRaises) {
-  std::string file = (std::filesystem::temp_directory_path() / ("brm_fill_bad_" + std::to_string(getpid()) + ".bmp")).string();
+  std::string file =
+      (std::filesystem::temp_directory_path() / ("brm_fill_bad_" + std::to_string(getpid()) + ".bmp")).string();
   FILE* f = fopen(file.c_str(), "wb");
   fputs("not a picture", f);
   fclose(f);
@@ -324,13 +326,13 @@ TEST(ToleranceFill, GradientModeReadsTheGradientAtTheRegionOffset) {
   ServicesScope scope(&services);
   TBitmap32 bmp;
   FromRows(bmp, {
-      "..........",
-      "..#####...",
-      "..######..",
-      "..######..",
-      "...####...",
-      "..........",
-  });
+                    "..........",
+                    "..#####...",
+                    "..######..",
+                    "..######..",
+                    "...####...",
+                    "..........",
+                });
   TBitmap32 region;
   region.Assign(&bmp);
   TBitmap32 mask;

@@ -58,8 +58,8 @@ TEST(WorkerCounts, EffectsAndTransfersGiveTheBytesOfOneWorker) {
     jobs.push_back({"blur, " + std::to_string(passes) + " passes",
                     [passes](TBitmap32& a, TBitmap32& b) { Blur(a, b, passes, 0, 0); }});
   for (int32_t area : {1, 2, 3, 4})
-    jobs.push_back({"blur of area " + std::to_string(area),
-                    [area](TBitmap32& a, TBitmap32& b) { Blur(a, b, 2, area, 37); }});
+    jobs.push_back(
+        {"blur of area " + std::to_string(area), [area](TBitmap32& a, TBitmap32& b) { Blur(a, b, 2, area, 37); }});
   jobs.push_back({"blur into another size", [](TBitmap32& a, TBitmap32& b) {
                     a.SetSize(kW - 100, kH + 50);
                     a.Clear(0x12345678u);
@@ -73,10 +73,11 @@ TEST(WorkerCounts, EffectsAndTransfersGiveTheBytesOfOneWorker) {
                     BlockTransfer(&a, 11, -7, &b, b.BoundsRect(), dmBlend, {});
                   }});
   for (TStretchFilter filter : {sfNearest, sfLinear, sfLinear2, sfSpline})
-    jobs.push_back({"stretched transfer, filter " + std::to_string(int(filter)), [filter](TBitmap32& a, TBitmap32& b) {
-                      b.SetMasterAlpha(255);
-                      StretchTransfer(&a, TRect{-5, 3, kW + 40, kH - 200}, &b, TRect{2, 1, kW - 9, kH}, filter, dmBlend, {});
-                    }});
+    jobs.push_back(
+        {"stretched transfer, filter " + std::to_string(int(filter)), [filter](TBitmap32& a, TBitmap32& b) {
+           b.SetMasterAlpha(255);
+           StretchTransfer(&a, TRect{-5, 3, kW + 40, kH - 200}, &b, TRect{2, 1, kW - 9, kH}, filter, dmBlend, {});
+         }});
   jobs.push_back({"fill picture tint", [](TBitmap32& a, TBitmap32&) { TintFillSource(a, 200, 40, 90); }});
   jobs.push_back({"fill picture light", [](TBitmap32& a, TBitmap32&) {
                     EmbossWithLight(a, 100, 500, kW, kH, 40, 0x00C08040u, 3, 5, kW - 4, kH - 2);

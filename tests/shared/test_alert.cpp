@@ -5,14 +5,14 @@
 #include <QLabel>
 #include <filesystem>
 
+#include "codecs/skin_data.h"
+#include "common/test_util.h"
 #include "platform/alerts.h"
 #include "platform/user_paths.h"
 #include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
-#include "codecs/skin_data.h"
 #include "test_services.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {
@@ -150,7 +150,7 @@ TEST(AlertDialog, TheSkinPictureArrivesWhenTheDialogShows) {
   TPromptRecorder recorder;
   TGeometry first = AlertGeometry(recorder, "One");
   EXPECT_EQ(first.Image.size(), QSize(100, 120));  // put in as the dialog shows
-  EXPECT_EQ(first.Prompt.height(), 82);             // sized with the box as it was before
+  EXPECT_EQ(first.Prompt.height(), 82);            // sized with the box as it was before
   TGeometry second = AlertGeometry(recorder, "Two");
   EXPECT_EQ(second.Prompt.height(), 120);
   EXPECT_EQ(dialog.Image1->Picture().pixel(5, 5), qRgb(0, 255, 0));

@@ -20,12 +20,12 @@ TEST(ArrowPad, DirectionOfPoints) {
   } cases[] = {
       {32, 32, pdUp, 0, -1},    // on the main diagonal, half a pixel before the centre (32.5, 32.5)
       {33, 33, pdRight, 1, 0},  // on the main diagonal past the centre
-      {5, 32, pdLeft, -1, 0},   {60, 32, pdRight, 1, 0}, {32, 5, pdUp, 0, -1}, {32, 60, pdDown, 0, 1},
-      {10, 10, pdUp, 0, -1},    // on the main diagonal: up
-      {55, 55, pdRight, 1, 0},  // on the main diagonal past the centre: right
-      {10, 55, pdDown, 0, 1},   // on the other diagonal: down
-      {55, 10, pdRight, 1, 0},  // on the other diagonal: right
-      {0, 65, pdDown, 0, 1},    {65, 0, pdRight, 1, 0}, {64, 0, pdUp, 0, -1},
+      {5, 32, pdLeft, -1, 0},  {60, 32, pdRight, 1, 0}, {32, 5, pdUp, 0, -1},
+      {32, 60, pdDown, 0, 1},  {10, 10, pdUp, 0, -1},  // on the main diagonal: up
+      {55, 55, pdRight, 1, 0},                         // on the main diagonal past the centre: right
+      {10, 55, pdDown, 0, 1},                          // on the other diagonal: down
+      {55, 10, pdRight, 1, 0},                         // on the other diagonal: right
+      {0, 65, pdDown, 0, 1},   {65, 0, pdRight, 1, 0},  {64, 0, pdUp, 0, -1},
   };
   TMVStar pad;
   ASSERT_EQ(pad.width(), 65);

@@ -6,11 +6,11 @@
 #include <QKeyEvent>
 #include <filesystem>
 
+#include "common/test_util.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {
@@ -57,7 +57,7 @@ TEST(AskDialog, YesNoWithAShortQuestion) {
   EXPECT_EQ(recorder.Records[0].Buttons, (std::vector<std::string>{"&Yes", "&No"}));
   EXPECT_EQ(layout.Client.width(), 300);
   EXPECT_EQ(layout.Yes.right() + 1, 150 - 4);  // ends 4 pixels left of the centre
-  EXPECT_EQ(layout.No.left(), 150 + 4);         // starts 4 pixels right of it
+  EXPECT_EQ(layout.No.left(), 150 + 4);        // starts 4 pixels right of it
   EXPECT_FALSE(layout.CancelShown);
   EXPECT_EQ(layout.Prompt.height(), 82);
   EXPECT_EQ(layout.Yes.top(), layout.Client.height() - 28 - 16);

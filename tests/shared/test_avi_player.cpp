@@ -9,12 +9,12 @@
 #include <map>
 #include <optional>
 
-#include "common/outside_tools.h"
-#include "platform/exceptions.h"
-#include "codecs/picture_io.h"
 #include "codecs/avi_file.h"
-#include "shared/controls/avi_player.h"
+#include "codecs/picture_io.h"
+#include "common/outside_tools.h"
 #include "common/test_util.h"
+#include "platform/exceptions.h"
+#include "shared/controls/avi_player.h"
 
 namespace brm {
 namespace {
@@ -31,7 +31,8 @@ class AviFiles : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new test::TTempDir;
     const std::string src = "-f lavfi -i testsrc=size=64x48:rate=15 -t 0.4";
-    Make("-v error -y " + src + " -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.4 -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le",
+    Make("-v error -y " + src +
+             " -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.4 -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le",
          "raw.avi");
     Make("-v error -y " + src + " -c:v mjpeg -q:v 3", "mjpeg.avi");
     Make("-v error -y " + src + " -c:v rawvideo -pix_fmt pal8", "pal8.avi");
@@ -232,7 +233,8 @@ TEST_F(AviFiles, TransparentFramesLetTheBackgroundThroughTheirKeyColour) {
     int keyed = 0;
     for (int32_t y = 0; y < kH; ++y)
       for (int32_t x = 0; x < kW; ++x) {
-        const uint32_t want = (transparent && ref[2][size_t(y * kW + x)] == key) ? 0xFFFA0582u : ref[2][size_t(y * kW + x)];
+        const uint32_t want =
+            (transparent && ref[2][size_t(y * kW + x)] == key) ? 0xFFFA0582u : ref[2][size_t(y * kW + x)];
         keyed += ref[2][size_t(y * kW + x)] == key;
         ASSERT_EQ(shot.pixel(8 + x, 6 + y), want) << transparent << " at " << x << "," << y;
       }
@@ -262,8 +264,11 @@ TEST_F(AviFiles, CutFilesGiveAnErrorOrAMissingFrameNeverACrash) {
     const std::vector<uint8_t> whole = ReadFileBytes(Path(name));
     // (cut, what must happen): refused, fewer frames, or (only the index's last entry lost) all.
     enum { kRefused, kFewer, kAny };
-    const std::pair<size_t, int> cases[] = {{0, kRefused},         {11, kRefused},       {200, kRefused},
-                                            {whole.size() / 3, kFewer}, {whole.size() / 2, kFewer},
+    const std::pair<size_t, int> cases[] = {{0, kRefused},
+                                            {11, kRefused},
+                                            {200, kRefused},
+                                            {whole.size() / 3, kFewer},
+                                            {whole.size() / 2, kFewer},
                                             {whole.size() - 1, kAny}};
     for (auto [cut, expected] : cases) {
       std::vector<uint8_t> part(whole.begin(), whole.begin() + ptrdiff_t(cut));
@@ -294,13 +299,13 @@ TEST_F(AviFiles, CutFilesGiveAnErrorOrAMissingFrameNeverACrash) {
 
 // What an RLE8 stream written here may have changed, to try the reader's checks on it.
 struct TAviShape {
-  uint32_t strhSize = 56;     // bytes of the stream header written
-  uint32_t formatSize = 0;    // bytes of the video format written (0: all of it)
+  uint32_t strhSize = 56;                // bytes of the stream header written
+  uint32_t formatSize = 0;               // bytes of the video format written (0: all of it)
   std::optional<int32_t> width, height;  // declared in the format (none: the picture's)
   uint16_t bitCount = 8;
-  uint32_t compression = 1;   // 1 RLE8, 2 RLE4
+  uint32_t compression = 1;  // 1 RLE8, 2 RLE4
   const char* riff = "RIFF";
-  const char* movi = "movi";  // the type of the list holding the frames
+  const char* movi = "movi";                     // the type of the list holding the frames
   std::vector<std::vector<uint8_t>> moreFrames;  // frames after the delta frame
 };
 
@@ -309,8 +314,13 @@ struct TAviShape {
 std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vector<uint32_t>& palette, int32_t w,
                             int32_t h, const TAviShape& shape = {}) {
   std::vector<uint8_t> out;
-  auto put32 = [](std::vector<uint8_t>& v, uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); };
-  auto put16 = [](std::vector<uint8_t>& v, uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); };
+  auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+  };
+  auto put16 = [](std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+  };
   auto u32 = [&](uint32_t v) { put32(out, v); };
   auto tag = [&](const char* s) { out.insert(out.end(), s, s + 4); };
   const std::vector<uint8_t> delta = {0, 2, 3, 1, 2, 0x05, 0, 1};  // skip (3,1); two pixels of 5; end
@@ -331,17 +341,27 @@ std::vector<uint8_t> RleAvi(const std::vector<uint8_t>& keyBits, const std::vect
   // A chunk of an odd size is followed by a pad byte.
   auto chunkBytes = [](const std::vector<uint8_t>& d) { return 8 + uint32_t(d.size()) + uint32_t(d.size() & 1); };
   auto chunk = [&](const char* id, const std::vector<uint8_t>& d) {
-    tag(id); u32(uint32_t(d.size())); out.insert(out.end(), d.begin(), d.end());
+    tag(id);
+    u32(uint32_t(d.size()));
+    out.insert(out.end(), d.begin(), d.end());
     if (d.size() & 1) out.push_back(0);
   };
   const uint32_t strl = 4 + chunkBytes(strh) + chunkBytes(strf);
-  tag(shape.riff); u32(0); tag("AVI ");
-  tag("LIST"); u32(4 + 8 + strl); tag("hdrl");
-  tag("LIST"); u32(strl); tag("strl");
+  tag(shape.riff);
+  u32(0);
+  tag("AVI ");
+  tag("LIST");
+  u32(4 + 8 + strl);
+  tag("hdrl");
+  tag("LIST");
+  u32(strl);
+  tag("strl");
   chunk("strh", strh);
   chunk("strf", strf);
   const size_t moviAt = out.size();
-  tag("LIST"); u32(0); tag(shape.movi);
+  tag("LIST");
+  u32(0);
+  tag(shape.movi);
   chunk("00dc", keyBits);
   chunk("00dc", delta);
   for (const std::vector<uint8_t>& more : shape.moreFrames) chunk("00dc", more);
@@ -366,7 +386,8 @@ struct TRleKey {
     opt.Rle = true;
     opt.Palette = {palette.begin(), palette.end()};
     bmp = EncodeBitmap(pixels.data(), w, h, opt);
-    const uint32_t bitsAt = uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
+    const uint32_t bitsAt =
+        uint32_t(bmp[10]) | uint32_t(bmp[11]) << 8 | uint32_t(bmp[12]) << 16 | uint32_t(bmp[13]) << 24;
     bits.assign(bmp.begin() + bitsAt, bmp.end());
   }
 };
@@ -472,14 +493,32 @@ TEST(AviRle, DamagedHeadersAreRefusedWithTheirReason) {
       {"not RIFF", shape([](TAviShape& s) { s.riff = "RIFX"; }), "Invalid AVI file: not a RIFF AVI file"},
       {"no movie list", shape([](TAviShape& s) { s.movi = "movj"; }), "Invalid AVI file: no movie data"},
       // RLE frames are held to 4096 x 4096 pixels, however they are laid out.
-      {"RLE frame of 4096 x 4096", shape([](TAviShape& s) { s.width = 4096; s.height = 4096; }), nullptr},
-      {"RLE frame of 4097 x 4096", shape([](TAviShape& s) { s.width = 4097; s.height = 4096; }),
+      {"RLE frame of 4096 x 4096", shape([](TAviShape& s) {
+         s.width = 4096;
+         s.height = 4096;
+       }),
+       nullptr},
+      {"RLE frame of 4097 x 4096", shape([](TAviShape& s) {
+         s.width = 4097;
+         s.height = 4096;
+       }),
        "Invalid AVI file: the RLE frame is too large"},
-      {"RLE frame of 16777216 x 1", shape([](TAviShape& s) { s.width = 16777216; s.height = 1; }), nullptr},
-      {"RLE frame of 16777217 x 1", shape([](TAviShape& s) { s.width = 16777217; s.height = 1; }),
+      {"RLE frame of 16777216 x 1", shape([](TAviShape& s) {
+         s.width = 16777216;
+         s.height = 1;
+       }),
+       nullptr},
+      {"RLE frame of 16777217 x 1", shape([](TAviShape& s) {
+         s.width = 16777217;
+         s.height = 1;
+       }),
        "Invalid AVI file: the RLE frame is too large"},
-      {"top-down RLE4 frame of 4096 x 4097",
-       shape([](TAviShape& s) { s.width = 4096; s.height = -4097; s.bitCount = 4; s.compression = 2; }),
+      {"top-down RLE4 frame of 4096 x 4097", shape([](TAviShape& s) {
+         s.width = 4096;
+         s.height = -4097;
+         s.bitCount = 4;
+         s.compression = 2;
+       }),
        "Invalid AVI file: the RLE frame is too large"},
   };
   for (const Case& c : cases) {

@@ -37,12 +37,12 @@ TEST(EPanel, TileStart) {
     QSize area;
     QPoint start;
   };
-  for (const Case& c : {Case{taTopLeft, {0, 0}, {50, 40}, {0, 0}}, Case{taTopLeft, {10, 12}, {40, 28}, {-3, -2}},
-                        Case{taTopRight, {10, 12}, {40, 28}, {40 - 7 * 7, -2}},  // a tile edge on the right edge
-                        Case{taTopRight, {0, 0}, {35, 28}, {0, 0}},  // the right edge falls on a tile edge
-                        Case{taBottomLeft, {10, 12}, {40, 28}, {-3, -2}},  // 28 + 2 is whole tiles already
-                        Case{taBottomLeft, {0, 11}, {40, 28}, {0, 28 - 5 * 6}},
-                        Case{taBottomRight, {0, 0}, {50, 40}, {50 - 7 * 8, 0}}})
+  for (const Case& c :
+       {Case{taTopLeft, {0, 0}, {50, 40}, {0, 0}}, Case{taTopLeft, {10, 12}, {40, 28}, {-3, -2}},
+        Case{taTopRight, {10, 12}, {40, 28}, {40 - 7 * 7, -2}},  // a tile edge on the right edge
+        Case{taTopRight, {0, 0}, {35, 28}, {0, 0}},              // the right edge falls on a tile edge
+        Case{taBottomLeft, {10, 12}, {40, 28}, {-3, -2}},        // 28 + 2 is whole tiles already
+        Case{taBottomLeft, {0, 11}, {40, 28}, {0, 28 - 5 * 6}}, Case{taBottomRight, {0, 0}, {50, 40}, {50 - 7 * 8, 0}}})
     EXPECT_EQ(TEPanel::TileStart(c.align, c.offset, c.area, 7, 5), c.start) << c.align;
 }
 

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "common/test_util.h"
 #include "platform/canvas.h"
 #include "platform/registry_store.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/exceptions.h"
-#include "shared/fill_services.h"
 #include "raster/resample.h"
+#include "shared/fill_services.h"
 
 using namespace brm;
 

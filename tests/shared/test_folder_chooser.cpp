@@ -5,21 +5,21 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 
+#include "common/test_util.h"
 #include "platform/alerts.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
 #include "test_services.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {
@@ -61,8 +61,8 @@ TEST_F(FolderChooser, TextCaseIsHeldInItsRange) {
     const char* Stored;
     TspskinTreeTextCase Expected;
   };
-  const TCase cases[] = {{nullptr, tcUpperCase}, {"7", tcNone}, {"4", tcNone}, {"3", tcNone},
-                         {"0", tcLowerCase}, {"-1", tcLowerCase}, {"-2", tcLowerCase}, {"2", tcAuto}};
+  const TCase cases[] = {{nullptr, tcUpperCase}, {"7", tcNone},       {"4", tcNone},       {"3", tcNone},
+                         {"0", tcLowerCase},     {"-1", tcLowerCase}, {"-2", tcLowerCase}, {"2", tcAuto}};
   for (const TCase& c : cases) {
     TRegistryStore::Instance().DeleteKey(HKEY_CURRENT_USER, BrowserSettingsPath);
     if (c.Stored) Store("TextCase", c.Stored);
@@ -99,8 +99,8 @@ TEST_F(FolderChooser, AlwaysCenterCentresOnTheScreenExactly) {
     TDirSelectorDialog dialog;
     dialog.LoadSettings();
     EXPECT_EQ(dialog.frameGeometry().size(), size);
-    EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(whole.x() + (whole.width() - size.width()) / 2,
-                                                       whole.y() + (whole.height() - size.height()) / 2))
+    EXPECT_EQ(dialog.frameGeometry().topLeft(),
+              QPoint(whole.x() + (whole.width() - size.width()) / 2, whole.y() + (whole.height() - size.height()) / 2))
         << size.width() << " x " << size.height() << " on " << whole.width() << " x " << whole.height();
   }
 }

@@ -30,7 +30,6 @@ namespace {
 
 constexpr TCanvasColor kBack = 0x336699;  // the parent behind the control
 
-
 // A bitmap of w x h filled with one colour.
 void Fill(TBitmap32& b, int32_t w, int32_t h, TColor32 color) {
   b.SetSize(w, h);
@@ -54,7 +53,6 @@ TCanvasRect BoxOf(const TControlSurface& s, int64_t rgb) {
       }
   return r;
 }
-
 
 const TColor32 kMark = Color32FromRGBA(0x21, 0x8C, 0xE7);  // the picture's colour, unlike any frame's
 const int64_t kMarkRgb = Rgb(0x21, 0x8C, 0xE7);
@@ -82,9 +80,9 @@ TEST(MVImage, NewControlIsASunkenDoubleBevelInSilver) {
     int32_t x, y;
     int64_t expect;
   } cases[] = {
-      {0, 0, black},  {19, 13, black}, {0, 7, black},   {10, 13, black},  // the outline
-      {1, 5, gray},   {5, 1, gray},    {2, 5, gray},    {5, 2, gray},     // top-left dark: sunken
-      {18, 5, white}, {5, 12, white},  {17, 5, white},  {5, 11, white},   // bottom-right light
+      {0, 0, black},  {19, 13, black}, {0, 7, black},    {10, 13, black},  // the outline
+      {1, 5, gray},   {5, 1, gray},    {2, 5, gray},     {5, 2, gray},     // top-left dark: sunken
+      {18, 5, white}, {5, 12, white},  {17, 5, white},   {5, 11, white},   // bottom-right light
       {3, 3, silver}, {10, 6, silver}, {16, 10, silver},
   };
   for (const Case& c : cases) EXPECT_EQ(At(s, c.x, c.y), c.expect) << c.x << "," << c.y;
@@ -110,15 +108,23 @@ TEST(MVImage, EachFrameLeavesItsContentBox) {
     int32_t penWidth;
     int32_t inset;
   } cases[] = {
-      {TMVImageType::mvClear, 1, 1},        {TMVImageType::mvRectangle, 1, 2},
-      {TMVImageType::mv3dBorder, 1, 3},     {TMVImageType::mvDepressed, 1, 3},
-      {TMVImageType::mv3DFatBorder, 1, 6},  {TMVImageType::mvDoubleDepressed, 1, 6},
-      {TMVImageType::mvDoubleBorder, 1, 10}, {TMVImageType::mvGradDoubleBorder, 1, 10},
-      {TMVImageType::mv3DFrame, 1, 2},      {TMVImageType::mvHiBeveled, 1, 2},
-      {TMVImageType::mvGradDepressed, 1, 3}, {TMVImageType::mvGradDoubleDepressed, 1, 6},
+      {TMVImageType::mvClear, 1, 1},
+      {TMVImageType::mvRectangle, 1, 2},
+      {TMVImageType::mv3dBorder, 1, 3},
+      {TMVImageType::mvDepressed, 1, 3},
+      {TMVImageType::mv3DFatBorder, 1, 6},
+      {TMVImageType::mvDoubleDepressed, 1, 6},
+      {TMVImageType::mvDoubleBorder, 1, 10},
+      {TMVImageType::mvGradDoubleBorder, 1, 10},
+      {TMVImageType::mv3DFrame, 1, 2},
+      {TMVImageType::mvHiBeveled, 1, 2},
+      {TMVImageType::mvGradDepressed, 1, 3},
+      {TMVImageType::mvGradDoubleDepressed, 1, 6},
       {TMVImageType::mvGradDoubleRectangle, 1, 2},
-      {TMVImageType::mvRectangle, 2, 3},    {TMVImageType::mvRectangle, 3, 4},
-      {TMVImageType::mvRectangle, 0, 1},    {TMVImageType::mv3dBorder, 0, 2},
+      {TMVImageType::mvRectangle, 2, 3},
+      {TMVImageType::mvRectangle, 3, 4},
+      {TMVImageType::mvRectangle, 0, 1},
+      {TMVImageType::mv3dBorder, 0, 2},
   };
   for (const Case& c : cases) {
     TMVImage image;
@@ -142,7 +148,7 @@ TEST(MVImage, PicturePlacementCentreStretchTileAndClip) {
     TCanvasRect expect;
   } cases[] = {
       {"plain", 5, 4, false, false, false, {3, 3, 8, 7}},
-      {"centred", 5, 4, true, false, false, {13, 10, 18, 14}},       // (27+3)/2-2, (21+3)/2-2
+      {"centred", 5, 4, true, false, false, {13, 10, 18, 14}},  // (27+3)/2-2, (21+3)/2-2
       {"stretched", 5, 4, false, true, false, {3, 3, 27, 21}},
       {"centred and stretched", 5, 4, true, true, false, {13, 10, 27, 21}},
       {"clipped right and bottom", 40, 40, false, false, false, {3, 3, 27, 21}},
@@ -226,7 +232,7 @@ TEST(MVImage, GradientFramesRunFromColorDownToColor2) {
     ASSERT_GE(top, 0);
     ASSERT_GE(bottom, 0);
     EXPECT_GT((top >> 16) & 0xFF, (bottom >> 16) & 0xFF) << int(shape);  // red falls
-    EXPECT_LT(top & 0xFF, bottom & 0xFF) << int(shape);                    // blue rises
+    EXPECT_LT(top & 0xFF, bottom & 0xFF) << int(shape);                  // blue rises
   }
   // The double rectangle's inner gradient runs the other way round.
   image.SetShape(TMVImageType::mvGradDoubleRectangle);

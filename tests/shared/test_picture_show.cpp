@@ -17,7 +17,8 @@ void Load(TMvPicShow& show) {
   TBitmap32 pic;
   pic.SetSize(40, 20);
   for (int32_t y = 0; y < 20; ++y)
-    for (int32_t x = 0; x < 40; ++x) pic.SetPixel(x, y, 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y * 11) << 8 | uint32_t(x + y + 1));
+    for (int32_t x = 0; x < 40; ++x)
+      pic.SetPixel(x, y, 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y * 11) << 8 | uint32_t(x + y + 1));
   show.SetPicture(&pic);
   show.SetColor(0x00332211);  // blue 0x33, green 0x22, red 0x11
   show.SetDelay(0);
@@ -26,7 +27,8 @@ void Load(TMvPicShow& show) {
 bool ShowsPicture(TMvPicShow& show) {
   const TBitmap32& s = *show.Screen();
   const TBitmap32& p = *show.Picture();
-  return s.Width() == p.Width() && s.Height() == p.Height() && std::memcmp(s.Bits(), p.Bits(), size_t(p.Width()) * p.Height() * 4) == 0;
+  return s.Width() == p.Width() && s.Height() == p.Height() &&
+         std::memcmp(s.Bits(), p.Bits(), size_t(p.Width()) * p.Height() * 4) == 0;
 }
 
 bool ShowsOldImage(TMvPicShow& show) {
@@ -335,7 +337,8 @@ TEST(PictureShow, PaintingTilesTheBackgroundAndCentresTheFrame) {
   TBitmap32 bg;
   bg.SetSize(30, 25);
   for (int32_t y = 0; y < 25; ++y)
-    for (int32_t x = 0; x < 30; ++x) bg.SetPixel(x, y, 0xFF000000u | uint32_t(200 - x) << 16 | uint32_t(y * 3) << 8 | 77u);
+    for (int32_t x = 0; x < 30; ++x)
+      bg.SetPixel(x, y, 0xFF000000u | uint32_t(200 - x) << 16 | uint32_t(y * 3) << 8 | 77u);
   show.SetBgPicture(&bg);
   show.Execute();
   ASSERT_EQ(show.Screen()->Width(), 30);
@@ -343,8 +346,8 @@ TEST(PictureShow, PaintingTilesTheBackgroundAndCentresTheFrame) {
   show.RenderPaintBuffer();
   const TBitmap32& buf = show.PaintBuffer();
   EXPECT_EQ(buf.GetPixel(0, 0), bg.GetPixel(0, 0));
-  EXPECT_EQ(buf.GetPixel(31, 26), bg.GetPixel(1, 1));   // the second tile across and down
-  EXPECT_EQ(buf.GetPixel(99, 59), bg.GetPixel(9, 9));   // 99 = 3 * 30 + 9, 59 = 2 * 25 + 9
+  EXPECT_EQ(buf.GetPixel(31, 26), bg.GetPixel(1, 1));  // the second tile across and down
+  EXPECT_EQ(buf.GetPixel(99, 59), bg.GetPixel(9, 9));  // 99 = 3 * 30 + 9, 59 = 2 * 25 + 9
   EXPECT_EQ(buf.GetPixel(35, 17), show.Picture()->GetPixel(0, 0));
   EXPECT_EQ(buf.GetPixel(64, 36), show.Picture()->GetPixel(29, 19));
   EXPECT_EQ(buf.GetPixel(64, 41) & 0xFFFFFF, 0x112233u);  // below the 20 rows of the picture

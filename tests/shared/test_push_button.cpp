@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -139,7 +139,7 @@ TEST(MVButton, PressedGlyphStaysItsTimeWithoutHoldingThePaint) {
   EXPECT_EQ(At(button.PaintSurface(0), 10, 10), 0xC80A1E);
   Press(button, Qt::LeftButton, {5, 5}, QEvent::MouseButtonRelease);
   EXPECT_LT(clock.elapsed(), TMVButton::kGlyphDownMs);  // the release returned at once
-  EXPECT_TRUE(button.Pressed());                          // the pressed glyph still shows
+  EXPECT_TRUE(button.Pressed());                        // the pressed glyph still shows
   while (button.Pressed() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(button.Pressed());
   EXPECT_GE(clock.elapsed(), TMVButton::kGlyphDownMs - 5);
@@ -161,7 +161,7 @@ TEST(MVButton, GradientStepsEveryOtherRowThenEveryRow) {
   EXPECT_EQ(At(s, 20, 29), 0x2300CD);  // k 10 to 1 gave 5 steps
   EXPECT_EQ(At(s, 20, 28), 0x2A00C6);  // every row steps from here
   EXPECT_EQ(At(s, 20, 27), 0x3100BF);
-  EXPECT_EQ(At(s, 20, 3), 0xD90017);   // 31 steps
+  EXPECT_EQ(At(s, 20, 3), 0xD90017);  // 31 steps
 }
 
 TEST(MVButton, PatternColoursAreTheShapesTheOtherWayRound) {
@@ -244,7 +244,7 @@ TEST(MVButton, TransparentGlyphShowsTheScrollBoxBehindIt) {
   button.SetTransparent(true);
   TBitmap32 glyph;
   glyph.SetSize(2, 2);
-  glyph.Clear(Color32FromRGBA(9, 9, 9));                // the transparent colour (top-left)
+  glyph.Clear(Color32FromRGBA(9, 9, 9));  // the transparent colour (top-left)
   glyph.SetPixel(1, 1, Color32FromRGBA(200, 150, 100));
   button.SetBitMapUp(glyph);
   const TControlSurface& s = button.PaintSurface(0xFFFFFF);
@@ -259,9 +259,9 @@ TEST(MVButton, GradientFramesBevelTheOtherWayFromThePlainFrames) {
     bool pressed;
     int64_t top;
   } cases[] = {
-      {TBtnStyle::mv3DFrame, false, 0xFFFFFF},      {TBtnStyle::mvChiseled, false, 0x808080},
-      {TBtnStyle::mvGrad3DFrame, false, 0x808080},  {TBtnStyle::mvGradChiseled, false, 0xFFFFFF},
-      {TBtnStyle::mv3DFrame, true, 0x808080},       {TBtnStyle::mvGrad3DFrame, true, 0xFFFFFF},
+      {TBtnStyle::mv3DFrame, false, 0xFFFFFF},     {TBtnStyle::mvChiseled, false, 0x808080},
+      {TBtnStyle::mvGrad3DFrame, false, 0x808080}, {TBtnStyle::mvGradChiseled, false, 0xFFFFFF},
+      {TBtnStyle::mv3DFrame, true, 0x808080},      {TBtnStyle::mvGrad3DFrame, true, 0xFFFFFF},
   };
   for (const Case& c : cases) {
     TMVButton b;

@@ -35,9 +35,9 @@ TEST_F(RegistryTest, IntegersStoredAsText) {
     const char* name;
     int32_t expected;
   };
-  for (const Case& c : {Case{"Hex", 31}, Case{"HexUpper", 31}, Case{"Negative", -5}, Case{"Word", 77},
-                        Case{"Bare0x", 77}, Case{"BadHex", 77}, Case{"Empty", 77}, Case{"Big", 77},
-                        Case{"Missing", 77}})
+  for (const Case& c :
+       {Case{"Hex", 31}, Case{"HexUpper", 31}, Case{"Negative", -5}, Case{"Word", 77}, Case{"Bare0x", 77},
+        Case{"BadHex", 77}, Case{"Empty", 77}, Case{"Big", 77}, Case{"Missing", 77}})
     EXPECT_EQ(settings.ReadIntegerSetting("Morrowvane", c.name, 77), c.expected) << c.name;
   EXPECT_EQ(settings.ReadIntegerSetting("NoSuchSection", "Hex", 12), 12);
   // The open key is the same afterwards.
@@ -65,8 +65,8 @@ TEST_F(RegistryTest, RelativeAndAbsolutePaths) {
   EXPECT_EQ(reg.ValueSize("Hex"), 5);
   EXPECT_EQ(reg.ValueSize("Missing"), -1);
   EXPECT_EQ(reg.ReadText("Empty"), "");
-  EXPECT_FALSE(reg.OpenKeyPath("Software", false));  // no Software below Morrowvane
-  EXPECT_EQ(reg.OpenPath, "Software\\Morrowvane");   // a failure changes nothing
+  EXPECT_FALSE(reg.OpenKeyPath("Software", false));   // no Software below Morrowvane
+  EXPECT_EQ(reg.OpenPath, "Software\\Morrowvane");    // a failure changes nothing
   ASSERT_TRUE(reg.OpenKeyPath("\\Software", false));  // from the root although a key is open
   EXPECT_EQ(reg.OpenPath, "Software");
 

@@ -128,7 +128,7 @@ TEST(Ruler, UnitFactorAtEachEndOfItsScaleRanges) {
     int32_t scale;
     double factor;  // 7 where the factor is left as it was
   };
-  const Case cases[] = {{0, 7},     {1, 1},      {125, 1},   {126, 0.5}, {300, 0.5},  {301, 0.25},
+  const Case cases[] = {{0, 7},      {1, 1},     {125, 1},   {126, 0.5}, {300, 0.5},  {301, 0.25},
                         {400, 0.25}, {401, 0.2}, {500, 0.2}, {501, 0.1}, {1000, 0.1}, {1001, 7}};
   for (const Case& c : cases) {
     double factor = 7;
@@ -182,8 +182,8 @@ TEST(Ruler, PropertiesAndDirection) {
     TRulerDir to;
     int32_t w, h;
   };
-  for (const Step& s : {Step{rdLeft, 33, 200}, Step{rdRight, 33, 200}, Step{rdBottom, 200, 33},
-                        Step{rdTop, 200, 33}, Step{rdTop, 200, 33}}) {
+  for (const Step& s : {Step{rdLeft, 33, 200}, Step{rdRight, 33, 200}, Step{rdBottom, 200, 33}, Step{rdTop, 200, 33},
+                        Step{rdTop, 200, 33}}) {
     ruler.SetDirection(s.to);
     EXPECT_EQ(ruler.width(), s.w) << s.to;
     EXPECT_EQ(ruler.height(), s.h) << s.to;
@@ -226,8 +226,8 @@ TEST(Ruler, PaintsTicksHalfMarksAndLabels) {
 TEST(Ruler, RaisedEdgeUnlessFlat) {
   TRsRuler ruler;
   TRsRulerCorner corner;
-  for (TPictureDrawnControl* control : {static_cast<TPictureDrawnControl*>(&ruler),
-                                        static_cast<TPictureDrawnControl*>(&corner)}) {
+  for (TPictureDrawnControl* control :
+       {static_cast<TPictureDrawnControl*>(&ruler), static_cast<TPictureDrawnControl*>(&corner)}) {
     control->Paint();
     const QImage raised = control->Picture().copy();
     const int w = raised.width(), h = raised.height();
@@ -319,8 +319,8 @@ TEST(RulerCorner, UnitTextsAndPaint) {
     TRulerUnit units;
     const char* text;
   };
-  for (const Case& c : {Case{ruMilli, "mm"}, Case{ruInch, "in"}, Case{ruPixel, "px"}, Case{ruNone, ""},
-                        Case{ruCenti, "cm"}}) {
+  for (const Case& c :
+       {Case{ruMilli, "mm"}, Case{ruInch, "in"}, Case{ruPixel, "px"}, Case{ruNone, ""}, Case{ruCenti, "cm"}}) {
     corner.SetUnits(c.units);
     EXPECT_EQ(corner.UnitText(), c.text);
   }

@@ -23,10 +23,10 @@ TEST(MVScrollBox, PaintsItsColourWithTheTopBlueBitOrLetsOnPaintDraw) {
   struct Case {
     TCanvasColor color;
     int64_t expect;
-  } cases[] = {{0x000000, 0x000080},    // black paints navy
-               {0x302010, 0x1020B0},    // (16, 32, 48): blue 48 | 128
+  } cases[] = {{0x000000, 0x000080},  // black paints navy
+               {0x302010, 0x1020B0},  // (16, 32, 48): blue 48 | 128
                {0x00FF00, 0x00FF80},
-               {0x900000, 0x000090}};   // blue already at or above 128
+               {0x900000, 0x000090}};  // blue already at or above 128
   for (const Case& c : cases) {
     box.SetColor(c.color);
     box.PaintCanvas();

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "shared/controls/shape.h"
 #include "raster/palette.h"
+#include "shared/controls/shape.h"
 #include "shared/shared_routines.h"
 #include "surface_pixels.h"
 
@@ -36,10 +36,9 @@ TEST(MVShape, NewShapeIsARaisedDoubleBorderInBlueWithABlackOutline) {
     int32_t x, y;
     int64_t expect;
   } cases[] = {
-      {0, 0, black},  {19, 9, black}, {0, 5, black},  {10, 9, black},  // outline
-      {1, 1, white},  {1, 8, white},  {10, 1, white}, {2, 5, white},  {10, 2, white},
-      {18, 8, gray},  {10, 8, gray},  {18, 5, gray},  {17, 5, gray},  {10, 7, gray},
-      {10, 5, blue},  {3, 3, blue},   {16, 6, blue},
+      {0, 0, black}, {19, 9, black}, {0, 5, black},  {10, 9, black},  // outline
+      {1, 1, white}, {1, 8, white},  {10, 1, white}, {2, 5, white},  {10, 2, white}, {18, 8, gray}, {10, 8, gray},
+      {18, 5, gray}, {17, 5, gray},  {10, 7, gray},  {10, 5, blue},  {3, 3, blue},   {16, 6, blue},
   };
   for (const Case& c : cases) EXPECT_EQ(At(s, c.x, c.y), c.expect) << c.x << "," << c.y;
 }
@@ -94,7 +93,7 @@ TEST(MVShape, ClearAndHighGradStylesDrawNoFigure) {
     int32_t gradStyle;
     bool drawn;
   } cases[] = {
-      {mvClear, 0, 2, false},  {mvClear, 4, 2, true},  {mvRectangle, 0, 9, false},
+      {mvClear, 0, 2, false},      {mvClear, 4, 2, true},     {mvRectangle, 0, 9, false},
       {mvRectangle, 0, 10, false}, {mvRectangle, 0, 8, true}, {mvEllipse, 0, 10, true},
   };
   for (const Case& c : cases) {
@@ -122,7 +121,7 @@ TEST(MVShape, PenWidthSetsTheFigureAndBevelBoxes) {
 
 TEST(ShapeGradient, StylesRunFromStartToEndWithTheirWhiteEdges) {
   TBitmap32 g;
-  const TCanvasColor S = 0x2040F0, E = 0xE0A010;  // (240, 64, 32) to (16, 160, 224)
+  const TCanvasColor S = 0x2040F0, E = 0xE0A010;    // (240, 64, 32) to (16, 160, 224)
   RenderShapeGradient(g, 10, 8, 2, 0, S, E, S, E);  // rows: top S, bottom near E
   EXPECT_EQ(Pix(g, 0, 0), Rgb(240, 64, 32));
   EXPECT_EQ(Pix(g, 9, 0), Rgb(255, 255, 255));  // last column stays white
@@ -131,7 +130,7 @@ TEST(ShapeGradient, StylesRunFromStartToEndWithTheirWhiteEdges) {
   RenderShapeGradient(g, 10, 8, 1, 0, S, E, S, E);
   EXPECT_EQ(Pix(g, 0, 3), Rgb(240, 64, 32));
   EXPECT_EQ(Pix(g, 5, 7), Rgb(255, 255, 255));  // last row stays white
-  EXPECT_EQ(Pix(g, 1, 0), Rgb(217, 73, 51));  // one step of 22.4, 9.6 and 19.2, truncated
+  EXPECT_EQ(Pix(g, 1, 0), Rgb(217, 73, 51));    // one step of 22.4, 9.6 and 19.2, truncated
 
   for (int32_t style : {0, 11, -1}) {
     RenderShapeGradient(g, 10, 8, style, 0, S, E, S, E);

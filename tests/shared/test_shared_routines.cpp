@@ -3,18 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <QTimer>
 #include <filesystem>
 
+#include "common/test_util.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "platform/user_paths.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {

@@ -15,12 +15,12 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include "codecs/skin_data.h"
 #include "shared/controls/shape.h"
 #include "shared/dialogs/color_popup.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/help_routing.h"
 #include "shared/main_services.h"
-#include "codecs/skin_data.h"
 
 using namespace brm;
 
@@ -48,7 +48,7 @@ TEST(SizeDialogs, LengthsTurnIntoPixelsWithTwoPointFiveFourCentimetresToTheInch)
     TSizeUnit unit;
     int32_t dpi, expect;
   } cases[] = {
-      {10, suInches, 100, 1000},      {2.54, suCentimeters, 100, 100}, {25.4, suCentimeters, 100, 1000},
+      {10, suInches, 100, 1000},       {2.54, suCentimeters, 100, 100}, {25.4, suCentimeters, 100, 1000},
       {12.7, suCentimeters, 100, 500}, {1, suCentimeters, 254, 100},    {3.3, suInches, 72, 237},
       {640.9, suPixels, 72, 640},      {150, suPercent, 72, 150},       {1e12, suInches, 300, 2147483647},
   };
@@ -86,10 +86,8 @@ TEST(EnlargeForm, InchesAndCentimetresShowTheImageSizeAtItsResolution) {
     TSizeUnit unit;
     double expectW, expectH;
   } cases[] = {
-      {1000, 500, 100, 100, suInches, 10, 5},
-      {1000, 500, 100, 100, suCentimeters, 25.4, 12.7},
-      {600, 450, 150, 90, suInches, 4, 5},
-      {600, 450, 150, 90, suCentimeters, 10.16, 12.7},
+      {1000, 500, 100, 100, suInches, 10, 5}, {1000, 500, 100, 100, suCentimeters, 25.4, 12.7},
+      {600, 450, 150, 90, suInches, 4, 5},    {600, 450, 150, 90, suCentimeters, 10.16, 12.7},
       {300, 200, 0, 0, suInches, 0, 0},  // no resolution: no division by zero
   };
   for (const Case& c : cases) {

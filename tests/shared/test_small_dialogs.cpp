@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QKeyEvent>
 #include <QTimer>
 
+#include "codecs/skin_data.h"
+#include "help_recorder.h"
 #include "platform/alerts.h"
-#include "views/image32.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/about_box.h"
 #include "shared/dialogs/avi_speed_dialog.h"
@@ -20,9 +21,8 @@
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/preview_dialog.h"
 #include "shared/dialogs/tips_dialog.h"
-#include "codecs/skin_data.h"
-#include "help_recorder.h"
 #include "test_services.h"
+#include "views/image32.h"
 
 namespace brm {
 namespace {
@@ -111,9 +111,9 @@ TEST(InfoDialog, SystemLabelsAndMemoColour) {
   EXPECT_TRUE(form.Label23->isHidden());
   form.ShowSystemLabels();
   EXPECT_EQ(form.windowTitle(), "System information");
-  const std::pair<QLabel*, const char*> expected[] = {
-      {form.Label5, "Company:"}, {form.Label6, "Mem Avial:"}, {form.Label8, "Planes"}, {form.Label17, "Cpu Type:"},
-      {form.Label19, "Win Version:"}, {form.Label18, "Drive C:"}};
+  const std::pair<QLabel*, const char*> expected[] = {{form.Label5, "Company:"},      {form.Label6, "Mem Avial:"},
+                                                      {form.Label8, "Planes"},        {form.Label17, "Cpu Type:"},
+                                                      {form.Label19, "Win Version:"}, {form.Label18, "Drive C:"}};
   for (const auto& [label, text] : expected) EXPECT_EQ(label->text(), text);
 }
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "codecs/dib_bits.h"
+#include "common/test_util.h"
 #include "platform/user_paths.h"
 #include "shared/accu_timer.h"
 #include "shared/array_bitmap.h"
-#include "codecs/dib_bits.h"
 #include "shared/help_routing.h"
-#include "common/test_util.h"
 
 namespace brm {
 namespace {
@@ -35,11 +35,11 @@ TEST(AccuTimer, SplitsTheElapsedTime) {
   struct Case {
     uint32_t start, elapsed, d, h, m, s, ms;
   };
-  for (const Case& c : {Case{1000, 86400000u + 3600000u + 60000u + 1000u + 1u, 1, 1, 1, 1, 1},
-                        Case{7, 86399999u, 0, 23, 59, 59, 999}, Case{7, 86400000u, 1, 0, 0, 0, 0},
-                        Case{0, 0, 0, 0, 0, 0, 0},
-                        // The tick counter wraps within the run.
-                        Case{0xFFFFFF00u, 0x200u, 0, 0, 0, 0, 512}}) {
+  for (const Case& c :
+       {Case{1000, 86400000u + 3600000u + 60000u + 1000u + 1u, 1, 1, 1, 1, 1}, Case{7, 86399999u, 0, 23, 59, 59, 999},
+        Case{7, 86400000u, 1, 0, 0, 0, 0}, Case{0, 0, 0, 0, 0, 0, 0},
+        // The tick counter wraps within the run.
+        Case{0xFFFFFF00u, 0x200u, 0, 0, 0, 0, 512}}) {
     TAccuTimer timer;
     TFakeTicks ticks;
     ticks.Attach(timer);
@@ -126,12 +126,10 @@ TEST(DIBRoutines, SizesByColourCount) {
     QImage::Format format;
     int32_t colors, header, image;
   };
-  for (const Case& c : {Case{QImage::Format_RGB32, 0, 40, 3 * 16},   // 32 bits read as 24
-                        Case{QImage::Format_RGB16, 0, 40, 3 * 16},   // 16 bits too
-                        Case{QImage::Format_RGB32, 256, 1064, 3 * 8},
-                        Case{QImage::Format_Indexed8, 0, 1064, 3 * 8},
-                        Case{QImage::Format_RGB32, 16, 104, 3 * 4},
-                        Case{QImage::Format_RGB32, 2, 48, 3 * 4},
+  for (const Case& c : {Case{QImage::Format_RGB32, 0, 40, 3 * 16},  // 32 bits read as 24
+                        Case{QImage::Format_RGB16, 0, 40, 3 * 16},  // 16 bits too
+                        Case{QImage::Format_RGB32, 256, 1064, 3 * 8}, Case{QImage::Format_Indexed8, 0, 1064, 3 * 8},
+                        Case{QImage::Format_RGB32, 16, 104, 3 * 4}, Case{QImage::Format_RGB32, 2, 48, 3 * 4},
                         Case{QImage::Format_RGB32, 257, 40, 3 * 16},
                         Case{QImage::Format_RGB32, 3, 44, 0}}) {  // no bit count for 3 colours
     int32_t header = -1, image = -1;
@@ -161,8 +159,8 @@ TEST(DIBRoutines, ReadsRowsBottomUpAsBlueGreenRed) {
   EXPECT_EQ(info.bmiHeader.biBitCount, 24);
   ASSERT_EQ(bits.size(), 24u);  // two rows of 9 bytes padded to 12
   // The file's first row is the picture's last.
-  const std::vector<uint8_t> expected = {90 + 1, 51, 1,  97 + 1, 51, 12, 104 + 1, 51, 23, 0, 0, 0,
-                                         90,     50, 1,  97,     50, 12, 104,     50, 23, 0, 0, 0};
+  const std::vector<uint8_t> expected = {90 + 1, 51, 1, 97 + 1, 51, 12, 104 + 1, 51, 23, 0, 0, 0,
+                                         90,     50, 1, 97,     50, 12, 104,     50, 23, 0, 0, 0};
   EXPECT_EQ(bits, expected);
 }
 

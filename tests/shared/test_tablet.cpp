@@ -13,7 +13,9 @@
 namespace brm {
 namespace {
 
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // A desktop with one tablet for the length of a test.
 class TabletTest : public testing::Test {
@@ -290,8 +292,8 @@ TEST_F(TabletTest, TabletEventsBecomePacketsAndGoOnUnchanged) {
                                QPointingDevice::PointerType::Pen,
                                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
   const QPointF local(10, 20), global = widget.mapToGlobal(QPointF(10, 20));
-  QTabletEvent press(QEvent::TabletPress, &stylus, local, global, 0.75, 0, 0, 0, 0, 0, Qt::NoModifier,
-                     Qt::LeftButton, Qt::LeftButton);
+  QTabletEvent press(QEvent::TabletPress, &stylus, local, global, 0.75, 0, 0, 0, 0, 0, Qt::NoModifier, Qt::LeftButton,
+                     Qt::LeftButton);
   QCoreApplication::sendEvent(widget.windowHandle(), &press);
   ASSERT_EQ(packets.entries.size(), 1u);  // once, though the event passed the window and the widget
   EXPECT_EQ(Read32(packets.entries[0].bytes.data() + 16), 767u);

@@ -16,8 +16,9 @@ void FillPicture(TBitmap32& b, int32_t w, int32_t h) {
   b.SetSize(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
-      b.SetPixel(x, y, 0xFF000000u | uint32_t((x * 7 + y) & 0xFF) << 16 | uint32_t((y * 5 + 3) & 0xFF) << 8 |
-                           uint32_t((x + y * 3 + 1) & 0xFF));
+      b.SetPixel(x, y,
+                 0xFF000000u | uint32_t((x * 7 + y) & 0xFF) << 16 | uint32_t((y * 5 + 3) & 0xFF) << 8 |
+                     uint32_t((x + y * 3 + 1) & 0xFF));
 }
 
 // The old image: one colour no pixel of the new picture has (its alpha differs too).
@@ -51,10 +52,10 @@ TEST(TransitionStyles, QuantitiesGrowAlongBothAxesLedByTheLongerSide) {
   struct Case {
     int32_t W, H, p, step, x, y, m;
   } cases[] = {
-      {200, 100, 50, 4, 100, 50, 9},   // MulDiv(200, 4, 90) = 8.9 -> 9
-      {100, 200, 50, 4, 50, 100, 9},   // the taller side leads
-      {201, 99, 33, 10, 66, 33, 22},   // 66.33 -> 66; 66 * 99 / 201 = 32.5 -> 33 (halves away from zero)
-      {30, 20, 100, 1, 30, 20, 0},     // m = 0: the grid styles' unit is then taken as 1
+      {200, 100, 50, 4, 100, 50, 9},  // MulDiv(200, 4, 90) = 8.9 -> 9
+      {100, 200, 50, 4, 50, 100, 9},  // the taller side leads
+      {201, 99, 33, 10, 66, 33, 22},  // 66.33 -> 66; 66 * 99 / 201 = 32.5 -> 33 (halves away from zero)
+      {30, 20, 100, 1, 30, 20, 0},    // m = 0: the grid styles' unit is then taken as 1
       {200, 100, 0, 4, 0, 0, 9},
   };
   for (const Case& c : cases) {
@@ -116,7 +117,8 @@ TEST(TransitionStyles, EveryStyleShowsTheWholePictureAtTheEndAndOnlyTheOldImageA
   for (int32_t style = 1; style < TransitionStyleCount; ++style) {
     f.Draw(style, 100);
     for (int32_t y = 0; y < 40; ++y)
-      for (int32_t x = 0; x < 60; ++x) ASSERT_TRUE(f.IsNew(x, y)) << "style " << style << " at (" << x << "," << y << ")";
+      for (int32_t x = 0; x < 60; ++x)
+        ASSERT_TRUE(f.IsNew(x, y)) << "style " << style << " at (" << x << "," << y << ")";
     f.Draw(style, 0);
     EXPECT_EQ(f.CountOld(), 60 * 40) << "style " << style;
   }

@@ -97,7 +97,8 @@ TEST_F(TreeFileList, WithoutRootEntryTheUpEntryStaysInsideTheBaseFolder) {
 }
 
 TEST_F(TreeFileList, MasksListEachMatchingFileOnce) {
-  for (const char* name : {"one.bmp", "two.JPG", "three.png", "with blank.gif", "noext"}) test::WriteFile(dir_ / name, "x");
+  for (const char* name : {"one.bmp", "two.JPG", "three.png", "with blank.gif", "noext"})
+    test::WriteFile(dir_ / name, "x");
   struct TCase {
     const char* Mask;
     const char* Expected;
@@ -236,10 +237,10 @@ TEST(FileIcons, ExtensionTable) {
     const char* Name;
     int32_t Icon;
   };
-  const TCase cases[] = {{"readme", 9},     {"photo.tif", 18}, {"photo.jpeg", 9}, {"PAGE.HTML", 34}, {"page.htm", 34},
-                         {"main.c", 26},    {"main.cpp", 26},  {"data.db", 16},   {"data.dbf", 16},  {"x.ico", 33},
-                         {"run.EXE", 10},   {"a.$$$", 17},     {"a.gif", 40},     {"a.ini", 43},     {"dot.", 9},
-                         {"archive.tar.gz", 9}};
+  const TCase cases[] = {{"readme", 9},    {"photo.tif", 18}, {"photo.jpeg", 9}, {"PAGE.HTML", 34},
+                         {"page.htm", 34}, {"main.c", 26},    {"main.cpp", 26},  {"data.db", 16},
+                         {"data.dbf", 16}, {"x.ico", 33},     {"run.EXE", 10},   {"a.$$$", 17},
+                         {"a.gif", 40},    {"a.ini", 43},     {"dot.", 9},       {"archive.tar.gz", 9}};
   for (const TCase& c : cases) EXPECT_EQ(FileIconNumber(c.Name), c.Icon) << c.Name;
 }
 
@@ -333,12 +334,14 @@ TEST_F(TreeFileList, TreeOfAPathOpensEachFolderBelowItsParent) {
   const int32_t depth = int32_t(std::count(dir_.Path().begin(), dir_.Path().end(), '/'));
   // The root's entries are at level 0, so folder A, `depth` folders down, is at level `depth`.
   const std::string l = std::to_string(depth), l1 = std::to_string(depth + 1), l2 = std::to_string(depth + 2);
-  EXPECT_EQ(rows, "G:/A:" + l + "1 G:/A/B:" + l1 + "1 G:/A/B/inner:" + l2 + "0 H:/A/B/g.txt:" + l2 + "0 G:/A/other:" + l1 +
-                      "0 H:/A/f.txt:" + l1 + "0 G:/AB:" + l + "0 ");
+  EXPECT_EQ(rows, "G:/A:" + l + "1 G:/A/B:" + l1 + "1 G:/A/B/inner:" + l2 + "0 H:/A/B/g.txt:" + l2 +
+                      "0 G:/A/other:" + l1 + "0 H:/A/f.txt:" + l1 + "0 G:/AB:" + l + "0 ");
   EXPECT_EQ(list.GetItemKind(0), 'D');
   EXPECT_EQ(list.GetItemIcon(a), 29);
   // Each level is drawn 20 pixels further in.
-  EXPECT_EQ(list.PlanFileItem(a + 1, QRect(0, 0, 200, 18)).IconPos.x() - list.PlanFileItem(a, QRect(0, 0, 200, 18)).IconPos.x(), 20);
+  EXPECT_EQ(list.PlanFileItem(a + 1, QRect(0, 0, 200, 18)).IconPos.x() -
+                list.PlanFileItem(a, QRect(0, 0, 200, 18)).IconPos.x(),
+            20);
 
   // Listing AB's contents, then closing A: A's contents go, AB's stay.
   list.setCurrentRow(a + 6);
@@ -424,7 +427,7 @@ TEST_F(TreeFileList, DrawingPlans) {
     int32_t Expected;
   };
   const TCase cases[] = {
-      {'G', "/x/h", 29, 1, true, false, 30}, {'G', "/x/h", 8, 0, false, false, 27},
+      {'G', "/x/h", 29, 1, true, false, 30},      {'G', "/x/h", 8, 0, false, false, 27},
       {'H', "/x/h.txt", 19, 0, false, false, 20}, {'H', "/x/h.exe", 10, 0, false, false, 28},
       {'G', "/x/h", 29, 1, true, true, 30},  // a shell icon is not used for the open hidden folder
   };

@@ -11,12 +11,19 @@ namespace {
 using testing_tools::PaintDoc;
 
 TEST(MouseMapping, WindowToImageRoundsHalvesToEvenOnSixtyFourBitSums) {
-  struct Case { int32_t window, scroll; float zoom; int32_t image; };
+  struct Case {
+    int32_t window, scroll;
+    float zoom;
+    int32_t image;
+  };
   const Case cases[] = {
-      {4, 0, 3.0f, 1},  {3, 0, 2.0f, 1},  {5, 0, 2.0f, 2},
+      {4, 0, 3.0f, 1},
+      {3, 0, 2.0f, 1},
+      {5, 0, 2.0f, 2},
       {2, 0, 2.0f, 0},  // (2 - 1) / 2 = 0.5 goes to 0
       {4, 0, 2.0f, 2},  // 1.5 goes to 2
-      {10, 7, 1.0f, 17}, {1, 0, 0.5f, 2},
+      {10, 7, 1.0f, 17},
+      {1, 0, 0.5f, 2},
       // 2147483000 + 2000 overflows 32 bits; the 64-bit sum is 2147484998, / 4 = 536871249.5 -> even
       {2147483000, 2000, 4.0f, 536871250},
   };
@@ -25,7 +32,9 @@ TEST(MouseMapping, WindowToImageRoundsHalvesToEvenOnSixtyFourBitSums) {
 }
 
 TEST(MouseMapping, GridAltCentreSquareAndDirection) {
-  struct Snap { int32_t v, grid, out; };
+  struct Snap {
+    int32_t v, grid, out;
+  };
   for (const Snap& c : {Snap{5, 4, 4}, Snap{6, 4, 8}, Snap{7, 4, 8}, Snap{5, 0, 5}, Snap{-3, 4, 0}, Snap{9, 10, 10}})
     EXPECT_EQ(SnapToGridStep(c.v, c.grid), c.out) << c.v << " on " << c.grid;
   EXPECT_EQ(AltRound(37, 13), 33);
@@ -33,7 +42,10 @@ TEST(MouseMapping, GridAltCentreSquareAndDirection) {
   EXPECT_EQ(CentreMirror({20, 5}, {30, 9}), (TPoint{10, 1}));
   EXPECT_EQ(SquareEnd({10, 10}, {14, 20}), (TPoint{20, 20}));
   EXPECT_EQ(SquareEnd({10, 10}, {25, 12}), (TPoint{25, 25}));
-  struct Dir { TRect r; int32_t d; };
+  struct Dir {
+    TRect r;
+    int32_t d;
+  };
   for (const Dir& c : {Dir{{1, 5, 9, 5}, 2}, Dir{{4, 1, 4, 9}, 3}, Dir{{1, 9, 9, 1}, 1}, Dir{{9, 1, 1, 9}, 1},
                        Dir{{1, 1, 9, 9}, 0}, Dir{{9, 9, 1, 1}, 0}})
     EXPECT_EQ(DragDirection(c.r), c.d) << c.r.Left << "," << c.r.Top << "-" << c.r.Right << "," << c.r.Bottom;
@@ -41,7 +53,9 @@ TEST(MouseMapping, GridAltCentreSquareAndDirection) {
 }
 
 TEST(MouseMapping, AutoScrollEdgesAtTheirLimits) {
-  struct Case { int32_t x, y, edges; };
+  struct Case {
+    int32_t x, y, edges;
+  };
   // A 100 x 80 surface: right beyond 85, left at 2 or below, bottom beyond 65, top at 2 or below.
   const Case cases[] = {{85, 40, 0}, {86, 40, 1}, {3, 40, 0}, {2, 40, 2}, {50, 65, 0},
                         {50, 66, 4}, {50, 3, 0},  {50, 2, 8}, {90, 1, 9}, {0, 70, 6}};
@@ -49,7 +63,10 @@ TEST(MouseMapping, AutoScrollEdgesAtTheirLimits) {
 }
 
 TEST(MouseSurface, ZoomMapsTheDownPoint) {
-  struct Case { int32_t slider, x; int32_t image; };
+  struct Case {
+    int32_t slider, x;
+    int32_t image;
+  };
   for (const Case& c : {Case{3, 4, 1}, Case{2, 3, 1}, Case{2, 5, 2}}) {
     PaintDoc d;
     d.form->slider1->setValue(c.slider);

@@ -37,13 +37,15 @@ TEST_F(PaintingTools, OnePixelBrushPaintsExactlyThePressedPixel) {
 }
 
 TEST_F(PaintingTools, SmallTipsAtTheirWidthLimits) {
-  struct Case { int32_t variant, width; bool small, grey11, grey22; };
+  struct Case {
+    int32_t variant, width;
+    bool small, grey11, grey22;
+  };
   const Case cases[] = {
-      {0, 2, true, true, false},   // normal at 2: white (0,0), grey (1,1), random rotation
-      {0, 3, false, false, false},  // one past the limit of the other variants
-      {1, 1, true, false, false},  // chalk is small below 2 only
-      {1, 2, false, false, false},
-      {3, 4, false, false, true},  // pencil at 4: grey (2,2)
+      {0, 2, true, true, false},                                // normal at 2: white (0,0), grey (1,1), random rotation
+      {0, 3, false, false, false},                              // one past the limit of the other variants
+      {1, 1, true, false, false},                               // chalk is small below 2 only
+      {1, 2, false, false, false}, {3, 4, false, false, true},  // pencil at 4: grey (2,2)
       {3, 5, false, false, false},
   };
   for (const Case& c : cases) {
@@ -65,7 +67,10 @@ TEST_F(PaintingTools, SmallTipsAtTheirWidthLimits) {
 }
 
 TEST_F(PaintingTools, BrushVariantsChooseTheirModes) {
-  struct Case { int32_t variant, mode; bool source; };
+  struct Case {
+    int32_t variant, mode;
+    bool source;
+  };
   for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{2, 2, true}, Case{3, 0, false}, Case{5, 1, true},
                         Case{8, 0, false}}) {
     PaintDoc d;
@@ -104,10 +109,14 @@ TEST_F(PaintingTools, BrushMovePaintsTheSegmentFromTheLastPoint) {
 }
 
 TEST_F(PaintingTools, RetouchDarkenAndLightenFollowTheButton) {
-  struct Case { int32_t variant; Qt::MouseButton button; int32_t mode; };
-  const Case cases[] = {{4, Qt::LeftButton, 28}, {4, Qt::RightButton, 27}, {5, Qt::LeftButton, 27},
-                        {5, Qt::RightButton, 28}, {0, Qt::LeftButton, 4},  {1, Qt::RightButton, 3},
-                        {2, Qt::LeftButton, 25}, {3, Qt::LeftButton, 26}};
+  struct Case {
+    int32_t variant;
+    Qt::MouseButton button;
+    int32_t mode;
+  };
+  const Case cases[] = {{4, Qt::LeftButton, 28},  {4, Qt::RightButton, 27}, {5, Qt::LeftButton, 27},
+                        {5, Qt::RightButton, 28}, {0, Qt::LeftButton, 4},   {1, Qt::RightButton, 3},
+                        {2, Qt::LeftButton, 25},  {3, Qt::LeftButton, 26}};
   for (const Case& c : cases) {
     PaintDoc d;
     d.SetTip(5);
@@ -120,11 +129,12 @@ TEST_F(PaintingTools, RetouchDarkenAndLightenFollowTheButton) {
 }
 
 TEST_F(PaintingTools, EffectsBrushAndDistortModes) {
-  struct Case { int32_t tool, variant, mode; };
-  const Case cases[] = {{tiEffect, 0, 18}, {tiEffect, 1, 16}, {tiEffect, 2, 17}, {tiEffect, 3, 19},
-                        {tiEffect, 4, 20}, {tiEffect, 6, 21}, {tiPutty, 0, 5},   {tiPutty, 1, 6},
-                        {tiPutty, 2, 0},   {tiPutty, 3, 8},   {tiPutty, 5, 10},  {tiPutty, 6, 9},
-                        {tiPutty, 8, 7}};
+  struct Case {
+    int32_t tool, variant, mode;
+  };
+  const Case cases[] = {{tiEffect, 0, 18}, {tiEffect, 1, 16}, {tiEffect, 2, 17}, {tiEffect, 3, 19}, {tiEffect, 4, 20},
+                        {tiEffect, 6, 21}, {tiPutty, 0, 5},   {tiPutty, 1, 6},   {tiPutty, 2, 0},   {tiPutty, 3, 8},
+                        {tiPutty, 5, 10},  {tiPutty, 6, 9},   {tiPutty, 8, 7}};
   for (const Case& c : cases) {
     PaintDoc d;
     d.SetTip(5);
@@ -190,7 +200,9 @@ TEST_F(PaintingTools, EraserModeDependsOnTheLayer) {
 }
 
 TEST_F(PaintingTools, ColourErasersTakeTheSimilarity) {
-  struct Case { int32_t variant, mode; };
+  struct Case {
+    int32_t variant, mode;
+  };
   for (const Case& c : {Case{1, 12}, Case{2, 13}}) {
     PaintDoc d;
     d.SetTip(3);
@@ -222,7 +234,9 @@ TEST_F(PaintingTools, MaskTabBrushSetsTheLayerAlphaAtMouseUp) {
 }
 
 TEST_F(PaintingTools, EveryImageAndMaskToolRecordsOneUndoStateAtMouseUp) {
-  struct Case { int32_t tool, variant, tab; };
+  struct Case {
+    int32_t tool, variant, tab;
+  };
   const Case cases[] = {{tiDrawing, 0, tabImage}, {tiDrawing, 2, tabImage}, {tiErase, 0, tabImage},
                         {tiErase, 1, tabImage},   {tiSpecial, 1, tabImage}, {tiEffect, 3, tabImage},
                         {tiPutty, 6, tabImage},   {tiDrawing, 0, tabMask},  {tiRectangle, 0, tabImage},

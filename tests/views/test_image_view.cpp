@@ -93,7 +93,7 @@ TEST(ImageView, DefaultsOfTheView) {
 TEST(ImageView, ScrollingALargeBitmapMovesThePictureAndKeepsTheBuffer) {
   TImgView32 view;
   view.ScrollBars()->SetSize(16);
-  view.resize(116, 116);  // viewport 100 x 100
+  view.resize(116, 116);        // viewport 100 x 100
   FillGradient(view.Bitmap());  // empty: nothing
   view.Bitmap()->SetSize(250, 200);
   FillGradient(view.Bitmap());

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include "codecs/language_file.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
 #include "platform/alerts.h"
@@ -19,7 +20,6 @@
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/folder_chooser.h"
 #include "shared/help_routing.h"
-#include "codecs/language_file.h"
 #include "shared/main_services.h"
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
@@ -243,11 +243,14 @@ TAssociateEditDialog::TAssociateEditDialog(QWidget* parent) : QDialog(parent) {
   FileExtChange();
 }
 
-void TAssociateEditDialog::FileExtChange() { OkButton->setEnabled(!Edit1->text().isEmpty() && !AppPath->text().isEmpty()); }
+void TAssociateEditDialog::FileExtChange() {
+  OkButton->setEnabled(!Edit1->text().isEmpty() && !AppPath->text().isEmpty());
+}
 
 void TAssociateEditDialog::TempDirBrowseClick() {
   std::string folder = ProgramDir();
-  if (SelectFolder("Select a directory", folder, false, true, true, true)) AppPath->setText(QString::fromStdString(folder));
+  if (SelectFolder("Select a directory", folder, false, true, true, true))
+    AppPath->setText(QString::fromStdString(folder));
 }
 
 void TAssociateEditDialog::HelpButtonClick() { ApplicationHelpContext(202); }
@@ -270,7 +273,8 @@ bool EditFavoriteEntry(std::string& name, std::string& path, int32_t mode) {
     TAssociateEditDialog dialog;
     dialog.AppPath->setText(QString::fromStdString(path));
     dialog.Edit1->setText(QString::fromStdString(name));
-    std::string pathLabel = "Directory Path:", caption = name.empty() ? "Add Favorite Directory" : "Edit Favorite Directory";
+    std::string pathLabel = "Directory Path:",
+                caption = name.empty() ? "Add Favorite Directory" : "Edit Favorite Directory";
     std::string nameLabel = "Directory &Name:", ok = "OK", cancel = "Cancel", help = "&Help";
     const std::string languageFile = CurrentLanguageFile();
     if (!languageFile.empty()) {

@@ -15,7 +15,9 @@ constexpr int32_t kGroupHeader = 6;  // reserved, type, count
 constexpr int32_t kGroupEntry = 14;  // one image of a group
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 // Reads `count` bytes at `offset`, which must lie wholly inside the file.
 void ReadAt(TStream& file, int64_t fileSize, int64_t offset, void* buffer, int64_t count) {
@@ -28,8 +30,10 @@ void ReadAt(TStream& file, int64_t fileSize, int64_t offset, void* buffer, int64
 // images, at most 257.
 int32_t EntryColourCode(const uint8_t* entry) {
   int32_t code = entry[2];
-  if (code == 4) code = 16;
-  else if (code == 0 || code == 8) code = 256;
+  if (code == 4)
+    code = 16;
+  else if (code == 0 || code == 8)
+    code = 256;
   if (U16(entry + 6) == 32) code = 32;
   if (code > 256) code = 257;
   return code;

@@ -48,8 +48,10 @@ TSearchform::TSearchform(QWidget* parent) : QDialog(parent) {
 
 void TSearchform::ComboBox1Change() {
   std::string text = ComboBox1->currentText().toStdString();
-  if (text == "My Documents") text = UserDocumentsFolder();
-  else if (text == "My Pictures") text = UserPicturesFolder();
+  if (text == "My Documents")
+    text = UserDocumentsFolder();
+  else if (text == "My Pictures")
+    text = UserPicturesFolder();
   Edit2->setText(QString::fromStdString(text));
 }
 

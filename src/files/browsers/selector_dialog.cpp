@@ -109,7 +109,7 @@ void TSelectorDialog::BuildForm() {
   setMinimumSize(526, 300);
   resize(561, 379);
   const QColor memo = QColor::fromRgb(qRgb(BrowserHost().MemoColor() & 0xFF, (BrowserHost().MemoColor() >> 8) & 0xFF,
-                                          (BrowserHost().MemoColor() >> 16) & 0xFF));
+                                           (BrowserHost().MemoColor() >> 16) & 0xFF));
 
   TopPanel = new QFrame(this);
   LocationLabel = new QLabel(QStringLiteral("&Location:"), TopPanel);
@@ -124,7 +124,8 @@ void TSelectorDialog::BuildForm() {
   SplitVButton->setCheckable(true);
   SplitHButton->setCheckable(true);
   SplitVButton->setChecked(true);
-  TreeViewBtn = ToolButton(TopPanel, "Change file list from normal view to tree view", QStyle::SP_FileDialogDetailedView);
+  TreeViewBtn =
+      ToolButton(TopPanel, "Change file list from normal view to tree view", QStyle::SP_FileDialogDetailedView);
   NormViewBtn = ToolButton(TopPanel, "Change file list from tree view to normal view", QStyle::SP_FileDialogListView);
   NormViewBtn->hide();
   SpeedButton1 = ToolButton(TopPanel, "Delete selected file", QStyle::SP_TrashIcon);
@@ -524,8 +525,8 @@ void TSelectorDialog::LoadBrowserSettings() {
     }
     // The split position, kept inside the window.
     const int32_t splitPos = section.ReadInteger("SplitPos", 250);
-    ListPaneSize = SideBySide ? Max(0, Min(splitPos, width() - kSplitterWidth))
-                              : Max(0, Min(splitPos, height() - kSplitterWidth));
+    ListPaneSize =
+        SideBySide ? Max(0, Min(splitPos, width() - kSplitterWidth)) : Max(0, Min(splitPos, height() - kSplitterWidth));
     // Favourites.
     ReloadFavorites(true, true);
     // The drive list.
@@ -567,7 +568,8 @@ void TSelectorDialog::SaveBrowserSettings() {
       section.WriteString("Dir" + std::to_string(n), S(ComboBox2->itemData(n).toString()));
     section.WriteString("SplitDir", SideBySide ? "Vert" : "Horz");
     section.WriteInteger("SplitPos", ListPaneSize);
-    for (size_t n = 0; n < DriveFolders.size(); ++n) section.WriteString("DriveList" + std::to_string(n), DriveFolders[n]);
+    for (size_t n = 0; n < DriveFolders.size(); ++n)
+      section.WriteString("DriveList" + std::to_string(n), DriveFolders[n]);
     section.WriteBool("ShowDrives", CheckBox1->isChecked());
     std::string widths;
     for (int32_t i = 0; i < 5; ++i) widths += (i ? "," : "") + std::to_string(TreeFileList1->GetColumnWidth(i));
@@ -601,8 +603,10 @@ void TSelectorDialog::ReloadFavorites(bool selectFirst, bool defaultEntry) {
     QAction* item = FavoriteFolders1->addAction(Q(FavoriteCaption(entry)));
     connect(item, &QAction::triggered, this, [this, n] { FavoriteMenuClick(n); });
   }
-  if (count > 0 && selectFirst) ComboBox2->setCurrentIndex(0);
-  else if (count > 0) ComboBox2->setCurrentIndex(-1);
+  if (count > 0 && selectFirst)
+    ComboBox2->setCurrentIndex(0);
+  else if (count > 0)
+    ComboBox2->setCurrentIndex(-1);
   if (count <= 0 && defaultEntry) {
     const std::string entry = "Brightmere|" + ProgramFolderEntry();
     ComboBox2->addItem(Q(UpperText(FavoriteCaption(entry))), Q(entry));
@@ -617,8 +621,8 @@ void TSelectorDialog::FillDriveBox() {
   // Each item keeps its key (the drive, "\\", "..", "My Documents", "My Pictures") as data and
   // shows its picture and name: the root entry as "Root", the parent entry as "Up".
   auto add = [this](const char* key, const char* shown, int32_t builtIn) {
-    const QIcon icon = builtIn > 0 ? TspSkinTreeFileList::BuiltInIcon(builtIn)
-                                   : style()->standardIcon(QStyle::SP_DriveHDIcon);
+    const QIcon icon =
+        builtIn > 0 ? TspSkinTreeFileList::BuiltInIcon(builtIn) : style()->standardIcon(QStyle::SP_DriveHDIcon);
     ComboBox1->addItem(icon, QString::fromLatin1(shown), QString::fromLatin1(key));
   };
   // The host's one drive is its root.
@@ -681,8 +685,10 @@ void TSelectorDialog::FormClose() {
   } else {
     FileName = box.find('/') != std::string::npos ? box : JoinPath(S(LocationBox->text()), box);
   }
-  if (SaveMode) SaveOptions = PackSaveOptions(box, OptionValues());
-  else SaveBrowserSettings();
+  if (SaveMode)
+    SaveOptions = PackSaveOptions(box, OptionValues());
+  else
+    SaveBrowserSettings();
 }
 
 void TSelectorDialog::reject() { done(mrCancel); }

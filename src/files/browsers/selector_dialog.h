@@ -109,17 +109,17 @@ class TSelectorDialog : public QDialog {
   QFrame* Panel3 = nullptr;
   QTabBar* TabSet1 = nullptr;
   QStackedWidget* spSkinNotebook1 = nullptr;
-  QComboBox* ComboBox3 = nullptr;       // BMP version
-  QDoubleSpinBox* SpinEdit2 = nullptr;  // JPEG quality
-  QDoubleSpinBox* SpinEdit1 = nullptr;  // JPEG smoothness
-  QCheckBox* CheckBox3 = nullptr;       // progressive
-  QPushButton* BitBtn2 = nullptr;       // JPEG preview
-  QComboBox* ComboBox4 = nullptr;       // TIFF compression
-  QCheckBox* CheckBox4 = nullptr;       // PNG interlace
-  QComboBox* ComboBox5 = nullptr;       // PNG compression
+  QComboBox* ComboBox3 = nullptr;             // BMP version
+  QDoubleSpinBox* SpinEdit2 = nullptr;        // JPEG quality
+  QDoubleSpinBox* SpinEdit1 = nullptr;        // JPEG smoothness
+  QCheckBox* CheckBox3 = nullptr;             // progressive
+  QPushButton* BitBtn2 = nullptr;             // JPEG preview
+  QComboBox* ComboBox4 = nullptr;             // TIFF compression
+  QCheckBox* CheckBox4 = nullptr;             // PNG interlace
+  QComboBox* ComboBox5 = nullptr;             // PNG compression
   QCheckBox* spSkinCheckRadioBox1 = nullptr;  // PNG transparent
-  QCheckBox* CheckBox2 = nullptr;       // GIF interlace
-  QCheckBox* CheckBox5 = nullptr;       // GIF transparent
+  QCheckBox* CheckBox2 = nullptr;             // GIF interlace
+  QCheckBox* CheckBox5 = nullptr;             // GIF transparent
   QLabel* NoOptionsLabel = nullptr;
   // Bottom bar.
   QFrame* BottomPanel;

@@ -73,9 +73,12 @@ std::string IconStatusLine(int32_t k, int32_t n, uint32_t tag, bool playerShown)
   line += " Icon ";
   if (c == 31) line += " ";
   line += std::to_string(k) + " out of " + std::to_string(n) + "  " + std::to_string(w) + " x " + std::to_string(h);
-  if (c == 31) line += " x 16M (32 bit XP)";
-  else if (c > 255) line += " x 16M";
-  else line += " x " + std::to_string(c + 1);
+  if (c == 31)
+    line += " x 16M (32 bit XP)";
+  else if (c > 255)
+    line += " x 16M";
+  else
+    line += " x " + std::to_string(c + 1);
   return line;
 }
 
@@ -165,8 +168,10 @@ std::string XdgUserFolder(const std::string& key) {
       const size_t close = value.find('"', 1);
       value = value.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     }
-    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
-    else if (value.empty() || value.front() != '/') continue;
+    if (value.compare(0, 5, "$HOME") == 0)
+      value = home + value.substr(5);
+    else if (value.empty() || value.front() != '/')
+      continue;
     while (value.size() > 1 && value.back() == '/') value.pop_back();
     return value;
   }

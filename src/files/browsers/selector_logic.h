@@ -27,7 +27,6 @@ std::vector<std::string> SplitSelectorFilter(const std::string& filter);
 // The fields of one piece, taken by position between "|".
 TSelectorFilterItem SplitFilterItem(const std::string& item);
 
-
 // The programs and icon libraries whose icons the selectors show (upper case; an extension is
 // found when it is a part of the text). The picture formats the selectors preview are the format
 // table's (ListedAs with fPreviewPicture, fPreviewIcons and fPreviewAnimatedCursor).
@@ -35,9 +34,9 @@ inline constexpr const char* ProgramExtensions = ".EXE.DLL.CPL.OCX.VBX.DRV.ICL.N
 
 // The option controls of the save selector's pages, as the options word packs them.
 struct TSaveOptionValues {
-  int32_t BmpVersion = 1;      // index of the BMP version list
-  double Quality = 100;        // JPEG quality 1..100
-  double Smoothness = 0;       // JPEG smoothing 0..100
+  int32_t BmpVersion = 1;  // index of the BMP version list
+  double Quality = 100;    // JPEG quality 1..100
+  double Smoothness = 0;   // JPEG smoothing 0..100
   bool Progressive = false;
   int32_t TifCompression = 5;  // index of the TIFF compression list
   bool PngInterlaced = false;

@@ -94,10 +94,14 @@ void TSelectorDialog::ComboBox1Change() {
     TreeFileList1->ClearItems();
     TreeFileList1->TreeLevel = 0;
   }
-  if (t == kUpItem) t = ExtractDir(current.size() > 1 && current.back() == '/' ? current.substr(0, current.size() - 1) : current);
-  else if (t == kRootItem) t = "/";
-  else if (t == kMyDocuments) t = UserDocumentsFolder();
-  else if (t == kMyPictures) t = UserPicturesFolder();
+  if (t == kUpItem)
+    t = ExtractDir(current.size() > 1 && current.back() == '/' ? current.substr(0, current.size() - 1) : current);
+  else if (t == kRootItem)
+    t = "/";
+  else if (t == kMyDocuments)
+    t = UserDocumentsFolder();
+  else if (t == kMyPictures)
+    t = UserPicturesFolder();
   // The host has one drive, so a drive item never leads to another drive's remembered folder.
   TreeFileList1->SetDirectory(t);
   LocationBox->setText(Q(ListFolder()));
@@ -267,8 +271,10 @@ void TSelectorDialog::FNameChange() {
   // Delete needs an existing file.
   if (AllowDelete) SpeedButton1->setEnabled(!text.empty() && FileExistsAny(ResolveInLocation(text)));
   // The name takes the chosen case.
-  if (UpperCase2->isChecked()) text = UpperText(text);
-  else if (LowerCase2->isChecked()) text = LowerText(text);
+  if (UpperCase2->isChecked())
+    text = UpperText(text);
+  else if (LowerCase2->isChecked())
+    text = LowerText(text);
   if (text != S(FName->text())) {
     const int caret = FName->cursorPosition();
     FName->setText(Q(text));
@@ -279,10 +285,14 @@ void TSelectorDialog::FNameChange() {
 
 void TSelectorDialog::TextCaseClick(QAction* item) {
   for (QAction* a : {Normal1, UpperCase1, LowerCase1, CapitalizedFirstLetter1}) a->setChecked(a == item);
-  if (item == Normal1) TreeFileList1->SetTextCase(tcNone);
-  else if (item == UpperCase1) TreeFileList1->SetTextCase(tcUpperCase);
-  else if (item == LowerCase1) TreeFileList1->SetTextCase(tcLowerCase);
-  else TreeFileList1->SetTextCase(tcAuto);
+  if (item == Normal1)
+    TreeFileList1->SetTextCase(tcNone);
+  else if (item == UpperCase1)
+    TreeFileList1->SetTextCase(tcUpperCase);
+  else if (item == LowerCase1)
+    TreeFileList1->SetTextCase(tcLowerCase);
+  else
+    TreeFileList1->SetTextCase(tcAuto);
 }
 
 void TSelectorDialog::FileNameCaseClick(QAction* item) {
@@ -311,8 +321,10 @@ void TSelectorDialog::ShowDetailClick() {
 void TSelectorDialog::HeaderSized(int32_t section, int32_t width) {
   if (!Panel4->isVisibleTo(this)) return;
   TreeFileList1->SetColumnWidth(section, width);
-  if (TreeFileList1->TreeView) TreeFileList1->BuildTree();
-  else TreeFileList1->RereadDirectory();
+  if (TreeFileList1->TreeView)
+    TreeFileList1->BuildTree();
+  else
+    TreeFileList1->RereadDirectory();
   TreeFileList1->viewport()->update();
 }
 
@@ -320,8 +332,10 @@ void TSelectorDialog::ApplyDrives(bool show) { TreeFileList1->ShowDriveEntries(s
 
 void TSelectorDialog::CheckBox1Click() {
   ApplyDrives(CheckBox1->isChecked());
-  if (TreeFileList1->TreeView) TreeFileList1->BuildTree();
-  else TreeFileList1->RereadDirectory();
+  if (TreeFileList1->TreeView)
+    TreeFileList1->BuildTree();
+  else
+    TreeFileList1->RereadDirectory();
 }
 
 void TSelectorDialog::SplitVButtonClick() {
@@ -366,8 +380,10 @@ void TSelectorDialog::DeleteFileClick() {
   if (!FileExistsAny(path)) return;
   if (!AskYesNo("Delete File", "Are you sure that you want to delete\r" + name + "?")) return;
   std::remove(path.c_str());
-  if (TreeFileList1->TreeView) TreeFileList1->BuildTree();
-  else TreeFileList1->RereadDirectory();
+  if (TreeFileList1->TreeView)
+    TreeFileList1->BuildTree();
+  else
+    TreeFileList1->RereadDirectory();
   FName->clear();
 }
 
@@ -455,8 +471,7 @@ void TSelectorDialog::FormKeyUp(int key) {
 
 bool TSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == LocationBox && event->type() == QEvent::FocusOut) LocationBoxExit();
-  if (watched == BitBtn7 && event->type() == QEvent::KeyRelease)
-    BitBtn7KeyUp(static_cast<QKeyEvent*>(event)->key());
+  if (watched == BitBtn7 && event->type() == QEvent::KeyRelease) BitBtn7KeyUp(static_cast<QKeyEvent*>(event)->key());
   if (watched == scrollbox1->viewport() && event->type() == QEvent::Resize && !SaveMode) scrollbox1Resize();
   return QDialog::eventFilter(watched, event);
 }

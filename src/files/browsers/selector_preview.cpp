@@ -126,7 +126,8 @@ void TSelectorDialog::JpegPreviewClick() {
         const TRawImage shown = LoadPictureFile(work);
         QImage picture(shown.Width, shown.Height, QImage::Format_RGB32);
         for (int32_t y = 0; y < shown.Height; ++y)
-          std::copy(shown.Pixels.begin() + int64_t(y) * shown.Width, shown.Pixels.begin() + int64_t(y + 1) * shown.Width,
+          std::copy(shown.Pixels.begin() + int64_t(y) * shown.Width,
+                    shown.Pixels.begin() + int64_t(y + 1) * shown.Width,
                     reinterpret_cast<uint32_t*>(picture.scanLine(y)));
         form.SetPicture(picture);
         TFileStream file(work, fmOpenRead);
@@ -265,7 +266,8 @@ void TSelectorDialog::ChooseViewer(const std::string& path, bool refresh) {
     return;
   }
   if (const TPictureFormat* format = FormatOfExtension(ext); format && format->Has(fVideo)) {
-    if (refresh) ProgressPanel->show();
+    if (refresh)
+      ProgressPanel->show();
     else if (!SaveMode) {
       std::ifstream in(path);
       fileviewer->setPlainText(QString::fromLocal8Bit(std::string(std::istreambuf_iterator<char>(in), {})));
@@ -372,8 +374,7 @@ void TSelectorDialog::FileListChange() {
   ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(QStringLiteral("/"))));
   // A newly selected file is previewed.
   const int32_t i = TreeFileList1->ItemIndex();
-  if (i >= 0 && TreeFileList1->Selected(i) && ItemKind(i) == 'H' &&
-      S(FName->text()) != TreeFileList1->GetItemPath(i)) {
+  if (i >= 0 && TreeFileList1->Selected(i) && ItemKind(i) == 'H' && S(FName->text()) != TreeFileList1->GetItemPath(i)) {
     const std::string path = TreeFileList1->GetItemPath(i);
     SetNameBox(path);
     FreeIcons();

@@ -172,7 +172,8 @@ TspOpenDlgForm::TspOpenDlgForm(bool saveMode, QWidget* parent) : QDialog(parent)
   Selection = ListView->selectionModel();
   DetailView->setSelectionModel(Selection);
   // An item is chosen whole (its name and detail columns together), however it is clicked.
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView), static_cast<QAbstractItemView*>(DetailView)})
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(ListView), static_cast<QAbstractItemView*>(DetailView)})
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListStack->addWidget(ListView);
   ListStack->addWidget(DetailView);
@@ -219,7 +220,8 @@ TspOpenDlgForm::TspOpenDlgForm(bool saveMode, QWidget* parent) : QDialog(parent)
           [this](int index) { ListFolder(S(FolderCombo->itemData(index).toString())); });
   connect(FilterCombo, &QComboBox::currentIndexChanged, this, [this] { FilterComboChange(); });
   connect(Selection, &QItemSelectionModel::selectionChanged, this, [this] { ListSelectionChange(); });
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView), static_cast<QAbstractItemView*>(DetailView)}) {
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(ListView), static_cast<QAbstractItemView*>(DetailView)}) {
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { ListItemActivate(S(Model->filePath(index))); });
     view->installEventFilter(this);
@@ -251,8 +253,9 @@ void TspOpenDlgForm::FillFolderCombo() {
   std::reverse(chain.begin(), chain.end());
   for (size_t i = 0; i < chain.size(); ++i) {
     const std::string name = i == 0 ? chain[i] : fs::path(chain[i]).filename().string();
-    FolderCombo->addItem(Model->iconProvider() ? Model->iconProvider()->icon(QAbstractFileIconProvider::Folder) : QIcon(),
-                         Q(std::string(i * 2, ' ') + name), Q(chain[i]));
+    FolderCombo->addItem(
+        Model->iconProvider() ? Model->iconProvider()->icon(QAbstractFileIconProvider::Folder) : QIcon(),
+        Q(std::string(i * 2, ' ') + name), Q(chain[i]));
   }
   FolderCombo->setCurrentIndex(FolderCombo->count() - 1);
   FolderCombo->blockSignals(false);
@@ -436,8 +439,10 @@ void TspOpenDlgForm::NameEditEnter() {
   if (text.find('/') != std::string::npos) {
     std::error_code ec;
     const std::string path = TypedPath();
-    if (fs::is_directory(path, ec)) ListFolder(path);
-    else if (IsFile(path) || SaveMode) OkAction();  // a typed file is taken as the Open button takes it
+    if (fs::is_directory(path, ec))
+      ListFolder(path);
+    else if (IsFile(path) || SaveMode)
+      OkAction();  // a typed file is taken as the Open button takes it
     return;
   }
   OkAction();
@@ -483,7 +488,7 @@ void TspOpenDlgForm::LowerPanelResize() {
   NameEdit->resize(boxWidth, NameEdit->height());
   FilterCombo->resize(boxWidth, FilterCombo->height());
   SetNameText(FileNamePart(FileName).empty() || FileName.find('/') == std::string::npos ? FileName
-                                                                                          : FileNamePart(FileName));
+                                                                                        : FileNamePart(FileName));
 }
 
 void TspOpenDlgForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }

@@ -2,7 +2,6 @@
 // animated cursors and the icons of programs.
 #include "files/browsers/skinned_dialogs.h"
 
-
 #include <QAbstractFileIconProvider>
 #include <QActionGroup>
 #include <QApplication>
@@ -166,9 +165,12 @@ std::string TspOpenPictureDlgForm::ThumbnailLabel(int32_t k, int32_t n, uint32_t
   if (!actualSize) return line;
   const uint32_t w = tag >> 24, h = (tag >> 16) & 0xFFu, c = tag & 0xFFFFu;
   line += "  " + std::to_string(w) + " x " + std::to_string(h);
-  if (c == 31) line += " x 16M (32 bit XP)";
-  else if (c > 255) line += " x 16M";
-  else line += " x " + std::to_string(c + 1);
+  if (c == 31)
+    line += " x 16M (32 bit XP)";
+  else if (c > 255)
+    line += " x 16M";
+  else
+    line += " x " + std::to_string(c + 1);
   return line;
 }
 
@@ -332,7 +334,8 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
   const std::string text = S(NameEdit->text());
   // A single mask of one extension gives the typed save name that extension.
   const std::string ext = masks.empty() ? std::string() : masks.substr(1);
-  if (SaveMode && (ext.size() == 4 || UpperText(ext) == FormatOf(TFormatId::Layered).OwnExtension()) && !text.empty() && ext.find('*') == std::string::npos) {
+  if (SaveMode && (ext.size() == 4 || UpperText(ext) == FormatOf(TFormatId::Layered).OwnExtension()) && !text.empty() &&
+      ext.find('*') == std::string::npos) {
     const std::string named = ReplaceExtension(text, ext);
     if (named != text) {
       const int cursor = NameEdit->cursorPosition();

@@ -17,9 +17,8 @@ constexpr uint32_t FourCC(const char (&s)[5]) {
          (uint32_t(uint8_t(s[3])) << 24);
 }
 
-constexpr uint32_t kRiff = FourCC("RIFF"), kList = FourCC("LIST"), kInam = FourCC("INAM"),
-                   kIart = FourCC("IART"), kRate = FourCC("rate"), kSeq = FourCC("seq "),
-                   kFram = FourCC("fram");
+constexpr uint32_t kRiff = FourCC("RIFF"), kList = FourCC("LIST"), kInam = FourCC("INAM"), kIart = FourCC("IART"),
+                   kRate = FourCC("rate"), kSeq = FourCC("seq "), kFram = FourCC("fram");
 
 // Moves forward by count bytes; a move past the end of the data fails as a short read would.
 void Skip(TStream& s, int64_t count) {
@@ -41,8 +40,8 @@ TAniReadResult ReadAniFrames(TStream& s, TIconChain& chain, TIconReaderContext& 
   try {
     s.SetPosition(0);
     uint8_t sig[4];
-    if (s.Read(sig, 4) != 4 || kRiff != (uint32_t(sig[0]) | (uint32_t(sig[1]) << 8) |
-                                        (uint32_t(sig[2]) << 16) | (uint32_t(sig[3]) << 24)))
+    if (s.Read(sig, 4) != 4 ||
+        kRiff != (uint32_t(sig[0]) | (uint32_t(sig[1]) << 8) | (uint32_t(sig[2]) << 16) | (uint32_t(sig[3]) << 24)))
       return result;
     result.IsRiff = true;
     s.ReadU32();  // size

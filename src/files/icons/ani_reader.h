@@ -11,9 +11,9 @@
 namespace brm {
 
 struct TAniReadResult {
-  bool IsRiff = false;       // false: the file is no RIFF file; nothing was read or shown
-  bool Completed = false;    // the whole file was read (a thumbnail is made only then)
-  int32_t FrameWidth = 0;    // from the first frame's icon directory
+  bool IsRiff = false;     // false: the file is no RIFF file; nothing was read or shown
+  bool Completed = false;  // the whole file was read (a thumbnail is made only then)
+  int32_t FrameWidth = 0;  // from the first frame's icon directory
   int32_t FrameHeight = 0;
   int32_t HeightChange = 0;  // how much taller the selector becomes (frame height - 32)
   int32_t StepCount = 0;     // steps of the "anih" header

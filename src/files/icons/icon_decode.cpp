@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
 #include "platform/byte_order.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
@@ -50,11 +50,11 @@ void TIconPicture::SetPixelS(int32_t x, int32_t y, TColor32 c) {
 }
 
 const std::array<TColor32, 16> StandardIconColours = {
-    Color32FromRGBA(0, 0, 0),       Color32FromRGBA(128, 0, 0),     Color32FromRGBA(0, 128, 0),
-    Color32FromRGBA(128, 128, 0),   Color32FromRGBA(0, 0, 128),     Color32FromRGBA(128, 0, 128),
-    Color32FromRGBA(0, 128, 128),   Color32FromRGBA(128, 128, 128), Color32FromRGBA(192, 192, 192),
-    Color32FromRGBA(255, 0, 0),     Color32FromRGBA(0, 255, 0),     Color32FromRGBA(255, 255, 0),
-    Color32FromRGBA(0, 0, 255),     Color32FromRGBA(255, 0, 255),   Color32FromRGBA(0, 255, 255),
+    Color32FromRGBA(0, 0, 0),      Color32FromRGBA(128, 0, 0),     Color32FromRGBA(0, 128, 0),
+    Color32FromRGBA(128, 128, 0),  Color32FromRGBA(0, 0, 128),     Color32FromRGBA(128, 0, 128),
+    Color32FromRGBA(0, 128, 128),  Color32FromRGBA(128, 128, 128), Color32FromRGBA(192, 192, 192),
+    Color32FromRGBA(255, 0, 0),    Color32FromRGBA(0, 255, 0),     Color32FromRGBA(255, 255, 0),
+    Color32FromRGBA(0, 0, 255),    Color32FromRGBA(255, 0, 255),   Color32FromRGBA(0, 255, 255),
     Color32FromRGBA(255, 255, 255)};
 
 int32_t IconColourCode(int32_t bitCount) {
@@ -297,8 +297,8 @@ void DecodeMask(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TC
   }
 }
 
-void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
-               TPixelTarget target, TCovered& covered);
+void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent, TPixelTarget target,
+               TCovered& covered);
 
 }  // namespace
 
@@ -340,8 +340,8 @@ void DecodeIconImage(TStream& s, const TIconImageInfo& info, TIconFlavour flavou
 
 namespace {
 
-void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent,
-               TPixelTarget target, TCovered& covered) {
+void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TColor32 transparent, TPixelTarget target,
+               TCovered& covered) {
   // The PNG stream runs from the image's offset; its reader stops at its own end.
   const int64_t size = s.Size() - info.Offset;
   if (size <= 0) throw EReadError("Stream read error");
@@ -372,8 +372,7 @@ void DecodePng(TStream& s, const TIconImageInfo& info, TIconFlavour flavour, TCo
 
 }  // namespace
 
-TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor32 bkColor,
-                                       TIconPalette& programPalette,
+TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor32 bkColor, TIconPalette& programPalette,
                                        const std::function<void(const std::exception&)>& onError) {
   TIconThumbnailStrip strip;
   auto report = [&](const std::exception& e) {
@@ -405,8 +404,7 @@ TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor3
       t.Stretch = info.Width > 32 || info.Height > 32;
       t.Left = x;
       t.Top = y;
-      DecodeIconImage(s, info, TIconFlavour::Thumbnail, programPalette, bkColor, PixelsOf(t.Picture), onError,
-                      bkColor);
+      DecodeIconImage(s, info, TIconFlavour::Thumbnail, programPalette, bkColor, PixelsOf(t.Picture), onError, bkColor);
       if (strip.Thumbnails.empty()) strip.FirstIconTag = t.Tag;
       strip.Thumbnails.push_back(std::move(t));
       x += 40;

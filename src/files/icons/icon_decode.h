@@ -84,13 +84,13 @@ int64_t IconImageSize(int32_t width, int32_t height, int32_t colours);
 enum class TIconFlavour { Thumbnail, Record };
 
 struct TIconImageInfo {
-  int64_t Offset = 0;       // file offset of the image
-  int32_t Width = 0;        // pixels per row
-  int32_t Height = 0;       // pixel rows (half the stored height)
-  int32_t Colours = 0;      // colour-count code
-  int32_t TableEntries = 0; // colour-table entries stored
-  bool Png = false;         // the image is a PNG stream
-  int64_t End = 0;          // where the image's mask ends
+  int64_t Offset = 0;        // file offset of the image
+  int32_t Width = 0;         // pixels per row
+  int32_t Height = 0;        // pixel rows (half the stored height)
+  int32_t Colours = 0;       // colour-count code
+  int32_t TableEntries = 0;  // colour-table entries stored
+  bool Png = false;          // the image is a PNG stream
+  int64_t End = 0;           // where the image's mask ends
 };
 
 // Largest side of a bitmap image in an icon file; larger headers are refused as "Invalid image".
@@ -145,8 +145,7 @@ TIconThumbnailStrip ReadIconThumbnails(const std::string& fileName, int32_t prev
                                        TIconPalette& programPalette,
                                        const std::function<void(const std::exception&)>& onError);
 // The same for an icon or cursor file held in memory.
-TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor32 bkColor,
-                                       TIconPalette& programPalette,
+TIconThumbnailStrip ReadIconThumbnails(TStream& s, int32_t previewWidth, TColor32 bkColor, TIconPalette& programPalette,
                                        const std::function<void(const std::exception&)>& onError);
 
 }  // namespace brm

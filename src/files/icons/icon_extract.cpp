@@ -8,9 +8,9 @@
 #include "files/icons/icon_library.h"
 #include "files/icons/icon_object.h"
 #include "files/icons/resource_file.h"
-#include "platform/file_names.h"
-#include "platform/exceptions.h"
 #include "platform/byte_order.h"
+#include "platform/exceptions.h"
+#include "platform/file_names.h"
 
 namespace brm {
 
@@ -19,10 +19,8 @@ int32_t IconCellHeight = 0;
 
 namespace {
 
-
 void ReadExeAt(TStream& s, int64_t pos, void* buf, size_t count) {
-  if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(buf, count) != count)
-    RaiseReadPastEnd();
+  if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(buf, count) != count) RaiseReadPastEnd();
 }
 
 std::string ChangeExtension(const std::string& fileName, const std::string& ext) {
@@ -54,8 +52,8 @@ void ReadOneImageIcon(TStream& f, const uint8_t groupBytes[22], int64_t pos, siz
 // Decodes one image into a new record at the end of the chain. The record's bitmap takes the
 // entry's size (w x h) filled with the paper colour at alpha 0, then the image's own size as the
 // decoder sets it, where whatever the image does not paint stays that colour.
-void DecodeInto(TIconChain& chain, const std::vector<uint8_t>& icon, int32_t w, int32_t h,
-                TIconReaderContext& context, int64_t& decoded) {
+void DecodeInto(TIconChain& chain, const std::vector<uint8_t>& icon, int32_t w, int32_t h, TIconReaderContext& context,
+                int64_t& decoded) {
   // Many entries may name the same image; the pixels made in all are bounded.
   decoded += int64_t(w) * h;
   if (decoded > MaxDecodedPixels) throw EInvalidGraphic("Invalid image");

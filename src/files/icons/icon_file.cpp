@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/exceptions.h"
 #include "platform/byte_order.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
@@ -23,7 +23,6 @@ int32_t IconDepthColours(int32_t depthIndex) {
 }
 
 namespace {
-
 
 constexpr uint32_t Rgb(TColor32 c) { return c & 0x00FFFFFFu; }
 
@@ -55,10 +54,22 @@ std::vector<uint8_t> EncodeIcon(const TColor32* bits, int32_t width, int32_t hei
   int64_t imageSize = 0;
   int bitCount = 24;
   switch (c) {
-    case 2: imageSize = 2 * mask + 48; bitCount = 1; break;
-    case 16: imageSize = mask + int64_t(h) * ((w + 7) / 8 * 8) / 2 + 104; bitCount = 4; break;
-    case 256: imageSize = mask + int64_t(h) * ((w + 3) / 4 * 4) + 1064; bitCount = 8; break;
-    default: imageSize = mask + int64_t(h) * ((3 * w + 3) / 4 * 4) + 40; bitCount = 24; break;
+    case 2:
+      imageSize = 2 * mask + 48;
+      bitCount = 1;
+      break;
+    case 16:
+      imageSize = mask + int64_t(h) * ((w + 7) / 8 * 8) / 2 + 104;
+      bitCount = 4;
+      break;
+    case 256:
+      imageSize = mask + int64_t(h) * ((w + 3) / 4 * 4) + 1064;
+      bitCount = 8;
+      break;
+    default:
+      imageSize = mask + int64_t(h) * ((3 * w + 3) / 4 * 4) + 40;
+      bitCount = 24;
+      break;
   }
   std::vector<uint8_t> b;
   b.reserve(size_t(22 + imageSize));

@@ -41,8 +41,7 @@ void SaveIcon(const std::string& fileName, const TColor32* bits, int32_t width, 
 // is true colour (reading began), else 0 and the picture is untouched. Read errors end the
 // reading silently, keeping the pixels read.
 int32_t LoadIconPixels(TStream& s, TColor32* bits, int32_t width, int32_t height, TColor32 paperColor);
-int32_t LoadIconPixels(const std::string& fileName, TColor32* bits, int32_t width, int32_t height,
-                       TColor32 paperColor);
+int32_t LoadIconPixels(const std::string& fileName, TColor32* bits, int32_t width, int32_t height, TColor32 paperColor);
 
 // The document's forms: the image of the active document window, its colour-depth index (the tag
 // of its colour label) and the paper colour, handed over by the main window.

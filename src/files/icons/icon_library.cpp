@@ -5,18 +5,16 @@
 
 #include "files/icons/icon_decode.h"
 #include "files/icons/resource_file.h"
-#include "platform/exceptions.h"
 #include "platform/byte_order.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
 namespace {
 
-
 // Reads count bytes at pos or raises the input/output error of a short read.
 void ReadAt(TStream& s, int64_t pos, void* buf, size_t count) {
-  if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(buf, count) != count)
-    RaiseReadPastEnd();
+  if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(buf, count) != count) RaiseReadPastEnd();
 }
 
 constexpr int32_t kSector = 64;
@@ -53,8 +51,7 @@ std::vector<uint8_t> BuildLibrary(TLibChain& chain) {
   for (tLibRec* r = chain.Head(); r; r = r->Next) {
     RefreshLibRecord(*r);
     ++n;
-    if (r == chain.Head() || r->GroupId != r->Prev->GroupId)
-      groups.push_back({r, n, 0});
+    if (r == chain.Head() || r->GroupId != r->Prev->GroupId) groups.push_back({r, n, 0});
     groups.back().Count++;
   }
   const int32_t g = int32_t(groups.size());

@@ -15,16 +15,16 @@
 namespace brm {
 
 struct tLibRec {
-  TIcon Icon;              // the icon, holding one image
-  int32_t GroupId = 0;     // records of equal GroupId that follow each other form one group
-  int32_t DibSize = 0;     // bytes of the icon's image data by the image size rule
-  int32_t Colours = 0;     // colour code: 2, 16, 256, 32 or 257
-  int32_t Planes = 0;      // planes of the icon's directory entry
-  int32_t BitCount = 0;    // bit count of the icon's directory entry
+  TIcon Icon;            // the icon, holding one image
+  int32_t GroupId = 0;   // records of equal GroupId that follow each other form one group
+  int32_t DibSize = 0;   // bytes of the icon's image data by the image size rule
+  int32_t Colours = 0;   // colour code: 2, 16, 256, 32 or 257
+  int32_t Planes = 0;    // planes of the icon's directory entry
+  int32_t BitCount = 0;  // bit count of the icon's directory entry
   int32_t Width = 0;
   int32_t Height = 0;
-  bool Selected = false;   // selected in the library window
-  std::string Name;        // the group's name
+  bool Selected = false;  // selected in the library window
+  std::string Name;       // the group's name
   tLibRec* Prev = nullptr;
   tLibRec* Next = nullptr;
   int32_t GroupEntryOffset = 0;  // while reading: file offset of the group-directory entry

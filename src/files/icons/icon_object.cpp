@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "files/icons/resource_file.h"
-#include "platform/exceptions.h"
 #include "platform/byte_order.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void MakeOneImageHeader(uint8_t header[22]) {
   const uint8_t start[6] = {0, 0, 1, 0, 1, 0};
@@ -20,8 +19,7 @@ void MakeOneImageHeader(uint8_t header[22]) {
 
 void ReadGroupEntryBytes(TStream& s, int64_t pos, uint8_t bytes[22]) {
   std::memset(bytes, 0, 22);
-  if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(bytes, 22) < 20)
-    RaiseReadPastEnd();
+  if (pos < 0 || pos > s.Size() || s.Seek(pos, soBeginning) != pos || s.Read(bytes, 22) < 20) RaiseReadPastEnd();
 }
 
 void TIcon::LoadFromStream(TStream& s) {

@@ -45,8 +45,7 @@ void Decode(TStream& s, tMultiRec& record, TIconReaderContext& context, bool ani
                   fresh ? std::optional<TColor32>(unsetColour) : std::nullopt);
   // The record gets a new palette holding the colours the image's table gave.
   record.Palette = std::make_unique<TIconPalette>(program);
-  if (context.ProgramPaletteSize == 16)
-    std::copy(context.BuiltIn16.begin(), context.BuiltIn16.end(), program.begin());
+  if (context.ProgramPaletteSize == 16) std::copy(context.BuiltIn16.begin(), context.BuiltIn16.end(), program.begin());
 }
 
 }  // namespace

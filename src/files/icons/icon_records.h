@@ -16,12 +16,12 @@ namespace brm {
 using TMultiBitmap = TBitmap32;
 
 struct tMultiRec {
-  std::unique_ptr<TMultiBitmap> Bitmap;  // the decoded image with alpha
+  std::unique_ptr<TMultiBitmap> Bitmap;   // the decoded image with alpha
   std::unique_ptr<TIconPalette> Palette;  // the image's own 256-entry palette, made by its decoding
-  int32_t DibSize = 0;   // bytes of the image data as stored
-  int32_t Rate = 0;      // display time of an animation step, in jiffies (1/60 s)
-  int32_t SeqIndex = -1; // frame number of an animation step
-  int32_t Colours = 0;   // colour-count code
+  int32_t DibSize = 0;                    // bytes of the image data as stored
+  int32_t Rate = 0;                       // display time of an animation step, in jiffies (1/60 s)
+  int32_t SeqIndex = -1;                  // frame number of an animation step
+  int32_t Colours = 0;                    // colour-count code
   int32_t Height = 0;
   int32_t Width = 0;
   int32_t GroupEntryOffset = 0;  // file offset of the image's group-directory entry
@@ -36,12 +36,12 @@ using TIconChain = TRecordChain<tMultiRec>;
 // What the icon readers share with the rest of the program: the program palette they overwrite,
 // the palette a new palette starts from, and the colours of transparent pixels.
 struct TIconReaderContext {
-  TIconPalette* ProgramPalette = nullptr;  // required
-  TIconPalette SystemPalette{};            // what a newly made palette starts from
-  int32_t ProgramPaletteSize = 256;        // 16: entries 0-15 are restored after each decoding
-  std::array<TColor32, 16> BuiltIn16{};    // the program's own 16-colour table
-  TColor32 PaperColor = clWhite32;         // transparent pixels of records (at alpha 0)
-  TColor32 BkColor = clWhite32;            // transparent pixels of thumbnails
+  TIconPalette* ProgramPalette = nullptr;              // required
+  TIconPalette SystemPalette{};                        // what a newly made palette starts from
+  int32_t ProgramPaletteSize = 256;                    // 16: entries 0-15 are restored after each decoding
+  std::array<TColor32, 16> BuiltIn16{};                // the program's own 16-colour table
+  TColor32 PaperColor = clWhite32;                     // transparent pixels of records (at alpha 0)
+  TColor32 BkColor = clWhite32;                        // transparent pixels of thumbnails
   std::function<void(const std::exception&)> OnError;  // shows a read error
 };
 

@@ -10,13 +10,10 @@ namespace brm {
 
 namespace {
 
-
-
 // Reads exactly count bytes or raises the input/output error of a short read.
 void MustRead(TStream& s, void* buf, size_t count) {
   if (s.Read(buf, count) != count) RaiseReadPastEnd();
 }
-
 
 }  // namespace
 
@@ -28,7 +25,8 @@ uint32_t FindNeHeader(TStream& s, bool* notNE) {
   if (!ReadStreamAt(s, 0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return 0;
   uint8_t off[4];
   uint8_t ne[2];
-  if (!ReadStreamAt(s, 60, off, 4) || LoadU32LE(off) == 0 || !ReadStreamAt(s, LoadU32LE(off), ne, 2) || ne[0] != 'N' || ne[1] != 'E') {
+  if (!ReadStreamAt(s, 60, off, 4) || LoadU32LE(off) == 0 || !ReadStreamAt(s, LoadU32LE(off), ne, 2) || ne[0] != 'N' ||
+      ne[1] != 'E') {
     if (notNE) *notNE = true;
     return 0;
   }
@@ -107,7 +105,8 @@ void TResourceFile::Open() {
   }
   if (pe[0] == 'P' && pe[1] == 'E') {
     isPE_ = true;
-    if (LoadU16LE(pe + 24) == 0x20B && !ReadStreamAt(*file_, newHeader_, pe, 264)) throw EResourceError("Invalid image");
+    if (LoadU16LE(pe + 24) == 0x20B && !ReadStreamAt(*file_, newHeader_, pe, 264))
+      throw EResourceError("Invalid image");
     return;
   }
   throw EResourceError("Invalid image, must be a PE or NE.");

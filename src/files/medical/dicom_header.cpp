@@ -11,8 +11,7 @@ namespace brm {
 namespace {
 
 // Value representations whose length is a 32-bit value after two reserved bytes.
-constexpr const char* kLongVRs[] = {"OB", "UN", "OW", "SQ", "OD", "OF", "OL", "OV",
-                                    "SV", "UC", "UR", "UT", "UV"};
+constexpr const char* kLongVRs[] = {"OB", "UN", "OW", "SQ", "OD", "OF", "OL", "OV", "SV", "UC", "UR", "UT", "UV"};
 // Value representations with a 16-bit length, as found in the first two bytes of the field.
 constexpr const char* kShortVRs[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO",
                                      "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US"};
@@ -215,9 +214,7 @@ void DicomParser::TransferSyntax(const std::string& t) {
       if (t.size() < 21) messages_.Show("Unknown Transfer Syntax: JPEG?");
       readable_ = false;
       break;
-    case '5':
-      header_.RleCompressed = 1;
-      break;
+    case '5': header_.RleCompressed = 1; break;
     default:
       messages_.Show(std::string("Unable to extract unknown data type: ") + t[16]);
       readable_ = false;
@@ -247,12 +244,8 @@ DicomParser::Act DicomParser::Handle(uint16_t group, uint16_t element, uint32_t&
       TransferSyntax(raw);
       return Act::Go;
     }
-    case 0x00080020:
-      header_.StudyDatePos = position;
-      return Act::Go;
-    case 0x00100010:
-      header_.PatientNamePos = position;
-      return Act::Go;
+    case 0x00080020: header_.StudyDatePos = position; return Act::Go;
+    case 0x00100010: header_.PatientNamePos = position; return Act::Go;
     case 0x00180050:
       if (!ReadDecimalPair(length, first, second)) return Act::Stop;
       header_.VoxelZ = first;
@@ -265,8 +258,7 @@ DicomParser::Act DicomParser::Handle(uint16_t group, uint16_t element, uint32_t&
     case 0x00281201:
     case 0x00281202:
     case 0x00281203:
-    case 0x00540080:
-      return ConsumeList(length) ? Act::Go : Act::Stop;
+    case 0x00540080: return ConsumeList(length) ? Act::Go : Act::Stop;
     case 0x00200012:
     case 0x00200013: {
       bool valid = false;
@@ -352,8 +344,7 @@ DicomParser::Act DicomParser::Handle(uint16_t group, uint16_t element, uint32_t&
       }
       return Act::Go;
     }
-    case 0x00280102:
-      return ReadU16Value(length, value, have) ? Act::Go : Act::Stop;
+    case 0x00280102: return ReadU16Value(length, value, have) ? Act::Go : Act::Stop;
     case 0x00281050:
       if (!ReadDecimalPair(length, first, second)) return Act::Stop;
       header_.ViewWindowCenter = MedicalRound(first);
@@ -391,8 +382,7 @@ DicomParser::Act DicomParser::Handle(uint16_t group, uint16_t element, uint32_t&
     case 0xFFFEE0DD:
       if (header_.RleCompressed && pixelDataSeen_) done_ = true;
       return Act::Go;
-    default:
-      return Act::Go;
+    default: return Act::Go;
   }
 }
 

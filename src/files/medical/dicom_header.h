@@ -12,9 +12,7 @@ namespace brm {
 class MedicalSource;
 
 // Clears Header, parses the file as DICOM and returns whether its samples can be read.
-bool ReadDicomHeader(const MedicalSource& source, MedicalHeader& Header,
-                     const MedicalMessages& messages = {});
-bool ReadDicomHeader(const std::string& FileName, MedicalHeader& Header,
-                     const MedicalMessages& messages = {});
+bool ReadDicomHeader(const MedicalSource& source, MedicalHeader& Header, const MedicalMessages& messages = {});
+bool ReadDicomHeader(const std::string& FileName, MedicalHeader& Header, const MedicalMessages& messages = {});
 
 }  // namespace brm

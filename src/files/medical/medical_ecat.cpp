@@ -37,10 +37,9 @@ bool ReadEcatHeader(const MedicalSource& source, MedicalHeader& Header, const Me
   const int16_t frames = MedicalReadI16(source, 354, littleEndian).value_or(0);
   const int16_t gates = MedicalReadI16(source, 356, littleEndian).value_or(0);
   if (planes == 0 || frames == 0 || gates == 0) {
-    const std::string question =
-        "Warning: on of the planes/frames/gates values is less than 1 [" + std::to_string(planes) + "/" +
-        std::to_string(frames) + "/" + std::to_string(gates) +
-        "]. Is this file really ECAT 7 format? Press abort to cancel conversion. ";
+    const std::string question = "Warning: on of the planes/frames/gates values is less than 1 [" +
+                                 std::to_string(planes) + "/" + std::to_string(frames) + "/" + std::to_string(gates) +
+                                 "]. Is this file really ECAT 7 format? Press abort to cancel conversion. ";
     if (!messages.Ask(question)) return false;
   }
 

@@ -9,8 +9,7 @@
 
 namespace brm {
 
-const char* const kMedicalDataBeyondFile =
-    "The image size given in the header does not fit the image data.";
+const char* const kMedicalDataBeyondFile = "The image size given in the header does not fit the image data.";
 
 void ClearMedicalHeader(MedicalHeader& header) {
   const int32_t pixelDataLength = header.PixelDataLength;
@@ -39,8 +38,7 @@ int64_t MedicalSliceBytes(const MedicalHeader& header) {
 
 bool MedicalSamplesFit(const MedicalHeader& header, int64_t fileSize) {
   const int64_t bytes = MedicalSliceBytes(header);
-  return bytes >= 0 && header.ImageStart >= 0 && header.ImageStart <= fileSize &&
-         bytes <= fileSize - header.ImageStart;
+  return bytes >= 0 && header.ImageStart >= 0 && header.ImageStart <= fileSize && bytes <= fileSize - header.ImageStart;
 }
 
 namespace {
@@ -53,8 +51,7 @@ double SomatomDecimal(const MedicalSource& source, int64_t& position) {
   while (kept.size() < 64 && source.ReadExact(position, &byte, 1)) {
     ++position;
     if (byte == 0 || byte == '/') break;
-    if (byte == '+' || byte == '-' || byte == '.' || (byte >= '0' && byte <= '9') || byte == 'E' ||
-        byte == 'e')
+    if (byte == '+' || byte == '-' || byte == '.' || (byte >= '0' && byte <= '9') || byte == 'E' || byte == 'e')
       kept.push_back(char(byte));
   }
   return MedicalTextToFloat(kept).value_or(0.0);
@@ -78,8 +75,7 @@ bool ReadSomatom(const MedicalSource& source, MedicalHeader& header) {
   return true;
 }
 
-bool ReadSomatomPlus(const MedicalSource& source, MedicalHeader& header,
-                     const MedicalMessages& messages) {
+bool ReadSomatomPlus(const MedicalSource& source, MedicalHeader& header, const MedicalMessages& messages) {
   MedicalBufferedReader reader(source);
   header.ImageStart = 8192;
   header.BitsAllocated = header.BitsStored = 16;
@@ -138,8 +134,8 @@ bool ReadMedicalHeader(const MedicalSource& source, std::string& FileName, Medic
   if (fileSize > 5820) {
     bool found = source.HasText(0, "IMGF");
     if (!found && fileSize > 3252)
-      found = source.HasText(3240, "IMGF") || source.HasText(3178, "IMGF") ||
-              source.HasText(3180, "IMGF") || source.HasText(3228, "IMGF");
+      found = source.HasText(3240, "IMGF") || source.HasText(3178, "IMGF") || source.HasText(3180, "IMGF") ||
+              source.HasText(3228, "IMGF");
     if (found) return ReadGenesisHeader(source, Header, messages);
   }
 

@@ -60,15 +60,17 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 // Plain ASCII tests, whatever the process's locale says about other bytes.
-constexpr bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The characters kept in a key, by byte value: the key scan passes over every byte of a line, and
 // a header glued to its samples may end in a line as long as the samples.
 constexpr std::array<bool, 256> kKeyChars = [] {
   std::array<bool, 256> keep{};
   for (int c = 0; c < 256; ++c)
-    keep[size_t(c)] = IsAsciiAlnum(char(c)) || c == '(' || c == ')' || c == '+' || c == '-' || c == '/' ||
-                      c == '[' || c == ']';
+    keep[size_t(c)] =
+        IsAsciiAlnum(char(c)) || c == '(' || c == ')' || c == '+' || c == '-' || c == '/' || c == '[' || c == ']';
   return keep;
 }();
 
@@ -108,7 +110,6 @@ double ConvertOrOne(const std::string& text, const MedicalMessages& messages) {
   messages.Show("Unable to convert the string " + text + " to a number");
   return 1.0;
 }
-
 
 // The data file named by a header, kept inside the header's folder: a name that is absolute,
 // carries a drive or climbs out with ".." is reduced to its last part.
@@ -216,8 +217,7 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
       Header.VoxelX = number();
     } else if (key == "SCALINGFACTOR(MM/PIXEL)[2]" || key == "SCALINGFACTOR(MM/PIXEL)[Y]") {
       Header.VoxelY = number();
-    } else if (key == "SCALINGFACTOR(MM/PIXEL)[3]" || key == "SCALINGFACTOR(MM/PIXEL)[Z]" ||
-               key == "SLICETHICKNESS") {
+    } else if (key == "SCALINGFACTOR(MM/PIXEL)[3]" || key == "SCALINGFACTOR(MM/PIXEL)[Z]" || key == "SLICETHICKNESS") {
       Header.VoxelZ = number();
     } else if (key == "ENDOFINTERFILE") {
       endOfHeader = true;
@@ -239,8 +239,7 @@ bool ReadInterfileHeader(const MedicalSource& source, MedicalHeader& Header, std
   if (!isFloat && Header.BitsStored > 16) {
     const std::string bits = std::to_string(Header.BitsStored);
     messages.Show("WARNING: The image " + FileName + " is a " + bits +
-                  "-bit integer data type. This software may display this as SIGNED data. Bits per voxel: " +
-                  bits);
+                  "-bit integer data type. This software may display this as SIGNED data. Bits per voxel: " + bits);
     return false;
   }
   if (isFloat) Header.FloatData = 1;
@@ -391,8 +390,7 @@ std::string ResolveMedicalDataFile(const std::string& fileName) {
   const std::string wanted = Upper(path.filename().string());
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (Upper(name) == wanted)
-      return path.has_parent_path() ? (path.parent_path() / name).string() : name;
+    if (Upper(name) == wanted) return path.has_parent_path() ? (path.parent_path() / name).string() : name;
   }
   return fileName;
 }

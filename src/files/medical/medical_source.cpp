@@ -125,8 +125,7 @@ bool MedicalBufferedReader::ReadF64(double& value, int32_t littleEndian) {
 
 namespace {
 
-bool ReadOrdered(const MedicalSource& source, int64_t offset, uint8_t* bytes, size_t width,
-                 bool littleEndian) {
+bool ReadOrdered(const MedicalSource& source, int64_t offset, uint8_t* bytes, size_t width, bool littleEndian) {
   if (!source.ReadExact(offset, bytes, width)) return false;
   if (!littleEndian) std::reverse(bytes, bytes + width);
   return true;
@@ -219,8 +218,7 @@ std::optional<int32_t> MedicalTextToInt(const std::string& text) {
     if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1) return std::nullopt;
   }
   if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
-    return std::nullopt;
+  if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) return std::nullopt;
   return int32_t(value);
 }
 
@@ -239,8 +237,7 @@ int32_t MedicalTrunc(double value) {
 }
 
 int32_t MedicalClamp32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max()));
+  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace brm

@@ -11,9 +11,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -373,7 +373,8 @@ void TForm1::SpeedButton1Click() {
       }
       bool write = true;
       if (FileExistsAny(target) && lastAnswer != players::mrYesToAll) {
-        lastAnswer = players::AskAllYesNo("Exporting", "The file " + target + " already exists on system. " + "Overwrite?");
+        lastAnswer =
+            players::AskAllYesNo("Exporting", "The file " + target + " already exists on system. " + "Overwrite?");
         write = lastAnswer != mrNo;
       }
       if (write) {
@@ -406,8 +407,8 @@ void TForm1::SpeedButton2Click() {
       PrintBitmapWithLayout(picture.convertToFormat(QImage::Format_RGB32), name);
     } else if (format && format->Id == TFormatId::Bmp) {
       const std::vector<uint8_t> data = album_.ReadItem(size_t(row));
-      PrintBitmapWithLayout(RawToImage(ReadBitmapStream(data.data(), data.size())).convertToFormat(QImage::Format_RGB32),
-                            name);
+      PrintBitmapWithLayout(
+          RawToImage(ReadBitmapStream(data.data(), data.size())).convertToFormat(QImage::Format_RGB32), name);
     } else if (ext == ".TXT") {
       PrintFile(name);
     }

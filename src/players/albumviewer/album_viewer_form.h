@@ -48,7 +48,7 @@ class TForm1 : public QMainWindow {
   TEPanel* EPanel1;  // the button bar
   TEBackImage* EBackImage1;
   QToolButton *SpeedButton3, *SpeedButton2, *SpeedButton1, *SpeedButton4;  // Start, Print, Export, About
-  QFrame* IconPanel;                                                         // hidden
+  QFrame* IconPanel;                                                       // hidden
   TPictureBox* Image1;
   QLabel* Label1;  // hidden; its colour is the viewer's backdrop
   QListWidget* ListBox1;

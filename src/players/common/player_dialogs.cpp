@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "codecs/skin_data.h"
 #include "platform/alerts.h"
 #include "shared/dialogs/ask.h"
 #include "shared/dialogs/balloon.h"
@@ -16,7 +17,6 @@
 #include "shared/dialogs/dialog_support.h"
 #include "shared/main_services.h"
 #include "shared/shared_routines.h"
-#include "codecs/skin_data.h"
 
 namespace brm::players {
 
@@ -85,10 +85,9 @@ void TAskAllDialog::Prepare(const std::string& caption, const std::string& text,
     Image1->move(Image1->x(), Prompt->height() / 2 - Image1->height() / 2 + 16);
   Test->setText(QString());
 
-  const int clientWidth =
-      Max(YesButton->width() + NoButton->width() + 40, Image1->width() + Prompt->width() + 40);
-  const int clientHeight = Max(Image1->y() + Image1->height(), Prompt->y() + Prompt->height()) +
-                           YesButton->height() + 32;
+  const int clientWidth = Max(YesButton->width() + NoButton->width() + 40, Image1->width() + Prompt->width() + 40);
+  const int clientHeight =
+      Max(Image1->y() + Image1->height(), Prompt->y() + Prompt->height()) + YesButton->height() + 32;
   setFixedSize(clientWidth, clientHeight);
 
   YesButton->SetCaption(yesCaption);
@@ -101,8 +100,11 @@ void TAskAllDialog::Prepare(const std::string& caption, const std::string& text,
 
 int TAskAllDialog::ShowModal() {
   Centre(this);
-  TUserPrompt prompt{TPromptKind::Question, windowTitle().toStdString(), text_,
-                     {YesButton->Caption(), BitBtn1->Caption(), NoButton->Caption()}, this};
+  TUserPrompt prompt{TPromptKind::Question,
+                     windowTitle().toStdString(),
+                     text_,
+                     {YesButton->Caption(), BitBtn1->Caption(), NoButton->Caption()},
+                     this};
   const int result = RunUserPrompt(prompt, [this] { return exec(); });
   return (result == mrYes || result == mrYesToAll) ? result : mrNo;
 }

@@ -84,8 +84,8 @@ class Taboutform : public QDialog {
   Q_OBJECT
  public:
   // mainCaption: the main window's caption; icon: its Image1 picture.
-  Taboutform(const std::string& mainCaption, const std::string& author, const std::string& date,
-             const QImage& icon, QWidget* parent = nullptr);
+  Taboutform(const std::string& mainCaption, const std::string& author, const std::string& date, const QImage& icon,
+             QWidget* parent = nullptr);
 
   QLabel* Label1;
   QLabel* Label2;

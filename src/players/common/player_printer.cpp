@@ -55,9 +55,7 @@ int32_t TQtPlayerPrinter::DpiY() const { return impl_->printer.logicalDpiY(); }
 int32_t TQtPlayerPrinter::PageWidth() const { return impl_->printer.width(); }
 int32_t TQtPlayerPrinter::PageHeight() const { return impl_->printer.height(); }
 
-void TQtPlayerPrinter::SetTitle(const std::string& title) {
-  impl_->printer.setDocName(QString::fromStdString(title));
-}
+void TQtPlayerPrinter::SetTitle(const std::string& title) { impl_->printer.setDocName(QString::fromStdString(title)); }
 
 void TQtPlayerPrinter::BeginDoc() {
   if (!impl_->pdfFolder.empty()) {
@@ -119,7 +117,6 @@ void TQtPlayerPrinter::ExecuteSetupDialog() {
   QPageSetupDialog dialog(&impl_->printer);
   dialog.exec();
 }
-
 
 void PrintTextWithTitle(const QString& text, const std::string& name) {
   TPlayerPrinter& printer = Printer();

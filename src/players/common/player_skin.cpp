@@ -119,8 +119,14 @@ std::vector<uint8_t> ProgramIconFile() {
   }
   const uint32_t imageSize = 40 + kSize * kSize * 4 + kSize * 4;  // header, pixels, AND mask
   std::vector<uint8_t> file(22 + imageSize, 0);
-  auto put16 = [&](size_t at, uint32_t v) { file[at] = uint8_t(v); file[at + 1] = uint8_t(v >> 8); };
-  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+  auto put16 = [&](size_t at, uint32_t v) {
+    file[at] = uint8_t(v);
+    file[at + 1] = uint8_t(v >> 8);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
   put16(2, 1);
   put16(4, 1);
   file[6] = kSize;

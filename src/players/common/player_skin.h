@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/skin_data.h"
 #include "raster/color32.h"
 #include "shared/main_services.h"
-#include "codecs/skin_data.h"
 
 namespace brm {
 

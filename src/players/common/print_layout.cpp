@@ -164,9 +164,12 @@ void tBRMprintdialog::Prepare(const QImage& picture, const std::string& name) {
 
 void tBRMprintdialog::SetCheck(QCheckBox* box, bool state) {
   box->setChecked(state);
-  if (box == CenterImg) CenterImgClick();
-  else if (box == StretchImg) StretchImgClick();
-  else CheckBox6Click();
+  if (box == CenterImg)
+    CenterImgClick();
+  else if (box == StretchImg)
+    StretchImgClick();
+  else
+    CheckBox6Click();
 }
 
 void tBRMprintdialog::TrackBar1Change() {
@@ -314,7 +317,8 @@ void tBRMprintdialog::BitBtn3Click() {
         // A page too small for a miniature leaves the rectangle that was last computed.
         if (W > 0 && H > 0) {
           const int32_t left = Round(double(pw) * bx1 / W), top = Round(double(ph) * by1 / H);
-          PrintRect = {left, top, left + Round(double(pw) * (bx2 - bx1) / W), top + Round(double(ph) * (by2 - by1) / H)};
+          PrintRect = {left, top, left + Round(double(pw) * (bx2 - bx1) / W),
+                       top + Round(double(ph) * (by2 - by1) / H)};
         }
       } catch (const std::exception&) {
         // A failure while composing one copy is ignored; the copy is still printed.
@@ -356,9 +360,7 @@ bool tBRMprintdialog::eventFilter(QObject* watched, QEvent* event) {
         PaintBox1MouseMove(mouse->position().x(), mouse->position().y());
         return true;
       }
-      case QEvent::MouseButtonRelease:
-        PaintBox1MouseUp();
-        return true;
+      case QEvent::MouseButtonRelease: PaintBox1MouseUp(); return true;
       default: break;
     }
   }

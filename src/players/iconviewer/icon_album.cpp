@@ -43,7 +43,7 @@ class TIconAlbumFd {
   TIconAlbumFd& operator=(const TIconAlbumFd&) = delete;
   int Fd() const { return fd_; }
   uint64_t Length() const {
-    struct stat st{};
+    struct stat st {};
     return ::fstat(fd_, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
   }
 
@@ -140,7 +140,8 @@ bool TIconAlbum::Open(const std::string& file) {
   std::vector<uint8_t> bytes(static_cast<size_t>(tableBytes));
   if (ReadFileAt(in.Fd(), int64_t(table), bytes.data(), bytes.size()) != bytes.size()) return true;
   entries_.reserve(trailer_.Count);
-  for (uint32_t i = 0; i < trailer_.Count; ++i) entries_.push_back(DecodeIconAlbumEntry(bytes.data() + size_t(i) * kIconEntrySize));
+  for (uint32_t i = 0; i < trailer_.Count; ++i)
+    entries_.push_back(DecodeIconAlbumEntry(bytes.data() + size_t(i) * kIconEntrySize));
   return true;
 }
 

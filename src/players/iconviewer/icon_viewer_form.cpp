@@ -380,10 +380,10 @@ void TForm1::ListBox1ListBoxClick() {
       ShowExceptionMessage(e);
     }
     Panel8->show();
-    InfoLabel->setText(QString::fromStdString(
-        "  " + std::to_string(item.Width) + "x" + std::to_string(item.Height) + "x" +
-        (item.ColorValue == 257 ? std::string("16M ") : std::to_string(item.ColorValue) + " ") +
-        std::to_string(item.Entry.DataSize) + " bytes"));
+    InfoLabel->setText(
+        QString::fromStdString("  " + std::to_string(item.Width) + "x" + std::to_string(item.Height) + "x" +
+                               (item.ColorValue == 257 ? std::string("16M ") : std::to_string(item.ColorValue) + " ") +
+                               std::to_string(item.Entry.DataSize) + " bytes"));
   } else if (ext.size() == 4 && std::strstr(".WMF.BMP.PCX.JPG.PNG.TIF", ext.c_str()) != nullptr) {
     ImageEn1->show();
     try {
@@ -683,7 +683,8 @@ void TForm1::SpeedButton1Click() {
       }
       bool write = true;
       if (FileExistsAny(target) && lastAnswer != players::mrYesToAll) {
-        lastAnswer = players::AskAllYesNo("Exporting", "The file " + target + " already exists on system. " + "Overwrite?");
+        lastAnswer =
+            players::AskAllYesNo("Exporting", "The file " + target + " already exists on system. " + "Overwrite?");
         write = lastAnswer != mrNo;
       }
       if (write) {
@@ -720,8 +721,8 @@ void TForm1::SpeedButton2Click() {
       PrintBitmapWithLayout(IconImageOf(icon), name);
     } else if (ext == ".BMP") {
       const std::vector<uint8_t> data = album_.ReadItem(size_t(row));
-      PrintBitmapWithLayout(IconRawToImage(ReadBitmapStream(data.data(), data.size())).convertToFormat(QImage::Format_RGB32),
-                            name);
+      PrintBitmapWithLayout(
+          IconRawToImage(ReadBitmapStream(data.data(), data.size())).convertToFormat(QImage::Format_RGB32), name);
     } else if (ext == ".TXT") {
       PrintFile(name);
     } else if (ext == ".ICL" || ext == ".CUL") {
@@ -749,8 +750,8 @@ void TForm1::SpeedButton5Click() {
       started = StartProgram(program);
     } else {
       // Started directly, with no arguments and no shell between.
-      started = QProcess::startDetached(QString::fromStdString(program), {},
-                                        QString::fromStdString(ExtractDir(program)));
+      started =
+          QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(ExtractDir(program)));
     }
   }
   if (!started) ShowAlert("Cannot Run Program", kCannotRunText);
@@ -784,7 +785,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Splitterpanel) {
     // The dragged splitter shows as a line (a rubber band) at the pointer until it is released.
     const auto lineAt = [this](int x) {
-      splitLine_->setGeometry(Splitterpanel->x() + x, Splitterpanel->y() + 2, 2, std::max(0, Splitterpanel->height() - 2));
+      splitLine_->setGeometry(Splitterpanel->x() + x, Splitterpanel->y() + 2, 2,
+                              std::max(0, Splitterpanel->height() - 2));
     };
     if (event->type() == QEvent::MouseButtonPress) {
       splitting_ = true;

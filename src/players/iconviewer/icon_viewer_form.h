@@ -87,13 +87,13 @@ class TForm1 : public QMainWindow {
   TEPanel* EPanel1;  // the button bar
   TEBackImage* EBackImage1;
   QToolButton *SpeedButton3, *SpeedButton2, *SpeedButton1, *SpeedButton5, *SpeedButton4;
-  QFrame* IconPanel;  // hidden
+  QFrame* IconPanel;    // hidden
   TPictureBox* Image1;  // the program's own icon
   QLabel* Label1;       // hidden; its colour is the backdrop
   QListWidget* ListBox1;
   QFrame* Splitterpanel;
-  QWidget* ViewerPanel;  // the right side: the views and the bottom bar
-  TPictureBox* Image2;   // icons
+  QWidget* ViewerPanel;       // the right side: the views and the bottom bar
+  TPictureBox* Image2;        // icons
   TFramePaintBox* PaintBox1;  // animation frames
   TAlbumImageView* ImageEn1;  // pictures
   QPlainTextEdit* Memo1;      // texts

@@ -184,8 +184,8 @@ void TForm1::FormCreate() {
     Date = t.Date;
     for (const AlbumEntry& e : album_.Entries()) {
       const std::string name = (e.Name + "|").substr(0, 51);
-      ListBox1->addItem(QString::fromLatin1(
-          (name + std::to_string(e.Effect) + "|" + std::to_string(e.StepDelay)).c_str()));
+      ListBox1->addItem(
+          QString::fromLatin1((name + std::to_string(e.Effect) + "|" + std::to_string(e.StepDelay)).c_str()));
     }
     if (!t.MusicFile.empty()) MusicFile = JoinPath(ExtractDir(programFile_), t.MusicFile);
   }
@@ -198,9 +198,9 @@ void TForm1::FormCreate() {
 
   MyPicShow2->SetCenter(CenterPictures);
   setWindowTitle(QString());
-  Label1->setText(QString::fromLatin1(
-      ("This collection of images was compiled and distributed by " + Author +
-       ", who is soley responsible for its contents.").c_str()));
+  Label1->setText(QString::fromLatin1(("This collection of images was compiled and distributed by " + Author +
+                                       ", who is soley responsible for its contents.")
+                                          .c_str()));
   Label2->setText(QString::fromUtf8("Copyright\u00A9 ") + QString::fromLatin1((Author + " " + Date).c_str()));
 
   ShowNextPicture();

@@ -40,17 +40,17 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   TMyPicShow* MyPicShow2;
-  TPictureBox* Image1;     // 30 x 30 under the pointer: a click on it ends the saver
-  QListWidget* ListBox1;   // hidden: "name|effect|delay" per entry
+  TPictureBox* Image1;    // 30 x 30 under the pointer: a click on it ends the saver
+  QListWidget* ListBox1;  // hidden: "name|effect|delay" per entry
   TSlideMusic MediaPlayer1;
-  QTimer* Timer1;          // the pause between pictures
+  QTimer* Timer1;  // the pause between pictures
   TScreenSaver ScreenSaver1;
-  QFrame* Panel2;          // the configuration panel
+  QFrame* Panel2;  // the configuration panel
   QLabel* Label1;
   QLabel* Label2;
   QFrame* Bevel1;
   QPlainTextEdit* Memo1;
-  QFrame* Panel1;          // the logo panel
+  QFrame* Panel1;  // the logo panel
   TPictureBox* Image4;
   TGlyphButton* OkButton;
 

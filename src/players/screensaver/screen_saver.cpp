@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #ifdef BRM_HAVE_XCB
-#include <QGuiApplication>
 #include <qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#include <QGuiApplication>
 #endif
 
 namespace brm::saver {

@@ -9,10 +9,12 @@ namespace fs = std::filesystem;
 
 std::string DefaultViewersDir() {
   std::string base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') base = data;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+    base = data;
   else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
     base = std::string(home) + "/.local/share";
-  else base = "/tmp";
+  else
+    base = "/tmp";
   return base + "/Morrowvane/Brightmere/Viewers";
 }
 
@@ -34,9 +36,7 @@ std::string FindPlayerProgram(const std::string& programDir, const std::string& 
   return "";
 }
 
-bool IsListablePath(const std::string& path) {
-  return path.find_first_of("|\r\n") == std::string::npos;
-}
+bool IsListablePath(const std::string& path) { return path.find_first_of("|\r\n") == std::string::npos; }
 
 int ClampViewerSize(int value) { return value < 300 ? 300 : value > 2000 ? 2000 : value; }
 

@@ -4,21 +4,21 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <memory>
 
-#include "platform/exceptions.h"
-#include "platform/byte_order.h"
 #include "platform/ansi_text.h"
+#include "platform/byte_order.h"
+#include "platform/exceptions.h"
 #include "platform/file_write.h"
 #include "platform/huge_pages.h"
 #include "platform/stream.h"
@@ -28,7 +28,6 @@ namespace brm {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 // A text field of fieldSize bytes: length byte, characters in the ANSI code page (one byte
 // each, so the cut keeps whole characters), zeros.
@@ -108,7 +107,6 @@ AlbumTrailer DecodeAlbumTrailer(const uint8_t* p) {
   t.EntryCount = LoadU32LE(p + 465);
   return t;
 }
-
 
 SlideEntry ParseSlideLine(const std::string& line) {
   SlideEntry s;
@@ -255,9 +253,8 @@ uint64_t AppendDeflatedFile(const std::string& path, TAlbumTempFile& out, uint64
 
 }  // namespace
 
-void WriteAlbum(const std::string& playerProgram, const std::string& target,
-                const std::vector<AlbumItemSource>& items, AlbumTrailer trailer,
-                const std::function<void()>& progress) {
+void WriteAlbum(const std::string& playerProgram, const std::string& target, const std::vector<AlbumItemSource>& items,
+                AlbumTrailer trailer, const std::function<void()>& progress) {
   // Everything goes into a new file beside the target first: a build that fails half-way (a
   // missing source, a full disk, an album too large) leaves an existing target as it was.
   std::error_code ec;
@@ -337,7 +334,9 @@ class TAlbumFile {
     ~TView() {
       if (map_) ::munmap(map_, length_);
     }
-    TView(TView&& other) noexcept : map_(other.map_), length_(other.length_), skip_(other.skip_) { other.map_ = nullptr; }
+    TView(TView&& other) noexcept : map_(other.map_), length_(other.length_), skip_(other.skip_) {
+      other.map_ = nullptr;
+    }
     TView& operator=(TView&&) = delete;
     explicit operator bool() const { return map_ != nullptr; }
     const uint8_t* Data() const { return static_cast<const uint8_t*>(map_) + skip_; }

@@ -21,8 +21,14 @@ enum : uint8_t { afClearPrevious = 1, afVcrPause = 2, afReverse = 4 };
 
 // AlbumOptions bits of the trailer's Options byte.
 enum : uint8_t {
-  aoShowExport = 1, aoShowPrint = 2, aoShowStart = 4, aoCenterPictures = 8,
-  aoFullScreen = 16, aoSelfRunning = 32, aoLoopMusic = 64, aoScreenSaver = 128
+  aoShowExport = 1,
+  aoShowPrint = 2,
+  aoShowStart = 4,
+  aoCenterPictures = 8,
+  aoFullScreen = 16,
+  aoSelfRunning = 32,
+  aoLoopMusic = 64,
+  aoScreenSaver = 128
 };
 
 struct AlbumEntry {
@@ -52,7 +58,6 @@ AlbumEntry DecodeAlbumEntry(const uint8_t* p);  // 67 bytes
 std::vector<uint8_t> EncodeAlbumTrailer(const AlbumTrailer& t);
 AlbumTrailer DecodeAlbumTrailer(const uint8_t* p);  // 469 bytes, Marker not checked
 
-
 // One line of the builder's slide list: "path|effect|delay|flags".
 struct SlideEntry {
   std::string Path;
@@ -80,9 +85,8 @@ struct AlbumItemSource {
 // written, and a plain brm::Exception when the album would grow past the 4 GiB that its 32-bit
 // offsets can address. progress, when given, runs before each item, after every 256 KiB read
 // within an item (so that a window stays painted through large files) and once at the end.
-void WriteAlbum(const std::string& playerProgram, const std::string& target,
-                const std::vector<AlbumItemSource>& items, AlbumTrailer trailer,
-                const std::function<void()>& progress = {});
+void WriteAlbum(const std::string& playerProgram, const std::string& target, const std::vector<AlbumItemSource>& items,
+                AlbumTrailer trailer, const std::function<void()>& progress = {});
 
 // Reads the album data of a program file.
 class AlbumReader {

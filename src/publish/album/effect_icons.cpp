@@ -40,8 +40,10 @@ void ArrowPair(QPainter& p, bool horizontal, bool inward) {
   }
   // The line the two halves meet at or part from.
   p.setPen(QPen(kFill, 1));
-  if (horizontal) p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
-  else p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+  if (horizontal)
+    p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
+  else
+    p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
 }
 
 }  // namespace
@@ -121,8 +123,7 @@ QPixmap EffectIcon(int number) {
       p.setPen(QPen(kInk, 1.6));
       for (int k = -12; k <= 12; k += 5) p.drawLine(QPointF(k, 16), QPointF(k + 16, 0));
       break;
-    default:
-      break;
+    default: break;
   }
   p.end();
   return QPixmap::fromImage(image);

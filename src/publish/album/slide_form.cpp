@@ -29,14 +29,17 @@
 
 #include "codecs/format_table.h"
 #include "codecs/picture_io.h"
-#include "platform/alerts.h"
-#include "platform/file_names.h"
+#include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
+#include "files/browsers/skinned_dialogs.h"
+#include "platform/alerts.h"
 #include "platform/exceptions.h"
+#include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "platform/user_paths.h"
 #include "publish/album/album_builder.h"
 #include "publish/album/album_format.h"
+#include "publish/album/effect_icons.h"
 #include "publish/album/slide_form_parts.h"
 #include "publish/album/slide_preview.h"
 #include "raster/bitmap32.h"
@@ -46,9 +49,6 @@
 #include "shared/dialogs/ask.h"
 #include "shared/dialogs/progress.h"
 #include "shared/shared_routines.h"
-#include "files/browsers/browser_host.h"
-#include "files/browsers/skinned_dialogs.h"
-#include "publish/album/effect_icons.h"
 
 namespace brm {
 
@@ -62,40 +62,42 @@ struct TEffectItem {
 };
 
 const TEffectItem kEffects[kSlideEffectCount] = {
-    {"None", 0}, {"Tilt", 5}, {"Tilt", 6}, {"Slide", 5}, {"Slide", 6}, {"Reveal Wipe", 6}, {"Reveal Wipe", 5},
-    {"Motion", 5}, {"Motion", 6}, {"Motion", 11}, {"Tilt", 7}, {"Reveal Wipe", 7}, {"Reveal Wipe", 11},
-    {"Motion", 11}, {"Curl", 6}, {"Curl", 5}, {"Assemble", 6}, {"Assemble", 5}, {"Tilt", 8}, {"Tilt", 9},
-    {"Slide", 8}, {"Slide", 9}, {"Reveal Wipe", 9}, {"Reveal Wipe", 8}, {"Motion", 8}, {"Motion", 9},
-    {"Motion", 12}, {"Tilt", 10}, {"Reveal Wipe", 10}, {"Reveal Wipe", 12}, {"Motion", 12}, {"Curl", 9},
-    {"Curl", 8}, {"Assemble", 8}, {"Assemble", 9}, {"Grow", 13}, {"Grow", 16}, {"Grow", 15}, {"Grow", 14},
-    {"Slide", 13}, {"Slide", 16}, {"Slide", 15}, {"Slide", 14}, {"Reveal Wipe", 15}, {"Reveal Wipe", 14},
-    {"Reveal Wipe", 13}, {"Reveal Wipe", 16}, {"Motion", 13}, {"Motion", 16}, {"Motion", 15},
-    {"Motion", 14}, {"Zoom In", 4}, {"Zoom Out", 3}, {"Reveal Wipe", 3}, {"Reveal Wipe", 4},
-    {"Cross Wipe", 2}, {"Cross Motion", 2}, {"Slide", 17}, {"Bullet", 6}, {"Bullet", 5}, {"Blinds", 5},
-    {"Blinds", 6}, {"Blinds", 18}, {"Blinds", 18}, {"Blinds", 11}, {"Dissolve", 5}, {"Dissolve", 6},
-    {"Dissolve", 7}, {"Dissolve", 11}, {"Bullet", 9}, {"Bullet", 8}, {"Blinds", 8}, {"Blinds", 9},
-    {"Blinds", 19}, {"Blinds", 19}, {"Blinds", 12}, {"Dissolve", 8}, {"Dissolve", 9}, {"Dissolve", 10},
-    {"Dissolve", 12}, {"Bullet", 15}, {"Bullet", 16}, {"Bullet", 14}, {"Bullet", 13}, {"Bullet", 3},
-    {"Bullet", 4}, {"Blinds", 13}, {"Blinds", 16}, {"Blinds", 14}, {"Blinds", 15}, {"Blinds", 20},
-    {"Blinds", 21}, {"Blinds", 21}, {"Blinds", 20}, {"Blinds", 5}, {"Blinds", 6}, {"Blinds", 8},
-    {"Blinds", 9}, {"Blinds", 4}, {"Blinds", 21}, {"Dissolve", 13}, {"Dissolve", 16}, {"Dissolve", 14},
-    {"Dissolve", 15}, {"Dissolve", 5}, {"Dissolve", 6}, {"Dissolve", 8}, {"Dissolve", 9}, {"Dissolve", 1},
-    {"Dissolve", 4}, {"Reveal Wipe", 15}, {"Reveal Wipe", 16}, {"Reveal Wipe", 14}, {"Reveal Wipe", 13},
-    {"Scissor Wipe", 11}, {"Scissor Wipe", 12}, {"PinWheel", 17}, {"Triangle Wipe", 15}, {"Fade", 4},
-    {"Rotate", 16}, {"Rotate", 15}, {"Rotate", 13}, {"Rotate", 14},
+    {"None", 0},          {"Tilt", 5},         {"Tilt", 6},           {"Slide", 5},        {"Slide", 6},
+    {"Reveal Wipe", 6},   {"Reveal Wipe", 5},  {"Motion", 5},         {"Motion", 6},       {"Motion", 11},
+    {"Tilt", 7},          {"Reveal Wipe", 7},  {"Reveal Wipe", 11},   {"Motion", 11},      {"Curl", 6},
+    {"Curl", 5},          {"Assemble", 6},     {"Assemble", 5},       {"Tilt", 8},         {"Tilt", 9},
+    {"Slide", 8},         {"Slide", 9},        {"Reveal Wipe", 9},    {"Reveal Wipe", 8},  {"Motion", 8},
+    {"Motion", 9},        {"Motion", 12},      {"Tilt", 10},          {"Reveal Wipe", 10}, {"Reveal Wipe", 12},
+    {"Motion", 12},       {"Curl", 9},         {"Curl", 8},           {"Assemble", 8},     {"Assemble", 9},
+    {"Grow", 13},         {"Grow", 16},        {"Grow", 15},          {"Grow", 14},        {"Slide", 13},
+    {"Slide", 16},        {"Slide", 15},       {"Slide", 14},         {"Reveal Wipe", 15}, {"Reveal Wipe", 14},
+    {"Reveal Wipe", 13},  {"Reveal Wipe", 16}, {"Motion", 13},        {"Motion", 16},      {"Motion", 15},
+    {"Motion", 14},       {"Zoom In", 4},      {"Zoom Out", 3},       {"Reveal Wipe", 3},  {"Reveal Wipe", 4},
+    {"Cross Wipe", 2},    {"Cross Motion", 2}, {"Slide", 17},         {"Bullet", 6},       {"Bullet", 5},
+    {"Blinds", 5},        {"Blinds", 6},       {"Blinds", 18},        {"Blinds", 18},      {"Blinds", 11},
+    {"Dissolve", 5},      {"Dissolve", 6},     {"Dissolve", 7},       {"Dissolve", 11},    {"Bullet", 9},
+    {"Bullet", 8},        {"Blinds", 8},       {"Blinds", 9},         {"Blinds", 19},      {"Blinds", 19},
+    {"Blinds", 12},       {"Dissolve", 8},     {"Dissolve", 9},       {"Dissolve", 10},    {"Dissolve", 12},
+    {"Bullet", 15},       {"Bullet", 16},      {"Bullet", 14},        {"Bullet", 13},      {"Bullet", 3},
+    {"Bullet", 4},        {"Blinds", 13},      {"Blinds", 16},        {"Blinds", 14},      {"Blinds", 15},
+    {"Blinds", 20},       {"Blinds", 21},      {"Blinds", 21},        {"Blinds", 20},      {"Blinds", 5},
+    {"Blinds", 6},        {"Blinds", 8},       {"Blinds", 9},         {"Blinds", 4},       {"Blinds", 21},
+    {"Dissolve", 13},     {"Dissolve", 16},    {"Dissolve", 14},      {"Dissolve", 15},    {"Dissolve", 5},
+    {"Dissolve", 6},      {"Dissolve", 8},     {"Dissolve", 9},       {"Dissolve", 1},     {"Dissolve", 4},
+    {"Reveal Wipe", 15},  {"Reveal Wipe", 16}, {"Reveal Wipe", 14},   {"Reveal Wipe", 13}, {"Scissor Wipe", 11},
+    {"Scissor Wipe", 12}, {"PinWheel", 17},    {"Triangle Wipe", 15}, {"Fade", 4},         {"Rotate", 16},
+    {"Rotate", 15},       {"Rotate", 13},      {"Rotate", 14},
 };
 
-const char* const kColorNames[16] = {"Black", "Maroon", "Green", "Olive",   "Navy", "Purple", "Teal", "Silver",
-                                     "Gray",  "Red",    "Lime",  "Yellow",  "Blue", "Fuchsia", "Aqua", "White"};
+const char* const kColorNames[16] = {"Black", "Maroon", "Green", "Olive",  "Navy", "Purple",  "Teal", "Silver",
+                                     "Gray",  "Red",    "Lime",  "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
 
 using slide_parts::SetText;
 using slide_parts::Text;
 
 }  // namespace
 
-const char* SlideEffectName(int index) {
-  return index >= 0 && index < kSlideEffectCount ? kEffects[index].Name : "";
-}
+const char* SlideEffectName(int index) { return index >= 0 && index < kSlideEffectCount ? kEffects[index].Name : ""; }
 int SlideEffectIcon(int index) { return index >= 0 && index < kSlideEffectCount ? kEffects[index].Icon : 0; }
 
 TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
@@ -376,8 +378,10 @@ namespace {
 // followed by "|".
 bool RunSelector(QWidget* owner, TSlideForm::TFileRequest& request) {
   std::unique_ptr<TSelectorDialog> dialog;
-  if (request.Save) dialog = std::make_unique<TSaveSelectorDialog>(owner);
-  else dialog = std::make_unique<TOpenSelectorDialog>(owner);
+  if (request.Save)
+    dialog = std::make_unique<TSaveSelectorDialog>(owner);
+  else
+    dialog = std::make_unique<TOpenSelectorDialog>(owner);
   dialog->SetCaption(request.Caption);
   dialog->InitialDir = request.InitialDir;
   dialog->Filter = request.Filter;
@@ -399,9 +403,12 @@ bool RunSelector(QWidget* owner, TSlideForm::TFileRequest& request) {
 // picture behind its buttons.
 bool RunSkinnedDialog(QWidget* owner, TSlideForm::TFileRequest& request) {
   std::unique_ptr<TspSkinOpenDialog> dialog;
-  if (request.PictureDialog) dialog = std::make_unique<TspSkinOpenPictureDialog>(owner);
-  else if (request.Save) dialog = std::make_unique<TspSkinSaveDialog>(owner);
-  else dialog = std::make_unique<TspSkinOpenDialog>(owner);
+  if (request.PictureDialog)
+    dialog = std::make_unique<TspSkinOpenPictureDialog>(owner);
+  else if (request.Save)
+    dialog = std::make_unique<TspSkinSaveDialog>(owner);
+  else
+    dialog = std::make_unique<TspSkinOpenDialog>(owner);
   dialog->SetTitle(request.DialogTitle.empty() ? request.Caption : request.DialogTitle);
   dialog->InitialDir = request.DialogInitialDir;
   dialog->Filter = request.DialogFilter;
@@ -412,8 +419,10 @@ bool RunSkinnedDialog(QWidget* owner, TSlideForm::TFileRequest& request) {
   request.FromDialog = true;
   request.Files.clear();
   if (!ok) return false;
-  if (request.DialogMultiSelection && !dialog->Files.empty()) request.Files = dialog->Files;
-  else if (!dialog->FileName.empty()) request.Files.push_back(dialog->FileName);
+  if (request.DialogMultiSelection && !dialog->Files.empty())
+    request.Files = dialog->Files;
+  else if (!dialog->FileName.empty())
+    request.Files.push_back(dialog->FileName);
   return !request.Files.empty();
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,7 +138,7 @@ class TSlideForm : public QDialog {
     bool Save = false;
     std::string ProposedName;
     std::string DialogTitle, DialogInitialDir, DialogFilter;
-    bool PictureDialog = false;   // the skinned picture dialog instead of the file dialog
+    bool PictureDialog = false;  // the skinned picture dialog instead of the file dialog
     bool DialogMultiSelection = false;
     std::vector<std::string> Files;
     bool FromDialog = false;  // answered by a skinned dialog (which returns only existing files)
@@ -147,15 +147,15 @@ class TSlideForm : public QDialog {
   // window's UseMVStyle is on, else the skinned dialogs with the main window's background
   // picture; tests answer it.
   std::function<bool(TFileRequest&)> ChooseFile;
-  void SpeedButton3Click();   // add image files
-  void TempDirBrowseClick();  // the target
-  void SpeedButton1Click();   // installer logo
-  void SpeedButton2Click();   // licence file
+  void SpeedButton3Click();        // add image files
+  void TempDirBrowseClick();       // the target
+  void SpeedButton1Click();        // installer logo
+  void SpeedButton2Click();        // licence file
   void spSkinSpeedButton7Click();  // music file
   // Play music file: stops the music when it plays, else plays the named file when it exists.
   void spSkinSpeedButton8Click();
-  void BitBtn1Click();        // Save layout
-  void BitBtn2Click();        // Load layout
+  void BitBtn1Click();  // Save layout
+  void BitBtn2Click();  // Load layout
 
   // Distribution layouts. SaveLayout writes the current layout under fileName with the extension
   // ".BRS" (asking before it replaces a file) and returns the name written, "" when the user

@@ -2,7 +2,6 @@
 // the hand-over to the viewer, and the distribution layouts saved and loaded.
 #include "publish/album/slide_form.h"
 
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,14 +31,17 @@
 
 #include "codecs/format_table.h"
 #include "codecs/picture_io.h"
-#include "platform/alerts.h"
-#include "platform/file_names.h"
+#include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
+#include "files/browsers/skinned_dialogs.h"
+#include "platform/alerts.h"
 #include "platform/exceptions.h"
+#include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "platform/user_paths.h"
 #include "publish/album/album_builder.h"
 #include "publish/album/album_format.h"
+#include "publish/album/effect_icons.h"
 #include "publish/album/slide_form_parts.h"
 #include "publish/album/slide_preview.h"
 #include "raster/bitmap32.h"
@@ -49,9 +51,6 @@
 #include "shared/dialogs/ask.h"
 #include "shared/dialogs/progress.h"
 #include "shared/shared_routines.h"
-#include "files/browsers/browser_host.h"
-#include "files/browsers/skinned_dialogs.h"
-#include "publish/album/effect_icons.h"
 
 namespace brm {
 
@@ -165,8 +164,10 @@ bool TSlideForm::eventFilter(QObject* watched, QEvent* event) {
       dragArmed_ = false;
     }
   } else if (event->type() == QEvent::Leave) {
-    if (watched == spSkinSpinEdit1) spSkinSpinEdit1MouseLeave();
-    else if (watched == SpinEdit2) SpinEdit2MouseLeave();
+    if (watched == spSkinSpinEdit1)
+      spSkinSpinEdit1MouseLeave();
+    else if (watched == SpinEdit2)
+      SpinEdit2MouseLeave();
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -216,8 +217,10 @@ void TSlideForm::spSkinSpeedButton4Click() {
     show.MusicFile = music;
     show.LoopMusic = spSkinCheckRadioBox7->isChecked();
   }
-  if (RunShow) RunShow(show);
-  else show.exec();
+  if (RunShow)
+    RunShow(show);
+  else
+    show.exec();
 }
 
 void TSlideForm::spSkinSpeedButton3Click() {
@@ -265,7 +268,9 @@ void TSlideForm::CheckBox6Click() {
 void TSlideForm::spSkinSpinEdit1MouseLeave() { spSkinSpinEdit1->setValue(ClampViewerSize(spSkinSpinEdit1->value())); }
 void TSlideForm::SpinEdit2MouseLeave() { SpinEdit2->setValue(ClampViewerSize(SpinEdit2->value())); }
 
-std::string TSlideForm::SkinsDir() const { return SkinsFolder.empty() ? JoinPath(ProgramFolder, "Skins") : SkinsFolder; }
+std::string TSlideForm::SkinsDir() const {
+  return SkinsFolder.empty() ? JoinPath(ProgramFolder, "Skins") : SkinsFolder;
+}
 
 std::string TSlideForm::AlbumTarget() const { return ResolveAlbumTarget(Text(Edit1), ViewersDir); }
 
@@ -285,7 +290,8 @@ uint8_t TSlideForm::OptionBits() const {
 bool TSlideForm::AppendToViewer() {
   const std::string target = AlbumTarget();
   const bool saver = spSkinCheckRadioBox1->isChecked();
-  const std::string player = FindPlayerProgram(ProgramFolder, SkinsDir(), spSkinComboBox1->currentText().toStdString(), saver);
+  const std::string player =
+      FindPlayerProgram(ProgramFolder, SkinsDir(), spSkinComboBox1->currentText().toStdString(), saver);
   if (player.empty()) {
     ShowAlert("Error", std::string("The player program ") + (saver ? "BRMSaver" : "BRMViewer") +
                            " was not found, so no album was written.");
@@ -370,9 +376,20 @@ std::vector<std::string> TSlideForm::LayoutLines() const {
   out.push_back(std::to_string(ComboBox1->currentIndex()));
   out.push_back(std::to_string(ComboBox2->currentIndex()));
   out.push_back(std::to_string(spSkinScrollBar1->value()));
-  const QAbstractButton* switches[] = {spSkinCheckRadioBox1, spSkinCheckRadioBox2, spSkinCheckRadioBox3,
-                                       spSkinCheckRadioBox4, spSkinCheckRadioBox7, CheckBox1, CheckBox2, CheckBox3,
-                                       CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8, CheckBox9};
+  const QAbstractButton* switches[] = {spSkinCheckRadioBox1,
+                                       spSkinCheckRadioBox2,
+                                       spSkinCheckRadioBox3,
+                                       spSkinCheckRadioBox4,
+                                       spSkinCheckRadioBox7,
+                                       CheckBox1,
+                                       CheckBox2,
+                                       CheckBox3,
+                                       CheckBox4,
+                                       CheckBox5,
+                                       CheckBox6,
+                                       CheckBox7,
+                                       CheckBox8,
+                                       CheckBox9};
   for (const QAbstractButton* b : switches) out.push_back(b->isChecked() ? "1" : "0");
   return out;
 }
@@ -467,7 +484,8 @@ void TSlideForm::ReadCurrentLayout(const std::vector<std::string>& lines, size_t
 
 void TSlideForm::ReadOlderLayout(const std::vector<std::string>& lines, size_t& at) {
   NextLine(lines, at);
-  SpinEdit1->setValue(int(std::clamp<int64_t>(LayoutNumber(NextLine(lines, at)), SpinEdit1->minimum(), SpinEdit1->maximum())));
+  SpinEdit1->setValue(
+      int(std::clamp<int64_t>(LayoutNumber(NextLine(lines, at)), SpinEdit1->minimum(), SpinEdit1->maximum())));
   Splitlist->TreeView = LayoutNumber(NextLine(lines, at)) == 1;
   const int64_t n = LayoutNumber(NextLine(lines, at));
   if (n < 0 || uint64_t(n) > lines.size()) throw EInOutError("Read beyond end of file", 38);
@@ -481,13 +499,18 @@ void TSlideForm::ReadOlderLayout(const std::vector<std::string>& lines, size_t& 
   LayoutNumber(NextLine(lines, at));
   LayoutNumber(NextLine(lines, at));
   for (QLineEdit* e : {Edit3, Edit4, Edit5, Edit7, Edit8, Edit6, Edit2}) SetText(e, NextLine(lines, at));
-  QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3, nullptr, CheckBox5, CheckBox6, CheckBox7, CheckBox8, CheckBox9};
+  QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3, nullptr,  CheckBox5,
+                        CheckBox6, CheckBox7, CheckBox8, CheckBox9};
   for (int i = 0; i < 9; ++i) {
     const bool on = (LayoutNumber(NextLine(lines, at)) & 0xFF) == 1;
-    if (i == 3) ApplySwitch(8, on);
-    else if (i == 4) ApplySwitch(9, on);
-    else if (i == 5) ApplySwitch(10, on);
-    else boxes[i]->setChecked(on);
+    if (i == 3)
+      ApplySwitch(8, on);
+    else if (i == 4)
+      ApplySwitch(9, on);
+    else if (i == 5)
+      ApplySwitch(10, on);
+    else
+      boxes[i]->setChecked(on);
   }
   spSkinScrollBar1->setValue(std::min(int(LayoutNumber(NextLine(lines, at)) & 0xFF), 100));
   SetText(spSkinEdit1, NextLine(lines, at));
@@ -508,9 +531,12 @@ bool TSlideForm::LoadLayout(const std::string& fileName) {
   size_t at = 0;
   if (lines.empty()) return false;
   const std::string& head = lines[at++];
-  if (head == "Brightmere 4") ReadCurrentLayout(lines, at);
-  else if (head == "Brightmere 3") ReadOlderLayout(lines, at);
-  else return false;
+  if (head == "Brightmere 4")
+    ReadCurrentLayout(lines, at);
+  else if (head == "Brightmere 3")
+    ReadOlderLayout(lines, at);
+  else
+    return false;
   return true;
 }
 

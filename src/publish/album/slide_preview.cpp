@@ -13,8 +13,8 @@
 #include <cstring>
 
 #ifdef BRM_HAVE_MULTIMEDIA
-#include <QAudioOutput>
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>

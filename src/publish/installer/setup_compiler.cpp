@@ -12,9 +12,9 @@
 #include <fstream>
 
 #include "platform/file_version.h"
+#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_files.h"
 #include "publish/installer/setup_program_data.h"
-#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_script.h"
 
 namespace brm {
@@ -47,9 +47,7 @@ std::string TimeStamp() {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-std::string InvalidValue(const std::string& name) {
-  return "Parameter " + Quoted(name) + " is not a valid value";
-}
+std::string InvalidValue(const std::string& name) { return "Parameter " + Quoted(name) + " is not a valid value"; }
 
 bool IsDecimal(const std::string& s) {
   if (s.empty()) return false;
@@ -265,8 +263,8 @@ std::string TSetupCompiler::Compile(const std::string& sourceFolder) {
   return s.installerName;
 }
 
-bool CompileSetupScript(const std::string& sourceFolder, const TSetupLineReader& lineReader,
-                        const TSetupIdleProc& idle, const TSetupStatusProc& status, std::string& outputFile) {
+bool CompileSetupScript(const std::string& sourceFolder, const TSetupLineReader& lineReader, const TSetupIdleProc& idle,
+                        const TSetupStatusProc& status, std::string& outputFile) {
   TSetupCompiler compiler(lineReader, idle, status);
   outputFile = compiler.Compile(sourceFolder);
   return true;

@@ -38,8 +38,8 @@ TSetupLineReader MakeSetupFileReader(const std::string& path);  // raises EInOut
 // are taken against. On success returns true and the installer's file name in outputFile.
 // Failures raise ESetupCompilerError, EInOutError (a file that cannot be read or written),
 // EZlibInternalError or EOutOfMemory.
-bool CompileSetupScript(const std::string& sourceFolder, const TSetupLineReader& lineReader,
-                        const TSetupIdleProc& idle, const TSetupStatusProc& status, std::string& outputFile);
+bool CompileSetupScript(const std::string& sourceFolder, const TSetupLineReader& lineReader, const TSetupIdleProc& idle,
+                        const TSetupStatusProc& status, std::string& outputFile);
 
 class TSetupCompiler {
  public:

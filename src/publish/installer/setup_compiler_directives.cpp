@@ -13,9 +13,9 @@
 #include <fstream>
 
 #include "platform/file_version.h"
+#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_files.h"
 #include "publish/installer/setup_program_data.h"
-#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_script.h"
 
 namespace brm {
@@ -243,8 +243,7 @@ void TSetupCompiler::ReadMessages() {
     if (trimmed[0] == '[') {
       if (inSection) break;
       const size_t close = trimmed.find(']');
-      if (close != std::string_view::npos && SetupSameText(trimmed.substr(1, close - 1), "Messages"))
-        inSection = true;
+      if (close != std::string_view::npos && SetupSameText(trimmed.substr(1, close - 1), "Messages")) inSection = true;
       continue;
     }
     if (!inSection) continue;

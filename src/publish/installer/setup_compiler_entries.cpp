@@ -13,9 +13,9 @@
 #include <fstream>
 
 #include "platform/file_version.h"
+#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_files.h"
 #include "publish/installer/setup_program_data.h"
-#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_script.h"
 
 namespace brm {
@@ -82,8 +82,7 @@ void VersionParam(const std::string& value, const char* name, TSetupVersionPair&
 }
 
 [[noreturn]] void BothFlags(const char* a, const char* b) {
-  throw TSetupLineError(std::string("Parameter \"Flags\" cannot have both the \"") + a + "\" and \"" + b +
-                        "\" flags");
+  throw TSetupLineError(std::string("Parameter \"Flags\" cannot have both the \"") + a + "\" and \"" + b + "\" flags");
 }
 
 const std::string kPre4Text =
@@ -102,7 +101,10 @@ void TSetupCompiler::DirsEntry(const std::string& line, int) {
   ForEachParameter(line, kParams, 4, [&](size_t row, const std::string& v) {
     switch (row) {
       case 0: item.Options = static_cast<uint8_t>(ExtractFlags(v, kFlags, "Flags")); break;
-      case 1: item.DirName = v; hasName = true; break;
+      case 1:
+        item.DirName = v;
+        hasName = true;
+        break;
       case 2: VersionParam(v, "MinVersion", item.MinVersion); break;
       case 3: VersionParam(v, "OnlyBelowVersion", item.OnlyBelowVersion); break;
     }
@@ -114,10 +116,9 @@ void TSetupCompiler::DirsEntry(const std::string& line, int) {
 }
 
 void TSetupCompiler::IconsEntry(const std::string& line, int) {
-  static const TParamInfo kParams[] = {{"Flags", 0},        {"Name", 3},         {"Filename", 3},
-                                       {"Parameters", 0},   {"WorkingDir", 2},   {"IconFilename", 2},
-                                       {"IconIndex", 0},    {"MinVersion", 0},   {"OnlyBelowVersion", 0},
-                                       {"Comment", 0}};
+  static const TParamInfo kParams[] = {
+      {"Flags", 0},        {"Name", 3},      {"Filename", 3},   {"Parameters", 0},       {"WorkingDir", 2},
+      {"IconFilename", 2}, {"IconIndex", 0}, {"MinVersion", 0}, {"OnlyBelowVersion", 0}, {"Comment", 0}};
   static const TFlagWord kFlags[] = {
       {"uninsneveruninstall", 1}, {"runminimized", 2}, {"createonlyiffileexists", 4}, {"useapppaths", 8}};
   TInstallIconItem item;
@@ -126,8 +127,14 @@ void TSetupCompiler::IconsEntry(const std::string& line, int) {
   ForEachParameter(line, kParams, 10, [&](size_t row, const std::string& v) {
     switch (row) {
       case 0: item.Options = static_cast<uint8_t>(ExtractFlags(v, kFlags, "Flags")); break;
-      case 1: item.IconName = v; hasName = true; break;
-      case 2: item.Filename = v; hasFilename = true; break;
+      case 1:
+        item.IconName = v;
+        hasName = true;
+        break;
+      case 2:
+        item.Filename = v;
+        hasFilename = true;
+        break;
       case 3: item.Parameters = v; break;
       case 4: item.WorkingDir = v; break;
       case 5: item.IconFilename = v; break;
@@ -149,26 +156,26 @@ void TSetupCompiler::IconsEntry(const std::string& line, int) {
     if (!prefixed || item.IconName.find_first_of("\\{}", groupPrefix.size()) != std::string::npos)
       throw TSetupLineError(
           "Parameter \"IconName\" must begin with \"{group}\\\" and cannot include any further occurances of "
-          "these characters:\r\n\r\n\\ { }\r\n\r\n" + kPre4Text);
+          "these characters:\r\n\r\n\\ { }\r\n\r\n" +
+          kPre4Text);
   }
   if (item.IconName.find('"') != std::string::npos)
     throw TSetupLineError("Parameter \"Name\" cannot include quotes (\")");
   if (item.IconName.find('\\') == std::string::npos)
-    throw TSetupLineError(
-        "Parameter \"IconName\" must include a path for the icon, for example, \"{group}\\My Icon\"");
+    throw TSetupLineError("Parameter \"IconName\" must include a path for the icon, for example, \"{group}\\My Icon\"");
   if (pre4 && item.Parameters.find_first_of(",()[]") != std::string::npos)
     throw TSetupLineError("Parameter \"Parameters\" cannot include any of these characters:\r\n\r\n, ( ) [ ]\r\n\r\n" +
                           kPre4Text);
   std::string name = item.IconName;
   if (name.compare(0, groupPrefix.size(), groupPrefix) == 0) name.erase(0, groupPrefix.size());
-  for (const std::string* s : {&name, &item.Filename, &item.Parameters, &item.WorkingDir, &item.IconFilename,
-                               &item.Comment})
+  for (const std::string* s :
+       {&name, &item.Filename, &item.Parameters, &item.WorkingDir, &item.IconFilename, &item.Comment})
     CheckConstants(*s, item.MinVersion, 0);
   s_->icons.push_back(std::move(item));
 }
 
 void TSetupCompiler::IniEntry(const std::string& line, int) {
-  static const TParamInfo kParams[] = {{"Flags", 0}, {"Filename", 2}, {"Section", 1}, {"Key", 1},
+  static const TParamInfo kParams[] = {{"Flags", 0},  {"Filename", 2},   {"Section", 1},         {"Key", 1},
                                        {"String", 0}, {"MinVersion", 0}, {"OnlyBelowVersion", 0}};
   static const TFlagWord kFlags[] = {{"createkeyifdoesntexist", 1},
                                      {"uninsdeleteentry", 2},
@@ -181,10 +188,19 @@ void TSetupCompiler::IniEntry(const std::string& line, int) {
   ForEachParameter(line, kParams, 7, [&](size_t row, const std::string& v) {
     switch (row) {
       case 0: flags = static_cast<uint8_t>(ExtractFlags(v, kFlags, "Flags")); break;
-      case 1: item.Filename = v; hasFilename = true; break;
-      case 2: item.Section = v; hasSection = true; break;
+      case 1:
+        item.Filename = v;
+        hasFilename = true;
+        break;
+      case 2:
+        item.Section = v;
+        hasSection = true;
+        break;
       case 3: item.Key = v; break;
-      case 4: item.Value = v; stringGiven = 16; break;
+      case 4:
+        item.Value = v;
+        stringGiven = 16;
+        break;
       case 5: VersionParam(v, "MinVersion", item.MinVersion); break;
       case 6: VersionParam(v, "OnlyBelowVersion", item.OnlyBelowVersion); break;
     }
@@ -200,14 +216,13 @@ void TSetupCompiler::IniEntry(const std::string& line, int) {
 }
 
 void TSetupCompiler::RegistryEntry(const std::string& line, int) {
-  static const TParamInfo kParams[] = {{"Flags", 0},     {"Root", 0},      {"Subkey", 0},
-                                       {"ValueType", 0}, {"ValueName", 0}, {"ValueData", 0},
-                                       {"MinVersion", 0}, {"OnlyBelowVersion", 0}};
+  static const TParamInfo kParams[] = {{"Flags", 0},     {"Root", 0},      {"Subkey", 0},     {"ValueType", 0},
+                                       {"ValueName", 0}, {"ValueData", 0}, {"MinVersion", 0}, {"OnlyBelowVersion", 0}};
   static const TFlagWord kFlags[] = {{"createvalueifdoesntexist", 1}, {"uninsdeletevalue", 2},
                                      {"uninsclearvalue", 4},          {"uninsdeletekey", 8},
                                      {"uninsdeletekeyifempty", 16},   {"preservestringtype", 32}};
-  static const TFlagWord kRoots[] = {{"HKCR", 0x80000000u}, {"HKCU", 0x80000001u}, {"HKLM", 0x80000002u},
-                                     {"HKU", 0x80000003u},  {"HKCC", 0x80000005u}};
+  static const TFlagWord kRoots[] = {
+      {"HKCR", 0x80000000u}, {"HKCU", 0x80000001u}, {"HKLM", 0x80000002u}, {"HKU", 0x80000003u}, {"HKCC", 0x80000005u}};
   static const TFlagWord kTypes[] = {{"NONE", 0},  {"STRING", 1}, {"EXPANDSZ", 2},
                                      {"DWORD", 3}, {"BINARY", 4}, {"MULTISZ", 5}};
   TInstallRegistryItem item;
@@ -223,9 +238,13 @@ void TSetupCompiler::RegistryEntry(const std::string& line, int) {
   ForEachParameter(line, kParams, 8, [&](size_t row, const std::string& v) {
     switch (row) {
       case 0: item.Options = static_cast<uint8_t>(ExtractFlags(v, kFlags, "Flags")); break;
-      case 1: item.RootKey = word(v, kRoots, "Root"); hasRoot = true; break;
+      case 1:
+        item.RootKey = word(v, kRoots, "Root");
+        hasRoot = true;
+        break;
       case 2:
-        if (!v.empty() && v[0] == '\\') throw TSetupLineError("Parameter \"Subkey\" cannot begin with a backslash (\\)");
+        if (!v.empty() && v[0] == '\\')
+          throw TSetupLineError("Parameter \"Subkey\" cannot begin with a backslash (\\)");
         item.Subkey = v;
         hasSubkey = true;
         break;
@@ -244,7 +263,9 @@ void TSetupCompiler::RegistryEntry(const std::string& line, int) {
   if ((f & 2) && (f & 8)) BothFlags("uninsdeletevalue", "uninsdeletekey");
   if ((f & 2) && (f & 4)) BothFlags("uninsdeletevalue", "uninsclearvalue");
   switch (item.ValueType) {
-    case 1: case 2: case 5: item.ValueData = valueData; break;
+    case 1:
+    case 2:
+    case 5: item.ValueData = valueData; break;
     case 3: {
       int32_t v;
       if (!SetupTryStrToInt(valueData, v)) throw TSetupLineError(InvalidValue("ValueData"));
@@ -306,7 +327,10 @@ void TSetupCompiler::DeleteEntry(const std::string& line, int, bool uninstall) {
         hasType = true;
         break;
       }
-      case 1: item.Name = v; hasName = true; break;
+      case 1:
+        item.Name = v;
+        hasName = true;
+        break;
       case 2: VersionParam(v, "MinVersion", item.MinVersion); break;
       case 3: VersionParam(v, "OnlyBelowVersion", item.OnlyBelowVersion); break;
     }
@@ -398,17 +422,22 @@ void TSetupCompiler::AddFileEntry(TInstallFileItem& item, const std::string& sou
 }
 
 void TSetupCompiler::FilesEntry(const std::string& line, int) {
-  static const TParamInfo kParams[] = {{"Flags", 0},    {"Source", 3},      {"DestDir", 3},
-                                       {"DestName", 3}, {"CopyMode", 0},    {"Attribs", 0},
+  static const TParamInfo kParams[] = {{"Flags", 0},       {"Source", 3},     {"DestDir", 3},
+                                       {"DestName", 3},    {"CopyMode", 0},   {"Attribs", 0},
                                        {"FontInstall", 1}, {"MinVersion", 0}, {"OnlyBelowVersion", 0}};
-  static const TFlagWord kFlags[] = {
-      {"confirmoverwrite", foConfirmOverwrite},   {"uninsneveruninstall", foUninsNeverUninstall},
-      {"restartreplace", foRestartReplace},       {"deleteafterinstall", foDeleteAfterInstall},
-      {"regserver", foRegisterServer},            {"regtypelib", foRegisterTypeLib},
-      {"sharedfile", foSharedFile},               {"isreadme", foIsReadme},
-      {"comparetimestampalso", foCompareTimeStampAlso}, {"fontisnttruetype", foFontIsntTrueType},
-      {"skipifsourcedoesntexist", foSkipIfSourceDoesntExist}, {"overwritereadonly", foOverwriteReadOnly},
-      {"external", kFileExternal}};
+  static const TFlagWord kFlags[] = {{"confirmoverwrite", foConfirmOverwrite},
+                                     {"uninsneveruninstall", foUninsNeverUninstall},
+                                     {"restartreplace", foRestartReplace},
+                                     {"deleteafterinstall", foDeleteAfterInstall},
+                                     {"regserver", foRegisterServer},
+                                     {"regtypelib", foRegisterTypeLib},
+                                     {"sharedfile", foSharedFile},
+                                     {"isreadme", foIsReadme},
+                                     {"comparetimestampalso", foCompareTimeStampAlso},
+                                     {"fontisnttruetype", foFontIsntTrueType},
+                                     {"skipifsourcedoesntexist", foSkipIfSourceDoesntExist},
+                                     {"overwritereadonly", foOverwriteReadOnly},
+                                     {"external", kFileExternal}};
   static const TFlagWord kCopyModes[] = {
       {"normal", 0}, {"onlyifdoesntexist", 1}, {"alwaysoverwrite", 2}, {"alwaysskipifsameorolder", 3}};
   static const TFlagWord kAttribs[] = {{"readonly", 1}, {"hidden", 2}, {"system", 4}};
@@ -422,8 +451,14 @@ void TSetupCompiler::FilesEntry(const std::string& line, int) {
   ForEachParameter(line, kParams, 9, [&](size_t row, const std::string& v) {
     switch (row) {
       case 0: flags = ExtractFlags(v, kFlags, "Flags"); break;
-      case 1: source = v; hasSource = true; break;
-      case 2: destDir = v; hasDestDir = true; break;
+      case 1:
+        source = v;
+        hasSource = true;
+        break;
+      case 2:
+        destDir = v;
+        hasDestDir = true;
+        break;
       case 3:
         if (v.find('\\') != std::string::npos)
           throw TSetupLineError("Parameter \"DestName\" cannot include backslashes (\\)");
@@ -442,7 +477,10 @@ void TSetupCompiler::FilesEntry(const std::string& line, int) {
         break;
       }
       case 5: item.Attribs = ExtractFlags(v, kAttribs, "Attribs"); break;
-      case 6: fontInstall = v; hasFont = true; break;
+      case 6:
+        fontInstall = v;
+        hasFont = true;
+        break;
       case 7: VersionParam(v, "MinVersion", item.MinVersion); break;
       case 8: VersionParam(v, "OnlyBelowVersion", item.OnlyBelowVersion); break;
     }
@@ -453,9 +491,11 @@ void TSetupCompiler::FilesEntry(const std::string& line, int) {
   uint16_t options = static_cast<uint16_t>(flags & 0xFFFF);
   if (destDir == "{tmp}" || destDir.compare(0, 6, "{tmp}\\") == 0) options |= foDeleteAfterInstall;
   if (options & foDeleteAfterInstall) {
-    static const TFlagWord kForbidden[] = {{"isreadme", foIsReadme},           {"restartreplace", foRestartReplace},
+    static const TFlagWord kForbidden[] = {{"isreadme", foIsReadme},
+                                           {"restartreplace", foRestartReplace},
                                            {"uninsneveruninstall", foUninsNeverUninstall},
-                                           {"regserver", foRegisterServer},    {"regtypelib", foRegisterTypeLib},
+                                           {"regserver", foRegisterServer},
+                                           {"regtypelib", foRegisterTypeLib},
                                            {"sharedfile", foSharedFile}};
     for (const TFlagWord& w : kForbidden)
       if (options & w.Value)
@@ -476,7 +516,8 @@ void TSetupCompiler::FilesEntry(const std::string& line, int) {
   const bool wildcards = source.find_first_of("*?") != std::string::npos;
   if (external) {
     if (source.find('\\') == std::string::npos)
-      throw TSetupLineError("Parameter \"Source\" must include a path for the filename when the flag \"external\" is used");
+      throw TSetupLineError(
+          "Parameter \"Source\" must include a path for the filename when the flag \"external\" is used");
     if (wildcards)
       throw TSetupLineError("Parameter \"Source\" can't include wildcards when the flag \"external\" is used");
     CheckConstants(source, item.MinVersion, 0);

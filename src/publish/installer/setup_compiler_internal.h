@@ -30,10 +30,10 @@ struct TFlagWord {
 };
 
 // [Files] option bits.
-constexpr uint16_t foConfirmOverwrite = 1, foUninsNeverUninstall = 2, foRestartReplace = 4,
-                   foDeleteAfterInstall = 8, foRegisterServer = 16, foRegisterTypeLib = 32, foSharedFile = 64,
-                   foIsReadme = 128, foCompareTimeStampAlso = 256, foFontIsntTrueType = 512,
-                   foSkipIfSourceDoesntExist = 1024, foOverwriteReadOnly = 2048;
+constexpr uint16_t foConfirmOverwrite = 1, foUninsNeverUninstall = 2, foRestartReplace = 4, foDeleteAfterInstall = 8,
+                   foRegisterServer = 16, foRegisterTypeLib = 32, foSharedFile = 64, foIsReadme = 128,
+                   foCompareTimeStampAlso = 256, foFontIsntTrueType = 512, foSkipIfSourceDoesntExist = 1024,
+                   foOverwriteReadOnly = 2048;
 constexpr uint32_t kFileExternal = 0x10000;  // not stored: marks an external entry
 
 // "  [hh:mm:ss]" of the local time, for the status lines.

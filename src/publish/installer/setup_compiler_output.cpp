@@ -13,9 +13,9 @@
 #include <fstream>
 
 #include "platform/file_version.h"
+#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_files.h"
 #include "publish/installer/setup_program_data.h"
-#include "publish/installer/setup_compiler_internal.h"
 #include "publish/installer/setup_script.h"
 
 namespace brm {
@@ -31,8 +31,8 @@ void TSetupCompiler::ClearOutputDir() {
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    bool match = SetupSameText(name, base + ".exe") || SetupSameText(name, "SETUP.TMP") ||
-                 SetupSameText(name, "SETUP.MSG");
+    bool match =
+        SetupSameText(name, base + ".exe") || SetupSameText(name, "SETUP.TMP") || SetupSameText(name, "SETUP.MSG");
     if (!match && name.size() > base.size() + 1 && name[base.size()] == '.' &&
         SetupSameText(name.substr(0, base.size()), base) && IsDecimal(name.substr(base.size() + 1)))
       match = true;
@@ -130,8 +130,8 @@ void TSetupCompiler::SplitIntoDisks(uint64_t reserve) {
       loc.StartOffset = static_cast<int32_t>(s_->disk.Position());
       uint64_t left = static_cast<uint64_t>(loc.CompressedSize) + 4;
       while (left > 0) {
-        const size_t n = static_cast<size_t>(
-            std::min<uint64_t>({left, buffer.size(), static_cast<uint64_t>(s_->diskFree)}));
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>({left, buffer.size(), static_cast<uint64_t>(s_->diskFree)}));
         if (tmp.Read(buffer.data(), n) != n) RaiseSetupFileError("Cannot read file", tmpName, EIO);
         s_->disk.Write(buffer.data(), n);
         s_->diskFree -= static_cast<int64_t>(n);
@@ -190,7 +190,8 @@ uint64_t TSetupCompiler::WriteSetupHeader(TSetupOutFile& out) {
     put(size.Bytes());
     uint8_t piece[8192];
     for (uint64_t at = 0; at < image.Size();) {
-      const size_t n = image.ReadAt(at, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, image.Size() - at)));
+      const size_t n =
+          image.ReadAt(at, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, image.Size() - at)));
       // A picture that shrank since it was opened cannot fill the size written before it.
       if (n == 0) RaiseSetupFileError("Cannot read file", image.Path(), EIO);
       block.Write(piece, n);

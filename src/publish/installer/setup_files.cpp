@@ -59,8 +59,9 @@ size_t TSetupInFile::ReadFrom(int64_t offset, void* buffer, size_t size) {
   size_t done = 0;
   auto* p = static_cast<uint8_t*>(buffer);
   while (done < size) {
-    const ssize_t n = offset < 0 ? ::read(fd_, p + done, size - done)
-                                 : ::pread(fd_, p + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    const ssize_t n = offset < 0
+                          ? ::read(fd_, p + done, size - done)
+                          : ::pread(fd_, p + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       RaiseSetupFileError("Cannot read file", path_, errno);

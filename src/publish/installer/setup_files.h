@@ -58,18 +58,18 @@ class TSetupFileBytes {
 // Windows file time (local) for a Unix time.
 uint64_t UnixToLocalFileTime(int64_t seconds, int64_t nanoseconds);
 
-bool SetupFileExists(const std::string& path);       // a regular file (links followed)
+bool SetupFileExists(const std::string& path);  // a regular file (links followed)
 bool SetupDirectoryExists(const std::string& path);
-std::string SetupExtractFileDir(const std::string& path);   // without the trailing separator
+std::string SetupExtractFileDir(const std::string& path);  // without the trailing separator
 std::string SetupExtractFileName(const std::string& path);
-std::string SetupAddSeparator(const std::string& dir);      // with exactly one trailing "/"
+std::string SetupAddSeparator(const std::string& dir);  // with exactly one trailing "/"
 // Absolute form of `path` against `base` ("." and ".." removed); an empty path is `base`.
 std::string SetupExpandPath(const std::string& path, const std::string& base);
 // Equal but for the case of ASCII letters; views, so that a name table of C strings is compared
 // without a copy of each name.
 bool SetupSameText(std::string_view a, std::string_view b);
 std::string SetupUpperCase(std::string s);
-std::string SetupTrim(const std::string& s);  // blanks and control characters at both ends
+std::string SetupTrim(const std::string& s);         // blanks and control characters at both ends
 std::string_view SetupTrimView(std::string_view s);  // the same, without a copy
 
 }  // namespace brm

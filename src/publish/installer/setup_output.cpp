@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "publish/installer/setup_files.h"
 #include "platform/byte_order.h"
+#include "publish/installer/setup_files.h"
 
 namespace brm {
 
@@ -117,9 +117,7 @@ TSetupOutFile::~TSetupOutFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void TSetupOutFile::Fail(const char* what, int err) {
-  RaiseSetupFileError(what, path_, err);
-}
+void TSetupOutFile::Fail(const char* what, int err) { RaiseSetupFileError(what, path_, err); }
 
 void TSetupOutFile::Create(const std::string& path) {
   Close();
@@ -303,8 +301,8 @@ thread_local std::unique_ptr<TCompressBuffers> keptCompressBuffers;
 
 }  // namespace
 
-bool CompressWithCallbacks(const TCompressReader& reader, const TCompressWriter& writer,
-                           uint32_t& adler, uint64_t& compressedSize, int level) {
+bool CompressWithCallbacks(const TCompressReader& reader, const TCompressWriter& writer, uint32_t& adler,
+                           uint64_t& compressedSize, int level) {
   constexpr size_t kBuf = kCompressBuffer;
   // Left uninitialised: every byte is written before it is read.
   std::unique_ptr<TCompressBuffers> buffers =
@@ -341,8 +339,8 @@ bool CompressWithCallbacks(const TCompressReader& reader, const TCompressWriter&
   return true;
 }
 
-uint64_t CompressFileOrMemory(const std::string& path, const uint8_t* memory, size_t memorySize,
-                              TSetupOutFile& out, int level, uint32_t& adler, uint64_t& compressedSize) {
+uint64_t CompressFileOrMemory(const std::string& path, const uint8_t* memory, size_t memorySize, TSetupOutFile& out,
+                              int level, uint32_t& adler, uint64_t& compressedSize) {
   uint64_t total = 0;
   TCompressWriter writer = [&](const uint8_t* data, size_t size) {
     out.Write(data, size);
@@ -400,12 +398,11 @@ std::string TSetupEntryBuffer::Entry() const {
 
 std::string TInstallHeader::Serialize() const {
   TSetupEntryBuffer e;
-  for (const std::string* s : {&AppName, &AppVerName, &AppCopyright, &DefaultDirName, &DefaultGroupName,
-                               &UninstallIconName, &BaseFilename})
+  for (const std::string* s :
+       {&AppName, &AppVerName, &AppCopyright, &DefaultDirName, &DefaultGroupName, &UninstallIconName, &BaseFilename})
     e.Str(*s);
-  for (uint32_t v : {DirCount, FileCount, FileLocationCount, IconCount, IniCount, RegistryCount,
-                     InstallDeleteCount, UninstallDeleteCount, RunCount, UninstallRunCount, LicenseSize,
-                     InfoBeforeSize, InfoAfterSize})
+  for (uint32_t v : {DirCount, FileCount, FileLocationCount, IconCount, IniCount, RegistryCount, InstallDeleteCount,
+                     UninstallDeleteCount, RunCount, UninstallRunCount, LicenseSize, InfoBeforeSize, InfoAfterSize})
     e.U32(v);
   e.Version(MinVersion);
   e.Version(OnlyBelowVersion);
@@ -444,8 +441,7 @@ std::string TInstallFileItem::Serialize() const {
 
 std::string TInstallIconItem::Serialize() const {
   TSetupEntryBuffer e;
-  for (const std::string* s : {&IconName, &Filename, &Parameters, &WorkingDir, &IconFilename, &Comment})
-    e.Str(*s);
+  for (const std::string* s : {&IconName, &Filename, &Parameters, &WorkingDir, &IconFilename, &Comment}) e.Str(*s);
   e.Version(MinVersion);
   e.Version(OnlyBelowVersion);
   e.I32(IconIndex);

@@ -105,13 +105,13 @@ class TCompressedBlockWriter {
 // number of bytes handed to the writer.
 using TCompressReader = std::function<size_t(uint8_t* buffer, size_t size)>;
 using TCompressWriter = std::function<size_t(const uint8_t* data, size_t size)>;
-bool CompressWithCallbacks(const TCompressReader& reader, const TCompressWriter& writer,
-                           uint32_t& adler, uint64_t& compressedSize, int level);
+bool CompressWithCallbacks(const TCompressReader& reader, const TCompressWriter& writer, uint32_t& adler,
+                           uint64_t& compressedSize, int level);
 
 // Compresses a whole file, or a memory area when `path` is empty, into `out` at its position.
 // Returns the input size. Raises EInOutError when the file cannot be read.
-uint64_t CompressFileOrMemory(const std::string& path, const uint8_t* memory, size_t memorySize,
-                              TSetupOutFile& out, int level, uint32_t& adler, uint64_t& compressedSize);
+uint64_t CompressFileOrMemory(const std::string& path, const uint8_t* memory, size_t memorySize, TSetupOutFile& out,
+                              int level, uint32_t& adler, uint64_t& compressedSize);
 
 // ---- Records of the header stream ----
 
@@ -166,11 +166,10 @@ enum TInstallOption : uint32_t {
 constexpr uint32_t kDefaultInstallOptions = 0x103C06u;
 
 struct TInstallHeader {
-  std::string AppName, AppVerName, AppCopyright, DefaultDirName, DefaultGroupName, UninstallIconName,
-      BaseFilename;
-  uint32_t DirCount = 0, FileCount = 0, FileLocationCount = 0, IconCount = 0, IniCount = 0,
-           RegistryCount = 0, InstallDeleteCount = 0, UninstallDeleteCount = 0, RunCount = 0,
-           UninstallRunCount = 0, LicenseSize = 0, InfoBeforeSize = 0, InfoAfterSize = 0;
+  std::string AppName, AppVerName, AppCopyright, DefaultDirName, DefaultGroupName, UninstallIconName, BaseFilename;
+  uint32_t DirCount = 0, FileCount = 0, FileLocationCount = 0, IconCount = 0, IniCount = 0, RegistryCount = 0,
+           InstallDeleteCount = 0, UninstallDeleteCount = 0, RunCount = 0, UninstallRunCount = 0, LicenseSize = 0,
+           InfoBeforeSize = 0, InfoAfterSize = 0;
   TSetupVersionPair MinVersion, OnlyBelowVersion;
   uint32_t BackColor = 0, WizardImageBackColor = 0, PasswordCrc = 0;
   int32_t ExtraDiskSpaceRequired = 0;

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "publish/installer/setup_files.h"
 #include "platform/user_paths.h"
+#include "publish/installer/setup_files.h"
 
 namespace brm {
 

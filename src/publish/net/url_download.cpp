@@ -84,7 +84,8 @@ bool FetchUrlToStream(std::string& errorText, const std::string& url, const std:
     errorText = invalid;
     return false;
   }
-  const std::string fileName = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  const std::string fileName =
+      path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
   if (ftp) {
     if (path.empty() || path == "/") {
       errorText = "Could not change directory";
@@ -143,8 +144,8 @@ bool FetchUrlToStream(std::string& errorText, const std::string& url, const std:
   const CURLcode result = curl_easy_perform(c);
   window.reset();
   if (result == CURLE_OK && !DownloadCancelled) return true;
-  if (ftp && (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
-              result == CURLE_LOGIN_DENIED || result == CURLE_OPERATION_TIMEDOUT))
+  if (ftp && (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_LOGIN_DENIED ||
+              result == CURLE_OPERATION_TIMEDOUT))
     errorText = "Connection to Server:" + host + " failed";
   else if (ftp && result == CURLE_REMOTE_ACCESS_DENIED)
     errorText = "Could not change directory";

@@ -44,8 +44,7 @@ void DrawStretched(TBitmap32& page, const TBitmap32& picture, const TRect& rect)
 }
 
 QImage ImageOf(const TBitmap32& b) {
-  return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4,
-                QImage::Format_ARGB32);
+  return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4, QImage::Format_ARGB32);
 }
 
 }  // namespace
@@ -206,8 +205,7 @@ void TLayoutform::SpinFloatEdit3Change(int32_t box) {
         return;
       }
       break;
-    default:
-      return;
+    default: return;
   }
   rec.Location = r;
   RepaintPage();

@@ -37,7 +37,7 @@ struct TLayoutDocument {
 // One picture on the page.
 struct MultiPrintRec {
   int32_t DocumentIndex = 0;
-  TRect Location;        // in page-view pixels
+  TRect Location;  // in page-view pixels
   bool Visible = false;
   bool Selected = false;
   float AspectRatio = 1;  // image height / image width
@@ -49,26 +49,26 @@ class TLayoutform : public QDialog {
   // The documents in the main window's order, the active one first.
   explicit TLayoutform(std::vector<TLayoutDocument> documents, QWidget* parent = nullptr);
 
-  QLabel* Label11;          // "Print:" / "Save"
-  QLabel* Label13;          // the document's file name
-  QLabel* Label12;          // "Using:"
-  QLabel* Label14;          // the printer / "PDF File"
-  QLabel* Label15;          // "&Copies:"
-  QSpinBox* SpinEdit2;      // copies
-  QCheckBox* StretchImg;    // "Stretch Image to Fit Page "
+  QLabel* Label11;                 // "Print:" / "Save"
+  QLabel* Label13;                 // the document's file name
+  QLabel* Label12;                 // "Using:"
+  QLabel* Label14;                 // the printer / "PDF File"
+  QLabel* Label15;                 // "&Copies:"
+  QSpinBox* SpinEdit2;             // copies
+  QCheckBox* StretchImg;           // "Stretch Image to Fit Page "
   QDoubleSpinBox* SpinFloatEdit1;  // "Left:"
   QDoubleSpinBox* SpinFloatEdit2;  // "Top:"
   QDoubleSpinBox* SpinFloatEdit3;  // "Width:"
   QDoubleSpinBox* SpinFloatEdit4;  // "Height:"
-  QCheckBox* CheckBox4;     // "Maintain proportional size"
-  QCheckBox* CheckBox1;     // "Print with Grid Lines"
-  QToolButton* SpeedButton9;  // "Display all open windows"
-  QLabel* Image321;         // the page view
-  QPushButton* BitBtn5;     // "Se&tup..."
-  QPushButton* BitBtn4;     // "Export..."
-  QPushButton* BitBtn6;     // "Preview"
-  QPushButton* BitBtn3;     // "Print"
-  QPushButton* BitBtn7;     // "Save"
+  QCheckBox* CheckBox4;            // "Maintain proportional size"
+  QCheckBox* CheckBox1;            // "Print with Grid Lines"
+  QToolButton* SpeedButton9;       // "Display all open windows"
+  QLabel* Image321;                // the page view
+  QPushButton* BitBtn5;            // "Se&tup..."
+  QPushButton* BitBtn4;            // "Export..."
+  QPushButton* BitBtn6;            // "Preview"
+  QPushButton* BitBtn3;            // "Print"
+  QPushButton* BitBtn7;            // "Save"
   QPushButton* CancelButton;
 
   // Dots per inch of the page view, and the resolution the page is rendered at.

@@ -190,7 +190,8 @@ void TMVStar::Paint() {
         P(clWhite);
         c.Brush.Color = clBtnFace;
         c.Rectangle(1, 1, W, H);
-        P(clGrayColor), c.MoveTo(W - 2, 0), c.LineTo(0, 0), c.LineTo(0, H - 2), c.LineTo(W - 2, H - 2), c.LineTo(W - 2, 0);
+        P(clGrayColor), c.MoveTo(W - 2, 0), c.LineTo(0, 0), c.LineTo(0, H - 2), c.LineTo(W - 2, H - 2),
+            c.LineTo(W - 2, 0);
       }
     }
     MaskedGlyph(c);

@@ -207,10 +207,18 @@ void TDCAVIPlay::Close() {
   DoClose();
 }
 
-void TDCAVIPlay::DoOpen() { if (OnOpen) OnOpen(this); }
-void TDCAVIPlay::DoClose() { if (OnClose) OnClose(this); }
-void TDCAVIPlay::DoStart() { if (OnStart) OnStart(this); }
-void TDCAVIPlay::DoStop() { if (OnStop) OnStop(this); }
+void TDCAVIPlay::DoOpen() {
+  if (OnOpen) OnOpen(this);
+}
+void TDCAVIPlay::DoClose() {
+  if (OnClose) OnClose(this);
+}
+void TDCAVIPlay::DoStart() {
+  if (OnStart) OnStart(this);
+}
+void TDCAVIPlay::DoStop() {
+  if (OnStop) OnStop(this);
+}
 
 void TDCAVIPlay::Play(uint16_t fromFrame, uint16_t toFrame, int32_t count) {
   Stop();
@@ -266,13 +274,9 @@ void TDCAVIPlay::ShowFrame(int32_t n) {
   if (FrameBitmap) DrawFrame();
 }
 
-uint32_t TDCAVIPlay::GetRate(uint32_t defaultValue) const {
-  return open_ ? file_->VideoInfo().dwRate : defaultValue;
-}
+uint32_t TDCAVIPlay::GetRate(uint32_t defaultValue) const { return open_ ? file_->VideoInfo().dwRate : defaultValue; }
 
-uint32_t TDCAVIPlay::GetScale(uint32_t defaultValue) const {
-  return open_ ? file_->VideoInfo().dwScale : defaultValue;
-}
+uint32_t TDCAVIPlay::GetScale(uint32_t defaultValue) const { return open_ ? file_->VideoInfo().dwScale : defaultValue; }
 
 int32_t TDCAVIPlay::FrameBitCount() {
   if (!open_ || !FetchFrame()) return 0;
@@ -288,9 +292,9 @@ HPALETTE TDCAVIPlay::CreateFramePalette() {
   const TPaletteEntries& sys = SystemPaletteEntries();
   pal->palPalEntry.assign(sys.begin(), sys.end());
   for (TPaletteEntry& e : pal->palPalEntry) e.peFlags = 0;
-  const uint32_t used = std::min<uint32_t>(file_->VideoFormat().biClrUsed ? file_->VideoFormat().biClrUsed
-                                                                          : uint32_t(first.ColorTable.size()),
-                                           uint32_t(first.ColorTable.size()));
+  const uint32_t used = std::min<uint32_t>(
+      file_->VideoFormat().biClrUsed ? file_->VideoFormat().biClrUsed : uint32_t(first.ColorTable.size()),
+      uint32_t(first.ColorTable.size()));
   for (uint32_t i = 0; i < used && i < 256; ++i) {
     const uint32_t c = first.ColorTable[i];
     pal->palPalEntry[i] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};

@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "codecs/avi_file.h"
 #include "raster/bitmap32.h"
 #include "raster/color32.h"
-#include "codecs/avi_file.h"
-#include "shared/controls/control_events.h"
 #include "raster/palette.h"
+#include "shared/controls/control_events.h"
 
 class QTimer;
 

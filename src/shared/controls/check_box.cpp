@@ -246,8 +246,10 @@ void TSRCheckBox::Paint(QPainter& painter) {
       break;
     case csPushButton:
       if (state_ == cbChecked) option.state |= QStyle::State_Sunken | QStyle::State_On;
-      if (state_ == cbGrayed) option.features |= QStyleOptionButton::Flat;
-      else option.state |= QStyle::State_Raised;
+      if (state_ == cbGrayed)
+        option.features |= QStyleOptionButton::Flat;
+      else
+        option.state |= QStyle::State_Raised;
       style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
       break;
     case csDiamond: DrawDiamond(painter, box); break;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "raster/color32.h"
-#include "shared/dialogs/balloon.h"  // TAlignment, QColorFromTColor
 #include "shared/controls/control_events.h"
 #include "shared/controls/control_support.h"
+#include "shared/dialogs/balloon.h"  // TAlignment, QColorFromTColor
 
 class QPainter;
 

@@ -62,7 +62,10 @@ class TControlSurface {
   // Marks the covered pixels of a rectangle as drawn.
   void MarkDrawn(const TCanvasRect& r);
   // A region to clip the marks of CopyOnto with (none: no clip).
-  void SetMarkClip(const TRegion* region) { clip_ = region ? *region : TRegion(); hasClip_ = region != nullptr; }
+  void SetMarkClip(const TRegion* region) {
+    clip_ = region ? *region : TRegion();
+    hasClip_ = region != nullptr;
+  }
 
  private:
   TBitmap32 bitmap_;

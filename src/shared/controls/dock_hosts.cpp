@@ -89,8 +89,10 @@ bool TDockSite::Dock(QWidget* control) {
   if (homes_.find(client) == homes_.end()) Adopt(client, home);
   addDockWidget(Qt::LeftDockWidgetArea, client);
   if (!docked_.empty()) {
-    if (layout_ == Tabs) tabifyDockWidget(docked_.front(), client);
-    else splitDockWidget(docked_.back(), client, Qt::Horizontal);
+    if (layout_ == Tabs)
+      tabifyDockWidget(docked_.front(), client);
+    else
+      splitDockWidget(docked_.back(), client, Qt::Horizontal);
   }
   client->show();
   docked_.push_back(client);
@@ -195,7 +197,9 @@ TTabDockHost::TTabDockHost(QWidget* owner)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(PageControl1);
   PageControl1->OnUnDock = [this](TDockClient* client, TDockSite* target) { PageControl1UnDock(client, target); };
-  PageControl1->OnGetSiteInfo = [this](TDockClient* client, bool& canDock) { PageControl1GetSiteInfo(client, canDock); };
+  PageControl1->OnGetSiteInfo = [this](TDockClient* client, bool& canDock) {
+    PageControl1GetSiteInfo(client, canDock);
+  };
   PageControl1->OnDockOver = [this](QObject* source, bool& accept) { PageControl1DockOver(source, accept); };
 }
 
@@ -226,8 +230,7 @@ void TTabDockHost::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // TConjoinDockHost
 
-TConjoinDockHost::TConjoinDockHost(QWidget* owner)
-    : TDockSite(SideBySide, owner, Qt::Tool | Qt::FramelessWindowHint) {
+TConjoinDockHost::TConjoinDockHost(QWidget* owner) : TDockSite(SideBySide, owner, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle("ConjoinDockHost");
   resize(598, 309);
   OnUnDock = [this](TDockClient* client, TDockSite* target) { FormUnDock(client, target); };

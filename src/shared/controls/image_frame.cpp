@@ -48,8 +48,7 @@ std::optional<TRegion> TMVImage::ShapeRegion() const {
   return runs.front();
 }
 
-void TMVImage::DrawGradient(bool /*Elliptic*/, bool Reverse, int32_t Left, int32_t Top, int32_t Right,
-                            int32_t Bottom) {
+void TMVImage::DrawGradient(bool /*Elliptic*/, bool Reverse, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
   DrawStripeGradient(*Canvas(), color_, color2_, dither_, Reverse, Left, Top, Right, Bottom);
 }
 

@@ -14,9 +14,27 @@
 namespace brm {
 
 enum class TMVImageType : uint8_t {
-  mvClear, mv3dBorder, mv3DFatBorder, mvDoubleBorder, mv3DFrame, mvChiseled, mvLowBeveled, mvHiBeveled,
-  mvRectangle, mvbitmap, mvGrad3DBorder, mvGrad3DFatBorder, mvGradDoubleBorder, mvGrad3DFrame, mvGradChiseled,
-  mvGradLowBeveled, mvGradHiBeveled, mvGradDoubleRectangle, mvGradDepressed, mvGradDoubleDepressed, mvDepressed,
+  mvClear,
+  mv3dBorder,
+  mv3DFatBorder,
+  mvDoubleBorder,
+  mv3DFrame,
+  mvChiseled,
+  mvLowBeveled,
+  mvHiBeveled,
+  mvRectangle,
+  mvbitmap,
+  mvGrad3DBorder,
+  mvGrad3DFatBorder,
+  mvGradDoubleBorder,
+  mvGrad3DFrame,
+  mvGradChiseled,
+  mvGradLowBeveled,
+  mvGradHiBeveled,
+  mvGradDoubleRectangle,
+  mvGradDepressed,
+  mvGradDoubleDepressed,
+  mvDepressed,
   mvDoubleDepressed
 };
 

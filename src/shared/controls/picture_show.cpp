@@ -185,7 +185,8 @@ void TMvPicShow::Prepare() {
   oldImage->SetSize(screen_->Width(), screen_->Height());
   oldImage->Clear(Color32(color_));
   TRect source = picRect_;
-  if (stretch_) source = stretchFine_ ? FittedRect(picRect_.Width(), picRect_.Height(), ClientBounds()) : ClientBounds();
+  if (stretch_)
+    source = stretchFine_ ? FittedRect(picRect_.Width(), picRect_.Height(), ClientBounds()) : ClientBounds();
   CopyPiece(*oldImage, oldImage->BoundsRect(), paintBuffer_, source);
 
   auto newPicture = std::make_unique<TBitmap32>();
@@ -359,7 +360,8 @@ void TMvPicShow::BuildFrame() {
       q.p = progress_;
     }
   } else {
-    result = ApplyTransitionStyle(style_, q, *newPicture_, *screen_, [this](const TRect& r) { InvalidateFrameRect(r); });
+    result =
+        ApplyTransitionStyle(style_, q, *newPicture_, *screen_, [this](const TRect& r) { InvalidateFrameRect(r); });
     if (kind != TTransitionKind::Copy) result.D = newPicture_->BoundsRect();
   }
   FinishTransitionFrame(result, q, *newPicture_, *screen_);
@@ -417,7 +419,8 @@ void TMvPicShow::RenderPaintBuffer() {
     const TRect src = bgPicture_->BoundsRect();
     if (bgMode_ == bmTiled) {
       for (int32_t i = 0; i <= cw / bw; ++i)
-        for (int32_t j = 0; j <= ch / bh; ++j) CopyPiece(paintBuffer_, {i * bw, j * bh, i * bw + bw, j * bh + bh}, *bgPicture_, src);
+        for (int32_t j = 0; j <= ch / bh; ++j)
+          CopyPiece(paintBuffer_, {i * bw, j * bh, i * bw + bw, j * bh + bh}, *bgPicture_, src);
     } else if (bgMode_ == bmStretched) {
       CopyPiece(paintBuffer_, client, *bgPicture_, src);
     } else {
@@ -442,8 +445,8 @@ void TMvPicShow::paintEvent(QPaintEvent*) {
   if (drawing_ || QThread::currentThread() != thread() || !isEnabled()) return;
   drawing_ = true;
   RenderPaintBuffer();
-  const QImage image(reinterpret_cast<const uchar*>(paintBuffer_.Bits()), paintBuffer_.Width(),
-                     paintBuffer_.Height(), QImage::Format_RGB32);
+  const QImage image(reinterpret_cast<const uchar*>(paintBuffer_.Bits()), paintBuffer_.Width(), paintBuffer_.Height(),
+                     QImage::Format_RGB32);
   QPainter painter(this);
   painter.drawImage(0, 0, image);
   drawing_ = false;

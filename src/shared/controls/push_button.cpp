@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "raster/palette.h"
 #include "shared/controls/scroll_box.h"
 #include "shared/controls/shape.h"
-#include "raster/palette.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -26,9 +26,9 @@ std::string ShortCutToText(TShortCut shortCut) {
     static const struct {
       uint16_t key;
       const char* name;
-    } names[] = {{0x08, "BkSp"}, {0x09, "Tab"}, {0x0D, "Enter"}, {0x1B, "Esc"}, {0x20, "Space"}, {0x21, "PgUp"},
-                 {0x22, "PgDn"}, {0x23, "End"},  {0x24, "Home"},  {0x25, "Left"},  {0x26, "Up"},   {0x27, "Right"},
-                 {0x28, "Down"}, {0x2D, "Ins"},  {0x2E, "Del"}};
+    } names[] = {{0x08, "BkSp"}, {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"},
+                 {0x21, "PgUp"}, {0x22, "PgDn"},  {0x23, "End"},   {0x24, "Home"}, {0x25, "Left"},
+                 {0x26, "Up"},   {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},  {0x2E, "Del"}};
     for (const auto& n : names)
       if (n.key == key) name = n.name;
   }
@@ -166,7 +166,8 @@ void TMVButton::DrawGlyph(const TBitmap32& glyph, TCanvasRect box) {
   for (int32_t y = std::max(0, box.Top); y < std::min(height(), box.Bottom); ++y)
     for (int32_t x = std::max(0, box.Left); x < std::min(width(), box.Right); ++x) {
       TColor32 p = glyph.GetPixel(int32_t(int64_t(x - box.Left) * glyph.Width() / bw),
-                                  int32_t(int64_t(y - box.Top) * glyph.Height() / bh)) & 0x00FFFFFFu;
+                                  int32_t(int64_t(y - box.Top) * glyph.Height() / bh)) &
+                   0x00FFFFFFu;
       if (!transparent_ || p != key) {
         target.SetPixel(x, y, p);
       } else if (!snapshot_.Empty()) {  // the parent's picture under the button
@@ -179,7 +180,8 @@ void TMVButton::DrawGlyph(const TBitmap32& glyph, TCanvasRect box) {
 
 void TMVButton::PlaceIcon(TCanvas& c, TCanvasRect& box, int32_t lines, int32_t textHeight) {
   int32_t aw = icon_.Width(), ah = icon_.Height();
-  if (btnStyle_ != S::mvBitMap && !bitMapUp_.Empty() && !bitMapDown_.Empty()) aw = bitMapUp_.Width(), ah = bitMapUp_.Height();
+  if (btnStyle_ != S::mvBitMap && !bitMapUp_.Empty() && !bitMapDown_.Empty())
+    aw = bitMapUp_.Width(), ah = bitMapUp_.Height();
   const int32_t m = EllipseLook() ? 12 : 6;
   int32_t ix, iy;
   if (textAlign_ == mvLeft) {
@@ -206,7 +208,8 @@ void TMVButton::PlaceIcon(TCanvas& c, TCanvasRect& box, int32_t lines, int32_t t
     for (int32_t x = 0; x < icon_.Width(); ++x) {
       TColor32 p = icon_.GetPixel(x, y);
       int32_t tx = ix + x, ty = iy + y;
-      if ((p >> 24) >= 128 && tx >= 0 && ty >= 0 && tx < width() && ty < height()) target.SetPixel(tx, ty, p & 0x00FFFFFFu);
+      if ((p >> 24) >= 128 && tx >= 0 && ty >= 0 && tx < width() && ty < height())
+        target.SetPixel(tx, ty, p & 0x00FFFFFFu);
     }
 }
 
@@ -226,7 +229,8 @@ void TMVButton::DrawCaption(TCanvas& c, const TCanvasRect& box, bool iconShown) 
   }
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t i; (i = text.find('~', start)) != std::string::npos; start = i + 1) lines.push_back(text.substr(start, i - start));
+  for (size_t i; (i = text.find('~', start)) != std::string::npos; start = i + 1)
+    lines.push_back(text.substr(start, i - start));
   lines.push_back(text.substr(start));
   const int32_t n = int32_t(lines.size());
   c.Font = Font;
@@ -243,7 +247,7 @@ void TMVButton::DrawCaption(TCanvas& c, const TCanvasRect& box, bool iconShown) 
   c.Brush.Style = bsClear;
   for (const std::string& line : lines) {
     int32_t lw = c.TextWidth(WithoutFirstAmpersand(line));
-    int32_t left = textAlign_ == mvLeft ? box.Left + m
+    int32_t left = textAlign_ == mvLeft     ? box.Left + m
                    : textAlign_ == mvCenter ? (box.Right + box.Left) / 2 - lw / 2
                                             : box.Right - m - lw;
     TCanvasRect r{left, top, left + lw, top + th};
@@ -337,8 +341,14 @@ void TMVButton::Paint() {
         c.MoveTo(width() - 1, 2), c.LineTo(width() - 1, height());
       }
       break;
-    case S::mvGrad3DBorder: DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom); DrawDoubleBevel(c, B, TL, BR); break;
-    case S::mvGrad3DFatBorder: DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom); fat(TL, BR); break;
+    case S::mvGrad3DBorder:
+      DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom);
+      DrawDoubleBevel(c, B, TL, BR);
+      break;
+    case S::mvGrad3DFatBorder:
+      DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom);
+      fat(TL, BR);
+      break;
     case S::mvGradDoubleBorder:
       DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom);
       DrawDoubleLineBevel(c, B, TL, BR);
@@ -351,8 +361,14 @@ void TMVButton::Paint() {
       DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom);
       DrawFrameBevel(c, B, !pressed_, light_, dark_);
       break;
-    case S::mvGradLowBeveled: DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom); DrawBevelGroove(c, B, !pressed_); break;
-    case S::mvGradHiBeveled: DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom); DrawBevelGroove(c, B, pressed_); break;
+    case S::mvGradLowBeveled:
+      DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom);
+      DrawBevelGroove(c, B, !pressed_);
+      break;
+    case S::mvGradHiBeveled:
+      DrawGradient(false, R, B.Left, B.Top, B.Right, B.Bottom);
+      DrawBevelGroove(c, B, pressed_);
+      break;
     case S::mvGrad3DEllipse:
       DrawGradient(true, R, B.Left, B.Top, B.Right, B.Bottom);
       DrawEllipseBevel(c, B, clWhiteColor, clSilverColor);
@@ -367,8 +383,14 @@ void TMVButton::Paint() {
       DrawGradient(false, pressed_, B12.Left, B12.Top, B12.Right, B12.Bottom);
       DrawDoubleRectBevel(c, B, TL, BR);
       break;
-    case S::mvGradDepressed: DrawGradient(false, true, B.Left, B.Top, B.Right, B.Bottom); DrawDoubleBevel(c, B, BR, TL); break;
-    case S::mvGradDoubleDepressed: DrawGradient(false, true, B.Left, B.Top, B.Right, B.Bottom); fat(BR, TL); break;
+    case S::mvGradDepressed:
+      DrawGradient(false, true, B.Left, B.Top, B.Right, B.Bottom);
+      DrawDoubleBevel(c, B, BR, TL);
+      break;
+    case S::mvGradDoubleDepressed:
+      DrawGradient(false, true, B.Left, B.Top, B.Right, B.Bottom);
+      fat(BR, TL);
+      break;
     case S::mvDepressed: DrawDoubleBevel(c, B, BR, TL); break;
     case S::mvDoubleDepressed: fat(BR, TL); break;
     default: break;

@@ -15,11 +15,36 @@
 namespace brm {
 
 enum class TBtnStyle : uint8_t {
-  mvClear, mv3DBorder, mv3DFatBorder, mvDoubleBorder, mv3DFrame, mvChiseled, mvLowBeveled,
-  mvHiBeveled, mv3DEllipse, mvDoubleEllipse, mvEllipse, mvRoundRect, mvRectangle, mvFrameBtn,
-  mvPushBtn, mvGrad3DBorder, mvGrad3DFatBorder, mvGradDoubleBorder, mvGrad3DFrame, mvGradChiseled,
-  mvGradLowBeveled, mvGradHiBeveled, mvGrad3DEllipse, mvGradDoubleEllipse, mvGradDoubleRectangle,
-  mvGradDepressed, mvGradDoubleDepressed, mvDepressed, mvDoubleDepressed, mvBitMap
+  mvClear,
+  mv3DBorder,
+  mv3DFatBorder,
+  mvDoubleBorder,
+  mv3DFrame,
+  mvChiseled,
+  mvLowBeveled,
+  mvHiBeveled,
+  mv3DEllipse,
+  mvDoubleEllipse,
+  mvEllipse,
+  mvRoundRect,
+  mvRectangle,
+  mvFrameBtn,
+  mvPushBtn,
+  mvGrad3DBorder,
+  mvGrad3DFatBorder,
+  mvGradDoubleBorder,
+  mvGrad3DFrame,
+  mvGradChiseled,
+  mvGradLowBeveled,
+  mvGradHiBeveled,
+  mvGrad3DEllipse,
+  mvGradDoubleEllipse,
+  mvGradDoubleRectangle,
+  mvGradDepressed,
+  mvGradDoubleDepressed,
+  mvDepressed,
+  mvDoubleDepressed,
+  mvBitMap
 };
 // The caption and icon placement (the raster engine's text directions: mvLeft, mvCenter, mvRight).
 using TBtnDirection = TTextDir;
@@ -45,7 +70,10 @@ class TMVButton : public TQelGraphicControl {
   TCanvasBrush Brush;
   TCanvasPen Pen;
   std::string Command;
-  void SetFont(const TCanvasFont& value) { Font = value; update(); }
+  void SetFont(const TCanvasFont& value) {
+    Font = value;
+    update();
+  }
 
   std::string Caption() const { return caption_; }
   void SetCaption(const std::string& value) { Store(caption_, value); }
@@ -81,11 +109,20 @@ class TMVButton : public TQelGraphicControl {
   const TBitmap32& Icon() const { return icon_; }
   void SetIcon(const TBitmap32& icon);
   const TBitmap32& BitMapUp() const { return bitMapUp_; }
-  void SetBitMapUp(const TBitmap32& value) { bitMapUp_.Assign(&value); update(); }
+  void SetBitMapUp(const TBitmap32& value) {
+    bitMapUp_.Assign(&value);
+    update();
+  }
   const TBitmap32& BitMapDown() const { return bitMapDown_; }
-  void SetBitMapDown(const TBitmap32& value) { bitMapDown_.Assign(&value); update(); }
+  void SetBitMapDown(const TBitmap32& value) {
+    bitMapDown_.Assign(&value);
+    update();
+  }
   uintptr_t CursorIcon() const { return cursorIcon_; }
-  void SetCursorIcon(uintptr_t value) { cursorIcon_ = value; update(); }
+  void SetCursorIcon(uintptr_t value) {
+    cursorIcon_ = value;
+    update();
+  }
   std::string AniIcon() const { return aniIcon_; }
   // Unless the extension is exactly ".ANI", the file's first icon becomes Icon; ShowIcon is set.
   void SetAniIcon(const std::string& fileName);

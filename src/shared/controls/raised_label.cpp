@@ -89,7 +89,8 @@ void TLabel3D::AdjustBounds() {
   if (!autoSize_ || wordWrap_) return;
   QString text = QString::fromStdString(caption_);
   if (text.isEmpty()) text = QStringLiteral(" ");
-  const QRect r = fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), TextFlags(taLeftJustify, showAccelChar_), text);
+  const QRect r =
+      fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), TextFlags(taLeftJustify, showAccelChar_), text);
   resize(r.width(), r.height());
 }
 
@@ -108,7 +109,8 @@ void TLabel3D::Paint(QPainter& painter) {
   // as well would cancel it and draw both styles alike.
   DrawCaption(painter, rect().translated(-offset_, -offset_), QColorFromTColor(color_));
   DrawCaption(painter, rect().translated(offset_, offset_), QColorFromTColor(clBlack));
-  DrawCaption(painter, rect(), isEnabled() ? QColorFromTColor(fontColor_) : palette().color(QPalette::Disabled, QPalette::WindowText));
+  DrawCaption(painter, rect(),
+              isEnabled() ? QColorFromTColor(fontColor_) : palette().color(QPalette::Disabled, QPalette::WindowText));
 }
 
 void TLabel3D::paintEvent(QPaintEvent*) {

@@ -110,11 +110,16 @@ TRulerMarks RulerMarks(TRulerUnit units, int32_t scale, int32_t dpi, int32_t sta
   // One division each, so that whole-pixel steps come out whole: (DPI / 10) x Scale / 100, over
   // 2.54 unless in inches.
   double s = double(dpi) * scale / (inch ? 1000.0 : 2540.0);
-  if (scale >= 1 && scale <= 125) unitFactor = 1.0;
-  else if (scale >= 126 && scale <= 300) unitFactor = 0.5;
-  else if (scale >= 301 && scale <= 400) unitFactor = 0.25;
-  else if (scale >= 401 && scale <= 500) unitFactor = 0.2;
-  else if (scale >= 501 && scale <= 1000) unitFactor = 0.1;
+  if (scale >= 1 && scale <= 125)
+    unitFactor = 1.0;
+  else if (scale >= 126 && scale <= 300)
+    unitFactor = 0.5;
+  else if (scale >= 301 && scale <= 400)
+    unitFactor = 0.25;
+  else if (scale >= 401 && scale <= 500)
+    unitFactor = 0.2;
+  else if (scale >= 501 && scale <= 1000)
+    unitFactor = 0.1;
   s *= unitFactor;
   // Only the zoom-out steps 1 to 9 shrink the scale by tenths; from 10 up the scale is a
   // percentage (otherwise 10 gives no spacing and 11 to 50 a negative one).
@@ -150,8 +155,10 @@ TRulerMarks RulerMarks(TRulerUnit units, int32_t scale, int32_t dpi, int32_t sta
     if (i > 0 && i % 10 == 0) {
       if (showLabel) {
         double value;
-        if (units == ruPixel) value = zoomOut ? 5 * std::nearbyint(double(i) * 10 / (10 - scale)) : 5.0 * double(i);
-        else value = double(i) * unitFactor / 10 * (units == ruMilli ? 10 : 1);
+        if (units == ruPixel)
+          value = zoomOut ? 5 * std::nearbyint(double(i) * 10 / (10 - scale)) : 5.0 * double(i);
+        else
+          value = double(i) * unitFactor / 10 * (units == ruMilli ? 10 : 1);
         marks.Labels.push_back({pos, RulerLabelText(value)});
       }
       if (everyOtherLabel) showLabel = !showLabel;
@@ -219,7 +226,6 @@ void TRsRuler::SetStartPos(int32_t value) { Store(startPos_, value); }
 
 void TRsRuler::SetDPI(int32_t value) { Store(dpi_, value); }
 
-
 void TRsRuler::SetColor(TCanvasColor value) { Store(color_, value); }
 
 void TRsRuler::SetHairLine(bool value) { Store(hairLine_, value); }
@@ -250,8 +256,14 @@ void TRsRuler::Paint() {
   switch (direction_) {
     case rdTop: strip = {2, h - t, w - 2, h - 8}; break;
     case rdBottom: strip = {2, 8, w - 2, t}; break;
-    case rdLeft: strip = {w - t, 2, w - 8, h - 2}; c.Font = font90_; break;
-    case rdRight: strip = {t, 2, 8, h - 2}; c.Font = font270_; break;
+    case rdLeft:
+      strip = {w - t, 2, w - 8, h - 2};
+      c.Font = font90_;
+      break;
+    case rdRight:
+      strip = {t, 2, 8, h - 2};
+      c.Font = font270_;
+      break;
   }
   // The right-hand strip is given right to left; the canvas fills it all the same, so that a
   // right-hand ruler shows its strip like the others.
@@ -310,22 +322,28 @@ void TRsRuler::DrawHairLine(int32_t pos) {
   const bool rect = hairLineStyle_ == hlsRect;
   switch (direction_) {
     case rdTop:
-      if (rect) InvertRect(picture_, 1, h - H - 7, pos, h - 8);
+      if (rect)
+        InvertRect(picture_, 1, h - H - 7, pos, h - 8);
       else
         for (int32_t y = h - H - 7; y < h - 8; ++y) NotXorPixel(picture_, pos, y, kGray);
       break;
     case rdBottom:
-      if (rect) InvertRect(picture_, 1, 8, pos, H + 7);
-      else InvertRect(picture_, pos - 1, 8, pos, H + 6);
+      if (rect)
+        InvertRect(picture_, 1, 8, pos, H + 7);
+      else
+        InvertRect(picture_, pos - 1, 8, pos, H + 6);
       break;
     case rdLeft:
-      if (rect) InvertRect(picture_, w - H - 6, 1, w - 8, pos);
+      if (rect)
+        InvertRect(picture_, w - H - 6, 1, w - 8, pos);
       else
         for (int32_t x = w - H - 6; x < w - 8; ++x) NotXorPixel(picture_, x, pos, kGray);
       break;
     case rdRight:
-      if (rect) InvertRect(picture_, 8, 1, H + 6, pos);
-      else InvertRect(picture_, 8, pos - 1, H + 6, pos);
+      if (rect)
+        InvertRect(picture_, 8, 1, H + 6, pos);
+      else
+        InvertRect(picture_, 8, pos - 1, H + 6, pos);
       break;
   }
   update();
@@ -337,7 +355,6 @@ void TRsRuler::DrawHairLine(int32_t pos) {
 TRsRulerCorner::TRsRulerCorner(QWidget* parent) : TPictureDrawnControl(parent), color_(kWindow) { resize(24, 24); }
 
 void TRsRulerCorner::SetPosition(TCornerPos value) { Store(position_, value); }
-
 
 void TRsRulerCorner::SetColor(TCanvasColor value) { Store(color_, value); }
 

@@ -52,7 +52,8 @@ void TControlScrollBar::CalcAutoRange() {
     if (!child || child == control_->hBar_ || child == control_->vBar_ || !child->isVisibleTo(control_)) continue;
     int align = ChildAlign(child);
     if (align == 0)
-      range = std::max(range, position_ + (kind_ == sbHorizontal ? child->x() + child->width() : child->y() + child->height()));
+      range = std::max(
+          range, position_ + (kind_ == sbHorizontal ? child->x() + child->width() : child->y() + child->height()));
     else if (kind_ == sbHorizontal && align == 4)
       aligned += child->width();
     else if (kind_ == sbVertical && align == 2)

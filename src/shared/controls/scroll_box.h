@@ -17,7 +17,15 @@ namespace brm {
 class TMVScrollingWinControl;
 
 enum TScrollCode : uint8_t {
-  scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
+  scLineUp,
+  scLineDown,
+  scPageUp,
+  scPageDown,
+  scPosition,
+  scTrack,
+  scTop,
+  scBottom,
+  scEndScroll
 };
 
 class TControlScrollBar {

@@ -267,8 +267,7 @@ void TMVShape::DrawGradient(bool Elliptic, bool Inner, int32_t Left, int32_t Top
   const int32_t w = Right - Left, h = Bottom - Top;
   if (w <= 0 || h <= 0) return;
   TBitmap32 g;
-  RenderShapeGradient(g, w, h, gradStyle_, angle_, Inner ? color2_ : color_, Inner ? color_ : color2_, color_,
-                      color2_);
+  RenderShapeGradient(g, w, h, gradStyle_, angle_, Inner ? color2_ : color_, Inner ? color_ : color2_, color_, color2_);
   TRegion clip;
   if (Elliptic) {
     clip = TRegion::FromEllipse({Left, Top, width() - Left, height() - Top});
@@ -286,16 +285,12 @@ void TMVShape::DrawFigure(TCanvas& c, const TCanvasRect& box, int32_t w, int32_t
       if (withGradCondition) return;
       c.Rectangle(box.Left, box.Top, box.Right, box.Bottom);
       return;
-    case mvRoundRect:
-      c.RoundRect(box.Left, box.Top, box.Right, box.Bottom, w / 4, h / 4);
-      return;
+    case mvRoundRect: c.RoundRect(box.Left, box.Top, box.Right, box.Bottom, w / 4, h / 4); return;
     case mv3DEllipse:
     case mvDoubleEllipse:
     case mvEllipse:
     case mvGrad3DEllipse:
-    case mvGradDoubleEllipse:
-      c.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
-      return;
+    case mvGradDoubleEllipse: c.Ellipse(box.Left, box.Top, box.Right, box.Bottom); return;
     default:
       if (!withGradCondition || gradStyle_ < 9) c.Rectangle(box.Left, box.Top, box.Right, box.Bottom);
   }
@@ -341,14 +336,16 @@ void TMVShape::Paint() {
   using namespace bevel;
   const TCanvasRect B12 = Inset(B, 12);
   switch (shape_) {
-    case mvGrad3DBorder: case mvGrad3DFatBorder: case mvGradDoubleBorder: case mvGrad3DFrame:
-    case mvGradChiseled: case mvGradLowBeveled: case mvGradHiBeveled: case mvGradDepressed:
-    case mvGradDoubleDepressed:
-      DrawGradient(false, false, B.Left, B.Top, B.Right, B.Bottom);
-      break;
-    case mvGrad3DEllipse:
-      DrawGradient(true, false, B.Left, B.Top, B.Right, B.Bottom);
-      break;
+    case mvGrad3DBorder:
+    case mvGrad3DFatBorder:
+    case mvGradDoubleBorder:
+    case mvGrad3DFrame:
+    case mvGradChiseled:
+    case mvGradLowBeveled:
+    case mvGradHiBeveled:
+    case mvGradDepressed:
+    case mvGradDoubleDepressed: DrawGradient(false, false, B.Left, B.Top, B.Right, B.Bottom); break;
+    case mvGrad3DEllipse: DrawGradient(true, false, B.Left, B.Top, B.Right, B.Bottom); break;
     case mvGradDoubleEllipse:
       DrawGradient(true, false, B.Left, B.Top, B.Right, B.Bottom);
       DrawGradient(true, true, B12.Left, B12.Top, B12.Right, B12.Bottom);
@@ -357,23 +354,32 @@ void TMVShape::Paint() {
       DrawGradient(false, false, B.Left, B.Top, B.Right, B.Bottom);
       DrawGradient(false, true, B12.Left, B12.Top, B12.Right, B12.Bottom);
       break;
-    default:
-      break;
+    default: break;
   }
   switch (shape_) {
-    case mv3dBorder: case mvGrad3DBorder: DrawDoubleBevel(c, B, clWhiteColor, clGrayColor); break;
-    case mv3DFatBorder: case mvGrad3DFatBorder: DrawFatBevel(c, B, clWhiteColor, clGrayColor); break;
-    case mvDoubleBorder: case mvGradDoubleBorder: DrawDoubleLineBevel(c, B, clWhiteColor, clGrayColor); break;
-    case mv3DFrame: case mvGrad3DFrame: DrawFrameBevel(c, B, true); break;
-    case mvChiseled: case mvGradChiseled: DrawFrameBevel(c, B, false); break;
-    case mvLowBeveled: case mvGradLowBeveled: DrawBevelGroove(c, B, false); break;
-    case mvHiBeveled: case mvGradHiBeveled: DrawBevelGroove(c, B, true); break;
+    case mv3dBorder:
+    case mvGrad3DBorder: DrawDoubleBevel(c, B, clWhiteColor, clGrayColor); break;
+    case mv3DFatBorder:
+    case mvGrad3DFatBorder: DrawFatBevel(c, B, clWhiteColor, clGrayColor); break;
+    case mvDoubleBorder:
+    case mvGradDoubleBorder: DrawDoubleLineBevel(c, B, clWhiteColor, clGrayColor); break;
+    case mv3DFrame:
+    case mvGrad3DFrame: DrawFrameBevel(c, B, true); break;
+    case mvChiseled:
+    case mvGradChiseled: DrawFrameBevel(c, B, false); break;
+    case mvLowBeveled:
+    case mvGradLowBeveled: DrawBevelGroove(c, B, false); break;
+    case mvHiBeveled:
+    case mvGradHiBeveled: DrawBevelGroove(c, B, true); break;
     case mv3DEllipse: DrawEllipseBevel(c, B, clWhiteColor, clGrayColor); break;
     case mvGrad3DEllipse: DrawEllipseBevel(c, B, clWhiteColor, clSilverColor); break;
-    case mvDoubleEllipse: case mvGradDoubleEllipse: DrawDoubleEllipseBevel(c, B, clWhiteColor, clGrayColor); break;
+    case mvDoubleEllipse:
+    case mvGradDoubleEllipse: DrawDoubleEllipseBevel(c, B, clWhiteColor, clGrayColor); break;
     case mvGradDoubleRectangle: DrawDoubleRectBevel(c, B, clWhiteColor, clGrayColor); break;
-    case mvGradDepressed: case mvDepressed: DrawDoubleBevel(c, B, clGrayColor, clWhiteColor); break;
-    case mvGradDoubleDepressed: case mvDoubleDepressed: DrawFatBevel(c, B, clGrayColor, clWhiteColor); break;
+    case mvGradDepressed:
+    case mvDepressed: DrawDoubleBevel(c, B, clGrayColor, clWhiteColor); break;
+    case mvGradDoubleDepressed:
+    case mvDoubleDepressed: DrawFatBevel(c, B, clGrayColor, clWhiteColor); break;
     default: break;
   }
   c.Pen = pen_;

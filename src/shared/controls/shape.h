@@ -11,10 +11,32 @@
 namespace brm {
 
 enum TMVShapeType : uint8_t {
-  mvClear, mv3dBorder, mv3DFatBorder, mvDoubleBorder, mv3DFrame, mvChiseled, mvLowBeveled, mvHiBeveled,
-  mv3DEllipse, mvDoubleEllipse, mvEllipse, mvRoundRect, mvRectangle, mvGrad3DBorder, mvGrad3DFatBorder,
-  mvGradDoubleBorder, mvGrad3DFrame, mvGradChiseled, mvGradLowBeveled, mvGradHiBeveled, mvGrad3DEllipse,
-  mvGradDoubleEllipse, mvGradDoubleRectangle, mvGradDepressed, mvGradDoubleDepressed, mvDepressed,
+  mvClear,
+  mv3dBorder,
+  mv3DFatBorder,
+  mvDoubleBorder,
+  mv3DFrame,
+  mvChiseled,
+  mvLowBeveled,
+  mvHiBeveled,
+  mv3DEllipse,
+  mvDoubleEllipse,
+  mvEllipse,
+  mvRoundRect,
+  mvRectangle,
+  mvGrad3DBorder,
+  mvGrad3DFatBorder,
+  mvGradDoubleBorder,
+  mvGrad3DFrame,
+  mvGradChiseled,
+  mvGradLowBeveled,
+  mvGradHiBeveled,
+  mvGrad3DEllipse,
+  mvGradDoubleEllipse,
+  mvGradDoubleRectangle,
+  mvGradDepressed,
+  mvGradDoubleDepressed,
+  mvDepressed,
   mvDoubleDepressed
 };
 

@@ -257,9 +257,7 @@ bool TTablet::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::TabletEnterProximity:
-    case QEvent::TabletLeaveProximity:
-      ProximityChanged(event->type() == QEvent::TabletEnterProximity);
-      break;
+    case QEvent::TabletLeaveProximity: ProximityChanged(event->type() == QEvent::TabletEnterProximity); break;
     default: break;
   }
   return false;  // every event goes on unchanged

@@ -23,9 +23,19 @@ class TTablet;
 
 // Packet-data bits of a context.
 enum : uint32_t {
-  PK_CONTEXT = 0x1, PK_STATUS = 0x2, PK_TIME = 0x4, PK_CHANGED = 0x8, PK_SERIAL_NUMBER = 0x10,
-  PK_CURSOR = 0x20, PK_BUTTONS = 0x40, PK_X = 0x80, PK_Y = 0x100, PK_Z = 0x200,
-  PK_NORMAL_PRESSURE = 0x400, PK_TANGENT_PRESSURE = 0x800, PK_ORIENTATION = 0x1000
+  PK_CONTEXT = 0x1,
+  PK_STATUS = 0x2,
+  PK_TIME = 0x4,
+  PK_CHANGED = 0x8,
+  PK_SERIAL_NUMBER = 0x10,
+  PK_CURSOR = 0x20,
+  PK_BUTTONS = 0x40,
+  PK_X = 0x80,
+  PK_Y = 0x100,
+  PK_Z = 0x200,
+  PK_NORMAL_PRESSURE = 0x400,
+  PK_TANGENT_PRESSURE = 0x800,
+  PK_ORIENTATION = 0x1000
 };
 // Context options.
 enum : uint32_t { CXO_SYSTEM = 0x1, CXO_PEN = 0x2, CXO_MESSAGES = 0x4, CXO_CSRMESSAGES = 0x8 };
@@ -35,8 +45,15 @@ enum : uint32_t { CXS_DISABLED = 0x1, CXS_OBSCURED = 0x2, CXS_ONTOP = 0x4 };
 enum : uint32_t { TPS_PROXIMITY = 0x1, TPS_INVERT = 0x10 };
 // The context's messages, as offsets from its message base.
 enum : uint32_t {
-  WT_DEFBASE = 0x7FF0, WT_PACKET = 0, WT_CTXOPEN = 1, WT_CTXCLOSE = 2, WT_CTXUPDATE = 3, WT_CTXOVERLAP = 4,
-  WT_PROXIMITY = 5, WT_INFOCHANGE = 6, WT_CSRCHANGE = 7
+  WT_DEFBASE = 0x7FF0,
+  WT_PACKET = 0,
+  WT_CTXOPEN = 1,
+  WT_CTXCLOSE = 2,
+  WT_CTXUPDATE = 3,
+  WT_CTXOVERLAP = 4,
+  WT_PROXIMITY = 5,
+  WT_INFOCHANGE = 6,
+  WT_CSRCHANGE = 7
 };
 
 // The description of a tablet context, edited by the caller before Open. The input area is the
@@ -57,11 +74,11 @@ struct TTabletContext {
 
 // One sample of the pen, as the tablet gives it.
 struct TTabletSample {
-  uint32_t Cursor = 1;    // 0 puck, 1 pen tip, 2 eraser
-  uint32_t Buttons = 0;   // bit 0 the tip, 1 the first barrel button, 2 the second
-  double X = 0, Y = 0;    // desktop pixels
+  uint32_t Cursor = 1;   // 0 puck, 1 pen tip, 2 eraser
+  uint32_t Buttons = 0;  // bit 0 the tip, 1 the first barrel button, 2 the second
+  double X = 0, Y = 0;   // desktop pixels
   double Z = 0;
-  double Pressure = 0;    // 0 to 1
+  double Pressure = 0;            // 0 to 1
   double TangentialPressure = 0;  // -1 to 1
   double XTilt = 0, YTilt = 0;    // degrees
   double Rotation = 0;            // degrees

@@ -18,8 +18,10 @@ void PrepareIconThemes() {
   QStringList paths = QIcon::themeSearchPaths();
   QStringList dataDirs;
   const char* home = std::getenv("XDG_DATA_HOME");
-  if (home && home[0] == '/') dataDirs << QString::fromLocal8Bit(home);
-  else if (const char* h = std::getenv("HOME"); h && *h) dataDirs << QString::fromLocal8Bit(h) + "/.local/share";
+  if (home && home[0] == '/')
+    dataDirs << QString::fromLocal8Bit(home);
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    dataDirs << QString::fromLocal8Bit(h) + "/.local/share";
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   const QString system = dirs && *dirs ? QString::fromLocal8Bit(dirs) : QStringLiteral("/usr/local/share:/usr/share");
   dataDirs << system.split(':', Qt::SkipEmptyParts);
@@ -31,8 +33,10 @@ void PrepareIconThemes() {
   // A desktop's own theme keeps its pictures and falls back to the drawing theme; without one,
   // the drawing theme is the theme.
   const QString desktop = QIcon::themeName();
-  if (desktop.isEmpty() || desktop == QLatin1String("hicolor")) QIcon::setThemeName(kDrawingIconTheme);
-  else QIcon::setFallbackThemeName(kDrawingIconTheme);
+  if (desktop.isEmpty() || desktop == QLatin1String("hicolor"))
+    QIcon::setThemeName(kDrawingIconTheme);
+  else
+    QIcon::setFallbackThemeName(kDrawingIconTheme);
 }
 
 QIcon DrawnIcon(const TIconPainter& draw) {

@@ -378,8 +378,7 @@ TRegion StyleRegion(int32_t style, const TTransitionFrame& q) {
   if (style == 85) {
     // The frame combined by exclusive or with the rounded rectangle.
     const TRegion frame = TRegion::FromRect({0, 0, W, H});
-    const TRegion rr = RoundRect(x - W / 2, y - H / 2, 3 * W / 2 - x, 3 * H / 2 - y, 9 * (W - x) / 5,
-                                 9 * (H - y) / 5);
+    const TRegion rr = RoundRect(x - W / 2, y - H / 2, 3 * W / 2 - x, 3 * H / 2 - y, 9 * (W - x) / 5, 9 * (H - y) / 5);
     return frame.Subtract(rr).Unite(rr.Subtract(frame));
   }
   if (style >= 86 && style <= 93) {
@@ -436,8 +435,7 @@ TRegion StyleRegion(int32_t style, const TTransitionFrame& q) {
                          q);
   if (style == 130)
     return TurnedPolygon(
-        {{kx - x / 2, ky - y / 2}, {kx + x / 2, ky - y / 2}, {kx + x / 2, ky + y / 2}, {kx - x / 2, ky + y / 2}},
-        q);
+        {{kx - x / 2, ky - y / 2}, {kx + x / 2, ky - y / 2}, {kx + x / 2, ky + y / 2}, {kx - x / 2, ky + y / 2}}, q);
   if (style == 131) return Fan(q, true);
   if (style == 132) return Fan(q, false);
   return TRegion();
@@ -489,33 +487,62 @@ TTransitionKind TransitionKind(int32_t style) {
 }
 
 std::string TransitionStyleName(int32_t style) {
-  static constexpr const char* kCopyNames[18] = {"",      "Tilt",        "Tilt",        "Slide",       "Slide",
-                                                 "Reveal Wipe", "Reveal Wipe", "Motion", "Motion",      "Motion",
-                                                 "Tilt",        "Reveal Wipe", "Reveal Wipe", "Motion", "Curl",
-                                                 "Curl",        "Assemble",    "Assemble"};
+  static constexpr const char* kCopyNames[18] = {
+      "",       "Tilt", "Tilt",        "Slide",       "Slide",  "Reveal Wipe", "Reveal Wipe", "Motion",   "Motion",
+      "Motion", "Tilt", "Reveal Wipe", "Reveal Wipe", "Motion", "Curl",        "Curl",        "Assemble", "Assemble"};
   if (style == 0) return "Custom";
   if (style >= 1 && style <= 17) return kCopyNames[style];
   if (style >= 18 && style <= 34) return kCopyNames[style - 17];
   switch (style) {
-    case 35: case 36: case 37: case 38: return "Grow";
-    case 39: case 40: case 41: case 42: case 57: return "Slide";
-    case 43: case 44: case 45: case 46: case 53: case 54: return "Reveal Wipe";
-    case 47: case 48: case 49: case 50: return "Motion";
+    case 35:
+    case 36:
+    case 37:
+    case 38: return "Grow";
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 57: return "Slide";
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 53:
+    case 54: return "Reveal Wipe";
+    case 47:
+    case 48:
+    case 49:
+    case 50: return "Motion";
     case 51: return "Zoom In";
     case 52: return "Zoom Out";
     case 55: return "Cross Wipe";
     case 56: return "Cross Motion";
-    case 58: case 59: case 69: case 70: case 80: case 81: case 82: case 83: case 84: case 85: return "Bullet";
-    case 110: case 111: case 112: case 113: return "Reveal Wipe";
-    case 114: case 115: return "Scissor Wipe";
+    case 58:
+    case 59:
+    case 69:
+    case 70:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 84:
+    case 85: return "Bullet";
+    case 110:
+    case 111:
+    case 112:
+    case 113: return "Reveal Wipe";
+    case 114:
+    case 115: return "Scissor Wipe";
     case 116: return "PinWheel";
     case 117: return "Triangle Wipe";
     case 118: return "Fade";
-    case 119: case 120: case 121: case 122: return "Rotate";
+    case 119:
+    case 120:
+    case 121:
+    case 122: return "Rotate";
   }
   if ((style >= 60 && style <= 64) || (style >= 71 && style <= 75) || (style >= 86 && style <= 99)) return "Blinds";
-  if ((style >= 65 && style <= 68) || (style >= 76 && style <= 79) || (style >= 100 && style <= 109))
-    return "Dissolve";
+  if ((style >= 65 && style <= 68) || (style >= 76 && style <= 79) || (style >= 100 && style <= 109)) return "Dissolve";
   return "-";
 }
 
@@ -566,9 +593,7 @@ TTransitionResult ApplyTransitionStyle(int32_t style, const TTransitionFrame& q,
       }
       break;
     }
-    case TTransitionKind::Region:
-      out.Region = StyleRegion(style, q);
-      break;
+    case TTransitionKind::Region: out.Region = StyleRegion(style, q); break;
     case TTransitionKind::Pixel:
       if (style == 118)
         CrossFade(q, picture, screen);
@@ -582,8 +607,7 @@ TTransitionResult ApplyTransitionStyle(int32_t style, const TTransitionFrame& q,
         Rotate(q, q.W, q.H, picture, screen);
       break;
     case TTransitionKind::Custom:
-    case TTransitionKind::None:
-      break;
+    case TTransitionKind::None: break;
   }
   return out;
 }

@@ -15,11 +15,11 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 
 #include "platform/file_write.h"
 #include "shared/shared_routines.h"
@@ -40,12 +40,34 @@ struct TExtGroup {
   int32_t Icon;
 };
 const TExtGroup kExtGroups[] = {
-    {"COM EXE LNK", 10}, {"TIF BMP GEM IMG ST PNG JPG IFF", 18}, {"CGM CDR CDT EPS WPG AI DHP DXF HPG TEO WMF", 11},
-    {"ZIP LZH CAB", 12}, {"XLC PIC CHT SHW", 13}, {"XLS WKS WK1 WK2 WQ1", 14}, {"PUB CHP", 15},
-    {"DBF DB DIF PB", 16}, {"BAK TMP $$$ OLD", 17}, {"TXT ASC DOC WRI WP WP5 WP6", 19},
-    {"VOC WAV MID SNG CMF ORG", 21}, {"HLP", 22}, {"DLL SYS BIN DRV 386 CFG", 23}, {"FNT CHR GFT FON SFP", 24},
-    {"FLI AVI", 25}, {"PAS BAS C CPP", 26}, {"ANI", 31}, {"ICL", 32}, {"ICO ICC", 33}, {"HTM HTML", 34},
-    {"BAT", 35}, {"MSG", 36}, {"PIF", 37}, {"REG", 38}, {"MOV", 39}, {"GIF", 40}, {"GRP", 41}, {"PCX", 42},
+    {"COM EXE LNK", 10},
+    {"TIF BMP GEM IMG ST PNG JPG IFF", 18},
+    {"CGM CDR CDT EPS WPG AI DHP DXF HPG TEO WMF", 11},
+    {"ZIP LZH CAB", 12},
+    {"XLC PIC CHT SHW", 13},
+    {"XLS WKS WK1 WK2 WQ1", 14},
+    {"PUB CHP", 15},
+    {"DBF DB DIF PB", 16},
+    {"BAK TMP $$$ OLD", 17},
+    {"TXT ASC DOC WRI WP WP5 WP6", 19},
+    {"VOC WAV MID SNG CMF ORG", 21},
+    {"HLP", 22},
+    {"DLL SYS BIN DRV 386 CFG", 23},
+    {"FNT CHR GFT FON SFP", 24},
+    {"FLI AVI", 25},
+    {"PAS BAS C CPP", 26},
+    {"ANI", 31},
+    {"ICL", 32},
+    {"ICO ICC", 33},
+    {"HTM HTML", 34},
+    {"BAT", 35},
+    {"MSG", 36},
+    {"PIF", 37},
+    {"REG", 38},
+    {"MOV", 39},
+    {"GIF", 40},
+    {"GRP", 41},
+    {"PCX", 42},
     {"INI INF", 43},
 };
 
@@ -129,7 +151,9 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
 bool MaskMatches(const std::string& mask, const std::string& name) {
   if (mask == "*.*" || mask == "*") return true;
   size_t m = 0, n = 0, starM = std::string::npos, starN = 0;
-  auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
   while (n < name.size()) {
     if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
       ++m;
@@ -216,7 +240,8 @@ std::string ApplyTextCase(const std::string& name, TspskinTreeTextCase textCase)
     case tcAuto: {
       std::string out = Lower(name);
       for (size_t i = 0; i < out.size(); ++i)
-        if (i == 0 || out[i - 1] == ' ' || out[i - 1] == '/') out[i] = char(std::toupper(static_cast<unsigned char>(out[i])));
+        if (i == 0 || out[i - 1] == ' ' || out[i - 1] == '/')
+          out[i] = char(std::toupper(static_cast<unsigned char>(out[i])));
       return out;
     }
     case tcNone: break;
@@ -253,8 +278,10 @@ std::string EncodeFolderChain(char kind, const std::string& path) {
   for (size_t i = 0; i < path.size(); ++i) {
     out += path[i];
     if (path[i] != '/') continue;
-    if (kind == 'H' && i == last) out += "H" + kTreeKey;
-    else out += 'G';
+    if (kind == 'H' && i == last)
+      out += "H" + kTreeKey;
+    else
+      out += 'G';
   }
   if (kind == 'G') out += '/';
   return out;
@@ -286,8 +313,10 @@ class TFileListDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     if (selected) painter->fillRect(option.rect, option.palette.highlight());
-    if (list_->OnDrawItem) list_->OnDrawItem(*painter, index.row(), option.rect, selected);
-    else list_->DrawFileItem(*painter, index.row(), option.rect, selected);
+    if (list_->OnDrawItem)
+      list_->OnDrawItem(*painter, index.row(), option.rect, selected);
+    else
+      list_->DrawFileItem(*painter, index.row(), option.rect, selected);
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return {list_->HorizontalExtent(), list_->DefaultItemHeight};
@@ -326,14 +355,21 @@ QIcon TspSkinTreeFileList::BuiltInIcon(int32_t n) {
   switch (n) {
     case 6: pixmap = QStyle::SP_DriveHDIcon; break;
     case 7: pixmap = QStyle::SP_FileDialogToParent; break;
-    case 8: case 27: pixmap = QStyle::SP_DirClosedIcon; break;
-    case 29: case 30: pixmap = QStyle::SP_DirOpenIcon; break;
-    case 10: case 28: pixmap = QStyle::SP_ComputerIcon; break;
+    case 8:
+    case 27: pixmap = QStyle::SP_DirClosedIcon; break;
+    case 29:
+    case 30: pixmap = QStyle::SP_DirOpenIcon; break;
+    case 10:
+    case 28: pixmap = QStyle::SP_ComputerIcon; break;
     case 45: pixmap = QStyle::SP_DesktopIcon; break;
     case 44: pixmap = QStyle::SP_FileIcon; break;
     case 12: pixmap = QStyle::SP_DriveFDIcon; break;
-    case 18: case 40: case 42: pixmap = QStyle::SP_FileDialogContentsView; break;
-    case 21: case 25: case 39: pixmap = QStyle::SP_MediaPlay; break;
+    case 18:
+    case 40:
+    case 42: pixmap = QStyle::SP_FileDialogContentsView; break;
+    case 21:
+    case 25:
+    case 39: pixmap = QStyle::SP_MediaPlay; break;
     default: break;
   }
   return style->standardIcon(pixmap);
@@ -392,8 +428,10 @@ std::string TspSkinTreeFileList::FormatItem(char kind, const std::string& path, 
   std::string key = Padded(std::min(sequence_, 9999), 4) + "00000000000";
   std::string stored = path;
   if (TreeView) {
-    if (kind == 'H') kind = 'G', stored = EncodeFolderChain('H', path);
-    else stored = EncodeFolderChain(kind, path);
+    if (kind == 'H')
+      kind = 'G', stored = EncodeFolderChain('H', path);
+    else
+      stored = EncodeFolderChain(kind, path);
     key = kTreeKey;
   }
   std::string text;
@@ -491,9 +529,12 @@ bool TspSkinTreeFileList::GetItemInfo(int32_t i, TspskinItemInfo& info) const {
   info.Size = GetItemSize(i);
   info.Name = GetItemName(i);
   const bool entry = info.Kind == 'G' || info.Kind == 'H';
-  if (SearchMode == smsSubDirectories || !entry) info.FullPath = info.Name;
-  else if (TreeView) info.FullPath = GetItemPath(i);
-  else info.FullPath = JoinPath(directory_, LastComponent(GetItemPath(i)));
+  if (SearchMode == smsSubDirectories || !entry)
+    info.FullPath = info.Name;
+  else if (TreeView)
+    info.FullPath = GetItemPath(i);
+  else
+    info.FullPath = JoinPath(directory_, LastComponent(GetItemPath(i)));
   return true;
 }
 
@@ -526,8 +567,10 @@ void TspSkinTreeFileList::SetFileDetails(TspskinTreeFileDetails value) {
 }
 
 void TspSkinTreeFileList::ListAgain() {
-  if (TreeView) BuildTree();
-  else RereadDirectory();
+  if (TreeView)
+    BuildTree();
+  else
+    RereadDirectory();
 }
 
 void TspSkinTreeFileList::Change() {
@@ -542,8 +585,10 @@ void TspSkinTreeFileList::SetDirectory(const std::string& value) {
     directory_ = value;
     return;
   }
-  if (TreeView) SetDirectoryTree(value);
-  else ListDirectory(value);
+  if (TreeView)
+    SetDirectoryTree(value);
+  else
+    ListDirectory(value);
 }
 
 void TspSkinTreeFileList::RereadDirectory() {
@@ -554,8 +599,10 @@ void TspSkinTreeFileList::RereadDirectory() {
 
 void TspSkinTreeFileList::ShowDriveEntries(bool show) {
   const uint32_t entries = TreeView ? uint32_t(ldsDrives) : uint32_t(ldsDrives | ldsSystemDirectories);
-  if (show) ListDetails |= entries;
-  else ListDetails &= ~entries;
+  if (show)
+    ListDetails |= entries;
+  else
+    ListDetails &= ~entries;
 }
 
 int32_t TspSkinTreeFileList::ChangeMaskAndDirectory(const std::string& mask, const std::string& folder) {
@@ -563,15 +610,19 @@ int32_t TspSkinTreeFileList::ChangeMaskAndDirectory(const std::string& mask, con
   if (!mask.empty() && Upper(mask) != Upper(fileMask_)) fileMask_ = mask;
   if (!folder.empty() && folder != directory_) directory_ = folder;
   setUpdatesEnabled(false);
-  if (TreeView) BuildTree();
-  else RereadDirectory();
+  if (TreeView)
+    BuildTree();
+  else
+    RereadDirectory();
   const int32_t error = LastError;
   if (error != 0) {
     // Back to the mask and folder that could be shown, listed again.
     fileMask_ = oldMask;
     directory_ = oldFolder;
-    if (TreeView) BuildTree();
-    else RereadDirectory();
+    if (TreeView)
+      BuildTree();
+    else
+      RereadDirectory();
     LastError = error;
   }
   setUpdatesEnabled(true);
@@ -628,18 +679,22 @@ void TspSkinTreeFileList::ListDirectory(const std::string& target) {
   if (ListDetails & ldsNewFile) AddItem('A', "NEW", 9, 0, 0, 0, 0, TreeLevel);
   if (ListDetails & ldsdesktop) AddItem('B', "Desktop", 45, 0, 0, 0, 0, TreeLevel);
   if ((ListDetails & ldsDrives) && DriveItems) AddItem('D', "/", 2, 0, 0, 0, 0, TreeLevel);
-  if (!TreeView && directory_ != "/" && (RootEntry || Upper(directory_).find(Upper(BaseDirectory)) != std::string::npos)) {
+  if (!TreeView && directory_ != "/" &&
+      (RootEntry || Upper(directory_).find(Upper(BaseDirectory)) != std::string::npos)) {
     if (RootEntry) AddItem('E', "/", 6, 0, 0, 0, 0, TreeLevel);
     AddItem('F', "..", 7, 0, 0, 0, 0, TreeLevel);
   }
-  if (SearchMode == smsNormal) ListEntries(directory_, (ListDetails & ldsDirectories) != 0, false);
-  else if (ListDetails & ldsFiles) ListEntries(directory_, false, true);
+  if (SearchMode == smsNormal)
+    ListEntries(directory_, (ListDetails & ldsDirectories) != 0, false);
+  else if (ListDetails & ldsFiles)
+    ListEntries(directory_, false, true);
 
   if (target == ".." || target == "/") {
     const std::string name = ApplyTextCase(LastComponent(left), textCase_);
     for (int32_t i = 0; i < Count(); ++i) {
       if (GetItemKind(i) != 'G' || GetItemName(i) != name) continue;
-      if (selectionMode() == QAbstractItemView::MultiSelection || selectionMode() == QAbstractItemView::ExtendedSelection)
+      if (selectionMode() == QAbstractItemView::MultiSelection ||
+          selectionMode() == QAbstractItemView::ExtendedSelection)
         setCurrentRow(i, QItemSelectionModel::NoUpdate);
       else
         SetItemIndex(i);
@@ -669,8 +724,8 @@ void TspSkinTreeFileList::ListDirectory(const std::string& target) {
 void TspSkinTreeFileList::RewriteItem(int32_t i, int32_t icon, int32_t open) {
   const char kind = TreeView ? GetTreeItemKind(i) : GetItemKind(i);
   const int32_t saved = sequence_;
-  SetItemText(i, FormatItem(kind, GetItemPath(i), icon, GetItemAttr(i), GetItemTime(i), GetItemSize(i), open,
-                            GetItemLevel(i)));
+  SetItemText(
+      i, FormatItem(kind, GetItemPath(i), icon, GetItemAttr(i), GetItemTime(i), GetItemSize(i), open, GetItemLevel(i)));
   sequence_ = saved;
 }
 
@@ -713,8 +768,10 @@ void TspSkinTreeFileList::CollapseFolder() {
     if (GetItemKind(i) == 'D' || GetItemKind(i) == 'A') continue;
     const std::string path = GetItemPath(i);
     if (!InsideFolder(path, directory_)) continue;
-    if (path == directory_) RewriteItem(i, 8, 0);
-    else if (GetItemLevel(i) >= TreeLevel) DeleteItem(i);
+    if (path == directory_)
+      RewriteItem(i, 8, 0);
+    else if (GetItemLevel(i) >= TreeLevel)
+      DeleteItem(i);
   }
   if (top >= 0 && top < Count()) scrollToItem(item(top), QAbstractItemView::PositionAtTop);
   setUpdatesEnabled(true);

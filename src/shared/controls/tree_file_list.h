@@ -67,11 +67,11 @@ std::string DecodeFolderChain(const std::string& chain, char* lastKind);
 struct TFileItemDrawing {
   enum TIconSource { NoIcon, BuiltIn, Shell, ShellOfDirectory };
   TIconSource Source = NoIcon;
-  int32_t IconNumber = 0;      // built-in icon "zicon" + number, when Source is BuiltIn
-  std::string ShellPath;       // the path whose system icon is drawn
+  int32_t IconNumber = 0;  // built-in icon "zicon" + number, when Source is BuiltIn
+  std::string ShellPath;   // the path whose system icon is drawn
   QPoint IconPos;
   struct TText {
-    QRect Rect;                // where the text is written (and clipped)
+    QRect Rect;  // where the text is written (and clipped)
     std::string Text;
     bool RightAligned = false;
   };
@@ -140,10 +140,10 @@ class TspSkinTreeFileList : public QListWidget {
   int32_t ItemIndex() const { return currentRow(); }
   void SetItemIndex(int32_t i) { setCurrentRow(i); }
   bool Selected(int32_t i) const;
-  bool AddItem(char kind, const std::string& path, int32_t icon, int32_t attr, int64_t time, int64_t size,
-               int32_t open, int32_t level);
-  std::string FormatItem(char kind, const std::string& path, int32_t icon, int32_t attr, int64_t time,
-                         int64_t size, int32_t open, int32_t level) const;
+  bool AddItem(char kind, const std::string& path, int32_t icon, int32_t attr, int64_t time, int64_t size, int32_t open,
+               int32_t level);
+  std::string FormatItem(char kind, const std::string& path, int32_t icon, int32_t attr, int64_t time, int64_t size,
+                         int32_t open, int32_t level) const;
   char GetItemKind(int32_t i) const;
   char GetTreeItemKind(int32_t i) const;
   std::string GetItemPath(int32_t i) const;

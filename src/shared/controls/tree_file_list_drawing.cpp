@@ -71,8 +71,10 @@ TFileItemDrawing TspSkinTreeFileList::PlanFileItem(int32_t index, const QRect& r
   const int32_t level = GetItemLevel(index);
   int32_t n = GetItemIcon(index);
   if (GetItemAttr(index) & faHidden) {
-    if (kind == 'G') n = TreeView && GetItemOpen(index) == 1 ? 30 : 27;
-    else n = n == 10 ? 28 : 20;
+    if (kind == 'G')
+      n = TreeView && GetItemOpen(index) == 1 ? 30 : 27;
+    else
+      n = n == 10 ? 28 : 20;
   }
   int32_t x = rect.left();
   if (TreeView && kind != 'B') x += level * 20;
@@ -83,14 +85,16 @@ TFileItemDrawing TspSkinTreeFileList::PlanFileItem(int32_t index, const QRect& r
       plan.Source = TFileItemDrawing::BuiltIn;
       plan.IconNumber = 45;
       break;
-    case 'D': case 'G': case 'H': {
+    case 'D':
+    case 'G':
+    case 'H': {
       plan.ShellPath = GetItemPath(index);
       const bool generic = UseGenericIcons && kind != 'D';
       const bool shell = !generic && ShellIcon && !ShellIcon(plan.ShellPath).isNull();
       if (shell) {
         if (TreeView && kind == 'G' &&
-            ApplyTextCase(directory_ + "/", tcUpperCase)
-                    .find(ApplyTextCase(plan.ShellPath + "/", tcUpperCase)) != std::string::npos)
+            ApplyTextCase(directory_ + "/", tcUpperCase).find(ApplyTextCase(plan.ShellPath + "/", tcUpperCase)) !=
+                std::string::npos)
           n = 29;
         const bool ownIcon = (n == 12 || n == 27 || n == 29 || n == 30) && !BuiltInIcon(n).isNull();
         plan.Source = ownIcon ? TFileItemDrawing::BuiltIn : TFileItemDrawing::Shell;
@@ -101,7 +105,8 @@ TFileItemDrawing TspSkinTreeFileList::PlanFileItem(int32_t index, const QRect& r
       }
       break;
     }
-    case 'E': case 'F':
+    case 'E':
+    case 'F':
       plan.IconPos.ry() -= 2;
       plan.IconNumber = n;
       plan.Source = BuiltInIcon(n).isNull() && QCoreApplication::instance() != nullptr &&
@@ -110,8 +115,7 @@ TFileItemDrawing TspSkinTreeFileList::PlanFileItem(int32_t index, const QRect& r
                         : TFileItemDrawing::BuiltIn;
       if (plan.Source == TFileItemDrawing::ShellOfDirectory) plan.ShellPath = directory_;
       break;
-    default:
-      break;
+    default: break;
   }
   if (fileDetails_ == fdsName) {
     plan.Texts.push_back({QRect(QPoint(x + 25, top + 3), QPoint(rect.right(), bottom - 1)), GetItemName(index), false});
@@ -123,7 +127,8 @@ TFileItemDrawing TspSkinTreeFileList::PlanFileItem(int32_t index, const QRect& r
     if ((fileDetails_ & (1u << c)) == 0) continue;
     const int32_t width = columnWidths_[size_t(c)];
     if (c == 0) {
-      plan.Texts.push_back({QRect(QPoint(x + 25, top + 3), QPoint(x + width - level * 20 - 2 - 1, bottom - 1)), texts[0], false});
+      plan.Texts.push_back(
+          {QRect(QPoint(x + 25, top + 3), QPoint(x + width - level * 20 - 2 - 1, bottom - 1)), texts[0], false});
       if (TreeView) x -= level * 20;
     } else if (kind == 'H' || (kind == 'G' && c != 1)) {
       plan.Texts.push_back({QRect(QPoint(x, top + 3), QPoint(x + width - 2 - 1, bottom - 1)), texts[size_t(c)], true});
@@ -137,12 +142,16 @@ TFileItemDrawing TspSkinTreeFileList::PlanFileItem(int32_t index, const QRect& r
 void TspSkinTreeFileList::DrawFileItem(QPainter& painter, int32_t index, const QRect& rect, bool selected) {
   const TFileItemDrawing plan = PlanFileItem(index, rect);
   QIcon icon;
-  if (plan.Source == TFileItemDrawing::BuiltIn) icon = BuiltInIcon(plan.IconNumber);
-  else if (plan.Source != TFileItemDrawing::NoIcon && ShellIcon) icon = ShellIcon(plan.ShellPath);
+  if (plan.Source == TFileItemDrawing::BuiltIn)
+    icon = BuiltInIcon(plan.IconNumber);
+  else if (plan.Source != TFileItemDrawing::NoIcon && ShellIcon)
+    icon = ShellIcon(plan.ShellPath);
   if (!icon.isNull()) icon.paint(&painter, QRect(plan.IconPos, QSize(16, 16)));
   painter.save();
   const QPalette& pal = palette();
-  painter.setPen(selected ? pal.highlightedText().color() : plan.GreyText ? pal.color(QPalette::Disabled, QPalette::Text) : pal.text().color());
+  painter.setPen(selected        ? pal.highlightedText().color()
+                 : plan.GreyText ? pal.color(QPalette::Disabled, QPalette::Text)
+                                 : pal.text().color());
   for (const TFileItemDrawing::TText& t : plan.Texts)
     painter.drawText(t.Rect, (t.RightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine,
                      QString::fromStdString(t.Text));

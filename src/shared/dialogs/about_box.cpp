@@ -11,8 +11,8 @@
 
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
-#include "shared/dialogs/balloon.h"  // DisplayText
 #include "shared/controls/raised_label.h"
+#include "shared/dialogs/balloon.h"  // DisplayText
 #include "shared/dialogs/form_layout.h"
 #include "shared/help_routing.h"
 #include "shared/shared_routines.h"
@@ -105,8 +105,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ContactMemo->setReadOnly(true);
   ContactMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
   ContactMemo->setGeometry(12, 162, 250, 80);
-  ContactMemo->setPlainText(QStringLiteral("Sales: sales@morrowvane.example\nSupport: support@morrowvane.example\n"
-                                           "Web: www.morrowvane.example"));
+  ContactMemo->setPlainText(
+      QStringLiteral("Sales: sales@morrowvane.example\nSupport: support@morrowvane.example\n"
+                     "Web: www.morrowvane.example"));
   Label3 = FormLabel(spSkinPanel1, "", 12, 230, 100, 17);
   Label3->hide();
 
@@ -115,11 +116,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   NoticeMemo = new QPlainTextEdit(Panel4);
   NoticeMemo->setReadOnly(true);
   NoticeMemo->setGeometry(12, 11, 360, 98);
-  NoticeMemo->setPlainText(QStringLiteral(
-      "Upgrades: new versions of this product are announced through the Internet menu of the main "
-      "window, from which they can be fetched.\n\nThis product is protected by copyright law and "
-      "international treaties. Copying or distributing it, or any part of it, without permission may "
-      "result in civil and criminal penalties."));
+  NoticeMemo->setPlainText(
+      QStringLiteral("Upgrades: new versions of this product are announced through the Internet menu of the main "
+                     "window, from which they can be fetched.\n\nThis product is protected by copyright law and "
+                     "international treaties. Copying or distributing it, or any part of it, without permission may "
+                     "result in civil and criminal penalties."));
   slider1 = new QScrollBar(Qt::Vertical, Panel4);
   slider1->setGeometry(374, 11, 18, 120);
   QObject::connect(slider1, &QScrollBar::valueChanged, NoticeMemo->verticalScrollBar(), &QScrollBar::setValue);

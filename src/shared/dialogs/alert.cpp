@@ -9,21 +9,20 @@
 #include <QScreen>
 #include <memory>
 
+#include "codecs/language_file.h"
+#include "codecs/skin_data.h"
 #include "platform/alerts.h"
 #include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
-#include "codecs/language_file.h"
 #include "shared/main_services.h"
 #include "shared/shared_routines.h"
-#include "codecs/skin_data.h"
 
 namespace brm {
 
 TAlertDialog* AlertDialog = nullptr;
 
 namespace {
-
 
 constexpr int kImageDesignTop = 12;
 

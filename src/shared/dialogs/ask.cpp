@@ -11,20 +11,19 @@
 #include <memory>
 #include <optional>
 
+#include "codecs/skin_data.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
+#include "raster/resample.h"
 #include "shared/controls/back_image_panel.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/main_services.h"
 #include "shared/shared_routines.h"
-#include "raster/resample.h"
-#include "codecs/skin_data.h"
 
 namespace brm {
 
 namespace {
-
 
 TGlyphButton* MakeButton(QWidget* parent, int left, const char* caption, TButtonGlyph glyph, int result) {
   auto* button = new TGlyphButton(parent);

@@ -166,14 +166,18 @@ int32_t TBalloon::DoDrawText(QRect& rect, uint32_t flags, QPainter* painter) {
   bool measuring = (flags & DT_CALCRECT) != 0;
   QString text = DrawnText(measuring);
   int qtFlags = Qt::AlignTop;
-  if (flags & DT_CENTER) qtFlags |= Qt::AlignHCenter;
-  else if (flags & DT_RIGHT) qtFlags |= Qt::AlignRight;
-  else qtFlags |= Qt::AlignLeft;
+  if (flags & DT_CENTER)
+    qtFlags |= Qt::AlignHCenter;
+  else if (flags & DT_RIGHT)
+    qtFlags |= Qt::AlignRight;
+  else
+    qtFlags |= Qt::AlignLeft;
   if (flags & DT_WORDBREAK) qtFlags |= Qt::TextWordWrap;
   if (flags & DT_EXPANDTABS) qtFlags |= Qt::TextExpandTabs;
   if (showAccelChar_) qtFlags |= Qt::TextShowMnemonic;
   QFontMetrics metrics(font());
-  QRect bounds = metrics.boundingRect(QRect(rect.left(), rect.top(), std::max(rect.width(), 1), INT_MAX / 4), qtFlags, text);
+  QRect bounds =
+      metrics.boundingRect(QRect(rect.left(), rect.top(), std::max(rect.width(), 1), INT_MAX / 4), qtFlags, text);
   int32_t height = bounds.height();
   if (measuring) {
     rect = QRect(rect.left(), rect.top(), bounds.width(), height);
@@ -243,8 +247,10 @@ void TBalloon::PaintBalloon(QPainter& painter) {
   // Open the stem into the body: the base line in the fill colour, its end point excluded.
   painter.setPen(QPen(fill, 1));
   QPoint end = base2;
-  if (base1.x() == base2.x()) end.ry() += base2.y() > base1.y() ? -1 : 1;
-  else end.rx() += base2.x() > base1.x() ? -1 : 1;
+  if (base1.x() == base2.x())
+    end.ry() += base2.y() > base1.y() ? -1 : 1;
+  else
+    end.rx() += base2.x() > base1.x() ? -1 : 1;
   painter.drawLine(base1, end);
 
   painter.setBrush(Qt::NoBrush);

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QCursor>
+#include <QFont>
 #include <QGuiApplication>
 
 namespace brm {

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "platform/exceptions.h"
 #include "codecs/picture_io.h"
+#include "platform/exceptions.h"
 #include "platform/user_paths.h"
 #include "shared/dialogs/form_layout.h"
 #include "shared/help_routing.h"
@@ -74,8 +74,7 @@ TDxfform::TDxfform(QWidget* parent) : QDialog(parent) {
   QelBitBtn3 = FormButton(this, this, "&Help", 0, 0, 0);
   QObject::connect(QelBitBtn3, &QPushButton::clicked, this, [this] { QelBitBtn3Click(); });
   resize(632, 437);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - QPoint(316, 218));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - QPoint(316, 218));
   FormResize();
 }
 
@@ -144,8 +143,7 @@ void TDxfform::FormClose() {
   if (FileName.empty()) return;
   try {
     const QImage picture = Zoom_panel1->Picture().convertToFormat(QImage::Format_ARGB32);
-    SaveBitmapFile(FileName, reinterpret_cast<const uint32_t*>(picture.constBits()), picture.width(),
-                   picture.height());
+    SaveBitmapFile(FileName, reinterpret_cast<const uint32_t*>(picture.constBits()), picture.width(), picture.height());
   } catch (const Exception& e) {
     ShowExceptionMessage(e);
   }

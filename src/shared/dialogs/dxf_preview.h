@@ -52,7 +52,7 @@ class TDxfform : public QDialog {
   TZoomPanel* Zoom_panel1;
   QLabel* Label1;  // "Magnify"
   QScrollBar* gaugebar2;
-  QListWidget* ListBox2;  // hidden: the drawing's outline, every line selected
+  QListWidget* ListBox2;     // hidden: the drawing's outline, every line selected
   TGlyphButton* QelBitBtn1;  // "OK"
   TGlyphButton* QelBitBtn2;  // "Cancel" (hidden)
   TGlyphButton* QelBitBtn3;  // "&Help"

@@ -9,10 +9,10 @@
 #include <QFileIconProvider>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -64,13 +64,13 @@ class TDriveItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, option.palette.highlight());
     const char kind = char(index.data(kKindRole).toInt());
-    const QIcon icon = kind == 'E' ? TspSkinTreeFileList::BuiltInIcon(7)
+    const QIcon icon = kind == 'E'   ? TspSkinTreeFileList::BuiltInIcon(7)
                        : kind == 'F' ? TspSkinTreeFileList::BuiltInIcon(6)
                                      : QFileIconProvider().icon(QFileIconProvider::Drive);
     const QRect r = option.rect;
     icon.paint(painter, QRect(r.left() + 4, r.top() + (r.height() - 16) / 2, 16, 16));
-    painter->drawText(QRect(r.left() + 22, r.top() + 1, r.width() - 22, r.height() - 1), Qt::AlignVCenter | Qt::AlignLeft,
-                      index.data(Qt::DisplayRole).toString());
+    painter->drawText(QRect(r.left() + 22, r.top() + 1, r.width() - 22, r.height() - 1),
+                      Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
   }
 };
 
@@ -204,8 +204,8 @@ void TDirSelectorDialog::LoadSettings() {
   SetDetails(CheckBox1->isChecked());
 
   const int32_t windowText = ColorToRGB(int32_t(0x80000008u));
-  const int32_t color = StrToIntNoBlanks(NthListItem(section.ReadString("NormalText", std::to_string(windowText)), 1,
-                                                     std::to_string(windowText)));
+  const int32_t color = StrToIntNoBlanks(
+      NthListItem(section.ReadString("NormalText", std::to_string(windowText)), 1, std::to_string(windowText)));
   QPalette palette = TreeFileList1->palette();
   palette.setColor(QPalette::Text, QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
   TreeFileList1->setPalette(palette);
@@ -274,8 +274,10 @@ void TDirSelectorDialog::ShowView() {
 
 void TDirSelectorDialog::CheckBox1Click() {
   SetDetails(CheckBox1->isChecked());
-  if (TreeFileList1->TreeView) TreeFileList1->BuildTree();
-  else TreeFileList1->RereadDirectory();
+  if (TreeFileList1->TreeView)
+    TreeFileList1->BuildTree();
+  else
+    TreeFileList1->RereadDirectory();
 }
 
 void TDirSelectorDialog::OkButtonClick() {

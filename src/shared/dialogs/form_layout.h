@@ -23,7 +23,8 @@ inline TGlyphButton* FormButton(QDialog* form, QWidget* parent, const std::strin
   b->ModalResult = modalResult;
   b->setGeometry(x, y, 87, 25);
   b->setAutoDefault(false);
-  if (modalResult != 0) QObject::connect(b, &QPushButton::clicked, form, [form, modalResult] { form->done(modalResult); });
+  if (modalResult != 0)
+    QObject::connect(b, &QPushButton::clicked, form, [form, modalResult] { form->done(modalResult); });
   return b;
 }
 

@@ -2,8 +2,8 @@
 
 #include <QFrame>
 
-#include "views/image32.h"
 #include "shared/dialogs/form_layout.h"
+#include "views/image32.h"
 
 namespace brm {
 
@@ -52,10 +52,10 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
 void TInfoForm::ShowSystemLabels() {
   setWindowTitle(QStringLiteral("System information"));
   const std::pair<QLabel*, const char*> captions[] = {
-      {Label5, "Company:"},    {Label4, "Owner:"},     {Label1, "Free GDI:"},  {Label2, "Free User:"},
-      {Label7, "Free System:"}, {Label8, "Planes"},    {Label3, "Mem Total:"}, {Label6, "Mem Avial:"},
-      {Label17, "Cpu Type:"},  {Label18, "Drive C:"},  {Label21, "User:"},     {Label22, "Win Type:"},
-      {Label20, "Win Build:"}, {Label19, "Win Version:"}};
+      {Label5, "Company:"},     {Label4, "Owner:"},       {Label1, "Free GDI:"},  {Label2, "Free User:"},
+      {Label7, "Free System:"}, {Label8, "Planes"},       {Label3, "Mem Total:"}, {Label6, "Mem Avial:"},
+      {Label17, "Cpu Type:"},   {Label18, "Drive C:"},    {Label21, "User:"},     {Label22, "Win Type:"},
+      {Label20, "Win Build:"},  {Label19, "Win Version:"}};
   for (const auto& [label, text] : captions) label->setText(QString::fromLatin1(text));
 }
 

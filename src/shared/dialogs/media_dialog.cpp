@@ -33,8 +33,9 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
   SpinEdit2 = FormSpin(Panel3, 1, 9999, 1, QRect(100, 100, 80, 22));
   spSkinStdLabel1 = FormLabel(Panel3, "To frame", 192, 104, 70, 17);
   SpinEdit3 = FormSpin(Panel3, 1, 9999, 1, QRect(264, 100, 80, 22));
-  spSkinStdLabel2 = FormLabel(
-      Panel3, "Note: If you wish to load the entire animation then simply select the Continue button.", 8, 150, 349, 36);
+  spSkinStdLabel2 =
+      FormLabel(Panel3, "Note: If you wish to load the entire animation then simply select the Continue button.", 8,
+                150, 349, 36);
   spSkinStdLabel2->setWordWrap(true);
 
   spSkinPanel1 = new QFrame(this);
@@ -47,7 +48,8 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
   spSkinStdLabel3->setWordWrap(true);
   spSkinCheckRadioBox2 = new QRadioButton(QStringLiteral("Optimize Palette"), spSkinPanel1);
   spSkinCheckRadioBox2->setGeometry(8, 70, 349, 20);
-  spSkinCheckRadioBox3 = new QRadioButton(QStringLiteral("Use the default Palette which came with the image"), spSkinPanel1);
+  spSkinCheckRadioBox3 =
+      new QRadioButton(QStringLiteral("Use the default Palette which came with the image"), spSkinPanel1);
   spSkinCheckRadioBox3->setGeometry(8, 94, 349, 20);
   spSkinCheckRadioBox4 = new TSRCheckBox(spSkinPanel1);
   spSkinCheckRadioBox4->SetCaption("Make Gif Transparent using the Paper Color");
@@ -58,9 +60,8 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
   spSkinCheckRadioBox1 = new TSRCheckBox(spSkinPanel1);
   spSkinCheckRadioBox1->SetCaption("Do not prompt me again");
   spSkinCheckRadioBox1->setGeometry(8, 158, 349, 17);
-  spSkinStdLabel7 = FormLabel(spSkinPanel1,
-                              "Note: Palette optimization may be changed under the Set Preferences menu option", 8,
-                              186, 349, 36);
+  spSkinStdLabel7 = FormLabel(
+      spSkinPanel1, "Note: Palette optimization may be changed under the Set Preferences menu option", 8, 186, 349, 36);
   spSkinStdLabel7->setWordWrap(true);
   spSkinPanel1->hide();
 }

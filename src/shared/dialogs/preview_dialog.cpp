@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "views/image32.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/form_layout.h"
+#include "views/image32.h"
 
 namespace brm {
 

@@ -48,8 +48,9 @@ TProgressReport::TProgressReport(QWidget* parent) : QDialog(parent) {
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   ProgressBar->setFont(PixelFont("Arial", 11));
-  ProgressBar->setStyleSheet(QStringLiteral("QProgressBar { color: black; text-align: center; }"
-                                            " QProgressBar::chunk { background-color: #800000; }"));
+  ProgressBar->setStyleSheet(
+      QStringLiteral("QProgressBar { color: black; text-align: center; }"
+                     " QProgressBar::chunk { background-color: #800000; }"));
   SpeedButton1 = new QToolButton(ProgressPanel);
   SpeedButton1->setGeometry(264, 8, 25, 25);
   SpeedButton1->setText(QStringLiteral("Stop"));
@@ -114,9 +115,7 @@ void TProgressReport::ShowProgress(const std::string& caption, const std::string
 
 void TProgressReport::ProcessMessages() { ProcessMessagesThrottled(); }
 
-void TProgressReport::SpeedButton1Click() {
-  Cancelled = AskYesNo("Abort", "Do you want to cancel this function?");
-}
+void TProgressReport::SpeedButton1Click() { Cancelled = AskYesNo("Abort", "Do you want to cancel this function?"); }
 
 void TProgressReport::Timer1Timer() {
   int left = MVImage16->x() + kMarkerStep;

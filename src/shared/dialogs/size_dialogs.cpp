@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "codecs/skin_data.h"
 #include "shared/controls/back_image_panel.h"
 #include "shared/controls/shape.h"
 #include "shared/dialogs/balloon.h"
@@ -21,7 +22,6 @@
 #include "shared/dialogs/dialog_support.h"
 #include "shared/help_routing.h"
 #include "shared/main_services.h"
-#include "codecs/skin_data.h"
 
 namespace brm {
 
@@ -315,8 +315,8 @@ TdpiForm::TdpiForm(QWidget* parent) : QDialog(parent) {
   SpinEdit1 = MakeSpin(EPanel1, 130, 24, 2, 999999, 100);
   Label2 = MakeLabel(EPanel1, "DPI Height (y):", 24, 60);
   SpinEdit2 = MakeSpin(EPanel1, 130, 56, 2, 999999, 100);
-  Prompt = MakePrompt(EPanel1, "Images may be saved or printed using a specific dots per inch (DPI). ",
-                      {96, 104, 213, 65});
+  Prompt =
+      MakePrompt(EPanel1, "Images may be saved or printed using a specific dots per inch (DPI). ", {96, 104, 213, 65});
   Image2 = new TPictureBox(EPanel1);
   Image2->setGeometry(16, 96, 65, 85);
   ShowSkinPicture(Image2, kSkinPicture);

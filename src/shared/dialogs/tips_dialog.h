@@ -28,12 +28,12 @@ class TTipform : public QDialog {
   QFrame* spSkinPanel1;
   TPictureBox* Image2;  // the tip's picture over the memo colour
   TSRCheckBox* spSkinCheckRadioBox1;
-  QListWidget* ListBox1;  // hidden: the tip texts in order
-  TGlyphButton* BitBtn4;       // "Next Tip"
-  TGlyphButton* QelBitBtn2;    // "Last Tip"
-  TGlyphButton* spSkinButton1;  // " Assistant..." (hidden)
-  TGlyphButton* QelBitBtn1;    // "OK"
-  TGlyphButton* QelBitBtn3;    // "&Help"
+  QListWidget* ListBox1;           // hidden: the tip texts in order
+  TGlyphButton* BitBtn4;           // "Next Tip"
+  TGlyphButton* QelBitBtn2;        // "Last Tip"
+  TGlyphButton* spSkinButton1;     // " Assistant..." (hidden)
+  TGlyphButton* QelBitBtn1;        // "OK"
+  TGlyphButton* QelBitBtn3;        // "&Help"
   std::vector<QImage> ImageList1;  // one picture of 134 x 93 for each tip
   int32_t TipIndex = 0;
 
