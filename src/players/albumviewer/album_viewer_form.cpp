@@ -29,6 +29,7 @@
 #include "platform/file_paths.h"
 #include "platform/file_write.h"
 #include "players/common/player_dialogs.h"
+#include "players/common/player_export.h"
 #include "players/common/player_icon.h"
 #include "players/common/player_printer.h"
 #include "players/common/player_skin.h"
@@ -166,16 +167,8 @@ void TForm1::FormCreate() {
     Image1->SetPicture(ToImage(icon));
   }
 
-  try {
-    hasAlbum_ = album_.Open(programFile_);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-    hasAlbum_ = false;
-  }
-  if (!hasAlbum_) {
-    ShowAlert("Error", kNoAlbumText);
-    return;
-  }
+  hasAlbum_ = players::OpenAppendedAlbum(album_, programFile_, kNoAlbumText);
+  if (!hasAlbum_) return;
   const AlbumTrailer& t = album_.Trailer();
   setWindowTitle(QString::fromStdString(t.Title));
   spSkinStatusPanel1->setText(QString::fromStdString(t.StatusText));
@@ -350,40 +343,17 @@ void TForm1::SpeedButton1Click() {
 
   int32_t selected = 0;
   for (int i = 0; i < ListBox1->count(); ++i) selected += ListBox1->item(i)->isSelected() ? 1 : 0;
-  players::TProgressReport progress(this);
-  progress.Start(selected);
-  progress.show();
-  int lastAnswer = mrNo;
+  players::TItemExport run(this, selected);
   try {
-    for (int i = 0; i < ListBox1->count() && !progress.Cancelled; ++i) {
+    for (int i = 0; i < ListBox1->count() && !run.Cancelled(); ++i) {
       if (!ListBox1->item(i)->isSelected()) continue;
-      const std::vector<uint8_t> data = album_.ReadItem(size_t(i));
       const std::string& name = items_[size_t(i)].Entry.Name;
-      progress.Step("Exporting", name, 1);
-      QElapsedTimer waited;
-      waited.start();
-      do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      } while (waited.elapsed() < 100 && !progress.Cancelled);
+      run.Announce(name);
       // Only the last component of the stored name is used, so nothing lands outside the folder.
-      const std::string target = album_.ExportTarget(size_t(i), folder);
-      if (target.empty()) {
-        ShowAlert("Exporting", "The name \"" + name + "\" is not a file name; the item is not exported.");
-        continue;
-      }
-      bool write = true;
-      if (FileExistsAny(target) && lastAnswer != players::mrYesToAll) {
-        lastAnswer =
-            players::AskAllYesNo("Exporting", "The file " + target + " already exists on system. " + "Overwrite?");
-        write = lastAnswer != mrNo;
-      }
-      if (write) {
-        int error = 0;
-        if (!ReplaceFileContents(target, data.data(), data.size(), 0644, &error))
-          throw EInOutError("Cannot create file " + target, error ? IOErrorCodeFromErrno(error) : 5);
-      }
+      run.Write(name, album_.ExportTarget(size_t(i), folder), album_.ReadItem(size_t(i)));
     }
   } catch (const std::exception& e) {
+    run.Close();
     ShowExceptionMessage(e);
   }
 }

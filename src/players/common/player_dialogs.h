@@ -4,7 +4,11 @@
 
 #include <QDialog>
 #include <QImage>
+#include <exception>
 #include <string>
+
+#include "shared/dialogs/alert.h"
+#include "shared/shared_routines.h"
 
 class QFrame;
 class QLabel;
@@ -95,5 +99,19 @@ class Taboutform : public QDialog {
   TGlyphButton* BitBtn1;
   QPlainTextEdit* Memo1;
 };
+
+// Opens the album appended to the program file. A reading failure is reported as it is; a
+// program that carries no album says noAlbumText. True when there is an album to show.
+template <class Album>
+bool OpenAppendedAlbum(Album& album, const std::string& programFile, const std::string& noAlbumText) {
+  bool opened = false;
+  try {
+    opened = album.Open(programFile);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  if (!opened) ShowAlert("Error", noAlbumText);
+  return opened;
+}
 
 }  // namespace brm::players

@@ -41,6 +41,7 @@
 #include "platform/file_write.h"
 #include "platform/stream.h"
 #include "players/common/player_dialogs.h"
+#include "players/common/player_export.h"
 #include "players/common/player_icon.h"
 #include "players/common/player_image_view.h"
 #include "players/common/player_printer.h"
@@ -267,16 +268,8 @@ void TForm1::FormCreate() {
   EBackImage1->SetPicture(QPixmap::fromImage(services.Skin().Picture(kIconSkinBarPicture)));
   showRunning_ = false;
 
-  try {
-    hasAlbum_ = album_.Open(programFile_);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-    hasAlbum_ = false;
-  }
-  if (!hasAlbum_) {
-    ShowAlert("Error", kNoIconsText);
-    return;
-  }
+  hasAlbum_ = players::OpenAppendedAlbum(album_, programFile_, kNoIconsText);
+  if (!hasAlbum_) return;
   const IconAlbumTrailer& t = album_.Trailer();
   setWindowTitle(QString::fromStdString(t.Title));
   StatusPanel->setText(QString::fromStdString(t.StatusText));
@@ -653,21 +646,13 @@ void TForm1::SpeedButton1Click() {
   const int32_t method = form.ItemIndex();
   const bool all = form.CheckBox1->isChecked();
 
-  auto progress = std::make_unique<players::TProgressReport>(this);
-  progress->Start(all ? ListBox1->count() : GetSelectednum());
-  progress->show();
-  int lastAnswer = mrNo;
+  players::TItemExport run(this, all ? ListBox1->count() : GetSelectednum());
   try {
-    for (int i = 0; i < ListBox1->count() && !progress->Cancelled; ++i) {
+    for (int i = 0; i < ListBox1->count() && !run.Cancelled(); ++i) {
       if (!all && !ListBox1->item(i)->isSelected()) continue;
       std::vector<uint8_t> data = album_.ReadItem(size_t(i));
       std::string name = items_[size_t(i)].Entry.Name;
-      progress->Step("Exporting", name, 1);
-      QElapsedTimer waited;
-      waited.start();
-      do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      } while (waited.elapsed() < 100 && !progress->Cancelled);
+      run.Announce(name);
       const std::string ext = UpperExtension(name);
       // The type word of an icon file: 1 for icons, 2 for cursors. An item too short to hold
       // it is written as it is.
@@ -676,25 +661,10 @@ void TForm1::SpeedButton1Click() {
         data[3] = 0;
         name = IconNameWithExtension(name, method == 1 ? ".CUR" : ".ICO");
       }
-      const std::string target = IconExportTarget(name, folder);
-      if (target.empty()) {
-        ShowAlert("Exporting", "The name \"" + name + "\" is not a file name; the item is not exported.");
-        continue;
-      }
-      bool write = true;
-      if (FileExistsAny(target) && lastAnswer != players::mrYesToAll) {
-        lastAnswer =
-            players::AskAllYesNo("Exporting", "The file " + target + " already exists on system. " + "Overwrite?");
-        write = lastAnswer != mrNo;
-      }
-      if (write) {
-        int error = 0;
-        if (!ReplaceFileContents(target, data.data(), data.size(), 0644, &error))
-          throw EInOutError("Cannot create file " + target, error ? IOErrorCodeFromErrno(error) : 5);
-      }
+      run.Write(name, IconExportTarget(name, folder), data);
     }
   } catch (const std::exception& e) {
-    progress.reset();
+    run.Close();
     ShowExceptionMessage(e);
   }
 }

@@ -16,6 +16,7 @@
 #include "codecs/format_table.h"
 #include "codecs/tif_lzw.h"
 #include "platform/file_paths.h"
+#include "players/common/player_dialogs.h"
 #include "players/common/player_skin.h"
 #include "players/screensaver/saver_pictures.h"
 #include "raster/bitmap32.h"
@@ -165,15 +166,8 @@ void TForm1::FormCreate() {
   // GIF and LZW TIFF pictures need the LZW codecs before the first picture is read.
   InstallLzwCodecs();
 
-  try {
-    hasAlbum_ = album_.Open(programFile_);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-    hasAlbum_ = false;
-  }
-  if (!hasAlbum_) {
-    ShowAlert("Error", kNoAlbumText);
-  } else {
+  hasAlbum_ = players::OpenAppendedAlbum(album_, programFile_, kNoAlbumText);
+  if (hasAlbum_) {
     const AlbumTrailer& t = album_.Trailer();
     CenterPictures = (t.Options & aoCenterPictures) != 0;
     FullScreen = (t.Options & aoFullScreen) != 0;
