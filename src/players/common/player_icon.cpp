@@ -106,59 +106,18 @@ void DrawIconRows(const TIconBytes& bytes, uint64_t rows, int32_t width, int32_t
   }
 }
 
-}  // namespace
-
-void DecodePlayerIcon(const uint8_t* data, size_t size, TColor32 backdrop, bool printMode, TBitmap32& target,
-                      TPlayerIconInfo* info) {
-  const TIconBytes bytes(data, size);
-  const int32_t width = bytes.Byte(6);
-  const int32_t height = bytes.Byte(7);
-  const uint64_t image = bytes.U32(18);
-  const int32_t bits = bytes.Byte(image + 14);
-  const int32_t colors = IconColorValue(bits);
-  if (info) *info = {width, height, colors};
-  const TColor32 clear = printMode ? 0xFFFFFFFFu : (backdrop | 0xFF000000u);
-
+// Sets the program palette from the image's colour table (a two-colour image of an icon stream
+// keeps the program palette but for the built-in sixteen) and draws the image into target,
+// which takes its size. What was drawn before a failure stays.
+void DrawIconImage(const TIconBytes& bytes, uint64_t image, int32_t width, int32_t height, int32_t colors,
+                   TColor32 clear, bool builtInTwoColours, TBitmap32& target) {
   std::array<TColor32, 256> palette{};
   uint64_t rows = image + 40;
   if (colors <= 256 && colors != 32) {
     TPaletteEntries entries{};
-    ReadIconPalette(bytes, rows, colors, palette, entries);
-    SetProgramPalette(entries, 256);
-    rows += uint64_t(colors) * 4;
-  }
-
-  target.SetSize(width, height);
-  target.Clear(clear);
-  // What was drawn before a failure stays.
-  struct TChanged {
-    TBitmap32& t;
-    ~TChanged() { t.Changed(); }
-  } changed{target};
-  DrawIconRows(bytes, rows, width, height, colors, palette, clear, target);
-}
-
-void DecodeIconStream(const uint8_t* data, size_t size, TColor32 backdrop, bool printMode, TBitmap32& target) {
-  const TIconBytes bytes(data, size);
-  const uint64_t image = bytes.Byte(18);
-  const int32_t width = int32_t(bytes.U32(image + 4));
-  const int32_t height = int32_t(bytes.U32(image + 8)) / 2;
-  const int32_t bits = bytes.Byte(image + 14);
-  int32_t colors = bits == 32 ? 32 : bytes.Byte(8);
-  if (colors == 0) colors = IconColorValue(bits);
-  if (colors > 256) colors = 257;
-  // The header's size is the library's to give; a picture larger than an icon can be is refused.
-  if (width < 0 || height < 0 || width > 4096 || height > 4096) throw Exception("Invalid image");
-  const TColor32 clear = printMode ? 0xFFFFFFFFu : (backdrop | 0xFF000000u);
-
-  std::array<TColor32, 256> palette{};
-  uint64_t rows = image + 40;
-  if (colors <= 256 && colors != 32) {
-    TPaletteEntries entries{};
-    if (colors > 2) {
+    if (colors > 2 || !builtInTwoColours) {
       ReadIconPalette(bytes, rows, colors, palette, entries);
     } else {
-      // Two-colour images leave the program palette as it was but for the built-in sixteen.
       if (ProgramPalette)
         for (size_t i = 0; i < entries.size() && i < ProgramPalette->palPalEntry.size(); ++i)
           entries[i] = ProgramPalette->palPalEntry[i];
@@ -175,6 +134,34 @@ void DecodeIconStream(const uint8_t* data, size_t size, TColor32 backdrop, bool 
     ~TChanged() { t.Changed(); }
   } changed{target};
   DrawIconRows(bytes, rows, width, height, colors, palette, clear, target);
+}
+
+}  // namespace
+
+void DecodePlayerIcon(const uint8_t* data, size_t size, TColor32 backdrop, bool printMode, TBitmap32& target,
+                      TPlayerIconInfo* info) {
+  const TIconBytes bytes(data, size);
+  const int32_t width = bytes.Byte(6);
+  const int32_t height = bytes.Byte(7);
+  const uint64_t image = bytes.U32(18);
+  const int32_t bits = bytes.Byte(image + 14);
+  const int32_t colors = IconColorValue(bits);
+  if (info) *info = {width, height, colors};
+  DrawIconImage(bytes, image, width, height, colors, printMode ? 0xFFFFFFFFu : (backdrop | 0xFF000000u), false, target);
+}
+
+void DecodeIconStream(const uint8_t* data, size_t size, TColor32 backdrop, bool printMode, TBitmap32& target) {
+  const TIconBytes bytes(data, size);
+  const uint64_t image = bytes.Byte(18);
+  const int32_t width = int32_t(bytes.U32(image + 4));
+  const int32_t height = int32_t(bytes.U32(image + 8)) / 2;
+  const int32_t bits = bytes.Byte(image + 14);
+  int32_t colors = bits == 32 ? 32 : bytes.Byte(8);
+  if (colors == 0) colors = IconColorValue(bits);
+  if (colors > 256) colors = 257;
+  // The header's size is the library's to give; a picture larger than an icon can be is refused.
+  if (width < 0 || height < 0 || width > 4096 || height > 4096) throw Exception("Invalid image");
+  DrawIconImage(bytes, image, width, height, colors, printMode ? 0xFFFFFFFFu : (backdrop | 0xFF000000u), true, target);
 }
 
 std::vector<uint8_t> OneImageIconStream(const uint8_t* entry12, const uint8_t* image, size_t imageSize) {
