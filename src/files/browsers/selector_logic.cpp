@@ -68,18 +68,19 @@ int32_t TabOfExtension(const std::string& ext) {
 }
 
 std::string IconStatusLine(int32_t k, int32_t n, uint32_t tag, bool playerShown) {
-  const uint32_t w = tag >> 24, h = (tag >> 16) & 0xFFu, c = tag & 0xFFFFu;
+  const uint32_t c = tag & 0xFFFFu;
   std::string line = playerShown ? std::string(10, ' ') : std::string();
   line += " Icon ";
   if (c == 31) line += " ";
-  line += std::to_string(k) + " out of " + std::to_string(n) + "  " + std::to_string(w) + " x " + std::to_string(h);
-  if (c == 31)
-    line += " x 16M (32 bit XP)";
-  else if (c > 255)
-    line += " x 16M";
-  else
-    line += " x " + std::to_string(c + 1);
-  return line;
+  return line + std::to_string(k) + " out of " + std::to_string(n) + "  " + IconSizeText(tag);
+}
+
+std::string IconSizeText(uint32_t tag) {
+  const uint32_t w = tag >> 24, h = (tag >> 16) & 0xFFu, c = tag & 0xFFFFu;
+  std::string text = std::to_string(w) + " x " + std::to_string(h);
+  if (c == 31) return text + " x 16M (32 bit XP)";
+  if (c > 255) return text + " x 16M";
+  return text + " x " + std::to_string(c + 1);
 }
 
 void PlaceThumbnailCells(std::vector<TIconThumbnail>& thumbnails, int32_t cellWidth, int32_t cellHeight,

@@ -58,6 +58,9 @@ int32_t TabOfExtension(const std::string& ext);
 // The status line of thumbnail k (from 1) of n with tag word `tag`; `playerShown` puts ten blanks
 // in front (the Play or Stop button covers the start of the line).
 std::string IconStatusLine(int32_t k, int32_t n, uint32_t tag, bool playerShown);
+// "W x H x colours" of a thumbnail's tag word (width in the top byte, height in the next,
+// the colour count less one in the low word; 31 a 32-bit image).
+std::string IconSizeText(uint32_t tag);
 
 // Thumbnails on a grid of equal cells: each cellWidth + 4 by cellHeight + 4, placed from (10, 10)
 // in steps of cell + 8, a new row when x reaches paneWidth - (cellWidth + 18). Cell 32 is the

@@ -163,15 +163,7 @@ void TspOpenPictureDlgForm::SetPreviewWidth(int32_t width) {
 std::string TspOpenPictureDlgForm::ThumbnailLabel(int32_t k, int32_t n, uint32_t tag, bool actualSize) {
   std::string line = " Icon " + std::to_string(k) + " out of " + std::to_string(n);
   if (!actualSize) return line;
-  const uint32_t w = tag >> 24, h = (tag >> 16) & 0xFFu, c = tag & 0xFFFFu;
-  line += "  " + std::to_string(w) + " x " + std::to_string(h);
-  if (c == 31)
-    line += " x 16M (32 bit XP)";
-  else if (c > 255)
-    line += " x 16M";
-  else
-    line += " x " + std::to_string(c + 1);
-  return line;
+  return line + "  " + IconSizeText(tag);
 }
 
 void TspOpenPictureDlgForm::FreeThumbnails() {
