@@ -292,45 +292,19 @@ struct TFileBuilder {
   }
 };
 
+// A file of one 2 x 1 layer up to its pixel block: the damaged files below differ from there on.
+TFileBuilder OneLayerHead() { return TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255); }
+
 TEST(LayeredFile, DamagedFilesRaiseTheReadErrorAndAllocateNothingHuge) {
   struct Case {
     const char* what;
     std::function<std::vector<uint8_t>()> make;
   };
   const Case cases[] = {
-      {"block past the end",
-       [] {
-         auto f = TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).I32(50).Zero(10).b;
-         return f;
-       }},
-      {"block inflating short",
-       [] {
-         return TFileBuilder()
-             .U16(1)
-             .U16(2)
-             .U16(1)
-             .U16(0)
-             .Zero(128)
-             .I32(255)
-             .Block(std::vector<uint8_t>(7, 1))
-             .U16(0)
-             .b;
-       }},
-      {"block inflating long",
-       [] {
-         return TFileBuilder()
-             .U16(1)
-             .U16(2)
-             .U16(1)
-             .U16(0)
-             .Zero(128)
-             .I32(255)
-             .Block(std::vector<uint8_t>(9, 1))
-             .U16(0)
-             .b;
-       }},
-      {"block not deflate",
-       [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(0).Zero(128).I32(255).I32(4).I32(0xFFFFFFFF).U16(0).b; }},
+      {"block past the end", [] { return OneLayerHead().I32(50).Zero(10).b; }},
+      {"block inflating short", [] { return OneLayerHead().Block(std::vector<uint8_t>(7, 1)).U16(0).b; }},
+      {"block inflating long", [] { return OneLayerHead().Block(std::vector<uint8_t>(9, 1)).U16(0).b; }},
+      {"block not deflate", [] { return OneLayerHead().I32(4).I32(0xFFFFFFFF).U16(0).b; }},
       {"header larger than the file can hold",
        [] { return TFileBuilder().U16(1).U16(65535).U16(65535).U16(0).Zero(200).b; }},
       {"1003 points", [] { return TFileBuilder().U16(1).U16(2).U16(1).U16(1).Layer().Object(13, 1003, 1003, 0).b; }},

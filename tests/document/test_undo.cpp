@@ -601,24 +601,24 @@ TEST(UndoHistory, MixedChainsGiveBackEveryRecordedPictureExactly) {
       const int32_t n = int32_t(doc.layers.size());
       const int32_t roll = std::uniform_int_distribution<int32_t>(0, 99)(random);
       bool restored = false;
-      if (roll < 40 || (roll < 48 && n == 1)) {  // a stroke on a random layer
+      // A stroke on a random layer, recorded in the history and in the model.
+      const auto stroke = [&](bool newDepthAndPalette) {
         doc.active = std::uniform_int_distribution<int32_t>(0, n - 1)(random);
+        if (newDepthAndPalette) {
+          doc.depth = std::uniform_int_distribution<int32_t>(0, 4)(random);
+          doc.palette[random() % 256] = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 0};
+        }
         Scribble(*doc.layers[doc.active], random);
         model.Fold(1);
         history.SaveUndo();
         model.Undone.clear();
         model.Layers[doc.active].push_back(TUndoModel::Take(doc, doc.active));
         model.Actions.push_back({doc.active});
+      };
+      if (roll < 40 || (roll < 48 && n == 1)) {  // a stroke
+        stroke(false);
       } else if (roll < 48) {  // a new colour depth and palette with a stroke
-        doc.active = std::uniform_int_distribution<int32_t>(0, n - 1)(random);
-        doc.depth = std::uniform_int_distribution<int32_t>(0, 4)(random);
-        doc.palette[random() % 256] = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 0};
-        Scribble(*doc.layers[doc.active], random);
-        model.Fold(1);
-        history.SaveUndo();
-        model.Undone.clear();
-        model.Layers[doc.active].push_back(TUndoModel::Take(doc, doc.active));
-        model.Actions.push_back({doc.active});
+        stroke(true);
       } else if (roll < 55) {  // a crop: every layer a new size, one action
         const int32_t w = std::uniform_int_distribution<int32_t>(20, 200)(random);
         const int32_t h = std::uniform_int_distribution<int32_t>(20, 160)(random);
