@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "common/files.h"
 #include "publish/album/album_format.h"
 
 namespace {
+
+using bench_files::WriteFile;
 
 namespace fs = std::filesystem;
 
@@ -32,10 +35,6 @@ struct TAlbumInput {
   std::vector<std::string> files;
   uint64_t bytes = 0;
 };
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-}
 
 const TAlbumInput& Input() {
   static TAlbumInput in = [] {

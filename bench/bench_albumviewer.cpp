@@ -16,34 +16,15 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "common/files.h"
 #include "publish/album/album_format.h"
 
 namespace {
 
+using bench_files::ReadFile;
+using bench_files::WriteFile;
+
 namespace fs = std::filesystem;
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A photo-like picture: smooth gradients with a little noise.
-std::vector<uint32_t> Photo(int w, int h) {
-  std::vector<uint32_t> px(size_t(w) * size_t(h));
-  std::mt19937 gen(7);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t n = gen() % 9;
-      px[size_t(y) * size_t(w) + size_t(x)] =
-          0xFF000000u | ((x / 16 + n) & 0xFF) << 16 | ((y / 12 + n) & 0xFF) << 8 | (((x + y) / 24 + n) & 0xFF);
-    }
-  return px;
-}
 
 struct TFixture {
   std::string dir, album, jpegDeflate, bmpDeflate, jpegGzip, bmpGzip;
@@ -68,11 +49,11 @@ TFixture& Fixture() {
     TFixture t;
     char pattern[] = "/tmp/brm_bench_album_XXXXXX";
     t.dir = mkdtemp(pattern);
-    const std::vector<uint32_t> big = Photo(4000, 3000);
+    const std::vector<uint32_t> big = bench_files::PhotoPixels(4000, 3000);
     brm::TJpegWriteOptions jpeg;
     jpeg.Quality = 85;
     const std::vector<uint8_t> jpegFile = brm::EncodeJpeg(big.data(), 4000, 3000, jpeg);
-    const std::vector<uint32_t> bmpPixels = Photo(3000, 3000);
+    const std::vector<uint32_t> bmpPixels = bench_files::PhotoPixels(3000, 3000);
     const std::vector<uint8_t> bmpFile = brm::EncodeBitmap(bmpPixels.data(), 3000, 3000);  // 32-bit: 36 MB
     t.jpegSize = jpegFile.size();
     t.bmpSize = bmpFile.size();

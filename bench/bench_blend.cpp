@@ -179,12 +179,7 @@ void PixelArgs(benchmark::internal::Benchmark* b) {
 
 // ---- one blur pass beside a copy of the same picture
 
-const brm::TBitmap32& Photo() {
-  static brm::TBitmap32 p;
-  static bool made = (bench_pictures::MakePhoto(p), true);
-  (void)made;
-  return p;
-}
+using bench_pictures::Photo;
 
 void BM_MemcpyPhoto(benchmark::State& state) {
   const brm::TBitmap32& src = Photo();

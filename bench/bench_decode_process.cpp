@@ -24,9 +24,12 @@
 #include "codecs/picture_io.h"
 #include "codecs/tif_lzw.h"
 #include "common/driver_main.h"
+#include "common/files.h"
 #include "common/ppm.h"
 
 namespace {
+
+using bench_files::TOutput;
 
 // The input mapped, not copied: the peers read theirs through small stdio buffers.
 class TMappedFile {
@@ -52,22 +55,6 @@ class TMappedFile {
  private:
   void* map_ = nullptr;
   size_t size_ = 0;
-};
-
-class TOutput {
- public:
-  explicit TOutput(const std::string& name) : f_(std::fopen(name.c_str(), "wb")) {
-    if (!f_) throw std::runtime_error("cannot write " + name);
-  }
-  ~TOutput() { std::fclose(f_); }
-  TOutput(const TOutput&) = delete;
-  TOutput& operator=(const TOutput&) = delete;
-  void Write(const void* p, size_t n) {
-    if (std::fwrite(p, 1, n, f_) != n) throw std::runtime_error("write failed");
-  }
-
- private:
-  std::FILE* f_;
 };
 
 using bench_ppm::PackRgb;

@@ -53,12 +53,7 @@ using vips::VImage;
 using bench_pictures::kH;
 using bench_pictures::kW;
 
-const TBitmap32& Photo() {
-  static TBitmap32 p;
-  static bool made = (bench_pictures::MakePhoto(p), true);
-  (void)made;
-  return p;
-}
+using bench_pictures::Photo;
 
 // The same picture as 3-byte red, green, blue, for the resampling peers.
 const std::vector<uint8_t>& PhotoRGB() {

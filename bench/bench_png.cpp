@@ -30,12 +30,7 @@
 
 namespace {
 
-const brm::TBitmap32& Photo() {
-  static brm::TBitmap32 p;
-  static bool made = (bench_pictures::MakePhoto(p), true);
-  (void)made;
-  return p;
-}
+using bench_pictures::Photo;
 
 const uint32_t* PhotoBits() { return reinterpret_cast<const uint32_t*>(Photo().Bits()); }
 

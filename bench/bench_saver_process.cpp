@@ -24,34 +24,15 @@
 
 #include "codecs/picture_io.h"
 #include "common/driver_main.h"
+#include "common/files.h"
 #include "players/screensaver/saver_pictures.h"
 #include "publish/album/album_format.h"
 
 namespace {
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A photo-like picture: smooth gradients with a little noise.
-std::vector<uint32_t> Photo(int w, int h) {
-  std::vector<uint32_t> px(size_t(w) * size_t(h));
-  std::mt19937 gen(7);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t n = gen() % 9;
-      px[size_t(y) * size_t(w) + size_t(x)] =
-          0xFF000000u | ((x / 16 + n) & 0xFF) << 16 | ((y / 12 + n) & 0xFF) << 8 | (((x + y) / 24 + n) & 0xFF);
-    }
-  return px;
-}
+using bench_files::ReadFile;
+using bench_files::TOutput;
+using bench_files::WriteFile;
 
 // The gzip file of a raw deflate stream: the same compressed bytes with gzip's header and trailer.
 std::vector<uint8_t> GzipOf(const std::vector<uint8_t>& deflated, const std::vector<uint8_t>& original) {
@@ -65,11 +46,11 @@ std::vector<uint8_t> GzipOf(const std::vector<uint8_t>& deflated, const std::vec
 }
 
 void Make(const std::string& dir) {
-  const std::vector<uint32_t> photo = Photo(4000, 3000);
+  const std::vector<uint32_t> photo = bench_files::PhotoPixels(4000, 3000);
   brm::TJpegWriteOptions jpeg;
   jpeg.Quality = 85;
   const std::vector<uint8_t> jpegFile = brm::EncodeJpeg(photo.data(), 4000, 3000, jpeg);
-  const std::vector<uint32_t> scan = Photo(3000, 3000);
+  const std::vector<uint32_t> scan = bench_files::PhotoPixels(3000, 3000);
   const std::vector<uint8_t> bmpFile = brm::EncodeBitmap(scan.data(), 3000, 3000);  // 32-bit: 36 MB
   WriteFile(dir + "/photo.jpg", jpegFile);
   WriteFile(dir + "/scan.bmp", bmpFile);
@@ -86,22 +67,6 @@ void Make(const std::string& dir) {
     WriteFile(dir + (i == 0 ? "/jpeg.gz" : "/bmp.gz"), GzipOf(deflated, i == 0 ? jpegFile : bmpFile));
   }
 }
-
-class TOutput {
- public:
-  explicit TOutput(const std::string& name) : f_(std::fopen(name.c_str(), "wb")) {
-    if (!f_) throw std::runtime_error("cannot write " + name);
-  }
-  ~TOutput() { std::fclose(f_); }
-  TOutput(const TOutput&) = delete;
-  TOutput& operator=(const TOutput&) = delete;
-  void Write(const void* p, size_t n) {
-    if (std::fwrite(p, 1, n, f_) != n) throw std::runtime_error("write failed");
-  }
-
- private:
-  std::FILE* f_;
-};
 
 // What the saver does before a transition: the item read, inflated and decoded.
 brm::TRawImage Show(const std::string& copy, size_t index) {

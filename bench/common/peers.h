@@ -11,12 +11,7 @@
 
 namespace bench_peers {
 
-inline const brm::TBitmap32& Photo() {
-  static brm::TBitmap32 p;
-  static bool made = (bench_pictures::MakePhoto(p), true);
-  (void)made;
-  return p;
-}
+using bench_pictures::Photo;
 
 // libvips and MagickCore on one thread, with no cache between rounds.
 inline void Init() {

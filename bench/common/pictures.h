@@ -29,6 +29,14 @@ inline void MakePhoto(brm::TBitmap32& p) {
   }
 }
 
+// The photograph, made once for the whole program.
+inline const brm::TBitmap32& Photo() {
+  static brm::TBitmap32 p;
+  static bool made = (bench_pictures::MakePhoto(p), true);
+  (void)made;
+  return p;
+}
+
 // A maze of one-colour corridors (120, 160, 200), 5 pixels wide between black walls with gaps
 // at alternating ends, so that a fill from (0, 0) winds through the whole picture.
 constexpr brm::TColor32 kCorridor = 0xFF78A0C8u;
