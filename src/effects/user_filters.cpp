@@ -81,7 +81,7 @@ bool ParseFilterLine(const std::string& line, TUserFilterValues& values) {
   if (comma == std::string::npos) return false;
   size_t pos = comma + 1;
   // Fields 2 to 27 each end at a comma; the divisor runs to the end of the line.
-  for (int32_t field = 0; field < 27; ++field) {
+  for (int32_t field = 0; field < 26; ++field) {
     comma = line.find(',', pos);
     if (comma == std::string::npos) return false;
     int32_t value = 0;
