@@ -42,11 +42,11 @@ struct TMeshCell {
 struct TMeshData {
   static constexpr int32_t kMaxCells = 1000;
   static constexpr int32_t kMaxVertices = 2000;
-  int32_t CellCount = 0;     // the count line of the file; records beyond it are not drawn
-  int32_t RecordCount = 0;   // generator records the file holds (cells 1..RecordCount filled)
-  int32_t VertexCount = 0;   // vertices read from the positions section
-  std::array<TMeshCell, kMaxCells + 1> Cells{};          // index 1..kMaxCells
-  std::array<TMeshPoint, kMaxVertices + 1> Vertices{};   // index 1..kMaxVertices
+  int32_t CellCount = 0;                         // the count line of the file; records beyond it are not drawn
+  int32_t RecordCount = 0;                       // generator records the file holds (cells 1..RecordCount filled)
+  int32_t VertexCount = 0;                       // vertices read from the positions section
+  std::array<TMeshCell, kMaxCells + 1> Cells{};  // index 1..kMaxCells
+  std::array<TMeshPoint, kMaxVertices + 1> Vertices{};  // index 1..kMaxVertices
 };
 
 // How a read ended.

@@ -21,7 +21,7 @@ class TAddFilterForm : public QDialog {
 
   QLabel* Label1;  // "Filter Name:"
   QLineEdit* Edit1;
-  QFrame* Panel1;  // the bottom panel with the buttons
+  QFrame* Panel1;            // the bottom panel with the buttons
   TGlyphButton* BitBtn1;     // OK: the default button
   TGlyphButton* BitBtn2;     // Cancel
   TGlyphButton* helpbutton;  // "&Help": F1 opens the help topic

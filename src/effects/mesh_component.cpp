@@ -225,8 +225,8 @@ bool TMesh::ZoomScroll() const {
 }
 
 void TMesh::SetZoomScroll(bool value) {
-  for (QWidget* w : std::initializer_list<QWidget*>{ZoomEdit, ZoomArrows, VertScrollBar, HorzScrollBar,
-                                                    HorzShiftArrows, VertShiftArrows})
+  for (QWidget* w : std::initializer_list<QWidget*>{ZoomEdit, ZoomArrows, VertScrollBar, HorzScrollBar, HorzShiftArrows,
+                                                    VertShiftArrows})
     w->setEnabled(value);
 }
 
@@ -314,8 +314,7 @@ void TMesh::BoxMouseMove(int32_t x, int32_t y, Qt::KeyboardModifiers shift) {
   if (cell > 0 && OnCellMouseMove) OnCellMouseMove(this, cell, shift, x, y);
 }
 
-void TMesh::BoxMouseDown(int32_t x, int32_t y, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                         bool doubleClick) {
+void TMesh::BoxMouseDown(int32_t x, int32_t y, Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick) {
   const int32_t cell = CellAt(x, y);
   if (cell <= 0) return;
   const TCellClickEvent& event = doubleClick ? OnCellDblClick : OnCellClick;
@@ -330,9 +329,7 @@ bool TMesh::eventFilter(QObject* watched, QEvent* event) {
       PaintMesh(painter);
       return true;
     }
-    case QEvent::Resize:
-      rebuild_ = true;
-      return false;
+    case QEvent::Resize: rebuild_ = true; return false;
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
       BoxMouseMove(int32_t(m->position().x()), int32_t(m->position().y()), m->modifiers());
@@ -345,8 +342,7 @@ bool TMesh::eventFilter(QObject* watched, QEvent* event) {
                    event->type() == QEvent::MouseButtonDblClick);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

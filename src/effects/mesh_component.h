@@ -23,8 +23,8 @@ class QSpinBox;
 namespace brm {
 
 class TMesh;
-using TCellClickEvent = std::function<void(TMesh* sender, int32_t cellIndex, Qt::MouseButton button,
-                                           Qt::KeyboardModifiers shift)>;
+using TCellClickEvent =
+    std::function<void(TMesh* sender, int32_t cellIndex, Qt::MouseButton button, Qt::KeyboardModifiers shift)>;
 using TCellMouseMoveEvent =
     std::function<void(TMesh* sender, int32_t cellIndex, Qt::KeyboardModifiers shift, int32_t x, int32_t y)>;
 
@@ -94,9 +94,9 @@ class TMesh : public QWidget {
   QScrollBar* VertScrollBar;
   QScrollBar* HorzScrollBar;
   QWidget* Panel;
-  QLabel* ZoomLabel;     // "zoom factor (in %)"
-  QLineEdit* ZoomEdit;   // the zoom in per cent
-  QSpinBox* ZoomArrows;  // 1 to 500, step 50
+  QLabel* ZoomLabel;          // "zoom factor (in %)"
+  QLineEdit* ZoomEdit;        // the zoom in per cent
+  QSpinBox* ZoomArrows;       // 1 to 500, step 50
   QSpinBox* HorzShiftArrows;  // -20 to 20
   QSpinBox* VertShiftArrows;
   QPushButton* LoadButton;   // "Load Mesh"

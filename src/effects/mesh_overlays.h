@@ -33,9 +33,9 @@ std::vector<TMeshFileEntry> FindMeshFilesIn(const std::vector<std::string>& fold
 std::vector<std::string> MeshListEntries(const std::vector<TMeshFileEntry>& files);
 
 struct TMeshOverlayOptions {
-  TColor LineColor = 0xC0C0C0;  // silver
-  int32_t MeshSize = 50;        // "Size of Mesh:", 10..50
-  int32_t GridX = 4, GridY = 4; // the main window's grid spacing
+  TColor LineColor = 0xC0C0C0;   // silver
+  int32_t MeshSize = 50;         // "Size of Mesh:", 10..50
+  int32_t GridX = 4, GridY = 4;  // the main window's grid spacing
 };
 
 // Lays the entry's net over `target`: the fuzzy polygons with new feature points (kept in

@@ -81,8 +81,7 @@ void FuzzyRow(const TFeaturePoints& points, const std::vector<int32_t>& pxs, int
       }
       _mm_store_ps(s1, f1);
       _mm_store_ps(s2, f2);
-      for (int32_t k = 0; k < n; ++k)
-        grey[x0 + k] = table((int32_t(s2[k]) >> 10) - (int32_t(s1[k]) >> 10));
+      for (int32_t k = 0; k < n; ++k) grey[x0 + k] = table((int32_t(s2[k]) >> 10) - (int32_t(s1[k]) >> 10));
     }
     x = end;
   }

@@ -42,8 +42,7 @@ int32_t FuzzyScale(int32_t size);
 // nearest F2; the grey is round(min(sqrt((F2 - F1) / 1024), 1) * 255). The cells wrap round the
 // 64 x 64 table, a wrapped point moved by 65,536 units per turn, so larger pictures tile.
 // `dst` takes the size; alpha 255.
-void FuzzyPolygonPicture(TBitmap32& dst, int32_t width, int32_t height, int32_t meshSize,
-                         const TFeaturePoints& points);
+void FuzzyPolygonPicture(TBitmap32& dst, int32_t width, int32_t height, int32_t meshSize, const TFeaturePoints& points);
 
 // The fuzzy-polygon overlay on `target` in the line colour (a TColor32; its alpha is ignored):
 // the same as FuzzyPolygonPicture followed by MeshOverlay, without the picture S in between.

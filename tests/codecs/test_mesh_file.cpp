@@ -46,8 +46,8 @@ TEST(MeshFile, MissingSectionsNameTheirMarker) {
       {"[Number of Generators]\n2\n[Number of vertices]\n6\n", "#"},
       {"[Number of Generators]\n2\n[Number of vertices]\n6\n#\n250\n500\n2\n", "#"},  // list not ended
       {full.substr(0, full.find("[Positions Vertices]")), "[Positions Vertices]"},
-      {full.substr(0, full.rfind("#\nend")), "#"},                  // vertex section not ended
-      {full.substr(0, full.rfind("end\n")), "#"},                   // its "#" on the last line
+      {full.substr(0, full.rfind("#\nend")), "#"},  // vertex section not ended
+      {full.substr(0, full.rfind("end\n")), "#"},   // its "#" on the last line
   };
   for (const TCase& c : cases) {
     auto mesh = std::make_unique<TMeshData>();

@@ -14,8 +14,8 @@ struct TMeshRecord {
 
 // A mesh file: the count line, the vertex count line, the records, the vertex positions and a
 // last line after the closing "#". `eol` ends every line.
-inline std::string MeshText(int count, const std::vector<TMeshRecord>& records, const std::vector<std::pair<int, int>>& vertices,
-                            const std::string& eol = "\r\n") {
+inline std::string MeshText(int count, const std::vector<TMeshRecord>& records,
+                            const std::vector<std::pair<int, int>>& vertices, const std::string& eol = "\r\n") {
   std::string t = "made by hand" + eol + "[Number of Generators]" + eol + std::to_string(count) + eol;
   t += "[Number of vertices]" + eol + std::to_string(vertices.size()) + eol + "#" + eol;
   for (const TMeshRecord& r : records) {

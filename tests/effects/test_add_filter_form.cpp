@@ -11,8 +11,8 @@
 #include "effects/user_filters.h"
 #include "platform/alerts.h"
 #include "shared/dialogs/dialog_parts.h"
-#include "shared/help_routing.h"
 #include "shared/help_recorder.h"
+#include "shared/help_routing.h"
 
 namespace brm {
 namespace {
@@ -30,8 +30,8 @@ TEST(AddFilterForm, OkEnabledWhileTheNameIsNotEmptyAndCommasBecomeBlanks) {
     const char* kept;
     bool ok;
   };
-  for (const TCase c : {TCase{"", "", false}, TCase{"Sharpen", "Sharpen", true}, TCase{"a,b", "a b", true},
-                        TCase{",", " ", true}}) {
+  for (const TCase c :
+       {TCase{"", "", false}, TCase{"Sharpen", "Sharpen", true}, TCase{"a,b", "a b", true}, TCase{",", " ", true}}) {
     form.Edit1->setText(QString::fromUtf8(c.typed));
     EXPECT_EQ(form.Edit1->text().toStdString(), c.kept);
     EXPECT_EQ(form.BitBtn1->isEnabled(), c.ok) << c.typed;

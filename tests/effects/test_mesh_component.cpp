@@ -256,8 +256,7 @@ TEST(MeshOverlays, EachEntryLaysItsNetOverThePicture) {
   ApplyMeshEntry("cut", target, work, mesh, files, options, *points);
   EXPECT_EQ(target.GetPixel(5, 15) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(target.GetPixel(30, 15) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox),
-            std::vector<std::string>{kMissingVertices});
+  EXPECT_EQ(prompts.Texts(TPromptKind::MessageBox), std::vector<std::string>{kMissingVertices});
 
   // The grid at the main window's spacing.
   target.Assign(&picture);

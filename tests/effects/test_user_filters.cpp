@@ -53,8 +53,7 @@ TEST(UserFilters, AddedFilterIsWrittenAtCloseWithCrLf) {
   EXPECT_EQ(shown, 2);
   ASSERT_TRUE(list.SaveFilters(path));
   EXPECT_EQ(ReadAll(path), Line("Blur", 4) + "\r\nSharpen More," + kIdentity + "\r\n");
-  EXPECT_EQ("Sharpen More,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,1",
-            "Sharpen More," + kIdentity);
+  EXPECT_EQ("Sharpen More,0,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,1", "Sharpen More," + kIdentity);
 }
 
 TEST(UserFilters, OpenAndCloseUnchangedRewritesTheSameLines) {
@@ -137,8 +136,8 @@ TEST(UserFilters, EdgeKernelLandsInTheMiddleOfTheGrid) {
   for (size_t i = 1; i < fields.size(); ++i) line += "," + fields[i];
   TUserFilterValues v;
   ASSERT_TRUE(ParseFilterLine(line, v));
-  const std::array<int32_t, 25> expected = {0, 0,  0,  0, 0, 0,  -1, -1, -1, 0, 0, -1, 8,
-                                            -1, 0, 0, -1, -1, -1, 0, 0,  0,  0, 0, 0};
+  const std::array<int32_t, 25> expected = {0,  0, 0, 0,  0,  0,  -1, -1, -1, 0, 0, -1, 8,
+                                            -1, 0, 0, -1, -1, -1, 0,  0,  0,  0, 0, 0};
   EXPECT_EQ(v.Kernel, expected);
   EXPECT_EQ(FilterLine(v), line);
 }
@@ -151,7 +150,7 @@ TEST(UserFilters, AnUnparsableLineFillsWhatItCanAndIsNotWrittenOver) {
   };
   const std::vector<TCase> cases = {
       {"x,1,2,y,4", 2, false},
-      {"short,1,2,3", 2, false},  // fewer than 28 fields: the 3 ends no field
+      {"short,1,2,3", 2, false},            // fewer than 28 fields: the 3 ends no field
       {Line("long", 5) + ",7", 25, false},  // more than 28
       {"", 0, false},
       {Line("whole", 5), 25, true},

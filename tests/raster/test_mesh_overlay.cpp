@@ -54,9 +54,9 @@ int ReferenceGrey(int x, int y, int w, int h, int s, PointAt point) {
 }  // namespace
 
 TEST(MeshOverlay, FuzzyScaleByPictureSide) {
-  const std::vector<std::pair<int, int>> cases = {{1, 1024},    {512, 1024},  {513, 824},   {1535, 824},
-                                                  {1536, 624},  {2560, 624},  {2561, 424},  {3584, 224},
-                                                  {5631, 24},   {5632, 24},   {100000, 24}};
+  const std::vector<std::pair<int, int>> cases = {{1, 1024},   {512, 1024}, {513, 824},  {1535, 824},
+                                                  {1536, 624}, {2560, 624}, {2561, 424}, {3584, 224},
+                                                  {5631, 24},  {5632, 24},  {100000, 24}};
   for (const auto& [size, scale] : cases) EXPECT_EQ(FuzzyScale(size), scale) << size;
 }
 
@@ -138,7 +138,7 @@ TEST(MeshOverlay, LargePicturesTileTheTable) {
   for (const TCase c : {TCase{1024, 64, 10}, TCase{3584, 40, 10}, TCase{6000, 4000, 10}}) {
     TBitmap32 s;
     FuzzyPolygonPicture(s, c.w, c.h, c.s, *points);
-    for (int y = 0; y < c.h; y += c.h > 100 ? 97 : 1)
+    for (int y = 0; y<c.h; y += c.h> 100 ? 97 : 1)
       for (int x = 0; x < c.w; x += 13)
         ASSERT_EQ(s.GetPixel(x, y) & 0xFF, uint32_t(ReferenceGrey(x, y, c.w, c.h, c.s, wrapped)))
             << c.w << "x" << c.h << " at " << x << "," << y;
@@ -161,7 +161,7 @@ TEST(MeshOverlay, FuzzyOverlayIsTheNetLaidOverThePicture) {
   FuzzyPolygonOverlay(fused, 20, *points, line, &work1);
   FuzzyPolygonPicture(s, picture.Width(), picture.Height(), 20, *points);
   MeshOverlay(viaNet, s, line, work2);
-  ASSERT_FALSE(fused.DataDiffers(&viaNet) ) << "fused overlay differs from net + overlay";
+  ASSERT_FALSE(fused.DataDiffers(&viaNet)) << "fused overlay differs from net + overlay";
   EXPECT_FALSE(work1.DataDiffers(&work2));
   // Without a work bitmap the picture comes out the same.
   TBitmap32 plain;
@@ -198,7 +198,7 @@ TEST(MeshOverlay, GridLinesAtTheSpacingLeaveOutTheirEndPoints) {
   const std::vector<TCase> cases = {
       {20, 5, {0}, {0, 5}},  // spacing equal to the width: only x = 0
       {7, 100, {0, 7, 14}, {0}},
-      {0, 4, {}, {0, 4, 8}},   // 0 or less draws no lines of that direction
+      {0, 4, {}, {0, 4, 8}},  // 0 or less draws no lines of that direction
       {-3, 0, {}, {}},
   };
   for (const TCase& c : cases) {
