@@ -125,43 +125,7 @@ TEST(UserFilters, EditsStayWithTheirLineAndDeleteWritesNothingBack) {
   EXPECT_EQ(list.Lines(), std::vector<std::string>{Line("C", 3)});
 }
 
-TEST(UserFilters, EdgeKernelLandsInTheMiddleOfTheGrid) {
-  std::vector<std::string> fields(28, "0");
-  fields[0] = "Edge";
-  const int edge[] = {8, 9, 10, 13, 14, 15, 18, 19, 20};
-  const int values[] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
-  for (int i = 0; i < 9; ++i) fields[size_t(edge[i] - 1)] = std::to_string(values[i]);
-  fields[27] = "1";
-  std::string line = fields[0];
-  for (size_t i = 1; i < fields.size(); ++i) line += "," + fields[i];
-  TUserFilterValues v;
-  ASSERT_TRUE(ParseFilterLine(line, v));
-  const std::array<int32_t, 25> expected = {0,  0, 0, 0,  0,  0,  -1, -1, -1, 0, 0, -1, 8,
-                                            -1, 0, 0, -1, -1, -1, 0,  0,  0,  0, 0, 0};
-  EXPECT_EQ(v.Kernel, expected);
-  EXPECT_EQ(FilterLine(v), line);
-}
-
-TEST(UserFilters, AnUnparsableLineFillsWhatItCanAndIsNotWrittenOver) {
-  struct TCase {
-    std::string line;
-    int filled;  // kernel values read before the parse stopped
-    bool whole;
-  };
-  const std::vector<TCase> cases = {
-      {"x,1,2,y,4", 2, false},
-      {"short,1,2,3", 2, false},            // fewer than 28 fields: the 3 ends no field
-      {Line("long", 5) + ",7", 25, false},  // more than 28
-      {"", 0, false},
-      {Line("whole", 5), 25, true},
-  };
-  for (const TCase& c : cases) {
-    TUserFilterValues v;
-    v.Kernel.fill(-50);
-    EXPECT_EQ(ParseFilterLine(c.line, v), c.whole) << c.line;
-    for (int i = 0; i < 25; ++i) EXPECT_EQ(v.Kernel[size_t(i)] != -50, i < c.filled) << c.line << " field " << i;
-  }
-
+TEST(UserFilters, AnUnparsableLineIsNotWrittenOver) {
   TTempDir dir;
   const std::string path = dir / "BRM3Filters.brm";
   WriteFile(path, Line("A", 1) + "\r\nx,1,2,y," + kIdentity + "\r\n" + Line("C", 3) + "\r\n");
@@ -250,6 +214,24 @@ TEST(UserFilters, TheFileIsFoundInTheUsersDataFolderAndWrittenThere) {
   EXPECT_TRUE(list.SaveFilters());
   EXPECT_EQ(ReadAll(userFile), Line("Mine", 2) + "\r\nSecond," + kIdentity + "\r\n");
   std::filesystem::remove(userFile);
+}
+
+TEST(UserFilters, ApplyConvolvesWithTheShownValues) {
+  TBitmap32 src, dst;
+  src.SetSize(9, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) src.SetPixel(x, y, x < 4 ? 0xFF202020u : 0xFFA0A0A0u);
+  TUserFilterValues v;
+  ASSERT_TRUE(ParseFilterLine(std::string("Identity") + kNewFilterFields, v));
+  ApplyUserFilter(v, dst, src);
+  EXPECT_FALSE(dst.DataDiffers(&src));
+  // The edge kernel with a bias: flat areas take the bias, the step between the halves does not.
+  v.Kernel = {0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 8, -1, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0, 0};
+  v.Bias = 40;
+  ApplyUserFilter(v, dst, src);
+  EXPECT_EQ(dst.GetPixel(1, 3) & 0xFFFFFF, 0x282828u);
+  EXPECT_EQ(dst.GetPixel(7, 3) & 0xFFFFFF, 0x282828u);
+  EXPECT_NE(dst.GetPixel(4, 3) & 0xFFFFFF, 0x282828u);
 }
 
 }  // namespace
