@@ -31,6 +31,9 @@ TEST(UserFilterFile, EdgeKernelLandsInTheMiddleOfTheGrid) {
                                             -1, 0, 0, -1, -1, -1, 0,  0,  0,  0, 0, 0};
   EXPECT_EQ(v.Kernel, expected);
   EXPECT_EQ(FilterLine(v), line);
+  // A comma in the name would end it: it is written as a blank.
+  v.Name = "Edge,sharp,";
+  EXPECT_EQ(FilterLine(v), "Edge sharp " + line.substr(4));
 }
 
 TEST(UserFilterFile, AnUnparsableLineFillsWhatItCan) {
