@@ -111,7 +111,7 @@ TMesh::TMesh(QWidget* parent) : QWidget(parent), mesh_(std::make_unique<TMeshDat
 
 TMesh::~TMesh() = default;
 
-void TMesh::LayOut() {
+void TMesh::LayOut() const {
   const int freeWidth = width() - kBarThickness, freeHeight = height() - kBarThickness - kPanelHeight;
   const int side = std::max(0, std::min(freeWidth, freeHeight));
   PaintBox->setGeometry(0, 0, side, side);
@@ -187,6 +187,7 @@ void TMesh::SetCellColor(int32_t cell, TColor color, TBrushStyle style) {
 int32_t TMesh::CellAt(int32_t x, int32_t y) const {
   const int32_t cells = std::min(mesh_->CellCount, mesh_->RecordCount);
   if (!loaded_ || cells <= 0) return 0;
+  LayOut();
   const double w = PaintBox->width(), h = PaintBox->height();
   if (w <= 0 || h <= 0 || zoom_ <= 0) return 0;
   const double mx = (w * horzScroll_ * zoom_ + x) * 1000 / (w * zoom_);
@@ -265,6 +266,7 @@ void TMesh::ZoomEditChange() {
 
 void TMesh::RebuildBuffer() {
   rebuild_ = false;
+  LayOut();
   const auto sized = [this](double zoom) {
     const int64_t w = std::max<int64_t>(1, std::llround(PaintBox->width() * zoom));
     const int64_t h = std::max<int64_t>(1, std::llround(PaintBox->height() * zoom));

@@ -123,7 +123,9 @@ class TMesh : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void LayOut();
+  // Places the box, the bars and the panel for the component's size (also while it is hidden,
+  // when no resize event comes).
+  void LayOut() const;
   void RebuildBuffer();
   void Redraw();
 

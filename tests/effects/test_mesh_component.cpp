@@ -70,6 +70,42 @@ TEST(MeshComponent, LoadResetsZoomScrollsAndHover) {
   EXPECT_EQ(shot.pixel(50, 100) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST(MeshComponent, AHiddenComponentFollowsItsSize) {
+  TTempDir dir;
+  WriteFile(dir / "two.msh", TwoCellMesh());
+  TMesh mesh;
+  ASSERT_TRUE(mesh.LoadMesh(dir / "two.msh"));
+  mesh.resize(116, 100 + 16 + 92);
+  EXPECT_EQ(mesh.CellAt(90, 50), 2);
+  mesh.SaveBitmap(dir / "net.bmp");
+  EXPECT_EQ(mesh.Buffer().Width(), 100);
+  EXPECT_EQ(mesh.PaintBox->size(), QSize(100, 100));
+}
+
+TEST(MeshComponent, TheSeedFilesReadAsTheirNamesSay) {
+  struct TCase {
+    const char* file;
+    bool ok;
+    int cells;
+  };
+  for (const TCase c :
+       {TCase{"two_cells.msh", true, 2}, TCase{"lf_only.msh", true, 2}, TCase{"grid16.msh", true, 16},
+        TCase{"more_cells_than_records.msh", true, 9}, TCase{"bad_index.msh", false, 0}, TCase{"cut.msh", false, 0}}) {
+    TPromptRecorder prompts;
+    TMesh mesh;
+    mesh.resize(216, 200 + 16 + 92);
+    EXPECT_EQ(mesh.LoadMesh(std::string(BRM_SOURCE_ROOT) + "/tests/data/mesh/" + c.file), c.ok) << c.file;
+    EXPECT_EQ(mesh.Mesh().CellCount, c.cells) << c.file;
+    EXPECT_EQ(prompts.Records.size(), c.ok ? 0u : 1u) << c.file;
+    if (std::string(c.file) == "grid16.msh") {
+      // Sixteen squares of 50 pixels; the bottom row of the file is the bottom of the box.
+      EXPECT_EQ(mesh.CellAt(25, 175), 1);
+      EXPECT_EQ(mesh.CellAt(175, 175), 4);
+      EXPECT_EQ(mesh.CellAt(175, 25), 16);
+    }
+  }
+}
+
 TEST(MeshComponent, FailedLoadsShowTheirMessage) {
   TMeshFixture f;
   ASSERT_TRUE(f.mesh.LoadMesh(f.dir / "two.msh"));
