@@ -13,6 +13,11 @@ int32_t Random(int32_t n) {
   return int32_t((uint64_t(RandSeed) * uint32_t(n)) >> 32);
 }
 
+double RandomReal() {
+  RandSeed = RandSeed * 134775813u + 1u;
+  return double(RandSeed) / 4294967296.0;
+}
+
 void Randomize() {
   if (RandomizeSource) {
     RandSeed = RandomizeSource();

@@ -14,6 +14,9 @@ extern uint32_t RandSeed;
 // Advances the seed and returns a whole number in 0..n-1 (0 when n <= 0).
 int32_t Random(int32_t n);
 
+// Advances the seed and returns a real in [0, 1): the seed / 2^32.
+double RandomReal();
+
 // Seeds the generator from the clock (or from RandomizeSource when a test has set one).
 void Randomize();
 
