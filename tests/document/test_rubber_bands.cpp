@@ -7,6 +7,7 @@ namespace brm {
 namespace {
 
 using testing_tools::PaintDoc;
+using testing_tools::Pixels;
 
 // The window coordinate that maps to image coordinate v at an integer zoom (no scroll).
 int32_t WindowAt(int32_t v, int32_t zoom) { return v * zoom + zoom / 2; }
@@ -211,6 +212,23 @@ TEST(RubberBands, ScissorOnTheObjectsTabLeavesNoSelection) {
   EXPECT_EQ(d.form->CurrentTool == 6 && !d.host.Pressed.empty() && d.host.Pressed.back() == tiPointer, false);
 }
 
+TEST(RubberBands, SelectingByFillingMakesAFloatingRegion) {
+  PaintDoc d;
+  // A plain square of one colour on the picture.
+  for (int32_t y = 5; y < 15; ++y)
+    for (int32_t x = 5; x < 15; ++x) d.Layer().SetPixel(x, y, 0xFF102030u);
+  d.Tool(tiSelector, 3);
+  d.Down(8, 8);
+  EXPECT_EQ(d.form->RubberBand, nullptr) << "no band for the selection by filling";
+  d.Up(8, 8);
+  ASSERT_NE(d.form->FloatingLayer, nullptr);
+  EXPECT_EQ(d.form->FloatingLayer->ShapeCode, 16);
+  const TBitmap32& region = *d.form->FloatingLayer->Bitmap();
+  EXPECT_EQ(region.Width(), 10);
+  EXPECT_EQ(region.Height(), 10);
+  EXPECT_EQ(Pixels(d.painting.Work), Pixels(region));
+}
+
 TEST(RubberBands, SelectShapeAsksTheMainWindow) {
   PaintDoc d;
   d.Tool(tiSelector, 12);
@@ -226,7 +244,7 @@ TEST(RubberBands, CurvedLineStaysAsAnEditableCurve) {
     PaintDoc d;
     if (tab != tabImage) d.form->SetTabIndex(tab);
     d.Tool(tiLine, 3);
-    const std::vector<TColor32> before = testing_tools::Pixels(d.Layer());
+    const std::vector<TColor32> before = Pixels(d.Layer());
     d.Down(5, 6);
     d.Move(20, 12);
     d.Up(24, 16);
@@ -238,7 +256,7 @@ TEST(RubberBands, CurvedLineStaysAsAnEditableCurve) {
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(band.Points[size_t(i)], expected[i]) << i;
     EXPECT_EQ(band.ShapeColor(), d.form->LeftColor);
     EXPECT_TRUE(band.Selected());
-    EXPECT_EQ(testing_tools::Pixels(d.Layer()), before) << "the curve is not drawn yet";
+    EXPECT_EQ(Pixels(d.Layer()), before) << "the curve is not drawn yet";
   }
   // Other lines free their band.
   PaintDoc d;
