@@ -63,6 +63,14 @@ void MouseUp(benchmark::State& state, int32_t tool, int32_t tag) {
     f.PaintBox1MouseUp(mbLeft, 0, kX2, kY2);
     benchmark::DoNotOptimize(f.ActiveLayer->Bitmap()->GetPixel(kX1, kY1));
   }
+  // The shape is on the layer: the rectangle's left side in the stroke colour, the circle's
+  // middle in the other colour.
+  const TBitmap32& layer = *f.ActiveLayer->Bitmap();
+  const bool drawn = tool == tiRectangle
+                         ? layer.GetPixel(kX1 + 2, (kY1 + kY2) / 2) == Color32(f.LeftColor)
+                         : (layer.GetPixel((kX1 + kX2) / 2, (kY1 + kY2) / 2) & 0xFFFFFFu) ==
+                               (Color32(f.RightColor) & 0xFFFFFFu);
+  if (!drawn) state.SkipWithError("the shape is not on the layer");
 }
 
 void BM_MouseUp_BorderRectangle8_Ours(benchmark::State& state) { MouseUp(state, tiRectangle, 4); }
