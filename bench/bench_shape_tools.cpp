@@ -66,10 +66,9 @@ void MouseUp(benchmark::State& state, int32_t tool, int32_t tag) {
   // The shape is on the layer: the rectangle's left side in the stroke colour, the circle's
   // middle in the other colour.
   const TBitmap32& layer = *f.ActiveLayer->Bitmap();
-  const bool drawn = tool == tiRectangle
-                         ? layer.GetPixel(kX1 + 2, (kY1 + kY2) / 2) == Color32(f.LeftColor)
-                         : (layer.GetPixel((kX1 + kX2) / 2, (kY1 + kY2) / 2) & 0xFFFFFFu) ==
-                               (Color32(f.RightColor) & 0xFFFFFFu);
+  const bool drawn = tool == tiRectangle ? layer.GetPixel(kX1 + 2, (kY1 + kY2) / 2) == Color32(f.LeftColor)
+                                         : (layer.GetPixel((kX1 + kX2) / 2, (kY1 + kY2) / 2) & 0xFFFFFFu) ==
+                                               (Color32(f.RightColor) & 0xFFFFFFu);
   if (!drawn) state.SkipWithError("the shape is not on the layer");
 }
 

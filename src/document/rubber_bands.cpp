@@ -143,8 +143,8 @@ void RubberBandDrag(TEditTarget& target, const TToolGesture& g) {
   if (band->ShapeCode == bandRegion) {
     coarse = CoarseRegionPoint(p, target.Zoom);
     const int32_t n = band->PointCount;
-    const bool differs = n <= 0 || (coarse.X != band->Points[size_t(n - 1)].X &&
-                                    coarse.Y != band->Points[size_t(n - 1)].Y);
+    const bool differs =
+        n <= 0 || (coarse.X != band->Points[size_t(n - 1)].X && coarse.Y != band->Points[size_t(n - 1)].Y);
     // A full list takes no more points.
     if (differs && n < kRegionCapacity) {
       band->Points[size_t(std::max(n, 0))] = coarse;

@@ -29,12 +29,11 @@ void SelectorPanels(int32_t variant, TToolPanels& p) {
 }  // namespace
 
 const TToolHandlers& SelectorToolHandlers() {
-  static const TToolHandlers h{
-      .MouseDown = SelectorDown,
-      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { RubberBandDrag(t, g); },
-      .MouseUp = SelectorUp,
-      .KeepsRubberBand = [](TEditTarget& t) { return t.TabIndex() != tabObjects; },
-      .Panels = SelectorPanels};
+  static const TToolHandlers h{.MouseDown = SelectorDown,
+                               .MouseMove = [](TEditTarget& t, const TToolGesture& g) { RubberBandDrag(t, g); },
+                               .MouseUp = SelectorUp,
+                               .KeepsRubberBand = [](TEditTarget& t) { return t.TabIndex() != tabObjects; },
+                               .Panels = SelectorPanels};
   return h;
 }
 

@@ -22,8 +22,8 @@ TEST(RubberBands, RegionPointsAreCoarsenedByZoom) {
     int32_t zoom, x, stored;
   };
   // From zoom 4 up even coordinates, below multiples of 4, both toward zero.
-  for (const Case& c : {Case{1, 7, 4}, Case{2, 7, 4}, Case{3, 7, 4}, Case{4, 7, 6}, Case{8, 7, 6}, Case{1, 8, 8},
-                        Case{4, 9, 8}}) {
+  for (const Case& c :
+       {Case{1, 7, 4}, Case{2, 7, 4}, Case{3, 7, 4}, Case{4, 7, 6}, Case{8, 7, 6}, Case{1, 8, 8}, Case{4, 9, 8}}) {
     EXPECT_EQ(CoarseRegionPoint({c.x, c.x}, float(c.zoom)), (TPoint{c.stored, c.stored})) << c.zoom << " " << c.x;
     // The same through the scissor's region variant dragged on the document.
     PaintDoc d(60, 40);

@@ -187,9 +187,9 @@ TEST(ShapeTools, AutoArrowEndsFollowTheDragDirection) {
     TPoint from, to;
     int32_t ends;
   };
-  const Case cases[] = {{tabImage, {30, 10}, {5, 12}, 0},  {tabImage, {5, 10}, {30, 12}, 1},
-                        {tabImage, {10, 25}, {10, 5}, 0},  {tabImage, {10, 5}, {10, 25}, 1},
-                        {tabMask, {5, 10}, {30, 12}, 0},   {tabMask, {30, 10}, {5, 12}, 0},
+  const Case cases[] = {{tabImage, {30, 10}, {5, 12}, 0},    {tabImage, {5, 10}, {30, 12}, 1},
+                        {tabImage, {10, 25}, {10, 5}, 0},    {tabImage, {10, 5}, {10, 25}, 1},
+                        {tabMask, {5, 10}, {30, 12}, 0},     {tabMask, {30, 10}, {5, 12}, 0},
                         {tabComposite, {5, 10}, {30, 12}, 1}};
   for (const Case& c : cases) {
     PaintDoc d;
