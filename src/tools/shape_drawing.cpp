@@ -107,10 +107,7 @@ void TShapeDraw::Stroke(TPoint a, TPoint b, TColor32 c) {
   D.StrokeLine(&T, a.X, a.Y, b.X, b.Y, c, clone);
 }
 
-void TShapeDraw::ThinLine(TPoint a, TPoint b, TColor32 c) {
-  TBitmap32* on = OnMask ? &D : (Target.ActiveLayer ? Target.ActiveLayer->Bitmap() : nullptr);
-  if (on) on->LineAS(a.X, a.Y, b.X, b.Y, c, true);
-}
+void TShapeDraw::ThinLine(TPoint a, TPoint b, TColor32 c) { T.LineAS(a.X, a.Y, b.X, b.Y, c, true); }
 
 bool TShapeDraw::BrushOutline() const { return LineWidth > 1 || Brushedge == 255; }
 

@@ -34,8 +34,8 @@ class TShapeDraw {
   void SetFrameFields();
   // A brush stroke from a to b in colour c, painted by the edit view's bitmap into T.
   void Stroke(TPoint a, TPoint b, TColor32 c);
-  // A one-pixel line, last point included: on the edit view's bitmap on the Mask tab, else on
-  // the active layer's bitmap.
+  // A one-pixel line, last point included, on T: on the Mask tab the mask, which the view shows
+  // (not the edit view's bitmap, whose copy of the layer nothing keeps).
   void ThinLine(TPoint a, TPoint b, TColor32 c);
   // The outline is drawn with the brush (wide lines, or a hard brush edge) rather than thin.
   bool BrushOutline() const;

@@ -144,6 +144,26 @@ TEST(RubberBands, DraggingShowsTheBandWithItsBoxAndStatus) {
   }
 }
 
+TEST(RubberBands, DraggingNearTheEdgesStartsTheAutoScroll) {
+  PaintDoc d(400, 300);
+  d.form->PaintBox1->resize(300, 240);
+  const int32_t w = d.form->SurfaceWidth(), h = d.form->SurfaceHeight();
+  ASSERT_GT(w, 40);
+  ASSERT_GT(h, 40);
+  d.Tool(tiRectangle, 0);
+  d.Down(20, 20);
+  struct Case {
+    int32_t x, y, edges;
+  };
+  for (const Case& c : {Case{w - 5, 20, 1}, Case{w / 2, h - 5, 4}, Case{w - 5, h - 5, 5}, Case{w / 2, h / 2, 0},
+                        Case{1, 1, 10}}) {
+    d.Move(c.x, c.y);
+    EXPECT_EQ(d.form->AutoScrollEdges, c.edges) << c.x << "," << c.y;
+    EXPECT_EQ(d.painting.TimerOn, c.edges != 0) << c.x << "," << c.y;
+  }
+  d.Up(1, 1);
+}
+
 TEST(RubberBands, RectangleSelectionStaysWithItsCornersAndThePointer) {
   PaintDoc d;
   d.Tool(tiSelector, 0);

@@ -229,6 +229,23 @@ TEST(ShapeTools, OnePixelBorderLandsInTheLayerAndItsUndoState) {
   EXPECT_EQ(Pixels(state), Pixels(d.Layer()));
 }
 
+// Thin outlines on the Mask tab go into the mask, which is what the view shows there.
+TEST(ShapeTools, OnePixelOutlinesOnTheMaskTabReachTheMask) {
+  for (const int32_t tool : {tiRectangle, tiLine}) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabMask);
+    ASSERT_TRUE(d.form->MaskBitmap);
+    d.form->LeftColor = 0x000000;
+    d.Tool(tool, tool == tiRectangle ? 4 : 0);
+    const std::vector<TColor32> mask = Pixels(*d.form->MaskBitmap), layer = Pixels(d.Layer());
+    Drag(d, {5, 5}, {20, tool == tiRectangle ? 15 : 5});
+    EXPECT_EQ(d.form->MaskBitmap->GetPixel(5, 5) & 0xFFFFFFu, 0u) << tool;
+    EXPECT_EQ(d.form->MaskBitmap->GetPixel(12, 5) & 0xFFFFFFu, 0u) << tool;
+    EXPECT_EQ(d.form->MaskBitmap->GetPixel(12, 2), mask[2 * 40 + 12]) << tool;
+    EXPECT_EQ(Pixels(d.Layer()), layer) << tool;
+  }
+}
+
 TEST(ShapeTools, ShadowLineRunsOffsetInTheShadowColourAtItsAlpha) {
   PaintDoc d;
   TBitmap32& layer = d.Layer();
