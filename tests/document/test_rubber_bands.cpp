@@ -155,8 +155,8 @@ TEST(RubberBands, DraggingNearTheEdgesStartsTheAutoScroll) {
   struct Case {
     int32_t x, y, edges;
   };
-  for (const Case& c : {Case{w - 5, 20, 1}, Case{w / 2, h - 5, 4}, Case{w - 5, h - 5, 5}, Case{w / 2, h / 2, 0},
-                        Case{1, 1, 10}}) {
+  for (const Case& c :
+       {Case{w - 5, 20, 1}, Case{w / 2, h - 5, 4}, Case{w - 5, h - 5, 5}, Case{w / 2, h / 2, 0}, Case{1, 1, 10}}) {
     d.Move(c.x, c.y);
     EXPECT_EQ(d.form->AutoScrollEdges, c.edges) << c.x << "," << c.y;
     EXPECT_EQ(d.painting.TimerOn, c.edges != 0) << c.x << "," << c.y;

@@ -151,7 +151,8 @@ TEST(ShapeTools, LineEndingPastTheEdgeDrawsNothing) {
     bool draws;
   };
   // The picture is 40 x 30.
-  for (const Case& c : {Case{{45, 10}, false}, Case{{20, 35}, false}, Case{{39, 29}, true}, Case{{20, 10}, true}}) {
+  for (const Case& c : {Case{{45, 10}, false}, Case{{40, 10}, false}, Case{{20, 35}, false}, Case{{20, 30}, false},
+                        Case{{39, 29}, true}, Case{{20, 10}, true}}) {
     for (const int32_t width : {1, 3}) {
       PaintDoc d;
       SolidTip(d, width);
