@@ -73,6 +73,48 @@ TEST(ShapeTools, EveryVariantDrawsInsideItsBoxOnTheLayer) {
   }
 }
 
+TEST(ShapeTools, ShapesGoIntoTheLayerOrTheMaskByTab) {
+  for (const int32_t tab : {tabImage, tabMask, tabComposite}) {
+    PaintDoc d;
+    if (tab != tabImage) d.form->SetTabIndex(tab);
+    d.Tool(tiCircle, 0);
+    const std::vector<TColor32> layer = Pixels(d.Layer());
+    const std::vector<TColor32> mask = d.form->MaskBitmap ? Pixels(*d.form->MaskBitmap) : std::vector<TColor32>{};
+    Drag(d, {5, 5}, {30, 25});
+    EXPECT_EQ(Pixels(d.Layer()) != layer, tab != tabMask) << tab;
+    if (tab == tabMask) {
+      EXPECT_NE(Pixels(*d.form->MaskBitmap), mask);
+    }
+  }
+}
+
+// On the mask a shape fills from a pattern bitmap of the mask's own, a copy of the edit view's.
+TEST(ShapeTools, MaskTakesItsOwnCopyOfTheViewsPattern) {
+  PaintDoc d;
+  d.form->SetTabIndex(tabMask);
+  TBitmap32& view = d.Draw();
+  auto pattern = std::make_unique<TBitmap32>();
+  pattern->SetSize(4, 4);
+  pattern->Clear(0xFF808080u);
+  pattern->GradientStyle = 6;
+  pattern->GradientAngle = 30;
+  pattern->GradientCenter = {20, 70};
+  view.PatternBitmap = std::move(pattern);
+  view.UseGradient = true;
+  view.UsePattern = false;
+  d.Tool(tiRectangle, 0);
+  Drag(d, {5, 5}, {30, 25});
+  const TBitmap32& mask = *d.form->MaskBitmap;
+  ASSERT_TRUE(mask.PatternBitmap);
+  EXPECT_NE(mask.PatternBitmap.get(), view.PatternBitmap.get());
+  EXPECT_EQ(Pixels(*mask.PatternBitmap), Pixels(*view.PatternBitmap));
+  EXPECT_EQ(mask.PatternBitmap->GradientStyle, 6);
+  EXPECT_EQ(mask.PatternBitmap->GradientAngle, 30);
+  EXPECT_EQ(mask.PatternBitmap->GradientCenter, (TPoint{20, 70}));
+  EXPECT_TRUE(mask.UseGradient);
+  EXPECT_FALSE(mask.UsePattern);
+}
+
 TEST(ShapeTools, CircleFillsAnEllipseOfItsBox) {
   PaintDoc d(80, 60);
   d.SetTip(1);
