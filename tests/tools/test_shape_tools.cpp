@@ -115,6 +115,31 @@ TEST(ShapeTools, MaskTakesItsOwnCopyOfTheViewsPattern) {
   EXPECT_FALSE(mask.UsePattern);
 }
 
+// "3D Shapes": styles above 8 are bevel frames, the others 3D buttons, and with no opacity the
+// picture itself is bevelled (lighter at the top left, darker at the bottom right).
+TEST(ShapeTools, ThreeDShapesByStyleAndOpacity) {
+  struct Case {
+    int32_t style, alpha;
+    bool bevelsPicture;
+  };
+  for (const Case& c : {Case{9, 255, false}, Case{3, 255, false}, Case{3, 0, true}}) {
+    PaintDoc d;
+    d.painting.O.Style3DIndex = c.style;
+    d.Tool(tiRectangle, 2);
+    d.Ctx().Alpha = c.alpha;
+    const std::vector<TColor32> before = Pixels(d.Layer());
+    Drag(d, {5, 5}, {30, 25});
+    EXPECT_EQ(d.Layer().ShapeKind, c.style);
+    const TColor32 topLeft = d.Layer().GetPixel(6, 15), was = before[15 * 40 + 6];
+    EXPECT_NE(topLeft, was) << c.style << " " << c.alpha;
+    if (c.bevelsPicture) {
+      EXPECT_GT(topLeft & 0xFF, was & 0xFF) << "lighter";
+      EXPECT_LT(d.Layer().GetPixel(29, 15) & 0xFF, before[15 * 40 + 29] & 0xFF) << "darker";
+      EXPECT_EQ(d.Layer().GetPixel(17, 15), before[15 * 40 + 17]) << "the middle is kept";
+    }
+  }
+}
+
 TEST(ShapeTools, CircleFillsAnEllipseOfItsBox) {
   PaintDoc d(80, 60);
   d.SetTip(1);
