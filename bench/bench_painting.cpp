@@ -29,9 +29,10 @@ namespace {
 // The clone tool's first dab as its unit performs it: one mode-40 stroke from the stroke source.
 class TCloneDouble : public testing_tools::TPaintingHostDouble {
  public:
-  void OtherTool(TChildForm* d, int32_t toolId, TToolPhase phase, TMouseButton, TShiftState, const TPoint& p) override {
+  void OtherTool(TEditTarget* d, int32_t toolId, TToolPhase phase, TMouseButton, TShiftState,
+                 const TPoint& p) override {
     if (toolId != tiClone || phase != TToolPhase::Down) return;
-    TBitmap32* draw = d->ImgView321->Bitmap();
+    TBitmap32* draw = d->DrawBitmap();
     d->PaintContext()->Work3->Assign(d->ActiveLayer->Bitmap());
     d->PaintContext()->PaintMode = 40;
     draw->PaintStroke(d->ActiveLayer->Bitmap(), p.X, p.Y, Color32(d->LeftColor),

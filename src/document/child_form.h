@@ -13,6 +13,7 @@
 
 #include "document/document_host.h"
 #include "document/edit_target.h"
+#include "document/mouse_mapping.h"
 #include "document/navigator_target.h"
 #include "document/undo.h"
 #include "raster/bitmap32.h"
@@ -175,7 +176,9 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   TBitmapLayer* ImageLayer(int32_t index) const override;
   TBitmapLayer* AddImageLayer() override;
   // The scroll positions of the edit view.
-  TPoint ScrollPosition() const;
+  TPoint ScrollPosition() const override;
+  TLayerCollection* ViewLayers() const override;
+  void AttachBandEvents(TRubberbandLayer& band) override;
   void SetScrollPosition(const TPoint& p);
   // The pop-up menu opens at a point through this (a test may replace it).
   std::function<void(QMenu*, const QPoint&)> PopupAt;
@@ -234,7 +237,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   // ---- tool state ----
   // Rebuilds the brush tip from source at the LineWidth setting into BrushTip, BrushMask and
   // BrushSource of the paint context. source may be the BrushTip itself.
-  void SetBrushBitmap(TBitmap32* source);
+  void SetBrushBitmap(TBitmap32* source) override;
   // Fills StrokeSource with the picture to paint with, placed by the image attributes; without
   // the file, StrokeSource takes the first undo state's picture. A picture that cannot be read
   // leaves StrokeSource as it was; false then (out of memory raises EOutOfMemory).
@@ -298,10 +301,6 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   bool Shown_ = false;
   bool Destroyed_ = false;
 };
-
-// Scroll remainder of a layer at a zoom: the scroll position modulo trunc(zoom) from zoom 1 up,
-// else (1, 1).
-TPoint ScrollRemainderAt(TPoint scroll, float zoom);
 
 // The buffer background of the view: 4 x 4 squares of 0xFF66FFFF and 0xFFFFFFFF.
 void FillCheckerboard(TBitmap32& buffer);

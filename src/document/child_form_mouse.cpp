@@ -11,6 +11,7 @@
 #include "document/child_form.h"
 #include "document/mouse_mapping.h"
 #include "document/painting_host.h"
+#include "document/rubber_bands.h"
 #include "document/tool_state.h"
 #include "document/tool_table.h"
 #include "platform/arith.h"
@@ -195,6 +196,7 @@ void TChildForm::PaintBox1MouseUp(TMouseButton Button, TShiftState Shift, int32_
       delete RubberBand;
       RubberBand = nullptr;
     } else {
+      KeepRubberBand(*this);
       Host_->PressToolButton(tiPointer);
       CurrentTool = 6;
       ToolVariant = 6;

@@ -82,6 +82,18 @@ void TChildForm::AttachObjectEvents(TBitmapLayer* layer, bool floating) {
     };
 }
 
+TLayerCollection* TChildForm::ViewLayers() const { return ImgView321->Layers(); }
+
+void TChildForm::AttachBandEvents(TRubberbandLayer& band) {
+  band.OnMouseDown = [this](TCustomLayer* l, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    LayerMouseDown(l, b, s, x, y);
+  };
+  band.OnMouseMove = [this](TCustomLayer* l, TShiftState s, int32_t x, int32_t y) { LayerMouseMove(l, s, x, y); };
+  band.OnMouseUp = [this](TCustomLayer* l, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    RubberbandMouseUp(l, b, s, x, y);
+  };
+}
+
 TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   if (!Painting) return nullptr;
   TPaintingOptions& o = Painting->Options();

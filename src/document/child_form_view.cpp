@@ -52,12 +52,6 @@ void FrameRect(TBitmap32& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TCo
 
 }  // namespace
 
-TPoint ScrollRemainderAt(TPoint scroll, float zoom) {
-  if (zoom < 1.0f) return {1, 1};
-  const int32_t z = Trunc(zoom);
-  return {scroll.X % z, scroll.Y % z};
-}
-
 namespace {
 
 // The checkerboard everywhere but in `keep` (which something opaque will cover).

@@ -42,7 +42,9 @@ struct TDocumentSettings {
   int32_t Intensity = 255;       // the Intensity track bar's position
   std::string BrushImageText;    // "Image to Paint With:"
   std::string BrushTempFile;
-  int32_t Polycount = 5;  // sides of the polygon tool's Border Polygon
+  int32_t Polycount = 5;    // sides of the polygon tool's Border Polygon
+  int32_t Shadevalue = 80;  // shade of the bevelled shapes
+  int32_t RoundRect = 50;   // corner radius per cent of the shapes
   // Image attributes of the brush and mask images: 0 tile, 1 stretch, 2 centre, 3 start point.
   int32_t MergePlacement = 0;
   int32_t MergeStartX = 0, MergeStartY = 0;

@@ -18,6 +18,7 @@
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer.h"
 #include "raster/geometry.h"
+#include "raster/layers.h"
 #include "raster/paint_context.h"
 #include "raster/rubberband_layer.h"
 
@@ -80,6 +81,13 @@ class TEditTarget {
   virtual void RepaintSurface() = 0;
   virtual int32_t SurfaceWidth() const = 0;
   virtual int32_t SurfaceHeight() const = 0;
+  // The edit view's layers (rubber bands and objects live there) and its scroll positions.
+  virtual TLayerCollection* ViewLayers() const = 0;
+  virtual TPoint ScrollPosition() const = 0;
+  // A rubber band takes the document's layer mouse events (press, move and release).
+  virtual void AttachBandEvents(TRubberbandLayer& band) = 0;
+  // Rebuilds the brush tip from source at the line width (see TChildForm).
+  virtual void SetBrushBitmap(TBitmap32* source) = 0;
 
   // ---- the tool box, through the host ----
   // The tool button of the id is down; the tool's variant (the button's tag).

@@ -49,4 +49,10 @@ TRect NormalizedRect(const TRect& r) {
   return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
 
+TPoint ScrollRemainderAt(TPoint scroll, float zoom) {
+  if (zoom < 1.0f) return {1, 1};
+  const int32_t z = Trunc(zoom);
+  return {scroll.X % z, scroll.Y % z};
+}
+
 }  // namespace brm

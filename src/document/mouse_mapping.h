@@ -36,4 +36,8 @@ int32_t DragDirection(const TRect& r);
 // The rectangle with left <= right and top <= bottom.
 TRect NormalizedRect(const TRect& r);
 
+// Scroll remainder of a layer at a zoom (its pixel phase): the scroll position modulo
+// trunc(zoom) from zoom 1 up, else (1, 1).
+TPoint ScrollRemainderAt(TPoint scroll, float zoom);
+
 }  // namespace brm

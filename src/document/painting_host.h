@@ -41,7 +41,8 @@ struct TPaintingOptions {
   int32_t SidesSpin = 5, RadiusSpin = 50;   // "# of Sides:", "Radius %:"
   int32_t Style3DIndex = 0;                 // "3D Style:"
   int32_t FadeStyleTag = 0;                 // "Fade Style" button Tag
-  bool ObjectHollow = false;                // "Object is Hollow"
+  bool ObjectHollow = false;                // "Object is Hollow" (else "Object is Solid")
+  bool UseHomePosition = false;             // "Use Home Position": rectangles start at (0, 0)
   int32_t RotationBar = 0;                  // Trackbar4
   int32_t TextRadius = 100, TextAngle = 0;  // "Radius:", "Angle:"
   TCanvasFont Font;                         // the font dialog's font
@@ -90,6 +91,9 @@ class TPaintingHost {
   virtual void EnsureSliceRoot(TChildForm* document, const TRect& area) = 0;
   // The colour pick of the eyedropper (Alt at mouse-down).
   virtual void PickColor(TEditTarget* document, TMouseButton button, const TPoint& p) = 0;
+  // The scissor's "Select Shape": the outline of the first object of an object file becomes the
+  // selection being drawn.
+  virtual void SelectShape(TEditTarget* document) = 0;
 };
 
 }  // namespace brm

@@ -91,6 +91,8 @@ void TMainDocumentHost::TakeSettings() {
   s.AutoHideToolBar = form_.AutoHide;
   s.BrushTempFile = form_.BrushTempFile;
   s.Polycount = polycountGiven_ = form_.Polycount;
+  s.Shadevalue = form_.Shadevalue;
+  s.RoundRect = form_.RoundRect;
   std::copy(form_.PanelWidth.begin(), form_.PanelWidth.end(), s.PanelWidth);
   std::copy(form_.PanelHeight.begin(), form_.PanelHeight.end(), s.PanelHeight);
   // The stamp preview is the current clip-art picture.

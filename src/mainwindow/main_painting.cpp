@@ -98,6 +98,8 @@ void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButto
 void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
 void TMainPaintingHost::EnsureSliceRoot(TChildForm*, const TRect&) {}
 void TMainPaintingHost::PickColor(TEditTarget*, TMouseButton, const TPoint&) {}
+// Object files are not read by this program yet: the selection keeps the band that was drawn.
+void TMainPaintingHost::SelectShape(TEditTarget*) {}
 
 TDockableForm* TMainPaintingHost::ToolBox() const { return dynamic_cast<TDockableForm*>(form_.DockableForm); }
 

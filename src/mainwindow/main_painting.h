@@ -37,6 +37,7 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   void Build3DObject(TEditTarget* document) override;
   void Render3DObject(TChildForm* document, TBitmapLayer* layer) override;
   void TrackBar4Change(TChildForm* document) override;
+  void SelectShape(TEditTarget* document) override;
   void OtherTool(TEditTarget* document, int32_t toolId, TToolPhase phase, TMouseButton button, TShiftState shift,
                  const TPoint& p) override;
   void SetToolEnabled(int32_t toolId, bool enabled) override;

@@ -13,8 +13,7 @@ void MagnifyPanels(int32_t, TToolPanels& p) { p.NoMouseCursor = 785; }
 
 const TToolHandlers& MagnifyToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t,
-                      const TToolGesture& g) { HandToToolFamilyModified(t, tiMagnify, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { BandToolDown(t, tiMagnify, g); },
       .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiMagnify, g); },
       .MouseUp = [](TEditTarget& t, const TToolGesture& g) { HandUpOnPicture(t, tiMagnify, g); },
       .Panels = MagnifyPanels};

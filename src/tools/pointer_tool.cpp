@@ -33,8 +33,7 @@ void PointerPanels(int32_t, TToolPanels& p) {
 
 const TToolHandlers& PointerToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t,
-                      const TToolGesture& g) { HandToToolFamilyModified(t, tiPointer, TToolPhase::Down, g); },
+      .MouseDown = [](TEditTarget& t, const TToolGesture& g) { BandToolDown(t, tiPointer, g); },
       .AfterMouseDown = PointerAfterDown,
       .Hover = PointerHover,
       .MouseUp = PointerUp,

@@ -34,12 +34,10 @@ void Rect3dPanels(int32_t variant, TToolPanels& p) {
 }  // namespace
 
 const TToolHandlers& Rect3dToolHandlers() {
-  static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t,
-                      const TToolGesture& g) { HandToToolFamilyModified(t, tiRect3d, TToolPhase::Down, g); },
-      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiRect3d, g); },
-      .MouseUp = Rect3dUp,
-      .Panels = Rect3dPanels};
+  static const TToolHandlers h{.MouseDown = [](TEditTarget& t, const TToolGesture& g) { BandToolDown(t, tiRect3d, g); },
+                               .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiRect3d, g); },
+                               .MouseUp = Rect3dUp,
+                               .Panels = Rect3dPanels};
   return h;
 }
 

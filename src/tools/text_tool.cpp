@@ -33,12 +33,10 @@ void TextPanels(int32_t, TToolPanels& p) {
 }  // namespace
 
 const TToolHandlers& TextToolHandlers() {
-  static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t,
-                      const TToolGesture& g) { HandToToolFamilyModified(t, tiText, TToolPhase::Down, g); },
-      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiText, g); },
-      .MouseUp = TextUp,
-      .Panels = TextPanels};
+  static const TToolHandlers h{.MouseDown = [](TEditTarget& t, const TToolGesture& g) { BandToolDown(t, tiText, g); },
+                               .MouseMove = [](TEditTarget& t, const TToolGesture& g) { DragShape(t, tiText, g); },
+                               .MouseUp = TextUp,
+                               .Panels = TextPanels};
   return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/document_host.h"
 #include "document/mouse_mapping.h"
+#include "document/rubber_bands.h"
 
 namespace brm {
 
@@ -14,13 +15,15 @@ void HandToToolFamilyModified(TEditTarget& target, int32_t toolId, TToolPhase ph
   target.Modified = true;
 }
 
+void BandToolDown(TEditTarget& target, int32_t toolId, const TToolGesture& g) {
+  RubberBandDown(target, toolId, g);
+  HandToToolFamily(target, toolId, TToolPhase::Down, g);
+}
+
 void DragShape(TEditTarget& target, int32_t toolId, const TToolGesture& g) {
   TToolGesture end = g;
-  if (target.RubberBand) {
-    if (target.Painting->Options().DrawSquare1) end.P = SquareEnd(target.StartPoint, g.P);
-    target.AutoScrollEdges = AutoScrollEdgesAt(g.X, g.Y, target.SurfaceWidth(), target.SurfaceHeight());
-    target.Painting->SetAutoScrollTimer(target.AutoScrollEdges != 0);
-  }
+  if (target.RubberBand && target.Painting->Options().DrawSquare1) end.P = SquareEnd(target.StartPoint, g.P);
+  RubberBandDrag(target, g);
   HandToToolFamily(target, toolId, TToolPhase::Move, end);
 }
 
@@ -30,14 +33,14 @@ void HandUpOnPicture(TEditTarget& target, int32_t toolId, const TToolGesture& g)
 }
 
 void ShapeToolUp(TEditTarget& target, int32_t toolId, int32_t internetKind, const int32_t (&objectKinds)[4],
-                 const TToolGesture& g) {
+                 const TToolGesture& g, void (*draw)(TEditTarget&, const TToolGesture&)) {
   switch (target.TabIndex()) {
     case tabInternet: target.CreateObjectLayer(internetKind, DragRect(target)); break;
     case tabObjects:
       if (const int32_t v = target.ToolTag(toolId); v >= 0 && v <= 3)
         target.CreateObjectLayer(objectKinds[v], DragRect(target));
       break;
-    default: HandToToolFamily(target, toolId, TToolPhase::Up, g); break;
+    default: draw(target, g); break;
   }
 }
 

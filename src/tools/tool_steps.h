@@ -15,16 +15,19 @@ namespace brm {
 void HandToToolFamily(TEditTarget& target, int32_t toolId, TToolPhase phase, const TToolGesture& g);
 // The same, and the document counts as modified.
 void HandToToolFamilyModified(TEditTarget& target, int32_t toolId, TToolPhase phase, const TToolGesture& g);
-// A held move of a shape tool: the rubber band auto-scrolls at the surface's edges and keeps a
-// square with Ctrl; the end point goes to the tool family.
+// Mouse-down of a tool that drags a box and whose own step belongs to a tool family (text,
+// magnifier, pointer, 3D tool): the rubber band, then the family's step.
+void BandToolDown(TEditTarget& target, int32_t toolId, const TToolGesture& g);
+// A held move of a tool that drags a box: the rubber band follows; the end point (square with
+// Ctrl) goes to the tool family.
 void DragShape(TEditTarget& target, int32_t toolId, const TToolGesture& g);
 // A mouse-up on the Image, Mask or Composite tab goes to the tool family; on the Objects and
 // Internet tabs the tool makes no picture.
 void HandUpOnPicture(TEditTarget& target, int32_t toolId, const TToolGesture& g);
 // The mouse-up of a shape tool (rectangle, circle): an object of internetKind on the Internet
-// tab, of the variant's kind (variants 0-3) on the Objects tab, else the tool family's shape.
+// tab, of the variant's kind (variants 0-3) on the Objects tab, else the shape drawn by draw.
 void ShapeToolUp(TEditTarget& target, int32_t toolId, int32_t internetKind, const int32_t (&objectKinds)[4],
-                 const TToolGesture& g);
+                 const TToolGesture& g, void (*draw)(TEditTarget&, const TToolGesture&));
 // The rectangle of the gesture, start point to last point, for the objects made at mouse-up.
 TRect DragRect(const TEditTarget& target);
 

@@ -37,6 +37,10 @@ class TRuleDocument : public TEditTarget {
   void RepaintSurface() override {}
   int32_t SurfaceWidth() const override { return 0; }
   int32_t SurfaceHeight() const override { return 0; }
+  TLayerCollection* ViewLayers() const override { return nullptr; }
+  TPoint ScrollPosition() const override { return {0, 0}; }
+  void AttachBandEvents(TRubberbandLayer&) override {}
+  void SetBrushBitmap(TBitmap32*) override {}
 };
 
 TEST(CommandTable, NamesAndShortcutsAreUniqueAndEveryRowHasACaption) {

@@ -41,6 +41,7 @@ class TPaintingHostDouble : public TPaintingHost {
   void SetButtonDown(const std::string& name, bool down) override { Buttons[name] = down; }
   void EnsureSliceRoot(TChildForm*, const TRect& area) override { SliceRoot = area; }
   void PickColor(TEditTarget*, TMouseButton, const TPoint& p) override { Picks.push_back(p); }
+  void SelectShape(TEditTarget*) override { Log.push_back("SelectShape"); }
 
   struct ToolCall {
     int32_t Tool;

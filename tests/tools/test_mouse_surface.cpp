@@ -98,7 +98,8 @@ TEST(MouseSurface, AltDragReportsStepsOfTenFromTheAnchor) {
   d.Down(13, 4);
   d.Move(37, 4, Qt::AltModifier);
   EXPECT_EQ(d.form->LastPoint.X, 33);
-  EXPECT_EQ(d.painting.Status[1], "X:33 Y:4");
+  // The rectangle's band reports its box from the anchor to the rounded point.
+  EXPECT_EQ(d.painting.Status[1], "X:13 Y:4 W:21 H:1");
   d.Up(37, 26, Qt::LeftButton, Qt::AltModifier);
   EXPECT_EQ(d.form->LastPoint, (TPoint{33, 24}));
 }
