@@ -96,6 +96,8 @@ TDockProposal DockZoneAt(QPoint p, QSize client);
 
 // The picture the program draws for a tool (where no icon theme has one).
 QIcon DrawnToolIcon(int32_t toolId);
+// The glyph of a tool's variant: the tool's picture with the variant's initial.
+QIcon VariantGlyph(int32_t toolId, int32_t variant);
 
 // The program-wide grey picture of the alpha of what the retouch, distort and effects brushes
 // paint from.

@@ -36,4 +36,30 @@ void AlphaToGrayscale(TBitmap32& dst, const TBitmap32& src) {
   }
 }
 
+void InvertPicture(TBitmap32& dst, const TBitmap32& src) {
+  if (&dst != &src) dst.SetSize(src.Width(), src.Height());
+  const int64_t n = int64_t(src.Width()) * src.Height();
+  const TColor32* s = src.Bits();
+  TColor32* d = dst.Bits();
+  for (int64_t i = 0; i < n; ++i) d[i] = ~s[i];
+  dst.Changed();
+}
+
+void InvertColors(TBitmap32& picture) {
+  const int64_t n = int64_t(picture.Width()) * picture.Height();
+  TColor32* d = picture.Bits();
+  for (int64_t i = 0; i < n; ++i) d[i] ^= 0x00FFFFFFu;
+  picture.Changed();
+}
+
+void ChangeKeepingAlpha(TBitmap32& picture, const std::function<void(TBitmap32&)>& change) {
+  TBitmap32 grey;
+  AlphaToGrayscale(grey, picture);
+  change(picture);
+  change(grey);
+  // Intensity of (a, a, a) is (61 + 174 + 21) x a / 256 = a: the alpha comes back exactly.
+  IntensityToAlpha(picture, grey);
+  picture.Changed();
+}
+
 }  // namespace brm
