@@ -21,6 +21,7 @@
 #include "raster/filters.h"
 #include "shared/dialogs/info_dialog.h"
 #include "shared/dialogs/preview_dialog.h"
+#include "shared/shared_routines.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -60,8 +61,8 @@ QImage OutlineInside(const TRubberbandLayer& outline, int32_t w, int32_t h, int3
 // The layer becomes w x h of transparent paper colour with the pixels of its former picture from
 // (left, top) copied where `inside` is set (everywhere without it). Pixels are copied as they
 // are: the layer's opacity is its own and stays out of its pixels.
-void CropLayer(TBitmap32& layer, int32_t left, int32_t top, int32_t w, int32_t h, TColor32 paper,
-               const QImage* inside, const TBitmap32* source = nullptr) {
+void CropLayer(TBitmap32& layer, int32_t left, int32_t top, int32_t w, int32_t h, TColor32 paper, const QImage* inside,
+               const TBitmap32* source = nullptr) {
   TBitmap32 former;
   former.Assign(source ? source : &layer);
   layer.SetSize(w, h);
@@ -307,7 +308,13 @@ void Info1Click(TCommandHost& host) {
   TEditTarget* doc = host.ActiveTarget();
   if (!doc) return;
   TInfoForm form(host.MainWindow());
-  FillPictureInfo(*doc, form, host.WorkFolder());
+  try {
+    FillPictureInfo(*doc, form, host.WorkFolder());
+  } catch (const std::exception& e) {
+    // A file that cannot be read ends the command with its report; the dialog is not shown.
+    ShowExceptionMessage(e);
+    return;
+  }
   host.RunDialog(form);
 }
 
@@ -340,8 +347,8 @@ std::vector<TCommand> PictureMenuCommands() {
   constexpr auto clear = TCommandPlace::ClearPopup;
   return {
       {"Crop1", menu, "Crop", nullptr, nullptr, Crop1Click, CropEnabled, nullptr, false, false},
-      {"Duplicate1", menu, "Duplicate", nullptr, nullptr, [](TCommandHost& h) { h.Duplicate1Click(); },
-       AnyDocumentOpen, nullptr, false, false},
+      {"Duplicate1", menu, "Duplicate", nullptr, nullptr, [](TCommandHost& h) { h.Duplicate1Click(); }, AnyDocumentOpen,
+       nullptr, false, false},
       {"Invert1", menu, "&Invert", nullptr, nullptr, ToolButton8Click, AnyDocumentOpen, nullptr, true, false},
       {"Clear1", menu, "&Clear", nullptr, nullptr, ToolButton9Click, AnyDocumentOpen, nullptr, false, false},
       {"Info1", menu, "Info", nullptr, nullptr, Info1Click, AnyDocumentOpen, nullptr, true, false},

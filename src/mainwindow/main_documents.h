@@ -50,6 +50,8 @@ class TMainDocumentHost : public TDocumentHost {
   void ClearLayers(TChildForm* document) override;
   void SetEditTabPanels(int32_t tab) override;
   void StampInverted(const TBitmap32& stamp) override { stamp_.Assign(&stamp); }
+  // Automatic crop: the Picture menu's Crop on the document when it is the active one.
+  void Crop(TChildForm* document) override;
   void SetLayerIntensityVisible(bool) override {}
   bool BackgroundToggleDown() override { return false; }
   bool MergePreviewDown() override { return false; }

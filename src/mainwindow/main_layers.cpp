@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "commands/picture_menu.h"
 #include "document/child_form.h"
 #include "document/document_saving.h"
 #include "document/layer_commands.h"
@@ -74,6 +75,20 @@ void TMainDocumentHost::ClearLayers(TChildForm* document) {
 
 void TMainDocumentHost::SetEditTabPanels(int32_t tab) {
   if (form_.LayersForm) form_.LayersForm->ShowEditModePanel(tab);
+}
+
+void TMainDocumentHost::Crop(TChildForm* document) {
+  // The crop brings the tool state in line itself, which must not crop again.
+  static bool cropping = false;
+  if (cropping || !document || document != form_.ActiveDocument()) return;
+  cropping = true;
+  try {
+    Crop1Click(form_);
+  } catch (...) {
+    cropping = false;
+    throw;
+  }
+  cropping = false;
 }
 
 void TMainDocumentHost::SetLayersPanel(bool visible, const std::string& caption) {

@@ -210,8 +210,10 @@ void TLayersForm::SetRolledUp(bool value) {
   if (value == RolledUp_) return;
   RolledUp_ = value;
   for (QWidget* w : {spSkinExPanel11, spSkinExPanel10, spSkinExPanel1, spSkinExPanel12, spSkinExPanel9})
-    if (value) w->setMaximumHeight(0);
-    else w->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (value)
+      w->setMaximumHeight(0);
+    else
+      w->setMaximumHeight(QWIDGETSIZE_MAX);
   if (value) {
     UnrolledHeight_ = height();
     setMinimumSize(254, 0);
@@ -264,8 +266,7 @@ void TLayersForm::SelectRow(int32_t row) {
 void TLayersForm::ShowFrameLabel(TChildForm& doc, int32_t number) {
   if (!doc.AniPanel) return;
   doc.AniPanel->SpinEdit6.SetValue(number);
-  doc.AniPanel->Label12->setText(
-      QString("Frame %1/%2").arg(doc.AniPanel->SpinEdit6.Value).arg(doc.ImageLayerCount()));
+  doc.AniPanel->Label12->setText(QString("Frame %1/%2").arg(doc.AniPanel->SpinEdit6.Value).arg(doc.ImageLayerCount()));
 }
 
 void TLayersForm::TakeBrushImage(TChildForm& doc) {
@@ -466,8 +467,7 @@ void TLayersForm::spSkinSpeedButton6Click() {
   doc->CommitPendingEdits();
   doc->SetTabIndex(tabMask);
   const std::string name = doc->ActiveLayer ? LayerDisplayName(doc->ActiveLayer->Name) : std::string();
-  Label2->setText(
-      QString::fromStdString(name + " is the active layer and will be used when manipulating the mask."));
+  Label2->setText(QString::fromStdString(name + " is the active layer and will be used when manipulating the mask."));
   doc->UpdateToolState();
 }
 

@@ -14,10 +14,10 @@
 #include <cmath>
 
 #include "document/child_form.h"
+#include "document/tool_table.h"
 #include "palettes/color_palette.h"
 #include "platform/arith.h"
 #include "raster/color_models.h"
-#include "document/tool_table.h"
 #include "raster/filters.h"
 #include "raster/gradient_fill.h"
 #include "raster/palette.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QSpinBox>
-#include <QCheckBox>
 #include <memory>
 #include <string>
 

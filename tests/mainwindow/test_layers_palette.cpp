@@ -234,9 +234,9 @@ TEST_F(LayersPalette, VariantItemsWriteTheirTagEvenWithoutADocument) {
     const char* item;
     int32_t tool, tag;
   };
-  for (const Case c : {Case{"Crayon1", tiDrawing, 8}, Case{"Sphere1", tiRect3d, 2}, Case{"Cone1", tiRect3d, 1},
-                       Case{"Scatter1", tiSpecial, 1}, Case{"Splatter1", tiSpecial, 0},
-                       Case{"SelectShape1", tiSelector, 12}}) {
+  for (const Case c :
+       {Case{"Crayon1", tiDrawing, 8}, Case{"Sphere1", tiRect3d, 2}, Case{"Cone1", tiRect3d, 1},
+        Case{"Scatter1", tiSpecial, 1}, Case{"Splatter1", tiSpecial, 0}, Case{"SelectShape1", tiSelector, 12}}) {
     SCOPED_TRACE(c.item);
     QAction* a = VariantMenuItem(*form, c.item);
     ASSERT_NE(a, nullptr);

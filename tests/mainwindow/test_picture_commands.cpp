@@ -17,7 +17,9 @@ namespace {
 
 using PictureCommands = test::LayeredDocuments;
 
-std::vector<TColor32> LayerPixels(const TBitmap32& b) { return std::vector<TColor32>(b.Bits(), b.Bits() + b.Width() * b.Height()); }
+std::vector<TColor32> LayerPixels(const TBitmap32& b) {
+  return std::vector<TColor32>(b.Bits(), b.Bits() + b.Width() * b.Height());
+}
 
 // Every layer's size and pixels.
 struct TLayerShot {
