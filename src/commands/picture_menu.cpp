@@ -11,11 +11,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "codecs/format_table.h"
 #include "document/document_host.h"
 #include "document/document_saving.h"
 #include "document/edit_target.h"
 #include "files/image_pack.h"
-#include "platform/file_names.h"
 #include "platform/file_paths.h"
 #include "raster/color32.h"
 #include "raster/filters.h"
@@ -235,14 +235,23 @@ int64_t Bitmap24FileSize(int32_t width, int32_t height) {
 }
 
 std::string CompressionText(const std::string& fileName) {
-  const std::string ext = UpperExtension(fileName);
-  if (ext == ".BMP" || ext == ".DIB" || ext == ".TGA" || ext == ".PPM" || ext == ".PGM" || ext == ".PBM") return "None";
-  if (ext == ".RLE" || ext == ".PCX") return "RLE";
-  if (ext == ".PNG") return "Deflate";
-  if (ext == ".JPG" || ext == ".JPEG" || ext == ".JPE") return "JPEG";
-  if (ext == ".GIF") return "LZW";
-  if (ext == ".TIF" || ext == ".TIFF") return "TIFF";
-  return "Unknown";
+  const TPictureFormat* format = FormatOfName(fileName);
+  if (!format) return "Unknown";
+  switch (format->Id) {
+    case TFormatId::Bmp:
+    case TFormatId::Tga:
+    case TFormatId::Ppm:
+    case TFormatId::Pgm:
+    case TFormatId::Pbm: return "None";
+    case TFormatId::Rle:
+    case TFormatId::Pcx: return "RLE";
+    case TFormatId::Png: return "Deflate";
+    case TFormatId::Jpeg: return "JPEG";
+    case TFormatId::Gif: return "LZW";
+    case TFormatId::Tiff: return "TIFF";
+    case TFormatId::Fax: return "CCITT";
+    default: return "Unknown";
+  }
 }
 
 std::string ShortenFromLeft(const std::string& text, int32_t width) {

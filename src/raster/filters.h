@@ -25,9 +25,10 @@ void InvertPicture(TBitmap32& dst, const TBitmap32& src);
 void InvertColors(TBitmap32& picture);
 
 // Runs a change that treats colours only (a 24-bit engine, an inversion) and keeps the alpha:
-// the alpha is copied into an opaque grey picture, the change runs on the picture and then on the
-// grey picture (so a geometric change moves the alpha with the colours), and the grey's
+// the alpha is copied into an opaque grey picture, the change runs on the picture, the change's
+// geometric part (a turn, a flip; none for an inversion) runs on the grey picture, and the grey's
 // intensity is written back as the picture's alpha.
-void ChangeKeepingAlpha(TBitmap32& picture, const std::function<void(TBitmap32&)>& change);
+void ChangeKeepingAlpha(TBitmap32& picture, const std::function<void(TBitmap32&)>& change,
+                        const std::function<void(TBitmap32&)>& geometric = {});
 
 }  // namespace brm

@@ -8,6 +8,7 @@
 
 #include "commands/picture_menu.h"
 #include "document/layer_commands.h"
+#include "files/image_pack.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "raster/rubberband_layer.h"
 #include "shared/dialogs/info_dialog.h"
@@ -243,6 +244,24 @@ TEST_F(PictureCommands, InfoOfAnUnsavedWidePictureMeasuresItThroughAWorkFileLeft
   EXPECT_EQ(shown["dimension"], "1300 x 100");
   EXPECT_EQ(whileShown, before);
   EXPECT_EQ(files(), before);
+}
+
+TEST_F(PictureCommands, InfoOfASavedPictureReadsItsFile) {
+  TChildForm* doc = NewDocument(30, 20, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::string name = env / "saved.png";
+  TImagePackParams params;
+  params.Width = 30;
+  params.Height = 20;
+  WriteOpaqueImageFile(name, doc->ImageLayer(0)->Bitmap()->Bits(), 30, 20, params);
+  doc->setWindowTitle(QString::fromStdString(name));
+  TInfoForm info;
+  FillPictureInfo(*doc, info, env.WorkDir());
+  EXPECT_EQ(info.Label16->text().toStdString(), "Deflate");
+  EXPECT_EQ(info.Label11->text().toStdString(), "8");
+  EXPECT_EQ(info.Label12->text().toStdString(), "3");
+  EXPECT_EQ(info.Label14->text().toStdString(), std::to_string(std::filesystem::file_size(name)) + " bytes");
+  EXPECT_TRUE(name.ends_with(info.Label9->text().toStdString()));
 }
 
 TEST_F(PictureCommands, MenuStatesFollowTheDocumentAndItsOutline) {

@@ -52,12 +52,15 @@ TEST(Filters, AGeometricChangeMovesTheAlphaWithTheColours) {
   picture.SetPixel(0, 0, 0x10AABBCCu);
   picture.SetPixel(1, 0, 0x80000000u);
   picture.SetPixel(2, 0, 0xFF112233u);
-  // Mirrors the row and spoils alpha as a 24-bit engine would.
-  ChangeKeepingAlpha(picture, [](TBitmap32& b) {
-    TColor32* row = b.ScanLine(0);
-    std::swap(row[0], row[2]);
-    for (int32_t x = 0; x < 3; ++x) row[x] |= 0xFF000000u;
-  });
+  // Mirrors the row and spoils alpha as a 24-bit engine would; the grey is mirrored alike.
+  auto mirror = [](TBitmap32& b) { std::swap(b.ScanLine(0)[0], b.ScanLine(0)[2]); };
+  ChangeKeepingAlpha(
+      picture,
+      [&](TBitmap32& b) {
+        mirror(b);
+        for (int32_t x = 0; x < 3; ++x) b.ScanLine(0)[x] |= 0xFF000000u;
+      },
+      mirror);
   EXPECT_EQ(picture.GetPixel(0, 0), 0xFF112233u);
   EXPECT_EQ(picture.GetPixel(1, 0), 0x80000000u);
   EXPECT_EQ(picture.GetPixel(2, 0), 0x10AABBCCu);
