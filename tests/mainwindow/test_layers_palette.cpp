@@ -170,6 +170,23 @@ TEST_F(LayersPalette, EyeClickFlipsOnlyThatRowAndSelectsOnlyAFrame) {
   }
 }
 
+TEST_F(LayersPalette, ASelectionClickRewritesTheRowsButNotTheStoredNames) {
+  TChildForm* doc = NewDocument(6, 4, 3);
+  ASSERT_NE(doc, nullptr);
+  Palette().show();
+  const std::vector<std::string> stored = LayerStoredNames(*doc);
+  ClickRow(*Palette().spSkinListBox1, 1, 60, 5);
+  EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
+  const std::vector<std::string> rows = Palette().Rows();
+  EXPECT_EQ(rows[1].substr(0, 2), "++");
+  EXPECT_EQ(rows[2][0], '-');
+  EXPECT_EQ(LayerStoredNames(*doc), stored);
+  // The rows built again take the marker from the active layer.
+  Palette().RefreshLayerList();
+  EXPECT_EQ(Palette().Rows()[1].substr(0, 2), "++");
+  EXPECT_EQ(Palette().Rows()[2][0], '-');
+}
+
 TEST_F(LayersPalette, UpperArrowsOfRowOneMoveOnlyFrames) {
   for (bool frames : {false, true}) {
     SCOPED_TRACE(frames);

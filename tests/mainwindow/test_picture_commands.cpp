@@ -154,6 +154,23 @@ TEST_F(PictureCommands, ClearMakesAnUpperLayerTransparentAndTheBackgroundOpaqueP
   }
 }
 
+TEST_F(PictureCommands, ClearOfAFloatingCutOutPushesNoUndo) {
+  TChildForm* doc = NewDocument(8, 6, 2);
+  ASSERT_NE(doc, nullptr);
+  auto* cutout = new TBitmapLayer(doc->ImgView321->Layers());
+  cutout->Bitmap()->SetSize(3, 2);
+  cutout->Bitmap()->Clear(0xFF102030u);
+  doc->FloatingLayer = cutout;
+  doc->Modified = false;
+  const int32_t states = TUndoHistory::ChainLength(doc->History.UndoList);
+  const TLayerShot before = LayerShot(*doc);
+  form->RunCommand("ToolButton9");
+  EXPECT_EQ(LayerPixels(*cutout->Bitmap()), std::vector<TColor32>(6, 0xFFFFFFFFu));
+  EXPECT_EQ(TUndoHistory::ChainLength(doc->History.UndoList), states);
+  EXPECT_FALSE(doc->Modified);
+  EXPECT_TRUE(LayerShot(*doc) == before);
+}
+
 TEST_F(PictureCommands, ClearUsingItemsPaintTheirColourAndMarkTheDocumentModified) {
   TChildForm* doc = NewDocument(8, 6, 2);
   ASSERT_NE(doc, nullptr);
