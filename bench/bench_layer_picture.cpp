@@ -119,6 +119,8 @@ void BM_InvertCommandInPlace_Ours(benchmark::State& state) {
     InvertColors(work);
     benchmark::DoNotOptimize(work.Bits());
   }
+  state.counters["w"] = work.Width();
+  state.counters["h"] = work.Height();
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
