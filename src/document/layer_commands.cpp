@@ -50,6 +50,8 @@ TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
   layer->Bitmap()->Assign(view);
   layer->FrameDelay = 10;
   layer->SetSelected(true);
+  // New objects drawn on the layer follow the option bar's "Object is Hollow".
+  layer->Bitmap()->Hollow = doc.Host()->OptionBar().Get(osRadioButton2).Checked;
   std::string display;
   if (index == 0) {
     display = doc.IsAnimation == 1 ? "Frame 1" : "Background";
