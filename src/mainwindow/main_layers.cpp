@@ -35,6 +35,11 @@ class TMainLayersHost : public TLayersHost {
     if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetToolBarButtonEnabled(3, enabled);
   }
   void StoreLayersHeight(int32_t height) override { Form_.LayersH = height; }
+  // With the channel eraser down, its stroke source follows the layer now active.
+  void ActiveLayerChosen(TChildForm& document) override {
+    auto* box = dynamic_cast<TDockableForm*>(Form_.DockableForm);
+    if (box && box->ToolDown(tiErase) && box->Tools[tiErase]->Tag == 2) box->ChannelErase(document);
+  }
 
  private:
   TMainForm& Form_;

@@ -426,6 +426,7 @@ void TLayersForm::spSkinListBox1ListBoxMouseUp(Qt::MouseButton button, int32_t X
     }
   }
   TakeBrushImage(*doc);
+  Host_->ActiveLayerChosen(*doc);
   doc->PaintBox2Paint();
   doc->ImgView321->Invalidate();
 }

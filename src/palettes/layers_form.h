@@ -35,6 +35,8 @@ class TLayersHost {
   virtual TChildForm* ActiveDocument() = 0;
   // The main window's "Save existing image" button.
   virtual void SetSaveButtonEnabled(bool enabled) { (void)enabled; }
+  // Another layer became the active one (the eraser's channel copy follows it).
+  virtual void ActiveLayerChosen(TChildForm& document) { (void)document; }
   // The palette's height, kept in the settings.
   virtual void StoreLayersHeight(int32_t height) { (void)height; }
 };

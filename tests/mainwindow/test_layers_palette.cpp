@@ -14,11 +14,15 @@
 #include "document/tool_state.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "palettes/tool_box.h"
+#include "raster/color32.h"
 
 namespace brm {
 namespace {
 
 using LayersPalette = test::LayeredDocuments;
+
+// The item of that name in the main window's variant menus.
+QAction* VariantMenuItem(TMainForm& form, const char* name);
 
 std::vector<std::string> LayerStoredNames(const TChildForm& doc) {
   std::vector<std::string> names;
@@ -185,6 +189,23 @@ TEST_F(LayersPalette, ASelectionClickRewritesTheRowsButNotTheStoredNames) {
   Palette().RefreshLayerList();
   EXPECT_EQ(Palette().Rows()[1].substr(0, 2), "++");
   EXPECT_EQ(Palette().Rows()[2][0], '-');
+}
+
+TEST_F(LayersPalette, TheChannelEraserFollowsTheLayerChosen) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  TChildForm* doc = NewDocument(6, 4, 2);
+  ASSERT_NE(doc, nullptr);
+  VariantMenuItem(*form, "ChannelErase1")->trigger();
+  box->PressTool(tiErase);
+  Palette().show();
+  ClickRow(*Palette().spSkinListBox1, 0, 60, 5);
+  ASSERT_EQ(doc->ActiveLayer, doc->ImageLayer(0));
+  const TBitmap32* source = doc->PaintContext()->StrokeSource();
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(source->Width(), 6);
+  // The background's grey (the channel list's first item), its own alpha.
+  EXPECT_EQ(source->GetPixel(2, 1), Gray32(uint8_t(Intensity(Pixel(0, 2, 1))), 255));
 }
 
 TEST_F(LayersPalette, UpperArrowsOfRowOneMoveOnlyFrames) {
