@@ -10,6 +10,7 @@
 #include "document/layer_commands.h"
 #include "files/image_pack.h"
 #include "mainwindow/layered_document_fixture.h"
+#include "palettes/tool_box.h"
 #include "raster/rubberband_layer.h"
 #include "shared/dialogs/info_dialog.h"
 
@@ -203,6 +204,26 @@ TEST_F(PictureCommands, InvertFlipsColoursKeepsAlphaAndTwiceRestoresExactly) {
   // The undo state of the first inversion holds the picture it made.
   doc->Undo();
   EXPECT_EQ(LayerPixels(*doc->ActiveLayer->Bitmap()), once);
+}
+
+TEST_F(PictureCommands, InvertWithTheClipArtToolInvertsTheStampAndLeavesTheLayer) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  TChildForm* doc = NewDocument(8, 6, 2);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->StampOverlay, nullptr);
+  box->PressTool(tiStamp);
+  TBitmap32* stamp = doc->StampOverlay->Bitmap();
+  stamp->SetSize(4, 4);
+  stamp->Clear(0x80102030u);
+  const TLayerShot before = LayerShot(*doc);
+  const int32_t states = TUndoHistory::ChainLength(doc->History.UndoList);
+  form->RunCommand("Invert1");
+  EXPECT_EQ(LayerPixels(*stamp), std::vector<TColor32>(16, 0x80EFDFCFu));
+  EXPECT_TRUE(LayerShot(*doc) == before);
+  EXPECT_EQ(TUndoHistory::ChainLength(doc->History.UndoList), states);
+  // The stamp preview takes the inverted stamp for later stamping.
+  EXPECT_EQ(doc->Host()->StampPreviewBitmap()->GetPixel(1, 1), 0x80EFDFCFu);
 }
 
 TEST_F(PictureCommands, DuplicateCopiesNamesAndPixelsUnderTheNextUntitledNumber) {
