@@ -26,8 +26,9 @@ TEST(PictureMenu, CompressionFollowsTheFormatOfTheName) {
     const char* name;
     const char* text;
   };
-  for (const Case c : {Case{"a.bmp", "None"}, Case{"/p/B.PNG", "Deflate"}, Case{"c.jpeg", "JPEG"}, Case{"d.gif", "LZW"},
-                       Case{"e.tif", "TIFF"}, Case{"f.pcx", "RLE"}, Case{"g.xyz", "Unknown"}, Case{"noext", "Unknown"}}) {
+  for (const Case c :
+       {Case{"a.bmp", "None"}, Case{"/p/B.PNG", "Deflate"}, Case{"c.jpeg", "JPEG"}, Case{"d.gif", "LZW"},
+        Case{"e.tif", "TIFF"}, Case{"f.pcx", "RLE"}, Case{"g.xyz", "Unknown"}, Case{"noext", "Unknown"}}) {
     EXPECT_EQ(CompressionText(c.name), c.text) << c.name;
   }
 }
