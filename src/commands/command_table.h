@@ -20,7 +20,22 @@ namespace brm {
 class TEditTarget;
 
 // Where a command shows: a menu of the menu bar or the main tool bar.
-enum class TCommandPlace : int32_t { File, Edit, Image, Layer, Effects, View, Window, Help, Tools, ToolBar };
+// HiddenKeys: shortcuts only (an invisible menu); ClearPopup: the pop-up menu of the tool bar's
+// "Clear" button.
+enum class TCommandPlace : int32_t {
+  File,
+  Edit,
+  Picture,
+  Layer,
+  Effects,
+  View,
+  Window,
+  Help,
+  Tools,
+  ToolBar,
+  HiddenKeys,
+  ClearPopup
+};
 
 // What the commands reach of the main window.
 class TCommandHost {
@@ -66,6 +81,12 @@ class TCommandHost {
   virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
   virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
   virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
+  virtual void Duplicate1Click() = 0;               // Picture > Duplicate
+  // The tool box's click on a tool button (ToolId): pending edits committed, the tool state
+  // brought in line on the active document.
+  virtual void DrawingToolClick(int32_t toolId) = 0;
+  // The private work folder of numbered work files.
+  virtual std::string WorkFolder() const = 0;
 };
 
 // What an enabling rule reads.
@@ -97,6 +118,8 @@ std::vector<TCommand> FileMenuCommands();
 std::vector<TCommand> ToolsMenuCommands();
 std::vector<TCommand> HelpMenuCommands();
 std::vector<TCommand> ToolBarCommands();
+std::vector<TCommand> PictureMenuCommands();
+std::vector<TCommand> HiddenKeyCommands();
 
 // The rules the menus share.
 bool AnyDocumentOpen(const TCommandState& state);

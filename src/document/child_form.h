@@ -222,7 +222,6 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   TPoint SavedScroll{0, 0};
   TPoint PreviewDragPoint{0, 0};
   bool Activating = false;
-  bool InPopup = false;
   bool PreviewDragging = false;
   HPALETTE Palette;
   // The cursor of the mouse surface PaintBox1 (a program cursor number).
@@ -266,6 +265,17 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   int32_t SurfaceHeight() const override;
   void Save(TSaveMode mode, TSaveHost& host) override;
   void CloseWindow() override { close(); }
+  TBitmapLayer* AddLayer(const std::string& name) override;
+  bool DeleteCurrentLayer() override;
+  void FlattenLayers(bool merge) override;
+  void ChangeAllLayers(const std::function<void(TBitmapLayer& layer)>& change) override;
+  void RefreshCanvas() override;
+  void RepaintPreview() override { PaintBox2Paint(); }
+  std::string FileName() const override;
+  std::string SizeText() const override;
+  std::string ColorText() const override;
+  int32_t ColorDepthCode() const override { return ColorLabelTag; }
+  std::vector<TBitmapLayer*> PictureObjects() const override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -127,6 +127,9 @@ class TDocumentHost {
   virtual void ClearCloneMarkerMember() {}
   // The "Crop" command on the active document.
   virtual void Crop(TChildForm* document) { (void)document; }
+  // The clip-art stamp was inverted in the document's stamp overlay: the stamp preview and the
+  // current entry of the stamp list take it for later stamping.
+  virtual void StampInverted(const TBitmap32& stamp) { (void)stamp; }
   // Pending messages run (the option bar re-lays itself).
   virtual void ProcessMessages() {}
   // The tool box's EPanel2 repaints.

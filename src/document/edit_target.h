@@ -11,8 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/document_saving.h"
 #include "raster/bitmap32.h"
@@ -71,6 +73,37 @@ class TEditTarget {
   virtual bool LoadBrushImage(const std::string& fileName) = 0;
   // Turns the region of similar colour around an image point into a filled-region object.
   virtual void FillRegionToObject(int32_t X, int32_t Y) = 0;
+
+  // ---- layers, as the layers palette keeps them (its rows follow) ----
+  // A new image layer on top, made active; every earlier layer is hidden (see AddLayer in
+  // layer_commands.h).
+  virtual TBitmapLayer* AddLayer(const std::string& name) = 0;
+  // Deletes the active layer (never the background outside an animation, never the last one).
+  virtual bool DeleteCurrentLayer() = 0;
+  // Composes every image layer, hidden ones too, into the edit view's bitmap; with merge the
+  // composition becomes the one remaining layer, with one undo state.
+  virtual void FlattenLayers(bool merge) = 0;
+
+  // ---- steps the picture commands share ----
+  // Changes every image layer in index order, each made active for its change and its undo
+  // state; all states share one id, so that one Undo restores every layer. The active layer is
+  // restored afterwards.
+  virtual void ChangeAllLayers(const std::function<void(TBitmapLayer& layer)>& change) = 0;
+  // The canvas follows layer 0 again: the view's bitmap becomes a copy of it, the size label
+  // shows its size, the document is modified, the tool state is brought in line, the preview
+  // panel is redrawn and the rulers start at the scroll position.
+  virtual void RefreshCanvas() = 0;
+  // The preview panel is drawn again.
+  virtual void RepaintPreview() = 0;
+  // The window's caption (its file name), its size and colour texts and its colour-depth code
+  // (0 two colours, 1 sixteen, 3 256, 4 true colour).
+  virtual std::string FileName() const = 0;
+  virtual std::string SizeText() const = 0;
+  virtual std::string ColorText() const = 0;
+  virtual int32_t ColorDepthCode() const = 0;
+  // The selected picture objects (object layers of kind 0, a bitmap, or 15, a text) of the
+  // edit view, bottom first.
+  virtual std::vector<TBitmapLayer*> PictureObjects() const = 0;
 
   // ---- the edit view and the mouse surface, as the tools use them ----
   // The edit view's bitmap: the painting tools draw through it (its paint context, pens, fade).
@@ -137,6 +170,7 @@ class TEditTarget {
   bool GifTransparent = false;
   bool DraggingMarker = false;
   bool MouseIsDown = false;
+  bool InPopup = false;  // a tool box pop-up menu is up
   TColor RightColor = 0;
   TColor StrokeColor = 0;
   TColor LeftColor = 0;

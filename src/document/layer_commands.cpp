@@ -2,6 +2,7 @@
 
 #include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "document/document_saving.h"
 #include "raster/bitmap_layer.h"
 #include "views/image32.h"
 
@@ -49,6 +50,8 @@ TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
   layer->Bitmap()->Assign(view);
   layer->FrameDelay = 10;
   layer->SetSelected(true);
+  // New objects drawn on the layer follow the option bar's "Object is Hollow".
+  layer->Bitmap()->Hollow = doc.Host()->OptionBar().Get(osRadioButton2).Checked;
   std::string display;
   if (index == 0) {
     display = doc.IsAnimation == 1 ? "Frame 1" : "Background";
@@ -94,6 +97,33 @@ void BringActiveLayerToFront(TChildForm& doc) {
   if (index < 0 || (index == 0 && doc.IsAnimation != 1)) return;
   doc.ActiveLayer->BringToFront();
   RenumberLayers(doc);
+}
+
+void FlattenLayers(TChildForm& doc, bool merge) {
+  const int32_t n = doc.ImageLayerCount();
+  if (n == 0) return;
+  TBitmap32* view = doc.ImgView321->Bitmap();
+  FlattenImageLayers(doc, *view);
+  if (merge) {
+    TBitmapLayer* background = doc.ImageLayer(0);
+    background->Bitmap()->Assign(view);
+    doc.History.Clear();
+    for (int32_t i = n - 1; i >= 1; --i) {
+      doc.ActiveLayer = doc.ImageLayer(i);
+      DeleteCurrentLayer(doc);
+    }
+    doc.ActiveLayer = background;
+    background->SetSelected(true);
+    doc.History.UndoId = -1;
+    doc.History.SaveUndo();
+  }
+  doc.ImgView321->Invalidate();
+}
+
+void ClearLayers(TChildForm& doc) {
+  TLayerCollection* layers = doc.Image322->Layers();
+  for (int32_t i = layers->Count() - 1; i >= 0; --i) layers->Delete(i);
+  doc.ActiveLayer = nullptr;
 }
 
 }  // namespace brm

@@ -29,6 +29,15 @@ TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name = "");
 // undo states, makes layer 0 active and renumbers the layers. False when nothing was deleted.
 bool DeleteCurrentLayer(TChildForm& doc);
 
+// Composes the image layers into the edit view's bitmap: layer 0, then every higher layer, shown
+// or hidden, blended at its opacity. Without merge the layers stay as they are (Info, Preview,
+// printing and saving show the composition); with merge layer 0 takes it, every other layer is
+// deleted, the undo history is emptied and one base state of the merged layer is recorded.
+void FlattenLayers(TChildForm& doc, bool merge);
+
+// Frees every image layer, the top one first; the document has no active layer afterwards.
+void ClearLayers(TChildForm& doc);
+
 // Moves the active image layer (layer 0 only in an animation) to the top and renumbers.
 void BringActiveLayerToFront(TChildForm& doc);
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "document/tool_state.h"
 #include "raster/geometry.h"
@@ -102,5 +103,29 @@ class TToolTable {
 
 // The one table of the program, filled at start-up.
 TToolTable& ToolTable();
+
+// One item of a tool's variant menu: its name, caption, picture number in the menu's image list,
+// and the variant (the tool button's Tag) it chooses; the variant numbers are the ones the
+// painting code expects, so they do not follow the menu's order.
+struct TVariantItem {
+  const char* Name;
+  const char* Caption;
+  int32_t ImageIndex;
+  int32_t Tag;
+  bool Visible = true;
+};
+
+// The variant menu of a tool with variants (thirteen tools; the clip-art tool opens its library
+// instead), items in menu order.
+struct TVariantMenu {
+  const char* Name;
+  int32_t ToolId;
+  std::vector<TVariantItem> Items;
+  bool AutoPopup = true;
+};
+
+const std::vector<TVariantMenu>& VariantMenus();
+// The menu of a tool; nullptr for a tool without variants.
+const TVariantMenu* VariantMenuOf(int32_t toolId);
 
 }  // namespace brm

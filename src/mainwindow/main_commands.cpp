@@ -4,11 +4,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "commands/album_command.h"
 #include "commands/file_menu.h"
@@ -16,6 +18,7 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/settings_section.h"
+#include "platform/file_names.h"
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
@@ -187,6 +190,9 @@ void TMainForm::WatchForCommandStates(QObject* watched, QEvent* event) {
 QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
   switch (place) {
     case TCommandPlace::File: return File1;
+    case TCommandPlace::Picture: return Picture1;
+    case TCommandPlace::HiddenKeys: return HiddenKeys1;
+    case TCommandPlace::ClearPopup: return PopupMenu1;
     case TCommandPlace::Tools: return Tools1;
     case TCommandPlace::Help: return Help1;
     default: return nullptr;
@@ -213,6 +219,9 @@ void TMainForm::BuildCommands() {
       }
     }
     if (!action) continue;
+    // The window holds the hidden keys' actions too, so that their shortcuts work while their
+    // menu is never shown.
+    if (c.Place == TCommandPlace::HiddenKeys) addAction(action);
     action->setObjectName(c.Name);
     if (c.Shortcut) action->setShortcut(QKeySequence(c.Shortcut));
     if (c.Hint) action->setToolTip(c.Hint);
@@ -251,7 +260,14 @@ void TMainForm::BuildCommands() {
   for (const auto& [name, member] : members)
     for (size_t i = 0; i < table.size(); ++i)
       if (name == std::string(table[i].Name)) *member = commandActions_[i];
+  // The "Clear" button drops its "Clear Using" menu down.
+  if (ToolButton9) {
+    ToolButton9->setMenu(PopupMenu1);
+    if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(ToolButton9)))
+      button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
   connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+  connect(Picture1, &QMenu::aboutToShow, this, [this] { Picture1Click(); });
   connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   connect(Help1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   RebuildReopenMenu();

@@ -34,7 +34,7 @@ class TMainDocumentHost : public TDocumentHost {
   void SetBandWidths(const int32_t widths[3]) override;
   void ToolBoxPanelHeights(int32_t heights[3]) override;
   void ShowDocumentBands(bool) override {}
-  void SetLayersPanel(bool, const std::string&) override {}
+  void SetLayersPanel(bool visible, const std::string& caption) override;
   void SetToolBoxBarVisible(bool) override {}
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override;
   void SetLineWidthField(int32_t) override {}
@@ -46,9 +46,12 @@ class TMainDocumentHost : public TDocumentHost {
   bool ToolButtonDown(int32_t toolId) override;
   int32_t ToolButtonTag(int32_t toolId) override;
   void SetToolButtonTag(int32_t toolId, int32_t tag) override;
-  void RefreshLayerList() override {}
-  void ClearLayers(TChildForm*) override {}
-  void SetEditTabPanels(int32_t) override {}
+  void RefreshLayerList() override;
+  void ClearLayers(TChildForm* document) override;
+  void SetEditTabPanels(int32_t tab) override;
+  void StampInverted(const TBitmap32& stamp) override { stamp_.Assign(&stamp); }
+  // Automatic crop: the Picture menu's Crop on the document when it is the active one.
+  void Crop(TChildForm* document) override;
   void SetLayerIntensityVisible(bool) override {}
   bool BackgroundToggleDown() override { return false; }
   bool MergePreviewDown() override { return false; }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
@@ -97,8 +98,16 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   listbox1->hide();
 
   File1 = menuBar()->addMenu("&File");
+  Picture1 = menuBar()->addMenu("&Picture");
   Tools1 = menuBar()->addMenu("&Tools");
   Help1 = menuBar()->addMenu("&Help");
+  // Never shown: its items are there for their shortcuts.
+  HiddenKeys1 = new QMenu("Hidden Keys", this);
+  HiddenKeys1->setObjectName("HiddenKeys1");
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  BuildLayersPalette();
+  BuildVariantMenus();
   BuildDocumentCommands();
 
   MainForm = this;

@@ -34,6 +34,8 @@ namespace brm {
 
 class TSkinData;
 class TChildForm;
+class TLayersForm;
+struct TVariantItem;
 class TspSkinOpenPictureDialog;
 class TMainDocumentHost;
 class TMainPaintingHost;
@@ -207,6 +209,24 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* ToolButton11 = nullptr;  // "Flip Vert"
   QAction* ToolButton12 = nullptr;  // "Effects"
 
+  // ---- the layers palette, the tool variants and the Picture menu ----
+  // The one layers palette of the run ("LayersForm"), a tool window of the main window.
+  TLayersForm* LayersForm = nullptr;
+  // The thirteen variant menus by ToolId (nullptr for a tool without variants); the tool box
+  // pops them up under its buttons.
+  std::array<QMenu*, 18> VariantPopupMenus{};
+  QMenu* Picture1 = nullptr;     // "&Picture"
+  QMenu* PopupMenu1 = nullptr;   // the "Clear" button's pop-up menu: the "Clear Using" items
+  QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work
+  // A variant item chosen: the tool button takes the variant's glyph and Tag, every document
+  // brings its tool state in line, the button repaints.
+  void VariantItemClick(int32_t toolId, const TVariantItem& item);
+  // The Picture menu opens: its items' states.
+  void Picture1Click();
+  void Duplicate1Click() override;
+  void DrawingToolClick(int32_t toolId) override;
+  std::string WorkFolder() const override { return TMainSettings::TempDir; }
+
   // ---- File menu: saving, closing and the menu's states ----
   QAction* Save1 = nullptr;           // "&Save", Ctrl+S
   QAction* SaveAs1 = nullptr;         // "Save &As", Ctrl+Alt+S
@@ -348,6 +368,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   TPaletteWindow* Palette(const std::function<TPaletteWindow*()>& get) const;
 
   void BuildDocumentCommands();
+  void BuildLayersPalette();
+  void BuildVariantMenus();
 
   std::vector<std::string> args_;
   TMainFormParts parts_;

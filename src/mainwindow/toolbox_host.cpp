@@ -35,6 +35,10 @@ class TMainToolBoxHost : public TToolBoxHost {
     if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetDrawingColor(which, color);
   }
   std::string BrushFile() override { return Form_.BrushTempFile; }
+  // The main window's variant menus.
+  QMenu* VariantMenu(int32_t toolId) override {
+    return toolId >= 0 && toolId < ToolCount ? Form_.VariantPopupMenus[size_t(toolId)] : nullptr;
+  }
   // The main window's one brush picture list, which the documents use too.
   TBitmap32* BrushImage(int32_t index) override {
     TMainDocumentHost* documents = Form_.DocumentHost();

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "document/child_form.h"
+#include "document/tool_table.h"
 #include "palettes/color_palette.h"
 #include "platform/arith.h"
 #include "raster/color_models.h"
@@ -31,8 +32,6 @@ namespace {
 struct TToolInfo {
   const char* Hint;
   bool HasList;
-  // Variant menu items: text and variant number.
-  std::vector<std::pair<const char*, int32_t>> Items;
   // Edit tabs on which the menu opens (bit per tab).
   uint8_t Tabs;
   QPoint Pos;
@@ -40,77 +39,26 @@ struct TToolInfo {
 
 constexpr uint8_t kAllTabs = 0x1F, kNoInternet = 0x0F, kImageMask = 0x05;
 
-const std::array<TToolInfo, ToolCount>& ToolTable() {
+const std::array<TToolInfo, ToolCount>& ToolInfoTable() {
   static const std::array<TToolInfo, ToolCount> table = {{
-      {"Paint Brush Tool ",
-       true,
-       {{"Normal", 0},
-        {"Chalk", 1},
-        {"Crayon", 8},
-        {"Pencil", 3},
-        {"Oil", 2},
-        {"Water Color", 5},
-        {"Paint with Image", 4}},
-       kImageMask,
-       {2, 0}},
-      {"Color Extracter Tool", true, {{"Color Extractor", 0}, {"Paper Color Extractor", 1}}, kNoInternet, {42, 0}},
-      {"Rectangle Tool",
-       true,
-       {{"Rectangle", 0},
-        {"3D Shapes", 2},
-        {"Rounded Rectangle", 1},
-        {"Fuzzy Rectangle", 3},
-        {"Border Rectangle", 4},
-        {"Gradient Rectangle", 5}},
-       kNoInternet,
-       {2, 26}},
-      {"Circle Tool",
-       true,
-       {{"Circle", 0}, {"Multi sided Polygon", 1}, {"Star", 2}, {"Fuzzy Circle", 3}, {"Border Polygon", 4}},
-       kNoInternet,
-       {42, 26}},
-      {"Line Tool", true, {{"Line", 0}, {"Arrow", 1}, {"Curved Line", 3}, {"Gradient Line", 4}}, kNoInternet, {2, 52}},
-      {"Retouch Tool",
-       true,
-       {{"Scatter", 1}, {"Splatter", 0}, {"Smudge", 2}, {"Sharpen", 3}, {"Darken", 4}, {"Lighten", 5}},
-       kAllTabs,
-       {2, 168}},
-      {"Selector Tool", false, {}, 0, {28, 258}},
-      {"Scissor Tool",
-       true,
-       {{"Select Rectangle", 0},
-        {"Select Circle", 1},
-        {"Select Region", 2},
-        {"Select by Filling", 3},
-        {"Select Shape", 12}},
-       kNoInternet,
-       {2, 78}},
-      {"Magnify Tool", false, {}, 0, {2, 138}},
-      {"Fill Tool", true, {{"Flood Fill", 0}, {"Fill to Border", 1}, {"Replace Color", 2}}, kImageMask, {42, 52}},
-      {"Eraser Tool", true, {{"Erase", 0}, {"Color to Color Erase", 1}, {"Channel Erase", 2}}, kAllTabs, {42, 108}},
-      {"Text Tool, click on the image and start typing",
-       true,
-       {{"Normal", 0}, {"Polygon", 2}, {"Rounded", 1}},
-       kAllTabs,
-       {2, 108}},
-      {"Clone Tool", false, {}, 0, {42, 78}},
-      {"Clipart library tool", true, {}, kAllTabs, {2, 198}},
-      {"Effects Brush Tool",
-       true,
-       {{"Ripple", 0}, {"Add Noise", 1}, {"Oil", 2}, {"Gray", 3}, {"Tint", 4}, {"Emboss", 6}},
-       kAllTabs,
-       {42, 168}},
-      {"3D Object Tool",
-       true,
-       {{"Cube", 0}, {"Sphere", 2}, {"Cone", 1}, {"Pyramid", 3}, {"Text", 4}, {"Scene", 5}},
-       kAllTabs,
-       {2, 228}},
-      {"Light Source for 3D Objects", false, {}, 0, {42, 228}},
-      {"Distort Tool",
-       true,
-       {{"Putty", 0}, {"FishEye", 1}, {"Ripple", 8}, {"Swirl", 3}, {"Deform", 6}, {"Scratch Board", 2}, {"Zoom", 5}},
-       kAllTabs,
-       {42, 198}},
+      {"Paint Brush Tool ", true, kImageMask, {2, 0}},
+      {"Color Extracter Tool", true, kNoInternet, {42, 0}},
+      {"Rectangle Tool", true, kNoInternet, {2, 26}},
+      {"Circle Tool", true, kNoInternet, {42, 26}},
+      {"Line Tool", true, kNoInternet, {2, 52}},
+      {"Retouch Tool", true, kAllTabs, {2, 168}},
+      {"Selector Tool", false, 0, {28, 258}},
+      {"Scissor Tool", true, kNoInternet, {2, 78}},
+      {"Magnify Tool", false, 0, {2, 138}},
+      {"Fill Tool", true, kImageMask, {42, 52}},
+      {"Eraser Tool", true, kAllTabs, {42, 108}},
+      {"Text Tool, click on the image and start typing", true, kAllTabs, {2, 108}},
+      {"Clone Tool", false, 0, {42, 78}},
+      {"Clipart library tool", true, kAllTabs, {2, 198}},
+      {"Effects Brush Tool", true, kAllTabs, {42, 168}},
+      {"3D Object Tool", true, kAllTabs, {2, 228}},
+      {"Light Source for 3D Objects", false, 0, {42, 228}},
+      {"Distort Tool", true, kAllTabs, {42, 198}},
   }};
   return table;
 }
@@ -346,6 +294,27 @@ QIcon DrawnToolIcon(int32_t toolId) {
   return DrawnIcon([toolId](QPainter& p, const QRect& r) { DrawToolPicture(p, toolId, r); });
 }
 
+QIcon VariantGlyph(int32_t toolId, int32_t variant) {
+  std::string mark;
+  if (const TVariantMenu* menu = VariantMenuOf(toolId))
+    for (const TVariantItem& item : menu->Items)
+      if (item.Tag == variant) mark = std::string(item.Caption).substr(0, 1);
+  return DrawnIcon([toolId, mark](QPainter& p, const QRect& r) {
+    DrawToolPicture(p, toolId, r);
+    if (mark.empty()) return;
+    // The variant's initial in a badge at the lower right.
+    const QRect badge(r.right() - r.width() / 2, r.bottom() - r.height() / 2, r.width() / 2 + 1, r.height() / 2 + 1);
+    p.setPen(QColor(0, 0, 128));
+    p.setBrush(QColor(255, 255, 224));
+    p.drawRect(badge.adjusted(0, 0, -1, -1));
+    QFont font = p.font();
+    font.setPixelSize(std::max(6, badge.height() - 2));
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(badge, Qt::AlignCenter, QString::fromStdString(mark));
+  });
+}
+
 TBitmap32& SavedAlpha() {
   static TBitmap32 saved;
   return saved;
@@ -405,7 +374,7 @@ TDockableForm::TDockableForm(TToolBoxHost* host, QWidget* parent) : QDockWidget(
 TDockableForm::~TDockableForm() = default;
 
 void TDockableForm::BuildTools() {
-  const auto& table = ToolTable();
+  const auto& table = ToolInfoTable();
   for (int32_t id = 0; id < ToolCount; ++id) {
     const TToolInfo& info = table[size_t(id)];
     auto* b = new TToolBoxButton(EPanel2);
@@ -441,12 +410,13 @@ void TDockableForm::BuildTools() {
       l->OnMouseUp = [this, id](Qt::MouseButton button) { ToolMouseUp(id, button, true); };
       Lists[size_t(id)] = l;
     }
-    if (!info.Items.empty()) {
+    // The tool box's own variant menus, for a host that has none of its own.
+    if (const TVariantMenu* variants = VariantMenuOf(id)) {
       auto* menu = new QMenu(this);
-      for (const auto& [text, variant] : info.Items) {
-        QAction* a = menu->addAction(text);
-        if (id == tiPutty && variant == 2) a->setVisible(false);
-        QObject::connect(a, &QAction::triggered, this, [this, id, v = variant] { Tools[size_t(id)]->Tag = v; });
+      for (const TVariantItem& item : variants->Items) {
+        QAction* a = menu->addAction(item.Caption);
+        a->setVisible(item.Visible);
+        QObject::connect(a, &QAction::triggered, this, [this, id, v = item.Tag] { Tools[size_t(id)]->Tag = v; });
       }
       Menus[size_t(id)] = menu;
     }
@@ -519,7 +489,7 @@ void TDockableForm::DrawingToolClick(int32_t toolId) {
 }
 
 bool TDockableForm::MenuAllowed(int32_t toolId, int32_t tab) const {
-  return tab >= 0 && tab < 5 && (ToolTable()[size_t(toolId)].Tabs >> tab) & 1;
+  return tab >= 0 && tab < 5 && (ToolInfoTable()[size_t(toolId)].Tabs >> tab) & 1;
 }
 
 void TDockableForm::OpenMenu(int32_t toolId, QWidget* at) {
@@ -539,7 +509,7 @@ void TDockableForm::ToolMouseUp(int32_t toolId, Qt::MouseButton button, bool fro
   TChildForm* active = Host_->ActiveDocument();
   if ((toolId == tiNeedle || toolId == tiRect3d || toolId == tiMagnify || toolId == tiClone) && active)
     active->InPopup = true;
-  const bool hasMenu = ToolTable()[size_t(toolId)].HasList;
+  const bool hasMenu = ToolInfoTable()[size_t(toolId)].HasList;
   if (!hasMenu) {
     // Selector, magnify and clone: no menu, a fixed variant.
     PressTool(toolId);

@@ -96,6 +96,8 @@ TDockProposal DockZoneAt(QPoint p, QSize client);
 
 // The picture the program draws for a tool (where no icon theme has one).
 QIcon DrawnToolIcon(int32_t toolId);
+// The glyph of a tool's variant: the tool's picture with the variant's initial.
+QIcon VariantGlyph(int32_t toolId, int32_t variant);
 
 // The program-wide grey picture of the alpha of what the retouch, distort and effects brushes
 // paint from.
@@ -163,6 +165,9 @@ class TDockableForm : public QDockWidget {
   int32_t CurrentTool() const;
   bool ToolDown(int32_t toolId) const;
   void PressTool(int32_t toolId);
+  // The channel eraser's stroke source from the document's active layer (the layer without the
+  // chosen channel, its alpha kept).
+  void ChannelErase(TChildForm& document);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -173,7 +178,6 @@ class TDockableForm : public QDockWidget {
   void HandOver(int32_t toolId, int32_t variant);
   void PrepareTool(TChildForm& document, int32_t toolId, int32_t variant);
   void PrepareBrush(TChildForm& document, int32_t variant);
-  void ChannelErase(TChildForm& document);
   void RefreshBrushFile();
   void SetSideColor(TChildForm& document, Qt::MouseButton button, TColor color);
   bool MenuAllowed(int32_t toolId, int32_t tab) const;

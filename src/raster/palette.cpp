@@ -185,7 +185,7 @@ int32_t DisplayColorCount() {
 }
 
 HPALETTE ProgramPalette;
-int32_t DisplayColors = DisplayColorCount();
+int32_t DisplayColors = 16777216;
 int32_t ProgramPaletteSize = DisplayColors;
 
 const TPaletteEntries& SystemPaletteEntries() {

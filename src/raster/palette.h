@@ -29,6 +29,7 @@ using HPALETTE = std::shared_ptr<TLogPalette>;
 
 extern HPALETTE ProgramPalette;
 extern int32_t ProgramPaletteSize;
+// The display's colour count as the program counts it: true colour (16777216); tests may lower it.
 extern int32_t DisplayColors;
 extern const TPaletteEntries DefaultPalette16;
 // The built-in 256-colour table; the start-up replaces it with "Default.pal" when there is one.
@@ -53,6 +54,7 @@ void SetProgramPalette(const TPaletteEntries& entries, int32_t count);
 int32_t NearestPaletteIndex(TColor color);
 // The colour of an entry of ProgramPalette, red in the low byte.
 TColor PaletteIndexColor(int32_t index);
+// The colour count of the screen's depth: 256 at 8 bits or fewer, else 16777216.
 int32_t DisplayColorCount();
 
 // Reads a palette file into a new ProgramPalette. Raises EInOutError (106 for a malformed file,

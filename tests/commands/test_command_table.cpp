@@ -41,6 +41,17 @@ class TRuleDocument : public TEditTarget {
   TPoint ScrollPosition() const override { return {0, 0}; }
   void AttachBandEvents(TRubberbandLayer&) override {}
   void SetBrushBitmap(TBitmap32*) override {}
+  TBitmapLayer* AddLayer(const std::string&) override { return nullptr; }
+  bool DeleteCurrentLayer() override { return false; }
+  void FlattenLayers(bool) override {}
+  void ChangeAllLayers(const std::function<void(TBitmapLayer&)>&) override {}
+  void RefreshCanvas() override {}
+  void RepaintPreview() override {}
+  std::string FileName() const override { return ""; }
+  std::string SizeText() const override { return ""; }
+  std::string ColorText() const override { return ""; }
+  int32_t ColorDepthCode() const override { return 4; }
+  std::vector<TBitmapLayer*> PictureObjects() const override { return {}; }
 };
 
 TEST(CommandTable, NamesAndShortcutsAreUniqueAndEveryRowHasACaption) {

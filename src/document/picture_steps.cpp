@@ -1,0 +1,60 @@
+// The document window's side of the layer routines and of the steps the picture commands share.
+#include <QLabel>
+
+#include "document/child_form.h"
+#include "document/layer_commands.h"
+#include "shared/controls/ruler.h"
+#include "views/image32.h"
+
+namespace brm {
+
+TBitmapLayer* TChildForm::AddLayer(const std::string& name) { return brm::AddLayer(*this, name); }
+
+bool TChildForm::DeleteCurrentLayer() { return brm::DeleteCurrentLayer(*this); }
+
+void TChildForm::FlattenLayers(bool merge) { brm::FlattenLayers(*this, merge); }
+
+void TChildForm::ChangeAllLayers(const std::function<void(TBitmapLayer& layer)>& change) {
+  TBitmapLayer* former = ActiveLayer;
+  for (int32_t i = 0; i < ImageLayerCount(); ++i) {
+    TBitmapLayer* layer = ImageLayer(i);
+    ActiveLayer = layer;
+    change(*layer);
+    History.SaveUndo();
+    --History.UndoId;
+  }
+  ActiveLayer = former;
+  ++History.UndoId;
+}
+
+void TChildForm::RefreshCanvas() {
+  TBitmap32* view = ImgView321->Bitmap();
+  if (ImageLayerCount() > 0) view->Assign(ImageLayer(0)->Bitmap());
+  SizeLabel->setText(QString("%1 x %2").arg(view->Width()).arg(view->Height()));
+  SizeLabel->setFixedWidth(81);
+  Modified = true;
+  UpdateToolState();
+  PaintBox2Paint();
+  const TPoint scroll = ScrollPosition();
+  RsRuler1->SetStartPos(-scroll.X);
+  RsRuler2->SetStartPos(-scroll.Y);
+  ImgView321->Invalidate();
+}
+
+std::vector<TBitmapLayer*> TChildForm::PictureObjects() const {
+  std::vector<TBitmapLayer*> objects;
+  TLayerCollection* layers = ImgView321->Layers();
+  // Layers 0 and 1 are the stamp and brush overlays; the objects follow.
+  for (int32_t i = 2; i < layers->Count(); ++i)
+    if (auto* layer = dynamic_cast<TBitmapLayer*>(layers->Items(i));
+        layer && layer != FloatingLayer && layer->OwnTab == tabObjects && layer->Selected() &&
+        (layer->ObjectKind == 0 || layer->ObjectKind == 15))
+      objects.push_back(layer);
+  return objects;
+}
+
+std::string TChildForm::FileName() const { return windowTitle().toStdString(); }
+std::string TChildForm::SizeText() const { return SizeLabel->text().toStdString(); }
+std::string TChildForm::ColorText() const { return ColorLabel->text().toStdString(); }
+
+}  // namespace brm

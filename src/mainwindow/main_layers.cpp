@@ -1,0 +1,181 @@
+// The main window's side of the layers palette, the tool variant menus and the Picture menu's
+// Duplicate: the palette is made with the main window and reaches its documents through it; the
+// thirteen variant menus belong to the main window and the tool box pops them up.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "commands/picture_menu.h"
+#include "document/child_form.h"
+#include "document/document_saving.h"
+#include "document/layer_commands.h"
+#include "document/tool_table.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_form.h"
+#include "palettes/layers_form.h"
+#include "palettes/tool_box.h"
+#include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
+#include "views/image32.h"
+
+namespace brm {
+
+namespace {
+
+class TMainLayersHost : public TLayersHost {
+ public:
+  explicit TMainLayersHost(TMainForm& form) : Form_(form) {}
+  TChildForm* ActiveDocument() override { return Form_.ActiveDocument(); }
+  void SetSaveButtonEnabled(bool enabled) override {
+    if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetToolBarButtonEnabled(3, enabled);
+  }
+  void StoreLayersHeight(int32_t height) override { Form_.LayersH = height; }
+  // With the channel eraser down, its stroke source follows the layer now active.
+  void ActiveLayerChosen(TChildForm& document) override {
+    auto* box = dynamic_cast<TDockableForm*>(Form_.DockableForm);
+    if (box && box->ToolDown(tiErase) && box->Tools[tiErase]->Tag == 2) box->ChannelErase(document);
+  }
+
+ private:
+  TMainForm& Form_;
+};
+
+class TLayersPaletteWindow : public TPaletteWindow {
+ public:
+  explicit TLayersPaletteWindow(TLayersForm* form) : Form_(form) {}
+  QWidget* Window() override { return Form_; }
+  bool RolledUp() const override { return Form_->RolledUp(); }
+  void SetRolledUp(bool value) override { Form_->SetRolledUp(value); }
+
+ private:
+  TLayersForm* Form_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the layers palette
+
+void TMainForm::BuildLayersPalette() {
+  auto* host = new TMainLayersHost(*this);
+  LayersForm = new TLayersForm(host, this);
+  QObject::connect(LayersForm, &QObject::destroyed, [host] { delete host; });
+  if (!parts_.LayersForm) {
+    auto window = std::make_shared<TLayersPaletteWindow>(LayersForm);
+    parts_.LayersForm = [window] { return window.get(); };
+  }
+}
+
+void TMainDocumentHost::RefreshLayerList() {
+  if (form_.LayersForm) form_.LayersForm->RefreshLayerList();
+}
+
+void TMainDocumentHost::ClearLayers(TChildForm* document) {
+  if (form_.LayersForm) form_.LayersForm->ClearLayers(document);
+}
+
+void TMainDocumentHost::SetEditTabPanels(int32_t tab) {
+  if (form_.LayersForm) form_.LayersForm->ShowEditModePanel(tab);
+}
+
+void TMainDocumentHost::Crop(TChildForm* document) {
+  // The crop brings the tool state in line itself, which must not crop again.
+  static bool cropping = false;
+  if (cropping || !document || document != form_.ActiveDocument()) return;
+  cropping = true;
+  try {
+    Crop1Click(form_);
+  } catch (...) {
+    cropping = false;
+    throw;
+  }
+  cropping = false;
+}
+
+void TMainDocumentHost::SetLayersPanel(bool visible, const std::string& caption) {
+  (void)visible;
+  if (form_.LayersForm && !caption.empty()) form_.LayersForm->setWindowTitle(QString::fromStdString(caption));
+}
+
+// ---------------------------------------------------------------- tool variants
+
+void TMainForm::BuildVariantMenus() {
+  for (const TVariantMenu& variants : VariantMenus()) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(variants.Name);
+    for (const TVariantItem& item : variants.Items) {
+      QAction* action = menu->addAction(VariantGlyph(variants.ToolId, item.Tag), item.Caption);
+      action->setObjectName(item.Name);
+      action->setVisible(item.Visible);
+      const int32_t toolId = variants.ToolId;
+      connect(action, &QAction::triggered, this, [this, toolId, &item] { VariantItemClick(toolId, item); });
+    }
+    VariantPopupMenus[size_t(variants.ToolId)] = menu;
+  }
+}
+
+void TMainForm::VariantItemClick(int32_t toolId, const TVariantItem& item) {
+  auto* box = dynamic_cast<TDockableForm*>(DockableForm);
+  if (box) box->Tools[size_t(toolId)]->setIcon(VariantGlyph(toolId, item.Tag));
+  documentHost_->SetToolButtonTag(toolId, item.Tag);
+  const QList<QMdiSubWindow*> windows = MDIClient->subWindowList();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (auto* doc = dynamic_cast<TChildForm*>(*it)) doc->UpdateToolState();
+  if (box) box->Tools[size_t(toolId)]->update();
+}
+
+void TMainForm::DrawingToolClick(int32_t toolId) {
+  if (auto* box = dynamic_cast<TDockableForm*>(DockableForm)) box->DrawingToolClick(toolId);
+}
+
+// ---------------------------------------------------------------- Picture menu
+
+void TMainForm::Picture1Click() { UpdateCommandStates(); }
+
+void TMainForm::Duplicate1Click() {
+  TChildForm* source = ActiveDocument();
+  if (!source) return;
+  TWaitCursor wait;
+  const QString colorText = source->ColorLabel->text();
+  const int32_t colorTag = source->ColorLabelTag;
+  const std::string caption = source->windowTitle().toStdString();
+
+  TChildForm* doc = MakeDocument();
+  doc->setWindowTitle(QString::fromStdString("UNTITLED" + std::to_string(UntitledCount)));
+  ++UntitledCount;
+  TBitmap32* view = doc->ImgView321->Bitmap();
+  view->SetSize(100, 100);
+  view->Clear(OpaqueOfWinColor(PaperColor));
+  for (int32_t i = 0; i < source->ImageLayerCount(); ++i) {
+    const std::string& stored = source->ImageLayer(i)->Name;
+    TBitmapLayer* layer = AddLayer(*doc, stored.size() > 3 ? stored.substr(3) : std::string());
+    layer->Bitmap()->Assign(source->ImageLayer(i)->Bitmap());
+  }
+  const TBitmap32* background = source->ImageLayerCount() > 0 ? source->ImageLayer(0)->Bitmap() : nullptr;
+  if (background) {
+    view->Assign(background);
+    if (TPaintContext* ctx = doc->PaintContext(); ctx && ctx->Work3) ctx->Work3->Assign(background);
+  }
+  doc->RsRuler1->SetDPI(90);
+  doc->RsRuler2->SetDPI(90);
+  doc->ColorLabelTag = colorTag;
+  doc->ColorLabel->setText(colorText);
+  doc->ColorLabel->setFixedWidth(81);
+  doc->SizeLabel->setText(QString("%1 x %2").arg(view->Width()).arg(view->Height()));
+  doc->SizeLabel->setFixedWidth(81);
+  doc->History.SaveUndo();
+  UpdateToolbarButtons();
+  if (DockableForm && !AutoHide) DockableForm->show();
+  FitDocumentWindow(doc, view->Width(), view->Height(), 44, 0);
+  documentHost_->UpdateColorButtons();
+  doc->Modified = true;
+  doc->UpdateToolState();
+  doc->LoadBrushImage(caption);
+  ApplyMaximizeRule(doc);
+}
+
+}  // namespace brm

@@ -1,0 +1,145 @@
+// TLayersForm: the layers palette, the one floating tool window that lists the image layers of the
+// active document (its frames when the document is an animation). Each row is the layer's stored
+// name, "<active><shown><number>|<display name>", drawn with a marker for the active layer, an eye
+// for the shown flag and arrows that move the layer. A strip of four buttons switches the
+// document's edit mode and shows the matching panel (Image, Objects, Mask, Internet; the Merge
+// panel belongs to the Composite mode). Its routines AddLayer, DeleteCurrentLayer, ClearLayers,
+// RefreshLayerList and FlattenLayers act on the active document and keep the rows in step; the
+// rooms below reach them through the document's host.
+#pragma once
+
+#include <QImage>
+#include <QListWidget>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "raster/bitmap32.h"
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace brm {
+
+class TChildForm;
+class TBitmapLayer;
+class TLayersForm;
+
+// What the palette needs of the main window.
+class TLayersHost {
+ public:
+  virtual ~TLayersHost() = default;
+  // The active document window; nullptr when the active child is none.
+  virtual TChildForm* ActiveDocument() = 0;
+  // The main window's "Save existing image" button.
+  virtual void SetSaveButtonEnabled(bool enabled) { (void)enabled; }
+  // Another layer became the active one (the eraser's channel copy follows it).
+  virtual void ActiveLayerChosen(TChildForm& document) { (void)document; }
+  // The palette's height, kept in the settings.
+  virtual void StoreLayersHeight(int32_t height) { (void)height; }
+};
+
+// The owner-drawn list of rows: its painting and mouse go to the palette.
+class TLayerListBox : public QListWidget {
+ public:
+  TLayerListBox(TLayersForm* form, QWidget* parent);
+  static constexpr int32_t RowHeight = 18;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  TLayersForm* Form_;
+};
+
+// The pictures of a row, 13 x 16 with pure green (0, 255, 0) as the see-through colour.
+enum class TRowPicture { Marker, ShownEye, HiddenEye, Arrows };
+QImage RowPicture(TRowPicture which);
+// Draws a row picture into the target rectangle, pure green left out.
+void DrawRowPicture(QPainter& painter, const QRect& target, const QImage& picture);
+
+class TLayersForm : public QWidget {
+ public:
+  explicit TLayersForm(TLayersHost* host, QWidget* parent = nullptr);
+  ~TLayersForm() override;
+
+  // ---- routines on the active document (nothing without one) ----
+  // A new top layer named as given (the part after a first "|"; empty: the default name),
+  // made active; every earlier row turns to "--". Returns the layer.
+  TBitmapLayer* AddLayer(const std::string& name = "");
+  void DeleteCurrentLayer();
+  // Frees the document's layers and empties the rows (the document window is going).
+  void ClearLayers(TChildForm* document);
+  // The rows again from the layers' stored names; the active layer's row gets "++".
+  void RefreshLayerList();
+  void FlattenLayers(bool merge);
+
+  // ---- handlers ----
+  void FormCreate();
+  void FormResize();
+  void spSkinListBox1DrawItem(QPainter& painter, int32_t index, const QRect& rect);
+  void spSkinListBox1ListBoxMouseDown(Qt::MouseButton button, int32_t X, int32_t Y);
+  void spSkinListBox1ListBoxMouseUp(Qt::MouseButton button, int32_t X, int32_t Y);
+  void spSkinListBox1ListBoxMouseMove(int32_t X, int32_t Y);
+  void spSkinSpeedButton9Click();  // " Image"
+  void spSkinSpeedButton8Click();  // " Objects"
+  void spSkinSpeedButton6Click();  // "  Mask"
+  void LineWidthButtonClick();     // " Internet"
+
+  // The panel of an edit mode shows (0 Image, 1 Objects, 2 Mask, 3 Merge, 4 Internet).
+  void ShowEditModePanel(int32_t tab);
+
+  // The rows' texts, top first (what the list shows).
+  std::vector<std::string> Rows() const;
+  // Rolled up: only the caption strip shows.
+  bool RolledUp() const { return RolledUp_; }
+  void SetRolledUp(bool value);
+
+  // ---- components ----
+  QPushButton* spSkinSpeedButton9;  // " Image"
+  QPushButton* spSkinSpeedButton8;  // " Objects"
+  QPushButton* spSkinSpeedButton6;  // "  Mask"
+  QPushButton* LineWidthButton;     // " Internet"
+  QWidget* spSkinExPanel11;         // Image
+  QWidget* EPanel2;
+  QWidget* spSkinExPanel10;  // Objects
+  QWidget* ObjectPanel;
+  QLabel* Label1;
+  QWidget* spSkinExPanel1;  // Mask
+  QWidget* Maskpanel;
+  QLabel* Label2;
+  QWidget* spSkinExPanel12;  // Merge (the Composite mode)
+  QWidget* MergePanel;
+  QWidget* spSkinExPanel9;  // Internet
+  QWidget* WebPanel;
+  TLayerListBox* spSkinListBox1;
+  QSpinBox* spSkinTrackEdit1;  // "Layer Intensity", 0 to 100
+  // The mask kept by the Mask panel's Keep and put back by Restore.
+  TBitmap32 Maskholder;
+
+  // ---- the two flags of the last mouse-down on the list ----
+  bool VisibilityToggled = false;
+  bool MoveZone = false;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  TChildForm* Document() const;
+  void ShowPanel(QWidget* panel);
+  void SelectRow(int32_t row);
+  void SetRowText(int32_t row, const std::string& text);
+  std::string RowText(int32_t row) const;
+  void ShowFrameLabel(TChildForm& doc, int32_t number);
+  void TakeBrushImage(TChildForm& doc);
+
+  TLayersHost* Host_;
+  bool RolledUp_ = false;
+  int32_t UnrolledHeight_ = 188;
+};
+
+}  // namespace brm

@@ -1,0 +1,74 @@
+// A main window with the tool box and the layers palette, and documents made through File > New,
+// each made active and given layers of distinct pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QSpinBox>
+#include <memory>
+#include <string>
+
+#include "document/child_form.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/mainwindow_test_env.h"
+#include "mainwindow/new_image_form.h"
+#include "mainwindow/toolbox_host.h"
+#include "palettes/layers_form.h"
+#include "platform/alerts.h"
+#include "raster/bitmap_layer.h"
+#include "views/image32.h"
+
+namespace brm::test {
+
+struct LayeredDocuments : ::testing::Test {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  std::unique_ptr<TMainForm> form;
+  void SetUp() override {
+    TMainFormParts parts;
+    parts.CreateToolBox = CreateMainToolBox;
+    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+  }
+  void TearDown() override { form.reset(); }
+  TLayersForm& Palette() const { return *form->LayersForm; }
+
+  // A new w x h document (an animation when `frames`), made active, with `layers` image layers:
+  // the background opaque, every higher layer half transparent, each pixel different.
+  TChildForm* NewDocument(int32_t w, int32_t h, int32_t layers, bool frames = false) {
+    form->RunModal = [&](QDialog& d) {
+      if (auto* f = dynamic_cast<TNewForm*>(&d)) {
+        f->SpinEdit1->setValue(w);
+        f->SpinEdit2->setValue(h);
+        f->CheckBox1->setChecked(frames);
+      }
+      return 1;
+    };
+    form->New1->trigger();
+    form->RunModal = nullptr;
+    auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+    if (!doc) return nullptr;
+    form->MDIClient->setActiveSubWindow(doc);
+    for (int32_t i = 1; i < layers; ++i) Palette().AddLayer();
+    // Painted as one edit of every layer, with its undo states.
+    doc->ChangeAllLayers([doc](TBitmapLayer& layer) {
+      for (int32_t i = 0; i < doc->ImageLayerCount(); ++i)
+        if (doc->ImageLayer(i) == &layer) Paint(*layer.Bitmap(), i);
+    });
+    Palette().RefreshLayerList();
+    return doc;
+  }
+
+  static TColor32 Pixel(int32_t layer, int32_t x, int32_t y) {
+    const uint32_t alpha = layer == 0 ? 255u : 128u + uint32_t(layer);
+    return alpha << 24 | uint32_t((x * 7 + layer * 40) & 255) << 16 | uint32_t((y * 5 + layer) & 255) << 8 |
+           uint32_t((x + y + 90 * layer) & 255);
+  }
+  static void Paint(TBitmap32& b, int32_t layer) {
+    for (int32_t y = 0; y < b.Height(); ++y)
+      for (int32_t x = 0; x < b.Width(); ++x) b.SetPixel(x, y, Pixel(layer, x, y));
+  }
+};
+
+}  // namespace brm::test

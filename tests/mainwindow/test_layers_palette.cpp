@@ -1,0 +1,322 @@
+// The layers palette through the main window: its rows, the routines that add, delete and flatten
+// layers, the clicks on a row's eye and arrows, the edit-mode buttons, and the tool variants with
+// the hidden keys that the tool box and every document take.
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSpinBox>
+
+#include "document/animation_frames.h"
+#include "document/layer_commands.h"
+#include "document/tool_state.h"
+#include "mainwindow/layered_document_fixture.h"
+#include "palettes/tool_box.h"
+#include "raster/color32.h"
+
+namespace brm {
+namespace {
+
+using LayersPalette = test::LayeredDocuments;
+
+// The item of that name in the main window's variant menus.
+QAction* VariantMenuItem(TMainForm& form, const char* name);
+
+std::vector<std::string> LayerStoredNames(const TChildForm& doc) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) names.push_back(doc.ImageLayer(i)->Name);
+  return names;
+}
+
+// A left click on the list at x, `dy` pixels into row `row`, as the mouse gives it.
+void ClickRow(TLayerListBox& list, int32_t row, int32_t x, int32_t dy) {
+  const QRect r = list.visualItemRect(list.item(row));
+  ASSERT_TRUE(r.isValid()) << "row " << row << " is not laid out";
+  const QPointF at(x, r.top() + dy);
+  const QPointF global = list.viewport()->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list.viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(list.viewport(), &release);
+}
+
+TEST_F(LayersPalette, OneLayerRowAndNothingToDelete) {
+  struct Case {
+    bool frames;
+    const char* row;
+  };
+  for (const Case c : {Case{false, "++0|Background"}, Case{true, "++0|Frame 1"}}) {
+    SCOPED_TRACE(c.row);
+    TChildForm* doc = NewDocument(20, 10, 1, c.frames);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Palette().Rows(), std::vector<std::string>{c.row});
+    EXPECT_EQ(Palette().windowTitle().toStdString(), c.frames ? "Frames" : "Layers");
+    EXPECT_FALSE(Palette().spSkinTrackEdit1->isEnabled());
+    Palette().DeleteCurrentLayer();
+    EXPECT_EQ(doc->ImageLayerCount(), 1);
+    EXPECT_EQ(Palette().Rows(), std::vector<std::string>{c.row});
+    delete doc;
+  }
+}
+
+TEST_F(LayersPalette, AddLayerHidesEarlierRowsAndTakesTheNameAfterTheFirstBar) {
+  TChildForm* doc = NewDocument(12, 8, 3);
+  ASSERT_NE(doc, nullptr);
+  TBitmapLayer* added = Palette().AddLayer();
+  ASSERT_EQ(doc->ImageLayerCount(), 4);
+  const std::vector<std::string> rows = {"--0|Background", "--1|Layer 1", "--2|Layer 2", "++3|Layer 3"};
+  EXPECT_EQ(Palette().Rows(), rows);
+  EXPECT_EQ(LayerStoredNames(*doc), rows);
+  EXPECT_EQ(doc->ActiveLayer, added);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(doc->ImageLayer(i)->Selected()) << i;
+  EXPECT_TRUE(added->Selected());
+  EXPECT_TRUE(Palette().spSkinTrackEdit1->isEnabled());
+  // Transparent paper colour (white paper with alpha 0) all over.
+  const TBitmap32* b = added->Bitmap();
+  ASSERT_EQ(b->Width(), 12);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(b->GetPixel(x, y), 0x00FFFFFFu) << x << "," << y;
+
+  Palette().AddLayer("--7|Sky");
+  EXPECT_EQ(Palette().Rows().back(), "++4|Sky");
+  Palette().AddLayer("a|b|c");
+  EXPECT_EQ(LayerDisplayName(doc->ActiveLayer->Name), "b|c");
+}
+
+TEST_F(LayersPalette, ARowDrawsTheWholeNameAfterItsFirstBar) {
+  TChildForm* doc = NewDocument(12, 8, 2);
+  ASSERT_NE(doc, nullptr);
+  doc->ImageLayer(1)->SetName("++1|Sky|Sea");
+  Palette().RefreshLayerList();
+  TLayerListBox& list = *Palette().spSkinListBox1;
+  const QRect rect(0, 0, 200, 18);
+  auto draw = [&](const std::function<void(QPainter&)>& paint) {
+    QImage image(200, 18, QImage::Format_ARGB32);
+    image.fill(0xFFFFFFFFu);
+    QPainter p(&image);
+    p.setFont(list.font());
+    paint(p);
+    return image.copy(60, 0, 140, 18);
+  };
+  const QImage row = draw([&](QPainter& p) { Palette().spSkinListBox1DrawItem(p, 1, rect); });
+  const QImage whole = draw([&](QPainter& p) {
+    p.fillRect(QRect(-2, -2, 203, 22), list.palette().base());
+    p.setPen(list.palette().text().color());
+    p.drawText(QRect(60, 2, 140, 16), Qt::AlignLeft | Qt::AlignTop, "Sky|Sea");
+  });
+  EXPECT_EQ(row, whole);
+}
+
+TEST_F(LayersPalette, FlattenComposesHiddenLayersAndMergeLeavesOneRowAndOneUndoState) {
+  TChildForm* doc = NewDocument(6, 4, 3);
+  ASSERT_NE(doc, nullptr);
+  // The top layer opaque blue and hidden: the composition still shows it.
+  doc->ImageLayer(2)->Bitmap()->Clear(0xFF0000FFu);
+  doc->ImageLayer(2)->SetSelected(false);
+  std::vector<std::vector<TColor32>> before;
+  for (int32_t i = 0; i < 3; ++i) {
+    const TBitmap32* b = doc->ImageLayer(i)->Bitmap();
+    before.emplace_back(b->Bits(), b->Bits() + 24);
+  }
+  const std::vector<std::string> rows = Palette().Rows();
+  Palette().FlattenLayers(false);
+  EXPECT_EQ(doc->ImgView321->Bitmap()->GetPixel(3, 2), 0xFF0000FFu);
+  ASSERT_EQ(doc->ImageLayerCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    const TBitmap32* b = doc->ImageLayer(i)->Bitmap();
+    EXPECT_EQ(std::vector<TColor32>(b->Bits(), b->Bits() + 24), before[size_t(i)]) << i;
+  }
+  EXPECT_EQ(Palette().Rows(), rows);
+
+  doc->ImageLayer(2)->Bitmap()->Clear(0x00000000u);  // layer 1 shows through now
+  TBitmap32 composed;
+  FlattenImageLayers(*doc, composed);
+  Palette().FlattenLayers(true);
+  EXPECT_EQ(Palette().Rows(), std::vector<std::string>{"++0|Background"});
+  ASSERT_EQ(doc->ImageLayerCount(), 1);
+  EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0));
+  EXPECT_EQ(std::vector<TColor32>(doc->ImageLayer(0)->Bitmap()->Bits(), doc->ImageLayer(0)->Bitmap()->Bits() + 24),
+            std::vector<TColor32>(composed.Bits(), composed.Bits() + 24));
+  EXPECT_EQ(TUndoHistory::ChainLength(doc->History.UndoList), 1);
+  EXPECT_FALSE(doc->History.CanUndo());
+}
+
+TEST_F(LayersPalette, EyeClickFlipsOnlyThatRowAndSelectsOnlyAFrame) {
+  for (bool frames : {false, true}) {
+    SCOPED_TRACE(frames);
+    TChildForm* doc = NewDocument(6, 4, 3, frames);
+    ASSERT_NE(doc, nullptr);
+    Palette().show();
+    TBitmapLayer* active = doc->ActiveLayer;
+    ASSERT_EQ(active, doc->ImageLayer(2));
+    std::vector<std::string> rows = Palette().Rows();
+    const bool wasShown = rows[1][1] == '+';
+    ClickRow(*Palette().spSkinListBox1, 1, 20, 5);
+    const std::vector<std::string> after = Palette().Rows();
+    int32_t marked = 0;
+    for (const std::string& row : after) marked += row[0] == '+';
+    EXPECT_EQ(marked, 1);
+    if (frames) {
+      // The frame becomes the current one: the frame strip shows it alone.
+      EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
+      EXPECT_EQ(after[1].substr(0, 2), "++");
+    } else {
+      EXPECT_EQ(after[1][1], wasShown ? '-' : '+');
+      EXPECT_EQ(doc->ImageLayer(1)->Selected(), !wasShown);
+      EXPECT_EQ(doc->ImageLayer(1)->Name[1], after[1][1]);
+      EXPECT_EQ(after[0], rows[0]);
+      EXPECT_EQ(after[2], rows[2]);
+      EXPECT_EQ(doc->ActiveLayer, active);
+    }
+    delete doc;
+  }
+}
+
+TEST_F(LayersPalette, ASelectionClickRewritesTheRowsButNotTheStoredNames) {
+  TChildForm* doc = NewDocument(6, 4, 3);
+  ASSERT_NE(doc, nullptr);
+  Palette().show();
+  const std::vector<std::string> stored = LayerStoredNames(*doc);
+  ClickRow(*Palette().spSkinListBox1, 1, 60, 5);
+  EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
+  const std::vector<std::string> rows = Palette().Rows();
+  EXPECT_EQ(rows[1].substr(0, 2), "++");
+  EXPECT_EQ(rows[2][0], '-');
+  EXPECT_EQ(LayerStoredNames(*doc), stored);
+  // The rows built again take the marker from the active layer.
+  Palette().RefreshLayerList();
+  EXPECT_EQ(Palette().Rows()[1].substr(0, 2), "++");
+  EXPECT_EQ(Palette().Rows()[2][0], '-');
+}
+
+TEST_F(LayersPalette, TheChannelEraserFollowsTheLayerChosen) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  TChildForm* doc = NewDocument(6, 4, 2);
+  ASSERT_NE(doc, nullptr);
+  VariantMenuItem(*form, "ChannelErase1")->trigger();
+  box->PressTool(tiErase);
+  Palette().show();
+  ClickRow(*Palette().spSkinListBox1, 0, 60, 5);
+  ASSERT_EQ(doc->ActiveLayer, doc->ImageLayer(0));
+  const TBitmap32* source = doc->PaintContext()->StrokeSource();
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(source->Width(), 6);
+  // The background's grey (the channel list's first item), its own alpha.
+  EXPECT_EQ(source->GetPixel(2, 1), Gray32(uint8_t(Intensity(Pixel(0, 2, 1))), 255));
+}
+
+TEST_F(LayersPalette, UpperArrowsOfRowOneMoveOnlyFrames) {
+  for (bool frames : {false, true}) {
+    SCOPED_TRACE(frames);
+    TChildForm* doc = NewDocument(6, 4, 3, frames);
+    ASSERT_NE(doc, nullptr);
+    Palette().show();
+    TBitmapLayer* first = doc->ImageLayer(0);
+    TBitmapLayer* second = doc->ImageLayer(1);
+    ClickRow(*Palette().spSkinListBox1, 1, 36, 3);
+    if (frames) {
+      EXPECT_EQ(doc->ImageLayer(0), second);
+      EXPECT_EQ(doc->ImageLayer(1), first);
+      EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(2, 1), Pixel(1, 2, 1));
+      EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
+      EXPECT_EQ(Palette().spSkinListBox1->currentRow(), 1);
+      EXPECT_EQ(doc->AniPanel->Label12->text().toStdString(), "Frame 2/3");
+    } else {
+      EXPECT_EQ(doc->ImageLayer(0), first);
+      EXPECT_EQ(doc->ImageLayer(1), second);
+    }
+    EXPECT_EQ(LayerStoredNames(*doc), Palette().Rows());
+    delete doc;
+  }
+}
+
+TEST_F(LayersPalette, MaskIsRefusedOnTheBackgroundAndNamesTheActiveLayerElsewhere) {
+  TChildForm* doc = NewDocument(6, 4, 2);
+  ASSERT_NE(doc, nullptr);
+  doc->ActiveLayer = doc->ImageLayer(0);
+  Palette().spSkinSpeedButton6->click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Warning");
+  EXPECT_EQ(prompts.Records[0].Text, "Sorry, the Mask option may not be used on the background layer");
+  EXPECT_EQ(doc->TabIndex(), tabImage);
+  EXPECT_FALSE(Palette().spSkinExPanel1->isVisibleTo(&Palette()));
+
+  doc->ActiveLayer = doc->ImageLayer(1);
+  Palette().spSkinSpeedButton6->click();
+  EXPECT_EQ(doc->TabIndex(), tabMask);
+  EXPECT_TRUE(Palette().spSkinExPanel1->isVisibleTo(&Palette()));
+  EXPECT_EQ(Palette().Label2->text().toStdString(),
+            "Layer 1 is the active layer and will be used when manipulating the mask.");
+  Palette().spSkinSpeedButton9->click();
+  EXPECT_EQ(doc->TabIndex(), tabImage);
+  EXPECT_TRUE(Palette().spSkinExPanel11->isVisibleTo(&Palette()));
+}
+
+// ---------------------------------------------------------------- tool variants and hidden keys
+
+QAction* VariantMenuItem(TMainForm& form, const char* name) {
+  for (QMenu* menu : form.VariantPopupMenus)
+    if (menu)
+      for (QAction* a : menu->actions())
+        if (a->objectName() == name) return a;
+  return nullptr;
+}
+
+TEST_F(LayersPalette, VariantItemsWriteTheirTagEvenWithoutADocument) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  struct Case {
+    const char* item;
+    int32_t tool, tag;
+  };
+  for (const Case c :
+       {Case{"Crayon1", tiDrawing, 8}, Case{"Sphere1", tiRect3d, 2}, Case{"Cone1", tiRect3d, 1},
+        Case{"Scatter1", tiSpecial, 1}, Case{"Splatter1", tiSpecial, 0}, Case{"SelectShape1", tiSelector, 12}}) {
+    SCOPED_TRACE(c.item);
+    QAction* a = VariantMenuItem(*form, c.item);
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    EXPECT_EQ(box->Tools[size_t(c.tool)]->Tag, c.tag);
+    EXPECT_EQ(box->Tools[size_t(c.tool)]->icon().pixmap(20, 20).toImage(),
+              VariantGlyph(c.tool, c.tag).pixmap(20, 20).toImage());
+  }
+  // "Crayon" is the third item of the brush's menu; "Scratch Board" is there but hidden.
+  EXPECT_EQ(form->VariantPopupMenus[tiDrawing]->actions().at(2)->text().toStdString(), "Crayon");
+  EXPECT_FALSE(VariantMenuItem(*form, "ScratchBoard1")->isVisible());
+  int menus = 0;
+  for (QMenu* m : form->VariantPopupMenus) menus += m != nullptr;
+  EXPECT_EQ(menus, 13);
+}
+
+TEST_F(LayersPalette, ShiftF3GivesEveryDocumentTheCircleWithItsVariantAndSkipsOtherChildren) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  TChildForm* first = NewDocument(6, 4, 1);
+  TChildForm* second = NewDocument(6, 4, 1);
+  ASSERT_TRUE(first && second);
+  auto* other = new QMdiSubWindow;
+  other->setWidget(new QWidget);
+  form->MDIClient->addSubWindow(other);
+  VariantMenuItem(*form, "Star1")->trigger();
+  box->PressTool(tiDrawing);
+  QAction* key = nullptr;
+  for (QAction* a : form->actions())
+    if (a->objectName() == "f11") key = a;
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->shortcut(), QKeySequence("Shift+F3"));
+  for (int press = 0; press < 2; ++press) {
+    key->trigger();
+    EXPECT_TRUE(box->ToolDown(tiCircle));
+    for (TChildForm* doc : {first, second}) {
+      EXPECT_EQ(doc->CurrentTool, tiCircle);
+      EXPECT_EQ(doc->ToolVariant, 2);
+      EXPECT_FALSE(doc->InPopup);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brm
