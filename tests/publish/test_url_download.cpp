@@ -11,24 +11,12 @@
 #include "common/local_http_server.h"
 #include "common/local_peer.h"
 #include "common/test_util.h"
+#include "net_test_support.h"
 #include "platform/stream.h"
 #include "publish/net/url_download.h"
 
 namespace brm {
 namespace {
-
-std::vector<uint8_t> Pattern(size_t n) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 131 + i / 7);
-  return v;
-}
-
-void Put(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-QString Peer(const char* script) { return QString(BRM_TEST_SOURCE_DIR) + "/net_peers/" + script; }
 
 // The download limits of a test, restored after it.
 struct LimitsGuard {
@@ -44,12 +32,10 @@ struct Web : ::testing::Test {
   std::string site = dir / "site";
   void SetUp() override {
     std::filesystem::create_directories(site);
-    ASSERT_EQ(QProcess::execute(test::TLocalPeer::Python(),
-                                {Peer("make_certs.py"), QString::fromStdString(dir.Path())}),
-              0);
+    ASSERT_TRUE(test::MakeTestCertificates(dir.Path()));
   }
   std::unique_ptr<test::TLocalPeer> Start(const char* certificate = nullptr, const char* key = nullptr) {
-    QStringList args{Peer("http_peer.py"), "{port}", QString::fromStdString(site)};
+    QStringList args{test::NetPeer("http_peer.py"), "{port}", QString::fromStdString(site)};
     if (certificate) args << QString::fromStdString(dir / certificate) << QString::fromStdString(dir / key);
     auto peer = std::make_unique<test::TLocalPeer>(test::TLocalPeer::Python(), args);
     EXPECT_TRUE(peer->Ready());
@@ -88,8 +74,8 @@ TEST(UrlDownload, WholeFilesOfAnySizeArrive) {
   for (size_t size : {size_t(1), size_t(300), size_t(499), size_t(1023), size_t(1024), size_t(1025), size_t(70001),
                       size_t(50) << 20}) {
     SCOPED_TRACE(size);
-    const std::vector<uint8_t> bytes = Pattern(size);
-    Put(dir.Path() + "/f" + std::to_string(size) + ".bin", bytes);
+    const std::vector<uint8_t> bytes = test::NetPattern(size);
+    test::PutFile(dir.Path() + "/f" + std::to_string(size) + ".bin", bytes);
     Fetched f = Fetch(server.Url() + "/f" + std::to_string(size) + ".bin");
     ASSERT_TRUE(f.Ok);
     EXPECT_TRUE(f.Stream.Bytes() == bytes);
@@ -98,7 +84,7 @@ TEST(UrlDownload, WholeFilesOfAnySizeArrive) {
 }
 
 TEST_F(Web, TheServerSeesTheAgentAndFailuresGiveTheGetFileText) {
-  Put(site + "/a.bmp", Pattern(300));
+  test::PutFile(site + "/a.bmp", test::NetPattern(300));
   auto peer = Start();
   Fetched agent = Fetch(Url(*peer, "/agent"));
   ASSERT_TRUE(agent.Ok);
@@ -106,7 +92,7 @@ TEST_F(Web, TheServerSeesTheAgentAndFailuresGiveTheGetFileText) {
   // A redirection is followed to the three kinds of address only.
   Fetched moved = Fetch(Url(*peer, "/redirect/a.bmp"));
   ASSERT_TRUE(moved.Ok);
-  EXPECT_TRUE(moved.Stream.Bytes() == Pattern(300));
+  EXPECT_TRUE(moved.Stream.Bytes() == test::NetPattern(300));
   for (const std::string& url : {Url(*peer, "/none.bmp"), Url(*peer, "/redirect-file")}) {
     SCOPED_TRACE(url);
     Fetched f = Fetch(url);
@@ -133,7 +119,7 @@ TEST(UrlDownload, TheProgressWindowShowsTheAddressAfterItsLogIn) {
 }
 
 TEST_F(Web, TheWindowShowsTheAddressAndTheBytesAndCancelStopsTheTransfer) {
-  Put(site + "/a.bmp", Pattern(300));
+  test::PutFile(site + "/a.bmp", test::NetPattern(300));
   auto peer = Start();
   const std::string port = std::to_string(peer->Port());
   std::string shownAddress, shownProgress;
@@ -172,8 +158,8 @@ TEST_F(Web, TheWindowShowsTheAddressAndTheBytesAndCancelStopsTheTransfer) {
 
 TEST_F(Web, ADownloadStopsAtItsSizeLimit) {
   DownloadLimits().MaxBytes = 1 << 20;
-  Put(site + "/big.bin", Pattern((1 << 20) + 1));
-  Put(site + "/fits.bin", Pattern(1 << 20));
+  test::PutFile(site + "/big.bin", test::NetPattern((1 << 20) + 1));
+  test::PutFile(site + "/fits.bin", test::NetPattern(1 << 20));
   auto peer = Start();
   // A stream without a stated size is cut at the limit; a stated size beyond it is refused.
   for (const std::string& url : {Url(*peer, "/endless"), Url(*peer, "/big.bin")}) {
@@ -191,12 +177,12 @@ TEST_F(Web, ADownloadStopsAtItsSizeLimit) {
 }
 
 TEST_F(Web, HttpsServersAreCheckedAgainstTheAuthorities) {
-  Put(site + "/a.bmp", Pattern(3000));
+  test::PutFile(site + "/a.bmp", test::NetPattern(3000));
   DownloadLimits().CaFile = dir / "ca.pem";
   auto trusted = Start("server.pem", "server.key");
   Fetched ok = Fetch(Url(*trusted, "/a.bmp", "https"));
   ASSERT_TRUE(ok.Ok) << ok.Error;
-  EXPECT_TRUE(ok.Stream.Bytes() == Pattern(3000));
+  EXPECT_TRUE(ok.Stream.Bytes() == test::NetPattern(3000));
   auto selfSigned = Start("self.pem", "self.key");
   const std::string url = Url(*selfSigned, "/a.bmp", "https");
   Fetched refused = Fetch(url);
@@ -214,11 +200,11 @@ struct Ftp : ::testing::Test {
   std::unique_ptr<test::TLocalPeer> peer;
   void SetUp() override {
     std::filesystem::create_directories(dir / "pub");
-    Put(dir / "pub/a.bmp", Pattern(300));
-    Put(dir / "big.bin", Pattern(1 << 20));
+    test::PutFile(dir / "pub/a.bmp", test::NetPattern(300));
+    test::PutFile(dir / "big.bin", test::NetPattern(1 << 20));
   }
   void Start(const char* rate = nullptr) {
-    QStringList args{Peer("ftp_peer.py"), "{port}", QString::fromStdString(dir.Path()), "user", "secret"};
+    QStringList args{test::NetPeer("ftp_peer.py"), "{port}", QString::fromStdString(dir.Path()), "user", "secret"};
     if (rate) args << rate;
     peer = std::make_unique<test::TLocalPeer>(test::TLocalPeer::Python(), args);
     ASSERT_TRUE(peer->Ready());
@@ -232,7 +218,7 @@ TEST_F(Ftp, FilesArriveWithTheLogInAndFailuresNameTheirStep) {
   Start();
   Fetched ok = Fetch(Url("/pub/a.bmp"), false, "user", "secret");
   ASSERT_TRUE(ok.Ok) << ok.Error;
-  EXPECT_TRUE(ok.Stream.Bytes() == Pattern(300));
+  EXPECT_TRUE(ok.Stream.Bytes() == test::NetPattern(300));
   // A log-in inside the address is used instead of the given one.
   Fetched own = Fetch(Url("/pub/a.bmp", "user:secret@"), false, "user", "wrong");
   ASSERT_TRUE(own.Ok) << own.Error;
@@ -240,7 +226,7 @@ TEST_F(Ftp, FilesArriveWithTheLogInAndFailuresNameTheirStep) {
   DownloadCancelled = true;
   Fetched big = Fetch(Url("/big.bin"), false, "user", "secret");
   ASSERT_TRUE(big.Ok) << big.Error;
-  EXPECT_TRUE(big.Stream.Bytes() == Pattern(1 << 20));
+  EXPECT_TRUE(big.Stream.Bytes() == test::NetPattern(1 << 20));
 
   struct Case {
     std::string url, password, error;
