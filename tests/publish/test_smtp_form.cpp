@@ -119,15 +119,14 @@ TEST_F(Mail, WhatCannotBeOneAddressOrAServerIsRefusedAndNothingIsSent) {
     std::string to, from, server, alert;
   };
   const std::string ok = Server();
-  for (const Case& c : {Case{"", "me@x.org", ok, noRecipient}, Case{"ab\r\nRCPT TO:<cd>", "me@x.org", ok, noRecipient},
-                        Case{"ab\nRCPT TO:<cd>", "me@x.org", ok, noRecipient},
-                        Case{"a@x.org, b@y.org", "me@x.org", ok, noRecipient},
-                        Case{"a@x.org;b@y.org", "me@x.org", ok, noRecipient},
-                        Case{"a@x.org", "me@x.org\r\nBcc: c@z.org", ok, noRecipient},
-                        Case{"a@x.org", "me@x.org", "", noServer}, Case{"a@x.org", "me@x.org", "mail host", noServer},
-                        Case{"a@x.org", "me@x.org", "127.0.0.1:99999", noServer},
-                        Case{"a@x.org", "me@x.org", "127.0.0.1:25\r\nQUIT", noServer},
-                        Case{"a@x.org", "me@x.org", "smtp://127.0.0.1", noServer}}) {
+  for (const Case& c :
+       {Case{"", "me@x.org", ok, noRecipient}, Case{"ab\r\nRCPT TO:<cd>", "me@x.org", ok, noRecipient},
+        Case{"ab\nRCPT TO:<cd>", "me@x.org", ok, noRecipient}, Case{"a@x.org, b@y.org", "me@x.org", ok, noRecipient},
+        Case{"a@x.org;b@y.org", "me@x.org", ok, noRecipient},
+        Case{"a@x.org", "me@x.org\r\nBcc: c@z.org", ok, noRecipient}, Case{"a@x.org", "me@x.org", "", noServer},
+        Case{"a@x.org", "me@x.org", "mail host", noServer}, Case{"a@x.org", "me@x.org", "127.0.0.1:99999", noServer},
+        Case{"a@x.org", "me@x.org", "127.0.0.1:25\r\nQUIT", noServer},
+        Case{"a@x.org", "me@x.org", "smtp://127.0.0.1", noServer}}) {
     SCOPED_TRACE(c.to + " | " + c.from + " | " + c.server);
     prompts.Records.clear();
     TSmtpForm form;

@@ -232,13 +232,13 @@ TEST_F(Ftp, FilesArriveWithTheLogInAndFailuresNameTheirStep) {
     std::string url, password, error;
   };
   const std::string getFile = "Could not get internet file from ";
-  for (const Case& c : {Case{Url("/pub/a.bmp"), "wrong", "Connection to Server:127.0.0.1 failed"},
-                        Case{Url(""), "wrong", "Connection to Server:127.0.0.1 failed"},
-                        Case{Url(""), "secret", "Could not change directory"},
-                        Case{Url("/none/a.bmp"), "secret", "Could not change directory"},
-                        Case{Url("/"), "secret", getFile + Url("/")},
-                        Case{Url("/pub/"), "secret", getFile + Url("/pub/")},
-                        Case{Url("/pub/none.bmp"), "secret", getFile + Url("/pub/none.bmp")}}) {
+  for (const Case& c :
+       {Case{Url("/pub/a.bmp"), "wrong", "Connection to Server:127.0.0.1 failed"},
+        Case{Url(""), "wrong", "Connection to Server:127.0.0.1 failed"},
+        Case{Url(""), "secret", "Could not change directory"},
+        Case{Url("/none/a.bmp"), "secret", "Could not change directory"}, Case{Url("/"), "secret", getFile + Url("/")},
+        Case{Url("/pub/"), "secret", getFile + Url("/pub/")},
+        Case{Url("/pub/none.bmp"), "secret", getFile + Url("/pub/none.bmp")}}) {
     SCOPED_TRACE(c.url + " " + c.password);
     Fetched f = Fetch(c.url, false, "user", c.password);
     EXPECT_FALSE(f.Ok);

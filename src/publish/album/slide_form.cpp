@@ -472,10 +472,7 @@ void TSlideForm::BitBtn2Click() {
 }
 
 void TSlideForm::FormCreate() {
-  if (!ChooseFile)
-    ChooseFile = [this](TFileRequest& request) {
-      return RunFileRequest(this, request);
-    };
+  if (!ChooseFile) ChooseFile = [this](TFileRequest& request) { return RunFileRequest(this, request); };
   ComboBox1->setCurrentIndex(12);
   ComboBox2->setCurrentIndex(6);
   SetText(Edit5, QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat).toStdString());

@@ -394,8 +394,8 @@ void TSmtpForm::BitBtn2Click() {
   const TMailTexts& texts = MailTexts();
   // One recipient and at most one sender, with nothing that could start another header line or
   // name a second address.
-  if (FieldText(mailto).empty() || !IsSingleMailAddress(FieldText(mailto)) || !IsSingleMailAddress(FieldText(mailfrom)) ||
-      MailAddressOf(FieldText(mailto)).empty()) {
+  if (FieldText(mailto).empty() || !IsSingleMailAddress(FieldText(mailto)) ||
+      !IsSingleMailAddress(FieldText(mailfrom)) || MailAddressOf(FieldText(mailto)).empty()) {
     ShowAlert("", texts.NoRecipient);
     return;
   }

@@ -33,17 +33,17 @@ struct TMailTexts {
   std::string AddressLabel = "E-Mail Address:";  // 1957
   std::string AddressBalloon =
       "Please enter the mail address in the field provided above. Place only one address per line (Note: Use the "
-      "Enter key to obtain a new line).";                    // 1958
-  std::string PleaseWait = "Please Wait...";                 // 1959
-  std::string ChooseTitle = "Select a File to E-Mail";       // 1960
-  std::string ToCaption = "E-Mail To...";                    // 1961
-  std::string FromCaption = "E-Mail From...";                // 1962
-  std::string ServerCaption = "Mail Server";                 // 1963
-  std::string ServerLabel = "Mail Server Address:";          // 1964
-  std::string NoRecipient =                                  // 1967
+      "Enter key to obtain a new line).";               // 1958
+  std::string PleaseWait = "Please Wait...";            // 1959
+  std::string ChooseTitle = "Select a File to E-Mail";  // 1960
+  std::string ToCaption = "E-Mail To...";               // 1961
+  std::string FromCaption = "E-Mail From...";           // 1962
+  std::string ServerCaption = "Mail Server";            // 1963
+  std::string ServerLabel = "Mail Server Address:";     // 1964
+  std::string NoRecipient =                             // 1967
       "Sorry, You must first specify an E-Mail address in which to send the message.";
-  std::string Ok = "OK";                                        // 10001
-  std::string NoServer =                                        // 20044
+  std::string Ok = "OK";  // 10001
+  std::string NoServer =  // 20044
       "Sorry, You must specify a mail server before you can\rsend E-Mail. (Example: mail.example.com)";
 };
 TMailTexts& MailTexts();

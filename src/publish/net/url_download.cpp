@@ -31,8 +31,8 @@ std::string DownloadSizeLimitText(const std::string& url) {
 }
 
 std::string DownloadTimeLimitText(const std::string& url) {
-  return "The download took longer than its time limit of " +
-         std::to_string(DownloadLimits().FtpTimeLimitMs / 1000) + " seconds: " + url;
+  return "The download took longer than its time limit of " + std::to_string(DownloadLimits().FtpTimeLimitMs / 1000) +
+         " seconds: " + url;
 }
 
 bool IsDownloadLimitText(const std::string& errorText) {
@@ -216,9 +216,9 @@ bool FetchUrlToStream(std::string& errorText, const std::string& url, const std:
     errorText = DownloadSizeLimitText(url);
   else if (ftp && result == CURLE_OPERATION_TIMEDOUT && clock.elapsed() >= DownloadLimits().FtpTimeLimitMs)
     errorText = DownloadTimeLimitText(url);
-  else if (ftp && (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
-                   result == CURLE_LOGIN_DENIED || result == CURLE_OPERATION_TIMEDOUT ||
-                   result == CURLE_FTP_WEIRD_SERVER_REPLY))
+  else if (ftp &&
+           (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_LOGIN_DENIED ||
+            result == CURLE_OPERATION_TIMEDOUT || result == CURLE_FTP_WEIRD_SERVER_REPLY))
     errorText = failedConnection;
   else if (ftp && result == CURLE_REMOTE_ACCESS_DENIED)
     errorText = "Could not change directory";
