@@ -78,13 +78,15 @@ TEST_F(Mail, OneMessageArrivesWithItsSubjectBodyAndAttachmentsInListOrder) {
   const std::vector<uint8_t> first = test::NetPattern(70001, 3), second = test::NetPattern(5, 9);
   test::PutFile(dir / "b_second.png", second);
   test::PutFile(dir / "a_first.bmp", first);
+  // A file name may hold a line break; it must not start a header line of its own.
+  test::PutFile(dir / "c\r\nX-Evil: 1.bin", second);
   TSmtpForm form;
   Fill(form, "Pat Reader <pat@example.org>", "me@example.org", Server());
   const std::string subject = "Pictures \xC3\xBC\xE2\x82\xAC of the \"trip\" and a long tail to wrap around more";
   form.subject->setText(QString::fromStdString(subject + "\r\n"));
   form.Messagememo->setPlainText(QString::fromUtf8(".\nHello,\n\nhere they are: caf\xC3\xA9 = 1 \nBye"));
-  form.AddAttachments({dir / "b_second.png", dir / "a_first.bmp"});
-  ASSERT_EQ(form.AttachList->Count(), 2);
+  form.AddAttachments({dir / "b_second.png", dir / "c\r\nX-Evil: 1.bin", dir / "a_first.bmp"});
+  ASSERT_EQ(form.AttachList->Count(), 3);
   ASSERT_EQ(form.AttachList->GetItemPath(0), dir / "a_first.bmp");
   form.BitBtn2Click();
   EXPECT_TRUE(prompts.Records.empty()) << prompts.Records.front().Text;
@@ -104,11 +106,13 @@ TEST_F(Mail, OneMessageArrivesWithItsSubjectBodyAndAttachmentsInListOrder) {
   for (size_t cr; (cr = text.find('\r')) != std::string::npos;) text.erase(cr, 1);
   EXPECT_EQ(text, ".\nHello,\n\nhere they are: caf\xC3\xA9 = 1 \nBye");
   const QJsonArray files = m["attachments"].toArray();
-  ASSERT_EQ(files.size(), 2);
+  ASSERT_EQ(files.size(), 3);
   EXPECT_EQ(files[0].toObject()["name"].toString(), "a_first.bmp");
   EXPECT_TRUE(Bytes(files[0].toObject()["data"]) == first);
   EXPECT_EQ(files[1].toObject()["name"].toString(), "b_second.png");
   EXPECT_TRUE(Bytes(files[1].toObject()["data"]) == second);
+  EXPECT_EQ(files[2].toObject()["name"].toString(), "c__X-Evil: 1.bin");
+  EXPECT_TRUE(Bytes(files[2].toObject()["data"]) == second);
 }
 
 TEST_F(Mail, WhatCannotBeOneAddressOrAServerIsRefusedAndNothingIsSent) {

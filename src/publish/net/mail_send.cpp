@@ -198,6 +198,11 @@ bool SendMailMessage(const TMailMessage& message, const std::string& caFile,
       error = "Could not read " + path;
       return false;
     }
+    // The name goes into the part's header: no control character may start another line there.
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& ch : name)
+      if (uint8_t(ch) < 0x20 || ch == 0x7F) ch = '_';
+    curl_mime_filename(file, name.c_str());
     curl_mime_type(file, "application/octet-stream");
     curl_mime_encoder(file, "base64");
   }

@@ -181,7 +181,7 @@ TSmtpForm::TSmtpForm(QWidget* parent) : QDialog(parent) {
   // The list holds only the files added to it, never a folder's listing.
   AttachList->ClearItems();
   AttachList->OnDrawItem = [this](QPainter& painter, int32_t index, const QRect& rect, bool selected) {
-    AttachList->DrawFileItem(painter, index, rect, selected);
+    AttachListDrawItem(painter, index, rect, selected);
   };
   SpeedButton3 = MailToolButton(this, "+", "Add files to split list");
   SpeedButton4 = MailToolButton(this, "-", "Remove files from split list");
@@ -449,6 +449,10 @@ void TSmtpForm::SMTPTrace(const std::string& text) {
     Timer1->start();
   }
   ProcessMessagesThrottled(50);
+}
+
+void TSmtpForm::AttachListDrawItem(QPainter& painter, int32_t index, const QRect& rect, bool selected) {
+  AttachList->DrawFileItem(painter, index, rect, selected);
 }
 
 void TSmtpForm::Timer1Timer() {

@@ -13,6 +13,8 @@
 #include "publish/net/mail_send.h"
 
 class QComboBox;
+class QPainter;
+class QRect;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -124,6 +126,7 @@ class TSmtpForm : public QDialog {
   void BitBtn4Click();
   void SMTPTrace(const std::string& text);
   void Timer1Timer();
+  void AttachListDrawItem(QPainter& painter, int32_t index, const QRect& rect, bool selected);
   // Adds files to the attachments; the list keeps itself sorted.
   void AddAttachments(const std::vector<std::string>& paths);
   bool Sending() const { return sending_; }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/file_names.h"
+#include "platform/huge_pages.h"
 #include "platform/stream.h"
 #include "shared/help_routing.h"
 #include "shared/shared_routines.h"
@@ -49,7 +50,9 @@ void EnsureCurl() {
 }
 
 struct TTransfer {
+  CURL* Handle = nullptr;
   TMemoryStream* Stream = nullptr;
+  bool SizeKnown = false;  // room for the announced size was made
   TIntWaitform* Window = nullptr;
   std::string SizeText;
   bool Cancellable = false;
@@ -65,6 +68,15 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user) {
   if (t->Received + int64_t(bytes) > t->MaxBytes) {
     t->OverLimit = true;
     return 0;
+  }
+  if (!t->SizeKnown) {
+    // Room for the whole file at once when the server announced its size: one allocation
+    // instead of a copy each time the stream outgrows its room.
+    t->SizeKnown = true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(t->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+        length <= t->MaxBytes)
+      ReserveLarge(t->Stream->Bytes(), size_t(t->Stream->Position() + length));
   }
   t->Received += int64_t(bytes);
   return t->Stream->Write(data, bytes);
@@ -179,6 +191,7 @@ bool FetchUrlToStream(std::string& errorText, const std::string& url, const std:
     return false;
   }
   TTransfer transfer;
+  transfer.Handle = c;
   transfer.Stream = &stream;
   transfer.SizeText = sizeText;
   transfer.MaxBytes = std::max<int64_t>(0, DownloadLimits().MaxBytes);
