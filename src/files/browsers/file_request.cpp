@@ -5,6 +5,7 @@
 #include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
+#include "platform/alerts.h"
 
 namespace brm {
 
