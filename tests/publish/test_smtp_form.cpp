@@ -13,9 +13,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
+#include "codecs/format_table.h"
 #include "common/local_peer.h"
 #include "common/test_util.h"
 #include "net_test_support.h"
@@ -249,6 +251,31 @@ TEST_F(Mail, AnAddressForAnEmptyChoiceComesOnlyFromTheSetting) {
   ASSERT_EQ(form.ComboBox2->count(), 2);
   EXPECT_EQ(form.ComboBox2->itemText(1), "sales@shop.example");
   EXPECT_EQ(form.mailto->text(), "kept@x.org");
+}
+
+TEST_F(Mail, AttachmentsComeFromTheChooserAndGoBySelection) {
+  for (const char* name : {"b.png", "a.bmp", "c.gif"}) test::PutFile(dir / name, test::NetPattern(10));
+  TSmtpForm form;
+  TFileRequest asked;
+  form.ChooseFile = [&](TFileRequest& r) {
+    asked = r;
+    r.Files = {dir / "b.png", dir / "a.bmp", dir / "c.gif"};
+    return true;
+  };
+  form.SpeedButton3->click();
+  EXPECT_EQ(asked.Caption, "Select a File to E-Mail");
+  EXPECT_EQ(asked.DialogTitle, "Select a File to E-Mail");
+  EXPECT_EQ(asked.Filter, FileFilter(TFileFilter::MailSelector));
+  EXPECT_EQ(asked.DialogFilter, FileFilter(TFileFilter::MailDialog));
+  EXPECT_TRUE(asked.DialogMultiSelection);
+  ASSERT_EQ(form.AttachList->Count(), 3);
+  EXPECT_EQ(form.AttachList->GetItemPath(0), dir / "a.bmp");
+  EXPECT_EQ(form.AttachList->GetItemPath(2), dir / "c.gif");
+  form.AttachList->item(0)->setSelected(true);
+  form.AttachList->item(2)->setSelected(true);
+  form.SpeedButton4->click();
+  ASSERT_EQ(form.AttachList->Count(), 1);
+  EXPECT_EQ(form.AttachList->GetItemPath(0), dir / "b.png");
 }
 
 TEST_F(Mail, TheStatusLineFollowsTheTraceAndTheTimer) {

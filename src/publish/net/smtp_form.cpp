@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "codecs/format_table.h"
 #include "codecs/language_file.h"
 #include "codecs/skin_data.h"
 #include "files/browsers/browser_host.h"
@@ -38,18 +39,6 @@ TMailTexts& MailTexts() {
 }
 
 namespace {
-
-// The filters of the attachment choosers: the program's own selector and the picture dialog.
-constexpr const char* kSelectorFilter =
-    "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.BRML *.ANI *.X?M *.AVI *.ICL "
-    "*.CUL *.GIF *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.DIB *.RLE *.PPM *.PBM *.PGM *.PSD *.CUT *.FAX;Icon File "
-    "(ICO)|*.ICO;OS/2 Icon File (ICO)|*.ICO;Cursor File (CUR)|*.CUR;Icon Library (ICL)|*.ICL *.NIL *.CUL;Animation "
-    "Files (AVI,ANI)|*.AVI *.ANI;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File "
-    "(PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
-constexpr const char* kDialogFilter =
-    "Brightmere files|*.BMP;*.PCX;*.JPG;*.PNG;*.ICO;*.CUR;*.TIF;*.TGA;*.GIF|Icon File (ICO)|*.ICO|Cursor File "
-    "(CUR)|*.CUR|Icon Library (ICL)|*.ICL;*.NIL;*.CUL|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File "
-    "(JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|BitMap File (GIF)|*.GIF|All files (*.*)|*.*";
 
 // Language-file entries whose text is a count of lines that belong to them.
 const std::set<int32_t> kCountedIds = {605, 606, 1102, 1261, 1291, 1421};
@@ -331,8 +320,8 @@ void TSmtpForm::SpeedButton3Click() {
   TFileRequest request;
   request.Caption = request.DialogTitle = MailTexts().ChooseTitle;
   request.InitialDir = request.DialogInitialDir = BrowserHost().ImageDir();
-  request.Filter = kSelectorFilter;
-  request.DialogFilter = kDialogFilter;
+  request.Filter = FileFilter(TFileFilter::MailSelector);
+  request.DialogFilter = FileFilter(TFileFilter::MailDialog);
   request.PictureDialog = true;
   request.DialogMultiSelection = true;
   if (!ChooseFile(request)) return;
