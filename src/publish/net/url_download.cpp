@@ -128,6 +128,8 @@ TCurlHandle OpenTransfer(const std::string& url, int32_t timeoutMs, const std::s
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(0, timeoutMs)));
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  // Blocks of 100 KB, as the curl command line reads them: a sixth of the calls of the default.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 102400L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!DownloadLimits().CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, DownloadLimits().CaFile.c_str());
