@@ -27,6 +27,8 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils
   # the icon theme that holds the tool box's pictures (the program draws its own where it is missing)
   breeze-icon-theme
+  # local peers of the network tests: FTP and mail servers, and the test certificates
+  python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
   # PDF tools the print tests read their output with
   poppler-utils
   # where a slow fuzz target or benchmark spends its time

@@ -395,6 +395,20 @@ std::string FileFilter(TFileFilter filter) {
       // An album also shows text slides.
       return std::string("Image files") + "|" + Masks(TFormatList::SlideDialog, ';') + ";*.TXT|" + DialogTypeItems() +
              all;
+    // Attachments may be any of the program's files, icon libraries and pictures it only sends
+    // among them.
+    case TFileFilter::MailSelector:
+      return "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.BRML *.ANI "
+             "*.X?M *.AVI *.ICL *.CUL *.GIF *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.DIB *.RLE *.PPM *.PBM *.PGM "
+             "*.PSD *.CUT *.FAX;Icon File (ICO)|*.ICO;OS/2 Icon File (ICO)|*.ICO;Cursor File (CUR)|*.CUR;Icon "
+             "Library (ICL)|*.ICL *.NIL *.CUL;Animation Files (AVI,ANI)|*.AVI *.ANI;Bitmap File (BMP)|*.Bmp;"
+             "BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;"
+             "BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+    case TFileFilter::MailDialog:
+      return "Brightmere files|*.BMP;*.PCX;*.JPG;*.PNG;*.ICO;*.CUR;*.TIF;*.TGA;*.GIF|Icon File (ICO)|*.ICO|Cursor "
+             "File (CUR)|*.CUR|Icon Library (ICL)|*.ICL;*.NIL;*.CUL|Bitmap File (BMP)|*.Bmp|BitMap File "
+             "(PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|BitMap File "
+             "(GIF)|*.GIF|All files (*.*)|*.*";
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

@@ -231,6 +231,8 @@ enum class TFileFilter : uint8_t {
   SlideSelector,         // the album builder's pictures, the program's own selector
   SlideDialog,           // the album builder's pictures, the picture dialog
   PictureDialogDefault,  // the picture dialog's own list
+  MailSelector,          // the e-mail dialog's attachments, the program's own selector
+  MailDialog,            // the e-mail dialog's attachments, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

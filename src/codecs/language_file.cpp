@@ -49,7 +49,7 @@ void TLanguageFile::LoadFromText(const std::string& text) {
     // One separator character is dropped; a number alone on its line has an empty text.
     if (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
     std::string entry = restOfLine();
-    if (id > 20000) {
+    if (id > 20000 || CountedIds.count(id) != 0) {
       std::string count = entry;
       while (!count.empty() && (count.back() == ' ' || count.back() == '\t')) count.pop_back();
       while (!count.empty() && (count.front() == ' ' || count.front() == '\t')) count.erase(0, 1);

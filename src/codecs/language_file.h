@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class TLanguageFile {
   bool HasEntry(int32_t id) const { return Entries.count(id) != 0; }
   std::string Text(int32_t id, const std::string& fallback) const;
 
+  // Entry numbers of 20000 or less that also open a block (set before loading).
+  std::set<int32_t> CountedIds;
   std::map<int32_t, std::string> Entries;
   std::map<int32_t, std::vector<std::string>> Blocks;
 };

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/file_names.h"
 #include "platform/file_write.h"
@@ -20,8 +22,23 @@ std::string LocalNameOfDownload(const std::string& typedName) {
   return last;
 }
 
+void ApplyDownloadSettings(const TCommandHost& host) {
+  auto number = [&](const char* name, int64_t fallback) {
+    const std::string text = host.ReadSettingText(name, "");
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return text.empty() || *end != 0 || value <= 0 ? fallback : int64_t(value);
+  };
+  TDownloadLimits& limits = DownloadLimits();
+  limits.MaxBytes = std::min<int64_t>(number("DownloadLimitMB", TDownloadLimits::kDefaultMaxBytes >> 20), 1 << 20)
+                    << 20;
+  limits.FtpTimeLimitMs = int32_t(
+      std::min<int64_t>(number("FtpTimeLimitSeconds", TDownloadLimits::kDefaultFtpTimeLimitMs / 1000), 86400) * 1000);
+}
+
 void OpenImageFromInternet(TCommandHost& host) {
   TMemoryStream stream;
+  ApplyDownloadSettings(host);
   Thttpform dialog(host.MainWindow());
   // The FTP log-in the dialog proposes: settings, "anonymous" and "quimb" unless changed.
   dialog.edit4->setText(QString::fromStdString(host.ReadSettingText("FtpUserName", "anonymous")));
@@ -32,16 +49,18 @@ void OpenImageFromInternet(TCommandHost& host) {
   // The file is kept under the last part of the typed name, so it stays inside the work folder.
   const std::string local = LocalNameOfDownload(name);
   bool fetched = false;
+  std::string errorText;
   if (!site.empty() && !local.empty()) {
     std::string url = site;
     if (url.back() != '/') url += '/';
     url += name;
-    std::string errorText;
     fetched = FetchUrlToStream(errorText, url, dialog.edit4->text().toStdString(), dialog.Edit3->text().toStdString(),
                                120000, "", stream, "", host.ShowsProgressWindows());
   }
   if (!fetched) {
-    ShowAlert("Error", "An error has occurred in trying to obtain the file\r" + name);
+    // A transfer stopped by a limit says which; other failures keep the one general text.
+    ShowAlert("Error", "An error has occurred in trying to obtain the file\r" + name +
+                           (IsDownloadLimitText(errorText) ? "\r" + errorText : std::string()));
     return;
   }
   const std::string path = JoinPath(host.DownloadFolder(), local);

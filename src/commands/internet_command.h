@@ -12,6 +12,10 @@ namespace brm {
 // that name is replaced) and opens it; every failure is reported.
 void OpenImageFromInternet(TCommandHost& host);
 
+// Sets the download limits from the settings "DownloadLimitMB" (the size cap, 256 MB unless
+// set) and "FtpTimeLimitSeconds" (the overall time of an FTP transfer, 300 s unless set).
+void ApplyDownloadSettings(const TCommandHost& host);
+
 // The name a download is kept under: the last part of the typed name; empty for "." and "..".
 std::string LocalNameOfDownload(const std::string& typedName);
 

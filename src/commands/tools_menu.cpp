@@ -2,12 +2,15 @@
 // its first command.
 #include "commands/album_command.h"
 #include "commands/command_table.h"
+#include "commands/email_command.h"
 
 namespace brm {
 
 std::vector<TCommand> ToolsMenuCommands() {
   return {
       {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, nullptr, nullptr, nullptr, false, false},
+      {"EMailImages1", TCommandPlace::Tools, "E-Mail Images", nullptr, nullptr, EMailImages, nullptr, nullptr, false,
+       false},
       {"CreateExecutableLibrary1", TCommandPlace::Tools, "Create Album or Slide Show", nullptr, nullptr,
        CreateAlbumOrSlideShow, nullptr, nullptr, false, false},
   };

@@ -137,6 +137,7 @@ void TMainForm::SaveasPDFFile1Click() {
 }
 
 void TMainForm::CreateExecutableLibrary1Click() { RunCommand("CreateExecutableLibrary1"); }
+void TMainForm::EMailImages1Click() { RunCommand("EMailImages1"); }
 void TMainForm::CompileInstallerScript(const std::string& fileName) { brm::CompileInstallerScript(*this, fileName); }
 void TMainForm::UpdateToolbarButtons() { UpdateCommandStates(); }
 
@@ -246,6 +247,7 @@ void TMainForm::BuildCommands() {
                                                        {"CloseAll1", &CloseAll1},
                                                        {"Exit1", &Exit1},
                                                        {"HtmlEditor1", &HtmlEditor1},
+                                                       {"EMailImages1", &EMailImages1},
                                                        {"CreateExecutableLibrary1", &CreateExecutableLibrary1},
                                                        {"Restore1", &Restore1},
                                                        {"ToolButton1", &ToolButton1},

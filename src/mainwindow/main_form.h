@@ -117,11 +117,14 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* Exit1;
   QMenu* Tools1;
   QAction* HtmlEditor1;
+  QAction* EMailImages1 = nullptr;              // "E-Mail Images"
   QAction* CreateExecutableLibrary1 = nullptr;  // "Create Album or Slide Show"
   // The folder of the album program last built; the installer is reported there.
   std::string InstallerOutputDir;
   // Tools > Create Album or Slide Show: the builder, then the installer when it is asked for.
   void CreateExecutableLibrary1Click();
+  // Tools > E-Mail Images: the e-mail dialog, shown modally.
+  void EMailImages1Click();
   // Compiles the installer script in fileName (its folder is the source folder) and reports the
   // installer written; the compiler's errors pass on to the caller.
   void CompileInstallerScript(const std::string& fileName);

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 
 #include "codecs/picture_io.h"
 #include "common/local_http_server.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
+#include "publish/net/smtp_form.h"
 #include "publish/net/url_download.h"
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
@@ -147,6 +149,48 @@ TEST_F(InternetCommand, TheFtpLogInComesFromTheSettings) {
   form->OpenImagefromInternet1Click();
   EXPECT_EQ(shownUser, "visitor");
   EXPECT_EQ(shownPassword, "guest@example");
+}
+
+TEST_F(InternetCommand, ADownloadBeyondTheSizeLimitOfTheSettingsSaysSo) {
+  TMainWindowEnv::PutText("DownloadLimitMB", "1");
+  {
+    std::ofstream big(site + "/big.png", std::ios::binary);
+    big << std::string((1 << 20) + 10, 'x');
+  }
+  ASSERT_TRUE(Serve());
+  typedSite = server->Url(), typedName = "big.png";
+  form->OpenImagefromInternet1Click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Text, "An error has occurred in trying to obtain the file\rbig.png\r" +
+                                         std::string("The file is larger than the download limit of 1 MB: ") +
+                                         server->Url() + "/big.png");
+  EXPECT_FALSE(fs::exists(fs::path(form->TempDir) / "big.png"));
+  EXPECT_EQ(Last(), nullptr);
+  // The settings' limits stay in force for the run's later downloads.
+  EXPECT_EQ(DownloadLimits().MaxBytes, 1 << 20);
+  EXPECT_EQ(DownloadLimits().FtpTimeLimitMs, 300000);
+  TMainWindowEnv::PutText("DownloadLimitMB", "none");
+  TMainWindowEnv::PutText("FtpTimeLimitSeconds", "20");
+  typedSite = "";
+  form->OpenImagefromInternet1Click();
+  EXPECT_EQ(DownloadLimits().MaxBytes, TDownloadLimits::kDefaultMaxBytes);
+  EXPECT_EQ(DownloadLimits().FtpTimeLimitMs, 20000);
+  DownloadLimits() = TDownloadLimits();
+}
+
+TEST_F(InternetCommand, EMailImagesShowsTheEmailDialog) {
+  QString caption;
+  form->RunModal = [&](QDialog& d) {
+    auto* f = dynamic_cast<TSmtpForm*>(&d);
+    EXPECT_NE(f, nullptr);
+    if (!f) return 2;
+    caption = f->windowTitle();
+    EXPECT_EQ(f->parentWidget(), form.get());
+    return 2;
+  };
+  ASSERT_NE(form->EMailImages1, nullptr);
+  form->EMailImages1->trigger();
+  EXPECT_EQ(caption, "E-Mail Files");
 }
 
 TEST_F(InternetCommand, SaveAsPdfLaysOutTheActiveDocument) {
