@@ -66,6 +66,7 @@ class TCommandHost {
   virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
   virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
   virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
+  virtual void SetPalette1Click() = 0;              // Picture > Set Palette...
 };
 
 // What an enabling rule reads.
@@ -94,6 +95,7 @@ const std::vector<TCommand>& CommandTable();
 const TCommand* FindCommand(const std::string& name);
 // The rows of one menu file.
 std::vector<TCommand> FileMenuCommands();
+std::vector<TCommand> PictureMenuCommands();
 std::vector<TCommand> ToolsMenuCommands();
 std::vector<TCommand> HelpMenuCommands();
 std::vector<TCommand> ToolBarCommands();

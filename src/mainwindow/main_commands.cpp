@@ -187,6 +187,7 @@ void TMainForm::WatchForCommandStates(QObject* watched, QEvent* event) {
 QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
   switch (place) {
     case TCommandPlace::File: return File1;
+    case TCommandPlace::Image: return Picture1;
     case TCommandPlace::Tools: return Tools1;
     case TCommandPlace::Help: return Help1;
     default: return nullptr;
@@ -239,6 +240,7 @@ void TMainForm::BuildCommands() {
                                                        {"HtmlEditor1", &HtmlEditor1},
                                                        {"CreateExecutableLibrary1", &CreateExecutableLibrary1},
                                                        {"Restore1", &Restore1},
+                                                       {"SetPalette1", &SetPalette1},
                                                        {"ToolButton1", &ToolButton1},
                                                        {"ToolButton2", &ToolButton2},
                                                        {"ToolButton4", &ToolButton4},
@@ -252,6 +254,7 @@ void TMainForm::BuildCommands() {
     for (size_t i = 0; i < table.size(); ++i)
       if (name == std::string(table[i].Name)) *member = commandActions_[i];
   connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+  connect(Picture1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   connect(Help1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   RebuildReopenMenu();

@@ -97,6 +97,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   listbox1->hide();
 
   File1 = menuBar()->addMenu("&File");
+  Picture1 = menuBar()->addMenu("&Picture");
   Tools1 = menuBar()->addMenu("&Tools");
   Help1 = menuBar()->addMenu("&Help");
   BuildDocumentCommands();

@@ -35,6 +35,7 @@ class TMainToolBoxHost : public TToolBoxHost {
     if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetDrawingColor(which, color);
   }
   std::string BrushFile() override { return Form_.BrushTempFile; }
+  void SetPalette1Click() override { Form_.SetPalette1Click(); }
   // The main window's one brush picture list, which the documents use too.
   TBitmap32* BrushImage(int32_t index) override {
     TMainDocumentHost* documents = Form_.DocumentHost();
