@@ -64,8 +64,8 @@ const char* const kSaveSelectorFilter =
 
 std::string OpenDialogFilter() {
   std::string f = std::string("All Palette files") + "|*.BMP;*.PCX;*.JPG;*.PNG;*.TIF;*.GIF;*.PAL;*.LUT;*.ACT|";
-  for (const char* kind : {" (BMP)|*.Bmp|", " (PCX)|*.Pcx|", " (JPG)|*.JPG|", " (PNG)|*.Png|", " (TIF)|*.Tif|",
-                           " (GIF)|*.GIF|"})
+  for (const char* kind :
+       {" (BMP)|*.Bmp|", " (PCX)|*.Pcx|", " (JPG)|*.JPG|", " (PNG)|*.Png|", " (TIF)|*.Tif|", " (GIF)|*.GIF|"})
     f += std::string("Bitmap File") + kind;
   return f + "Palette files" + "|*.PAL|" + "All files" + " (*.*)|*.*";
 }

@@ -50,10 +50,10 @@ class TGradForm : public QDialog {
   int32_t ToColumn = 6, ToRow = 4;
 
   // ---- controls ----
-  TGradGrid* PaintBox1 = nullptr;  // start
-  TGradGrid* PaintBox2 = nullptr;  // end
-  TMVShape* MVShape1 = nullptr;    // start colour
-  TMVShape* MVShape2 = nullptr;    // end colour
+  TGradGrid* PaintBox1 = nullptr;          // start
+  TGradGrid* PaintBox2 = nullptr;          // end
+  TMVShape* MVShape1 = nullptr;            // start colour
+  TMVShape* MVShape2 = nullptr;            // end colour
   QToolButton* FontStyleButton = nullptr;  // start colour picker
   QToolButton* SpeedButton1 = nullptr;     // end colour picker
   QSpinBox* SpinEdit1 = nullptr;           // "From:"

@@ -33,6 +33,7 @@ struct SetPaletteCommand : ::testing::Test {
     TMainFormParts parts;
     parts.CreateToolBox = CreateMainToolBox;
     form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+    form->show();
   }
   void TearDown() override {
     form.reset();
@@ -46,6 +47,7 @@ struct SetPaletteCommand : ::testing::Test {
       return 1;
     };
     form->New1->trigger();
+    QApplication::processEvents();
     auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
     if (doc) doc->ImgView321->Bitmap()->FillRectS(0, 0, 10, 10, 0xFFC81E1Eu);
     return doc;

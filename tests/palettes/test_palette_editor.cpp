@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/test_util.h"
 #include "codecs/tif_lzw.h"
+#include "common/test_util.h"
 #include "files/image_pack.h"
 #include "palettes/color_palette.h"
 #include "palettes/palette_editor.h"
