@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "codecs/format_table.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
@@ -53,29 +54,6 @@ void SetEntry(int32_t index, const TPaletteEntry& e) {
 }
 
 int32_t EditNumber(const QLineEdit* edit) { return edit->text().toInt(); }
-
-const char* const kOpenSelectorFilter =
-    "Palette Files|*.PAL *.LUT *.ACT;Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Bitmap File "
-    "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;"
-    "BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
-const char* const kSaveSelectorFilter =
-    "Palette File (PAL)|*.PAL;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File "
-    "(PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
-
-std::string OpenDialogFilter() {
-  std::string f = std::string("All Palette files") + "|*.BMP;*.PCX;*.JPG;*.PNG;*.TIF;*.GIF;*.PAL;*.LUT;*.ACT|";
-  for (const char* kind :
-       {" (BMP)|*.Bmp|", " (PCX)|*.Pcx|", " (JPG)|*.JPG|", " (PNG)|*.Png|", " (TIF)|*.Tif|", " (GIF)|*.GIF|"})
-    f += std::string("Bitmap File") + kind;
-  return f + "Palette files" + "|*.PAL|" + "All files" + " (*.*)|*.*";
-}
-
-std::string SaveDialogFilter() {
-  return std::string(
-             "Palette File (PAL)|*.PAL|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|"
-             "BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|Bitmap File (GIF)|*.GIF|") +
-         "All files" + " (*.*)|*.*";
-}
 
 // The program's own selector with the UseMVStyle setting, else the skinned picture dialog with the
 // main window's background picture.
@@ -391,8 +369,8 @@ void TColorForm::LoadPalClick() {
   TPaletteFileRequest request;
   request.Caption = "Select a Palette File";
   request.InitialDir = PalDir;
-  request.SelectorFilter = kOpenSelectorFilter;
-  request.DialogFilter = OpenDialogFilter();
+  request.SelectorFilter = FileFilter(TFileFilter::PaletteSelector);
+  request.DialogFilter = FileFilter(TFileFilter::PaletteDialog);
   if (!ChooseFile(request) || request.FileName.empty()) return;
   PalDir = ExtractDir(request.FileName);
   LoadPaletteFile(request.FileName);
@@ -424,8 +402,8 @@ void TColorForm::SavePalClick() {
   request.Caption = "Save Palette";
   request.InitialDir = PalDir;
   request.ProposedName = std::string("Untitled") + ".PAL";
-  request.SelectorFilter = kSaveSelectorFilter;
-  request.DialogFilter = SaveDialogFilter();
+  request.SelectorFilter = FileFilter(TFileFilter::PaletteSaveSelector);
+  request.DialogFilter = FileFilter(TFileFilter::PaletteSaveDialog);
   if (!ChooseFile(request) || request.FileName.empty()) return;
   const std::string& fileName = request.FileName;
   PalDir = ExtractDir(fileName);
