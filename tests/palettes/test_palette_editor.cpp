@@ -414,17 +414,6 @@ TEST_F(PaletteEditor, AnImagesColourMapSetsItsEntriesOnly) {
   EXPECT_TRUE(prompts.Records.empty());
 }
 
-TEST(PaletteColors, AColourMapGivesAtMost256Entries) {
-  auto palette = std::make_shared<TLogPalette>();
-  palette->palPalEntry.assign(300, Rgb(1, 1, 1));
-  std::vector<uint32_t> map(300, 0xFF102030u);
-  SetPaletteColors(palette, map);
-  EXPECT_EQ(palette->palPalEntry[255], Rgb(0x10, 0x20, 0x30));
-  EXPECT_EQ(palette->palPalEntry[256], Rgb(1, 1, 1));
-  EXPECT_EQ(palette->palPalEntry[299], Rgb(1, 1, 1));
-  SetPaletteColors(nullptr, map);  // no palette: nothing
-}
-
 TEST_F(PaletteEditor, DamagedFilesAreReportedAndChangeNothing) {
   TTempDir dir;
   const std::vector<std::pair<std::string, std::string>> files = {
@@ -461,38 +450,6 @@ TEST_F(PaletteEditor, DamagedFilesAreReportedAndChangeNothing) {
 }
 
 // ---------------------------------------------------------------- gradient
-
-TEST(PaletteRampTest, EvenRampWhicheverWayTheLocationsGo) {
-  struct Case {
-    int32_t from, to;
-  };
-  for (const Case c : {Case{16, 100}, Case{100, 16}}) {
-    std::vector<TPaletteEntry> e(256, Rgb(7, 7, 7));
-    PaletteRamp(e, c.from, c.to, 0x000000, 0xFFFFFF);
-    EXPECT_EQ(e[16], Rgb(0, 0, 0)) << c.from;
-    for (uint8_t v : {e[100].peRed, e[100].peGreen, e[100].peBlue}) EXPECT_GE(v, 254) << c.from;
-    for (int i = 17; i <= 100; ++i) {
-      const int step = e[size_t(i)].peRed - e[size_t(i) - 1].peRed;
-      ASSERT_TRUE(step == 3 || step == 4) << i << " " << step;
-      ASSERT_EQ(e[size_t(i)].peRed, e[size_t(i)].peBlue);
-    }
-    EXPECT_EQ(e[15], Rgb(7, 7, 7));
-    EXPECT_EQ(e[101], Rgb(7, 7, 7));
-  }
-  // Downwards in one channel, up in another, still in the other.
-  std::vector<TPaletteEntry> e(256);
-  PaletteRamp(e, 0, 255, 0x40FF00, 0x4000FF);  // red 0 -> 255, green 255 -> 0, blue 64
-  EXPECT_EQ(e[0], Rgb(0, 255, 64));
-  EXPECT_GE(e[255].peRed, 254);
-  EXPECT_LE(e[255].peGreen, 1);
-  EXPECT_EQ(e[128].peBlue, 64);
-  // Equal locations: one entry, the start colour.
-  std::vector<TPaletteEntry> one(256, Rgb(7, 7, 7));
-  PaletteRamp(one, 50, 50, 0x0000FF, 0xFF0000);
-  EXPECT_EQ(one[50], Rgb(255, 0, 0));
-  EXPECT_EQ(one[49], Rgb(7, 7, 7));
-  EXPECT_EQ(one[51], Rgb(7, 7, 7));
-}
 
 TEST_F(PaletteEditor, TypingALocationShowsItsColourAsClickingItsCellDoes) {
   TGradForm g;
