@@ -4,11 +4,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
 
+#include "common/dialog_driving.h"
 #include "document/child_form.h"
+#include "files/browsers/selector_dialog.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/new_image_form.h"
@@ -133,6 +141,61 @@ TEST_F(SetPaletteCommand, PickingTheSameToolBoxSwatchTwiceOpensTheEditorAtThatEn
   box->PaintBox2MouseUp(Qt::LeftButton, 7 * 2 + 1, 7 * 1 + 1);
   EXPECT_EQ(selected, 10);
   EXPECT_EQ(columns, 4);
+}
+
+// Load Palette asks the program's own selector with UseMVStyle on, else the skinned picture
+// dialog; both start in the palette folder and the chosen file's folder becomes it.
+TEST_F(SetPaletteCommand, LoadPaletteAsksTheChooserTheSettingNames) {
+  TChildForm* doc = New(2);
+  ASSERT_NE(doc, nullptr);
+  std::filesystem::create_directories(env / "pals");
+  std::ofstream(env / "pals/one.pal", std::ios::binary) << "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n";
+  std::ofstream(env / "pals/two.pal", std::ios::binary) << "JASC-PAL\r\n0100\r\n1\r\n4 5 6\r\n";
+  struct Case {
+    bool selector;
+    const char* file;
+    TPaletteEntry entry0;
+  };
+  for (const Case c : {Case{true, "one.pal", {1, 2, 3, 0}}, Case{false, "two.pal", {4, 5, 6, 0}}}) {
+    SCOPED_TRACE(c.file);
+    form->UseMVStyle = c.selector;
+    form->PalDir = env / "pals";
+    std::string title, firstType, startDir;
+    if (c.selector) {
+      testing_tools::WhenModal<TOpenSelectorDialog>([&](TOpenSelectorDialog& dialog) {
+        title = dialog.windowTitle().toStdString();
+        firstType = dialog.FilterList->itemText(0).toStdString();
+        startDir = dialog.InitialDir;
+        dialog.FName->setText(QString::fromStdString(env / "pals/one.pal"));
+        dialog.OkButton->setFocus();
+        dialog.OkButton->click();
+      });
+    } else {
+      testing_tools::WhenModal<TspOpenPictureDlgForm>([&](TspOpenPictureDlgForm& dialog) {
+        title = dialog.windowTitle().toStdString();
+        firstType = dialog.FilterCombo->itemText(0).toStdString();
+        startDir = dialog.ListedFolder();
+        dialog.ListFolder(env / "pals");
+        EXPECT_TRUE(dialog.SelectName("two.pal"));
+        if (!dialog.OkAction()) dialog.reject();
+      });
+    }
+    TPaletteEntry loaded{};
+    form->RunModal = [&](QDialog& d) {
+      auto* editor = dynamic_cast<TColorForm*>(&d);
+      if (!editor) return 2;
+      editor->LoadPalClick();
+      loaded = ProgramPalette->palPalEntry[0];
+      editor->CancelBtnClick();
+      return editor->result();
+    };
+    form->SetPalette1Click();
+    EXPECT_EQ(title, "Select a Palette File");
+    EXPECT_EQ(firstType, c.selector ? "Palette Files" : "All Palette files");
+    EXPECT_EQ(startDir, env / "pals");
+    EXPECT_EQ(loaded, c.entry0);
+    EXPECT_EQ(form->PalDir, env / "pals");
+  }
 }
 
 }  // namespace
