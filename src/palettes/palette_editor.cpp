@@ -127,8 +127,9 @@ TColorForm::TColorForm(const TPaletteEditorStart& start, QWidget* parent) : QDia
   PaintBox2->installEventFilter(this);
 
   auto bar = [this](const char* caption, int y, QScrollBar*& b, QLineEdit*& edit) {
-    FormLabel(this, caption, 252, y + 2);
+    QLabel* label = FormLabel(this, caption, 252, y + 2);
     b = new QScrollBar(Qt::Horizontal, this);
+    label->setBuddy(b);
     b->setRange(0, 255);
     b->setGeometry(330, y, 128, 17);
     b->installEventFilter(this);

@@ -69,12 +69,16 @@ TGradForm::TGradForm(QWidget* parent) : QDialog(parent) {
   MVShape1->setGeometry(96, 220, 40, 24);
   FontStyleButton = new QToolButton(Panel);
   FontStyleButton->setGeometry(140, 220, 24, 24);
+  FontStyleButton->setText("...");
+  FontStyleButton->setToolTip("Start color");
   FormLabel(Panel, "Palette Color:", 184, 224);
   MVShape2 = new TMVShape(Panel);
   MVShape2->SetShape(mvRectangle);
   MVShape2->setGeometry(272, 220, 40, 24);
   SpeedButton1 = new QToolButton(Panel);
   SpeedButton1->setGeometry(316, 220, 24, 24);
+  SpeedButton1->setText("...");
+  SpeedButton1->setToolTip("End color");
   OkBtn = FormButton(this, this, "OK", 1, 372, 16);
   OkBtn->setDefault(true);
   CancelBtn = FormButton(this, this, "Cancel", 2, 372, 48);
