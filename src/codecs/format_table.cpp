@@ -3,6 +3,7 @@
 #include "codecs/format_table.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "codecs/format_codecs.h"
@@ -221,6 +222,8 @@ const char* ListText(TFormatList list) {
     case TFormatList::DefaultExtensions: return ".BMP.PCX.JPG.TIF.PNG.GIF";
     case TFormatList::SaveTabs: return ".BRML.BMP.PCX.JPG.TIF.PNG.TGA.GIF";
     case TFormatList::PictureDialogDefault: return ".BMP.ICO.EMF.WMF";
+    case TFormatList::PaletteImages: return ".BMP.PCX.JPG.PNG.ICO.CUR.TIF.TGA.GIF";
+    case TFormatList::PaletteTypes: return ".BMP.PCX.JPG.PNG.TIF.GIF";
   }
   return "";
 }
@@ -245,6 +248,20 @@ std::string DialogTypeItems() {
   for (const std::string& e : ListedExtensions(TFormatList::DialogTypes)) {
     const TPictureFormat* f = FormatOfExtension(e);
     out += std::string(f->Id == TFormatId::Tga ? "Targa" : f->Name) + "|*" + e + "|";
+  }
+  return out;
+}
+
+// The palette editor's items of one format each: the rows' selector items ("BitMap File
+// (PCX)|*.Pcx") joined by `separator`, those from item `plainFrom` on spelled "Bitmap File".
+std::string PaletteTypeItems(char separator, size_t plainFrom = SIZE_MAX) {
+  std::string out;
+  const std::vector<std::string> exts = ListedExtensions(TFormatList::PaletteTypes);
+  for (size_t i = 0; i < exts.size(); ++i) {
+    const TPictureFormat* f = FormatOfExtension(exts[i]);
+    const std::string item = f->SelectorItem;
+    if (!out.empty()) out += separator;
+    out += i >= plainFrom ? "Bitmap File (" + std::string(f->Name) + ")" + item.substr(item.find('|')) : item;
   }
   return out;
 }
@@ -420,6 +437,16 @@ std::string FileFilter(TFileFilter filter) {
       }
       return out;
     }
+    case TFileFilter::PaletteSelector:
+      return "Palette Files|*.PAL *.LUT *.ACT;Image files|" + Masks(TFormatList::PaletteImages, ' ') + ";" +
+             PaletteTypeItems(';') + ";" + all + ";";
+    case TFileFilter::PaletteDialog:
+      return std::string("All Palette files") + "|" + Masks(TFormatList::PaletteTypes, ';') + ";*.PAL;*.LUT;*.ACT|" +
+             PaletteTypeItems('|', 0) + "|" + "Palette files" + "|*.PAL|" + all;
+    case TFileFilter::PaletteSaveSelector: return "Palette File (PAL)|*.PAL;" + PaletteTypeItems(';') + ";" + all + ";";
+    case TFileFilter::PaletteSaveDialog:
+      return "Palette File (PAL)|*.PAL|" +
+             PaletteTypeItems('|', ListedExtensions(TFormatList::PaletteTypes).size() - 1) + "|" + all;
   }
   return all;
 }

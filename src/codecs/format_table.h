@@ -208,6 +208,8 @@ enum class TFormatList : uint8_t {
   DefaultExtensions,     // the extension a save name without one gets, by its setting 0 to 5
   SaveTabs,              // the save selector's format tabs
   PictureDialogDefault,  // the picture dialog's own list before a caller sets one
+  PaletteImages,         // the palette editor's pictures with a colour map, selector
+  PaletteTypes,          // the palette editor's items of one format each
 };
 
 // The own extensions and further spellings of a list, in order, each with its dot.
@@ -233,6 +235,10 @@ enum class TFileFilter : uint8_t {
   PictureDialogDefault,  // the picture dialog's own list
   MailSelector,          // the e-mail dialog's attachments, the program's own selector
   MailDialog,            // the e-mail dialog's attachments, the picture dialog
+  PaletteSelector,       // the palette editor's Load Palette, the program's own selector
+  PaletteDialog,         // the palette editor's Load Palette, the picture dialog
+  PaletteSaveSelector,   // the palette editor's Save Palette, the program's own selector
+  PaletteSaveDialog,     // the palette editor's Save Palette, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -87,6 +87,7 @@ class TCommandHost {
   virtual void DrawingToolClick(int32_t toolId) = 0;
   // The private work folder of numbered work files.
   virtual std::string WorkFolder() const = 0;
+  virtual void SetPalette1Click() = 0;              // Picture > Set Palette...
 };
 
 // What an enabling rule reads.
@@ -115,10 +116,10 @@ const std::vector<TCommand>& CommandTable();
 const TCommand* FindCommand(const std::string& name);
 // The rows of one menu file.
 std::vector<TCommand> FileMenuCommands();
+std::vector<TCommand> PictureMenuCommands();
 std::vector<TCommand> ToolsMenuCommands();
 std::vector<TCommand> HelpMenuCommands();
 std::vector<TCommand> ToolBarCommands();
-std::vector<TCommand> PictureMenuCommands();
 std::vector<TCommand> HiddenKeyCommands();
 
 // The rules the menus share.

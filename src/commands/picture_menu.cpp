@@ -362,6 +362,9 @@ std::vector<TCommand> PictureMenuCommands() {
       {"Clear1", menu, "&Clear", nullptr, nullptr, ToolButton9Click, AnyDocumentOpen, nullptr, false, false},
       {"Info1", menu, "Info", nullptr, nullptr, Info1Click, AnyDocumentOpen, nullptr, true, false},
       {"Preview1", menu, "Preview", "Ctrl+P", nullptr, Preview1Click, AnyDocumentOpen, nullptr, false, false},
+      // The palette editor for the active document; the main window runs it and reduces the picture.
+      {"SetPalette1", menu, "Set Palette...", nullptr, nullptr, [](TCommandHost& h) { h.SetPalette1Click(); },
+       ActiveDocumentOpen, nullptr, false, false},
       {"pc1", clear, "Clear Using Paper Color", nullptr, nullptr,
        [](TCommandHost& h) { pc1Click(h, TClearColor::Paper); }, nullptr, nullptr, false, false},
       {"lmbc1", clear, "Clear Using Left Mouse Button Color", nullptr, nullptr,

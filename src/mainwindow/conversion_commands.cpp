@@ -56,15 +56,6 @@ void ReadPicture(const std::string& fileName, TBitmap32& picture, TImagePackPara
   if (!raw.Pixels.empty()) std::copy(raw.Pixels.begin(), raw.Pixels.end(), picture.Bits());
 }
 
-// Entries 0 to c - 1 of the palette take the file's colour table.
-void TakeColorTable(const HPALETTE& palette, const std::vector<uint32_t>& table) {
-  if (!palette) return;
-  for (size_t e = 0; e < table.size() && e < palette->palPalEntry.size(); ++e) {
-    const uint32_t v = table[e];
-    palette->palPalEntry[e] = TPaletteEntry{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
-  }
-}
-
 void SetLabels(TChildForm& doc, int32_t code, const std::string& label) {
   doc.ColorLabelTag = code;
   doc.ColorLabel->setText(QString::fromStdString(label));
@@ -149,7 +140,7 @@ void TMainForm::Newanimationfromimage1Click() {
       std::string label;
       AnimationDepthOfColorCount(int32_t(params.Palette.size()), code, label);
       SetLabels(*doc, code, label);
-      TakeColorTable(ProgramPalette, params.Palette);
+      SetPaletteColors(ProgramPalette, params.Palette);
       view->Assign(&picture);
     } else {
       picture.SetStretchFilter(sfNearest);
@@ -356,8 +347,8 @@ void TMainForm::DivideImage1Click() {
       AddLayer(*doc, "Frame " + std::to_string(k));
       doc->ActiveLayer->Bitmap()->Assign(&strip);
       doc->ActiveLayer->FrameDelay = 10;
-      TakeColorTable(ProgramPalette, params.Palette);
-      TakeColorTable(doc->Palette, params.Palette);
+      SetPaletteColors(ProgramPalette, params.Palette);
+      SetPaletteColors(doc->Palette, params.Palette);
     }
     if (doc->ImageLayerCount() == 0) AddLayer(*doc, "Frame 1");
     doc->ActiveLayer = doc->ImageLayer(0);

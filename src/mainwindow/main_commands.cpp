@@ -250,6 +250,7 @@ void TMainForm::BuildCommands() {
                                                        {"EMailImages1", &EMailImages1},
                                                        {"CreateExecutableLibrary1", &CreateExecutableLibrary1},
                                                        {"Restore1", &Restore1},
+                                                       {"SetPalette1", &SetPalette1},
                                                        {"ToolButton1", &ToolButton1},
                                                        {"ToolButton2", &ToolButton2},
                                                        {"ToolButton4", &ToolButton4},

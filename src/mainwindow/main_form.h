@@ -115,6 +115,11 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QListWidget* listbox1;  // the brush list (hidden)
   QMenu* File1;
   QAction* Exit1;
+  QAction* SetPalette1 = nullptr;  // "Set Palette..."
+  // Picture > Set Palette... (also the colour palettes' "Change Image Palette"): the palette
+  // editor for the active document of 2 to 256 colours; on OK its picture is reduced to the
+  // edited palette, which becomes the document's.
+  void SetPalette1Click() override;
   QMenu* Tools1;
   QAction* HtmlEditor1;
   QAction* EMailImages1 = nullptr;              // "E-Mail Images"

@@ -9,9 +9,11 @@
 #include <QScreen>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/file_write.h"
 
 namespace brm {
 
@@ -368,6 +370,68 @@ void LoadPlanarPalette(const std::string& fileName) {
   ReadPlanarPaletteData(data, table);
   if (!ProgramPalette) return;
   ProgramPalette->palPalEntry.assign(table.begin(), table.end());
+}
+
+void SetPaletteColors(const HPALETTE& palette, const std::vector<uint32_t>& table) {
+  if (!palette) return;
+  const size_t count = std::min({table.size(), palette->palPalEntry.size(), size_t(256)});
+  for (size_t e = 0; e < count; ++e) {
+    const uint32_t v = table[e];
+    palette->palPalEntry[e] = TPaletteEntry{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
+  }
+}
+
+std::string PaletteText(const std::vector<TPaletteEntry>& entries) {
+  std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+  text.reserve(text.size() + 256 * 13);
+  for (size_t i = 0; i < 256; ++i) {
+    const TPaletteEntry e = i < entries.size() ? entries[i] : TPaletteEntry{};
+    text += std::to_string(e.peRed) + ' ' + std::to_string(e.peGreen) + ' ' + std::to_string(e.peBlue) + "\r\n";
+  }
+  return text;
+}
+
+void WritePaletteFile(const std::string& fileName, const std::vector<TPaletteEntry>& entries) {
+  const std::string text = PaletteText(entries);
+  ReplaceFileWith(fileName, [&](const std::string& newFile) {
+    const int fd = open(newFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) RaiseIO(IOErrorCodeFromErrno(errno));
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int code = n < 0 ? errno : ENOSPC;
+        close(fd);
+        RaiseIO(IOErrorCodeFromErrno(code));
+      }
+      done += size_t(n);
+    }
+    if (close(fd) != 0) RaiseIO(IOErrorCodeFromErrno(errno));
+  });
+}
+
+void PaletteRamp(std::vector<TPaletteEntry>& entries, int32_t from, int32_t to, TColor start, TColor end) {
+  if (entries.empty()) return;
+  const int32_t last = int32_t(std::min(entries.size(), size_t(256))) - 1;
+  from = std::clamp(from, 0, last);
+  to = std::clamp(to, 0, last);
+  const int32_t low = std::min(from, to), high = std::max(from, to);
+  const int32_t steps = std::max(1, high - low);
+  float channel[3] = {float(start & 0xFF), float((start >> 8) & 0xFF), float((start >> 16) & 0xFF)};
+  const float target[3] = {float(end & 0xFF), float((end >> 8) & 0xFF), float((end >> 16) & 0xFF)};
+  float step[3];
+  for (int c = 0; c < 3; ++c) step[c] = std::abs(channel[c] - target[c]) / float(steps);
+  auto byte = [](float v) { return uint8_t(std::clamp(int32_t(v), 0, 255)); };
+  for (int32_t i = low; i <= high; ++i) {
+    entries[size_t(i)] = {byte(channel[0]), byte(channel[1]), byte(channel[2]), 0};
+    for (int c = 0; c < 3; ++c) {
+      if (channel[c] < target[c])
+        channel[c] += step[c];
+      else if (channel[c] > target[c])
+        channel[c] -= step[c];
+    }
+  }
 }
 
 namespace {

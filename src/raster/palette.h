@@ -69,4 +69,22 @@ void LoadPlanarPalette(const std::string& fileName);
 void ReadPaletteData(const std::vector<uint8_t>& data, TPaletteEntries& entries);
 void ReadPlanarPaletteData(const std::vector<uint8_t>& data, TPaletteEntries& table);
 
+// The colour table of a picture (TColor32 values, as the image pack reports them) into the first
+// entries of a palette; entries beyond the table, and table colours beyond the palette's size (at
+// most 256), are left alone.
+void SetPaletteColors(const HPALETTE& palette, const std::vector<uint32_t>& table);
+
+// A palette as "JASC-PAL" text: "JASC-PAL", "0100", "256", then one line "R G B" per entry (decimal,
+// one blank between), 256 entries (black beyond the given ones), every line ended by CR LF.
+std::string PaletteText(const std::vector<TPaletteEntry>& entries);
+// Writes that text to a new file beside `fileName` and renames it over the target only once it is
+// complete, so a failure (raised as EInOutError) leaves an existing file whole.
+void WritePaletteFile(const std::string& fileName, const std::vector<TPaletteEntry>& entries);
+
+// An even ramp from `start` to `end` (colours, red in the low byte) over the entries between the
+// two locations: the start colour on the lower entry whichever location holds it, each channel
+// stepping by |difference| / |to - from| in single precision and truncated; equal locations write
+// the one entry with the start colour. Locations are clamped to the palette.
+void PaletteRamp(std::vector<TPaletteEntry>& entries, int32_t from, int32_t to, TColor start, TColor end);
+
 }  // namespace brm

@@ -143,10 +143,11 @@ TEST(FormatTable, FaxFilesReadAsTheirSignatureSays) {
 
 TEST(FormatTable, RowsOfferedForOpeningAndSavingCanDoIt) {
   const TFormatList openLists[] = {
-      TFormatList::EditorSelector, TFormatList::EditorPictureDialog, TFormatList::ResizeDialog,
-      TFormatList::DivideDialog,   TFormatList::NewAnimationDialog,  TFormatList::SlideSelector,
-      TFormatList::SlideDialog,    TFormatList::DialogTypes,         TFormatList::Animations,
-      TFormatList::Metafiles,      TFormatList::PictureDialogDefault};
+      TFormatList::EditorSelector, TFormatList::EditorPictureDialog,  TFormatList::ResizeDialog,
+      TFormatList::DivideDialog,   TFormatList::NewAnimationDialog,   TFormatList::SlideSelector,
+      TFormatList::SlideDialog,    TFormatList::DialogTypes,          TFormatList::Animations,
+      TFormatList::Metafiles,      TFormatList::PictureDialogDefault, TFormatList::PaletteImages,
+      TFormatList::PaletteTypes};
   for (TFormatList list : openLists)
     for (const std::string& e : ListedExtensions(list)) EXPECT_NE(FormatOfExtension(e), nullptr) << e;
   const TFormatList saveLists[] = {TFormatList::SaveAsFirstLine, TFormatList::SaveAsSecondLine,
@@ -214,6 +215,20 @@ TEST(FormatTable, FileFiltersAreTheOnesOffered) {
       {TFileFilter::PictureDialogDefault,
        "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
        "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"},
+      {TFileFilter::PaletteSelector,
+       "Palette Files|*.PAL *.LUT *.ACT;Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Bitmap File "
+       "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;"
+       "BitMap File (GIF)|*.GIF;All files (*.*)|*.*;"},
+      {TFileFilter::PaletteDialog,
+       "All Palette files|*.BMP;*.PCX;*.JPG;*.PNG;*.TIF;*.GIF;*.PAL;*.LUT;*.ACT|Bitmap File (BMP)|*.Bmp|Bitmap File "
+       "(PCX)|*.Pcx|Bitmap File (JPG)|*.JPG|Bitmap File (PNG)|*.Png|Bitmap File (TIF)|*.Tif|Bitmap File (GIF)|*.GIF|"
+       "Palette files|*.PAL|All files (*.*)|*.*"},
+      {TFileFilter::PaletteSaveSelector,
+       "Palette File (PAL)|*.PAL;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File "
+       "(PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;"},
+      {TFileFilter::PaletteSaveDialog,
+       "Palette File (PAL)|*.PAL|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File "
+       "(PNG)|*.Png|BitMap File (TIF)|*.Tif|Bitmap File (GIF)|*.GIF|All files (*.*)|*.*"},
   };
   for (const auto& [filter, text] : cases) EXPECT_EQ(FileFilter(filter), text) << int(filter);
   EXPECT_EQ(SaveAsFormatsText(),

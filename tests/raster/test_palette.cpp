@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "common/test_util.h"
 #include "platform/exceptions.h"
 
@@ -175,6 +178,74 @@ TEST_F(PaletteTest, PlanarBinaryTables) {
   std::vector<TPaletteEntry> before = Entries();
   LoadPlanarPalette(temp_ / "does-not-exist.lut");
   EXPECT_EQ(Entries(), before);
+}
+
+TEST(PaletteColors, AColourMapGivesAtMost256Entries) {
+  auto palette = std::make_shared<TLogPalette>();
+  palette->palPalEntry.assign(300, Rgb(1, 1, 1));
+  std::vector<uint32_t> map(300, 0xFF102030u);
+  SetPaletteColors(palette, map);
+  EXPECT_EQ(palette->palPalEntry[255], Rgb(0x10, 0x20, 0x30));
+  EXPECT_EQ(palette->palPalEntry[256], Rgb(1, 1, 1));
+  EXPECT_EQ(palette->palPalEntry[299], Rgb(1, 1, 1));
+  SetPaletteColors(nullptr, map);  // no palette: nothing
+}
+
+TEST(PaletteRamp, EvenRampWhicheverWayTheLocationsGo) {
+  struct Case {
+    int32_t from, to;
+  };
+  for (const Case c : {Case{16, 100}, Case{100, 16}}) {
+    std::vector<TPaletteEntry> e(256, Rgb(7, 7, 7));
+    PaletteRamp(e, c.from, c.to, 0x000000, 0xFFFFFF);
+    EXPECT_EQ(e[16], Rgb(0, 0, 0)) << c.from;
+    for (uint8_t v : {e[100].peRed, e[100].peGreen, e[100].peBlue}) EXPECT_GE(v, 254) << c.from;
+    for (int i = 17; i <= 100; ++i) {
+      const int step = e[size_t(i)].peRed - e[size_t(i) - 1].peRed;
+      ASSERT_TRUE(step == 3 || step == 4) << i << " " << step;
+      ASSERT_EQ(e[size_t(i)].peRed, e[size_t(i)].peBlue);
+    }
+    EXPECT_EQ(e[15], Rgb(7, 7, 7));
+    EXPECT_EQ(e[101], Rgb(7, 7, 7));
+  }
+  // Downwards in one channel, up in another, still in the other.
+  std::vector<TPaletteEntry> e(256);
+  PaletteRamp(e, 0, 255, 0x40FF00, 0x4000FF);  // red 0 -> 255, green 255 -> 0, blue 64
+  EXPECT_EQ(e[0], Rgb(0, 255, 64));
+  EXPECT_GE(e[255].peRed, 254);
+  EXPECT_LE(e[255].peGreen, 1);
+  EXPECT_EQ(e[128].peBlue, 64);
+  // Equal locations: one entry, the start colour.
+  std::vector<TPaletteEntry> one(256, Rgb(7, 7, 7));
+  PaletteRamp(one, 50, 50, 0x0000FF, 0xFF0000);
+  EXPECT_EQ(one[50], Rgb(255, 0, 0));
+  EXPECT_EQ(one[49], Rgb(7, 7, 7));
+  EXPECT_EQ(one[51], Rgb(7, 7, 7));
+}
+
+TEST_F(PaletteTest, JascTextIsWrittenWholeOverTheOldFile) {
+  std::vector<TPaletteEntry> entries(256, Rgb(0, 0, 0));
+  entries[1] = Rgb(255, 0, 128);
+  entries[255] = Rgb(9, 10, 11);
+  const std::string text = PaletteText(entries);
+  const std::string head = "JASC-PAL\r\n0100\r\n256\r\n0 0 0\r\n255 0 128\r\n", tail = "\r\n9 10 11\r\n";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  size_t lines = 0;
+  for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, 259u);
+  // Fewer entries than 256: black lines for the rest.
+  const std::string few = PaletteText({Rgb(1, 2, 3)});
+  EXPECT_EQ(few.substr(0, 26), "JASC-PAL\r\n0100\r\n256\r\n1 2 3");
+  EXPECT_EQ(few.substr(few.size() - 9), "\r\n0 0 0\r\n");
+  const std::string path = temp_ / "p.pal";
+  WriteFile(path, std::string(5000, 'x'));
+  WritePaletteFile(path, entries);
+  std::ifstream in(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, text);
+  // Into a missing folder: the file's error.
+  EXPECT_THROW(WritePaletteFile(temp_ / "none/p.pal", entries), EInOutError);
 }
 
 }  // namespace
