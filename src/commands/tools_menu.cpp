@@ -2,12 +2,15 @@
 // its first command.
 #include "commands/album_command.h"
 #include "commands/command_table.h"
+#include "commands/convert_command.h"
 
 namespace brm {
 
 std::vector<TCommand> ToolsMenuCommands() {
   return {
       {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, nullptr, nullptr, nullptr, false, false},
+      {"ConvertaGroupofImage1", TCommandPlace::Tools, "Convert a Group of Images", nullptr, nullptr,
+       ConvertaGroupofImage, nullptr, nullptr, false, false},
       {"CreateExecutableLibrary1", TCommandPlace::Tools, "Create Album or Slide Show", nullptr, nullptr,
        CreateAlbumOrSlideShow, nullptr, nullptr, false, false},
   };

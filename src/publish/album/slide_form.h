@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "publish/file_request.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -129,20 +131,7 @@ class TSlideForm : public QDialog {
   void spSkinSpinEdit1MouseLeave();
   void SpinEdit2MouseLeave();
 
-  // A file chooser's question and its answer: the chosen full paths, in order. Each chooser has
-  // two forms: the program's own selector (Caption, InitialDir, Filter in the selector's form,
-  // ProposedName) and the skinned file or picture dialog (the Dialog... fields, the filter in the
-  // standard form).
-  struct TFileRequest {
-    std::string Caption, InitialDir, Filter;
-    bool Save = false;
-    std::string ProposedName;
-    std::string DialogTitle, DialogInitialDir, DialogFilter;
-    bool PictureDialog = false;  // the skinned picture dialog instead of the file dialog
-    bool DialogMultiSelection = false;
-    std::vector<std::string> Files;
-    bool FromDialog = false;  // answered by a skinned dialog (which returns only existing files)
-  };
+  using TFileRequest = brm::TFileRequest;
   // Asks for files; false on Cancel. By default the program's own selectors when the main
   // window's UseMVStyle is on, else the skinned dialogs with the main window's background
   // picture; tests answer it.
