@@ -225,6 +225,8 @@ const char* ListText(TFormatList list) {
     case TFormatList::DefaultExtensions: return ".BMP.PCX.JPG.TIF.PNG.GIF";
     case TFormatList::SaveTabs: return ".BRML.BMP.PCX.JPG.TIF.PNG.TGA.GIF";
     case TFormatList::PictureDialogDefault: return ".BMP.ICO.EMF.WMF";
+    case TFormatList::ConvertSelector: return ".BMP.PCX.JPG.PNG.ICO.CUR.TIF.TGA.GIF";
+    case TFormatList::ConvertDialog: return ".ICO.CUR.BMP.TGA.PCX.JPG.PNG.TIF.GIF";
   }
   return "";
 }
@@ -443,6 +445,20 @@ std::string FileFilter(TFileFilter filter) {
       // An album also shows text slides.
       return std::string("Image files") + "|" + Masks(TFormatList::SlideDialog, ';') + ";*.TXT|" + DialogTypeItems() +
              all;
+    case TFileFilter::ConvertSelector:
+      return "Image files|" + Masks(TFormatList::ConvertSelector, ' ') + ";" +
+             FormatOf(TFormatId::Icon).SelectorItem + ";" + SelectorItems() + ";" + all + ";";
+    case TFileFilter::ConvertDialog: {
+      // The picture dialog's items are separated by "|", except the icon item's own end.
+      std::string items;
+      for (const TPictureFormat* f : PictureFormats())
+        if (f->Has(fSelectorItem)) items += std::string("|") + f->SelectorItem;
+      // The GIF item reads "Bitmap File" here.
+      const std::string gif = FormatOf(TFormatId::Gif).SelectorItem;
+      items.replace(items.find(gif), 6, "Bitmap");
+      return "Image files|" + Masks(TFormatList::ConvertDialog, ';') + "|" + FormatOf(TFormatId::Icon).SelectorItem +
+             ";" + items.substr(1) + "|All files (*.* )|*.*";
+    }
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

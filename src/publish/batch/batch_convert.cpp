@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codecs/color_quantize.h"
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "codecs/picture_params.h"
 #include "files/image_pack.h"
@@ -72,7 +73,8 @@ std::vector<std::string> ConvertOutputNames(const std::vector<std::string>& sour
 
 void ConvertImageFile(const std::string& source, const std::string& target, const TConvertSettings& s,
                       const std::vector<uint32_t>* mapOnto, std::vector<uint32_t>* chosen) {
-  const bool icon = UpperExtension(source) == ".ICO";
+  const TPictureFormat* format = FormatOfName(source);
+  const bool icon = format && format->Id == TFormatId::Icon;
   TImagePackParams read;
   read.IconBackground = s.PaperColor | 0xFF000000u;
   read.GifFillColor = s.PaperColor | 0xFF000000u;

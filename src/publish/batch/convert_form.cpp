@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "codecs/format_table.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "platform/exceptions.h"
@@ -159,14 +160,8 @@ void TConvertForm::BitBtn1Click() {
   TFileRequest request;
   request.Caption = request.DialogTitle = "Select an Image";
   request.InitialDir = request.DialogInitialDir = BrowserHost().ImageDir();
-  request.Filter =
-      "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
-      "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
-      "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
-  request.DialogFilter =
-      "Image files|*.ICO;*.CUR;*.BMP;*.TGA;*.PCX;*.JPG;*.PNG;*.TIF;*.GIF|Icon File (ICO)|*.ICO;Bitmap File "
-      "(BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File "
-      "(TIF)|*.Tif|Bitmap File (GIF)|*.GIF|All files (*.* )|*.*";
+  request.Filter = FileFilter(TFileFilter::ConvertSelector);
+  request.DialogFilter = FileFilter(TFileFilter::ConvertDialog);
   request.PictureDialog = true;
   request.DialogMultiSelection = true;
   if (!ChooseFile || !ChooseFile(request)) return;
