@@ -105,6 +105,9 @@ void ConvertImageFile(const std::string& source, const std::string& target, cons
   }
   write.GifTransparent = icon;
   write.GifTransparentColor = s.PaperColor;
+  // An icon's GIF keeps a palette entry of its own for the paper colour, so that only pixels of
+  // that colour become transparent: the writer chooses it from the reduced colours.
+  if (icon && IsType(s, "GIF")) write.Palette.clear();
   write.PngBackground = s.PaperColor | 0xFF000000u;
   image.HasAlpha = false;
 

@@ -66,6 +66,7 @@ TConvertForm::TConvertForm(QWidget* parent) : QDialog(parent) {
   backuplist->setSelectionMode(QAbstractItemView::ExtendedSelection);
   backuplist->SetFileDetails(fdsName);
   backuplist->SetTextCase(tcLowerCase);
+  backuplist->ClearItems();  // the list holds only the files added, never a folder's listing
   backuplist->OnDrawItem = [this](QPainter& p, int32_t i, const QRect& r, bool selected) {
     backuplistDrawItem(p, i, r, selected);
   };
