@@ -237,6 +237,7 @@ void TMainForm::BuildCommands() {
                                                        {"CloseAll1", &CloseAll1},
                                                        {"Exit1", &Exit1},
                                                        {"HtmlEditor1", &HtmlEditor1},
+                                                       {"ConvertaGroupofImage1", &ConvertaGroupofImage1},
                                                        {"CreateExecutableLibrary1", &CreateExecutableLibrary1},
                                                        {"Restore1", &Restore1},
                                                        {"ToolButton1", &ToolButton1},

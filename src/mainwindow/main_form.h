@@ -115,6 +115,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* Exit1;
   QMenu* Tools1;
   QAction* HtmlEditor1;
+  QAction* ConvertaGroupofImage1 = nullptr;     // "Convert a Group of Images"
   QAction* CreateExecutableLibrary1 = nullptr;  // "Create Album or Slide Show"
   // The folder of the album program last built; the installer is reported there.
   std::string InstallerOutputDir;
