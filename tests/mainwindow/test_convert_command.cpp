@@ -1,4 +1,5 @@
-// Tools > Convert a Group of Images: the conversion dialog run from the main window.
+// Tools > Convert a Group of Images: the conversion dialog run from the main window; and the
+// formats added at start opened by the main window's opener.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -6,6 +7,9 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "codecs/picture_io.h"
+#include "common/outside_tools.h"
+#include "document/child_form.h"
 #include "files/image_pack.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
@@ -57,6 +61,30 @@ TEST(ConvertCommand, TheDialogStartsAtBmpIn256ColoursAndConvertsIntoItsFolder) {
   EXPECT_EQ(back.Width, 30);
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Caption, "Group Conversion");
+}
+
+// A Photoshop file named .pdd opens as a document; one cut short opens nothing and says so.
+TEST(ExtraFormatsOpening, PddOpensAndATruncatedPsdIsReported) {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  TMainForm form({"brightmere"}, TMainFormParts{});
+  const std::vector<uint8_t> psd =
+      testing_tools::ReadFileBytes(fs::path(BRM_TESTDATA) / "images/other/hopper_merged.psd");
+  const std::string pdd = env / "hopper.pdd", cut = env / "cut.psd";
+  testing_tools::WriteFileBytes(pdd, psd);
+  testing_tools::WriteFileBytes(cut, std::vector<uint8_t>(psd.begin(), psd.begin() + std::ptrdiff_t(psd.size() / 2)));
+  form.OpenImageFile(pdd);
+  ASSERT_NE(form.NewDocument, nullptr) << (prompts.Records.empty() ? "" : prompts.Records[0].Text);
+  int32_t w = 0, h = 0;
+  testing_tools::MagickRgba(pdd, 0, &w, &h);
+  EXPECT_EQ(form.NewDocument->ImgView321->Bitmap()->Width(), w);
+  EXPECT_EQ(form.NewDocument->ImgView321->Bitmap()->Height(), h);
+  EXPECT_TRUE(prompts.Records.empty());
+  const int32_t documents = form.DocumentCount();
+  form.OpenImageFile(cut);
+  EXPECT_EQ(form.DocumentCount(), documents);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error");
 }
 
 }  // namespace
