@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -318,7 +319,13 @@ TEST_F(ConvertForm, StopAndErrorsEndTheRun) {
   for (uint32_t i = 0; i < 40; ++i) sources.push_back(Source("s" + std::to_string(100 + i) + ".bmp", Photo(200, 150, i)));
   form_->AddFiles(sources, true);
   Choose("GIF", nullptr, "Floyd");
-  form_->OnProgress = [](TProgressReport& progress) { progress.Cancelled = true; };
+  bool busy = false;
+  form_->OnProgress = [&](TProgressReport& progress) {
+    // While the run goes, Convert and Close wait; a second Convert does nothing.
+    busy = !form_->FindButton->isEnabled() && !form_->CancelButton->isEnabled();
+    form_->FindButtonClick();
+    progress.Cancelled = true;
+  };
   for (int32_t workers : {1, 8}) {
     SCOPED_TRACE(workers);
     TWorkerCountScope scope(workers);
@@ -333,6 +340,8 @@ TEST_F(ConvertForm, StopAndErrorsEndTheRun) {
     }
   }
   EXPECT_TRUE(prompts.Records.empty());
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(form_->FindButton->isEnabled());
 
   form_->OnProgress = nullptr;
   form_->ClearButtonClick();

@@ -219,6 +219,7 @@ void TConvertForm::backuplistDrawItem(QPainter& painter, int32_t index, const QR
 }
 
 void TConvertForm::FindButtonClick() {
+  if (converting_) return;
   int32_t nameCase = 2;
   {
     TSettingsSection section(HKEY_CURRENT_USER, PictureDialogSettingsPath, false);
@@ -247,6 +248,19 @@ void TConvertForm::FindButtonClick() {
   const std::string ext = "." + (settings.UpperCaseExtension ? std::string(kConvertFileTypes[settings.FileType])
                                                              : LowerText(kConvertFileTypes[settings.FileType]));
 
+  // The list and the buttons stay as they are until the run ends; the progress window's Stop
+  // is the way out meanwhile.
+  converting_ = true;
+  const std::vector<QWidget*> busy = {FindButton, CancelButton, BitBtn1, BitBtn2, ClearButton};
+  for (QWidget* w : busy) w->setEnabled(false);
+  struct TBack {
+    TConvertForm* form;
+    std::vector<QWidget*> widgets;
+    ~TBack() {
+      for (QWidget* w : widgets) w->setEnabled(true);
+      form->converting_ = false;
+    }
+  } back{this, busy};
   auto progress = std::make_unique<TProgressReport>(this);
   progress->ProgressBar->setMaximum(int(files.size()));
   progress->ProgressBar->setValue(0);

@@ -65,6 +65,9 @@ class TConvertForm : public QDialog {
   // Called with the progress window before each look at the running conversion; tests press
   // Stop through it.
   std::function<void(TProgressReport&)> OnProgress;
+
+ private:
+  bool converting_ = false;  // a run is under way (its progress loop lets events through)
 };
 
 }  // namespace brm
