@@ -136,14 +136,14 @@ TPictureFormat kRows[] = {
      S::None, A::None, 0},
     // Dr. Halo, Photo-CD and Photoshop files are read once RegisterExtraReadFormats has added
     // them to the image pack; Photoshop files are then also known by their signature.
-    {F::Cut, "CUT", ".CUT", nullptr, IsCut, kNoDecoder, kNoReader, kNoWriter, "CUT", P::None, O::Picture,
-     S::None, A::None, fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
-    {F::Pcd, "PCD", ".PCD", nullptr, IsPcd, kNoDecoder, kNoReader, kNoWriter, "PCD", P::None, O::Picture,
-     S::None, A::None, 0},
-    {F::Psd, "PSD", ".PSD", nullptr, IsPsd, kNoDecoder, kNoReader, kNoWriter, "PSD", P::None, O::Picture,
-     S::None, A::None, fKnownByContent | fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
-    {F::Pdd, "PDD", ".PDD", nullptr, IsPsd, kNoDecoder, kNoReader, kNoWriter, "PSD", P::None, O::Picture,
-     S::None, A::None, 0},
+    {F::Cut, "CUT", ".CUT", nullptr, IsCut, kNoDecoder, kNoReader, kNoWriter, "CUT", P::None, O::Picture, S::None,
+     A::None, fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
+    {F::Pcd, "PCD", ".PCD", nullptr, IsPcd, kNoDecoder, kNoReader, kNoWriter, "PCD", P::None, O::Picture, S::None,
+     A::None, 0},
+    {F::Psd, "PSD", ".PSD", nullptr, IsPsd, kNoDecoder, kNoReader, kNoWriter, "PSD", P::None, O::Picture, S::None,
+     A::None, fKnownByContent | fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
+    {F::Pdd, "PDD", ".PDD", nullptr, IsPsd, kNoDecoder, kNoReader, kNoWriter, "PSD", P::None, O::Picture, S::None,
+     A::None, 0},
     {F::Wbmp, "WBMP", ".WBMP", nullptr, IsWbmp, kNoDecoder, ReadLibraryPicture, kNoWriter, "WBMP", P::None, O::Picture,
      S::None, A::None, 0},
     {F::Eps, "EPS", ".EPS", nullptr, IsPostScript, kNoDecoder, ReadPostScriptPicture, WriteEpsPicture, nullptr, P::None,
@@ -446,8 +446,8 @@ std::string FileFilter(TFileFilter filter) {
       return std::string("Image files") + "|" + Masks(TFormatList::SlideDialog, ';') + ";*.TXT|" + DialogTypeItems() +
              all;
     case TFileFilter::ConvertSelector:
-      return "Image files|" + Masks(TFormatList::ConvertSelector, ' ') + ";" +
-             FormatOf(TFormatId::Icon).SelectorItem + ";" + SelectorItems() + ";" + all + ";";
+      return "Image files|" + Masks(TFormatList::ConvertSelector, ' ') + ";" + FormatOf(TFormatId::Icon).SelectorItem +
+             ";" + SelectorItems() + ";" + all + ";";
     case TFileFilter::ConvertDialog: {
       // The picture dialog's items are separated by "|", except the icon item's own end.
       std::string items;

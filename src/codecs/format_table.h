@@ -194,8 +194,8 @@ void BindFormatReader(TFormatId id, TFormatReader reader);
 // The formats the program adds to the image pack when it starts: the pack's numeric id, the name
 // it shows, its extension list (without dots, separated by ";"), whether a stream recognised by
 // its signature alone is read as it, whether a file is read as the format its content names, and
-// whether it is written (the others refuse: the save ends as aborted and writes nothing). Reading and writing go through the table's rows of the
-// extensions: one reader per format.
+// whether it is written (the others refuse: the save ends as aborted and writes nothing). Reading and writing go
+// through the table's rows of the extensions: one reader per format.
 struct TExtraReadFormat {
   uint32_t Id;
   const char* Name;

@@ -96,7 +96,7 @@ TEST_F(ExtraFormats, FourRecordsInOrderEachFoundByItsExtensions) {
     const char* Name;
     uint32_t Id;  // 0: none
   } names[] = {{"a.psd", 10051}, {"dir.x/X.PDD", 10051}, {"f.Fax", 10052}, {"p.pcd", 10053}, {"h.CUT", 10054},
-               {"a.ps", 0},      {"a.psdx", 0},          {"psd", 0},        {"a.", 0},        {"a.pd", 0}};
+               {"a.ps", 0},      {"a.psdx", 0},          {"psd", 0},       {"a.", 0},        {"a.pd", 0}};
   for (const auto& c : names) {
     const TExtraReadFormat* f = ExtraReadFormatOf(c.Name);
     EXPECT_EQ(f ? f->Id : 0u, c.Id) << c.Name;

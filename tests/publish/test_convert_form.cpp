@@ -257,8 +257,8 @@ TEST_F(ConvertForm, ColoursPalettesAndTransparency) {
   TRawImage png;
   TImagePackParams params;
   ReadImageFile(Out("paper.PNG"), png, params);
-  EXPECT_EQ(png.Pixels[0] >> 24, 0u);                      // white: transparent
-  EXPECT_EQ(png.Pixels[size_t(16 * 8)] >> 24, 255u);       // the rest: opaque
+  EXPECT_EQ(png.Pixels[0] >> 24, 0u);                 // white: transparent
+  EXPECT_EQ(png.Pixels[size_t(16 * 8)] >> 24, 255u);  // the rest: opaque
   EXPECT_EQ(prompts.Records.back().Caption, "Group Conversion");
 }
 
@@ -290,8 +290,10 @@ TEST_F(ConvertForm, RepeatedNamesAndWorkerCounts) {
     const char* Colours;
     const char* Dither;
     bool Common;
-  } runs[] = {{"GIF", nullptr, "Floyd", true}, {"BMP", "16 Colors", "Bayer", false},
-              {"PCX", "2 Colors", "Burkes", true}, {"TIF", "256 Colors", "No Dither", false},
+  } runs[] = {{"GIF", nullptr, "Floyd", true},
+              {"BMP", "16 Colors", "Bayer", false},
+              {"PCX", "2 Colors", "Burkes", true},
+              {"TIF", "256 Colors", "No Dither", false},
               {"JPG", nullptr, nullptr, false}};
   for (const auto& r : runs) {
     SCOPED_TRACE(r.Type);
@@ -316,7 +318,8 @@ TEST_F(ConvertForm, RepeatedNamesAndWorkerCounts) {
 TEST_F(ConvertForm, StopAndErrorsEndTheRun) {
   TPromptRecorder prompts;
   std::vector<std::string> sources;
-  for (uint32_t i = 0; i < 40; ++i) sources.push_back(Source("s" + std::to_string(100 + i) + ".bmp", Photo(200, 150, i)));
+  for (uint32_t i = 0; i < 40; ++i)
+    sources.push_back(Source("s" + std::to_string(100 + i) + ".bmp", Photo(200, 150, i)));
   form_->AddFiles(sources, true);
   Choose("GIF", nullptr, "Floyd");
   bool busy = false;

@@ -38,11 +38,11 @@
 #include "platform/file_write.h"
 #include "platform/user_paths.h"
 #include "publish/album/album_builder.h"
-#include "publish/file_request.h"
 #include "publish/album/album_format.h"
 #include "publish/album/effect_icons.h"
 #include "publish/album/slide_form_parts.h"
 #include "publish/album/slide_preview.h"
+#include "publish/file_request.h"
 #include "raster/bitmap32.h"
 #include "shared/controls/picture_show.h"
 #include "shared/controls/tree_file_list.h"
@@ -373,7 +373,6 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
 
 TSlideForm::~TSlideForm() = default;
 
-
 void TSlideForm::SpeedButton3Click() {
   TFileRequest request;
   request.Caption = "Select a File";
@@ -473,10 +472,7 @@ void TSlideForm::BitBtn2Click() {
 }
 
 void TSlideForm::FormCreate() {
-  if (!ChooseFile)
-    ChooseFile = [this](TFileRequest& request) {
-      return RunFileRequest(this, request);
-    };
+  if (!ChooseFile) ChooseFile = [this](TFileRequest& request) { return RunFileRequest(this, request); };
   ComboBox1->setCurrentIndex(12);
   ComboBox2->setCurrentIndex(6);
   SetText(Edit5, QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat).toStdString());

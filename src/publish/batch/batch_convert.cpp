@@ -12,9 +12,9 @@
 #include "files/image_pack.h"
 #include "platform/exceptions.h"
 #include "platform/file_names.h"
+#include "platform/file_paths.h"
 #include "platform/file_write.h"
 #include "platform/worker_pool.h"
-#include "platform/file_paths.h"
 
 namespace brm {
 
@@ -89,10 +89,9 @@ void ConvertImageFile(const std::string& source, const std::string& target, cons
   const int32_t colours = ConvertColourCount(s.Colours);
   if (colours > 0) {
     const int32_t flag = ConvertReductionFlag(s.Dither);
-    const TReducedImage reduced =
-        mapOnto && !mapOnto->empty()
-            ? ReduceToPalette(image.Pixels.data(), image.Width, image.Height, *mapOnto, flag)
-            : ReduceColors(image.Pixels.data(), image.Width, image.Height, colours, flag);
+    const TReducedImage reduced = mapOnto && !mapOnto->empty()
+                                      ? ReduceToPalette(image.Pixels.data(), image.Width, image.Height, *mapOnto, flag)
+                                      : ReduceColors(image.Pixels.data(), image.Width, image.Height, colours, flag);
     const std::vector<uint32_t> pixels = ExpandReduced(reduced);
     std::copy(pixels.begin(), pixels.end(), image.Pixels.begin());
     write.Palette = reduced.Palette;
