@@ -53,7 +53,8 @@ magick_run() {  # workers
 }
 export -f magick_run ours_run 2>/dev/null || true
 
-cores=$(nproc)
+# The processors this process may use (nproc alone would answer OMP_NUM_THREADS).
+cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 printf 'Batch conversion, %s JPEGs of 1600 x 1200 to 256-colour Floyd-Steinberg GIFs, whole process, runs: %s\n' \
   "$count" "$runs"
 printf '%8s | %10s | %12s | %9s | %8s | %7s %7s | %s\n' workers "ours ms" "ImageMagick" "IM / ours" speed-up \
