@@ -154,6 +154,27 @@ TEST_F(ConvertForm, ListAddDeleteClearAndTheEmptyListAlert) {
   form_->backuplist->item(2)->setSelected(true);
   form_->BitBtn2Click();
   EXPECT_EQ(form_->Files(), (std::vector<std::string>{b}));
+  // The picture dialog's answer: a file gone meanwhile is passed over without a word.
+  form_->ChooseFile = [&](TFileRequest& r) {
+    r.Files = {(dir_ / "src/gone.bmp").string(), a};
+    r.FromDialog = true;
+    return true;
+  };
+  form_->BitBtn1Click();
+  EXPECT_EQ(form_->Files(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(prompts.Records.size(), 1u);
+  // Browse puts the chosen folder into the destination field.
+  std::string asked;
+  form_->ChooseFolder = [&](const std::string& caption, std::string& folder) {
+    asked = caption + "|" + folder;
+    folder = "/chosen";
+    return true;
+  };
+  form_->SplitEdit->setText("/start");
+  form_->BrowseButtonClick();
+  EXPECT_EQ(asked, "Select a directory|/start");
+  EXPECT_EQ(form_->SplitEdit->text().toStdString(), "/chosen");
+  form_->SplitEdit->setText(QString::fromStdString((dir_ / "out").string()));
   form_->ClearButtonClick();
   EXPECT_TRUE(form_->Files().empty());
   form_->FindButtonClick();
