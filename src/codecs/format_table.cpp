@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 
 #include "codecs/format_codecs.h"
 #include "codecs/gif_image.h"
@@ -133,14 +135,16 @@ TPictureFormat kRows[] = {
      S::None, A::None, fShownWithoutExtension},
     {F::Rla, "RLA", ".RLA.RPF", nullptr, IsRla, kNoDecoder, ReadLibraryPicture, kNoWriter, "RLA", P::None, O::Picture,
      S::None, A::None, 0},
-    {F::Cut, "CUT", ".CUT", nullptr, IsCut, kNoDecoder, ReadLibraryPicture, kNoWriter, "CUT", P::None, O::Picture,
-     S::None, A::None, fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
-    {F::Pcd, "PCD", ".PCD", nullptr, IsPcd, kNoDecoder, ReadLibraryPicture, kNoWriter, "PCD", P::None, O::Picture,
-     S::None, A::None, 0},
-    {F::Psd, "PSD", ".PSD", nullptr, IsPsd, kNoDecoder, ReadLibraryPicture, kNoWriter, "PSD", P::None, O::Picture,
-     S::None, A::None, fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
-    {F::Pdd, "PDD", ".PDD", nullptr, IsPsd, kNoDecoder, ReadLibraryPicture, kNoWriter, "PSD", P::None, O::Picture,
-     S::None, A::None, 0},
+    // Dr. Halo, Photo-CD and Photoshop files are read once RegisterExtraReadFormats has added
+    // them to the image pack; Photoshop files are then also known by their signature.
+    {F::Cut, "CUT", ".CUT", nullptr, IsCut, kNoDecoder, kNoReader, kNoWriter, "CUT", P::None, O::Picture, S::None,
+     A::None, fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
+    {F::Pcd, "PCD", ".PCD", nullptr, IsPcd, kNoDecoder, kNoReader, kNoWriter, "PCD", P::None, O::Picture, S::None,
+     A::None, 0},
+    {F::Psd, "PSD", ".PSD", nullptr, IsPsd, kNoDecoder, kNoReader, kNoWriter, "PSD", P::None, O::Picture, S::None,
+     A::None, fKnownByContent | fShownWithoutExtension | fSorryOnSave | fSorryOnSaveAs},
+    {F::Pdd, "PDD", ".PDD", nullptr, IsPsd, kNoDecoder, kNoReader, kNoWriter, "PSD", P::None, O::Picture, S::None,
+     A::None, 0},
     {F::Wbmp, "WBMP", ".WBMP", nullptr, IsWbmp, kNoDecoder, ReadLibraryPicture, kNoWriter, "WBMP", P::None, O::Picture,
      S::None, A::None, 0},
     {F::Eps, "EPS", ".EPS", nullptr, IsPostScript, kNoDecoder, ReadPostScriptPicture, WriteEpsPicture, nullptr, P::None,
@@ -224,6 +228,8 @@ const char* ListText(TFormatList list) {
     case TFormatList::PictureDialogDefault: return ".BMP.ICO.EMF.WMF";
     case TFormatList::PaletteImages: return ".BMP.PCX.JPG.PNG.ICO.CUR.TIF.TGA.GIF";
     case TFormatList::PaletteTypes: return ".BMP.PCX.JPG.PNG.TIF.GIF";
+    case TFormatList::ConvertSelector: return ".BMP.PCX.JPG.PNG.ICO.CUR.TIF.TGA.GIF";
+    case TFormatList::ConvertDialog: return ".ICO.CUR.BMP.TGA.PCX.JPG.PNG.TIF.GIF";
   }
   return "";
 }
@@ -319,7 +325,7 @@ const TPictureFormat* FormatOfOwnExtension(const std::string& upperExtension) {
 const TPictureFormat* FormatOfContent(const uint8_t* data, size_t size) {
   if (!data || size == 0) return nullptr;
   for (const TPictureFormat& f : kRows)
-    if (f.Has(fKnownByContent) && f.Signature && f.Signature(data, size)) return &f;
+    if (f.Has(fKnownByContent) && f.Signature && ReaderOf(f) && f.Signature(data, size)) return &f;
   return nullptr;
 }
 
@@ -349,6 +355,50 @@ bool HasPictureReader(const TPictureFormat& format) { return ReaderOf(format) !=
 
 void BindFormatReader(TFormatId id, TFormatReader reader) {
   gBound[RowIndex(id)].store(reader, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The formats added to the image pack at start
+
+namespace {
+
+// The four records, in the order they are added.
+const TExtraReadFormat kExtraFormats[] = {
+    {10051, "Photoshop", "psd;pdd", true, false, false},
+    {10052, "GFI-Faxmaker", "fax", false, true, true},
+    {10053, "Kodak Photo-CD", "pcd", false, false, false},
+    {10054, "Dr. Halo", "cut", false, false, false},
+};
+
+std::atomic<bool> gExtraRegistered{false};
+
+}  // namespace
+
+void RegisterExtraReadFormats() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Fax files keep their own row's reading by content and TIFF writer; the other three are read
+    // through the outside imaging library's coder their rows name.
+    for (TFormatId id : {TFormatId::Psd, TFormatId::Pdd, TFormatId::Pcd, TFormatId::Cut})
+      BindFormatReader(id, ReadLibraryPicture);
+    gExtraRegistered.store(true, std::memory_order_release);
+  });
+}
+
+std::vector<TExtraReadFormat> ExtraReadFormats() {
+  if (!gExtraRegistered.load(std::memory_order_acquire)) return {};
+  return std::vector<TExtraReadFormat>(std::begin(kExtraFormats), std::end(kExtraFormats));
+}
+
+const TExtraReadFormat* ExtraReadFormatOf(const std::string& fileName) {
+  if (!gExtraRegistered.load(std::memory_order_acquire)) return nullptr;
+  const std::string ext = LowerText(UpperExtension(fileName));
+  if (ext.size() < 2) return nullptr;
+  for (const TExtraReadFormat& f : kExtraFormats) {
+    const std::string list = std::string(";") + f.Extensions + ";";
+    if (list.find(";" + ext.substr(1) + ";") != std::string::npos) return &f;
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,6 +476,20 @@ std::string FileFilter(TFileFilter filter) {
              "File (CUR)|*.CUR|Icon Library (ICL)|*.ICL;*.NIL;*.CUL|Bitmap File (BMP)|*.Bmp|BitMap File "
              "(PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|BitMap File "
              "(GIF)|*.GIF|All files (*.*)|*.*";
+    case TFileFilter::ConvertSelector:
+      return "Image files|" + Masks(TFormatList::ConvertSelector, ' ') + ";" + FormatOf(TFormatId::Icon).SelectorItem +
+             ";" + SelectorItems() + ";" + all + ";";
+    case TFileFilter::ConvertDialog: {
+      // The picture dialog's items are separated by "|", except the icon item's own end.
+      std::string items;
+      for (const TPictureFormat* f : PictureFormats())
+        if (f->Has(fSelectorItem)) items += std::string("|") + f->SelectorItem;
+      // The GIF item reads "Bitmap File" here.
+      const std::string gif = FormatOf(TFormatId::Gif).SelectorItem;
+      items.replace(items.find(gif), 6, "Bitmap");
+      return "Image files|" + Masks(TFormatList::ConvertDialog, ';') + "|" + FormatOf(TFormatId::Icon).SelectorItem +
+             ";" + items.substr(1) + "|All files (*.* )|*.*";
+    }
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

@@ -191,6 +191,30 @@ bool HasPictureReader(const TPictureFormat& format);
 // to their rows by their library before it reads; until then those rows have no reader.
 void BindFormatReader(TFormatId id, TFormatReader reader);
 
+// The formats the program adds to the image pack when it starts: the pack's numeric id, the name
+// it shows, its extension list (without dots, separated by ";"), whether a stream recognised by
+// its signature alone is read as it, whether a file is read as the format its content names, and
+// whether it is written (the others refuse: the save ends as aborted and writes nothing). Reading and writing go
+// through the table's rows of the extensions: one reader per format.
+struct TExtraReadFormat {
+  uint32_t Id;
+  const char* Name;
+  const char* Extensions;
+  bool KnownByContent;
+  bool ReadsByContent;
+  bool Writes;
+};
+
+// Adds Photoshop (10051, "psd;pdd", known by "8BPS"), GFI-Faxmaker (10052, "fax", a TIFF file
+// read by content and written as TIFF), Kodak Photo-CD (10053, "pcd") and Dr. Halo (10054,
+// "cut"), in that order; until then the rows of PSD, PDD, PCD and CUT read nothing. Runs once,
+// however often it is called.
+void RegisterExtraReadFormats();
+// The records added, in order (none before RegisterExtraReadFormats).
+std::vector<TExtraReadFormat> ExtraReadFormats();
+// The added record of a file name's extension; null for none.
+const TExtraReadFormat* ExtraReadFormatOf(const std::string& fileName);
+
 // The lists of formats the program offers, in the order the user sees them.
 enum class TFormatList : uint8_t {
   EditorSelector,        // Open with the program's own selector
@@ -210,6 +234,8 @@ enum class TFormatList : uint8_t {
   PictureDialogDefault,  // the picture dialog's own list before a caller sets one
   PaletteImages,         // the palette editor's pictures with a colour map, selector
   PaletteTypes,          // the palette editor's items of one format each
+  ConvertSelector,       // the batch conversion's pictures, selector
+  ConvertDialog,         // the batch conversion's pictures, picture dialog
 };
 
 // The own extensions and further spellings of a list, in order, each with its dot.
@@ -239,6 +265,8 @@ enum class TFileFilter : uint8_t {
   PaletteDialog,         // the palette editor's Load Palette, the picture dialog
   PaletteSaveSelector,   // the palette editor's Save Palette, the program's own selector
   PaletteSaveDialog,     // the palette editor's Save Palette, the picture dialog
+  ConvertSelector,       // the batch conversion's pictures, the program's own selector
+  ConvertDialog,         // the batch conversion's pictures, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

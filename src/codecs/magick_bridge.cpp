@@ -47,6 +47,7 @@ struct TMagickCalls {
   decltype(&::CopyMagickString) CopyMagickString;
   decltype(&::BlobToImage) BlobToImage;
   decltype(&::DestroyImageList) DestroyImageList;
+  decltype(&::TransformImageColorspace) TransformImageColorspace;
 };
 
 // Loads the library once; nullptr when it or one of the entry points is missing.
@@ -71,6 +72,7 @@ const TMagickCalls* LoadLibrary() {
     find(c.CopyMagickString, "CopyMagickString");
     find(c.BlobToImage, "BlobToImage");
     find(c.DestroyImageList, "DestroyImageList");
+    find(c.TransformImageColorspace, "TransformImageColorspace");
     return all ? &c : nullptr;
   }();
   return calls;
@@ -115,6 +117,12 @@ const TMagickCalls& StartLibrary() {
 TRawImage FromMagick(const TMagickCalls& m, Image* image, TPictureFacts* facts) {
   const size_t w = image->columns, h = image->rows;
   if (w == 0 || h == 0 || int64_t(w) * int64_t(h) > MaxPicturePixels) InvalidImage("the picture has no usable size");
+  // Photo-CD pictures come in YCC, some Photoshop files in CMYK or Lab: the pixels are handed over
+  // in sRGB, as the library's own command line writes them.
+  if (image->colorspace != sRGBColorspace && image->colorspace != RGBColorspace &&
+      image->colorspace != GRAYColorspace && image->colorspace != UndefinedColorspace &&
+      !m.TransformImageColorspace(image, sRGBColorspace))
+    InvalidImage("the picture's colours cannot be converted");
   TRawImage img;
   img.Width = int32_t(w);
   img.Height = int32_t(h);

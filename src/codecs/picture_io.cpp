@@ -23,7 +23,14 @@ const char* const kUnknownFormat = "Unknown picture format: the file is not a pi
 
 TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
   if (!data || size == 0) throw EInvalidGraphic("The picture file is empty");
-  if (const TPictureFormat* format = FormatOfContent(data, size)) return format->Decode(data, size);
+  if (const TPictureFormat* format = FormatOfContent(data, size)) {
+    if (format->Decode) return format->Decode(data, size);
+    // A format read only through its row's reader (one added to the image pack at start).
+    TPictureRead r;
+    const std::string noName;
+    ReadPictureAs(*format, TPictureSource{noName, data, size}, r, true);
+    return std::move(r.Image);
+  }
   throw EInvalidGraphic(kUnknownFormat);
 }
 

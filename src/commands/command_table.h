@@ -87,7 +87,7 @@ class TCommandHost {
   virtual void DrawingToolClick(int32_t toolId) = 0;
   // The private work folder of numbered work files.
   virtual std::string WorkFolder() const = 0;
-  virtual void SetPalette1Click() = 0;              // Picture > Set Palette...
+  virtual void SetPalette1Click() = 0;  // Picture > Set Palette...
 };
 
 // What an enabling rule reads.

@@ -2,6 +2,7 @@
 // its first command.
 #include "commands/album_command.h"
 #include "commands/command_table.h"
+#include "commands/convert_command.h"
 #include "commands/email_command.h"
 
 namespace brm {
@@ -11,6 +12,8 @@ std::vector<TCommand> ToolsMenuCommands() {
       {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, nullptr, nullptr, nullptr, false, false},
       {"EMailImages1", TCommandPlace::Tools, "E-Mail Images", nullptr, nullptr, EMailImages, nullptr, nullptr, false,
        false},
+      {"ConvertaGroupofImage1", TCommandPlace::Tools, "Convert a Group of Images", nullptr, nullptr,
+       ConvertaGroupofImage, nullptr, nullptr, false, false},
       {"CreateExecutableLibrary1", TCommandPlace::Tools, "Create Album or Slide Show", nullptr, nullptr,
        CreateAlbumOrSlideShow, nullptr, nullptr, false, false},
   };

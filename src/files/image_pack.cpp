@@ -86,6 +86,7 @@ void BindReaders() {
     BindFormatReader(TFormatId::Icon, ReadIconPicture);
     BindFormatReader(TFormatId::Cursor, ReadIconPicture);
     BindFormatReader(TFormatId::Emf, ReadEmfPicture);
+    RegisterExtraReadFormats();
   });
 }
 
@@ -137,12 +138,27 @@ void ReadImageBitmap(const std::string& fileName, TBitmap32& picture, TImagePack
   if (!img.Pixels.empty()) std::copy(img.Pixels.begin(), img.Pixels.end(), picture.Bits());
 }
 
+void ReadImageStream(const uint8_t* data, size_t size, TRawImage& image, TImagePackParams& params) {
+  BindReaders();
+  const TPictureFormat* format = FormatOfContent(data, size);
+  if (!format) throw EInvalidGraphic("Unsupported format");
+  TPictureRead r;
+  r.Params = params;
+  const std::string noName;
+  ReadPictureAs(*format, TPictureSource{noName, data, size}, r, true);
+  image = std::move(r.Image);
+  params = std::move(r.Params);
+}
+
 void ReadImageParams(const std::string& fileName, TImagePackParams& params) {
   params = ReadAny(fileName, params, false).Params;
 }
 
 void WriteImageFile(const std::string& fileName, const TRawImage& image, const TImagePackParams& params) {
+  BindReaders();
   const TPictureFormat* format = FormatOfName(fileName);
+  if (format && !format->Write)
+    if (const TExtraReadFormat* extra = ExtraReadFormatOf(fileName); extra && !extra->Writes) throw ESaveAborted();
   if (!format || !format->Write) throw EInvalidGraphic("Unsupported format");
   CheckWritablePicture(image);
   format->Write(fileName, image, params);

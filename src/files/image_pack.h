@@ -27,13 +27,17 @@ bool ImagePackCanWrite(const std::string& fileName);
 void ReadImageFile(const std::string& fileName, TRawImage& image, TImagePackParams& params);
 // The same into a bitmap: the decoded pixels become its memory, without a copy.
 void ReadImageBitmap(const std::string& fileName, TBitmap32& picture, TImagePackParams& params);
+// Reads a picture held in memory, without a name: the format is the first one recognised by its
+// signature (format_table.h).
+void ReadImageStream(const uint8_t* data, size_t size, TRawImage& image, TImagePackParams& params);
 // Reads only what the record reports (size, depth, resolution, palette, frame and page counts, the
 // GIF frames' reports), without giving the pixels.
 void ReadImageParams(const std::string& fileName, TImagePackParams& params);
 
 // Writes the picture in the format of the file name's extension with the record's options.
-// Unknown extensions raise EInvalidGraphic("Unsupported format"); a file that cannot be created
-// raises EInOutError.
+// Unknown extensions raise EInvalidGraphic("Unsupported format"), the read-only formats added at
+// start (PSD, PDD, PCD, CUT) ESaveAborted, both before anything is written; a file that cannot
+// be created raises EInOutError.
 void WriteImageFile(const std::string& fileName, const TRawImage& image, const TImagePackParams& params);
 // The same for a picture given by its pixels, which formats that store no alpha (JPEG) read in
 // place; the others get a copy with every pixel made opaque, as saving a document wants.

@@ -248,6 +248,7 @@ void TMainForm::BuildCommands() {
                                                        {"Exit1", &Exit1},
                                                        {"HtmlEditor1", &HtmlEditor1},
                                                        {"EMailImages1", &EMailImages1},
+                                                       {"ConvertaGroupofImage1", &ConvertaGroupofImage1},
                                                        {"CreateExecutableLibrary1", &CreateExecutableLibrary1},
                                                        {"Restore1", &Restore1},
                                                        {"SetPalette1", &SetPalette1},

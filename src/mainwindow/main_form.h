@@ -123,6 +123,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QMenu* Tools1;
   QAction* HtmlEditor1;
   QAction* EMailImages1 = nullptr;              // "E-Mail Images"
+  QAction* ConvertaGroupofImage1 = nullptr;     // "Convert a Group of Images"
   QAction* CreateExecutableLibrary1 = nullptr;  // "Create Album or Slide Show"
   // The folder of the album program last built; the installer is reported there.
   std::string InstallerOutputDir;

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "codecs/format_table.h"
 #include "mainwindow/desktop_colors.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/settings_section.h"
@@ -69,6 +70,8 @@ int TEditorProgram::Start(const std::vector<std::string>& args, const std::strin
   // wait for the first activation.
   server_ = std::make_unique<TInstanceServer>();
   server_->Listen(socketPath);
+  // The image pack reads the Photoshop, fax, Photo-CD and Dr. Halo files from the first one on.
+  RegisterExtraReadFormats();
   form_ = std::make_unique<TMainForm>(args, parts_);
   TInstanceServer* server = server_.get();
   TMainForm* form = form_.get();

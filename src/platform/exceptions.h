@@ -48,6 +48,12 @@ class EInvalidGraphic : public Exception {
   using Exception::Exception;
 };
 
+// A save the picture's format refuses: it ends as aborted and nothing is written.
+class ESaveAborted : public EInvalidGraphic {
+ public:
+  explicit ESaveAborted(const std::string& message = "Save aborted") : EInvalidGraphic(message) {}
+};
+
 // A stream read past its end or a write that could not complete.
 class EReadError : public Exception {
  public:

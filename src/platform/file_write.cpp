@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -41,6 +42,20 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
   return true;
 }
 
+namespace {
+
+// The process's file-creation mask. Reading it means setting it, so two threads doing that at
+// once could leave the mask at 0: the readers take turns.
+mode_t CurrentUmask() {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
 void ReplaceFileWith(const std::string& path, const std::function<void(const std::string& newFile)>& write) {
   const std::string::size_type slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -62,9 +77,7 @@ void ReplaceFileWith(const std::string& path, const std::function<void(const std
   if (stat(path.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~CurrentUmask();
   }
   fchmod(fd, mode);
   close(fd);

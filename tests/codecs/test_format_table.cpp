@@ -205,6 +205,14 @@ TEST(FormatTable, FileFiltersAreTheOnesOffered) {
       {TFileFilter::DivideDialog,
        "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.PCD;*.AVI;*.GIF;*.DIB;*.ICO;*.SKN|"
        "Animation files (AVI,GIF)|*.AVI;*.GIF|All files (*.* )|*.*"},
+      {TFileFilter::ConvertSelector,
+       "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
+       "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
+       "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;"},
+      {TFileFilter::ConvertDialog,
+       "Image files|*.ICO;*.CUR;*.BMP;*.TGA;*.PCX;*.JPG;*.PNG;*.TIF;*.GIF|Icon File (ICO)|*.ICO;Bitmap File "
+       "(BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File "
+       "(TIF)|*.Tif|Bitmap File (GIF)|*.GIF|All files (*.* )|*.*"},
       {TFileFilter::SlideSelector,
        "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Bitmap File (BMP)|*.Bmp;"
        "BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;"

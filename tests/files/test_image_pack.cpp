@@ -773,3 +773,52 @@ TEST_F(ImagePack, BitmapReadsAndPixelWritesGiveThePlainOnesResults) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// The read-only formats added at start refuse a save as aborted and leave no file; a damaged
+// Photoshop file raises "Invalid image" and leaves the picture and the record as they were; a
+// Photoshop picture in memory is read without a name.
+TEST_F(ImagePack, ExtraFormatsRefuseSavesAndKeepThePictureOnDamage) {
+  const TRawImage src = Gradient(9, 5);
+  for (const char* name : {"no.psd", "no.PDD", "no.pcd", "no.cut"}) {
+    const std::string file = Path(name);
+    fs::remove(file);
+    EXPECT_THROW(WriteImageFile(file, src, {}), ESaveAborted) << name;
+    EXPECT_FALSE(fs::exists(file)) << name;
+  }
+  EXPECT_FALSE(ImagePackCanWrite(Path("no.psd")));
+  EXPECT_TRUE(ImagePackCanRead(Path("x.pdd")));
+
+  const fs::path psd = fs::path(BRM_TESTDATA) / "images/other/hopper_merged.psd";
+  const std::vector<uint8_t> whole = ReadFileBytes(psd);
+  const std::string truncated = Path("truncated.psd");
+  WriteFileBytes(truncated, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
+  TBitmap32 bitmap;
+  bitmap.SetSize(3, 2);
+  bitmap.Clear(0xFF123456u);
+  TImagePackParams params;
+  params.DpiX = 123;
+  try {
+    ReadImageBitmap(truncated, bitmap, params);
+    ADD_FAILURE() << "a truncated file was read";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Invalid image", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(bitmap.Width(), 3);
+  EXPECT_EQ(bitmap.GetPixel(2, 1), 0xFF123456u);
+  EXPECT_EQ(params.DpiX, 123);
+
+  TRawImage named, unnamed;
+  TImagePackParams a, b;
+  ReadImageFile(psd.string(), named, a);
+  ReadImageStream(whole.data(), whole.size(), unnamed, b);
+  EXPECT_EQ(unnamed.Width, named.Width);
+  EXPECT_TRUE(unnamed.Pixels == named.Pixels);
+  const std::vector<uint8_t> junk(40, 0x11);
+  EXPECT_THROW(ReadImageStream(junk.data(), junk.size(), unnamed, b), EInvalidGraphic);
+}
+
+}  // namespace
+}  // namespace brm

@@ -53,13 +53,13 @@ wait_for() {  # pattern; sets $found to the first shown window whose title match
 start_editor
 sleep 1
 # Tools > Create Album or Slide Show: the menu by its underlined letter (its first item lights
-# up), then its third item (after Html Editor and E-Mail Images).
+# up), then its fourth item (after Html Editor, E-Mail Images and "Convert a Group of Images").
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 200)) $((Y + 300)) click 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key alt+t
 sleep 0.5
-xdotool key Down Down Return
+xdotool key Down Down Down Return
 wait_for "^Create distribution file"
 builder=$found
 sleep 0.5

@@ -9,7 +9,7 @@ namespace {
 
 using namespace setup_test;
 
-std::string Bytes(size_t n, unsigned seed, bool compressible) {
+std::string NoiseText(size_t n, unsigned seed, bool compressible) {
   std::mt19937 rng(seed);
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = compressible ? "brightmere\r\n"[(rng() >> 8) % 12] : static_cast<char>(rng());
@@ -20,9 +20,9 @@ class SetupVerifierTest : public SetupTest {};
 
 TEST_F(SetupVerifierTest, EveryOutputSetAtTheExtremeLevels) {
   // Big enough for several disks of the smallest size; a file the size of one chunk; an empty file.
-  Write("src/noise.bin", Bytes(600000, 1, false));
-  Write("src/text.txt", Bytes(90000, 2, true));
-  Write("src/chunk.bin", Bytes(4096, 3, false));
+  Write("src/noise.bin", NoiseText(600000, 1, false));
+  Write("src/text.txt", NoiseText(90000, 2, true));
+  Write("src/chunk.bin", NoiseText(4096, 3, false));
   Write("src/empty.dat", "");
   struct Case {
     const char* ldr;
@@ -54,9 +54,9 @@ TEST_F(SetupVerifierTest, EveryOutputSetAtTheExtremeLevels) {
 
 TEST_F(SetupVerifierTest, EveryEntryRecordKind) {
   Write("a.txt", "text");
-  Write("f.ttf", Bytes(3000, 4, false));
+  Write("f.ttf", NoiseText(3000, 4, false));
   Write("lic.txt", "licence terms");
-  Write("before.txt", Bytes(5000, 5, true));
+  Write("before.txt", NoiseText(5000, 5, true));
   for (const char* level : {"0", "7"}) {
     SCOPED_TRACE(std::string("CompressLevel=") + level);
     Compile(Script({"LicenseFile=lic.txt", "InfoBeforeFile=before.txt", "Password=secret", "AppCopyright=(c) me",
