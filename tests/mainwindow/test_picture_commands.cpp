@@ -2,6 +2,7 @@
 // every layer, Clear and the "Clear Using" items, Invert, Duplicate, Info and the menu's states.
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <filesystem>
 #include <map>
 #include <set>
