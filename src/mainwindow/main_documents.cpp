@@ -125,6 +125,25 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
   if (which == dcRight) active->ImgView321->Bitmap()->PenColor = Color32(color);
 }
 
+void TMainDocumentHost::SetPaperColor(TColor32 argb) {
+  form_.TMainSettings::PaperColor = int32_t(argb);
+  settings_.PaperColor = argb;
+}
+
+void TMainDocumentHost::SetCloneMarker(TBitmapLayer* marker, const TBitmap32* cloneSource) {
+  cloneMarker_ = marker;
+  if (cloneSource) form_.PaintingHost()->WorkImage().Assign(cloneSource);
+}
+
+std::vector<TChildForm*> TMainDocumentHost::DocumentWindows() {
+  std::vector<TChildForm*> documents;
+  if (!form_.MDIClient) return documents;
+  const QList<QMdiSubWindow*> windows = form_.MDIClient->subWindowList();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (auto* d = dynamic_cast<TChildForm*>(*it)) documents.push_back(d);
+  return documents;
+}
+
 void TMainDocumentHost::SwatchColors(TColor& left, TColor& right) {
   left = LeftColor;
   right = RightColor;
