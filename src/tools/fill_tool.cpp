@@ -1,6 +1,8 @@
 // The fill tool ("Flood Fill", "Fill to Border", "Replace Color" by variant): fills at mouse-down
 // on the active layer or, on the Mask tab, the mask, and records the undo state right after
 // filling, on every tab. On the Objects tab the filled region becomes an object at mouse-up.
+#include <algorithm>
+
 #include "document/document_host.h"
 #include "raster/effects.h"
 #include "raster/filters.h"
@@ -15,9 +17,6 @@ namespace {
 enum : int32_t { fillFlood = 0, fillToBorder = 1, fillReplace = 2 };
 
 bool Inside(const TBitmap32& b, const TPoint& p) { return p.X >= 0 && p.Y >= 0 && p.X < b.Width() && p.Y < b.Height(); }
-
-// The grey of an intensity as a class-library colour.
-TColor GreyOf(int32_t v) { return TColor(uint32_t(v) * 0x010101u); }
 
 // Every fully transparent pixel takes the paper colour, still at alpha 0, so that the similarity
 // test of an upper layer compares the paper colour there.
@@ -50,32 +49,37 @@ void PatternFill(TEditTarget& t, TBitmap32& T, const TPoint& p, double tolerance
   if (t.TabIndex() != tabMask) IntensityToAlpha(T, W);
 }
 
-// The styled fill ("RGB (normal)", "Hue ", "Saturation", "Image", "Darken", "Lighten"): the
-// colour fill, and the same region filled on the grey picture of the alpha channel with the grey
-// of the intensity, which becomes the new alpha.
+// The styled fill ("RGB (normal)", "Hue ", "Saturation", "Image", "Darken", "Lighten"). Below
+// full intensity, or from a transparent pixel, the filled region takes the intensity as its alpha:
+// the region is the one the colour fill reached, so that pixels of equal alpha elsewhere keep it.
 void StyledFill(TEditTarget& t, TBitmap32& T, const TPoint& p, double tolerance, double keep, int32_t intensity) {
   const TPaintingOptions& o = t.Painting->Options();
   const int32_t style = o.FillStyle;
   const bool colourStyle = style == fmColor || style == fmImage;
   const TColor fill = colourStyle ? t.StrokeColor : t.LeftColor;
   const double k = colourStyle ? keep : 0.5;
+  const TColor seed = WinColor(T.GetPixel(p.X, p.Y));
+  const bool setAlpha = (T.GetPixel(p.X, p.Y) >> 24) == 0 || intensity < 255;
   TBitmap32 B, W;
   B.Assign(&T);
   W.SetSize(T.Width(), T.Height());
   AlphaToGrayscale(W, T);
-  const uint32_t a0 = T.GetPixel(p.X, p.Y) >> 24;
-  ToleranceFill(W, B, p.X, p.Y, fill, WinColor(B.GetPixel(p.X, p.Y)), tolerance, 0.1, k, uint8_t(style), o.FillImage);
-  // The alpha image is filled with the intensity itself: blending it again by the transparency
-  // would apply the intensity twice.
-  if (a0 == 0 || intensity < 255) {
-    TBitmap32 A;
-    A.Assign(&W);
-    ToleranceFill(W, A, p.X, p.Y, GreyOf(intensity), WinColor(A.GetPixel(p.X, p.Y)), tolerance, 0.1, 0.0, fmColor,
-                  "");
-    W.Assign(&A);
+  TBitmap32 region;
+  if (setAlpha) {
+    region.Assign(&T);
+    ToleranceFill(W, region, p.X, p.Y, fill, seed, tolerance, 0.1, k, fmRegion, "");
+  }
+  ToleranceFill(W, B, p.X, p.Y, fill, seed, tolerance, 0.1, k, uint8_t(style), o.FillImage);
+  IntensityToAlpha(B, W);
+  if (setAlpha) {
+    const TColor32 a = TColor32(std::clamp(intensity, 0, 255)) << 24;
+    const int64_t n = int64_t(B.Width()) * B.Height();
+    TColor32* px = B.Bits();
+    const TColor32* in = region.Bits();
+    for (int64_t i = 0; i < n; ++i)
+      if (in[i] & 0x00FFFFFFu) px[i] = (px[i] & 0x00FFFFFFu) | a;
   }
   T.Assign(&B);
-  IntensityToAlpha(T, W);
 }
 
 void FillDown(TEditTarget& t, const TToolGesture& g) {

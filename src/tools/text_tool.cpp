@@ -61,8 +61,9 @@ void PlaceText(TEditTarget& t) {
   t.TextLayerPending = false;
   t.RepaintView();
   t.TypedText.clear();
-  // The Image and Mask tabs record the state after the gesture; the Composite tab here.
-  if (t.TabIndex() == tabComposite) t.SaveUndo();
+  // One undo state, as when a floating layer is committed (the gesture ends with the pointer
+  // pressed, which records none).
+  t.SaveUndo();
 }
 
 void NewTextLayer(TEditTarget& t, TPoint end) {

@@ -109,9 +109,7 @@ TEST(FillTool, AGradientFillOfAOnePixelWideRegionSetsOnlyThePressedPixel) {
   PaintDoc d;
   d.Layer().Clear(0xFF204060u);
   d.Layer().FillRectS(10, 2, 11, 25, 0xFFC0A080u);
-  d.Layer().UseGradient = true;
-  d.Layer().PatternBitmap = std::make_unique<TBitmap32>();
-  d.Layer().PatternBitmap->SetSize(8, 8);
+  d.Draw().UseGradient = true;
   const std::vector<TColor32> before = Pixels(d.Layer());
   d.Tool(tiFill, 0);
   FillClick(d, 10, 12);

@@ -154,6 +154,7 @@ TEST(MagnifyTool, ABoxFillsTheViewAClickZoomsOneStepAndTheViewCentresOnThePoint)
 TEST(CloneTool, TheFirstPressPlacesTheMarkerTheSecondPaints) {
   PaintDoc d(60, 50);
   d.SetTip(3);
+  for (TBitmap32* b : {d.Ctx().Brush, d.Ctx().Stamp}) b->Clear(0xFFFFFFFFu);
   d.Tool(tiClone, 0);
   const std::vector<TColor32> before = Pixels(d.Layer());
   d.Down(20, 20);
@@ -242,13 +243,18 @@ TEST(StampTool, TheTimerIntervalFollowsTheFlowRate) {
 TEST(StampTool, OnTheObjectsTabEachMouseEventMakesOneStampObject) {
   PaintDoc d;
   d.form->SetTabIndex(tabObjects);
+  ASSERT_NE(d.form->StampOverlay, nullptr);
+  d.form->StampOverlay->Bitmap()->SetSize(16, 12);
   d.Tool(tiStamp, 0);
+  // A stamp object is a picture of the stamp (kind 0) of the overlay's size.
+  TLayerCollection* l = d.form->ImgView321->Layers();
+  const int32_t first = l->Count();
   auto stamps = [&] {
-    int32_t n = 0;
-    TLayerCollection* l = d.form->ImgView321->Layers();
-    for (int32_t i = 0; i < l->Count(); ++i)
-      if (auto* b = dynamic_cast<TBitmapLayer*>(l->Items(i)); b && b->ObjectKind == 20) ++n;
-    return n;
+    for (int32_t i = first; i < l->Count(); ++i) {
+      auto* b = dynamic_cast<TBitmapLayer*>(l->Items(i));
+      EXPECT_TRUE(b && b->Bitmap()->Width() == 16 && b->Bitmap()->Height() == 12);
+    }
+    return l->Count() - first;
   };
   d.Down(10, 10);
   EXPECT_EQ(stamps(), 1);
