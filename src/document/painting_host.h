@@ -49,9 +49,9 @@ struct TPaintingOptions {
   int32_t FillBlendIndex = 0;               // the fill's blend list (ComboBox10), -1 when none is chosen
   bool CloneFixedPoint = true;              // "Fixed Point" of the clone panel
   // Stamp settings ("Advanced settings" of the stamp tool).
-  int32_t StampFlowRate = 1;                // 1 to 40
-  bool StampWhileIdle = false;              // "Constantly place image even when mouse is idle "
-  bool StampContinuousFlow = false;         // "Place image using a continuous flow brush"
+  int32_t StampFlowRate = 1;         // 1 to 40
+  bool StampWhileIdle = false;       // "Constantly place image even when mouse is idle "
+  bool StampContinuousFlow = false;  // "Place image using a continuous flow brush"
   // Written by the tools and kept: the clone point (the shared marker's top-left), the stamp
   // point of the last mouse event and the timer's request for the next stamp.
   TPoint ClonePoint{0, 0};

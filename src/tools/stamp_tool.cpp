@@ -126,11 +126,8 @@ void StampTimerStep(TEditTarget& t) {
 }
 
 const TToolHandlers& StampToolHandlers() {
-  static const TToolHandlers h{.MouseDown = StampDown,
-                               .MouseMove = StampMove,
-                               .Hover = StampHover,
-                               .MouseUp = StampUp,
-                               .Panels = StampPanels};
+  static const TToolHandlers h{
+      .MouseDown = StampDown, .MouseMove = StampMove, .Hover = StampHover, .MouseUp = StampUp, .Panels = StampPanels};
   return h;
 }
 

@@ -132,8 +132,7 @@ void TextPanels(int32_t, TToolPanels& p) {
 }  // namespace
 
 const TToolHandlers& TextToolHandlers() {
-  static const TToolHandlers h{
-      .MouseDown = TextDown, .MouseMove = TextMove, .MouseUp = TextUp, .Panels = TextPanels};
+  static const TToolHandlers h{.MouseDown = TextDown, .MouseMove = TextMove, .MouseUp = TextUp, .Panels = TextPanels};
   return h;
 }
 

@@ -273,6 +273,45 @@ TEST_F(PaintingWiring, OpenAsksTheProgramsOwnSelectorForSeveralFiles) {
   EXPECT_EQ(form->DocumentCount(), before);
 }
 
+// The shared clone marker lives on one document's view: closing that document makes the main
+// window forget it, and the clone brush makes a new one on the next press.
+TEST_F(PaintingWiring, ClosingTheClonedDocumentDropsTheSharedMarker) {
+  TMainDocumentHost& host = *form->DocumentHost();
+  host.PressToolButton(tiClone);
+  Send(QEvent::MouseButtonPress, 20, 15);
+  Send(QEvent::MouseButtonRelease, 20, 15);
+  ASSERT_NE(doc->CloneMarker, nullptr);
+  EXPECT_EQ(host.CloneMarkerMember(), doc->CloneMarker);
+  const TColor32 source = form->PaintingHost()->WorkImage().GetPixel(3, 3);
+  EXPECT_EQ(source, Layer().GetPixel(3, 3));
+  delete doc;
+  doc = nullptr;
+  EXPECT_EQ(host.CloneMarkerMember(), nullptr);
+  EXPECT_EQ(form->PaintingHost()->WorkImage().GetPixel(3, 3), source);
+  form->OpenImageFile(env / "photo.bmp");
+  doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  QApplication::processEvents();
+  host.PressToolButton(tiClone);
+  Send(QEvent::MouseButtonPress, 25, 12);
+  Send(QEvent::MouseButtonRelease, 25, 12);
+  ASSERT_NE(doc->CloneMarker, nullptr);
+  EXPECT_EQ(host.CloneMarkerMember(), doc->CloneMarker);
+}
+
+// The paper-colour extracter stores the picked pixel in the main window's setting as ARGB.
+TEST_F(PaintingWiring, ThePaperColourExtracterStoresArgbInTheMainWindow) {
+  form->DocumentHost()->SetToolButtonTag(tiNeedle, 1);
+  const QPoint at = [&] {
+    const TPoint c = doc->ImgView321->BitmapToControl({6, 4});
+    return doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
+  }();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::AltModifier);
+  QCoreApplication::sendEvent(doc->PaintBox1, &press);
+  EXPECT_EQ(uint32_t(form->TMainSettings::PaperColor), Layer().GetPixel(6, 4));
+}
+
 TEST_F(PaintingWiring, FilesChosenInTheSelectorOpenInItsOrder) {
   std::filesystem::create_directory(env / "pictures");
   std::vector<uint32_t> px(6, 0xFF8040C0u);
