@@ -60,26 +60,30 @@ void StyledFill(TEditTarget& t, TBitmap32& T, const TPoint& p, double tolerance,
   const double k = colourStyle ? keep : 0.5;
   const TColor seed = WinColor(T.GetPixel(p.X, p.Y));
   const bool setAlpha = (T.GetPixel(p.X, p.Y) >> 24) == 0 || intensity < 255;
-  TBitmap32 B, W;
-  B.Assign(&T);
-  W.SetSize(T.Width(), T.Height());
-  AlphaToGrayscale(W, T);
+  // The region, white on black, before the colours change.
   TBitmap32 region;
+  TFillRegionBox box;
   if (setAlpha) {
     region.Assign(&T);
-    ToleranceFill(W, region, p.X, p.Y, fill, seed, tolerance, 0.1, k, fmRegion, "");
+    TBitmap32 unused;
+    ToleranceFill(unused, region, p.X, p.Y, fill, seed, tolerance, 0.1, k, fmRegion, "");
+    box = FillRegionBox();
   }
-  ToleranceFill(W, B, p.X, p.Y, fill, seed, tolerance, 0.1, k, uint8_t(style), o.FillImage);
-  IntensityToAlpha(B, W);
-  if (setAlpha) {
-    const TColor32 a = TColor32(std::clamp(intensity, 0, 255)) << 24;
-    const int64_t n = int64_t(B.Width()) * B.Height();
-    TColor32* px = B.Bits();
-    const TColor32* in = region.Bits();
-    for (int64_t i = 0; i < n; ++i)
-      if (in[i] & 0x00FFFFFFu) px[i] = (px[i] & 0x00FFFFFFu) | a;
+  // The fill keeps every alpha byte; the picture fill also marks what it filled on the grey
+  // picture of the alpha channel, which becomes opaque there.
+  TBitmap32 W;
+  if (style == fmImage) AlphaToGrayscale(W, T);
+  ToleranceFill(W, T, p.X, p.Y, fill, seed, tolerance, 0.1, k, uint8_t(style), o.FillImage);
+  if (style == fmImage) IntensityToAlpha(T, W);
+  if (!setAlpha) return;
+  const TColor32 a = TColor32(std::clamp(intensity, 0, 255)) << 24;
+  for (int32_t y = box.MinY; y < box.MaxY; ++y) {
+    TColor32* px = T.ScanLine(y);
+    const TColor32* in = region.ScanLine(y);
+    for (int32_t x = box.MinX; x < box.MaxX; ++x)
+      if (in[x] & 0x00FFFFFFu) px[x] = (px[x] & 0x00FFFFFFu) | a;
   }
-  T.Assign(&B);
+  T.Changed();
 }
 
 void FillDown(TEditTarget& t, const TToolGesture& g) {
