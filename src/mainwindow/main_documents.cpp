@@ -24,6 +24,7 @@
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/brush_pictures.h"
+#include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/settings_section.h"
@@ -120,9 +121,23 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
   if (which != dcLeft && which != dcRight) return;
   TChildForm* active = form_.ActiveDocument();
   if (!active) return;
+  RecolourDocument(*active, *form_.PaintingHost(), which == dcLeft, color, false, &stamp_);
   PushRecentColor(form_.RecentColors, int32_t(color));
   if (TDockableForm* box = ToolBox()) box->RefreshRecentColors();
+  // The image brush takes the colour again.
+  if (ToolButtonDown(tiDrawing) && ToolButtonTag(tiDrawing) == 4) active->LoadBrushImage(settings_.BrushImageText);
   if (which == dcRight) active->ImgView321->Bitmap()->PenColor = Color32(color);
+  if (settings_.ShowShadow) {
+    // The pen tip of the brush variant: chalk, pencil and crayon have pictures of their own.
+    int32_t tip = 0;
+    switch (ToolButtonTag(tiDrawing)) {
+      case 1: tip = 6; break;
+      case 3: tip = 5; break;
+      case 8: tip = 4; break;
+      default: break;
+    }
+    ShowPenTip(*active, brushes_.empty() ? nullptr : BrushImage(tip), color);
+  }
 }
 
 void TMainDocumentHost::SetPaperColor(TColor32 argb) {

@@ -23,6 +23,7 @@
 #include "document/image_opener.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
+#include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
@@ -297,6 +298,46 @@ TEST_F(PaintingWiring, ClosingTheClonedDocumentDropsTheSharedMarker) {
   Send(QEvent::MouseButtonRelease, 25, 12);
   ASSERT_NE(doc->CloneMarker, nullptr);
   EXPECT_EQ(host.CloneMarkerMember(), doc->CloneMarker);
+}
+
+// An Alt pick runs the main window's full colour update: a selected line object takes the
+// colour as both of its colours, the band being dragged as its shape colour.
+TEST_F(PaintingWiring, APickedColourReachesTheSelectedLineObject) {
+  form->MDIClient->setActiveSubWindow(doc);
+  ASSERT_EQ(form->ActiveDocument(), doc);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* line = doc->CreateObjectLayer(9, {4, 4, 30, 20});
+  ASSERT_NE(line, nullptr);
+  line->SetSelected(true);
+  const TPoint c = doc->ImgView321->BitmapToControl({7, 5});
+  const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::AltModifier);
+  QCoreApplication::sendEvent(doc->PaintBox1, &press);
+  const TColor32 picked = Layer().GetPixel(7, 5);
+  EXPECT_EQ(doc->LeftColor, WinColor(picked));
+  EXPECT_EQ(line->Color1, Color32(WinColor(picked)));
+  EXPECT_EQ(line->Color2, Color32(WinColor(picked)));
+  EXPECT_EQ(form->RecentColors[0], int32_t(WinColor(picked)));
+}
+
+TEST(TintBitmap, KeepsTheShadingAndTheAlpha) {
+  struct Case {
+    TColor32 in;
+    uint8_t r, g, b;
+    TColor32 out;
+  };
+  const Case cases[] = {{0xFFFFFFFFu, 255, 0, 0, 0xFFFF0000u},
+                        {0x80808080u, 255, 0, 0, 0x80800000u},
+                        {0xFF404040u, 0, 0, 0, 0xFF000000u},
+                        {0xFFFFFFFFu, 0, 0, 0, 0xFF010000u}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    b.SetSize(1, 1);
+    b.SetPixel(0, 0, c.in);
+    TintBitmap(b, c.r, c.g, c.b);
+    EXPECT_EQ(b.GetPixel(0, 0), c.out) << std::hex << c.in;
+  }
 }
 
 // The paper-colour extracter stores the picked pixel in the main window's setting as ARGB.
