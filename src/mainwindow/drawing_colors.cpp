@@ -42,9 +42,7 @@ void RecolourObject(TChildForm& doc, TPaintingHost& painting, TBitmapLayer& laye
     case 9:
     case 10:
     case 11: layer.Color1 = layer.Color2 = Color32(color); break;
-    case 15:
-      RenderText(b, 0, 0, layer.Text, 0, layer.Color1, layer.Color2, b.Hollow);
-      break;
+    case 15: RenderText(b, 0, 0, layer.Text, 0, layer.Color1, layer.Color2, b.Hollow); break;
     case 16: {
       TRect bounds{};
       DrawFilledText(b, o.TextRadius, o.TextAngle, layer.Text, 1, layer.Color1, layer.Color2, false, bounds);

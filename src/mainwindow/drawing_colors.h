@@ -18,8 +18,8 @@ void TintBitmap(TBitmap32& bitmap, uint8_t R, uint8_t G, uint8_t B);
 
 // What the document holds in the drawing colours takes the new left (or right) colour: only in
 // the Image, Objects and Mask modes. The stamp overlay is tinted unless stampReplacesRight.
-void RecolourDocument(TChildForm& document, TPaintingHost& painting, bool left, TColor color,
-                      bool stampReplacesRight, TBitmap32* stampPicture);
+void RecolourDocument(TChildForm& document, TPaintingHost& painting, bool left, TColor color, bool stampReplacesRight,
+                      TBitmap32* stampPicture);
 
 // The pen-tip overlay shows the brush tip of the drawing variant filled with the colour, the
 // tip's intensity as its alpha.

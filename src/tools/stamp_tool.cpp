@@ -89,6 +89,8 @@ void StampHover(TEditTarget& t, const TToolGesture& g) {
 }
 
 void StampUp(TEditTarget& t, const TToolGesture&) {
+  // Without a held button the timer has nothing to place.
+  t.Painting->SetStampTimer(StampInterval(t.Painting->Options().StampFlowRate), false);
   if (TLayerCollection* layers = t.ViewLayers()) layers->SetMouseEvents(true);
   if (t.StampOverlay) t.StampOverlay->SetVisible(true);
 }

@@ -160,6 +160,12 @@ TEST(Eyedropper, AltRightClickSetsTheRightColourAndStartsNoStroke) {
   ASSERT_FALSE(d.host.DrawingColors.empty());
   EXPECT_EQ(d.host.DrawingColors.back().first, dcRight);
   EXPECT_EQ(Pixels(d.Layer()), before);
+  // Outside the picture the pick gives the bitmap's outer colour.
+  d.Draw().SetOuterColor(0xFF0A0B0Cu);
+  d.Layer().SetOuterColor(0xFF0A0B0Cu);
+  d.Down(100, 100, Qt::LeftButton, Qt::AltModifier);
+  d.Up(100, 100);
+  EXPECT_EQ(d.form->LeftColor, TColor(0x0C0B0A));
 }
 
 TEST(Eyedropper, OnTheMaskTabTheToolReadsTheMask) {

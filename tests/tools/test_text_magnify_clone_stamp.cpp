@@ -237,6 +237,7 @@ TEST(StampTool, TheTimerIntervalFollowsTheFlowRate) {
     EXPECT_EQ(d.painting.StampInterval, c.interval) << c.rate;
     EXPECT_EQ(d.painting.StampTimerOn, c.rate >= 1) << c.rate;
     d.Up(10, 10);
+    EXPECT_FALSE(d.painting.StampTimerOn) << c.rate;
   }
 }
 
