@@ -89,15 +89,20 @@ class TEditTarget {
   // Rebuilds the brush tip from source at the line width (see TChildForm).
   virtual void SetBrushBitmap(TBitmap32* source) = 0;
   // The zoom slider's position (-9 to 30: p > 0 zoom p, p < 0 zoom (p + 10) / 10); setting it
-  // applies the zoom as the slider's change does.
-  virtual int32_t ZoomPosition() const = 0;
-  virtual void SetZoomPosition(int32_t position) = 0;
+  // applies the zoom as the slider's change does. A target without a view stays at zoom 1.
+  virtual int32_t ZoomPosition() const { return 1; }
+  virtual void SetZoomPosition(int32_t position) { (void)position; }
   // Scrolls the edit view to the positions (view pixels).
-  virtual void SetViewScroll(const TPoint& scroll) = 0;
+  virtual void SetViewScroll(const TPoint& scroll) { (void)scroll; }
   // The view's display buffer, the composed picture as shown, brought up to date: its size, and
-  // its pixel under a window point of the mouse surface (the outer colour outside it).
-  virtual TPoint DisplaySize() = 0;
-  virtual TColor32 DisplayPixel(int32_t X, int32_t Y) = 0;
+  // its pixel under a window point of the mouse surface (the outer colour outside it). A target
+  // without a view shows nothing.
+  virtual TPoint DisplaySize() { return {0, 0}; }
+  virtual TColor32 DisplayPixel(int32_t X, int32_t Y) {
+    (void)X;
+    (void)Y;
+    return 0;
+  }
 
   // ---- the tool box, through the host ----
   // The tool button of the id is down; the tool's variant (the button's tag).

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "document/child_form.h"
 #include "document/painting_host.h"
 #include "raster/filters.h"
+#include "raster/gradient_fill.h"
 #include "raster/text_render.h"
 #include "views/image32.h"
 
@@ -78,6 +80,23 @@ void RecolourDocument(TChildForm& doc, TPaintingHost& painting, bool left, TColo
     Tint(*doc.StampOverlay->Bitmap(), color);
     if (stampPicture) stampPicture->Assign(doc.StampOverlay->Bitmap());
   }
+}
+
+void RefreshGradientBrush(TChildForm& doc, int32_t lineWidth) {
+  TBitmap32& view = *doc.ImgView321->Bitmap();
+  TPaintContext* ctx = doc.PaintContext();
+  if (!view.UseGradient || !ctx || !ctx->Brush) return;
+  if (!view.PatternBitmap) view.PatternBitmap = std::make_unique<TBitmap32>();
+  TBitmap32& gradient = *view.PatternBitmap;
+  const int32_t style = gradient.GradientStyle, angle = gradient.GradientAngle;
+  const TPoint centre = gradient.GradientCenter;
+  gradient.Assign(ctx->Brush);
+  gradient.GradientStyle = style;
+  gradient.GradientAngle = angle;
+  gradient.GradientCenter = centre;
+  const int32_t cx = int32_t(std::nearbyint(centre.X / 110.0 * lineWidth));
+  const int32_t cy = int32_t(std::nearbyint(centre.Y / 100.0 * lineWidth));
+  GradientFill(gradient, gradient, doc.LeftColor, doc.RightColor, cx, cy);
 }
 
 void ShowPenTip(TChildForm& doc, TBitmap32* variantTip, TColor color) {

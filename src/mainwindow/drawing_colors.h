@@ -21,6 +21,11 @@ void TintBitmap(TBitmap32& bitmap, uint8_t R, uint8_t G, uint8_t B);
 void RecolourDocument(TChildForm& document, TPaintingHost& painting, bool left, TColor color, bool stampReplacesRight,
                       TBitmap32* stampPicture);
 
+// With the gradient fill on, the view's gradient bitmap (made when missing) takes the brush tip's
+// size and the gradient from the document's left to its right colour, centred by its centre
+// values at the line width.
+void RefreshGradientBrush(TChildForm& document, int32_t lineWidth);
+
 // The pen-tip overlay shows the brush tip of the drawing variant filled with the colour, the
 // tip's intensity as its alpha.
 void ShowPenTip(TChildForm& document, TBitmap32* variantTip, TColor color);

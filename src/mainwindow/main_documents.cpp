@@ -127,6 +127,7 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
   // The image brush takes the colour again.
   if (ToolButtonDown(tiDrawing) && ToolButtonTag(tiDrawing) == 4) active->LoadBrushImage(settings_.BrushImageText);
   if (which == dcRight) active->ImgView321->Bitmap()->PenColor = Color32(color);
+  RefreshGradientBrush(*active, settings_.LineWidth);
   if (settings_.ShowShadow) {
     // The pen tip of the brush variant: chalk, pencil and crayon have pictures of their own.
     int32_t tip = 0;

@@ -321,6 +321,28 @@ TEST_F(PaintingWiring, APickedColourReachesTheSelectedLineObject) {
   EXPECT_EQ(form->RecentColors[0], int32_t(WinColor(picked)));
 }
 
+// With the gradient fill on, a new colour gives the gradient brush the tip's size and a gradient
+// from the left to the right colour.
+TEST_F(PaintingWiring, ANewColourRedrawsTheGradientBrush) {
+  form->MDIClient->setActiveSubWindow(doc);
+  TBitmap32& view = *doc->ImgView321->Bitmap();
+  TPaintContext* ctx = doc->PaintContext();
+  ASSERT_NE(ctx, nullptr);
+  ctx->Brush->SetSize(16, 16);
+  ctx->Brush->Clear(0xFFFFFFFFu);
+  view.UseGradient = true;
+  view.PatternBitmap = std::make_unique<TBitmap32>();
+  view.PatternBitmap->GradientStyle = 1;
+  doc->LeftColor = 0x0000FF;
+  doc->RightColor = 0xFF0000;
+  form->DocumentHost()->SetDrawingColor(dcLeft, doc->LeftColor);
+  const TBitmap32& g = *view.PatternBitmap;
+  ASSERT_EQ(g.Width(), 16);
+  ASSERT_EQ(g.Height(), 16);
+  EXPECT_NE(g.GetPixel(0, 8), g.GetPixel(15, 8));
+  EXPECT_GT((g.GetPixel(0, 8) >> 16) & 0xFF, (g.GetPixel(15, 8) >> 16) & 0xFF) << "red on the left";
+}
+
 TEST(TintBitmap, KeepsTheShadingAndTheAlpha) {
   struct Case {
     TColor32 in;
