@@ -532,17 +532,16 @@ void TChildForm::closeEvent(QCloseEvent* event) {
 void TChildForm::FormDestroy() {
   if (Destroyed_) return;
   Destroyed_ = true;
-  // A clone marker on this view is forgotten by the main window and by every document holding
-  // it, so that no tool reaches it once the view is gone; the clone source stays.
+  // A shared clone marker on this view is forgotten by the main window, so that no tool reaches
+  // it once the view is gone (the other documents holding it let it go on their next use, see
+  // LiveCloneMarker); the clone source stays.
   TLayerCollection* own = ImgView321->Layers();
-  auto onThisView = [own](const TCustomLayer* layer) {
-    for (int32_t i = 0; layer && i < own->Count(); ++i)
-      if (own->Items(i) == layer) return true;
-    return false;
-  };
-  if (onThisView(Host_->CloneMarkerMember())) Host_->ClearCloneMarkerMember();
-  for (TChildForm* d : Host_->DocumentWindows())
-    if (d != this && onThisView(d->CloneMarker)) d->CloneMarker = nullptr;
+  if (TBitmapLayer* shared = Host_->CloneMarkerMember())
+    for (int32_t i = 0; i < own->Count(); ++i)
+      if (own->Items(i) == shared) {
+        Host_->ClearCloneMarkerMember();
+        break;
+      }
   CloneMarker = nullptr;
   Palette.reset();
   History.Clear();

@@ -114,6 +114,9 @@ class TEditTarget {
   TBitmap32* PaintTarget() const;
   // The active layer is the bottom image layer.
   bool ActiveIsBottomLayer() const;
+  // The clone marker while it still exists: the main window's shared marker or a layer of this
+  // document's view. A marker of a document that has closed is forgotten here (nullptr).
+  TBitmapLayer* LiveCloneMarker();
 
   // ---- state, read and written directly ----
   std::array<float, 3> LightPosition{0, 0, 0};

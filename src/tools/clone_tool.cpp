@@ -55,7 +55,7 @@ void MakeMarker(TEditTarget& t, TPoint p) {
 }
 
 void CloneDown(TEditTarget& t, const TToolGesture& g) {
-  if (!t.CloneMarker) {
+  if (!t.LiveCloneMarker()) {
     MakeMarker(t, g.P);
     PaintFromSource(t);
     return;

@@ -205,11 +205,7 @@ TEST(CloneTool, AfterTheMarkersDocumentClosesTheNextPressMakesANewMarker) {
   d.Down(20, 20);
   d.Up(20, 20);
   ASSERT_NE(d.host.CloneMarkerSet, nullptr);
-  d.painting.Work.SetPixel(0, 0, 0xFF010203u);
-  d.form.reset();
-  EXPECT_EQ(d.host.CloneMarkerSet, nullptr);
-  // The clone source stays.
-  EXPECT_EQ(d.painting.Work.GetPixel(0, 0), 0xFF010203u);
+  // A second document holds the shared marker too.
   auto next = std::make_unique<TChildForm>(&d.host);
   next->setAttribute(Qt::WA_DeleteOnClose, false);
   next->Painting = &d.painting;
@@ -217,6 +213,12 @@ TEST(CloneTool, AfterTheMarkersDocumentClosesTheNextPressMakesANewMarker) {
   layer->Bitmap()->SetSize(60, 50);
   next->ActiveLayer = layer;
   next->ImgView321->SetBitmap(layer->Bitmap());
+  next->CloneMarker = d.host.CloneMarkerSet;
+  d.painting.Work.SetPixel(0, 0, 0xFF010203u);
+  d.form.reset();
+  EXPECT_EQ(d.host.CloneMarkerSet, nullptr);
+  // The clone source stays.
+  EXPECT_EQ(d.painting.Work.GetPixel(0, 0), 0xFF010203u);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QCoreApplication::sendEvent(next->PaintBox1, &press);
