@@ -343,6 +343,22 @@ TEST_F(PaintingWiring, ANewColourRedrawsTheGradientBrush) {
   EXPECT_GT((g.GetPixel(0, 8) >> 16) & 0xFF, (g.GetPixel(15, 8) >> 16) & 0xFF) << "red on the left";
 }
 
+// The stamp runs the main window's timer at its flow rate while the button is held; a tick then
+// asks for the next stamp.
+TEST_F(PaintingWiring, TheStampRunsTheMainWindowsTimerWhileTheButtonIsHeld) {
+  form->MDIClient->setActiveSubWindow(doc);
+  TMainPaintingHost& painting = *form->PaintingHost();
+  painting.Options().StampFlowRate = 40;
+  form->DocumentHost()->PressToolButton(tiStamp);
+  Send(QEvent::MouseButtonPress, 20, 15);
+  EXPECT_TRUE(painting.StampTimerOn());
+  EXPECT_EQ(painting.StampTimerInterval(), 391);
+  painting.StampTick();
+  EXPECT_TRUE(painting.Options().StampDue);
+  Send(QEvent::MouseButtonRelease, 20, 15);
+  EXPECT_FALSE(painting.StampTimerOn());
+}
+
 TEST(TintBitmap, KeepsTheShadingAndTheAlpha) {
   struct Case {
     TColor32 in;
