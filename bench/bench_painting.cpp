@@ -1,9 +1,10 @@
-// deps: brm_document
+// deps: brm_tools brm_document
 // Painting on a 4000 x 3000 document of five image layers, through the document window's own
 // mouse handlers (the top layer active, as a person paints on it):
 // - mouse-down: the common prologue (the drawing bitmap takes a copy of the active layer, colours,
 //   flags, mapping) and the first dab of the brush, of the retouch tool ("Scatter") and of the
-//   clone tool (whose own step is one mode-40 stroke of the engine from the stroke source);
+//   clone tool (one mode-40 stroke from the clone source; its marker is placed beforehand, away
+//   from the strokes);
 // - mouse-move: one 16-pixel segment of a 64-pixel soft brush, then the repaint of a 1600 x 1000
 //   view at zoom 1.
 // Each iteration is one event as the program handles it, allocation included; the mouse-up with
@@ -19,34 +20,24 @@
 #include "../tests/document/painting_fixture.h"
 #include "common/five_layer_document.h"
 #include "document/child_form.h"
+#include "document/tool_table.h"
 #include "raster/brush_tip.h"
+#include "tools/tool_handlers.h"
 #include "views/image32.h"
 
 using namespace brm;
 
 namespace {
 
-// The clone tool's first dab as its unit performs it: one mode-40 stroke from the stroke source.
-class TCloneDouble : public testing_tools::TPaintingHostDouble {
- public:
-  void OtherTool(TEditTarget* d, int32_t toolId, TToolPhase phase, TMouseButton, TShiftState,
-                 const TPoint& p) override {
-    if (toolId != tiClone || phase != TToolPhase::Down) return;
-    TBitmap32* draw = d->DrawBitmap();
-    d->PaintContext()->Work3->Assign(d->ActiveLayer->Bitmap());
-    d->PaintContext()->PaintMode = 40;
-    draw->PaintStroke(d->ActiveLayer->Bitmap(), p.X, p.Y, Color32(d->LeftColor),
-                      TRect{p.X - 200, p.Y - 100, p.X - 136, p.Y - 36});
-  }
-};
-
 struct Document {
   testing_tools::TDocumentHostDouble host;
-  TCloneDouble painting;
+  testing_tools::TPaintingHostDouble painting;
   std::unique_ptr<TChildForm> form;
 };
 
 std::unique_ptr<Document> MakeDocument() {
+  static const bool registered = (RegisterTools(ToolTable()), true);
+  (void)registered;
   auto d = std::make_unique<Document>();
   d->host.S.LineWidth = 64;
   d->form = std::make_unique<TChildForm>(&d->host);
@@ -68,6 +59,11 @@ std::unique_ptr<Document> MakeDocument() {
 void Press(Document& d, int32_t tool, int32_t tag) {
   d.host.Pressed.push_back(tool);
   d.host.Tags[tool] = tag;
+  // The clone's first press places its marker, away from the strokes that follow.
+  if (tool == tiClone) {
+    d.form->PaintBox1MouseDown(mbLeft, 0, 100, 100);
+    d.form->PaintBox1MouseUp(mbLeft, 0, 100, 100);
+  }
 }
 
 void MouseDown(benchmark::State& state, int32_t tool, int32_t tag) {

@@ -532,6 +532,17 @@ void TChildForm::closeEvent(QCloseEvent* event) {
 void TChildForm::FormDestroy() {
   if (Destroyed_) return;
   Destroyed_ = true;
+  // A shared clone marker on this view is forgotten by the main window, so that no tool reaches
+  // it once the view is gone (the other documents holding it let it go on their next use, see
+  // LiveCloneMarker); the clone source stays.
+  TLayerCollection* own = ImgView321->Layers();
+  if (TBitmapLayer* shared = Host_->CloneMarkerMember())
+    for (int32_t i = 0; i < own->Count(); ++i)
+      if (own->Items(i) == shared) {
+        Host_->ClearCloneMarkerMember();
+        break;
+      }
+  CloneMarker = nullptr;
   Palette.reset();
   History.Clear();
   Host_->ClearLayers(this);
@@ -620,6 +631,27 @@ TPoint TChildForm::ScrollPosition() const {
 void TChildForm::SetScrollPosition(const TPoint& p) {
   ImgView321->ScrollBars()->SetHorzPosition(p.X);
   ImgView321->ScrollBars()->SetVertPosition(p.Y);
+}
+
+int32_t TChildForm::ZoomPosition() const { return slider1->value(); }
+
+void TChildForm::SetZoomPosition(int32_t position) {
+  const bool blocked = slider1->blockSignals(true);
+  slider1->setValue(position);
+  slider1->blockSignals(blocked);
+  Slider1Change();
+}
+
+TPoint TChildForm::DisplaySize() {
+  ImgView321->PaintBuffer();
+  const TBitmap32* b = ImgView321->Buffer();
+  return {b->Width(), b->Height()};
+}
+
+TColor32 TChildForm::DisplayPixel(int32_t X, int32_t Y) {
+  ImgView321->PaintBuffer();
+  const QPoint at = PaintBox1->mapTo(ImgView321, QPoint(X, Y));
+  return ImgView321->Buffer()->GetPixelS(at.x(), at.y());
 }
 
 void TChildForm::SetLayerScroll(TPoint scroll, bool resetOptions) {

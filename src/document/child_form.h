@@ -180,6 +180,11 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   TLayerCollection* ViewLayers() const override;
   void AttachBandEvents(TRubberbandLayer& band) override;
   void SetScrollPosition(const TPoint& p);
+  int32_t ZoomPosition() const override;
+  void SetZoomPosition(int32_t position) override;
+  void SetViewScroll(const TPoint& scroll) override { SetScrollPosition(scroll); }
+  TPoint DisplaySize() override;
+  TColor32 DisplayPixel(int32_t X, int32_t Y) override;
   // The pop-up menu opens at a point through this (a test may replace it).
   std::function<void(QMenu*, const QPoint&)> PopupAt;
 

@@ -106,9 +106,9 @@ void TChildForm::PaintBox1MouseDown(TMouseButton Button, TShiftState Shift, int3
   // The tool's part.
   const TToolHandlers& tool = ToolTable().Of(DownTool());
   const TToolGesture gesture{Button, Shift, X, Y, p, p};
-  if (alt)
-    Painting->PickColor(this, Button, p);
-  else if (tool.MouseDown)
+  if (alt) {
+    if (const TToolHandlers& picker = ToolTable().Of(tiNeedle); picker.AltPick) picker.AltPick(*this, gesture);
+  } else if (tool.MouseDown)
     tool.MouseDown(*this, gesture);
 
   // Epilogue.

@@ -64,6 +64,8 @@ class TDocumentHost {
 
   // Main window: drawing colours, the colour buttons, the swatch colours.
   virtual void SetDrawingColor(TDrawingColorSlot which, TColor color) = 0;
+  // The main window's paper colour, as the paper-colour extracter stores it (32-bit ARGB).
+  virtual void SetPaperColor(TColor32 argb) { Settings().PaperColor = argb; }
   virtual void UpdateColorButtons() = 0;
   virtual void SwatchColors(TColor& left, TColor& right) = 0;
   // Brush images of Bitmap32List1 (0 brush, 2 crosshair, 4 crayon, 5 pencil, 6 chalk); the
@@ -82,7 +84,10 @@ class TDocumentHost {
   virtual void SetToolBarButtonEnabled(int32_t number, bool enabled) = 0;
   virtual void SetLineWidthField(int32_t value) = 0;
   virtual void SetIntensity(int32_t value) = 0;
+  // The shared clone marker (one crosshair layer for the program); given a picture, the clone
+  // source (the main window's work image) becomes a copy of it.
   virtual void SetCloneMarker(class TBitmapLayer* marker, const TBitmap32* cloneSource) = 0;
+  virtual class TBitmapLayer* CloneMarkerMember() { return nullptr; }
   virtual int32_t DocumentCount() = 0;
 
   // Tool box: buttons by ToolId (0 DrawingTool ... 17 puttytool).
@@ -123,7 +128,7 @@ class TDocumentHost {
   // The layers palette's URL field, label and "Select html file" button.
   virtual void SetLayersUrlControlsVisible(bool visible) { (void)visible; }
   // The main window's clone-marker member is set; clearing it.
-  virtual bool CloneMarkerMemberSet() { return false; }
+  virtual bool CloneMarkerMemberSet() { return CloneMarkerMember() != nullptr; }
   virtual void ClearCloneMarkerMember() {}
   // The "Crop" command on the active document.
   virtual void Crop(TChildForm* document) { (void)document; }

@@ -19,6 +19,16 @@ TBitmap32* TEditTarget::PaintTarget() const {
   return ActiveLayer ? ActiveLayer->Bitmap() : nullptr;
 }
 
+TBitmapLayer* TEditTarget::LiveCloneMarker() {
+  if (!CloneMarker) return nullptr;
+  if (CloneMarker == Host()->CloneMarkerMember()) return CloneMarker;
+  if (TLayerCollection* own = ViewLayers())
+    for (int32_t i = 0; i < own->Count(); ++i)
+      if (own->Items(i) == CloneMarker) return CloneMarker;
+  CloneMarker = nullptr;
+  return nullptr;
+}
+
 bool TEditTarget::ActiveIsBottomLayer() const { return ImageLayerCount() > 0 && ActiveLayer == ImageLayer(0); }
 
 }  // namespace brm

@@ -121,6 +121,21 @@ class TEditTarget {
   virtual void AttachBandEvents(TRubberbandLayer& band) = 0;
   // Rebuilds the brush tip from source at the line width (see TChildForm).
   virtual void SetBrushBitmap(TBitmap32* source) = 0;
+  // The zoom slider's position (-9 to 30: p > 0 zoom p, p < 0 zoom (p + 10) / 10); setting it
+  // applies the zoom as the slider's change does. A target without a view stays at zoom 1.
+  virtual int32_t ZoomPosition() const { return 1; }
+  virtual void SetZoomPosition(int32_t position) { (void)position; }
+  // Scrolls the edit view to the positions (view pixels).
+  virtual void SetViewScroll(const TPoint& scroll) { (void)scroll; }
+  // The view's display buffer, the composed picture as shown, brought up to date: its size, and
+  // its pixel under a window point of the mouse surface (the outer colour outside it). A target
+  // without a view shows nothing.
+  virtual TPoint DisplaySize() { return {0, 0}; }
+  virtual TColor32 DisplayPixel(int32_t X, int32_t Y) {
+    (void)X;
+    (void)Y;
+    return 0;
+  }
 
   // ---- the tool box, through the host ----
   // The tool button of the id is down; the tool's variant (the button's tag).
@@ -132,6 +147,9 @@ class TEditTarget {
   TBitmap32* PaintTarget() const;
   // The active layer is the bottom image layer.
   bool ActiveIsBottomLayer() const;
+  // The clone marker while it still exists: the main window's shared marker or a layer of this
+  // document's view. A marker of a document that has closed is forgotten here (nullptr).
+  TBitmapLayer* LiveCloneMarker();
 
   // ---- state, read and written directly ----
   std::array<float, 3> LightPosition{0, 0, 0};

@@ -46,6 +46,17 @@ struct TPaintingOptions {
   int32_t RotationBar = 0;                  // Trackbar4
   int32_t TextRadius = 100, TextAngle = 0;  // "Radius:", "Angle:"
   TCanvasFont Font;                         // the font dialog's font
+  int32_t FillBlendIndex = 0;               // the fill's blend list (ComboBox10), -1 when none is chosen
+  bool CloneFixedPoint = true;              // "Fixed Point" of the clone panel
+  // Stamp settings ("Advanced settings" of the stamp tool).
+  int32_t StampFlowRate = 1;         // 1 to 40
+  bool StampWhileIdle = false;       // "Constantly place image even when mouse is idle "
+  bool StampContinuousFlow = false;  // "Place image using a continuous flow brush"
+  // Written by the tools and kept: the clone point (the shared marker's top-left), the stamp
+  // point of the last mouse event and the timer's request for the next stamp.
+  TPoint ClonePoint{0, 0};
+  TPoint StampPoint{0, 0};
+  bool StampDue = false;
 };
 
 // The moments at which another unit's tool is handed the gesture: the three steps of a gesture,
@@ -89,8 +100,8 @@ class TPaintingHost {
   virtual void SetButtonDown(const std::string& name, bool down) = 0;
   // The slice tree's root covering the area, made when the document has none.
   virtual void EnsureSliceRoot(TChildForm* document, const TRect& area) = 0;
-  // The colour pick of the eyedropper (Alt at mouse-down).
-  virtual void PickColor(TEditTarget* document, TMouseButton button, const TPoint& p) = 0;
+  // The main window's stamp timer: its interval in milliseconds, running or stopped.
+  virtual void SetStampTimer(int32_t intervalMs, bool enabled) = 0;
   // The scissor's "Select Shape": the outline of the first object of an object file becomes the
   // selection being drawn.
   virtual void SelectShape(TEditTarget* document) = 0;

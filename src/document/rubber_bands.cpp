@@ -53,7 +53,7 @@ TPoint CoarseRegionPoint(TPoint p, float zoom) {
   return {(p.X / step) * step, (p.Y / step) * step};
 }
 
-bool RubberBandDown(TEditTarget& target, int32_t toolId, const TToolGesture& g) {
+void RubberBandDown(TEditTarget& target, int32_t toolId, const TToolGesture& g) {
   TPaintingOptions& o = target.Painting->Options();
   target.Modified = true;
   TPoint p = g.P;
@@ -62,15 +62,13 @@ bool RubberBandDown(TEditTarget& target, int32_t toolId, const TToolGesture& g) 
     target.StartPoint = {0, 0};
     p = {0, 0};
   }
-  // The text tool over its floating text layer only hit-tests that layer.
-  if (toolId == tiText && target.TextLayerPending && target.FloatingLayer && !target.RubberBand) return false;
   const TPoint scroll = target.ScrollPosition();
   if (target.RubberBand) {
     target.RubberBand->SetLocation(PointRect(float(p.X - scroll.X), float(p.Y - scroll.Y)));
-    return true;
+    return;
   }
   TLayerCollection* layers = target.ViewLayers();
-  if (!layers) return true;
+  if (!layers) return;
   auto* band = new TRubberbandLayer(layers);
   band->Zoom = band->OldZoom = target.Zoom;
   band->SetSelected(false);
@@ -95,7 +93,6 @@ bool RubberBandDown(TEditTarget& target, int32_t toolId, const TToolGesture& g) 
   band->SetLayerOptions(LOB_MOUSE_EVENTS | LOB_GDI_OVERLAY);
   target.AttachBandEvents(*band);
   target.RubberBand = band;
-  return true;
 }
 
 void LineBandDown(TEditTarget& target, const TToolGesture& g) {

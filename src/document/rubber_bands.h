@@ -28,8 +28,8 @@ TPoint CoarseRegionPoint(TPoint p, float zoom);
 // Mouse-down of a tool that drags a box (rectangle, circle, scissor, text, magnifier, pointer,
 // 3D tool): the document is modified; "Use Home Position" starts rectangles and selections at the
 // image origin; an existing band is collapsed to the point, else a hidden band is made with the
-// tool's shape code. False when the text tool only hit-tests its floating text layer.
-bool RubberBandDown(TEditTarget& target, int32_t toolId, const TToolGesture& g);
+// tool's shape code.
+void RubberBandDown(TEditTarget& target, int32_t toolId, const TToolGesture& g);
 // Mouse-down of the line tool: a line band (reused when one exists) from the point.
 void LineBandDown(TEditTarget& target, const TToolGesture& g);
 // A held move: the band follows the pointer (square rule, auto-scroll, scroll shift, line ends,

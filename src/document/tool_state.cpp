@@ -201,7 +201,7 @@ void TChildForm::SyncOtherTool(TToolStateSync& sync) {
     ImgView321->Bitmap()->ToolFlag = false;
     if (host.CloneMarkerMemberSet()) {
       for (TChildForm* d : documents) {
-        if (d->CloneMarker) d->CloneMarker->SetVisible(false);
+        if (TBitmapLayer* marker = d->LiveCloneMarker()) marker->SetVisible(false);
         d->CloneMarker = nullptr;
       }
       host.ClearCloneMarkerMember();

@@ -74,6 +74,8 @@ struct TToolHandlers {
   void (*MouseMove)(TEditTarget& target, const TToolGesture& g) = nullptr;
   // Every move, before the held-button step (read-outs and overlays that follow the pointer).
   void (*Hover)(TEditTarget& target, const TToolGesture& g) = nullptr;
+  // The colour pick of a mouse-down with Alt held, whatever tool is down (the eyedropper's).
+  void (*AltPick)(TEditTarget& target, const TToolGesture& g) = nullptr;
   // The tool's part of a mouse-up that ends a gesture.
   void (*MouseUp)(TEditTarget& target, const TToolGesture& g) = nullptr;
   // The rubber band stays (selected, the pointer pressed) after the gesture.

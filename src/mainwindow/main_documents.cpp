@@ -24,6 +24,7 @@
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/brush_pictures.h"
+#include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/settings_section.h"
@@ -120,9 +121,43 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
   if (which != dcLeft && which != dcRight) return;
   TChildForm* active = form_.ActiveDocument();
   if (!active) return;
+  RecolourDocument(*active, *form_.PaintingHost(), which == dcLeft, color, false, &stamp_);
   PushRecentColor(form_.RecentColors, int32_t(color));
   if (TDockableForm* box = ToolBox()) box->RefreshRecentColors();
+  // The image brush takes the colour again.
+  if (ToolButtonDown(tiDrawing) && ToolButtonTag(tiDrawing) == 4) active->LoadBrushImage(settings_.BrushImageText);
   if (which == dcRight) active->ImgView321->Bitmap()->PenColor = Color32(color);
+  RefreshGradientBrush(*active, settings_.LineWidth);
+  if (settings_.ShowShadow) {
+    // The pen tip of the brush variant: chalk, pencil and crayon have pictures of their own.
+    int32_t tip = 0;
+    switch (ToolButtonTag(tiDrawing)) {
+      case 1: tip = 6; break;
+      case 3: tip = 5; break;
+      case 8: tip = 4; break;
+      default: break;
+    }
+    ShowPenTip(*active, brushes_.empty() ? nullptr : BrushImage(tip), color);
+  }
+}
+
+void TMainDocumentHost::SetPaperColor(TColor32 argb) {
+  form_.TMainSettings::PaperColor = int32_t(argb);
+  settings_.PaperColor = argb;
+}
+
+void TMainDocumentHost::SetCloneMarker(TBitmapLayer* marker, const TBitmap32* cloneSource) {
+  cloneMarker_ = marker;
+  if (cloneSource) form_.PaintingHost()->WorkImage().Assign(cloneSource);
+}
+
+std::vector<TChildForm*> TMainDocumentHost::DocumentWindows() {
+  std::vector<TChildForm*> documents;
+  if (!form_.MDIClient) return documents;
+  const QList<QMdiSubWindow*> windows = form_.MDIClient->subWindowList();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (auto* d = dynamic_cast<TChildForm*>(*it)) documents.push_back(d);
+  return documents;
 }
 
 void TMainDocumentHost::SwatchColors(TColor& left, TColor& right) {

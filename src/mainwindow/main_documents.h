@@ -39,7 +39,11 @@ class TMainDocumentHost : public TDocumentHost {
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override;
   void SetLineWidthField(int32_t) override {}
   void SetIntensity(int32_t) override {}
-  void SetCloneMarker(TBitmapLayer*, const TBitmap32*) override {}
+  void SetPaperColor(TColor32 argb) override;
+  void SetCloneMarker(TBitmapLayer* marker, const TBitmap32* cloneSource) override;
+  TBitmapLayer* CloneMarkerMember() override { return cloneMarker_; }
+  void ClearCloneMarkerMember() override { cloneMarker_ = nullptr; }
+  std::vector<TChildForm*> DocumentWindows() override;
   int32_t DocumentCount() override;
   // The tool buttons are the tool box's when it is made; without one the host keeps the state.
   void PressToolButton(int32_t toolId) override;
@@ -77,6 +81,7 @@ class TMainDocumentHost : public TDocumentHost {
   int32_t bands_[3] = {0, 0, 0};
   int32_t pressed_ = 0;
   int32_t tags_[18] = {};
+  TBitmapLayer* cloneMarker_ = nullptr;
 };
 
 // Puts a colour at the front of the recent colours (most recent first, -1 an empty place): it

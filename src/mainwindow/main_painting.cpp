@@ -9,6 +9,7 @@
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
 #include "palettes/tool_box.h"
+#include "tools/tool_handlers.h"
 #include "views/image32.h"
 #include "views/range_bar.h"
 
@@ -24,6 +25,9 @@ TMainPaintingHost::TMainPaintingHost(TMainForm& form) : QObject(&form), form_(fo
   timer_ = new QTimer(this);
   timer_->setInterval(1);
   connect(timer_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+  stampTimer_ = new QTimer(this);
+  stampTimer_->setInterval(1);
+  connect(stampTimer_, &QTimer::timeout, this, [this] { StampTick(); });
 }
 
 TMainPaintingHost::~TMainPaintingHost() = default;
@@ -97,7 +101,21 @@ void TMainPaintingHost::TrackBar4Change(TChildForm*) {}
 void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
 void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
 void TMainPaintingHost::EnsureSliceRoot(TChildForm*, const TRect&) {}
-void TMainPaintingHost::PickColor(TEditTarget*, TMouseButton, const TPoint&) {}
+
+void TMainPaintingHost::SetStampTimer(int32_t intervalMs, bool enabled) {
+  stampTimer_->setInterval(std::max(1, intervalMs));
+  if (enabled)
+    stampTimer_->start();
+  else
+    stampTimer_->stop();
+}
+
+int32_t TMainPaintingHost::StampTimerInterval() const { return stampTimer_->interval(); }
+bool TMainPaintingHost::StampTimerOn() const { return stampTimer_->isActive(); }
+
+void TMainPaintingHost::StampTick() {
+  if (auto* doc = form_.ActiveDocument()) StampTimerStep(*doc);
+}
 // Object files are not read by this program yet: the selection keeps the band that was drawn.
 void TMainPaintingHost::SelectShape(TEditTarget*) {}
 

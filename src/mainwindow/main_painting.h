@@ -44,7 +44,12 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override;
   void SetButtonDown(const std::string& name, bool down) override;
   void EnsureSliceRoot(TChildForm* document, const TRect& area) override;
-  void PickColor(TEditTarget* document, TMouseButton button, const TPoint& p) override;
+  // The stamp timer (Timer1's stamping job): each tick places or asks for a stamp on the active
+  // document while its button is held.
+  void SetStampTimer(int32_t intervalMs, bool enabled) override;
+  int32_t StampTimerInterval() const;
+  bool StampTimerOn() const;
+  void StampTick();
 
   // One tick of the auto-scroll timer: the active document's view moves one scroll-bar step
   // toward each edge its AutoScrollEdges names.
@@ -58,6 +63,7 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   TBitmap32 work_;
   QLabel* panels_[2];
   QTimer* timer_;
+  QTimer* stampTimer_;
 };
 
 }  // namespace brm

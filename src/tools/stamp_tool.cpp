@@ -1,5 +1,10 @@
-// The stamp: the stamp family lays the chosen picture along the gesture; while no button is held
-// its preview overlay follows the pointer.
+// The stamp: lays the chosen clip-art picture at the press and along the gesture (on the Objects
+// tab, one stamp object per mouse event); the main window's timer adds stamps at the flow rate
+// while the button is held. While no button is held its preview overlay follows the pointer.
+#include <algorithm>
+
+#include "document/document_host.h"
+#include "raster/paint_context.h"
 #include "tools/tool_handlers.h"
 #include "tools/tool_steps.h"
 
@@ -7,8 +12,87 @@ namespace brm {
 
 namespace {
 
+constexpr int32_t kStampMode = 100;
+
+// The timer's interval of a flow rate: rate x 10 - 9 ms, at least 1 ms.
+int32_t StampInterval(int32_t rate) { return std::max(1, rate * 10 - 9); }
+
+// A stamp object of the overlay picture's size centred on the point.
+void StampObject(TEditTarget& t, const TPoint& p) {
+  const TBitmap32* picture = t.StampOverlay ? t.StampOverlay->Bitmap() : t.Host()->StampPreviewBitmap();
+  const int32_t w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
+  t.CreateObjectLayer(20, {p.X - w / 2, p.Y - h / 2, p.X + w / 2, p.Y + h / 2});
+}
+
+void HideOverlay(TEditTarget& t) {
+  if (t.StampOverlay) t.StampOverlay->SetVisible(false);
+}
+
+void StampDown(TEditTarget& t, const TToolGesture& g) {
+  TPaintContext* ctx = t.PaintContext();
+  if (!ctx) return;
+  t.Modified = true;
+  if (t.TabIndex() == tabObjects) {
+    StampObject(t, g.P);
+    return;
+  }
+  TPaintingOptions& o = t.Painting->Options();
+  ctx->PaintMode = kStampMode;
+  if (TLayerCollection* layers = t.ViewLayers()) layers->SetMouseEvents(false);
+  t.Painting->SetStampTimer(StampInterval(o.StampFlowRate), o.StampWhileIdle || o.StampFlowRate >= 1);
+  o.StampPoint = g.P;
+  t.RepaintView();
+  TBitmap32* draw = t.DrawBitmap();
+  if (t.MaskBitmap) {
+    t.MaskBitmap->ShadowDirection = draw->ShadowDirection;
+    t.MaskBitmap->ShadowDistance = draw->ShadowDistance;
+  }
+  draw->ShadowDirection = t.ActiveLayer->Bitmap()->ShadowDirection;
+  draw->ShadowDistance = t.ActiveLayer->Bitmap()->ShadowDistance;
+  draw->PaintStroke(t.PaintTarget(), g.P.X, g.P.Y, Color32(t.LeftColor), kNoClone);
+  HideOverlay(t);
+  t.ViewChanged();
+}
+
+void StampMove(TEditTarget& t, const TToolGesture& g) {
+  TPaintingOptions& o = t.Painting->Options();
+  o.StampPoint = g.P;
+  if (t.TabIndex() == tabObjects) {
+    StampObject(t, g.P);
+    return;
+  }
+  TBitmap32* draw = t.DrawBitmap();
+  const TColor32 color = Color32(t.LeftColor);
+  if (o.StampContinuousFlow) {
+    TRect none = kNoClone;
+    draw->StrokeLine(t.PaintTarget(), t.LastPoint.X, t.LastPoint.Y, g.P.X, g.P.Y, color, none);
+  } else if (t.TabIndex() == tabMask && t.MaskBitmap) {
+    draw->PaintStroke(t.MaskBitmap.get(), g.P.X, g.P.Y, color, kNoClone);
+  } else if (o.StampFlowRate == 0 || o.StampDue) {
+    draw->PaintStroke(t.ActiveLayer->Bitmap(), g.P.X, g.P.Y, color, kNoClone);
+    o.StampDue = false;
+  } else {
+    return;
+  }
+  t.ViewChanged();
+}
+
+// Without a gesture the overlay shows the stamp centred under the pointer.
 void StampHover(TEditTarget& t, const TToolGesture& g) {
-  if (!t.MouseIsDown) HandToToolFamily(t, tiStamp, TToolPhase::Hover, g);
+  if (t.MouseIsDown || !t.StampOverlay) return;
+  TBitmapLayer& overlay = *t.StampOverlay;
+  const TBitmap32* b = overlay.Bitmap();
+  overlay.SetScaled(true);
+  const float left = float(g.P.X - b->Width() / 2), top = float(g.P.Y - b->Height() / 2);
+  overlay.SetLocation({left, top, left + float(b->Width()), top + float(b->Height())});
+  t.RepaintView();
+}
+
+void StampUp(TEditTarget& t, const TToolGesture&) {
+  // Without a held button the timer has nothing to place.
+  t.Painting->SetStampTimer(StampInterval(t.Painting->Options().StampFlowRate), false);
+  if (TLayerCollection* layers = t.ViewLayers()) layers->SetMouseEvents(true);
+  if (t.StampOverlay) t.StampOverlay->SetVisible(true);
 }
 
 // The option bar, overlays and cursor of the tool.
@@ -21,14 +105,31 @@ void StampPanels(int32_t, TToolPanels& p) {
 
 }  // namespace
 
+void StampTimerStep(TEditTarget& t) {
+  TPaintingOptions& o = t.Painting->Options();
+  if (!t.ToolDown(tiStamp) || !(o.StampWhileIdle || o.StampFlowRate > 0) || !t.MouseIsDown) return;
+  if (!o.StampWhileIdle) {
+    o.StampDue = true;
+    return;
+  }
+  TPaintContext* ctx = t.PaintContext();
+  if (!ctx) return;
+  ctx->PaintMode = kStampMode;
+  if (t.StampOverlay) t.StampOverlay->Tag = 0;
+  HideOverlay(t);
+  t.RepaintView();
+  TBitmap32* draw = t.DrawBitmap();
+  // The stamp event supplies the next picture.
+  draw->BrushStamp = nullptr;
+  if (t.StampOverlay) {
+    draw->PaintStroke(t.PaintTarget(), o.StampPoint.X, o.StampPoint.Y, Color32(t.LeftColor), kNoClone);
+    t.ViewChanged();
+  }
+}
+
 const TToolHandlers& StampToolHandlers() {
   static const TToolHandlers h{
-      .MouseDown = [](TEditTarget& t,
-                      const TToolGesture& g) { HandToToolFamilyModified(t, tiStamp, TToolPhase::Down, g); },
-      .MouseMove = [](TEditTarget& t, const TToolGesture& g) { HandToToolFamily(t, tiStamp, TToolPhase::Move, g); },
-      .Hover = StampHover,
-      .MouseUp = [](TEditTarget& t, const TToolGesture& g) { HandUpOnPicture(t, tiStamp, g); },
-      .Panels = StampPanels};
+      .MouseDown = StampDown, .MouseMove = StampMove, .Hover = StampHover, .MouseUp = StampUp, .Panels = StampPanels};
   return h;
 }
 

@@ -2,6 +2,9 @@
 // the document's tool table with them at start-up.
 #pragma once
 
+#include <string>
+
+#include "document/edit_target.h"
 #include "document/tool_table.h"
 
 namespace brm {
@@ -24,6 +27,12 @@ const TToolHandlers& EffectToolHandlers();
 const TToolHandlers& Rect3dToolHandlers();
 const TToolHandlers& LightToolHandlers();
 const TToolHandlers& PuttyToolHandlers();
+
+// The eyedropper's read-out of a colour: "R:.. G:.. B:.." in decimal, or in upper-case
+// hexadecimal of at least two digits.
+std::string ColorReadout(TColor32 c, bool hex);
+// One tick of the main window's stamp timer on the document (see the stamp tool).
+void StampTimerStep(TEditTarget& target);
 
 // Fills the table with every tool's handlers (the same for every call).
 void RegisterTools(TToolTable& table);

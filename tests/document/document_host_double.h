@@ -58,6 +58,8 @@ class TDocumentHostDouble : public TDocumentHost {
   void SetLineWidthField(int32_t value) override { LineWidthField = value; }
   void SetIntensity(int32_t value) override { IntensityField = value; }
   void SetCloneMarker(TBitmapLayer* marker, const TBitmap32*) override { CloneMarkerSet = marker; }
+  TBitmapLayer* CloneMarkerMember() override { return CloneMarkerSet; }
+  void ClearCloneMarkerMember() override { CloneMarkerSet = nullptr; }
   int32_t DocumentCount() override { return Documents; }
   void PressToolButton(int32_t toolId) override { Pressed.push_back(toolId); }
   bool ToolButtonDown(int32_t toolId) override { return !Pressed.empty() && Pressed.back() == toolId; }

@@ -40,7 +40,10 @@ class TPaintingHostDouble : public TPaintingHost {
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override { Glyphs[toolId] = menuItem; }
   void SetButtonDown(const std::string& name, bool down) override { Buttons[name] = down; }
   void EnsureSliceRoot(TChildForm*, const TRect& area) override { SliceRoot = area; }
-  void PickColor(TEditTarget*, TMouseButton, const TPoint& p) override { Picks.push_back(p); }
+  void SetStampTimer(int32_t intervalMs, bool enabled) override {
+    StampInterval = intervalMs;
+    StampTimerOn = enabled;
+  }
   void SelectShape(TEditTarget*) override { Log.push_back("SelectShape"); }
 
   struct ToolCall {
@@ -67,7 +70,8 @@ class TPaintingHostDouble : public TPaintingHost {
   std::map<int32_t, std::string> Glyphs;
   std::map<std::string, bool> Buttons;
   TRect SliceRoot{-1, -1, -1, -1};
-  std::vector<TPoint> Picks;
+  int32_t StampInterval = 0;
+  bool StampTimerOn = false;
   std::vector<std::string> Log;
 };
 

@@ -23,6 +23,7 @@
 #include "document/image_opener.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
+#include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
@@ -271,6 +272,123 @@ TEST_F(PaintingWiring, OpenAsksTheProgramsOwnSelectorForSeveralFiles) {
   form->ToolButton2Click();
   EXPECT_TRUE(seen);
   EXPECT_EQ(form->DocumentCount(), before);
+}
+
+// The shared clone marker lives on one document's view: closing that document makes the main
+// window forget it, and the clone brush makes a new one on the next press.
+TEST_F(PaintingWiring, ClosingTheClonedDocumentDropsTheSharedMarker) {
+  TMainDocumentHost& host = *form->DocumentHost();
+  host.PressToolButton(tiClone);
+  Send(QEvent::MouseButtonPress, 20, 15);
+  Send(QEvent::MouseButtonRelease, 20, 15);
+  ASSERT_NE(doc->CloneMarker, nullptr);
+  EXPECT_EQ(host.CloneMarkerMember(), doc->CloneMarker);
+  const TColor32 source = form->PaintingHost()->WorkImage().GetPixel(3, 3);
+  EXPECT_EQ(source, Layer().GetPixel(3, 3));
+  delete doc;
+  doc = nullptr;
+  EXPECT_EQ(host.CloneMarkerMember(), nullptr);
+  EXPECT_EQ(form->PaintingHost()->WorkImage().GetPixel(3, 3), source);
+  form->OpenImageFile(env / "photo.bmp");
+  doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  QApplication::processEvents();
+  host.PressToolButton(tiClone);
+  Send(QEvent::MouseButtonPress, 25, 12);
+  Send(QEvent::MouseButtonRelease, 25, 12);
+  ASSERT_NE(doc->CloneMarker, nullptr);
+  EXPECT_EQ(host.CloneMarkerMember(), doc->CloneMarker);
+}
+
+// An Alt pick runs the main window's full colour update: a selected line object takes the
+// colour as both of its colours, the band being dragged as its shape colour.
+TEST_F(PaintingWiring, APickedColourReachesTheSelectedLineObject) {
+  form->MDIClient->setActiveSubWindow(doc);
+  ASSERT_EQ(form->ActiveDocument(), doc);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* line = doc->CreateObjectLayer(9, {4, 4, 30, 20});
+  ASSERT_NE(line, nullptr);
+  line->SetSelected(true);
+  const TPoint c = doc->ImgView321->BitmapToControl({7, 5});
+  const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::AltModifier);
+  QCoreApplication::sendEvent(doc->PaintBox1, &press);
+  const TColor32 picked = Layer().GetPixel(7, 5);
+  EXPECT_EQ(doc->LeftColor, WinColor(picked));
+  EXPECT_EQ(line->Color1, Color32(WinColor(picked)));
+  EXPECT_EQ(line->Color2, Color32(WinColor(picked)));
+  EXPECT_EQ(form->RecentColors[0], int32_t(WinColor(picked)));
+}
+
+// With the gradient fill on, a new colour gives the gradient brush the tip's size and a gradient
+// from the left to the right colour.
+TEST_F(PaintingWiring, ANewColourRedrawsTheGradientBrush) {
+  form->MDIClient->setActiveSubWindow(doc);
+  TBitmap32& view = *doc->ImgView321->Bitmap();
+  TPaintContext* ctx = doc->PaintContext();
+  ASSERT_NE(ctx, nullptr);
+  ctx->Brush->SetSize(16, 16);
+  ctx->Brush->Clear(0xFFFFFFFFu);
+  view.UseGradient = true;
+  view.PatternBitmap = std::make_unique<TBitmap32>();
+  view.PatternBitmap->GradientStyle = 1;
+  doc->LeftColor = 0x0000FF;
+  doc->RightColor = 0xFF0000;
+  form->DocumentHost()->SetDrawingColor(dcLeft, doc->LeftColor);
+  const TBitmap32& g = *view.PatternBitmap;
+  ASSERT_EQ(g.Width(), 16);
+  ASSERT_EQ(g.Height(), 16);
+  EXPECT_NE(g.GetPixel(0, 8), g.GetPixel(15, 8));
+  EXPECT_GT((g.GetPixel(0, 8) >> 16) & 0xFF, (g.GetPixel(15, 8) >> 16) & 0xFF) << "red on the left";
+}
+
+// The stamp runs the main window's timer at its flow rate while the button is held; a tick then
+// asks for the next stamp.
+TEST_F(PaintingWiring, TheStampRunsTheMainWindowsTimerWhileTheButtonIsHeld) {
+  form->MDIClient->setActiveSubWindow(doc);
+  TMainPaintingHost& painting = *form->PaintingHost();
+  painting.Options().StampFlowRate = 40;
+  form->DocumentHost()->PressToolButton(tiStamp);
+  Send(QEvent::MouseButtonPress, 20, 15);
+  EXPECT_TRUE(painting.StampTimerOn());
+  EXPECT_EQ(painting.StampTimerInterval(), 391);
+  painting.StampTick();
+  EXPECT_TRUE(painting.Options().StampDue);
+  Send(QEvent::MouseButtonRelease, 20, 15);
+  EXPECT_FALSE(painting.StampTimerOn());
+}
+
+TEST(TintBitmap, KeepsTheShadingAndTheAlpha) {
+  struct Case {
+    TColor32 in;
+    uint8_t r, g, b;
+    TColor32 out;
+  };
+  const Case cases[] = {{0xFFFFFFFFu, 255, 0, 0, 0xFFFF0000u},
+                        {0x80808080u, 255, 0, 0, 0x80800000u},
+                        {0xFF404040u, 0, 0, 0, 0xFF000000u},
+                        {0xFFFFFFFFu, 0, 0, 0, 0xFF010000u}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    b.SetSize(1, 1);
+    b.SetPixel(0, 0, c.in);
+    TintBitmap(b, c.r, c.g, c.b);
+    EXPECT_EQ(b.GetPixel(0, 0), c.out) << std::hex << c.in;
+  }
+}
+
+// The paper-colour extracter stores the picked pixel in the main window's setting as ARGB.
+TEST_F(PaintingWiring, ThePaperColourExtracterStoresArgbInTheMainWindow) {
+  form->DocumentHost()->SetToolButtonTag(tiNeedle, 1);
+  const QPoint at = [&] {
+    const TPoint c = doc->ImgView321->BitmapToControl({6, 4});
+    return doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
+  }();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::AltModifier);
+  QCoreApplication::sendEvent(doc->PaintBox1, &press);
+  EXPECT_EQ(uint32_t(form->TMainSettings::PaperColor), Layer().GetPixel(6, 4));
 }
 
 TEST_F(PaintingWiring, FilesChosenInTheSelectorOpenInItsOrder) {

@@ -70,11 +70,10 @@ TEST(MouseSurface, ZoomMapsTheDownPoint) {
   for (const Case& c : {Case{3, 4, 1}, Case{2, 3, 1}, Case{2, 5, 2}}) {
     PaintDoc d;
     d.form->slider1->setValue(c.slider);
-    d.Tool(tiNeedle, 0);
-    d.Down(c.x, c.x);
+    d.Down(c.x, c.x, Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(d.form->DownPoint, (TPoint{c.image, c.image})) << "zoom " << c.slider << " x " << c.x;
-    ASSERT_EQ(d.painting.Picks.size(), 1u);
-    EXPECT_EQ(d.painting.Picks[0], (TPoint{c.image, c.image}));
+    // The Alt pick reads the picture at the mapped point.
+    EXPECT_EQ(d.form->LeftColor, WinColor(d.Layer().GetPixel(c.image, c.image)));
   }
 }
 
@@ -126,7 +125,7 @@ TEST(MouseSurface, AltClickPicksAColourAndNeverStartsAGesture) {
   const int32_t undo = d.UndoStates();
   d.Down(5, 5, Qt::LeftButton, Qt::AltModifier);
   EXPECT_FALSE(d.form->MouseIsDown);
-  ASSERT_EQ(d.painting.Picks.size(), 1u);
+  EXPECT_EQ(d.form->LeftColor, WinColor(d.Layer().GetPixel(5, 5)));
   d.Move(9, 9);
   d.Move(12, 6);
   d.Up(12, 6);

@@ -52,7 +52,7 @@ TEST(ToolTable, TheToolsRulesAreTheirOwn) {
 
 // Each tool that hands its gesture to a tool family is reached, with its own id, at mouse-down.
 TEST(ToolTable, MouseDownReachesTheToolThatIsDown) {
-  for (int32_t id : {tiPointer, tiMagnify, tiFill, tiText, tiClone, tiStamp, tiRect3d}) {
+  for (int32_t id : {tiPointer, tiRect3d}) {
     PaintDoc d;
     d.Tool(id, 0);
     d.Down(5, 5);

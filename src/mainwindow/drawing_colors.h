@@ -1,0 +1,33 @@
+// The document's side of a new drawing colour: the band being dragged, the 3D object being
+// built, the selected objects, the floating text and the stamp take the colour; the pen tip
+// shows it.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/bitmap32.h"
+
+namespace brm {
+
+class TChildForm;
+class TPaintingHost;
+
+// Recolours the bitmap in place keeping its shading: every pixel becomes (R, G, B) scaled by its
+// brightest channel / 255, rounded half to even; alpha is kept. A black tint uses R = 1.
+void TintBitmap(TBitmap32& bitmap, uint8_t R, uint8_t G, uint8_t B);
+
+// What the document holds in the drawing colours takes the new left (or right) colour: only in
+// the Image, Objects and Mask modes. The stamp overlay is tinted unless stampReplacesRight.
+void RecolourDocument(TChildForm& document, TPaintingHost& painting, bool left, TColor color, bool stampReplacesRight,
+                      TBitmap32* stampPicture);
+
+// With the gradient fill on, the view's gradient bitmap (made when missing) takes the brush tip's
+// size and the gradient from the document's left to its right colour, centred by its centre
+// values at the line width.
+void RefreshGradientBrush(TChildForm& document, int32_t lineWidth);
+
+// The pen-tip overlay shows the brush tip of the drawing variant filled with the colour, the
+// tip's intensity as its alpha.
+void ShowPenTip(TChildForm& document, TBitmap32* variantTip, TColor color);
+
+}  // namespace brm

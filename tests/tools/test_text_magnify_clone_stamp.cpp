@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "document/painting_fixture.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::PaintDoc;
+using testing_tools::Pixels;
+
+void TextDrag(PaintDoc& d, TPoint from, TPoint to, Qt::MouseButton b = Qt::LeftButton) {
+  d.Down(from.X, from.Y, b);
+  d.Move((from.X + to.X) / 2, (from.Y + to.Y) / 2);
+  d.Move(to.X, to.Y);
+  d.Up(to.X, to.Y, b);
+}
+
+TFloatRect LayerAt(const TBitmapLayer* l) { return l ? l->Location() : TFloatRect{-1, -1, -1, -1}; }
+
+TEST(TextTool, AClickMakesABoxOneMIWideAndOneMgHigh) {
+  PaintDoc d(80, 60);
+  TBitmap32 probe;
+  probe.SetSize(4, 4);
+  probe.Font().Assign(d.Draw().Font());
+  const int32_t w = probe.TextWidth("MI"), h = probe.TextHeight("Mg");
+  ASSERT_GT(w, 0);
+  d.Tool(tiText, 0);
+  d.Down(10, 12);
+  d.Up(10, 12);
+  ASSERT_NE(d.form->FloatingLayer, nullptr);
+  EXPECT_TRUE(d.form->TextLayerPending);
+  const TFloatRect l = LayerAt(d.form->FloatingLayer);
+  EXPECT_EQ(l.Left, 10);
+  EXPECT_EQ(l.Top, 12);
+  EXPECT_EQ(l.Right - l.Left, float(w));
+  EXPECT_EQ(l.Bottom - l.Top, float(h));
+  // The pointer takes over, so that key strokes type into the layer.
+  EXPECT_EQ(d.form->CurrentTool, 6);
+}
+
+TEST(TextTool, ABoxDraggedUpAndLeftLiesWhereItWasDragged) {
+  PaintDoc d(80, 60);
+  d.Tool(tiText, 0);
+  TextDrag(d, {50, 40}, {10, 10});
+  const TFloatRect l = LayerAt(d.form->FloatingLayer);
+  EXPECT_EQ(l.Left, 10);
+  EXPECT_EQ(l.Top, 10);
+  EXPECT_EQ(l.Right, 50);
+  EXPECT_EQ(l.Bottom, 40);
+  EXPECT_EQ(d.form->FloatingLayer->Bitmap()->Width(), 40);
+  EXPECT_EQ(d.form->FloatingLayer->Bitmap()->Height(), 30);
+}
+
+TEST(TextTool, APressInsideDragsTheLayerAndKeepsItsText) {
+  PaintDoc d(80, 60);
+  d.Tool(tiText, 0);
+  TextDrag(d, {10, 10}, {40, 30});
+  TBitmapLayer* layer = d.form->FloatingLayer;
+  d.form->TypedText = "abc";
+  d.Tool(tiText, 0);
+  const std::vector<TColor32> before = Pixels(d.Layer());
+  TextDrag(d, {20, 20}, {26, 23});
+  EXPECT_EQ(d.form->FloatingLayer, layer);
+  EXPECT_EQ(d.form->TypedText, "abc");
+  const TFloatRect l = LayerAt(layer);
+  EXPECT_EQ(l.Left, 16);
+  EXPECT_EQ(l.Top, 13);
+  EXPECT_EQ(Pixels(d.Layer()), before);
+}
+
+TEST(TextTool, APressOutsidePutsTheTextIntoTheLayerWithOneUndoState) {
+  for (const int32_t tab : {tabImage, tabMask}) {
+    PaintDoc d(80, 60);
+    if (tab == tabMask) d.form->SetTabIndex(tabMask);
+    d.Tool(tiText, 0);
+    TextDrag(d, {10, 10}, {30, 20});
+    d.form->FloatingLayer->Bitmap()->FillRectS(0, 0, 5, 5, 0xFFFF0000u);
+    d.form->TypedText = "x";
+    d.Tool(tiText, 0);
+    const int32_t undo = d.UndoStates();
+    TextDrag(d, {50, 40}, {70, 50});
+    TBitmap32& target = tab == tabMask ? *d.form->MaskBitmap : d.Layer();
+    // The mask keeps grey pixels: the red text becomes its intensity there.
+    const TColor32 want = tab == tabMask ? target.GetPixel(12, 12) : 0xFFFF0000u;
+    EXPECT_EQ(target.GetPixel(12, 12), want) << tab;
+    if (tab == tabImage) {
+      EXPECT_EQ(d.Layer().GetPixel(12, 12), 0xFFFF0000u);
+    } else {
+      EXPECT_NE(target.GetPixel(12, 12) & 0xFF, 0xFFu) << "the text reached the mask";
+    }
+    EXPECT_EQ(d.UndoStates(), undo + 1) << tab;
+    EXPECT_TRUE(d.form->TypedText.empty());
+    EXPECT_EQ(LayerAt(d.form->FloatingLayer).Left, 50);
+  }
+}
+
+// A document shown with a view whose buffer is 400 x 300 and a picture larger than the view.
+struct ViewDoc : PaintDoc {
+  ViewDoc() : PaintDoc(800, 600) {
+    form->resize(700, 600);
+    form->show();
+    QCoreApplication::processEvents();
+    form->ImgView321->setFixedSize(400 + form->ImgView321->width() - form->DisplaySize().X,
+                                   300 + form->ImgView321->height() - form->DisplaySize().Y);
+    QCoreApplication::processEvents();
+  }
+  // The window point of an image point.
+  QPoint At(TPoint p) {
+    const TPoint c = form->ImgView321->BitmapToControl(p);
+    return form->PaintBox1->mapFrom(form->ImgView321, QPoint(c.X, c.Y));
+  }
+  void ImageDrag(TPoint a, TPoint b, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint qa = At(a), qb = At(b);
+    Down(qa.x(), qa.y(), button);
+    Move(qb.x(), qb.y());
+    Up(qb.x(), qb.y(), button);
+  }
+};
+
+TEST(MagnifyTool, ABoxFillsTheViewAClickZoomsOneStepAndTheViewCentresOnThePoint) {
+  {
+    ViewDoc d;
+    ASSERT_EQ(d.form->DisplaySize(), (TPoint{400, 300}));
+    d.Tool(tiMagnify, 0);
+    d.ImageDrag({100, 100}, {150, 120});
+    EXPECT_EQ(d.form->ZoomPosition(), 6);
+    EXPECT_EQ(d.form->Zoom, 6.0f);
+    EXPECT_EQ(d.form->RubberBand, nullptr);
+  }
+  {
+    ViewDoc d;
+    d.Tool(tiMagnify, 0);
+    d.ImageDrag({300, 200}, {300, 200}, Qt::RightButton);
+    EXPECT_EQ(d.form->ZoomPosition(), -1);
+    EXPECT_FLOAT_EQ(d.form->Zoom, 0.9f);
+    // The clicked point lies in the middle of the surface.
+    const TPoint mid = d.form->ImgView321->BitmapToControl({300, 200});
+    const QPoint atSurface = d.form->PaintBox1->mapFrom(d.form->ImgView321, QPoint(mid.X, mid.Y));
+    EXPECT_NEAR(atSurface.x(), d.form->SurfaceWidth() / 2, 2);
+    EXPECT_NEAR(atSurface.y(), d.form->SurfaceHeight() / 2, 2);
+  }
+  {
+    ViewDoc d;
+    d.Tool(tiMagnify, 0);
+    d.ImageDrag({100, 100}, {600, 500});
+    EXPECT_EQ(d.form->ZoomPosition(), 1);
+    const TPoint scroll = d.form->ScrollPosition();
+    EXPECT_NEAR(scroll.X, 350 - d.form->SurfaceWidth() / 2, 1);
+    EXPECT_NEAR(scroll.Y, 300 - d.form->SurfaceHeight() / 2, 1);
+  }
+}
+
+TEST(CloneTool, TheFirstPressPlacesTheMarkerTheSecondPaints) {
+  PaintDoc d(60, 50);
+  d.SetTip(3);
+  for (TBitmap32* b : {d.Ctx().Brush, d.Ctx().Stamp}) b->Clear(0xFFFFFFFFu);
+  d.Tool(tiClone, 0);
+  const std::vector<TColor32> before = Pixels(d.Layer());
+  d.Down(20, 20);
+  d.Up(20, 20);
+  ASSERT_NE(d.form->CloneMarker, nullptr);
+  EXPECT_EQ(d.host.CloneMarkerSet, d.form->CloneMarker);
+  EXPECT_EQ(LayerAt(d.form->CloneMarker).Left, 8);
+  EXPECT_EQ(LayerAt(d.form->CloneMarker).Right, 32);
+  EXPECT_EQ(d.painting.O.ClonePoint, (TPoint{8, 8}));
+  EXPECT_EQ(Pixels(d.Layer()), before);
+  // A stroke away from the marker paints from the source and the marker returns to the clone
+  // point ("Fixed Point").
+  d.Down(45, 40);
+  d.Move(47, 40);
+  d.Move(49, 41);
+  d.Up(49, 41);
+  EXPECT_NE(Pixels(d.Layer()), before);
+  EXPECT_EQ(LayerAt(d.form->CloneMarker).Left, 8);
+  EXPECT_EQ(LayerAt(d.form->CloneMarker).Top, 8);
+  EXPECT_EQ(d.painting.Status[2], "F7 - Hide Crosshairs");
+  // Without "Fixed Point" the marker stays where the stroke took it.
+  d.painting.O.CloneFixedPoint = false;
+  d.Down(45, 30);
+  d.Move(49, 30);
+  d.Up(49, 30);
+  EXPECT_EQ(LayerAt(d.form->CloneMarker).Left, 12);
+}
+
+TEST(CloneTool, APressInsideTheVisibleMarkerDragsIt) {
+  PaintDoc d(60, 50);
+  d.Tool(tiClone, 0);
+  d.Down(20, 20);
+  d.Up(20, 20);
+  const std::vector<TColor32> before = Pixels(d.Layer());
+  d.Down(22, 22);
+  d.Move(30, 28);
+  d.Up(34, 30);
+  EXPECT_EQ(Pixels(d.Layer()), before);
+  EXPECT_EQ(LayerAt(d.form->CloneMarker).Left, 22);
+  EXPECT_EQ(LayerAt(d.form->CloneMarker).Top, 18);
+  EXPECT_EQ(d.painting.O.ClonePoint, (TPoint{22, 18}));
+  EXPECT_FALSE(d.form->DraggingMarker);
+}
+
+TEST(CloneTool, AfterTheMarkersDocumentClosesTheNextPressMakesANewMarker) {
+  PaintDoc d(60, 50);
+  d.Tool(tiClone, 0);
+  d.Down(20, 20);
+  d.Up(20, 20);
+  ASSERT_NE(d.host.CloneMarkerSet, nullptr);
+  // A second document holds the shared marker too.
+  auto next = std::make_unique<TChildForm>(&d.host);
+  next->setAttribute(Qt::WA_DeleteOnClose, false);
+  next->Painting = &d.painting;
+  TBitmapLayer* layer = next->AddImageLayer();
+  layer->Bitmap()->SetSize(60, 50);
+  next->ActiveLayer = layer;
+  next->ImgView321->SetBitmap(layer->Bitmap());
+  next->CloneMarker = d.host.CloneMarkerSet;
+  d.painting.Work.SetPixel(0, 0, 0xFF010203u);
+  d.form.reset();
+  EXPECT_EQ(d.host.CloneMarkerSet, nullptr);
+  // The clone source stays.
+  EXPECT_EQ(d.painting.Work.GetPixel(0, 0), 0xFF010203u);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(next->PaintBox1, &press);
+  ASSERT_NE(next->CloneMarker, nullptr);
+  EXPECT_EQ(d.host.CloneMarkerSet, next->CloneMarker);
+  EXPECT_EQ(LayerAt(next->CloneMarker).Left, -2);
+}
+
+TEST(StampTool, TheTimerIntervalFollowsTheFlowRate) {
+  struct Case {
+    int32_t rate, interval;
+  };
+  for (const Case c : {Case{1, 1}, Case{40, 391}, Case{0, 1}, Case{5, 41}}) {
+    PaintDoc d;
+    d.painting.O.StampFlowRate = c.rate;
+    d.Tool(tiStamp, 0);
+    d.Down(10, 10);
+    EXPECT_EQ(d.painting.StampInterval, c.interval) << c.rate;
+    EXPECT_EQ(d.painting.StampTimerOn, c.rate >= 1) << c.rate;
+    d.Up(10, 10);
+    EXPECT_FALSE(d.painting.StampTimerOn) << c.rate;
+  }
+}
+
+TEST(StampTool, OnTheObjectsTabEachMouseEventMakesOneStampObject) {
+  PaintDoc d;
+  d.form->SetTabIndex(tabObjects);
+  ASSERT_NE(d.form->StampOverlay, nullptr);
+  d.form->StampOverlay->Bitmap()->SetSize(16, 12);
+  d.Tool(tiStamp, 0);
+  // A stamp object is a picture of the stamp (kind 0) of the overlay's size.
+  TLayerCollection* l = d.form->ImgView321->Layers();
+  const int32_t first = l->Count();
+  auto stamps = [&] {
+    for (int32_t i = first; i < l->Count(); ++i) {
+      auto* b = dynamic_cast<TBitmapLayer*>(l->Items(i));
+      EXPECT_TRUE(b && b->Bitmap()->Width() == 16 && b->Bitmap()->Height() == 12);
+    }
+    return l->Count() - first;
+  };
+  d.Down(10, 10);
+  EXPECT_EQ(stamps(), 1);
+  d.Move(12, 11);
+  d.Move(15, 13);
+  EXPECT_EQ(stamps(), 3);
+  d.Up(15, 13);
+  EXPECT_EQ(stamps(), 3);
+}
+
+TEST(StampTool, TheTimerAsksForAStampOrPlacesOneWhileTheButtonIsHeld) {
+  PaintDoc d;
+  d.Tool(tiStamp, 0);
+  d.painting.O.StampFlowRate = 3;
+  d.Down(10, 10);
+  StampTimerStep(*d.form);
+  EXPECT_TRUE(d.painting.O.StampDue);
+  d.Move(12, 12);
+  EXPECT_FALSE(d.painting.O.StampDue);
+  d.Up(12, 12);
+  d.painting.O.StampDue = false;
+  StampTimerStep(*d.form);
+  EXPECT_FALSE(d.painting.O.StampDue) << "no stamp once the button is released";
+}
+
+}  // namespace
+}  // namespace brm
