@@ -27,8 +27,10 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils
   # the icon theme that holds the tool box's pictures (the program draws its own where it is missing)
   breeze-icon-theme
-  # PDF tools the print tests read their output with
-  poppler-utils
+  # the PDF writer of the page layout
+  libcairo2-dev
+  # PDF tools the print tests read their output with, and the PDF benchmark's peer
+  poppler-utils img2pdf
   # where a slow fuzz target or benchmark spends its time
   linux-perf
 )

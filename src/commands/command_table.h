@@ -65,6 +65,7 @@ class TCommandHost {
   virtual void OpenImageafterResizing1Click() = 0;  // File > Open Image after Resizing
   virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
   virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
+  virtual void SelectPrinter1Click() = 0;           // File > Print
   virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
 };
 

@@ -17,7 +17,7 @@
 #include "platform/alerts.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
-#include "players/common/player_printer.h"
+#include "publish/print/printer.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/dialog_support.h"
 #include "shared/shared_routines.h"
@@ -128,7 +128,7 @@ tBRMprintdialog::tBRMprintdialog(QWidget* parent) : QDialog(parent) {
 }
 
 void tBRMprintdialog::ReadPrinter(bool nameOnly) {
-  TPlayerPrinter& printer = Printer();
+  TPagePrinter& printer = Printer();
   Label5->setText(QString::fromStdString(printer.PrinterName()));
   if (nameOnly) {
     // The screen's resolution stays as it was measured on opening.
@@ -334,7 +334,7 @@ void tBRMprintdialog::BitBtn3Click() {
 }
 
 bool tBRMprintdialog::prtit(const QImage& picture, int32_t width, int32_t height) {
-  TPlayerPrinter& printer = Printer();
+  TPagePrinter& printer = Printer();
   printer.SetTitle(Label4->text().toStdString());
   printer.BeginDoc();
   if (!printer.Aborted() && width > 0 && height > 0) printer.StretchDraw(PrintRect, picture);

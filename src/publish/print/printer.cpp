@@ -1,4 +1,4 @@
-#include "players/common/player_printer.h"
+#include "publish/print/printer.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -14,18 +14,18 @@
 namespace brm {
 
 namespace {
-TPlayerPrinter* installed = nullptr;
+TPagePrinter* installed = nullptr;
 }  // namespace
 
-TPlayerPrinter& Printer() {
+TPagePrinter& Printer() {
   if (installed) return *installed;
-  static TQtPlayerPrinter own;
+  static TQtPagePrinter own;
   return own;
 }
 
-void SetPrinter(TPlayerPrinter* printer) { installed = printer; }
+void SetPrinter(TPagePrinter* printer) { installed = printer; }
 
-struct TQtPlayerPrinter::TImpl {
+struct TQtPagePrinter::TImpl {
   QPrinter printer{QPrinter::HighResolution};
   std::unique_ptr<QPainter> painter;
   std::string pdfFolder;
@@ -33,31 +33,31 @@ struct TQtPlayerPrinter::TImpl {
   bool pageStarted = false;
 };
 
-TQtPlayerPrinter::TQtPlayerPrinter() : impl_(std::make_unique<TImpl>()) {}
+TQtPagePrinter::TQtPagePrinter() : impl_(std::make_unique<TImpl>()) {}
 
-TQtPlayerPrinter::~TQtPlayerPrinter() {
+TQtPagePrinter::~TQtPagePrinter() {
   if (impl_->painter) impl_->painter->end();
 }
 
-void TQtPlayerPrinter::SetPdfFolder(const std::string& folder) {
+void TQtPagePrinter::SetPdfFolder(const std::string& folder) {
   impl_->pdfFolder = folder;
   if (!folder.empty()) impl_->printer.setOutputFormat(QPrinter::PdfFormat);
 }
 
-std::string TQtPlayerPrinter::PrinterName() const {
+std::string TQtPagePrinter::PrinterName() const {
   if (!impl_->pdfFolder.empty()) return "PDF file";
   const QString name = impl_->printer.printerName();
   return name.isEmpty() ? std::string("PDF file") : name.toStdString();
 }
 
-int32_t TQtPlayerPrinter::DpiX() const { return impl_->printer.logicalDpiX(); }
-int32_t TQtPlayerPrinter::DpiY() const { return impl_->printer.logicalDpiY(); }
-int32_t TQtPlayerPrinter::PageWidth() const { return impl_->printer.width(); }
-int32_t TQtPlayerPrinter::PageHeight() const { return impl_->printer.height(); }
+int32_t TQtPagePrinter::DpiX() const { return impl_->printer.logicalDpiX(); }
+int32_t TQtPagePrinter::DpiY() const { return impl_->printer.logicalDpiY(); }
+int32_t TQtPagePrinter::PageWidth() const { return impl_->printer.width(); }
+int32_t TQtPagePrinter::PageHeight() const { return impl_->printer.height(); }
 
-void TQtPlayerPrinter::SetTitle(const std::string& title) { impl_->printer.setDocName(QString::fromStdString(title)); }
+void TQtPagePrinter::SetTitle(const std::string& title) { impl_->printer.setDocName(QString::fromStdString(title)); }
 
-void TQtPlayerPrinter::BeginDoc() {
+void TQtPagePrinter::BeginDoc() {
   if (!impl_->pdfFolder.empty()) {
     const std::string file = impl_->pdfFolder + "/job" + std::to_string(PdfFiles.size() + 1) + ".pdf";
     impl_->printer.setOutputFileName(QString::fromStdString(file));
@@ -67,23 +67,23 @@ void TQtPlayerPrinter::BeginDoc() {
   impl_->aborted = !impl_->painter->begin(&impl_->printer);
 }
 
-void TQtPlayerPrinter::NewPage() {
+void TQtPagePrinter::NewPage() {
   if (!impl_->aborted) impl_->printer.newPage();
 }
 
-void TQtPlayerPrinter::EndDoc() {
+void TQtPagePrinter::EndDoc() {
   if (impl_->painter && impl_->painter->isActive()) impl_->painter->end();
   impl_->painter.reset();
 }
 
-bool TQtPlayerPrinter::Aborted() const { return impl_->aborted; }
+bool TQtPagePrinter::Aborted() const { return impl_->aborted; }
 
-void TQtPlayerPrinter::StretchDraw(const TRect& rect, const QImage& picture) {
+void TQtPagePrinter::StretchDraw(const TRect& rect, const QImage& picture) {
   if (!impl_->painter || impl_->aborted || picture.isNull()) return;
   impl_->painter->drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), picture);
 }
 
-void TQtPlayerPrinter::UseFixedFont() {
+void TQtPagePrinter::UseFixedFont() {
   if (!impl_->painter) return;
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
@@ -94,32 +94,32 @@ void TQtPlayerPrinter::UseFixedFont() {
   impl_->painter->setBackgroundMode(Qt::TransparentMode);
 }
 
-QSize TQtPlayerPrinter::TextExtent(const std::string& text) {
+QSize TQtPagePrinter::TextExtent(const std::string& text) {
   if (!impl_->painter) return {};
   const QFontMetrics metrics(impl_->painter->font(), &impl_->printer);
   return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
 }
 
-void TQtPlayerPrinter::TextOut(int32_t x, int32_t y, const std::string& text) {
+void TQtPagePrinter::TextOut(int32_t x, int32_t y, const std::string& text) {
   if (!impl_->painter || impl_->aborted) return;
   const QFontMetrics metrics(impl_->painter->font(), &impl_->printer);
   impl_->painter->drawText(x, y + metrics.ascent(), QString::fromStdString(text));
 }
 
-bool TQtPlayerPrinter::ExecutePrintDialog() {
+bool TQtPagePrinter::ExecutePrintDialog() {
   if (PrintDialogAnswer) return *PrintDialogAnswer;
   QPrintDialog dialog(&impl_->printer);
   return dialog.exec() == QDialog::Accepted;
 }
 
-void TQtPlayerPrinter::ExecuteSetupDialog() {
+void TQtPagePrinter::ExecuteSetupDialog() {
   if (PrintDialogAnswer) return;
   QPageSetupDialog dialog(&impl_->printer);
   dialog.exec();
 }
 
 void PrintTextWithTitle(const QString& text, const std::string& name) {
-  TPlayerPrinter& printer = Printer();
+  TPagePrinter& printer = Printer();
   if (!printer.ExecutePrintDialog()) return;
   printer.SetTitle(name);
   printer.BeginDoc();
