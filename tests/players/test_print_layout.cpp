@@ -15,9 +15,9 @@
 #include "platform/alerts.h"
 #include "platform/arith.h"
 #include "players/albumviewer/album_viewer_form.h"
-#include "publish/print/printer.h"
 #include "players/common/print_layout.h"
 #include "players/player_fixtures.h"
+#include "publish/print/printer.h"
 
 namespace brm {
 namespace {

@@ -117,9 +117,8 @@ struct PageLayout : ::testing::Test {
 };
 
 TEST_F(PageLayout, OnlyTheActivePictureShowsUntilAllWindowsAreShown) {
-  TLayoutform form({Still(96, 48, 96, false), Still(150, 75, 150, true), Still(0, 0, 96, false),
-                    Still(10, 10, 96, false)},
-                   {});
+  TLayoutform form(
+      {Still(96, 48, 96, false), Still(150, 75, 150, true), Still(0, 0, 96, false), Still(10, 10, 96, false)}, {});
   EXPECT_EQ(form.windowTitle().toStdString(), "  Print");
   EXPECT_EQ(form.Image321->Bitmap()->Width(), 170);
   EXPECT_EQ(form.Image321->Bitmap()->Height(), 220);
@@ -229,7 +228,7 @@ TEST_F(PageLayout, ThePageImageAndItsGrid) {
   EXPECT_EQ(form.Image322.GetPixel(0, 0), Smooth(0, 0, 10, 10, 0));
   EXPECT_EQ(form.Image322.GetPixel(9, 0), 0xFFFFFFFFu);
   form.GridColor = 0xFF00FF01u;  // a colour the picture does not hold
-  form.SpinEdit1->setValue(5);  // a grid size change also ticks the grid box
+  form.SpinEdit1->setValue(5);   // a grid size change also ticks the grid box
   form.SpinEdit1->setValue(3);
   ASSERT_TRUE(form.CheckBox1->isChecked());
   form.RenderPage();
@@ -301,7 +300,7 @@ TEST_F(PageLayout, ExportWritesByExtension) {
             "transparent color.");
   TRawImage png = LoadPictureFile(Path("t.png"));
   ASSERT_TRUE(png.HasAlpha);
-  EXPECT_EQ(png.Pixels[5] >> 24, 0xFFu);                // picture
+  EXPECT_EQ(png.Pixels[5] >> 24, 0xFFu);                      // picture
   EXPECT_EQ(png.Pixels[int64_t(100) * 816 + 500] >> 24, 0u);  // paper
   // JPEG through the picture dialog: the option pages' start values, quality 100.
   Export(form, Path("q.jpg"));
@@ -420,7 +419,7 @@ TEST_F(PageLayout, APdfOfASelectedAnimationHasAPagePerFrame) {
   for (int32_t page : {1, 5}) {
     const QString prefix = QString::fromStdString(Path("p"));
     Tool("pdftoppm", {"-r", "72", "-f", QString::number(page), "-l", QString::number(page), "-png",
-                     QString::fromStdString(pdf), prefix});
+                      QString::fromStdString(pdf), prefix});
     const TRawImage shown = LoadPictureFile(Path("p-" + std::to_string(page) + ".png"));
     ASSERT_EQ(shown.Width, 818);
     form.RenderPage(page - 1);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -381,6 +382,33 @@ void PrintBitmapWithLayout(const QImage& picture, const std::string& name) {
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }
+}
+
+void PrintTextWithTitle(const QString& text, const std::string& name) {
+  TPagePrinter& printer = Printer();
+  if (!printer.ExecutePrintDialog()) return;
+  printer.SetTitle(name);
+  printer.BeginDoc();
+  const int32_t lineHeight = printer.TextExtent(name).height();
+  const int32_t top = Round(printer.DpiY() * 0.75);
+  const int32_t left = Round(printer.DpiX() * 0.5);
+  printer.UseFixedFont();
+  const QStringList lines = text.split('\n');
+  int32_t y = top;
+  for (int n = 0; n < lines.size(); ++n) {
+    if (y == top) {
+      printer.TextOut(printer.PageWidth() / 2 - printer.TextExtent(name).width() / 2, y, name);
+      y += 3 * lineHeight;
+    }
+    printer.TextOut(left, y, lines[n].toLatin1().toStdString());
+    y += lineHeight;
+    // A new page only when a line follows, so the job never ends on an empty page.
+    if (y + top > printer.PageHeight() && n + 1 < lines.size()) {
+      printer.NewPage();
+      y = top;
+    }
+  }
+  printer.EndDoc();
 }
 
 }  // namespace brm

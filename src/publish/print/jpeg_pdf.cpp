@@ -43,7 +43,7 @@ using TSurface = std::unique_ptr<cairo_surface_t, TSurfaceFree>;
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
   return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                 : CAIRO_STATUS_WRITE_ERROR;
+                                                                             : CAIRO_STATUS_WRITE_ERROR;
 }
 
 void DeleteJpeg(void* bytes) { delete static_cast<std::vector<uint8_t>*>(bytes); }
@@ -96,11 +96,12 @@ void WriteJpegPdf(const std::string& fileName, int32_t pageCount, const std::fun
       cairo_pdf_surface_set_size(pdf.get(), double(w) + 2, double(h) + 2);
       const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
       pixels.push_back(std::make_unique<TUntouchedPixels>(size_t(stride) * size_t(h)));
-      pictures.emplace_back(cairo_image_surface_create_for_data(pixels.back()->Data(), CAIRO_FORMAT_RGB24, w, h, stride));
+      pictures.emplace_back(
+          cairo_image_surface_create_for_data(pixels.back()->Data(), CAIRO_FORMAT_RGB24, w, h, stride));
       cairo_surface_t* picture = pictures.back().get();
       auto* bytes = new std::vector<uint8_t>(std::move(p.Jpeg));
-      if (cairo_surface_set_mime_data(picture, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(), DeleteJpeg,
-                                      bytes) != CAIRO_STATUS_SUCCESS) {
+      if (cairo_surface_set_mime_data(picture, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(), DeleteJpeg, bytes) !=
+          CAIRO_STATUS_SUCCESS) {
         delete bytes;
         throw EOutOfMemory();
       }
@@ -108,7 +109,8 @@ void WriteJpegPdf(const std::string& fileName, int32_t pageCount, const std::fun
       cairo_set_source_surface(cr.get(), picture, 1, 1);
       cairo_paint(cr.get());
       cairo_show_page(cr.get());
-      if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) throw EInOutError("Cannot write file \"" + fileName + "\".", EIO);
+      if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        throw EInOutError("Cannot write file \"" + fileName + "\".", EIO);
     }
     cairo_surface_finish(pdf.get());
     const cairo_status_t status = cairo_surface_status(pdf.get());

@@ -11,7 +11,7 @@
 namespace brm {
 
 struct TJpegPdfPage {
-  std::vector<uint8_t> Jpeg;  // a baseline or progressive JPEG file's bytes
+  std::vector<uint8_t> Jpeg;      // a baseline or progressive JPEG file's bytes
   int32_t Width = 0, Height = 0;  // the JPEG's own size
 };
 

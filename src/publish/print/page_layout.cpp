@@ -7,8 +7,8 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -82,7 +82,9 @@ TRect RoundRect(const TFloatRect& r) {
                int32_t(std::lround(r.Bottom))};
 }
 
-TFloatRect FloatRect(const TRect& r) { return TFloatRect{float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)}; }
+TFloatRect FloatRect(const TRect& r) {
+  return TFloatRect{float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)};
+}
 
 int32_t UsableDpi(int32_t dpi) { return dpi < 1 ? 96 : dpi; }
 
@@ -114,8 +116,8 @@ struct TWaitCursorScope {
 bool PlatformSaveName(QWidget* owner, TLayoutSaveRequest& request) {
   const std::string start =
       request.InitialDir.empty() ? request.FileName : JoinPath(request.InitialDir, request.FileName);
-  const QString chosen = QFileDialog::getSaveFileName(owner, QString::fromStdString(request.Title),
-                                                      QString::fromStdString(start));
+  const QString chosen =
+      QFileDialog::getSaveFileName(owner, QString::fromStdString(request.Title), QString::fromStdString(start));
   if (chosen.isEmpty()) return false;
   request.FileName = chosen.toStdString();
   request.Options = 0;
@@ -524,9 +526,8 @@ void TLayoutform::StretchImgClick() {
   CheckBox1->setChecked(false);
   MultiPrintRec* rec = SelectedItem();
   if (!rec) return;
-  const TRect r = StretchImg->isChecked()
-                      ? TRect{0, 0, Image321->Bitmap()->Width(), Image321->Bitmap()->Height()}
-                      : NaturalSize(*rec, ImageDpiX, ImageDpiY, 1);
+  const TRect r = StretchImg->isChecked() ? TRect{0, 0, Image321->Bitmap()->Width(), Image321->Bitmap()->Height()}
+                                          : NaturalSize(*rec, ImageDpiX, ImageDpiY, 1);
   PlaceEntry(*rec, r);
   ShowBoxes(r);
 }
@@ -714,7 +715,8 @@ void TLayoutform::FontStyleButtonClick() {
 
 void TLayoutform::BringtoFront1Click() {
   if (CurrentPrintRec) {
-    auto it = std::find_if(PrintList.begin(), PrintList.end(), [&](const MultiPrintRec& r) { return &r == CurrentPrintRec; });
+    auto it =
+        std::find_if(PrintList.begin(), PrintList.end(), [&](const MultiPrintRec& r) { return &r == CurrentPrintRec; });
     PrintList.splice(PrintList.end(), PrintList, it);
   }
   for (MultiPrintRec& rec : PrintList)
@@ -723,7 +725,8 @@ void TLayoutform::BringtoFront1Click() {
 
 void TLayoutform::SendtoBack1Click() {
   if (CurrentPrintRec) {
-    auto it = std::find_if(PrintList.begin(), PrintList.end(), [&](const MultiPrintRec& r) { return &r == CurrentPrintRec; });
+    auto it =
+        std::find_if(PrintList.begin(), PrintList.end(), [&](const MultiPrintRec& r) { return &r == CurrentPrintRec; });
     PrintList.splice(PrintList.begin(), PrintList, it);
   }
   for (MultiPrintRec& rec : PrintList)
@@ -950,8 +953,9 @@ bool TLayoutform::ExportPage(const std::string& fileName, uint32_t options, bool
     p.SamplesPerPixel = 1;
     p.Palette = Settings.ProgramPalette;
   }
-  if (ext == ".PNG" && AskYesNo("PNG Format", "Do you wish to save this file as a transparent PNG?\rNOTE: The "
-                                              "Paper color will be used as the transparent color.")) {
+  if (ext == ".PNG" && AskYesNo("PNG Format",
+                                "Do you wish to save this file as a transparent PNG?\rNOTE: The "
+                                "Paper color will be used as the transparent color.")) {
     ReplaceFileWith(fileName, [&](const std::string& newFile) {
       SavePngFile(newFile, pixels.data(), w, h, WinColorOf(Settings.PaperColor));
     });
@@ -981,9 +985,7 @@ bool TLayoutform::ExportPage(const std::string& fileName, uint32_t options, bool
     WriteBytes(fileName, EncodeBitmap(pixels.data(), w, h, bmp));
     return true;
   }
-  ReplaceFileWith(fileName, [&](const std::string& newFile) {
-    WriteOpaqueImageFile(newFile, pixels.data(), w, h, p);
-  });
+  ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteOpaqueImageFile(newFile, pixels.data(), w, h, p); });
   return true;
 }
 

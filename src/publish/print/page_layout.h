@@ -58,13 +58,13 @@ struct MultiPrintRec {
 
 // What the layout takes of the main window.
 struct TLayoutSettings {
-  TCanvasFont Font;                       // the header and footer font, with its colour
-  uint32_t SampleColor = 0xFFFFFFFF;      // TColor32 of the font sample
-  uint32_t PaperColor = 0xFFFFFFFF;       // TColor32: the transparent colour of exported PNGs
-  bool OptPal = false;                    // pictures written with the program palette
-  bool UseMVStyle = false;                // the save selector instead of the picture dialog
-  std::string SaveImageDir;               // updated by "Export..."
-  std::vector<uint32_t> ProgramPalette;   // TColor32 entries
+  TCanvasFont Font;                      // the header and footer font, with its colour
+  uint32_t SampleColor = 0xFFFFFFFF;     // TColor32 of the font sample
+  uint32_t PaperColor = 0xFFFFFFFF;      // TColor32: the transparent colour of exported PNGs
+  bool OptPal = false;                   // pictures written with the program palette
+  bool UseMVStyle = false;               // the save selector instead of the picture dialog
+  std::string SaveImageDir;              // updated by "Export..."
+  std::vector<uint32_t> ProgramPalette;  // TColor32 entries
 };
 
 // A name asked for by "Export..." or "Save".

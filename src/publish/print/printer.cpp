@@ -7,9 +7,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStringList>
 
-#include "platform/arith.h"
+#include "platform/exceptions.h"
+
+#include <cerrno>
 
 namespace brm {
 
@@ -29,7 +30,6 @@ struct TQtPagePrinter::TImpl {
   QPrinter printer{QPrinter::HighResolution};
   std::unique_ptr<QPainter> painter;
   std::string pdfFolder;
-  bool aborted = false;
   bool pageStarted = false;
 };
 
@@ -64,11 +64,16 @@ void TQtPagePrinter::BeginDoc() {
     PdfFiles.push_back(file);
   }
   impl_->painter = std::make_unique<QPainter>();
-  impl_->aborted = !impl_->painter->begin(&impl_->printer);
+  // A job that cannot start (no printer, an output file that cannot be made) is a failure, not
+  // an abort: it is reported instead of passing for a cancelled job.
+  if (!impl_->painter->begin(&impl_->printer)) {
+    impl_->painter.reset();
+    throw EInOutError("The print job \"" + impl_->printer.docName().toStdString() + "\" could not be started.", EIO);
+  }
 }
 
 void TQtPagePrinter::NewPage() {
-  if (!impl_->aborted) impl_->printer.newPage();
+  if (!Aborted()) impl_->printer.newPage();
 }
 
 void TQtPagePrinter::EndDoc() {
@@ -76,10 +81,10 @@ void TQtPagePrinter::EndDoc() {
   impl_->painter.reset();
 }
 
-bool TQtPagePrinter::Aborted() const { return impl_->aborted; }
+bool TQtPagePrinter::Aborted() const { return impl_->printer.printerState() == QPrinter::Aborted; }
 
 void TQtPagePrinter::StretchDraw(const TRect& rect, const QImage& picture) {
-  if (!impl_->painter || impl_->aborted || picture.isNull()) return;
+  if (!impl_->painter || Aborted() || picture.isNull()) return;
   impl_->painter->drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), picture);
 }
 
@@ -101,7 +106,7 @@ QSize TQtPagePrinter::TextExtent(const std::string& text) {
 }
 
 void TQtPagePrinter::TextOut(int32_t x, int32_t y, const std::string& text) {
-  if (!impl_->painter || impl_->aborted) return;
+  if (!impl_->painter || Aborted()) return;
   const QFontMetrics metrics(impl_->painter->font(), &impl_->printer);
   impl_->painter->drawText(x, y + metrics.ascent(), QString::fromStdString(text));
 }
@@ -116,33 +121,6 @@ void TQtPagePrinter::ExecuteSetupDialog() {
   if (PrintDialogAnswer) return;
   QPageSetupDialog dialog(&impl_->printer);
   dialog.exec();
-}
-
-void PrintTextWithTitle(const QString& text, const std::string& name) {
-  TPagePrinter& printer = Printer();
-  if (!printer.ExecutePrintDialog()) return;
-  printer.SetTitle(name);
-  printer.BeginDoc();
-  const int32_t lineHeight = printer.TextExtent(name).height();
-  const int32_t top = Round(printer.DpiY() * 0.75);
-  const int32_t left = Round(printer.DpiX() * 0.5);
-  printer.UseFixedFont();
-  const QStringList lines = text.split('\n');
-  int32_t y = top;
-  for (int n = 0; n < lines.size(); ++n) {
-    if (y == top) {
-      printer.TextOut(printer.PageWidth() / 2 - printer.TextExtent(name).width() / 2, y, name);
-      y += 3 * lineHeight;
-    }
-    printer.TextOut(left, y, lines[n].toLatin1().toStdString());
-    y += lineHeight;
-    // A new page only when a line follows, so the job never ends on an empty page.
-    if (y + top > printer.PageHeight() && n + 1 < lines.size()) {
-      printer.NewPage();
-      y = top;
-    }
-  }
-  printer.EndDoc();
 }
 
 }  // namespace brm

@@ -27,6 +27,7 @@ class TPagePrinter {
   virtual int32_t PageHeight() const = 0;
 
   virtual void SetTitle(const std::string& title) = 0;
+  // Starts a job; raises when it cannot be started.
   virtual void BeginDoc() = 0;
   virtual void NewPage() = 0;
   virtual void EndDoc() = 0;
@@ -48,10 +49,6 @@ class TPagePrinter {
 TPagePrinter& Printer();
 // Installs a printer (not owned); nullptr returns to the program's own.
 void SetPrinter(TPagePrinter* printer);
-
-// Prints a text item after the print dialog: its lines in the fixed-pitch font, the title
-// centred at the top of every page. Nothing is printed when the dialog is cancelled.
-void PrintTextWithTitle(const QString& text, const std::string& title);
 
 // The program's printer on Qt Print Support.
 class TQtPagePrinter : public TPagePrinter {
