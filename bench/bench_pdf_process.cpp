@@ -11,6 +11,8 @@
 // Without a command it writes the PDF in-process, as a benchmark, from the files of BRM_BENCH_DIR.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -40,11 +42,26 @@ void Make(const std::string& dir) {
   }
 }
 
+// The whole file in one read into a buffer of its size.
+std::vector<uint8_t> ReadWhole(const std::string& name) {
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) throw std::runtime_error("cannot read " + name);
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  std::vector<uint8_t> bytes(size_t(std::max(0L, size)));
+  const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  std::fclose(f);
+  if (!read) throw std::runtime_error("cannot read " + name);
+  return bytes;
+}
+
 void WritePdf(const std::string& out, const std::vector<std::string>& files) {
   brm::WriteJpegPdf(out, int32_t(files.size()), [&](int32_t n) {
     brm::TJpegPdfPage page;
-    page.Jpeg = bench_files::ReadFile(files[size_t(n)]);
-    if (!brm::JpegFrameSize(page.Jpeg, page.Width, page.Height)) throw std::runtime_error("no JPEG: " + files[size_t(n)]);
+    page.Jpeg = ReadWhole(files[size_t(n)]);
+    if (!brm::JpegFrameSize(page.Jpeg, page.Width, page.Height))
+      throw std::runtime_error("no JPEG: " + files[size_t(n)]);
     return page;
   });
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "commands/album_command.h"
 #include "commands/file_menu.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/settings_section.h"
+#include "palettes/color_palette.h"
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
@@ -147,6 +149,16 @@ std::unique_ptr<TLayoutform> TMainForm::MakeLayoutForm() {
     if (!ChooseSaveName(r)) return false;
     request.FileName = r.FileName;
     request.Options = r.Options;
+    return true;
+  };
+  // The grid colour comes from the tool palettes' colour pop-up, shown below the swatch.
+  form->ChooseGridColor = [f = form.get()](uint32_t& color) {
+    TColorPalette palette(f);
+    palette.SetColorCount(257);
+    palette.QelBtn1.Color = palette.LeftColor = palette.CurrentColor = WinColor(color);
+    const QPoint below = f->Patterns->mapToGlobal(QPoint(0, f->Patterns->height()));
+    if (palette.Popup(below.x(), below.y()) == 2) return false;
+    color = OpaqueOfWinColor(int32_t(palette.QelBtn1.Color));
     return true;
   };
   if (active) {

@@ -2,7 +2,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <sys/mman.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,26 +14,11 @@ namespace brm {
 
 namespace {
 
-// Pixels for a page's image surface that are never drawn: the JPEG attached to the surface is
-// what the PDF holds. Anonymous pages cost nothing until touched, and nothing touches them.
-class TUntouchedPixels {
- public:
-  explicit TUntouchedPixels(size_t size) : size_(size) {
-    data_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (data_ == MAP_FAILED) throw EOutOfMemory();
-  }
-  ~TUntouchedPixels() { munmap(data_, size_); }
-  TUntouchedPixels(const TUntouchedPixels&) = delete;
-  TUntouchedPixels& operator=(const TUntouchedPixels&) = delete;
-  unsigned char* Data() const { return static_cast<unsigned char*>(data_); }
-
- private:
-  size_t size_;
-  void* data_;
-};
-
 struct TSurfaceFree {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct TPatternFree {
+  void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
 };
 struct TContextFree {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
@@ -82,9 +66,9 @@ void WriteJpegPdf(const std::string& fileName, int32_t pageCount, const std::fun
       throw EInOutError("Cannot create file \"" + fileName + "\".", code);
     }
     std::unique_ptr<FILE, int (*)(FILE*)> closer(file, &std::fclose);
-    // Every page's pixels and surface outlive the PDF surface, which keeps a snapshot of each
-    // picture: a picture destroyed first would have its pixels copied into the snapshot.
-    std::vector<std::unique_ptr<TUntouchedPixels>> pixels;
+    // Each page's picture is a one-pixel surface carrying the JPEG, scaled over the page: the PDF
+    // takes the JPEG as it is, and the snapshot the PDF surface keeps of its source costs one
+    // pixel instead of a copy of the page. The pictures outlive the PDF surface.
     std::vector<TSurface> pictures;
     TSurface pdf(cairo_pdf_surface_create_for_stream(WriteToFile, file, 1, 1));
     cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATOR, "Brightmere");
@@ -94,10 +78,7 @@ void WriteJpegPdf(const std::string& fileName, int32_t pageCount, const std::fun
       if (!JpegFrameSize(p.Jpeg, w, h) || w != p.Width || h != p.Height)
         throw EInvalidGraphic("The page picture is no JPEG of its size");
       cairo_pdf_surface_set_size(pdf.get(), double(w) + 2, double(h) + 2);
-      const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
-      pixels.push_back(std::make_unique<TUntouchedPixels>(size_t(stride) * size_t(h)));
-      pictures.emplace_back(
-          cairo_image_surface_create_for_data(pixels.back()->Data(), CAIRO_FORMAT_RGB24, w, h, stride));
+      pictures.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
       cairo_surface_t* picture = pictures.back().get();
       auto* bytes = new std::vector<uint8_t>(std::move(p.Jpeg));
       if (cairo_surface_set_mime_data(picture, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(), DeleteJpeg, bytes) !=
@@ -105,8 +86,14 @@ void WriteJpegPdf(const std::string& fileName, int32_t pageCount, const std::fun
         delete bytes;
         throw EOutOfMemory();
       }
+      std::unique_ptr<cairo_pattern_t, TPatternFree> pattern(cairo_pattern_create_for_surface(picture));
+      // Page point (1 + x, 1 + y) shows picture point (x / w, y / h).
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, 1.0 / w, 1.0 / h);
+      cairo_matrix_translate(&m, -1, -1);
+      cairo_pattern_set_matrix(pattern.get(), &m);
       std::unique_ptr<cairo_t, TContextFree> cr(cairo_create(pdf.get()));
-      cairo_set_source_surface(cr.get(), picture, 1, 1);
+      cairo_set_source(cr.get(), pattern.get());
       cairo_paint(cr.get());
       cairo_show_page(cr.get());
       if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)

@@ -37,6 +37,7 @@
 #include "publish/print/jpeg_pdf.h"
 #include "publish/print/printer.h"
 #include "raster/bitmap_layer.h"
+#include "raster/color32.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
@@ -93,9 +94,6 @@ QImage Image24(const TBitmap32& b) {
   return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4, QImage::Format_RGB32)
       .convertToFormat(QImage::Format_RGB888);
 }
-
-// 0x00BBGGRR of a TColor32.
-uint32_t WinColorOf(uint32_t c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu); }
 
 // The first "&P" (found upper-cased) replaced by the page number.
 std::string NumberedText(const std::string& text, int32_t page) {
@@ -957,7 +955,7 @@ bool TLayoutform::ExportPage(const std::string& fileName, uint32_t options, bool
                                 "Do you wish to save this file as a transparent PNG?\rNOTE: The "
                                 "Paper color will be used as the transparent color.")) {
     ReplaceFileWith(fileName, [&](const std::string& newFile) {
-      SavePngFile(newFile, pixels.data(), w, h, WinColorOf(Settings.PaperColor));
+      SavePngFile(newFile, pixels.data(), w, h, uint32_t(WinColor(Settings.PaperColor)));
     });
     return true;
   }
