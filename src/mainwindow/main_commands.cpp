@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/settings_section.h"
 #include "palettes/color_palette.h"
+#include "platform/file_names.h"
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
