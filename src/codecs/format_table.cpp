@@ -221,6 +221,8 @@ const char* ListText(TFormatList list) {
     case TFormatList::DefaultExtensions: return ".BMP.PCX.JPG.TIF.PNG.GIF";
     case TFormatList::SaveTabs: return ".BRML.BMP.PCX.JPG.TIF.PNG.TGA.GIF";
     case TFormatList::PictureDialogDefault: return ".BMP.ICO.EMF.WMF";
+    case TFormatList::PageExportSelector: return ".BMP.PCX.JPG.PNG.TIF.TGA.GIF";
+    case TFormatList::PageExportDialog: return ".BMP.PCX.PNG.JPG.TIF.TGA.GIF.PBM.PGM.PPM";
   }
   return "";
 }
@@ -395,6 +397,11 @@ std::string FileFilter(TFileFilter filter) {
       // An album also shows text slides.
       return std::string("Image files") + "|" + Masks(TFormatList::SlideDialog, ';') + ";*.TXT|" + DialogTypeItems() +
              all;
+    case TFileFilter::PageExportSelector:
+      return "Image files|" + Masks(TFormatList::PageExportSelector, ' ') + ";" + SelectorItems() + ";" + all + ";";
+    case TFileFilter::PageExportDialog:
+      // The page is also written as a JPEG under ".JIF", a name no reader takes.
+      return "Image files|" + Masks(TFormatList::PageExportDialog, ';') + ";*.JIF;*.DIB|" + all;
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

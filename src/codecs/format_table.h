@@ -208,6 +208,8 @@ enum class TFormatList : uint8_t {
   DefaultExtensions,     // the extension a save name without one gets, by its setting 0 to 5
   SaveTabs,              // the save selector's format tabs
   PictureDialogDefault,  // the picture dialog's own list before a caller sets one
+  PageExportSelector,    // the page layout's Export, the program's own selector
+  PageExportDialog,      // the page layout's Export, the picture dialog
 };
 
 // The own extensions and further spellings of a list, in order, each with its dot.
@@ -231,6 +233,8 @@ enum class TFileFilter : uint8_t {
   SlideSelector,         // the album builder's pictures, the program's own selector
   SlideDialog,           // the album builder's pictures, the picture dialog
   PictureDialogDefault,  // the picture dialog's own list
+  PageExportSelector,    // the page layout's Export, the program's own selector
+  PageExportDialog,      // the page layout's Export, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "codecs/raw_deflate.h"
 #include "common/test_util.h"
@@ -107,8 +108,10 @@ struct PageLayout : ::testing::Test {
   }
   std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
   // "Export..." to a typed name.
+  TLayoutSaveRequest asked;  // what the last Export asked for
   void Export(TLayoutform& form, const std::string& typed) {
     form.ChooseName = [&](TLayoutSaveRequest& r) {
+      asked = r;
       r.FileName = typed;
       return true;
     };
@@ -284,6 +287,9 @@ TEST_F(PageLayout, ExportWritesByExtension) {
   TLayoutform form({Still(20, 10, 96, true)}, settings);
   // No extension: ".BMP" is added.
   Export(form, Path("page"));
+  EXPECT_EQ(asked.Title, "Save Page as...");
+  EXPECT_EQ(asked.FileName, "  Print");  // the file-name part of the layout's caption
+  EXPECT_EQ(asked.Filter, FileFilter(TFileFilter::PageExportDialog));
   ASSERT_TRUE(fs::exists(Path("page.BMP")));
   EXPECT_EQ(form.windowTitle().toStdString(), Path("page.BMP"));
   EXPECT_EQ(form.Settings.SaveImageDir, dir.Path());

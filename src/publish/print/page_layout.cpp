@@ -26,8 +26,8 @@
 #include <set>
 
 #include "codecs/color_quantize.h"
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
-#include "codecs/raw_deflate.h"
 #include "files/browsers/selector_logic.h"
 #include "files/image_pack.h"
 #include "platform/exceptions.h"
@@ -883,16 +883,8 @@ void TLayoutform::BitBtn4Click() {
   request.Title = "Save Page as...";
   request.InitialDir = Settings.SaveImageDir;
   request.FromSelector = Settings.UseMVStyle;
-  if (Settings.UseMVStyle) {
-    request.Filter =
-        "Image files|*.BMP *.PCX *.JPG *.PNG *.TIF *.TGA *.GIF;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;"
-        "BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;"
-        "All files (*.*)|*.*;";
-  } else {
-    request.FileName = FileNamePart(windowTitle().toStdString());
-    request.Filter =
-        "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF;*.PBM;*.PGM;*.PPM;*.JIF;*.DIB|All files (*.*)|*.*";
-  }
+  request.Filter = FileFilter(Settings.UseMVStyle ? TFileFilter::PageExportSelector : TFileFilter::PageExportDialog);
+  if (!Settings.UseMVStyle) request.FileName = FileNamePart(windowTitle().toStdString());
   if (!(ChooseName ? ChooseName(request) : PlatformSaveName(this, request)) || request.FileName.empty()) return;
   std::string name = request.FileName;
   if (FileExtension(name).empty()) name += ".BMP";
@@ -911,9 +903,15 @@ void TLayoutform::BitBtn4Click() {
 
 bool TLayoutform::ExportPage(const std::string& fileName, uint32_t options, bool optionsChosen) {
   const std::string ext = UpperExtension(fileName);
-  static const std::vector<std::string> written{".BMP", ".PNG", ".TGA", ".JPG", ".TIF", ".PCX", ".PPM",
-                                                ".PBM", ".PGM", ".GIF", ".JIF", ".DIB", ".SKN"};
-  if (std::find(written.begin(), written.end(), ext) == written.end()) {
+  // Written by the row of the extension (".SKN" the page's BMP in one raw deflate stream);
+  // ".JIF", which no row takes, is a JPEG.
+  const bool jif = ext == ".JIF";
+  const TPictureFormat* format = FormatOfExtension(ext);
+  const TFormatId id = jif ? TFormatId::Jpeg : format ? format->Id : TFormatId::Layered;
+  static constexpr TFormatId kWritten[] = {TFormatId::Bmp,  TFormatId::Png, TFormatId::Tga, TFormatId::Jpeg,
+                                           TFormatId::Tiff, TFormatId::Pcx, TFormatId::Ppm, TFormatId::Pbm,
+                                           TFormatId::Pgm,  TFormatId::Gif, TFormatId::Skin};
+  if (!jif && (!format || std::find(std::begin(kWritten), std::end(kWritten), id) == std::end(kWritten))) {
     ShowAlert("Warning", "Sorry, at this time Brightmere is unable to save " + ext + " format files.");
     return false;
   }
@@ -924,7 +922,7 @@ bool TLayoutform::ExportPage(const std::string& fileName, uint32_t options, bool
   std::vector<uint32_t> pixels(Image322.Bits(), Image322.Bits() + int64_t(w) * h);
   for (uint32_t& p : pixels) p |= 0xFF000000u;
   const bool palette = Settings.OptPal && !Settings.ProgramPalette.empty();
-  if (palette && ext == ".GIF") {
+  if (palette && id == TFormatId::Gif) {
     // Reduced onto the program palette by the quantiser before the GIF writer maps it.
     const TReducedImage reduced = ReduceToPalette(pixels.data(), w, h, Settings.ProgramPalette, rfNoDither);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = reduced.Palette[reduced.Indexes[i]] | 0xFF000000u;
@@ -946,27 +944,20 @@ bool TLayoutform::ExportPage(const std::string& fileName, uint32_t options, bool
   p.GifInterlaced = values.GifInterlaced;
   p.GifTransparent = values.GifTransparent;
   p.GifTransparentColor = Settings.PaperColor;
-  if (palette && (ext == ".BMP" || ext == ".PNG" || ext == ".PCX" || ext == ".GIF")) {
+  if (palette && (id == TFormatId::Bmp || id == TFormatId::Png || id == TFormatId::Pcx || id == TFormatId::Gif)) {
     p.BitsPerSample = 8;
     p.SamplesPerPixel = 1;
     p.Palette = Settings.ProgramPalette;
   }
-  if (ext == ".PNG" && AskYesNo("PNG Format",
-                                "Do you wish to save this file as a transparent PNG?\rNOTE: The "
-                                "Paper color will be used as the transparent color.")) {
+  if (id == TFormatId::Png && AskYesNo("PNG Format",
+                                       "Do you wish to save this file as a transparent PNG?\rNOTE: The "
+                                       "Paper color will be used as the transparent color.")) {
     ReplaceFileWith(fileName, [&](const std::string& newFile) {
       SavePngFile(newFile, pixels.data(), w, h, uint32_t(WinColor(Settings.PaperColor)));
     });
     return true;
   }
-  if (ext == ".SKN") {
-    TBitmapWriteOptions bmp;
-    bmp.BitsPerPixel = 24;
-    const std::vector<uint8_t> page = EncodeBitmap(pixels.data(), w, h, bmp);
-    WriteBytes(fileName, DeflateRaw(page.data(), page.size()));
-    return true;
-  }
-  if (ext == ".JIF") {
+  if (jif) {
     TJpegWriteOptions jpeg;
     jpeg.Quality = p.JpegQuality;
     jpeg.Smoothing = p.JpegSmoothing;
@@ -974,13 +965,6 @@ bool TLayoutform::ExportPage(const std::string& fileName, uint32_t options, bool
     jpeg.XDensity = ImageDpiX;
     jpeg.YDensity = ImageDpiY;
     WriteBytes(fileName, EncodeJpeg(pixels.data(), w, h, jpeg));
-    return true;
-  }
-  if (ext == ".DIB") {
-    TBitmapWriteOptions bmp;
-    bmp.BitsPerPixel = 24;
-    bmp.HeaderVersion = values.BmpVersion;
-    WriteBytes(fileName, EncodeBitmap(pixels.data(), w, h, bmp));
     return true;
   }
   ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteOpaqueImageFile(newFile, pixels.data(), w, h, p); });
