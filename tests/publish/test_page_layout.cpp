@@ -23,6 +23,7 @@
 #include "publish/print/page_layout.h"
 #include "publish/print/printer.h"
 #include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -126,6 +127,9 @@ TEST_F(PageLayout, OnlyTheActivePictureShowsUntilAllWindowsAreShown) {
   EXPECT_EQ(form.Image321->Bitmap()->Width(), 170);
   EXPECT_EQ(form.Image321->Bitmap()->Height(), 220);
   EXPECT_EQ(form.PageDpi, 20);
+  EXPECT_EQ(form.RsRuler1->DPI(), 20);
+  EXPECT_EQ(form.RsRuler1->Units(), ruInch);
+  EXPECT_EQ(form.RsRulerCorner1->UnitText(), "in");
   // The empty picture is left out; the active document comes last, on top.
   ASSERT_EQ(form.PrintList.size(), 3u);
   const MultiPrintRec& active = form.PrintList.back();
@@ -192,6 +196,8 @@ TEST_F(PageLayout, BoxesUnitsProportionsAndNextImage) {
   // Centimetres and back give the inch values again; the picture does not move.
   form.Centimeters1->trigger();
   EXPECT_FALSE(form.InchUnits);
+  EXPECT_EQ(form.RsRuler2->Units(), ruCenti);
+  EXPECT_EQ(form.RsRulerCorner1->UnitText(), "cm");
   EXPECT_NEAR(form.SpinFloatEdit1->value(), 3.81, 1e-9);
   EXPECT_NEAR(form.SpinFloatEdit3->value(), 5.08, 1e-9);
   form.Inches1->trigger();

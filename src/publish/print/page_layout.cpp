@@ -186,6 +186,8 @@ TLayoutform::TLayoutform(std::vector<TLayoutDocument> documents, TLayoutSettings
   RsRuler2 = new TRsRuler(this);
   RsRuler2->SetDirection(rdLeft);
   RsRulerCorner1 = new TRsRulerCorner(this);
+  for (TRsRuler* ruler : {RsRuler1, RsRuler2}) ruler->SetUnits(ruInch);
+  RsRulerCorner1->SetUnits(ruInch);
   Image321 = new TImage32(this);
   PopupMenu1 = new QMenu(this);
   BringtoFront1 = PopupMenu1->addAction("Bring to Front");
