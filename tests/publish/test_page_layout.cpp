@@ -228,6 +228,30 @@ TEST_F(PageLayout, BoxesUnitsProportionsAndNextImage) {
   EXPECT_EQ(&form.PrintList.front(), &rec);
 }
 
+TEST_F(PageLayout, DraggingAndCentringFollowThePicture) {
+  TLayoutform form({Still(200, 100, 100, true)}, {});
+  MultiPrintRec& rec = *form.CurrentPrintRec;
+  // A drag ends with the layer's new place: its picture is redrawn at the size and the boxes follow.
+  form.RBMouseDown(rec.PageLayer);
+  rec.PageLayer->SetLocation(TFloatRect{10, 20, 70, 50});
+  form.RBMouseup(rec.PageLayer);
+  EXPECT_EQ(rec.PageLayer->Bitmap()->Width(), 60);
+  EXPECT_EQ(rec.PageLayer->Bitmap()->Height(), 30);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit1->value(), 0.5);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit2->value(), 1.0);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit3->value(), 3.0);
+  // Centred on the 170 x 220 page: horizontally, then both ways.
+  form.SpeedButton2->click();
+  EXPECT_EQ(Loc(rec), (TRect{55, 20, 115, 50}));
+  form.SpeedButton3->click();
+  EXPECT_EQ(Loc(rec), (TRect{55, 95, 115, 125}));
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit2->value(), 4.75);
+  // Nothing selected: the boxes move nothing.
+  form.deselect();
+  form.SpinFloatEdit1->setValue(2);
+  EXPECT_EQ(Loc(rec), (TRect{55, 95, 115, 125}));
+}
+
 TEST_F(PageLayout, ThePageImageAndItsGrid) {
   TLayoutform form({Still(10, 10, 96, true)}, {});
   form.RenderPage();
@@ -383,6 +407,16 @@ class TFailingPrinter : public TPagePrinter {
   bool ExecutePrintDialog() override { return true; }
   void ExecuteSetupDialog() override {}
 };
+
+TEST_F(PageLayout, AJobThatCannotStartIsShownAndEndsTheCopies) {
+  printer.SetPdfFolder(Path("missing"));
+  TLayoutform form({Still(8, 8, 96, true)}, {});
+  form.SpinEdit2->setValue(3);
+  form.BitBtn3Click();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_FALSE(fs::exists(Path("missing")));
+  EXPECT_EQ(prompts.Texts(TPromptKind::Alert).size(), 1u);
+}
 
 TEST_F(PageLayout, APrintingFailureIsShownAndEndsTheCopies) {
   TFailingPrinter failing;
