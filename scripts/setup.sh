@@ -29,8 +29,10 @@ packages=(
   breeze-icon-theme
   # local peers of the network tests: FTP and mail servers, and the test certificates
   python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
-  # PDF tools the print tests read their output with
-  poppler-utils
+  # the PDF writer of the page layout
+  libcairo2-dev
+  # PDF tools the print tests read their output with, and the PDF benchmark's peer
+  poppler-utils img2pdf
   # where a slow fuzz target or benchmark spends its time
   linux-perf
 )

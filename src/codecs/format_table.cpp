@@ -230,6 +230,8 @@ const char* ListText(TFormatList list) {
     case TFormatList::PaletteTypes: return ".BMP.PCX.JPG.PNG.TIF.GIF";
     case TFormatList::ConvertSelector: return ".BMP.PCX.JPG.PNG.ICO.CUR.TIF.TGA.GIF";
     case TFormatList::ConvertDialog: return ".ICO.CUR.BMP.TGA.PCX.JPG.PNG.TIF.GIF";
+    case TFormatList::PageExportSelector: return ".BMP.PCX.JPG.PNG.TIF.TGA.GIF";
+    case TFormatList::PageExportDialog: return ".BMP.PCX.PNG.JPG.TIF.TGA.GIF.PBM.PGM.PPM";
   }
   return "";
 }
@@ -490,6 +492,11 @@ std::string FileFilter(TFileFilter filter) {
       return "Image files|" + Masks(TFormatList::ConvertDialog, ';') + "|" + FormatOf(TFormatId::Icon).SelectorItem +
              ";" + items.substr(1) + "|All files (*.* )|*.*";
     }
+    case TFileFilter::PageExportSelector:
+      return "Image files|" + Masks(TFormatList::PageExportSelector, ' ') + ";" + SelectorItems() + ";" + all + ";";
+    case TFileFilter::PageExportDialog:
+      // The page is also written as a JPEG under ".JIF", a name no reader takes.
+      return "Image files|" + Masks(TFormatList::PageExportDialog, ';') + ";*.JIF;*.DIB|" + all;
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

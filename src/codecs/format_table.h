@@ -236,6 +236,8 @@ enum class TFormatList : uint8_t {
   PaletteTypes,          // the palette editor's items of one format each
   ConvertSelector,       // the batch conversion's pictures, selector
   ConvertDialog,         // the batch conversion's pictures, picture dialog
+  PageExportSelector,    // the page layout's Export, the program's own selector
+  PageExportDialog,      // the page layout's Export, the picture dialog
 };
 
 // The own extensions and further spellings of a list, in order, each with its dot.
@@ -267,6 +269,8 @@ enum class TFileFilter : uint8_t {
   PaletteSaveDialog,     // the palette editor's Save Palette, the picture dialog
   ConvertSelector,       // the batch conversion's pictures, the program's own selector
   ConvertDialog,         // the batch conversion's pictures, the picture dialog
+  PageExportSelector,    // the page layout's Export, the program's own selector
+  PageExportDialog,      // the page layout's Export, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

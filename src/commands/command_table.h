@@ -80,6 +80,7 @@ class TCommandHost {
   virtual void OpenImageafterResizing1Click() = 0;  // File > Open Image after Resizing
   virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
   virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
+  virtual void SelectPrinter1Click() = 0;           // File > Print
   virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
   virtual void Duplicate1Click() = 0;               // Picture > Duplicate
   // The tool box's click on a tool button (ToolId): pending edits committed, the tool state

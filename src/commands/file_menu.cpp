@@ -107,6 +107,8 @@ std::vector<TCommand> FileMenuCommands() {
        [](TCommandHost& h) { SaveActiveDocument(h, smSaveFrame); }, nullptr, FileMenuIsAnimation, false, false},
       {"SaveasPDFFile1", file, "Save as PDF File", nullptr, nullptr, [](TCommandHost& h) { h.SaveasPDFFile1Click(); },
        ActiveDocumentOpen, nullptr, false, false},
+      {"SelectPrinter1", file, "Print", nullptr, nullptr, [](TCommandHost& h) { h.SelectPrinter1Click(); },
+       AnyDocumentOpen, nullptr, true, false},
       {"Close2", file, "&Close", "Ctrl+E", nullptr, FileMenuCloseActive, AnyDocumentOpen, nullptr, false, false},
       {"CloseAll1", file, "C&lose All", nullptr, nullptr, FileMenuCloseAll, AnyDocumentOpen, nullptr, false, false},
       {"Reopen1", file, "Reopen", nullptr, nullptr, nullptr, FileMenuHasRecentFiles, nullptr, true, true},

@@ -18,6 +18,7 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/settings_section.h"
+#include "palettes/color_palette.h"
 #include "platform/file_names.h"
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
@@ -107,7 +108,7 @@ std::string TMainForm::ReadSettingText(const std::string& name, const std::strin
   return section.ReadString(name, defaultValue);
 }
 
-void TMainForm::SaveasPDFFile1Click() {
+std::unique_ptr<TLayoutform> TMainForm::MakeLayoutForm() {
   TChildForm* active = ActiveDocument();
   std::vector<TLayoutDocument> documents;
   for (QMdiSubWindow* w : MDIClient->subWindowList()) {
@@ -116,6 +117,7 @@ void TMainForm::SaveasPDFFile1Click() {
     TLayoutDocument d;
     d.Caption = doc->windowTitle().toStdString();
     const TBitmap32* view = doc->ImgView321->Bitmap();
+    // A document's picture is its active layer.
     d.Picture = doc->ActiveLayer ? doc->ActiveLayer->Bitmap() : view;
     for (int32_t i = 0; i < doc->ImageLayerCount(); ++i) d.Layers.push_back(doc->ImageLayer(i)->Bitmap());
     d.IsAnimation = doc->IsAnimation > 0;
@@ -126,14 +128,59 @@ void TMainForm::SaveasPDFFile1Click() {
     d.Active = doc == active;
     documents.push_back(std::move(d));
   }
-  TLayoutform form(std::move(documents), this);
-  form.SetUpForPdf();
+  TLayoutSettings settings;
+  settings.Font.Name = TMainSettings::FontName;
+  settings.Font.Size = TMainSettings::FontSize;
+  settings.Font.Style = uint8_t(TMainSettings::FontStyle == fsBoldCode         ? fsBold
+                                : TMainSettings::FontStyle == fsItalicCode     ? fsItalic
+                                : TMainSettings::FontStyle == fsBoldItalicCode ? fsBold | fsItalic
+                                                                               : 0);
+  settings.SampleColor = OpaqueOfWinColor(SkinMemoColor());
+  settings.PaperColor = OpaqueOfWinColor(TMainSettings::PaperColor);
+  settings.OptPal = OptPal;
+  settings.UseMVStyle = TMainSettings::UseMVStyle;
+  settings.SaveImageDir = SaveImageDir;
+  settings.ProgramPalette = ProgramPaletteColors(256);
+  auto form = std::make_unique<TLayoutform>(std::move(documents), std::move(settings), this);
+  form->ChooseName = [this](TLayoutSaveRequest& request) {
+    TSaveRequest r;
+    r.Title = request.Title;
+    r.InitialDir = request.InitialDir;
+    r.FileName = request.FileName;
+    r.Filter = request.Filter;
+    if (!ChooseSaveName(r)) return false;
+    request.FileName = r.FileName;
+    request.Options = r.Options;
+    return true;
+  };
+  // The grid colour comes from the tool palettes' colour pop-up, shown below the swatch.
+  form->ChooseGridColor = [f = form.get()](uint32_t& color) {
+    TColorPalette palette(f);
+    palette.SetColorCount(257);
+    palette.QelBtn1.Color = palette.LeftColor = palette.CurrentColor = WinColor(color);
+    const QPoint below = f->Patterns->mapToGlobal(QPoint(0, f->Patterns->height()));
+    if (palette.Popup(below.x(), below.y()) == 2) return false;
+    color = OpaqueOfWinColor(int32_t(palette.QelBtn1.Color));
+    return true;
+  };
   if (active) {
     const QString name = QString::fromStdString(FileNamePart(active->windowTitle().toStdString()));
-    form.Label13->setText(name);
-    form.Label13->setToolTip(name);
+    form->Label13->setText(name);
+    form->Label13->setToolTip(name);
   }
-  RunDialog(form);
+  return form;
+}
+
+void TMainForm::SaveasPDFFile1Click() {
+  std::unique_ptr<TLayoutform> form = MakeLayoutForm();
+  form->SetUpForPdf();
+  RunDialog(*form);
+}
+
+void TMainForm::SelectPrinter1Click() {
+  std::unique_ptr<TLayoutform> form = MakeLayoutForm();
+  RunDialog(*form);
+  SaveImageDir = form->Settings.SaveImageDir;
 }
 
 void TMainForm::CreateExecutableLibrary1Click() { RunCommand("CreateExecutableLibrary1"); }
@@ -243,6 +290,7 @@ void TMainForm::BuildCommands() {
                                                        {"SaveAs1", &SaveAs1},
                                                        {"SaveFrameAs1", &SaveFrameAs1},
                                                        {"SaveasPDFFile1", &SaveasPDFFile1},
+                                                       {"SelectPrinter1", &SelectPrinter1},
                                                        {"Close2", &Close2},
                                                        {"CloseAll1", &CloseAll1},
                                                        {"Exit1", &Exit1},

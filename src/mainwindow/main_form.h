@@ -241,6 +241,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* SaveAs1 = nullptr;         // "Save &As", Ctrl+Alt+S
   QAction* SaveFrameAs1 = nullptr;    // "Save Selected Frame As"
   QAction* SaveasPDFFile1 = nullptr;  // "Save as PDF File"
+  QAction* SelectPrinter1 = nullptr;  // "Print"
   QAction* Close2 = nullptr;          // "&Close", Ctrl+E
   QAction* CloseAll1 = nullptr;       // "C&lose All"
   // The File menu's handlers dispatch to the command table's rows.
@@ -299,6 +300,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void DivideImage1Click() override;
   void OpenImagefromInternet1Click();
   void SaveasPDFFile1Click() override;
+  void SelectPrinter1Click() override;
+  // The page layout over the open documents, with the main window's settings and save dialog.
+  std::unique_ptr<class TLayoutform> MakeLayoutForm();
   // A recent file chosen in "Reopen": opened when it still exists.
   void MRUFileList1MRUItemClick(const std::string& fileName);
   // The recent files from and to their registry key.

@@ -150,8 +150,9 @@ TEST(FormatTable, RowsOfferedForOpeningAndSavingCanDoIt) {
       TFormatList::PaletteTypes};
   for (TFormatList list : openLists)
     for (const std::string& e : ListedExtensions(list)) EXPECT_NE(FormatOfExtension(e), nullptr) << e;
-  const TFormatList saveLists[] = {TFormatList::SaveAsFirstLine, TFormatList::SaveAsSecondLine,
-                                   TFormatList::DefaultExtensions, TFormatList::SaveTabs};
+  const TFormatList saveLists[] = {TFormatList::SaveAsFirstLine,    TFormatList::SaveAsSecondLine,
+                                   TFormatList::DefaultExtensions,  TFormatList::SaveTabs,
+                                   TFormatList::PageExportSelector, TFormatList::PageExportDialog};
   for (TFormatList list : saveLists)
     for (const std::string& e : ListedExtensions(list)) {
       const TPictureFormat* f = FormatOfExtension(e);
@@ -198,6 +199,11 @@ TEST(FormatTable, FileFiltersAreTheOnesOffered) {
       {TFileFilter::ConversionSelector, conversionSelector + "All files (*.*)|*.*;"},
       {TFileFilter::DivideSelector, conversionSelector + "All files (*.* )|*.*;"},
       {TFileFilter::NewAnimationDialog, "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF|All files (*.*)|*.*"},
+      {TFileFilter::PageExportSelector,
+       "Image files|*.BMP *.PCX *.JPG *.PNG *.TIF *.TGA *.GIF;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap "
+       "File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;"},
+      {TFileFilter::PageExportDialog,
+       "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF;*.PBM;*.PGM;*.PPM;*.JIF;*.DIB|All files (*.*)|*.*"},
       {TFileFilter::ResizeDialog,
        "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.WMF;*.WPG;*.PCD;*.EPS;*.IMG;*.AVI;*.GIF;*.DIB;*.ICO;*.DICOM;"
        "*.DXF;*.SKN;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX|Animation files (AVI,GIF)|*.AVI;*.GIF|All files "

@@ -1,4 +1,5 @@
-// File > Open Image from Internet against a local web server, and File > Save as PDF File.
+// File > Open Image from Internet against a local web server, and File > Save as PDF File and
+// File > Print.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +21,7 @@
 #include "publish/net/smtp_form.h"
 #include "publish/net/url_download.h"
 #include "publish/print/page_layout.h"
+#include "publish/print/printer.h"
 #include "raster/bitmap_layer.h"
 
 namespace brm {
@@ -200,18 +203,19 @@ TEST_F(InternetCommand, SaveAsPdfLaysOutTheActiveDocument) {
   ASSERT_NE(form->NewDocument, nullptr);
   form->MDIClient->setActiveSubWindow(form->NewDocument);
   const std::string pdf = env / "photo.pdf";
-  std::string label, caption, proposed;
+  std::string label, caption, proposed, title;
+  form->SaveDialog = [&](TSaveRequest& r) {
+    proposed = r.FileName;
+    title = r.Title;
+    r.FileName = pdf;
+    return true;
+  };
   form->RunModal = [&](QDialog& d) {
     auto* f = dynamic_cast<TLayoutform*>(&d);
     EXPECT_NE(f, nullptr);
     if (!f) return 2;
     caption = f->windowTitle().toStdString();
     label = f->Label13->text().toStdString();
-    f->ChoosePdfName = [&](std::string& name) {
-      proposed = name;
-      name = pdf;
-      return true;
-    };
     f->BitBtn7->click();
     return f->result();
   };
@@ -219,11 +223,41 @@ TEST_F(InternetCommand, SaveAsPdfLaysOutTheActiveDocument) {
   EXPECT_EQ(caption, "Save image as PDF File");
   EXPECT_EQ(label, "photo.png");
   EXPECT_EQ(proposed, "photo.PDF");
+  EXPECT_EQ(title, "Save PDF");
   ASSERT_TRUE(fs::exists(pdf));
   std::ifstream in(pdf, std::ios::binary);
   char head[5] = {};
   in.read(head, 4);
   EXPECT_EQ(std::string(head), "%PDF");
+}
+
+TEST_F(InternetCommand, PrintSendsEveryCopyThroughThePrinter) {
+  TQtPagePrinter printer;
+  fs::create_directories(env / "jobs");
+  printer.SetPdfFolder(env / "jobs");
+  SetPrinter(&printer);
+  const std::string path = env / "card.png";
+  Picture(path, 3);
+  form->OpenImageFile(path);
+  ASSERT_NE(form->NewDocument, nullptr);
+  form->MDIClient->setActiveSubWindow(form->NewDocument);
+  ASSERT_NE(form->SelectPrinter1, nullptr);
+  EXPECT_TRUE(form->SelectPrinter1->isEnabled());
+  EXPECT_EQ(form->SelectPrinter1->text().toStdString(), "Print");
+  std::string caption;
+  form->RunModal = [&](QDialog& d) {
+    auto* f = dynamic_cast<TLayoutform*>(&d);
+    if (!f) return 2;
+    caption = f->windowTitle().toStdString();
+    f->SpinEdit2->setValue(2);
+    f->BitBtn3->click();
+    return f->result();
+  };
+  form->SelectPrinter1->trigger();
+  SetPrinter(nullptr);
+  EXPECT_EQ(caption, "  Print");
+  ASSERT_EQ(printer.PdfFiles.size(), 2u);
+  for (const std::string& job : printer.PdfFiles) EXPECT_GT(fs::file_size(job), 1000u) << job;
 }
 
 }  // namespace

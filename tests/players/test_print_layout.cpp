@@ -15,9 +15,9 @@
 #include "platform/alerts.h"
 #include "platform/arith.h"
 #include "players/albumviewer/album_viewer_form.h"
-#include "players/common/player_printer.h"
 #include "players/common/print_layout.h"
 #include "players/player_fixtures.h"
+#include "publish/print/printer.h"
 
 namespace brm {
 namespace {
@@ -39,7 +39,7 @@ std::string TextAlbum(const std::string& folder, const std::string& name, const 
 }
 
 // A printer that records what it is asked to print.
-class TRecordingPrinter : public TPlayerPrinter {
+class TRecordingPrinter : public TPagePrinter {
  public:
   int32_t Dpi = 600;
   int32_t Width = 5100, Height = 6600;  // 8.5 x 11 inches at 600 dpi
@@ -353,7 +353,7 @@ class PdfPrint : public ::testing::Test {
     return info.substr(from, end - from);
   }
   std::string dir_;
-  TQtPlayerPrinter printer_;
+  TQtPagePrinter printer_;
 };
 
 TEST_F(PdfPrint, ThreeCopiesAreThreeFilesTitledWithTheItem) {

@@ -1,33 +1,87 @@
-// The page layout in its PDF mode: where pictures sit on the page, the page rendered, the PDF.
+// The page layout: where pictures sit on the page, the page image, printing through the printer
+// seam (to PDF files), the exported page picture and the PDF file, read back with poppler.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "codecs/format_table.h"
+#include "codecs/picture_io.h"
+#include "codecs/raw_deflate.h"
 #include "common/test_util.h"
 #include "platform/alerts.h"
+#include "publish/print/jpeg_pdf.h"
 #include "publish/print/page_layout.h"
+#include "publish/print/printer.h"
+#include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
+#include "views/image32.h"
 
 namespace brm {
 namespace {
 
-uint32_t Pixel(int32_t x, int32_t y) {
-  return 0xFF000000u | uint32_t((x * 9 + 1) & 0xFF) << 16 | uint32_t((y * 13 + 2) & 0xFF) << 8 |
-         uint32_t((x + y * 3) & 0xFF);
+namespace fs = std::filesystem;
+
+// A smooth picture (JPEG keeps it close): red across, green down, blue by the frame.
+uint32_t Smooth(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frame) {
+  return 0xFF000000u | uint32_t(x * 255 / std::max(1, w - 1)) << 16 | uint32_t(y * 255 / std::max(1, h - 1)) << 8 |
+         uint32_t(frame * 50 & 0xFF);
+}
+
+std::string Tool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return "<failed>";
+  return QString::fromUtf8(p.readAllStandardOutput()).toStdString();
+}
+
+std::string Field(const std::string& info, const std::string& name) {
+  const auto at = info.find(name);
+  if (at == std::string::npos) return {};
+  auto start = info.find_first_not_of(' ', at + name.size());
+  return info.substr(start, info.find('\n', start) - start);
+}
+
+// Mean absolute difference of the colour channels of `page` and `rendered` shifted by (dx, dy).
+double MeanDifference(const TBitmap32& page, const TRawImage& rendered, int32_t dx, int32_t dy) {
+  double sum = 0;
+  int64_t n = 0;
+  for (int32_t y = 0; y < page.Height() && y + dy < rendered.Height; ++y)
+    for (int32_t x = 0; x < page.Width() && x + dx < rendered.Width; ++x) {
+      const uint32_t a = page.GetPixel(x, y), b = rendered.Pixels[int64_t(y + dy) * rendered.Width + x + dx];
+      for (int shift : {0, 8, 16}) sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+      n += 3;
+    }
+  return n ? sum / double(n) : 1e9;
 }
 
 struct PageLayout : ::testing::Test {
   test::TTempDir dir;
   TPromptRecorder prompts;
+  TQtPagePrinter printer;
   std::vector<std::unique_ptr<TBitmap32>> pictures;
-  const TBitmap32* Make(int32_t w, int32_t h, uint32_t offset = 0) {
+
+  void SetUp() override {
+    printer.SetPdfFolder(dir.Path());
+    printer.PrintDialogAnswer = true;
+    SetPrinter(&printer);
+  }
+  void TearDown() override { SetPrinter(nullptr); }
+
+  const TBitmap32* Make(int32_t w, int32_t h, int32_t frame = 0) {
     auto b = std::make_unique<TBitmap32>();
     b->SetSize(w, h);
     for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) b->Bits()[y * w + x] = Pixel(x, y) ^ offset;
+      for (int32_t x = 0; x < w; ++x) b->SetPixel(x, y, Smooth(x, y, w, h, frame));
     pictures.push_back(std::move(b));
     return pictures.back().get();
   }
@@ -40,123 +94,449 @@ struct PageLayout : ::testing::Test {
     d.Active = active;
     return d;
   }
-  static int PdfPages(const std::string& file, std::string* size = nullptr) {
-    QProcess info;
-    info.start("pdfinfo", {QString::fromStdString(file)});
-    if (!info.waitForFinished(20000) || info.exitCode() != 0) return -1;
-    const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    int pages = -1;
-    for (const QString& line : out.split('\n')) {
-      if (line.startsWith("Pages:")) pages = line.mid(6).trimmed().toInt();
-      if (size && line.startsWith("Page size:")) *size = line.mid(10).trimmed().toStdString();
-    }
-    return pages;
+  TLayoutDocument Animation(int32_t w, int32_t h, int32_t frames) {
+    TLayoutDocument d;
+    d.IsAnimation = true;
+    for (int32_t f = 0; f < frames; ++f) d.Layers.push_back(Make(w, h, f));
+    d.Picture = d.Layers[0];
+    d.ImageWidth = w, d.ImageHeight = h;
+    d.Active = true;
+    return d;
+  }
+  static TRect Loc(const MultiPrintRec& rec) {
+    const TFloatRect r = rec.PageLayer->Location();
+    return TRect{int32_t(r.Left), int32_t(r.Top), int32_t(r.Right), int32_t(r.Bottom)};
+  }
+  std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
+  // "Export..." to a typed name.
+  TLayoutSaveRequest asked;  // what the last Export asked for
+  void Export(TLayoutform& form, const std::string& typed) {
+    form.ChooseName = [&](TLayoutSaveRequest& r) {
+      asked = r;
+      r.FileName = typed;
+      return true;
+    };
+    form.BitBtn4Click();
   }
 };
 
-TEST_F(PageLayout, OnlyTheActivePictureShowsAtItsNaturalSize) {
-  TLayoutform form({Still(96, 48, 96, false), Still(150, 75, 150, true), Still(10, 10, 96, false)});
-  form.SetUpForPdf();
-  EXPECT_EQ(form.windowTitle().toStdString(), "Save image as PDF File");
-  EXPECT_TRUE(form.BitBtn3->isHidden());
-  EXPECT_FALSE(form.BitBtn7->isHidden());
-  EXPECT_EQ(form.CheckBox1->text().toStdString(), "Save with Grid Lines");
+TEST_F(PageLayout, OnlyTheActivePictureShowsUntilAllWindowsAreShown) {
+  TLayoutform form(
+      {Still(96, 48, 96, false), Still(150, 75, 150, true), Still(0, 0, 96, false), Still(10, 10, 96, false)}, {});
+  EXPECT_EQ(form.windowTitle().toStdString(), "  Print");
+  EXPECT_EQ(form.Image321->Bitmap()->Width(), 170);
+  EXPECT_EQ(form.Image321->Bitmap()->Height(), 220);
+  EXPECT_EQ(form.PageDpi, 20);
+  EXPECT_EQ(form.RsRuler1->DPI(), 20);
+  EXPECT_EQ(form.RsRuler1->Units(), ruInch);
+  EXPECT_EQ(form.RsRulerCorner1->UnitText(), "in");
+  // The empty picture is left out; the active document comes last, on top.
   ASSERT_EQ(form.PrintList.size(), 3u);
-  // The active document is drawn last, on top; 150 x 75 at 150 DPI is 1 x 0.5 inch: 20 x 10.
   const MultiPrintRec& active = form.PrintList.back();
+  EXPECT_EQ(form.CurrentPrintRec, &active);
   EXPECT_EQ(active.DocumentIndex, 1);
-  EXPECT_TRUE(active.Visible);
-  EXPECT_EQ(active.Location.Right, 20);
-  EXPECT_EQ(active.Location.Bottom, 10);
-  EXPECT_FALSE(form.PrintList[0].Visible);
+  // 150 x 75 at 150 DPI is 1 x 0.5 inch: 20 x 10 page-view pixels in the top-left corner.
+  EXPECT_EQ(Loc(active), (TRect{0, 0, 20, 10}));
   EXPECT_EQ(form.ImageDpiX, 150);
   EXPECT_DOUBLE_EQ(form.SpinFloatEdit3->value(), 1.0);
   EXPECT_DOUBLE_EQ(form.SpinFloatEdit4->value(), 0.5);
-  // The page at the image resolution: the picture pixel for pixel in the corner, white beside.
-  TBitmap32 page;
-  form.RenderPage(0, page);
-  ASSERT_EQ(page.Width(), 1275);   // 8.5 x 150
-  ASSERT_EQ(page.Height(), 1650);  // 11 x 150
-  EXPECT_EQ(page.Bits()[0], Pixel(0, 0));
-  EXPECT_EQ(page.Bits()[74 * 1275 + 149], Pixel(149, 74));
-  EXPECT_EQ(page.Bits()[149 + 1], 0xFFFFFFFFu);
-  EXPECT_EQ(page.Bits()[75 * 1275], 0xFFFFFFFFu);
+  std::set<int32_t> groups;
+  for (const MultiPrintRec& rec : form.PrintList) {
+    EXPECT_EQ(rec.PageLayer->Visible(), &rec == &active);
+    EXPECT_NE(LayerGroup(rec.PageLayer), 0);
+    groups.insert(LayerGroup(rec.PageLayer));
+  }
+  EXPECT_EQ(groups.size(), 3u);
+  form.SpeedButton9->click();
+  for (const MultiPrintRec& rec : form.PrintList) EXPECT_TRUE(rec.PageLayer->Visible());
+  form.SpeedButton9->click();
+  for (const MultiPrintRec& rec : form.PrintList) EXPECT_EQ(rec.PageLayer->Visible(), &rec == &active);
 }
 
-TEST_F(PageLayout, BoxesMoveAndSizeThePictureProportionally) {
-  TLayoutform form({Still(200, 100, 100, true)});
-  form.SpinFloatEdit1->setValue(1.5);  // left, in inches
-  EXPECT_EQ(form.PrintList[0].Location.Left, 30);
-  EXPECT_EQ(form.PrintList[0].Location.Right, 70);
+TEST_F(PageLayout, PaperAndResolutionDialogs) {
+  TLayoutform form({Still(96, 96, 0, true)}, {});
+  // A ruler DPI of 0 sizes at 96: one inch is 20 page-view pixels.
+  EXPECT_EQ(Loc(form.PrintList.front()), (TRect{0, 0, 20, 20}));
+  EXPECT_EQ(form.ImageDpiX, 96);
+  struct Case {
+    double x, y;
+    bool paper;
+    int32_t pageDpi, viewW, viewH, imageDpiX;
+  } cases[] = {
+      {13, 8, true, 15, 195, 120, 96},    // a side above 12 inches: 15 DPI
+      {8.5, 11, true, 20, 170, 220, 96},  // back to 20
+      {0.5, 11, true, 20, 170, 220, 96},  // below 1 changes nothing
+      {48, 0, false, 20, 170, 220, 96},   // nor does a DPI of 0
+      {48, 48, false, 20, 170, 220, 48},
+  };
+  for (const Case& c : cases) {
+    form.AskSizes = [&](double& x, double& y, bool paper) {
+      EXPECT_EQ(paper, c.paper);
+      x = c.x, y = c.y;
+      return true;
+    };
+    if (c.paper)
+      form.ChangePaperDimensions1Click();
+    else
+      form.ChangeDPI1Click();
+    EXPECT_EQ(form.PageDpi, c.pageDpi) << c.x << " x " << c.y;
+    EXPECT_EQ(form.Image321->Bitmap()->Width(), c.viewW) << c.x << " x " << c.y;
+    EXPECT_EQ(form.Image321->Bitmap()->Height(), c.viewH) << c.x << " x " << c.y;
+    EXPECT_EQ(form.ImageDpiX, c.imageDpiX);
+  }
+  // At 48 DPI the 96-pixel picture is two inches.
+  EXPECT_EQ(Loc(form.PrintList.front()), (TRect{0, 0, 40, 40}));
+}
+
+TEST_F(PageLayout, BoxesUnitsProportionsAndNextImage) {
+  TLayoutform form({Still(200, 100, 100, true), Still(50, 50, 50, false)}, {});
+  MultiPrintRec& rec = *form.CurrentPrintRec;
+  form.SpinFloatEdit1->setValue(1.5);  // left, in inches: the width stays
+  EXPECT_EQ(Loc(rec), (TRect{30, 0, 70, 20}));
+  // Centimetres and back give the inch values again; the picture does not move.
+  form.Centimeters1->trigger();
+  EXPECT_FALSE(form.InchUnits);
+  EXPECT_EQ(form.RsRuler2->Units(), ruCenti);
+  EXPECT_EQ(form.RsRulerCorner1->UnitText(), "cm");
+  EXPECT_NEAR(form.SpinFloatEdit1->value(), 3.81, 1e-9);
+  EXPECT_NEAR(form.SpinFloatEdit3->value(), 5.08, 1e-9);
+  form.Inches1->trigger();
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit1->value(), 1.5);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit3->value(), 2.0);
+  EXPECT_EQ(Loc(rec), (TRect{30, 0, 70, 20}));
+  // A typed width with proportions kept sets the height box once.
   form.CheckBox4->setChecked(true);
-  form.SpinFloatEdit3->setValue(3);  // width 3 inches: the height follows at 1.5
+  form.SpinFloatEdit3->setValue(3);
   EXPECT_DOUBLE_EQ(form.SpinFloatEdit4->value(), 1.5);
-  EXPECT_EQ(form.PrintList[0].Location.Right, 90);
-  EXPECT_EQ(form.PrintList[0].Location.Bottom, 30);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit3->value(), 3.0);
+  EXPECT_EQ(Loc(rec), (TRect{30, 0, 90, 30}));
+  EXPECT_EQ(rec.PageLayer->Bitmap()->Width(), 60);
+  // Stretched over the page, then back to the natural size in the corner.
   form.StretchImg->click();
-  EXPECT_EQ(form.PrintList[0].Location.Right, 170);
-  EXPECT_EQ(form.PrintList[0].Location.Bottom, 220);
-  TBitmap32 page;
-  form.RenderPage(0, page);
-  ASSERT_EQ(page.Width(), 850);
-  // Stretched over the whole page: the last page pixel comes from the last picture pixel.
-  EXPECT_EQ(page.Bits()[int64_t(page.Width()) * page.Height() - 1], Pixel(199, 99));
+  EXPECT_EQ(Loc(rec), (TRect{0, 0, 170, 220}));
   form.StretchImg->click();
-  EXPECT_EQ(form.PrintList[0].Location.Right, 40);
-  EXPECT_EQ(form.PrintList[0].Location.Bottom, 20);
+  EXPECT_EQ(Loc(rec), (TRect{0, 0, 40, 20}));
+  // "Next Image" on the last entry selects the first; the current entry stays.
+  ASSERT_EQ(&form.PrintList.back(), &rec);
+  form.NextImage1->trigger();
+  EXPECT_TRUE(form.PrintList.front().PageLayer->Selected());
+  EXPECT_FALSE(rec.PageLayer->Selected());
+  EXPECT_EQ(form.CurrentPrintRec, &rec);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit3->value(), 1.0);  // 50 pixels at 50 DPI
+  // Send to Back puts the current entry first in the drawing order.
+  form.SendtoBack1->trigger();
+  EXPECT_EQ(&form.PrintList.front(), &rec);
 }
 
-TEST_F(PageLayout, APdfHasAPagePerFrameOfAShownAnimation) {
-  TLayoutDocument anim;
-  anim.IsAnimation = true;
-  for (uint32_t f = 0; f < 3; ++f) anim.Layers.push_back(Make(40, 30, f * 0x00102030u));
-  anim.Picture = anim.Layers[1];
-  anim.ImageWidth = 40, anim.ImageHeight = 30;
-  anim.Active = true;
-  TLayoutDocument still = Still(20, 20, 96, false);
-  TLayoutform form({anim, still});
-  EXPECT_EQ(form.PdfPageCount(), 3);
-  TBitmap32 page;
-  form.RenderPage(2, page);
-  EXPECT_EQ(page.Bits()[5], Pixel(5, 0) ^ 0x00204060u);
-  form.RenderPage(7, page);  // past the end: the last frame
-  EXPECT_EQ(page.Bits()[5], Pixel(5, 0) ^ 0x00204060u);
-  const std::string pdf = dir.Path() + "/anim.pdf";
-  form.ChoosePdfName = [&](std::string& name) {
-    EXPECT_EQ(name, ".PDF");
-    name = pdf;
-    return true;
-  };
-  form.BitBtn7Click();
-  EXPECT_EQ(form.result(), 1);
-  std::string size;
-  EXPECT_EQ(PdfPages(pdf, &size), 3);
-  EXPECT_EQ(size.substr(0, 13), "612 x 792 pts");
+TEST_F(PageLayout, DraggingAndCentringFollowThePicture) {
+  TLayoutform form({Still(200, 100, 100, true)}, {});
+  MultiPrintRec& rec = *form.CurrentPrintRec;
+  // A drag ends with the layer's new place: its picture is redrawn at the size and the boxes follow.
+  form.RBMouseDown(rec.PageLayer);
+  rec.PageLayer->SetLocation(TFloatRect{10, 20, 70, 50});
+  form.RBMouseup(rec.PageLayer);
+  EXPECT_EQ(rec.PageLayer->Bitmap()->Width(), 60);
+  EXPECT_EQ(rec.PageLayer->Bitmap()->Height(), 30);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit1->value(), 0.5);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit2->value(), 1.0);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit3->value(), 3.0);
+  // Centred on the 170 x 220 page: horizontally, then both ways.
+  form.SpeedButton2->click();
+  EXPECT_EQ(Loc(rec), (TRect{55, 20, 115, 50}));
+  form.SpeedButton3->click();
+  EXPECT_EQ(Loc(rec), (TRect{55, 95, 115, 125}));
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit2->value(), 4.75);
+  // Nothing selected: the boxes move nothing.
+  form.deselect();
+  form.SpinFloatEdit1->setValue(2);
+  EXPECT_EQ(Loc(rec), (TRect{55, 95, 115, 125}));
 }
 
-TEST_F(PageLayout, AStillDocumentGivesOnePageOfItsBottomLayer) {
-  TLayoutDocument d = Still(30, 20, 96, true);
-  d.Layers.push_back(Make(30, 20, 0x00FFFFFFu));
-  d.Picture = d.Layers[1];
-  TLayoutform form({d});
-  EXPECT_EQ(form.PdfPageCount(), 1);
-  TBitmap32 page;
-  form.RenderPage(0, page);
-  EXPECT_EQ(page.Bits()[3], Pixel(3, 0));
+TEST_F(PageLayout, ThePageImageAndItsGrid) {
+  TLayoutform form({Still(10, 10, 96, true)}, {});
+  form.RenderPage();
+  EXPECT_EQ(form.Image322.Width(), 816);
+  EXPECT_EQ(form.Image322.Height(), 1056);
+  // The layout keeps page-view pixels (2 x 2 for this picture), mapped back to 9 x 9.
+  EXPECT_EQ(form.Image322.GetPixel(0, 0), Smooth(0, 0, 10, 10, 0));
+  EXPECT_EQ(form.Image322.GetPixel(9, 0), 0xFFFFFFFFu);
+  form.GridColor = 0xFF00FF01u;  // a colour the picture does not hold
+  form.SpinEdit1->setValue(5);   // a grid size change also ticks the grid box
+  form.SpinEdit1->setValue(3);
+  ASSERT_TRUE(form.CheckBox1->isChecked());
+  form.RenderPage();
+  const TBitmap32& page = form.Image322;
+  auto grid = [&](int32_t x, int32_t y) { return page.GetPixel(x, y) == 0xFF00FF01u; };
+  int32_t vertical = 0, horizontal = 0;
+  for (int32_t x = 0; x < 40; ++x) vertical += grid(x, 1);
+  for (int32_t y = 0; y < 40; ++y) horizontal += grid(1, y);
+  EXPECT_EQ(vertical, 10);
+  EXPECT_EQ(horizontal, 10);
+  for (int32_t k = 0; k < 10; ++k) EXPECT_TRUE(grid(3 * k, 29)) << k;
+  // Each picture pixel is a 3 x 3 cell: 30 x 30 covered, white beyond.
+  EXPECT_EQ(page.GetPixel(29, 29), Smooth(9, 9, 10, 10, 0));
+  EXPECT_EQ(page.GetPixel(30, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(page.GetPixel(5, 30), 0xFFFFFFFFu);
 }
 
-TEST_F(PageLayout, AFileThatCannotBeMadeIsReportedAndTheDialogStays) {
-  TLayoutform form({Still(10, 10, 96, true)});
-  form.ChoosePdfName = [&](std::string& name) {
-    name = dir.Path() + "/no/such/folder/x.pdf";
-    return true;
-  };
-  form.BitBtn7Click();
-  EXPECT_NE(form.result(), 1);
+TEST_F(PageLayout, AHeaderInTheCornerIsDrawnOneLower) {
+  TLayoutform form({Still(4, 4, 96, true)}, {});
+  form.Edit1->setText("Title");
+  form.CheckBox2->click();
+  ASSERT_NE(form.HeaderLayer, nullptr);
+  EXPECT_TRUE(form.HeaderLayer->Visible());
+  EXPECT_EQ(form.HeaderLayer->Location().Top, 2);
+  form.PrintList.front().PageLayer->SetLayerOptions(0x60000000u);  // the picture out of the way
+  const TFloatRect r = form.HeaderLayer->Location();
+  form.HeaderLayer->SetLocation(TFloatRect{0, 0, r.Right - r.Left, r.Bottom - r.Top});
+  form.RenderPage();
+  TBitmap32 expected;
+  expected.SetSize(form.Image322.Width(), form.Image322.Height());
+  expected.Clear(0xFFFFFFFFu);
+  expected.SetFont(form.Settings.Font);
+  expected.Textout(0, 1, "Title");
+  int32_t dark = 0, differ = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      dark += form.Image322.GetPixel(x, y) != 0xFFFFFFFFu;
+      differ += form.Image322.GetPixel(x, y) != expected.GetPixel(x, y);
+    }
+  EXPECT_GT(dark, 20);
+  EXPECT_EQ(differ, 0);
+  // Unticked, the header is hidden and left out of the page.
+  form.CheckBox2->click();
+  EXPECT_FALSE(form.HeaderLayer->Visible());
+  form.RenderPage();
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 200; ++x) ASSERT_EQ(form.Image322.GetPixel(x, y), 0xFFFFFFFFu);
+}
+
+TEST_F(PageLayout, ExportWritesByExtension) {
+  TLayoutSettings settings;
+  settings.PaperColor = 0xFFFFFFFFu;
+  TLayoutform form({Still(20, 10, 96, true)}, settings);
+  // No extension: ".BMP" is added.
+  Export(form, Path("page"));
+  EXPECT_EQ(asked.Title, "Save Page as...");
+  EXPECT_EQ(asked.FileName, "  Print");  // the file-name part of the layout's caption
+  EXPECT_EQ(asked.Filter, FileFilter(TFileFilter::PageExportDialog));
+  ASSERT_TRUE(fs::exists(Path("page.BMP")));
+  EXPECT_EQ(form.windowTitle().toStdString(), Path("page.BMP"));
+  EXPECT_EQ(form.Settings.SaveImageDir, dir.Path());
+  TRawImage bmp = LoadPictureFile(Path("page.BMP"));
+  EXPECT_EQ(bmp.Width, 816);
+  EXPECT_EQ(bmp.Pixels[0] | 0xFF000000u, Smooth(0, 0, 20, 10, 0));
+  // A transparent PNG: only the paper-coloured pixels become transparent.
+  prompts.Answers = {mrYes};
+  Export(form, Path("t.png"));
+  ASSERT_FALSE(prompts.Records.empty());
+  EXPECT_EQ(prompts.Records.back().Caption, "PNG Format");
+  EXPECT_EQ(prompts.Records.back().Text,
+            "Do you wish to save this file as a transparent PNG?\rNOTE: The Paper color will be used as the "
+            "transparent color.");
+  TRawImage png = LoadPictureFile(Path("t.png"));
+  ASSERT_TRUE(png.HasAlpha);
+  EXPECT_EQ(png.Pixels[5] >> 24, 0xFFu);                      // picture
+  EXPECT_EQ(png.Pixels[int64_t(100) * 816 + 500] >> 24, 0u);  // paper
+  // JPEG through the picture dialog: the option pages' start values, quality 100.
+  Export(form, Path("q.jpg"));
+  EXPECT_EQ(Tool("identify", {"-format", "%Q", QString::fromStdString(Path("q.jpg"))}), "100");
+  // Extensions the filter offers without a writer of their own name.
+  Export(form, Path("a.JIF"));
+  Export(form, Path("a.DIB"));
+  std::ifstream jif(Path("a.JIF"), std::ios::binary), dib(Path("a.DIB"), std::ios::binary);
+  EXPECT_EQ(jif.get(), 0xFF);
+  EXPECT_EQ(jif.get(), 0xD8);
+  EXPECT_EQ(dib.get(), 'B');
+  EXPECT_EQ(dib.get(), 'M');
+  // ".SKN": the page's BMP in one raw deflate stream.
+  Export(form, Path("a.skn"));
+  std::ifstream skn(Path("a.skn"), std::ios::binary);
+  const std::vector<uint8_t> packed((std::istreambuf_iterator<char>(skn)), {});
+  const std::vector<uint8_t> inflated = InflateRaw(packed.data(), packed.size());
+  const TRawImage sknPage = LoadPictureStream(inflated.data(), inflated.size());
+  EXPECT_EQ(sknPage.Width, 816);
+  EXPECT_EQ(sknPage.Height, 1056);
+  // Another extension alerts and writes nothing.
+  prompts.Records.clear();
+  Export(form, Path("a.xyz"));
+  EXPECT_FALSE(fs::exists(Path("a.xyz")));
   ASSERT_EQ(prompts.Records.size(), 1u);
-  EXPECT_EQ(prompts.Records[0].Caption, "Error in creating PDF");
-  EXPECT_EQ(prompts.Records[0].Text,
-            "The PDF file cannot be created because the file\ris either in use by the system or set to read-only.");
+  EXPECT_EQ(prompts.Records[0].Caption, "Warning");
+  EXPECT_EQ(prompts.Records[0].Text, "Sorry, at this time Brightmere is unable to save .XYZ format files.");
+  // An existing file is kept when the user says No.
+  const auto before = fs::last_write_time(Path("a.DIB"));
+  prompts.Answers = {mrNo};
+  Export(form, Path("a.DIB"));
+  EXPECT_EQ(prompts.Records.back().Caption, "File already exists");
+  EXPECT_EQ(fs::last_write_time(Path("a.DIB")), before);
+}
+
+TEST_F(PageLayout, EveryCopyIsOneJobThroughThePrinter) {
+  TLayoutform form({Still(96, 96, 96, true)}, {});
+  form.Label13->setText("photo.png");
+  form.SpinEdit2->setValue(3);
+  form.BitBtn3->click();
+  EXPECT_EQ(form.result(), 1);
+  ASSERT_EQ(printer.PdfFiles.size(), 3u);
+  for (const std::string& job : printer.PdfFiles) {
+    const std::string info = Tool("pdfinfo", {QString::fromStdString(job)});
+    EXPECT_EQ(Field(info, "Pages:"), "1") << job;
+    EXPECT_EQ(Field(info, "Title:"), "photo.png") << job;
+  }
+}
+
+// A printer that fails while drawing.
+class TFailingPrinter : public TPagePrinter {
+ public:
+  int Jobs = 0;
+  std::string PrinterName() const override { return "broken"; }
+  int32_t DpiX() const override { return 300; }
+  int32_t DpiY() const override { return 300; }
+  int32_t PageWidth() const override { return 2550; }
+  int32_t PageHeight() const override { return 3300; }
+  void SetTitle(const std::string&) override {}
+  void BeginDoc() override { ++Jobs; }
+  void NewPage() override {}
+  void EndDoc() override {}
+  bool Aborted() const override { return false; }
+  void StretchDraw(const TRect&, const QImage&) override { throw Exception("The printer is out of paper"); }
+  void UseFixedFont() override {}
+  QSize TextExtent(const std::string&) override { return {}; }
+  void TextOut(int32_t, int32_t, const std::string&) override {}
+  bool ExecutePrintDialog() override { return true; }
+  void ExecuteSetupDialog() override {}
+};
+
+TEST_F(PageLayout, AJobThatCannotStartIsShownAndEndsTheCopies) {
+  printer.SetPdfFolder(Path("missing"));
+  TLayoutform form({Still(8, 8, 96, true)}, {});
+  form.SpinEdit2->setValue(3);
+  form.BitBtn3Click();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_FALSE(fs::exists(Path("missing")));
+  EXPECT_EQ(prompts.Texts(TPromptKind::Alert).size(), 1u);
+}
+
+TEST_F(PageLayout, APrintingFailureIsShownAndEndsTheCopies) {
+  TFailingPrinter failing;
+  SetPrinter(&failing);
+  TLayoutform form({Still(8, 8, 96, true)}, {});
+  form.SpinEdit2->setValue(4);
+  form.BitBtn3Click();
+  EXPECT_EQ(failing.Jobs, 1);
+  const auto texts = prompts.Texts(TPromptKind::Alert);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("out of paper"), std::string::npos);
+}
+
+TEST_F(PageLayout, APdfOfASelectedAnimationHasAPagePerFrame) {
+  TLayoutDocument anim = Animation(40, 30, 5);
+  TLayoutform form({anim, Still(20, 20, 96, false)}, {});
+  form.SetUpForPdf();
+  form.Label13->setText("walk.gif");
+  form.Edit2->setText("Page &p");
+  form.CheckBox3->click();
+  form.deselect();
+  form.PrintList.back().PageLayer->SetSelected(true);  // the animation
+  EXPECT_EQ(form.PdfPageCount(), 5);
+  const std::string pdf = Path("walk.pdf");
+  std::string proposed;
+  form.ChooseName = [&](TLayoutSaveRequest& r) {
+    proposed = r.FileName;
+    EXPECT_EQ(r.Title, "Save PDF");
+    r.FileName = pdf;
+    return true;
+  };
+  form.BitBtn7->click();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(proposed, "walk.PDF");
+  const std::string info = Tool("pdfinfo", {QString::fromStdString(pdf)});
+  EXPECT_EQ(Field(info, "Pages:"), "5");
+  EXPECT_EQ(Field(info, "Page size:").substr(0, 16), "818 x 1058 pts");
+  // One JPEG of the page's size a page.
+  const std::string images = Tool("pdfimages", {"-list", QString::fromStdString(pdf)});
+  int jpegs = 0;
+  std::istringstream lines(images);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" jpeg ") != std::string::npos && line.find(" 816  1056 ") != std::string::npos) ++jpegs;
+  EXPECT_EQ(jpegs, 5) << images;
+  // Pages 1 and 5 as our page images (frame 0 and 4, footer "Page 1" and "Page 5").
+  for (int32_t page : {1, 5}) {
+    const QString prefix = QString::fromStdString(Path("p"));
+    Tool("pdftoppm", {"-r", "72", "-f", QString::number(page), "-l", QString::number(page), "-png",
+                      QString::fromStdString(pdf), prefix});
+    const TRawImage shown = LoadPictureFile(Path("p-" + std::to_string(page) + ".png"));
+    ASSERT_EQ(shown.Width, 818);
+    form.RenderPage(page - 1);
+    EXPECT_LT(MeanDifference(form.Image322, shown, 1, 1), 1.5) << page;
+    // The right frame: its blue channel.
+    EXPECT_NEAR(int(shown.Pixels[2 * 818 + 2] & 0xFF), (page - 1) * 50, 6) << page;
+  }
+  TBitmap32 first, last;
+  form.RenderPage(0);
+  first.Assign(&form.Image322);
+  form.RenderPage(4);
+  last.Assign(&form.Image322);
+  const int32_t footerTop = int32_t(form.FooterLayer->Location().Top / form.PageDpi * form.ImageDpiY);
+  int32_t differ = 0;
+  for (int32_t y = footerTop; y < first.Height(); ++y)
+    for (int32_t x = 0; x < first.Width(); ++x) differ += first.GetPixel(x, y) != last.GetPixel(x, y);
+  EXPECT_GT(differ, 0);
+}
+
+TEST_F(PageLayout, AStillDocumentsPdfPageShowsItsActiveLayer) {
+  TLayoutDocument d = Still(30, 20, 96, true);
+  d.Layers.push_back(Make(30, 20, 2));
+  d.Layers.push_back(Make(30, 20, 4));
+  d.Picture = d.Layers[1];
+  TLayoutform form({d}, {});
+  EXPECT_EQ(form.PdfPageCount(), 1);
+  form.RenderPage(0);
+  EXPECT_EQ(form.Image322.GetPixel(3, 0), Smooth(3, 0, 30, 20, 2));
+  const std::string pdf = Path("still.pdf");
+  form.WritePdf(pdf);
+  Tool("pdftoppm", {"-r", "72", "-png", QString::fromStdString(pdf), QString::fromStdString(Path("s"))});
+  const TRawImage shown = LoadPictureFile(Path("s-1.png"));
+  EXPECT_NEAR(int(shown.Pixels[2 * shown.Width + 2] & 0xFF), 100, 6);
+}
+
+TEST_F(PageLayout, APdfThatCannotBeMadeIsReportedAndLeavesNoFile) {
+  // A folder that is missing, and a name taken by a folder that holds a file (no file can
+  // replace it, whoever runs the test).
+  fs::create_directories(Path("busy.pdf"));
+  test::WriteFile(Path("busy.pdf/inside"), std::string("x"));
+  for (const std::string& target : {Path("no/such/x.pdf"), Path("busy.pdf")}) {
+    TLayoutform form({Still(10, 10, 96, true)}, {});
+    form.SetUpForPdf();
+    form.ChooseName = [&](TLayoutSaveRequest& r) {
+      r.FileName = target;
+      return true;
+    };
+    prompts.Records.clear();
+    form.BitBtn7Click();
+    EXPECT_NE(form.result(), 1) << target;
+    ASSERT_EQ(prompts.Records.size(), 1u) << target;
+    EXPECT_EQ(prompts.Records[0].Caption, "Error in creating PDF");
+    EXPECT_EQ(prompts.Records[0].Text,
+              "The PDF file cannot be created because the file\ris either in use by the system or set to read-only.");
+  }
+  EXPECT_FALSE(fs::exists(Path("no")));
+  // Nothing but the folder and what it held before.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"busy.pdf"});
+}
+
+TEST(JpegPdf, PagesThatAreNoJpegOfTheirSizeAreRefused) {
+  test::TTempDir dir;
+  const std::string pdf = dir.Path() + "/bad.pdf";
+  EXPECT_THROW(WriteJpegPdf(pdf, 1, [](int32_t) { return TJpegPdfPage{{1, 2, 3}, 1, 1}; }), Exception);
+  EXPECT_FALSE(fs::exists(pdf));
+  std::vector<uint32_t> px(16 * 8, 0xFF808080u);
+  TJpegPdfPage page{EncodeJpeg(px.data(), 16, 8), 16, 9};  // the size given differs from the JPEG's
+  EXPECT_THROW(WriteJpegPdf(pdf, 1, [&](int32_t) { return page; }), Exception);
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 }  // namespace

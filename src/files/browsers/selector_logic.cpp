@@ -59,6 +59,42 @@ uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionValues& v
   }
 }
 
+TSaveOptionValues UnpackSaveOptions(const std::string& fileName, uint32_t options) {
+  TSaveOptionValues v;
+  const TPictureFormat* format = FormatOfOwnExtension(UpperExtension(fileName));
+  if (!format) return v;
+  switch (format->Id) {
+    case TFormatId::Bmp:
+      if (options & 0x01000000u) v.BmpVersion = int32_t(options & 3u);
+      break;
+    case TFormatId::Jpeg:
+      if (options & 0x04000000u) {
+        v.Progressive = (options & 1u) != 0;
+        v.Smoothness = double((options >> 1) & 0x7Fu);
+        v.Quality = double(std::max(1u, (options >> 8) & 0x7Fu));
+      }
+      break;
+    case TFormatId::Tiff:
+      if (options & 0x08000000u) v.TifCompression = int32_t(options & 0xFu);
+      break;
+    case TFormatId::Png:
+      if (options & 0x10000000u) {
+        v.PngInterlaced = (options & 1u) != 0;
+        v.PngCompression = int32_t((options >> 1) & 0xFu);
+        v.PngTransparent = (options & 0x40u) != 0;
+      }
+      break;
+    case TFormatId::Gif:
+      if (options & 0x20000000u) {
+        v.GifTransparent = (options & 1u) != 0;
+        v.GifInterlaced = (options & 2u) != 0;
+      }
+      break;
+    default: break;
+  }
+  return v;
+}
+
 int32_t TabOfExtension(const std::string& ext) {
   const std::vector<const TPictureFormat*> tabs = SaveTabFormats();
   const std::string upper = UpperText(ext);

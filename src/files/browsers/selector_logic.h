@@ -49,6 +49,9 @@ struct TSaveOptionValues {
 // The options word of the format whose own extension the file's is (0 for any other extension,
 // ".JPEG" and ".TIFF" included).
 uint32_t PackSaveOptions(const std::string& fileName, const TSaveOptionValues& values);
+// The option values an options word gives for the file's format: the fields of the word when it
+// carries that format's marker, the start values of the option pages for everything else.
+TSaveOptionValues UnpackSaveOptions(const std::string& fileName, uint32_t options);
 
 // The save selector's format tabs are the format table's (SaveTabFormats), each named by its
 // format's short name. The tab whose format's own extension equals the extension (compared

@@ -31,7 +31,6 @@
 #include "players/common/player_dialogs.h"
 #include "players/common/player_export.h"
 #include "players/common/player_icon.h"
-#include "players/common/player_printer.h"
 #include "players/common/player_skin.h"
 #include "players/common/print_layout.h"
 #include "publish/album/slide_preview.h"

@@ -11,13 +11,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/alerts.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
-#include "players/common/player_printer.h"
+#include "publish/print/printer.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/dialog_support.h"
 #include "shared/shared_routines.h"
@@ -128,7 +129,7 @@ tBRMprintdialog::tBRMprintdialog(QWidget* parent) : QDialog(parent) {
 }
 
 void tBRMprintdialog::ReadPrinter(bool nameOnly) {
-  TPlayerPrinter& printer = Printer();
+  TPagePrinter& printer = Printer();
   Label5->setText(QString::fromStdString(printer.PrinterName()));
   if (nameOnly) {
     // The screen's resolution stays as it was measured on opening.
@@ -334,7 +335,7 @@ void tBRMprintdialog::BitBtn3Click() {
 }
 
 bool tBRMprintdialog::prtit(const QImage& picture, int32_t width, int32_t height) {
-  TPlayerPrinter& printer = Printer();
+  TPagePrinter& printer = Printer();
   printer.SetTitle(Label4->text().toStdString());
   printer.BeginDoc();
   if (!printer.Aborted() && width > 0 && height > 0) printer.StretchDraw(PrintRect, picture);
@@ -381,6 +382,33 @@ void PrintBitmapWithLayout(const QImage& picture, const std::string& name) {
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }
+}
+
+void PrintTextWithTitle(const QString& text, const std::string& name) {
+  TPagePrinter& printer = Printer();
+  if (!printer.ExecutePrintDialog()) return;
+  printer.SetTitle(name);
+  printer.BeginDoc();
+  const int32_t lineHeight = printer.TextExtent(name).height();
+  const int32_t top = Round(printer.DpiY() * 0.75);
+  const int32_t left = Round(printer.DpiX() * 0.5);
+  printer.UseFixedFont();
+  const QStringList lines = text.split('\n');
+  int32_t y = top;
+  for (int n = 0; n < lines.size(); ++n) {
+    if (y == top) {
+      printer.TextOut(printer.PageWidth() / 2 - printer.TextExtent(name).width() / 2, y, name);
+      y += 3 * lineHeight;
+    }
+    printer.TextOut(left, y, lines[n].toLatin1().toStdString());
+    y += lineHeight;
+    // A new page only when a line follows, so the job never ends on an empty page.
+    if (y + top > printer.PageHeight() && n + 1 < lines.size()) {
+      printer.NewPage();
+      y = top;
+    }
+  }
+  printer.EndDoc();
 }
 
 }  // namespace brm

@@ -88,4 +88,8 @@ class tBRMprintdialog : public QDialog {
 // Runs the dialog for one picture; exceptions are reported and go no further.
 void PrintBitmapWithLayout(const QImage& picture, const std::string& name);
 
+// Prints a text item after the print dialog: its lines in the fixed-pitch font, the title
+// centred at the top of every page. Nothing is printed when the dialog is cancelled.
+void PrintTextWithTitle(const QString& text, const std::string& title);
+
 }  // namespace brm

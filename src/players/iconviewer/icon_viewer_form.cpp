@@ -44,7 +44,6 @@
 #include "players/common/player_export.h"
 #include "players/common/player_icon.h"
 #include "players/common/player_image_view.h"
-#include "players/common/player_printer.h"
 #include "players/common/player_skin.h"
 #include "players/common/print_layout.h"
 #include "raster/bitmap32.h"

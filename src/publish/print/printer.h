@@ -1,4 +1,4 @@
-// The one seam through which the players print: the current printer's name, resolution and
+// The one seam through which the editor and the players print: the current printer's name, resolution and
 // printable page, print jobs with a title, stretched pictures and lines of text, and the print and
 // printer-setup dialogs. The program's printer prints through Qt Print Support; it can be told to
 // write each job to a PDF file of its own instead (one file per job), as the tests do.
@@ -16,9 +16,9 @@
 
 namespace brm {
 
-class TPlayerPrinter {
+class TPagePrinter {
  public:
-  virtual ~TPlayerPrinter() = default;
+  virtual ~TPagePrinter() = default;
   virtual std::string PrinterName() const = 0;
   virtual int32_t DpiX() const = 0;
   virtual int32_t DpiY() const = 0;
@@ -27,6 +27,7 @@ class TPlayerPrinter {
   virtual int32_t PageHeight() const = 0;
 
   virtual void SetTitle(const std::string& title) = 0;
+  // Starts a job; raises when it cannot be started.
   virtual void BeginDoc() = 0;
   virtual void NewPage() = 0;
   virtual void EndDoc() = 0;
@@ -45,19 +46,15 @@ class TPlayerPrinter {
 };
 
 // The printer the players print on (the program's Qt printer unless one is installed).
-TPlayerPrinter& Printer();
+TPagePrinter& Printer();
 // Installs a printer (not owned); nullptr returns to the program's own.
-void SetPrinter(TPlayerPrinter* printer);
-
-// Prints a text item after the print dialog: its lines in the fixed-pitch font, the title
-// centred at the top of every page. Nothing is printed when the dialog is cancelled.
-void PrintTextWithTitle(const QString& text, const std::string& title);
+void SetPrinter(TPagePrinter* printer);
 
 // The program's printer on Qt Print Support.
-class TQtPlayerPrinter : public TPlayerPrinter {
+class TQtPagePrinter : public TPagePrinter {
  public:
-  TQtPlayerPrinter();
-  ~TQtPlayerPrinter() override;
+  TQtPagePrinter();
+  ~TQtPagePrinter() override;
 
   // Non-empty: every job is written to "<folder>/job<N>.pdf" (N from 1) instead of a printer.
   void SetPdfFolder(const std::string& folder);
