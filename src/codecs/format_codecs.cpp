@@ -11,6 +11,7 @@
 #include "codecs/magick_bridge.h"
 #include "codecs/metafile_writers.h"
 #include "codecs/picture_io_internal.h"
+#include "codecs/postscript_reader.h"
 #include "codecs/raw_deflate.h"
 #include "codecs/tiff_image.h"
 #include "platform/exceptions.h"
@@ -255,7 +256,10 @@ void ReadLibraryPicture(const TPictureFormat& format, const TPictureSource& sour
 void ReadPostScriptPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& r, bool) {
   if (format.Signature && !format.Signature(source.Data, source.Size)) throw EInvalidGraphic("Invalid image");
   TPictureFacts facts;
-  r.Image = ReadPostScript(source.FileName, &facts);
+  TPostScriptDrawing drawing;
+  drawing.MaxPixels = r.Params.VectorPixels;
+  drawing.Stop = r.Params.StopDrawing;
+  r.Image = ReadPostScript(source.FileName, source.Data, source.Size, drawing, &facts);
   TakePictureFacts(r.Params, facts, r.Image);
 }
 

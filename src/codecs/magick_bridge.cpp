@@ -1,5 +1,5 @@
 // Reading through the outside imaging library (in-process, allow-listed coders, limits set in
-// code) and through Ghostscript (a child process in its safe mode).
+// code).
 //
 // The library is not linked: it is loaded (with the many libraries it needs) the first time one
 // of its formats is read, so that a program that never reads one starts without it.
@@ -9,26 +9,15 @@
 #include <magick/MagickCore.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
-
-extern char** environ;
 
 namespace brm {
 
@@ -185,65 +174,6 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
   m.DestroyExceptionInfo(ex);
   m.DestroyImageInfo(info);
   if (damaged) InvalidImage(reason);
-  return img;
-}
-
-namespace {
-
-// A work file that is removed when it goes out of scope.
-struct TWorkFile {
-  std::string Path;
-  TWorkFile() {
-    std::string dir = std::filesystem::temp_directory_path().string();
-    std::string pattern = dir + "/brm-page-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) throw EInOutError("Cannot create a work file", errno);
-    close(fd);
-    Path = name.data();
-  }
-  ~TWorkFile() { std::remove(Path.c_str()); }
-};
-
-}  // namespace
-
-TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts) {
-  TWorkFile out;
-  const std::string outputArg = "-sOutputFile=" + out.Path;
-  std::vector<std::string> args = {
-      "gs",           "-q",   "-dSAFER",         "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop", "-dFirstPage=1",
-      "-dLastPage=1", "-r72", "-sDEVICE=ppmraw", outputArg, "-f",        fileName};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "gs", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw EInvalidGraphic("PostScript support is not installed");
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(MagickGhostscriptSeconds);
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) throw EInvalidGraphic("Invalid image");
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      InvalidImage("the page took too long to draw");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) InvalidImage("the PostScript could not be drawn");
-  const std::vector<uint8_t> page = ReadPictureFileBytes(out.Path);
-  if (page.empty()) InvalidImage("the PostScript drew no page");
-  TRawImage img = ReadPnmStream(page.data(), page.size(), facts);
-  if (facts) facts->DpiX = facts->DpiY = 72;
   return img;
 }
 

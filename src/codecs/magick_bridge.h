@@ -1,8 +1,7 @@
 // The formats that an outside imaging library reads for the image pack: WMF, WPG, SGI, RLA, CUT,
 // PCD, PSD and WBMP through the library in-process (an allow-list of exactly these coders, each
 // asked for by name after the format table's signature test, with memory, pixel and size limits
-// set in code), and PostScript through Ghostscript in its safe mode with no file access beyond
-// the input.
+// set in code). PostScript is drawn by Ghostscript (codecs/postscript_reader.h).
 #pragma once
 
 #include <algorithm>
@@ -19,14 +18,9 @@ namespace brm {
 // passes a limit, raises EInvalidGraphic ("Invalid image" or the library's reason).
 TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts = nullptr);
 
-// Draws the first page of a PostScript file through Ghostscript; EInvalidGraphic when it cannot.
-TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts = nullptr);
-
 // Limits the library works within for one picture.
 constexpr int64_t MagickMaxPixels = std::min(int64_t(1) << 26, MaxPicturePixels);  // 64 megapixels
 constexpr int64_t MagickMaxSide = 16384;
 constexpr int64_t MagickMaxMemory = int64_t(512) << 20;
-// Seconds Ghostscript may take for one page before it is stopped.
-constexpr int MagickGhostscriptSeconds = 20;
 
 }  // namespace brm

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,20 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*ac
   if (readError) picture_detail::FailReading(fileName);
   bytes.resize(got);
   return bytes;
+}
+
+bool FitVectorSize(double width, double height, int64_t budget, int32_t& fitWidth, int32_t& fitHeight) {
+  if (!(width >= 1 && height >= 1) || budget < 1) return false;
+  budget = std::min(budget, MaxPicturePixels);
+  const double area = width * height;
+  const double scale = area <= double(budget) ? 1.0 : std::sqrt(double(budget) / area);
+  // Rounded down, so that the product never passes the budget; a side never below one pixel.
+  const double w = std::max(1.0, std::floor(width * scale + 1e-9));
+  const double h = std::max(1.0, std::floor(height * scale + 1e-9));
+  if (w * h > double(budget) || w > INT32_MAX || h > INT32_MAX) return false;
+  fitWidth = int32_t(w);
+  fitHeight = int32_t(h);
+  return true;
 }
 
 TRawImage LoadPictureFile(const std::string& fileName) {

@@ -51,6 +51,15 @@ constexpr int64_t MaxPicturePixels = int64_t(1) << 20;
 constexpr int64_t MaxPicturePixels = int64_t(1) << 28;
 #endif
 
+// Vector pictures (EPS, EMF, WMF, WPG) are drawn at the size they declare while it holds at most
+// a budget of pixels (the editor's setting, this by default), and scaled down to fit it beyond.
+constexpr int64_t DefaultVectorPixels = int64_t(1) << 24 < MaxPicturePixels ? int64_t(1) << 24 : MaxPicturePixels;
+// The size a vector picture declared width x height is drawn at within `budget` pixels: its own
+// size, or scaled down by one factor on both sides (each side at least 1) so that the pixels fit.
+// False when nothing fits: a declared side below 1, or sides so unequal that the budget cannot
+// hold the longer one.
+bool FitVectorSize(double width, double height, int64_t budget, int32_t& fitWidth, int32_t& fitHeight);
+
 // ---------------------------------------------------------------------------------------------
 // Windows bitmap files
 
