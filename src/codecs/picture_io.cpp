@@ -3,6 +3,7 @@
 
 #include "codecs/format_table.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
@@ -88,6 +89,44 @@ bool FitVectorSize(double width, double height, int64_t budget, int32_t& fitWidt
   fitWidth = int32_t(w);
   fitHeight = int32_t(h);
   return true;
+}
+
+TPictureFileBytes::TPictureFileBytes(const std::string& fileName,
+                                     const std::function<bool(const uint8_t*, size_t)>& accept,
+                                     const std::string& refusal) {
+  size_t fileSize = 0;
+  FILE* f = picture_detail::OpenPictureFile(fileName, fileSize);
+  struct Closer {
+    FILE* File;
+    ~Closer() { std::fclose(File); }
+  } closer{f};
+  if (accept) {
+    uint8_t head[HeadBytes];
+    const size_t headSize = std::fread(head, 1, std::min(fileSize, sizeof head), f);
+    if (std::ferror(f)) picture_detail::FailReading(fileName);
+    if (!accept(head, headSize)) throw EInvalidGraphic(refusal);
+    std::rewind(f);
+  }
+  if (fileSize >= MappedFrom) {
+    void* map = mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, fileno(f), 0);
+    if (map != MAP_FAILED) {
+      mapped_ = map;
+      mappedSize_ = fileSize;
+      return;
+    }
+  }
+  try {
+    bytes_.resize(fileSize);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  const size_t got = bytes_.empty() ? 0 : std::fread(bytes_.data(), 1, bytes_.size(), f);
+  if (std::ferror(f)) picture_detail::FailReading(fileName);
+  bytes_.resize(got);
+}
+
+TPictureFileBytes::~TPictureFileBytes() {
+  if (mapped_) munmap(mapped_, mappedSize_);
 }
 
 TRawImage LoadPictureFile(const std::string& fileName) {
