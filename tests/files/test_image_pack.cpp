@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "codecs/tif_lzw.h"
 #include "common/outside_tools.h"
 #include "common/sandbox.h"
+#include "common/test_util.h"
 #include "files/icon_test_util.h"
 #include "files/image_pack.h"
 #include "platform/exceptions.h"
@@ -525,6 +527,52 @@ TEST_F(ImagePack, PageFormatsHoldThePicture) {
   ASSERT_GE(bytes.size(), 88u);
   EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16 | bytes[43] << 24, 0x464D4520);
   EXPECT_EQ(size_t(bytes[48] | bytes[49] << 8 | bytes[50] << 16 | bytes[51] << 24), bytes.size());
+}
+
+// Files whose first bytes are not of the format their name says are refused before they are read
+// whole (the message says so); a large file of the format is mapped, not read into memory.
+TEST_F(ImagePack, FilesAreJudgedByTheirFirstBytesAndLargeOnesMapped) {
+  const int64_t twoGigabytes = int64_t(2) << 30;
+  struct Case {
+    const char* name;
+    std::string head;
+    const char* refusal;  // null: refused by the reader, after the signature
+  };
+  const std::string pngSignature = "\x89PNG\r\n\x1a\n";
+  const Case cases[] = {
+      {"sparse.png", "", "Invalid image: the file is no PNG file"},
+      {"sparse.pcx", "", "Invalid image: the file is no PCX file"},
+      {"signed.png", pngSignature, nullptr},
+  };
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path(c.name);
+    test::WriteFile(file, c.head);
+    fs::resize_file(file, uintmax_t(twoGigabytes));  // a hole: no disk blocks
+    TRawImage img;
+    TImagePackParams p;
+    try {
+      ReadImageFile(file, img, p);
+      ADD_FAILURE() << "read";
+    } catch (const EInvalidGraphic& e) {
+      if (c.refusal) {
+        EXPECT_STREQ(e.what(), c.refusal);
+      }
+    }
+    fs::remove(file);
+  }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  // Peak memory grew by far less than one file's bytes.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
+  // A WordPerfect graphic's header followed by text is no picture.
+  const std::string wpg = Path("text.wpg");
+  test::WriteFile(wpg, std::string("\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0", 16) + "Some words of text, no drawing.\n");
+  TRawImage img;
+  TImagePackParams p;
+  EXPECT_THROW(ReadImageFile(wpg, img, p), EInvalidGraphic);
 }
 
 // ---------------------------------------------------------------------------------------------
