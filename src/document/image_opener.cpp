@@ -361,8 +361,16 @@ void OpenGifFrames(TOpening& o) { ReadGifFrames(o.Env, *o.Doc, o.FileName, o.Col
 // A TIFF file of several pages is an animation; one of a single page a still picture.
 void OpenTiffPages(TOpening& o) {
   const std::vector<uint8_t> data = ReadWholeFile(o.FileName);
-  if (TiffPageCount(data.data(), data.size()) > 1)
-    ReadTiffPages(o.Env, *o.Doc, ReadTiff(data.data(), data.size()), o.Colours);
+  std::vector<TTiffPage> pages;
+  try {
+    if (TiffPageCount(data.data(), data.size()) > 1) pages = ReadTiff(data.data(), data.size());
+  } catch (const EInvalidGraphic&) {
+    // A damaged file gives the opener's message, not the reader's.
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
+  if (!pages.empty())
+    ReadTiffPages(o.Env, *o.Doc, pages, o.Colours);
   else
     OpenPicture(o);
 }

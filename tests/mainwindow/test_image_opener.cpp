@@ -699,3 +699,31 @@ TEST_F(OpenerTest, AviFramesBecomeAnAnimationWithTheirDelayAndSound) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// Damaged and crafted files through the Open command: the opener's own message, no document,
+// never the text of a reader's exception.
+TEST_F(OpenerTest, DamagedFilesGiveTheOpenersMessage) {
+  const std::string crashers = std::string(BRM_TESTDATA) + "/crashers/";
+  test::WriteFile(Path("text.wpg"), std::string("\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0", 16) + "Some words.\n");
+  for (const std::string& file :
+       {crashers + "tiff-bilevel-16384-one-byte.tif", crashers + "tiff-float-tag-overflow.tif",
+        crashers + "tiff-huge-picture-tiny-strip.tif", crashers + "tiff-huge-tile-on-1x1.tif", Path("text.wpg")}) {
+    SCOPED_TRACE(file);
+    prompts.Records.clear();
+    form->UseMVStyle = true;
+    form->OpenSelector = [&](TOpenRequest& r) {
+      r.FileName = file + "|";
+      return true;
+    };
+    form->ToolButton2Click();
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.");
+    EXPECT_EQ(form->DocumentCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace brm
