@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -302,6 +303,22 @@ void ReadStill(TOpenerEnvironment& env, const std::string& fileName, TBitmap32& 
   params.GifFillColor = env.PaperColor | 0xFF000000u;
   params.IconBackground = env.PaperColor & 0x00FFFFFFu;
   params.PngBackground = env.PaperColor | 0xFF000000u;
+  params.VectorPixels = env.VectorPixels;
+  // A drawing by an outside program (PostScript) that takes a moment shows the progress window,
+  // whose Stop ends it.
+  std::unique_ptr<TProgressReport> window;
+  const auto begun = std::chrono::steady_clock::now();
+  if (env.ShowProgressWindows)
+    params.StopDrawing = [&window, &fileName, begun] {
+      if (!window) {
+        if (std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(300)) return false;
+        window = std::make_unique<TProgressReport>(nullptr);
+        ProgressReport = window.get();
+        window->ShowProgress("Progress", "Drawing " + FileNamePart(fileName));
+      }
+      window->ProcessMessages();
+      return window->Cancelled;
+    };
   ReadImageBitmap(fileName, picture, params);
   const int32_t bits = params.BitsPerSample * params.SamplesPerPixel;
   c = params.BitsPerSample == 5 || params.BitsPerSample == 6 || bits > 8 ? 257 : 1 << std::max(1, bits);
