@@ -249,7 +249,7 @@ void ReadLibraryPicture(const TPictureFormat& format, const TPictureSource& sour
   // The library never sees a file whose content is not of the format the name says.
   if (format.Signature && !format.Signature(source.Data, source.Size)) throw EInvalidGraphic("Invalid image");
   TPictureFacts facts;
-  r.Image = ReadWithMagick(source.Data, source.Size, format.Coder, &facts);
+  r.Image = ReadWithMagick(source.Data, source.Size, format.Coder, &facts, r.Params.VectorPixels);
   TakePictureFacts(r.Params, facts, r.Image);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -36,6 +37,7 @@ struct TMagickCalls {
   decltype(&::CopyMagickString) CopyMagickString;
   decltype(&::BlobToImage) BlobToImage;
   decltype(&::DestroyImageList) DestroyImageList;
+  decltype(&::CloneString) CloneString;
 };
 
 // Loads the library once; nullptr when it or one of the entry points is missing.
@@ -60,6 +62,7 @@ const TMagickCalls* LoadLibrary() {
     find(c.CopyMagickString, "CopyMagickString");
     find(c.BlobToImage, "BlobToImage");
     find(c.DestroyImageList, "DestroyImageList");
+    find(c.CloneString, "CloneString");
     return all ? &c : nullptr;
   }();
   return calls;
@@ -139,7 +142,29 @@ TRawImage FromMagick(const TMagickCalls& m, Image* image, TPictureFacts* facts) 
 
 }  // namespace
 
-TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts) {
+namespace {
+
+// The size the coder gives the picture without drawing it; false when it tells none.
+bool PingedSize(const TMagickCalls& m, ImageInfo* info, const uint8_t* data, size_t size, double& width,
+                double& height) {
+  ExceptionInfo* ex = m.AcquireExceptionInfo();
+  info->ping = MagickTrue;
+  Image* probe = m.BlobToImage(info, data, size, ex);
+  info->ping = MagickFalse;
+  const bool known = probe && probe->columns > 0 && probe->rows > 0;
+  if (known) {
+    width = double(probe->columns);
+    height = double(probe->rows);
+  }
+  if (probe) m.DestroyImageList(probe);
+  m.DestroyExceptionInfo(ex);
+  return known;
+}
+
+}  // namespace
+
+TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts,
+                         int64_t maxPixels) {
   if (!coder) throw EInvalidGraphic("Unsupported format");
   const TMagickCalls& m = StartLibrary();
   ImageInfo* info = m.AcquireImageInfo();
@@ -149,6 +174,17 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
   m.CopyMagickString(info->magick, coder, MaxTextExtent);
   info->number_scenes = 1;
   info->scene = 0;
+  // A metafile is drawn at 72 dots an inch while its picture fits the budget, else at the
+  // density that scales it down to fit.
+  double width = 0, height = 0;
+  int32_t fitWidth = 0, fitHeight = 0;
+  if (std::strcmp(coder, "WMF") == 0 && PingedSize(m, info, data, size, width, height) &&
+      width * height > double(maxPixels) && FitVectorSize(width, height, maxPixels, fitWidth, fitHeight)) {
+    char density[64];
+    const double dpi = 72.0 * std::min(fitWidth / width, fitHeight / height);
+    std::snprintf(density, sizeof density, "%.6fx%.6f", dpi, dpi);
+    m.CloneString(&info->density, density);
+  }
   Image* image = m.BlobToImage(info, data, size, ex);
   std::string reason;
   if (ex->severity >= ErrorException) reason = ex->reason ? ex->reason : "";

@@ -16,7 +16,9 @@ namespace brm {
 // Reads a picture through the library's coder of that name (one of the allowed ones; the format
 // table's rows name them and check the signature first). A file the coder cannot decode, or that
 // passes a limit, raises EInvalidGraphic ("Invalid image" or the library's reason).
-TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts = nullptr);
+// A metafile (WMF) whose picture passes `maxPixels` is drawn scaled down to fit it.
+TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts = nullptr,
+                         int64_t maxPixels = DefaultVectorPixels);
 
 // Limits the library works within for one picture.
 constexpr int64_t MagickMaxPixels = std::min(int64_t(1) << 26, MaxPicturePixels);  // 64 megapixels

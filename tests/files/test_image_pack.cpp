@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codecs/gif_image.h"
+#include "codecs/metafile_writers.h"
 #include "codecs/tif_lzw.h"
 #include "common/outside_tools.h"
 #include "common/sandbox.h"
@@ -573,6 +574,35 @@ TEST_F(ImagePack, FilesAreJudgedByTheirFirstBytesAndLargeOnesMapped) {
   TRawImage img;
   TImagePackParams p;
   EXPECT_THROW(ReadImageFile(wpg, img, p), EInvalidGraphic);
+}
+
+// A metafile is drawn at 72 dots an inch within the vector pixel budget and scaled down beyond it.
+TEST_F(ImagePack, MetafilesPastTheBudgetAreDrawnScaledDown) {
+  const TRawImage src = Gradient(8, 6);
+  std::vector<uint8_t> wmf = EncodeWmf(src.Pixels.data(), 8, 6, 72);
+  // One unit an inch: the 8 x 6 units are 8 x 6 inches, 576 x 432 pixels.
+  wmf[14] = 1;
+  wmf[15] = 0;
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(wmf[i] | wmf[i + 1] << 8);
+  wmf[20] = uint8_t(sum);
+  wmf[21] = uint8_t(sum >> 8);
+  const std::string file = Path("inches.wmf");
+  test::WriteFile(file, wmf);
+  struct Case {
+    int64_t budget;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{DefaultVectorPixels, 576, 432}, Case{100 * 75, 100, 75}}) {
+    SCOPED_TRACE(c.budget);
+    TRawImage img;
+    TImagePackParams p;
+    p.VectorPixels = c.budget;
+    ReadImageFile(file, img, p);
+    EXPECT_NEAR(img.Width, c.width, 1);
+    EXPECT_NEAR(img.Height, c.height, 1);
+    EXPECT_LE(int64_t(img.Width) * img.Height, c.budget);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
