@@ -16,7 +16,6 @@
 #include <mutex>
 #include <type_traits>
 
-
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
 
@@ -163,8 +162,7 @@ bool PingedSize(const TMagickCalls& m, ImageInfo* info, const uint8_t* data, siz
 
 }  // namespace
 
-TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts,
-                         int64_t maxPixels) {
+TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts, int64_t maxPixels) {
   if (!coder) throw EInvalidGraphic("Unsupported format");
   const TMagickCalls& m = StartLibrary();
   ImageInfo* info = m.AcquireImageInfo();

@@ -301,8 +301,8 @@ bool PostScriptBoundingBox(const uint8_t* data, size_t size, int64_t box[4]) {
   for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
     if (at != 0 && text[at - 1] != '\n' && text[at - 1] != '\r') continue;
     const size_t end = text.find_first_of("\r\n", at);
-    const std::string line = text.substr(at + key.size(), end == std::string::npos ? std::string::npos
-                                                                                   : end - at - key.size());
+    const std::string line =
+        text.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
     if (ParseBox(line.c_str(), box)) return true;
   }
   return false;
@@ -348,8 +348,7 @@ TRawImage ReadPostScript(const std::string& fileName, const uint8_t* data, size_
   const bool fits = FitVectorSize(boxWidth, boxHeight, drawing.MaxPixels, width, height);
   const double dpi = fits ? 72.0 * std::min(width / boxWidth, height / boxHeight) : 0.0;
   // Ghostscript sets up no page below two dots an inch (a box of kilometres).
-  if (dpi < 2.0)
-    Fail("a bounding box of " + std::to_string(box[2] - box[0]) + " x " + std::to_string(box[3] - box[1]));
+  if (dpi < 2.0) Fail("a bounding box of " + std::to_string(box[2] - box[0]) + " x " + std::to_string(box[3] - box[1]));
   char resolution[64];
   std::snprintf(resolution, sizeof resolution, "-r%.6f", dpi);
 

@@ -107,7 +107,8 @@ TPictureRead ReadAny(const std::string& fileName, const TImagePackParams& given,
   // of another kind costs nothing. Rows read by content test their signature themselves.
   std::function<bool(const uint8_t*, size_t)> accept;
   if (format->Signature && !format->Has(fReadsByContent)) accept = format->Signature;
-  const TPictureFileBytes bytes(fileName, accept, std::string("Invalid image: the file is no ") + format->Name + " file");
+  const TPictureFileBytes bytes(fileName, accept,
+                                std::string("Invalid image: the file is no ") + format->Name + " file");
   ReadPictureAs(*format, TPictureSource{fileName, bytes.Data(), bytes.Size()}, r, pixels);
   return r;
 }

@@ -570,7 +570,8 @@ TEST_F(ImagePack, FilesAreJudgedByTheirFirstBytesAndLargeOnesMapped) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
   // A WordPerfect graphic's header followed by text is no picture.
   const std::string wpg = Path("text.wpg");
-  test::WriteFile(wpg, std::string("\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0", 16) + "Some words of text, no drawing.\n");
+  test::WriteFile(wpg,
+                  std::string("\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0", 16) + "Some words of text, no drawing.\n");
   TRawImage img;
   TImagePackParams p;
   EXPECT_THROW(ReadImageFile(wpg, img, p), EInvalidGraphic);

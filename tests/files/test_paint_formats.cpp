@@ -553,8 +553,10 @@ TEST(EmfReader, DrawingsPastTheBudgetAreScaledDown) {
   EXPECT_EQ(facts.DpiX, 75);
   EXPECT_EQ(facts.DpiY, 48);
   for (int32_t y : {1, 5})
-    for (int32_t x : {1, 10}) EXPECT_EQ(img.Pixels[size_t(y) * 12 + size_t(x)], src.Pixels[size_t(y * 2) * 24 + size_t(x * 2)]);
-  const Bytes huge = testing_tools::ReadFileBytes(std::string(BRM_TESTDATA) + "/crashers/emf-huge-bounds-no-records.emf");
+    for (int32_t x : {1, 10})
+      EXPECT_EQ(img.Pixels[size_t(y) * 12 + size_t(x)], src.Pixels[size_t(y * 2) * 24 + size_t(x * 2)]);
+  const Bytes huge =
+      testing_tools::ReadFileBytes(std::string(BRM_TESTDATA) + "/crashers/emf-huge-bounds-no-records.emf");
   ASSERT_FALSE(huge.empty());
   const TRawImage blank = ReadEmfStream(huge.data(), huge.size(), nullptr, 1000 * 1000);
   ASSERT_EQ(blank.Width, 1000);
