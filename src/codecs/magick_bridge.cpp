@@ -37,6 +37,7 @@ struct TMagickCalls {
   decltype(&::BlobToImage) BlobToImage;
   decltype(&::DestroyImageList) DestroyImageList;
   decltype(&::CloneString) CloneString;
+  decltype(&::ResizeImage) ResizeImage;
 };
 
 // Loads the library once; nullptr when it or one of the entry points is missing.
@@ -62,6 +63,7 @@ const TMagickCalls* LoadLibrary() {
     find(c.BlobToImage, "BlobToImage");
     find(c.DestroyImageList, "DestroyImageList");
     find(c.CloneString, "CloneString");
+    find(c.ResizeImage, "ResizeImage");
     return all ? &c : nullptr;
   }();
   return calls;
@@ -195,6 +197,14 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
   try {
     if (!reason.empty() && ex->severity >= ErrorException && (image->columns == 0 || image->rows == 0))
       InvalidImage(reason);
+    // A WordPerfect graphic's pictures past the budget are scaled down to fit it.
+    if (std::strcmp(coder, "WPG") == 0 && double(image->columns) * double(image->rows) > double(maxPixels) &&
+        FitVectorSize(double(image->columns), double(image->rows), maxPixels, fitWidth, fitHeight)) {
+      Image* smaller = m.ResizeImage(image, size_t(fitWidth), size_t(fitHeight), TriangleFilter, 1.0, ex);
+      if (!smaller) InvalidImage("the picture cannot be scaled down");
+      m.DestroyImageList(image);
+      image = smaller;
+    }
     img = FromMagick(m, image, facts);
   } catch (...) {
     m.DestroyImageList(image);

@@ -130,9 +130,9 @@ TPictureFileBytes::~TPictureFileBytes() {
 }
 
 TRawImage LoadPictureFile(const std::string& fileName) {
-  const std::vector<uint8_t> bytes =
-      ReadPictureFileBytes(fileName, [](const uint8_t* d, size_t n) { return FormatOfContent(d, n) != nullptr; });
-  return LoadPictureStream(bytes.data(), bytes.size());
+  const TPictureFileBytes bytes(
+      fileName, [](const uint8_t* d, size_t n) { return n == 0 || FormatOfContent(d, n) != nullptr; }, kUnknownFormat);
+  return LoadPictureStream(bytes.Data(), bytes.Size());
 }
 
 }  // namespace brm

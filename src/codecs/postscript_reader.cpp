@@ -164,13 +164,14 @@ int MakeRuleset(const std::string& input, const std::string& folder, const std::
 }
 
 #if defined(__x86_64__)
+#define BRM_SOCKET_FILTER 1
 constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
+#define BRM_SOCKET_FILTER 1
 constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#else
-#error "the system-call filter knows no other architecture"
 #endif
 
+#ifdef BRM_SOCKET_FILTER
 // No sockets of any family and no asynchronous rings (which make sockets too): EACCES and
 // ENOSYS. System calls of another architecture's numbering end the process.
 const sock_fprog& SocketFilter() {
@@ -190,6 +191,7 @@ const sock_fprog& SocketFilter() {
   static const sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
   return program;
 }
+#endif
 
 // Ghostscript's program file, found on the search path.
 std::string GhostscriptProgram() {
@@ -228,7 +230,9 @@ struct TChildLimits {
     ::_exit(126);
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ::_exit(126);
   if (ruleset >= 0 && ::syscall(SYS_landlock_restrict_self, ruleset, 0) != 0) ::_exit(126);
+#ifdef BRM_SOCKET_FILTER
   if (::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &SocketFilter()) != 0) ::_exit(126);
+#endif
   ::syscall(SYS_close_range, 3u, ~0u, 0u);
   if (::chdir(folder) != 0) ::_exit(126);
   ::execve(program, argv, envp);

@@ -577,8 +577,9 @@ TEST_F(ImagePack, FilesAreJudgedByTheirFirstBytesAndLargeOnesMapped) {
   EXPECT_THROW(ReadImageFile(wpg, img, p), EInvalidGraphic);
 }
 
-// A metafile is drawn at 72 dots an inch within the vector pixel budget and scaled down beyond it.
-TEST_F(ImagePack, MetafilesPastTheBudgetAreDrawnScaledDown) {
+// A metafile is drawn at 72 dots an inch within the vector pixel budget and scaled down beyond it;
+// so is the picture of a WordPerfect graphic.
+TEST_F(ImagePack, VectorPicturesPastTheBudgetAreScaledDown) {
   const TRawImage src = Gradient(8, 6);
   std::vector<uint8_t> wmf = EncodeWmf(src.Pixels.data(), 8, 6, 72);
   // One unit an inch: the 8 x 6 units are 8 x 6 inches, 576 x 432 pixels.
@@ -604,6 +605,15 @@ TEST_F(ImagePack, MetafilesPastTheBudgetAreDrawnScaledDown) {
     EXPECT_NEAR(img.Height, c.height, 1);
     EXPECT_LE(int64_t(img.Width) * img.Height, c.budget);
   }
+  // A WordPerfect graphic's picture past the budget is scaled down to fit it.
+  const std::string wpg = Path("picture.wpg");
+  WriteImageFile(wpg, Gradient(40, 30), {});
+  TRawImage img;
+  TImagePackParams p;
+  p.VectorPixels = 20 * 15;
+  ReadImageFile(wpg, img, p);
+  EXPECT_EQ(img.Width, 20);
+  EXPECT_EQ(img.Height, 15);
 }
 
 // ---------------------------------------------------------------------------------------------
