@@ -294,6 +294,25 @@ TRawImage ReadPage(const std::string& path, int64_t width, int64_t height) {
   return img;
 }
 
+// Starts `program` confined (StartConfined) with the arguments and environment; its process id,
+// or -1 when it could not be started.
+pid_t SpawnConfined(const std::string& program, std::vector<std::string> args, std::vector<std::string> env,
+                    const std::string& input, const std::string& folder, const TChildLimits& limits) {
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull < 0) return -1;
+  const int ruleset = MakeRuleset(input, folder, program);
+  const pid_t pid = ::fork();
+  if (pid == 0) StartConfined(program.c_str(), argv.data(), envp.data(), folder.c_str(), devNull, ruleset, limits);
+  ::close(devNull);
+  if (ruleset >= 0) ::close(ruleset);
+  return pid < 0 ? -1 : pid;
+}
+
 }  // namespace
 
 bool PostScriptBoundingBox(const uint8_t* data, size_t size, int64_t box[4]) {
@@ -310,6 +329,21 @@ bool PostScriptBoundingBox(const uint8_t* data, size_t size, int64_t box[4]) {
     if (ParseBox(line.c_str(), box)) return true;
   }
   return false;
+}
+
+bool LandlockAvailable() {
+  return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+}
+
+int RunConfinedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                       const std::string& folder) {
+  const TChildLimits limits{rlim_t(GhostscriptMemory), rlim_t(1) << 20, rlim_t(GhostscriptSeconds)};
+  const pid_t pid = SpawnConfined(program, args, {"PATH=/usr/bin:/bin"}, input, folder, limits);
+  if (pid < 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return status;
 }
 
 std::string PostScriptFolderParent() {
@@ -380,21 +414,10 @@ TRawImage ReadPostScript(const std::string& fileName, const uint8_t* data, size_
   // Ghostscript's safe mode lets it use its temporary folder: that is the private one.
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + folder.Path, "TMPDIR=" + folder.Path,
                                   "TMP=" + folder.Path, "TEMP=" + folder.Path, "LC_ALL=C"};
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devNull < 0) throw EInOutError("Cannot open /dev/null", errno);
-  const int ruleset = MakeRuleset(input, folder.Path, program);
   // The page and the PPM header; anything larger is a page the file made larger.
   const TChildLimits limits{rlim_t(GhostscriptMemory), rlim_t(int64_t(width) * height * 3 + 4096),
                             rlim_t(std::max(1, drawing.Seconds))};
-  const pid_t pid = ::fork();
-  if (pid == 0) StartConfined(program.c_str(), argv.data(), envp.data(), folder.Path.c_str(), devNull, ruleset, limits);
-  ::close(devNull);
-  if (ruleset >= 0) ::close(ruleset);
+  const pid_t pid = SpawnConfined(program, std::move(args), std::move(env), input, folder.Path, limits);
   if (pid < 0) throw EInvalidGraphic("PostScript support cannot be started");
 
   int status = 0;

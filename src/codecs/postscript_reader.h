@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "codecs/picture_io.h"
 #include "codecs/raster_formats.h"
@@ -37,6 +38,15 @@ TRawImage ReadPostScript(const std::string& fileName, const uint8_t* data, size_
 // The bounding box the file's comments declare, in points (llx, lly, urx, ury); false when it
 // declares none that encloses an area.
 bool PostScriptBoundingBox(const uint8_t* data, size_t size, int64_t box[4]);
+
+// Runs `program` (an absolute name) with `args` (the first its own name) confined as Ghostscript
+// runs: `folder` its working folder and the only one it may write in, `input` the one file
+// besides the system's program files it may read, no sockets, the memory and output limits, a
+// standard input and output of /dev/null. Waits for it and gives its status as waitpid does; -1
+// when it could not be started. Whether the kernel enforces file rules: LandlockAvailable.
+int RunConfinedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                       const std::string& folder);
+bool LandlockAvailable();
 
 // The folder the private folders of the drawings are made in (the system's temporary folder).
 std::string PostScriptFolderParent();

@@ -170,6 +170,37 @@ TEST_F(PostScript, TheSweepRemovesOnlyFoldersOfEndedPrograms) {
   EXPECT_TRUE(fs::exists(other + "/page.ppm"));
 }
 
+// What the confinement lets a program do, tried by a script: sockets of every family, writing
+// beside and inside its folder, reading its input and another file of the user.
+TEST_F(PostScript, TheConfinementAllowsNoSocketsAndOnlyItsFolderAndInput) {
+  const std::string folder = dir / "private", input = Write("input.eps", "%!PS"), other = Write("other.txt", "x");
+  fs::create_directory(folder);
+  const std::string script =
+      "import socket\n"
+      "r = []\n"
+      "for family in (socket.AF_INET, socket.AF_INET6, socket.AF_UNIX):\n"
+      "  try:\n    socket.socket(family, socket.SOCK_STREAM); r.append('socket')\n"
+      "  except OSError: r.append('-')\n"
+      "for name in ('" +
+      dir / "outside.txt" +
+      "', 'inside.txt'):\n"
+      "  try:\n    open(name, 'w').write('x'); r.append('write')\n"
+      "  except OSError: r.append('-')\n"
+      "for name in ('" +
+      input + "', '" + other +
+      "'):\n"
+      "  try:\n    open(name).read(1); r.append('read')\n"
+      "  except OSError: r.append('-')\n"
+      "open('report.txt', 'w').write(' '.join(r))\n";
+  const int status = RunConfinedProgram("/usr/bin/python3", {"python3", "-c", script}, input, folder);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(folder + "/report.txt");
+  const std::string report((std::istreambuf_iterator<char>(in)), {});
+  // Without Landlock the files are guarded by Ghostscript's safe mode alone, not here.
+  EXPECT_EQ(report, LandlockAvailable() ? "- - - - write read -" : "- - - write write read read");
+  EXPECT_EQ(fs::exists(dir / "outside.txt"), !LandlockAvailable());
+}
+
 TEST(PostScriptBox, CommentsGiveTheBox) {
   struct Case {
     const char* text;
