@@ -306,6 +306,9 @@ pid_t SpawnConfined(const std::string& program, std::vector<std::string> args, s
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull < 0) return -1;
   const int ruleset = MakeRuleset(input, folder, program);
+#ifdef BRM_SOCKET_FILTER
+  SocketFilter();  // its statics are made here, not in the child between fork and exec
+#endif
   const pid_t pid = ::fork();
   if (pid == 0) StartConfined(program.c_str(), argv.data(), envp.data(), folder.c_str(), devNull, ruleset, limits);
   ::close(devNull);
