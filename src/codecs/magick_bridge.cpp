@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "codecs/picture_io_internal.h"
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
 
 namespace brm {
@@ -162,6 +163,19 @@ bool PingedSize(const TMagickCalls& m, ImageInfo* info, const uint8_t* data, siz
   return known;
 }
 
+// The size a placeable metafile's header gives at 72 dots an inch, which is what the coder draws
+// it at; false for a metafile without that header.
+bool PlaceableSize(const uint8_t* data, size_t size, double& width, double& height) {
+  if (size < 22 || LoadU32LE(data) != 0x9AC6CDD7u) return false;
+  const int16_t left = int16_t(LoadU16LE(data + 6)), top = int16_t(LoadU16LE(data + 8));
+  const int16_t right = int16_t(LoadU16LE(data + 10)), bottom = int16_t(LoadU16LE(data + 12));
+  const uint16_t unitsAnInch = LoadU16LE(data + 14);
+  if (unitsAnInch == 0) return false;
+  width = std::fabs(double(right) - left) * 72.0 / unitsAnInch;
+  height = std::fabs(double(bottom) - top) * 72.0 / unitsAnInch;
+  return width >= 1 && height >= 1;
+}
+
 }  // namespace
 
 TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts, int64_t maxPixels) {
@@ -178,7 +192,9 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
   // density that scales it down to fit.
   double width = 0, height = 0;
   int32_t fitWidth = 0, fitHeight = 0;
-  if (std::strcmp(coder, "WMF") == 0 && PingedSize(m, info, data, size, width, height) &&
+  // The size comes from the placeable header, else from the coder (which reads the whole file for it).
+  if (std::strcmp(coder, "WMF") == 0 &&
+      (PlaceableSize(data, size, width, height) || PingedSize(m, info, data, size, width, height)) &&
       width * height > double(maxPixels) && FitVectorSize(width, height, maxPixels, fitWidth, fitHeight)) {
     char density[64];
     const double dpi = 72.0 * std::min(fitWidth / width, fitHeight / height);
