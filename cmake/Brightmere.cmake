@@ -10,8 +10,11 @@ if(BRM_LIBFUZZER)
   # a legitimately large picture would otherwise spend the run allocating and filling it.
   add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
-# Real files written by other programs, kept beside the project.
-get_filename_component(BRM_TESTDATA ${PROJECT_SOURCE_DIR}/../shared/testdata ABSOLUTE)
+# Real files written by other programs, kept beside the project (a checkout kept elsewhere names
+# the folder with -DBRM_TESTDATA=...).
+if(NOT BRM_TESTDATA)
+  get_filename_component(BRM_TESTDATA ${PROJECT_SOURCE_DIR}/../shared/testdata ABSOLUTE)
+endif()
 
 # Build speed. The sources of a target are compiled in batches (unity builds), and a faster
 # linker is used when one is installed. Neither changes what is built. (Precompiled headers were

@@ -11,6 +11,7 @@
 #include "codecs/magick_bridge.h"
 #include "codecs/metafile_writers.h"
 #include "codecs/picture_io_internal.h"
+#include "codecs/postscript_reader.h"
 #include "codecs/raw_deflate.h"
 #include "codecs/tiff_image.h"
 #include "platform/exceptions.h"
@@ -248,14 +249,17 @@ void ReadLibraryPicture(const TPictureFormat& format, const TPictureSource& sour
   // The library never sees a file whose content is not of the format the name says.
   if (format.Signature && !format.Signature(source.Data, source.Size)) throw EInvalidGraphic("Invalid image");
   TPictureFacts facts;
-  r.Image = ReadWithMagick(source.Data, source.Size, format.Coder, &facts);
+  r.Image = ReadWithMagick(source.Data, source.Size, format.Coder, &facts, r.Params.VectorPixels);
   TakePictureFacts(r.Params, facts, r.Image);
 }
 
 void ReadPostScriptPicture(const TPictureFormat& format, const TPictureSource& source, TPictureRead& r, bool) {
   if (format.Signature && !format.Signature(source.Data, source.Size)) throw EInvalidGraphic("Invalid image");
   TPictureFacts facts;
-  r.Image = ReadPostScript(source.FileName, &facts);
+  TPostScriptDrawing drawing;
+  drawing.MaxPixels = r.Params.VectorPixels;
+  drawing.Stop = r.Params.StopDrawing;
+  r.Image = ReadPostScript(source.FileName, source.Data, source.Size, drawing, &facts);
   TakePictureFacts(r.Params, facts, r.Image);
 }
 

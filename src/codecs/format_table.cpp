@@ -43,7 +43,14 @@ bool IsWmf(const uint8_t* d, size_t n) {
   if (n >= 4 && LoadU32LE(d) == 0x9AC6CDD7u) return true;  // placeable header
   return n >= 4 && (LoadU16LE(d) == 1 || LoadU16LE(d) == 2) && LoadU16LE(d + 2) == 9;
 }
-bool IsWpg(const uint8_t* d, size_t n) { return n >= 16 && d[0] == 0xFF && std::memcmp(d + 1, "WPC", 3) == 0; }
+// A WordPerfect graphic: its header (file type 0x16, version 1 or 2, the offset of its data), then
+// the start record of its version where the header says the data begin.
+bool IsWpg(const uint8_t* d, size_t n) {
+  if (n < 16 || d[0] != 0xFF || std::memcmp(d + 1, "WPC", 3) != 0 || d[9] != 0x16) return false;
+  const uint32_t start = LoadU32LE(d + 4);
+  if (start < 16 || start > n || n - start < 2) return false;
+  return d[10] == 1 ? d[start] == 0x0F : d[10] == 2 && d[start + 1] == 0x01;
+}
 bool IsSgi(const uint8_t* d, size_t n) { return n >= 512 && LoadU16BE(d) == 474; }
 bool IsPcd(const uint8_t* d, size_t n) { return n >= 0x800 + 7 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0; }
 bool IsPsd(const uint8_t* d, size_t n) { return n >= 26 && std::memcmp(d, "8BPS", 4) == 0; }

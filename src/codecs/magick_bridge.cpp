@@ -1,5 +1,5 @@
 // Reading through the outside imaging library (in-process, allow-listed coders, limits set in
-// code) and through Ghostscript (a child process in its safe mode).
+// code).
 //
 // The library is not linked: it is loaded (with the many libraries it needs) the first time one
 // of its formats is read, so that a program that never reads one starts without it.
@@ -9,26 +9,16 @@
 #include <magick/MagickCore.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "codecs/picture_io_internal.h"
+#include "platform/byte_order.h"
 #include "platform/exceptions.h"
-
-extern char** environ;
 
 namespace brm {
 
@@ -48,6 +38,8 @@ struct TMagickCalls {
   decltype(&::BlobToImage) BlobToImage;
   decltype(&::DestroyImageList) DestroyImageList;
   decltype(&::TransformImageColorspace) TransformImageColorspace;
+  decltype(&::CloneString) CloneString;
+  decltype(&::ResizeImage) ResizeImage;
 };
 
 // Loads the library once; nullptr when it or one of the entry points is missing.
@@ -73,6 +65,8 @@ const TMagickCalls* LoadLibrary() {
     find(c.BlobToImage, "BlobToImage");
     find(c.DestroyImageList, "DestroyImageList");
     find(c.TransformImageColorspace, "TransformImageColorspace");
+    find(c.CloneString, "CloneString");
+    find(c.ResizeImage, "ResizeImage");
     return all ? &c : nullptr;
   }();
   return calls;
@@ -158,7 +152,41 @@ TRawImage FromMagick(const TMagickCalls& m, Image* image, TPictureFacts* facts) 
 
 }  // namespace
 
-TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts) {
+namespace {
+
+// The size the coder gives the picture without drawing it; false when it tells none.
+bool PingedSize(const TMagickCalls& m, ImageInfo* info, const uint8_t* data, size_t size, double& width,
+                double& height) {
+  ExceptionInfo* ex = m.AcquireExceptionInfo();
+  info->ping = MagickTrue;
+  Image* probe = m.BlobToImage(info, data, size, ex);
+  info->ping = MagickFalse;
+  const bool known = probe && probe->columns > 0 && probe->rows > 0;
+  if (known) {
+    width = double(probe->columns);
+    height = double(probe->rows);
+  }
+  if (probe) m.DestroyImageList(probe);
+  m.DestroyExceptionInfo(ex);
+  return known;
+}
+
+// The size a placeable metafile's header gives at 72 dots an inch, which is what the coder draws
+// it at; false for a metafile without that header.
+bool PlaceableSize(const uint8_t* data, size_t size, double& width, double& height) {
+  if (size < 22 || LoadU32LE(data) != 0x9AC6CDD7u) return false;
+  const int16_t left = int16_t(LoadU16LE(data + 6)), top = int16_t(LoadU16LE(data + 8));
+  const int16_t right = int16_t(LoadU16LE(data + 10)), bottom = int16_t(LoadU16LE(data + 12));
+  const uint16_t unitsAnInch = LoadU16LE(data + 14);
+  if (unitsAnInch == 0) return false;
+  width = std::fabs(double(right) - left) * 72.0 / unitsAnInch;
+  height = std::fabs(double(bottom) - top) * 72.0 / unitsAnInch;
+  return width >= 1 && height >= 1;
+}
+
+}  // namespace
+
+TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts, int64_t maxPixels) {
   if (!coder) throw EInvalidGraphic("Unsupported format");
   const TMagickCalls& m = StartLibrary();
   ImageInfo* info = m.AcquireImageInfo();
@@ -168,6 +196,19 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
   m.CopyMagickString(info->magick, coder, MaxTextExtent);
   info->number_scenes = 1;
   info->scene = 0;
+  // A metafile is drawn at 72 dots an inch while its picture fits the budget, else at the
+  // density that scales it down to fit.
+  double width = 0, height = 0;
+  int32_t fitWidth = 0, fitHeight = 0;
+  // The size comes from the placeable header, else from the coder (which reads the whole file for it).
+  if (std::strcmp(coder, "WMF") == 0 &&
+      (PlaceableSize(data, size, width, height) || PingedSize(m, info, data, size, width, height)) &&
+      width * height > double(maxPixels) && FitVectorSize(width, height, maxPixels, fitWidth, fitHeight)) {
+    char density[64];
+    const double dpi = 72.0 * std::min(fitWidth / width, fitHeight / height);
+    std::snprintf(density, sizeof density, "%.6fx%.6f", dpi, dpi);
+    m.CloneString(&info->density, density);
+  }
   Image* image = m.BlobToImage(info, data, size, ex);
   std::string reason;
   if (ex->severity >= ErrorException) reason = ex->reason ? ex->reason : "";
@@ -180,6 +221,14 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
   try {
     if (!reason.empty() && ex->severity >= ErrorException && (image->columns == 0 || image->rows == 0))
       InvalidImage(reason);
+    // A WordPerfect graphic's pictures past the budget are scaled down to fit it.
+    if (std::strcmp(coder, "WPG") == 0 && double(image->columns) * double(image->rows) > double(maxPixels) &&
+        FitVectorSize(double(image->columns), double(image->rows), maxPixels, fitWidth, fitHeight)) {
+      Image* smaller = m.ResizeImage(image, size_t(fitWidth), size_t(fitHeight), TriangleFilter, 1.0, ex);
+      if (!smaller) InvalidImage("the picture cannot be scaled down");
+      m.DestroyImageList(image);
+      image = smaller;
+    }
     img = FromMagick(m, image, facts);
   } catch (...) {
     m.DestroyImageList(image);
@@ -193,65 +242,6 @@ TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TP
   m.DestroyExceptionInfo(ex);
   m.DestroyImageInfo(info);
   if (damaged) InvalidImage(reason);
-  return img;
-}
-
-namespace {
-
-// A work file that is removed when it goes out of scope.
-struct TWorkFile {
-  std::string Path;
-  TWorkFile() {
-    std::string dir = std::filesystem::temp_directory_path().string();
-    std::string pattern = dir + "/brm-page-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) throw EInOutError("Cannot create a work file", errno);
-    close(fd);
-    Path = name.data();
-  }
-  ~TWorkFile() { std::remove(Path.c_str()); }
-};
-
-}  // namespace
-
-TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts) {
-  TWorkFile out;
-  const std::string outputArg = "-sOutputFile=" + out.Path;
-  std::vector<std::string> args = {
-      "gs",           "-q",   "-dSAFER",         "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop", "-dFirstPage=1",
-      "-dLastPage=1", "-r72", "-sDEVICE=ppmraw", outputArg, "-f",        fileName};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "gs", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw EInvalidGraphic("PostScript support is not installed");
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(MagickGhostscriptSeconds);
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) throw EInvalidGraphic("Invalid image");
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      InvalidImage("the page took too long to draw");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) InvalidImage("the PostScript could not be drawn");
-  const std::vector<uint8_t> page = ReadPictureFileBytes(out.Path);
-  if (page.empty()) InvalidImage("the PostScript drew no page");
-  TRawImage img = ReadPnmStream(page.data(), page.size(), facts);
-  if (facts) facts->DpiX = facts->DpiY = 72;
   return img;
 }
 

@@ -1,8 +1,7 @@
 // The formats that an outside imaging library reads for the image pack: WMF, WPG, SGI, RLA, CUT,
 // PCD, PSD and WBMP through the library in-process (an allow-list of exactly these coders, each
 // asked for by name after the format table's signature test, with memory, pixel and size limits
-// set in code), and PostScript through Ghostscript in its safe mode with no file access beyond
-// the input.
+// set in code). PostScript is drawn by Ghostscript (codecs/postscript_reader.h).
 #pragma once
 
 #include <algorithm>
@@ -17,16 +16,13 @@ namespace brm {
 // Reads a picture through the library's coder of that name (one of the allowed ones; the format
 // table's rows name them and check the signature first). A file the coder cannot decode, or that
 // passes a limit, raises EInvalidGraphic ("Invalid image" or the library's reason).
-TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts = nullptr);
-
-// Draws the first page of a PostScript file through Ghostscript; EInvalidGraphic when it cannot.
-TRawImage ReadPostScript(const std::string& fileName, TPictureFacts* facts = nullptr);
+// A metafile (WMF) whose picture passes `maxPixels` is drawn scaled down to fit it.
+TRawImage ReadWithMagick(const uint8_t* data, size_t size, const char* coder, TPictureFacts* facts = nullptr,
+                         int64_t maxPixels = DefaultVectorPixels);
 
 // Limits the library works within for one picture.
 constexpr int64_t MagickMaxPixels = std::min(int64_t(1) << 26, MaxPicturePixels);  // 64 megapixels
 constexpr int64_t MagickMaxSide = 16384;
 constexpr int64_t MagickMaxMemory = int64_t(512) << 20;
-// Seconds Ghostscript may take for one page before it is stopped.
-constexpr int MagickGhostscriptSeconds = 20;
 
 }  // namespace brm

@@ -3,10 +3,12 @@
 
 #include "codecs/format_table.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -82,10 +84,62 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName, bool (*ac
   return bytes;
 }
 
+bool FitVectorSize(double width, double height, int64_t budget, int32_t& fitWidth, int32_t& fitHeight) {
+  if (!(width >= 1 && height >= 1) || budget < 1) return false;
+  budget = std::min(budget, MaxPicturePixels);
+  const double area = width * height;
+  const double scale = area <= double(budget) ? 1.0 : std::sqrt(double(budget) / area);
+  // Rounded down, so that the product never passes the budget; a side never below one pixel.
+  const double w = std::max(1.0, std::floor(width * scale + 1e-9));
+  const double h = std::max(1.0, std::floor(height * scale + 1e-9));
+  if (w * h > double(budget) || w > INT32_MAX || h > INT32_MAX) return false;
+  fitWidth = int32_t(w);
+  fitHeight = int32_t(h);
+  return true;
+}
+
+TPictureFileBytes::TPictureFileBytes(const std::string& fileName,
+                                     const std::function<bool(const uint8_t*, size_t)>& accept,
+                                     const std::string& refusal) {
+  size_t fileSize = 0;
+  FILE* f = picture_detail::OpenPictureFile(fileName, fileSize);
+  struct Closer {
+    FILE* File;
+    ~Closer() { std::fclose(File); }
+  } closer{f};
+  if (accept) {
+    uint8_t head[HeadBytes];
+    const size_t headSize = std::fread(head, 1, std::min(fileSize, sizeof head), f);
+    if (std::ferror(f)) picture_detail::FailReading(fileName);
+    if (!accept(head, headSize)) throw EInvalidGraphic(refusal);
+    std::rewind(f);
+  }
+  if (fileSize >= MappedFrom) {
+    void* map = mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, fileno(f), 0);
+    if (map != MAP_FAILED) {
+      mapped_ = map;
+      mappedSize_ = fileSize;
+      return;
+    }
+  }
+  try {
+    bytes_.resize(fileSize);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  const size_t got = bytes_.empty() ? 0 : std::fread(bytes_.data(), 1, bytes_.size(), f);
+  if (std::ferror(f)) picture_detail::FailReading(fileName);
+  bytes_.resize(got);
+}
+
+TPictureFileBytes::~TPictureFileBytes() {
+  if (mapped_) munmap(mapped_, mappedSize_);
+}
+
 TRawImage LoadPictureFile(const std::string& fileName) {
-  const std::vector<uint8_t> bytes =
-      ReadPictureFileBytes(fileName, [](const uint8_t* d, size_t n) { return FormatOfContent(d, n) != nullptr; });
-  return LoadPictureStream(bytes.data(), bytes.size());
+  const TPictureFileBytes bytes(
+      fileName, [](const uint8_t* d, size_t n) { return n == 0 || FormatOfContent(d, n) != nullptr; }, kUnknownFormat);
+  return LoadPictureStream(bytes.Data(), bytes.Size());
 }
 
 }  // namespace brm

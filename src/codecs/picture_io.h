@@ -36,6 +36,29 @@ TRawImage LoadPictureFile(const std::string& fileName);
 // opened or read, or is no regular file.
 std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName,
                                           bool (*accept)(const uint8_t* head, size_t size) = nullptr);
+// A picture file's bytes as a reader sees them: a small file read into memory, a large one mapped
+// read-only, so that no copy of it is made and only the pages a reader touches are read. When
+// `accept` is given it sees the first bytes (up to HeadBytes) before anything more is read, and
+// a file it refuses raises EInvalidGraphic(`refusal`). EInOutError as ReadPictureFileBytes.
+class TPictureFileBytes {
+ public:
+  static constexpr size_t HeadBytes = 4096;
+  static constexpr size_t MappedFrom = size_t(16) << 20;
+  explicit TPictureFileBytes(const std::string& fileName,
+                             const std::function<bool(const uint8_t* head, size_t size)>& accept = {},
+                             const std::string& refusal = "Invalid image");
+  ~TPictureFileBytes();
+  TPictureFileBytes(const TPictureFileBytes&) = delete;
+  TPictureFileBytes& operator=(const TPictureFileBytes&) = delete;
+  const uint8_t* Data() const { return mapped_ ? static_cast<const uint8_t*>(mapped_) : bytes_.data(); }
+  size_t Size() const { return mapped_ ? mappedSize_ : bytes_.size(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  void* mapped_ = nullptr;
+  size_t mappedSize_ = 0;
+};
+
 // Reads a picture held in memory.
 TRawImage LoadPictureStream(const uint8_t* data, size_t size);
 
@@ -50,6 +73,15 @@ constexpr int64_t MaxPicturePixels = int64_t(1) << 20;
 #else
 constexpr int64_t MaxPicturePixels = int64_t(1) << 28;
 #endif
+
+// Vector pictures (EPS, EMF, WMF, WPG) are drawn at the size they declare while it holds at most
+// a budget of pixels (the editor's setting, this by default), and scaled down to fit it beyond.
+constexpr int64_t DefaultVectorPixels = int64_t(1) << 24 < MaxPicturePixels ? int64_t(1) << 24 : MaxPicturePixels;
+// The size a vector picture declared width x height is drawn at within `budget` pixels: its own
+// size, or scaled down by one factor on both sides (each side at least 1) so that the pixels fit.
+// False when nothing fits: a declared side below 1, or sides so unequal that the budget cannot
+// hold the longer one.
+bool FitVectorSize(double width, double height, int64_t budget, int32_t& fitWidth, int32_t& fitHeight);
 
 // ---------------------------------------------------------------------------------------------
 // Windows bitmap files

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,14 @@ struct TImagePackParams {
 
   // --- TGA ---
   bool TgaCompressed = false;  // run-length packets
+
+  // --- vector pictures (EPS, EMF, WMF, WPG) ---
+  // Reads: drawn at the declared size while it holds at most this many pixels, else scaled down
+  // to fit them (FitVectorSize).
+  int64_t VectorPixels = DefaultVectorPixels;
+  // Reads: asked every few hundredths of a second while an outside program draws the picture;
+  // true stops the drawing and the read fails.
+  std::function<bool()> StopDrawing;
 
   // --- icons and cursors ---
   // Reads: transparent pixels of the image read take this colour at alpha 0.

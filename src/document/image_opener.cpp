@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -302,6 +303,22 @@ void ReadStill(TOpenerEnvironment& env, const std::string& fileName, TBitmap32& 
   params.GifFillColor = env.PaperColor | 0xFF000000u;
   params.IconBackground = env.PaperColor & 0x00FFFFFFu;
   params.PngBackground = env.PaperColor | 0xFF000000u;
+  params.VectorPixels = env.VectorPixels;
+  // A drawing by an outside program (PostScript) that takes a moment shows the progress window,
+  // whose Stop ends it.
+  std::unique_ptr<TProgressReport> window;
+  const auto begun = std::chrono::steady_clock::now();
+  if (env.ShowProgressWindows)
+    params.StopDrawing = [&window, &fileName, begun] {
+      if (!window) {
+        if (std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(300)) return false;
+        window = std::make_unique<TProgressReport>(nullptr);
+        ProgressReport = window.get();
+        window->ShowProgress("Progress", "Drawing " + FileNamePart(fileName));
+      }
+      window->ProcessMessages();
+      return window->Cancelled;
+    };
   ReadImageBitmap(fileName, picture, params);
   const int32_t bits = params.BitsPerSample * params.SamplesPerPixel;
   c = params.BitsPerSample == 5 || params.BitsPerSample == 6 || bits > 8 ? 257 : 1 << std::max(1, bits);
@@ -361,8 +378,16 @@ void OpenGifFrames(TOpening& o) { ReadGifFrames(o.Env, *o.Doc, o.FileName, o.Col
 // A TIFF file of several pages is an animation; one of a single page a still picture.
 void OpenTiffPages(TOpening& o) {
   const std::vector<uint8_t> data = ReadWholeFile(o.FileName);
-  if (TiffPageCount(data.data(), data.size()) > 1)
-    ReadTiffPages(o.Env, *o.Doc, ReadTiff(data.data(), data.size()), o.Colours);
+  std::vector<TTiffPage> pages;
+  try {
+    if (TiffPageCount(data.data(), data.size()) > 1) pages = ReadTiff(data.data(), data.size());
+  } catch (const EInvalidGraphic&) {
+    // A damaged file gives the opener's message, not the reader's.
+    ShowAlert("Error", kLoadError);
+    throw TLoadFailed{};
+  }
+  if (!pages.empty())
+    ReadTiffPages(o.Env, *o.Doc, pages, o.Colours);
   else
     OpenPicture(o);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/picture_io.h"
 #include "document/tool_state.h"
 #include "raster/color32.h"
 
@@ -47,6 +48,8 @@ struct TOpenerEnvironment {
   std::function<void(TMediaform& dialog)> ShowSubRange;
   // Whether progress windows are shown while frames load (tests turn them off).
   bool ShowProgressWindows = true;
+  // The pixels a vector picture is drawn within (the setting "VectorPixels").
+  int64_t VectorPixels = DefaultVectorPixels;
 };
 
 // The colour-depth code and the colour label's text of a colour count c (-1: none known, then

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,7 @@ namespace {
 [[noreturn]] void Fail(const std::string& reason) { throw EInvalidGraphic("Invalid image: EMF: " + reason); }
 
 constexpr uint32_t kHeaderRecord = 1, kEofRecord = 14, kSignature = 0x464D4520u;  // " EMF"
-// Sides beyond this are damage or a drawing too large to render as a picture.
+// The longest side a drawing is rendered at: larger bounds are scaled down to it.
 constexpr int64_t kMaxSide = 16384;
 
 // The converter trusts many of a record's own counts, so it runs in a child process: a file that
@@ -83,11 +84,12 @@ TConverterProcess& EmfConverter() {
   return *converter;
 }
 
-TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts) {
-  return ReadEmfStream(data, size, facts, EmfConverter());
+TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, int64_t maxPixels) {
+  return ReadEmfStream(data, size, facts, EmfConverter(), maxPixels);
 }
 
-TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, TConverterProcess& converter) {
+TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, TConverterProcess& converter,
+                        int64_t maxPixels) {
   if (size < 88 || LoadU32LE(data) != kHeaderRecord || LoadU32LE(data + 40) != kSignature)
     Fail("the file has no metafile header");
   const uint32_t headerSize = LoadU32LE(data + 4);
@@ -111,9 +113,15 @@ TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, 
   if (!ended) Fail("the records have no end");
   const int64_t left = int32_t(LoadU32LE(data + 8)), top = int32_t(LoadU32LE(data + 12));
   const int64_t right = int32_t(LoadU32LE(data + 16)), bottom = int32_t(LoadU32LE(data + 20));
-  const int64_t width = right - left + 1, height = bottom - top + 1;  // the bounds are inclusive
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || width * height > MaxPicturePixels)
-    Fail("bounds of " + std::to_string(width) + " x " + std::to_string(height));
+  const int64_t boundsWidth = right - left + 1, boundsHeight = bottom - top + 1;  // the bounds are inclusive
+  // Drawn at the bounds' size within the budget and the longest side, else scaled down to fit.
+  const double longest = double(std::max(boundsWidth, boundsHeight));
+  const double toSide = longest > double(kMaxSide) ? double(kMaxSide) / longest : 1.0;
+  int32_t fitWidth = 0, fitHeight = 0;
+  if (boundsWidth < 1 || boundsHeight < 1 ||
+      !FitVectorSize(double(boundsWidth) * toSide, double(boundsHeight) * toSide, maxPixels, fitWidth, fitHeight))
+    Fail("bounds of " + std::to_string(boundsWidth) + " x " + std::to_string(boundsHeight));
+  const int64_t width = fitWidth, height = fitHeight;
 
   TConverterProcess::TResult converted = converter.Convert(EmfRequest(data, bytes, width, height));
   if (converted.Status == TConverterProcess::TStatus::NotStarted) Fail("cannot start the converter");
@@ -149,8 +157,10 @@ TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, 
     // The reference device gives the density: its pixels over its millimetres.
     const uint32_t devX = LoadU32LE(data + 72), mmX = LoadU32LE(data + 80);
     const uint32_t devY = LoadU32LE(data + 76), mmY = LoadU32LE(data + 84);
-    if (devX > 0 && mmX > 0) f.DpiX = int32_t(std::lround(devX * 25.4 / mmX));
-    if (devY > 0 && mmY > 0) f.DpiY = int32_t(std::lround(devY * 25.4 / mmY));
+    // A drawing scaled down has its density scaled with it.
+    const double scaleX = double(width) / double(boundsWidth), scaleY = double(height) / double(boundsHeight);
+    if (devX > 0 && mmX > 0) f.DpiX = int32_t(std::lround(devX * 25.4 / mmX * scaleX));
+    if (devY > 0 && mmY > 0) f.DpiY = int32_t(std::lround(devY * 25.4 / mmY * scaleY));
     *facts = std::move(f);
   }
   return img;

@@ -3,6 +3,7 @@
 #include "files/image_pack.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "codecs/format_codecs.h"
@@ -75,7 +76,7 @@ void ReadIconPicture(const TPictureFormat&, const TPictureSource& source, TPictu
 
 void ReadEmfPicture(const TPictureFormat&, const TPictureSource& source, TPictureRead& r, bool) {
   TPictureFacts facts;
-  r.Image = ReadEmfStream(source.Data, source.Size, &facts);
+  r.Image = ReadEmfStream(source.Data, source.Size, &facts, r.Params.VectorPixels);
   TakePictureFacts(r.Params, facts, r.Image);
 }
 
@@ -103,8 +104,13 @@ TPictureRead ReadAny(const std::string& fileName, const TImagePackParams& given,
     TakePictureFacts(r.Params, facts, r.Image);
     return r;
   }
-  const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
-  ReadPictureAs(*format, TPictureSource{fileName, bytes.data(), bytes.size()}, r, pixels);
+  // A file whose first bytes are not of the format is refused before it is read: a large file
+  // of another kind costs nothing. Rows read by content test their signature themselves.
+  std::function<bool(const uint8_t*, size_t)> accept;
+  if (format->Signature && !format->Has(fReadsByContent)) accept = format->Signature;
+  const TPictureFileBytes bytes(fileName, accept,
+                                std::string("Invalid image: the file is no ") + format->Name + " file");
+  ReadPictureAs(*format, TPictureSource{fileName, bytes.Data(), bytes.Size()}, r, pixels);
   return r;
 }
 

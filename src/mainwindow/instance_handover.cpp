@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 
@@ -156,17 +157,33 @@ void TInstanceServer::SetReceiver(std::function<void(const std::string&, const s
 void TInstanceServer::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     auto buffer = std::make_shared<std::vector<uint8_t>>();
+    ++open_;
+    connect(socket, &QObject::destroyed, this, [this] { --open_; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+    // A connection that stays silent before its message is whole holds memory for nothing: it
+    // is dropped after a few seconds without a byte.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+      socket->abort();
+      socket->deleteLater();
+    });
+    idle->start(idleMilliseconds_);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, idle] {
       const QByteArray chunk = socket->readAll();
       buffer->insert(buffer->end(), chunk.begin(), chunk.end());
       std::string folder, text;
       const int state = DecodeHandOver(*buffer, folder, text);
-      if (state == 0) return;
+      if (state == 0) {
+        idle->start(idleMilliseconds_);
+        return;
+      }
       if (state < 0) {
         socket->abort();
         return;
       }
+      // Whole: the sender now waits for the answer, however long the opening takes.
+      idle->stop();
       buffer->clear();
       // Opening may show messages whose loops can see the sender give up and the socket go.
       QPointer<QLocalSocket> alive(socket);

@@ -62,12 +62,20 @@ class TInstanceServer : public QObject {
 
   size_t PendingCount() const { return pending_.size(); }
 
+  // A connection that sends nothing for this long before its message is whole is dropped.
+  static constexpr int IdleMilliseconds = 5000;
+  void SetIdleMilliseconds(int milliseconds) { idleMilliseconds_ = milliseconds; }
+  // The connections open now (waiting for their message or for its answer).
+  int OpenConnections() const { return open_; }
+
  private:
   void Accept();
 
   QLocalServer* server_;
   std::function<void(const std::string&, const std::string&)> receiver_;
   std::vector<std::pair<std::string, std::string>> pending_;
+  int idleMilliseconds_ = IdleMilliseconds;
+  int open_ = 0;
 };
 
 }  // namespace brm

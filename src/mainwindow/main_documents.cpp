@@ -332,6 +332,7 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   env.PaperColor = OpaqueOfWinColor(PaperColor);
   env.TempDir = TempDir;
   env.MaxImage = MaxImage;
+  env.VectorPixels = std::max<int64_t>(VectorPixels, 256 * 256);
   env.AddRecentFile = [this](const std::string& f) { AddRecentFile(f); };
   env.RemoveRecentFile = [this](const std::string& f) { RemoveRecentFile(f); };
   env.UpdateToolbarButtons = [this] { UpdateToolbarButtons(); };

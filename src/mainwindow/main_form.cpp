@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "codecs/postscript_reader.h"
 #include "codecs/skin_data.h"
 #include "codecs/tif_lzw.h"
 #include "document/child_form.h"
@@ -346,6 +347,8 @@ void TMainForm::ToolsMenuItemClick(QAction* item) {
 void TMainForm::DeleteOldTempFiles() {
   static const std::set<std::string> none;
   DeleteOldWorkFiles(TempDir, ViewersDir, destroyed_ ? none : ownWorkFiles_);
+  // The private folders of PostScript drawings that an ended editor left behind.
+  RemoveLeftPostScriptFolders(PostScriptFolderParent());
 }
 
 void TMainForm::SizeDockPanel(QWidget* panel, bool showing, QWidget* client) {

@@ -146,6 +146,7 @@ const std::vector<TSettingRow>& MakeSettingsTable() {
       {"ShowShadow", "ShowShadow", &S::ShowShadow, false},
       {"ShowHints", "ShowHints", &S::ShowHints, true},
       {"MaxImage", "MaxImage", &S::MaxImage, false},
+      {"VectorPixels", "VectorPixels", &S::VectorPixels, int32_t(DefaultVectorPixels)},
       {"MouseCam", "MouseCam", &S::MouseCam, false},
       {"UseOldPrint", nullptr, &S::UseOldPrint, false},
       {"Deffileext", "Deffileext", &S::Deffileext, 0},

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "codecs/picture_io.h"
+
 namespace brm {
 
 class TSettingsSection;
@@ -107,6 +109,9 @@ struct TMainSettings {
   bool ShowShadowDefault = false;
   bool ShowHints = true;
   bool MaxImage = false;
+  // The pixels a vector picture (EPS, EMF, WMF, WPG) is drawn within when opened; beyond, it is
+  // scaled down. Values below 256 x 256 count as 256 x 256.
+  int32_t VectorPixels = int32_t(DefaultVectorPixels);
   bool MouseCam = false;
   bool UseOldPrint = false;
   int32_t Deffileext = 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "codecs/gif_image.h"
+#include "codecs/metafile_writers.h"
 #include "codecs/tif_lzw.h"
 #include "common/outside_tools.h"
 #include "common/sandbox.h"
+#include "common/test_util.h"
 #include "files/icon_test_util.h"
 #include "files/image_pack.h"
 #include "platform/exceptions.h"
@@ -525,6 +528,92 @@ TEST_F(ImagePack, PageFormatsHoldThePicture) {
   ASSERT_GE(bytes.size(), 88u);
   EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16 | bytes[43] << 24, 0x464D4520);
   EXPECT_EQ(size_t(bytes[48] | bytes[49] << 8 | bytes[50] << 16 | bytes[51] << 24), bytes.size());
+}
+
+// Files whose first bytes are not of the format their name says are refused before they are read
+// whole (the message says so); a large file of the format is mapped, not read into memory.
+TEST_F(ImagePack, FilesAreJudgedByTheirFirstBytesAndLargeOnesMapped) {
+  const int64_t twoGigabytes = int64_t(2) << 30;
+  struct Case {
+    const char* name;
+    std::string head;
+    const char* refusal;  // null: refused by the reader, after the signature
+  };
+  const std::string pngSignature = "\x89PNG\r\n\x1a\n";
+  const Case cases[] = {
+      {"sparse.png", "", "Invalid image: the file is no PNG file"},
+      {"sparse.pcx", "", "Invalid image: the file is no PCX file"},
+      {"signed.png", pngSignature, nullptr},
+  };
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path(c.name);
+    test::WriteFile(file, c.head);
+    fs::resize_file(file, uintmax_t(twoGigabytes));  // a hole: no disk blocks
+    TRawImage img;
+    TImagePackParams p;
+    try {
+      ReadImageFile(file, img, p);
+      ADD_FAILURE() << "read";
+    } catch (const EInvalidGraphic& e) {
+      if (c.refusal) {
+        EXPECT_STREQ(e.what(), c.refusal);
+      }
+    }
+    fs::remove(file);
+  }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  // Peak memory grew by far less than one file's bytes.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
+  // A WordPerfect graphic's header followed by text is no picture.
+  const std::string wpg = Path("text.wpg");
+  test::WriteFile(wpg,
+                  std::string("\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0", 16) + "Some words of text, no drawing.\n");
+  TRawImage img;
+  TImagePackParams p;
+  EXPECT_THROW(ReadImageFile(wpg, img, p), EInvalidGraphic);
+}
+
+// A metafile is drawn at 72 dots an inch within the vector pixel budget and scaled down beyond it;
+// so is the picture of a WordPerfect graphic.
+TEST_F(ImagePack, VectorPicturesPastTheBudgetAreScaledDown) {
+  const TRawImage src = Gradient(8, 6);
+  std::vector<uint8_t> wmf = EncodeWmf(src.Pixels.data(), 8, 6, 72);
+  // One unit an inch: the 8 x 6 units are 8 x 6 inches, 576 x 432 pixels.
+  wmf[14] = 1;
+  wmf[15] = 0;
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(wmf[i] | wmf[i + 1] << 8);
+  wmf[20] = uint8_t(sum);
+  wmf[21] = uint8_t(sum >> 8);
+  const std::string file = Path("inches.wmf");
+  test::WriteFile(file, wmf);
+  struct Case {
+    int64_t budget;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{DefaultVectorPixels, 576, 432}, Case{100 * 75, 100, 75}}) {
+    SCOPED_TRACE(c.budget);
+    TRawImage img;
+    TImagePackParams p;
+    p.VectorPixels = c.budget;
+    ReadImageFile(file, img, p);
+    EXPECT_NEAR(img.Width, c.width, 1);
+    EXPECT_NEAR(img.Height, c.height, 1);
+    EXPECT_LE(int64_t(img.Width) * img.Height, c.budget);
+  }
+  // A WordPerfect graphic's picture past the budget is scaled down to fit it.
+  const std::string wpg = Path("picture.wpg");
+  WriteImageFile(wpg, Gradient(40, 30), {});
+  TRawImage img;
+  TImagePackParams p;
+  p.VectorPixels = 20 * 15;
+  ReadImageFile(wpg, img, p);
+  EXPECT_EQ(img.Width, 20);
+  EXPECT_EQ(img.Height, 15);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -500,7 +500,7 @@ TEST(EmfReader, DamagedMetafilesRaise) {
   const size_t stretch = 88;
   for (const TBad& bad :
        {TBad{40, 0x464D4521u}, TBad{4, 86}, TBad{48, uint32_t(file.size() + 4)}, TBad{stretch + 4, 0x7FFFFFF0u},
-        TBad{stretch + 4, 6}, TBad{stretch + 4, 2}, TBad{16, 20000}, TBad{16, uint32_t(-3)}, TBad{60, 0x200},
+        TBad{stretch + 4, 6}, TBad{stretch + 4, 2}, TBad{20, uint32_t(-50)}, TBad{16, uint32_t(-3)}, TBad{60, 0x200},
         TBad{64, 0x200} /* a description outside the header */}) {
     Bytes b = file;
     StoreU32LE(b.data() + bad.Offset, bad.Value);
@@ -508,41 +508,60 @@ TEST(EmfReader, DamagedMetafilesRaise) {
   }
 }
 
-// The picture is as large as the header's bounds: a side of 16384 is read whole and opaque, one
-// more is refused before anything is converted or allocated.
-TEST(EmfReader, BoundsAtTheLargestSideAndOnePast) {
+// The picture is as large as the header's bounds while they fit the pixel budget and a side of
+// 16384: a side of 16384 is read whole and opaque, larger bounds are drawn scaled down to fit.
+TEST(EmfReader, BoundsAtTheLargestSideAndPastItAreScaledDown) {
   const TRawImage src = Quarters(6, 4);
   const Bytes file = EncodeEmf(src.Pixels.data(), src.Width, src.Height, 72, 72);
   const struct {
-    int32_t Width, Height;
-    bool Reads;
-  } cases[] = {{16384, 2, true}, {3, 16384, true}, {16385, 2, false}, {3, 16385, false}};
+    int32_t Width, Height, DrawnWidth, DrawnHeight;
+  } cases[] = {{16384, 2, 16384, 2}, {3, 16384, 3, 16384}, {16385, 2, 16384, 1}, {3, 16385, 2, 16384}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
     Bytes b = file;
     const int32_t left = int32_t(LoadU32LE(b.data() + 8)), top = int32_t(LoadU32LE(b.data() + 12));
     StoreU32LE(b.data() + 16, uint32_t(left + c.Width - 1));
     StoreU32LE(b.data() + 20, uint32_t(top + c.Height - 1));
-    if (!c.Reads) {
-      EXPECT_THROW(ReadEmfStream(b.data(), b.size()), EInvalidGraphic);
-      continue;
-    }
     const TRawImage img = ReadEmfStream(b.data(), b.size());
-    ASSERT_EQ(img.Width, c.Width);
-    ASSERT_EQ(img.Height, c.Height);
-    ASSERT_EQ(img.Pixels.size(), size_t(c.Width) * size_t(c.Height));
+    ASSERT_EQ(img.Width, c.DrawnWidth);
+    ASSERT_EQ(img.Height, c.DrawnHeight);
+    ASSERT_EQ(img.Pixels.size(), size_t(c.DrawnWidth) * size_t(c.DrawnHeight));
     size_t white = 0, notOpaque = 0;
     for (uint32_t p : img.Pixels) {
       white += p == 0xFFFFFFFFu;
       notOpaque += (p >> 24) != 0xFF;
     }
     EXPECT_EQ(notOpaque, 0u);
+    if (c.Width != c.DrawnWidth || c.Height != c.DrawnHeight) continue;
     // The 6 x 4 drawing sits at the top left at its own size; everything else is the white ground.
     const size_t drawn = size_t(std::min(c.Width, 6)) * size_t(std::min(c.Height, 4));
     EXPECT_EQ(white, img.Pixels.size() - drawn);
     EXPECT_EQ(img.Pixels[0], src.Pixels[0]);
     EXPECT_EQ(img.Pixels[1], src.Pixels[1]);
   }
+}
+
+// Past the pixel budget the whole drawing is scaled down, its density with it; the crafted
+// metafile of 16384 x 16384 bounds and no drawing gives a white picture of the budget.
+TEST(EmfReader, DrawingsPastTheBudgetAreScaledDown) {
+  const TRawImage src = Quarters(24, 14);
+  const Bytes file = EncodeEmf(src.Pixels.data(), src.Width, src.Height, 150, 96);
+  TPictureFacts facts;
+  const TRawImage img = ReadEmfStream(file.data(), file.size(), &facts, 12 * 7);
+  ASSERT_EQ(img.Width, 12);
+  ASSERT_EQ(img.Height, 7);
+  EXPECT_EQ(facts.DpiX, 75);
+  EXPECT_EQ(facts.DpiY, 48);
+  for (int32_t y : {1, 5})
+    for (int32_t x : {1, 10})
+      EXPECT_EQ(img.Pixels[size_t(y) * 12 + size_t(x)], src.Pixels[size_t(y * 2) * 24 + size_t(x * 2)]);
+  const Bytes huge =
+      testing_tools::ReadFileBytes(std::string(BRM_TESTDATA) + "/crashers/emf-huge-bounds-no-records.emf");
+  ASSERT_FALSE(huge.empty());
+  const TRawImage blank = ReadEmfStream(huge.data(), huge.size(), nullptr, 1000 * 1000);
+  ASSERT_EQ(blank.Width, 1000);
+  ASSERT_EQ(blank.Height, 1000);
+  EXPECT_EQ(std::count(blank.Pixels.begin(), blank.Pixels.end(), 0xFFFFFFFFu), 1000 * 1000);
 }
 
 // A metafile whose text is drawn in a font of size 0: the drawing is rendered with the application's

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
+#include "codecs/postscript_reader.h"
 #include "common/outside_tools.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
@@ -28,6 +30,7 @@
 #include "raster/bitmap_layer.h"
 #include "raster/palette.h"
 #include "shared/dialogs/media_dialog.h"
+#include "shared/dialogs/progress.h"
 #include "shared/settings_section.h"
 #include "views/image32.h"
 
@@ -695,6 +698,78 @@ TEST_F(OpenerTest, AviFramesBecomeAnAnimationWithTheirDelayAndSound) {
   ASSERT_FALSE(withSound->AudioFile.empty());
   EXPECT_TRUE(std::filesystem::file_size(withSound->AudioFile) > 44);
   EXPECT_TRUE(doc->AudioFile.empty() || std::filesystem::exists(doc->AudioFile));
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// Damaged and crafted files through the Open command: the opener's own message, no document,
+// never the text of a reader's exception.
+TEST_F(OpenerTest, DamagedFilesGiveTheOpenersMessage) {
+  const std::string crashers = std::string(BRM_TESTDATA) + "/crashers/";
+  test::WriteFile(Path("text.wpg"), std::string("\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0", 16) + "Some words.\n");
+  for (const std::string& file :
+       {crashers + "tiff-bilevel-16384-one-byte.tif", crashers + "tiff-float-tag-overflow.tif",
+        crashers + "tiff-huge-picture-tiny-strip.tif", crashers + "tiff-huge-tile-on-1x1.tif", Path("text.wpg")}) {
+    SCOPED_TRACE(file);
+    prompts.Records.clear();
+    form->UseMVStyle = true;
+    form->OpenSelector = [&](TOpenRequest& r) {
+      r.FileName = file + "|";
+      return true;
+    };
+    form->ToolButton2Click();
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.");
+    EXPECT_EQ(form->DocumentCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// The crafted vector pictures of 16384 x 16384 open as documents of the vector pixel budget,
+// drawn scaled down; the budget is the main window's setting.
+TEST_F(OpenerTest, VectorPicturesOpenWithinTheBudgetSetting) {
+  const std::string crashers = std::string(BRM_TESTDATA) + "/crashers/";
+  form->VectorPixels = 640 * 640;
+  for (const char* name : {"eps-huge-bounding-box.eps", "emf-huge-bounds-no-records.emf"}) {
+    SCOPED_TRACE(name);
+    form->OpenImageFile(crashers + name);
+    ASSERT_NE(form->NewDocument, nullptr);
+    const TBitmap32* picture = form->NewDocument->ImageLayer(0)->Bitmap();
+    EXPECT_EQ(picture->Width(), 640);
+    EXPECT_EQ(picture->Height(), 640);
+    EXPECT_EQ(picture->Bits()[0] | 0xFF000000u, 0xFFFFFFFFu);
+  }
+  EXPECT_TRUE(prompts.Records.empty());
+}
+
+// Stop in the progress window ends an endless PostScript drawing: the opener's message, no
+// document, and no Ghostscript folder left.
+TEST_F(OpenerTest, StopEndsAnEndlessPostScriptDrawing) {
+  form->AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = true; };
+  prompts.Answers.push_back(mrYes);  // "Do you want to cancel this function?"
+  QTimer stop;
+  QObject::connect(&stop, &QTimer::timeout, [] {
+    if (ProgressReport && !ProgressReport->Cancelled) ProgressReport->SpeedButton1Click();
+  });
+  stop.start(20);
+  form->OpenImageFile(std::string(BRM_TESTDATA) + "/crashers/eps-endless-loop.eps");
+  stop.stop();
+  EXPECT_EQ(form->NewDocument, nullptr);
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[0].Kind, TPromptKind::Question);
+  EXPECT_EQ(prompts.Records[1].Text, "An Error has occurred in loading the image.");
+  const std::string prefix = "brm-gs-" + std::to_string(getpid()) + "-";
+  for (const auto& e : std::filesystem::directory_iterator(PostScriptFolderParent()))
+    EXPECT_NE(e.path().filename().string().rfind(prefix, 0), 0u) << e.path();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -204,6 +205,58 @@ TEST(HandOver, ASecondStartHandsItsNamesOverAndEnds) {
   EXPECT_EQ(got[0].second, "a.bmp|b.bmp|");
   // It ended before reading or writing any setting.
   EXPECT_FALSE(std::filesystem::exists(env / "second-registry"));
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// Connections that send nothing, or stop halfway through their message, are dropped once they
+// have been silent for the idle time; a sender whose whole message is being dealt with is not,
+// however long the opening takes.
+TEST(HandOver, SilentConnectionsAreDropped) {
+  TMainWindowEnv env;
+  const std::string path = InstanceSocketPath();
+  TInstanceServer server;
+  server.SetIdleMilliseconds(200);
+  ASSERT_TRUE(server.Listen(path));
+  std::vector<int> silent;
+  for (int i = 0; i < 21; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // The last one sends the first bytes of a message and no more.
+    if (i == 20) {
+      ASSERT_EQ(send(fd, "BRMH\x05", 5, 0), 5);
+    }
+    silent.push_back(fd);
+  }
+  for (int i = 0; i < 100 && server.OpenConnections() < 21; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  EXPECT_EQ(server.OpenConnections(), 21);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.OpenConnections() > 0 && std::chrono::steady_clock::now() < giveUp) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_EQ(server.OpenConnections(), 0);
+  for (int fd : silent) {
+    char byte = 0;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // the editor closed its end
+    close(fd);
+  }
+  // An opening that outlasts the idle time still gets its answer.
+  server.SetReceiver([](const std::string&, const std::string&) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  });
+  THandOverResult result{};
+  WhileServing([&] { result = HandOverToRunningInstance(path, {"prog", "slow.bmp"}, "/"); });
+  EXPECT_EQ(result, THandOverResult::Delivered);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "codecs/lzw_hooks.h"
+#include "codecs/postscript_reader.h"
 #include "mainwindow/desktop_colors.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/main_form.h"
@@ -60,9 +63,18 @@ TEST_F(MainFormTest, CreationMakesTheSharedObjectsAndSweepsOldWorkFiles) {
   const std::string viewers = env.DataHome() + "/Morrowvane/Brightmere/Viewers";
   std::filesystem::create_directories(viewers);
   TMainWindowEnv::Touch(viewers + "/album.exe");
+  // A Ghostscript folder that an editor which died while drawing left behind.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string drawing =
+      PostScriptFolderParent() + "/brm-gs-" + std::to_string(ended) + "-left" + std::to_string(getpid());
+  std::filesystem::create_directory(drawing);
+  TMainWindowEnv::Touch(drawing + "/page.ppm");
   std::string brushFile;
   {
     TMainForm form({"brightmere"}, Parts());
+    EXPECT_FALSE(std::filesystem::exists(drawing));
     EXPECT_EQ(MainForm, &form);
     EXPECT_EQ(&MainServices(), static_cast<TMainServices*>(&form));
     EXPECT_NE(GlobalMask, nullptr);
