@@ -298,6 +298,31 @@ void TUndoHistory::SaveUndo() {
   host_.SetUndoEnabled(CanUndo());
 }
 
+void TUndoHistory::SaveBaseState(TUndoNode*& newest) {
+  if (!newest) newest = Last();
+  ClearRedo();
+  if (!host_.UndoOn()) return;
+  host_.SetRedoEnabled(false);
+  auto node = std::make_unique<TUndoNode>();
+  TBitmap32& view = host_.ViewBitmap();
+  TBitmap32* active = host_.ActiveLayerBitmap();
+  node->LayerIndex = active ? host_.ActiveLayerTag() : 0;
+  node->Snapshot.Record(active ? *active : view);
+  node->Width = view.Width();
+  node->Height = view.Height();
+  node->ColorDepth = host_.ColorDepthCode();
+  node->Id = -1;
+  if (UndoId == -1) UndoId = 0;
+  node->Palette = host_.ProgramPaletteEntries();
+  TUndoNode* added = node.release();
+  added->Previous = newest;
+  if (newest)
+    newest->Next = added;
+  else
+    UndoList = added;
+  newest = added;
+}
+
 void TUndoHistory::RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors) {
   TBitmap32* layer = host_.ImageLayerBitmap(state.LayerIndex);
   TBitmap32& view = host_.ViewBitmap();

@@ -130,6 +130,11 @@ class TUndoHistory {
   // list and keeps at most UndoLevels undoable states, folding the oldest action into its
   // layer's base state; records nothing while "Undo On" is unchecked.
   void SaveUndo();
+  // Records the base state of a layer the opener has just made, as SaveUndo does at UndoId -1,
+  // in constant time: `newest` is the newest state of the undo list, kept by the caller between
+  // calls (null at the first, when it is looked up). The new state shares no tiles (a new layer
+  // has no older state) and leaves the Undo button as it was (a base state is never undone).
+  void SaveBaseState(TUndoNode*& newest);
   // Undoes the newest action (every state of its id); UndoStep undoes one state.
   void Undo();
   void UndoStep();

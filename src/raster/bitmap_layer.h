@@ -18,6 +18,7 @@
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer_mesh.h"
 #include "raster/layers.h"
+#include "raster/lazy_array.h"
 
 namespace brm {
 
@@ -174,9 +175,9 @@ class TBitmapLayer : public TPositionedLayer {
   uint32_t StrokeCount = 0;  // low 8 bits used
   int32_t PointCount = 4;
   // The float copy has as many slots as Points, so that every point of a long list has one.
-  std::array<TDoublePoint, kObjectPointSlots> PointsF{};
-  std::array<TPoint, kObjectPointSlots> BasePoints{};
-  std::array<TPoint, kObjectPointSlots> Points{};
+  TLazyArray<TDoublePoint, kObjectPointSlots> PointsF;
+  TLazyArray<TPoint, kObjectPointSlots> BasePoints;
+  TLazyArray<TPoint, kObjectPointSlots> Points;
   int32_t CurrentPoint = 0;
   std::string MeshName;
   TColor32 Color1 = 0;
