@@ -96,7 +96,8 @@ struct TFrameProgress {
       : Show(show), Maximum(maximum), DelayMs(delayMs), Unit(std::move(unit)) {
     Started.start();
   }
-  // False when the user stopped the loop.
+  // False when the user stopped the loop (the loops keep going until their first frame is made,
+  // so that a stopped document is never empty).
   bool Step(int32_t position, int32_t number, int32_t of) {
     if (!Show) return true;
     if (!Window) {
@@ -242,7 +243,7 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
     const int32_t i = int32_t(index) - f;
     if (stopped || i < 0) return;
     const TGifFrame& fr = gif.Frames[index];
-    if (n > 1 && !progress.Step(i + 1, f + i + 1, l + 1)) {
+    if (n > 1 && !progress.Step(i + 1, f + i + 1, l + 1) && doc.ImageLayerCount() > 0) {
       stopped = true;
       return;
     }
@@ -285,7 +286,7 @@ void ReadTiffPages(TOpenerEnvironment& env, TChildForm& doc, const std::vector<u
   c = 257;
   try {
     ForEachTiffPage(data.data(), data.size(), [&](int32_t index, TTiffPage& page) {
-      if (!progress.Step(index + 1, index + 1, n)) return false;
+      if (!progress.Step(index + 1, index + 1, n) && doc.ImageLayerCount() > 0) return false;
       TBitmap32 picture;
       AssignRaw(picture, page.Image);
       AddFrameLayer(doc, "Frame " + std::to_string(index + 1), picture, nullptr);
@@ -333,7 +334,7 @@ void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   TFrameProgress progress(env.ShowProgressWindows, l - f);
   TUndoNode* newest = nullptr;
   for (int32_t i = 0; i <= l - f; ++i) {
-    if (!progress.Step(i, f + i + 1, l + 1)) break;
+    if (!progress.Step(i, f + i + 1, l + 1) && doc.ImageLayerCount() > 0) break;
     // A frame whose data do not decode makes no layer.
     TAviFrame frame;
     if (!avi->GetFrame(f + i, frame)) continue;
@@ -437,7 +438,7 @@ void OpenLayeredFile(TOpening& o) {
   TFrameProgress progress(o.Env.ShowProgressWindows, 0, 500, "layer");
   ReadLayeredFile(*o.Doc, o.FileName, [&](int32_t done, int32_t count) {
     progress.Maximum = count;
-    return progress.Step(done + 1, done + 1, count);
+    return progress.Step(done + 1, done + 1, count) || done == 0;
   });
   o.Colours = 257;
 }
