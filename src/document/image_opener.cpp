@@ -106,12 +106,17 @@ struct TFrameProgress {
       Window->ProgressBar->setMaximum(Maximum);
       Window->ProgressBar->setValue(1);
     }
-    if (!Shown.isValid() || Shown.elapsed() >= 40) {
+    const bool first = !Shown.isValid();
+    if (first || Shown.elapsed() >= 40) {
       Window->ProgressBar->setValue(position);
       Window->ShowProgress("Progress", "Loading " + Unit + " " + std::to_string(number) + " of " + std::to_string(of));
       Shown.restart();
     }
-    Window->ProcessMessages();
+    // The window shows, and answers Stop, from its first step on; then a few times a second.
+    if (first)
+      QApplication::processEvents();
+    else
+      Window->ProcessMessages();
     return !Window->Cancelled;
   }
 };

@@ -150,7 +150,8 @@ class TBitmapLayer : public TPositionedLayer {
   TPoint MouseDownPoint;
   TFloatRect OldLocation;
   TFloatPoint MouseShift;
-  std::unique_ptr<TBitmap32> StripeBitmap;
+  // The stripe pattern of the selection frame, one picture shared by every layer.
+  std::shared_ptr<const TBitmap32> StripeBitmap;
   std::string Name;
   int32_t GridX = 0, GridY = 0;
   bool SnapToGrid = false;
@@ -190,7 +191,7 @@ class TBitmapLayer : public TPositionedLayer {
   int32_t FillAlpha = 255;  // 0 hollow, 255 solid
   int32_t TextAngle = 0;    // the text-on-a-circle angle, -360..360
   // The 256 palette entries kept with an animation frame: red | green << 8 | blue << 16.
-  std::array<uint32_t, 256> FramePalette{};
+  TLazyArray<uint32_t, 256> FramePalette;
 
  private:
   // The strokes of a stroke drawing: their point counts, cut to the points that exist.
