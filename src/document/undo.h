@@ -64,7 +64,9 @@ struct TUndoNode {
   int32_t Id = -1;                // the action's id; -1 marks a base state that is never undone
   TUndoNode* Previous = nullptr;  // toward older states
   TUndoNode* Next = nullptr;      // toward newer states (in the redo list: toward older undos)
-  TPaletteEntries Palette{};      // ProgramPalette's 256 entries when recorded
+  // ProgramPalette's 256 entries when recorded; states recorded one after another with the same
+  // entries share them (a document of thousands of frames keeps one copy, not one a frame).
+  std::shared_ptr<const TPaletteEntries> Palette;
 };
 
 // What restoring a state asks of the palettes and the colour label.
