@@ -16,7 +16,7 @@ export HOME="$work/home" QT_QPA_PLATFORM=offscreen
 printf '%-40s %8s %9s  %s\n' file seconds "peak MB" result
 for f in "$root/../shared/testdata/crashers/"* "$work/probes/"*; do
   [ -f "$f" ] || continue
-  out=$(timeout 40 /usr/bin/time -v "$driver" "$f" 2>"$work/time" | tail -1 || true)
+  out=$(timeout 60 /usr/bin/time -v "$driver" "$f" 2>"$work/time" | paste -sd ';' || true)
   secs=$(awk -F': ' '/Elapsed/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + t[i]; print s }' "$work/time")
   peak=$(awk -F': ' '/Maximum resident/ { printf "%.0f", $2 / 1024 }' "$work/time")
   printf '%-40s %8s %9s  %s\n' "$(basename "$f")" "${secs:-timeout}" "${peak:--}" "${out:-none}"
