@@ -342,8 +342,8 @@ void TUndoHistory::RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors
     // No image layer (a document without layers records its view bitmap as layer 0).
     state.Snapshot.AssignTo(view);
   }
-  host_.StateRestored(
-      MakeColorDepthRestore(state.ColorDepth, state.Palette ? *state.Palette : TPaletteEntries{}, hideTabsForTwoColors));
+  host_.StateRestored(MakeColorDepthRestore(state.ColorDepth, state.Palette ? *state.Palette : TPaletteEntries{},
+                                            hideTabsForTwoColors));
 }
 
 void TUndoHistory::RebuildMask() {
