@@ -353,7 +353,12 @@ void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
       layer->FramePalette[e] = (col >> 16 & 0xFF) | (col & 0xFF00) | (col & 0xFF) << 16;
     }
   }
-  if (doc.ImageLayerCount() == 0) RefuseLoad();
+  if (doc.ImageLayerCount() == 0) {
+    // No frame decoded: the document is given up, and its sound file with it.
+    if (!doc.AudioFile.empty()) std::remove(doc.AudioFile.c_str());
+    doc.AudioFile.clear();
+    RefuseLoad();
+  }
   EndFrames(doc, true);
 }
 
