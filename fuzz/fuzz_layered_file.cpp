@@ -2,41 +2,21 @@
 // corpus: tests/data/seeds/layered
 // The layered-file reader on arbitrary bytes, into a document window in the state of a new one:
 // it reads the file or refuses it with the read error; nothing else may leave it.
-#include <QApplication>
-#include <QIcon>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 #include "../tests/document/document_host_double.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/layered_file.h"
+#include "fuzz_document_app.h"
 #include "platform/exceptions.h"
 #include "views/image32.h"
 
 namespace {
-
-// The window frame of every new document window asks the style for its title-bar icons, which the
-// style decodes from its picture files each time; the frame is not what is fuzzed, so each icon is
-// made once and handed out again.
-class TIconCachingStyle : public QProxyStyle {
- public:
-  TIconCachingStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
-  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
-    auto it = icons_.find(icon);
-    if (it == icons_.end()) it = icons_.emplace(icon, QProxyStyle::standardIcon(icon, option, widget)).first;
-    return it->second;
-  }
-
- private:
-  mutable std::map<StandardPixmap, QIcon> icons_;
-};
 
 uint64_t PixelHash(const brm::TBitmap32* b) {
   if (!b) return 0;
@@ -159,15 +139,9 @@ class TReusedDocument {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int argc = 1;
-  static char name[] = "fuzz";
-  static char* argv[] = {name, nullptr};
-  static const bool platform = (setenv("QT_QPA_PLATFORM", "offscreen", 0), true);
-  static QApplication app(argc, argv);
-  static const bool styled = (QApplication::setStyle(new TIconCachingStyle), true);
+  static QApplication& app = FuzzDocumentApp();
   static TReusedDocument document;
-  (void)platform;
-  (void)styled;
+  (void)app;
   try {
     brm::DecodeLayeredFile(document.Form(), data, size);
   } catch (const brm::EInOutError& e) {

@@ -63,8 +63,11 @@ class TAviFile {
   // The audio format block as stored (a WAVEFORMATEX, at least 16 bytes).
   const std::vector<uint8_t>& AudioFormat() const { return audioFormat_; }
 
-  // Frames in the video stream (its length).
-  int32_t FrameCount() const { return int32_t(std::min<uint32_t>(video_.dwLength, 0x7FFFFFFF)); }
+  // Frames in the video stream: its length, but no more than the file holds chunks for (a header
+  // may claim any length).
+  int32_t FrameCount() const {
+    return int32_t(std::min<uint64_t>({video_.dwLength, frames_.size(), uint64_t(0x7FFFFFFF)}));
+  }
   // Decodes the frame at position n (counted from the stream's start, dwStart); false when the
   // frame is outside the stream or its data cannot be decoded.
   bool GetFrame(int32_t n, TAviFrame& frame);

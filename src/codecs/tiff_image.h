@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/lzw_hooks.h"
@@ -50,6 +52,12 @@ TTiffPage ReadTiffPage(const uint8_t* data, size_t size, int32_t index, const TL
 TRawImage ReadTiffStream(const uint8_t* data, size_t size);
 // Number of pages, without decoding them.
 int32_t TiffPageCount(const uint8_t* data, size_t size);
+// Width and height of every page as its directory declares them, without decoding the pages.
+std::vector<std::pair<int64_t, int64_t>> TiffPageSizes(const uint8_t* data, size_t size);
+// Decodes the pages one at a time in file order and hands each to `visit` with its number (from
+// 0); the page is valid during the call only. `visit` returns false to stop. Raises as ReadTiff.
+void ForEachTiffPage(const uint8_t* data, size_t size, const std::function<bool(int32_t, TTiffPage&)>& visit,
+                     const TLzwHooks& hooks = DefaultLzwHooks);
 
 struct TTiffWriteOptions {
   // tcUncompressed, tcLzw, tcPackBits, tcDeflate or tcLzma at every depth; the fax codings at 1 bit; tcJpeg

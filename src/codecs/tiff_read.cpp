@@ -630,12 +630,13 @@ void ForEachPage(const uint8_t* data, size_t size, Visit visit) {
 
 std::vector<TTiffPage> ReadTiff(const uint8_t* data, size_t size, const TLzwHooks& hooks) {
   std::vector<TTiffPage> pages;
-  ForEachPage(data, size, [&](TIFF* tif, const TTiffMemory& memory) {
-    TTiffPage page;
-    page.Image = DecodePage(tif, memory, hooks, page);
-    pages.push_back(std::move(page));
-    return true;
-  });
+  ForEachTiffPage(
+      data, size,
+      [&](int32_t, TTiffPage& page) {
+        pages.push_back(std::move(page));
+        return true;
+      },
+      hooks);
   return pages;
 }
 
@@ -661,6 +662,25 @@ TRawImage ReadTiffStream(const uint8_t* data, size_t size) {
     return false;
   });
   return first;
+}
+
+std::vector<std::pair<int64_t, int64_t>> TiffPageSizes(const uint8_t* data, size_t size) {
+  std::vector<std::pair<int64_t, int64_t>> sizes;
+  ForEachPage(data, size, [&](TIFF* tif, const TTiffMemory&) {
+    sizes.emplace_back(Field<uint32_t>(tif, TIFFTAG_IMAGEWIDTH, 0), Field<uint32_t>(tif, TIFFTAG_IMAGELENGTH, 0));
+    return true;
+  });
+  return sizes;
+}
+
+void ForEachTiffPage(const uint8_t* data, size_t size, const std::function<bool(int32_t, TTiffPage&)>& visit,
+                     const TLzwHooks& hooks) {
+  int32_t number = 0;
+  ForEachPage(data, size, [&](TIFF* tif, const TTiffMemory& memory) {
+    TTiffPage page;
+    page.Image = DecodePage(tif, memory, hooks, page);
+    return visit(number++, page);
+  });
 }
 
 int32_t TiffPageCount(const uint8_t* data, size_t size) {

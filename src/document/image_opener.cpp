@@ -1,6 +1,7 @@
 #include "document/image_opener.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -52,6 +54,24 @@ constexpr const char* kLoadError = "An Error has occurred in loading the image."
 // A read that failed with the opener's own error row: the document is given up.
 struct TLoadFailed {};
 
+// Shows the opener's load error and gives the document up.
+[[noreturn]] void RefuseLoad() {
+  ShowAlert("Error", kLoadError);
+  throw TLoadFailed{};
+}
+
+// Refuses, before any layer is made for it, a document of `pixels` in all that the file's bytes
+// cannot hold.
+void RequireDocumentFits(int64_t pixels, uint64_t fileBytes) {
+  if (!DocumentFitsFile(pixels, fileBytes)) RefuseLoad();
+}
+
+uint64_t FileBytes(const std::string& fileName) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(fileName, error);
+  return error ? 0 : uint64_t(size);
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EInOutError(IOErrorText(2), 2);
@@ -63,24 +83,55 @@ void AssignRaw(TBitmap32& b, const TRawImage& img) {
   if (!img.Pixels.empty()) std::copy(img.Pixels.begin(), img.Pixels.end(), b.Bits());
 }
 
-// The progress window of a frame loop, when shown.
+// The progress window of a frame loop, when shown. Its bar and text follow the loop a few times
+// a second (a file of thousands of small frames would otherwise spend its time drawing them), and
+// Stop is answered between any two frames.
 struct TFrameProgress {
   std::unique_ptr<TProgressReport> Window;
-  TFrameProgress(bool show, int32_t maximum) {
-    if (!show) return;
-    Window = std::make_unique<TProgressReport>(nullptr);
-    Window->ProgressBar->setMaximum(maximum);
-    Window->ProgressBar->setValue(1);
+  bool Show;
+  int32_t Maximum;
+  int32_t DelayMs;  // the window opens once the loop has run this long
+  std::string Unit;
+  QElapsedTimer Started, Shown;
+  TFrameProgress(bool show, int32_t maximum, int32_t delayMs = 0, std::string unit = "frame")
+      : Show(show), Maximum(maximum), DelayMs(delayMs), Unit(std::move(unit)) {
+    Started.start();
   }
-  // False when the user stopped the loop.
+  // False when the user stopped the loop (the loops keep going until their first frame is made,
+  // so that a stopped document is never empty).
   bool Step(int32_t position, int32_t number, int32_t of) {
-    if (!Window) return true;
-    Window->ProgressBar->setValue(position);
-    Window->ShowProgress("Progress", "Loading frame " + std::to_string(number) + " of " + std::to_string(of));
-    Window->ProcessMessages();
+    if (!Show) return true;
+    if (!Window) {
+      if (Started.elapsed() < DelayMs) return true;
+      Window = std::make_unique<TProgressReport>(nullptr);
+      Window->ProgressBar->setMaximum(Maximum);
+      Window->ProgressBar->setValue(1);
+    }
+    const bool first = !Shown.isValid();
+    if (first || Shown.elapsed() >= 40) {
+      Window->ProgressBar->setValue(position);
+      Window->ShowProgress("Progress", "Loading " + Unit + " " + std::to_string(number) + " of " + std::to_string(of));
+      Shown.restart();
+    }
+    // The window shows, and answers Stop, from its first step on; then a few times a second.
+    if (first)
+      QApplication::processEvents();
+    else
+      Window->ProcessMessages();
     return !Window->Cancelled;
   }
 };
+
+// A frame or page as the top layer of the document being built (the view shows it while the
+// layer is made from it); `newest` carries the undo list's newest state from frame to frame
+// when a base state is recorded.
+TBitmapLayer* AddFrameLayer(TChildForm& doc, const std::string& name, const TBitmap32& picture, TUndoNode** newest) {
+  doc.ImgView321->Bitmap()->Assign(&picture);
+  TBitmapLayer* layer = AppendOpenedLayer(doc, name);
+  layer->Bitmap()->Assign(&picture);
+  if (newest) doc.History.SaveBaseState(*newest);
+  return layer;
+}
 
 // The sub-range dialog for n frames: f and l (from 0) of the frames to load.
 void AskSubRange(TOpenerEnvironment& env, TChildForm& doc, int32_t n, int32_t& f, int32_t& l) {
@@ -115,6 +166,8 @@ void BeginAnimation(TChildForm& doc) {
 
 // The first frame shown and the palettes taken from it, after the frame loops.
 void EndFrames(TChildForm& doc, bool animation) {
+  doc.Host()->RefreshLayerList();
+  doc.ImgView321->Invalidate();
   if (doc.ImageLayerCount() == 0) return;
   doc.ActiveLayer = doc.ImageLayer(0);
   doc.ImgView321->Bitmap()->Assign(doc.ActiveLayer->Bitmap());
@@ -155,14 +208,10 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
     gif = ReadGif(data.data(), data.size());
   } catch (const EInvalidGraphic&) {
     // A damaged file, or a screen past the readers' budget.
-    ShowAlert("Error", kLoadError);
-    throw TLoadFailed{};
+    RefuseLoad();
   }
   const int32_t n = int32_t(gif.Frames.size());
-  if (n == 0) {
-    ShowAlert("Error", kLoadError);
-    throw TLoadFailed{};
-  }
+  if (n == 0) RefuseLoad();
   int32_t f = 0, l = n - 1;
   AskSubRange(env, doc, n, f, l);
   if (n > 1) BeginAnimation(doc);
@@ -177,10 +226,9 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   }
   const int32_t sw = std::max(1, std::min(gif.ScreenWidth > 0 ? gif.ScreenWidth : right, right));
   const int32_t sh = std::max(1, std::min(gif.ScreenHeight > 0 ? gif.ScreenHeight : bottom, bottom));
-  if (int64_t(sw) * sh > MaxPicturePixels) {
-    ShowAlert("Error", kLoadError);
-    throw TLoadFailed{};
-  }
+  if (int64_t(sw) * sh > MaxPicturePixels) RefuseLoad();
+  // Every frame loaded becomes a layer of the whole screen.
+  RequireDocumentFits(int64_t(l - f + 1) * sw * sh, data.size());
   TBitmap32 screen;
   screen.SetSize(sw, sh);
   doc.ImgView321->Bitmap()->Assign(&screen);
@@ -196,11 +244,12 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   // A composed frame can show more colours than its own table holds (those of the frames
   // beneath it): the document's depth must hold them, or saving it reduces them.
   int32_t composedColours = 0;
+  TUndoNode* newest = nullptr;
   ComposeGifFrames(gif, [&](size_t index, TRawImage& composed) {
     const int32_t i = int32_t(index) - f;
     if (stopped || i < 0) return;
     const TGifFrame& fr = gif.Frames[index];
-    if (n > 1 && !progress.Step(i + 1, f + i + 1, l + 1)) {
+    if (n > 1 && !progress.Step(i + 1, f + i + 1, l + 1) && doc.ImageLayerCount() > 0) {
       stopped = true;
       return;
     }
@@ -210,16 +259,13 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
       screen.Bits()[p] = v >> 24 == 0 ? paper : v | 0xFF000000u;
     }
     composedColours = std::max(composedColours, ColoursUpTo257(screen.Bits(), composed.Pixels.size()));
-    doc.ImgView321->Bitmap()->Assign(&screen);
     if (n > 1) {
-      AddLayer(doc, "Frame " + std::to_string(f + i + 1));
+      AddFrameLayer(doc, "Frame " + std::to_string(f + i + 1), screen, &newest);
     } else {
       doc.IsAnimation = 1;
-      AddLayer(doc, "Background");
+      AddFrameLayer(doc, "Background", screen, nullptr);
       doc.IsAnimation = 0;
     }
-    doc.ActiveLayer->Bitmap()->Assign(&screen);
-    if (n > 1) doc.History.SaveUndo();
     doc.ActiveLayer->FrameDelay = GifDelayToFrameDelay(fr.DelayCs);
     for (size_t e = 0; e < 256; ++e) {
       const uint32_t col = e < fr.Palette.size() ? fr.Palette[e] : 0;
@@ -230,27 +276,48 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
   EndFrames(doc, n > 1);
 }
 
-void ReadTiffPages(TOpenerEnvironment& env, TChildForm& doc, const std::vector<TTiffPage>& pages, int32_t& c) {
-  const int32_t n = int32_t(pages.size());
+// The pages of a TIFF file of several pages as frames, decoded one at a time, each as large as
+// the page.
+void ReadTiffPages(TOpenerEnvironment& env, TChildForm& doc, const std::vector<uint8_t>& data,
+                   const std::vector<std::pair<int64_t, int64_t>>& sizes, int32_t& c) {
+  int64_t pixels = 0;
+  for (const auto& [w, h] : sizes) {
+    if (w * h > MaxPicturePixels) RefuseLoad();
+    pixels += w * h;
+  }
+  RequireDocumentFits(pixels, data.size());
+  const int32_t n = int32_t(sizes.size());
   BeginAnimation(doc);
   TFrameProgress progress(env.ShowProgressWindows, n);
-  for (int32_t i = 1; i <= n; ++i) {
-    if (!progress.Step(i, i, n)) break;
-    c = 257;
-    TBitmap32 page;
-    AssignRaw(page, pages[size_t(i - 1)].Image);
-    doc.ImgView321->Bitmap()->Assign(&page);
-    AddLayer(doc, "Frame " + std::to_string(i));
-    doc.ActiveLayer->Bitmap()->Assign(&page);
+  c = 257;
+  try {
+    ForEachTiffPage(data.data(), data.size(), [&](int32_t index, TTiffPage& page) {
+      if (!progress.Step(index + 1, index + 1, n) && doc.ImageLayerCount() > 0) return false;
+      TBitmap32 picture;
+      AssignRaw(picture, page.Image);
+      AddFrameLayer(doc, "Frame " + std::to_string(index + 1), picture, nullptr);
+      return true;
+    });
+  } catch (const Exception&) {
+    // A damaged page ends the loading; the pages before it stay, as Stop would leave them.
+    if (doc.ImageLayerCount() == 0) RefuseLoad();
   }
   EndFrames(doc, true);
 }
 
 void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& fileName, int32_t& c) {
-  std::unique_ptr<TAviFile> avi = TAviFile::Open(fileName);
-  if (!avi || !avi->HasVideo() || avi->FrameCount() < 1) throw TLoadFailed{};
+  std::unique_ptr<TAviFile> avi;
+  try {
+    avi = TAviFile::Open(fileName);
+  } catch (const Exception&) {
+    RefuseLoad();
+  }
+  // The frames counted are those the file holds, whatever its header claims.
+  if (!avi || !avi->HasVideo() || avi->FrameCount() < 1) RefuseLoad();
   int32_t f = 0, l = avi->FrameCount() - 1;
   AskSubRange(env, doc, avi->FrameCount(), f, l);
+  const TAviVideoFormat& format = avi->VideoFormat();
+  RequireDocumentFits(int64_t(l - f + 1) * format.biWidth * std::abs(int64_t(format.biHeight)), FileBytes(fileName));
   BeginAnimation(doc);
   doc.AudioFile.clear();
   if (avi->HasAudio()) {
@@ -267,30 +334,31 @@ void ReadAviFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
       doc.AudioFile.clear();
     }
   }
-  const int32_t bits = avi->VideoFormat().biBitCount;
+  const int32_t bits = format.biBitCount;
   c = bits == 8 ? 256 : bits == 4 ? 16 : 257;
   const int32_t delay = AviFrameDelay(avi->VideoInfo().dwScale, avi->VideoInfo().dwRate);
   TFrameProgress progress(env.ShowProgressWindows, l - f);
+  TUndoNode* newest = nullptr;
   for (int32_t i = 0; i <= l - f; ++i) {
-    if (!progress.Step(i, f + i + 1, l + 1)) break;
+    if (!progress.Step(i, f + i + 1, l + 1) && doc.ImageLayerCount() > 0) break;
+    // A frame whose data do not decode makes no layer.
     TAviFrame frame;
+    if (!avi->GetFrame(f + i, frame)) continue;
     TBitmap32 picture;
-    if (avi->GetFrame(f + i, frame)) {
-      picture.SetSize(frame.Width, frame.Height);
-      std::copy(frame.Pixels.begin(), frame.Pixels.end(), picture.Bits());
-    } else {
-      picture.SetSize(std::max(1, avi->VideoFormat().biWidth), std::max(1, std::abs(avi->VideoFormat().biHeight)));
-      picture.Clear(0xFF000000u);
-    }
-    doc.ImgView321->Bitmap()->Assign(&picture);
-    AddLayer(doc, "Frame " + std::to_string(f + i + 1));
-    doc.ActiveLayer->Bitmap()->Assign(&picture);
-    doc.History.SaveUndo();
-    doc.ActiveLayer->FrameDelay = delay;
+    picture.SetSize(frame.Width, frame.Height);
+    std::copy(frame.Pixels.begin(), frame.Pixels.end(), picture.Bits());
+    TBitmapLayer* layer = AddFrameLayer(doc, "Frame " + std::to_string(f + i + 1), picture, &newest);
+    layer->FrameDelay = delay;
     for (size_t e = 0; e < 256 && e < frame.ColorTable.size(); ++e) {
       const uint32_t col = frame.ColorTable[e];
-      doc.ActiveLayer->FramePalette[e] = (col >> 16 & 0xFF) | (col & 0xFF00) | (col & 0xFF) << 16;
+      layer->FramePalette[e] = (col >> 16 & 0xFF) | (col & 0xFF00) | (col & 0xFF) << 16;
     }
+  }
+  if (doc.ImageLayerCount() == 0) {
+    // No frame decoded: the document is given up, and its sound file with it.
+    if (!doc.AudioFile.empty()) std::remove(doc.AudioFile.c_str());
+    doc.AudioFile.clear();
+    RefuseLoad();
   }
   EndFrames(doc, true);
 }
@@ -378,24 +446,27 @@ void OpenGifFrames(TOpening& o) { ReadGifFrames(o.Env, *o.Doc, o.FileName, o.Col
 // A TIFF file of several pages is an animation; one of a single page a still picture.
 void OpenTiffPages(TOpening& o) {
   const std::vector<uint8_t> data = ReadWholeFile(o.FileName);
-  std::vector<TTiffPage> pages;
+  std::vector<std::pair<int64_t, int64_t>> sizes;
   try {
-    if (TiffPageCount(data.data(), data.size()) > 1) pages = ReadTiff(data.data(), data.size());
-  } catch (const EInvalidGraphic&) {
-    // A damaged file gives the opener's message, not the reader's.
-    ShowAlert("Error", kLoadError);
-    throw TLoadFailed{};
+    sizes = TiffPageSizes(data.data(), data.size());
+  } catch (const Exception&) {
+    RefuseLoad();
   }
-  if (!pages.empty())
-    ReadTiffPages(o.Env, *o.Doc, pages, o.Colours);
+  if (sizes.size() > 1)
+    ReadTiffPages(o.Env, *o.Doc, data, sizes, o.Colours);
   else
     OpenPicture(o);
 }
 
 void OpenAviFrames(TOpening& o) { ReadAviFrames(o.Env, *o.Doc, o.FileName, o.Colours); }
 
+// The progress window opens when the layers take longer than half a second.
 void OpenLayeredFile(TOpening& o) {
-  ReadLayeredFile(*o.Doc, o.FileName);
+  TFrameProgress progress(o.Env.ShowProgressWindows, 0, 500, "layer");
+  ReadLayeredFile(*o.Doc, o.FileName, [&](int32_t done, int32_t count) {
+    progress.Maximum = count;
+    return progress.Step(done + 1, done + 1, count) || done == 0;
+  });
   o.Colours = 257;
 }
 
@@ -562,6 +633,11 @@ void ColorDepthOfCount(int32_t c, int32_t p, int32_t& code, std::string& label) 
     code = 3, label = "256 colors";
   else
     code = 4, label = "16M Colors";
+}
+
+bool DocumentFitsFile(int64_t pixels, uint64_t fileBytes) {
+  return pixels >= 0 && pixels <= MaxDocumentPixels &&
+         (uint64_t(pixels) + DocumentPixelsPerFileByte - 1) / DocumentPixelsPerFileByte <= fileBytes;
 }
 
 int32_t GifDelayToFrameDelay(int32_t hundredths) { return Round(double(hundredths) * 60.0 / 100.0); }

@@ -52,6 +52,15 @@ struct TOpenerEnvironment {
   int64_t VectorPixels = DefaultVectorPixels;
 };
 
+// The most pixels a document opened from one file holds, all its frames and layers together.
+constexpr int64_t MaxDocumentPixels = MaxPicturePixels * 4;
+// The most pixels one byte of a file stands for in the document built from it: the best a GIF
+// code can do (3 bits for a string of 4096 pixels). Frames and layers that claim more than the
+// file's bytes can hold (missing, repeated, or filled by a single end code) are not built.
+constexpr uint64_t DocumentPixelsPerFileByte = 4096 * 8 / 3 + 1;
+// Whether a document of `pixels` in all fits the budget of a file of `fileBytes`.
+bool DocumentFitsFile(int64_t pixels, uint64_t fileBytes);
+
 // The colour-depth code and the colour label's text of a colour count c (-1: none known, then
 // the palette count p decides; 257: more than 256).
 void ColorDepthOfCount(int32_t c, int32_t paletteCount, int32_t& code, std::string& label);
@@ -69,9 +78,10 @@ bool ReadRawGrayImage(const std::string& fileName, const MedicalHeader& header, 
 int64_t RawSliceBytes(const MedicalHeader& header);
 
 // Opens the file into a new document window; returns it (NewDocument), or nullptr when no window
-// was made or it closed again. A missing file makes no window and no message. A file that fails
-// to read makes no document: the window closes and the name leaves the recent list. Exceptions
-// of the readers leave the opener after its last step.
+// was made or it closed again. A document past DocumentFitsFile is refused with the load error
+// before any of its layers is made; frames the file holds no data for make no layer. A missing file makes no window and
+// no message. A file that fails to read makes no document: the window closes and the name leaves the recent list.
+// Exceptions of the readers leave the opener after its last step.
 TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName);
 
 }  // namespace brm

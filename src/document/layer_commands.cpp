@@ -37,13 +37,11 @@ void RenumberLayers(TChildForm& doc) {
   }
 }
 
-TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
+namespace {
+
+// The new top layer of AddLayer and AppendOpenedLayer, the others already unmarked; no undo state.
+TBitmapLayer* MakeTopLayer(TChildForm& doc, const std::string& name) {
   TBitmap32* view = doc.ImgView321->Bitmap();
-  for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
-    TBitmapLayer* other = doc.ImageLayer(i);
-    SetLayerStateChars(*other, '-', '-');
-    other->SetSelected(false);
-  }
   TBitmapLayer* layer = doc.AddImageLayer();
   const int32_t index = doc.ImageLayerCount() - 1;
   layer->Tag = index;
@@ -65,10 +63,31 @@ TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
   if (TPaintContext* ctx = doc.PaintContext(); ctx && ctx->Work3) ctx->Work3->Assign(layer->Bitmap());
   if (doc.IsAnimation == 1 && doc.AniPanel) doc.AniPanel->FrameAdded();
   doc.History.UndoId = -1;
+  return layer;
+}
+
+}  // namespace
+
+TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
+  for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
+    TBitmapLayer* other = doc.ImageLayer(i);
+    SetLayerStateChars(*other, '-', '-');
+    other->SetSelected(false);
+  }
+  TBitmapLayer* layer = MakeTopLayer(doc, name);
   if (doc.IsAnimation != 1) doc.History.SaveUndo();
   doc.Host()->RefreshLayerList();
   doc.ImgView321->Invalidate();
   return layer;
+}
+
+TBitmapLayer* AppendOpenedLayer(TChildForm& doc, const std::string& name) {
+  if (const int32_t n = doc.ImageLayerCount(); n > 0) {
+    TBitmapLayer* below = doc.ImageLayer(n - 1);
+    SetLayerStateChars(*below, '-', '-');
+    below->SetSelected(false);
+  }
+  return MakeTopLayer(doc, name);
 }
 
 bool DeleteCurrentLayer(TChildForm& doc) {

@@ -24,6 +24,10 @@ void SetLayerStateChars(TBitmapLayer& layer, char active, char shown);
 // alpha 0 and named "Layer " + index. A given name replaces that (the part after its first "|").
 // Outside an animation it records an undo base state of the new layer.
 TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name = "");
+// AddLayer for a document the opener builds layer by layer, in constant time: only the layer below
+// (the one the previous call marked) is unmarked and deselected, and no undo state is recorded
+// (the opener records the base state, TUndoHistory::SaveBaseState).
+TBitmapLayer* AppendOpenedLayer(TChildForm& doc, const std::string& name);
 
 // Deletes the active image layer: layer 0 only in an animation, never the last frame. Drops its
 // undo states, makes layer 0 active and renumbers the layers. False when nothing was deleted.

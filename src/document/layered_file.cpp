@@ -14,6 +14,7 @@
 #include "codecs/picture_io.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "document/image_opener.h"
 #include "document/layer_commands.h"
 #include "platform/exceptions.h"
 #include "platform/file_write.h"
@@ -136,12 +137,15 @@ constexpr size_t kStyleFields = 557;  // the style part of an object record, str
 // Walks the records after the header without touching a document, with every check the reading
 // makes except that the pixel blocks are not inflated: a file cut short or holding a count it
 // cannot have is refused before any layer or object is made for it.
-void CheckRecords(TIn in, int32_t layers, int32_t w, int32_t h, int32_t objects) {
+// Gives the pixels of every image layer and source copy together.
+int64_t CheckRecords(TIn in, int32_t layers, int32_t w, int32_t h, int32_t objects) {
   uint32_t n = 0;
+  int64_t blocks = 0;
   for (int32_t i = 0; i < layers; ++i) {
     in.Take(kNameField + 4);
     TakePixelBlock(in, w, h, n);
-    if (in.U16() == 1) TakePixelBlock(in, w, h, n);
+    ++blocks;
+    if (in.U16() == 1) TakePixelBlock(in, w, h, n), ++blocks;
   }
   for (int32_t k = 1; k <= objects; ++k) {
     const int32_t kind = in.U16();
@@ -173,6 +177,7 @@ void CheckRecords(TIn in, int32_t layers, int32_t w, int32_t h, int32_t objects)
       in.Take(kNameField);
     }
   }
+  return blocks * w * h;
 }
 
 }  // namespace
@@ -325,7 +330,7 @@ void WriteLayeredFile(TChildForm& doc, const std::string& fileName) {
   }
 }
 
-void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
+void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size, const TLayerProgress& progress) {
   TIn in(data, size);
   const uint16_t layers = in.U16();
   const int32_t w = in.U16(), h = in.U16();
@@ -335,25 +340,28 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
   if (layers > 0 && MaxRawInflatedSize(size) < layerBytes) ReadFailure();
   if (uint64_t(layers) * 138 > size) ReadFailure();
   if (int64_t(w) * h > MaxPicturePixels) ReadFailure();
-  CheckRecords(in, layers, w, h, objects);
+  if (!DocumentFitsFile(CheckRecords(in, layers, w, h, objects), size)) ReadFailure();
   TBitmap32* view = doc.ImgView321->Bitmap();
   // A file without image layers holds no pixels, so its declared size has nothing to hold: the
   // view keeps the size the new window gave it rather than taking paper the file cannot fill.
   if (layers > 0) view->SetSize(w, h);
+  TUndoNode* newest = nullptr;
+  bool stopped = false;
   for (int32_t i = 0; i < layers; ++i) {
+    if (progress && !progress(i, layers)) {
+      stopped = true;
+      break;
+    }
     const std::string name = in.Text(kNameField);
     const int32_t opacity = in.I32();
     // The block is inflated before the layer is added, into the view's bitmap, which the layer
     // is made from and which takes layer 0 once every layer is read; a damaged block adds no
     // layer.
     InflatePixels(in, *view, w, h);
-    TBitmapLayer* layer = AddLayer(doc, name);
+    TBitmapLayer* layer = AppendOpenedLayer(doc, name);
     if (i > 0) layer->Bitmap()->Assign(view);
     layer->SetOpacity(opacity);
-    if (TUndoNode* last = doc.History.UndoList) {
-      while (last->Next) last = last->Next;
-      last->Snapshot.Record(*layer->Bitmap());
-    }
+    doc.History.SaveBaseState(newest);
     if (in.U16() == 1) {
       if (!layer->SourceCopy) layer->SourceCopy = std::make_unique<TBitmap32>();
       GetPixels(in, *layer->SourceCopy, w, h);
@@ -362,8 +370,8 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
   // Objects are made on the Objects tab; without objects the window goes straight to the Image
   // tab below (the tab bar lays itself out at every switch). The switches run the tab change, so
   // that every object learns the tab the window is on.
-  if (objects > 0) doc.SetTabIndex(tabObjects);
-  for (int32_t k = 1; k <= objects; ++k) {
+  if (objects > 0 && !stopped) doc.SetTabIndex(tabObjects);
+  for (int32_t k = 1; k <= objects && !stopped; ++k) {
     const int32_t kind = in.U16();
     const int32_t l = in.I32(), t = in.I32(), r = in.I32(), b = in.I32();
     TBitmapLayer* o = CreateObjectLayer(doc, kind, float(l), float(t), float(r), float(b));
@@ -458,7 +466,7 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size) {
   if (ctx && ctx->Work3) ctx->Work3->Assign(b0);
 }
 
-void ReadLayeredFile(TChildForm& doc, const std::string& fileName) {
+void ReadLayeredFile(TChildForm& doc, const std::string& fileName, const TLayerProgress& progress) {
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
   if (!f) {
     const int32_t code = IOErrorCodeFromErrno(errno);
@@ -469,7 +477,7 @@ void ReadLayeredFile(TChildForm& doc, const std::string& fileName) {
   if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) ReadFailure();
   std::unique_ptr<uint8_t[]> data(new uint8_t[size_t(size) + 1]);
   if (std::fread(data.get(), 1, size_t(size), f.get()) != size_t(size)) ReadFailure();
-  DecodeLayeredFile(doc, data.get(), size_t(size));
+  DecodeLayeredFile(doc, data.get(), size_t(size), progress);
 }
 
 }  // namespace brm

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,17 @@ std::vector<uint8_t> EncodeLayeredFile(TChildForm& doc);
 // Writes the file; raises EInOutError when it cannot be written.
 void WriteLayeredFile(TChildForm& doc, const std::string& fileName);
 
+// Called before each image layer is read with the layers read so far and the count; false stops
+// the reading, leaving the layers read before (and no objects).
+using TLayerProgress = std::function<bool(int32_t done, int32_t count)>;
+
 // Reads a layered file held in memory into a new document window (no image layers yet). Raises
-// EInOutError for a file it cannot hold or that ends early; such a file is refused before the
-// window is changed, except for a pixel block that does not inflate, which leaves the layers
-// and objects read before it.
-void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size);
-void ReadLayeredFile(TChildForm& doc, const std::string& fileName);
+// EInOutError for a file it cannot hold (its layers together past the document budget of its
+// bytes, DocumentFitsFile) or that ends early; such a file is refused before the window is
+// changed, except for a pixel block that does not inflate, which leaves the layers and objects
+// read before it. Each layer costs its pixels and its undo base state, in constant time.
+void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size, const TLayerProgress& progress = {});
+void ReadLayeredFile(TChildForm& doc, const std::string& fileName, const TLayerProgress& progress = {});
 
 // A new object layer of the edit view with its kind and location rectangle, on the document's
 // current edit tab; its bitmap is of the rectangle's size, except for a picture object (kind 0),

@@ -153,6 +153,16 @@ size_t TUndoSnapshot::AddHeldBytes(std::unordered_set<const void*>& counted) con
 
 // ---------------------------------------------------------------- the lists
 
+namespace {
+
+// The entries as a state keeps them: those of `neighbour` when they are the same.
+std::shared_ptr<const TPaletteEntries> SharedPalette(const TPaletteEntries& entries, const TUndoNode* neighbour) {
+  if (neighbour && neighbour->Palette && *neighbour->Palette == entries) return neighbour->Palette;
+  return std::make_shared<const TPaletteEntries>(entries);
+}
+
+}  // namespace
+
 void TUndoHistory::Clear() {
   FreeList(UndoList);
   FreeList(RedoList);
@@ -287,7 +297,7 @@ void TUndoHistory::SaveUndo() {
   node->Height = view.Height();
   node->ColorDepth = host_.ColorDepthCode();
   node->Id = UndoId++;
-  node->Palette = host_.ProgramPaletteEntries();
+  node->Palette = SharedPalette(host_.ProgramPaletteEntries(), Last());
 
   TUndoNode* added = node.release();
   added->Previous = Last();
@@ -296,6 +306,31 @@ void TUndoHistory::SaveUndo() {
   else
     UndoList = added;
   host_.SetUndoEnabled(CanUndo());
+}
+
+void TUndoHistory::SaveBaseState(TUndoNode*& newest) {
+  if (!newest) newest = Last();
+  ClearRedo();
+  if (!host_.UndoOn()) return;
+  host_.SetRedoEnabled(false);
+  auto node = std::make_unique<TUndoNode>();
+  TBitmap32& view = host_.ViewBitmap();
+  TBitmap32* active = host_.ActiveLayerBitmap();
+  node->LayerIndex = active ? host_.ActiveLayerTag() : 0;
+  node->Snapshot.Record(active ? *active : view);
+  node->Width = view.Width();
+  node->Height = view.Height();
+  node->ColorDepth = host_.ColorDepthCode();
+  node->Id = -1;
+  if (UndoId == -1) UndoId = 0;
+  node->Palette = SharedPalette(host_.ProgramPaletteEntries(), newest);
+  TUndoNode* added = node.release();
+  added->Previous = newest;
+  if (newest)
+    newest->Next = added;
+  else
+    UndoList = added;
+  newest = added;
 }
 
 void TUndoHistory::RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors) {
@@ -307,7 +342,8 @@ void TUndoHistory::RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors
     // No image layer (a document without layers records its view bitmap as layer 0).
     state.Snapshot.AssignTo(view);
   }
-  host_.StateRestored(MakeColorDepthRestore(state.ColorDepth, state.Palette, hideTabsForTwoColors));
+  host_.StateRestored(MakeColorDepthRestore(state.ColorDepth, state.Palette ? *state.Palette : TPaletteEntries{},
+                                            hideTabsForTwoColors));
 }
 
 void TUndoHistory::RebuildMask() {

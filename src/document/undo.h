@@ -64,7 +64,9 @@ struct TUndoNode {
   int32_t Id = -1;                // the action's id; -1 marks a base state that is never undone
   TUndoNode* Previous = nullptr;  // toward older states
   TUndoNode* Next = nullptr;      // toward newer states (in the redo list: toward older undos)
-  TPaletteEntries Palette{};      // ProgramPalette's 256 entries when recorded
+  // ProgramPalette's 256 entries when recorded; states recorded one after another with the same
+  // entries share them (a document of thousands of frames keeps one copy, not one a frame).
+  std::shared_ptr<const TPaletteEntries> Palette;
 };
 
 // What restoring a state asks of the palettes and the colour label.
@@ -130,6 +132,11 @@ class TUndoHistory {
   // list and keeps at most UndoLevels undoable states, folding the oldest action into its
   // layer's base state; records nothing while "Undo On" is unchecked.
   void SaveUndo();
+  // Records the base state of a layer the opener has just made, as SaveUndo does at UndoId -1,
+  // in constant time: `newest` is the newest state of the undo list, kept by the caller between
+  // calls (null at the first, when it is looked up). The new state shares no tiles (a new layer
+  // has no older state) and leaves the Undo button as it was (a base state is never undone).
+  void SaveBaseState(TUndoNode*& newest);
   // Undoes the newest action (every state of its id); UndoStep undoes one state.
   void Undo();
   void UndoStep();

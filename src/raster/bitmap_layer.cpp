@@ -110,12 +110,22 @@ TRect RoundRect(const TFloatRect& r) { return {Round(r.Left), Round(r.Top), Roun
 
 // ---------------------------------------------------------------- TBitmapLayer
 
+namespace {
+
+const std::shared_ptr<const TBitmap32>& SharedStripe() {
+  static const std::shared_ptr<const TBitmap32> stripe = [] {
+    auto b = std::make_shared<TBitmap32>();
+    FillStripePattern(*b);
+    return b;
+  }();
+  return stripe;
+}
+
+}  // namespace
+
 TBitmapLayer::TBitmapLayer(TLayerCollection* layerCollection)
-    : TPositionedLayer(layerCollection),
-      StripeBitmap(std::make_unique<TBitmap32>()),
-      Bitmap_(std::make_unique<TBitmap32>()) {
+    : TPositionedLayer(layerCollection), StripeBitmap(SharedStripe()), Bitmap_(std::make_unique<TBitmap32>()) {
   Bitmap_->OnChange = [this](TThreadPersistent*) { Changed(); };
-  FillStripePattern(*StripeBitmap);
   // Created hidden: the creator shows the layer once it is filled.
   LayerOptions_ = LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS;
 }

@@ -18,6 +18,7 @@
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer_mesh.h"
 #include "raster/layers.h"
+#include "raster/lazy_array.h"
 
 namespace brm {
 
@@ -149,7 +150,8 @@ class TBitmapLayer : public TPositionedLayer {
   TPoint MouseDownPoint;
   TFloatRect OldLocation;
   TFloatPoint MouseShift;
-  std::unique_ptr<TBitmap32> StripeBitmap;
+  // The stripe pattern of the selection frame, one picture shared by every layer.
+  std::shared_ptr<const TBitmap32> StripeBitmap;
   std::string Name;
   int32_t GridX = 0, GridY = 0;
   bool SnapToGrid = false;
@@ -174,9 +176,9 @@ class TBitmapLayer : public TPositionedLayer {
   uint32_t StrokeCount = 0;  // low 8 bits used
   int32_t PointCount = 4;
   // The float copy has as many slots as Points, so that every point of a long list has one.
-  std::array<TDoublePoint, kObjectPointSlots> PointsF{};
-  std::array<TPoint, kObjectPointSlots> BasePoints{};
-  std::array<TPoint, kObjectPointSlots> Points{};
+  TLazyArray<TDoublePoint, kObjectPointSlots> PointsF;
+  TLazyArray<TPoint, kObjectPointSlots> BasePoints;
+  TLazyArray<TPoint, kObjectPointSlots> Points;
   int32_t CurrentPoint = 0;
   std::string MeshName;
   TColor32 Color1 = 0;
@@ -189,7 +191,7 @@ class TBitmapLayer : public TPositionedLayer {
   int32_t FillAlpha = 255;  // 0 hollow, 255 solid
   int32_t TextAngle = 0;    // the text-on-a-circle angle, -360..360
   // The 256 palette entries kept with an animation frame: red | green << 8 | blue << 16.
-  std::array<uint32_t, 256> FramePalette{};
+  TLazyArray<uint32_t, 256> FramePalette;
 
  private:
   // The strokes of a stroke drawing: their point counts, cut to the points that exist.

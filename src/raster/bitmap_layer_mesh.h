@@ -1,12 +1,13 @@
-// The quad mesh of a 3D object, held inline in its object layer. The layer only keeps it (zeroed
-// when the layer is made); the 3D builders and the software renderer read and write it, and the
-// layered-file and object-file writers store per face the vertex count and the coordinates.
+// The quad mesh of a 3D object, held in its object layer; the faces take memory at their first
+// write. The layer only keeps it (zeroed when the layer is made); the 3D builders and the software renderer read and
+// write it, and the layered-file and object-file writers store per face the vertex count and the coordinates.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "raster/color32.h"
+#include "raster/lazy_array.h"
 
 namespace brm {
 
@@ -22,12 +23,12 @@ struct MeshFace {
 };
 
 struct Mesh3D {
-  std::array<MeshFace, kMeshMaxFaces> ModelFaces{};  // around the object's own origin
-  std::array<MeshFace, kMeshMaxFaces> WorldFaces{};  // moved by Position
-  std::array<MeshFace, kMeshMaxFaces> ViewFaces{};   // as seen by the eye
-  int32_t FaceCount = 0;                             // 0..101
-  TColor Color2 = 0;                                 // outline colour of the solid mode
-  TColor Color1 = 0;                                 // fill colour, wire-frame pen colour
+  TLazyArray<MeshFace, kMeshMaxFaces> ModelFaces;  // around the object's own origin
+  TLazyArray<MeshFace, kMeshMaxFaces> WorldFaces;  // moved by Position
+  TLazyArray<MeshFace, kMeshMaxFaces> ViewFaces;   // as seen by the eye
+  int32_t FaceCount = 0;                           // 0..101
+  TColor Color2 = 0;                               // outline colour of the solid mode
+  TColor Color1 = 0;                               // fill colour, wire-frame pen colour
   uint16_t PenWidth = 0;
   uint16_t FillColor15 = 0;  // Color1 as 5-5-5
   float Position[3] = {};    // added to every model vertex

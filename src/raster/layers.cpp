@@ -1,6 +1,7 @@
 #include "raster/layers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -14,10 +15,12 @@ namespace {
   throw Exception("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+// Searched from the end: a collection frees its layers from the top, so a document of many
+// layers closes in time linear in their count.
 template <class T>
 void EraseOne(std::vector<T*>& list, const T* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 }  // namespace

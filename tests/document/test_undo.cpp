@@ -347,6 +347,45 @@ TEST(UndoHistory, RestoringAStateBringsBackItsColourDepthAndPalette) {
   EXPECT_FALSE(doc.restores[1].HideTabs);
 }
 
+// The opener's base states of many layers, recorded in constant time, are the states SaveUndo
+// records at UndoId -1: each layer's own picture, never undone, restored when an action on its
+// layer is undone; states with the same palette share one copy of it.
+TEST(UndoHistory, BaseStatesOfNewLayersAreThoseSaveUndoRecords) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "SaveBaseState" : "SaveUndo");
+    TDocumentDouble doc(4);
+    TUndoHistory history(doc);
+    doc.palette[7] = {7, 8, 9, 0};
+    TUndoNode* newest = nullptr;
+    for (int32_t layer = 0; layer < 4; ++layer) {
+      doc.active = layer;
+      Paint(*doc.layers[layer], 10 + uint32_t(layer));
+      if (fast) {
+        history.UndoId = -1;
+        history.SaveBaseState(newest);
+        EXPECT_EQ(newest->LayerIndex, layer);
+      } else {
+        AddBase(doc, history, layer, 10 + uint32_t(layer));
+      }
+    }
+    EXPECT_EQ(Ids(history.UndoList), (std::vector<int32_t>{-1, -1, -1, -1}));
+    EXPECT_EQ(LayerIndices(history.UndoList), (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(history.UndoId, 0);
+    EXPECT_FALSE(history.CanUndo());
+    for (const TUndoNode* n = history.UndoList; n; n = n->Next) {
+      EXPECT_TRUE(SamePicture(*Picture(n->Snapshot), 10 + uint32_t(n->LayerIndex)));
+      EXPECT_EQ(n->Palette, history.UndoList->Palette);  // one copy
+    }
+    // An action on layer 2 is undone back to its base picture and palette.
+    doc.active = 2;
+    doc.palette = {};
+    Act(doc, history, 99);
+    history.Undo();
+    EXPECT_TRUE(SamePicture(*doc.layers[2], 12));
+    EXPECT_EQ(doc.palette[7], (TPaletteEntry{7, 8, 9, 0}));
+  }
+}
+
 TEST(UndoHistory, ColourDepthTable) {
   struct Case {
     int32_t code, size;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,6 +15,8 @@
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "codecs/postscript_reader.h"
+#include "codecs/raw_deflate.h"
+#include "codecs/tiff_image.h"
 #include "common/outside_tools.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
@@ -698,6 +701,228 @@ TEST_F(OpenerTest, AviFramesBecomeAnAnimationWithTheirDelayAndSound) {
   ASSERT_FALSE(withSound->AudioFile.empty());
   EXPECT_TRUE(std::filesystem::file_size(withSound->AudioFile) > 44);
   EXPECT_TRUE(doc->AudioFile.empty() || std::filesystem::exists(doc->AudioFile));
+}
+
+// ---- documents bounded by their files
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& data) {
+  PutTag(out, tag);
+  Put32(out, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  if (data.size() & 1) out.push_back(0);
+}
+
+// An AVI of one video stream of `stored` frames of `data` each (with their index), whose headers
+// claim `length` frames.
+std::vector<uint8_t> AviOfFrames(int32_t w, int32_t h, uint32_t compression, uint16_t bits, int32_t stored,
+                                 uint32_t length, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> avih, strh, strf, strl{'s', 't', 'r', 'l'}, hdrl{'h', 'd', 'r', 'l'}, movi{'m', 'o', 'v', 'i'},
+      index, body{'A', 'V', 'I', ' '}, file;
+  for (uint32_t v : {100000u, 0u, 0u, 0x10u, length, 0u, 1u, 0u, uint32_t(w), uint32_t(h), 0u, 0u, 0u, 0u})
+    Put32(avih, v);
+  PutTag(strh, "vids");
+  for (uint32_t v : {0u, 0u, 0u, 0u, 1u, 10u, 0u, length, 0u, 0u, 0u}) Put32(strh, v);
+  for (uint32_t v : {0u, 0u, uint32_t(w), uint32_t(h)}) Put16(strh, v);
+  for (uint32_t v : {40u, uint32_t(w), uint32_t(h)}) Put32(strf, v);
+  Put16(strf, 1);
+  Put16(strf, bits);
+  for (uint32_t v : {compression, 0u, 0u, 0u, bits == 8 ? 256u : 0u, 0u}) Put32(strf, v);
+  if (bits == 8)
+    for (uint32_t i = 0; i < 256; ++i) Put32(strf, i * 0x010101u);
+  PutChunk(hdrl, "avih", avih);
+  PutChunk(strl, "strh", strh);
+  PutChunk(strl, "strf", strf);
+  PutChunk(hdrl, "LIST", strl);
+  for (int32_t i = 0; i < stored; ++i) {
+    PutTag(index, "00dc");
+    for (uint32_t v : {i == 0 ? 0x10u : 0u, uint32_t(movi.size()), uint32_t(data.size())}) Put32(index, v);
+    PutChunk(movi, "00dc", data);
+  }
+  PutChunk(body, "LIST", hdrl);
+  PutChunk(body, "LIST", movi);
+  PutChunk(body, "idx1", index);
+  PutTag(file, "RIFF");
+  Put32(file, uint32_t(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+// A 1 x 1 GIF of n one-pixel frames, 15 bytes each.
+std::vector<uint8_t> GifOfDots(int32_t n) {
+  std::vector<uint8_t> out{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (int32_t i = 0; i < n; ++i) out.insert(out.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0});
+  out.push_back(0x3B);
+  return out;
+}
+
+// A layered file of n layers of w x h, each block `block` (a deflated layer, or any bytes for a
+// file refused before its blocks are inflated).
+std::vector<uint8_t> LayeredFileOf(int32_t n, int32_t w, int32_t h, const std::vector<uint8_t>& block) {
+  std::vector<uint8_t> out;
+  for (uint32_t v : {uint32_t(n), uint32_t(w), uint32_t(h), 0u}) Put16(out, v);
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string name = "Layer " + std::to_string(i);
+    out.push_back(uint8_t(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), 127 - name.size(), 0);
+    Put32(out, 255);
+    Put32(out, uint32_t(block.size()));
+    out.insert(out.end(), block.begin(), block.end());
+    Put16(out, 0);
+  }
+  return out;
+}
+
+TEST(OpenerTables, ADocumentFitsTheBytesOfItsFileAndTheDocumentLimit) {
+  struct Case {
+    int64_t pixels;
+    uint64_t bytes;
+    bool fits;
+  };
+  for (const Case c :
+       {Case{0, 0, true}, Case{1, 1, true}, Case{int64_t(DocumentPixelsPerFileByte), 1, true},
+        Case{int64_t(DocumentPixelsPerFileByte) + 1, 1, false},
+        Case{int64_t(DocumentPixelsPerFileByte) * 100, 100, true}, Case{MaxDocumentPixels, 1u << 30, true},
+        Case{MaxDocumentPixels + 1, 1u << 30, false}, Case{-1, 100, false}})
+    EXPECT_EQ(DocumentFitsFile(c.pixels, c.bytes), c.fits) << c.pixels << " pixels from " << c.bytes << " bytes";
+}
+
+// Frames a header claims but the file does not hold make no layer; frames that together claim
+// more than the file's bytes can hold are refused before any layer is made.
+TEST_F(OpenerTest, FramesComeFromWhatTheFileHoldsWithinItsBudget) {
+  const std::string crashers = std::string(BRM_TESTDATA) + "/crashers/";
+  struct Case {
+    std::string file;
+    std::vector<uint8_t> bytes;  // empty: the crasher of that name
+    int32_t layers;              // 0: refused with the load error
+    int32_t width, height;
+  };
+  const std::vector<uint8_t> pixel{0x10, 0x20, 0x30, 0};
+  const std::vector<uint8_t> endOfPicture{0, 1};
+  const Case cases[] = {
+      {"avi-stream-length-2g.avi", {}, 1, 1, 1},
+      {"avi-missing-frames-huge.avi", {}, 0, 0, 0},
+      {"gif-two-dots-on-huge-screen.gif", {}, 0, 0, 0},
+      // Three frames stored of the ten the headers claim.
+      {"three-of-ten.avi", AviOfFrames(1, 1, 0, 24, 3, 10, pixel), 3, 1, 1},
+      // 48 RLE frames of 4096 x 4096, each one end-of-picture code: 3 GB of pixels from 2 KB.
+      {"end-codes.avi", AviOfFrames(4096, 4096, 1, 8, 48, 48, endOfPicture), 0, 0, 0},
+      // The same frames at 64 x 64 fit.
+      {"small-end-codes.avi", AviOfFrames(64, 64, 1, 8, 48, 48, endOfPicture), 48, 64, 64},
+  };
+  for (const Case& c : cases) {
+    prompts.Records.clear();
+    std::string path = crashers + c.file;
+    if (!c.bytes.empty()) test::WriteFile(path = Path(c.file), c.bytes);
+    const int32_t before = form->DocumentCount();
+    form->OpenImageFile(path);
+    TChildForm* doc = form->NewDocument;
+    if (c.layers == 0) {
+      EXPECT_EQ(doc, nullptr) << c.file;
+      EXPECT_EQ(form->DocumentCount(), before) << c.file;
+      ASSERT_EQ(prompts.Records.size(), 1u) << c.file;
+      EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.");
+      continue;
+    }
+    ASSERT_NE(doc, nullptr) << c.file;
+    EXPECT_TRUE(prompts.Records.empty()) << c.file;
+    ASSERT_EQ(doc->ImageLayerCount(), c.layers) << c.file;
+    EXPECT_EQ(doc->ImageLayer(c.layers - 1)->Bitmap()->Width(), c.width) << c.file;
+    EXPECT_EQ(doc->ImageLayer(c.layers - 1)->Bitmap()->Height(), c.height) << c.file;
+  }
+}
+
+// Thousands of one-pixel frames and layers: every one a layer of its own with its undo base state,
+// none carrying the memory of an object's point lists or mesh.
+TEST_F(OpenerTest, ThousandsOfTinyFramesAndLayersEachCostTheirPixels) {
+  test::WriteFile(Path("dots.gif"), GifOfDots(3000));
+  const uint8_t grey[4] = {0x40, 0x40, 0x40, 0xFF};
+  test::WriteFile(Path("dots.brml"), LayeredFileOf(3000, 1, 1, DeflateRaw(grey, 4)));
+  std::vector<TRawImage> pages(300);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    pages[i].Width = pages[i].Height = 1;
+    pages[i].Pixels = {0xFF000000u | uint32_t(i)};
+  }
+  test::WriteFile(Path("pages.tif"), EncodeTiff(pages));
+  struct Case {
+    std::string file;
+    int32_t layers;
+    bool baseStates;
+  };
+  for (const Case& c : {Case{"dots.gif", 3000, true}, Case{"dots.brml", 3000, true}, Case{"pages.tif", 300, false}}) {
+    TChildForm* doc = Open(c.file);
+    ASSERT_NE(doc, nullptr) << c.file;
+    ASSERT_EQ(doc->ImageLayerCount(), c.layers) << c.file;
+    for (const int32_t i : {0, c.layers / 2, c.layers - 1}) {
+      const TBitmapLayer* layer = doc->ImageLayer(i);
+      EXPECT_EQ(layer->Bitmap()->Width(), 1) << c.file;
+      EXPECT_EQ(layer->Tag, i) << c.file;
+      EXPECT_FALSE(layer->Points.Allocated() || layer->PointsF.Allocated() || layer->BasePoints.Allocated() ||
+                   layer->Mesh.ModelFaces.Allocated())
+          << c.file << " layer " << i;
+    }
+    // Only the first layer is marked active once the document shows.
+    EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0)) << c.file;
+    EXPECT_EQ(doc->ImageLayer(c.layers - 1)->Name[0], '-') << c.file;
+    if (c.baseStates) {
+      EXPECT_GE(TUndoHistory::ChainLength(doc->History.UndoList), c.layers) << c.file;
+      EXPECT_FALSE(doc->History.CanUndo()) << c.file;
+    }
+  }
+  // A TIFF page two frames hold tells its own pixels.
+  TChildForm* tiff = form->NewDocument;
+  EXPECT_EQ(tiff->ImageLayer(7)->Bitmap()->GetPixel(0, 0) & 0xFFFFFF, 7u);
+}
+
+// A layered file whose layers together pass the document limit is refused before any layer is
+// made, though each layer alone could be read.
+TEST_F(OpenerTest, ALayeredFilePastTheDocumentLimitIsRefused) {
+  const int32_t side = 16384;
+  const int32_t layers = int32_t(MaxDocumentPixels / (int64_t(side) * side)) + 1;
+  const size_t block = size_t(int64_t(side) * side * 4 / 1000);  // more than deflate needs for a layer
+  test::WriteFile(Path("deep.brml"), LayeredFileOf(layers, side, side, std::vector<uint8_t>(block, 0)));
+  EXPECT_THROW(form->OpenImageFile(Path("deep.brml")), EInOutError);
+  EXPECT_EQ(form->NewDocument, nullptr);
+  EXPECT_EQ(form->DocumentCount(), 0);
+}
+
+// Stop in the progress window ends the loading between two frames or pages; what was loaded
+// stays as the document.
+TEST_F(OpenerTest, StopInTheProgressWindowEndsALongLoad) {
+  test::WriteFile(Path("long.gif"), GifOfFrames(200));
+  std::vector<TRawImage> pages(200);
+  for (TRawImage& page : pages) {
+    page.Width = page.Height = 2;
+    page.Pixels.assign(4, 0xFF336699u);
+  }
+  test::WriteFile(Path("long.tif"), EncodeTiff(pages));
+  form->AdjustOpener = [this](TOpenerEnvironment& e) { e.ShowSubRange = [this](TMediaform&) { ++subRangeAsked; }; };
+  prompts.DefaultQuestionAnswer = mrYes;  // "Do you want to cancel this function?"
+  for (const std::string file : {"long.gif", "long.tif"}) {
+    bool pressed = false;
+    QTimer::singleShot(0, [&pressed] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressReport*>(w); progress && progress->isVisible()) {
+          progress->SpeedButton1->click();
+          pressed = true;
+        }
+    });
+    TChildForm* doc = Open(file);
+    EXPECT_TRUE(pressed) << file;
+    ASSERT_NE(doc, nullptr) << file;
+    EXPECT_GE(doc->ImageLayerCount(), 1) << file;
+    EXPECT_LT(doc->ImageLayerCount(), 200) << file;
+    EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0)) << file;
+  }
 }
 
 }  // namespace
