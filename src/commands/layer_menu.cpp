@@ -28,8 +28,7 @@ bool ActiveLayerHasShadow(const TCommandState& state) {
 // Not the bottom layer, on the image or objects tab.
 bool ActiveLayerTakesShadow(const TCommandState& state) {
   const TEditTarget* doc = state.Active;
-  if (!doc || !doc->ActiveLayer || doc->ImageLayerCount() == 0 || doc->ImageLayer(0) == doc->ActiveLayer)
-    return false;
+  if (!doc || !doc->ActiveLayer || doc->ImageLayerCount() == 0 || doc->ImageLayer(0) == doc->ActiveLayer) return false;
   const int32_t tab = doc->TabIndex();
   return tab == tabImage || tab == tabObjects;
 }

@@ -33,8 +33,8 @@ constexpr int32_t kSampleWidth = 75, kSampleHeight = 53;
 constexpr TColor32 kTransparentWhite = 0x00FFFFFFu;
 constexpr TColor32 kCheckerColor = 0xFF66FFFFu;  // red 102, green 255, blue 255
 
-constexpr int32_t kShifts[kShadowDirections][2] = {{1, 1},  {0, 1},   {-1, 1}, {-1, 0}, {-1, -1},
-                                                    {0, -1}, {1, -1}, {1, 0},  {0, 0}};
+constexpr int32_t kShifts[kShadowDirections][2] = {{1, 1},  {0, 1},  {-1, 1}, {-1, 0}, {-1, -1},
+                                                   {0, -1}, {1, -1}, {1, 0},  {0, 0}};
 
 // Rows of a picture of `w` pixels shared out over the worker pool, about a quarter megapixel a piece.
 void OverRows(int32_t h, int32_t w, const std::function<void(int32_t, int32_t)>& body) {
@@ -175,8 +175,8 @@ void TShadowPreview::Compose(TBitmap32& buffer) const {
 void TShadowPreview::paintEvent(QPaintEvent*) {
   TBitmap32 shown;
   Compose(shown);
-  const QImage image(reinterpret_cast<const uchar*>(shown.Bits()), shown.Width(), shown.Height(),
-                     shown.Width() * 4, QImage::Format_ARGB32);
+  const QImage image(reinterpret_cast<const uchar*>(shown.Bits()), shown.Width(), shown.Height(), shown.Width() * 4,
+                     QImage::Format_ARGB32);
   QPainter(this).drawImage(0, 0, image);
 }
 
@@ -220,8 +220,8 @@ TShadowform::TShadowform(QWidget* owner, TColor32 paper) : QDialog(owner), paper
   Label6 = FormLabel(Panel1, "Direction:", 212, 192);
   ComboBox1 = new QComboBox(Panel1);
   ComboBox1->setGeometry(268, 188, 149, 22);
-  ComboBox1->addItems({"Bottom Right", "Bottom", "Bottom Left", "Left", "Top Left", "Top", "Top Right", "Right",
-                       "Directly Behind"});
+  ComboBox1->addItems(
+      {"Bottom Right", "Bottom", "Bottom Left", "Left", "Top Left", "Top", "Top Right", "Right", "Directly Behind"});
 
   QelBitBtn1 = FormButton(this, MVScrollBox1, "OK", 1, 10, 152);
   QelBitBtn1->setDefault(true);

@@ -132,10 +132,10 @@ TEST(ShadowDialog, OpensWithItsValuesAndTakesALayersValuesClamped) {
     TColor32 color;
     TShadowValues want;
   };
-  for (const Case c : {Case{0, 0, 0, 0, 0, {0xFF000000u, 0, 0, 0, 1}},
-                       Case{7, 120, 12, 5, 0xFF336699u, {0xFF336699u, 7, 120, 5, 12}},
-                       Case{99, 300, 64, 9, 0x80FF0000u, {0xFFFF0000u, 32, 250, 0, 30}},
-                       Case{-4, -9, -3, -2, 0xFF00FF00u, {0xFF00FF00u, 0, 0, 0, 1}}}) {
+  for (const Case c :
+       {Case{0, 0, 0, 0, 0, {0xFF000000u, 0, 0, 0, 1}}, Case{7, 120, 12, 5, 0xFF336699u, {0xFF336699u, 7, 120, 5, 12}},
+        Case{99, 300, 64, 9, 0x80FF0000u, {0xFFFF0000u, 32, 250, 0, 30}},
+        Case{-4, -9, -3, -2, 0xFF00FF00u, {0xFF00FF00u, 0, 0, 0, 1}}}) {
     layer.ShadowFuzziness = c.fuzz;
     layer.ShadowBrightness = c.bright;
     layer.ShadowOffset = c.offset;
