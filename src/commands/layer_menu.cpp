@@ -3,6 +3,7 @@
 // Shadow frees the shadow picture and keeps its values. Neither records an undo state.
 #include "commands/command_table.h"
 #include "document/document_host.h"
+#include "document/document_saving.h"
 #include "document/edit_target.h"
 #include "effects/shadow_form.h"
 #include "raster/effects.h"
@@ -56,7 +57,10 @@ void ShadowLayer1Click(TCommandHost& host) {
   doc = host.ActiveTarget();
   if (!doc || !doc->ActiveLayer) return;
   doc->Modified = true;
-  ApplyLayerShadow(*doc->ActiveLayer, values, paper);
+  {
+    const TWaitCursor wait;
+    ApplyLayerShadow(*doc->ActiveLayer, values, paper);
+  }
   doc->RepaintView();
 }
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 
+#include "document/document_saving.h"
 #include "effects/shadow_form.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "raster/effects.h"
@@ -124,6 +125,27 @@ TEST_F(ShadowCommands, ANeverShadowedLayerOpensAtTheLowestValuesAndASecondAddRep
   // Shifted 30 right and down: nothing of the first shadow is left.
   for (int32_t y = 0; y < 20; ++y)
     for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(layer->BaseBitmap->GetPixel(x, y), 0x0000FF00u) << x << "," << y;
+}
+
+TEST_F(ShadowCommands, TheFlattenedPictureShowsTheShadowBeneathTheLayer) {
+  TChildForm* doc = NewDocument(24, 16, 2);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32 plain, shadowed;
+  FlattenImageLayers(*doc, plain);
+  TShadowAnswer answer{{}, {0xFF000000u, 0, 0, 8, 1}};
+  form->RunModal = [&](QDialog& d) { return answer(d); };
+  form->RunCommand("ShadowLayer1");
+  form->RunModal = nullptr;
+  FlattenImageLayers(*doc, shadowed);
+  // A black shadow directly behind the half-transparent layer darkens what shows through it.
+  int32_t darker = 0;
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 24; ++x) {
+      const TColor32 a = plain.GetPixel(x, y), b = shadowed.GetPixel(x, y);
+      for (int shift : {0, 8, 16}) ASSERT_LE((b >> shift) & 0xFFu, (a >> shift) & 0xFFu) << x << "," << y;
+      darker += (b & 0xFFFFFFu) != (a & 0xFFFFFFu);
+    }
+  EXPECT_GT(darker, 24 * 16 / 2);
 }
 
 TEST_F(ShadowCommands, WithoutADocumentOkChangesNothingAndClosesTheProgressWindow) {
