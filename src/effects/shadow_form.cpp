@@ -85,40 +85,50 @@ TPoint ShadowShift(int32_t direction, int32_t offset) {
 
 void MakeLayerShadow(const TBitmap32& layer, const TShadowValues& values, TBitmap32& shadow) {
   const int32_t w = layer.Width(), h = layer.Height();
+  if (shadow.Width() != w || shadow.Height() != h) shadow.SetSize(w, h);
+  if (w <= 0 || h <= 0) return;
   const TPoint d = ShadowShift(values.Direction, values.Offset);
   const uint32_t level = uint32_t(255 - std::clamp(values.Brightness, 0, 255));
-  // The silhouette moved by the shift, its grey the alpha darkened by the brightness, over black.
-  TBitmap32 grey;
-  grey.SetSize(w, h);
-  OverRows(h, w, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y) {
-      TColor32* out = grey.ScanLine(y);
-      const int32_t sy = y - d.Y;
-      if (sy < 0 || sy >= h) {
-        std::fill_n(out, w, 0xFF000000u);
-        continue;
-      }
-      const TColor32* in = layer.ScanLine(sy);
-      for (int32_t x = 0; x < w; ++x) {
-        const int32_t sx = x - d.X;
-        const uint32_t a = sx >= 0 && sx < w ? in[sx] >> 24 : 0u;
-        out[x] = Gray32(uint8_t((a * level + 127) / 255));
+  const int32_t passes = std::max(values.Fuzziness, 0);
+  // The shadow needs one channel, the blur treats four alike: the picture is cut into four strips
+  // of rows, one a channel, each with 2 rows a pass to spare on every side where it meets another
+  // strip (a pass reads 2 rows each way, so the spare rows absorb what the strip's own edges
+  // get wrong). The first strip starts at the top and the last ends at the bottom, so that the
+  // picture's own edges are blurred as they are. Too small a picture is one strip.
+  const int32_t margin = 2 * passes, q = (h + 3) / 4;
+  const bool four = passes > 0 && q >= margin && 3 * q + margin <= h;
+  const int32_t strips = four ? 4 : 1;
+  const int32_t rows = four ? q + 2 * margin : h;
+  const int32_t start[4] = {0, q - margin, 2 * q - margin, h - rows};
+  // The silhouette moved by the shift, darkened by the brightness, over black: one byte a strip.
+  TBitmap32 packed;
+  packed.SetSize(w, rows);
+  OverRows(rows, w, [&](int32_t r0, int32_t r1) {
+    for (int32_t r = r0; r < r1; ++r) {
+      TColor32* out = packed.ScanLine(r);
+      std::fill_n(out, w, 0u);
+      for (int32_t k = 0; k < strips; ++k) {
+        const int32_t sy = start[k] + r - d.Y;
+        if (sy < 0 || sy >= h) continue;
+        const TColor32* in = layer.ScanLine(sy);
+        const int32_t x0 = std::max(0, d.X), x1 = std::min(w, w + d.X);
+        for (int32_t x = x0; x < x1; ++x) out[x] |= ((in[x - d.X] >> 24) * level + 127) / 255 << (8 * k);
       }
     }
   });
   TBitmap32 blurred;
-  const TBitmap32* soft = &grey;
-  if (values.Fuzziness > 0) {
-    BlurInto(blurred, grey, values.Fuzziness);
+  const TBitmap32* soft = &packed;
+  if (passes > 0) {
+    BlurInto(blurred, packed, passes);
     soft = &blurred;
   }
-  if (shadow.Width() != w || shadow.Height() != h) shadow.SetSize(w, h);
   const TColor32 rgb = values.Color & 0x00FFFFFFu;
   OverRows(h, w, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
-      const TColor32* in = soft->ScanLine(y);
+      const int32_t k = four ? std::min(y / q, 3) : 0;
+      const TColor32* in = soft->ScanLine(y - start[k]);
       TColor32* out = shadow.ScanLine(y);
-      for (int32_t x = 0; x < w; ++x) out[x] = TColor32(Intensity(in[x])) << 24 | rgb;
+      for (int32_t x = 0; x < w; ++x) out[x] = (in[x] >> (8 * k) & 0xFFu) << 24 | rgb;
     }
   });
 }

@@ -9,6 +9,7 @@
 #include "effects/shadow_form.h"
 #include "palettes/color_palette.h"
 #include "raster/bitmap_layer.h"
+#include "raster/effects.h"
 #include "raster/layers.h"
 #include "shared/controls/shape.h"
 
@@ -86,6 +87,40 @@ TEST(LayerShadow, FuzzinessSpreadsTheEdgeAndKeepsTheMiddle) {
   EXPECT_LT(AlphaAt(soft, 20, 30), 255u);
   EXPECT_EQ(AlphaAt(soft, 30, 30), 255u);
   EXPECT_EQ(AlphaAt(soft, 5, 5), 0u);
+}
+
+// The shadow's alpha is the blur of the grey picture of the shifted, darkened silhouette, taken
+// whole: however the work is split, every pixel, the picture's edges included, comes out the same.
+TEST(LayerShadow, TheBlurredAlphaIsTheBlurOfTheWholeGreyPicture) {
+  struct Case {
+    int32_t w, h, fuzz, direction, offset, brightness;
+  };
+  for (const Case c : {Case{37, 300, 32, 0, 5, 0}, Case{50, 180, 5, 4, 3, 30}, Case{64, 257, 9, 8, 1, 0},
+                       Case{20, 100, 32, 2, 7, 0}, Case{33, 41, 1, 7, 30, 100}, Case{3, 400, 20, 1, 2, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " fuzziness " << c.fuzz);
+    TBitmap32 layer;
+    layer.SetSize(c.w, c.h);
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const bool inside = (x / 5 + y / 7) % 3 != 0;
+        layer.SetPixel(x, y, (inside ? (seed >> 16) % 256 : 0u) << 24 | 0x00808080u);
+      }
+    const TPoint d = ShadowShift(c.direction, c.offset);
+    TBitmap32 grey, want;
+    grey.SetSize(c.w, c.h);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x) {
+        const uint32_t a = AlphaAt(layer, x - d.X, y - d.Y);
+        grey.SetPixel(x, y, Gray32(uint8_t((a * uint32_t(255 - c.brightness) + 127) / 255)));
+      }
+    BlurInto(want, grey, c.fuzz);
+    TBitmap32 shadow;
+    MakeLayerShadow(layer, TShadowValues{0xFF000000u, c.fuzz, c.brightness, c.direction, c.offset}, shadow);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x) ASSERT_EQ(AlphaAt(shadow, x, y), want.GetPixel(x, y) & 0xFFu) << x << "," << y;
+  }
 }
 
 TEST(LayerShadow, ApplyReplacesTheShadowAndRemoveKeepsTheValues) {
