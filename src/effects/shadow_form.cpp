@@ -5,13 +5,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
-#include <cmath>
 
 #include "palettes/color_palette.h"
 #include "platform/worker_pool.h"
