@@ -119,6 +119,7 @@ const TCommand* FindCommand(const std::string& name);
 std::vector<TCommand> FileMenuCommands();
 std::vector<TCommand> PictureMenuCommands();
 std::vector<TCommand> ToolsMenuCommands();
+std::vector<TCommand> LayerMenuCommands();
 std::vector<TCommand> HelpMenuCommands();
 std::vector<TCommand> ToolBarCommands();
 std::vector<TCommand> HiddenKeyCommands();

@@ -155,9 +155,9 @@ TBitmapLayer* TChildForm::CreateObjectLayer(int32_t Kind, TRect Rect) {
   layer->SetScaled(true);
   for (int32_t i = 0; i < std::clamp(layer->PointCount, 0, kObjectPointSlots); ++i)
     layer->PointsF[size_t(i)] = {double(layer->Points[size_t(i)].X), double(layer->Points[size_t(i)].Y)};
-  if ((Kind == 0 || Kind == 15) && !layer->SourceCopy) {
-    layer->SourceCopy = std::make_unique<TBitmap32>();
-    layer->SourceCopy->Assign(bmp);
+  if ((Kind == 0 || Kind == 15) && !layer->BaseBitmap) {
+    layer->BaseBitmap = std::make_unique<TBitmap32>();
+    layer->BaseBitmap->Assign(bmp);
   }
   return layer;
 }

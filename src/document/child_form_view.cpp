@@ -234,7 +234,7 @@ namespace {
 bool BottomLayerCoversPicture(const TChildForm& f) {
   if (f.IsAnimation != 0 || f.ImageLayerCount() == 0) return false;
   const TBitmapLayer* bottom = f.ImageLayer(0);
-  if (!bottom || !bottom->Selected() || bottom->SourceCopy || bottom->Bitmap()->Empty()) return false;
+  if (!bottom || !bottom->Selected() || bottom->BaseBitmap || bottom->Bitmap()->Empty()) return false;
   TPaintStages* stages = f.ImgView321->PaintStages();
   return stages->Count() > 2 && stages->Items(2).Stage == PST_CUSTOM && stages->Items(2).RunVisible;
 }
@@ -256,10 +256,10 @@ void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
       TBitmapLayer* layer = ImageLayer(i);
       if (!layer) continue;
       if (i > 0 && !layer->Selected()) continue;
-      if (layer->SourceCopy) {
-        layer->SourceCopy->SetDrawMode(dmBlend);
-        layer->SourceCopy->SetMasterAlpha(uint32_t(layer->Opacity()));
-        layer->SourceCopy->DrawToRect(Buffer, r);
+      if (layer->BaseBitmap) {
+        layer->BaseBitmap->SetDrawMode(dmBlend);
+        layer->BaseBitmap->SetMasterAlpha(uint32_t(layer->Opacity()));
+        layer->BaseBitmap->DrawToRect(Buffer, r);
       }
       TBitmap32* b = layer->Bitmap();
       if (i > 0) {

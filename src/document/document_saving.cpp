@@ -104,13 +104,10 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
     return;
   }
   out.Assign(doc.ImageLayer(0)->Bitmap());
-  // Every higher layer, shown or hidden, blends at its opacity, stretched over the whole picture.
-  for (int32_t i = 1; i < n; ++i) {
-    TBitmapLayer* layer = doc.ImageLayer(i);
-    const TBitmap32* src = layer->Bitmap();
-    if (src->Empty()) continue;
-    const uint32_t master = uint32_t(std::clamp(layer->Opacity(), 0, 255));
-    if (master == 0) continue;
+  // Every higher layer, shown or hidden, blends at its opacity, stretched over the whole picture,
+  // its kept base picture (a drop shadow) first.
+  auto blendOver = [&out](const TBitmap32* src, uint32_t master) {
+    if (src->Empty() || master == 0) return;
     if (src->Width() == out.Width() && src->Height() == out.Height()) {
       // The rows blend straight from the layer, as a blend-mode draw of a copy would, without
       // copying the whole layer first; the worker pool shares them out.
@@ -132,6 +129,12 @@ void FlattenImageLayers(TChildForm& doc, TBitmap32& out) {
       top.SetMasterAlpha(master);
       top.DrawToRect(&out, TRect{0, 0, out.Width(), out.Height()});
     }
+  };
+  for (int32_t i = 1; i < n; ++i) {
+    const TBitmapLayer* layer = doc.ImageLayer(i);
+    const uint32_t master = uint32_t(std::clamp(layer->Opacity(), 0, 255));
+    if (layer->BaseBitmap) blendOver(layer->BaseBitmap.get(), master);
+    blendOver(layer->Bitmap(), master);
   }
 }
 

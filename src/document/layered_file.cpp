@@ -252,8 +252,8 @@ std::vector<uint8_t> EncodeLayeredFile(TChildForm& doc) {
     out.Text(layer->Name, kNameField);
     out.I32(layer->Opacity());
     PutPixels(out, *layer->Bitmap(), w, h);
-    out.U16(layer->SourceCopy ? 1 : 0);
-    if (layer->SourceCopy) PutPixels(out, *layer->SourceCopy, w, h);
+    out.U16(layer->BaseBitmap ? 1 : 0);
+    if (layer->BaseBitmap) PutPixels(out, *layer->BaseBitmap, w, h);
   }
   TLayerCollection* view = doc.ImgView321->Layers();
   for (int32_t k = 2; k < view->Count(); ++k) {
@@ -363,8 +363,8 @@ void DecodeLayeredFile(TChildForm& doc, const uint8_t* data, size_t size, const 
     layer->SetOpacity(opacity);
     doc.History.SaveBaseState(newest);
     if (in.U16() == 1) {
-      if (!layer->SourceCopy) layer->SourceCopy = std::make_unique<TBitmap32>();
-      GetPixels(in, *layer->SourceCopy, w, h);
+      if (!layer->BaseBitmap) layer->BaseBitmap = std::make_unique<TBitmap32>();
+      GetPixels(in, *layer->BaseBitmap, w, h);
     }
   }
   // Objects are made on the Objects tab; without objects the window goes straight to the Image

@@ -239,6 +239,7 @@ QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
   switch (place) {
     case TCommandPlace::File: return File1;
     case TCommandPlace::Picture: return Picture1;
+    case TCommandPlace::Layer: return Layers1;
     case TCommandPlace::HiddenKeys: return HiddenKeys1;
     case TCommandPlace::ClearPopup: return PopupMenu1;
     case TCommandPlace::Tools: return Tools1;

@@ -100,6 +100,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
 
   File1 = menuBar()->addMenu("&File");
   Picture1 = menuBar()->addMenu("&Picture");
+  Layers1 = menuBar()->addMenu("&Layers");
   Tools1 = menuBar()->addMenu("&Tools");
   Help1 = menuBar()->addMenu("&Help");
   // Never shown: its items are there for their shortcuts.

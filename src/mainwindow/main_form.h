@@ -225,6 +225,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // pops them up under its buttons.
   std::array<QMenu*, 18> VariantPopupMenus{};
   QMenu* Picture1 = nullptr;     // "&Picture"
+  QMenu* Layers1 = nullptr;      // "&Layers"
   QMenu* PopupMenu1 = nullptr;   // the "Clear" button's pop-up menu: the "Clear Using" items
   QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work
   // A variant item chosen: the tool button takes the variant's glyph and Tag, every document

@@ -156,7 +156,16 @@ class TBitmapLayer : public TPositionedLayer {
   int32_t GridX = 0, GridY = 0;
   bool SnapToGrid = false;
   uint8_t DragState = dsNone;
-  std::unique_ptr<TBitmap32> SourceCopy;
+  // The kept base picture: an object's unrotated source, or an image layer's drop shadow, drawn
+  // beneath the layer.
+  std::unique_ptr<TBitmap32> BaseBitmap;
+  // The drop shadow's values, kept after the shadow is removed so that its dialog reopens with
+  // them (zero in a new layer).
+  TColor32 ShadowColor = 0;
+  int32_t ShadowFuzziness = 0;
+  int32_t ShadowBrightness = 0;
+  int32_t ShadowDirection = 0;
+  int32_t ShadowOffset = 0;
   double Angle = 0.0;
   double Scale = 1.0;
   int32_t EmbossDirection = 0;

@@ -76,7 +76,7 @@ void Emboss3x3(TBitmap32& dst, const TBitmap32& src, bool copyOnly);
 // While set, Blur lets the application handle pending events as it works, at most every 30 ms
 // (the layer-shadow command sets it). It calls BlurYieldHook when one is set, else the
 // application's event loop.
-extern bool BlurYields;
+extern bool BlurPumpsMessages;
 extern std::function<void()> BlurYieldHook;
 // Passes of a 5 x 5 box average, alpha included; area 0 everywhere, 1 inside and 2 outside the
 // rectangle (margin, margin, W - 2 margin, H - 2 margin), 3 inside and 4 outside the ellipse in

@@ -27,7 +27,7 @@ namespace brm {
 
 using namespace fx;
 
-bool BlurYields = false;
+bool BlurPumpsMessages = false;
 std::function<void()> BlurYieldHook;
 
 namespace {
@@ -463,14 +463,14 @@ void BlurBand(const TBitmap32& dst, const TBitmap32& src, int32_t passes, int32_
   if (stream) _mm_sfence();
 }
 
-// Runs body(first, last) over the rows [0, h) on the worker pool. While BlurYields is set the
+// Runs body(first, last) over the rows [0, h) on the worker pool. While BlurPumpsMessages is set the
 // rows go in waves, with the application's events handled between them on this thread (on the
 // first wave, then at most every 30 ms) while no worker runs.
 void OverRows(int32_t h, int32_t w, int32_t passes, const std::function<void(int64_t, int64_t)>& body) {
   // A band recomputes 4 (passes - 1) rows of earlier passes at its edges; bands of at least
   // about a quarter megapixel and 8 rows a pass keep that small.
   const int64_t grain = std::max<int64_t>(int64_t(8) * passes, (int64_t(1) << 18) / std::max(w, 1));
-  if (!BlurYields) {
+  if (!BlurPumpsMessages) {
     ParallelFor(h, grain, body);
     return;
   }

@@ -285,7 +285,7 @@ void TBitmapLayer::RenderObject(TBitmap32* Target, int32_t ShadowDirection, int3
         if (region.Contains(int32_t(x), int32_t(y))) f(int32_t(x), int32_t(y));
   };
   if (ShadowDirection >= 1 && ShadowDirection <= 8) {
-    const TPoint off = ShadowOffset(ShadowDirection, ShadowDistance);
+    const TPoint off = brm::ShadowOffset(ShadowDirection, ShadowDistance);
     const TColor32 shadow = SetAlpha(ShadowColor, ShadowAlpha);
     forInside([&](int32_t x, int32_t y) { T.SetPixelS(x + off.X, y + off.Y, shadow); });
     T.SetDrawMode(dmBlend);

@@ -96,9 +96,9 @@ TEST(LayeredFile, LayersComeBackWithNamesOpacityKeptCopyAndLayerZeroOpaque) {
   d.Layer(7, 4, 0x40);
   TBitmapLayer* second = d.Layer(7, 4, 0x90);
   second->SetOpacity(77);
-  second->SourceCopy = std::make_unique<TBitmap32>();
-  second->SourceCopy->SetSize(7, 4);
-  second->SourceCopy->Clear(0x12345678u);
+  second->BaseBitmap = std::make_unique<TBitmap32>();
+  second->BaseBitmap->SetSize(7, 4);
+  second->BaseBitmap->Clear(0x12345678u);
   TBitmapLayer* third = d.Layer(7, 4, 0x00);
   third->SetName("++2|Layer 3");
   const std::vector<uint8_t> f = EncodeLayeredFile(*d.form);
@@ -111,9 +111,9 @@ TEST(LayeredFile, LayersComeBackWithNamesOpacityKeptCopyAndLayerZeroOpaque) {
   EXPECT_EQ(r.form->ImageLayer(0)->Name.substr(0, 2), "++");
   EXPECT_EQ(r.form->ImageLayer(1)->Name.substr(0, 2), "-+");
   EXPECT_EQ(r.form->ActiveLayer, r.form->ImageLayer(0));
-  ASSERT_TRUE(r.form->ImageLayer(1)->SourceCopy);
-  EXPECT_EQ(r.form->ImageLayer(1)->SourceCopy->GetPixel(6, 3), 0x12345678u);
-  EXPECT_FALSE(r.form->ImageLayer(2)->SourceCopy);
+  ASSERT_TRUE(r.form->ImageLayer(1)->BaseBitmap);
+  EXPECT_EQ(r.form->ImageLayer(1)->BaseBitmap->GetPixel(6, 3), 0x12345678u);
+  EXPECT_FALSE(r.form->ImageLayer(2)->BaseBitmap);
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 7; ++x) {
       EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(x, y), Pixel(x + 0x40, y, 0x40) | 0xFF000000u);
@@ -379,7 +379,7 @@ TEST(LayeredFile, AFileFromAnotherWriterReadsFieldForField) {
   DecodeLayeredFile(*r.form, f.data(), f.size());
   ASSERT_EQ(r.form->ImageLayerCount(), 2);
   EXPECT_EQ(r.form->ImageLayer(1)->Opacity(), 200);
-  ASSERT_TRUE(r.form->ImageLayer(1)->SourceCopy);
+  ASSERT_TRUE(r.form->ImageLayer(1)->BaseBitmap);
   // Byte i of each layer is (i x 37 + 11) mod 256: pixel 1 is bytes 4 to 7, 0x9F C4 E9 0E.
   EXPECT_EQ(r.form->ImageLayer(1)->Bitmap()->GetPixel(1, 0), 0x0EE9C49Fu);
   EXPECT_EQ(r.form->ImageLayer(0)->Bitmap()->GetPixel(1, 0), 0xFFE9C49Fu);
@@ -527,9 +527,9 @@ namespace layered_file_test {
 TEST(LayeredFile, AFileCutShortIsRefusedBeforeTheWindowChanges) {
   Doc d;
   d.Layer(9, 5, 0x60);
-  d.Layer(9, 5, 0xA0)->SourceCopy = std::make_unique<TBitmap32>();
-  d.form->ImageLayer(1)->SourceCopy->SetSize(9, 5);
-  d.form->ImageLayer(1)->SourceCopy->Clear(0x7F3A2B1Cu);
+  d.Layer(9, 5, 0xA0)->BaseBitmap = std::make_unique<TBitmap32>();
+  d.form->ImageLayer(1)->BaseBitmap->SetSize(9, 5);
+  d.form->ImageLayer(1)->BaseBitmap->Clear(0x7F3A2B1Cu);
   AddObject(d, 3)->PointCount = 5;
   TBitmapLayer* picture = AddObject(d, 0);
   picture->Bitmap()->SetSize(4, 3);

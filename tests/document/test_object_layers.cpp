@@ -135,7 +135,7 @@ TEST(ObjectLayers, StampRegionAndSceneAreStoredAsPictures) {
   TBitmapLayer* stamp = d.form->CreateObjectLayer(20, {2, 2, 14, 12});
   ASSERT_NE(stamp, nullptr);
   EXPECT_EQ(stamp->ObjectKind, 0);
-  ASSERT_NE(stamp->SourceCopy, nullptr);
+  ASSERT_NE(stamp->BaseBitmap, nullptr);
 
   // A filled region: the floating layer's picture becomes the object's.
   auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());

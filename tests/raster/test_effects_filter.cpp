@@ -206,9 +206,9 @@ TEST(Blur, YieldsToTheApplicationOnlyWhenAsked) {
   BlurYieldHook = [&] { ++calls; };
   Blur(dst, src, 1, 0, 0);
   EXPECT_EQ(calls, 0);
-  BlurYields = true;
+  BlurPumpsMessages = true;
   Blur(dst, src, 1, 0, 0);
-  BlurYields = false;
+  BlurPumpsMessages = false;
   EXPECT_GE(calls, 1);
   BlurYieldHook = nullptr;
 }
