@@ -88,6 +88,8 @@ class TCommandHost {
   // The private work folder of numbered work files.
   virtual std::string WorkFolder() const = 0;
   virtual void SetPalette1Click() = 0;  // Picture > Set Palette...
+  // Edit > Paste > Paste as new Image: a new untitled document holding the clipboard's picture.
+  virtual void PasteasnewImage1Click() {}
 };
 
 // What an enabling rule reads.
@@ -116,6 +118,7 @@ const std::vector<TCommand>& CommandTable();
 const TCommand* FindCommand(const std::string& name);
 // The rows of one menu file.
 std::vector<TCommand> FileMenuCommands();
+std::vector<TCommand> EditMenuCommands();
 std::vector<TCommand> PictureMenuCommands();
 std::vector<TCommand> ToolsMenuCommands();
 std::vector<TCommand> HelpMenuCommands();

@@ -191,6 +191,7 @@ void TMainForm::WatchForCommandStates(QObject* watched, QEvent* event) {
 QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
   switch (place) {
     case TCommandPlace::File: return File1;
+    case TCommandPlace::Edit: return Edit1;
     case TCommandPlace::Picture: return Picture1;
     case TCommandPlace::HiddenKeys: return HiddenKeys1;
     case TCommandPlace::ClearPopup: return PopupMenu1;

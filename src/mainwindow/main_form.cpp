@@ -98,6 +98,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   listbox1->hide();
 
   File1 = menuBar()->addMenu("&File");
+  Edit1 = menuBar()->addMenu("&Edit");
   Picture1 = menuBar()->addMenu("&Picture");
   Tools1 = menuBar()->addMenu("&Tools");
   Help1 = menuBar()->addMenu("&Help");
