@@ -221,7 +221,6 @@ void Cut1Click(TCommandHost& host) {
     PutOnClipboard(WriteMaskDescriptor(layer->ShapeCode, f->Width(), f->Height(), points, {Trunc(l.Left), Trunc(l.Top)}),
                    OpaqueImage(*f));
   }
-  doc->UpdateToolState();
 }
 
 std::string ClipboardText() {

@@ -64,7 +64,7 @@ TEST(MaskDescriptor, ReadingStopsSilentlyAtTheFirstDamagedField) {
 TEST(MaskDescriptor, ATextLongerThanTheBufferIsReadOnlyToItsLimit) {
   // 1,002 points fit the selection, but the text is cut before the last ones are complete.
   std::string text = "BRMMask30,6,10,10,1002,";
-  while (text.size() < kMaxMaskDescriptorLength + 100) text += "1,";
+  while (text.size() < kMaxMaskDescriptorLength + 100) text += "000000000000000000001,";
   const TMaskDescriptor d = ReadMaskDescriptor(text, kCapacity);
   EXPECT_EQ(d.PointCount, 1002);
   EXPECT_LT(d.Points.size(), 1002u);
