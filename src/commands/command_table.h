@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/document_saving.h"
+#include "raster/bitmap32.h"
 
 class QDialog;
 class QWidget;
@@ -90,6 +91,9 @@ class TCommandHost {
   virtual void SetPalette1Click() = 0;  // Picture > Set Palette...
   // Edit > Paste > Paste as new Image: a new untitled document holding the clipboard's picture.
   virtual void PasteasnewImage1Click() {}
+  // "Use region as a Brush": the picture becomes the current entry of the stamp list, the stamp
+  // preview's picture, and the brush list loses its selection.
+  virtual void UseAsStamp(const TBitmap32& picture) { (void)picture; }
 };
 
 // What an enabling rule reads.

@@ -384,16 +384,105 @@ void SpeedButton5Click(TCommandHost& host) {
   SelectionCommandEnding(*doc);
 }
 
+// Floating text is stamped onto the active layer and stays floating. On the bottom (or only)
+// layer it is blended at the Intensity; on a higher layer each text pixel is laid over the
+// layer's pixel so that transparent places take the text as it is and opaque ones stay opaque.
+void ReplicateText(TEditTarget& doc) {
+  TBitmapLayer* active = doc.ActiveLayer;
+  if (!active) return;
+  TBitmap32* text = doc.FloatingLayer->Bitmap();
+  TBitmap32* dst = active->Bitmap();
+  const TRect R = RoundedRect(doc.FloatingLayer->Location());
+  text->ShadowDistance = dst->ShadowDistance;
+  if (doc.ActiveIsBottomLayer() || doc.ImageLayerCount() == 1) {
+    text->SetDrawMode(dmBlend);
+    text->SetMasterAlpha(uint32_t(std::clamp(doc.Host()->Settings().Intensity, 0, 255)));
+    text->DrawToRects(dst, R, text->BoundsRect());
+    text->ShadowDistance = dst->ShadowDistance * Trunc(doc.Zoom);
+  } else {
+    for (int32_t y = 0; y < text->Height(); ++y) {
+      const int32_t dy = R.Top + y;
+      if (dy < 0 || dy >= dst->Height()) continue;
+      const TColor32* srow = text->ScanLine(y);
+      TColor32* drow = dst->ScanLine(dy);
+      for (int32_t x = 0; x < text->Width(); ++x) {
+        const int32_t dx = R.Left + x;
+        if (dx < 0 || dx >= dst->Width()) continue;
+        const TColor32 sp = srow[x], dp = drow[dx];
+        const uint32_t as = sp >> 24, ad = dp >> 24;
+        if (ad == 0) {
+          drow[dx] = sp;
+        } else if (as > 0) {
+          const double k = 1.0 - as / 255.0;
+          auto mix = [&](int shift) {
+            const double cd = double((dp >> shift) & 255), cs = double((sp >> shift) & 255);
+            return uint32_t(Trunc(cd * k + cs * (1.0 - k))) << shift;
+          };
+          const uint32_t alpha = uint32_t(std::min(255, Trunc(as + ad * k)));
+          drow[dx] = alpha << 24 | mix(16) | mix(8) | mix(0);
+        }
+      }
+    }
+  }
+  active->Changed();
+  doc.SaveUndo();
+}
+
 void SpeedButton38Click(TCommandHost& host) {
   TEditTarget* doc = host.ActiveTarget();
   if (!doc) return;
-  if (doc->FloatingLayer) {
+  if (doc->FloatingLayer && doc->TextLayerPending) {
+    ReplicateText(*doc);
+  } else if (doc->FloatingLayer) {
     doc->MergePendingEdits();
   } else if (doc->RubberBand) {
     FloatFromRubberBand(*doc, TTake::Replicate);
   }
   StampSelectedObjects(*doc, 1);
   SelectionCommandEnding(*doc);
+}
+
+// The floating selection becomes the stamp tool's picture and the first brush picture; it is
+// not placed.
+void SpeedButton15Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc || !doc->FloatingLayer) return;
+  TBitmapLayer* floating = doc->FloatingLayer;
+  const TRect R = RoundedRect(floating->Location());
+  TBitmap32 picture;
+  picture.Assign(floating->Bitmap());
+  floating->Bitmap()->SetDrawMode(dmBlend);
+  floating->Bitmap()->SetMasterAlpha(uint32_t(std::clamp(doc->Host()->Settings().Intensity, 0, 255)));
+  doc->SaveUndo();
+  // Only the shared selection buffer keeps the picture stretched to the selection's place.
+  if (doc->Painting && R.Width() > 0 && R.Height() > 0) {
+    TBitmap32& buffer = doc->Painting->WorkImage();
+    buffer.SetSize(R.Width(), R.Height());
+    buffer.Clear(0);
+    picture.DrawToRects(&buffer, buffer.BoundsRect(), picture.BoundsRect());
+  }
+  delete floating;
+  doc->FloatingLayer = nullptr;
+  doc->Host()->PressToolButton(tiStamp);
+  doc->CurrentTool = tiStamp;
+  doc->ToolVariant = 0;
+  doc->StampChosen = true;
+  if (doc->StampOverlay) {
+    doc->StampOverlay->Bitmap()->Assign(&picture);
+    doc->StampOverlay->Bitmap()->SetDrawMode(dmBlend);
+    doc->StampOverlay->Bitmap()->SetMasterAlpha(255);
+  }
+  host.UseAsStamp(picture);
+  if (TBitmap32* brush = doc->Host()->BrushImage(0)) brush->Assign(&picture);
+  if (TPaintContext* ctx = doc->PaintContext()) {
+    if (ctx->StampImage()) ctx->StampImage()->Assign(&picture);
+    if (ctx->BrushTip()) {
+      ctx->BrushTip()->Assign(&picture);
+      doc->SetBrushBitmap(ctx->BrushTip());
+    }
+  }
+  host.DrawingToolClick(tiStamp);
+  doc->RepaintView();
 }
 
 void Delete1Click(TCommandHost& host) {
@@ -506,6 +595,8 @@ std::vector<TCommand> EditMenuCommands() {
        false},
       {"SpeedButton5", TCommandPlace::HiddenKeys, "Place Region", nullptr, "Extract/Place selected area",
        SpeedButton5Click, ActiveDocumentOpen, nullptr, false, false},
+      {"SpeedButton15", TCommandPlace::HiddenKeys, "Make Region a Brush", nullptr, "Use region as a Brush",
+       SpeedButton15Click, HasFloating, nullptr, false, false},
       {"SpeedButton38", TCommandPlace::HiddenKeys, "Replicate Region", nullptr, "Replicate selected area",
        SpeedButton38Click, HasFloating, nullptr, false, false},
   };

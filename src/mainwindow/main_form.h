@@ -151,6 +151,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::string BrushTempFile;
   std::string TempImageName;
   int32_t StampIndex = 0;
+  // The stamp pictures (Bitmap32List2); StampIndex chooses the current one.
+  std::vector<std::unique_ptr<TBitmap32>> Bitmap32List2;
+  void UseAsStamp(const TBitmap32& picture) override;
   int32_t ClipArtIndex = 0;
   std::array<int32_t, 8> RecentColors{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1};
   int32_t SkinBarPictureIndex = 26;

@@ -1,4 +1,5 @@
-// Edit > Paste as new Image: the clipboard's picture in a new untitled document.
+// Edit > Paste as new Image (the clipboard's picture in a new untitled document) and the stamp
+// list's side of "Use region as a Brush".
 #include <QApplication>
 #include <QLabel>
 
@@ -54,6 +55,17 @@ void TMainForm::PasteasnewImage1Click() {
   doc->Modified = true;
   ShowNewDocument(doc);
   if (DockableForm) DockableForm->show();
+}
+
+void TMainForm::UseAsStamp(const TBitmap32& picture) {
+  // A list too short for the index takes the picture as a new entry.
+  if (StampIndex < 0 || size_t(StampIndex) >= Bitmap32List2.size()) {
+    Bitmap32List2.push_back(std::make_unique<TBitmap32>());
+    StampIndex = int32_t(Bitmap32List2.size()) - 1;
+  }
+  Bitmap32List2[size_t(StampIndex)]->Assign(&picture);
+  documentHost_->StampInverted(picture);
+  listbox1->setCurrentRow(-1);
 }
 
 }  // namespace brm

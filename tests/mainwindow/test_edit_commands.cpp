@@ -314,6 +314,73 @@ TEST_F(EditCommands, ReplicateStampsTheFloatingSelectionAndKeepsIt) {
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(3, 4) & 0xFFFFFFu, Picture(10, 10).pixel(3, 4) & 0xFFFFFFu);
 }
 
+// Floating text of two pixels: (0, 0) half-covered red, (1, 0) fully covered blue.
+TBitmapLayer* FloatingText(TChildForm& doc, TFloatRect at) {
+  doc.Host()->PressToolButton(tiPointer);
+  auto* text = new TBitmapLayer(doc.ImgView321->Layers());
+  text->Bitmap()->SetSize(2, 1);
+  text->Bitmap()->SetPixel(0, 0, 0x80FF0000u);
+  text->Bitmap()->SetPixel(1, 0, 0xFF0000FFu);
+  text->SetLocation(at);
+  doc.FloatingLayer = text;
+  doc.TextLayerPending = true;
+  return text;
+}
+
+TEST_F(EditCommands, ReplicateOfFloatingTextOnAnUpperLayerLaysItOverThePixels) {
+  TChildForm* doc = NewDocument(20, 10, 2);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& upper = *doc->ActiveLayer->Bitmap();
+  ASSERT_NE(doc->ActiveLayer, doc->ImageLayer(0));
+  upper.SetPixel(3, 2, 0x00000000u);
+  upper.SetPixel(4, 2, 0x00000000u);
+  upper.SetPixel(3, 4, 0xFF00FF00u);
+  upper.SetPixel(4, 4, 0xFF00FF00u);
+  FloatingText(*doc, {3, 2, 5, 3});
+  form->RunCommand("SpeedButton38");
+  EXPECT_EQ(upper.GetPixel(3, 2), 0x80FF0000u);  // over transparent pixels: the text as it is
+  EXPECT_EQ(upper.GetPixel(4, 2), 0xFF0000FFu);
+  ASSERT_NE(doc->FloatingLayer, nullptr);  // it stays floating
+  doc->FloatingLayer->SetLocation({3, 4, 5, 5});
+  form->RunCommand("SpeedButton38");
+  // Over opaque pixels: mixed by the text's alpha, alpha stays 255.
+  EXPECT_EQ(upper.GetPixel(3, 4), 0xFF807F00u);
+  EXPECT_EQ(upper.GetPixel(4, 4), 0xFF0000FFu);
+}
+
+TEST_F(EditCommands, ReplicateOfFloatingTextOnTheBackgroundFollowsTheZoomWithItsShadow) {
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->ActiveLayer->Bitmap()->ShadowDistance = 4;
+  doc->Zoom = 3.0f;
+  TBitmapLayer* text = FloatingText(*doc, {3, 2, 5, 3});
+  form->RunCommand("SpeedButton38");
+  EXPECT_EQ(text->Bitmap()->ShadowDistance, 12);
+  EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(4, 2), 0xFF0000FFu);
+}
+
+TEST_F(EditCommands, UseRegionAsABrushMakesTheStampPictureWithoutPlacingIt) {
+  TChildForm* doc = NewDocument(60, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
+  ASSERT_TRUE(form->Bitmap32List2.empty());
+  form->StampIndex = 0;
+  PutClipboard(Picture(12, 8), "");
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  form->RunCommand("SpeedButton15");
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  ASSERT_EQ(form->Bitmap32List2.size(), 1u);
+  EXPECT_EQ(form->Bitmap32List2[0]->Width(), 12);
+  EXPECT_EQ(form->Bitmap32List2[0]->GetPixel(5, 5) & 0xFFFFFFu, Picture(12, 8).pixel(5, 5) & 0xFFFFFFu);
+  EXPECT_TRUE(doc->ToolDown(tiStamp));
+  EXPECT_TRUE(doc->StampChosen);
+  EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);  // not placed
+  // Without a floating selection nothing happens.
+  form->RunCommand("SpeedButton15");
+  EXPECT_EQ(form->Bitmap32List2.size(), 1u);
+}
+
 TEST_F(EditCommands, DeleteOnTheObjectsTabDeletesOnlyTheLowestSelectedObjectOfThatTab) {
   TChildForm* doc = NewDocument(60, 50, 1);
   ASSERT_NE(doc, nullptr);
