@@ -2,7 +2,8 @@
 // In-process, like with like: Edit > Cut of a 3000 x 2000 region of 400 points on a 4000 x 3000
 // layer, and Paste as new Selection of what it put on the clipboard, through the real main window
 // and document window on Qt's offscreen clipboard, beside Qt's own transfer of the same
-// 3000 x 2000 picture (QClipboard::setImage, and image() after it). Cut includes the cut-out, the
+// 3000 x 2000 picture (QClipboard::setImage, and image() after it), with and without one copy of
+// the picture. Cut includes the cut-out, the
 // cleared hole and its undo state; Paste includes reading the descriptor, building the outline's
 // mask and the floating selection. Restoring the layer between runs is outside the timing.
 #include <benchmark/benchmark.h>
@@ -64,7 +65,8 @@ struct TWorld {
     TBitmap32& b = *doc->ActiveLayer->Bitmap();
     for (int32_t y = 0; y < kH; ++y)
       for (int32_t x = 0; x < kW; ++x)
-        b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 & 255) << 16 | uint32_t(y * 5 & 255) << 8 | uint32_t((x + y) & 255));
+        b.SetPixel(x, y,
+                   0xFF000000u | uint32_t(x * 7 & 255) << 16 | uint32_t(y * 5 & 255) << 8 | uint32_t((x + y) & 255));
     original.Assign(&b);
   }
   ~TWorld() {
@@ -94,9 +96,14 @@ struct TWorld {
   }
 };
 
+// Made once, and gone while the application still exists.
+std::unique_ptr<TWorld> world;
 TWorld& World() {
-  static TWorld world;
-  return world;
+  if (!world) {
+    world = std::make_unique<TWorld>();
+    qAddPostRoutine([] { world.reset(); });
+  }
+  return *world;
 }
 
 void BM_CutRegion(benchmark::State& state) {
@@ -150,8 +157,27 @@ void BM_QtImage(benchmark::State& state) {
   }
 }
 
+// The offscreen clipboard keeps a shared QImage, so the two rows above move no pixel; these rows
+// add the one copy of the picture a transfer between programs costs at the least.
+void BM_QtSetImageCopy(benchmark::State& state) {
+  World();
+  const QImage image = PeerPicture();
+  for (auto _ : state) QGuiApplication::clipboard()->setImage(image.copy());
+}
+
+void BM_QtImageCopy(benchmark::State& state) {
+  World();
+  QGuiApplication::clipboard()->setImage(PeerPicture());
+  for (auto _ : state) {
+    const QImage got = QGuiApplication::clipboard()->image().copy();
+    benchmark::DoNotOptimize(got.constBits());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_QtSetImageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtImageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CutRegion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtSetImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PasteRegion)->Unit(benchmark::kMillisecond)->UseRealTime();

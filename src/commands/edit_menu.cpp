@@ -112,19 +112,23 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take) {
   const bool background = doc.ActiveIsBottomLayer();
   TBitmap32* src = active->Bitmap();
   if (take != TTake::Cut && !background) src->SetDrawMode(dmOpaque);
+  // Pixels past the layer's edges are transparent black.
+  const int32_t xFrom = std::clamp(-r.Left, 0, w), xTo = std::clamp(src->Width() - r.Left, xFrom, w);
+  const TColor32 opaque = take != TTake::Cut && background ? 0xFF000000u : 0;
   for (int32_t y = 0; y < h; ++y) {
     TColor32* dst = f->ScanLine(y);
-    const uchar* mask = inside.isNull() ? nullptr : inside.constScanLine(y);
     const int32_t sy = r.Top + y;
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t sx = r.Left + x;
-      TColor32 c = (sy >= 0 && sy < src->Height() && sx >= 0 && sx < src->Width()) ? src->ScanLine(sy)[sx] : 0;
-      if (mask && !mask[x])
-        c &= 0x00FFFFFFu;
-      else if (take != TTake::Cut && background)
-        c |= 0xFF000000u;
-      dst[x] = c;
+    std::fill(dst, dst + w, TColor32(0));
+    if (sy >= 0 && sy < src->Height()) {
+      const TColor32* row = src->ScanLine(sy);
+      std::copy(row + (r.Left + xFrom), row + (r.Left + xTo), dst + xFrom);
     }
+    if (inside.isNull()) {
+      for (int32_t x = 0; x < w; ++x) dst[x] |= opaque;
+      continue;
+    }
+    const uchar* mask = inside.constScanLine(y);
+    for (int32_t x = 0; x < w; ++x) dst[x] = mask[x] ? (dst[x] | opaque) : (dst[x] & 0x00FFFFFFu);
   }
   if (take == TTake::Cut || take == TTake::Extract) {
     const TColor32 hole = PaperOf(doc) & 0x00FFFFFFu;
@@ -218,8 +222,9 @@ void Cut1Click(TCommandHost& host) {
     if (layer->ShapeCode == shapeRegion)
       points.assign(layer->Points.begin(), layer->Points.begin() + std::clamp(layer->PointCount, 0, kObjectPointSlots));
     const TFloatRect& l = layer->Location();
-    PutOnClipboard(WriteMaskDescriptor(layer->ShapeCode, f->Width(), f->Height(), points, {Trunc(l.Left), Trunc(l.Top)}),
-                   OpaqueImage(*f));
+    PutOnClipboard(
+        WriteMaskDescriptor(layer->ShapeCode, f->Width(), f->Height(), points, {Trunc(l.Left), Trunc(l.Top)}),
+        OpaqueImage(*f));
   }
 }
 
@@ -244,14 +249,19 @@ void ApplyDescriptor(TBitmapLayer& layer, const TMaskDescriptor& d) {
       std::copy(d.Points.begin(), d.Points.end(), layer.Points.begin());
     }
   }
+  // Outside the outline's box (an ellipse of the descriptor's size) counts as outside.
+  const bool all = inside.isNull();
+  const int32_t w = f->Width(), maskW = all ? 0 : std::min(w, int32_t(inside.width()));
   for (int32_t y = 0; y < f->Height(); ++y) {
     TColor32* row = f->ScanLine(y);
-    const bool maskRow = !inside.isNull() && y < inside.height();
-    const uchar* mask = maskRow ? inside.constScanLine(y) : nullptr;
-    for (int32_t x = 0; x < f->Width(); ++x) {
-      const bool in = inside.isNull() || (mask && x < inside.width() && mask[x]);
-      row[x] = in ? (row[x] | 0xFF000000u) : (row[x] & 0x00FFFFFFu);
+    if (all) {
+      for (int32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+      continue;
     }
+    const uchar* mask = y < inside.height() ? inside.constScanLine(y) : nullptr;
+    const int32_t inW = mask ? maskW : 0;
+    for (int32_t x = 0; x < inW; ++x) row[x] = mask[x] ? (row[x] | 0xFF000000u) : (row[x] & 0x00FFFFFFu);
+    for (int32_t x = inW; x < w; ++x) row[x] &= 0x00FFFFFFu;
   }
 }
 
@@ -262,16 +272,19 @@ void PasteAsNewSelection(TCommandHost& host, bool transparent) {
   doc->RubberBand = nullptr;
   doc->CommitPendingEdits();
   const std::string text = ClipboardText();
-  TBitmap32 picture;
-  if (!ClipboardPicture(picture) || !doc->ViewLayers()) return;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage() || !doc->ViewLayers()) return;
   TBitmapLayer* layer = NewFloatingLayer(*doc);
+  if (!ClipboardPicture(*layer->Bitmap())) {
+    delete layer;
+    return;
+  }
   if (doc->Painting) {
     const TPaintingOptions& o = doc->Painting->Options();
     layer->SnapToGrid = o.SnaptoGrid1;
     layer->GridX = o.GridX;
     layer->GridY = o.GridY;
   }
-  layer->Bitmap()->Assign(&picture);
   ApplyDescriptor(*layer, ReadMaskDescriptor(text, kObjectPointSlots));
   TBitmap32* f = layer->Bitmap();
   if (transparent && f->Width() > 0 && f->Height() > 0) {
@@ -503,8 +516,8 @@ void Delete1Click(TCommandHost& host) {
     for (int32_t i = 0; i < layers->Count(); ++i) {
       TCustomLayer* item = layers->Items(i);
       auto* object = dynamic_cast<TBitmapLayer*>(item);
-      const bool selectedHere = object && object->Selected() && object->OwnTab == tab &&
-                                object != doc->BrushOverlay && object != doc->StampOverlay;
+      const bool selectedHere = object && object->Selected() && object->OwnTab == tab && object != doc->BrushOverlay &&
+                                object != doc->StampOverlay;
       const bool band = tab != tabObjects && dynamic_cast<TRubberbandLayer*>(item);
       if (selectedHere || band) {
         if (item == doc->FloatingLayer) doc->FloatingLayer = nullptr;
@@ -587,12 +600,10 @@ std::vector<TCommand> EditMenuCommands() {
        [](TCommandHost&) { usePaperColorAsKey = !usePaperColorAsKey; }, nullptr,
        [](const TCommandState&) { return false; }, false, false},
       {"Delete1", menu, "Delete", "Del", nullptr, Delete1Click, ActiveDocumentOpen, nullptr, false, false},
-      {"SelectAll1", menu, "Select &All", "Ctrl+A", nullptr, SelectAll1Click, ActiveDocumentOpen, nullptr, true,
-       false},
+      {"SelectAll1", menu, "Select &All", "Ctrl+A", nullptr, SelectAll1Click, ActiveDocumentOpen, nullptr, true, false},
       {"SelectAllwithCopy1", menu, "Select All with Copy", "Ctrl+Alt+A", nullptr, SelectAllwithCopy1Click,
        ActiveDocumentOpen, nullptr, false, false},
-      {"ShowClipboard1", menu, "&Show Clipboard", nullptr, nullptr, ShowClipboard1Click, nullptr, nullptr, true,
-       false},
+      {"ShowClipboard1", menu, "&Show Clipboard", nullptr, nullptr, ShowClipboard1Click, nullptr, nullptr, true, false},
       {"SpeedButton5", TCommandPlace::HiddenKeys, "Place Region", nullptr, "Extract/Place selected area",
        SpeedButton5Click, ActiveDocumentOpen, nullptr, false, false},
       {"SpeedButton15", TCommandPlace::HiddenKeys, "Make Region a Brush", nullptr, "Use region as a Brush",

@@ -29,7 +29,7 @@ struct TMaskDescriptor {
   bool Present = false;  // the text began with the key
   int32_t Shape = -1;    // -1: not read
   int32_t Width = -1, Height = -1;
-  int32_t PointCount = -1;    // -1: not read (or refused)
+  int32_t PointCount = -1;     // -1: not read (or refused)
   std::vector<TPoint> Points;  // relative to the selection's corner; only when all were read
   // The shape's outline can be built from what was read: an ellipse needs its box, a region its
   // box and every point.

@@ -230,7 +230,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The thirteen variant menus by ToolId (nullptr for a tool without variants); the tool box
   // pops them up under its buttons.
   std::array<QMenu*, 18> VariantPopupMenus{};
-  QMenu* Edit1 = nullptr;       // "&Edit"
+  QMenu* Edit1 = nullptr;        // "&Edit"
   QMenu* Picture1 = nullptr;     // "&Picture"
   QMenu* PopupMenu1 = nullptr;   // the "Clear" button's pop-up menu: the "Clear Using" items
   QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work

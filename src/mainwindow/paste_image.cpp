@@ -47,7 +47,8 @@ void TMainForm::PasteasnewImage1Click() {
       ctx->StrokeSource()->Assign(&picture);
     }
   }
-  doc->SizeLabel->setText(QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
+  doc->SizeLabel->setText(
+      QString::fromStdString(std::to_string(view->Width()) + " x " + std::to_string(view->Height())));
   doc->History.SaveUndo();
   UpdateToolbarButtons();
   FitDocumentWindow(doc, view->Width(), view->Height(), 44, 0);

@@ -30,8 +30,8 @@ TEST(MaskDescriptor, ReadingStopsSilentlyAtTheFirstDamagedField) {
       {"brmmask30,3,100,60,", false, -1, -1, -1, -1, false},  // the key is case-sensitive
       {" BRMMask30,3,100,60,", false, -1, -1, -1, -1, false},
       {"BRMMask30,3,100,60,", true, 3, 100, 60, -1, true},
-      {"BRMMask30,3,120,", true, 3, 120, -1, -1, false},   // height missing
-      {"BRMMask30,3,120,80", true, 3, 120, -1, -1, false}, // no comma after the height
+      {"BRMMask30,3,120,", true, 3, 120, -1, -1, false},    // height missing
+      {"BRMMask30,3,120,80", true, 3, 120, -1, -1, false},  // no comma after the height
       {"BRMMask30,3,12x,80,", true, 3, -1, -1, -1, false},
       {"BRMMask30,3,,80,", true, 3, -1, -1, -1, false},
       {"BRMMask30,3,1.5,80,", true, 3, -1, -1, -1, false},
@@ -69,7 +69,8 @@ TEST(MaskDescriptor, ATextLongerThanTheBufferIsReadOnlyToItsLimit) {
   EXPECT_EQ(d.PointCount, 1002);
   EXPECT_LT(d.Points.size(), 1002u);
   EXPECT_FALSE(d.HasOutline());
-  const TMaskDescriptor exact = ReadMaskDescriptor(WriteMaskDescriptor(6, 9, 9, std::vector<TPoint>(1002, {4, 5})), kCapacity);
+  const TMaskDescriptor exact =
+      ReadMaskDescriptor(WriteMaskDescriptor(6, 9, 9, std::vector<TPoint>(1002, {4, 5})), kCapacity);
   EXPECT_TRUE(exact.HasOutline());
 }
 

@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMimeData>
 #include <QMdiArea>
+#include <QMimeData>
 
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_painting.h"
@@ -18,7 +18,8 @@ using EditCommands = test::LayeredDocuments;
 
 std::string ClipText() { return QGuiApplication::clipboard()->mimeData()->text().toStdString(); }
 QImage ClipImage() {
-  return qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).convertToFormat(QImage::Format_RGB32);
+  return qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData())
+      .convertToFormat(QImage::Format_RGB32);
 }
 void PutClipboard(const QImage& image, const std::string& text) {
   auto* data = new QMimeData;
@@ -85,9 +86,9 @@ TEST_F(EditCommands, CutOfARegionLeavesATransparentHoleWithOneUndoStateAndListsT
   form->RunCommand("Cut1");
   EXPECT_EQ(ClipText(), "BRMMask30,6,50,40,3,0,0,49,0,25,39,");
   const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
-  EXPECT_EQ(Alpha(layer.GetPixel(25, 10)), 0u);            // inside the triangle
-  EXPECT_EQ(layer.GetPixel(48, 38), Pixel(0, 48, 38));      // outside it, inside the box
-  EXPECT_EQ(layer.GetPixel(60, 10), Pixel(0, 60, 10));      // outside the box
+  EXPECT_EQ(Alpha(layer.GetPixel(25, 10)), 0u);         // inside the triangle
+  EXPECT_EQ(layer.GetPixel(48, 38), Pixel(0, 48, 38));  // outside it, inside the box
+  EXPECT_EQ(layer.GetPixel(60, 10), Pixel(0, 60, 10));  // outside the box
   ASSERT_NE(doc->FloatingLayer, nullptr);
   EXPECT_EQ(Alpha(doc->FloatingLayer->Bitmap()->GetPixel(25, 10)), 255u);
   EXPECT_EQ(Alpha(doc->FloatingLayer->Bitmap()->GetPixel(48, 38)), 0u);
