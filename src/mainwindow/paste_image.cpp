@@ -2,6 +2,7 @@
 // list's side of "Use region as a Brush".
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 
 #include "commands/edit_menu.h"
 #include "document/child_form.h"
@@ -11,6 +12,7 @@
 #include "raster/filters.h"
 #include "raster/paint_context.h"
 #include "shared/controls/ruler.h"
+#include "views/image32.h"
 
 namespace brm {
 
