@@ -178,6 +178,16 @@ TEST_F(EditCommands, TransparentPasteClearsEveryPixelOfTheCornerColour) {
   EXPECT_EQ(f.GetPixel(0, 0), 0u);
   EXPECT_EQ(f.GetPixel(15, 10), 0u);
   EXPECT_EQ(f.GetPixel(5, 5), picture.pixel(5, 5));
+  // With "Use paper color as transparent color" checked the key is the paper colour (white
+  // here), not the corner's.
+  picture.setPixel(0, 0, 0xFF123456u);
+  PutClipboard(picture, "");
+  form->RunCommand("Usepapercolor");
+  form->RunCommand("Pastetrans");
+  form->RunCommand("Usepapercolor");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(0, 0), 0xFF123456u);
+  EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(15, 10), 0u);
 }
 
 TEST_F(EditCommands, PasteLandsAtTheVisibleCornerOrBecomesAnObjectOnTheObjectsTab) {
