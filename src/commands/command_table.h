@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/document_saving.h"
+#include "raster/bitmap32.h"
 
 class QDialog;
 class QWidget;
@@ -89,6 +90,11 @@ class TCommandHost {
   // The private work folder of numbered work files.
   virtual std::string WorkFolder() const = 0;
   virtual void SetPalette1Click() = 0;  // Picture > Set Palette...
+  // Edit > Paste > Paste as new Image: a new untitled document holding the clipboard's picture.
+  virtual void PasteasnewImage1Click() {}
+  // "Use region as a Brush": the picture becomes the current entry of the stamp list, the stamp
+  // preview's picture, and the brush list loses its selection.
+  virtual void UseAsStamp(const TBitmap32& picture) { (void)picture; }
 };
 
 // What an enabling rule reads.
@@ -117,6 +123,7 @@ const std::vector<TCommand>& CommandTable();
 const TCommand* FindCommand(const std::string& name);
 // The rows of one menu file.
 std::vector<TCommand> FileMenuCommands();
+std::vector<TCommand> EditMenuCommands();
 std::vector<TCommand> PictureMenuCommands();
 std::vector<TCommand> ToolsMenuCommands();
 std::vector<TCommand> LayerMenuCommands();

@@ -167,7 +167,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void TabSet1Change(int32_t NewTab);
   void LineWidthButtonClick(int32_t Tag);
   void CommitPendingEdits() override;
-  void MergePendingEdits();
+  void MergePendingEdits() override;
   // Sets the tab strip's index, running TabSet1Change first (as the strip's change event does).
   void SetTabIndex(int32_t tab) override;
 
@@ -303,6 +303,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void PaintEnlargedPreview(const TBitmap32& src);
   void ObjectMouseUpKind(TBitmapLayer* layer);
   void AttachObjectEvents(TBitmapLayer* layer, bool floating);
+  void AttachFloatingEvents(TBitmapLayer& layer) override { AttachObjectEvents(&layer, true); }
   // The steps of CreateObjectLayer.
   bool PlaceSceneObject(TRect& Rect);
   void StyleObjectLayer(TBitmapLayer& objectLayer, int32_t tab);

@@ -59,6 +59,8 @@ class TEditTarget {
   virtual void UpdateToolState() = 0;
   // Merges a floating selection or pending object pieces into their layer.
   virtual void CommitPendingEdits() = 0;
+  // Merges the floating pieces like CommitPendingEdits but leaves them floating.
+  virtual void MergePendingEdits() {}
   virtual TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect) = 0;
   // The view shows the picture again after a change.
   virtual void RepaintView() = 0;
@@ -119,6 +121,8 @@ class TEditTarget {
   virtual TPoint ScrollPosition() const = 0;
   // A rubber band takes the document's layer mouse events (press, move and release).
   virtual void AttachBandEvents(TRubberbandLayer& band) = 0;
+  // A floating selection takes the document's layer mouse events (press, move, release).
+  virtual void AttachFloatingEvents(TBitmapLayer& layer) { (void)layer; }
   // Rebuilds the brush tip from source at the line width (see TChildForm).
   virtual void SetBrushBitmap(TBitmap32* source) = 0;
   // The zoom slider's position (-9 to 30: p > 0 zoom p, p < 0 zoom (p + 10) / 10); setting it

@@ -238,6 +238,7 @@ void TMainForm::WatchForCommandStates(QObject* watched, QEvent* event) {
 QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
   switch (place) {
     case TCommandPlace::File: return File1;
+    case TCommandPlace::Edit: return Edit1;
     case TCommandPlace::Picture: return Picture1;
     case TCommandPlace::Layer: return Layers1;
     case TCommandPlace::HiddenKeys: return HiddenKeys1;

@@ -99,6 +99,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   listbox1->hide();
 
   File1 = menuBar()->addMenu("&File");
+  Edit1 = menuBar()->addMenu("&Edit");
   Picture1 = menuBar()->addMenu("&Picture");
   Layers1 = menuBar()->addMenu("&Layers");
   Tools1 = menuBar()->addMenu("&Tools");

@@ -120,6 +120,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // editor for the active document of 2 to 256 colours; on OK its picture is reduced to the
   // edited palette, which becomes the document's.
   void SetPalette1Click() override;
+  // Edit > Paste as new Image: a new 100 x 100 untitled document of paper colour, holding the
+  // clipboard's picture when there is one.
+  void PasteasnewImage1Click() override;
   QMenu* Tools1;
   QAction* HtmlEditor1;
   QAction* EMailImages1 = nullptr;              // "E-Mail Images"
@@ -148,6 +151,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::string BrushTempFile;
   std::string TempImageName;
   int32_t StampIndex = 0;
+  // The stamp pictures (Bitmap32List2); StampIndex chooses the current one.
+  std::vector<std::unique_ptr<TBitmap32>> Bitmap32List2;
+  void UseAsStamp(const TBitmap32& picture) override;
   int32_t ClipArtIndex = 0;
   std::array<int32_t, 8> RecentColors{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1};
   int32_t SkinBarPictureIndex = 26;
@@ -224,6 +230,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The thirteen variant menus by ToolId (nullptr for a tool without variants); the tool box
   // pops them up under its buttons.
   std::array<QMenu*, 18> VariantPopupMenus{};
+  QMenu* Edit1 = nullptr;        // "&Edit"
   QMenu* Picture1 = nullptr;     // "&Picture"
   QMenu* Layers1 = nullptr;      // "&Layers"
   QMenu* PopupMenu1 = nullptr;   // the "Clear" button's pop-up menu: the "Clear Using" items

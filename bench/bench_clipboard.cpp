@@ -1,0 +1,186 @@
+// deps: brm_mainwindow
+// In-process, like with like: Edit > Cut of a 3000 x 2000 region of 400 points on a 4000 x 3000
+// layer, and Paste as new Selection of what it put on the clipboard, through the real main window
+// and document window on Qt's offscreen clipboard, beside Qt's own transfer of the same
+// 3000 x 2000 picture (QClipboard::setImage, and image() after it), with and without one copy of
+// the picture. Cut includes the cut-out, the
+// cleared hole and its undo state; Paste includes reading the descriptor, building the outline's
+// mask and the floating selection. Restoring the layer between runs is outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <QClipboard>
+#include <QDialog>
+#include <QImage>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QSpinBox>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "common/widget_bench_main.h"
+#include "document/child_form.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/new_image_form.h"
+#include "mainwindow/toolbox_host.h"
+#include "platform/registry_store.h"
+#include "raster/rubberband_layer.h"
+#include "views/image32.h"
+
+using namespace brm;
+
+namespace {
+
+constexpr int32_t kW = 4000, kH = 3000, kPoints = 400;
+
+struct TWorld {
+  std::string root;
+  std::unique_ptr<TMainForm> form;
+  TChildForm* doc = nullptr;
+  TBitmap32 original;
+  TWorld() {
+    char tmpl[] = "/tmp/brm_bench_clipboard_XXXXXX";
+    root = mkdtemp(tmpl);
+    for (const char* sub : {"config", "data", "cache", "work"}) std::filesystem::create_directory(root + "/" + sub);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    setenv("BRM_WORK_DIR", (root + "/work").c_str(), 1);
+    TRegistryStore::Instance().SetLocation(root + "/registry");
+    TMainFormParts parts;
+    parts.CreateToolBox = CreateMainToolBox;
+    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+    form->RunModal = [](QDialog& d) {
+      if (auto* f = dynamic_cast<TNewForm*>(&d)) {
+        f->SpinEdit1->setValue(kW);
+        f->SpinEdit2->setValue(kH);
+      }
+      return 1;
+    };
+    form->New1->trigger();
+    form->RunModal = nullptr;
+    doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+    form->MDIClient->setActiveSubWindow(doc);
+    TBitmap32& b = *doc->ActiveLayer->Bitmap();
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x)
+        b.SetPixel(x, y,
+                   0xFF000000u | uint32_t(x * 7 & 255) << 16 | uint32_t(y * 5 & 255) << 8 | uint32_t((x + y) & 255));
+    original.Assign(&b);
+  }
+  ~TWorld() {
+    form.reset();
+    std::filesystem::remove_all(root);
+  }
+  // A region band of 400 points whose box is (500, 500, 3500, 2500), the pointer down.
+  void MakeRegion() {
+    auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+    band->ShapeCode = 6;
+    band->SetScaled(true);
+    for (int32_t i = 0; i < kPoints; ++i) {
+      const double a = 2 * M_PI * i / kPoints;
+      // A wavy ellipse, so that the outline is not a plain shape.
+      const double r = i % 2 ? 1.0 : 0.9;
+      band->Points[size_t(i)] = {int32_t(std::lround(2000 + 1500 * r * std::cos(a))),
+                                 int32_t(std::lround(1500 + 1000 * r * std::sin(a)))};
+    }
+    band->PointCount = kPoints;
+    band->SetLocation({500, 500, 3500, 2500});
+    doc->RubberBand = band;
+    doc->Host()->PressToolButton(tiPointer);
+  }
+  void DropFloating() {
+    delete doc->FloatingLayer;
+    doc->FloatingLayer = nullptr;
+  }
+};
+
+// Made once, and gone while the application still exists.
+std::unique_ptr<TWorld> world;
+TWorld& World() {
+  if (!world) {
+    world = std::make_unique<TWorld>();
+    qAddPostRoutine([] { world.reset(); });
+  }
+  return *world;
+}
+
+void BM_CutRegion(benchmark::State& state) {
+  TWorld& w = World();
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.DropFloating();
+    w.doc->ActiveLayer->Bitmap()->Assign(&w.original);
+    w.MakeRegion();
+    state.ResumeTiming();
+    w.form->RunCommand("Cut1");
+    benchmark::DoNotOptimize(w.doc->FloatingLayer);
+  }
+  if (!w.doc->FloatingLayer || w.doc->FloatingLayer->Bitmap()->Width() != 3000) state.SkipWithError("no cut-out");
+}
+
+void BM_PasteRegion(benchmark::State& state) {
+  TWorld& w = World();
+  w.DropFloating();
+  w.MakeRegion();
+  w.form->RunCommand("Cut1");
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.DropFloating();
+    state.ResumeTiming();
+    w.form->RunCommand("Pasteasnewselection1");
+    benchmark::DoNotOptimize(w.doc->FloatingLayer);
+  }
+  if (!w.doc->FloatingLayer || w.doc->FloatingLayer->Bitmap()->Width() != 3000) state.SkipWithError("no paste");
+}
+
+QImage PeerPicture() {
+  QImage image(3000, 2000, QImage::Format_RGB32);
+  for (int32_t y = 0; y < 2000; ++y)
+    for (int32_t x = 0; x < 3000; ++x) image.setPixel(x, y, qRgb(x * 7 & 255, y * 5 & 255, (x + y) & 255));
+  return image;
+}
+
+void BM_QtSetImage(benchmark::State& state) {
+  World();
+  const QImage image = PeerPicture();
+  for (auto _ : state) QGuiApplication::clipboard()->setImage(image);
+}
+
+void BM_QtImage(benchmark::State& state) {
+  World();
+  QGuiApplication::clipboard()->setImage(PeerPicture());
+  for (auto _ : state) {
+    const QImage got = QGuiApplication::clipboard()->image();
+    benchmark::DoNotOptimize(got.constBits());
+  }
+}
+
+// The offscreen clipboard keeps a shared QImage, so the two rows above move no pixel; these rows
+// add the one copy of the picture a transfer between programs costs at the least.
+void BM_QtSetImageCopy(benchmark::State& state) {
+  World();
+  const QImage image = PeerPicture();
+  for (auto _ : state) QGuiApplication::clipboard()->setImage(image.copy());
+}
+
+void BM_QtImageCopy(benchmark::State& state) {
+  World();
+  QGuiApplication::clipboard()->setImage(PeerPicture());
+  for (auto _ : state) {
+    const QImage got = QGuiApplication::clipboard()->image().copy();
+    benchmark::DoNotOptimize(got.constBits());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_QtSetImageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtImageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CutRegion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtSetImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PasteRegion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) { return brm::bench::RunWidgetBenchmarks(argc, argv); }

@@ -1,0 +1,616 @@
+// The Edit menu: the clipboard commands (Copy, Cut, the two Paste as new Selection variants,
+// Paste as new Image, Show Clipboard) and the selection commands (Place Region, Replicate,
+// Delete, Select All, Select All with Copy). A selection lives in a document as a rubber band (an
+// outline, nothing cut out yet) or as a floating selection (a layer of the edit view holding the
+// selected pixels). On the clipboard it travels as an opaque picture and the mask descriptor text
+// that says which of its pixels belong to it.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <algorithm>
+#include <cmath>
+
+#include "commands/command_table.h"
+#include "commands/edit_menu.h"
+#include "document/document_host.h"
+#include "document/edit_target.h"
+#include "document/mask_descriptor.h"
+#include "document/painting_host.h"
+#include "platform/arith.h"
+#include "platform/canvas.h"
+#include "raster/color32.h"
+#include "shared/dialogs/alert.h"
+#include "shared/dialogs/preview_dialog.h"
+
+namespace brm {
+
+namespace {
+
+// "Use paper color as transparent color": a hidden item whose command toggles its check mark.
+bool usePaperColorAsKey = false;
+
+TColor32 PaperOf(const TEditTarget& doc) { return doc.Host()->Settings().PaperColor; }
+
+TRect RoundedRect(const TFloatRect& l) {
+  return {int32_t(std::nearbyint(l.Left)), int32_t(std::nearbyint(l.Top)), int32_t(std::nearbyint(l.Right)),
+          int32_t(std::nearbyint(l.Bottom))};
+}
+
+// Which pixels of a w x h box an outline keeps: the ellipse inscribed in the box, or the polygon
+// of the points moved by minus origin, filled with the winding rule. Empty: no outline (all).
+QImage OutlineMask(int32_t shape, int32_t w, int32_t h, const TPoint* points, int32_t n, TPoint origin) {
+  if (shape != shapeEllipse && shape != shapeRegion && shape != shapeMaskPicture) return {};
+  QImage inside(w, h, QImage::Format_Grayscale8);
+  inside.fill(0);
+  QPainter p(&inside);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  if (shape == shapeEllipse) {
+    p.drawEllipse(QRectF(0, 0, w, h));
+  } else {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (int32_t i = 0; i < n; ++i) {
+      const QPointF at(points[i].X - origin.X, points[i].Y - origin.Y);
+      if (i == 0)
+        path.moveTo(at);
+      else
+        path.lineTo(at);
+    }
+    path.closeSubpath();
+    p.drawPath(path);
+  }
+  return inside;
+}
+
+// A new floating selection on the edit view: visible, over the view, taking the mouse, following
+// the zoom.
+TBitmapLayer* NewFloatingLayer(TEditTarget& doc) {
+  auto* layer = new TBitmapLayer(doc.ViewLayers());
+  layer->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
+  doc.AttachFloatingEvents(*layer);
+  layer->Zoom = doc.Zoom;
+  layer->SetScaled(true);
+  return layer;
+}
+
+// How a floating selection is made from the rubber band.
+enum class TTake { Copy, Cut, Extract, Replicate };
+
+// Makes the floating selection from the document's rubber band and frees the band. A region's
+// location is in image pixels; every other band's in view pixels at the zoom. Cut and Extract
+// clear the selected area of the active layer to transparent paper and record an undo state.
+TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take) {
+  TRubberbandLayer* band = doc.RubberBand;
+  TBitmapLayer* active = doc.ActiveLayer;
+  if (!band || !active || !doc.ViewLayers()) return nullptr;
+  const int32_t code = band->ShapeCode;
+  TRect r = RoundedRect(band->Location());
+  if (code != shapeRegion) {
+    const double z = doc.Zoom > 0 ? doc.Zoom : 1.0;
+    r = {int32_t(std::nearbyint(r.Left / z)), int32_t(std::nearbyint(r.Top / z)), int32_t(std::nearbyint(r.Right / z)),
+         int32_t(std::nearbyint(r.Bottom / z))};
+  }
+  const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+  if (w <= 0 || h <= 0) return nullptr;
+  TBitmapLayer* layer = NewFloatingLayer(doc);
+  layer->ShapeCode = code;
+  TBitmap32* f = layer->Bitmap();
+  f->SetSize(w, h);
+  // Copy makes no outline for a mask picture band; the others use its points.
+  const int32_t outlineCode = (take == TTake::Cut && code == shapeMaskPicture) ? 0 : code;
+  const int32_t n = std::clamp(band->PointCount, 0, kObjectPointSlots);
+  const QImage inside = OutlineMask(outlineCode, w, h, band->Points.data(), n, {r.Left, r.Top});
+  if (code == shapeRegion || code == shapeMaskPicture) {
+    layer->PointCount = n;
+    std::copy_n(band->Points.begin(), n, layer->Points.begin());
+  }
+  const bool background = doc.ActiveIsBottomLayer();
+  TBitmap32* src = active->Bitmap();
+  if (take != TTake::Cut && !background) src->SetDrawMode(dmOpaque);
+  // Pixels past the layer's edges are transparent black.
+  const int32_t xFrom = std::clamp(-r.Left, 0, w), xTo = std::clamp(src->Width() - r.Left, xFrom, w);
+  const TColor32 opaque = take != TTake::Cut && background ? 0xFF000000u : 0;
+  for (int32_t y = 0; y < h; ++y) {
+    TColor32* dst = f->ScanLine(y);
+    const int32_t sy = r.Top + y;
+    std::fill(dst, dst + w, TColor32(0));
+    if (sy >= 0 && sy < src->Height()) {
+      const TColor32* row = src->ScanLine(sy);
+      std::copy(row + (r.Left + xFrom), row + (r.Left + xTo), dst + xFrom);
+    }
+    if (inside.isNull()) {
+      for (int32_t x = 0; x < w; ++x) dst[x] |= opaque;
+      continue;
+    }
+    const uchar* mask = inside.constScanLine(y);
+    for (int32_t x = 0; x < w; ++x) dst[x] = mask[x] ? (dst[x] | opaque) : (dst[x] & 0x00FFFFFFu);
+  }
+  if (take == TTake::Cut || take == TTake::Extract) {
+    const TColor32 hole = PaperOf(doc) & 0x00FFFFFFu;
+    const int32_t y0 = std::max(r.Top, 0), y1 = std::min(r.Bottom, src->Height());
+    const int32_t x0 = std::max(r.Left, 0), x1 = std::min(r.Right, src->Width());
+    for (int32_t y = y0; y < y1; ++y) {
+      const uchar* mask = inside.isNull() ? nullptr : inside.constScanLine(y - r.Top);
+      TColor32* row = src->ScanLine(y);
+      for (int32_t x = x0; x < x1; ++x)
+        if (!mask || mask[x - r.Left]) row[x] = hole;
+    }
+    active->Changed();
+    doc.SaveUndo();
+  }
+  if (take == TTake::Extract || take == TTake::Replicate) {
+    layer->SnapToGrid = band->SnapToGrid;
+    layer->GridX = band->GridX;
+    layer->GridY = band->GridY;
+  }
+  if (take == TTake::Extract) {
+    layer->ScrollX = band->ScrollX;
+    layer->ScrollY = band->ScrollY;
+    if (const int32_t tz = Trunc(doc.Zoom); tz > 0) {
+      layer->SubPixelX = band->ScrollX % tz;
+      layer->SubPixelY = band->ScrollY % tz;
+    }
+  }
+  layer->SetLocation({float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)});
+  delete band;
+  doc.RubberBand = nullptr;
+  doc.FloatingLayer = layer;
+  if (take == TTake::Cut && doc.Painting) doc.Painting->WorkImage().Assign(f);
+  doc.RepaintView();
+  return layer;
+}
+
+// The clipboard's picture of a selection: opaque, red, green and blue exactly as they are.
+QImage OpaqueImage(const TBitmap32& b) {
+  QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
+  for (int32_t y = 0; y < b.Height(); ++y) {
+    const TColor32* src = b.ScanLine(y);
+    auto* dst = reinterpret_cast<TColor32*>(image.scanLine(y));
+    for (int32_t x = 0; x < b.Width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  return image;
+}
+
+void PutOnClipboard(const std::string& descriptor, const QImage& picture) {
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(descriptor));
+  data->setImageData(picture);
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+// Puts a floating selection on the clipboard as Copy does: a region becomes a mask picture, which
+// travels twice as wide with its alpha as grey on the right.
+void CopyFloating(TEditTarget& doc, TBitmapLayer& layer) {
+  if (layer.ShapeCode == shapeRegion) layer.ShapeCode = shapeMaskPicture;
+  const TBitmap32* f = layer.Bitmap();
+  if (layer.ShapeCode == shapeMaskPicture) {
+    TBitmap32 picture;
+    BuildMaskPicture(*f, picture);
+    if (doc.Painting) doc.Painting->WorkImage().Assign(&picture);
+    PutOnClipboard(WriteMaskDescriptor(shapeMaskPicture, picture.Width(), picture.Height()), OpaqueImage(picture));
+  } else {
+    PutOnClipboard(WriteMaskDescriptor(layer.ShapeCode, f->Width(), f->Height()), OpaqueImage(*f));
+  }
+  if (doc.Painting) doc.Painting->WorkImage().Assign(f);
+}
+
+void Copy1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  if (doc->RubberBand && !doc->FloatingLayer) FloatFromRubberBand(*doc, TTake::Copy);
+  if (doc->FloatingLayer) CopyFloating(*doc, *doc->FloatingLayer);
+}
+
+void Cut1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  if (doc->RubberBand && !doc->FloatingLayer) FloatFromRubberBand(*doc, TTake::Cut);
+  TBitmapLayer* layer = doc->FloatingLayer;
+  if (!layer) return;
+  const TBitmap32* f = layer->Bitmap();
+  if (layer->ShapeCode == shapeMaskPicture) {
+    TBitmap32 picture;
+    BuildMaskPicture(*f, picture);
+    PutOnClipboard(WriteMaskDescriptor(shapeMaskPicture, picture.Width(), picture.Height()), OpaqueImage(picture));
+  } else {
+    std::vector<TPoint> points;
+    if (layer->ShapeCode == shapeRegion)
+      points.assign(layer->Points.begin(), layer->Points.begin() + std::clamp(layer->PointCount, 0, kObjectPointSlots));
+    const TFloatRect& l = layer->Location();
+    PutOnClipboard(
+        WriteMaskDescriptor(layer->ShapeCode, f->Width(), f->Height(), points, {Trunc(l.Left), Trunc(l.Top)}),
+        OpaqueImage(*f));
+  }
+}
+
+std::string ClipboardText() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasText()) return {};
+  return data->text().left(int(kMaxMaskDescriptorLength)).toStdString();
+}
+
+// The pasted picture's alpha from the descriptor: a mask picture's right half, else the outline
+// (everything opaque without one).
+void ApplyDescriptor(TBitmapLayer& layer, const TMaskDescriptor& d) {
+  TBitmap32* f = layer.Bitmap();
+  if (d.Shape == shapeMaskPicture && SplitMaskPicture(*f, *f)) return;
+  QImage inside;
+  if (d.HasOutline()) {
+    inside = OutlineMask(d.Shape, d.Shape == shapeEllipse ? d.Width : f->Width(),
+                         d.Shape == shapeEllipse ? d.Height : f->Height(), d.Points.data(), int32_t(d.Points.size()),
+                         {0, 0});
+    if (d.Shape == shapeRegion) {
+      layer.PointCount = int32_t(d.Points.size());
+      std::copy(d.Points.begin(), d.Points.end(), layer.Points.begin());
+    }
+  }
+  // Outside the outline's box (an ellipse of the descriptor's size) counts as outside.
+  const bool all = inside.isNull();
+  const int32_t w = f->Width(), maskW = all ? 0 : std::min(w, int32_t(inside.width()));
+  for (int32_t y = 0; y < f->Height(); ++y) {
+    TColor32* row = f->ScanLine(y);
+    if (all) {
+      for (int32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+      continue;
+    }
+    const uchar* mask = y < inside.height() ? inside.constScanLine(y) : nullptr;
+    const int32_t inW = mask ? maskW : 0;
+    for (int32_t x = 0; x < inW; ++x) row[x] = mask[x] ? (row[x] | 0xFF000000u) : (row[x] & 0x00FFFFFFu);
+    for (int32_t x = inW; x < w; ++x) row[x] &= 0x00FFFFFFu;
+  }
+}
+
+void PasteAsNewSelection(TCommandHost& host, bool transparent) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  delete doc->RubberBand;
+  doc->RubberBand = nullptr;
+  doc->CommitPendingEdits();
+  const std::string text = ClipboardText();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage() || !doc->ViewLayers()) return;
+  TBitmapLayer* layer = NewFloatingLayer(*doc);
+  if (!ClipboardPicture(*layer->Bitmap())) {
+    delete layer;
+    return;
+  }
+  if (doc->Painting) {
+    const TPaintingOptions& o = doc->Painting->Options();
+    layer->SnapToGrid = o.SnaptoGrid1;
+    layer->GridX = o.GridX;
+    layer->GridY = o.GridY;
+  }
+  ApplyDescriptor(*layer, ReadMaskDescriptor(text, kObjectPointSlots));
+  TBitmap32* f = layer->Bitmap();
+  if (transparent && f->Width() > 0 && f->Height() > 0) {
+    const TColor32 key = usePaperColorAsKey ? PaperOf(*doc) : f->GetPixel(0, 0);
+    for (int32_t y = 0; y < f->Height(); ++y) {
+      TColor32* row = f->ScanLine(y);
+      for (int32_t x = 0; x < f->Width(); ++x)
+        if (row[x] == key) row[x] = 0;
+    }
+  }
+  if (doc->Painting) doc->Painting->WorkImage().Assign(f);
+  const TPoint scroll = doc->ScrollPosition();
+  const double z = doc->Zoom > 0 ? doc->Zoom : 1.0;
+  const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
+  const TRect at{X, Y, X + f->Width(), Y + f->Height()};
+  layer->SetLocation({float(at.Left), float(at.Top), float(at.Right), float(at.Bottom)});
+  doc->FloatingLayer = layer;
+  doc->Host()->PressToolButton(tiPointer);
+  doc->CurrentTool = tiPointer;
+  if (doc->Painting)
+    doc->Painting->SetStatusText(1, "X:" + std::to_string(at.Left) + " Y:" + std::to_string(at.Top) +
+                                        " W:" + std::to_string(at.Width()) + " H:" + std::to_string(at.Height()));
+  if (doc->TabIndex() == tabObjects) {
+    doc->CreateObjectLayer(21, at);
+    delete layer;
+    doc->FloatingLayer = nullptr;
+  }
+  doc->UpdateToolState();
+  doc->RepaintView();
+}
+
+void ShowClipboard1Click(TCommandHost& host) {
+  std::string program = host.ReadSettingText("Clipboard", "");
+  if (program.empty()) program = "CLIPBRD.EXE";
+  // Started directly, never through a shell.
+  if (QProcess::startDetached(QString::fromStdString(program), {})) return;
+  TBitmap32 picture;
+  if (ClipboardPicture(picture)) {
+    Tjpgform form(host.MainWindow());
+    form.setWindowTitle("Preview");
+    form.SetPicture(OpaqueImage(picture).convertToFormat(QImage::Format_RGB888));
+    host.RunDialog(form);
+    return;
+  }
+  ShowAlert("Cannot Run Program",
+            "Unable to activate the clipboard viewer!\rThe Windows file CLIPBRD.EXE may be missing\ror corrupted.");
+}
+
+// ---------------------------------------------------------------- selection commands
+
+// Draws the selected objects of the edit view from index `first` into the active layer (a
+// bitmap object also into the view's bitmap); returns the highest index drawn, or -1.
+int32_t StampSelectedObjects(TEditTarget& doc, int32_t first) {
+  TLayerCollection* layers = doc.ViewLayers();
+  TBitmapLayer* active = doc.ActiveLayer;
+  if (!layers || !active) return -1;
+  TBitmap32* target = active->Bitmap();
+  int32_t last = -1;
+  for (int32_t i = first; i < layers->Count(); ++i) {
+    auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i));
+    if (!l || !l->Selected() || l == doc.FloatingLayer) continue;
+    if (l->ObjectKind == 0) {
+      const TRect R = RoundedRect(l->Location());
+      l->Bitmap()->DrawToRects(target, R, l->Bitmap()->BoundsRect());
+      if (TBitmap32* view = doc.DrawBitmap()) l->Bitmap()->DrawToRects(view, R, l->Bitmap()->BoundsRect());
+    } else if (l->ObjectKind == 13) {
+      // An open polyline with the object's first colour and its bitmap's line width.
+      const int32_t n = std::clamp(l->PointCount, 0, kObjectPointSlots);
+      std::vector<TCanvasPoint> line;
+      for (int32_t k = 0; k < n; ++k) line.push_back({l->Points[size_t(k)].X, l->Points[size_t(k)].Y});
+      TCanvas canvas(target->Bits(), target->Width(), target->Height());
+      canvas.Pen.Color = TCanvasColor(WinColor(l->Color1));
+      canvas.Pen.Width = l->LineWidth;
+      canvas.Polyline(line);
+    } else if (l->ObjectKind == 12) {
+      l->RenderObject(target, target->ShadowDirection, target->ShadowDistance, target->ShadowAlpha,
+                      target->ShadowColor);
+    } else {
+      continue;
+    }
+    last = i;
+  }
+  if (last >= 0) active->Changed();
+  return last;
+}
+
+// What Place Region and Replicate end with.
+void SelectionCommandEnding(TEditTarget& doc) {
+  if (TPaintContext* ctx = doc.PaintContext(); ctx && ctx->BrushTip()) {
+    if (const TBitmap32* brush = doc.Host()->BrushImage(0)) ctx->BrushTip()->Assign(brush);
+    doc.SetBrushBitmap(ctx->BrushTip());
+  }
+  doc.UpdateToolState();
+  doc.Modified = true;
+  if (doc.FloatingLayer && doc.Painting) doc.Painting->WorkImage().Assign(doc.FloatingLayer->Bitmap());
+  doc.RepaintView();
+}
+
+void SpeedButton5Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  if (doc->FloatingLayer) {
+    doc->CommitPendingEdits();
+  } else if (doc->RubberBand) {
+    FloatFromRubberBand(*doc, TTake::Extract);
+  } else {
+    const int32_t last = StampSelectedObjects(*doc, 2);
+    if (last >= 0) doc->ViewLayers()->Delete(last);
+  }
+  SelectionCommandEnding(*doc);
+}
+
+// Floating text is stamped onto the active layer and stays floating. On the bottom (or only)
+// layer it is blended at the Intensity; on a higher layer each text pixel is laid over the
+// layer's pixel so that transparent places take the text as it is and opaque ones stay opaque.
+void ReplicateText(TEditTarget& doc) {
+  TBitmapLayer* active = doc.ActiveLayer;
+  if (!active) return;
+  TBitmap32* text = doc.FloatingLayer->Bitmap();
+  TBitmap32* dst = active->Bitmap();
+  const TRect R = RoundedRect(doc.FloatingLayer->Location());
+  text->ShadowDistance = dst->ShadowDistance;
+  if (doc.ActiveIsBottomLayer() || doc.ImageLayerCount() == 1) {
+    text->SetDrawMode(dmBlend);
+    text->SetMasterAlpha(uint32_t(std::clamp(doc.Host()->Settings().Intensity, 0, 255)));
+    text->DrawToRects(dst, R, text->BoundsRect());
+    text->ShadowDistance = dst->ShadowDistance * Trunc(doc.Zoom);
+  } else {
+    for (int32_t y = 0; y < text->Height(); ++y) {
+      const int32_t dy = R.Top + y;
+      if (dy < 0 || dy >= dst->Height()) continue;
+      const TColor32* srow = text->ScanLine(y);
+      TColor32* drow = dst->ScanLine(dy);
+      for (int32_t x = 0; x < text->Width(); ++x) {
+        const int32_t dx = R.Left + x;
+        if (dx < 0 || dx >= dst->Width()) continue;
+        const TColor32 sp = srow[x], dp = drow[dx];
+        const uint32_t as = sp >> 24, ad = dp >> 24;
+        if (ad == 0) {
+          drow[dx] = sp;
+        } else if (as > 0) {
+          const double k = 1.0 - as / 255.0;
+          auto mix = [&](int shift) {
+            const double cd = double((dp >> shift) & 255), cs = double((sp >> shift) & 255);
+            return uint32_t(Trunc(cd * k + cs * (1.0 - k))) << shift;
+          };
+          const uint32_t alpha = uint32_t(std::min(255, Trunc(as + ad * k)));
+          drow[dx] = alpha << 24 | mix(16) | mix(8) | mix(0);
+        }
+      }
+    }
+  }
+  active->Changed();
+  doc.SaveUndo();
+}
+
+void SpeedButton38Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  if (doc->FloatingLayer && doc->TextLayerPending) {
+    ReplicateText(*doc);
+  } else if (doc->FloatingLayer) {
+    doc->MergePendingEdits();
+  } else if (doc->RubberBand) {
+    FloatFromRubberBand(*doc, TTake::Replicate);
+  }
+  StampSelectedObjects(*doc, 1);
+  SelectionCommandEnding(*doc);
+}
+
+// The floating selection becomes the stamp tool's picture and the first brush picture; it is
+// not placed.
+void SpeedButton15Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc || !doc->FloatingLayer) return;
+  TBitmapLayer* floating = doc->FloatingLayer;
+  const TRect R = RoundedRect(floating->Location());
+  TBitmap32 picture;
+  picture.Assign(floating->Bitmap());
+  floating->Bitmap()->SetDrawMode(dmBlend);
+  floating->Bitmap()->SetMasterAlpha(uint32_t(std::clamp(doc->Host()->Settings().Intensity, 0, 255)));
+  doc->SaveUndo();
+  // Only the shared selection buffer keeps the picture stretched to the selection's place.
+  if (doc->Painting && R.Width() > 0 && R.Height() > 0) {
+    TBitmap32& buffer = doc->Painting->WorkImage();
+    buffer.SetSize(R.Width(), R.Height());
+    buffer.Clear(0);
+    picture.DrawToRects(&buffer, buffer.BoundsRect(), picture.BoundsRect());
+  }
+  delete floating;
+  doc->FloatingLayer = nullptr;
+  doc->Host()->PressToolButton(tiStamp);
+  doc->CurrentTool = tiStamp;
+  doc->ToolVariant = 0;
+  doc->StampChosen = true;
+  if (doc->StampOverlay) {
+    doc->StampOverlay->Bitmap()->Assign(&picture);
+    doc->StampOverlay->Bitmap()->SetDrawMode(dmBlend);
+    doc->StampOverlay->Bitmap()->SetMasterAlpha(255);
+  }
+  host.UseAsStamp(picture);
+  if (TBitmap32* brush = doc->Host()->BrushImage(0)) brush->Assign(&picture);
+  if (TPaintContext* ctx = doc->PaintContext()) {
+    if (ctx->StampImage()) ctx->StampImage()->Assign(&picture);
+    if (ctx->BrushTip()) {
+      ctx->BrushTip()->Assign(&picture);
+      doc->SetBrushBitmap(ctx->BrushTip());
+    }
+  }
+  host.DrawingToolClick(tiStamp);
+  doc->RepaintView();
+}
+
+void Delete1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  const int32_t tab = doc->TabIndex();
+  if (tab != tabObjects) {
+    for (TBitmapLayer** piece : {&doc->FloatingLayer, &doc->Object3DLayer, &doc->LightLayer}) {
+      delete *piece;
+      *piece = nullptr;
+    }
+    delete doc->RubberBand;
+    doc->RubberBand = nullptr;
+    doc->Modified = true;
+    doc->UpdateToolState();
+  }
+  if (TLayerCollection* layers = doc->ViewLayers()) {
+    for (int32_t i = 0; i < layers->Count(); ++i) {
+      TCustomLayer* item = layers->Items(i);
+      auto* object = dynamic_cast<TBitmapLayer*>(item);
+      const bool selectedHere = object && object->Selected() && object->OwnTab == tab && object != doc->BrushOverlay &&
+                                object != doc->StampOverlay;
+      const bool band = tab != tabObjects && dynamic_cast<TRubberbandLayer*>(item);
+      if (selectedHere || band) {
+        if (item == doc->FloatingLayer) doc->FloatingLayer = nullptr;
+        if (item == doc->RubberBand) doc->RubberBand = nullptr;
+        layers->Delete(i);
+        break;
+      }
+    }
+  }
+  doc->RepaintView();
+}
+
+void SelectAll1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  doc->Host()->PressToolButton(tiPointer);
+  if (doc->TabIndex() == tabObjects || !doc->ViewLayers() || !doc->DrawBitmap()) return;
+  const int32_t W = doc->DrawBitmap()->Width(), H = doc->DrawBitmap()->Height();
+  const double z = doc->Zoom;
+  TRubberbandLayer* band = doc->RubberBand;
+  if (!band) {
+    band = new TRubberbandLayer(doc->ViewLayers());
+    band->SetLayerOptions(LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
+    doc->AttachBandEvents(*band);
+    doc->RubberBand = band;
+  }
+  band->Zoom = band->OldZoom = doc->Zoom;
+  band->SetSelected(true);
+  band->ShapeCode = shapeRectangle;
+  const TPoint scroll = doc->ScrollPosition();
+  band->ScrollX = scroll.X;
+  band->ScrollY = scroll.Y;
+  band->SetScaled(false);
+  band->SetLocation({0.0f, 0.0f, float(std::nearbyint(W * z)), float(std::nearbyint(H * z))});
+  band->Points[0] = {0, 0};
+  band->Points[1] = {W, 0};
+  band->Points[2] = {W, H};
+  band->Points[3] = {0, H};
+  band->PointCount = 4;
+  for (size_t i = 0; i < 4; ++i) band->PointsF[i] = {double(band->Points[i].X), double(band->Points[i].Y)};
+  band->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
+  doc->UpdateToolState();
+  doc->RepaintView();
+}
+
+void SelectAllwithCopy1Click(TCommandHost& host) {
+  SelectAll1Click(host);
+  Copy1Click(host);
+  for (TEditTarget* doc : host.Targets()) doc->UpdateToolState();
+}
+
+bool HasSelection(const TCommandState& s) { return s.Active && (s.Active->RubberBand || s.Active->FloatingLayer); }
+bool HasFloating(const TCommandState& s) { return s.Active && s.Active->FloatingLayer; }
+
+}  // namespace
+
+bool ClipboardPicture(TBitmap32& picture) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage()) return false;
+  const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  picture.SetSize(image.width(), image.height());
+  for (int32_t y = 0; y < image.height(); ++y)
+    std::copy_n(reinterpret_cast<const TColor32*>(image.constScanLine(y)), image.width(), picture.ScanLine(y));
+  return true;
+}
+
+std::vector<TCommand> EditMenuCommands() {
+  const auto menu = TCommandPlace::Edit;
+  return {
+      {"Cut1", menu, "Cut", "Ctrl+X", nullptr, Cut1Click, HasSelection, nullptr, false, false},
+      {"Copy1", menu, "&Copy", "Ctrl+C", nullptr, Copy1Click, HasSelection, nullptr, false, false},
+      {"Pasteasnewselection1", menu, "Paste as new Selection (Standard)", "Ctrl+V", nullptr,
+       [](TCommandHost& h) { PasteAsNewSelection(h, false); }, ActiveDocumentOpen, nullptr, false, false},
+      {"Pastetrans", menu, "Paste as new Selection (Transparent)", "Ctrl+T", nullptr,
+       [](TCommandHost& h) { PasteAsNewSelection(h, true); }, ActiveDocumentOpen, nullptr, false, false},
+      {"PasteasnewImage1", menu, "Paste as new Image", "Ctrl+I", nullptr,
+       [](TCommandHost& h) { h.PasteasnewImage1Click(); }, nullptr, nullptr, false, false},
+      {"Usepapercolor", menu, "Use paper color as transparent color", nullptr, nullptr,
+       [](TCommandHost&) { usePaperColorAsKey = !usePaperColorAsKey; }, nullptr,
+       [](const TCommandState&) { return false; }, false, false},
+      {"Delete1", menu, "Delete", "Del", nullptr, Delete1Click, ActiveDocumentOpen, nullptr, false, false},
+      {"SelectAll1", menu, "Select &All", "Ctrl+A", nullptr, SelectAll1Click, ActiveDocumentOpen, nullptr, true, false},
+      {"SelectAllwithCopy1", menu, "Select All with Copy", "Ctrl+Alt+A", nullptr, SelectAllwithCopy1Click,
+       ActiveDocumentOpen, nullptr, false, false},
+      {"ShowClipboard1", menu, "&Show Clipboard", nullptr, nullptr, ShowClipboard1Click, nullptr, nullptr, true, false},
+      {"SpeedButton5", TCommandPlace::HiddenKeys, "Place Region", nullptr, "Extract/Place selected area",
+       SpeedButton5Click, ActiveDocumentOpen, nullptr, false, false},
+      {"SpeedButton15", TCommandPlace::HiddenKeys, "Make Region a Brush", nullptr, "Use region as a Brush",
+       SpeedButton15Click, HasFloating, nullptr, false, false},
+      {"SpeedButton38", TCommandPlace::HiddenKeys, "Replicate Region", nullptr, "Replicate selected area",
+       SpeedButton38Click, HasFloating, nullptr, false, false},
+  };
+}
+
+}  // namespace brm

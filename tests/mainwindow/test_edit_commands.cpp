@@ -1,0 +1,439 @@
+// The Edit menu through the main window and a real document window, on Qt's offscreen clipboard:
+// Copy, Cut and Paste with the mask descriptor, Paste as new Image, Show Clipboard, and the
+// selection commands Place Region, Replicate, Delete and Select All.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMimeData>
+
+#include "mainwindow/layered_document_fixture.h"
+#include "mainwindow/main_painting.h"
+#include "raster/rubberband_layer.h"
+
+namespace brm {
+namespace {
+
+using EditCommands = test::LayeredDocuments;
+
+std::string ClipText() { return QGuiApplication::clipboard()->mimeData()->text().toStdString(); }
+QImage ClipImage() {
+  return qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData())
+      .convertToFormat(QImage::Format_RGB32);
+}
+void PutClipboard(const QImage& image, const std::string& text) {
+  auto* data = new QMimeData;
+  if (!text.empty()) data->setText(QString::fromStdString(text));
+  if (!image.isNull()) data->setImageData(image);
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+QImage Picture(int32_t w, int32_t h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 3) & 255, (y * 5) & 255, (x + y) & 255));
+  return image;
+}
+
+// A selection as the scissor leaves it: its band, with the pointer's button down.
+TRubberbandLayer* Band(TChildForm& doc, TFloatRect where, int32_t shape) {
+  doc.Host()->PressToolButton(tiPointer);
+  auto* band = new TRubberbandLayer(doc.ImgView321->Layers());
+  band->ShapeCode = shape;
+  band->SetLocation(where);
+  doc.RubberBand = band;
+  return band;
+}
+TRubberbandLayer* Triangle(TChildForm& doc) {
+  TRubberbandLayer* band = Band(doc, TFloatRect{0, 0, 50, 40}, 6);
+  band->SetScaled(true);
+  band->Points[0] = {0, 0};
+  band->Points[1] = {49, 0};
+  band->Points[2] = {25, 39};
+  band->PointCount = 3;
+  return band;
+}
+std::vector<TColor32> Pixels(const TBitmap32& b) { return {b.Bits(), b.Bits() + b.Width() * b.Height()}; }
+uint32_t Alpha(TColor32 c) { return c >> 24; }
+
+TEST_F(EditCommands, CopyOfARectanglePutsItsDescriptorAndPictureAndTakesTheZoomIntoAccount) {
+  for (const float zoom : {1.0f, 2.0f}) {
+    SCOPED_TRACE(zoom);
+    TChildForm* doc = NewDocument(200, 150, 1);
+    ASSERT_NE(doc, nullptr);
+    const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
+    doc->Zoom = zoom;
+    Band(*doc, TFloatRect{10 * zoom, 20 * zoom, 130 * zoom, 100 * zoom}, 8);
+    form->RunCommand("Copy1");
+    EXPECT_EQ(ClipText(), "BRMMask30,8,120,80,");
+    const QImage image = ClipImage();
+    ASSERT_EQ(image.size(), QSize(120, 80));
+    EXPECT_EQ(image.pixel(7, 9), Pixel(0, 17, 29) | 0xFF000000u);
+    ASSERT_NE(doc->FloatingLayer, nullptr);
+    EXPECT_EQ(doc->RubberBand, nullptr);
+    const TFloatRect l = doc->FloatingLayer->Location();
+    EXPECT_EQ((TRect{int32_t(l.Left), int32_t(l.Top), int32_t(l.Right), int32_t(l.Bottom)}), (TRect{10, 20, 130, 100}));
+    EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);  // Copy changes no pixel
+    EXPECT_EQ(form->PaintingHost()->WorkImage().Width(), 120);
+  }
+}
+
+TEST_F(EditCommands, CutOfARegionLeavesATransparentHoleWithOneUndoStateAndListsThePoints) {
+  TChildForm* doc = NewDocument(80, 60, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
+  doc->Zoom = 2.0f;  // a region's location is in image pixels at every zoom
+  Triangle(*doc);
+  form->RunCommand("Cut1");
+  EXPECT_EQ(ClipText(), "BRMMask30,6,50,40,3,0,0,49,0,25,39,");
+  const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  EXPECT_EQ(Alpha(layer.GetPixel(25, 10)), 0u);         // inside the triangle
+  EXPECT_EQ(layer.GetPixel(48, 38), Pixel(0, 48, 38));  // outside it, inside the box
+  EXPECT_EQ(layer.GetPixel(60, 10), Pixel(0, 60, 10));  // outside the box
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(Alpha(doc->FloatingLayer->Bitmap()->GetPixel(25, 10)), 255u);
+  EXPECT_EQ(Alpha(doc->FloatingLayer->Bitmap()->GetPixel(48, 38)), 0u);
+  delete doc->FloatingLayer;
+  doc->FloatingLayer = nullptr;
+  doc->Undo();
+  EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);
+}
+
+TEST_F(EditCommands, CopyOfARegionTravelsAsAMaskPictureAndCutThenClearsNothingMore) {
+  TChildForm* doc = NewDocument(80, 60, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
+  Triangle(*doc);
+  form->RunCommand("Copy1");
+  EXPECT_EQ(ClipText(), "BRMMask30,16,100,40,");
+  const QImage image = ClipImage();
+  ASSERT_EQ(image.size(), QSize(100, 40));
+  EXPECT_EQ(image.pixel(25, 10), Pixel(0, 25, 10));
+  EXPECT_EQ(image.pixel(75, 10), 0xFFFFFFFFu);  // alpha 255 as grey
+  EXPECT_EQ(image.pixel(98, 38), 0xFF000000u);  // alpha 0 as grey
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->FloatingLayer->ShapeCode, 16);
+  // With the floating selection present, Cut only puts it on the clipboard again.
+  QGuiApplication::clipboard()->clear();
+  form->RunCommand("Cut1");
+  EXPECT_EQ(ClipText(), "BRMMask30,16,100,40,");
+  EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);
+  // Pasting it back gives the same transparency.
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  const TBitmap32& pasted = *doc->FloatingLayer->Bitmap();
+  ASSERT_EQ(pasted.Width(), 50);
+  EXPECT_EQ(pasted.GetPixel(25, 10), Pixel(0, 25, 10));
+  EXPECT_EQ(Alpha(pasted.GetPixel(48, 38)), 0u);
+}
+
+TEST_F(EditCommands, CopyAndCutWithoutASelectionLeaveTheClipboardAlone) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  PutClipboard({}, "untouched");
+  form->RunCommand("Copy1");
+  form->RunCommand("Cut1");
+  EXPECT_EQ(ClipText(), "untouched");
+}
+
+TEST_F(EditCommands, PasteReadsTheDescriptorStrictlyAndADamagedOneGivesNoMask) {
+  struct Case {
+    const char* text;
+    bool ellipse;
+  };
+  const Case cases[] = {{"", false},
+                        {"Some text from another program", false},
+                        {"BRMMask30,3,120,", false},
+                        {"BRMMask30,6,50,40,2000,", false},
+                        {"BRMMask30,6,50,40,-1,", false},
+                        {"BRMMask30,16,1,60,", false},
+                        {"BRMMask30,3,100,60,", true}};
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QImage picture = Picture(c.text == std::string("BRMMask30,16,1,60,") ? 1 : 100, 60);
+    PutClipboard(picture, c.text);
+    form->RunCommand("Pasteasnewselection1");
+    ASSERT_NE(doc->FloatingLayer, nullptr);
+    const TBitmap32& f = *doc->FloatingLayer->Bitmap();
+    ASSERT_EQ(f.Width(), picture.width());
+    // Red, green and blue exactly as on the clipboard.
+    EXPECT_EQ(f.GetPixel(0, 30) & 0xFFFFFFu, picture.pixel(0, 30) & 0xFFFFFFu);
+    EXPECT_EQ(Alpha(f.GetPixel(0, 0)), c.ellipse ? 0u : 255u);
+    EXPECT_EQ(Alpha(f.GetPixel(f.Width() - 1, 59)), c.ellipse ? 0u : 255u);
+    EXPECT_EQ(Alpha(f.GetPixel(f.Width() / 2, 30)), 255u);
+  }
+}
+
+TEST_F(EditCommands, TransparentPasteClearsEveryPixelOfTheCornerColour) {
+  TChildForm* doc = NewDocument(100, 100, 1);
+  ASSERT_NE(doc, nullptr);
+  QImage picture = Picture(30, 20);
+  picture.setPixel(0, 0, 0xFFFFFFFFu);
+  picture.setPixel(15, 10, 0xFFFFFFFFu);
+  PutClipboard(picture, "");
+  form->RunCommand("Pastetrans");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  const TBitmap32& f = *doc->FloatingLayer->Bitmap();
+  EXPECT_EQ(f.GetPixel(0, 0), 0u);
+  EXPECT_EQ(f.GetPixel(15, 10), 0u);
+  EXPECT_EQ(f.GetPixel(5, 5), picture.pixel(5, 5));
+  // With "Use paper color as transparent color" checked the key is the paper colour (white
+  // here), not the corner's.
+  picture.setPixel(0, 0, 0xFF123456u);
+  PutClipboard(picture, "");
+  form->RunCommand("Usepapercolor");
+  form->RunCommand("Pastetrans");
+  form->RunCommand("Usepapercolor");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(0, 0), 0xFF123456u);
+  EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(15, 10), 0u);
+}
+
+TEST_F(EditCommands, PasteLandsAtTheVisibleCornerOrBecomesAnObjectOnTheObjectsTab) {
+  TChildForm* doc = NewDocument(1200, 900, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->Zoom = 2.0f;
+  doc->SetScrollPosition({90, 40});
+  ASSERT_EQ(doc->ScrollPosition(), (TPoint{90, 40}));
+  PutClipboard(Picture(300, 200), "");
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  const TFloatRect l = doc->FloatingLayer->Location();
+  EXPECT_EQ((TRect{int32_t(l.Left), int32_t(l.Top), int32_t(l.Right), int32_t(l.Bottom)}), (TRect{45, 20, 345, 220}));
+  EXPECT_TRUE(doc->ToolDown(tiPointer));
+
+  doc->SetTabIndex(tabObjects);
+  const int32_t layers = doc->ImgView321->Layers()->Count();
+  form->RunCommand("Pasteasnewselection1");
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  auto* object = dynamic_cast<TBitmapLayer*>(doc->ImgView321->Layers()->Items(doc->ImgView321->Layers()->Count() - 1));
+  ASSERT_NE(object, nullptr);
+  EXPECT_GE(doc->ImgView321->Layers()->Count(), layers);
+  // Made as kind 21 from the pasted picture, it is a plain picture object.
+  EXPECT_EQ(object->ObjectKind, 0);
+  EXPECT_EQ(object->Bitmap()->GetPixel(7, 3) & 0xFFFFFFu, Picture(300, 200).pixel(7, 3) & 0xFFFFFFu);
+  const TFloatRect o = object->Location();
+  EXPECT_EQ((TRect{int32_t(o.Left), int32_t(o.Top), int32_t(o.Right), int32_t(o.Bottom)}), (TRect{45, 20, 345, 220}));
+}
+
+TEST_F(EditCommands, PasteAsNewImageWithoutAPictureMakesAnEmptyUntitledDocument) {
+  PutClipboard({}, "only text");
+  form->UntitledCount = 3;
+  form->RunCommand("PasteasnewImage1");
+  auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->windowTitle().toStdString(), "UNTITLED3");
+  EXPECT_EQ(form->UntitledCount, 4);
+  const TBitmap32& b = *doc->ActiveLayer->Bitmap();
+  ASSERT_EQ(b.Width(), 100);
+  ASSERT_EQ(b.Height(), 100);
+  EXPECT_EQ(b.GetPixel(50, 50) & 0xFFFFFFu, 0xFFFFFFu);  // the default paper colour
+  EXPECT_EQ(doc->ColorText(), "16M Colors");
+
+  PutClipboard(Picture(30, 20), "");
+  form->RunCommand("PasteasnewImage1");
+  auto* second = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+  ASSERT_NE(second, doc);
+  EXPECT_EQ(second->windowTitle().toStdString(), "UNTITLED4");
+  EXPECT_EQ(second->ActiveLayer->Bitmap()->Width(), 30);
+  EXPECT_EQ(second->ActiveLayer->Bitmap()->GetPixel(7, 3) & 0xFFFFFFu, Picture(30, 20).pixel(7, 3) & 0xFFFFFFu);
+}
+
+TEST_F(EditCommands, ShowClipboardWithoutAViewerReportsItOrPreviewsThePicture) {
+  PutClipboard({}, "text only");
+  form->RunCommand("ShowClipboard1");
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Cannot Run Program");
+  EXPECT_EQ(prompts.Records[0].Text,
+            "Unable to activate the clipboard viewer!\rThe Windows file CLIPBRD.EXE may be missing\ror corrupted.");
+  int previews = 0;
+  form->RunModal = [&](QDialog& d) {
+    previews += d.windowTitle() == "Preview";
+    return 1;
+  };
+  PutClipboard(Picture(10, 10), "");
+  form->RunCommand("ShowClipboard1");
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(prompts.Records.size(), 1u);
+}
+
+TEST_F(EditCommands, ExtractingAnEllipseLeavesATransparentHoleAndOneUndoState) {
+  TChildForm* doc = NewDocument(60, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
+  Band(*doc, TFloatRect{10, 10, 50, 40}, 3);
+  form->RunCommand("SpeedButton5");
+  const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  EXPECT_EQ(layer.GetPixel(30, 25), 0x00FFFFFFu);  // the paper colour's RGB, transparent
+  EXPECT_EQ(layer.GetPixel(11, 11), Pixel(0, 11, 11));
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  const TBitmap32& f = *doc->FloatingLayer->Bitmap();
+  EXPECT_EQ(Alpha(f.GetPixel(0, 0)), 0u);
+  EXPECT_EQ(f.GetPixel(20, 15), Pixel(0, 30, 25));
+  // Placing it puts the pixels back.
+  form->RunCommand("SpeedButton5");
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(30, 25), Pixel(0, 30, 25));
+  doc->Undo();
+  doc->Undo();
+  EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);
+}
+
+TBitmapLayer* BitmapObject(TChildForm& doc, TRect at, TColor32 colour, int32_t tab = tabImage) {
+  auto* object = new TBitmapLayer(doc.ImgView321->Layers());
+  object->Bitmap()->SetSize(at.Width(), at.Height());
+  object->Bitmap()->Clear(colour);
+  object->SetLocation({float(at.Left), float(at.Top), float(at.Right), float(at.Bottom)});
+  object->ObjectKind = 0;
+  object->OwnTab = object->CurrentTab = tab;
+  object->SetSelected(true);
+  return object;
+}
+
+TEST_F(EditCommands, PlaceRegionDrawsEverySelectedObjectAndRemovesOnlyTheTopmost) {
+  TChildForm* doc = NewDocument(60, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  TLayerCollection* layers = doc->ImgView321->Layers();
+  BitmapObject(*doc, {0, 0, 10, 10}, 0xFFFF0000u);
+  BitmapObject(*doc, {20, 0, 30, 10}, 0xFF00FF00u);
+  TBitmapLayer* top = BitmapObject(*doc, {40, 0, 50, 10}, 0xFF0000FFu);
+  const int32_t count = layers->Count();
+  form->RunCommand("SpeedButton5");
+  const TBitmap32& b = *doc->ActiveLayer->Bitmap();
+  EXPECT_EQ(b.GetPixel(5, 5), 0xFFFF0000u);
+  EXPECT_EQ(b.GetPixel(25, 5), 0xFF00FF00u);
+  EXPECT_EQ(b.GetPixel(45, 5), 0xFF0000FFu);
+  EXPECT_EQ(layers->Count(), count - 1);
+  EXPECT_EQ(layers->IndexOf(top), -1);
+  EXPECT_TRUE(doc->Modified);
+}
+
+TEST_F(EditCommands, ReplicateStampsTheFloatingSelectionAndKeepsIt) {
+  TChildForm* doc = NewDocument(60, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  PutClipboard(Picture(10, 10), "BRMMask30,8,10,10,");
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  form->RunCommand("SpeedButton38");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(3, 4) & 0xFFFFFFu, Picture(10, 10).pixel(3, 4) & 0xFFFFFFu);
+  // Moved and replicated again: a second copy.
+  doc->FloatingLayer->SetLocation({30, 20, 40, 30});
+  form->RunCommand("SpeedButton38");
+  EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(33, 24) & 0xFFFFFFu, Picture(10, 10).pixel(3, 4) & 0xFFFFFFu);
+  EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(3, 4) & 0xFFFFFFu, Picture(10, 10).pixel(3, 4) & 0xFFFFFFu);
+}
+
+// Floating text of two pixels: (0, 0) half-covered red, (1, 0) fully covered blue.
+TBitmapLayer* FloatingText(TChildForm& doc, TFloatRect at) {
+  doc.Host()->PressToolButton(tiPointer);
+  auto* text = new TBitmapLayer(doc.ImgView321->Layers());
+  text->Bitmap()->SetSize(2, 1);
+  text->Bitmap()->SetPixel(0, 0, 0x80FF0000u);
+  text->Bitmap()->SetPixel(1, 0, 0xFF0000FFu);
+  text->SetLocation(at);
+  doc.FloatingLayer = text;
+  doc.TextLayerPending = true;
+  return text;
+}
+
+TEST_F(EditCommands, ReplicateOfFloatingTextOnAnUpperLayerLaysItOverThePixels) {
+  TChildForm* doc = NewDocument(20, 10, 2);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& upper = *doc->ActiveLayer->Bitmap();
+  ASSERT_NE(doc->ActiveLayer, doc->ImageLayer(0));
+  upper.SetPixel(3, 2, 0x00000000u);
+  upper.SetPixel(4, 2, 0x00000000u);
+  upper.SetPixel(3, 4, 0xFF00FF00u);
+  upper.SetPixel(4, 4, 0xFF00FF00u);
+  FloatingText(*doc, {3, 2, 5, 3});
+  form->RunCommand("SpeedButton38");
+  EXPECT_EQ(upper.GetPixel(3, 2), 0x80FF0000u);  // over transparent pixels: the text as it is
+  EXPECT_EQ(upper.GetPixel(4, 2), 0xFF0000FFu);
+  ASSERT_NE(doc->FloatingLayer, nullptr);  // it stays floating
+  doc->FloatingLayer->SetLocation({3, 4, 5, 5});
+  form->RunCommand("SpeedButton38");
+  // Over opaque pixels: mixed by the text's alpha, alpha stays 255.
+  EXPECT_EQ(upper.GetPixel(3, 4), 0xFF807F00u);
+  EXPECT_EQ(upper.GetPixel(4, 4), 0xFF0000FFu);
+}
+
+TEST_F(EditCommands, ReplicateOfFloatingTextOnTheBackgroundFollowsTheZoomWithItsShadow) {
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->ActiveLayer->Bitmap()->ShadowDistance = 4;
+  doc->Zoom = 3.0f;
+  TBitmapLayer* text = FloatingText(*doc, {3, 2, 5, 3});
+  form->RunCommand("SpeedButton38");
+  EXPECT_EQ(text->Bitmap()->ShadowDistance, 12);
+  EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(4, 2), 0xFF0000FFu);
+}
+
+TEST_F(EditCommands, UseRegionAsABrushMakesTheStampPictureWithoutPlacingIt) {
+  TChildForm* doc = NewDocument(60, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
+  ASSERT_TRUE(form->Bitmap32List2.empty());
+  form->StampIndex = 0;
+  PutClipboard(Picture(12, 8), "");
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  form->RunCommand("SpeedButton15");
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  ASSERT_EQ(form->Bitmap32List2.size(), 1u);
+  EXPECT_EQ(form->Bitmap32List2[0]->Width(), 12);
+  EXPECT_EQ(form->Bitmap32List2[0]->GetPixel(5, 5) & 0xFFFFFFu, Picture(12, 8).pixel(5, 5) & 0xFFFFFFu);
+  EXPECT_TRUE(doc->ToolDown(tiStamp));
+  EXPECT_TRUE(doc->StampChosen);
+  EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);  // not placed
+  // Without a floating selection nothing happens.
+  form->RunCommand("SpeedButton15");
+  EXPECT_EQ(form->Bitmap32List2.size(), 1u);
+}
+
+TEST_F(EditCommands, DeleteOnTheObjectsTabDeletesOnlyTheLowestSelectedObjectOfThatTab) {
+  TChildForm* doc = NewDocument(60, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* otherTab = BitmapObject(*doc, {0, 0, 5, 5}, 0xFF111111u, tabImage);
+  TBitmapLayer* lowest = BitmapObject(*doc, {0, 0, 5, 5}, 0xFF222222u, tabObjects);
+  TBitmapLayer* higher = BitmapObject(*doc, {0, 0, 5, 5}, 0xFF333333u, tabObjects);
+  TRubberbandLayer* band = Band(*doc, TFloatRect{0, 0, 10, 10}, 8);
+  TLayerCollection* layers = doc->ImgView321->Layers();
+  form->RunCommand("Delete1");
+  EXPECT_EQ(layers->IndexOf(lowest), -1);
+  EXPECT_NE(layers->IndexOf(higher), -1);
+  EXPECT_NE(layers->IndexOf(otherTab), -1);
+  EXPECT_EQ(doc->RubberBand, band);
+  // Off the Objects tab the selection pieces go.
+  doc->SetTabIndex(tabImage);
+  doc->RubberBand = Band(*doc, TFloatRect{0, 0, 10, 10}, 8);
+  form->RunCommand("Delete1");
+  EXPECT_EQ(doc->RubberBand, nullptr);
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+}
+
+TEST_F(EditCommands, SelectAllAtZoomTwoCoversTheViewWithImagePoints) {
+  TChildForm* doc = NewDocument(100, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->Zoom = 2.0f;
+  form->RunCommand("SelectAll1");
+  TRubberbandLayer* band = doc->RubberBand;
+  ASSERT_NE(band, nullptr);
+  const TFloatRect l = band->Location();
+  EXPECT_EQ((TFloatRect{l.Left, l.Top, l.Right, l.Bottom}), (TFloatRect{0, 0, 200, 100}));
+  EXPECT_EQ(band->ShapeCode, 8);
+  EXPECT_EQ(band->PointCount, 4);
+  const TPoint corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(band->Points[i], corners[i]) << i;
+  EXPECT_TRUE(doc->ToolDown(tiPointer));
+  // With Copy: the whole picture on the clipboard.
+  delete doc->RubberBand;
+  doc->RubberBand = nullptr;
+  form->RunCommand("SelectAllwithCopy1");
+  EXPECT_EQ(ClipText(), "BRMMask30,8,100,50,");
+}
+
+}  // namespace
+}  // namespace brm
