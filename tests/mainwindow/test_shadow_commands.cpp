@@ -23,7 +23,7 @@ int32_t UndoStates(const TChildForm& doc) {
   return n;
 }
 
-std::vector<TColor32> PixelsOf(const TBitmap32& b) { return {b.Bits(), b.Bits() + b.Width() * b.Height()}; }
+std::vector<TColor32> CopyOfPixels(const TBitmap32& b) { return {b.Bits(), b.Bits() + b.Width() * b.Height()}; }
 
 // Answers the Shadow dialog: records what it showed, sets the given values and presses `result`.
 struct TShadowAnswer {
@@ -55,7 +55,7 @@ TEST_F(ShadowCommands, AddShadowShadowsTheActiveLayerBehindAModalProgressWindow)
   ASSERT_NE(doc, nullptr);
   TBitmapLayer* layer = doc->ActiveLayer;
   ASSERT_EQ(layer, doc->ImageLayer(1));
-  const std::vector<TColor32> before = PixelsOf(*layer->Bitmap());
+  const std::vector<TColor32> before = CopyOfPixels(*layer->Bitmap());
   doc->Modified = false;
   const int32_t undo = UndoStates(*doc);
   // While the blur lets events through, the progress window is the modal window.
@@ -79,14 +79,14 @@ TEST_F(ShadowCommands, AddShadowShadowsTheActiveLayerBehindAModalProgressWindow)
   ASSERT_TRUE(layer->BaseBitmap);
   TBitmap32 want;
   MakeLayerShadow(*layer->Bitmap(), answer.Set, want);
-  EXPECT_EQ(PixelsOf(*layer->BaseBitmap), PixelsOf(want));
-  EXPECT_EQ(PixelsOf(*layer->Bitmap()), before);
+  EXPECT_EQ(CopyOfPixels(*layer->BaseBitmap), CopyOfPixels(want));
+  EXPECT_EQ(CopyOfPixels(*layer->Bitmap()), before);
   EXPECT_TRUE(doc->Modified);
   EXPECT_EQ(UndoStates(*doc), undo);
   EXPECT_EQ(doc->ImageLayer(0)->BaseBitmap, nullptr);
 
   // Reopened, the dialog shows the values used last; Cancel leaves the layer as it is.
-  const std::vector<TColor32> shadow = PixelsOf(*layer->BaseBitmap);
+  const std::vector<TColor32> shadow = CopyOfPixels(*layer->BaseBitmap);
   TShadowAnswer again{{}, {0xFFFF0000u, 9, 0, 0, 20}, 2};
   form->RunModal = [&](QDialog& d) { return again(d); };
   form->RunCommand("ShadowLayer1");
@@ -96,7 +96,7 @@ TEST_F(ShadowCommands, AddShadowShadowsTheActiveLayerBehindAModalProgressWindow)
   EXPECT_EQ(again.Shown.Brightness, 60);
   EXPECT_EQ(again.Shown.Direction, 4);
   EXPECT_EQ(again.Shown.Offset, 5);
-  EXPECT_EQ(PixelsOf(*layer->BaseBitmap), shadow);
+  EXPECT_EQ(CopyOfPixels(*layer->BaseBitmap), shadow);
   EXPECT_EQ(layer->ShadowColor, answer.Set.Color);
   EXPECT_EQ(layer->ShadowOffset, 5);
 }
