@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "codecs/format_table.h"
+#include "commands/canvas_size.h"
 #include "document/document_host.h"
 #include "document/document_saving.h"
 #include "document/edit_target.h"
@@ -358,6 +359,12 @@ std::vector<TCommand> PictureMenuCommands() {
       {"Crop1", menu, "Crop", nullptr, nullptr, Crop1Click, CropEnabled, nullptr, false, false},
       {"Duplicate1", menu, "Duplicate", nullptr, nullptr, [](TCommandHost& h) { h.Duplicate1Click(); }, AnyDocumentOpen,
        nullptr, false, false},
+      {"EnlargeCanvas1", menu, "Enlarge Canvas", nullptr, nullptr, EnlargeCanvas1Click, AnyDocumentOpen, nullptr, true,
+       false},
+      {"Resize1", menu, "Resize", nullptr, nullptr, Resize1Click, AnyDocumentOpen, nullptr, false, false},
+      {"Resample1", menu, "Resample", nullptr, nullptr, Resample1Click, AnyDocumentOpen, nullptr, false, false},
+      {"MagnifyCanvas1", menu, "Magnify Canvas", nullptr, nullptr, MagnifyCanvas1Click, AnyDocumentOpen, nullptr, false,
+       false},
       {"Invert1", menu, "&Invert", nullptr, nullptr, ToolButton8Click, AnyDocumentOpen, nullptr, true, false},
       {"Clear1", menu, "&Clear", nullptr, nullptr, ToolButton9Click, AnyDocumentOpen, nullptr, false, false},
       {"Info1", menu, "Info", nullptr, nullptr, Info1Click, AnyDocumentOpen, nullptr, true, false},
