@@ -1,5 +1,6 @@
 #include "commands/canvas_size.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "commands/command_table.h"
 #include "document/document_host.h"
@@ -19,8 +19,8 @@
 #include "raster/effects.h"
 #include "raster/filters.h"
 #include "shared/controls/shape.h"
-#include "shared/dialogs/balloon.h"
 #include "shared/dialogs/alert.h"
+#include "shared/dialogs/balloon.h"
 #include "shared/dialogs/progress.h"
 #include "shared/dialogs/size_dialogs.h"
 
@@ -260,8 +260,8 @@ void Resample1Click(TCommandHost& host) {
     }
   });
   if (dialog.spSkinCheckRadioBox1->isChecked() && doc->ImageLayerCount() > 0) {
-    static constexpr int32_t kSharpen[25] = {0, 0, 0, 0, 0, 0,  -1, -2, -1, 0, 0, -2, 16,
-                                             -2, 0, 0, -1, -2, -1, 0, 0, 0, 0, 0, 0};
+    static constexpr int32_t kSharpen[25] = {0,  0, 0, 0,  0,  0,  -1, -2, -1, 0, 0, -2, 16,
+                                             -2, 0, 0, -1, -2, -1, 0,  0,  0,  0, 0, 0};
     TBitmap32& bottom = *doc->ImageLayer(0)->Bitmap();
     TBitmap32 source;
     source.Assign(&bottom);
@@ -295,18 +295,18 @@ void MagnifyCanvas1Click(TCommandHost& host) {
   const int32_t wk = int32_t(W - 1), hk = int32_t(H - 1), step = int32_t(k);
   TWaitCursor wait;
   doc->ChangeAllLayers([&](TBitmapLayer& layer) {
-      TBitmap32 copy;
-      copy.Assign(layer.Bitmap());
-      TBitmap32& b = *layer.Bitmap();
-      b.SetSize(int32_t(W), int32_t(H));
-      b.Clear(paper);
-      const TRect target = grid ? TRect{0, 0, wk, hk} : TRect{0, 0, int32_t(W), int32_t(H)};
-      DrawNearest(b, target, copy, TRect{0, 0, canvas.cx, canvas.cy}, paper);
-      if (!grid) return;
-      // Lines between the magnified pixels and round the picture.
-      for (int32_t x = 0; x <= wk; x += step)
-        for (int32_t y = 0; y <= hk; ++y) b.SetPixel(x, y, line);
-      for (int32_t y = 0; y <= hk; y += step) std::fill_n(b.ScanLine(y), wk, line);
+    TBitmap32 copy;
+    copy.Assign(layer.Bitmap());
+    TBitmap32& b = *layer.Bitmap();
+    b.SetSize(int32_t(W), int32_t(H));
+    b.Clear(paper);
+    const TRect target = grid ? TRect{0, 0, wk, hk} : TRect{0, 0, int32_t(W), int32_t(H)};
+    DrawNearest(b, target, copy, TRect{0, 0, canvas.cx, canvas.cy}, paper);
+    if (!grid) return;
+    // Lines between the magnified pixels and round the picture.
+    for (int32_t x = 0; x <= wk; x += step)
+      for (int32_t y = 0; y <= hk; ++y) b.SetPixel(x, y, line);
+    for (int32_t y = 0; y <= hk; y += step) std::fill_n(b.ScanLine(y), wk, line);
   });
   doc->RefreshCanvas();
 }

@@ -88,6 +88,9 @@ class TCommandHost {
   // The private work folder of numbered work files.
   virtual std::string WorkFolder() const = 0;
   virtual void SetPalette1Click() = 0;  // Picture > Set Palette...
+  // The main window's anti-alias choice of turning pictures (kept with the settings).
+  virtual bool RotateAntiAlias() const = 0;
+  virtual void SetRotateAntiAlias(bool on) = 0;
 };
 
 // What an enabling rule reads.

@@ -13,6 +13,7 @@
 
 #include "codecs/format_table.h"
 #include "commands/canvas_size.h"
+#include "commands/rotate_flip_commands.h"
 #include "document/document_host.h"
 #include "document/document_saving.h"
 #include "document/edit_target.h"
@@ -345,6 +346,16 @@ void Preview1Click(TCommandHost& host) {
 
 namespace {
 
+// A document is open and the active one shows its Image tab.
+bool ImageTabShown(const TCommandState& state) {
+  return state.Documents > 0 && (!state.Active || state.Active->TabIndex() == tabImage);
+}
+
+// A document is open and the active one is not an animation.
+bool MagnifyEnabled(const TCommandState& state) {
+  return state.Documents > 0 && (!state.Active || state.Active->IsAnimation == 0);
+}
+
 bool CropEnabled(const TCommandState& state) {
   if (state.Documents <= 0 || !state.Active || !state.Active->Host()) return false;
   return state.Active->Host()->OptionBar().Get(osCutPanel).Visible;
@@ -359,12 +370,19 @@ std::vector<TCommand> PictureMenuCommands() {
       {"Crop1", menu, "Crop", nullptr, nullptr, Crop1Click, CropEnabled, nullptr, false, false},
       {"Duplicate1", menu, "Duplicate", nullptr, nullptr, [](TCommandHost& h) { h.Duplicate1Click(); }, AnyDocumentOpen,
        nullptr, false, false},
-      {"EnlargeCanvas1", menu, "Enlarge Canvas", nullptr, nullptr, EnlargeCanvas1Click, AnyDocumentOpen, nullptr, true,
+      {"EnlargeCanvas1", menu, "Enlarge Canvas", nullptr, nullptr, EnlargeCanvas1Click, ImageTabShown, nullptr, true,
        false},
-      {"Resize1", menu, "Resize", nullptr, nullptr, Resize1Click, AnyDocumentOpen, nullptr, false, false},
-      {"Resample1", menu, "Resample", nullptr, nullptr, Resample1Click, AnyDocumentOpen, nullptr, false, false},
-      {"MagnifyCanvas1", menu, "Magnify Canvas", nullptr, nullptr, MagnifyCanvas1Click, AnyDocumentOpen, nullptr, false,
+      {"Resize1", menu, "Resize", nullptr, nullptr, Resize1Click, ImageTabShown, nullptr, false, false},
+      {"Resample1", menu, "Resample", nullptr, nullptr, Resample1Click, ImageTabShown, nullptr, false, false},
+      {"MagnifyCanvas1", menu, "Magnify Canvas", nullptr, nullptr, MagnifyCanvas1Click, MagnifyEnabled, nullptr, false,
        false},
+      {"FlipHorizontal1", menu, "Flip &Horizontal", nullptr, nullptr, ToolButton10Click, AnyDocumentOpen, nullptr, true,
+       false},
+      {"FlipVertical1", menu, "Flip &Vertical", nullptr, nullptr, ToolButton11Click, AnyDocumentOpen, nullptr, false,
+       false},
+      {"Rotate1", menu, "&Rotate", nullptr, nullptr, ToolButton7Click, AnyDocumentOpen, nullptr, false, false},
+      {"RotatebyDegree1", menu, "Rotate by Degree", nullptr, nullptr, RotatebyDegree1Click, ImageTabShown, nullptr,
+       false, false},
       {"Invert1", menu, "&Invert", nullptr, nullptr, ToolButton8Click, AnyDocumentOpen, nullptr, true, false},
       {"Clear1", menu, "&Clear", nullptr, nullptr, ToolButton9Click, AnyDocumentOpen, nullptr, false, false},
       {"Info1", menu, "Info", nullptr, nullptr, Info1Click, AnyDocumentOpen, nullptr, true, false},

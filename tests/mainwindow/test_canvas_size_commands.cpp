@@ -101,7 +101,8 @@ TEST_F(SizeCommands, ResizeOfAnAnimationScalesEveryFrameAndOneUndoRestoresBoth) 
     ASSERT_EQ(b->Width(), 40);
     ASSERT_EQ(b->Height(), 5);
     // Nearest neighbour: every source column twice, every other source row.
-    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {39, 4}, {17, 3}}) EXPECT_EQ(b->GetPixel(x, y), Pixel(i, x / 2, y * 2));
+    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {39, 4}, {17, 3}})
+      EXPECT_EQ(b->GetPixel(x, y), Pixel(i, x / 2, y * 2));
   }
   doc->Undo();
   EXPECT_EQ(Shot(*doc), before);
