@@ -60,8 +60,8 @@ void Flip(TCommandHost& host, int32_t direction) {
     StampChanged(*doc);
   } else if (!ChangeObjects(*doc, flip)) {
     TBitmap32* target = doc->TabIndex() == tabMask ? doc->MaskBitmap.get()
-                        : doc->ActiveLayer          ? doc->ActiveLayer->Bitmap()
-                                                    : nullptr;
+                        : doc->ActiveLayer         ? doc->ActiveLayer->Bitmap()
+                                                   : nullptr;
     if (!target) return;
     flip(*target);
     doc->Modified = true;

@@ -70,7 +70,8 @@ void TRotateForm::Render() {
     ImageEn1->clear();
     return;
   }
-  ImageEn1->setPixmap(QPixmap::fromImage(Rotated.scaled(ImageEn1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  ImageEn1->setPixmap(
+      QPixmap::fromImage(Rotated.scaled(ImageEn1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TRotateForm::GaugeBar4Change() {
