@@ -13,6 +13,7 @@
 
 #include "codecs/format_table.h"
 #include "commands/canvas_size.h"
+#include "commands/perspective_command.h"
 #include "commands/rotate_flip_commands.h"
 #include "commands/skew_command.h"
 #include "document/document_host.h"
@@ -385,6 +386,7 @@ std::vector<TCommand> PictureMenuCommands() {
       {"RotatebyDegree1", menu, "Rotate by Degree", nullptr, nullptr, RotatebyDegree1Click, ImageTabShown, nullptr,
        false, false},
       {"Skew1", menu, "Skew/Shear", nullptr, nullptr, Skew1Click, ImageTabShown, nullptr, false, false},
+      {"Perspective1", menu, "Perspective", nullptr, nullptr, Perspective1Click, ImageTabShown, nullptr, false, false},
       {"Invert1", menu, "&Invert", nullptr, nullptr, ToolButton8Click, AnyDocumentOpen, nullptr, true, false},
       {"Clear1", menu, "&Clear", nullptr, nullptr, ToolButton9Click, AnyDocumentOpen, nullptr, false, false},
       {"Info1", menu, "Info", nullptr, nullptr, Info1Click, AnyDocumentOpen, nullptr, true, false},

@@ -20,14 +20,13 @@ void Skew1Click(TCommandHost& host) {
   TBitmap32& layer = *doc->ActiveLayer->Bitmap();
   // A large canvas is previewed reduced, each side by nearest neighbour.
   const TBitmap32* canvas = doc->DrawBitmap();
-  const int32_t pw = SkewPreviewSide(canvas->Width()), ph = SkewPreviewSide(canvas->Height());
+  const int32_t pw = ReducedPreviewSide(canvas->Width()), ph = ReducedPreviewSide(canvas->Height());
   if (pw != canvas->Width() || ph != canvas->Height()) {
     dialog.Image322.SetSize(pw, ph);
     for (int32_t y = 0; y < ph; ++y)
       for (int32_t x = 0; x < pw; ++x)
-        dialog.Image322.SetPixel(x, y,
-                                 layer.GetPixelS(int32_t(int64_t(x) * layer.Width() / pw),
-                                                 int32_t(int64_t(y) * layer.Height() / ph)));
+        dialog.Image322.SetPixel(
+            x, y, layer.GetPixelS(int32_t(int64_t(x) * layer.Width() / pw), int32_t(int64_t(y) * layer.Height() / ph)));
   } else {
     dialog.Image322.Assign(&layer);
   }
@@ -41,8 +40,8 @@ void Skew1Click(TCommandHost& host) {
     const int32_t w = layer.Width(), h = layer.Height();
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x)
-        layer.SetPixel(x, y,
-                       result.GetPixel(int32_t(int64_t(x) * result.Width() / w), int32_t(int64_t(y) * result.Height() / h)));
+        layer.SetPixel(
+            x, y, result.GetPixel(int32_t(int64_t(x) * result.Width() / w), int32_t(int64_t(y) * result.Height() / h)));
     layer.Changed();
   } else {
     layer.TakePixels(result);

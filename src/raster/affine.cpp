@@ -70,9 +70,8 @@ void TransformBitmap(TBitmap32& dst, const TBitmap32& src, const TAffineTransfor
     double sx = xd - offsetX, sy = yd - offsetY;
     for (int32_t i = 0; i < dst.Width(); ++i, sx += stepX, sy += stepY) {
       const double fx = std::floor(sx + 0.5), fy = std::floor(sy + 0.5);
-      row[i] = fx >= r.Left && fx <= r.Right && fy >= r.Top && fy <= r.Bottom
-                   ? src.GetPixel(int32_t(fx), int32_t(fy))
-                   : fill;
+      row[i] = fx >= r.Left && fx <= r.Right && fy >= r.Top && fy <= r.Bottom ? src.GetPixel(int32_t(fx), int32_t(fy))
+                                                                              : fill;
     }
   }
   dst.Changed();

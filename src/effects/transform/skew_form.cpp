@@ -10,7 +10,7 @@
 
 namespace brm {
 
-int32_t SkewPreviewSide(int32_t side) { return side > 200 ? 200 + (side - 200) / 4 : side; }
+int32_t ReducedPreviewSide(int32_t side) { return side > 200 ? 200 + (side - 200) / 4 : side; }
 
 TSkewForm::TSkewForm(QWidget* parent) : QDialog(parent) {
   SetUpFixedDialog(this, "Skew Image", 360, 250);

@@ -19,7 +19,7 @@ class TSkewForm : public QDialog {
  public:
   explicit TSkewForm(QWidget* parent = nullptr);
 
-  QLabel* Preview;    // Image321 shown fitted and centred
+  QLabel* Preview;     // Image321 shown fitted and centred
   TBitmap32 Image321;  // the result
   TBitmap32 Image322;  // the source
   QSlider* GaugeBar1;  // across
@@ -43,6 +43,6 @@ class TSkewForm : public QDialog {
 };
 
 // The preview size of a canvas side: above 200 pixels, 200 and a quarter of the rest.
-int32_t SkewPreviewSide(int32_t side);
+int32_t ReducedPreviewSide(int32_t side);
 
 }  // namespace brm
