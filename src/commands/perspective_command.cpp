@@ -25,8 +25,8 @@ void Perspective1Click(TCommandHost& host) {
   preview.SetSize(pw, ph);
   for (int32_t y = 0; y < ph; ++y)
     for (int32_t x = 0; x < pw; ++x)
-      preview.SetPixel(x, y,
-                       layer.GetPixelS(int32_t(int64_t(x) * layer.Width() / pw), int32_t(int64_t(y) * layer.Height() / ph)));
+      preview.SetPixel(
+          x, y, layer.GetPixelS(int32_t(int64_t(x) * layer.Width() / pw), int32_t(int64_t(y) * layer.Height() / ph)));
   dialog.ApplyPerspective();
   if (host.RunDialog(dialog) != 1) return;
   TWaitCursor wait;

@@ -38,8 +38,8 @@ void PerspectiveRows(TBitmap32& dst, const TBitmap32& src, int32_t nearPercent, 
   dst.Changed();
 }
 
-void ApplyPerspective(TBitmap32& result, const TBitmap32& source, TPerspectiveDirection direction,
-                      int32_t nearPercent, int32_t farPercent, int32_t focalPercent, bool retain, TColor clear) {
+void ApplyPerspective(TBitmap32& result, const TBitmap32& source, TPerspectiveDirection direction, int32_t nearPercent,
+                      int32_t farPercent, int32_t focalPercent, bool retain, TColor clear) {
   // Counter-clockwise turn that brings the far edge to the top.
   const double angle = 90.0 * (int32_t(direction) + 1);
   TBitmap32 turned;

@@ -24,7 +24,7 @@ void PerspectiveRows(TBitmap32& dst, const TBitmap32& src, int32_t nearPercent, 
 // The whole perspective of `source` into `result` (same size): the picture is turned so that its
 // far edge lies at the top, squeezed, and turned back; alpha goes with it. Outside the trapezoid
 // the result keeps the picture (`retain`) or is `clear` with alpha 0.
-void ApplyPerspective(TBitmap32& result, const TBitmap32& source, TPerspectiveDirection direction,
-                      int32_t nearPercent, int32_t farPercent, int32_t focalPercent, bool retain, TColor clear);
+void ApplyPerspective(TBitmap32& result, const TBitmap32& source, TPerspectiveDirection direction, int32_t nearPercent,
+                      int32_t farPercent, int32_t focalPercent, bool retain, TColor clear);
 
 }  // namespace brm

@@ -54,10 +54,9 @@ TEST(Perspective, TheFarEdgeFollowsTheDirectionAndRetainKeepsThePicture) {
     TPerspectiveDirection direction;
     int32_t farX, farY, nearX, nearY;  // a corner of the far edge, a corner of the near edge
   };
-  for (const Case c : {Case{TPerspectiveDirection::LeftToRight, 59, 0, 0, 0},
-                       Case{TPerspectiveDirection::RightToLeft, 0, 0, 59, 0},
-                       Case{TPerspectiveDirection::TopToBottom, 0, 59, 0, 0},
-                       Case{TPerspectiveDirection::BottomToTop, 0, 0, 0, 59}}) {
+  for (const Case c :
+       {Case{TPerspectiveDirection::LeftToRight, 59, 0, 0, 0}, Case{TPerspectiveDirection::RightToLeft, 0, 0, 59, 0},
+        Case{TPerspectiveDirection::TopToBottom, 0, 59, 0, 0}, Case{TPerspectiveDirection::BottomToTop, 0, 0, 0, 59}}) {
     SCOPED_TRACE(int(c.direction));
     TBitmap32 src, cleared, kept;
     Fill(src, 60, 60);
