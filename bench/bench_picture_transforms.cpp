@@ -38,9 +38,7 @@ using bench_peers::VipsToMemory;
 using bench_pictures::kH;
 using bench_pictures::kW;
 
-VImage Vips32() {
-  return VImage::new_from_memory(Photo().Bits(), size_t(kW) * kH * 4, kW, kH, 4, VIPS_FORMAT_UCHAR);
-}
+VImage Vips32() { return VImage::new_from_memory(Photo().Bits(), size_t(kW) * kH * 4, kW, kH, 4, VIPS_FORMAT_UCHAR); }
 
 struct TMagick {
   Image* image = nullptr;
@@ -97,8 +95,8 @@ void BM_Skew50_Vips(benchmark::State& state) {
   Init();
   VImage in = Vips32();
   for (auto _ : state)
-    VipsToMemory(in.affine({1, 0.5, 0, 1},
-                           VImage::option()->set("interpolate", vips::VInterpolate::new_from_name("nearest"))));
+    VipsToMemory(
+        in.affine({1, 0.5, 0, 1}, VImage::option()->set("interpolate", vips::VInterpolate::new_from_name("nearest"))));
   Items(state);
 }
 
@@ -152,8 +150,7 @@ void BM_ResampleLanczos3_Ours(benchmark::State& state) {
 void BM_ResampleLanczos3_Vips(benchmark::State& state) {
   Init();
   VImage in = Vips32();
-  for (auto _ : state)
-    VipsToMemory(in.resize(0.25, VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3)));
+  for (auto _ : state) VipsToMemory(in.resize(0.25, VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3)));
   Items(state);
 }
 
