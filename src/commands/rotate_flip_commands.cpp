@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "commands/command_table.h"
+#include "commands/rotation_bar.h"
 #include "document/document_host.h"
 #include "document/document_saving.h"
 #include "document/edit_target.h"
@@ -57,6 +58,9 @@ void Flip(TCommandHost& host, int32_t direction) {
     doc->FloatingLayer->Changed();
   } else if (doc->ToolDown(tiStamp) && doc->StampOverlay) {
     flip(*doc->StampOverlay->Bitmap());
+    // The flipped stamp is the new unturned picture.
+    doc->StampOverlay->SourceCopy.reset();
+    doc->StampOverlay->Angle = 0;
     StampChanged(*doc);
   } else if (!ChangeObjects(*doc, flip)) {
     TBitmap32* target = doc->TabIndex() == tabMask ? doc->MaskBitmap.get()
@@ -81,8 +85,8 @@ void ToolButton7Click(TCommandHost& host) {
   const TColor paper = WinColor(doc->Host()->Settings().PaperColor);
   const auto turn = [&](TBitmap32& b) { TurnKeepingAlpha(b, 90, paper, antiAlias); };
   if (doc->ToolDown(tiStamp) && doc->StampOverlay) {
-    turn(*doc->StampOverlay->Bitmap());
-    StampChanged(*doc);
+    // The stamp turns to its present angle and a quarter more.
+    TurnStamp(*doc, doc->StampOverlay->Angle + 90);
   } else if (doc->FloatingLayer) {
     turn(*doc->FloatingLayer->Bitmap());
     KeepTopLeft(*doc->FloatingLayer);

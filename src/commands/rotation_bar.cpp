@@ -14,7 +14,7 @@ namespace {
 
 // A picture object or cut-out turned to `angle` from its unturned copy (taken the first time),
 // the alpha on black; its top-left corner stays.
-void TurnFromSource(TBitmapLayer& layer, int32_t angle) {
+void TurnFromSource(TBitmapLayer& layer, double angle) {
   if (!layer.SourceCopy) {
     layer.SourceCopy = std::make_unique<TBitmap32>();
     layer.SourceCopy->Assign(layer.Bitmap());
@@ -44,6 +44,16 @@ void ForSelectedObjects(TEditTarget& doc, F&& f) {
 
 }  // namespace
 
+bool TurnStamp(TEditTarget& doc, double angle) {
+  if (!doc.ToolDown(tiStamp) || !doc.StampOverlay) return false;
+  if (angle > 360) angle -= 360;
+  TBitmapLayer& stamp = *doc.StampOverlay;
+  TurnFromSource(stamp, angle);
+  stamp.Angle = angle;
+  if (doc.Host()) doc.Host()->StampInverted(*stamp.Bitmap());
+  return true;
+}
+
 void TrackBar4Change(TEditTarget& doc, int32_t position) {
   const int32_t p = position % 360;
   const bool outlineShown = doc.RubberBand && doc.Host() && doc.Host()->OptionBar().Get(osCutPanel).Visible;
@@ -57,7 +67,8 @@ void TrackBar4Change(TEditTarget& doc, int32_t position) {
         TurnFromSource(layer, p);
       }
     });
-    if (doc.TabIndex() != tabObjects && !turnedOutline && doc.FloatingLayer) TurnFromSource(*doc.FloatingLayer, p);
+    if (doc.TabIndex() != tabObjects && !turnedOutline && !TurnStamp(doc, p) && doc.FloatingLayer)
+      TurnFromSource(*doc.FloatingLayer, p);
     doc.RepaintView();
     return;
   }
@@ -69,7 +80,8 @@ void TrackBar4Change(TEditTarget& doc, int32_t position) {
     if (band.PointCount == 4 && band.ShapeCode != 6) {
       const int32_t l = int32_t(std::lround(r.Left / zoom)), t = int32_t(std::lround(r.Top / zoom));
       const int32_t rr = int32_t(std::lround(r.Right / zoom)), b = int32_t(std::lround(r.Bottom / zoom));
-      band.BasePoints[0] = {l, t}, band.BasePoints[1] = {rr, t}, band.BasePoints[2] = {rr, b}, band.BasePoints[3] = {l, b};
+      band.BasePoints[0] = {l, t}, band.BasePoints[1] = {rr, t}, band.BasePoints[2] = {rr, b},
+      band.BasePoints[3] = {l, b};
     }
     if (band.ShapeCode != 6) band.ShapeCode = 16;
   }

@@ -12,4 +12,9 @@ class TEditTarget;
 // The bar moved to `position` degrees on the document.
 void TrackBar4Change(TEditTarget& doc, int32_t position);
 
+// The clip-art stamp in the document's overlay turned to `angle` degrees (above 360 less 360)
+// from its unturned picture; the overlay's angle records it and the stamp preview takes it.
+// false without the clip-art tool down and a stamp overlay.
+bool TurnStamp(TEditTarget& doc, double angle);
+
 }  // namespace brm

@@ -4,9 +4,12 @@
 #include <QCheckBox>
 #include <QSlider>
 
+#include "commands/rotation_bar.h"
 #include "effects/transform/rotate_form.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
+#include "palettes/tool_box.h"
+#include "raster/picture_turns.h"
 
 namespace brm {
 namespace {
@@ -132,6 +135,34 @@ TEST_F(RotateCommands, ACutOutTurnsByItselfKeepingItsTopLeftCorner) {
   EXPECT_EQ(r.Top, 3);
   EXPECT_EQ(r.Right, 10);
   EXPECT_EQ(r.Bottom, 11);
+  EXPECT_EQ(Shot(*doc), before);
+}
+
+TEST_F(RotateCommands, RotateWithTheClipArtToolTurnsTheStampAQuarterPastItsAngle) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->StampOverlay, nullptr);
+  box->PressTool(tiStamp);
+  TBitmap32& stamp = *doc->StampOverlay->Bitmap();
+  stamp.SetSize(12, 6);
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 12; ++x) stamp.SetPixel(x, y, Pixel(1, x, y));
+  TBitmap32 source;
+  source.Assign(&stamp);
+  const auto before = Shot(*doc);
+  ASSERT_TRUE(TurnStamp(*doc, 300));
+  form->RunCommand("Rotate1");
+  EXPECT_EQ(doc->StampOverlay->Angle, 30);
+  TBitmap32 expected;
+  expected.Assign(&source);
+  TurnKeepingAlpha(expected, 30, 0, false);
+  ASSERT_EQ(stamp.Width(), expected.Width());
+  ASSERT_EQ(stamp.Height(), expected.Height());
+  EXPECT_TRUE(std::equal(stamp.Bits(), stamp.Bits() + stamp.Width() * stamp.Height(), expected.Bits()));
+  // The stamp preview takes the turned stamp; the picture stays.
+  EXPECT_EQ(doc->Host()->StampPreviewBitmap()->Width(), expected.Width());
   EXPECT_EQ(Shot(*doc), before);
 }
 
