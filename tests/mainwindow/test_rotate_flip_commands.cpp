@@ -139,12 +139,8 @@ TEST_F(RotateCommands, ACutOutTurnsByItselfKeepingItsTopLeftCorner) {
 }
 
 TEST_F(RotateCommands, RotateWithTheClipArtToolTurnsTheStampAQuarterPastItsAngle) {
-  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
-  ASSERT_NE(box, nullptr);
-  TChildForm* doc = NewDocument(20, 10, 1);
+  TChildForm* doc = NewStampDocument(20, 10, 1);
   ASSERT_NE(doc, nullptr);
-  ASSERT_NE(doc->StampOverlay, nullptr);
-  box->PressTool(tiStamp);
   TBitmap32& stamp = *doc->StampOverlay->Bitmap();
   stamp.SetSize(12, 6);
   for (int32_t y = 0; y < 6; ++y)
