@@ -215,6 +215,8 @@ void ToolButton8Click(TCommandHost& host) {
   } else if (doc->ToolDown(tiStamp) && doc->StampOverlay) {
     TBitmap32* stamp = doc->StampOverlay->Bitmap();
     InvertColors(*stamp);
+    // The unturned picture a turned stamp is turned from inverts with it.
+    if (doc->StampOverlay->SourceCopy) InvertColors(*doc->StampOverlay->SourceCopy);
     doc->StampOverlay->Changed();
     doc->Host()->StampInverted(*stamp);
   } else {

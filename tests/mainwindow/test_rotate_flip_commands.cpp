@@ -9,6 +9,7 @@
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
 #include "palettes/tool_box.h"
+#include "raster/filters.h"
 #include "raster/picture_turns.h"
 
 namespace brm {
@@ -160,6 +161,15 @@ TEST_F(RotateCommands, RotateWithTheClipArtToolTurnsTheStampAQuarterPastItsAngle
   // The stamp preview takes the turned stamp; the picture stays.
   EXPECT_EQ(doc->Host()->StampPreviewBitmap()->Width(), expected.Width());
   EXPECT_EQ(Shot(*doc), before);
+  // Inverted, then turned again: the inversion stays.
+  form->RunCommand("Invert1");
+  form->RunCommand("Rotate1");
+  EXPECT_EQ(doc->StampOverlay->Angle, 120);
+  expected.Assign(&source);
+  InvertColors(expected);
+  TurnKeepingAlpha(expected, 30, 0, false);
+  ASSERT_TRUE(TurnStamp(*doc, 30));
+  EXPECT_TRUE(std::equal(stamp.Bits(), stamp.Bits() + stamp.Width() * stamp.Height(), expected.Bits()));
 }
 
 }  // namespace
