@@ -95,6 +95,9 @@ class TCommandHost {
   // "Use region as a Brush": the picture becomes the current entry of the stamp list, the stamp
   // preview's picture, and the brush list loses its selection.
   virtual void UseAsStamp(const TBitmap32& picture) { (void)picture; }
+  // The main window's anti-alias choice of turning pictures (kept with the settings).
+  virtual bool RotateAntiAlias() const = 0;
+  virtual void SetRotateAntiAlias(bool on) = 0;
 };
 
 // What an enabling rule reads.

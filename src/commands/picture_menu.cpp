@@ -12,6 +12,10 @@
 #include <filesystem>
 
 #include "codecs/format_table.h"
+#include "commands/canvas_size.h"
+#include "commands/perspective_command.h"
+#include "commands/rotate_flip_commands.h"
+#include "commands/skew_command.h"
 #include "document/document_host.h"
 #include "document/document_saving.h"
 #include "document/edit_target.h"
@@ -211,6 +215,8 @@ void ToolButton8Click(TCommandHost& host) {
   } else if (doc->ToolDown(tiStamp) && doc->StampOverlay) {
     TBitmap32* stamp = doc->StampOverlay->Bitmap();
     InvertColors(*stamp);
+    // The unturned picture a turned stamp is turned from inverts with it.
+    if (doc->StampOverlay->SourceCopy) InvertColors(*doc->StampOverlay->SourceCopy);
     doc->StampOverlay->Changed();
     doc->Host()->StampInverted(*stamp);
   } else {
@@ -344,6 +350,16 @@ void Preview1Click(TCommandHost& host) {
 
 namespace {
 
+// A document is open and the active one shows its Image tab.
+bool ImageTabShown(const TCommandState& state) {
+  return state.Documents > 0 && (!state.Active || state.Active->TabIndex() == tabImage);
+}
+
+// A document is open and the active one is not an animation.
+bool MagnifyEnabled(const TCommandState& state) {
+  return state.Documents > 0 && (!state.Active || state.Active->IsAnimation == 0);
+}
+
 bool CropEnabled(const TCommandState& state) {
   if (state.Documents <= 0 || !state.Active || !state.Active->Host()) return false;
   return state.Active->Host()->OptionBar().Get(osCutPanel).Visible;
@@ -358,6 +374,21 @@ std::vector<TCommand> PictureMenuCommands() {
       {"Crop1", menu, "Crop", nullptr, nullptr, Crop1Click, CropEnabled, nullptr, false, false},
       {"Duplicate1", menu, "Duplicate", nullptr, nullptr, [](TCommandHost& h) { h.Duplicate1Click(); }, AnyDocumentOpen,
        nullptr, false, false},
+      {"EnlargeCanvas1", menu, "Enlarge Canvas", nullptr, nullptr, EnlargeCanvas1Click, ImageTabShown, nullptr, true,
+       false},
+      {"Resize1", menu, "Resize", nullptr, nullptr, Resize1Click, ImageTabShown, nullptr, false, false},
+      {"Resample1", menu, "Resample", nullptr, nullptr, Resample1Click, ImageTabShown, nullptr, false, false},
+      {"MagnifyCanvas1", menu, "Magnify Canvas", nullptr, nullptr, MagnifyCanvas1Click, MagnifyEnabled, nullptr, false,
+       false},
+      {"FlipHorizontal1", menu, "Flip &Horizontal", nullptr, nullptr, ToolButton10Click, AnyDocumentOpen, nullptr, true,
+       false},
+      {"FlipVertical1", menu, "Flip &Vertical", nullptr, nullptr, ToolButton11Click, AnyDocumentOpen, nullptr, false,
+       false},
+      {"Rotate1", menu, "&Rotate", nullptr, nullptr, ToolButton7Click, AnyDocumentOpen, nullptr, false, false},
+      {"RotatebyDegree1", menu, "Rotate by Degree", nullptr, nullptr, RotatebyDegree1Click, ImageTabShown, nullptr,
+       false, false},
+      {"Skew1", menu, "Skew/Shear", nullptr, nullptr, Skew1Click, ImageTabShown, nullptr, false, false},
+      {"Perspective1", menu, "Perspective", nullptr, nullptr, Perspective1Click, ImageTabShown, nullptr, false, false},
       {"Invert1", menu, "&Invert", nullptr, nullptr, ToolButton8Click, AnyDocumentOpen, nullptr, true, false},
       {"Clear1", menu, "&Clear", nullptr, nullptr, ToolButton9Click, AnyDocumentOpen, nullptr, false, false},
       {"Info1", menu, "Info", nullptr, nullptr, Info1Click, AnyDocumentOpen, nullptr, true, false},

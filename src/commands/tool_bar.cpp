@@ -3,6 +3,7 @@
 #include "commands/command_table.h"
 #include "commands/file_menu.h"
 #include "commands/picture_menu.h"
+#include "commands/rotate_flip_commands.h"
 
 namespace brm {
 
@@ -15,15 +16,15 @@ std::vector<TCommand> ToolBarCommands() {
        nullptr, nullptr, false, false},
       {"ToolButton4", bar, "Export", nullptr, "Save existing image as another file",
        [](TCommandHost& h) { SaveActiveDocument(h, smSaveAs); }, AnyDocumentOpen, nullptr, false, false},
-      {"ToolButton7", bar, "Rotate", nullptr, "Rotate image 90 degrees", nullptr, AnyDocumentOpen, nullptr, false,
-       false},
+      {"ToolButton7", bar, "Rotate", nullptr, "Rotate image 90 degrees", ToolButton7Click, AnyDocumentOpen, nullptr,
+       false, false},
       {"ToolButton8", bar, "Invert", nullptr, "Invert image", ToolButton8Click, AnyDocumentOpen, nullptr, false, false},
       {"ToolButton9", bar, "Clear", nullptr, "Clear image using transparent color", ToolButton9Click, AnyDocumentOpen,
        nullptr, false, false},
-      {"ToolButton10", bar, "Flip Horz", nullptr, "Flip image horizontally", nullptr, AnyDocumentOpen, nullptr, false,
-       false},
-      {"ToolButton11", bar, "Flip Vert", nullptr, "Flip image vertically", nullptr, AnyDocumentOpen, nullptr, false,
-       false},
+      {"ToolButton10", bar, "Flip Horz", nullptr, "Flip image horizontally", ToolButton10Click, AnyDocumentOpen,
+       nullptr, false, false},
+      {"ToolButton11", bar, "Flip Vert", nullptr, "Flip image vertically", ToolButton11Click, AnyDocumentOpen, nullptr,
+       false, false},
       {"ToolButton12", bar, "Effects", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
   };
 }

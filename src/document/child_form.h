@@ -280,6 +280,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   std::string SizeText() const override;
   std::string ColorText() const override;
   int32_t ColorDepthCode() const override { return ColorLabelTag; }
+  TPoint RulerDpi() const override;
   std::vector<TBitmapLayer*> PictureObjects() const override;
 
  protected:

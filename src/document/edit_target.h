@@ -103,6 +103,8 @@ class TEditTarget {
   virtual std::string SizeText() const = 0;
   virtual std::string ColorText() const = 0;
   virtual int32_t ColorDepthCode() const = 0;
+  // The dots per inch of the document's rulers, across (X) and down (Y).
+  virtual TPoint RulerDpi() const = 0;
   // The selected picture objects (object layers of kind 0, a bitmap, or 15, a text) of the
   // edit view, bottom first.
   virtual std::vector<TBitmapLayer*> PictureObjects() const = 0;

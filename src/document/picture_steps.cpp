@@ -53,6 +53,8 @@ std::vector<TBitmapLayer*> TChildForm::PictureObjects() const {
   return objects;
 }
 
+TPoint TChildForm::RulerDpi() const { return {RsRuler1 ? RsRuler1->DPI() : 96, RsRuler2 ? RsRuler2->DPI() : 96}; }
+
 std::string TChildForm::FileName() const { return windowTitle().toStdString(); }
 std::string TChildForm::SizeText() const { return SizeLabel->text().toStdString(); }
 std::string TChildForm::ColorText() const { return ColorLabel->text().toStdString(); }

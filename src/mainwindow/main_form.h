@@ -243,6 +243,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void Duplicate1Click() override;
   void DrawingToolClick(int32_t toolId) override;
   std::string WorkFolder() const override { return TMainSettings::TempDir; }
+  bool RotateAntiAlias() const override { return AntiAlias; }
+  void SetRotateAntiAlias(bool on) override { AntiAlias = on; }
 
   // ---- File menu: saving, closing and the menu's states ----
   QAction* Save1 = nullptr;           // "&Save", Ctrl+S

@@ -51,6 +51,7 @@ class TRuleDocument : public TEditTarget {
   std::string SizeText() const override { return ""; }
   std::string ColorText() const override { return ""; }
   int32_t ColorDepthCode() const override { return 4; }
+  TPoint RulerDpi() const override { return {96, 96}; }
   std::vector<TBitmapLayer*> PictureObjects() const override { return {}; }
 };
 

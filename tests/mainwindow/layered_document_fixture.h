@@ -16,6 +16,7 @@
 #include "mainwindow/new_image_form.h"
 #include "mainwindow/toolbox_host.h"
 #include "palettes/layers_form.h"
+#include "palettes/tool_box.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
 #include "views/image32.h"
@@ -57,6 +58,16 @@ struct LayeredDocuments : ::testing::Test {
         if (doc->ImageLayer(i) == &layer) Paint(*layer.Bitmap(), i);
     });
     Palette().RefreshLayerList();
+    return doc;
+  }
+
+  // A new document as NewDocument makes it, with the clip-art tool pressed in the tool box; nullptr
+  // when the document, its stamp overlay or the tool box is missing.
+  TChildForm* NewStampDocument(int32_t w, int32_t h, int32_t layers) {
+    auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+    TChildForm* doc = NewDocument(w, h, layers);
+    if (!box || !doc || !doc->StampOverlay) return nullptr;
+    box->PressTool(tiStamp);
     return doc;
   }
 

@@ -208,12 +208,8 @@ TEST_F(PictureCommands, InvertFlipsColoursKeepsAlphaAndTwiceRestoresExactly) {
 }
 
 TEST_F(PictureCommands, InvertWithTheClipArtToolInvertsTheStampAndLeavesTheLayer) {
-  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
-  ASSERT_NE(box, nullptr);
-  TChildForm* doc = NewDocument(8, 6, 2);
+  TChildForm* doc = NewStampDocument(8, 6, 2);
   ASSERT_NE(doc, nullptr);
-  ASSERT_NE(doc->StampOverlay, nullptr);
-  box->PressTool(tiStamp);
   TBitmap32* stamp = doc->StampOverlay->Bitmap();
   stamp->SetSize(4, 4);
   stamp->Clear(0x80102030u);

@@ -1,0 +1,93 @@
+#include "commands/rotation_bar.h"
+
+#include <cmath>
+
+#include "commands/selection_transform.h"
+#include "document/document_host.h"
+#include "document/edit_target.h"
+#include "document/tool_state.h"
+#include "raster/picture_turns.h"
+
+namespace brm {
+
+namespace {
+
+// A picture object or cut-out turned to `angle` from its unturned copy (taken the first time),
+// the alpha on black; its top-left corner stays.
+void TurnFromSource(TBitmapLayer& layer, double angle) {
+  if (!layer.SourceCopy) {
+    layer.SourceCopy = std::make_unique<TBitmap32>();
+    layer.SourceCopy->Assign(layer.Bitmap());
+  }
+  TBitmap32& picture = *layer.Bitmap();
+  picture.Assign(layer.SourceCopy.get());
+  TurnKeepingAlpha(picture, angle, 0, false);
+  const TFloatRect r = layer.Location();
+  layer.SetLocation(TFloatRect{r.Left, r.Top, r.Left + float(picture.Width()), r.Top + float(picture.Height())});
+  layer.Changed();
+}
+
+bool IsPicture(const TBitmapLayer& layer) { return layer.ObjectKind == 0 || layer.ObjectKind == 15; }
+
+// The selected object layers of the view, from index 1 upwards.
+template <class F>
+void ForSelectedObjects(TEditTarget& doc, F&& f) {
+  TLayerCollection* layers = doc.ViewLayers();
+  if (!layers) return;
+  for (int32_t i = 1; i < layers->Count(); ++i) {
+    auto* layer = dynamic_cast<TBitmapLayer*>(layers->Items(i));
+    if (layer && layer != doc.FloatingLayer && layer->Selected() && layer != doc.StampOverlay &&
+        layer != doc.BrushOverlay)
+      f(*layer);
+  }
+}
+
+}  // namespace
+
+bool TurnStamp(TEditTarget& doc, double angle) {
+  if (!doc.ToolDown(tiStamp) || !doc.StampOverlay) return false;
+  if (angle > 360) angle -= 360;
+  TBitmapLayer& stamp = *doc.StampOverlay;
+  TurnFromSource(stamp, angle);
+  stamp.Angle = angle;
+  if (doc.Host()) doc.Host()->StampInverted(*stamp.Bitmap());
+  return true;
+}
+
+void TrackBar4Change(TEditTarget& doc, int32_t position) {
+  const int32_t p = position % 360;
+  const bool outlineShown = doc.RubberBand && doc.Host() && doc.Host()->OptionBar().Get(osCutPanel).Visible;
+  if (doc.TabIndex() == tabObjects || !outlineShown) {
+    bool turnedOutline = false;
+    ForSelectedObjects(doc, [&](TBitmapLayer& layer) {
+      if (!IsPicture(layer)) {
+        turnedOutline = turnedOutline || layer.ObjectKind == 12;
+        ScaleRotateSelectedObjects(doc, layer.Scale, p);
+      } else if (layer.SourceCopy) {
+        TurnFromSource(layer, p);
+      }
+    });
+    if (doc.TabIndex() != tabObjects && !turnedOutline && !TurnStamp(doc, p) && doc.FloatingLayer)
+      TurnFromSource(*doc.FloatingLayer, p);
+    doc.RepaintView();
+    return;
+  }
+  TRubberbandLayer& band = *doc.RubberBand;
+  if (band.ShapeCode != 16) {
+    const float zoom = doc.Zoom > 0 ? doc.Zoom : 1.0f;
+    const TFloatRect r = band.Location();
+    // A rectangle records its corners as the base of the turn.
+    if (band.PointCount == 4 && band.ShapeCode != 6) {
+      const int32_t l = int32_t(std::lround(r.Left / zoom)), t = int32_t(std::lround(r.Top / zoom));
+      const int32_t rr = int32_t(std::lround(r.Right / zoom)), b = int32_t(std::lround(r.Bottom / zoom));
+      band.BasePoints[0] = {l, t}, band.BasePoints[1] = {rr, t}, band.BasePoints[2] = {rr, b},
+      band.BasePoints[3] = {l, b};
+    }
+    if (band.ShapeCode != 6) band.ShapeCode = 16;
+  }
+  band.Angle = p;
+  ScaleRotateSelectedObjects(doc, 1.0, p);
+  doc.RepaintView();
+}
+
+}  // namespace brm

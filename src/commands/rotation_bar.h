@@ -1,0 +1,20 @@
+// The rotation bar (0 to 359 degrees): turns, by an absolute angle, what is being worked on: the
+// selected objects, the selection outline or a floating cut-out. Every turn starts from a kept
+// unturned source, so moving the bar back and forth does not wear the picture.
+#pragma once
+
+#include <cstdint>
+
+namespace brm {
+
+class TEditTarget;
+
+// The bar moved to `position` degrees on the document.
+void TrackBar4Change(TEditTarget& doc, int32_t position);
+
+// The clip-art stamp in the document's overlay turned to `angle` degrees (above 360 less 360)
+// from its unturned picture; the overlay's angle records it and the stamp preview takes it.
+// false without the clip-art tool down and a stamp overlay.
+bool TurnStamp(TEditTarget& doc, double angle);
+
+}  // namespace brm

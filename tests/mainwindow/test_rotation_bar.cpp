@@ -1,0 +1,78 @@
+// The rotation bar on a document: a floating cut-out turns from its unturned copy, a selection
+// outline turns about its centre, point-list objects turn and other kinds stay.
+#include "commands/rotation_bar.h"
+#include "document/tool_state.h"
+#include "mainwindow/layered_document_fixture.h"
+#include "mainwindow/main_documents.h"
+#include "raster/rubberband_layer.h"
+
+namespace brm {
+namespace {
+
+using RotationBar = test::LayeredDocuments;
+
+std::vector<TColor32> BarPixels(const TBitmap32& b) {
+  return std::vector<TColor32>(b.Bits(), b.Bits() + int64_t(b.Width()) * b.Height());
+}
+
+TEST_F(RotationBar, ACutOutTurnsFromItsUnturnedCopyAndComesBackIdentical) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  auto* cutout = new TBitmapLayer(doc->ImgView321->Layers());
+  cutout->Bitmap()->SetSize(9, 5);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 9; ++x) cutout->Bitmap()->SetPixel(x, y, Pixel(1, x, y));
+  cutout->SetLocation(TFloatRect{7, 6, 16, 11});
+  doc->FloatingLayer = cutout;
+  const std::vector<TColor32> before = BarPixels(*cutout->Bitmap());
+  for (const int32_t p : {30, 45, 90}) TrackBar4Change(*doc, p);
+  EXPECT_EQ(cutout->Bitmap()->Width(), 5);
+  EXPECT_EQ(cutout->Bitmap()->Height(), 9);
+  EXPECT_EQ(cutout->Bitmap()->GetPixel(0, 0), Pixel(1, 8, 0));
+  EXPECT_EQ(cutout->Location(), (TFloatRect{7, 6, 12, 15}));
+  TrackBar4Change(*doc, 0);
+  EXPECT_EQ(BarPixels(*cutout->Bitmap()), before);
+}
+
+TEST_F(RotationBar, AnOutlineTurnsAboutItsCentreFromItsRectangle) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+  band->PointCount = 4;
+  band->SetLocation(TFloatRect{20, 20, 60, 40});
+  doc->RubberBand = band;
+  doc->Zoom = 2;
+  form->DocumentHost()->OptionBar()[osCutPanel].Visible = true;
+  TrackBar4Change(*doc, 90);
+  EXPECT_EQ(band->ShapeCode, 16);
+  EXPECT_EQ(band->Points[0], (TPoint{25, 5}));
+  EXPECT_EQ(band->Points[2], (TPoint{15, 25}));
+  EXPECT_EQ(band->Location(), (TFloatRect{30, 10, 50, 50}));
+}
+
+TEST_F(RotationBar, OnTheObjectsTabPointListObjectsTurnAndOtherKindsStay) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  ASSERT_EQ(doc->TabIndex(), tabObjects);
+  auto object = [&](int32_t kind) {
+    auto* layer = new TBitmapLayer(doc->ImgView321->Layers());
+    layer->ObjectKind = kind;
+    layer->PointCount = 2;
+    layer->BasePoints[0] = layer->Points[0] = {10, 20};
+    layer->BasePoints[1] = layer->Points[1] = {30, 20};
+    layer->SetLocation(TFloatRect{10, 20, 30, 20});
+    return layer;
+  };
+  TBitmapLayer* rectangle = object(5);
+  TrackBar4Change(*doc, 90);
+  EXPECT_EQ(rectangle->Points[0], (TPoint{10, 20}));
+  TBitmapLayer* freehand = object(13);
+  TrackBar4Change(*doc, 90);
+  EXPECT_EQ(freehand->Points[0], (TPoint{20, 10}));
+  EXPECT_EQ(freehand->Points[1], (TPoint{20, 30}));
+  EXPECT_EQ(rectangle->Points[0], (TPoint{10, 20}));
+}
+
+}  // namespace
+}  // namespace brm
