@@ -216,7 +216,7 @@ void ToolButton8Click(TCommandHost& host) {
     TBitmap32* stamp = doc->StampOverlay->Bitmap();
     InvertColors(*stamp);
     // The unturned picture a turned stamp is turned from inverts with it.
-    if (doc->StampOverlay->SourceCopy) InvertColors(*doc->StampOverlay->SourceCopy);
+    if (doc->StampOverlay->BaseBitmap) InvertColors(*doc->StampOverlay->BaseBitmap);
     doc->StampOverlay->Changed();
     doc->Host()->StampInverted(*stamp);
   } else {

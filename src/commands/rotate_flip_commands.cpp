@@ -59,7 +59,7 @@ void Flip(TCommandHost& host, int32_t direction) {
   } else if (doc->ToolDown(tiStamp) && doc->StampOverlay) {
     flip(*doc->StampOverlay->Bitmap());
     // The flipped stamp is the new unturned picture.
-    doc->StampOverlay->SourceCopy.reset();
+    doc->StampOverlay->BaseBitmap.reset();
     doc->StampOverlay->Angle = 0;
     StampChanged(*doc);
   } else if (!ChangeObjects(*doc, flip)) {

@@ -15,12 +15,12 @@ namespace {
 // A picture object or cut-out turned to `angle` from its unturned copy (taken the first time),
 // the alpha on black; its top-left corner stays.
 void TurnFromSource(TBitmapLayer& layer, double angle) {
-  if (!layer.SourceCopy) {
-    layer.SourceCopy = std::make_unique<TBitmap32>();
-    layer.SourceCopy->Assign(layer.Bitmap());
+  if (!layer.BaseBitmap) {
+    layer.BaseBitmap = std::make_unique<TBitmap32>();
+    layer.BaseBitmap->Assign(layer.Bitmap());
   }
   TBitmap32& picture = *layer.Bitmap();
-  picture.Assign(layer.SourceCopy.get());
+  picture.Assign(layer.BaseBitmap.get());
   TurnKeepingAlpha(picture, angle, 0, false);
   const TFloatRect r = layer.Location();
   layer.SetLocation(TFloatRect{r.Left, r.Top, r.Left + float(picture.Width()), r.Top + float(picture.Height())});
@@ -63,7 +63,7 @@ void TrackBar4Change(TEditTarget& doc, int32_t position) {
       if (!IsPicture(layer)) {
         turnedOutline = turnedOutline || layer.ObjectKind == 12;
         ScaleRotateSelectedObjects(doc, layer.Scale, p);
-      } else if (layer.SourceCopy) {
+      } else if (layer.BaseBitmap) {
         TurnFromSource(layer, p);
       }
     });

@@ -1,6 +1,7 @@
 // Skew/Shear through the main window: the active layer grows to hold the sheared picture with
 // transparent paper around it, only the last moved bar applies, one Undo restores the layer, and
 // a large canvas is previewed reduced.
+#include <QLabel>
 #include <QSlider>
 
 #include "effects/transform/skew_form.h"
