@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "commands/album_command.h"
+#include "files/browsers/selector_logic.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
@@ -85,7 +86,7 @@ TEST(InstallerScript, LinesFollowTheSwitchesAndTheFilesThatExist) {
     f.CheckBox3->setChecked(c.Desktop);
     f.Edit12->setText(QString::fromStdString(c.Logo ? logo : env / "no-logo.bmp"));
     f.Edit14->setText(QString::fromStdString(c.Licence ? licence : ""));
-    const std::vector<std::string> lines = InstallerScriptLines(f, prog);
+    const std::vector<std::string> lines = InstallerScriptLines(f, prog, env / "out");
     // The fixed frame of every script.
     ASSERT_GE(lines.size(), 20u);
     EXPECT_EQ(lines[0], "[Setup]");
@@ -93,8 +94,9 @@ TEST(InstallerScript, LinesFollowTheSwitchesAndTheFilesThatExist) {
     EXPECT_EQ(lines[5], "DefaultDirName={pf}\\Holiday");
     EXPECT_EQ(lines[6], "DefaultGroupName=Holiday Pictures");
     EXPECT_EQ(lines[9], "SourceDir=" + prog + "/");
-    EXPECT_EQ(lines[11], "WizardImageBackColor=clTeal");
-    EXPECT_EQ(lines[12], "BackColor=clNavy");
+    EXPECT_EQ(lines[10], "OutputDir=" + env / "out");
+    EXPECT_EQ(lines[12], "WizardImageBackColor=clTeal");
+    EXPECT_EQ(lines[13], "BackColor=clNavy");
     const auto at = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) - lines.begin(); };
     const auto files = at("[Files]");
     ASSERT_LT(size_t(files) + 3, lines.size());
@@ -125,7 +127,7 @@ struct CreateAlbumCommand : ::testing::Test {
   }
 };
 
-TEST_F(CreateAlbumCommand, TheBuilderStartsWithABareViewerNameInTheViewersFolder) {
+TEST_F(CreateAlbumCommand, TheBuilderStartsWithTheViewerInThePicturesFolder) {
   std::string seenTarget, seenViewers;
   form->RunModal = [&](QDialog& d) {
     auto* f = dynamic_cast<TSlideForm*>(&d);
@@ -137,7 +139,7 @@ TEST_F(CreateAlbumCommand, TheBuilderStartsWithABareViewerNameInTheViewersFolder
     return 2;
   };
   form->CreateExecutableLibrary1->trigger();
-  EXPECT_EQ(seenTarget, "Viewer.Exe");
+  EXPECT_EQ(seenTarget, UserPicturesFolder() + "/Viewer.Exe");
   EXPECT_EQ(seenViewers, form->TMainSettings::ViewersDir);
   EXPECT_TRUE(prompts.Records.empty());  // Cancel says nothing
 }
