@@ -1,5 +1,8 @@
 #include "commands/help_commands.h"
 
+#include <pwd.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -8,20 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <pwd.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
 
 #include "platform/file_names.h"
 #include "platform/stream.h"
 #include "publish/net/url_download.h"
-#include "views/image32.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/about_box.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/info_dialog.h"
 #include "shared/dialogs/tips_dialog.h"
 #include "shared/help_routing.h"
+#include "views/image32.h"
 
 namespace brm {
 
@@ -76,7 +76,7 @@ void FillSystemInfo(TInfoForm& f, const TSystemInfo& info) {
     l->show();
   for (QLabel* l : {f.Label1, f.Label10, f.Label2, f.Label13}) l->hide();
   const std::pair<QLabel*, const std::string*> values[] = {
-      {f.Label9, &info.Organisation}, {f.Label15, &info.Owner},    {f.Label16, &info.MemoryAvailable},
+      {f.Label9, &info.Organisation}, {f.Label15, &info.Owner},     {f.Label16, &info.MemoryAvailable},
       {f.Label14, &info.MemoryTotal}, {f.Label23, &info.Processor}, {f.Label26, &info.DiskSize},
       {f.Label24, &info.User},        {f.Label25, &info.Platform},  {f.Label28, &info.Build},
       {f.Label27, &info.Version}};
@@ -115,10 +115,11 @@ std::string HtmlAddonAddress(const std::string& list, const std::string& fallbac
 
 void HtmlEditor1Click(TCommandHost& host) {
   if (host.StartProgram(host.HtmlEditorProgram())) return;
-  if (!AskYesNo("Error in running", "Unable to run the Html Editor!\r\rThe program file Html.Exe may be missing or "
-                                    "corrupted.\r\rDo you wish to download a copy of the Html Editor\rfrom our web "
-                                    "site at " +
-                                        MakerWebServer))
+  if (!AskYesNo("Error in running",
+                "Unable to run the Html Editor!\r\rThe program file Html.Exe may be missing or "
+                "corrupted.\r\rDo you wish to download a copy of the Html Editor\rfrom our web "
+                "site at " +
+                    MakerWebServer))
     return;
   std::string error;
   TMemoryStream list;

@@ -15,11 +15,11 @@ class TInfoForm;
 inline const std::string MakerWebPage = "https://www.morrowvane.example/brightmere/";
 inline const std::string MakerWebServer = "https://www.morrowvane.example/";
 
-void Contents1Click(TCommandHost& host);   // help contents (context 10)
-void HowTo1Click(TCommandHost& host);      // "How To..." (context 600)
-void TechTips1Click(TCommandHost& host);   // the tips dialog; ShowTips follows its check box
-void VisitWebPage(TCommandHost& host);     // the product page in the desktop's browser
-void About1Click(TCommandHost& host);      // the about box, splash form before the first activation
+void Contents1Click(TCommandHost& host);  // help contents (context 10)
+void HowTo1Click(TCommandHost& host);     // "How To..." (context 600)
+void TechTips1Click(TCommandHost& host);  // the tips dialog; ShowTips follows its check box
+void VisitWebPage(TCommandHost& host);    // the product page in the desktop's browser
+void About1Click(TCommandHost& host);     // the about box, splash form before the first activation
 
 // What System Info shows; values that cannot be read stay empty ("unknown" for the two names).
 struct TSystemInfo {

@@ -21,12 +21,12 @@
 #include <cmath>
 
 #include "document/child_form.h"
-#include "views/image32.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "palettes/tool_box.h"
 #include "publish/net/url_download.h"
 #include "shared/shared_routines.h"
+#include "views/image32.h"
 
 namespace brm {
 
@@ -313,16 +313,12 @@ void TMainForm::OptionToggled(QAction* item) {
 }
 
 void TMainForm::ApplyOption(QAction* item, bool on) {
-  const std::pair<QAction*, bool*> settings[] = {{ShowMagnificationGrid1, &ShowGrid},
-                                                 {UndoOn1, &UndoOn},
-                                                 {ShowPreviewPalette1, &ShowPaintCan},
-                                                 {ShowLayersToolPalette1, &ShowLayers},
-                                                 {DisplayToolLists1, &DisplayToolList},
-                                                 {AntiAliasimageRotation1, &AntiAlias},
-                                                 {AntiAliasLine1, &AntiAliasLine},
-                                                 {SnapCursortoDrawingGrid1, &SnapToGrid},
-                                                 {SetSelectionToolstoAutoCrop1, &AutoCrop},
-                                                 {DrawfromCenter1, &DrawfromCenter}};
+  const std::pair<QAction*, bool*> settings[] = {
+      {ShowMagnificationGrid1, &ShowGrid},       {UndoOn1, &UndoOn},
+      {ShowPreviewPalette1, &ShowPaintCan},      {ShowLayersToolPalette1, &ShowLayers},
+      {DisplayToolLists1, &DisplayToolList},     {AntiAliasimageRotation1, &AntiAlias},
+      {AntiAliasLine1, &AntiAliasLine},          {SnapCursortoDrawingGrid1, &SnapToGrid},
+      {SetSelectionToolstoAutoCrop1, &AutoCrop}, {DrawfromCenter1, &DrawfromCenter}};
   for (const auto& [action, setting] : settings)
     if (action == item) *setting = on;
 }

@@ -189,5 +189,49 @@ TEST_F(CreateAlbumCommand, WithAnInstallerTheScriptIsWrittenBesideTheAlbumAndThe
   EXPECT_TRUE(form->isEnabled());
 }
 
+TEST_F(CreateAlbumCommand, ScriptValuesCannotAddLinesAndQuotesAreDoubled) {
+  const std::string folder = form->TMainSettings::ViewersDir;
+  const std::string script = folder + "/Setup.ini";
+  struct TCase {
+    const char* What;
+    std::string Title, File;
+    bool Written;
+    std::string Line;  // a line the script holds
+  };
+  const TCase cases[] = {
+      {"a title with a line break", "Gallery\r\nSourceDir=/", "/pics/a.jpg", false, ""},
+      {"a title with a bare line feed", "Gallery\n[Run]", "/pics/a.jpg", false, ""},
+      {"a quote in a file name", "Gallery", "/pics/say \"hi\".jpg", true,
+       "Source: \"/pics/say \"\"hi\"\".jpg\"; DestDir: \"{app}\"; Flags: isreadme"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::error_code ec;
+    fs::remove(script, ec);
+    prompts.Records.clear();
+    form->RunModal = [&](QDialog& d) {
+      auto& f = dynamic_cast<TSlideForm&>(d);
+      FillInstaller(f, {c.File});
+      f.Edit10->setText(QString::fromStdString(c.Title));
+      f.Edit1->setText(QString::fromStdString(folder + "/Album"));
+      f.CheckBox8->setChecked(true);
+      return 1;
+    };
+    form->CreateExecutableLibrary1->trigger();
+    EXPECT_EQ(fs::exists(script), c.Written);
+    ASSERT_FALSE(prompts.Records.empty());
+    if (!c.Written) {
+      EXPECT_NE(prompts.Records[0].Text.find("line break"), std::string::npos);
+      continue;
+    }
+    std::ifstream in(script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\r\n" + c.Line + "\r\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\r\nOutputDir=" + folder + "\r\n"), std::string::npos);
+  }
+  EXPECT_TRUE(form->isEnabled());
+}
+
 }  // namespace
 }  // namespace brm

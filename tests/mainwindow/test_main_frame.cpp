@@ -186,12 +186,10 @@ TEST_F(MainFrame, OptionTicksSetTheirSettings) {
     QAction* Item;
     bool* Setting;
   };
-  const TCase cases[] = {{form->AntiAliasimageRotation1, &form->AntiAlias},
-                         {form->AntiAliasLine1, &form->AntiAliasLine},
-                         {form->SnapCursortoDrawingGrid1, &form->SnapToGrid},
-                         {form->SetSelectionToolstoAutoCrop1, &form->AutoCrop},
-                         {form->DrawfromCenter1, &form->DrawfromCenter},
-                         {form->ShowMagnificationGrid1, &form->ShowGrid}};
+  const TCase cases[] = {
+      {form->AntiAliasimageRotation1, &form->AntiAlias},   {form->AntiAliasLine1, &form->AntiAliasLine},
+      {form->SnapCursortoDrawingGrid1, &form->SnapToGrid}, {form->SetSelectionToolstoAutoCrop1, &form->AutoCrop},
+      {form->DrawfromCenter1, &form->DrawfromCenter},      {form->ShowMagnificationGrid1, &form->ShowGrid}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Item->text().toStdString());
     const bool before = *c.Setting;
@@ -232,6 +230,38 @@ TEST_F(MainFrame, UndoOffEmptiesTheActiveDocumentsUndoList) {
   EXPECT_FALSE(doc->History.CanUndo());
 }
 
+TEST_F(MainFrame, OpeningAMenuSetsTheItemsFromTheActiveDocument) {
+  form->MenuBarMainMenuItemClick();
+  for (QAction* a : {form->Save1, form->SaveasPDFFile1, form->SetPalette1, form->Close2, form->ToolBar2->menuAction()})
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  EXPECT_FALSE(form->SaveFrameAs1->isVisible());
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  struct TCase {
+    int32_t Code;
+    bool Animation, Modified;
+    bool Palette, FrameItem, Save;
+  };
+  const TCase cases[] = {{0, false, false, false, false, false},
+                         {4, false, true, false, false, true},
+                         {1, false, true, true, false, true},
+                         {2, true, false, true, true, false},
+                         {3, true, true, true, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Code << c.Animation << c.Modified);
+    doc->ColorLabelTag = c.Code;
+    doc->IsAnimation = c.Animation ? 1 : 0;
+    doc->Modified = c.Modified;
+    form->MenuBarMainMenuItemClick();
+    EXPECT_EQ(form->SetPalette1->isEnabled(), c.Palette);
+    EXPECT_EQ(form->SaveFrameAs1->isVisible(), c.FrameItem);
+    EXPECT_EQ(form->Save1->isEnabled(), c.Save);
+    EXPECT_TRUE(form->SaveasPDFFile1->isEnabled());
+    EXPECT_TRUE(form->ToolBar2->menuAction()->isEnabled());
+  }
+  doc->IsAnimation = 0;
+}
+
 // ---- Help and Tools ----
 
 // One add-on list record: name, version, address, each a length byte and its characters.
@@ -261,12 +291,16 @@ TEST(HtmlAddonList, TheLastHtmlRecordWithAnAddressWins) {
       {"other names are passed over", Record("paint", "http://p") + Record("htmlx", "http://x"), fallback},
       // A length byte of 200 reads the field's 45 characters: "HTML" plus 41 more is not "HTML".
       {"a long name byte is kept within its field", Record("HTML", "http://l", 200), fallback},
-      {"a partial last record is ignored",
-       Record("html", "http://a/1") + Record("html", "http://b/2").substr(0, 437), "http://a/1"},
+      {"a partial last record is ignored", Record("html", "http://a/1") + Record("html", "http://b/2").substr(0, 437),
+       "http://a/1"},
       {"1,500 bytes read one record", (Record("html", "http://one") + std::string(437, 'x')).substr(0, 1500),
        "http://one"},
   };
   for (const TCase& c : cases) EXPECT_EQ(HtmlAddonAddress(c.List, fallback), c.Expected) << c.What;
+  // An address length byte of 255 reads the field's 250 characters, not the next record's.
+  std::string full = Record("html", std::string(250, 'a'));
+  full[812] = char(255);
+  EXPECT_EQ(HtmlAddonAddress(full + Record("other", "bbbbb"), fallback), std::string(250, 'a'));
   // The 45 characters of a long name field are read, and no more.
   std::string r = Record(std::string(45, 'A') + "HTML", "http://z", 200);
   EXPECT_EQ(HtmlAddonAddress(r, fallback), fallback);
