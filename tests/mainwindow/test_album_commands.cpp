@@ -233,5 +233,29 @@ TEST_F(CreateAlbumCommand, ScriptValuesCannotAddLinesAndQuotesAreDoubled) {
   EXPECT_TRUE(form->isEnabled());
 }
 
+TEST_F(CreateAlbumCommand, AScriptLineOf4096CharactersIsReportedTooLong) {
+  const std::string folder = form->TMainSettings::ViewersDir;
+  for (size_t length : {size_t(4096), size_t(4095)}) {
+    SCOPED_TRACE(length);
+    prompts.Records.clear();
+    form->RunModal = [&](QDialog& d) {
+      auto& f = dynamic_cast<TSlideForm&>(d);
+      // The file list's line: its fixed text and the path make `length` characters.
+      const size_t fixed = std::string("Source: \"\"; DestDir: \"{app}\"; Flags: isreadme").size();
+      FillInstaller(f, {folder + "/" + std::string(length - fixed - folder.size() - 1, 'p')});
+      f.Edit1->setText(QString::fromStdString(folder + "/Album"));
+      f.CheckBox8->setChecked(true);
+      return 1;
+    };
+    form->CreateExecutableLibrary1->trigger();
+    // The compile stops with a report either way (the listed picture is missing); only the
+    // longer line is too long.
+    ASSERT_FALSE(prompts.Records.empty());
+    const std::string report = prompts.Records.back().Text;
+    EXPECT_EQ(report.find("Line too long") != std::string::npos, length == 4096) << report;
+    EXPECT_TRUE(form->isEnabled());
+  }
+}
+
 }  // namespace
 }  // namespace brm
