@@ -255,7 +255,6 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // snap tick (false on Cancel). The item is hidden while no dialog is installed.
   std::function<bool(double& x, double& y, bool& snap)> RunGridDialog;
   void SetGrid1Click();
-  void spSkinPanel1Resize();
   // A top-level menu opens: the frame's items' states (the commands' own rules run too).
   void MenuBarMainMenuItemClick();
   // The application's message hook: a mouse move outside the tool box hides its bar while

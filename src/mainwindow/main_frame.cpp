@@ -339,11 +339,6 @@ void TMainForm::SetGrid1Click() {
   }
 }
 
-void TMainForm::spSkinPanel1Resize() {
-  if (TDockableForm* box = ToolBoxOf(DockableForm))
-    box->GroupBox1->setMinimumHeight(std::max(0, spSkinPanel1->height() - box->GroupBox1->y() - 12));
-}
-
 bool TMainForm::AppMessage(QObject* target, QEvent* event) {
   if (event->type() != QEvent::MouseMove || !AutoHide || DocumentCount() == 0) return false;
   TDockableForm* box = ToolBoxOf(DockableForm);
