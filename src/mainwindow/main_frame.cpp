@@ -2,7 +2,6 @@
 // tool box stands and how it lays out its lists, auto-hide of its bar, the Options and Window
 // menus, and the outside programs and addresses the Help and Tools commands reach.
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -147,11 +146,8 @@ void TMainForm::SetButtonBar(int32_t size) {
   for (QAction* action : ToolBar1->actions()) {
     QWidget* w = ToolBar1->widgetForAction(action);
     if (!w || !action->isVisible()) continue;
-    if (action->isSeparator()) {
-      continue;
-    }
     auto* button = qobject_cast<QToolButton*>(w);
-    if (!button) continue;
+    if (!button || action->isSeparator()) continue;
     if (size == 0) {
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
       button->setFixedSize(26, 26);
@@ -190,12 +186,11 @@ void PlaceToolBox(QWidget* box, QWidget* site, QMainWindow* window, int32_t x, i
   if (site) {
     box->setParent(site);
     if (site->layout()) site->layout()->addWidget(box);
-    box->show();
   } else {
     box->setParent(window, Qt::Tool);
     box->move(x, y);
-    box->show();
   }
+  box->show();
 }
 
 }  // namespace
