@@ -516,7 +516,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 bool TMainForm::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) FormActivate();
-  return QMainWindow::event(event);
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::LayoutRequest) KeepSizeLimits();
+  return handled;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -437,6 +437,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void BuildFrame();
   // The frame's ticks, button size and tool lists from the settings read.
   void ApplyFrameSettings();
+  // The window's least size: 640 x 480, or what its layout needs when that is more.
+  void KeepSizeLimits();
   // The setting an Options tick stands for takes the tick.
   void ApplyOption(QAction* item, bool on);
 

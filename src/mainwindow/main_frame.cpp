@@ -49,8 +49,14 @@ QAction* Item(QMenu* menu, const char* name, const char* caption) {
 
 }  // namespace
 
+void TMainForm::KeepSizeLimits() {
+  // At least 640 x 480, and never less than the frame's own layout needs.
+  const QSize least = layout() ? layout()->totalMinimumSize().expandedTo(QSize(640, 480)) : QSize(640, 480);
+  if (minimumSize() != least) setMinimumSize(least);
+}
+
 void TMainForm::BuildFrame() {
-  setMinimumSize(640, 480);
+  KeepSizeLimits();
   setMaximumSize(5640, 5480);
   ToolBar1->setMovable(true);
 

@@ -40,11 +40,21 @@ std::vector<QToolButton*> Buttons(QToolBar* bar) {
 }
 
 TEST_F(MainFrame, TheWindowKeepsWithinItsSizeLimits) {
-  EXPECT_EQ(form->minimumSize(), QSize(640, 480));
-  EXPECT_EQ(form->maximumSize(), QSize(5640, 5480));
-  form->resize(100, 100);
-  EXPECT_GE(form->width(), 640);
-  EXPECT_GE(form->height(), 480);
+  // A bare frame is held at 640 x 480; with the tool box docked, at what the tool box needs.
+  TMainForm bare({"brightmere"}, TMainFormParts{});
+  for (TMainForm* f : {&bare, form.get()}) {
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f->maximumSize(), QSize(5640, 5480));
+    f->resize(100, 100);
+    EXPECT_GE(f->width(), 640);
+    EXPECT_GE(f->height(), 480);
+    f->resize(9000, 9000);
+    EXPECT_LE(f->width(), 5640);
+    EXPECT_LE(f->height(), 5480);
+  }
+  EXPECT_EQ(bare.minimumSize(), QSize(640, 480));
+  EXPECT_GE(form->minimumHeight(), form->DockableForm->minimumSizeHint().height());
 }
 
 TEST_F(MainFrame, SmallAndLargeButtonsTakeTheirSizesAndTicks) {
