@@ -12,12 +12,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/file_names.h"
+#include "platform/file_paths.h"
 #include "platform/stream.h"
 #include "publish/net/url_download.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/about_box.h"
 #include "shared/dialogs/alert.h"
+#include "shared/dialogs/ask.h"
 #include "shared/dialogs/info_dialog.h"
 #include "shared/dialogs/tips_dialog.h"
 #include "shared/help_routing.h"
