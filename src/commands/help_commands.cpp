@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/browsers/selector_logic.h"
 #include "platform/file_paths.h"
 #include "platform/stream.h"
 #include "publish/net/url_download.h"
@@ -22,6 +23,7 @@
 #include "shared/dialogs/info_dialog.h"
 #include "shared/dialogs/tips_dialog.h"
 #include "shared/help_routing.h"
+#include "shared/shared_routines.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -134,8 +136,16 @@ void HtmlEditor1Click(TCommandHost& host) {
     return;
   }
   // A downloaded program is never run unchecked: it is kept for the user to inspect and start.
-  const std::string target = JoinPath(host.DownloadFolder(), "Html_Addon.exe");
-  addon.SaveToFile(target);
+  const std::string folder = UserDownloadFolder();
+  const std::string target = JoinPath(folder, "Html_Addon.exe");
+  try {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    addon.SaveToFile(target);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return;
+  }
   ShowAlert("Html Editor", "The Html Editor add-on has been downloaded to:\r\"" + target +
                                "\"\rCheck it and run it yourself to install it.");
 }

@@ -326,6 +326,10 @@ TEST_F(MainFrame, HtmlEditorOffersTheAddOnAndKeepsItUnrun) {
   };
   form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
   form->HtmlEditor = "/usr/bin/my-html-editor";
+  // The user's download folder.
+  const std::string downloads = env / "downloads";
+  fs::create_directories(downloads);
+  std::ofstream(env / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads << "\"\n";
   bool addonFails = false;
   form->DownloadUrl = [&](std::string&, const std::string& url, TMemoryStream& s) {
     fetched.push_back(url);
@@ -354,7 +358,7 @@ TEST_F(MainFrame, HtmlEditorOffersTheAddOnAndKeepsItUnrun) {
   ASSERT_EQ(fetched.size(), 2u);
   EXPECT_EQ(fetched[0], MakerWebServer + "patch/upgrades.txt");
   EXPECT_EQ(fetched[1], "ftp://files.example/html.exe");
-  const std::string saved = form->DownloadFolder() + "/Html_Addon.exe";
+  const std::string saved = downloads + "/Html_Addon.exe";
   std::ifstream in(saved);
   std::string content;
   in >> content;
