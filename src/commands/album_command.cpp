@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "files/browsers/selector_logic.h"
 #include "platform/file_names.h"
 #include "platform/file_write.h"
 #include "platform/stream.h"
@@ -25,6 +26,13 @@ namespace {
 
 std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 
+// A value inside double quotes: its own quotes doubled, as the script language reads them.
+std::string Quoted(const std::string& value) {
+  std::string out;
+  for (char c : value) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out;
+}
+
 bool IsFile(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);
@@ -38,12 +46,13 @@ std::string NamePart(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> InstallerScriptLines(const TSlideForm& f, const std::string& programDir) {
+std::vector<std::string> InstallerScriptLines(const TSlideForm& f, const std::string& programDir,
+                                              const std::string& outputDir) {
   const std::string progDir = programDir + "/";
   const std::string title = Text(f.Edit10), version = Text(f.Edit13), notice = Text(f.Edit11);
   const std::string folder = Text(f.Edit2), group = Text(f.Edit9);
   const std::string logo = Text(f.Edit12), licence = Text(f.Edit14);
-  const std::string appFile = "{app}\\" + NamePart(Text(f.Edit1));
+  const std::string appFile = Quoted("{app}\\" + NamePart(Text(f.Edit1)));
   const bool uninstall = f.CheckBox1->isChecked();
   std::vector<std::string> s = {
       "[Setup]",
@@ -56,6 +65,7 @@ std::vector<std::string> InstallerScriptLines(const TSlideForm& f, const std::st
       f.CheckBox2->isChecked() ? "DiskSpanning=1" : "DiskSpanning=0",
       "ReserveBytes=1024",
       "SourceDir=" + progDir,
+      "OutputDir=" + outputDir,
       uninstall ? "alwayscreateuninstallicon=1" : "uninstallable=1",
       "WizardImageBackColor=cl" + f.ComboBox2->currentText().toStdString(),
       "BackColor=cl" + f.ComboBox1->currentText().toStdString(),
@@ -70,11 +80,11 @@ std::vector<std::string> InstallerScriptLines(const TSlideForm& f, const std::st
   s.push_back("AllowNoIcons=1");
   s.push_back("[Files]");
   for (int32_t i = 0; i < f.Splitlist->Count(); ++i)
-    s.push_back("Source: \"" + f.Splitlist->GetItemPath(i) + "\"; DestDir: \"{app}\"; Flags: isreadme");
+    s.push_back("Source: \"" + Quoted(f.Splitlist->GetItemPath(i)) + "\"; DestDir: \"{app}\"; Flags: isreadme");
   s.push_back("[Icons]");
-  s.push_back("Name: \"{group}\\" + group + "\"; Filename: \"" + appFile + "\"; WorkingDir: \"{app}\"");
+  s.push_back("Name: \"{group}\\" + Quoted(group) + "\"; Filename: \"" + appFile + "\"; WorkingDir: \"{app}\"");
   if (f.CheckBox3->isChecked())
-    s.push_back("Name: \"{userdesktop}\\" + group + "\"; Filename: \"" + appFile + "\"; WorkingDir: \"{app}\"");
+    s.push_back("Name: \"{userdesktop}\\" + Quoted(group) + "\"; Filename: \"" + appFile + "\"; WorkingDir: \"{app}\"");
   if (uninstall) {
     s.insert(s.end(), {"[UninstallDelete]", "Type: filesandordirs; Name: \"{app}\"",
                        "Type: files; Name: \"{app}\\Unins000.exe\"", "Type: files; Name: \"{app}\\Unins000.dat\"",
@@ -92,7 +102,9 @@ void CreateAlbumOrSlideShow(TCommandHost& host) {
   // The players are programs beside the editor; the skins are program data.
   dialog.ProgramFolder = ProgramDir();
   dialog.SkinsFolder = FindProgramDataDir("Skins");
-  dialog.Edit1->setText("Viewer.Exe");
+  // The album starts in the user's pictures folder: the exit sweep clears the album programs'
+  // folder of its programs.
+  dialog.Edit1->setText(QString::fromStdString(JoinPath(UserPicturesFolder(), "Viewer.Exe")));
   if (host.RunDialog(dialog) != 1) return;
   try {
     const std::string album = dialog.AlbumTarget();
@@ -102,7 +114,16 @@ void CreateAlbumOrSlideShow(TCommandHost& host) {
       host.SetInstallerOutputDir(folder);
       const std::string script = JoinPath(folder, "Setup.ini");
       std::string text;
-      for (const std::string& line : InstallerScriptLines(dialog, ProgramDir())) text += line + "\r\n";
+      const std::vector<std::string> lines = InstallerScriptLines(dialog, ProgramDir(), folder);
+      // A value holding a line break would add lines of its own to the script.
+      for (const std::string& line : lines) {
+        if (line.find_first_of("\r\n") != std::string::npos) {
+          ShowAlert("Create Distribution File",
+                    "A setting of the installer holds a line break; the installer was not made.");
+          return;
+        }
+        text += line + "\r\n";
+      }
       ReplaceFileWith(script, [&](const std::string& newFile) {
         TFileStream out(newFile, fmCreate);
         out.WriteBuffer(text.data(), text.size());
@@ -116,8 +137,9 @@ void CreateAlbumOrSlideShow(TCommandHost& host) {
         message += "\r\rNote: When distributing this file you must also include the sound file.";
       ShowAlert("Create Distribution File", message);
     }
-  } catch (const std::exception&) {
-    // The builder's and the compiler's own messages have been shown; nothing more is said here.
+  } catch (const std::exception& e) {
+    // Nothing else would tell that the installer was not made.
+    ShowExceptionMessage(e);
   }
 }
 

@@ -19,7 +19,9 @@ void CreateAlbumOrSlideShow(TCommandHost& host);
 void CompileInstallerScript(TCommandHost& host, const std::string& fileName);
 
 // The lines of the installer script for the builder's settings and file list; programDir is the
-// program's folder (no closing separator).
-std::vector<std::string> InstallerScriptLines(const TSlideForm& form, const std::string& programDir);
+// program's folder (no closing separator), outputDir where the installer is written. Values
+// inside double quotes have their quotes doubled.
+std::vector<std::string> InstallerScriptLines(const TSlideForm& form, const std::string& programDir,
+                                              const std::string& outputDir);
 
 }  // namespace brm

@@ -19,6 +19,7 @@ class QWidget;
 namespace brm {
 
 class TEditTarget;
+class TMemoryStream;
 
 // Where a command shows: a menu of the menu bar or the main tool bar.
 // HiddenKeys: shortcuts only (an invisible menu); ClearPopup: the pop-up menu of the tool bar's
@@ -98,6 +99,20 @@ class TCommandHost {
   // The main window's anti-alias choice of turning pictures (kept with the settings).
   virtual bool RotateAntiAlias() const = 0;
   virtual void SetRotateAntiAlias(bool on) = 0;
+
+  // Help and outside programs. A program is started directly, never through a shell (false when
+  // it could not start); an address opens in the desktop's browser.
+  virtual bool StartProgram(const std::string& program) = 0;
+  virtual bool OpenWebAddress(const std::string& url) = 0;
+  virtual std::string HtmlEditorProgram() const = 0;
+  // Downloads an address as FetchUrlToStream does.
+  virtual bool FetchUrl(std::string& errorText, const std::string& url, const std::string& userName,
+                        const std::string& password, int32_t timeoutMs, TMemoryStream& stream) = 0;
+  // The ShowTips setting; the first-activation flag the about box reads.
+  virtual bool ShowTipsAtStart() const = 0;
+  virtual void SetShowTipsAtStart(bool on) = 0;
+  virtual bool IsFirstActivation() const = 0;
+  virtual void ClearFirstActivation() = 0;
 };
 
 // What an enabling rule reads.

@@ -1,5 +1,7 @@
 #include "commands/file_menu.h"
 
+#include "commands/help_commands.h"
+
 #include "commands/internet_command.h"
 
 #include <QFile>
@@ -111,6 +113,7 @@ std::vector<TCommand> FileMenuCommands() {
        AnyDocumentOpen, nullptr, true, false},
       {"Close2", file, "&Close", "Ctrl+E", nullptr, FileMenuCloseActive, AnyDocumentOpen, nullptr, false, false},
       {"CloseAll1", file, "C&lose All", nullptr, nullptr, FileMenuCloseAll, AnyDocumentOpen, nullptr, false, false},
+      {"SystemInfo1", file, "System Info", nullptr, nullptr, SystemInfo1Click, nullptr, nullptr, true, false},
       {"Reopen1", file, "Reopen", nullptr, nullptr, nullptr, FileMenuHasRecentFiles, nullptr, true, true},
       {"Exit1", file, "E&xit", nullptr, nullptr, [](TCommandHost& h) { h.CloseMainWindow(); }, nullptr, nullptr, true,
        false},

@@ -365,6 +365,13 @@ bool CropEnabled(const TCommandState& state) {
   return state.Active->Host()->OptionBar().Get(osCutPanel).Visible;
 }
 
+// A palette is set for an active document of colour-depth codes other than 0 and 4.
+bool PaletteCanBeSet(const TCommandState& state) {
+  if (!state.Active) return false;
+  const int32_t code = state.Active->ColorDepthCode();
+  return code != 0 && code != 4;
+}
+
 }  // namespace
 
 std::vector<TCommand> PictureMenuCommands() {
@@ -395,7 +402,7 @@ std::vector<TCommand> PictureMenuCommands() {
       {"Preview1", menu, "Preview", "Ctrl+P", nullptr, Preview1Click, AnyDocumentOpen, nullptr, false, false},
       // The palette editor for the active document; the main window runs it and reduces the picture.
       {"SetPalette1", menu, "Set Palette...", nullptr, nullptr, [](TCommandHost& h) { h.SetPalette1Click(); },
-       ActiveDocumentOpen, nullptr, false, false},
+       PaletteCanBeSet, nullptr, false, false},
       {"pc1", clear, "Clear Using Paper Color", nullptr, nullptr,
        [](TCommandHost& h) { pc1Click(h, TClearColor::Paper); }, nullptr, nullptr, false, false},
       {"lmbc1", clear, "Clear Using Left Mouse Button Color", nullptr, nullptr,

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -192,6 +193,10 @@ int32_t TMainDocumentHost::DocumentCount() { return form_.DocumentCount(); }
 
 TDockableForm* TMainDocumentHost::ToolBox() const { return dynamic_cast<TDockableForm*>(form_.DockableForm); }
 
+void TMainDocumentHost::SetToolBoxBarVisible(bool visible) {
+  if (TDockableForm* box = ToolBox()) box->GroupBox1->setVisible(visible);
+}
+
 void TMainDocumentHost::PressToolButton(int32_t toolId) {
   if (TDockableForm* box = ToolBox())
     box->PressTool(toolId);
@@ -294,6 +299,7 @@ void TMainForm::BuildDocumentCommands() {
     UpdateToolbarButtons();
   });
   BuildCommands();
+  BuildFrame();
 }
 
 void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }

@@ -35,7 +35,7 @@ class TMainDocumentHost : public TDocumentHost {
   void ToolBoxPanelHeights(int32_t heights[3]) override;
   void ShowDocumentBands(bool) override {}
   void SetLayersPanel(bool visible, const std::string& caption) override;
-  void SetToolBoxBarVisible(bool) override {}
+  void SetToolBoxBarVisible(bool visible) override;
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override;
   void SetLineWidthField(int32_t) override {}
   void SetIntensity(int32_t) override {}

@@ -276,6 +276,7 @@ void TMainForm::LoadSettings() {
   TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath, false);
   ReadSettings(section, Environment(), *this);
   ApplySettings();
+  ApplyFrameSettings();
   try {
     if (FileExistsAny(InterfaceCursors)) LoadInterfaceCursors(CursorIndex);
   } catch (const std::exception& e) {
@@ -340,10 +341,7 @@ void TMainForm::ToolsMenuItemClick(QAction* item) {
   TSettingsSection tools(HKEY_CURRENT_USER, ToolsKeyPath, false);
   const std::string program = tools.ReadString(caption, "");
   // The program is started directly, never through a shell, with no parameters.
-  const bool started = parts_.StartProgram
-                           ? parts_.StartProgram(program)
-                           : !program.empty() && QProcess::startDetached(QString::fromStdString(program), {});
-  if (!started) ShowAlert("Error", "Cannot Run Program " + program);
+  if (!StartProgram(program)) ShowAlert("Error", "Cannot Run Program " + program);
 }
 
 void TMainForm::DeleteOldTempFiles() {
@@ -513,6 +511,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   WatchForCommandStates(watched, event);
+  AppMessage(watched, event);
   if (event->type() == QEvent::ToolTip && !ShowHints) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this) return true;
@@ -522,7 +521,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 bool TMainForm::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) FormActivate();
-  return QMainWindow::event(event);
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::LayoutRequest) KeepSizeLimits();
+  return handled;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -34,6 +34,7 @@ namespace brm {
 
 class TSkinData;
 class TChildForm;
+class TMemoryStream;
 class TLayersForm;
 struct TVariantItem;
 class TspSkinOpenPictureDialog;
@@ -224,6 +225,60 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* ToolButton11 = nullptr;  // "Flip Vert"
   QAction* ToolButton12 = nullptr;  // "Effects"
 
+  // ---- the frame: button sizes, the tool box's place and lists, Options and Window menus ----
+  QMenu* Options1 = nullptr;       // "&Options"
+  QMenu* Window1 = nullptr;        // "&Window"
+  QMenu* ButtonBar1 = nullptr;     // Options > "&Button Bar"
+  QMenu* ToolBar2 = nullptr;       // Options > "ToolBar": where the tool box stands
+  QMenu* FileSelector1 = nullptr;  // File > "File Selector"
+  QAction *Small1 = nullptr, *Large1 = nullptr;
+  QAction *Left1 = nullptr, *Right1 = nullptr, *Floating1 = nullptr;
+  QAction *WindowsStyle1 = nullptr, *EnhancedStyle1 = nullptr;
+  QAction *DisplayToolLists1 = nullptr, *AutoHideToolBar1 = nullptr, *ShowPreviewPalette1 = nullptr;
+  QAction *ShowLayersToolPalette1 = nullptr, *SnapCursortoDrawingGrid1 = nullptr, *SetGrid1 = nullptr;
+  QAction *ShowMagnificationGrid1 = nullptr, *UndoOn1 = nullptr, *SetSelectionToolstoAutoCrop1 = nullptr;
+  QAction *AntiAliasimageRotation1 = nullptr, *AntiAliasLine1 = nullptr, *DrawfromCenter1 = nullptr;
+  QAction *Tile1 = nullptr, *TileVertical1 = nullptr, *Cascade1 = nullptr, *ArrangeIcons1 = nullptr;
+  // 0 small buttons without captions, 1 large ones with captions; another value changes nothing
+  // and leaves both items unticked.
+  void SetButtonBar(int32_t size);
+  // The tool box's layout for the tick "Display Tool Lists".
+  void ArrangeToolLists();
+  void Left1Click();
+  void Right1Click();
+  void Floating1Click();
+  void ToolBar2Click();
+  void Options1Click();
+  void Window1Click();
+  void FileSelector1Click();
+  void Tile1Click();
+  void TileVertical1Click();
+  void Cascade1Click();
+  void ArrangeIcons1Click();
+  // What follows the flip of an Options tick.
+  void OptionToggled(QAction* item);
+  // Options > "Set Drawing Grid": the grid dialog fills from and sets back the spacing and the
+  // snap tick (false on Cancel). The item is hidden while no dialog is installed.
+  std::function<bool(double& x, double& y, bool& snap)> RunGridDialog;
+  void SetGrid1Click();
+  // A top-level menu opens: the frame's items' states (the commands' own rules run too).
+  void MenuBarMainMenuItemClick();
+  // The application's message hook: a mouse move outside the tool box hides its bar while
+  // "Auto Hide Tool Bar" is ticked and a document is open. Never handles the message.
+  bool AppMessage(QObject* target, QEvent* event);
+  // Replace opening a web address and downloading (tests); empty: the desktop and the network.
+  std::function<bool(const std::string& url)> OpenUrl;
+  std::function<bool(std::string& errorText, const std::string& url, TMemoryStream& stream)> DownloadUrl;
+  bool StartProgram(const std::string& program) override;
+  bool OpenWebAddress(const std::string& url) override;
+  std::string HtmlEditorProgram() const override { return HtmlEditor; }
+  bool FetchUrl(std::string& errorText, const std::string& url, const std::string& userName,
+                const std::string& password, int32_t timeoutMs, TMemoryStream& stream) override;
+  bool ShowTipsAtStart() const override { return ShowTips; }
+  void SetShowTipsAtStart(bool on) override { ShowTips = on; }
+  bool IsFirstActivation() const override { return FirstActivation; }
+  void ClearFirstActivation() override { FirstActivation = false; }
+
   // ---- the layers palette, the tool variants and the Picture menu ----
   // The one layers palette of the run ("LayersForm"), a tool window of the main window.
   TLayersForm* LayersForm = nullptr;
@@ -393,6 +448,13 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void BuildDocumentCommands();
   void BuildLayersPalette();
   void BuildVariantMenus();
+  void BuildFrame();
+  // The frame's ticks, button size and tool lists from the settings read.
+  void ApplyFrameSettings();
+  // The window's least size: 640 x 480, or what its layout needs when that is more.
+  void KeepSizeLimits();
+  // The setting an Options tick stands for takes the tick.
+  void ApplyOption(QAction* item, bool on);
 
   std::vector<std::string> args_;
   TMainFormParts parts_;

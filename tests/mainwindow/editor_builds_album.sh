@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # As a person does it: starts the editor on a virtual screen, opens Tools > Create Album or Slide
 # Show, adds a picture through the "+" picker (its full path typed into the name box, then Open),
-# presses Create and answers what follows. The album program must then be written into the folder
-# of albums, and started on its own it must show its window with the picture.
+# presses Create and answers what follows. The album program must then be written into the user's
+# pictures folder, and started on its own it must show its window with the picture.
 #
 #   editor_builds_album.sh EDITOR            the editor as the build leaves it (scripts/run.sh)
 #   editor_builds_album.sh --install BUILD   the build installed with `cmake --install` into a
@@ -27,7 +27,8 @@ if [ -n "$build" ]; then
 fi
 
 # The picture: one colour no theme uses, 160 x 120.
-mkdir -p "$work/pictures"
+mkdir -p "$work/pictures" "$XDG_CONFIG_HOME"
+echo "XDG_PICTURES_DIR=\"$work/pictures\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 convert -size 160x120 xc:'rgb(201,37,94)' "$work/pictures/dune.png"
 
 # Screenshots of the steps are kept in $BRM_KEEP_SCREENSHOTS when it names a folder.
@@ -84,7 +85,7 @@ done
 # Create is the builder's default button; then every message is answered with Return.
 xdotool windowfocus --sync "$builder" 2>/dev/null || true
 xdotool key Return
-album=$XDG_DATA_HOME/Morrowvane/Brightmere/Viewers/Viewer.Exe
+album=$work/pictures/Viewer.Exe
 answered=" "
 for i in $(seq 1 150); do
   sleep 0.2

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "commands/album_command.h"
+#include "files/browsers/selector_logic.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
@@ -85,7 +86,7 @@ TEST(InstallerScript, LinesFollowTheSwitchesAndTheFilesThatExist) {
     f.CheckBox3->setChecked(c.Desktop);
     f.Edit12->setText(QString::fromStdString(c.Logo ? logo : env / "no-logo.bmp"));
     f.Edit14->setText(QString::fromStdString(c.Licence ? licence : ""));
-    const std::vector<std::string> lines = InstallerScriptLines(f, prog);
+    const std::vector<std::string> lines = InstallerScriptLines(f, prog, env / "out");
     // The fixed frame of every script.
     ASSERT_GE(lines.size(), 20u);
     EXPECT_EQ(lines[0], "[Setup]");
@@ -93,8 +94,9 @@ TEST(InstallerScript, LinesFollowTheSwitchesAndTheFilesThatExist) {
     EXPECT_EQ(lines[5], "DefaultDirName={pf}\\Holiday");
     EXPECT_EQ(lines[6], "DefaultGroupName=Holiday Pictures");
     EXPECT_EQ(lines[9], "SourceDir=" + prog + "/");
-    EXPECT_EQ(lines[11], "WizardImageBackColor=clTeal");
-    EXPECT_EQ(lines[12], "BackColor=clNavy");
+    EXPECT_EQ(lines[10], "OutputDir=" + env / "out");
+    EXPECT_EQ(lines[12], "WizardImageBackColor=clTeal");
+    EXPECT_EQ(lines[13], "BackColor=clNavy");
     const auto at = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) - lines.begin(); };
     const auto files = at("[Files]");
     ASSERT_LT(size_t(files) + 3, lines.size());
@@ -125,7 +127,7 @@ struct CreateAlbumCommand : ::testing::Test {
   }
 };
 
-TEST_F(CreateAlbumCommand, TheBuilderStartsWithABareViewerNameInTheViewersFolder) {
+TEST_F(CreateAlbumCommand, TheBuilderStartsWithTheViewerInThePicturesFolder) {
   std::string seenTarget, seenViewers;
   form->RunModal = [&](QDialog& d) {
     auto* f = dynamic_cast<TSlideForm*>(&d);
@@ -137,7 +139,7 @@ TEST_F(CreateAlbumCommand, TheBuilderStartsWithABareViewerNameInTheViewersFolder
     return 2;
   };
   form->CreateExecutableLibrary1->trigger();
-  EXPECT_EQ(seenTarget, "Viewer.Exe");
+  EXPECT_EQ(seenTarget, UserPicturesFolder() + "/Viewer.Exe");
   EXPECT_EQ(seenViewers, form->TMainSettings::ViewersDir);
   EXPECT_TRUE(prompts.Records.empty());  // Cancel says nothing
 }
@@ -185,6 +187,74 @@ TEST_F(CreateAlbumCommand, WithAnInstallerTheScriptIsWrittenBesideTheAlbumAndThe
   EXPECT_NE(script.find("Source: \"" + album + "\"; DestDir: \"{app}\"; Flags: isreadme\r\n"), std::string::npos);
   // Whatever the compiler made of it, the main window is usable again.
   EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(CreateAlbumCommand, ScriptValuesCannotAddLinesAndQuotesAreDoubled) {
+  const std::string folder = form->TMainSettings::ViewersDir;
+  const std::string script = folder + "/Setup.ini";
+  struct TCase {
+    const char* What;
+    std::string Title, File;
+    bool Written;
+    std::string Line;  // a line the script holds
+  };
+  const TCase cases[] = {
+      {"a title with a line break", "Gallery\r\nSourceDir=/", "/pics/a.jpg", false, ""},
+      {"a title with a bare line feed", "Gallery\n[Run]", "/pics/a.jpg", false, ""},
+      {"a quote in a file name", "Gallery", "/pics/say \"hi\".jpg", true,
+       "Source: \"/pics/say \"\"hi\"\".jpg\"; DestDir: \"{app}\"; Flags: isreadme"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::error_code ec;
+    fs::remove(script, ec);
+    prompts.Records.clear();
+    form->RunModal = [&](QDialog& d) {
+      auto& f = dynamic_cast<TSlideForm&>(d);
+      FillInstaller(f, {c.File});
+      f.Edit10->setText(QString::fromStdString(c.Title));
+      f.Edit1->setText(QString::fromStdString(folder + "/Album"));
+      f.CheckBox8->setChecked(true);
+      return 1;
+    };
+    form->CreateExecutableLibrary1->trigger();
+    EXPECT_EQ(fs::exists(script), c.Written);
+    ASSERT_FALSE(prompts.Records.empty());
+    if (!c.Written) {
+      EXPECT_NE(prompts.Records[0].Text.find("line break"), std::string::npos);
+      continue;
+    }
+    std::ifstream in(script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\r\n" + c.Line + "\r\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\r\nOutputDir=" + folder + "\r\n"), std::string::npos);
+  }
+  EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(CreateAlbumCommand, AScriptLineOf4096CharactersIsReportedTooLong) {
+  const std::string folder = form->TMainSettings::ViewersDir;
+  for (size_t length : {size_t(4096), size_t(4095)}) {
+    SCOPED_TRACE(length);
+    prompts.Records.clear();
+    form->RunModal = [&](QDialog& d) {
+      auto& f = dynamic_cast<TSlideForm&>(d);
+      // The file list's line: its fixed text and the path make `length` characters.
+      const size_t fixed = std::string("Source: \"\"; DestDir: \"{app}\"; Flags: isreadme").size();
+      FillInstaller(f, {folder + "/" + std::string(length - fixed - folder.size() - 1, 'p')});
+      f.Edit1->setText(QString::fromStdString(folder + "/Album"));
+      f.CheckBox8->setChecked(true);
+      return 1;
+    };
+    form->CreateExecutableLibrary1->trigger();
+    // The compile stops with a report either way (the listed picture is missing); only the
+    // longer line is too long.
+    ASSERT_FALSE(prompts.Records.empty());
+    const std::string report = prompts.Records.back().Text;
+    EXPECT_EQ(report.find("Line too long") != std::string::npos, length == 4096) << report;
+    EXPECT_TRUE(form->isEnabled());
+  }
 }
 
 }  // namespace

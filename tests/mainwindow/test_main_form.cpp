@@ -249,11 +249,11 @@ TEST_F(MainFormTest, ClosingWithNoDocumentDeletesTheTemporaryImage) {
 }
 
 TEST_F(MainFormTest, TheFirstActivationOpensTheCommandLineOnce) {
-  TMainWindowEnv::PutText("Window", "3,4,500");
+  TMainWindowEnv::PutText("Window", "3,4,700");
   TMainForm form({"/usr/bin/brightmere", "b.bmp", "A.BMP", "b.bmp"}, Parts());
   int calls = 0;
   form.OnFirstActivation = [&] { ++calls; };
-  form.setGeometry(10, 20, 500, 400);
+  form.setGeometry(10, 20, 700, 500);
   form.FormActivate();
   form.FormActivate();
   EXPECT_EQ(opened, (Names{"b.bmp", "A.BMP", "b.bmp"}));

@@ -219,5 +219,6 @@ std::string XdgUserFolder(const std::string& key) {
 
 std::string UserDocumentsFolder() { return XdgUserFolder("XDG_DOCUMENTS_DIR"); }
 std::string UserPicturesFolder() { return XdgUserFolder("XDG_PICTURES_DIR"); }
+std::string UserDownloadFolder() { return XdgUserFolder("XDG_DOWNLOAD_DIR"); }
 
 }  // namespace brm

@@ -85,9 +85,10 @@ std::string FormatWindowPlace(const std::array<int32_t, 4>& place, const std::ar
 // The four numbers of a stored place; a missing item takes its default, a text that is no number 0.
 std::array<int32_t, 4> ParseWindowPlace(const std::string& text, const std::array<int32_t, 4>& defaults);
 
-// The user's documents or pictures folder: the XDG user folder named in user-dirs.dirs of the
-// config folder, else the home folder.
+// The user's documents, pictures or download folder: the XDG user folder named in user-dirs.dirs
+// of the config folder, else the home folder.
 std::string UserDocumentsFolder();
 std::string UserPicturesFolder();
+std::string UserDownloadFolder();
 
 }  // namespace brm

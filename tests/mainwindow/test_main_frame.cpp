@@ -1,0 +1,425 @@
+// The main window's frame: its size limits, the tool bar's small and large buttons, the tool
+// box's lists, place and auto-hide, the Window and Options menus, and the Help and Tools
+// commands that lead to outside programs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/help_commands.h"
+#include "mainwindow/layered_document_fixture.h"
+#include "palettes/tool_box.h"
+#include "platform/stream.h"
+#include "shared/controls/check_box.h"
+#include "shared/dialogs/info_dialog.h"
+#include "shared/dialogs/tips_dialog.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::LayeredDocuments;
+
+using MainFrame = LayeredDocuments;
+
+std::vector<QToolButton*> Buttons(QToolBar* bar) {
+  std::vector<QToolButton*> out;
+  for (QAction* a : bar->actions())
+    if (!a->isSeparator())
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) out.push_back(b);
+  return out;
+}
+
+TEST_F(MainFrame, TheWindowKeepsWithinItsSizeLimits) {
+  // A bare frame is held at 640 x 480; with the tool box docked, at what the tool box needs.
+  TMainForm bare({"brightmere"}, TMainFormParts{});
+  for (TMainForm* f : {&bare, form.get()}) {
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f->maximumSize(), QSize(5640, 5480));
+    f->resize(100, 100);
+    EXPECT_GE(f->width(), 640);
+    EXPECT_GE(f->height(), 480);
+    f->resize(9000, 9000);
+    EXPECT_LE(f->width(), 5640);
+    EXPECT_LE(f->height(), 5480);
+  }
+  EXPECT_EQ(bare.minimumSize(), QSize(640, 480));
+  EXPECT_GE(form->minimumHeight(), form->DockableForm->minimumSizeHint().height());
+}
+
+TEST_F(MainFrame, SmallAndLargeButtonsTakeTheirSizesAndTicks) {
+  form->SetButtonBar(0);
+  ASSERT_FALSE(Buttons(form->ToolBar1).empty());
+  for (QToolButton* b : Buttons(form->ToolBar1)) EXPECT_EQ(b->size(), QSize(26, 26)) << b->text().toStdString();
+  EXPECT_EQ(form->ToolBar1->height(), 28);
+  EXPECT_TRUE(form->Small1->isChecked());
+  EXPECT_FALSE(form->Large1->isChecked());
+  // From small: the captions were not shown, so every button is 49 wide.
+  form->SetButtonBar(1);
+  for (QToolButton* b : Buttons(form->ToolBar1)) {
+    EXPECT_EQ(b->size(), QSize(49, 41)) << b->text().toStdString();
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  }
+  EXPECT_EQ(form->ToolBar1->height(), 43);
+  EXPECT_TRUE(form->Large1->isChecked());
+  // From large: measured from the captions shown.
+  form->SetButtonBar(1);
+  const QFontMetrics m(form->font());
+  for (QToolButton* b : Buttons(form->ToolBar1))
+    EXPECT_EQ(b->width(), std::max(49, m.horizontalAdvance(b->defaultAction()->text()) + 10));
+  // Another size changes nothing but unticks both, and is stored as small.
+  form->SetButtonBar(7);
+  EXPECT_FALSE(form->Small1->isChecked());
+  EXPECT_FALSE(form->Large1->isChecked());
+  EXPECT_EQ(form->ToolBar1->height(), 43);
+}
+
+TEST_F(MainFrame, ToolListsWidenTheToolBoxAndMoveItsColumns) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  struct TCase {
+    bool Lists;
+    int32_t Width, Pointer, Right;
+  };
+  for (const TCase c : {TCase{true, 86, 28, 42}, TCase{false, 60, 18, 30}, TCase{true, 86, 28, 42}}) {
+    SCOPED_TRACE(c.Lists);
+    if (form->DisplayToolLists1->isChecked() != c.Lists) form->DisplayToolLists1->trigger();
+    EXPECT_EQ(form->DisplayToolList, c.Lists);
+    EXPECT_EQ(box->EPanel2->width(), c.Width);
+    EXPECT_EQ(box->Tools[tiPointer]->x(), c.Pointer);
+    for (int32_t id : {tiNeedle, tiCircle, tiFill, tiClone, tiLight, tiErase, tiEffect, tiPutty})
+      EXPECT_EQ(box->Tools[size_t(id)]->x(), c.Right) << id;
+    int32_t lists = 0;
+    for (TToolBoxButton* l : box->Lists)
+      if (l) {
+        ++lists;
+        EXPECT_EQ(l->isHidden(), !c.Lists);
+      }
+    EXPECT_EQ(lists, 14);
+  }
+}
+
+TEST_F(MainFrame, TheToolBarSubmenuTicksWhereTheToolBoxStands) {
+  struct TCase {
+    int32_t Align;
+    bool Left, Right, Floating;
+  };
+  for (const TCase c : {TCase{0, true, false, false}, TCase{1, false, true, false}, TCase{2, false, false, true},
+                        TCase{5, false, false, true}, TCase{-1, false, false, true}}) {
+    SCOPED_TRACE(c.Align);
+    form->AlignBarLeft = c.Align;
+    form->MenuBarMainMenuItemClick();
+    EXPECT_EQ(form->Left1->isChecked(), c.Left);
+    EXPECT_EQ(form->Right1->isChecked(), c.Right);
+    EXPECT_EQ(form->Floating1->isChecked(), c.Floating);
+  }
+  // Docking through the items moves the tool box and narrows the other site.
+  form->Left1->trigger();
+  EXPECT_EQ(form->AlignBarLeft, 0);
+  EXPECT_EQ(form->DockableForm->parentWidget(), form->Panel2);
+  EXPECT_EQ(form->spSkinPanel1->width(), 6);
+  form->Right1->trigger();
+  EXPECT_EQ(form->AlignBarLeft, 1);
+  EXPECT_EQ(form->DockableForm->parentWidget(), form->spSkinPanel1);
+  EXPECT_EQ(form->Panel2->width(), 6);
+  form->Floating1->trigger();
+  EXPECT_EQ(form->AlignBarLeft, 2);
+  EXPECT_TRUE(form->DockableForm->isWindow());
+}
+
+TEST_F(MainFrame, AutoHideHidesTheToolBoxBarOnlyForMovesOutsideIt) {
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  const auto move = [&](QObject* target) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_FALSE(form->AppMessage(target, &e));  // never handled
+  };
+  form->AutoHide = true;
+  move(form->MDIClient);  // no document open: nothing hides
+  EXPECT_FALSE(box->GroupBox1->isHidden());
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(box->GroupBox1->isHidden());  // a document opened with auto-hide on hides it
+  move(box);                                // back over the tool box: it shows
+  EXPECT_FALSE(box->GroupBox1->isHidden());
+  QObject* const own[] = {box->EPanel1, box->EPanel2, box->EPanel3, box->ComboBox2};
+  for (QObject* o : own) {
+    move(o);
+    EXPECT_FALSE(box->GroupBox1->isHidden());
+  }
+  move(doc->ImgView321);
+  EXPECT_TRUE(box->GroupBox1->isHidden());
+  move(box);  // back over the tool box
+  EXPECT_FALSE(box->GroupBox1->isHidden());
+  form->AutoHide = false;
+  move(doc->ImgView321);
+  EXPECT_FALSE(box->GroupBox1->isHidden());
+}
+
+TEST_F(MainFrame, TheWindowMenuTilesTheDocuments) {
+  form->MenuBarMainMenuItemClick();
+  for (QAction* a : {form->Tile1, form->TileVertical1, form->Cascade1, form->ArrangeIcons1})
+    EXPECT_FALSE(a->isEnabled());
+  NewDocument(600, 500, 1);
+  NewDocument(600, 500, 1);
+  form->MenuBarMainMenuItemClick();
+  for (QAction* a : {form->Tile1, form->TileVertical1, form->Cascade1}) EXPECT_TRUE(a->isEnabled());
+  form->resize(900, 700);
+  form->show();
+  QApplication::processEvents();
+  const QSize area = form->MDIClient->viewport()->size();
+  form->TileVertical1->trigger();
+  const QList<QMdiSubWindow*> w = form->MDIClient->subWindowList();
+  ASSERT_EQ(w.size(), 2);
+  // Side by side, each as high as the area (a window keeps its own least width).
+  EXPECT_EQ(w[0]->geometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(w[0]->width(), std::max(area.width() / 2, w[0]->minimumWidth()));
+  EXPECT_EQ(w[0]->height(), area.height());
+  EXPECT_EQ(w[1]->geometry().topLeft(), QPoint(area.width() / 2, 0));
+  form->Tile1->trigger();
+  EXPECT_EQ(w[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+  EXPECT_EQ(w[1]->geometry(), QRect(0, area.height() / 2, area.width(), area.height() - area.height() / 2));
+}
+
+TEST_F(MainFrame, OptionTicksSetTheirSettings) {
+  struct TCase {
+    QAction* Item;
+    bool* Setting;
+  };
+  const TCase cases[] = {
+      {form->AntiAliasimageRotation1, &form->AntiAlias},   {form->AntiAliasLine1, &form->AntiAliasLine},
+      {form->SnapCursortoDrawingGrid1, &form->SnapToGrid}, {form->SetSelectionToolstoAutoCrop1, &form->AutoCrop},
+      {form->DrawfromCenter1, &form->DrawfromCenter},      {form->ShowMagnificationGrid1, &form->ShowGrid}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Item->text().toStdString());
+    const bool before = *c.Setting;
+    EXPECT_EQ(c.Item->isChecked(), before);
+    c.Item->trigger();
+    EXPECT_EQ(*c.Setting, !before);
+    c.Item->trigger();
+    EXPECT_EQ(*c.Setting, before);
+  }
+  // The grid item shows only with a grid dialog, which sets the spacing cut to whole pixels.
+  form->MenuBarMainMenuItemClick();
+  EXPECT_FALSE(form->SetGrid1->isVisible());
+  form->RunGridDialog = [](double& x, double& y, bool& snap) {
+    x = 12.9;
+    y = 7.2;
+    snap = true;
+    return true;
+  };
+  form->MenuBarMainMenuItemClick();
+  EXPECT_TRUE(form->SetGrid1->isVisible());
+  form->SetGrid1->trigger();
+  EXPECT_EQ(form->GridX, 12);
+  EXPECT_EQ(form->GridY, 7);
+  EXPECT_TRUE(form->SnapCursortoDrawingGrid1->isChecked());
+}
+
+TEST_F(MainFrame, UndoOffEmptiesTheActiveDocumentsUndoList) {
+  TChildForm* doc = NewDocument(20, 10, 2);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->History.CanUndo());
+  form->UndoOn1->trigger();
+  EXPECT_FALSE(form->UndoOn);
+  EXPECT_FALSE(doc->History.CanUndo());
+  EXPECT_EQ(doc->History.UndoList, nullptr);  // no base state while undo is off
+  form->UndoOn1->trigger();
+  EXPECT_TRUE(form->UndoOn);
+  EXPECT_NE(doc->History.UndoList, nullptr);  // a base state again
+  EXPECT_FALSE(doc->History.CanUndo());
+}
+
+TEST_F(MainFrame, OpeningAMenuSetsTheItemsFromTheActiveDocument) {
+  form->MenuBarMainMenuItemClick();
+  for (QAction* a : {form->Save1, form->SaveasPDFFile1, form->SetPalette1, form->Close2, form->ToolBar2->menuAction()})
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  EXPECT_FALSE(form->SaveFrameAs1->isVisible());
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  struct TCase {
+    int32_t Code;
+    bool Animation, Modified;
+    bool Palette, FrameItem, Save;
+  };
+  const TCase cases[] = {{0, false, false, false, false, false},
+                         {4, false, true, false, false, true},
+                         {1, false, true, true, false, true},
+                         {2, true, false, true, true, false},
+                         {3, true, true, true, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Code << c.Animation << c.Modified);
+    doc->ColorLabelTag = c.Code;
+    doc->IsAnimation = c.Animation ? 1 : 0;
+    doc->Modified = c.Modified;
+    form->MenuBarMainMenuItemClick();
+    EXPECT_EQ(form->SetPalette1->isEnabled(), c.Palette);
+    EXPECT_EQ(form->SaveFrameAs1->isVisible(), c.FrameItem);
+    EXPECT_EQ(form->Save1->isEnabled(), c.Save);
+    EXPECT_TRUE(form->SaveasPDFFile1->isEnabled());
+    EXPECT_TRUE(form->ToolBar2->menuAction()->isEnabled());
+  }
+  doc->IsAnimation = 0;
+}
+
+// ---- Help and Tools ----
+
+// One add-on list record: name, version, address, each a length byte and its characters.
+std::string Record(const std::string& name, const std::string& address, int nameLength = -1) {
+  std::string r(1063, '\0');
+  r[0] = char(nameLength < 0 ? name.size() : size_t(nameLength));
+  r.replace(1, name.size(), name);
+  r[46] = 3;
+  r.replace(47, 3, "1.0");
+  r[812] = char(address.size());
+  r.replace(813, address.size(), address);
+  return r;
+}
+
+TEST(HtmlAddonList, TheLastHtmlRecordWithAnAddressWins) {
+  const std::string fallback = "http://fallback/td/addon03.exe";
+  const std::string longName(60, 'H');
+  struct TCase {
+    const char* What;
+    std::string List;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"empty list", "", fallback},
+      {"two html records: the later", Record("html", "http://a/1") + Record("HTML", "http://b/2"), "http://b/2"},
+      {"an empty address keeps the earlier", Record("Html", "http://a/1") + Record("html", ""), "http://a/1"},
+      {"other names are passed over", Record("paint", "http://p") + Record("htmlx", "http://x"), fallback},
+      // A length byte of 200 reads the field's 45 characters: "HTML" plus 41 more is not "HTML".
+      {"a long name byte is kept within its field", Record("HTML", "http://l", 200), fallback},
+      {"a partial last record is ignored", Record("html", "http://a/1") + Record("html", "http://b/2").substr(0, 437),
+       "http://a/1"},
+      {"1,500 bytes read one record", (Record("html", "http://one") + std::string(437, 'x')).substr(0, 1500),
+       "http://one"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(HtmlAddonAddress(c.List, fallback), c.Expected) << c.What;
+  // An address length byte of 255 reads the field's 250 characters, not the next record's.
+  std::string full = Record("html", std::string(250, 'a'));
+  full[812] = char(255);
+  EXPECT_EQ(HtmlAddonAddress(full + Record("other", "bbbbb"), fallback), std::string(250, 'a'));
+  // The 45 characters of a long name field are read, and no more.
+  std::string r = Record(std::string(45, 'A') + "HTML", "http://z", 200);
+  EXPECT_EQ(HtmlAddonAddress(r, fallback), fallback);
+}
+
+TEST_F(MainFrame, HtmlEditorOffersTheAddOnAndKeepsItUnrun) {
+  std::vector<std::string> started, fetched;
+  bool startWorks = false;
+  TMainFormParts parts;
+  parts.StartProgram = [&](const std::string& p) {
+    started.push_back(p);
+    return startWorks;
+  };
+  form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+  form->HtmlEditor = "/usr/bin/my-html-editor";
+  // The user's download folder.
+  const std::string downloads = env / "downloads";
+  fs::create_directories(downloads);
+  std::ofstream(env / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads << "\"\n";
+  bool addonFails = false;
+  form->DownloadUrl = [&](std::string&, const std::string& url, TMemoryStream& s) {
+    fetched.push_back(url);
+    const std::string bytes = fetched.size() == 1 ? Record("html", "ftp://files.example/html.exe") : "ADDON";
+    if (fetched.size() == 2 && addonFails) return false;
+    s.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    return true;
+  };
+  // The editor starts: nothing else happens.
+  startWorks = true;
+  form->HtmlEditor1->trigger();
+  EXPECT_EQ(started, std::vector<std::string>{"/usr/bin/my-html-editor"});
+  EXPECT_TRUE(prompts.Records.empty());
+  // It does not start, and the user declines the download.
+  startWorks = false;
+  prompts.Answers = {mrNo};
+  form->HtmlEditor1->trigger();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error in running");
+  EXPECT_EQ(prompts.Records[0].Text.rfind("Unable to run the Html Editor!\r\r", 0), 0u);
+  EXPECT_TRUE(fetched.empty());
+  // Accepted: the list, then the add-on from the address it names, saved in the download folder.
+  prompts.Records.clear();
+  prompts.Answers = {mrYes};
+  form->HtmlEditor1->trigger();
+  ASSERT_EQ(fetched.size(), 2u);
+  EXPECT_EQ(fetched[0], MakerWebServer + "patch/upgrades.txt");
+  EXPECT_EQ(fetched[1], "ftp://files.example/html.exe");
+  const std::string saved = downloads + "/Html_Addon.exe";
+  std::ifstream in(saved);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "ADDON");
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_NE(prompts.Records[1].Text.find(saved), std::string::npos);
+  // The add-on itself is never run: every start was the editor's.
+  EXPECT_EQ(started, std::vector<std::string>(3, "/usr/bin/my-html-editor"));
+  // A failed add-on download says so.
+  prompts.Records.clear();
+  fetched.clear();
+  addonFails = true;
+  prompts.Answers = {mrYes};
+  form->HtmlEditor1->trigger();
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[1].Caption, "Downloading Html Editor failed");
+  EXPECT_EQ(prompts.Records[1].Text, "The process has been terminated.");
+}
+
+TEST_F(MainFrame, HelpItemsReachTheBrowserAndTheTipsSetting) {
+  std::vector<std::string> opened;
+  form->OpenUrl = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  auto* visit = form->findChild<QAction*>("VisitMorrowvane1");
+  ASSERT_NE(visit, nullptr);
+  visit->trigger();
+  EXPECT_EQ(opened, std::vector<std::string>{MakerWebPage});
+  for (bool tips : {true, false}) {
+    form->ShowTips = tips;
+    form->RunModal = [](QDialog& d) {
+      auto* tips = dynamic_cast<TTipform*>(&d);
+      EXPECT_NE(tips, nullptr);
+      if (tips) tips->spSkinCheckRadioBox1->SetChecked(!tips->spSkinCheckRadioBox1->Checked());
+      return 1;
+    };
+    form->findChild<QAction*>("TechTips1")->trigger();
+    EXPECT_EQ(form->ShowTips, !tips);
+  }
+}
+
+TEST(SystemInfo, TheDialogShowsTheSystemValuesInTheirLabels) {
+  TSystemInfo info = ReadSystemInfo();
+  EXPECT_EQ(info.Organisation, "unknown");
+  EXPECT_EQ(info.Owner, "unknown");
+  EXPECT_NE(info.MemoryTotal.find(" KB"), std::string::npos);
+  EXPECT_NE(info.DiskSize.find(" MB"), std::string::npos);
+  EXPECT_FALSE(info.User.empty());
+  EXPECT_FALSE(info.Version.empty());
+  EXPECT_TRUE(info.Processor.empty());
+  TInfoForm form;
+  FillSystemInfo(form, info);
+  EXPECT_EQ(form.Label9->text().toStdString(), "unknown");
+  EXPECT_EQ(form.Label14->text().toStdString(), info.MemoryTotal);
+  EXPECT_EQ(form.Label26->text().toStdString(), info.DiskSize);
+  EXPECT_EQ(form.Label24->text().toStdString(), info.User);
+  EXPECT_EQ(form.Label27->text().toStdString(), info.Version);
+  EXPECT_FALSE(form.Label24->isHidden());
+  EXPECT_TRUE(form.Image321->isHidden());
+}
+
+}  // namespace
+}  // namespace brm
