@@ -828,9 +828,10 @@ void TLibraryForm::BitBtn3Click() { LoadLibrary(ChooseLibraryFile()); }
 bool TLibraryForm::SaveLibrary() {
   // A library in a folder this user cannot write (beside the program) is saved as the user's own
   // copy, which the window then uses.
+  std::error_code ec;
   const std::string dir = fs::path(LibraryFile).parent_path().string();
+  if (dir == UserDataDir()) fs::create_directories(dir, ec);
   if (access(dir.empty() ? "." : dir.c_str(), W_OK) != 0) {
-    std::error_code ec;
     fs::create_directories(UserDataDir(), ec);
     LibraryFile = UserDataDir() + "/" + fs::path(LibraryFile).filename().string();
   }
