@@ -19,8 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRubberBand>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -187,7 +187,8 @@ void TLibraryGrid::paintEvent(QPaintEvent*) {
     try {
       painter.drawImage(at, form_.IconImage(*r));
     } catch (const std::exception&) {
-      continue;
+      form_.LoadingFailed();
+      return;
     }
     if (r->Selected) {
       painter.setPen(QPen(Qt::red, 1));
@@ -306,9 +307,8 @@ TLibraryForm::TLibraryForm(QWidget* parent, TStampList* stamps, TPaintingOptions
   connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& t) { Edit1Change(t); });
   // The spinner steps after a short pause, like a key held on the grid.
   auto spin = [this](QPushButton* b, int32_t dx, int32_t dy) {
-    connect(b, &QPushButton::clicked, this, [this, dx, dy] {
-      QTimer::singleShot(200, this, [this, dx, dy] { MoveCurrent(dx, dy); });
-    });
+    connect(b, &QPushButton::clicked, this,
+            [this, dx, dy] { QTimer::singleShot(200, this, [this, dx, dy] { MoveCurrent(dx, dy); }); });
   };
   spin(SpinUp, 0, -1);
   spin(SpinDown, 0, 1);
@@ -385,9 +385,7 @@ void TLibraryForm::savedefaults() {
   section.WriteString("LibraryFile", LibraryFile);
 }
 
-int32_t TLibraryForm::Columns() const {
-  return std::max(1, PaintBox1->width() / (std::max(CellWidth, 1) + kCellGap));
-}
+int32_t TLibraryForm::Columns() const { return std::max(1, PaintBox1->width() / (std::max(CellWidth, 1) + kCellGap)); }
 
 QPoint TLibraryForm::CellOrigin(int32_t index) const {
   const int32_t cols = Columns();
@@ -409,6 +407,13 @@ QImage TLibraryForm::IconImage(const tLibRec& r) const {
     std::copy(p.Bits() + ptrdiff_t(y) * p.Width(), p.Bits() + ptrdiff_t(y + 1) * p.Width(),
               reinterpret_cast<TColor32*>(image.scanLine(y)));
   return image;
+}
+
+void TLibraryForm::LoadingFailed() {
+  ResetLibrary();
+  LayoutGrid();
+  ShowAlert("Error in loading", "An error has occured in loading the image library.");
+  PaintBox1->update();
 }
 
 void TLibraryForm::Grow(const tLibRec& r) {
@@ -651,8 +656,7 @@ void TLibraryForm::resizeEvent(QResizeEvent* event) {
 void TLibraryForm::DelBtnClick() {
   for (tLibRec* r = Chain.Head(); r;) {
     tLibRec* next = r->Next;
-    if (r->Selected &&
-        AskYesNo("Delete Image", "Delete \"" + r->Name + "\"\r from collection")) {
+    if (r->Selected && AskYesNo("Delete Image", "Delete \"" + r->Name + "\"\r from collection")) {
       Chain.Remove(r);
       --IconCount;
       if (CurrentIndex > 0) --CurrentIndex;

@@ -141,6 +141,8 @@ class TLibraryForm : public QDialog {
   // Image of a record as the grid shows it (transparent pixels in the background colour).
   QImage IconImage(const tLibRec& r) const;
 
+  // An icon that cannot be shown: the library is emptied and the user told.
+  void LoadingFailed();
   void SelectOnly(int32_t index);
   void MoveCurrent(int32_t dx, int32_t dy);
   // Moves every selected record as one run before or after the target (as the drag from `from`

@@ -83,6 +83,43 @@ TEST(LibraryForm, NoLibraryGivesAnEmptyWindow) {
   EXPECT_EQ(form.CurrentIndex, -1);
 }
 
+TEST(LibraryForm, TheLibraryIsFoundInTheUsersDataFolderFirst) {
+  LibrarySetup setup(-1);
+  std::error_code ec;
+  fs::create_directories(UserDataDir(), ec);
+  const std::string mine = UserDataDir() + "/Brightmere.icl";
+  WriteTestLibrary(mine, 2);
+  EXPECT_EQ(DefaultLibraryFile(), mine);
+  {
+    TLibraryForm form;
+    EXPECT_EQ(form.LibraryFile, mine);
+    EXPECT_EQ(form.IconCount, 2);
+  }
+  fs::remove(mine);
+  EXPECT_EQ(DefaultLibraryFile(), UserDataDir() + "/Brightmere.Icl");
+}
+
+TEST(LibraryForm, AnIconThatCannotBeShownEmptiesTheLibrary) {
+  LibrarySetup setup(2);
+  TLibraryForm form;
+  form.PaintBox1->resize(300, 200);
+  // An image header claiming a size no icon may have.
+  std::vector<uint8_t> bad = form.Chain.At(1)->Icon.Data();
+  bad[22 + 4] = 0xFF;
+  bad[22 + 5] = 0xFF;
+  TMemoryStream s(bad);
+  form.Chain.At(1)->Icon.LoadFromStream(s);
+  TPromptRecorder prompts;
+  QImage target(300, 200, QImage::Format_RGB32);
+  form.PaintBox1->render(&target);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error in loading");
+  EXPECT_EQ(prompts.Records[0].Text, "An error has occured in loading the image library.");
+  EXPECT_EQ(form.IconCount, 0);
+  EXPECT_TRUE(form.Chain.Empty());
+  EXPECT_FALSE(form.DelBtn->isEnabled());
+}
+
 TEST(LibraryForm, AddingIconFiles) {
   LibrarySetup setup(1);
   TLibraryForm form;
@@ -141,7 +178,8 @@ struct BuiltProgram {
     std::string rc;
     for (int g = 0; g < groups; ++g) {
       const std::string ico = name + std::to_string(g) + ".ico";
-      WriteFile(dir / ico, IconFile({Solid(32, 32, 32, 0xFF000000u | uint32_t(g * 50)), Solid(16, 16, 32, 0xFF00FF00u)}));
+      WriteFile(dir / ico,
+                IconFile({Solid(32, 32, 32, 0xFF000000u | uint32_t(g * 50)), Solid(16, 16, 32, 0xFF00FF00u)}));
       rc += std::to_string(g + 1) + " ICON \"" + ico + "\"\n";
     }
     WriteFile(dir / (name + ".rc"), Bytes(rc.begin(), rc.end()));
