@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDrag>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -751,17 +750,16 @@ void TLibraryForm::AddProgramFile(const std::string& fileName) {
       if (k > 0) ReadGroupEntryBytes(f, int64_t(offset) + 14 * int64_t(k), g);
       const uint32_t imageSize = LoadU32LE(g + 14);
       const int32_t iconId = LoadU16LE(g + 18);
-      const uint32_t at = res.GetIconOffset(fileName.c_str(), res.IsPE() ? iconId - 1 : iconId - 1);
+      const uint32_t at = res.GetIconOffset(fileName.c_str(), iconId - 1);
       if (at == 0 || imageSize < 40 || int64_t(at) + imageSize > size) continue;
       std::vector<uint8_t> image(imageSize);
       f.Seek(at, soBeginning);
       f.ReadBuffer(image.data(), imageSize);
-      // The icon is made square: its height equals its width, in the entry and the image header.
+      // The icon's directory entry is made square (its height equal to its width); the image
+      // keeps its own rows.
       uint8_t entry[12];
       std::copy(g + 6, g + 18, entry);
       entry[1] = entry[0];
-      const int32_t w = entry[0] ? entry[0] : 256;
-      if (LoadU32LE(image.data()) == 40) StoreU32LE(image.data() + 8, uint32_t(2 * w));
       tLibRec* r = NewFrontRecord(id);
       r->Icon.Assign(entry, image.data(), image.size());
       RefreshLibRecord(*r);
@@ -838,6 +836,8 @@ bool TLibraryForm::SaveLibrary() {
   if (access(dir.empty() ? "." : dir.c_str(), W_OK) != 0) {
     fs::create_directories(UserDataDir(), ec);
     LibraryFile = UserDataDir() + "/" + fs::path(LibraryFile).filename().string();
+    TSettingsSection section(HKEY_CURRENT_USER, LibrarySettingsKey, true);
+    section.WriteString("LibraryFile", LibraryFile);
   }
   try {
     WriteFileInPlace(LibraryFile, BuildLibrary(Chain));
@@ -871,15 +871,6 @@ void TLibraryForm::done(int result) {
   }
   savedefaults();
   QDialog::done(result);
-}
-
-void TLibraryForm::closeEvent(QCloseEvent* event) {
-  if (!FormCloseQuery()) {
-    event->ignore();
-    return;
-  }
-  savedefaults();
-  QDialog::closeEvent(event);
 }
 
 void TLibraryForm::OkClick() {

@@ -171,7 +171,6 @@ class TLibraryForm : public QDialog {
   void GridMouseUp(QPoint p, Qt::KeyboardModifiers mods);
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

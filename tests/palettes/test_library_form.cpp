@@ -376,6 +376,21 @@ TEST(LibraryForm, CloseQuestionAfterARename) {
   EXPECT_EQ(Names(again), (std::vector<std::string>{"Kept", "I1"}));
 }
 
+TEST(LibraryForm, ClosingTheWindowAsksOnce) {
+  LibrarySetup setup(2);
+  const Bytes before = ReadFile(setup.file);
+  TLibraryForm form;
+  form.show();
+  form.SelectOnly(0);
+  form.Edit1Change("Changed");
+  TPromptRecorder prompts;
+  prompts.Answers = {mrNo};
+  EXPECT_TRUE(form.close());
+  EXPECT_EQ(prompts.Records.size(), 1u);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(ReadFile(setup.file), before);
+}
+
 TEST(LibraryForm, AFailedSaveKeepsTheOldFileAndTheWindow) {
   LibrarySetup setup(2);
   const Bytes before = ReadFile(setup.file);
@@ -395,6 +410,11 @@ TEST(LibraryForm, AFailedSaveKeepsTheOldFileAndTheWindow) {
   prompts.Answers = {mrYes};
   EXPECT_FALSE(form.FormCloseQuery());
   EXPECT_EQ(prompts.Records.back().Kind, TPromptKind::Alert);
+  // Closing the shown window: the question, the failed write, and the window stays.
+  form.show();
+  prompts.Answers = {mrYes};
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(ReadFile(setup.file), before);
 }
 
