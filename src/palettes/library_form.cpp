@@ -28,6 +28,7 @@
 #include <random>
 #include <sstream>
 
+#include "codecs/format_table.h"
 #include "document/painting_host.h"
 #include "files/icons/icon_decode.h"
 #include "files/icons/resource_file.h"
@@ -56,17 +57,32 @@ bool LibraryFileExists(const std::string& name) {
   return !name.empty() && fs::is_regular_file(name, ec);
 }
 
-std::string LibraryExtension(const std::string& name) {
-  std::string ext = fs::path(name).extension().string();
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 // The library file in a folder, in either spelling of its extension; empty when absent.
 std::string LibraryIn(const std::string& dir) {
   for (const char* name : {"Brightmere.Icl", "Brightmere.icl", "Brightmere.ICL"})
     if (LibraryFileExists(dir + "/" + name)) return dir + "/" + name;
   return {};
+}
+
+// A selector's filter text ("Name|*.A *.B;Other|*.C;") as Qt's name filters, each mask also in
+// lower case.
+QString QtNameFilters(const std::string& filter) {
+  QStringList out;
+  std::stringstream items(filter);
+  std::string item;
+  while (std::getline(items, item, ';')) {
+    const size_t bar = item.find('|');
+    if (bar == std::string::npos) continue;
+    const QString masks = QString::fromStdString(item.substr(bar + 1));
+    QStringList all;
+    for (const QString& m : masks.split(' ', Qt::SkipEmptyParts)) {
+      all << m;
+      if (m.toLower() != m) all << m.toLower();
+    }
+    if (masks == "*.*") all = QStringList{"*"};
+    out << QString::fromStdString(item.substr(0, bar)) + " (" + all.join(' ') + ")";
+  }
+  return out.join(";;");
 }
 
 std::vector<uint8_t> ReadLibrarySourceFile(const std::string& name) {
@@ -318,10 +334,7 @@ TLibraryForm::TLibraryForm(QWidget* parent, TStampList* stamps, TPaintingOptions
 
   ChooseIconFiles = [this] {
     const QStringList names = QFileDialog::getOpenFileNames(
-        this, "Select an Icon", QString(),
-        "All Icon Files (ICO) (*.ICO *.ico *.CUR *.cur *.EXE *.exe *.DLL *.dll);;Icon File (ICO) (*.ICO *.ico);;"
-        "Cursor File (CUR) (*.CUR *.cur);;System files (*.EXE *.DLL *.CPL *.VBX *.OCX *.DRV *.exe *.dll *.cpl "
-        "*.vbx *.ocx *.drv);;All files (*)");
+        this, "Select an Icon", QString(), QtNameFilters(FileFilter(TFileFilter::LibraryIconSelector)));
     std::vector<std::string> out;
     for (const QString& n : names) out.push_back(n.toStdString());
     return out;
@@ -329,7 +342,7 @@ TLibraryForm::TLibraryForm(QWidget* parent, TStampList* stamps, TPaintingOptions
   ChooseLibraryFile = [this] {
     return QFileDialog::getOpenFileName(this, "Select a library file",
                                         QString::fromStdString(fs::path(LibraryFile).parent_path().string()),
-                                        "Icon Library (ICL) (*.ICL *.icl *.NIL *.nil *.CUL *.cul);;All files (*)")
+                                        QtNameFilters(FileFilter(TFileFilter::LibraryFileSelector)))
         .toStdString();
   };
 
@@ -695,7 +708,8 @@ tLibRec* TLibraryForm::NewFrontRecord(int32_t groupId) {
 
 void TLibraryForm::AddIconFile(const std::string& fileName) {
   const std::vector<uint8_t> d = ReadLibrarySourceFile(fileName);
-  if (d.size() >= 2 && d[0] == 'B' && d[1] == 'M' && LibraryExtension(fileName) == ".ICO") {
+  const TPictureFormat* format = FormatOfName(fileName);
+  if (d.size() >= 2 && d[0] == 'B' && d[1] == 'M' && format && format->Id == TFormatId::Icon) {
     ShowAlert("Warning", fileName +
                              "\r\rThis ICO file is actually a BMP file.\rTo use this file you must first change the "
                              "file into a true .ICO icon.");
@@ -772,8 +786,7 @@ void TLibraryForm::AddProgramFile(const std::string& fileName) {
 void TLibraryForm::AddFiles(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     try {
-      const std::string ext = LibraryExtension(file);
-      if (ext == ".ICO" || ext == ".CUR")
+      if (NamedAs(file, fIconFile))
         AddIconFile(file);
       else
         AddProgramFile(file);
