@@ -501,6 +501,10 @@ std::string FileFilter(TFileFilter filter) {
     }
     case TFileFilter::PageExportSelector:
       return "Image files|" + Masks(TFormatList::PageExportSelector, ' ') + ";" + SelectorItems() + ";" + all + ";";
+    case TFileFilter::LibraryIconSelector:
+      return std::string("All Icon Files (ICO)|*.ICO *.CUR *.EXE *.DLL;") + FormatOf(TFormatId::Icon).SelectorItem +
+             ";Cursor File (CUR)|*.CUR;System files|*.EXE *.DLL *.CPL *.VBX *.OCX *.DRV;All files (*.*)|*.*;";
+    case TFileFilter::LibraryFileSelector: return "Icon Library (ICL)|*.ICL *.NIL *.CUL;All files (*.*)|*.*;";
     case TFileFilter::PageExportDialog:
       // The page is also written as a JPEG under ".JIF", a name no reader takes.
       return "Image files|" + Masks(TFormatList::PageExportDialog, ';') + ";*.JIF;*.DIB|" + all;

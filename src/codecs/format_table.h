@@ -271,6 +271,8 @@ enum class TFileFilter : uint8_t {
   ConvertDialog,         // the batch conversion's pictures, the picture dialog
   PageExportSelector,    // the page layout's Export, the program's own selector
   PageExportDialog,      // the page layout's Export, the picture dialog
+  LibraryIconSelector,   // the clip-art library's Add: icons, cursors and program files
+  LibraryFileSelector,   // the clip-art library's Load: icon libraries
 };
 std::string FileFilter(TFileFilter filter);
 

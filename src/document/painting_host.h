@@ -49,9 +49,13 @@ struct TPaintingOptions {
   int32_t FillBlendIndex = 0;               // the fill's blend list (ComboBox10), -1 when none is chosen
   bool CloneFixedPoint = true;              // "Fixed Point" of the clone panel
   // Stamp settings ("Advanced settings" of the stamp tool).
-  int32_t StampFlowRate = 1;         // 1 to 40
-  bool StampWhileIdle = false;       // "Constantly place image even when mouse is idle "
-  bool StampContinuousFlow = false;  // "Place image using a continuous flow brush"
+  int32_t StampFlowRate = 1;            // 1 to 40
+  bool StampWhileIdle = false;          // "Constantly place image even when mouse is idle "
+  bool StampContinuousFlow = false;     // "Place image using a continuous flow brush"
+  bool StampReplaceRightColor = false;  // "Replace right mouse color with left mouse color"
+  bool StampUseTablet = false;          // "Use Tablet pad when placing image"
+  int32_t StampSelection = 0;           // 0 images chosen at random, 1 in order of appearance
+  int32_t StampNext = 0;                // the next image of the in-order sequence
   // Written by the tools and kept: the clone point (the shared marker's top-left), the stamp
   // point of the last mouse event and the timer's request for the next stamp.
   TPoint ClonePoint{0, 0};

@@ -25,7 +25,7 @@ struct TUserPrompt {
 };
 
 // The modal results the prompts answer with.
-constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7;
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrYes = 6, mrNo = 7;
 
 using TPromptAnswerer = std::function<int(const TUserPrompt&)>;
 

@@ -28,6 +28,27 @@ class TRecordChain {
     ++count_;
     return r;
   }
+  // Puts a new record at the front and returns it.
+  Rec* Prepend() {
+    auto* r = new Rec;
+    Link(r, head_);
+    return r;
+  }
+  // Takes a record out of the chain without freeing it (the caller links it again or frees it).
+  void Unlink(Rec* r) {
+    (r->Prev ? r->Prev->Next : head_) = r->Next;
+    (r->Next ? r->Next->Prev : tail_) = r->Prev;
+    r->Prev = r->Next = nullptr;
+    --count_;
+  }
+  // Links an unlinked record in before `before` (at the end when that is nullptr).
+  void Link(Rec* r, Rec* before) {
+    r->Next = before;
+    r->Prev = before ? before->Prev : tail_;
+    (r->Prev ? r->Prev->Next : head_) = r;
+    (before ? before->Prev : tail_) = r;
+    ++count_;
+  }
   // The record at a position from the head (0 = head), or nullptr.
   Rec* At(int32_t position) const {
     if (position < 0) return nullptr;
