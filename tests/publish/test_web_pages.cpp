@@ -2,6 +2,9 @@
 // escaping of hostile file names and writing a page into place.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -306,6 +309,38 @@ TEST(WebPages, WritingIntoPlaceKeepsTheOldPageOnFailure) {
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path(), ec)) ++files;
   EXPECT_EQ(files, 1u);  // no temporary file is left behind
+}
+
+// Every script block of every page is valid JavaScript, also with hostile names (checked by the
+// JavaScript engine installed for the build tools).
+TEST(WebPages, ScriptsParse) {
+  const QString node = QStandardPaths::findExecutable("node");
+  if (node.isEmpty()) GTEST_SKIP() << "no JavaScript engine installed";
+  TTempDir dir;
+  TWebPageInputs in;
+  in.FirstImage = "/d/a\"><script>x</script>.png";
+  in.MouseOverImage = "/d/it's \\ %41.png";
+  in.SlideoutImage = in.MouseOverImage;
+  in.Images = {in.FirstImage, in.MouseOverImage, "/d/plain.png"};
+  in.FixScroll = true;
+  const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage,  WriteSlideShowPage,
+                             WriteSlideoutMenuPage,   WriteSlideoutImagePage, WriteWatermarkPage,
+                             WriteZoomImagePage};
+  int blocks = 0;
+  for (const TWriter w : writers) {
+    const std::string page = Page(w, in);
+    for (size_t at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) {
+      const size_t body = page.find(">", at) + 1, end = page.find("</script>", body);
+      ASSERT_NE(end, std::string::npos);
+      const std::string js = dir / ("s" + std::to_string(++blocks) + ".js");
+      test::WriteFile(js, page.substr(body, end - body));
+      QProcess check;
+      check.start(node, {"--check", QString::fromStdString(js)});
+      ASSERT_TRUE(check.waitForFinished(20000));
+      EXPECT_EQ(check.exitCode(), 0) << page.substr(body, end - body) << check.readAllStandardError().toStdString();
+    }
+  }
+  EXPECT_EQ(blocks, 8);
 }
 
 }  // namespace
