@@ -2,6 +2,10 @@
 // package and the user's default program, all under temporary folders.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +142,25 @@ TEST_F(FileTypeTest, DesktopEntryMimePackageAndDefault) {
   EXPECT_EQ(ReadAll(temp_ / "config/mimeapps.list"),
             "[Added Associations]\nimage/png=other.desktop;\n\n[Default Applications]\ntext/plain=ed.desktop;\n"
             "application/x-brmzq=brightmere-brmzq.desktop;\n");
+  // The desktop's own tools, where installed, accept the entry, see the glob and the default.
+  const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
+  const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
+  if (!validate.isEmpty()) {
+    QProcess check;
+    check.start(validate, {QString::fromStdString(temp_ / "data/applications/brightmere-brmzq.desktop")});
+    ASSERT_TRUE(check.waitForFinished(20000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+  }
+  if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
+    EXPECT_NE(ReadAll(temp_ / "data/mime/globs2").find("application/x-brmzq:*.brmzq"), std::string::npos);
+  }
+  if (!xdgMime.isEmpty()) {
+    QProcess query;
+    query.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    query.start(xdgMime, {"query", "default", "application/x-brmzq"});
+    ASSERT_TRUE(query.waitForFinished(20000));
+    EXPECT_EQ(query.readAllStandardOutput().trimmed().toStdString(), "brightmere-brmzq.desktop");
+  }
   // Registering again replaces the default instead of adding a second line.
   ASSERT_TRUE(t.Register());
   const std::string list = ReadAll(temp_ / "config/mimeapps.list");
