@@ -58,6 +58,10 @@ class TCommandHost {
   virtual void SetInstallerOutputDir(const std::string& folder) = 0;
   // A text of the editor's settings section; its default when there is none.
   virtual std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const = 0;
+  // The HTML editor program of the settings, and the folder image choosers start in (set back
+  // by dialogs that browse for pictures).
+  virtual std::string HtmlEditorProgram() const = 0;
+  virtual void SetImageDir(const std::string& folder) = 0;
   // Whether long work shows its progress window; the folder downloads are kept in.
   virtual bool ShowsProgressWindows() const = 0;
   virtual std::string DownloadFolder() const = 0;

@@ -4,12 +4,13 @@
 #include "commands/command_table.h"
 #include "commands/convert_command.h"
 #include "commands/email_command.h"
+#include "commands/web_command.h"
 
 namespace brm {
 
 std::vector<TCommand> ToolsMenuCommands() {
   return {
-      {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, nullptr, nullptr, nullptr, false, false},
+      {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, WebEffects, nullptr, nullptr, false, false},
       {"EMailImages1", TCommandPlace::Tools, "E-Mail Images", nullptr, nullptr, EMailImages, nullptr, nullptr, false,
        false},
       {"ConvertaGroupofImage1", TCommandPlace::Tools, "Convert a Group of Images", nullptr, nullptr,

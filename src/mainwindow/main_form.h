@@ -268,6 +268,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::string AlbumProgramsDir() const override { return TMainSettings::ViewersDir; }
   void SetInstallerOutputDir(const std::string& folder) override { InstallerOutputDir = folder; }
   std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const override;
+  std::string HtmlEditorProgram() const override { return TMainSettings::HtmlEditor; }
+  void SetImageDir(const std::string& folder) override { TMainSettings::ImageDir = folder; }
   bool ShowsProgressWindows() const override { return ShowProgressWindows; }
   std::string DownloadFolder() const override { return TMainSettings::TempDir; }
   void OpenPicture(const std::string& fileName) override { OpenImageFile(fileName); }
