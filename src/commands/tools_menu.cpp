@@ -10,7 +10,8 @@ namespace brm {
 
 std::vector<TCommand> ToolsMenuCommands() {
   return {
-      {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, WebEffects, nullptr, nullptr, false, false},
+      {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, WebEffects, nullptr, nullptr, false,
+       false},
       {"EMailImages1", TCommandPlace::Tools, "E-Mail Images", nullptr, nullptr, EMailImages, nullptr, nullptr, false,
        false},
       {"ConvertaGroupofImage1", TCommandPlace::Tools, "Convert a Group of Images", nullptr, nullptr,

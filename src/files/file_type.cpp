@@ -20,8 +20,10 @@ namespace {
 std::string NamePart(const std::string& extension) {
   std::string r;
   for (const char c : extension) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') r += c;
-    else if (c >= 'A' && c <= 'Z') r += static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+      r += c;
+    else if (c >= 'A' && c <= 'Z')
+      r += static_cast<char>(c - 'A' + 'a');
   }
   return r.empty() ? std::string("unnamed") : r;
 }
@@ -220,10 +222,10 @@ bool TFileType::Register() {
                        "\"/>\n  </mime-type>\n</mime-info>\n");
     RunTool("update-mime-database", data + "/mime");
   }
-  WriteWholeFile(data + "/applications/" + entry, "[Desktop Entry]\nType=Application\nName=" +
-                                                      DesktopEntryString(Description) +
-                                                      "\nExec=" + DesktopEntryString(DesktopExecArgument(OpenWith)) +
-                                                      " %f\nMimeType=" + type + ";\nNoDisplay=true\nTerminal=false\n");
+  WriteWholeFile(data + "/applications/" + entry,
+                 "[Desktop Entry]\nType=Application\nName=" + DesktopEntryString(Description) +
+                     "\nExec=" + DesktopEntryString(DesktopExecArgument(OpenWith)) + " %f\nMimeType=" + type +
+                     ";\nNoDisplay=true\nTerminal=false\n");
   RunTool("update-desktop-database", data + "/applications");
   const std::string list = config + "/mimeapps.list";
   WriteWholeFile(list, WithDefault(ReadWholeFile(list), type, entry));

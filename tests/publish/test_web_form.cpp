@@ -61,10 +61,14 @@ TEST(WebForm, SwitchingEffectsShowsTheirPagesAndInputs) {
     const char* label;  // of Edit4 or of the list, as the effect sets it
   };
   const Case cases[] = {
-      {0, 0, true, false, "Image to use as a button:"},   {1, 1, true, false, "Images to use in random selection:"},
-      {2, 1, true, false, "Images to use in slideshow:"}, {3, 0, false, false, "Image to use as the access area:"},
-      {4, 2, true, false, nullptr},                       {5, 0, false, false, "Image to use as watermark:"},
-      {6, 0, false, false, "Image to zoom in on:"},       {7, 1, true, true, "Images to use as Thumbnails"},
+      {0, 0, true, false, "Image to use as a button:"},
+      {1, 1, true, false, "Images to use in random selection:"},
+      {2, 1, true, false, "Images to use in slideshow:"},
+      {3, 0, false, false, "Image to use as the access area:"},
+      {4, 2, true, false, nullptr},
+      {5, 0, false, false, "Image to use as watermark:"},
+      {6, 0, false, false, "Image to zoom in on:"},
+      {7, 1, true, true, "Images to use as Thumbnails"},
   };
   for (const Case& c : cases) {
     w.ListBox1->setCurrentRow(c.index);

@@ -277,9 +277,8 @@ TEST(WebPages, HostileNamesAreEscapedPlainNamesAreNot) {
   in.MouseOverImage = "/d/it's.png";
   in.SlideoutImage = hostile;
   in.Images = {hostile, "/d/b c.png"};
-  const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage,  WriteSlideShowPage,
-                             WriteSlideoutMenuPage,   WriteSlideoutImagePage, WriteWatermarkPage,
-                             WriteZoomImagePage};
+  const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage, WriteSlideShowPage, WriteSlideoutMenuPage,
+                             WriteSlideoutImagePage,  WriteWatermarkPage,    WriteZoomImagePage};
   for (const TWriter w : writers) {
     const std::string page = Page(w, in);
     EXPECT_EQ(page.find("<script>x"), std::string::npos);
@@ -287,8 +286,9 @@ TEST(WebPages, HostileNamesAreEscapedPlainNamesAreNot) {
     EXPECT_EQ(page.find("a\">"), std::string::npos);
     EXPECT_EQ(page.find("it's"), std::string::npos);
   }
-  const std::pair<const char*, const char*> url[] = {
-      {"plain-name_1.png", "plain-name_1.png"}, {"b c.png", "b%20c.png"}, {"a\"<>'&:%.png", "a%22%3C%3E%27%26%3A%25.png"}};
+  const std::pair<const char*, const char*> url[] = {{"plain-name_1.png", "plain-name_1.png"},
+                                                     {"b c.png", "b%20c.png"},
+                                                     {"a\"<>'&:%.png", "a%22%3C%3E%27%26%3A%25.png"}};
   for (const auto& [name, want] : url) EXPECT_EQ(WebUrl(name), want);
   EXPECT_EQ(WebJsString("x</script>\"'\\%"), "x\\x3C/script\\x3E\\x22\\x27\\x5C\\x25");
   EXPECT_EQ(WebHtmlText("<a href=\"x\">&'"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;");
@@ -323,9 +323,8 @@ TEST(WebPages, ScriptsParse) {
   in.SlideoutImage = in.MouseOverImage;
   in.Images = {in.FirstImage, in.MouseOverImage, "/d/plain.png"};
   in.FixScroll = true;
-  const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage,  WriteSlideShowPage,
-                             WriteSlideoutMenuPage,   WriteSlideoutImagePage, WriteWatermarkPage,
-                             WriteZoomImagePage};
+  const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage, WriteSlideShowPage, WriteSlideoutMenuPage,
+                             WriteSlideoutImagePage,  WriteWatermarkPage,    WriteZoomImagePage};
   int blocks = 0;
   for (const TWriter w : writers) {
     const std::string page = Page(w, in);

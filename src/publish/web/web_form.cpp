@@ -228,8 +228,8 @@ void TWebForm::ListBox1ListBoxClick() {
   if (index < 7) Balloons[static_cast<size_t>(index)]->show();
   Illustration->setVisible(index != 7);
   if (index == 7)
-    for (QWidget* w : std::initializer_list<QWidget*>{SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit2Label,
-                                                      SpinEdit3Label, SpinEdit4Label, CheckBox2})
+    for (QWidget* w : std::initializer_list<QWidget*>{SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit2Label, SpinEdit3Label,
+                                                      SpinEdit4Label, CheckBox2})
       w->setVisible(true);
   Notebook1->setCurrentIndex(kPageOf[index]);
   if (index == 3 || index == 5 || index == 6)
@@ -281,8 +281,10 @@ void TWebForm::SpeedButton3Click() {
   if (!ChooseFile || !ChooseFile(request)) return;
   for (const std::string& file : request.Files) {
     std::error_code ec;
-    if (request.FromDialog || fs::exists(file, ec)) ListBox2->addItem(QString::fromStdString(file));
-    else ShowAlert("Error", "Unable to open file " + file);
+    if (request.FromDialog || fs::exists(file, ec))
+      ListBox2->addItem(QString::fromStdString(file));
+    else
+      ShowAlert("Error", "Unable to open file " + file);
   }
   if (!request.FromDialog && !request.Files.empty()) ImageDir = FolderOf(request.Files.front());
 }

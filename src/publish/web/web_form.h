@@ -42,7 +42,7 @@ class TWebForm : public QDialog {
   QSpinBox *SpinEdit2, *SpinEdit3, *SpinEdit4;
   QLabel *SpinEdit2Label, *SpinEdit3Label, *SpinEdit4Label;
   QCheckBox* CheckBox2;
-  QLabel* Illustration;  // the picture of the list page
+  QLabel* Illustration;             // the picture of the list page
   std::vector<TBalloon*> Balloons;  // one per effect but the album, in list order
   QPushButton *BitBtn5, *UndoBtn, *OkBtn, *BitBtn4;
 

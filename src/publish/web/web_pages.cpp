@@ -42,9 +42,7 @@ std::string UrlAttr(const std::string& path) { return WebHtmlText(WebUrl(WebFile
 // The address inside a JavaScript string.
 std::string UrlJs(const std::string& path) { return WebJsString(WebUrl(WebFileNamePart(path))); }
 
-void Head(TLines& line, const std::string& title) {
-  line("<html>")("<head>")("<title>" + title + "</title>");
-}
+void Head(TLines& line, const std::string& title) { line("<html>")("<head>")("<title>" + title + "</title>"); }
 
 void MeasureOrKeep(const std::string& file, TWebSizes& sizes) { MeasureWebImage(file, sizes); }
 
@@ -73,8 +71,9 @@ void SlideoutMover(TLines& line, bool braceOwnLine, int32_t rearmMs) {
   }
   line("  clearTimeout(eval(layerName).timer);");
   line("  if (eval(layerName).curLeft != fromLeft) {");
-  line("    if ((Math.max(eval(layerName).curLeft, fromLeft) - Math.min(eval(layerName).curLeft, fromLeft)) < "
-       "paceLeft) {");
+  line(
+      "    if ((Math.max(eval(layerName).curLeft, fromLeft) - Math.min(eval(layerName).curLeft, fromLeft)) < "
+      "paceLeft) {");
   line("      eval(layerName).curLeft = fromLeft;");
   line("    } else if (eval(layerName).curLeft < fromLeft) {");
   line("      eval(layerName).curLeft = eval(layerName).curLeft + paceLeft;");
@@ -97,16 +96,19 @@ void SlideoutMover(TLines& line, bool braceOwnLine, int32_t rearmMs) {
   line("    else if (ie) document.all(layerName).style.top = eval(layerName).curTop;");
   line("    else if (ns) document.layers[layerName].top = eval(layerName).curTop;");
   line("  }");
-  line("  eval(layerName).timer = setTimeout('moveAlong(\"' + layerName + '\",' + paceLeft + ',' + paceTop + ',' + "
-       "fromLeft + ',' + fromTop + ')', " +
-       std::to_string(rearmMs) + ");");
+  line(
+      "  eval(layerName).timer = setTimeout('moveAlong(\"' + layerName + '\",' + paceLeft + ',' + paceTop + ',' + "
+      "fromLeft + ',' + fromTop + ')', " +
+      std::to_string(rearmMs) + ");");
   line("}");
   line("");
   line("function setPace(layerName, fromLeft, fromTop, motionSpeed){");
-  line("  eval(layerName).gapLeft = (Math.max(eval(layerName).curLeft, fromLeft) - Math.min(eval(layerName).curLeft, "
-       "fromLeft)) / motionSpeed;");
-  line("  eval(layerName).gapTop = (Math.max(eval(layerName).curTop, fromTop) - Math.min(eval(layerName).curTop, "
-       "fromTop)) / motionSpeed;");
+  line(
+      "  eval(layerName).gapLeft = (Math.max(eval(layerName).curLeft, fromLeft) - Math.min(eval(layerName).curLeft, "
+      "fromLeft)) / motionSpeed;");
+  line(
+      "  eval(layerName).gapTop = (Math.max(eval(layerName).curTop, fromTop) - Math.min(eval(layerName).curTop, "
+      "fromTop)) / motionSpeed;");
   line("  moveAlong(layerName, eval(layerName).gapLeft, eval(layerName).gapTop, fromLeft, fromTop);");
   line("}");
   line("");
@@ -333,7 +335,8 @@ void WriteSlideShowPage(std::ostream& out, const TWebPageInputs& in, TWebSizes& 
   line("<form>");
   line("<input " + Attr("type", "button") + " " + Attr("value", "Previous") + " " + Attr("onclick", "ChangeImage(-1)") +
        ">");
-  line("<input " + Attr("type", "button") + " " + Attr("value", "Next") + " " + Attr("onclick", "ChangeImage(1)") + ">");
+  line("<input " + Attr("type", "button") + " " + Attr("value", "Next") + " " + Attr("onclick", "ChangeImage(1)") +
+       ">");
   line("</p>");
   line("</form>");
   line("</center>");
@@ -551,10 +554,12 @@ void WriteZoomImagePage(std::ostream& out, const TWebPageInputs& in, TWebSizes& 
   line("    if (!zoomwin || zoomwin.closed) {");
   line("      var zoomwidth=" + std::to_string(sizes.Width) + "*2;  // change zoom window width");
   line("      var zoomheight=" + std::to_string(sizes.Height) + "*2;  // change zoom window height");
-  line("      zoomwin=window.open(\"\",\"zoomindex\",'width='+ (zoomwidth+20)+ ',height='+ (zoomheight+25)+ "
-       "',resizable');");
-  line("      zoomwin.document.write('<html><body><img src=\"'+pname+'\" width=\"'+zoomwidth+'\" "
-       "height=\"'+zoomheight+'\" border=\"0\"></body></html>');");
+  line(
+      "      zoomwin=window.open(\"\",\"zoomindex\",'width='+ (zoomwidth+20)+ ',height='+ (zoomheight+25)+ "
+      "',resizable');");
+  line(
+      "      zoomwin.document.write('<html><body><img src=\"'+pname+'\" width=\"'+zoomwidth+'\" "
+      "height=\"'+zoomheight+'\" border=\"0\"></body></html>');");
   line("      zoomwin.document.close();");
   line("    }");
   line("  }");
@@ -567,8 +572,8 @@ void WriteZoomImagePage(std::ostream& out, const TWebPageInputs& in, TWebSizes& 
   line("<a " + Attr("href", WebHtmlText("JavaScript: zoom('" + UrlJs(in.FirstImage) + "')")) + " " +
        Attr("onmouseover", "window.status='Click to zoom in'; return true;") + " " +
        Attr("onmouseout", "window.status=''") + "><img " + Attr("src", UrlAttr(in.FirstImage)) + " " +
-       Attr("border", "0") + " " + Attr("alt", "Click to zoom in") + " " + Attr("onload", "w=this.width; h=this.height;") +
-       "></a>");
+       Attr("border", "0") + " " + Attr("alt", "Click to zoom in") + " " +
+       Attr("onload", "w=this.width; h=this.height;") + "></a>");
   line(Marker("End", marker, "body"));
   line("</body>");
   line("</html>");
@@ -631,8 +636,8 @@ void WriteWebEffectPage(TWebEffect effect, const std::string& fileName, const TW
   }
   const std::string bytes = page.str();
   QSaveFile file(QString::fromStdString(fileName));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                              static_cast<qint64>(bytes.size()) ||
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
       !file.commit())
     throw EInOutError("Cannot write " + fileName + ": " + file.errorString().toStdString(), 29);
 }

@@ -48,9 +48,9 @@ struct TWebSizes {
 bool MeasureWebImage(const std::string& fileName, TWebSizes& sizes);
 
 // Escaping of a file name for the three places a page writes it.
-std::string WebHtmlText(const std::string& text);    // attribute values and text
-std::string WebUrl(const std::string& name);         // a relative address naming the file
-std::string WebJsString(const std::string& text);    // inside a JavaScript string literal
+std::string WebHtmlText(const std::string& text);  // attribute values and text
+std::string WebUrl(const std::string& name);       // a relative address naming the file
+std::string WebJsString(const std::string& text);  // inside a JavaScript string literal
 std::string WebFileNamePart(const std::string& path);
 
 void WriteButtonRolloverPage(std::ostream& out, const TWebPageInputs& in, TWebSizes& sizes);
