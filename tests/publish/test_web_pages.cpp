@@ -270,6 +270,29 @@ TEST(WebPages, WatermarkAndZoomUseTheMeasuredOrDefaultSize) {
   }
 }
 
+TEST(WebPages, MeasuringPicturesOfEveryKind) {
+  TTempDir dir;
+  std::vector<uint32_t> px(33 * 17, 0xFF808080u);
+  SaveJpegFile(dir / "j.jpg", px.data(), 33, 17, TJpegWriteOptions{});
+  Png(dir / "p.png", 5, 9);
+  test::WriteFile(dir / "text.png", "no picture at all");
+  test::WriteFile(dir / "cut.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10", 6));
+  const struct {
+    std::string file;
+    bool measured;
+    int32_t w, h;
+  } cases[] = {
+      {dir / "j.jpg", true, 33, 17}, {dir / "p.png", true, 5, 9},    {dir / "text.png", false, 7, 8},
+      {dir / "cut.jpg", false, 7, 8}, {dir / "none.png", false, 7, 8}, {dir.Path(), false, 7, 8},
+  };
+  for (const auto& c : cases) {
+    TWebSizes sizes{7, 8};
+    EXPECT_EQ(MeasureWebImage(c.file, sizes), c.measured) << c.file;
+    EXPECT_EQ(sizes.Width, c.w) << c.file;
+    EXPECT_EQ(sizes.Height, c.h) << c.file;
+  }
+}
+
 TEST(WebPages, HostileNamesAreEscapedPlainNamesAreNot) {
   const std::string hostile = "/d/a\"><script>x</script>.png";
   TWebPageInputs in;

@@ -7,6 +7,7 @@
 
 #include "codecs/picture_io.h"
 #include "platform/exceptions.h"
+#include "publish/print/jpeg_pdf.h"
 
 namespace brm {
 
@@ -157,7 +158,16 @@ bool MeasureWebImage(const std::string& fileName, TWebSizes& sizes) {
   std::error_code ec;
   if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) return false;
   try {
-    const TRawImage image = LoadPictureFile(fileName);
+    // A JPEG's size is read from its frame header, as decoding it would give; other pictures are
+    // decoded.
+    const std::vector<uint8_t> bytes = ReadPictureFileBytes(fileName);
+    int32_t width = 0, height = 0;
+    if (JpegFrameSize(bytes, width, height)) {
+      sizes.Width = width;
+      sizes.Height = height;
+      return true;
+    }
+    const TRawImage image = LoadPictureStream(bytes.data(), bytes.size());
     sizes.Width = image.Width;
     sizes.Height = image.Height;
     return true;
