@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
       std::vector<uint32_t> px(size_t(1600) * 1200);
       for (int n = 0; n < count; ++n) {
         for (size_t i = 0; i < px.size(); ++i)
-          px[i] = 0xFF000000u | uint32_t((i % 1600 + n) & 255) << 16 | uint32_t((i / 1600) & 255) << 8 | uint32_t(n & 255);
+          px[i] =
+              0xFF000000u | uint32_t((i % 1600 + n) & 255) << 16 | uint32_t((i / 1600) & 255) << 8 | uint32_t(n & 255);
         char name[32];
         std::snprintf(name, sizeof name, "/photo%04d.jpg", n + 1);
         SaveJpegFile(std::string(argv[2]) + name, px.data(), 1600, 1200, TJpegWriteOptions{});

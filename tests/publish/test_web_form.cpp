@@ -147,7 +147,8 @@ TEST(WebForm, ApplyThatFailsReportsAndShowsNoSuccess) {
   TTempDir dir;
   TFormFixture f;
   f.form.ListBox1->setCurrentRow(7);
-  f.form.ListBox2->addItem(QString::fromStdString(dir / "gone.jpg"));
+  std::filesystem::create_directory(dir / "folder.jpg");  // exists, cannot be copied
+  f.form.ListBox2->addItem(QString::fromStdString(dir / "folder.jpg"));
   TPromptRecorder prompts;
   f.answers = {{dir / "album.html"}};
   EXPECT_ANY_THROW(f.form.BitBtn5Click());  // the dialog's button reports it through the error handler

@@ -282,7 +282,7 @@ TEST(WebPages, MeasuringPicturesOfEveryKind) {
     bool measured;
     int32_t w, h;
   } cases[] = {
-      {dir / "j.jpg", true, 33, 17}, {dir / "p.png", true, 5, 9},    {dir / "text.png", false, 7, 8},
+      {dir / "j.jpg", true, 33, 17},  {dir / "p.png", true, 5, 9},     {dir / "text.png", false, 7, 8},
       {dir / "cut.jpg", false, 7, 8}, {dir / "none.png", false, 7, 8}, {dir.Path(), false, 7, 8},
   };
   for (const auto& c : cases) {
@@ -324,14 +324,22 @@ TEST(WebPages, WritingIntoPlaceKeepsTheOldPageOnFailure) {
   const std::string page = dir / "page.html";
   WriteWebEffectPage(TWebEffect::RandomImages, page, in);
   EXPECT_EQ(ReadAll(page), Page(WriteRandomImagesPage, in));
-  // The album cannot copy a missing picture: it raises and the earlier page stays.
+  // A missing picture is still named by the album; one that cannot be copied (a folder) raises
+  // and the earlier page stays.
+  WriteWebEffectPage(TWebEffect::ThumbnailAlbum, dir / "album.html", in);
+  EXPECT_NE(ReadAll(dir / "album.html").find("<a href=\"a.png\"><img src=\"a_Thumb.PNG\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "a_Thumb.PNG"));
+  std::filesystem::remove(dir / "album.html");
+  std::filesystem::create_directory(dir / "folder.png");
+  in.Images = {dir / "folder.png"};
   EXPECT_THROW(WriteWebEffectPage(TWebEffect::ThumbnailAlbum, page, in), EInOutError);
+  in.Images = {dir / "a.png"};
   EXPECT_EQ(ReadAll(page), Page(WriteRandomImagesPage, in));
   EXPECT_THROW(WriteWebEffectPage(TWebEffect::SlideShow, dir / "no/such/folder.html", in), EInOutError);
   std::error_code ec;
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path(), ec)) ++files;
-  EXPECT_EQ(files, 1u);  // no temporary file is left behind
+  EXPECT_EQ(files, 2u);  // the page and the folder: no temporary file is left behind
 }
 
 // Every script block of every page is valid JavaScript, also with hostile names (checked by the

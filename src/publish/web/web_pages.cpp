@@ -611,8 +611,10 @@ void WriteThumbnailAlbumPage(std::ostream& out, const TWebPageInputs& in, TWebSi
       if (k <= count) {
         const std::string& file = in.Images[static_cast<size_t>(k - 1)];
         const std::string thumb = ThumbnailFileName(file);
+        // A picture that no longer exists is still named by the page; one that exists but cannot
+        // be copied is an error.
         std::error_code ec;
-        if (!std::filesystem::exists(thumb, ec) &&
+        if (std::filesystem::exists(file, ec) && !std::filesystem::exists(thumb, ec) &&
             !std::filesystem::copy_file(file, thumb, std::filesystem::copy_options::skip_existing, ec))
           throw EInOutError("Cannot copy " + file + " to " + thumb + ": " + ec.message(), ec.value());
         href = UrlAttr(file);
