@@ -238,6 +238,7 @@ enum class TFormatList : uint8_t {
   ConvertDialog,         // the batch conversion's pictures, picture dialog
   PageExportSelector,    // the page layout's Export, the program's own selector
   PageExportDialog,      // the page layout's Export, the picture dialog
+  WebImages,             // the web effects' pictures
 };
 
 // The own extensions and further spellings of a list, in order, each with its dot.
@@ -271,6 +272,8 @@ enum class TFileFilter : uint8_t {
   ConvertDialog,         // the batch conversion's pictures, the picture dialog
   PageExportSelector,    // the page layout's Export, the program's own selector
   PageExportDialog,      // the page layout's Export, the picture dialog
+  WebImageSelector,      // the web effects' pictures, the program's own selector
+  WebImageDialog,        // the web effects' pictures, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -101,6 +101,8 @@ TEST(WebForm, ImageListAddsExistingFilesAndDeletesTheSelection) {
   EXPECT_EQ(f.form.ListBox2->item(1)->text().toStdString(), dir / "b.png");
   EXPECT_EQ(prompts.Texts(TPromptKind::Alert), std::vector<std::string>{"Unable to open file " + (dir / "gone.png")});
   EXPECT_EQ(f.form.ImageDir, dir.Path());
+  EXPECT_EQ(f.asked.front().Filter, "Image files|*.BMP *.PNG *.JPG *.GIF;All files (*.*)|*.*;");
+  EXPECT_EQ(f.asked.front().DialogFilter, "Image files|*.BMP;*.PNG;*.JPG;*.GIF;|All files (*.*)|*.*");
   f.form.SpeedButton4Click();  // nothing selected: nothing changes
   EXPECT_EQ(f.form.ListBox2->count(), 2);
   f.form.ListBox2->setCurrentRow(0);

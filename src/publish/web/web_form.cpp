@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "codecs/format_table.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
 #include "shared/dialogs/balloon.h"
@@ -240,8 +241,8 @@ bool TWebForm::BrowseImage(std::string& file) {
   TFileRequest request;
   request.Caption = request.DialogTitle = "Select an Image";
   request.InitialDir = request.DialogInitialDir = ImageDir;
-  request.Filter = "Image files|*.BMP *.PNG *.JPG *.GIF;All files (*.*)|*.*;";
-  request.DialogFilter = "Image files|*.BMP;*.PNG;*.JPG;*.GIF;|All files (*.*)|*.*";
+  request.Filter = FileFilter(TFileFilter::WebImageSelector);
+  request.DialogFilter = FileFilter(TFileFilter::WebImageDialog);
   request.PictureDialog = true;
   if (!ChooseFile || !ChooseFile(request) || request.Files.empty()) return false;
   file = request.Files.front();
@@ -274,8 +275,8 @@ void TWebForm::SpeedButton3Click() {
   TFileRequest request;
   request.Caption = request.DialogTitle = "Select an Image";
   request.InitialDir = request.DialogInitialDir = ImageDir;
-  request.Filter = "Image files|*.BMP *.PNG *.JPG *.GIF;All files (*.*)|*.*;";
-  request.DialogFilter = "Image files|*.BMP;*.PNG;*.JPG;*.GIF;|All files (*.*)|*.*";
+  request.Filter = FileFilter(TFileFilter::WebImageSelector);
+  request.DialogFilter = FileFilter(TFileFilter::WebImageDialog);
   request.PictureDialog = true;
   request.DialogMultiSelection = true;
   if (!ChooseFile || !ChooseFile(request)) return;
