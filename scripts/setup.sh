@@ -35,6 +35,7 @@ packages=(
   poppler-utils img2pdf
   # where a slow fuzz target or benchmark spends its time
   linux-perf
+  shared-mime-info desktop-file-utils xdg-utils nodejs
 )
 
 missing=()

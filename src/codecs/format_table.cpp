@@ -239,6 +239,7 @@ const char* ListText(TFormatList list) {
     case TFormatList::ConvertDialog: return ".ICO.CUR.BMP.TGA.PCX.JPG.PNG.TIF.GIF";
     case TFormatList::PageExportSelector: return ".BMP.PCX.JPG.PNG.TIF.TGA.GIF";
     case TFormatList::PageExportDialog: return ".BMP.PCX.PNG.JPG.TIF.TGA.GIF.PBM.PGM.PPM";
+    case TFormatList::WebImages: return ".BMP.PNG.JPG.GIF";
   }
   return "";
 }
@@ -508,6 +509,9 @@ std::string FileFilter(TFileFilter filter) {
     case TFileFilter::PageExportDialog:
       // The page is also written as a JPEG under ".JIF", a name no reader takes.
       return "Image files|" + Masks(TFormatList::PageExportDialog, ';') + ";*.JIF;*.DIB|" + all;
+    // Web pages show the pictures browsers show.
+    case TFileFilter::WebImageSelector: return "Image files|" + Masks(TFormatList::WebImages, ' ') + ";" + all + ";";
+    case TFileFilter::WebImageDialog: return "Image files|" + Masks(TFormatList::WebImages, ';') + ";|" + all;
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

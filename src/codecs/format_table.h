@@ -238,6 +238,7 @@ enum class TFormatList : uint8_t {
   ConvertDialog,         // the batch conversion's pictures, picture dialog
   PageExportSelector,    // the page layout's Export, the program's own selector
   PageExportDialog,      // the page layout's Export, the picture dialog
+  WebImages,             // the web effects' pictures
 };
 
 // The own extensions and further spellings of a list, in order, each with its dot.
@@ -273,6 +274,8 @@ enum class TFileFilter : uint8_t {
   PageExportDialog,      // the page layout's Export, the picture dialog
   LibraryIconSelector,   // the clip-art library's Add: icons, cursors and program files
   LibraryFileSelector,   // the clip-art library's Load: icon libraries
+  WebImageSelector,      // the web effects' pictures, the program's own selector
+  WebImageDialog,        // the web effects' pictures, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

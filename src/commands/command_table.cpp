@@ -10,8 +10,8 @@ bool ActiveDocumentOpen(const TCommandState& state) { return state.Active != nul
 const std::vector<TCommand>& CommandTable() {
   static const std::vector<TCommand> table = [] {
     std::vector<TCommand> all;
-    for (auto rows : {FileMenuCommands, EditMenuCommands, PictureMenuCommands, LayerMenuCommands, ToolsMenuCommands,
-                      HelpMenuCommands, ToolBarCommands, HiddenKeyCommands}) {
+    for (auto rows : {FileMenuCommands, EditMenuCommands, PictureMenuCommands, LayerMenuCommands, EffectsMenuCommands,
+                      ToolsMenuCommands, HelpMenuCommands, ToolBarCommands, HiddenKeyCommands}) {
       const std::vector<TCommand> part = rows();
       all.insert(all.end(), part.begin(), part.end());
     }

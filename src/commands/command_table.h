@@ -60,6 +60,8 @@ class TCommandHost {
   virtual void SetInstallerOutputDir(const std::string& folder) = 0;
   // A text of the editor's settings section; its default when there is none.
   virtual std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const = 0;
+  // The folder image choosers start in (set back by dialogs that browse for pictures).
+  virtual void SetImageDir(const std::string& folder) = 0;
   // Whether long work shows its progress window; the folder downloads are kept in.
   virtual bool ShowsProgressWindows() const = 0;
   virtual std::string DownloadFolder() const = 0;
@@ -143,6 +145,7 @@ const TCommand* FindCommand(const std::string& name);
 std::vector<TCommand> FileMenuCommands();
 std::vector<TCommand> EditMenuCommands();
 std::vector<TCommand> PictureMenuCommands();
+std::vector<TCommand> EffectsMenuCommands();
 std::vector<TCommand> ToolsMenuCommands();
 std::vector<TCommand> LayerMenuCommands();
 std::vector<TCommand> HelpMenuCommands();

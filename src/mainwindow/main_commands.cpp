@@ -241,6 +241,7 @@ QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
     case TCommandPlace::Edit: return Edit1;
     case TCommandPlace::Picture: return Picture1;
     case TCommandPlace::Layer: return Layers1;
+    case TCommandPlace::Effects: return Effects1;
     case TCommandPlace::HiddenKeys: return HiddenKeys1;
     case TCommandPlace::ClearPopup: return PopupMenu1;
     case TCommandPlace::Tools: return Tools1;
@@ -297,6 +298,7 @@ void TMainForm::BuildCommands() {
                                                        {"CloseAll1", &CloseAll1},
                                                        {"Exit1", &Exit1},
                                                        {"HtmlEditor1", &HtmlEditor1},
+                                                       {"WebEffects1", &WebEffects1},
                                                        {"EMailImages1", &EMailImages1},
                                                        {"ConvertaGroupofImage1", &ConvertaGroupofImage1},
                                                        {"CreateExecutableLibrary1", &CreateExecutableLibrary1},

@@ -102,6 +102,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   Edit1 = menuBar()->addMenu("&Edit");
   Picture1 = menuBar()->addMenu("&Picture");
   Layers1 = menuBar()->addMenu("&Layers");
+  Effects1 = menuBar()->addMenu("Effec&ts");
   Tools1 = menuBar()->addMenu("&Tools");
   Help1 = menuBar()->addMenu("&Help");
   // Never shown: its items are there for their shortcuts.

@@ -285,11 +285,13 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The thirteen variant menus by ToolId (nullptr for a tool without variants); the tool box
   // pops them up under its buttons.
   std::array<QMenu*, 18> VariantPopupMenus{};
-  QMenu* Edit1 = nullptr;        // "&Edit"
-  QMenu* Picture1 = nullptr;     // "&Picture"
-  QMenu* Layers1 = nullptr;      // "&Layers"
-  QMenu* PopupMenu1 = nullptr;   // the "Clear" button's pop-up menu: the "Clear Using" items
-  QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work
+  QMenu* Edit1 = nullptr;          // "&Edit"
+  QMenu* Picture1 = nullptr;       // "&Picture"
+  QMenu* Layers1 = nullptr;        // "&Layers"
+  QMenu* Effects1 = nullptr;       // "Effec&ts"
+  QAction* WebEffects1 = nullptr;  // "Web Effects"
+  QMenu* PopupMenu1 = nullptr;     // the "Clear" button's pop-up menu: the "Clear Using" items
+  QMenu* HiddenKeys1 = nullptr;    // "Hidden Keys": never shown, its items' shortcuts work
   // A variant item chosen: the tool button takes the variant's glyph and Tag, every document
   // brings its tool state in line, the button repaints.
   void VariantItemClick(int32_t toolId, const TVariantItem& item);
@@ -333,6 +335,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::string AlbumProgramsDir() const override { return TMainSettings::ViewersDir; }
   void SetInstallerOutputDir(const std::string& folder) override { InstallerOutputDir = folder; }
   std::string ReadSettingText(const std::string& name, const std::string& defaultValue) const override;
+  void SetImageDir(const std::string& folder) override { TMainSettings::ImageDir = folder; }
   bool ShowsProgressWindows() const override { return ShowProgressWindows; }
   std::string DownloadFolder() const override { return TMainSettings::TempDir; }
   void OpenPicture(const std::string& fileName) override { OpenImageFile(fileName); }

@@ -29,6 +29,9 @@ std::string XdgDir(const char* variable, const char* fallbackBelowHome) {
 
 }  // namespace
 
+std::string XdgDataHome() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
+std::string XdgConfigHome() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
+
 std::string UserConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/brightmere"; }
 std::string UserDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share") + "/brightmere"; }
 std::string UserCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") + "/brightmere"; }

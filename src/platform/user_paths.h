@@ -14,6 +14,12 @@ std::string UserDataDir();
 // $XDG_CACHE_HOME/brightmere (default ~/.cache/brightmere); not created.
 std::string UserCacheDir();
 
+// The XDG base folders themselves: $XDG_DATA_HOME (default ~/.local/share) and $XDG_CONFIG_HOME
+// (default ~/.config), where entries shared with the desktop (applications, MIME types, default
+// programs) belong.
+std::string XdgDataHome();
+std::string XdgConfigHome();
+
 // The folder of the running program (from /proc/self/exe), without a trailing "/".
 std::string ProgramDir();
 

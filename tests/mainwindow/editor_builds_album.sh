@@ -53,13 +53,16 @@ wait_for() {  # pattern; sets $found to the first shown window whose title match
 
 start_editor
 sleep 1
-# Tools > Create Album or Slide Show: the menu by its underlined letter (its first item lights
-# up), then its fourth item (after Html Editor, E-Mail Images and "Convert a Group of Images").
+# Tools > Create Album or Slide Show: "Effec&ts" shares the Tools menu's letter, so the Help menu
+# is opened by its letter and Left moves to Tools, the menu before it (its first item lights up);
+# then its fourth item (after Html Editor, E-Mail Images and "Convert a Group of Images").
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 200)) $((Y + 300)) click 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key alt+t
+xdotool key alt+h
 sleep 0.5
+xdotool key Left
+sleep 0.3
 xdotool key Down Down Down Return
 wait_for "^Create distribution file"
 builder=$found

@@ -1,0 +1,203 @@
+// The Web Effects dialog: switching effects, the image list, Apply (name, replace question,
+// success and failure) and the HTML editor.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "common/test_util.h"
+#include "platform/alerts.h"
+#include "publish/web/web_form.h"
+#include "shared/dialogs/balloon.h"
+
+namespace brm {
+namespace {
+
+using test::TTempDir;
+
+std::string ReadPage(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const char* const kWebSuccess =
+    "Generation of the Html code has been completed successfully.\r\rNote: The Html code and the images must reside "
+    "in the same directory\rfor the web effect to be previewed using your internet browser.";
+
+// A dialog whose file questions are answered from a queue of names.
+struct TFormFixture {
+  TWebForm form;
+  std::vector<std::vector<std::string>> answers;
+  std::vector<TFileRequest> asked;
+  TFormFixture() {
+    form.ChooseFile = [this](TFileRequest& r) {
+      asked.push_back(r);
+      if (answers.empty()) return false;
+      r.Files = answers.front();
+      answers.erase(answers.begin());
+      return !r.Files.empty();
+    };
+  }
+};
+
+TEST(WebForm, SwitchingEffectsShowsTheirPagesAndInputs) {
+  TFormFixture f;
+  TWebForm& w = f.form;
+  w.show();
+  EXPECT_EQ(w.windowTitle(), "Web Effects");
+  EXPECT_EQ(w.size(), QSize(604, 360));
+  struct Case {
+    int index;
+    int page;
+    bool mouseOver, thumbs;
+    const char* label;  // of Edit4 or of the list, as the effect sets it
+  };
+  const Case cases[] = {
+      {0, 0, true, false, "Image to use as a button:"},
+      {1, 1, true, false, "Images to use in random selection:"},
+      {2, 1, true, false, "Images to use in slideshow:"},
+      {3, 0, false, false, "Image to use as the access area:"},
+      {4, 2, true, false, nullptr},
+      {5, 0, false, false, "Image to use as watermark:"},
+      {6, 0, false, false, "Image to zoom in on:"},
+      {7, 1, true, true, "Images to use as Thumbnails"},
+  };
+  for (const Case& c : cases) {
+    w.ListBox1->setCurrentRow(c.index);
+    EXPECT_EQ(w.Notebook1->currentIndex(), c.page) << c.index;
+    EXPECT_EQ(!w.Edit1->isHidden(), c.mouseOver) << c.index;
+    EXPECT_EQ(!w.SpeedButton1->isHidden(), c.mouseOver) << c.index;
+    EXPECT_EQ(!w.SpinEdit2->isHidden(), c.thumbs) << c.index;
+    EXPECT_EQ(!w.CheckBox2->isHidden(), c.thumbs) << c.index;
+    if (c.label) {
+      const QLabel* label = c.page == 0 ? w.Edit4Label : w.ListBox2Label;
+      EXPECT_EQ(label->text().toStdString(), c.label) << c.index;
+    }
+    for (size_t b = 0; b < w.Balloons.size(); ++b)
+      EXPECT_EQ(!w.Balloons[b]->isHidden(), static_cast<int>(b) == c.index) << c.index << " balloon " << b;
+  }
+  w.GaugeBar1->setValue(37);
+  EXPECT_EQ(w.Edit3->text(), "37");
+  EXPECT_TRUE(w.Edit3->isReadOnly());
+}
+
+TEST(WebForm, ImageListAddsExistingFilesAndDeletesTheSelection) {
+  TTempDir dir;
+  test::WriteFile(dir / "a.png", "x");
+  test::WriteFile(dir / "b.png", "x");
+  TFormFixture f;
+  TPromptRecorder prompts;
+  f.answers = {{dir / "a.png", dir / "gone.png", dir / "b.png"}};
+  f.form.SpeedButton3Click();
+  ASSERT_EQ(f.form.ListBox2->count(), 2);
+  EXPECT_EQ(f.form.ListBox2->item(1)->text().toStdString(), dir / "b.png");
+  EXPECT_EQ(prompts.Texts(TPromptKind::Alert), std::vector<std::string>{"Unable to open file " + (dir / "gone.png")});
+  EXPECT_EQ(f.form.ImageDir, dir.Path());
+  EXPECT_EQ(f.asked.front().Filter, "Image files|*.BMP *.PNG *.JPG *.GIF;All files (*.*)|*.*;");
+  EXPECT_EQ(f.asked.front().DialogFilter, "Image files|*.BMP;*.PNG;*.JPG;*.GIF;|All files (*.*)|*.*");
+  f.form.SpeedButton4Click();  // nothing selected: nothing changes
+  EXPECT_EQ(f.form.ListBox2->count(), 2);
+  f.form.ListBox2->setCurrentRow(0);
+  f.form.SpeedButton4Click();
+  ASSERT_EQ(f.form.ListBox2->count(), 1);
+  EXPECT_EQ(f.form.ListBox2->item(0)->text().toStdString(), dir / "b.png");
+}
+
+TEST(WebForm, ApplyNamesAsksAndWrites) {
+  TTempDir dir;
+  TFormFixture f;
+  f.form.ListBox1->setCurrentRow(0);
+  f.form.Edit4->setText(QString::fromStdString(dir / "missing.png"));
+  TPromptRecorder prompts;
+  f.answers = {{dir / "page"}};
+  f.form.BitBtn5Click();
+  ASSERT_TRUE(std::filesystem::exists(dir / "page.html"));
+  EXPECT_NE(ReadPage(dir / "page.html").find("width=\"50\" height=\"50\""), std::string::npos);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "");
+  EXPECT_EQ(prompts.Records[0].Text, kWebSuccess);
+  EXPECT_EQ(f.form.SaveImageDir, dir.Path());
+  EXPECT_TRUE(f.asked.front().Save);
+  EXPECT_EQ(f.asked.front().DialogTitle, "Save Web Effect");
+
+  // An existing page: No keeps it untouched and shows nothing more; Yes replaces it.
+  test::WriteFile(dir / "old.htm", "old");
+  prompts.Records.clear();
+  f.form.ListBox1->setCurrentRow(1);
+  f.answers = {{dir / "old.htm"}};
+  prompts.Answers = {mrNo};
+  f.form.BitBtn5Click();
+  EXPECT_EQ(ReadPage(dir / "old.htm"), "old");
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Save Web Effect");
+  EXPECT_EQ(prompts.Records[0].Text, "Replace existing: " + (dir / "old.htm") + "?");
+  f.answers = {{dir / "old.htm"}};
+  prompts.Answers = {mrYes};
+  f.form.BitBtn5Click();
+  EXPECT_NE(ReadPage(dir / "old.htm").find("var pictures = new Array(0);"), std::string::npos);
+}
+
+TEST(WebForm, ApplyThatFailsReportsAndShowsNoSuccess) {
+  TTempDir dir;
+  TFormFixture f;
+  f.form.ListBox1->setCurrentRow(7);
+  std::filesystem::create_directory(dir / "folder.jpg");  // exists, cannot be copied
+  f.form.ListBox2->addItem(QString::fromStdString(dir / "folder.jpg"));
+  TPromptRecorder prompts;
+  f.answers = {{dir / "album.html"}};
+  EXPECT_ANY_THROW(f.form.BitBtn5Click());  // the dialog's button reports it through the error handler
+  EXPECT_FALSE(std::filesystem::exists(dir / "album.html"));
+  EXPECT_TRUE(prompts.Records.empty());
+  // Through the button itself the failure is reported and nothing claims success.
+  f.answers = {{dir / "album.html"}};
+  f.form.BitBtn5->click();
+  ASSERT_FALSE(prompts.Records.empty());
+  for (const auto& r : prompts.Records) EXPECT_NE(r.Text, kWebSuccess);
+}
+
+TEST(WebForm, EditorStartsWithTheFileAsItsOnlyArgument) {
+  TTempDir dir;
+  test::WriteFile(dir / "p.html", "<html>");
+  TFormFixture f;
+  std::string program;
+  std::vector<std::string> arguments;
+  f.form.HtmlEditor = "/opt/editor";
+  f.form.StartProgram = [&](const std::string& p, const std::vector<std::string>& a) {
+    program = p;
+    arguments = a;
+    return true;
+  };
+  TPromptRecorder prompts;
+  f.answers = {{dir / "p.html"}};
+  f.form.UndoBtnClick();
+  EXPECT_EQ(program, "/opt/editor");
+  EXPECT_EQ(arguments, std::vector<std::string>{dir / "p.html"});
+  EXPECT_TRUE(prompts.Records.empty());
+
+  // A missing page starts nothing; an editor that cannot be started is reported (the real start).
+  program.clear();
+  f.answers = {{dir / "none.html"}};
+  f.form.UndoBtnClick();
+  EXPECT_TRUE(program.empty());
+  TWebForm real;
+  real.ChooseFile = [&](TFileRequest& r) {
+    r.Files = {dir / "p.html"};
+    return true;
+  };
+  real.HtmlEditor = dir / "no-such-editor";
+  real.UndoBtnClick();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error in running");
+  EXPECT_EQ(prompts.Records[0].Text, "Cannot locate " + (dir / "no-such-editor"));
+}
+
+}  // namespace
+}  // namespace brm
