@@ -156,7 +156,7 @@ std::string XmlText(const std::string& text) {
       case '<': r += "&lt;"; break;
       case '>': r += "&gt;"; break;
       case '"': r += "&quot;"; break;
-      case '\'': r += "&apos;"; break;
+      case '\'': r += "&#39;"; break;
       default: r += c;
     }
   }

@@ -42,6 +42,7 @@ class TFileType {
 std::string DesktopEntryString(const std::string& value);
 // One argument of an Exec line, quoted.
 std::string DesktopExecArgument(const std::string& argument);
+// Text for XML and HTML alike: &, <, >, the quotes as character references.
 std::string XmlText(const std::string& text);
 
 }  // namespace brm

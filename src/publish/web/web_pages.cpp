@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "codecs/picture_io.h"
+#include "files/file_type.h"
 #include "platform/exceptions.h"
 #include "publish/print/jpeg_pdf.h"
 
@@ -44,6 +45,13 @@ std::string UrlAttr(const std::string& path) { return WebHtmlText(WebUrl(WebFile
 std::string UrlJs(const std::string& path) { return WebJsString(WebUrl(WebFileNamePart(path))); }
 
 void Head(TLines& line, const std::string& title) { line("<html>")("<head>")("<title>" + title + "</title>"); }
+
+// The end every page shares: the body closed, its end marker, the page closed.
+void EndPage(TLines& line, const std::string& marker) {
+  line("</body>");
+  line(Marker("End", marker, "body"));
+  line("</html>");
+}
 
 void MeasureOrKeep(const std::string& file, TWebSizes& sizes) { MeasureWebImage(file, sizes); }
 
@@ -181,21 +189,7 @@ std::string WebFileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string WebHtmlText(const std::string& text) {
-  std::string r;
-  r.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+std::string WebHtmlText(const std::string& text) { return XmlText(text); }
 
 std::string WebUrl(const std::string& name) {
   std::string r;
@@ -434,9 +428,7 @@ void WriteWatermarkPage(std::ostream& out, const TWebPageInputs& in, TWebSizes& 
        Attr("border", "0") + "></td>");
   line("</table>");
   line("</div>");
-  line("</body>");
-  line(Marker("End", marker, "body"));
-  line("</html>");
+  EndPage(line, marker);
 }
 
 void WriteSlideoutImagePage(std::ostream& out, const TWebPageInputs& in, TWebSizes& sizes) {
@@ -470,9 +462,7 @@ void WriteSlideoutImagePage(std::ostream& out, const TWebPageInputs& in, TWebSiz
        Attr("style", "filter:Alpha(opacity=" + std::to_string(t) + "); opacity:" + Decimal(t / 100.0) + ";") + " " +
        Attr("width", w) + " " + Attr("height", h) + " " + Attr("src", UrlAttr(in.SlideoutImage)) + "></a>");
   line("</div>");
-  line("</body>");
-  line(Marker("End", marker, "body"));
-  line("</html>");
+  EndPage(line, marker);
 }
 
 void WriteSlideoutMenuPage(std::ostream& out, const TWebPageInputs& in, TWebSizes& /*sizes*/) {
@@ -542,9 +532,7 @@ void WriteSlideoutMenuPage(std::ostream& out, const TWebPageInputs& in, TWebSize
   line("</table>");
   line("</div>");
   line("</div>");
-  line("</body>");
-  line(Marker("End", marker, "body"));
-  line("</html>");
+  EndPage(line, marker);
 }
 
 void WriteZoomImagePage(std::ostream& out, const TWebPageInputs& in, TWebSizes& sizes) {
