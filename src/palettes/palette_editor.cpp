@@ -14,6 +14,7 @@
 
 #include "codecs/format_table.h"
 #include "files/browsers/browser_host.h"
+#include "files/browsers/file_request.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "files/image_pack.h"
@@ -60,18 +61,15 @@ int32_t EditNumber(const QLineEdit* edit) { return edit->text().toInt(); }
 bool RunPaletteChooser(QWidget* owner, TPaletteFileRequest& request) {
   request.FileName.clear();
   if (BrowserHost().UseMVStyle()) {
-    std::unique_ptr<TSelectorDialog> dialog;
-    if (request.Save)
-      dialog = std::make_unique<TSaveSelectorDialog>(owner);
-    else
-      dialog = std::make_unique<TOpenSelectorDialog>(owner);
-    dialog->SetCaption(request.Caption);
-    dialog->InitialDir = request.InitialDir;
-    dialog->Filter = request.SelectorFilter;
-    dialog->MultiSelect = false;
-    dialog->FileName = request.ProposedName;
-    if (dialog->ShowModal() != mrOk) return false;
-    request.FileName = dialog->FileName.substr(0, dialog->FileName.find('|'));
+    TFileRequest selector;
+    selector.Caption = request.Caption;
+    selector.InitialDir = request.InitialDir;
+    selector.Filter = request.SelectorFilter;
+    selector.Save = request.Save;
+    selector.MultiSelect = false;
+    selector.ProposedName = request.ProposedName;
+    if (!RunSelector(owner, selector)) return false;
+    request.FileName = selector.Files.front();
   } else {
     std::unique_ptr<TspSkinOpenPictureDialog> dialog;
     if (request.Save)

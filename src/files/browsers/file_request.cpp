@@ -18,7 +18,7 @@ bool RunSelector(QWidget* owner, TFileRequest& request) {
   dialog->SetCaption(request.Caption);
   dialog->InitialDir = request.InitialDir;
   dialog->Filter = request.Filter;
-  dialog->MultiSelect = true;
+  dialog->MultiSelect = request.MultiSelect;
   dialog->FileName = request.ProposedName;
   if (dialog->ShowModal() != mrOk) return false;
   request.Files.clear();

@@ -17,6 +17,7 @@ namespace brm {
 struct TFileRequest {
   std::string Caption, InitialDir, Filter;
   bool Save = false;
+  bool MultiSelect = true;  // the selector lets several files be chosen
   std::string ProposedName;
   std::string DialogTitle, DialogInitialDir, DialogFilter;
   bool PictureDialog = false;  // the skinned picture dialog instead of the file dialog
