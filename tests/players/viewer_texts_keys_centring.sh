@@ -73,6 +73,8 @@ echo "picture at $x,$y, $w x $h"
 mx=$((x + w / 2)) my=$((y + h / 2))
 [ "$mx" -ge 507 ] && [ "$mx" -le 517 ] && [ "$my" -ge 379 ] && [ "$my" -le 389 ] ||
   { echo "the picture's middle is at $mx,$my, not the screen's middle 512,384"; exit 1; }
+# The show's own end is not what this checks: on a loaded machine it can outlast the timeout.
+kill "$editor_pid" 2>/dev/null || true
 wait "$editor_pid" 2>/dev/null || true
 editor_pid=
 echo "ok"
