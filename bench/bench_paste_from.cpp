@@ -48,11 +48,11 @@ struct TPasteWorld {
     TRegistryStore::Instance().SetLocation(root + "/registry");
     TJpegWriteOptions quality;
     quality.Quality = 85;
-    const std::vector<uint8_t> bytes =
-        EncodeJpeg(reinterpret_cast<const uint32_t*>(bench_pictures::Photo().Bits()), bench_pictures::kW,
-                   bench_pictures::kH, quality);
+    const std::vector<uint8_t> bytes = EncodeJpeg(reinterpret_cast<const uint32_t*>(bench_pictures::Photo().Bits()),
+                                                  bench_pictures::kW, bench_pictures::kH, quality);
     jpeg = root + "/photo.jpg";
-    std::ofstream(jpeg, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(jpeg, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     TMainFormParts parts;
     parts.CreateToolBox = CreateMainToolBox;
     form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);

@@ -141,6 +141,8 @@ void TMainForm::BuildEditCommands() {
     QWidget* widget = ToolBar1->widgetForAction(button);
     if (!widget) continue;
     const bool undo = button == ToolButton5;
+    // The right button drops the list down instead of the tool bar's own menu.
+    widget->setContextMenuPolicy(Qt::PreventContextMenu);
     widget->installEventFilter(new TMouseUpWatcher(widget, [this, undo](Qt::MouseButton b) {
       if (b == Qt::LeftButton) return;  // the button's own click runs the step
       undo ? ToolButton5MouseUp(b) : ToolButton6MouseUp(b);

@@ -55,7 +55,8 @@ struct TUndoListChoice {
     QTimer::singleShot(0, [this, &form] {
       TUndoListForm* list = form.UndoListForm;
       if (!list) return;
-      for (int32_t i = 0; i < list->ListBox1->count(); ++i) Items.push_back(list->ListBox1->item(i)->text().toStdString());
+      for (int32_t i = 0; i < list->ListBox1->count(); ++i)
+        Items.push_back(list->ListBox1->item(i)->text().toStdString());
       if (Choose < 0) {
         list->ModalResult = 2;
         return;
@@ -146,10 +147,20 @@ TEST_F(UndoAndEditStates, UndoAllUndoesEveryActionAndNothingWithOnlyBaseStates) 
 
 // Which of the visible Edit items are enabled.
 std::vector<std::string> EnabledEditItems(TMainForm& form) {
-  const char* items[] = {"Undo2",  "UndoALl1", "Redo1",           "Cut1",
-                         "Copy1",  "Paste1",   "PasteasnewImage1", "Pasteasnewselection1",
-                         "Pastetrans", "PasteFrom1", "Delete1", "SelectAllwithCopy1",
-                         "SelectAll1", "ShowClipboard1"};
+  const char* items[] = {"Undo2",
+                         "UndoALl1",
+                         "Redo1",
+                         "Cut1",
+                         "Copy1",
+                         "Paste1",
+                         "PasteasnewImage1",
+                         "Pasteasnewselection1",
+                         "Pastetrans",
+                         "PasteFrom1",
+                         "Delete1",
+                         "SelectAllwithCopy1",
+                         "SelectAll1",
+                         "ShowClipboard1"};
   std::vector<std::string> on;
   for (const char* name : items) {
     QAction* a = EditItem(form, name);
@@ -167,8 +178,7 @@ TEST_F(UndoAndEditStates, TheEditMenuTakesItsStatesFromTheClipboardTheTabAndTheB
   // Alone, with no document and a bitmap on the clipboard.
   ClipboardBitmap(true);
   form->Edit1Click();
-  EXPECT_EQ(EnabledEditItems(*form),
-            (Items{"UndoALl1", "Paste1", "PasteasnewImage1", "Delete1", "ShowClipboard1"}));
+  EXPECT_EQ(EnabledEditItems(*form), (Items{"UndoALl1", "Paste1", "PasteasnewImage1", "Delete1", "ShowClipboard1"}));
   // Opening the menu sets "Undo All" as the menu bar does: off without a document.
   emit form->Edit1->aboutToShow();
   EXPECT_FALSE(EditItem(*form, "UndoALl1")->isEnabled());
@@ -181,14 +191,15 @@ TEST_F(UndoAndEditStates, TheEditMenuTakesItsStatesFromTheClipboardTheTabAndTheB
     bool bitmap;
     Items enabled;
   } cases[] = {
-      {tabImage, true,
+      {tabImage,
+       true,
        {"Undo2", "UndoALl1", "Cut1", "Copy1", "Paste1", "PasteasnewImage1", "Pasteasnewselection1", "Pastetrans",
         "PasteFrom1", "Delete1", "SelectAllwithCopy1", "SelectAll1", "ShowClipboard1"}},
       {tabObjects, false, {"PasteFrom1", "Delete1", "ShowClipboard1"}},
-      {tabMask, false, {"Undo2", "UndoALl1", "PasteFrom1", "Delete1", "SelectAllwithCopy1", "SelectAll1",
-                        "ShowClipboard1"}},
-      {tabComposite, true,
-       {"PasteasnewImage1", "Pasteasnewselection1", "Pastetrans", "Delete1", "ShowClipboard1"}},
+      {tabMask,
+       false,
+       {"Undo2", "UndoALl1", "PasteFrom1", "Delete1", "SelectAllwithCopy1", "SelectAll1", "ShowClipboard1"}},
+      {tabComposite, true, {"PasteasnewImage1", "Pasteasnewselection1", "Pastetrans", "Delete1", "ShowClipboard1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tab);
@@ -233,6 +244,49 @@ TEST_F(UndoAndEditStates, CtrlCOnTheObjectsTabCopiesNothing) {
   doc->Host()->PressToolButton(tiPointer);
   QCoreApplication::sendEvent(doc, &shortcut);
   EXPECT_TRUE(copy->isEnabled());
+}
+
+TEST_F(UndoAndEditStates, EnterPlacesAndEscDeletesTheSelectionInADocumentWindowOnly) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  QAction* enter = EditItem(*form, "PlaceRegionKey1");
+  QAction* esc = EditItem(*form, "DeleteKey1");
+  ASSERT_NE(enter, nullptr);
+  ASSERT_NE(esc, nullptr);
+  // The keys belong to the document area, not to the whole main window.
+  EXPECT_TRUE(form->MDIClient->actions().contains(enter));
+  EXPECT_FALSE(form->actions().contains(esc));
+  EXPECT_EQ(esc->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+  // Enter cuts the band's area out as a floating selection, Esc throws it away.
+  doc->Host()->PressToolButton(tiPointer);
+  auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+  band->ShapeCode = 8;
+  band->SetLocation({10, 10, 30, 20});
+  doc->RubberBand = band;
+  form->UpdateCommandStates();
+  ASSERT_TRUE(enter->isEnabled());
+  enter->trigger();
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->RubberBand, nullptr);
+  esc->trigger();
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  struct Case {
+    int32_t tab;
+    bool typing;
+    bool enabled;
+  } cases[] = {{tabImage, false, true},
+               {tabMask, false, true},
+               {tabObjects, false, false},
+               {tabComposite, false, false},
+               {tabImage, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tab) + (c.typing ? " typing" : ""));
+    doc->SetTabIndex(c.tab);
+    doc->TextLayerPending = c.typing;
+    form->UpdateCommandStates();
+    EXPECT_EQ(enter->isEnabled(), c.enabled);
+    EXPECT_EQ(esc->isEnabled(), c.enabled);
+  }
 }
 
 // ---------------------------------------------------------------- Paste From
@@ -291,7 +345,8 @@ TEST_F(PasteFrom, APictureLandsAtTheVisibleCornerAndOnTheObjectsTabAtTheImagesCo
   EXPECT_EQ(lastFilter.substr(0, 27), "Brightmere files|*.BMP *.PC");
   ASSERT_NE(doc->FloatingLayer, nullptr);
   EXPECT_EQ(LocationOf(*doc->FloatingLayer), (TRect{45, 20, 345, 220}));
-  EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(7, 3) & 0xFFFFFFu, PasteFromPicture(300, 200).pixel(7, 3) & 0xFFFFFFu);
+  EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(7, 3) & 0xFFFFFFu,
+            PasteFromPicture(300, 200).pixel(7, 3) & 0xFFFFFFu);
   EXPECT_TRUE(doc->ToolDown(tiPointer));
   EXPECT_EQ(form->TMainSettings::ImageDir, env.Root());
   // The brush source is the pasted picture, and so is the shared selection buffer.

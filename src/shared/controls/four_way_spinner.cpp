@@ -22,7 +22,8 @@ QPolygon ArrowOf(TFourWayState state, int w, int h) {
     case fwUp: return QPolygon({QPoint(cx, a), QPoint(cx - a, 2 * a), QPoint(cx + a, 2 * a)});
     case fwDown: return QPolygon({QPoint(cx, h - 1 - a), QPoint(cx - a, h - 1 - 2 * a), QPoint(cx + a, h - 1 - 2 * a)});
     case fwLeft: return QPolygon({QPoint(a, cy), QPoint(2 * a, cy - a), QPoint(2 * a, cy + a)});
-    case fwRight: return QPolygon({QPoint(w - 1 - a, cy), QPoint(w - 1 - 2 * a, cy - a), QPoint(w - 1 - 2 * a, cy + a)});
+    case fwRight:
+      return QPolygon({QPoint(w - 1 - a, cy), QPoint(w - 1 - 2 * a, cy - a), QPoint(w - 1 - 2 * a, cy + a)});
     default: return {};
   }
 }
@@ -96,8 +97,9 @@ void TFourWaySpinner::paintEvent(QPaintEvent*) {
   p.drawLine(0, 0, w - 1, h - 1);
   p.drawLine(w - 1, 0, 0, h - 1);
   for (TFourWayState s : {fwUp, fwDown, fwLeft, fwRight}) {
-    const QColor c = !isEnabled() ? palette().mid().color() : s == pressed_ ? palette().highlight().color()
-                                                                           : palette().buttonText().color();
+    const QColor c = !isEnabled()    ? palette().mid().color()
+                     : s == pressed_ ? palette().highlight().color()
+                                     : palette().buttonText().color();
     p.setPen(c);
     p.setBrush(c);
     p.drawPolygon(ArrowOf(s, w, h));
