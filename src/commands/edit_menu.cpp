@@ -649,7 +649,7 @@ void RefreshAfterUndo(TEditTarget& doc) {
   doc.RepaintPreview();
 }
 
-void PastePictureFile(TEditTarget& doc, const TBitmap32& picture, bool transparent, const TColor32* fileKey) {
+void PastePictureFile(TEditTarget& doc, TBitmap32& picture, bool transparent, const TColor32* fileKey) {
   doc.CommitPendingEdits();
   if (TPaintContext* ctx = doc.PaintContext()) {
     if (!ctx->BrushSource()) ctx->BrushSource() = new TBitmap32;
@@ -660,7 +660,7 @@ void PastePictureFile(TEditTarget& doc, const TBitmap32& picture, bool transpare
   // Only the standard paste snaps to the drawing grid.
   if (transparent) layer->SnapToGrid = false;
   TBitmap32* f = layer->Bitmap();
-  f->Assign(&picture);
+  f->TakePixels(picture);
   if (transparent && f->Width() > 0 && f->Height() > 0) {
     TColor32 key = f->GetPixel(0, 0);
     if (usePaperColorAsKey) key = fileKey ? (*fileKey | 0xFF000000u) : PaperOf(doc);

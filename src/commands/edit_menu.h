@@ -33,7 +33,7 @@ bool UsePaperColorAsKey();
 // edits are placed first and the picture becomes the brush source. Transparent: every pixel of
 // the key colour becomes transparent black, the key being the picture's top-left pixel, or with
 // the paper colour as key the file's own transparent colour when it names one (fileKey), else
-// the paper colour.
-void PastePictureFile(TEditTarget& doc, const TBitmap32& picture, bool transparent, const TColor32* fileKey);
+// the paper colour. The picture's memory becomes the selection's (it is left empty).
+void PastePictureFile(TEditTarget& doc, TBitmap32& picture, bool transparent, const TColor32* fileKey);
 
 }  // namespace brm
