@@ -326,6 +326,12 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void SyncCutPanel();
   // What the Edit menu's rules read, as it is now.
   TCommandState EditCommandState() const;
+  // The pop-up menus of a right click on the floating selection ("Place Region", "Replicate
+  // Region", "Make Region a Brush", "Crop Region") and on a rubber band ("Cut", "Copy",
+  // "Delete", "Select All", "Resize"), shown at a screen point.
+  QMenu* PopupMenu2 = nullptr;
+  QMenu* PopupMenu3 = nullptr;
+  void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY);
   QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work
   // A variant item chosen: the tool button takes the variant's glyph and Tag, every document
   // brings its tool state in line, the button repaints.

@@ -187,11 +187,37 @@ void TMainForm::BuildEditCommands() {
   addToolBar(Qt::TopToolBarArea, bar);
   bar->hide();
 
+  // The selection's pop-up menus.
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName("PopupMenu2");
+  const std::pair<const char*, const char*> floatingItems[] = {{"Place Region", "SpeedButton5"},
+                                                               {"Replicate Region", "SpeedButton38"},
+                                                               {"Make Region a Brush", "SpeedButton15"},
+                                                               {"Crop Region", "Crop1"}};
+  for (const auto& [caption, command] : floatingItems) {
+    const std::string name = command;
+    PopupMenu2->addAction(caption, this, [this, name] { RunCommand(name); });
+  }
+  PopupMenu3 = new QMenu(this);
+  PopupMenu3->setObjectName("PopupMenu3");
+  const std::pair<const char*, const char*> bandItems[] = {
+      {"Cut", "Cut1"}, {"Copy", "Copy1"}, {"Delete", "Delete1"}, {"Select All", "SelectAll1"}};
+  for (const auto& [caption, command] : bandItems) {
+    const std::string name = command;
+    PopupMenu3->addAction(caption, this, [this, name] { RunCommand(name); });
+  }
+  PopupMenu3->addAction("Resize", this, [this] { spSkinStatusPanel1Click(); });
+
   // A click on the main status panel opens the selection size dialog.
   if (auto* panel = StatusBar1->findChild<QLabel*>("StatusPanel1"))
     panel->installEventFilter(new TMouseUpWatcher(panel, [this](Qt::MouseButton b) {
       if (b == Qt::LeftButton) spSkinStatusPanel1Click();
     }));
+}
+
+void TMainForm::PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY) {
+  QMenu* menu = floating ? PopupMenu2 : PopupMenu3;
+  if (menu) menu->popup(QPoint(screenX, screenY));
 }
 
 void TMainForm::SyncCutPanel() {

@@ -289,6 +289,57 @@ TEST_F(UndoAndEditStates, EnterPlacesAndEscDeletesTheSelectionInADocumentWindowO
   }
 }
 
+TRect BandLocationOf(const TPositionedLayer& l) {
+  const TFloatRect r = l.Location();
+  return {int32_t(r.Left), int32_t(r.Top), int32_t(r.Right), int32_t(r.Bottom)};
+}
+
+QAction* MenuItem(QMenu* menu, const char* caption) {
+  for (QAction* a : menu->actions())
+    if (a->text() == caption) return a;
+  return nullptr;
+}
+
+TEST_F(UndoAndEditStates, ARightClickOnTheSelectionOpensItsMenuOfEditCommands) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(form->PopupMenu2, nullptr);
+  ASSERT_NE(form->PopupMenu3, nullptr);
+  std::vector<std::string> captions;
+  for (QAction* a : form->PopupMenu3->actions()) captions.push_back(a->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Cut", "Copy", "Delete", "Select All", "Resize"}));
+  doc->Host()->PressToolButton(tiPointer);
+  auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+  band->ShapeCode = 8;
+  band->SetLocation({0, 0, 20, 10});
+  doc->RubberBand = band;
+  // The left button opens nothing, the right one the band's menu.
+  doc->RubberbandMouseUp(band, mbLeft, TShiftState{}, 5, 5);
+  EXPECT_FALSE(form->PopupMenu3->isVisible());
+  doc->RubberbandMouseUp(band, mbRight, TShiftState{}, 5, 5);
+  EXPECT_TRUE(form->PopupMenu3->isVisible());
+  form->PopupMenu3->hide();
+  QAction* copy = MenuItem(form->PopupMenu3, "Copy");
+  ASSERT_NE(copy, nullptr);
+  copy->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toStdString(), "BRMMask30,8,20,10,");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  // On the floating selection: its own menu; "Place Region" places it.
+  doc->SelectionMouseUp(doc->FloatingLayer, mbRight, TShiftState{}, 5, 5);
+  EXPECT_TRUE(form->PopupMenu2->isVisible());
+  form->PopupMenu2->hide();
+  QAction* place = MenuItem(form->PopupMenu2, "Place Region");
+  ASSERT_NE(place, nullptr);
+  place->trigger();
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  // "Select All" on the band's menu.
+  QAction* all = MenuItem(form->PopupMenu3, "Select All");
+  ASSERT_NE(all, nullptr);
+  all->trigger();
+  ASSERT_NE(doc->RubberBand, nullptr);
+  EXPECT_EQ(BandLocationOf(*doc->RubberBand), (TRect{0, 0, 60, 40}));
+}
+
 // ---------------------------------------------------------------- Paste From
 
 QImage PasteFromPicture(int32_t w, int32_t h) {
