@@ -289,8 +289,8 @@ TBitmapLayer* NewPastedLayer(TEditTarget& doc) {
 }
 
 // The pasted floating selection goes to the top-left corner of the visible part of the image
-// and becomes the shared selection buffer; on the Objects tab it becomes a picture object at
-// `objectAt` instead. The pointer tool is pressed.
+// and becomes the shared selection buffer; on the Objects tab it becomes a picture object
+// instead, there or (objectAtOrigin) at the image's top-left corner. The pointer tool is pressed.
 void PlacePastedLayer(TEditTarget& doc, TBitmapLayer* layer, bool objectAtOrigin) {
   TBitmap32* f = layer->Bitmap();
   if (doc.Painting) doc.Painting->WorkImage().Assign(f);

@@ -194,13 +194,18 @@ void TMainForm::RunCommand(const std::string& name) {
   UpdateCommandStates();
 }
 
-void TMainForm::UpdateCommandStates() {
+TCommandState TMainForm::CurrentCommandState() const {
   TCommandState state;
   state.Active = ActiveDocument();
   state.Documents = DocumentCount();
   state.RecentFiles = RecentFileCount();
   state.UndoButton = ToolButton5 && ToolButton5->isEnabled();
   state.RedoButton = ToolButton6 && ToolButton6->isEnabled();
+  return state;
+}
+
+void TMainForm::UpdateCommandStates() {
+  const TCommandState state = CurrentCommandState();
   const std::vector<TCommand>& table = CommandTable();
   for (size_t i = 0; i < table.size() && i < commandActions_.size(); ++i) {
     QAction* action = commandActions_[i];

@@ -324,8 +324,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void spSkinStatusPanel1Click();
   // The selection panel shows while the active document's option bar shows it.
   void SyncCutPanel();
-  // What the Edit menu's rules read, as it is now.
-  TCommandState EditCommandState() const;
+  // What the command table's rules read, as it is now.
+  TCommandState CurrentCommandState() const;
   // The pop-up menus of a right click on the floating selection ("Place Region", "Replicate
   // Region", "Make Region a Brush", "Crop Region") and on a rubber band ("Cut", "Copy",
   // "Delete", "Select All", "Resize"), shown at a screen point.

@@ -360,7 +360,7 @@ bool TMainForm::AppMessage(QObject* target, QEvent* event) {
 
 void TMainForm::MenuBarMainMenuItemClick() {
   UpdateCommandStates();
-  if (UndoALl1) UndoALl1->setEnabled(UndoAllAllowed(EditCommandState()));
+  if (UndoALl1) UndoALl1->setEnabled(UndoAllAllowed(CurrentCommandState()));
   const bool open = !MDIClient->subWindowList().isEmpty();
   ToolBar2Click();
   Options1Click();

@@ -226,18 +226,8 @@ void TMainForm::SyncCutPanel() {
   if (CutPanel->isVisible() != shown) CutPanel->setVisible(shown);
 }
 
-TCommandState TMainForm::EditCommandState() const {
-  TCommandState state;
-  state.Active = ActiveDocument();
-  state.Documents = DocumentCount();
-  state.RecentFiles = RecentFileCount();
-  state.UndoButton = ToolButton5 && ToolButton5->isEnabled();
-  state.RedoButton = ToolButton6 && ToolButton6->isEnabled();
-  return state;
-}
-
 void TMainForm::Edit1Click() {
-  const TCommandState state = EditCommandState();
+  const TCommandState state = CurrentCommandState();
   const std::vector<TCommand>& table = CommandTable();
   for (size_t i = 0; i < table.size() && i < commandActions_.size(); ++i) {
     const TCommand& c = table[i];

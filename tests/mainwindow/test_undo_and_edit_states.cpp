@@ -47,6 +47,15 @@ void OneStateAction(TChildForm& doc, TColor32 value) {
   doc.SaveUndo();
 }
 
+// A history of the background's base state and three one-state actions setting pixel (0, 0) to
+// 1, 2 and 3.
+void BaseAndThreeActions(TChildForm& doc) {
+  doc.History.Clear();
+  doc.History.UndoId = -1;
+  doc.SaveUndo();
+  for (TColor32 v : {0xFF000001u, 0xFF000002u, 0xFF000003u}) OneStateAction(doc, v);
+}
+
 // The list's item texts, and a choice of one item, made while its pop-up runs.
 struct TUndoListChoice {
   std::vector<std::string> Items;
@@ -70,11 +79,7 @@ struct TUndoListChoice {
 TEST_F(UndoAndEditStates, TheUndoListNamesStatesByPositionAndAChoiceUndoesToIt) {
   TChildForm* doc = NewDocument(20, 10, 1);
   ASSERT_NE(doc, nullptr);
-  // The background's base state and three one-state actions.
-  doc->History.Clear();
-  doc->History.UndoId = -1;
-  doc->SaveUndo();
-  for (TColor32 v : {0xFF000001u, 0xFF000002u, 0xFF000003u}) OneStateAction(*doc, v);
+  BaseAndThreeActions(*doc);
   ASSERT_TRUE(form->ToolButton5->isEnabled());
   struct Case {
     int32_t choose;
@@ -113,10 +118,7 @@ TEST_F(UndoAndEditStates, TheUndoListNamesStatesByPositionAndAChoiceUndoesToIt) 
 TEST_F(UndoAndEditStates, ABaseStateOfAnUpperLayerIsNotListedButCounts) {
   TChildForm* doc = NewDocument(20, 10, 1);
   ASSERT_NE(doc, nullptr);
-  doc->History.Clear();
-  doc->History.UndoId = -1;
-  doc->SaveUndo();
-  for (TColor32 v : {0xFF000001u, 0xFF000002u, 0xFF000003u}) OneStateAction(*doc, v);
+  BaseAndThreeActions(*doc);
   TUndoNode* second = doc->History.UndoList->Next;
   second->Id = -1;
   second->LayerIndex = 2;
