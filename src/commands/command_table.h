@@ -36,7 +36,10 @@ enum class TCommandPlace : int32_t {
   Tools,
   ToolBar,
   HiddenKeys,
-  ClearPopup
+  ClearPopup,
+  // The Edit menu's "&Paste" and "Paste From..." sub-menus.
+  EditPaste,
+  EditPasteFrom
 };
 
 // What the commands reach of the main window.
@@ -95,6 +98,12 @@ class TCommandHost {
   virtual void SetPalette1Click() = 0;  // Picture > Set Palette...
   // Edit > Paste > Paste as new Image: a new untitled document holding the clipboard's picture.
   virtual void PasteasnewImage1Click() {}
+  // Edit > Undo All: undoes until nothing is left to undo.
+  virtual void UndoALl1Click() {}
+  // Edit > Paste From... > Image - Standard and Image - Transparent: a picture file chosen and
+  // pasted as a new floating selection.
+  virtual void NormalClick() {}
+  virtual void Transparent1Click() {}
   // "Use region as a Brush": the picture becomes the current entry of the stamp list, the stamp
   // preview's picture, and the brush list loses its selection.
   virtual void UseAsStamp(const TBitmap32& picture) { (void)picture; }
@@ -122,6 +131,8 @@ struct TCommandState {
   const TEditTarget* Active = nullptr;  // the active document
   int32_t Documents = 0;                // open documents
   int32_t RecentFiles = 0;              // entries of the recent-files list
+  bool UndoButton = false;              // the tool bar's Undo and Redo buttons are enabled
+  bool RedoButton = false;
 };
 
 struct TCommand {
@@ -134,7 +145,7 @@ struct TCommand {
   bool (*Enabled)(const TCommandState& state);  // nullptr: always enabled
   bool (*Visible)(const TCommandState& state);  // nullptr: always shown
   bool SeparatorBefore;                         // a menu separator goes before the command
-  bool Submenu;                                 // the row is a sub-menu the main window fills (Reopen)
+  bool Submenu;  // the row is a sub-menu: the rows of its place (Paste) or the main window (Reopen) fill it
 };
 
 // Every command, place by place, each place's rows in their order on the screen.

@@ -265,6 +265,55 @@ void ApplyDescriptor(TBitmapLayer& layer, const TMaskDescriptor& d) {
   }
 }
 
+// Every pixel of the key colour becomes transparent black.
+void ClearKeyColour(TBitmap32& f, TColor32 key) {
+  for (int32_t y = 0; y < f.Height(); ++y) {
+    TColor32* row = f.ScanLine(y);
+    for (int32_t x = 0; x < f.Width(); ++x)
+      if (row[x] == key) row[x] = 0;
+  }
+}
+
+// A new floating selection holding a pasted picture, snapping to the drawing grid as the main
+// window's check mark says; nullptr without an edit view.
+TBitmapLayer* NewPastedLayer(TEditTarget& doc) {
+  if (!doc.ViewLayers()) return nullptr;
+  TBitmapLayer* layer = NewFloatingLayer(doc);
+  if (doc.Painting) {
+    const TPaintingOptions& o = doc.Painting->Options();
+    layer->SnapToGrid = o.SnaptoGrid1;
+    layer->GridX = o.GridX;
+    layer->GridY = o.GridY;
+  }
+  return layer;
+}
+
+// The pasted floating selection goes to the top-left corner of the visible part of the image
+// and becomes the shared selection buffer; on the Objects tab it becomes a picture object
+// instead, there or (objectAtOrigin) at the image's top-left corner. The pointer tool is pressed.
+void PlacePastedLayer(TEditTarget& doc, TBitmapLayer* layer, bool objectAtOrigin) {
+  TBitmap32* f = layer->Bitmap();
+  if (doc.Painting) doc.Painting->WorkImage().Assign(f);
+  const TPoint scroll = doc.ScrollPosition();
+  const double z = doc.Zoom > 0 ? doc.Zoom : 1.0;
+  const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
+  const TRect at{X, Y, X + f->Width(), Y + f->Height()};
+  layer->SetLocation({float(at.Left), float(at.Top), float(at.Right), float(at.Bottom)});
+  doc.FloatingLayer = layer;
+  doc.Host()->PressToolButton(tiPointer);
+  doc.CurrentTool = tiPointer;
+  if (doc.Painting)
+    doc.Painting->SetStatusText(1, "X:" + std::to_string(at.Left) + " Y:" + std::to_string(at.Top) +
+                                       " W:" + std::to_string(at.Width()) + " H:" + std::to_string(at.Height()));
+  if (doc.TabIndex() == tabObjects) {
+    doc.CreateObjectLayer(21, objectAtOrigin ? TRect{0, 0, f->Width(), f->Height()} : at);
+    delete layer;
+    doc.FloatingLayer = nullptr;
+  }
+  doc.UpdateToolState();
+  doc.RepaintView();
+}
+
 void PasteAsNewSelection(TCommandHost& host, bool transparent) {
   TEditTarget* doc = host.ActiveTarget();
   if (!doc) return;
@@ -273,47 +322,18 @@ void PasteAsNewSelection(TCommandHost& host, bool transparent) {
   doc->CommitPendingEdits();
   const std::string text = ClipboardText();
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (!data || !data->hasImage() || !doc->ViewLayers()) return;
-  TBitmapLayer* layer = NewFloatingLayer(*doc);
+  if (!data || !data->hasImage()) return;
+  TBitmapLayer* layer = NewPastedLayer(*doc);
+  if (!layer) return;
   if (!ClipboardPicture(*layer->Bitmap())) {
     delete layer;
     return;
   }
-  if (doc->Painting) {
-    const TPaintingOptions& o = doc->Painting->Options();
-    layer->SnapToGrid = o.SnaptoGrid1;
-    layer->GridX = o.GridX;
-    layer->GridY = o.GridY;
-  }
   ApplyDescriptor(*layer, ReadMaskDescriptor(text, kObjectPointSlots));
   TBitmap32* f = layer->Bitmap();
-  if (transparent && f->Width() > 0 && f->Height() > 0) {
-    const TColor32 key = usePaperColorAsKey ? PaperOf(*doc) : f->GetPixel(0, 0);
-    for (int32_t y = 0; y < f->Height(); ++y) {
-      TColor32* row = f->ScanLine(y);
-      for (int32_t x = 0; x < f->Width(); ++x)
-        if (row[x] == key) row[x] = 0;
-    }
-  }
-  if (doc->Painting) doc->Painting->WorkImage().Assign(f);
-  const TPoint scroll = doc->ScrollPosition();
-  const double z = doc->Zoom > 0 ? doc->Zoom : 1.0;
-  const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
-  const TRect at{X, Y, X + f->Width(), Y + f->Height()};
-  layer->SetLocation({float(at.Left), float(at.Top), float(at.Right), float(at.Bottom)});
-  doc->FloatingLayer = layer;
-  doc->Host()->PressToolButton(tiPointer);
-  doc->CurrentTool = tiPointer;
-  if (doc->Painting)
-    doc->Painting->SetStatusText(1, "X:" + std::to_string(at.Left) + " Y:" + std::to_string(at.Top) +
-                                        " W:" + std::to_string(at.Width()) + " H:" + std::to_string(at.Height()));
-  if (doc->TabIndex() == tabObjects) {
-    doc->CreateObjectLayer(21, at);
-    delete layer;
-    doc->FloatingLayer = nullptr;
-  }
-  doc->UpdateToolState();
-  doc->RepaintView();
+  if (transparent && f->Width() > 0 && f->Height() > 0)
+    ClearKeyColour(*f, usePaperColorAsKey ? PaperOf(*doc) : f->GetPixel(0, 0));
+  PlacePastedLayer(*doc, layer, false);
 }
 
 void ShowClipboard1Click(TCommandHost& host) {
@@ -569,10 +589,85 @@ void SelectAllwithCopy1Click(TCommandHost& host) {
   for (TEditTarget* doc : host.Targets()) doc->UpdateToolState();
 }
 
-bool HasSelection(const TCommandState& s) { return s.Active && (s.Active->RubberBand || s.Active->FloatingLayer); }
 bool HasFloating(const TCommandState& s) { return s.Active && s.Active->FloatingLayer; }
 
+// ---------------------------------------------------------------- the menu's states
+// The Edit menu's items are enabled from the clipboard, the active document's edit mode, the
+// pointer tool and the Undo and Redo buttons; the main window brings them in line when the menu
+// opens and before any of their shortcuts acts.
+
+bool ClipboardHasBitmap() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasImage();
+}
+
+int32_t TabOf(const TCommandState& s) { return s.Active ? s.Active->TabIndex() : -1; }
+bool ImageOrMask(const TCommandState& s) { return TabOf(s) == tabImage || TabOf(s) == tabMask; }
+bool UndoOnChecked(const TCommandState& s) { return s.Active && s.Active->Host()->Settings().UndoOn; }
+
+bool UndoAllowed(const TCommandState& s) { return UndoOnChecked(s) && s.UndoButton && ImageOrMask(s); }
+bool RedoAllowed(const TCommandState& s) { return UndoOnChecked(s) && s.RedoButton && ImageOrMask(s); }
+// Cut and Copy: the pointer tool pressed on the Image tab.
+bool CutCopyAllowed(const TCommandState& s) {
+  return TabOf(s) == tabImage && s.Active->Host()->ToolButtonDown(tiPointer);
+}
+// "&Paste" and its hidden shortcut: a bitmap on the clipboard, and no document or one below
+// the Composite tab.
+bool PasteMenuAllowed(const TCommandState& s) { return ClipboardHasBitmap() && (!s.Active || TabOf(s) < tabComposite); }
+bool PasteIntoDocumentAllowed(const TCommandState& s) { return s.Active && ClipboardHasBitmap(); }
+bool AnyBitmap(const TCommandState&) { return ClipboardHasBitmap(); }
+bool PasteFromAllowed(const TCommandState& s) { return s.Active && TabOf(s) <= tabMask; }
+bool Never(const TCommandState&) { return false; }
+// The document's Enter and Esc keys: on the Image or Mask tab while no text is being typed.
+bool SelectionKeysAllowed(const TCommandState& s) {
+  return ImageOrMask(s) && !s.Active->TextLayerPending && !s.Active->TextObjectPending;
+}
+
 }  // namespace
+
+bool UndoAllAllowed(const TCommandState& state) { return UndoAllowed(state); }
+
+bool UsePaperColorAsKey() { return usePaperColorAsKey; }
+
+void ToolButton5Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  doc->Undo();
+  RefreshAfterUndo(*doc);
+}
+
+void ToolButton6Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  doc->Redo();
+  RefreshAfterUndo(*doc);
+}
+
+void RefreshAfterUndo(TEditTarget& doc) {
+  doc.Host()->UpdateColorButtons();
+  doc.RepaintView();
+  doc.RepaintPreview();
+}
+
+void PastePictureFile(TEditTarget& doc, TBitmap32& picture, bool transparent, const TColor32* fileKey) {
+  doc.CommitPendingEdits();
+  if (TPaintContext* ctx = doc.PaintContext()) {
+    if (!ctx->BrushSource()) ctx->BrushSource() = new TBitmap32;
+    ctx->BrushSource()->Assign(&picture);
+  }
+  TBitmapLayer* layer = NewPastedLayer(doc);
+  if (!layer) return;
+  // Only the standard paste snaps to the drawing grid.
+  if (transparent) layer->SnapToGrid = false;
+  TBitmap32* f = layer->Bitmap();
+  f->TakePixels(picture);
+  if (transparent && f->Width() > 0 && f->Height() > 0) {
+    TColor32 key = f->GetPixel(0, 0);
+    if (usePaperColorAsKey) key = fileKey ? (*fileKey | 0xFF000000u) : PaperOf(doc);
+    ClearKeyColour(*f, key);
+  }
+  PlacePastedLayer(doc, layer, true);
+}
 
 bool ClipboardPicture(TBitmap32& picture) {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -587,29 +682,56 @@ bool ClipboardPicture(TBitmap32& picture) {
 
 std::vector<TCommand> EditMenuCommands() {
   const auto menu = TCommandPlace::Edit;
+  const auto paste = TCommandPlace::EditPaste;
+  const auto from = TCommandPlace::EditPasteFrom;
+  const auto keys = TCommandPlace::HiddenKeys;
   return {
-      {"Cut1", menu, "Cut", "Ctrl+X", nullptr, Cut1Click, HasSelection, nullptr, false, false},
-      {"Copy1", menu, "&Copy", "Ctrl+C", nullptr, Copy1Click, HasSelection, nullptr, false, false},
-      {"Pasteasnewselection1", menu, "Paste as new Selection (Standard)", "Ctrl+V", nullptr,
-       [](TCommandHost& h) { PasteAsNewSelection(h, false); }, ActiveDocumentOpen, nullptr, false, false},
-      {"Pastetrans", menu, "Paste as new Selection (Transparent)", "Ctrl+T", nullptr,
-       [](TCommandHost& h) { PasteAsNewSelection(h, true); }, ActiveDocumentOpen, nullptr, false, false},
-      {"PasteasnewImage1", menu, "Paste as new Image", "Ctrl+I", nullptr,
-       [](TCommandHost& h) { h.PasteasnewImage1Click(); }, nullptr, nullptr, false, false},
+      {"Undo2", menu, "&Undo", "Ctrl+Z", nullptr, ToolButton5Click, UndoAllowed, nullptr, false, false},
+      // Its state is the menu bar's (the main window sets it when a menu opens).
+      {"UndoALl1", menu, "Undo All", nullptr, nullptr, [](TCommandHost& h) { h.UndoALl1Click(); }, nullptr, nullptr,
+       false, false},
+      {"Redo1", menu, "&Redo", nullptr, nullptr, ToolButton6Click, RedoAllowed, nullptr, false, false},
       {"Usepapercolor", menu, "Use paper color as transparent color", nullptr, nullptr,
-       [](TCommandHost&) { usePaperColorAsKey = !usePaperColorAsKey; }, nullptr,
-       [](const TCommandState&) { return false; }, false, false},
-      {"Delete1", menu, "Delete", "Del", nullptr, Delete1Click, ActiveDocumentOpen, nullptr, false, false},
-      {"SelectAll1", menu, "Select &All", "Ctrl+A", nullptr, SelectAll1Click, ActiveDocumentOpen, nullptr, true, false},
-      {"SelectAllwithCopy1", menu, "Select All with Copy", "Ctrl+Alt+A", nullptr, SelectAllwithCopy1Click,
-       ActiveDocumentOpen, nullptr, false, false},
+       [](TCommandHost&) { usePaperColorAsKey = !usePaperColorAsKey; }, nullptr, Never, true, false},
+      {"Cut1", menu, "Cut", "Ctrl+X", nullptr, Cut1Click, CutCopyAllowed, nullptr, false, false},
+      {"Copy1", menu, "&Copy", "Ctrl+C", nullptr, Copy1Click, CutCopyAllowed, nullptr, false, false},
+      {"Paste1", menu, "&Paste", nullptr, nullptr, nullptr, PasteMenuAllowed, nullptr, false, true},
+      {"PasteasnewImage1", paste, "Paste as new Image", "Ctrl+I", nullptr,
+       [](TCommandHost& h) { h.PasteasnewImage1Click(); }, AnyBitmap, nullptr, false, false},
+      {"Pasteasnewselection1", paste, "Paste as new Selection (Standard)", "Ctrl+V", nullptr,
+       [](TCommandHost& h) { PasteAsNewSelection(h, false); }, PasteIntoDocumentAllowed, nullptr, false, false},
+      {"Pastetrans", paste, "Paste as new Selection (Transparent)", "Ctrl+T", nullptr,
+       [](TCommandHost& h) { PasteAsNewSelection(h, true); }, PasteIntoDocumentAllowed, nullptr, false, false},
+      // Hidden and without a command.
+      {"PasteasnewObject1", paste, "Paste as new Object", nullptr, nullptr, nullptr, Never, Never, false, false},
+      {"PasteFrom1", menu, "Paste From...", nullptr, nullptr, nullptr, PasteFromAllowed, nullptr, false, true},
+      {"Normal", from, "Image - Standard", nullptr, nullptr, [](TCommandHost& h) { h.NormalClick(); }, nullptr, nullptr,
+       false, false},
+      {"Transparent1", from, "Image - Transparent", nullptr, nullptr, [](TCommandHost& h) { h.Transparent1Click(); },
+       nullptr, nullptr, false, false},
+      {"Delete1", menu, "Delete", "Del", nullptr, Delete1Click, nullptr, nullptr, false, false},
+      {"SelectAllwithCopy1", menu, "Select All with Copy", "Ctrl+Alt+A", nullptr, SelectAllwithCopy1Click, ImageOrMask,
+       nullptr, false, false},
+      {"SelectAll1", menu, "Select &All", "Ctrl+A", nullptr, SelectAll1Click, ImageOrMask, nullptr, false, false},
       {"ShowClipboard1", menu, "&Show Clipboard", nullptr, nullptr, ShowClipboard1Click, nullptr, nullptr, true, false},
-      {"SpeedButton5", TCommandPlace::HiddenKeys, "Place Region", nullptr, "Extract/Place selected area",
-       SpeedButton5Click, ActiveDocumentOpen, nullptr, false, false},
-      {"SpeedButton15", TCommandPlace::HiddenKeys, "Make Region a Brush", nullptr, "Use region as a Brush",
-       SpeedButton15Click, HasFloating, nullptr, false, false},
-      {"SpeedButton38", TCommandPlace::HiddenKeys, "Replicate Region", nullptr, "Replicate selected area",
-       SpeedButton38Click, HasFloating, nullptr, false, false},
+      // The second shortcuts of Cut, Copy and Paste, and one of Undo that is never enabled.
+      {"undohide1", keys, "UndoHide", "Alt+Backspace", nullptr, nullptr, Never, nullptr, false, false},
+      {"CutHide1", keys, "CutHide", "Shift+Del", nullptr, Cut1Click, CutCopyAllowed, nullptr, false, false},
+      {"CopyHide1", keys, "CopyHide", "Ctrl+Ins", nullptr, Copy1Click, CutCopyAllowed, nullptr, false, false},
+      {"PasteHide1", keys, "PasteHide", "Shift+Ins", nullptr, [](TCommandHost& h) { PasteAsNewSelection(h, false); },
+       PasteMenuAllowed, nullptr, false, false},
+      // In a document window: Enter places (or extracts) the selection, Esc deletes it.
+      {"PlaceRegionKey1", keys, "Place Region", "Return", nullptr, SpeedButton5Click, SelectionKeysAllowed, nullptr,
+       false, false},
+      {"PlaceRegionKey2", keys, "Place Region", "Enter", nullptr, SpeedButton5Click, SelectionKeysAllowed, nullptr,
+       false, false},
+      {"DeleteKey1", keys, "Delete", "Esc", nullptr, Delete1Click, SelectionKeysAllowed, nullptr, false, false},
+      {"SpeedButton5", keys, "Place Region", nullptr, "Extract/Place selected area", SpeedButton5Click,
+       ActiveDocumentOpen, nullptr, false, false},
+      {"SpeedButton15", keys, "Make Region a Brush", nullptr, "Use region as a Brush", SpeedButton15Click, HasFloating,
+       nullptr, false, false},
+      {"SpeedButton38", keys, "Replicate Region", nullptr, "Replicate selected area", SpeedButton38Click, HasFloating,
+       nullptr, false, false},
   };
 }
 

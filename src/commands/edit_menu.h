@@ -1,12 +1,39 @@
-// The Edit menu's clipboard access that the main window's own paste commands share.
+// The Edit menu's pieces that the main window's own Edit commands share: the clipboard's
+// picture, the refresh after undo and redo, the paste of a picture file and the rule of "Undo All".
 #pragma once
 
 #include "raster/bitmap32.h"
 
 namespace brm {
 
+class TCommandHost;
+class TEditTarget;
+struct TCommandState;
+
+// One undo step and one redo step on the active document, each followed by the refresh.
+void ToolButton5Click(TCommandHost& host);
+void ToolButton6Click(TCommandHost& host);
+
 // The clipboard's picture with every pixel opaque (red, green and blue as they are); false when
 // the clipboard holds none.
 bool ClipboardPicture(TBitmap32& picture);
+
+// What follows an undo or a redo step: the colour buttons, the view and the preview panel.
+void RefreshAfterUndo(TEditTarget& doc);
+
+// "Undo All" is enabled like "&Undo": "Undo On" checked, the Undo button enabled, the Image or
+// Mask tab.
+bool UndoAllAllowed(const TCommandState& state);
+
+// The hidden check mark "Use paper color as transparent color".
+bool UsePaperColorAsKey();
+
+// Pastes a picture read from a file as a new floating selection at the top-left corner of the
+// visible part of the image (on the Objects tab: a picture object at the image's corner). Pending
+// edits are placed first and the picture becomes the brush source. Transparent: every pixel of
+// the key colour becomes transparent black, the key being the picture's top-left pixel, or with
+// the paper colour as key the file's own transparent colour when it names one (fileKey), else
+// the paper colour. The picture's memory becomes the selection's (it is left empty).
+void PastePictureFile(TEditTarget& doc, TBitmap32& picture, bool transparent, const TColor32* fileKey);
 
 }  // namespace brm

@@ -1,6 +1,7 @@
 // The main tool bar's buttons. The picture buttons (Export to Effects) are enabled exactly while
 // a document window is open.
 #include "commands/command_table.h"
+#include "commands/edit_menu.h"
 #include "commands/file_menu.h"
 #include "commands/picture_menu.h"
 #include "commands/rotate_flip_commands.h"
@@ -16,6 +17,9 @@ std::vector<TCommand> ToolBarCommands() {
        nullptr, nullptr, false, false},
       {"ToolButton4", bar, "Export", nullptr, "Save existing image as another file",
        [](TCommandHost& h) { SaveActiveDocument(h, smSaveAs); }, AnyDocumentOpen, nullptr, false, false},
+      // Enabled by the active document's history; the right button drops the list of states down.
+      {"ToolButton5", bar, "Undo", nullptr, "Undo last operation", ToolButton5Click, nullptr, nullptr, true, false},
+      {"ToolButton6", bar, "Redo", nullptr, "Redo last undo", ToolButton6Click, nullptr, nullptr, false, false},
       {"ToolButton7", bar, "Rotate", nullptr, "Rotate image 90 degrees", ToolButton7Click, AnyDocumentOpen, nullptr,
        false, false},
       {"ToolButton8", bar, "Invert", nullptr, "Invert image", ToolButton8Click, AnyDocumentOpen, nullptr, false, false},

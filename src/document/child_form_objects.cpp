@@ -528,7 +528,11 @@ void TChildForm::ObjectMouseUpKind(TBitmapLayer* layer) {
   }
 }
 
-void TChildForm::SelectionMouseUp(TCustomLayer*, TMouseButton, TShiftState, int32_t, int32_t) {
+void TChildForm::SelectionMouseUp(TCustomLayer*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
+  if (Button == mbRight && Painting) {
+    const QPoint at = ImgView321->mapToGlobal(QPoint(X, Y));
+    Painting->PopupSelectionMenu(true, at.x(), at.y());
+  }
   if (!FloatingLayer || !Painting) return;
   FloatingLayer->SetSelected(true);
   FloatingLayer->SetLayerOptions(LOB_VISIBLE | LOB_MOUSE_EVENTS);
@@ -539,8 +543,13 @@ void TChildForm::SelectionMouseUp(TCustomLayer*, TMouseButton, TShiftState, int3
                                  " H:" + std::to_string(Round(l.Bottom - l.Top)));
 }
 
-void TChildForm::RubberbandMouseUp(TCustomLayer*, TMouseButton, TShiftState, int32_t, int32_t) {
-  if (Painting) Painting->SetAutoScrollTimer(false);
+void TChildForm::RubberbandMouseUp(TCustomLayer*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
+  if (!Painting) return;
+  Painting->SetAutoScrollTimer(false);
+  if (Button == mbRight) {
+    const QPoint at = ImgView321->mapToGlobal(QPoint(X, Y));
+    Painting->PopupSelectionMenu(false, at.x(), at.y());
+  }
 }
 
 void TChildForm::ImgView321MouseUp(TMouseButton, TShiftState Shift, int32_t, int32_t, TCustomLayer* Layer) {

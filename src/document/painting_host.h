@@ -109,6 +109,13 @@ class TPaintingHost {
   // The scissor's "Select Shape": the outline of the first object of an object file becomes the
   // selection being drawn.
   virtual void SelectShape(TEditTarget* document) = 0;
+  // A right click on the floating selection (PopupMenu2) or on a rubber band (PopupMenu3): the
+  // main window's pop-up menu of selection commands at the screen point.
+  virtual void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY) {
+    (void)floating;
+    (void)screenX;
+    (void)screenY;
+  }
 };
 
 }  // namespace brm

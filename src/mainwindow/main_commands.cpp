@@ -194,11 +194,18 @@ void TMainForm::RunCommand(const std::string& name) {
   UpdateCommandStates();
 }
 
-void TMainForm::UpdateCommandStates() {
+TCommandState TMainForm::CurrentCommandState() const {
   TCommandState state;
   state.Active = ActiveDocument();
   state.Documents = DocumentCount();
   state.RecentFiles = RecentFileCount();
+  state.UndoButton = ToolButton5 && ToolButton5->isEnabled();
+  state.RedoButton = ToolButton6 && ToolButton6->isEnabled();
+  return state;
+}
+
+void TMainForm::UpdateCommandStates() {
+  const TCommandState state = CurrentCommandState();
   const std::vector<TCommand>& table = CommandTable();
   for (size_t i = 0; i < table.size() && i < commandActions_.size(); ++i) {
     QAction* action = commandActions_[i];
@@ -206,6 +213,7 @@ void TMainForm::UpdateCommandStates() {
     if (table[i].Enabled) action->setEnabled(table[i].Enabled(state));
     if (table[i].Visible) action->setVisible(table[i].Visible(state));
   }
+  SyncCutPanel();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {
@@ -246,6 +254,8 @@ QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
     case TCommandPlace::ClearPopup: return PopupMenu1;
     case TCommandPlace::Tools: return Tools1;
     case TCommandPlace::Help: return Help1;
+    case TCommandPlace::EditPaste: return Paste1;
+    case TCommandPlace::EditPasteFrom: return PasteFrom1;
     default: return nullptr;
   }
 }
@@ -257,6 +267,7 @@ void TMainForm::BuildCommands() {
     const TCommand& c = table[i];
     QAction* action = nullptr;
     if (c.Place == TCommandPlace::ToolBar) {
+      if (c.SeparatorBefore) ToolBar1->addSeparator();
       action = ToolBar1->addAction(c.Caption);
     } else if (QMenu* menu = CommandMenu(c.Place)) {
       if (c.SeparatorBefore) menu->addSeparator();
@@ -264,6 +275,8 @@ void TMainForm::BuildCommands() {
         auto* sub = new QMenu(c.Caption, this);
         menu->addMenu(sub);
         if (std::string(c.Name) == "Reopen1") Reopen1 = sub;
+        if (std::string(c.Name) == "Paste1") Paste1 = sub;
+        if (std::string(c.Name) == "PasteFrom1") PasteFrom1 = sub;
         action = sub->menuAction();
       } else {
         action = menu->addAction(c.Caption);
@@ -307,6 +320,8 @@ void TMainForm::BuildCommands() {
                                                        {"ToolButton1", &ToolButton1},
                                                        {"ToolButton2", &ToolButton2},
                                                        {"ToolButton4", &ToolButton4},
+                                                       {"ToolButton5", &ToolButton5},
+                                                       {"ToolButton6", &ToolButton6},
                                                        {"ToolButton7", &ToolButton7},
                                                        {"ToolButton8", &ToolButton8},
                                                        {"ToolButton9", &ToolButton9},
@@ -327,6 +342,7 @@ void TMainForm::BuildCommands() {
   connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   connect(Help1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   RebuildReopenMenu();
+  BuildEditCommands();
   UpdateCommandStates();
 }
 

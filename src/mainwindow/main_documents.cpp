@@ -178,6 +178,8 @@ void TMainDocumentHost::SetToolBarButtonEnabled(int32_t number, bool enabled) {
   QAction* button = nullptr;
   switch (number) {
     case 4: button = form_.ToolButton4; break;
+    case 5: button = form_.ToolButton5; break;
+    case 6: button = form_.ToolButton6; break;
     case 7: button = form_.ToolButton7; break;
     case 8: button = form_.ToolButton8; break;
     case 9: button = form_.ToolButton9; break;

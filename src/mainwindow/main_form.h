@@ -218,6 +218,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* Open1 = nullptr;         // File > Open
   QAction* ToolButton2 = nullptr;   // "Open"
   QAction* ToolButton4 = nullptr;   // "Export"
+  QAction* ToolButton5 = nullptr;   // "Undo"
+  QAction* ToolButton6 = nullptr;   // "Redo"
   QAction* ToolButton7 = nullptr;   // "Rotate"
   QAction* ToolButton8 = nullptr;   // "Invert"
   QAction* ToolButton9 = nullptr;   // "Clear"
@@ -291,7 +293,46 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QMenu* Effects1 = nullptr;       // "Effec&ts"
   QAction* WebEffects1 = nullptr;  // "Web Effects"
   QMenu* PopupMenu1 = nullptr;     // the "Clear" button's pop-up menu: the "Clear Using" items
-  QMenu* HiddenKeys1 = nullptr;    // "Hidden Keys": never shown, its items' shortcuts work
+  // ---- the Edit menu: undo and redo, the menu's states, Paste From, moving and sizing ----
+  QMenu* Paste1 = nullptr;      // Edit > "&Paste"
+  QMenu* PasteFrom1 = nullptr;  // Edit > "Paste From..."
+  QAction* UndoALl1 = nullptr;  // Edit > "Undo All"
+  // The Edit menu opens (after MenuBarMainMenuItemClick): its items' states from the clipboard,
+  // the active document's edit mode, the pointer tool and the Undo and Redo buttons. Every Edit
+  // shortcut is checked the same way before it acts.
+  void Edit1Click();
+  // Mouse-up on the tool bar's Undo (Redo) button: the left button one step, the right button
+  // the list of states under the button; a chosen state is undone (redone) to.
+  void ToolButton5MouseUp(Qt::MouseButton button);
+  void ToolButton6MouseUp(Qt::MouseButton button);
+  // Edit > Undo All: undoes while the Undo button is enabled, at most once per state held.
+  void UndoALl1Click() override;
+  // The open list of undo or redo states, nullptr when none.
+  class TUndoListForm* UndoListForm = nullptr;
+  // Edit > Paste From... > "Image - Standard" and "Image - Transparent".
+  void NormalClick() override;
+  void Transparent1Click() override;
+  // The selection panel and its move and resize spinners (shown while the option bar shows it).
+  QWidget* CutPanel = nullptr;
+  class TFourWaySpinner* OvcFourWaySpinner1 = nullptr;
+  class TFourWaySpinner* OvcFourWaySpinner2 = nullptr;
+  void OvcFourWaySpinner1Click(int32_t state);
+  void OvcFourWaySpinner2Click(int32_t state);
+  // The resize spinner's mouse-up changes nothing.
+  void OvcFourWaySpinner2MouseUp() {}
+  // A click on the main status panel: the selection size dialog.
+  void spSkinStatusPanel1Click();
+  // The selection panel shows while the active document's option bar shows it.
+  void SyncCutPanel();
+  // What the command table's rules read, as it is now.
+  TCommandState CurrentCommandState() const;
+  // The pop-up menus of a right click on the floating selection ("Place Region", "Replicate
+  // Region", "Make Region a Brush", "Crop Region") and on a rubber band ("Cut", "Copy",
+  // "Delete", "Select All", "Resize"), shown at a screen point.
+  QMenu* PopupMenu2 = nullptr;
+  QMenu* PopupMenu3 = nullptr;
+  void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY);
+  QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work
   // A variant item chosen: the tool button takes the variant's glyph and Tag, every document
   // brings its tool state in line, the button repaints.
   void VariantItemClick(int32_t toolId, const TVariantItem& item);
@@ -449,6 +490,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   TPaletteWindow* Palette(const std::function<TPaletteWindow*()>& get) const;
 
   void BuildDocumentCommands();
+  // The Edit menu's and the Undo and Redo buttons' wiring, the selection panel.
+  void BuildEditCommands();
+  // Pastes a picture file into the active document (Paste From).
+  void PasteFromFile(bool transparent);
   void BuildLayersPalette();
   void BuildVariantMenus();
   void BuildFrame();

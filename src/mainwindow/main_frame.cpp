@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/edit_menu.h"
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
@@ -359,6 +360,7 @@ bool TMainForm::AppMessage(QObject* target, QEvent* event) {
 
 void TMainForm::MenuBarMainMenuItemClick() {
   UpdateCommandStates();
+  if (UndoALl1) UndoALl1->setEnabled(UndoAllAllowed(CurrentCommandState()));
   const bool open = !MDIClient->subWindowList().isEmpty();
   ToolBar2Click();
   Options1Click();

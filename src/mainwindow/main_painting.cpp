@@ -52,6 +52,10 @@ TPaintingOptions& TMainPaintingHost::Options() {
   return o;
 }
 
+void TMainPaintingHost::PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY) {
+  form_.PopupSelectionMenu(floating, screenX, screenY);
+}
+
 void TMainPaintingHost::SetStatusText(int32_t panel, const std::string& text) {
   if (panel >= 1 && panel <= 2) panels_[panel - 1]->setText(QString::fromStdString(text));
 }

@@ -38,6 +38,7 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   void Render3DObject(TChildForm* document, TBitmapLayer* layer) override;
   void TrackBar4Change(TChildForm* document) override;
   void SelectShape(TEditTarget* document) override;
+  void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY) override;
   void OtherTool(TEditTarget* document, int32_t toolId, TToolPhase phase, TMouseButton button, TShiftState shift,
                  const TPoint& p) override;
   void SetToolEnabled(int32_t toolId, bool enabled) override;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "platform/textconv.h"
+
 namespace brm {
 
 std::array<std::string, 5> TspSkinTreeFileList::GetDetailTexts(int32_t i) const {
