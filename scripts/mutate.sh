@@ -18,7 +18,8 @@
 #
 # The scratch copy and its build folder stay in build/mutate between runs (ninja and ccache rebuild
 # only what a fault touches). Settings: MUTATE_JOBS (build jobs and test shards, 3), MUTATE_TIMEOUT
-# (seconds per suite run, 600), MUTATE_DIR (scratch folder, build/mutate).
+# (seconds per suite run, 600), MUTATE_DIR (scratch folder, build/mutate), MUTATE_BASELINE (run:
+# every suite must pass unchanged first; build: only built, for suites known to pass).
 #
 # MUTATE_BUILD names a build folder already configured from this tree (e.g. build/test): the faults
 # are then planted in the tree itself and built there, each file put back as it was after its run
@@ -109,16 +110,23 @@ suites_of() {  # library
   esac
 }
 
-# Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes.
+# Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes. The first
+# shard that fails stops the others: one failure decides.
 run_suite() {  # library log
-  local lib=$1 log=$2 i pids=() ok=0
+  local lib=$1 log=$2 i pids=() ok=0 done_pid left
   for ((i = 0; i < jobs; i++)); do
     (cd "$build/tests/$lib" &&
        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-         timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
+         exec timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
     pids+=($!)
   done
-  for i in "${!pids[@]}"; do wait "${pids[$i]}" || ok=1; done
+  for ((left = ${#pids[@]}; left > 0; left--)); do
+    if ! wait -n -p done_pid "${pids[@]}" 2>/dev/null; then
+      ok=1
+      kill "${pids[@]}" 2>/dev/null || true
+    fi
+  done
+  wait "${pids[@]}" 2>/dev/null || true
   for ((i = 0; i < jobs; i++)); do cat "$log.$i"; rm -f "$log.$i"; done >>"$log"
   return $ok
 }
@@ -203,6 +211,7 @@ for row in "${rows[@]}"; do
     echo "baseline: brm_${suite}_tests"
     build_suite "$suite" "$scratch/baseline_$suite.log" ||
       { echo "the unchanged brm_${suite}_tests does not build: $scratch/baseline_$suite.log" >&2; exit 2; }
+    [[ ${MUTATE_BASELINE:-run} == build ]] && continue
     run_suite "$suite" "$scratch/baseline_$suite.log" ||
       { echo "the unchanged brm_${suite}_tests fails: $scratch/baseline_$suite.log" >&2; exit 2; }
   done
