@@ -14,19 +14,19 @@ TEST(ShapeObjectKinds, EveryVariantMakesItsOwnKind) {
     int32_t Tab, Tool, Tag, Kind;
   };
   const KindCase cases[] = {
-      {tabObjects, tiRectangle, 0, 5},  // rectangle
-      {tabObjects, tiRectangle, 1, 6},  // rounded rectangle
-      {tabObjects, tiRectangle, 2, 8},  // 3D-style rectangle
-      {tabObjects, tiRectangle, 3, 7},  // faded 3D rectangle
-      {tabObjects, tiCircle, 0, 1},     // ellipse
-      {tabObjects, tiCircle, 1, 2},     // polygon
-      {tabObjects, tiCircle, 2, 3},     // star
-      {tabObjects, tiCircle, 3, 4},     // faded 3D ellipse
-      {tabObjects, tiLine, 0, 9},       // line
-      {tabObjects, tiLine, 1, 10},      // arrow
-      {tabObjects, tiLine, 3, 11},      // four-point polygon
-      {tabInternet, tiRectangle, 2, 5}, // image-map rectangle area, whatever the variant
-      {tabInternet, tiCircle, 3, 1},    // image-map circle area
+      {tabObjects, tiRectangle, 0, 5},   // rectangle
+      {tabObjects, tiRectangle, 1, 6},   // rounded rectangle
+      {tabObjects, tiRectangle, 2, 8},   // 3D-style rectangle
+      {tabObjects, tiRectangle, 3, 7},   // faded 3D rectangle
+      {tabObjects, tiCircle, 0, 1},      // ellipse
+      {tabObjects, tiCircle, 1, 2},      // polygon
+      {tabObjects, tiCircle, 2, 3},      // star
+      {tabObjects, tiCircle, 3, 4},      // faded 3D ellipse
+      {tabObjects, tiLine, 0, 9},        // line
+      {tabObjects, tiLine, 1, 10},       // arrow
+      {tabObjects, tiLine, 3, 11},       // four-point polygon
+      {tabInternet, tiRectangle, 2, 5},  // image-map rectangle area, whatever the variant
+      {tabInternet, tiCircle, 3, 1},     // image-map circle area
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "tab " << c.Tab << ", tool " << c.Tool << ", variant " << c.Tag);
