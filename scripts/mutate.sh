@@ -2,7 +2,8 @@
 # Plants small faults one at a time in a scratch copy of the tree, builds the test suite of the
 # library each fault lies in, runs it, and prints the faults that no test caught.
 #
-#   scripts/mutate.sh [list]        (the list defaults to tests/mutants.txt)
+#   scripts/mutate.sh [list]          (the list defaults to tests/mutants.txt)
+#   scripts/mutate.sh --check [list]  (only checks that every row's `from` is on its line)
 #
 # A row of the list is  path:line:from:to  : the first `from` on line `line` of `path` (from the top
 # of the tree) becomes `to`. A single colon inside `from` or `to` is written \: (a double one, as in
@@ -11,20 +12,41 @@
 # a sanitizer or runs past the time limit; a fault that does not compile, or whose `from` is no
 # longer on its line, is reported apart and counts as not caught.
 #
+# A fault runs the suite of its own library first; when that passes, the suites of the libraries
+# above it that drive its code (the tools through the document window, the menus, effects and
+# palettes through the main window) run too, and the fault counts as caught when any of them fails.
+#
 # The scratch copy and its build folder stay in build/mutate between runs (ninja and ccache rebuild
-# only what a fault touches). Settings: MUTATE_JOBS (build jobs, 4), MUTATE_TIMEOUT (seconds per
-# suite run, 600), MUTATE_DIR (scratch folder, build/mutate).
+# only what a fault touches). Settings: MUTATE_JOBS (build jobs and test shards, 3), MUTATE_TIMEOUT
+# (seconds per suite run, 600), MUTATE_DIR (scratch folder, build/mutate), MUTATE_BASELINE (run:
+# every suite must pass unchanged first; build: only built, for suites known to pass).
+#
+# MUTATE_BUILD names a build folder already configured from this tree (e.g. build/test): the faults
+# are then planted in the tree itself and built there, each file put back as it was after its run
+# (and on any exit), so that a loaded machine builds the tree once rather than twice.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+check_only=0
+if [[ ${1:-} == --check ]]; then
+  check_only=1
+  shift
+fi
 list=${1:-$root/tests/mutants.txt}
 [[ -f $list ]] || { echo "no such list: $list" >&2; exit 2; }
 list=$(cd "$(dirname "$list")" && pwd)/$(basename "$list")
-jobs=${MUTATE_JOBS:-4}
+jobs=${MUTATE_JOBS:-3}
 limit=${MUTATE_TIMEOUT:-600}
 scratch=${MUTATE_DIR:-$root/build/mutate}
 tree=$scratch/tree
 build=$scratch/build
+inplace=0
+if [[ -n ${MUTATE_BUILD:-} ]]; then
+  inplace=1
+  tree=$root
+  build=$(cd "$MUTATE_BUILD" && pwd)
+  [[ -f $build/build.ninja ]] || { echo "not a configured build folder: $build" >&2; exit 2; }
+fi
 mkdir -p "$scratch"
 
 # Copies the tree (without build folders and git data) into the scratch copy. Only files whose
@@ -79,16 +101,32 @@ library_of() {
   echo "${p%%/*}"
 }
 
-# Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes.
+# The suites that drive a library's code, its own first, then those above it.
+suites_of() {  # library
+  case $1 in
+    tools) echo "tools document mainwindow" ;;
+    document | palettes | commands | effects | publish | files) echo "$1 mainwindow" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes. The first
+# shard that fails stops the others: one failure decides.
 run_suite() {  # library log
-  local lib=$1 log=$2 i pids=() ok=0
+  local lib=$1 log=$2 i pids=() ok=0 done_pid left
   for ((i = 0; i < jobs; i++)); do
     (cd "$build/tests/$lib" &&
        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-         timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
+         exec timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
     pids+=($!)
   done
-  for i in "${!pids[@]}"; do wait "${pids[$i]}" || ok=1; done
+  for ((left = ${#pids[@]}; left > 0; left--)); do
+    if ! wait -n -p done_pid "${pids[@]}" 2>/dev/null; then
+      ok=1
+      kill "${pids[@]}" 2>/dev/null || true
+    fi
+  done
+  wait "${pids[@]}" 2>/dev/null || true
   for ((i = 0; i < jobs; i++)); do cat "$log.$i"; rm -f "$log.$i"; done >>"$log"
   return $ok
 }
@@ -116,12 +154,50 @@ print('\n'.join(p.replace('\n', ' ') for p in parts))
 EOF
 }
 
-sync_tree
-ln -sfn "$(cd "$root/.." && pwd)/shared" "$scratch/shared"  # the tree finds ../shared/testdata
-export CCACHE_BASEDIR=$tree
-cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_SANITIZE=ON -DBRM_TESTS=ON \
-  -DBRM_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 >"$scratch/configure.log" 2>&1 ||
-  { echo "configure failed: $scratch/configure.log" >&2; exit 2; }
+if ((check_only)); then
+  python3 - "$root" "${rows[@]}" <<'EOF'
+import os, re, sys
+root, bad = sys.argv[1], 0
+for row in sys.argv[2:]:
+    parts = [p.replace('\x00', ':') for p in re.split(r'(?<![\\:]):(?!:)', row.replace('\\:', '\x00'), maxsplit=3)]
+    if len(parts) != 4 or not parts[1].isdigit() or not parts[2]:
+        print('not a path:line:from:to row: ' + row); bad = 1; continue
+    path = os.path.join(root, parts[0])
+    if not os.path.isfile(path):
+        print('no such file: ' + row); bad = 1; continue
+    lines = open(path, encoding='utf-8').read().split('\n')
+    line = int(parts[1])
+    if 1 <= line <= len(lines) and parts[2] in lines[line - 1]:
+        continue
+    found = [str(i + 1) for i, text in enumerate(lines) if parts[2] in text]
+    print('the text is not on that line: %s (now on line %s)' % (row, ', '.join(found) or 'none'))
+    bad = 1
+if not bad:
+    print('all %d rows match their files' % (len(sys.argv) - 2))
+sys.exit(bad)
+EOF
+  exit
+fi
+
+if ((inplace)); then
+  # The file being tried is kept here and put back, also when the run is stopped.
+  saved=$scratch/saved_source
+  saved_path=
+  restore() {
+    [[ -n $saved_path ]] && cp "$saved" "$root/$saved_path"
+    saved_path=
+    return 0
+  }
+  trap restore EXIT
+  trap 'exit 130' INT TERM
+else
+  sync_tree
+  ln -sfn "$(cd "$root/.." && pwd)/shared" "$scratch/shared"  # the tree finds ../shared/testdata
+  export CCACHE_BASEDIR=$tree
+  cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_SANITIZE=ON -DBRM_TESTS=ON \
+    -DBRM_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1 >"$scratch/configure.log" 2>&1 ||
+    { echo "configure failed: $scratch/configure.log" >&2; exit 2; }
+fi
 
 # Every suite the list touches must build and pass before any fault is planted.
 declare -A baseline=()
@@ -129,13 +205,16 @@ for row in "${rows[@]}"; do
   mapfile -t f < <(split_row "$row") || true
   [[ ${#f[@]} == 4 ]] || continue
   lib=$(library_of "${f[0]}") || continue
-  [[ -n ${baseline[$lib]:-} ]] && continue
-  baseline[$lib]=1
-  echo "baseline: brm_${lib}_tests"
-  build_suite "$lib" "$scratch/baseline_$lib.log" ||
-    { echo "the unchanged brm_${lib}_tests does not build: $scratch/baseline_$lib.log" >&2; exit 2; }
-  run_suite "$lib" "$scratch/baseline_$lib.log" ||
-    { echo "the unchanged brm_${lib}_tests fails: $scratch/baseline_$lib.log" >&2; exit 2; }
+  for suite in $(suites_of "$lib"); do
+    [[ -n ${baseline[$suite]:-} ]] && continue
+    baseline[$suite]=1
+    echo "baseline: brm_${suite}_tests"
+    build_suite "$suite" "$scratch/baseline_$suite.log" ||
+      { echo "the unchanged brm_${suite}_tests does not build: $scratch/baseline_$suite.log" >&2; exit 2; }
+    [[ ${MUTATE_BASELINE:-run} == build ]] && continue
+    run_suite "$suite" "$scratch/baseline_$suite.log" ||
+      { echo "the unchanged brm_${suite}_tests fails: $scratch/baseline_$suite.log" >&2; exit 2; }
+  done
 done
 
 caught=0
@@ -155,20 +234,36 @@ for row in "${rows[@]}"; do
     continue
   fi
   log=$scratch/logs/$n.log
+  if ((inplace)); then
+    cp "$root/$path" "$saved"
+    saved_path=$path
+  fi
   if ! plant "$tree/$path" "$line" "$from" "$to"; then
     broken+=("$row (the text is not on that line)")
+    ((inplace)) && restore
     continue
   fi
-  verdict=
-  if ! build_suite "$lib" "$log"; then
-    verdict=build
-  elif run_suite "$lib" "$log"; then
-    verdict=missed
-  else
-    verdict=caught
-  fi
+  verdict=missed
+  for suite in $(suites_of "$lib"); do
+    if ! build_suite "$suite" "$log.build"; then
+      cat "$log.build" >>"$log"
+      verdict=build
+      break
+    fi
+    echo "== brm_${suite}_tests" >>"$log"
+    if ! run_suite "$suite" "$log"; then
+      verdict=caught
+      break
+    fi
+  done
+  rm -f "$log.build"
   # Restore with a fresh time, so that ninja rebuilds the file from the restored text.
-  cp "$root/$path" "$tree/$path"
+  if ((inplace)); then
+    restore
+    touch "$root/$path"
+  else
+    cp "$root/$path" "$tree/$path"
+  fi
   case $verdict in
     caught) caught=$((caught + 1)); echo "caught      $row" ;;
     missed) missed+=("$row"); echo "NOT CAUGHT  $row" ;;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/painting_fixture.h"
+#include "tools/tool_handlers.h"
 #include "views/image32.h"
 
 namespace brm {
