@@ -20,12 +20,12 @@ void SplitActiveDocument(TCommandHost& host, TChannelSet set) {
   try {
     // The channels of the picture the view shows: the composition of the layers.
     doc->FlattenLayers(false);
-    const std::vector<TBitmap32> pictures = SplitChannels(*doc->DrawBitmap(), set);
+    const std::vector<std::unique_ptr<TBitmap32>> pictures = SplitChannels(*doc->DrawBitmap(), set);
     const std::string caption = doc->FileName();
     const int32_t code = doc->ColorDepthCode();
     const std::vector<TChannelSpec>& channels = ChannelsOf(set);
     for (size_t i = 0; i < channels.size(); ++i)
-      host.NewPictureDocument(pictures[i], channels[i].LayerName, caption + " " + channels[i].Suffix, code, false);
+      host.NewPictureDocument(*pictures[i], channels[i].LayerName, caption + " " + channels[i].Suffix, code, false);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }

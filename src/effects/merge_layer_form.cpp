@@ -21,6 +21,16 @@ namespace {
 
 constexpr int32_t kMergeLayerHelpContext = 338;
 
+// weight / 255 of the paper colour and (255 - weight) / 255 of the colour, per channel, rounded.
+TColor32 TowardPaper(TColor32 paper, TColor32 color, uint32_t weight) {
+  TColor32 out = 0;
+  for (const int shift : {0, 8, 16}) {
+    const uint32_t p = (paper >> shift) & 255, c = (color >> shift) & 255;
+    out |= ((weight * p + (255 - weight) * c + 127) / 255) << shift;
+  }
+  return out;
+}
+
 }  // namespace
 
 const std::vector<std::string>& MergeStyleNames() {
@@ -47,9 +57,13 @@ void MergeLayerPictures(const TBitmap32& source, TBitmap32& target, int32_t styl
       if (sa == 0) continue;  // the target stays as it was where the source has no alpha
       uint32_t alpha = std::max(sa, ta);
       if (style == 0) {
-        BlendMemEx(sp, t[x], intensity);
+        // Full intensity draws as plain blending, which shows an opaque source exactly.
+        if (intensity == 255)
+          BlendMem(sp, t[x]);
+        else
+          BlendMemEx(sp, t[x], intensity);
       } else if (style == 1) {
-        if (targetIsBackground) t[x] = CombineReg(paper, t[x], intensity);
+        if (targetIsBackground) t[x] = TowardPaper(paper, t[x], intensity);
         alpha = 0;
       } else if (blend) {
         if (ta == 0) t[x] = sp;

@@ -17,9 +17,9 @@ namespace brm {
 
 void TMainForm::SetDitherMethod(int32_t method) {
   Dithermethod = method;
-  const QAction* items[] = {None1, Burkes1, Bayer1, Floyd1, Median1};
+  QAction* const items[] = {None1, Burkes1, Bayer1, Floyd1, Median1};
   for (int32_t i = 0; i < 5; ++i)
-    if (items[i]) const_cast<QAction*>(items[i])->setChecked(i == method);
+    if (items[i]) items[i]->setChecked(i == method);
 }
 
 TEditTarget* TMainForm::NewPictureDocument(const TBitmap32& picture, const std::string& layerName,

@@ -36,7 +36,9 @@ struct ChannelCommands : test::LayeredDocuments {
   }
 };
 
-uint32_t Rgb(const TChildForm& doc, int32_t x) { return doc.ImageLayer(0)->Bitmap()->Pixel(x, 0) & 0x00FFFFFFu; }
+uint32_t ChannelRgb(const TChildForm& doc, int32_t x) {
+  return doc.ImageLayer(0)->Bitmap()->GetPixel(x, 0) & 0x00FFFFFFu;
+}
 
 TEST_F(ChannelCommands, RgbInColourAndInGreyGiveOneDocumentPerChannel) {
   struct Case {
@@ -60,13 +62,13 @@ TEST_F(ChannelCommands, RgbInColourAndInGreyGiveOneDocumentPerChannel) {
       EXPECT_EQ(d.windowTitle().toStdString(), caption + " (" + names[i] + ")");
       ASSERT_EQ(d.ImageLayerCount(), 1);
       EXPECT_EQ(LayerDisplayName(d.ImageLayer(0)->Name), names[i]);
-      EXPECT_EQ(Rgb(d, 0), c.yellow[i]) << names[i];
-      EXPECT_EQ(d.ImageLayer(0)->Bitmap()->Pixel(0, 0) >> 24, 255u);
+      EXPECT_EQ(ChannelRgb(d, 0), c.yellow[i]) << names[i];
+      EXPECT_EQ(d.ImageLayer(0)->Bitmap()->GetPixel(0, 0) >> 24, 255u);
       EXPECT_FALSE(d.Modified);
       EXPECT_EQ(d.ColorLabelTag, 4);
     }
     EXPECT_FALSE(source->Modified);
-    EXPECT_EQ(source->ImageLayer(0)->Bitmap()->Pixel(0, 0), 0xFFFFFF00u);
+    EXPECT_EQ(source->ImageLayer(0)->Bitmap()->GetPixel(0, 0), 0xFFFFFF00u);
   }
 }
 
@@ -81,8 +83,8 @@ TEST_F(ChannelCommands, CmykGivesTheGreyLevelsAndTheSourcesCode) {
   const uint32_t orange[4] = {0, 127, 255, 0}, grey[4] = {0, 0, 0, 204};
   for (size_t i = 0; i < 4; ++i) {
     const TChildForm& d = *docs[before + i];
-    EXPECT_EQ(Rgb(d, 1), orange[i] * 0x010101u) << i;
-    EXPECT_EQ(Rgb(d, 2), grey[i] * 0x010101u) << i;
+    EXPECT_EQ(ChannelRgb(d, 1), orange[i] * 0x010101u) << i;
+    EXPECT_EQ(ChannelRgb(d, 2), grey[i] * 0x010101u) << i;
     EXPECT_EQ(d.ColorLabelTag, 0);
     EXPECT_EQ(d.ColorLabel->text().toStdString(), "2 Colors");
   }
@@ -92,14 +94,15 @@ TEST_F(ChannelCommands, TheSplitReadsTheComposedPictureOfAllLayers) {
   TChildForm* source = NewDocument(6, 4, 3);
   ASSERT_NE(source, nullptr);
   source->FlattenLayers(false);
-  const TBitmap32 shown = *source->DrawBitmap();
+  TBitmap32 shown;
+  shown.Assign(source->DrawBitmap());
   const size_t before = Documents().size();
   Trigger("RGB1");
   const std::vector<TChildForm*> docs = Documents();
   ASSERT_EQ(docs.size(), before + 3);
   EXPECT_EQ(docs[before]->ImageLayerCount(), 1);
   for (int32_t x = 0; x < 6; ++x)
-    EXPECT_EQ(docs[before]->ImageLayer(0)->Bitmap()->Pixel(x, 1), 0xFF000000u | (shown.Pixel(x, 1) & 0xFF0000u));
+    EXPECT_EQ(docs[before]->ImageLayer(0)->Bitmap()->GetPixel(x, 1), 0xFF000000u | (shown.GetPixel(x, 1) & 0xFF0000u));
 }
 
 // Combining the split documents gives the picture back exactly, as a new modified document.
@@ -126,7 +129,8 @@ TEST_F(ChannelCommands, CombiningTheSplitGivesThePictureBack) {
     TChildForm* source = NewDocument(9, 7, 1);
     ASSERT_NE(source, nullptr);
     const std::string caption = source->windowTitle().toStdString();
-    const TBitmap32 picture = *source->ImageLayer(0)->Bitmap();
+    TBitmap32 picture;
+    picture.Assign(source->ImageLayer(0)->Bitmap());
     Trigger(c.split);
     size_t listed = 0;
     bool fourthShown = false;
@@ -160,7 +164,7 @@ TEST_F(ChannelCommands, CombiningTheSplitGivesThePictureBack) {
     const TBitmap32& back = *combined.ImageLayer(0)->Bitmap();
     ASSERT_EQ(back.Width(), 9);
     for (int32_t y = 0; y < 7; ++y)
-      for (int32_t x = 0; x < 9; ++x) ASSERT_EQ(back.Pixel(x, y), picture.Pixel(x, y)) << x << "," << y;
+      for (int32_t x = 0; x < 9; ++x) ASSERT_EQ(back.GetPixel(x, y), picture.GetPixel(x, y)) << x << "," << y;
   }
 }
 

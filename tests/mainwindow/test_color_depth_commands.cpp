@@ -2,6 +2,7 @@
 // dither choice reaching the quantiser, the six reductions on layered documents (colours,
 // alpha, palettes, one undo for all layers), "16 Million Colors" and Set Palette's reach.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <set>
 
@@ -28,22 +29,22 @@ struct ColorDepthCommands : test::LayeredDocuments {
   }
 };
 
-std::vector<TColor32> PixelsOf(const TBitmap32& b) { return {b.Bits(), b.Bits() + b.Width() * b.Height()}; }
+std::vector<TColor32> DepthPixels(const TBitmap32& b) { return {b.Bits(), b.Bits() + b.Width() * b.Height()}; }
 
-std::set<uint32_t> RgbValues(const TBitmap32& b) {
+std::set<uint32_t> DepthRgbValues(const TBitmap32& b) {
   std::set<uint32_t> out;
-  for (const TColor32 c : PixelsOf(b)) out.insert(c & 0x00FFFFFFu);
+  for (const TColor32 c : DepthPixels(b)) out.insert(c & 0x00FFFFFFu);
   return out;
 }
 
-std::vector<uint32_t> AlphasOf(const TBitmap32& b) {
+std::vector<uint32_t> DepthAlphas(const TBitmap32& b) {
   std::vector<uint32_t> out;
-  for (const TColor32 c : PixelsOf(b)) out.push_back(c >> 24);
+  for (const TColor32 c : DepthPixels(b)) out.push_back(c >> 24);
   return out;
 }
 
 // A grey ramp with a colour cast: many colours, so every dither method leaves its own pattern.
-void PaintRamp(TBitmap32& b) {
+void PaintDepthRamp(TBitmap32& b) {
   for (int32_t y = 0; y < b.Height(); ++y)
     for (int32_t x = 0; x < b.Width(); ++x)
       b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 255 / (b.Width() - 1)) << 16 | uint32_t(y * 4 & 255) << 8 | 90u);
@@ -104,13 +105,12 @@ TEST_F(ColorDepthCommands, EachDitherChoiceReachesTheQuantiserWithItsFlags) {
     TChildForm* doc = NewDocument(40, 30, 1);
     ASSERT_NE(doc, nullptr);
     TBitmap32& layer = *doc->ImageLayer(0)->Bitmap();
-    PaintRamp(layer);
-    const std::vector<TColor32> before = PixelsOf(layer);
+    PaintDepthRamp(layer);
+    const std::vector<TColor32> before = DepthPixels(layer);
     Trigger("N16Colors2");
     const TReducedImage expected = ReduceColors(before.data(), 40, 30, 16, c.flags);
-    EXPECT_EQ(PixelsOf(layer), ExpandReduced(expected, before.data()));
-    patterns.insert(PixelsOf(layer));
-    doc->close();
+    EXPECT_EQ(DepthPixels(layer), ExpandReduced(expected, before.data()));
+    patterns.insert(DepthPixels(layer));
   }
   // Median and None share the nearest-colour mapping; the three dithers differ from it and each other.
   EXPECT_EQ(patterns.size(), 4u);
@@ -134,15 +134,15 @@ TEST_F(ColorDepthCommands, TheDitherSettingChecksItsItemOrNone) {
 TEST_F(ColorDepthCommands, TwoColorsLeavesTwoValuesPerLayerAndKeepsAlpha) {
   TChildForm* doc = NewDocument(30, 20, 2);
   ASSERT_NE(doc, nullptr);
-  const std::vector<uint32_t> alpha1 = AlphasOf(*doc->ImageLayer(1)->Bitmap());
+  const std::vector<uint32_t> alpha1 = DepthAlphas(*doc->ImageLayer(1)->Bitmap());
   Trigger("N2Colors2");
-  EXPECT_LE(RgbValues(*doc->ImageLayer(0)->Bitmap()).size(), 2u);
-  EXPECT_LE(RgbValues(*doc->ImageLayer(1)->Bitmap()).size(), 2u);
+  EXPECT_LE(DepthRgbValues(*doc->ImageLayer(0)->Bitmap()).size(), 2u);
+  EXPECT_LE(DepthRgbValues(*doc->ImageLayer(1)->Bitmap()).size(), 2u);
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "2 Colors");
   EXPECT_EQ(doc->ColorLabelTag, 0);
   EXPECT_EQ(doc->ColorLabel->width(), 81);
-  EXPECT_EQ(AlphasOf(*doc->ImageLayer(1)->Bitmap()), alpha1);
-  EXPECT_EQ(AlphasOf(*doc->ImageLayer(0)->Bitmap()), std::vector<uint32_t>(600, 255u));
+  EXPECT_EQ(DepthAlphas(*doc->ImageLayer(1)->Bitmap()), alpha1);
+  EXPECT_EQ(DepthAlphas(*doc->ImageLayer(0)->Bitmap()), std::vector<uint32_t>(600, 255u));
   EXPECT_TRUE(doc->Modified);
 }
 
@@ -155,7 +155,7 @@ TEST_F(ColorDepthCommands, WindowsColorsUseOnlyTheSixteenStandardColours) {
     vga.insert(uint32_t(DefaultPalette16[size_t(i)].peRed) << 16 | uint32_t(DefaultPalette16[size_t(i)].peGreen) << 8 |
                DefaultPalette16[size_t(i)].peBlue);
   for (int32_t i = 0; i < 2; ++i)
-    for (const uint32_t c : RgbValues(*doc->ImageLayer(i)->Bitmap())) EXPECT_TRUE(vga.count(c)) << std::hex << c;
+    for (const uint32_t c : DepthRgbValues(*doc->ImageLayer(i)->Bitmap())) EXPECT_TRUE(vga.count(c)) << std::hex << c;
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16 Colors");
   EXPECT_EQ(doc->ColorLabelTag, 1);
   EXPECT_EQ(doc->Palette->palPalEntry[9], (TPaletteEntry{255, 0, 0, 0}));
@@ -175,20 +175,20 @@ TEST_F(ColorDepthCommands, OptimizedColoursShareTheBackgroundsPaletteAndOneUndoR
     TChildForm* doc = NewDocument(40, 30, 3);
     ASSERT_NE(doc, nullptr);
     std::vector<std::vector<TColor32>> before;
-    for (int32_t i = 0; i < 3; ++i) before.push_back(PixelsOf(*doc->ImageLayer(i)->Bitmap()));
+    for (int32_t i = 0; i < 3; ++i) before.push_back(DepthPixels(*doc->ImageLayer(i)->Bitmap()));
     TBitmapLayer* active = doc->ActiveLayer;
     Trigger(c.item);
-    const std::set<uint32_t> background = RgbValues(*doc->ImageLayer(0)->Bitmap());
+    const std::set<uint32_t> background = DepthRgbValues(*doc->ImageLayer(0)->Bitmap());
     EXPECT_LE(background.size(), c.colors);
     for (int32_t i = 1; i < 3; ++i) {
-      for (const uint32_t v : RgbValues(*doc->ImageLayer(i)->Bitmap()))
+      for (const uint32_t v : DepthRgbValues(*doc->ImageLayer(i)->Bitmap()))
         EXPECT_TRUE(background.count(v)) << "layer " << i << " " << std::hex << v;
     }
     for (int32_t i = 0; i < 3; ++i) {
       std::vector<uint32_t> alpha;
       for (const TColor32 p : before[size_t(i)]) alpha.push_back(p >> 24);
-      EXPECT_EQ(AlphasOf(*doc->ImageLayer(i)->Bitmap()), alpha) << i;
-      EXPECT_NE(PixelsOf(*doc->ImageLayer(i)->Bitmap()), before[size_t(i)]) << i;
+      EXPECT_EQ(DepthAlphas(*doc->ImageLayer(i)->Bitmap()), alpha) << i;
+      EXPECT_NE(DepthPixels(*doc->ImageLayer(i)->Bitmap()), before[size_t(i)]) << i;
     }
     EXPECT_EQ(doc->ActiveLayer, active);
     EXPECT_EQ(doc->ColorLabelTag, c.code);
@@ -202,8 +202,7 @@ TEST_F(ColorDepthCommands, OptimizedColoursShareTheBackgroundsPaletteAndOneUndoR
     }
     EXPECT_EQ(palette, background);
     doc->Undo();
-    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(PixelsOf(*doc->ImageLayer(i)->Bitmap()), before[size_t(i)]) << i;
-    doc->close();
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(DepthPixels(*doc->ImageLayer(i)->Bitmap()), before[size_t(i)]) << i;
   }
 }
 
@@ -224,18 +223,18 @@ TEST_F(ColorDepthCommands, UserDefinedColoursUseTheEditedPalette) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(columns, 4);  // a 16-entry grid
   for (int32_t i = 0; i < 2; ++i)
-    for (const uint32_t v : RgbValues(*doc->ImageLayer(i)->Bitmap()))
+    for (const uint32_t v : DepthRgbValues(*doc->ImageLayer(i)->Bitmap()))
       EXPECT_TRUE(((v >> 16) & 255) == (v & 255) && ((v >> 8) & 255) == (v & 255)) << std::hex << v;
   EXPECT_EQ(doc->ColorLabelTag, 1);
 
   // Cancel changes nothing.
-  const std::vector<TColor32> before = PixelsOf(*doc->ImageLayer(0)->Bitmap());
+  const std::vector<TColor32> before = DepthPixels(*doc->ImageLayer(0)->Bitmap());
   form->RunModal = [&](QDialog& d) {
     if (auto* editor = dynamic_cast<TColorForm*>(&d)) editor->CancelBtnClick();
     return 2;
   };
   Trigger("N256UserDefinedColors1");
-  EXPECT_EQ(PixelsOf(*doc->ImageLayer(0)->Bitmap()), before);
+  EXPECT_EQ(DepthPixels(*doc->ImageLayer(0)->Bitmap()), before);
   EXPECT_EQ(doc->ColorLabelTag, 1);
 }
 
@@ -244,10 +243,10 @@ TEST_F(ColorDepthCommands, SixteenMillionColorsChangesNoPixel) {
   ASSERT_NE(doc, nullptr);
   Trigger("N2Colors2");
   std::vector<std::vector<TColor32>> before;
-  for (int32_t i = 0; i < 2; ++i) before.push_back(PixelsOf(*doc->ImageLayer(i)->Bitmap()));
+  for (int32_t i = 0; i < 2; ++i) before.push_back(DepthPixels(*doc->ImageLayer(i)->Bitmap()));
   doc->Modified = false;
   Trigger("N16MillionColors1");
-  for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(PixelsOf(*doc->ImageLayer(i)->Bitmap()), before[size_t(i)]);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(DepthPixels(*doc->ImageLayer(i)->Bitmap()), before[size_t(i)]);
   EXPECT_EQ(doc->ColorLabelTag, 4);
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
   EXPECT_TRUE(doc->Modified);
@@ -258,7 +257,7 @@ TEST_F(ColorDepthCommands, SetPaletteReducesTheViewPictureOnly) {
   ASSERT_NE(doc, nullptr);
   Trigger("N256Colors2");
   std::vector<std::vector<TColor32>> layers;
-  for (int32_t i = 0; i < 2; ++i) layers.push_back(PixelsOf(*doc->ImageLayer(i)->Bitmap()));
+  for (int32_t i = 0; i < 2; ++i) layers.push_back(DepthPixels(*doc->ImageLayer(i)->Bitmap()));
   doc->ImgView321->Bitmap()->Clear(0xFFC81E1Eu);
   form->RunModal = [&](QDialog& d) {
     auto* editor = dynamic_cast<TColorForm*>(&d);
@@ -271,7 +270,7 @@ TEST_F(ColorDepthCommands, SetPaletteReducesTheViewPictureOnly) {
   const uint32_t v = doc->ImgView321->Bitmap()->Bits()[0];
   EXPECT_NE(v, 0xFFC81E1Eu);
   EXPECT_TRUE(((v >> 16) & 255) == (v & 255) && ((v >> 8) & 255) == (v & 255)) << std::hex << v;
-  for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(PixelsOf(*doc->ImageLayer(i)->Bitmap()), layers[size_t(i)]) << i;
+  for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(DepthPixels(*doc->ImageLayer(i)->Bitmap()), layers[size_t(i)]) << i;
   EXPECT_EQ(doc->ColorLabelTag, 3);
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "256 colors");
 }

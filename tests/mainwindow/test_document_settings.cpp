@@ -18,6 +18,7 @@
 #include "palettes/tool_box.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "views/image32.h"
 
 namespace brm {
 namespace {

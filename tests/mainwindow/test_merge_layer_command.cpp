@@ -17,7 +17,7 @@
 namespace brm {
 namespace {
 
-int32_t UndoCount(const TChildForm& doc) {
+int32_t MergeUndoCount(const TChildForm& doc) {
   int32_t n = 0;
   for (const TUndoNode* node = doc.History.UndoList; node; node = node->Next) ++n;
   return n;
@@ -63,7 +63,7 @@ struct MergeLayerCommand : test::LayeredDocuments {
 };
 
 // The source: opaque red in the left half, nothing (alpha 0) in the right half.
-void HalfRed(TBitmap32& b) {
+void MergeHalfRed(TBitmap32& b) {
   for (int32_t y = 0; y < b.Height(); ++y)
     for (int32_t x = 0; x < b.Width(); ++x) b.SetPixel(x, y, x < b.Width() / 2 ? 0xFFFF0000u : 0x00FFFFFFu);
 }
@@ -71,8 +71,9 @@ void HalfRed(TBitmap32& b) {
 TEST_F(MergeLayerCommand, MergingALayerWithItselfIsRefusedAfterAnUndoState) {
   TChildForm* doc = NewDocument(10, 6, 2);
   ASSERT_NE(doc, nullptr);
-  const TBitmap32 before = *doc->ImageLayer(1)->Bitmap();
-  const int32_t undo = UndoCount(*doc);
+  TBitmap32 before;
+  before.Assign(doc->ImageLayer(1)->Bitmap());
+  const int32_t undo = MergeUndoCount(*doc);
   answer.Row = 1;
   Merge();
   EXPECT_EQ(answer.Label, "Merge Layer 1 with Layer:");
@@ -86,23 +87,24 @@ TEST_F(MergeLayerCommand, MergingALayerWithItselfIsRefusedAfterAnUndoState) {
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Caption, "Error in Merging Layer");
   EXPECT_EQ(prompts.Records[0].Text, "You may not merge the selected layer with itself.\rPlease select another layer.");
-  EXPECT_EQ(UndoCount(*doc), undo + 1);
+  EXPECT_EQ(MergeUndoCount(*doc), undo + 1);
   EXPECT_EQ(doc->ImageLayerCount(), 2);
-  for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->Pixel(x, 2), before.Pixel(x, 2));
+  for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(x, 2), before.GetPixel(x, 2));
 }
 
 TEST_F(MergeLayerCommand, NormalAtFullIntensityShowsTheOpaqueSourceAndDeletesIt) {
   TChildForm* doc = NewDocument(10, 6, 2);
   ASSERT_NE(doc, nullptr);
   TBitmapLayer* background = doc->ImageLayer(0);
-  const TBitmap32 before = *background->Bitmap();
-  HalfRed(*doc->ImageLayer(1)->Bitmap());
+  TBitmap32 before;
+  before.Assign(background->Bitmap());
+  MergeHalfRed(*doc->ImageLayer(1)->Bitmap());
   answer.Row = 0;
   Merge();
   ASSERT_EQ(doc->ImageLayerCount(), 1);
   EXPECT_EQ(doc->ActiveLayer, background);
   for (int32_t x = 0; x < 10; ++x)
-    EXPECT_EQ(background->Bitmap()->Pixel(x, 3), x < 5 ? 0xFFFF0000u : before.Pixel(x, 3)) << x;
+    EXPECT_EQ(background->Bitmap()->GetPixel(x, 3), x < 5 ? 0xFFFF0000u : before.GetPixel(x, 3)) << x;
   EXPECT_TRUE(doc->Modified);
 }
 
@@ -114,8 +116,9 @@ TEST_F(MergeLayerCommand, DeletionErasesWhereTheSourceHasPixels) {
     TChildForm* doc = NewDocument(10, 6, 3);
     ASSERT_NE(doc, nullptr);
     doc->Host()->Settings().PaperColor = 0xFF996633u;
-    const TBitmap32 target = *doc->ImageLayer(row)->Bitmap();
-    HalfRed(*doc->ImageLayer(2)->Bitmap());
+    TBitmap32 target;
+    target.Assign(doc->ImageLayer(row)->Bitmap());
+    MergeHalfRed(*doc->ImageLayer(2)->Bitmap());
     answer = {};
     answer.Row = row;
     answer.Style = 1;
@@ -124,15 +127,14 @@ TEST_F(MergeLayerCommand, DeletionErasesWhereTheSourceHasPixels) {
     ASSERT_EQ(doc->ImageLayerCount(), 3);  // kept, and still the active layer
     EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(2));
     for (int32_t x = 0; x < 10; ++x) {
-      const TColor32 p = doc->ImageLayer(row)->Bitmap()->Pixel(x, 1);
+      const TColor32 p = doc->ImageLayer(row)->Bitmap()->GetPixel(x, 1);
       if (x >= 5)
-        EXPECT_EQ(p, target.Pixel(x, 1)) << x;
+        EXPECT_EQ(p, target.GetPixel(x, 1)) << x;
       else if (row == 0)
         EXPECT_EQ(p, 0x00996633u) << x;
       else
-        EXPECT_EQ(p, target.Pixel(x, 1) & 0x00FFFFFFu) << x;
+        EXPECT_EQ(p, target.GetPixel(x, 1) & 0x00FFFFFFu) << x;
     }
-    doc->close();
   }
 }
 
@@ -152,7 +154,8 @@ TEST_F(MergeLayerCommand, BlendStylesCopyTheSourceIntoTransparentPixelsAndKeepTh
         target.SetPixel(x, y, (x == 0 ? 0u : x == 1 ? 200u : 40u) << 24 | 0x204060u);
         source.SetPixel(x, y, (x < 6 ? 120u : 0u) << 24 | 0xC08020u);
       }
-    const TBitmap32 before = target;
+    TBitmap32 before;
+    before.Assign(&target);
     answer = {};
     answer.Row = 1;
     answer.Style = style;
@@ -160,31 +163,32 @@ TEST_F(MergeLayerCommand, BlendStylesCopyTheSourceIntoTransparentPixelsAndKeepTh
     Merge();
     ASSERT_EQ(doc->ImageLayerCount(), 2);
     for (int32_t x = 0; x < 8; ++x) {
-      TColor32 expected = before.Pixel(x, 2);
+      TColor32 expected = before.GetPixel(x, 2);
       if (x < 6) {
         if (x == 0) expected = 0x78C08020u;
         LayerBlendProc(style)(0x78C08020u, expected, 200);
         expected = (expected & 0x00FFFFFFu) | (x == 1 ? 200u : 120u) << 24;
       }
-      EXPECT_EQ(target.Pixel(x, 2), expected) << x;
+      EXPECT_EQ(target.GetPixel(x, 2), expected) << x;
     }
-    doc->close();
   }
 }
 
 TEST_F(MergeLayerCommand, OnlyTheActiveDocumentChanges) {
   TChildForm* other = NewDocument(10, 6, 2);
   ASSERT_NE(other, nullptr);
-  const TBitmap32 otherBackground = *other->ImageLayer(0)->Bitmap();
+  TBitmap32 otherBackground;
+  otherBackground.Assign(other->ImageLayer(0)->Bitmap());
   TChildForm* doc = NewDocument(10, 6, 3);
   ASSERT_NE(doc, nullptr);
-  HalfRed(*doc->ImageLayer(2)->Bitmap());
+  MergeHalfRed(*doc->ImageLayer(2)->Bitmap());
   answer.Row = 0;
   Merge();
   EXPECT_EQ(doc->ImageLayerCount(), 2);
-  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->Pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(0, 0), 0xFFFF0000u);
   ASSERT_EQ(other->ImageLayerCount(), 2);
-  for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(other->ImageLayer(0)->Bitmap()->Pixel(x, 0), otherBackground.Pixel(x, 0));
+  for (int32_t x = 0; x < 10; ++x)
+    EXPECT_EQ(other->ImageLayer(0)->Bitmap()->GetPixel(x, 0), otherBackground.GetPixel(x, 0));
 
   // Cancel changes nothing.
   form->RunModal = [](QDialog&) { return 2; };

@@ -37,12 +37,12 @@ const std::vector<TChannelSpec>& ChannelsOf(TChannelSet set) {
 
 bool ChannelsInColour(TChannelSet set) { return set == TChannelSet::RgbColor || set == TChannelSet::Hsv; }
 
-std::vector<TBitmap32> SplitChannels(const TBitmap32& source, TChannelSet set) {
+std::vector<std::unique_ptr<TBitmap32>> SplitChannels(const TBitmap32& source, TChannelSet set) {
   const QImage image = Picture24(source);
-  std::vector<TBitmap32> out;
+  std::vector<std::unique_ptr<TBitmap32>> out;
   for (const TChannelSpec& channel : ChannelsOf(set)) {
-    out.emplace_back();
-    TakeOpaque(ExtractChannel(channel.Code, ChannelsInColour(set), false, image), out.back());
+    out.push_back(std::make_unique<TBitmap32>());
+    TakeOpaque(ExtractChannel(channel.Code, ChannelsInColour(set), false, image), *out.back());
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ const std::vector<TChannelSpec>& ChannelsOf(TChannelSet set);
 bool ChannelsInColour(TChannelSet set);
 
 // The channel pictures of the source's colours (alpha ignored), each opaque and of its size.
-std::vector<TBitmap32> SplitChannels(const TBitmap32& source, TChannelSet set);
+std::vector<std::unique_ptr<TBitmap32>> SplitChannels(const TBitmap32& source, TChannelSet set);
 
 // The three combinations of "Combine Color Channels" and their combination modes.
 enum class TCombineMode : int32_t { Rgb = 0, Hsv = 4, Cmyk = 10 };
