@@ -159,8 +159,10 @@ void BM_MergeMultiply_MagickCore(benchmark::State& state) {
 void BM_MergeMultiply_VipsComposite2(benchmark::State& state) {
   peers::Init();
   const auto image = [](const TBitmap32& b) {
+    // Blue, green, red and alpha bytes: the channel order does not change a multiply.
     return vips::VImage::new_from_memory(const_cast<uint32_t*>(b.Bits()), size_t(kW) * kH * 4, kW, kH, 4,
-                                         VIPS_FORMAT_UCHAR);
+                                         VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
   };
   const vips::VImage base = image(Opaque(false)), overlay = image(Opaque(true));
   for (auto _ : state) peers::VipsToMemory(base.composite2(overlay, VIPS_BLEND_MODE_MULTIPLY));
