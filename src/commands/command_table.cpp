@@ -1,5 +1,6 @@
 #include "commands/command_table.h"
 
+#include "commands/color_depth_commands.h"
 #include "document/edit_target.h"
 
 namespace brm {
@@ -10,8 +11,8 @@ bool ActiveDocumentOpen(const TCommandState& state) { return state.Active != nul
 const std::vector<TCommand>& CommandTable() {
   static const std::vector<TCommand> table = [] {
     std::vector<TCommand> all;
-    for (auto rows : {FileMenuCommands, EditMenuCommands, PictureMenuCommands, LayerMenuCommands, EffectsMenuCommands,
-                      ToolsMenuCommands, HelpMenuCommands, ToolBarCommands, HiddenKeyCommands}) {
+    for (auto rows : {FileMenuCommands, EditMenuCommands, PictureMenuCommands, ColorMenuCommands, LayerMenuCommands,
+                      EffectsMenuCommands, ToolsMenuCommands, HelpMenuCommands, ToolBarCommands, HiddenKeyCommands}) {
       const std::vector<TCommand> part = rows();
       all.insert(all.end(), part.begin(), part.end());
     }

@@ -12,6 +12,7 @@
 
 #include "document/document_saving.h"
 #include "raster/bitmap32.h"
+#include "raster/palette.h"
 
 class QDialog;
 class QWidget;
@@ -124,6 +125,27 @@ class TCommandHost {
   virtual void SetShowTipsAtStart(bool on) = 0;
   virtual bool IsFirstActivation() const = 0;
   virtual void ClearFirstActivation() = 0;
+
+  // The dither choice of Picture > "Dithering Options" (the Dithermethod setting: 0 None,
+  // 1 Burkes, 2 Bayer, 3 Floyd, 4 Median; another value checks none of the items). Choosing one
+  // checks its item and unchecks the other four.
+  virtual int32_t DitherMethod() const { return 1; }
+  virtual void SetDitherMethod(int32_t method) { (void)method; }
+  // The palette editor for a palette of the user's (16 or 256 entries; 0 keeps the size the
+  // document's colour depth gives): true on OK with the edited palette.
+  virtual bool ChooseUserPalette(int32_t size, TPaletteEntries& chosen) {
+    (void)size, (void)chosen;
+    return false;
+  }
+  // A new document window of the picture (copied, made 24-bit opaque) in one layer of that name,
+  // captioned as given, with the colour-depth code and its label, 90 dots per inch, the program
+  // palette as its own, made and shown as a duplicated document; modified as asked. nullptr
+  // when the host makes no documents.
+  virtual TEditTarget* NewPictureDocument(const TBitmap32& picture, const std::string& layerName,
+                                          const std::string& caption, int32_t depthCode, bool modified) {
+    (void)picture, (void)layerName, (void)caption, (void)depthCode, (void)modified;
+    return nullptr;
+  }
 };
 
 // What an enabling rule reads.
@@ -146,6 +168,8 @@ struct TCommand {
   bool (*Visible)(const TCommandState& state);  // nullptr: always shown
   bool SeparatorBefore;                         // a menu separator goes before the command
   bool Submenu;  // the row is a sub-menu: the rows of its place (Paste) or the main window (Reopen) fill it
+  const char* Parent = nullptr;  // the Name of the sub-menu row it sits in; nullptr: the place's menu
+  bool Checkable = false;        // a check item (the host keeps its check mark)
 };
 
 // Every command, place by place, each place's rows in their order on the screen.

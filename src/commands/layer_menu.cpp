@@ -2,6 +2,7 @@
 // kept values and, on OK, makes the layer's drop shadow behind a modal progress window; Remove
 // Shadow frees the shadow picture and keeps its values. Neither records an undo state.
 #include "commands/command_table.h"
+#include "commands/merge_layer_command.h"
 #include "document/document_host.h"
 #include "document/document_saving.h"
 #include "document/edit_target.h"
@@ -78,6 +79,8 @@ std::vector<TCommand> LayerMenuCommands() {
        ActiveLayerTakesShadow, nullptr, false, false},
       {"RemoveShadowfromSelectedLayer1", TCommandPlace::Layer, "Remove Shadow from Selected Layer", nullptr, nullptr,
        RemoveShadowfromSelectedLayer1Click, ActiveLayerHasShadow, nullptr, false, false},
+      {"MergeSelectedLayer1", TCommandPlace::Layer, "Merge  Selected  Layer", nullptr, nullptr,
+       MergeSelectedLayer1Click, ActiveDocumentOpen, nullptr, false, false},
   };
 }
 

@@ -280,6 +280,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   std::string SizeText() const override;
   std::string ColorText() const override;
   int32_t ColorDepthCode() const override { return ColorLabelTag; }
+  void SetColorDepthCode(int32_t code) override;
+  void SetDocumentPalette(const TPaletteEntries& entries) override;
   TPoint RulerDpi() const override;
   std::vector<TBitmapLayer*> PictureObjects() const override;
 

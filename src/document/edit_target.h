@@ -22,6 +22,7 @@
 #include "raster/geometry.h"
 #include "raster/layers.h"
 #include "raster/paint_context.h"
+#include "raster/palette.h"
 #include "raster/rubberband_layer.h"
 
 namespace brm {
@@ -103,6 +104,11 @@ class TEditTarget {
   virtual std::string SizeText() const = 0;
   virtual std::string ColorText() const = 0;
   virtual int32_t ColorDepthCode() const = 0;
+  // Sets the colour-depth code and its label ("2 Colors", "16 Colors", "256 colors" for 2 and 3,
+  // "16M Colors"), 81 pixels wide.
+  virtual void SetColorDepthCode(int32_t code) { (void)code; }
+  // The document's own palette takes the entries.
+  virtual void SetDocumentPalette(const TPaletteEntries& entries) { (void)entries; }
   // The dots per inch of the document's rulers, across (X) and down (Y).
   virtual TPoint RulerDpi() const = 0;
   // The selected picture objects (object layers of kind 0, a bitmap, or 15, a text) of the

@@ -59,4 +59,16 @@ std::string TChildForm::FileName() const { return windowTitle().toStdString(); }
 std::string TChildForm::SizeText() const { return SizeLabel->text().toStdString(); }
 std::string TChildForm::ColorText() const { return ColorLabel->text().toStdString(); }
 
+void TChildForm::SetColorDepthCode(int32_t code) {
+  static const char* const labels[] = {"2 Colors", "16 Colors", "256 colors", "256 colors", "16M Colors"};
+  ColorLabelTag = code;
+  if (code >= 0 && code <= 4) ColorLabel->setText(labels[code]);
+  ColorLabel->setFixedWidth(81);
+}
+
+void TChildForm::SetDocumentPalette(const TPaletteEntries& entries) {
+  if (!Palette) Palette = std::make_shared<TLogPalette>();
+  Palette->palPalEntry.assign(entries.begin(), entries.end());
+}
+
 }  // namespace brm

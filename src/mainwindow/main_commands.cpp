@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <map>
 
 #include "commands/album_command.h"
 #include "commands/file_menu.h"
@@ -263,13 +264,19 @@ QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
 void TMainForm::BuildCommands() {
   const std::vector<TCommand>& table = CommandTable();
   commandActions_.assign(table.size(), nullptr);
+  std::map<std::string, QMenu*> submenus;
   for (size_t i = 0; i < table.size(); ++i) {
     const TCommand& c = table[i];
     QAction* action = nullptr;
+    QMenu* menu = CommandMenu(c.Place);
+    if (c.Parent) {
+      const auto parent = submenus.find(c.Parent);
+      menu = parent == submenus.end() ? nullptr : parent->second;
+    }
     if (c.Place == TCommandPlace::ToolBar) {
       if (c.SeparatorBefore) ToolBar1->addSeparator();
       action = ToolBar1->addAction(c.Caption);
-    } else if (QMenu* menu = CommandMenu(c.Place)) {
+    } else if (menu) {
       if (c.SeparatorBefore) menu->addSeparator();
       if (c.Submenu) {
         auto* sub = new QMenu(c.Caption, this);
@@ -277,9 +284,11 @@ void TMainForm::BuildCommands() {
         if (std::string(c.Name) == "Reopen1") Reopen1 = sub;
         if (std::string(c.Name) == "Paste1") Paste1 = sub;
         if (std::string(c.Name) == "PasteFrom1") PasteFrom1 = sub;
+        submenus[c.Name] = sub;
         action = sub->menuAction();
       } else {
         action = menu->addAction(c.Caption);
+        action->setCheckable(c.Checkable);
       }
     }
     if (!action) continue;
@@ -317,6 +326,11 @@ void TMainForm::BuildCommands() {
                                                        {"CreateExecutableLibrary1", &CreateExecutableLibrary1},
                                                        {"Restore1", &Restore1},
                                                        {"SetPalette1", &SetPalette1},
+                                                       {"None1", &None1},
+                                                       {"Burkes1", &Burkes1},
+                                                       {"Bayer1", &Bayer1},
+                                                       {"Floyd1", &Floyd1},
+                                                       {"Median1", &Median1},
                                                        {"ToolButton1", &ToolButton1},
                                                        {"ToolButton2", &ToolButton2},
                                                        {"ToolButton4", &ToolButton4},

@@ -278,6 +278,7 @@ void TMainForm::LoadSettings() {
   ReadSettings(section, Environment(), *this);
   ApplySettings();
   ApplyFrameSettings();
+  SetDitherMethod(Dithermethod);
   try {
     if (FileExistsAny(InterfaceCursors)) LoadInterfaceCursors(CursorIndex);
   } catch (const std::exception& e) {

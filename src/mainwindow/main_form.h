@@ -41,6 +41,7 @@ class TspSkinOpenPictureDialog;
 class TMainDocumentHost;
 class TMainPaintingHost;
 struct TOpenerEnvironment;
+struct TPaletteEditorStart;
 
 // What the Open command asks of a file chooser: set before, read after a true answer.
 struct TOpenRequest {
@@ -121,6 +122,17 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // editor for the active document of 2 to 256 colours; on OK its picture is reduced to the
   // edited palette, which becomes the document's.
   void SetPalette1Click() override;
+  bool ChooseUserPalette(int32_t size, TPaletteEntries& chosen) override;
+  // What the palette editor reads of the main window and the active document.
+  TPaletteEditorStart PaletteEditorStart() const;
+  // Picture > "Dithering Options": the five check items ("Median" hidden); the checked one is the
+  // Dithermethod setting.
+  QAction *None1 = nullptr, *Burkes1 = nullptr, *Bayer1 = nullptr, *Floyd1 = nullptr, *Median1 = nullptr;
+  int32_t DitherMethod() const override { return Dithermethod; }
+  void SetDitherMethod(int32_t method) override;
+  // A channel or combined document: see TCommandHost.
+  TEditTarget* NewPictureDocument(const TBitmap32& picture, const std::string& layerName, const std::string& caption,
+                                  int32_t depthCode, bool modified) override;
   // Edit > Paste as new Image: a new 100 x 100 untitled document of paper colour, holding the
   // clipboard's picture when there is one.
   void PasteasnewImage1Click() override;

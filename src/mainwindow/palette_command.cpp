@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codecs/color_quantize.h"
+#include "commands/color_depth_commands.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
 #include "palettes/palette_editor.h"
@@ -17,26 +18,11 @@ namespace brm {
 
 namespace {
 
-// The reduction flags of the dither choice (0 None, 1 Burkes, 2 Bayer, 3 Floyd, 4 Median).
-int DitherFlags(int32_t method) {
-  switch (method) {
-    case 1: return rfBurkes;
-    case 2: return rfBayer;
-    case 3: return rfFloyd;
-    case 4: return rfMedian;
-    default: return rfNoDither;
-  }
-}
-
 // The view picture reduced to the first `count` entries of the palette, alpha kept.
 void ReduceViewToPalette(TChildForm& doc, const TPaletteEntries& entries, int32_t count, int flags) {
   TBitmap32* view = doc.ImgView321->Bitmap();
   if (view->Empty()) return;
-  std::vector<uint32_t> palette;
-  for (int32_t i = 0; i < count; ++i) {
-    const TPaletteEntry& e = entries[size_t(i)];
-    palette.push_back(0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
-  }
+  const std::vector<uint32_t> palette = PaletteColors(entries, count);
   const TReducedImage reduced = ReduceToPalette(view->Bits(), view->Width(), view->Height(), palette, flags);
   const std::vector<uint32_t> pixels = ExpandReduced(reduced, view->Bits());
   std::copy(pixels.begin(), pixels.end(), view->Bits());
@@ -44,13 +30,29 @@ void ReduceViewToPalette(TChildForm& doc, const TPaletteEntries& entries, int32_
 
 }  // namespace
 
-void TMainForm::SetPalette1Click() {
+TPaletteEditorStart TMainForm::PaletteEditorStart() const {
   TChildForm* doc = ActiveDocument();
   TPaletteEditorStart start;
   if (auto* box = dynamic_cast<TDockableForm*>(DockableForm))
     start.SelectedIndex = box->LastPickedEntry >= 0 ? box->LastPickedEntry : 256;
   start.DocumentColorDepth = doc ? doc->ColorLabelTag : -1;
-  TColorForm editor(start, this);
+  return start;
+}
+
+bool TMainForm::ChooseUserPalette(int32_t size, TPaletteEntries& chosen) {
+  TColorForm editor(PaletteEditorStart(), this);
+  if (size == 16 || size == 256) editor.SetPaletteSize(size);
+  editor.PalDir = TMainSettings::PalDir;
+  const int result = RunDialog(editor);
+  TMainSettings::PalDir = editor.PalDir;
+  if (result != 1) return false;
+  chosen = editor.ChosenPalette();
+  return true;
+}
+
+void TMainForm::SetPalette1Click() {
+  TChildForm* doc = ActiveDocument();
+  TColorForm editor(PaletteEditorStart(), this);
   // Only documents of 16 or 256 colours take a palette of the user's.
   if (!doc || doc->ColorLabelTag < 1 || doc->ColorLabelTag > 3) return;
   editor.PalDir = TMainSettings::PalDir;

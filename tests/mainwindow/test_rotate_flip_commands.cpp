@@ -2,6 +2,7 @@
 // step and keeps its alpha, the flips act on the active layer, a floating cut-out keeps its
 // top-left corner, and the dialog previews the background layer.
 #include <QCheckBox>
+#include <QLabel>
 #include <QSlider>
 
 #include "commands/rotation_bar.h"
