@@ -15,6 +15,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "publish/batch/convert_form.h"
+#include "views/image32.h"
 
 namespace brm {
 namespace {

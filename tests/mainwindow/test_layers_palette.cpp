@@ -3,10 +3,12 @@
 // the hidden keys that the tool box and every document take.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "document/animation_frames.h"
