@@ -512,6 +512,20 @@ std::string FileFilter(TFileFilter filter) {
     // Web pages show the pictures browsers show.
     case TFileFilter::WebImageSelector: return "Image files|" + Masks(TFormatList::WebImages, ' ') + ";" + all + ";";
     case TFileFilter::WebImageDialog: return "Image files|" + Masks(TFormatList::WebImages, ';') + ";|" + all;
+    case TFileFilter::PasteFromSelector:
+      return "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS "
+             "*.IMG *.DXF *.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM "
+             "*.PSD *.CUT *.FAX;Animation Files (AVI,GIF)|*.AVI *.GIF;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;"
+             "BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;" +
+             all + ";";
+    case TFileFilter::PasteFromDialog:
+      return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN;*.WMF;*.PCD;*.AVI;*.ICO;"
+             "*.JPEG;*.DIB;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|Animation files (AVI,GIF)|*.AVI;*.GIF|" +
+             all;
+    case TFileFilter::PasteFromTransparentDialog:
+      return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN|Animation files "
+             "(AVI,GIF)|*.AVI;*.GIF|" +
+             all;
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

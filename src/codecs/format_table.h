@@ -252,30 +252,33 @@ std::string DefaultSaveExtension(int32_t setting);
 
 // The file-type texts of the open and save dialogs, as the commands hand them over.
 enum class TFileFilter : uint8_t {
-  EditorSelector,        // File > Open, the program's own selector
-  EditorPictureDialog,   // File > Open, the picture dialog
-  ConversionSelector,    // New animation and Open Image after Resizing, the program's own selector
-  DivideSelector,        // Open Image as Animation, the program's own selector
-  NewAnimationDialog,    // New animation from image, the picture dialog
-  ResizeDialog,          // Open Image after Resizing, the picture dialog
-  DivideDialog,          // Open Image as Animation, the picture dialog
-  SlideSelector,         // the album builder's pictures, the program's own selector
-  SlideDialog,           // the album builder's pictures, the picture dialog
-  PictureDialogDefault,  // the picture dialog's own list
-  MailSelector,          // the e-mail dialog's attachments, the program's own selector
-  MailDialog,            // the e-mail dialog's attachments, the picture dialog
-  PaletteSelector,       // the palette editor's Load Palette, the program's own selector
-  PaletteDialog,         // the palette editor's Load Palette, the picture dialog
-  PaletteSaveSelector,   // the palette editor's Save Palette, the program's own selector
-  PaletteSaveDialog,     // the palette editor's Save Palette, the picture dialog
-  ConvertSelector,       // the batch conversion's pictures, the program's own selector
-  ConvertDialog,         // the batch conversion's pictures, the picture dialog
-  PageExportSelector,    // the page layout's Export, the program's own selector
-  PageExportDialog,      // the page layout's Export, the picture dialog
-  LibraryIconSelector,   // the clip-art library's Add: icons, cursors and program files
-  LibraryFileSelector,   // the clip-art library's Load: icon libraries
-  WebImageSelector,      // the web effects' pictures, the program's own selector
-  WebImageDialog,        // the web effects' pictures, the picture dialog
+  EditorSelector,              // File > Open, the program's own selector
+  EditorPictureDialog,         // File > Open, the picture dialog
+  ConversionSelector,          // New animation and Open Image after Resizing, the program's own selector
+  DivideSelector,              // Open Image as Animation, the program's own selector
+  NewAnimationDialog,          // New animation from image, the picture dialog
+  ResizeDialog,                // Open Image after Resizing, the picture dialog
+  DivideDialog,                // Open Image as Animation, the picture dialog
+  SlideSelector,               // the album builder's pictures, the program's own selector
+  SlideDialog,                 // the album builder's pictures, the picture dialog
+  PictureDialogDefault,        // the picture dialog's own list
+  MailSelector,                // the e-mail dialog's attachments, the program's own selector
+  MailDialog,                  // the e-mail dialog's attachments, the picture dialog
+  PaletteSelector,             // the palette editor's Load Palette, the program's own selector
+  PaletteDialog,               // the palette editor's Load Palette, the picture dialog
+  PaletteSaveSelector,         // the palette editor's Save Palette, the program's own selector
+  PaletteSaveDialog,           // the palette editor's Save Palette, the picture dialog
+  ConvertSelector,             // the batch conversion's pictures, the program's own selector
+  ConvertDialog,               // the batch conversion's pictures, the picture dialog
+  PageExportSelector,          // the page layout's Export, the program's own selector
+  PageExportDialog,            // the page layout's Export, the picture dialog
+  LibraryIconSelector,         // the clip-art library's Add: icons, cursors and program files
+  LibraryFileSelector,         // the clip-art library's Load: icon libraries
+  WebImageSelector,            // the web effects' pictures, the program's own selector
+  WebImageDialog,              // the web effects' pictures, the picture dialog
+  PasteFromSelector,           // Edit > Paste From, the program's own selector
+  PasteFromDialog,             // Edit > Paste From > Image - Standard, the picture dialog
+  PasteFromTransparentDialog,  // Edit > Paste From > Image - Transparent, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "codecs/format_table.h"
 #include "commands/edit_menu.h"
 #include "commands/selection_spinners.h"
 #include "document/child_form.h"
@@ -56,20 +57,8 @@ class TMouseUpWatcher : public QObject {
   std::function<void(Qt::MouseButton)> onUp_;
 };
 
-// The file choosers' texts of Paste From.
-const char* const kPasteFromSelectorFilter =
-    "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS *.IMG *.DXF "
-    "*.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM *.PSD *.CUT *.FAX;"
-    "Animation Files (AVI,GIF)|*.AVI *.GIF;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;"
-    "BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
-const char* const kStandardPatterns =
-    "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN;*.WMF;*.PCD;*.AVI;*.ICO;*.JPEG;*.DIB;*.RLE;"
-    "*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|";
-const char* const kTransparentPatterns = "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN|";
-
 std::string PasteFromDialogFilter(bool transparent) {
-  return std::string("Image files") + (transparent ? kTransparentPatterns : kStandardPatterns) + "Animation files" +
-         " (AVI,GIF)|*.AVI;*.GIF|" + "All files" + " (*.*)|*.*";
+  return FileFilter(transparent ? TFileFilter::PasteFromTransparentDialog : TFileFilter::PasteFromDialog);
 }
 
 }  // namespace
@@ -328,7 +317,9 @@ void TMainForm::Transparent1Click() { PasteFromFile(true); }
 
 void TMainForm::PasteFromFile(bool transparent) {
   std::vector<std::string> names;
-  if (!ChoosePictures(false, kPasteFromSelectorFilter, PasteFromDialogFilter(transparent), false, names)) return;
+  if (!ChoosePictures(false, FileFilter(TFileFilter::PasteFromSelector), PasteFromDialogFilter(transparent), false,
+                      names))
+    return;
   for (const std::string& name : names) {
     if (!QFileInfo(QString::fromStdString(name)).isFile()) {
       ShowAlert("Error", "Unable to open file " + name);
@@ -342,7 +333,8 @@ void TMainForm::PasteFromFile(bool transparent) {
       params.GifFillColor = params.PngBackground = OpaqueOfWinColor(PaperColor);
       params.IconBackground = OpaqueOfWinColor(PaperColor) & 0x00FFFFFFu;
       // A GIF's transparent pixels keep its own transparent colour, so that it can be the key.
-      const bool gif = UpperExtension(name) == ".GIF";
+      const TPictureFormat* format = FormatOfExtension(UpperExtension(name));
+      const bool gif = format && format->Id == TFormatId::Gif;
       if (gif) {
         ReadImageParams(name, params);
         if (params.GifTransparent) params.GifFillColor = params.GifTransparentColor | 0xFF000000u;
