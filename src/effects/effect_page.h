@@ -11,9 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/exceptions.h"
 #include "raster/bitmap32.h"
 
 namespace brm {
+
+// A control name that the page does not have.
+class EArgumentError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // The images the effects dialog keeps while it is open.
 struct TEffectImages {
@@ -64,6 +71,7 @@ struct TEffectControl {
   bool Redraws = true;             // a change redraws the preview
   bool Visible = true;             // shown when the page is first built
   std::string Group;               // the group box the control sits in, shown or hidden as one; empty: none
+  int32_t Default2 = 0;            // swatches only: the second colour (Name + ".Color2")
 };
 
 // The control values a routine reads, by control name.
@@ -127,6 +135,9 @@ struct TEffectPage {
   // A push button that works on the pictures at once (the dialog repaints afterwards and leaves
   // Undo, Redo and OK as they are); may be empty.
   std::function<void(const std::string& button, TEffectImages& images, const TEffectValues& values)> OnButton;
+  // Runs when the page is shown, after the page base is set: texts that depend on the picture
+  // (the colour count of "Reduce Colors"); may be empty.
+  std::function<void(const TEffectImages& images, TEffectPageState& state)> OnEnter;
 };
 
 // The behaviour of the page with this caption (exact, case matters); nullptr when none is known.

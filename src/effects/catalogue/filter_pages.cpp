@@ -1,0 +1,249 @@
+// The neighbourhood pages: blur, bump, contour, melt, motion, oil paint, sharpen and the user's
+// own 5 x 5 filter.
+#include <algorithm>
+#include <string>
+
+#include "effects/catalogue/page_helpers.h"
+#include "effects/catalogue/pages.h"
+#include "raster/color_correction.h"
+#include "raster/effects.h"
+
+namespace brm {
+
+using namespace effect_pages;
+
+namespace {
+
+constexpr int32_t kBumpKernel[25] = {0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, -2, 0, 0, 0, 0, 0, 0};
+constexpr int32_t kContourKernel[25] = {0,  0, 0, 0,  0,  0,  -6, -2, -6, 0, 0, -1, 32,
+                                        -1, 0, 0, -6, -2, -6, 0,  0,  0,  0, 0, 0};
+
+// The effects dialog's gauge as the melt routine reports to it.
+class TContextGauge : public TEffectGauge {
+ public:
+  explicit TContextGauge(const TEffectContext& context) : context_(context) {}
+  void SetMaxValue(int32_t value) override {
+    max_ = value;
+    position_ = 0;
+    Report();
+  }
+  void AddProgress(int32_t steps) override {
+    position_ += steps;
+    Report();
+  }
+
+ private:
+  void Report() {
+    if (context_.Gauge) context_.Gauge(position_, max_);
+  }
+  const TEffectContext& context_;
+  int32_t max_ = 0, position_ = 0;
+};
+
+// The "Bump" page's light or filter on `dst` from `work`; lengths already scaled.
+void RunBump(TBitmap32& dst, TBitmap32& work, const TEffectValues& v, int32_t mx, int32_t my, int32_t w, int32_t h,
+             bool preview) {
+  if (v.Int("RadioButton2")) {
+    if (preview && (w <= 0 || h <= 0)) return;
+    BumpLight(dst, work, mx, my, w, h, v.Int("TrackBar15"), 0, 0, dst.Width() - 1, dst.Height() - 1,
+              SwatchColor(v, "MVShape5"), false);
+  } else {
+    Convolve(dst, work, kBumpKernel, 1, 0);
+  }
+}
+
+// The "Motion" page's mode: 1 zoom, 2 radial, 0 linear.
+int32_t MotionMode(const TEffectValues& v) {
+  if (v.Int("ZoomButton")) return 1;
+  if (v.Int("RadialButton")) return 2;
+  return 0;
+}
+
+// The motion trail: copies of `copy` blended over `dst` (`scratch` for the radial turns). Each
+// copy is laid at a weight that lets the trail show through without burying the picture.
+void RunMotion(TBitmap32& dst, TBitmap32& copy, TBitmap32& scratch, const TEffectValues& v) {
+  const int32_t amount = v.Int("MotionBar");
+  copy.SetDrawMode(dmBlend);
+  copy.SetMasterAlpha(uint32_t(std::max(16, 255 / (amount + 1))));
+  MotionBlur(dst, copy, scratch, amount, v.Int("anglebar"), MotionMode(v));
+}
+
+void ReadUserKernel(const TEffectValues& v, int32_t kernel[25]) {
+  for (int32_t i = 0; i < 25; ++i) kernel[i] = v.Int("SpinEdit" + std::to_string(3 + i));
+}
+
+}  // namespace
+
+TEffectPage BlurPage() {
+  TEffectPage page;
+  page.Caption = "Blur";
+  page.FiltersAlphaFirst = true;
+  page.Controls = {
+      Bar("blurbar", "Blur", 1, 10, 1, {}, false),
+      Combo("ComboBox9", "Bevel Style:",
+            {"None", "Inside Rectangle", "Outside Rectangle", "Inside Ellipse", "Outside Ellipse"}, 0, false),
+      Bar("GaugeBar3", "Bevel Offset:", 1, 100, 1, {}, false)};
+  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
+    Blur(target, images.Work, v.Int("blurbar"), v.Int("ComboBox9"), v.Int("GaugeBar3"));
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
+    Blur(images.Preview, images.Work, v.Int("blurbar"), v.Int("ComboBox9"), v.Int("GaugeBar3"));
+  };
+  return page;
+}
+
+TEffectPage BumpPage() {
+  TEffectPage page;
+  page.Caption = "Bump";
+  page.Controls = {Radio("RadioButton1", "Use bump filter", "BumpMode", true),
+                   Radio("RadioButton2", "Use light source", "BumpMode", false),
+                   InGroup(Swatch("MVShape5", "Light color", 0xFFFFFF, 0x000000), "GroupBox1"),
+                   InGroup(Spin("SpinEdit1", "Width", 1, 10000, 100), "GroupBox1"),
+                   InGroup(Spin("SpinEdit2", "Height", 1, 10000, 100), "GroupBox1"),
+                   InGroup(FreeSpin("SpinEdit29", "Middle X"), "GroupBox1"),
+                   InGroup(FreeSpin("SpinEdit30", "Middle Y"), "GroupBox1"),
+                   InGroup(Bar("TrackBar15", "Color Intensity", 1, 100, 1), "GroupBox1")};
+  for (auto& c : page.Controls)
+    if (c.Group == "GroupBox1") c.Visible = false;
+  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
+    RunBump(target, images.Work, v, v.Int("SpinEdit29"), v.Int("SpinEdit30"), v.Int("SpinEdit1"), v.Int("SpinEdit2"),
+            false);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
+    RunBump(images.Preview, images.Work, v, ScaleX(images, v.Int("SpinEdit29")), ScaleY(images, v.Int("SpinEdit30")),
+            ScaleX(images, v.Int("SpinEdit1")), ScaleY(images, v.Int("SpinEdit2")), true);
+  };
+  page.OnChange = [](const std::string&, TEffectPageState& state) {
+    state.Visible["GroupBox1"] = state.Values.Int("RadioButton2") != 0;
+  };
+  return page;
+}
+
+TEffectPage ContourPage() {
+  TEffectPage page;
+  page.Caption = "Contour";
+  page.Controls = {Bar("trackbar10", "Contour Amount", 0, 300, 0), Bar("trackbar11", "Density", 1, 20, 1),
+                   Radios("RadioGroup4", "BackGround Color", {"Black", "White"}, 0)};
+  auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v) {
+    const int32_t amount = v.Int("trackbar10");
+    Convolve(dst, src, kContourKernel, v.Int("trackbar11"), v.Int("RadioGroup4") == 0 ? -amount : amount);
+  };
+  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
+    run(target, images.Work, v);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
+    run(images.Preview, images.Work, v);
+  };
+  return page;
+}
+
+TEffectPage MeltPage() {
+  TEffectPage page;
+  page.Caption = "Melt";
+  page.Controls = {Bar("GaugeBar2", "Melt", 1, 40, 15)};
+  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext& context) {
+    TContextGauge gauge(context);
+    Melt(target, images.Work, v.Int("GaugeBar2"), &gauge);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
+    Melt(images.Preview, images.Work, v.Int("GaugeBar2"), nullptr);
+  };
+  return page;
+}
+
+TEffectPage MotionPage() {
+  TEffectPage page;
+  page.Caption = "Motion";
+  page.Controls = {Radio("LinearButton", "Linear (moves image along a straight path)", "MotionMode", false),
+                   Radio("RadialButton", "Radial (rotates image around center)", "MotionMode", false),
+                   Radio("ZoomButton", "Zoom (shrinks image)", "MotionMode", true),
+                   Bar("MotionBar", "Amount", 2, 50, 2, "MotionEdit"),
+                   Bar("anglebar", "Angle", 0, 360, 45, "AngleEdit")};
+  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
+    TBitmap32 copy;
+    copy.Assign(&target);
+    RunMotion(target, copy, images.Work, v);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
+    TBitmap32 copy;
+    copy.Assign(&images.Thumb);
+    RunMotion(images.Preview, copy, images.Work, v);
+  };
+  return page;
+}
+
+TEffectPage OilPaintPage() {
+  TEffectPage page;
+  page.Caption = "Oil Paint";
+  page.Controls = {Bar("OilBar", "Oil Paint", 1, 10, 1), Button("Button1", "Button1")};
+  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
+    OilPaint(target, images.Work, v.Int("OilBar"));
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
+    OilPaint(images.Preview, images.Work, v.Int("OilBar"));
+  };
+  // "Button1" reduces red from green on the effect and result images at once; the work copy that
+  // Redo brings back is left alone.
+  page.OnButton = [](const std::string& button, TEffectImages& images, const TEffectValues&) {
+    if (button != "Button1") return;
+    TBitmap32 work;
+    Couleurs(1, 0, 7, 0, images.Effect, work);
+    CopyPicture(images.Result, images.Effect);
+  };
+  return page;
+}
+
+TEffectPage SharpenPage() {
+  TEffectPage page;
+  page.Caption = "Sharpen";
+  // The bar is hidden: the bias stays 0 whatever it holds.
+  page.Controls = {Hidden(Bar("sharpenbar", "Sharpen", 0, 100, 0))};
+  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues&, const TEffectContext&) {
+    Convolve(target, images.Work, kSharpenKernel, 8, 0);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
+    Convolve(images.Preview, images.Work, kSharpenKernel, 8, 0);
+  };
+  return page;
+}
+
+TEffectPage UserDefinedPage() {
+  TEffectPage page;
+  page.Caption = "User Defined";
+  page.FiltersAlphaFirst = true;
+  TEffectControl list;
+  list.Kind = TEffectControlKind::FilterList;
+  list.Name = "ComboBox3";
+  list.Caption = "Filter";
+  page.Controls.push_back(list);
+  for (int32_t i = 0; i < 25; ++i)
+    page.Controls.push_back(InGroup(Spin("SpinEdit" + std::to_string(3 + i), i == 0 ? "Filter Matrix Effect:" : "",
+                                         -200, 200, i == 12 ? 1 : 0, false),
+                                    "FilterMatrix"));
+  page.Controls.push_back(Spin("SpinEdit28", "Bias factor to apply to filter", -255, 255, 0, false));
+  page.Controls.push_back(Spin("SpinEdit39", "Divisor", -300, 300, 1, false));
+  page.Controls.push_back(
+      Label("Label105", "Note: Typically the Divisor is set to be equal to the sum of all filter matrix items "));
+  auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v) {
+    int32_t kernel[25];
+    ReadUserKernel(v, kernel);
+    Convolve(dst, src, kernel, v.Int("SpinEdit39"), v.Int("SpinEdit28"));
+  };
+  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
+    run(target, images.Work, v);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
+    run(images.Preview, images.Work, v);
+  };
+  return page;
+}
+
+}  // namespace brm
