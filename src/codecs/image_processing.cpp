@@ -198,9 +198,11 @@ void AutoContrastPicture(uint32_t* pixels, size_t count, int32_t level) {
     if (above > cut) break;
   }
   if (hi <= lo) return;
+  const double boost = 1.0 + std::clamp(level, 0, 100) / 100.0;
   std::array<uint8_t, 256> map{};
   for (int32_t v = 0; v < 256; ++v)
-    map[size_t(v)] = uint8_t(ClampToByte(int32_t(std::nearbyint(double(v - lo) * 255.0 / double(hi - lo)))));
+    map[size_t(v)] = uint8_t(
+        ClampToByte(int32_t(std::nearbyint((double(v - lo) * 255.0 / double(hi - lo) - 127.5) * boost + 127.5))));
   for (size_t i = 0; i < count; ++i) {
     const uint32_t c = pixels[i];
     pixels[i] = WithColour(c, PackRGB(map[size_t(RedOf(c))], map[size_t(GreenOf(c))], map[size_t(BlueOf(c))]));

@@ -48,11 +48,11 @@ std::array<uint32_t, 256> PictureHistogram(const uint32_t* pixels, size_t count,
 // level. A channel of one level is left alone.
 void EqualizePicture(uint32_t* pixels, size_t count);
 
-// Automatic contrast: the grey levels (77 R + 150 G + 29 B) / 256 below which and above which
-// `level` per mille of the pixels lie are found, and every channel is stretched linearly so that
-// they become 0 and 255 (the same stretch for all three channels, so hues are kept). Because the
-// cut is taken afresh, each run stretches further while the picture has levels at its ends. A
-// picture whose two cut levels meet is left alone.
+// Automatic contrast at a level: the grey levels (77 R + 150 G + 29 B) / 256 below which and
+// above which `level` per mille of the pixels lie are stretched to 0 and 255, and the contrast is
+// then raised by `level` per cent about the middle grey; the same curve for all three channels,
+// so hues are kept. Each run therefore strengthens the contrast again until the picture is black
+// and white. A picture whose two cut levels meet (one grey level) is left alone.
 void AutoContrastPicture(uint32_t* pixels, size_t count, int32_t level);
 
 // Hue, saturation and value variation: the hue turns by `hue` degrees (wrapping), saturation and

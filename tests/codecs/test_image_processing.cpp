@@ -87,15 +87,14 @@ TEST(ImageProcessingDither, KeepsBlackAndWhiteAndHalftonesMidGrey) {
     const auto whites = std::count(p.begin(), p.end(), 0xFFFFFFFFu);
     const auto blacks = std::count(p.begin(), p.end(), 0xFF000000u);
     EXPECT_EQ(whites + blacks, 256);
-    if (v == 0) EXPECT_EQ(whites, 0);
-    if (v == 255) EXPECT_EQ(whites, 256);
-    if (v == 128) EXPECT_EQ(whites, 128);
+    EXPECT_EQ(whites, v == 0 ? 0 : (v == 255 ? 256 : 128)) << v;
   }
 }
 
 TEST(ImageProcessingContrast, StretchesAgainOnEveryRunWhileLevelsRemainAtTheEnds) {
   std::vector<uint32_t> p;
-  for (int32_t v = 40; v < 200; ++v) p.push_back(GreyPixel(v));
+  for (int32_t v = 40; v < 200; ++v)
+    for (int32_t k = 0; k < 10; ++k) p.push_back(GreyPixel(v));
   AutoContrastPicture(p.data(), p.size(), 10);
   EXPECT_EQ(RedByte(p.front()), 0);
   EXPECT_EQ(RedByte(p.back()), 255);

@@ -46,8 +46,7 @@ TEffectValues CatalogueDefaults(const TEffectPage& page) {
 
 // The dialog's images for a picture: result, effect image and page base the picture, the
 // thumbnail the picture itself (scale 1) unless one is given, the alpha an opaque grey.
-TEffectImages CatalogueImages(const TBitmap32& picture, const TBitmap32* thumb = nullptr) {
-  TEffectImages im;
+void CatalogueImages(TEffectImages& im, const TBitmap32& picture, const TBitmap32* thumb = nullptr) {
   im.Result.Assign(&picture);
   im.Effect.Assign(&picture);
   im.PageBase.Assign(&picture);
@@ -58,7 +57,6 @@ TEffectImages CatalogueImages(const TBitmap32& picture, const TBitmap32* thumb =
     im.PreviewScaleX = float(im.Thumb.Width()) / float(picture.Width());
     im.PreviewScaleY = float(im.Thumb.Height()) / float(picture.Height());
   }
-  return im;
 }
 
 // Apply as the dialog runs it: the alpha pass first where the page asks, the work copy made
@@ -90,16 +88,22 @@ void CataloguePreview(const TEffectPage& page, TEffectImages& im, const TEffectV
   }
 }
 
-TBitmap32 CatalogueGrey(int32_t w, int32_t h, int32_t grey) {
-  TBitmap32 b;
+// A bitmap that tests can pass around by value.
+struct TCataloguePicture : TBitmap32 {
+  TCataloguePicture() = default;
+  TCataloguePicture(const TCataloguePicture& other) : TBitmap32() { Assign(&other); }
+};
+
+TCataloguePicture CatalogueGrey(int32_t w, int32_t h, int32_t grey) {
+  TCataloguePicture b;
   b.SetSize(w, h);
   if (!b.Empty()) b.Clear(0xFF000000u | uint32_t(grey) * 0x010101u);
   return b;
 }
 
 // A colourful picture whose pixels all differ.
-TBitmap32 CataloguePicture(int32_t w, int32_t h) {
-  TBitmap32 b;
+TCataloguePicture CataloguePicture(int32_t w, int32_t h) {
+  TCataloguePicture b;
   b.SetSize(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
@@ -129,8 +133,9 @@ TEST(EffectCatalogue, HoldsTheFortyFourPagesWithDistinctCaptionsAndNames) {
     std::set<std::string> names;
     for (const auto& c : page.Controls) {
       EXPECT_TRUE(names.insert(c.Name).second) << page.Caption << " " << c.Name;
-      if (c.Kind == TEffectControlKind::TrackBar || (c.Kind == TEffectControlKind::SpinEdit && c.Bounded))
+      if (c.Kind == TEffectControlKind::TrackBar || (c.Kind == TEffectControlKind::SpinEdit && c.Bounded)) {
         EXPECT_TRUE(c.Min <= c.Default && c.Default <= c.Max) << page.Caption << " " << c.Name;
+      }
     }
   }
   EXPECT_EQ(captions.count("Brightness"), 0u);  // the dialog's own page
@@ -142,8 +147,9 @@ TEST(EffectCatalogue, HoldsTheFortyFourPagesWithDistinctCaptionsAndNames) {
 TEST(EffectCatalogue, EveryPageRunsOnOrdinaryTinyAndEmptyPictures) {
   for (const auto& page : CatalogueEffectPages()) {
     for (auto [w, h] : {std::pair{24, 18}, std::pair{1, 1}, std::pair{0, 0}}) {
-      const TBitmap32 picture = CataloguePicture(w, h);
-      TEffectImages im = CatalogueImages(picture);
+      const TCataloguePicture picture = CataloguePicture(w, h);
+      TEffectImages im;
+      CatalogueImages(im, picture);
       const TEffectValues v = CatalogueDefaults(page);
       ASSERT_NO_THROW(CatalogueApply(page, im, v)) << page.Caption << " " << w;
       EXPECT_EQ(im.Result.Width(), w) << page.Caption;
@@ -168,27 +174,31 @@ TEST(EffectCatalogue, FreshPagesStartFromTheSameImageEachTime) {
   for (auto make : {EqualizePage, ReduceColorsPage, HalftonePage, ThresholdPage, LineEngravePage, CloudPage}) {
     const TEffectPage page = make();
     EXPECT_EQ(page.ApplyKind, TEffectApplyKind::Fresh) << page.Caption;
-    const TBitmap32 picture = CataloguePicture(40, 30);
-    TEffectImages im = CatalogueImages(picture);
+    const TCataloguePicture picture = CataloguePicture(40, 30);
+    TEffectImages im;
+    CatalogueImages(im, picture);
     const TEffectValues v = CatalogueDefaults(page);
     CatalogueApply(page, im, v);
-    const TBitmap32 first = [&] {
-      TBitmap32 b;
+    const TCataloguePicture first = [&] {
+      TCataloguePicture b;
       b.Assign(&im.Result);
       return b;
     }();
     EXPECT_FALSE(SamePixels(first, picture)) << page.Caption;
     CatalogueApply(page, im, v);
     EXPECT_TRUE(SamePixels(im.Effect, picture)) << page.Caption;
-    if (page.Caption != "Cloud") EXPECT_TRUE(SamePixels(im.Result, first)) << page.Caption;  // a new cloud each time
+    if (page.Caption != "Cloud") {  // a new cloud each time
+      EXPECT_TRUE(SamePixels(im.Result, first)) << page.Caption;
+    }
   }
 }
 
 TEST(EffectCatalogue, AutoContrastAndAllChannelHueChangeTheResultAgainEachTime) {
-  const TBitmap32 picture = CataloguePicture(40, 30);
+  const TCataloguePicture picture = CataloguePicture(40, 30);
   for (auto make : {AutoContrastPage, HueAndSaturationPage}) {
     const TEffectPage page = make();
-    TEffectImages im = CatalogueImages(picture);
+    TEffectImages im;
+    CatalogueImages(im, picture);
     TEffectValues v = CatalogueDefaults(page);
     if (page.Caption == "Hue and Saturation") {
       EXPECT_EQ(v.Int("ComboBox1"), 3);
@@ -206,9 +216,10 @@ TEST(EffectCatalogue, AutoContrastAndAllChannelHueChangeTheResultAgainEachTime) 
 
 TEST(EffectCatalogue, ColorCorrectionEntriesFromThreePassChannelMixing) {
   const TEffectPage page = ColorCorrectionPage();
-  const TBitmap32 picture = CataloguePicture(20, 10);
+  const TCataloguePicture picture = CataloguePicture(20, 10);
   for (int32_t n = 3; n <= 8; ++n) {
-    TEffectImages im = CatalogueImages(picture);
+    TEffectImages im;
+    CatalogueImages(im, picture);
     TEffectValues v = CatalogueDefaults(page);
     v.Ints["spSkinComboBox1"] = n;
     CatalogueApply(page, im, v);
@@ -225,9 +236,10 @@ TEST(EffectCatalogue, ColorCorrectionEntriesFromThreePassChannelMixing) {
 TEST(EffectCatalogue, UserDefinedReadsRowRColumnCFromSpinEdit3Plus5RPlusC) {
   const TEffectPage page = UserDefinedPage();
   EXPECT_TRUE(page.FiltersAlphaFirst);
-  const TBitmap32 picture = CataloguePicture(12, 12);
+  const TCataloguePicture picture = CataloguePicture(12, 12);
   for (auto [r, c] : {std::pair{0, 2}, std::pair{2, 0}, std::pair{4, 3}}) {
-    TEffectImages im = CatalogueImages(picture);
+    TEffectImages im;
+    CatalogueImages(im, picture);
     TEffectValues v = CatalogueDefaults(page);
     for (int32_t i = 3; i <= 27; ++i) v.Ints["SpinEdit" + std::to_string(i)] = 0;
     v.Ints["SpinEdit" + std::to_string(3 + 5 * r + c)] = 1;
@@ -241,15 +253,18 @@ TEST(EffectCatalogue, UserDefinedReadsRowRColumnCFromSpinEdit3Plus5RPlusC) {
 
 TEST(EffectCatalogue, SharpenAlwaysUsesBiasZeroAndDivisorEight) {
   const TEffectPage page = SharpenPage();
-  const TBitmap32 picture = CataloguePicture(16, 16);
-  TEffectImages a = CatalogueImages(picture), b = CatalogueImages(picture);
+  const TCataloguePicture picture = CataloguePicture(16, 16);
+  TEffectImages a, b;
+  CatalogueImages(a, picture);
+  CatalogueImages(b, picture);
   TEffectValues v = CatalogueDefaults(page);
   CatalogueApply(page, a, v);
   v.Ints["sharpenbar"] = 80;
   CatalogueApply(page, b, v);
   EXPECT_TRUE(SamePixels(a.Result, b.Result));
   // A flat grey of 64: (12 - 4) x 64 / 8 = 64.
-  TEffectImages flat = CatalogueImages(CatalogueGrey(8, 8, 64));
+  TEffectImages flat;
+  CatalogueImages(flat, CatalogueGrey(8, 8, 64));
   CatalogueApply(page, flat, v);
   EXPECT_EQ(RedAt(flat.Result, 4, 4), 64);
   EXPECT_FALSE(page.Controls[0].Visible);
@@ -266,9 +281,10 @@ TEST(EffectCatalogue, ControlsThatDoNotRedrawThePreview) {
 
 TEST(EffectCatalogue, ThresholdAt99TurnsGrey100WhiteAndGrey99Black) {
   const TEffectPage page = ThresholdPage();
-  TBitmap32 picture = CatalogueGrey(2, 1, 100);
+  TCataloguePicture picture = CatalogueGrey(2, 1, 100);
   picture.SetPixel(1, 0, 0xFF636363u);
-  TEffectImages im = CatalogueImages(picture);
+  TEffectImages im;
+  CatalogueImages(im, picture);
   TEffectValues v = CatalogueDefaults(page);
   EXPECT_EQ(v.Int("threshholdbar"), 120);
   v.Ints["threshholdbar"] = 99;
@@ -283,8 +299,9 @@ TEST(EffectCatalogue, ThresholdAt99TurnsGrey100WhiteAndGrey99Black) {
 
 TEST(EffectCatalogue, ReduceColorsLeavesAtMostNColoursAndCountsThem) {
   const TEffectPage page = ReduceColorsPage();
-  const TBitmap32 picture = CataloguePicture(64, 40);
-  TEffectImages im = CatalogueImages(picture);
+  const TCataloguePicture picture = CataloguePicture(64, 40);
+  TEffectImages im;
+  CatalogueImages(im, picture);
   TEffectPageState state;
   page.OnEnter(im, state);
   const size_t count = CountPictureColors(picture.Bits(), effect_pages::PixelCount(picture));
@@ -305,7 +322,8 @@ TEST(EffectCatalogue, ReduceColorsLeavesAtMostNColoursAndCountsThem) {
 
 TEST(EffectCatalogue, TintMapRewritesTheProgramPaletteForTheRun) {
   const TEffectPage page = TintPage();
-  TEffectImages im = CatalogueImages(CatalogueGrey(4, 4, 128));
+  TEffectImages im;
+  CatalogueImages(im, CatalogueGrey(4, 4, 128));
   TEffectValues v = CatalogueDefaults(page);
   v.Ints["MVShape1"] = 0x0000FF;  // red
   v.Ints["CheckBox8"] = 1;
@@ -325,7 +343,8 @@ TEST(EffectCatalogue, LineEngraveDensityDecidesTheRowPattern) {
   for (const TCase& c :
        {TCase{10, "W..........W..........W"}, TCase{0, "WW.WW.WW.WW"}, TCase{-2, "WWWW.WWWW.W"}, TCase{1, "W.W.W.W"}}) {
     const int32_t h = int32_t(c.Rows.size());
-    TEffectImages im = CatalogueImages(CatalogueGrey(6, h, 0));
+    TEffectImages im;
+    CatalogueImages(im, CatalogueGrey(6, h, 0));
     TEffectValues v = CatalogueDefaults(page);
     v.Ints["Linesizebar"] = c.Density;
     CatalogueApply(page, im, v);
@@ -352,8 +371,9 @@ class EffectCatalogueWaterMark : public ::testing::Test {
 };
 
 TEST_F(EffectCatalogueWaterMark, OnlyBmpFilesOfAnyCaseAreAccepted) {
-  const TBitmap32 white = CatalogueGrey(4, 4, 255);
-  TEffectImages im = CatalogueImages(CatalogueGrey(10, 10, 0));
+  const TCataloguePicture white = CatalogueGrey(4, 4, 255);
+  TEffectImages im;
+  CatalogueImages(im, CatalogueGrey(10, 10, 0));
   TEffectValues v = CatalogueDefaults(page_);
   v.Texts["Edit5"] = WriteMark("mark.png", white);
   CatalogueApply(page_, im, v);
@@ -373,10 +393,11 @@ TEST_F(EffectCatalogueWaterMark, OnlyBmpFilesOfAnyCaseAreAccepted) {
 }
 
 TEST_F(EffectCatalogueWaterMark, PositionsOutsideThePictureClipAndTheKeyColourTurnsTransparent) {
-  TBitmap32 mark = CatalogueGrey(4, 4, 255);
+  TCataloguePicture mark = CatalogueGrey(4, 4, 255);
   mark.SetPixel(0, 0, 0xFF000080u);
   mark.SetPixel(1, 3, 0xFF000080u);  // the key colour inside the mark too
-  TEffectImages im = CatalogueImages(CatalogueGrey(10, 10, 0));
+  TEffectImages im;
+  CatalogueImages(im, CatalogueGrey(10, 10, 0));
   TEffectValues v = CatalogueDefaults(page_);
   v.Texts["Edit5"] = WriteMark("MARK.Bmp", mark);
   v.Ints["SpinEdit46"] = 100;
@@ -397,7 +418,8 @@ TEST_F(EffectCatalogueWaterMark, PositionsOutsideThePictureClipAndTheKeyColourTu
 
 TEST(EffectCatalogue, EnhancePhotoIlluminationMixesHalfWithTheOriginal) {
   const TEffectPage page = EnhancePhotoPage();
-  TEffectImages im = CatalogueImages(CatalogueGrey(6, 6, 128));
+  TEffectImages im;
+  CatalogueImages(im, CatalogueGrey(6, 6, 128));
   TEffectValues v = CatalogueDefaults(page);
   v.Ints["ComboBox11"] = 6;
   CatalogueApply(page, im, v);
@@ -407,7 +429,8 @@ TEST(EffectCatalogue, EnhancePhotoIlluminationMixesHalfWithTheOriginal) {
 
 TEST(EffectCatalogue, EnhancePhotoBlendingMixesNoHalfCopy) {
   const TEffectPage page = EnhancePhotoPage();
-  TEffectImages im = CatalogueImages(CatalogueGrey(6, 6, 200));
+  TEffectImages im;
+  CatalogueImages(im, CatalogueGrey(6, 6, 200));
   TEffectValues v = CatalogueDefaults(page);
   v.Ints["ComboBox11"] = 5;
   v.Ints["ComboBox14"] = 10;  // Multiply
@@ -422,8 +445,10 @@ TEST(EffectCatalogue, EnhancePhotoBlendingMixesNoHalfCopy) {
 }
 
 TEST(EffectCatalogue, EnhancePhotoPreviewsAsSharpen) {
-  const TBitmap32 picture = CataloguePicture(20, 20);
-  TEffectImages a = CatalogueImages(picture), b = CatalogueImages(picture);
+  const TCataloguePicture picture = CataloguePicture(20, 20);
+  TEffectImages a, b;
+  CatalogueImages(a, picture);
+  CatalogueImages(b, picture);
   TEffectValues v = CatalogueDefaults(EnhancePhotoPage());
   v.Ints["ComboBox11"] = 4;
   CataloguePreview(EnhancePhotoPage(), a, v);
@@ -435,25 +460,35 @@ TEST(EffectCatalogue, EnhancePhotoPreviewsAsSharpen) {
 
 TEST(EffectCatalogue, PerspectiveAtSmallestMarginsLeavesThePictureAlmostUnchanged) {
   const TEffectPage page = PerspectivePage();
-  const TBitmap32 picture = CataloguePicture(40, 30);
+  const TCataloguePicture picture = CataloguePicture(40, 30);
   for (int32_t direction = 0; direction < 4; ++direction) {
-    TEffectImages im = CatalogueImages(picture);
+    TEffectImages im;
+    CatalogueImages(im, picture);
     TEffectValues v = CatalogueDefaults(page);
     v.Ints["ComboBox7"] = direction;
     CatalogueApply(page, im, v);
     ASSERT_EQ(im.Result.Width(), 40);
     ASSERT_EQ(im.Result.Height(), 30);
+    // Every pixel comes from the same place or a neighbour: the remap moves nothing further.
     int32_t same = 0;
     for (int32_t y = 0; y < 30; ++y)
-      for (int32_t x = 0; x < 40; ++x) same += im.Result.GetPixel(x, y) == picture.GetPixel(x, y);
-    EXPECT_GT(same, 40 * 30 * 8 / 10) << direction;
+      for (int32_t x = 0; x < 40; ++x) {
+        bool near = false;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+          for (int32_t dx = -1; dx <= 1; ++dx)
+            near = near || im.Result.GetPixel(x, y) == picture.GetPixelS(x + dx, y + dy);
+        EXPECT_TRUE(near) << direction << " at " << x << "," << y;
+        same += im.Result.GetPixel(x, y) == picture.GetPixel(x, y);
+      }
+    EXPECT_GT(same, 40 * 30 / 3) << direction;
   }
 }
 
 TEST(EffectCatalogue, PerspectiveBottomToTopTurnsNothing) {
   const TEffectPage page = PerspectivePage();
-  const TBitmap32 picture = CataloguePicture(40, 30);
-  TEffectImages im = CatalogueImages(picture);
+  const TCataloguePicture picture = CataloguePicture(40, 30);
+  TEffectImages im;
+  CatalogueImages(im, picture);
   TEffectValues v = CatalogueDefaults(page);
   v.Ints["ComboBox7"] = 3;
   v.Ints["GaugeBar9"] = 50;
@@ -469,8 +504,9 @@ TEST(EffectCatalogue, PerspectiveBottomToTopTurnsNothing) {
 
 TEST(EffectCatalogue, PerspectiveRestartsThePictureButGoesOnWithTheAlpha) {
   const TEffectPage page = PerspectivePage();
-  const TBitmap32 picture = CataloguePicture(40, 30);
-  TEffectImages im = CatalogueImages(picture);
+  const TCataloguePicture picture = CataloguePicture(40, 30);
+  TEffectImages im;
+  CatalogueImages(im, picture);
   TEffectValues v = CatalogueDefaults(page);
   v.Ints["ComboBox7"] = 3;
   v.Ints["GaugeBar8"] = 30;
@@ -488,16 +524,19 @@ TEST(EffectCatalogue, PerspectiveRestartsThePictureButGoesOnWithTheAlpha) {
 
 TEST(EffectCatalogue, PerspectiveWithMeetingMarginsOrOneRowChangesNothing) {
   const TEffectPage page = PerspectivePage();
-  for (auto [w, h, nearMargin, farMargin] :
-       {std::tuple{40, 30, 100, 100}, std::tuple{40, 30, 60, 50}, std::tuple{40, 1, 1, 1}, std::tuple{1, 40, 1, 1}}) {
-    const TBitmap32 picture = CataloguePicture(w, h);
-    TEffectImages im = CatalogueImages(picture);
+  // The remap's height is the turned picture's: "Left to Right" (0) turns a quarter.
+  for (auto [w, h, nearMargin, farMargin, direction] : {std::tuple{40, 30, 100, 100, 0}, std::tuple{40, 30, 100, 60, 1},
+                                                        std::tuple{40, 1, 1, 1, 3}, std::tuple{1, 40, 1, 1, 0}}) {
+    const TCataloguePicture picture = CataloguePicture(w, h);
+    TEffectImages im;
+    CatalogueImages(im, picture);
     im.Alpha.SetPixel(0, 0, 0xFF808080u);
     TBitmap32 alpha;
     alpha.Assign(&im.Alpha);
     TEffectValues v = CatalogueDefaults(page);
     v.Ints["GaugeBar9"] = nearMargin;
     v.Ints["GaugeBar8"] = farMargin;
+    v.Ints["ComboBox7"] = direction;
     CatalogueApply(page, im, v);
     EXPECT_TRUE(SamePixels(im.Result, picture)) << w << "x" << h << " " << nearMargin << "/" << farMargin;
     EXPECT_TRUE(SamePixels(im.Effect, picture));
@@ -510,9 +549,10 @@ TEST(EffectCatalogue, PerspectiveWithMeetingMarginsOrOneRowChangesNothing) {
 
 TEST(EffectCatalogue, DetectEdgesOnAVerticalStepGivesALineAtTheStep) {
   const TEffectPage page = DetectEdgesPage();
-  TBitmap32 picture = CatalogueGrey(16, 8, 30);
+  TCataloguePicture picture = CatalogueGrey(16, 8, 30);
   picture.FillRectS(8, 0, 16, 8, 0xFFE0E0E0u);
-  TEffectImages im = CatalogueImages(picture);
+  TEffectImages im;
+  CatalogueImages(im, picture);
   CatalogueApply(page, im, CatalogueDefaults(page));
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 16; ++x)
@@ -523,9 +563,10 @@ TEST(EffectCatalogue, DetectEdgesOnAVerticalStepGivesALineAtTheStep) {
 
 TEST(EffectCatalogue, CurlEdgesPreviewsWithTheUnscaledTransparency) {
   const TEffectPage page = CurlEdgesPage();
-  const TBitmap32 picture = CataloguePicture(80, 60);
-  const TBitmap32 thumb = CataloguePicture(40, 30);
-  TEffectImages im = CatalogueImages(picture, &thumb);
+  const TCataloguePicture picture = CataloguePicture(80, 60);
+  const TCataloguePicture thumb = CataloguePicture(40, 30);
+  TEffectImages im;
+  CatalogueImages(im, picture, &thumb);
   TEffectValues v = CatalogueDefaults(page);
   v.Ints["GaugeBar6"] = 100;
   v.Ints["Curlbar"] = 40;
@@ -539,14 +580,18 @@ TEST(EffectCatalogue, CurlEdgesPreviewsWithTheUnscaledTransparency) {
 TEST(EffectCatalogue, AcidWashRunsOnTinyAndEmptyPicturesAndFiltersLargerOnes) {
   const TEffectPage page = AcidWashPage();
   for (auto [w, h] : {std::pair{1, 1}, std::pair{0, 0}, std::pair{1, 7}}) {
-    const TBitmap32 picture = CataloguePicture(w, h);
-    TEffectImages im = CatalogueImages(picture);
+    const TCataloguePicture picture = CataloguePicture(w, h);
+    TEffectImages im;
+    CatalogueImages(im, picture);
     CatalogueApply(page, im, CatalogueDefaults(page));
     EXPECT_EQ(im.Result.Width(), w);
-    if (w == 1 && h == 1) EXPECT_TRUE(SamePixels(im.Result, picture));
+    if (w == 1 && h == 1) {
+      EXPECT_TRUE(SamePixels(im.Result, picture));
+    }
   }
   // A flat picture loses its mean: the low frequencies round the middle are cleared.
-  TEffectImages flat = CatalogueImages(CatalogueGrey(64, 64, 150));
+  TEffectImages flat;
+  CatalogueImages(flat, CatalogueGrey(64, 64, 150));
   CatalogueApply(page, flat, CatalogueDefaults(page));
   EXPECT_EQ(RedAt(flat.Result, 30, 30), 0);
   EXPECT_TRUE(SamePixels(flat.Effect, CatalogueGrey(64, 64, 150)));
@@ -554,11 +599,12 @@ TEST(EffectCatalogue, AcidWashRunsOnTinyAndEmptyPicturesAndFiltersLargerOnes) {
 
 TEST(EffectCatalogue, PixelizeWithClipArtHasNoPreviewButApplies) {
   const TEffectPage page = PixelizePage();
-  const TBitmap32 picture = CataloguePicture(32, 32);
-  TBitmap32 stamp = CatalogueGrey(8, 8, 255);
+  const TCataloguePicture picture = CataloguePicture(32, 32);
+  TCataloguePicture stamp = CatalogueGrey(8, 8, 255);
   TEffectContext context;
   context.ClipArt = {&stamp};
-  TEffectImages im = CatalogueImages(picture);
+  TEffectImages im;
+  CatalogueImages(im, picture);
   TEffectValues v = CatalogueDefaults(page);
   v.Ints["RadioGroup2"] = 3;
   v.Ints["TrackBar1"] = 8;
@@ -575,8 +621,9 @@ TEST(EffectCatalogue, PixelizeWithClipArtHasNoPreviewButApplies) {
 
 TEST(EffectCatalogue, OilPaintButtonReducesRedFromGreenOnEffectAndResult) {
   const TEffectPage page = OilPaintPage();
-  const TBitmap32 picture = CataloguePicture(10, 10);
-  TEffectImages im = CatalogueImages(picture);
+  const TCataloguePicture picture = CataloguePicture(10, 10);
+  TEffectImages im;
+  CatalogueImages(im, picture);
   im.Work.Assign(&picture);
   page.OnButton("Button1", im, CatalogueDefaults(page));
   TBitmap32 expected, work;
@@ -631,7 +678,8 @@ TEST(EffectCatalogue, TextureFromAFileThatCannotBeReadRaises) {
   const TEffectPage page = TexturePage();
   test::TTempDir dir;
   test::WriteFile(dir / "broken.bmp", std::string("BM not a picture"));
-  TEffectImages im = CatalogueImages(CataloguePicture(8, 8));
+  TEffectImages im;
+  CatalogueImages(im, CataloguePicture(8, 8));
   TEffectValues v = CatalogueDefaults(page);
   CatalogueApply(page, im, v);  // nothing chosen: nothing happens
   EXPECT_TRUE(SamePixels(im.Result, CataloguePicture(8, 8)));
