@@ -8,6 +8,7 @@
 
 #include "codecs/image_processing.h"
 #include "common/test_util.h"
+#include "effects/catalogue/catalogue.h"
 #include "effects/catalogue/page_helpers.h"
 #include "effects/catalogue/pages.h"
 #include "platform/alerts.h"
@@ -690,6 +691,45 @@ TEST(EffectCatalogue, TextureFromAFileThatCannotBeReadRaises) {
   v.Texts["ListBox4"] = dir / "white.bmp";
   CatalogueApply(page, im, v);
   EXPECT_FALSE(SamePixels(im.Result, CataloguePicture(8, 8)));
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+TEST(EffectCatalogueLookup, FindsEveryPageOfTheEffectListByItsExactCaption) {
+  const char* captions[] = {"Acid Wash",     "Add Noise",
+                            "Auto Contrast", "Blur",
+                            "Brightness",    "Bump",
+                            "Cloud",         "Color Correction",
+                            "Contour",       "Convert to Grays",
+                            "Curl Edges",    "Detect Edges",
+                            "Enhance Photo", "Equalize",
+                            "Fuzz Edge",     "Gamma Correction",
+                            "Halftone",      "Hue and Saturation",
+                            "Lens",          "Line Engrave",
+                            "Marbleize",     "Melt",
+                            "Mesh",          "Mirror",
+                            "Mosaic",        "Motion",
+                            "Oil Paint",     "Perspective",
+                            "Pinch",         "Pixelize",
+                            "Plugins",       "Posterize",
+                            "Reduce Colors", "Ripple",
+                            "Sharpen",       "Solarize",
+                            "Spotlight",     "Spray",
+                            "Texture",       "Threshold",
+                            "Tile Maker",    "Tint",
+                            "User Defined",  "Wave",
+                            "WaterMark",     "Whirlpool"};
+  for (const char* caption : captions) {
+    const TEffectPage* page = FindEffectPage(caption);
+    ASSERT_NE(page, nullptr) << caption;
+    EXPECT_EQ(page->Caption, caption);
+  }
+  EXPECT_EQ(FindEffectPage("acid wash"), nullptr);
+  EXPECT_EQ(EffectPages().size(), 46u);
 }
 
 }  // namespace

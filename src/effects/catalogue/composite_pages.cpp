@@ -258,6 +258,7 @@ void PerspectiveRemap(TBitmap32& dst, const TBitmap32& src, int32_t nearMargin, 
 TEffectPage AcidWashPage() {
   TEffectPage page;
   page.Caption = "Acid Wash";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
   page.Controls = {Bar("Trackbar12", "Width", 1, 20, 10), Bar("Trackbar13", "Height", 1, 20, 10)};
@@ -277,6 +278,7 @@ TEffectPage AcidWashPage() {
 TEffectPage DetectEdgesPage() {
   TEffectPage page;
   page.Caption = "Detect Edges";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
     TBitmap32& e = images.Effect;
     SobelEdges(e.Bits(), e.Bits(), e.Width(), e.Height());
@@ -292,6 +294,7 @@ TEffectPage DetectEdgesPage() {
 TEffectPage EnhancePhotoPage() {
   TEffectPage page;
   page.Caption = "Enhance Photo";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
       Combo("ComboBox11", "Style",
             {"Enhance by Contrast", "Enhance by More Contrast", "Enhance by Equalizing", "Enhance by Color Saturation",
@@ -322,6 +325,7 @@ TEffectPage EnhancePhotoPage() {
 TEffectPage LineEngravePage() {
   TEffectPage page;
   page.Caption = "Line Engrave";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
   page.Controls = {Bar("engravebar", "Detail", 0, 255, 120), Bar("Linesizebar", "Density", -10, 10, 1)};
@@ -339,6 +343,7 @@ TEffectPage LineEngravePage() {
 TEffectPage PerspectivePage() {
   TEffectPage page;
   page.Caption = "Perspective";
+  page.ResultIn = TEffectResultPlace::Result;
   page.PreviewThroughResult = true;
   page.Controls = {Combo("ComboBox7", "Perspective Direction:",
                          {"Left to Right", "Top to Bottom", "Right to Left", "Bottom to Top"}),
@@ -371,6 +376,7 @@ TEffectPage PerspectivePage() {
 TEffectPage TexturePage() {
   TEffectPage page;
   page.Caption = "Texture";
+  page.ResultIn = TEffectResultPlace::Result;
   TEffectControl list;
   list.Kind = TEffectControlKind::FolderList;
   list.Name = "ListBox4";
@@ -391,6 +397,7 @@ TEffectPage TexturePage() {
 TEffectPage TintPage() {
   TEffectPage page;
   page.Caption = "Tint";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Swatch("MVShape1", "Tint", 0x0080FF, 0x000000),
                    Check("CheckBox8", "Map to a 256 color gradient palette"),
                    Check("CheckBox9", "Lighten the first 128 colors in the palette"),
@@ -408,6 +415,7 @@ TEffectPage TintPage() {
 TEffectPage WaterMarkPage() {
   TEffectPage page;
   page.Caption = "WaterMark";
+  page.ResultIn = TEffectResultPlace::Result;
   TEffectControl file;
   file.Kind = TEffectControlKind::FileEdit;
   file.Name = "Edit5";

@@ -73,6 +73,7 @@ void RunWave(TBitmap32& picture, const TEffectValues& v) {
 TEffectPage CloudPage() {
   TEffectPage page;
   page.Caption = "Cloud";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.Controls = {Bar("trackbar8", "Intensity", 1, 100, 50), Bar("Trackbar14", "Cloudiness", 1, 200, 64)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
@@ -89,6 +90,7 @@ TEffectPage CloudPage() {
 TEffectPage CurlEdgesPage() {
   TEffectPage page;
   page.Caption = "Curl Edges";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Combo("ComboBox4", "Curl", {"Curl Left ", "Curl Right ", "Curl Top ", "Curl Bottom "}),
                    Bar("GaugeBar6", "Transparancy:", 0, 255, 255),
                    Bar("Curlbar", "Curl Size:", 6, 250, 100),
@@ -113,6 +115,7 @@ TEffectPage CurlEdgesPage() {
 TEffectPage FuzzEdgePage() {
   TEffectPage page;
   page.Caption = "Fuzz Edge";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("FuzzBar", "Width", 2, 100, 20, "FuzzEdit"),
                    Radios("RadioGroup3", "Shape", {"Rectangle", "Ellipse", "3D Button"}, 0),
                    Combo("ComboBox6", "Border Style", {"Single", "Double", "Reverse Single", "Reverse Double"}),
@@ -133,6 +136,7 @@ TEffectPage FuzzEdgePage() {
 TEffectPage LensPage() {
   TEffectPage page;
   page.Caption = "Lens";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Radio("RadioButton3", "Use fish-eye lens", "LensMode", true),
                    Radio("RadioButton4", "Use bubble lens", "LensMode", false),
                    Hidden(InGroup(FreeSpin("SpinEdit33", "Middle X"), "GroupBox2")),
@@ -169,6 +173,7 @@ TEffectPage LensPage() {
 TEffectPage MarbleizePage() {
   TEffectPage page;
   page.Caption = "Marbleize";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("Trackbar5", "Turbulence", 2, 100, 4), Bar("trackbar6", "Diffusion", 2, 100, 4),
                    Bar("trackbar7", "Symmetry", 2, 100, 90)};
   auto run = [](TBitmap32& work, const TEffectValues& v) {
@@ -190,6 +195,7 @@ TEffectPage MarbleizePage() {
 TEffectPage MeshPage() {
   TEffectPage page;
   page.Caption = "Mesh";
+  page.ResultIn = TEffectResultPlace::Result;
   auto files = std::make_shared<const std::vector<TMeshFileEntry>>(FindMeshFiles());
   auto points = std::make_shared<TFeaturePoints>();
   page.Controls = {Combo("ComboBox10", "Type of Mesh to place over image:", MeshListEntries(*files)),
@@ -222,6 +228,7 @@ TEffectPage MeshPage() {
 TEffectPage MirrorPage() {
   TEffectPage page;
   page.Caption = "Mirror";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Combo("ComboBox5", "Mirror",
                          {"left to right", "right to left", "top to bottom", "bottom to top", "All using top left",
                           "All using top right", "All using bottom left", "All using bottom right"})};
@@ -238,6 +245,7 @@ TEffectPage MirrorPage() {
 TEffectPage MosaicPage() {
   TEffectPage page;
   page.Caption = "Mosaic";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
       Combo("ComboBox2", "Shape", {"Circles", "Multi Sided Polygons", "Diamonds", "Squares", "Stars", "Rectangles"}),
       Check("CheckBox6", "Random"),
@@ -262,6 +270,7 @@ TEffectPage MosaicPage() {
 TEffectPage PinchPage() {
   TEffectPage page;
   page.Caption = "Pinch";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("pinchbar", "Pinch Degree", -100, 100, 20), Bar("radiusbar", "Pinch Size", 1, 100, 20),
                    Bar("twistbar", "Twist Degree", -360, 360, 0), FreeSpin("SpinEdit42", "Center X"),
                    FreeSpin("SpinEdit43", "Center Y")};
@@ -281,6 +290,7 @@ TEffectPage PinchPage() {
 TEffectPage PixelizePage() {
   TEffectPage page;
   page.Caption = "Pixelize";
+  page.ResultIn = TEffectResultPlace::Result;
   TEffectControl clipArt;
   clipArt.Kind = TEffectControlKind::ClipArtButton;
   clipArt.Name = "StampTool";
@@ -333,6 +343,7 @@ TEffectPage PixelizePage() {
 TEffectPage RipplePage() {
   TEffectPage page;
   page.Caption = "Ripple";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("ampbar", "Amplitude", 1, 100, 6), Bar("Wavelenbar", "Wave Length", 1, 200, 6),
                    Bar("phasebar", "Wave Phases", 0, 360, 2), Check("CheckBox2", "Reflect")};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v) {
@@ -352,6 +363,7 @@ TEffectPage RipplePage() {
 TEffectPage SpotlightPage() {
   TEffectPage page;
   page.Caption = "Spotlight";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Radio("RadioButton5", "Diffuse", "SpotMode", true),
                    Radio("RadioButton6", "Glare", "SpotMode", false),
                    Swatch("MVShape6", "Light color", 0xFFFFFF, 0x000000),
@@ -383,6 +395,7 @@ TEffectPage SpotlightPage() {
 TEffectPage SprayPage() {
   TEffectPage page;
   page.Caption = "Spray";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("TrackBar4", "Spray", 2, 100, 6)};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     Spray(v.Int("TrackBar4"), images.Work);
@@ -399,6 +412,7 @@ TEffectPage SprayPage() {
 TEffectPage TileMakerPage() {
   TEffectPage page;
   page.Caption = "Tile Maker";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
       Bar("GaugeBar1", "Intensity", 0, 255, 125),
       Combo("ComboBox8", "Tile",
@@ -418,6 +432,7 @@ TEffectPage TileMakerPage() {
 TEffectPage WavePage() {
   TEffectPage page;
   page.Caption = "Wave";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Radios("RadioGroup1", "Direction",
                           {"Produce a wave from left to right", "Produce a wave from top to bottom",
                            "Produce a wave from left to right and top to bottom"},
@@ -442,6 +457,7 @@ TEffectPage WavePage() {
 TEffectPage WhirlpoolPage() {
   TEffectPage page;
   page.Caption = "Whirlpool";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("Whirlpoolbar", "Whirlpool", 1, 30, 10), FreeSpin("SpinEdit40", "Center X"),
                    FreeSpin("SpinEdit41", "Center Y"),
                    Radios("RadioGroup6", "Spiral Direction", {"Clockwise", "Counter Clockwise"}, 0)};

@@ -77,6 +77,7 @@ void ReadUserKernel(const TEffectValues& v, int32_t kernel[25]) {
 TEffectPage BlurPage() {
   TEffectPage page;
   page.Caption = "Blur";
+  page.ResultIn = TEffectResultPlace::Result;
   page.FiltersAlphaFirst = true;
   page.Controls = {
       Bar("blurbar", "Blur", 1, 10, 1, {}, false),
@@ -96,6 +97,7 @@ TEffectPage BlurPage() {
 TEffectPage BumpPage() {
   TEffectPage page;
   page.Caption = "Bump";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Radio("RadioButton1", "Use bump filter", "BumpMode", true),
                    Radio("RadioButton2", "Use light source", "BumpMode", false),
                    InGroup(Swatch("MVShape5", "Light color", 0xFFFFFF, 0x000000), "GroupBox1"),
@@ -124,6 +126,7 @@ TEffectPage BumpPage() {
 TEffectPage ContourPage() {
   TEffectPage page;
   page.Caption = "Contour";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("trackbar10", "Contour Amount", 0, 300, 0), Bar("trackbar11", "Density", 1, 20, 1),
                    Radios("RadioGroup4", "BackGround Color", {"Black", "White"}, 0)};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v) {
@@ -143,6 +146,7 @@ TEffectPage ContourPage() {
 TEffectPage MeltPage() {
   TEffectPage page;
   page.Caption = "Melt";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("GaugeBar2", "Melt", 1, 40, 15)};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext& context) {
     TContextGauge gauge(context);
@@ -158,6 +162,7 @@ TEffectPage MeltPage() {
 TEffectPage MotionPage() {
   TEffectPage page;
   page.Caption = "Motion";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Radio("LinearButton", "Linear (moves image along a straight path)", "MotionMode", false),
                    Radio("RadialButton", "Radial (rotates image around center)", "MotionMode", false),
                    Radio("ZoomButton", "Zoom (shrinks image)", "MotionMode", true),
@@ -180,6 +185,7 @@ TEffectPage MotionPage() {
 TEffectPage OilPaintPage() {
   TEffectPage page;
   page.Caption = "Oil Paint";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("OilBar", "Oil Paint", 1, 10, 1), Button("Button1", "Button1")};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     OilPaint(target, images.Work, v.Int("OilBar"));
@@ -202,6 +208,7 @@ TEffectPage OilPaintPage() {
 TEffectPage SharpenPage() {
   TEffectPage page;
   page.Caption = "Sharpen";
+  page.ResultIn = TEffectResultPlace::Result;
   // The bar is hidden: the bias stays 0 whatever it holds.
   page.Controls = {Hidden(Bar("sharpenbar", "Sharpen", 0, 100, 0))};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues&, const TEffectContext&) {
@@ -217,6 +224,7 @@ TEffectPage SharpenPage() {
 TEffectPage UserDefinedPage() {
   TEffectPage page;
   page.Caption = "User Defined";
+  page.ResultIn = TEffectResultPlace::Result;
   page.FiltersAlphaFirst = true;
   TEffectControl list;
   list.Kind = TEffectControlKind::FilterList;

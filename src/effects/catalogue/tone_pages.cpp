@@ -23,6 +23,7 @@ constexpr int32_t kAutoContrastLevel = 10;
 TEffectPage AddNoisePage() {
   TEffectPage page;
   page.Caption = "Add Noise";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("nredbar", "Red", 0, 255, 30, "NRedEdit"), Bar("ngreenbar", "Green", 0, 255, 30, "NGreenEdit"),
                    Bar("nbluebar", "Blue", 0, 255, 30, "NBlueEdit"), Check("CheckBox11", "Maximum Effect"),
                    Check("CheckBox12", "Apply Effect using only Gray values")};
@@ -46,6 +47,7 @@ TEffectPage AddNoisePage() {
 TEffectPage AutoContrastPage() {
   TEffectPage page;
   page.Caption = "Auto Contrast";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::OnResult;
   page.PreviewThroughResult = true;
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
@@ -74,6 +76,7 @@ void ColorCorrectionParameters(int32_t entry, int32_t& p1, int32_t& p2, int32_t&
 TEffectPage ColorCorrectionPage() {
   TEffectPage page;
   page.Caption = "Color Correction";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
       Combo("spSkinComboBox1", "Color Correction:",
             {"Balance", "Gamma", "Saturation", "Reduce Red from Green", "Reduce Blue from Green",
@@ -91,6 +94,7 @@ TEffectPage ColorCorrectionPage() {
 TEffectPage ConvertToGraysPage() {
   TEffectPage page;
   page.Caption = "Convert to Grays";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues&, const TEffectContext&) {
     ColorToGrayscale(target, images.Work, true);
     CopyPicture(images.Result, target);
@@ -104,6 +108,7 @@ TEffectPage ConvertToGraysPage() {
 TEffectPage EqualizePage() {
   TEffectPage page;
   page.Caption = "Equalize";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.Controls = {Radios("RadioGroup7", "Histogram", {"Red", "Green", "Blue", "Gray"}, 3)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
@@ -116,6 +121,7 @@ TEffectPage EqualizePage() {
 TEffectPage GammaCorrectionPage() {
   TEffectPage page;
   page.Caption = "Gamma Correction";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
       Bar("gammabrightbar", "Brightness", -255, 255, 0, "Edit6"), Bar("Gammacbar", "Contrast", -255, 255, 0, "Edit7"),
       Bar("Gammaredbar", "Gamma Red", 0, 255, 0, "Edit8"), Bar("GammaGreenBar", "Gamma Green", 0, 255, 0, "Edit9"),
@@ -137,6 +143,7 @@ TEffectPage GammaCorrectionPage() {
 TEffectPage HalftonePage() {
   TEffectPage page;
   page.Caption = "Halftone";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
@@ -152,6 +159,7 @@ TEffectPage HalftonePage() {
 TEffectPage HueAndSaturationPage() {
   TEffectPage page;
   page.Caption = "Hue and Saturation";
+  page.ResultIn = TEffectResultPlace::Result;
   page.PreviewThroughResult = true;
   page.Controls = {Bar("HueBar", "Hue", -180, 180, 0), Bar("satbar", "Saturation", -100, 100, 0),
                    Bar("hbrightbar", "Brightness", -100, 100, 0),
@@ -180,6 +188,7 @@ TEffectPage HueAndSaturationPage() {
 TEffectPage PosterizePage() {
   TEffectPage page;
   page.Caption = "Posterize";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("posterizebar", "Posterize", 0, 255, 205, {}, false)};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     Posterize(target, uint8_t(v.Int("posterizebar")));
@@ -199,6 +208,7 @@ std::string ColorCountText(const TBitmap32& picture) {
 TEffectPage ReduceColorsPage() {
   TEffectPage page;
   page.Caption = "Reduce Colors";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.Controls = {Bar("colorsbar", "Number of colors", 2, 256, 16, "ColorsEdit", false),
                    Label("Label36", "This image currently contains")};
@@ -215,6 +225,7 @@ TEffectPage ReduceColorsPage() {
 TEffectPage SolarizePage() {
   TEffectPage page;
   page.Caption = "Solarize";
+  page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("slider1", "Solarize", 1, 255, 125)};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     Solarize(target, v.Int("slider1"));
@@ -229,6 +240,7 @@ TEffectPage SolarizePage() {
 TEffectPage ThresholdPage() {
   TEffectPage page;
   page.Caption = "Threshold";
+  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
   page.Controls = {Bar("threshholdbar", "Threshold", 0, 255, 120)};
