@@ -148,9 +148,7 @@ BENCHMARK(BM_DetectEdges_VipsSobel)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // ---- Acid Wash: forward transform, zone cleared, inverse, on the 4096 x 4096 padding
 
-void BM_AcidWash_Ours(benchmark::State& state) {
-  RunPage(state, brm::AcidWashPage(), Defaults(brm::AcidWashPage()));
-}
+void BM_AcidWash_Ours(benchmark::State& state) { RunPage(state, brm::AcidWashPage(), Defaults(brm::AcidWashPage())); }
 void BM_AcidWash_VipsFwfftInvfft(benchmark::State& state) {
   Init();
   VImage in = Vips24();

@@ -402,13 +402,7 @@ TEffectPage TintPage() {
                    Check("CheckBox8", "Map to a 256 color gradient palette"),
                    Check("CheckBox9", "Lighten the first 128 colors in the palette"),
                    Check("CheckBox10", "Darken the last 128 colors in the palette")};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    RunTint(target, images.Work, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    RunTint(images.Preview, images.Work, v);
-  };
+  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) { RunTint(dst, work, v); });
   return page;
 }
 

@@ -120,13 +120,7 @@ TEffectPage FuzzEdgePage() {
                    Radios("RadioGroup3", "Shape", {"Rectangle", "Ellipse", "3D Button"}, 0),
                    Combo("ComboBox6", "Border Style", {"Single", "Double", "Reverse Single", "Reverse Double"}),
                    Swatch("MVShape2", "Color", 0xFFFFFF, 0x000000)};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    RunFuzzEdge(target, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    RunFuzzEdge(images.Preview, v);
-  };
+  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { RunFuzzEdge(dst, v); });
   page.OnChange = [](const std::string&, TEffectPageState& state) {
     state.Enabled["ComboBox6"] = state.Values.Int("RadioGroup3") != 2;
   };
@@ -180,15 +174,10 @@ TEffectPage MarbleizePage() {
     TBitmap32 scratch;
     Marble(v.Int("Trackbar5") * 10, v.Int("trackbar7") * 2, float(v.Int("trackbar6")), work, scratch);
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    run(images.Work, v);
-    CopyPicture(target, images.Work);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Work, v);
-    CopyPicture(images.Preview, images.Work);
-  };
+  SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
+    run(work, v);
+    CopyPicture(dst, work);
+  });
   return page;
 }
 
@@ -210,15 +199,11 @@ TEffectPage MeshPage() {
     TMesh mesh;
     ApplyMeshEntry(entries[size_t(index)], picture, work, mesh, *files, options, *points);
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    TBitmap32 work;
-    run(target, work, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    TBitmap32 work;
-    run(images.Preview, work, v);
-  };
+  // The overlay's own scratch bitmap: the work copy stays what Redo brings back.
+  SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32&, const TEffectValues& v) {
+    TBitmap32 scratch;
+    run(dst, scratch, v);
+  });
   page.OnChange = [](const std::string&, TEffectPageState& state) {
     state.Visible["GaugeBar10"] = state.Values.Int("ComboBox10") == 0;
   };
@@ -232,13 +217,7 @@ TEffectPage MirrorPage() {
   page.Controls = {Combo("ComboBox5", "Mirror",
                          {"left to right", "right to left", "top to bottom", "bottom to top", "All using top left",
                           "All using top right", "All using bottom left", "All using bottom right"})};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    Mirror(target, v.Int("ComboBox5"));
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    Mirror(images.Preview, v.Int("ComboBox5"));
-  };
+  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Mirror(dst, v.Int("ComboBox5")); });
   return page;
 }
 
@@ -257,13 +236,7 @@ TEffectPage MosaicPage() {
     Mosaic(dst, src, MosaicShape(v.Int("ComboBox2")), v.Int("GaugeBar5"), v.Int("GaugeBar4"), v.Int("CheckBox6") != 0,
            v.Int("CheckBox7") != 0, SwatchColor(v, "MVShape3"));
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    run(target, images.Work, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v);
-  };
+  SetPageRoutines(page, run);
   return page;
 }
 
@@ -350,13 +323,7 @@ TEffectPage RipplePage() {
     Ripple(dst, src, v.Int("ampbar"), v.Int("Wavelenbar"), float(v.Int("phasebar")), v.Int("CheckBox2") != 0,
            WholePicture(dst));
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    run(target, images.Work, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v);
-  };
+  SetPageRoutines(page, run);
   return page;
 }
 
@@ -397,15 +364,10 @@ TEffectPage SprayPage() {
   page.Caption = "Spray";
   page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("TrackBar4", "Spray", 2, 100, 6)};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    Spray(v.Int("TrackBar4"), images.Work);
-    CopyPicture(target, images.Work);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    Spray(v.Int("TrackBar4"), images.Work);
-    CopyPicture(images.Preview, images.Work);
-  };
+  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
+    Spray(v.Int("TrackBar4"), work);
+    CopyPicture(dst, work);
+  });
   return page;
 }
 
@@ -417,15 +379,10 @@ TEffectPage TileMakerPage() {
       Bar("GaugeBar1", "Intensity", 0, 255, 125),
       Combo("ComboBox8", "Tile",
             {"left to right", "top to bottom", "both with dominant center", "both with no dominant center"}, 2)};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    MakeTile(target, images.Work, v.Int("GaugeBar1"), v.Int("ComboBox8"));
-    target.SetDrawMode(dmOpaque);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    MakeTile(images.Preview, images.Work, v.Int("GaugeBar1"), v.Int("ComboBox8"));
-    images.Preview.SetDrawMode(dmOpaque);
-  };
+  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
+    MakeTile(dst, work, v.Int("GaugeBar1"), v.Int("ComboBox8"));
+    dst.SetDrawMode(dmOpaque);
+  });
   return page;
 }
 

@@ -84,13 +84,9 @@ TEffectPage BlurPage() {
       Combo("ComboBox9", "Bevel Style:",
             {"None", "Inside Rectangle", "Outside Rectangle", "Inside Ellipse", "Outside Ellipse"}, 0, false),
       Bar("GaugeBar3", "Bevel Offset:", 1, 100, 1, {}, false)};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    Blur(target, images.Work, v.Int("blurbar"), v.Int("ComboBox9"), v.Int("GaugeBar3"));
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    Blur(images.Preview, images.Work, v.Int("blurbar"), v.Int("ComboBox9"), v.Int("GaugeBar3"));
-  };
+  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
+    Blur(dst, work, v.Int("blurbar"), v.Int("ComboBox9"), v.Int("GaugeBar3"));
+  });
   return page;
 }
 
@@ -133,13 +129,7 @@ TEffectPage ContourPage() {
     const int32_t amount = v.Int("trackbar10");
     Convolve(dst, src, kContourKernel, v.Int("trackbar11"), v.Int("RadioGroup4") == 0 ? -amount : amount);
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    run(target, images.Work, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v);
-  };
+  SetPageRoutines(page, run);
   return page;
 }
 
@@ -187,13 +177,8 @@ TEffectPage OilPaintPage() {
   page.Caption = "Oil Paint";
   page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("OilBar", "Oil Paint", 1, 10, 1), Button("Button1", "Button1")};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    OilPaint(target, images.Work, v.Int("OilBar"));
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    OilPaint(images.Preview, images.Work, v.Int("OilBar"));
-  };
+  SetPageRoutines(
+      page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) { OilPaint(dst, work, v.Int("OilBar")); });
   // "Button1" reduces red from green on the effect and result images at once; the work copy that
   // Redo brings back is left alone.
   page.OnButton = [](const std::string& button, TEffectImages& images, const TEffectValues&) {
@@ -244,13 +229,7 @@ TEffectPage UserDefinedPage() {
     ReadUserKernel(v, kernel);
     Convolve(dst, src, kernel, v.Int("SpinEdit39"), v.Int("SpinEdit28"));
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    run(target, images.Work, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v);
-  };
+  SetPageRoutines(page, run);
   return page;
 }
 

@@ -111,6 +111,16 @@ TEffectControl Hidden(TEffectControl control) {
   return control;
 }
 
+void SetPageRoutines(TEffectPage& page, TPageRoutine routine) {
+  page.Apply = [routine](TEffectImages& images, TBitmap32& target, const TEffectValues& values, const TEffectContext&) {
+    routine(target, images.Work, values);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [routine](TEffectImages& images, const TEffectValues& values, const TEffectContext&) {
+    routine(images.Preview, images.Work, values);
+  };
+}
+
 TColor32 SwatchColor(const TEffectValues& values, const std::string& name) {
   return Color32(TColor(values.Int(name))) | 0xFF000000u;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ TEffectControl Button(const std::string& name, const std::string& caption);
 // The same control in a group box, or first hidden.
 TEffectControl InGroup(TEffectControl control, const std::string& group);
 TEffectControl Hidden(TEffectControl control);
+
+// The routines of a page whose effect writes one picture from the work copy: Apply runs it on the
+// target and gives the result image the target; the preview runs it on the preview. A routine
+// that works in place ignores the work copy.
+using TPageRoutine = std::function<void(TBitmap32& dst, TBitmap32& work, const TEffectValues& values)>;
+void SetPageRoutines(TEffectPage& page, TPageRoutine routine);
 
 // A swatch's colour as an opaque engine colour.
 TColor32 SwatchColor(const TEffectValues& values, const std::string& name);

@@ -34,13 +34,7 @@ TEffectPage AddNoisePage() {
             : Color32FromRGBA(uint8_t(v.Int("nredbar")), uint8_t(v.Int("ngreenbar")), uint8_t(v.Int("nbluebar")));
     AddNoise(picture, amounts, v.Int("CheckBox12") != 0);
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    run(target, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, v);
-  };
+  SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { run(dst, v); });
   return page;
 }
 
@@ -130,13 +124,7 @@ TEffectPage GammaCorrectionPage() {
     GammaCorrect(dst, src, v.Int("Gammaredbar"), v.Int("GammaGreenBar"), v.Int("gammabluebar"), v.Int("Gammacbar"),
                  v.Int("gammabrightbar"));
   };
-  page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    run(target, images.Work, v);
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v);
-  };
+  SetPageRoutines(page, run);
   return page;
 }
 
@@ -190,13 +178,8 @@ TEffectPage PosterizePage() {
   page.Caption = "Posterize";
   page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("posterizebar", "Posterize", 0, 255, 205, {}, false)};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    Posterize(target, uint8_t(v.Int("posterizebar")));
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    Posterize(images.Preview, uint8_t(v.Int("posterizebar")));
-  };
+  SetPageRoutines(
+      page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Posterize(dst, uint8_t(v.Int("posterizebar"))); });
   return page;
 }
 
@@ -227,13 +210,7 @@ TEffectPage SolarizePage() {
   page.Caption = "Solarize";
   page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {Bar("slider1", "Solarize", 1, 255, 125)};
-  page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    Solarize(target, v.Int("slider1"));
-    CopyPicture(images.Result, target);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    Solarize(images.Preview, v.Int("slider1"));
-  };
+  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Solarize(dst, v.Int("slider1")); });
   return page;
 }
 
