@@ -391,6 +391,11 @@ TEST_F(EffectCatalogueWaterMark, OnlyBmpFilesOfAnyCaseAreAccepted) {
   EXPECT_EQ(prompts_.Records.size(), 1u);
   EXPECT_NEAR(RedAt(im.Result, 0, 0), 127, 1);  // intensity 50: master alpha 127
   EXPECT_EQ(RedAt(im.Result, 4, 4), 0);
+  // A BMP that cannot be read raises from the load, through the dialog's Apply frame.
+  test::WriteFile(dir_ / "broken.bmp", std::string("BM not a bitmap"));
+  v.Texts["Edit5"] = dir_ / "broken.bmp";
+  EXPECT_ANY_THROW(CatalogueApply(page_, im, v));
+  EXPECT_EQ(prompts_.Records.size(), 1u);
 }
 
 TEST_F(EffectCatalogueWaterMark, PositionsOutsideThePictureClipAndTheKeyColourTurnsTransparent) {
