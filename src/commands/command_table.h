@@ -115,6 +115,9 @@ class TCommandHost {
   virtual void SetShowTipsAtStart(bool on) = 0;
   virtual bool IsFirstActivation() const = 0;
   virtual void ClearFirstActivation() = 0;
+  // The effects dialog on the active document at the page of that number (99: "Brightness" on
+  // the shadow of the active layer).
+  virtual void DoEffect(int32_t page) = 0;
 };
 
 // What an enabling rule reads.

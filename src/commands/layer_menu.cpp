@@ -72,12 +72,16 @@ void RemoveShadowfromSelectedLayer1Click(TCommandHost& host) {
   doc->RepaintView();
 }
 
+void ApplyEffecttoLayer1Click(TCommandHost& host) { host.DoEffect(99); }
+
 std::vector<TCommand> LayerMenuCommands() {
   return {
       {"ShadowLayer1", TCommandPlace::Layer, "Add Shadow to Selected Layer", nullptr, nullptr, ShadowLayer1Click,
        ActiveLayerTakesShadow, nullptr, false, false},
       {"RemoveShadowfromSelectedLayer1", TCommandPlace::Layer, "Remove Shadow from Selected Layer", nullptr, nullptr,
        RemoveShadowfromSelectedLayer1Click, ActiveLayerHasShadow, nullptr, false, false},
+      {"ApplyEffecttoLayer1", TCommandPlace::Layer, "Apply Effect to Shadow of Selected Layer", nullptr, nullptr,
+       ApplyEffecttoLayer1Click, ActiveLayerHasShadow, nullptr, false, false},
   };
 }
 

@@ -327,6 +327,7 @@ void TMainForm::BuildCommands() {
   connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   connect(Help1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   RebuildReopenMenu();
+  BuildEffectsMenu();
   UpdateCommandStates();
 }
 
