@@ -149,9 +149,6 @@ struct TEffectPage {
   // A push button that works on the pictures at once (the dialog repaints afterwards and leaves
   // Undo, Redo and OK as they are); may be empty.
   std::function<void(const std::string& button, TEffectImages& images, const TEffectValues& values)> OnButton;
-  // Runs when the page is shown, after the page base is set: texts that depend on the picture
-  // (the colour count of "Reduce Colors"); may be empty.
-  std::function<void(const TEffectImages& images, TEffectPageState& state)> OnEnter;
 };
 
 // The behaviour of the page with this caption (exact, case matters); nullptr when none is known.

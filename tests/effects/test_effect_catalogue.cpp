@@ -298,15 +298,12 @@ TEST(EffectCatalogue, ThresholdAt99TurnsGrey100WhiteAndGrey99Black) {
   EXPECT_TRUE(SamePixels(im.Result, picture));  // the preview leaves the page base in the result
 }
 
-TEST(EffectCatalogue, ReduceColorsLeavesAtMostNColoursAndCountsThem) {
+TEST(EffectCatalogue, ReduceColorsLeavesAtMostNColours) {
   const TEffectPage page = ReduceColorsPage();
   const TCataloguePicture picture = CataloguePicture(64, 40);
   TEffectImages im;
   CatalogueImages(im, picture);
-  TEffectPageState state;
-  page.OnEnter(im, state);
-  const size_t count = CountPictureColors(picture.Bits(), effect_pages::PixelCount(picture));
-  EXPECT_EQ(state.Captions["Label36"], "This image currently contains " + std::to_string(count) + " unique colors.");
+  EXPECT_GT(CountPictureColors(picture.Bits(), effect_pages::PixelCount(picture)), 256u);
   TEffectValues v = CatalogueDefaults(page);
   EXPECT_EQ(v.Int("colorsbar"), 16);
   CatalogueApply(page, im, v);

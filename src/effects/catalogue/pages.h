@@ -66,9 +66,6 @@ TEffectPage WaterMarkPage();
 // downwards. A picture under 2 pixels high, or margins that meet or cross, copy `src` unchanged.
 void PerspectiveRemap(TBitmap32& dst, const TBitmap32& src, int32_t nearMargin, int32_t farMargin, int32_t focalPoint);
 
-// The "Reduce Colors" page's line: "This image currently contains <n> unique colors.".
-std::string ColorCountText(const TBitmap32& picture);
-
 // Every page above, in the order of the effect list.
 std::vector<TEffectPage> CatalogueEffectPages();
 

@@ -183,11 +183,6 @@ TEffectPage PosterizePage() {
   return page;
 }
 
-std::string ColorCountText(const TBitmap32& picture) {
-  return "This image currently contains " + std::to_string(CountPictureColors(picture.Bits(), PixelCount(picture))) +
-         " unique colors.";
-}
-
 TEffectPage ReduceColorsPage() {
   TEffectPage page;
   page.Caption = "Reduce Colors";
@@ -198,9 +193,6 @@ TEffectPage ReduceColorsPage() {
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     CopyPicture(images.Result, target);
     ReducePictureColors(images.Result.Bits(), images.Result.Width(), images.Result.Height(), v.Int("colorsbar"));
-  };
-  page.OnEnter = [](const TEffectImages& images, TEffectPageState& state) {
-    state.Captions["Label36"] = ColorCountText(images.Result);
   };
   return page;
 }
