@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "effects/catalogue/catalogue.h"
 #include "effects/catalogue/page_helpers.h"
 #include "effects/catalogue/pages.h"
+#include "effects/frame/effects_form.h"
 #include "platform/alerts.h"
 #include "raster/color_correction.h"
 #include "raster/effects.h"
@@ -732,6 +734,80 @@ TEST(EffectCatalogueLookup, FindsEveryPageOfTheEffectListByItsExactCaption) {
   }
   EXPECT_EQ(FindEffectPage("acid wash"), nullptr);
   EXPECT_EQ(EffectPages().size(), 46u);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// The catalogue's pages as the effects dialog runs them.
+struct EffectCatalogueInDialog : ::testing::Test {
+  test::TTempDir dir;
+  std::string oldData;
+  void SetUp() override {
+    if (const char* d = std::getenv("XDG_DATA_HOME")) oldData = d;
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    std::filesystem::create_directories((dir / "data") + "/brightmere");
+  }
+  void TearDown() override {
+    if (oldData.empty())
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  }
+};
+
+TEST_F(EffectCatalogueInDialog, FreshAndAccumulatingPagesBehaveThroughTheDialog) {
+  TEffectsForm form;
+  const TCataloguePicture source = CataloguePicture(40, 30);
+  form.LoadSource(source, false);
+  form.ShowPage("Line Engrave");
+  form.FormShow();
+  form.SetControlValue("Linesizebar", 10);
+  form.BitBtn5Click();
+  TCataloguePicture first;
+  first.Assign(&form.Images.Result);
+  for (int32_t x = 0; x < 39; ++x) EXPECT_EQ(first.GetPixel(x, 11), 0xFFFFFFFFu);
+  form.BitBtn5Click();
+  EXPECT_TRUE(SamePixels(form.Images.Result, first));  // fresh: the same again
+
+  // Detect Edges accumulates: a second Apply works on the first's edges.
+  form.ShowPage("Detect Edges");
+  form.BitBtn5Click();
+  TCataloguePicture edges;
+  edges.Assign(&form.Images.Result);
+  EXPECT_FALSE(SamePixels(edges, first));
+  form.BitBtn5Click();
+  EXPECT_FALSE(SamePixels(form.Images.Result, edges));
+  form.UndoBtnClick();
+  EXPECT_TRUE(SamePixels(form.Images.Result, first));
+
+  // The preview of a page drawn through the result leaves the result alone.
+  form.ShowPage("Acid Wash");
+  form.adjustpreview();
+  EXPECT_TRUE(SamePixels(form.Images.Result, first));
+  EXPECT_EQ(form.Images.Preview.Width(), form.Images.Thumb.Width());
+}
+
+TEST_F(EffectCatalogueInDialog, TheWaterMarkAlertComesThroughTheDialog) {
+  TPromptRecorder prompts;
+  TEffectsForm form;
+  form.LoadSource(CatalogueGrey(20, 20, 0), false);
+  form.ShowPage("WaterMark");
+  form.FormShow();
+  CatalogueGrey(4, 4, 255).SaveToFile(dir / "mark.jpg");
+  form.SetControlText("Edit5", dir / "mark.jpg");
+  form.BitBtn5Click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Text, "Sorry, only .BMP images may be used as Watermarks.");
+  CatalogueGrey(4, 4, 255).SaveToFile(dir / "mark.bmp");
+  form.SetControlText("Edit5", dir / "mark.bmp");
+  form.SetControlValue("SpinEdit46", 100);
+  form.BitBtn5Click();
+  EXPECT_EQ(form.Images.Result.GetPixel(2, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(form.Images.Result.GetPixel(6, 6), 0xFF000000u);
 }
 
 }  // namespace

@@ -23,8 +23,6 @@
 
 namespace brm {
 
-using namespace effect_pages;
-
 namespace {
 
 constexpr int32_t kPhotoSharpenKernel[25] = {0,  0, 0, 0,  0,  0,  -1, -2, -1, 0, 0, -2, 16,
@@ -55,21 +53,21 @@ void EnhanceGamma(int32_t style, TBitmap32& dst, const TBitmap32& src) {
 void EnhanceApply(TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext& context) {
   const int32_t style = v.Int("ComboBox11");
   if (v.Int("CheckBox5")) Convolve(target, images.Work, kPhotoSharpenKernel, 4, 0);
-  CopyPicture(images.Result, target);
-  MakeOpaque(images.Result);
+  effect_pages::CopyPicture(images.Result, target);
+  effect_pages::MakeOpaque(images.Result);
   if (style == 2) {
-    EqualizePicture(images.Result.Bits(), PixelCount(images.Result));
+    EqualizePicture(images.Result.Bits(), effect_pages::PixelCount(images.Result));
   } else if (style == 3 || style == 4) {
     const int32_t amount = style == 3 ? 10 : 20;
-    HSVVariation(images.Result.Bits(), PixelCount(images.Result), amount, amount, amount);
-    CopyPicture(target, images.Result);
+    HSVVariation(images.Result.Bits(), effect_pages::PixelCount(images.Result), amount, amount, amount);
+    effect_pages::CopyPicture(target, images.Result);
   }
   TBitmap32 half;
   half.Assign(&images.Result);
   EnhanceGamma(style, target, images.Work);
   if (style == 5) {
     const TLayerBlendProc blend = LayerBlendProc(kFirstLayerBlendIndex + v.Int("ComboBox14"));
-    const TColor32 color = SwatchColor(v, "MVShape8");
+    const TColor32 color = effect_pages::SwatchColor(v, "MVShape8");
     const uint8_t weight = uint8_t(v.Int("GaugeBar12"));
     const int32_t w = target.Width(), h = target.Height();
     if (context.Gauge) context.Gauge(0, w * h);
@@ -80,7 +78,7 @@ void EnhanceApply(TEffectImages& images, TBitmap32& target, const TEffectValues&
     }
   } else if (style == 6) {
     TColor32* p = target.Bits();
-    for (size_t i = 0, n = PixelCount(target); i < n; ++i) {
+    for (size_t i = 0, n = effect_pages::PixelCount(target); i < n; ++i) {
       uint32_t out = 0xFF000000u;
       for (int32_t shift = 0; shift <= 16; shift += 8) {
         const double c = double((p[i] >> shift) & 0xFF);
@@ -95,7 +93,7 @@ void EnhanceApply(TEffectImages& images, TBitmap32& target, const TEffectValues&
     half.SetMasterAlpha(128);
     images.Effect.Draw(0, 0, &half);
   }
-  CopyPicture(images.Result, images.Effect);
+  effect_pages::CopyPicture(images.Result, images.Effect);
 }
 
 // ---- Perspective ----
@@ -127,8 +125,8 @@ bool PerspectiveDraws(int32_t h, const TEffectValues& v) {
 // Turns the result image and gives it to the preview or the effect image and to the work copy.
 void TurnResult(TEffectImages& images, int32_t angle, bool toPreview) {
   if (angle == 0) {
-    CopyPicture(toPreview ? images.Preview : images.Effect, images.Result);
-    CopyPicture(images.Work, images.Result);
+    effect_pages::CopyPicture(toPreview ? images.Preview : images.Effect, images.Result);
+    effect_pages::CopyPicture(images.Work, images.Result);
     return;
   }
   QImage picture;
@@ -149,7 +147,7 @@ void PerspectivePass(TEffectImages& images, const TEffectValues& v, bool toPrevi
   TBitmap32& drawn = toPreview ? images.Preview : images.Effect;
   TurnResult(images, angle, toPreview);
   PerspectiveRemap(drawn, images.Work, v.Int("GaugeBar9"), v.Int("GaugeBar8"), v.Int("GaugeBar7"));
-  CopyPicture(images.Result, drawn);
+  effect_pages::CopyPicture(images.Result, drawn);
   TurnResult(images, angle == 0 ? 0 : 360 - angle, toPreview);
 }
 
@@ -166,7 +164,7 @@ void RunTint(TBitmap32& dst, const TBitmap32& work, const TEffectValues& v) {
   std::array<TColor32, 256> map{};
   for (int32_t i = 0; i < 256; ++i) map[size_t(i)] = Color32(PaletteIndexColor(i)) | 0xFF000000u;
   TColor32* p = dst.Bits();
-  for (size_t i = 0, n = PixelCount(dst); i < n; ++i) p[i] = map[(p[i] >> 16) & 0xFF];
+  for (size_t i = 0, n = effect_pages::PixelCount(dst); i < n; ++i) p[i] = map[(p[i] >> 16) & 0xFF];
 }
 
 void RunTexture(TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
@@ -203,7 +201,7 @@ void RunLineEngrave(TBitmap32& picture, const TEffectValues& v) {
       run = 0;
     }
   }
-  ThresholdPicture(picture.Bits(), PixelCount(picture), v.Int("engravebar"));
+  ThresholdPicture(picture.Bits(), effect_pages::PixelCount(picture), v.Int("engravebar"));
 }
 
 void RunAcidWash(TBitmap32& picture, const TEffectValues& v, const TEffectContext& context) {
@@ -227,7 +225,7 @@ void PerspectiveRemap(TBitmap32& dst, const TBitmap32& src, int32_t nearMargin, 
   const int32_t w = src.Width(), h = src.Height();
   dst.SetSize(w, h);
   if (w <= 0 || h <= 1) {
-    CopyPicture(dst, src);
+    effect_pages::CopyPicture(dst, src);
     return;
   }
   const int32_t o = RoundEven((w / 2) * focalPoint / 100.0);
@@ -235,7 +233,7 @@ void PerspectiveRemap(TBitmap32& dst, const TBitmap32& src, int32_t nearMargin, 
   const int32_t bottom = h - 1 - RoundEven(((h - 1) / 2) * nearMargin / 100.0);
   const int32_t top = RoundEven((h - 1) * farMargin / 100.0);
   if (bottom - top <= 0) {
-    CopyPicture(dst, src);
+    effect_pages::CopyPicture(dst, src);
     return;
   }
   const double c = double(o) / (h - 1);
@@ -261,7 +259,8 @@ TEffectPage AcidWashPage() {
   page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
-  page.Controls = {Bar("Trackbar12", "Width", 1, 20, 10), Bar("Trackbar13", "Height", 1, 20, 10)};
+  page.Controls = {effect_pages::Bar("Trackbar12", "Width", 1, 20, 10),
+                   effect_pages::Bar("Trackbar13", "Height", 1, 20, 10)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext& context) {
     if (images.Effect.Empty()) return;
     TBitmap32 picture;
@@ -282,7 +281,7 @@ TEffectPage DetectEdgesPage() {
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
     TBitmap32& e = images.Effect;
     SobelEdges(e.Bits(), e.Bits(), e.Width(), e.Height());
-    CopyPicture(images.Result, e);
+    effect_pages::CopyPicture(images.Result, e);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
     images.Preview.SetSize(images.Thumb.Width(), images.Thumb.Height());
@@ -296,25 +295,29 @@ TEffectPage EnhancePhotoPage() {
   page.Caption = "Enhance Photo";
   page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
-      Combo("ComboBox11", "Style",
-            {"Enhance by Contrast", "Enhance by More Contrast", "Enhance by Equalizing", "Enhance by Color Saturation",
-             "Enhance by More Color Saturation", "Enhance by Blending", "Add Illumination", "Remove Red Tint",
-             "Remove Yellow Tint", "Remove Blue Tint", "Remove Green Tint"},
-            0, false),
-      Check("CheckBox5", "Sharpen Photo", false, false),
-      Hidden(InGroup(Bar("GaugeBar12", "Intensity", 0, 255, 128, {}, false), "fillpanel")),
-      Hidden(InGroup(Combo("ComboBox14", "Blend Style",
-                           {"Dodge",    "Burn",       "Freeze",   "Hard Light", "Bright Light", "Soft Light",
-                            "Glow",     "Heat",       "Screen",   "Reflect",    "Multiply",     "Subtractive",
-                            "Additive", "Difference", "Negation", "Exclusion",  "Overlay",      "Saturation",
-                            "Hue",      "Lightness",  "Blue",     "Green",      "Red"},
-                           0, false),
-                     "fillpanel")),
-      Hidden(InGroup(Swatch("MVShape8", "Blend Color", 0xFFFFFF, 0x000000, false), "fillpanel"))};
+      effect_pages::Combo(
+          "ComboBox11", "Style",
+          {"Enhance by Contrast", "Enhance by More Contrast", "Enhance by Equalizing", "Enhance by Color Saturation",
+           "Enhance by More Color Saturation", "Enhance by Blending", "Add Illumination", "Remove Red Tint",
+           "Remove Yellow Tint", "Remove Blue Tint", "Remove Green Tint"},
+          0, false),
+      effect_pages::Check("CheckBox5", "Sharpen Photo", false, false),
+      effect_pages::Hidden(
+          effect_pages::InGroup(effect_pages::Bar("GaugeBar12", "Intensity", 0, 255, 128, {}, false), "fillpanel")),
+      effect_pages::Hidden(effect_pages::InGroup(
+          effect_pages::Combo("ComboBox14", "Blend Style",
+                              {"Dodge",    "Burn",       "Freeze",   "Hard Light", "Bright Light", "Soft Light",
+                               "Glow",     "Heat",       "Screen",   "Reflect",    "Multiply",     "Subtractive",
+                               "Additive", "Difference", "Negation", "Exclusion",  "Overlay",      "Saturation",
+                               "Hue",      "Lightness",  "Blue",     "Green",      "Red"},
+                              0, false),
+          "fillpanel")),
+      effect_pages::Hidden(effect_pages::InGroup(
+          effect_pages::Swatch("MVShape8", "Blend Color", 0xFFFFFF, 0x000000, false), "fillpanel"))};
   page.Apply = EnhanceApply;
   // The thumbnail shows the sharpened picture, whatever the style.
   page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
-    Convolve(images.Preview, images.Work, kSharpenKernel, 8, 0);
+    Convolve(images.Preview, images.Work, effect_pages::kSharpenKernel, 8, 0);
   };
   page.OnChange = [](const std::string&, TEffectPageState& state) {
     state.Visible["fillpanel"] = state.Values.Int("ComboBox11") == 5;
@@ -328,10 +331,11 @@ TEffectPage LineEngravePage() {
   page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
-  page.Controls = {Bar("engravebar", "Detail", 0, 255, 120), Bar("Linesizebar", "Density", -10, 10, 1)};
+  page.Controls = {effect_pages::Bar("engravebar", "Detail", 0, 255, 120),
+                   effect_pages::Bar("Linesizebar", "Density", -10, 10, 1)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
-    CopyPicture(images.Result, images.Effect);
-    MakeOpaque(images.Result);
+    effect_pages::CopyPicture(images.Result, images.Effect);
+    effect_pages::MakeOpaque(images.Result);
     RunLineEngrave(images.Result, v);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
@@ -345,24 +349,25 @@ TEffectPage PerspectivePage() {
   page.Caption = "Perspective";
   page.ResultIn = TEffectResultPlace::Result;
   page.PreviewThroughResult = true;
-  page.Controls = {Combo("ComboBox7", "Perspective Direction:",
-                         {"Left to Right", "Top to Bottom", "Right to Left", "Bottom to Top"}),
-                   Bar("GaugeBar9", "Near Margin", 1, 100, 1), Bar("GaugeBar8", "Far Margin", 1, 100, 1),
-                   Bar("GaugeBar7", "Focal Point", 1, 100, 1)};
+  page.Controls = {
+      effect_pages::Combo(
+          "ComboBox7", "Perspective Direction:", {"Left to Right", "Top to Bottom", "Right to Left", "Bottom to Top"}),
+      effect_pages::Bar("GaugeBar9", "Near Margin", 1, 100, 1), effect_pages::Bar("GaugeBar8", "Far Margin", 1, 100, 1),
+      effect_pages::Bar("GaugeBar7", "Focal Point", 1, 100, 1)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
     const int32_t angle = PerspectiveAngle(v.Int("ComboBox7"));
     if (!PerspectiveDraws(TurnedHeight(images.PageBase, angle), v)) return;
     // The alpha pass goes on from the current alpha picture.
     if (!images.Alpha.Empty() && PerspectiveDraws(TurnedHeight(images.Alpha, angle), v)) {
-      CopyPicture(images.Result, images.Alpha);
-      MakeOpaque(images.Result);
+      effect_pages::CopyPicture(images.Result, images.Alpha);
+      effect_pages::MakeOpaque(images.Result);
       PerspectivePass(images, v, false);
-      CopyPicture(images.Alpha, images.Effect);
+      effect_pages::CopyPicture(images.Alpha, images.Effect);
     }
     // The picture pass starts again from the page base.
-    CopyPicture(images.Effect, images.PageBase);
-    CopyPicture(images.Result, images.PageBase);
-    MakeOpaque(images.Result);
+    effect_pages::CopyPicture(images.Effect, images.PageBase);
+    effect_pages::CopyPicture(images.Result, images.PageBase);
+    effect_pages::MakeOpaque(images.Result);
     PerspectivePass(images, v, false);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
@@ -382,11 +387,11 @@ TEffectPage TexturePage() {
   list.Name = "ListBox4";
   list.Caption = "Texture";
   list.Echo = "Edit4";
-  page.Controls = {list, Check("CheckBox3", "Stretch Texture to fit Image")};
+  page.Controls = {list, effect_pages::Check("CheckBox3", "Stretch Texture to fit Image")};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     if (v.Text("ListBox4").empty()) return;
     RunTexture(target, images.Work, v);
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
     RunTexture(images.Preview, images.Work, v);
@@ -398,11 +403,12 @@ TEffectPage TintPage() {
   TEffectPage page;
   page.Caption = "Tint";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Swatch("MVShape1", "Tint", 0x0080FF, 0x000000),
-                   Check("CheckBox8", "Map to a 256 color gradient palette"),
-                   Check("CheckBox9", "Lighten the first 128 colors in the palette"),
-                   Check("CheckBox10", "Darken the last 128 colors in the palette")};
-  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) { RunTint(dst, work, v); });
+  page.Controls = {effect_pages::Swatch("MVShape1", "Tint", 0x0080FF, 0x000000),
+                   effect_pages::Check("CheckBox8", "Map to a 256 color gradient palette"),
+                   effect_pages::Check("CheckBox9", "Lighten the first 128 colors in the palette"),
+                   effect_pages::Check("CheckBox10", "Darken the last 128 colors in the palette")};
+  effect_pages::SetPageRoutines(page,
+                                [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) { RunTint(dst, work, v); });
   return page;
 }
 
@@ -415,9 +421,10 @@ TEffectPage WaterMarkPage() {
   file.Name = "Edit5";
   file.Caption = "Image to use as WaterMark:";
   file.Redraws = false;
-  page.Controls = {file, FreeSpin("SpinEdit44", "X", 0, false), FreeSpin("SpinEdit45", "Y", 0, false),
-                   Spin("SpinEdit46", "Intensity %", 1, 100, 50, false),
-                   Check("CheckBox4", "Make Image transparent", false, false)};
+  page.Controls = {file, effect_pages::FreeSpin("SpinEdit44", "X", 0, false),
+                   effect_pages::FreeSpin("SpinEdit45", "Y", 0, false),
+                   effect_pages::Spin("SpinEdit46", "Intensity %", 1, 100, 50, false),
+                   effect_pages::Check("CheckBox4", "Make Image transparent", false, false)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
     const std::string& name = v.Text("Edit5");
     std::error_code error;
@@ -434,11 +441,11 @@ TEffectPage WaterMarkPage() {
     if (v.Int("CheckBox4")) {
       const TColor32 key = mark.GetPixel(0, 0);
       TColor32* p = mark.Bits();
-      for (size_t i = 0, n = PixelCount(mark); i < n; ++i)
+      for (size_t i = 0, n = effect_pages::PixelCount(mark); i < n; ++i)
         if (p[i] == key) p[i] &= 0x00FFFFFFu;
     }
     images.Effect.Draw(v.Int("SpinEdit44"), v.Int("SpinEdit45"), &mark);
-    CopyPicture(images.Result, images.Effect);
+    effect_pages::CopyPicture(images.Result, images.Effect);
   };
   return page;
 }

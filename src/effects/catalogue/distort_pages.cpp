@@ -15,8 +15,6 @@
 
 namespace brm {
 
-using namespace effect_pages;
-
 namespace {
 
 TRect WholePicture(const TBitmap32& picture) { return {0, 0, picture.Width() - 1, picture.Height() - 1}; }
@@ -30,7 +28,7 @@ int32_t MosaicShape(int32_t entry) { return entry >= 0 && entry < 6 ? kMosaicSha
 void RunFuzzEdge(TBitmap32& dst, const TEffectValues& v) {
   dst.Setlinewidth(uint16_t(v.Int("FuzzBar")));
   dst.FadeOn = true;
-  const TColor32 color = SwatchColor(v, "MVShape2"), color2 = SwatchColor2(v, "MVShape2");
+  const TColor32 color = effect_pages::SwatchColor(v, "MVShape2"), color2 = effect_pages::SwatchColor2(v, "MVShape2");
   const int32_t x2 = dst.Width() - 1, y2 = dst.Height() - 1, style = v.Int("ComboBox6");
   switch (v.Int("RadioGroup3")) {
     case 0: FuzzyRectangle(dst, 0, 0, x2, y2, color, color2, style, 255); break;
@@ -50,7 +48,7 @@ void RunBubbleLens(TBitmap32& picture, TBitmap32& work, int32_t cx, int32_t cy, 
 
 void RunSpotlight(TBitmap32& dst, TBitmap32& work, const TEffectValues& v, int32_t cx, int32_t cy, int32_t w, int32_t h,
                   int32_t areaW, int32_t areaH, bool preview) {
-  const TColor32 color = SwatchColor(v, "MVShape6");
+  const TColor32 color = effect_pages::SwatchColor(v, "MVShape6");
   if (v.Int("RadioButton6")) {
     Glare(dst, work, color, cx, cy, w, 64, 32);
   } else {
@@ -75,14 +73,15 @@ TEffectPage CloudPage() {
   page.Caption = "Cloud";
   page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
-  page.Controls = {Bar("trackbar8", "Intensity", 1, 100, 50), Bar("Trackbar14", "Cloudiness", 1, 200, 64)};
+  page.Controls = {effect_pages::Bar("trackbar8", "Intensity", 1, 100, 50),
+                   effect_pages::Bar("Trackbar14", "Cloudiness", 1, 200, 64)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
     DoPlasma(images.Work, v.Int("Trackbar14"), v.Int("trackbar8"));
-    CopyPicture(images.Result, images.Work);
+    effect_pages::CopyPicture(images.Result, images.Work);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
     DoPlasma(images.Work, v.Int("Trackbar14"), v.Int("trackbar8"));
-    CopyPicture(images.Preview, images.Work);
+    effect_pages::CopyPicture(images.Preview, images.Work);
   };
   return page;
 }
@@ -91,23 +90,23 @@ TEffectPage CurlEdgesPage() {
   TEffectPage page;
   page.Caption = "Curl Edges";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Combo("ComboBox4", "Curl", {"Curl Left ", "Curl Right ", "Curl Top ", "Curl Bottom "}),
-                   Bar("GaugeBar6", "Transparancy:", 0, 255, 255),
-                   Bar("Curlbar", "Curl Size:", 6, 250, 100),
-                   Check("CheckBox14", "Shade", true),
-                   Check("CheckBox13", "Keep Image"),
-                   Swatch("MVShape4", "Color", 0xFFFFFF, 0x000000)};
+  page.Controls = {effect_pages::Combo("ComboBox4", "Curl", {"Curl Left ", "Curl Right ", "Curl Top ", "Curl Bottom "}),
+                   effect_pages::Bar("GaugeBar6", "Transparancy:", 0, 255, 255),
+                   effect_pages::Bar("Curlbar", "Curl Size:", 6, 250, 100),
+                   effect_pages::Check("CheckBox14", "Shade", true),
+                   effect_pages::Check("CheckBox13", "Keep Image"),
+                   effect_pages::Swatch("MVShape4", "Color", 0xFFFFFF, 0x000000)};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v, int32_t size) {
-    CurlEdge(dst, src, v.Int("ComboBox4"), size, v.Int("GaugeBar6"), SwatchColor(v, "MVShape4"),
+    CurlEdge(dst, src, v.Int("ComboBox4"), size, v.Int("GaugeBar6"), effect_pages::SwatchColor(v, "MVShape4"),
              v.Int("CheckBox13") != 0, v.Int("CheckBox14") != 0);
   };
   page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     run(target, images.Work, v, v.Int("Curlbar"));
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   // The size shrinks with the thumbnail; the transparency is the same as Apply's.
   page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v, ScaleX(images, v.Int("Curlbar")));
+    run(images.Preview, images.Work, v, effect_pages::ScaleX(images, v.Int("Curlbar")));
   };
   return page;
 }
@@ -116,11 +115,12 @@ TEffectPage FuzzEdgePage() {
   TEffectPage page;
   page.Caption = "Fuzz Edge";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("FuzzBar", "Width", 2, 100, 20, "FuzzEdit"),
-                   Radios("RadioGroup3", "Shape", {"Rectangle", "Ellipse", "3D Button"}, 0),
-                   Combo("ComboBox6", "Border Style", {"Single", "Double", "Reverse Single", "Reverse Double"}),
-                   Swatch("MVShape2", "Color", 0xFFFFFF, 0x000000)};
-  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { RunFuzzEdge(dst, v); });
+  page.Controls = {
+      effect_pages::Bar("FuzzBar", "Width", 2, 100, 20, "FuzzEdit"),
+      effect_pages::Radios("RadioGroup3", "Shape", {"Rectangle", "Ellipse", "3D Button"}, 0),
+      effect_pages::Combo("ComboBox6", "Border Style", {"Single", "Double", "Reverse Single", "Reverse Double"}),
+      effect_pages::Swatch("MVShape2", "Color", 0xFFFFFF, 0x000000)};
+  effect_pages::SetPageRoutines(page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { RunFuzzEdge(dst, v); });
   page.OnChange = [](const std::string&, TEffectPageState& state) {
     state.Enabled["ComboBox6"] = state.Values.Int("RadioGroup3") != 2;
   };
@@ -131,31 +131,34 @@ TEffectPage LensPage() {
   TEffectPage page;
   page.Caption = "Lens";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Radio("RadioButton3", "Use fish-eye lens", "LensMode", true),
-                   Radio("RadioButton4", "Use bubble lens", "LensMode", false),
-                   Hidden(InGroup(FreeSpin("SpinEdit33", "Middle X"), "GroupBox2")),
-                   Hidden(InGroup(FreeSpin("SpinEdit34", "Middle Y"), "GroupBox2")),
-                   Hidden(InGroup(FreeSpin("SpinEdit31", "Width", 100), "GroupBox2")),
-                   Hidden(InGroup(FreeSpin("SpinEdit32", "Height", 100), "GroupBox2")),
-                   Hidden(InGroup(Bar("trackbar16", "Refraction", 10, 200, 20), "GroupBox2"))};
+  page.Controls = {
+      effect_pages::Radio("RadioButton3", "Use fish-eye lens", "LensMode", true),
+      effect_pages::Radio("RadioButton4", "Use bubble lens", "LensMode", false),
+      effect_pages::Hidden(effect_pages::InGroup(effect_pages::FreeSpin("SpinEdit33", "Middle X"), "GroupBox2")),
+      effect_pages::Hidden(effect_pages::InGroup(effect_pages::FreeSpin("SpinEdit34", "Middle Y"), "GroupBox2")),
+      effect_pages::Hidden(effect_pages::InGroup(effect_pages::FreeSpin("SpinEdit31", "Width", 100), "GroupBox2")),
+      effect_pages::Hidden(effect_pages::InGroup(effect_pages::FreeSpin("SpinEdit32", "Height", 100), "GroupBox2")),
+      effect_pages::Hidden(
+          effect_pages::InGroup(effect_pages::Bar("trackbar16", "Refraction", 10, 200, 20), "GroupBox2"))};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext& context) {
     if (v.Int("RadioButton4")) {
       RunBubbleLens(target, images.Work, v.Int("SpinEdit33"), v.Int("SpinEdit34"), v.Int("SpinEdit31"),
                     v.Int("SpinEdit32"), v.Int("trackbar16"));
     } else {
       FishEye(images.Work, 0.7f, context.Gauge);
-      CopyPicture(target, images.Work);
+      effect_pages::CopyPicture(target, images.Work);
     }
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
     if (v.Int("RadioButton4")) {
-      RunBubbleLens(images.Preview, images.Work, ScaleX(images, v.Int("SpinEdit33")),
-                    ScaleY(images, v.Int("SpinEdit34")), ScaleX(images, v.Int("SpinEdit31")),
-                    ScaleY(images, v.Int("SpinEdit32")), v.Int("trackbar16"));
+      RunBubbleLens(images.Preview, images.Work, effect_pages::ScaleX(images, v.Int("SpinEdit33")),
+                    effect_pages::ScaleY(images, v.Int("SpinEdit34")),
+                    effect_pages::ScaleX(images, v.Int("SpinEdit31")),
+                    effect_pages::ScaleY(images, v.Int("SpinEdit32")), v.Int("trackbar16"));
     } else {
       FishEye(images.Work, 0.7f);
-      CopyPicture(images.Preview, images.Work);
+      effect_pages::CopyPicture(images.Preview, images.Work);
     }
   };
   page.OnChange = [](const std::string&, TEffectPageState& state) {
@@ -168,15 +171,16 @@ TEffectPage MarbleizePage() {
   TEffectPage page;
   page.Caption = "Marbleize";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("Trackbar5", "Turbulence", 2, 100, 4), Bar("trackbar6", "Diffusion", 2, 100, 4),
-                   Bar("trackbar7", "Symmetry", 2, 100, 90)};
+  page.Controls = {effect_pages::Bar("Trackbar5", "Turbulence", 2, 100, 4),
+                   effect_pages::Bar("trackbar6", "Diffusion", 2, 100, 4),
+                   effect_pages::Bar("trackbar7", "Symmetry", 2, 100, 90)};
   auto run = [](TBitmap32& work, const TEffectValues& v) {
     TBitmap32 scratch;
     Marble(v.Int("Trackbar5") * 10, v.Int("trackbar7") * 2, float(v.Int("trackbar6")), work, scratch);
   };
-  SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
+  effect_pages::SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
     run(work, v);
-    CopyPicture(dst, work);
+    effect_pages::CopyPicture(dst, work);
   });
   return page;
 }
@@ -187,8 +191,9 @@ TEffectPage MeshPage() {
   page.ResultIn = TEffectResultPlace::Result;
   auto files = std::make_shared<const std::vector<TMeshFileEntry>>(FindMeshFiles());
   auto points = std::make_shared<TFeaturePoints>();
-  page.Controls = {Combo("ComboBox10", "Type of Mesh to place over image:", MeshListEntries(*files)),
-                   Bar("GaugeBar10", "Size of Mesh:", 10, 50, 50), Swatch("MVShape7", "Color", 0xC0C0C0, 0xC0C0C0)};
+  page.Controls = {effect_pages::Combo("ComboBox10", "Type of Mesh to place over image:", MeshListEntries(*files)),
+                   effect_pages::Bar("GaugeBar10", "Size of Mesh:", 10, 50, 50),
+                   effect_pages::Swatch("MVShape7", "Color", 0xC0C0C0, 0xC0C0C0)};
   auto run = [files, points](TBitmap32& picture, TBitmap32& work, const TEffectValues& v) {
     const std::vector<std::string> entries = MeshListEntries(*files);
     const int32_t index = v.Int("ComboBox10");
@@ -200,7 +205,7 @@ TEffectPage MeshPage() {
     ApplyMeshEntry(entries[size_t(index)], picture, work, mesh, *files, options, *points);
   };
   // The overlay's own scratch bitmap: the work copy stays what Redo brings back.
-  SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32&, const TEffectValues& v) {
+  effect_pages::SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32&, const TEffectValues& v) {
     TBitmap32 scratch;
     run(dst, scratch, v);
   });
@@ -214,10 +219,12 @@ TEffectPage MirrorPage() {
   TEffectPage page;
   page.Caption = "Mirror";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Combo("ComboBox5", "Mirror",
-                         {"left to right", "right to left", "top to bottom", "bottom to top", "All using top left",
-                          "All using top right", "All using bottom left", "All using bottom right"})};
-  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Mirror(dst, v.Int("ComboBox5")); });
+  page.Controls = {
+      effect_pages::Combo("ComboBox5", "Mirror",
+                          {"left to right", "right to left", "top to bottom", "bottom to top", "All using top left",
+                           "All using top right", "All using bottom left", "All using bottom right"})};
+  effect_pages::SetPageRoutines(
+      page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Mirror(dst, v.Int("ComboBox5")); });
   return page;
 }
 
@@ -226,17 +233,18 @@ TEffectPage MosaicPage() {
   page.Caption = "Mosaic";
   page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
-      Combo("ComboBox2", "Shape", {"Circles", "Multi Sided Polygons", "Diamonds", "Squares", "Stars", "Rectangles"}),
-      Check("CheckBox6", "Random"),
-      Check("CheckBox7", "Overlapping"),
-      Bar("GaugeBar5", "Size", 2, 20, 10),
-      Bar("GaugeBar4", "Intensity", 0, 255, 255),
-      Swatch("MVShape3", "Grout", 0x000000, 0xFFFFFF)};
+      effect_pages::Combo("ComboBox2", "Shape",
+                          {"Circles", "Multi Sided Polygons", "Diamonds", "Squares", "Stars", "Rectangles"}),
+      effect_pages::Check("CheckBox6", "Random"),
+      effect_pages::Check("CheckBox7", "Overlapping"),
+      effect_pages::Bar("GaugeBar5", "Size", 2, 20, 10),
+      effect_pages::Bar("GaugeBar4", "Intensity", 0, 255, 255),
+      effect_pages::Swatch("MVShape3", "Grout", 0x000000, 0xFFFFFF)};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v) {
     Mosaic(dst, src, MosaicShape(v.Int("ComboBox2")), v.Int("GaugeBar5"), v.Int("GaugeBar4"), v.Int("CheckBox6") != 0,
-           v.Int("CheckBox7") != 0, SwatchColor(v, "MVShape3"));
+           v.Int("CheckBox7") != 0, effect_pages::SwatchColor(v, "MVShape3"));
   };
-  SetPageRoutines(page, run);
+  effect_pages::SetPageRoutines(page, run);
   return page;
 }
 
@@ -244,18 +252,20 @@ TEffectPage PinchPage() {
   TEffectPage page;
   page.Caption = "Pinch";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("pinchbar", "Pinch Degree", -100, 100, 20), Bar("radiusbar", "Pinch Size", 1, 100, 20),
-                   Bar("twistbar", "Twist Degree", -360, 360, 0), FreeSpin("SpinEdit42", "Center X"),
-                   FreeSpin("SpinEdit43", "Center Y")};
+  page.Controls = {effect_pages::Bar("pinchbar", "Pinch Degree", -100, 100, 20),
+                   effect_pages::Bar("radiusbar", "Pinch Size", 1, 100, 20),
+                   effect_pages::Bar("twistbar", "Twist Degree", -360, 360, 0),
+                   effect_pages::FreeSpin("SpinEdit42", "Center X"), effect_pages::FreeSpin("SpinEdit43", "Center Y")};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v, int32_t cx, int32_t cy) {
     Pinch(dst, src, cx, cy, v.Int("radiusbar") / 100.0, v.Int("pinchbar") / 100.0, double(v.Int("twistbar")));
   };
   page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     run(target, images.Work, v, v.Int("SpinEdit42"), v.Int("SpinEdit43"));
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v, ScaleX(images, v.Int("SpinEdit42")), ScaleY(images, v.Int("SpinEdit43")));
+    run(images.Preview, images.Work, v, effect_pages::ScaleX(images, v.Int("SpinEdit42")),
+        effect_pages::ScaleY(images, v.Int("SpinEdit43")));
   };
   return page;
 }
@@ -269,14 +279,15 @@ TEffectPage PixelizePage() {
   clipArt.Name = "StampTool";
   clipArt.Caption = "Change Clipart";
   clipArt.Visible = false;
-  page.Controls = {Bar("TrackBar1", "Size", 2, 100, 2, "Edit2"),
-                   Radios("RadioGroup2", "Pixel representation",
-                          {"Use squares to represent pixelization", "Use circles to represent pixelization",
-                           "Use stars to represent pixelization", "Use Clipart to represent pixelization"},
-                          0),
-                   Hidden(Bar("GaugeBar11", "Intensity:", 0, 255, 255)), clipArt};
+  page.Controls = {
+      effect_pages::Bar("TrackBar1", "Size", 2, 100, 2, "Edit2"),
+      effect_pages::Radios("RadioGroup2", "Pixel representation",
+                           {"Use squares to represent pixelization", "Use circles to represent pixelization",
+                            "Use stars to represent pixelization", "Use Clipart to represent pixelization"},
+                           0),
+      effect_pages::Hidden(effect_pages::Bar("GaugeBar11", "Intensity:", 0, 255, 255)), clipArt};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext& context) {
-    CopyPicture(target, images.Work);
+    effect_pages::CopyPicture(target, images.Work);
     const int32_t size = v.Int("TrackBar1");
     switch (v.Int("RadioGroup2")) {
       case 0: Pixelize(size, images.Work); break;
@@ -291,8 +302,8 @@ TEffectPage PixelizePage() {
         break;
       }
     }
-    CopyPicture(target, images.Work);
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(target, images.Work);
+    effect_pages::CopyPicture(images.Result, target);
   };
   // Clip art has no preview: the plain thumbnail stays.
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
@@ -303,7 +314,7 @@ TEffectPage PixelizePage() {
       case 2: CircMosaic(size, images.Work, 1); break;
       default: return;
     }
-    CopyPicture(images.Preview, images.Work);
+    effect_pages::CopyPicture(images.Preview, images.Work);
   };
   page.OnChange = [](const std::string&, TEffectPageState& state) {
     const bool clip = state.Values.Int("RadioGroup2") == 3;
@@ -317,13 +328,14 @@ TEffectPage RipplePage() {
   TEffectPage page;
   page.Caption = "Ripple";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("ampbar", "Amplitude", 1, 100, 6), Bar("Wavelenbar", "Wave Length", 1, 200, 6),
-                   Bar("phasebar", "Wave Phases", 0, 360, 2), Check("CheckBox2", "Reflect")};
+  page.Controls = {
+      effect_pages::Bar("ampbar", "Amplitude", 1, 100, 6), effect_pages::Bar("Wavelenbar", "Wave Length", 1, 200, 6),
+      effect_pages::Bar("phasebar", "Wave Phases", 0, 360, 2), effect_pages::Check("CheckBox2", "Reflect")};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v) {
     Ripple(dst, src, v.Int("ampbar"), v.Int("Wavelenbar"), float(v.Int("phasebar")), v.Int("CheckBox2") != 0,
            WholePicture(dst));
   };
-  SetPageRoutines(page, run);
+  effect_pages::SetPageRoutines(page, run);
   return page;
 }
 
@@ -331,22 +343,22 @@ TEffectPage SpotlightPage() {
   TEffectPage page;
   page.Caption = "Spotlight";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Radio("RadioButton5", "Diffuse", "SpotMode", true),
-                   Radio("RadioButton6", "Glare", "SpotMode", false),
-                   Swatch("MVShape6", "Light color", 0xFFFFFF, 0x000000),
-                   Spin("SpinEdit35", "Width", 1, 10000, 100),
-                   Spin("SpinEdit36", "Height", 1, 10000, 100),
-                   FreeSpin("SpinEdit37", "Middle X"),
-                   FreeSpin("SpinEdit38", "Middle Y")};
+  page.Controls = {effect_pages::Radio("RadioButton5", "Diffuse", "SpotMode", true),
+                   effect_pages::Radio("RadioButton6", "Glare", "SpotMode", false),
+                   effect_pages::Swatch("MVShape6", "Light color", 0xFFFFFF, 0x000000),
+                   effect_pages::Spin("SpinEdit35", "Width", 1, 10000, 100),
+                   effect_pages::Spin("SpinEdit36", "Height", 1, 10000, 100),
+                   effect_pages::FreeSpin("SpinEdit37", "Middle X"),
+                   effect_pages::FreeSpin("SpinEdit38", "Middle Y")};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     RunSpotlight(target, images.Work, v, v.Int("SpinEdit37"), v.Int("SpinEdit38"), v.Int("SpinEdit35"),
                  v.Int("SpinEdit36"), images.PageBase.Width(), images.PageBase.Height(), false);
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    RunSpotlight(images.Preview, images.Work, v, ScaleX(images, v.Int("SpinEdit37")),
-                 ScaleY(images, v.Int("SpinEdit38")), ScaleX(images, v.Int("SpinEdit35")),
-                 ScaleY(images, v.Int("SpinEdit36")), images.Thumb.Width(), images.Thumb.Height(), true);
+    RunSpotlight(images.Preview, images.Work, v, effect_pages::ScaleX(images, v.Int("SpinEdit37")),
+                 effect_pages::ScaleY(images, v.Int("SpinEdit38")), effect_pages::ScaleX(images, v.Int("SpinEdit35")),
+                 effect_pages::ScaleY(images, v.Int("SpinEdit36")), images.Thumb.Width(), images.Thumb.Height(), true);
   };
   // The glare spot stays round: its width and height follow one another.
   page.OnChange = [](const std::string& changed, TEffectPageState& state) {
@@ -363,10 +375,10 @@ TEffectPage SprayPage() {
   TEffectPage page;
   page.Caption = "Spray";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("TrackBar4", "Spray", 2, 100, 6)};
-  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
+  page.Controls = {effect_pages::Bar("TrackBar4", "Spray", 2, 100, 6)};
+  effect_pages::SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
     Spray(v.Int("TrackBar4"), work);
-    CopyPicture(dst, work);
+    effect_pages::CopyPicture(dst, work);
   });
   return page;
 }
@@ -376,10 +388,11 @@ TEffectPage TileMakerPage() {
   page.Caption = "Tile Maker";
   page.ResultIn = TEffectResultPlace::Result;
   page.Controls = {
-      Bar("GaugeBar1", "Intensity", 0, 255, 125),
-      Combo("ComboBox8", "Tile",
-            {"left to right", "top to bottom", "both with dominant center", "both with no dominant center"}, 2)};
-  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
+      effect_pages::Bar("GaugeBar1", "Intensity", 0, 255, 125),
+      effect_pages::Combo(
+          "ComboBox8", "Tile",
+          {"left to right", "top to bottom", "both with dominant center", "both with no dominant center"}, 2)};
+  effect_pages::SetPageRoutines(page, [](TBitmap32& dst, TBitmap32& work, const TEffectValues& v) {
     MakeTile(dst, work, v.Int("GaugeBar1"), v.Int("ComboBox8"));
     dst.SetDrawMode(dmOpaque);
   });
@@ -390,15 +403,16 @@ TEffectPage WavePage() {
   TEffectPage page;
   page.Caption = "Wave";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Radios("RadioGroup1", "Direction",
-                          {"Produce a wave from left to right", "Produce a wave from top to bottom",
-                           "Produce a wave from left to right and top to bottom"},
-                          0),
-                   Bar("TrackBar2", "Wave Length:", 2, 100, 6), Bar("Trackbar3", "Amplitude:", 2, 100, 6)};
+  page.Controls = {effect_pages::Radios("RadioGroup1", "Direction",
+                                        {"Produce a wave from left to right", "Produce a wave from top to bottom",
+                                         "Produce a wave from left to right and top to bottom"},
+                                        0),
+                   effect_pages::Bar("TrackBar2", "Wave Length:", 2, 100, 6),
+                   effect_pages::Bar("Trackbar3", "Amplitude:", 2, 100, 6)};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext& context) {
     if (context.Gauge) context.Gauge(0, 0);
     RunWave(target, v);
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
     RunWave(images.Preview, v);
@@ -415,18 +429,19 @@ TEffectPage WhirlpoolPage() {
   TEffectPage page;
   page.Caption = "Whirlpool";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("Whirlpoolbar", "Whirlpool", 1, 30, 10), FreeSpin("SpinEdit40", "Center X"),
-                   FreeSpin("SpinEdit41", "Center Y"),
-                   Radios("RadioGroup6", "Spiral Direction", {"Clockwise", "Counter Clockwise"}, 0)};
+  page.Controls = {effect_pages::Bar("Whirlpoolbar", "Whirlpool", 1, 30, 10),
+                   effect_pages::FreeSpin("SpinEdit40", "Center X"), effect_pages::FreeSpin("SpinEdit41", "Center Y"),
+                   effect_pages::Radios("RadioGroup6", "Spiral Direction", {"Clockwise", "Counter Clockwise"}, 0)};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v, int32_t cx, int32_t cy) {
     Whirlpool(dst, src, v.Int("Whirlpoolbar"), v.Int("RadioGroup6"), cx, cy);
   };
   page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
     run(target, images.Work, v, v.Int("SpinEdit40"), v.Int("SpinEdit41"));
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   page.Preview = [run](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    run(images.Preview, images.Work, v, ScaleX(images, v.Int("SpinEdit40")), ScaleY(images, v.Int("SpinEdit41")));
+    run(images.Preview, images.Work, v, effect_pages::ScaleX(images, v.Int("SpinEdit40")),
+        effect_pages::ScaleY(images, v.Int("SpinEdit41")));
   };
   return page;
 }

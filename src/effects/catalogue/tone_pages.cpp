@@ -11,8 +11,6 @@
 
 namespace brm {
 
-using namespace effect_pages;
-
 namespace {
 
 // The automatic contrast level of the "Auto Contrast" page.
@@ -24,9 +22,11 @@ TEffectPage AddNoisePage() {
   TEffectPage page;
   page.Caption = "Add Noise";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("nredbar", "Red", 0, 255, 30, "NRedEdit"), Bar("ngreenbar", "Green", 0, 255, 30, "NGreenEdit"),
-                   Bar("nbluebar", "Blue", 0, 255, 30, "NBlueEdit"), Check("CheckBox11", "Maximum Effect"),
-                   Check("CheckBox12", "Apply Effect using only Gray values")};
+  page.Controls = {effect_pages::Bar("nredbar", "Red", 0, 255, 30, "NRedEdit"),
+                   effect_pages::Bar("ngreenbar", "Green", 0, 255, 30, "NGreenEdit"),
+                   effect_pages::Bar("nbluebar", "Blue", 0, 255, 30, "NBlueEdit"),
+                   effect_pages::Check("CheckBox11", "Maximum Effect"),
+                   effect_pages::Check("CheckBox12", "Apply Effect using only Gray values")};
   auto run = [](TBitmap32& picture, const TEffectValues& v) {
     const TColor32 amounts =
         v.Int("CheckBox11")
@@ -34,7 +34,7 @@ TEffectPage AddNoisePage() {
             : Color32FromRGBA(uint8_t(v.Int("nredbar")), uint8_t(v.Int("ngreenbar")), uint8_t(v.Int("nbluebar")));
     AddNoise(picture, amounts, v.Int("CheckBox12") != 0);
   };
-  SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { run(dst, v); });
+  effect_pages::SetPageRoutines(page, [run](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { run(dst, v); });
   return page;
 }
 
@@ -45,10 +45,10 @@ TEffectPage AutoContrastPage() {
   page.ApplyKind = TEffectApplyKind::OnResult;
   page.PreviewThroughResult = true;
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
-    AutoContrastPicture(images.Result.Bits(), PixelCount(images.Result), kAutoContrastLevel);
+    AutoContrastPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), kAutoContrastLevel);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
-    AutoContrastPicture(images.Result.Bits(), PixelCount(images.Result), kAutoContrastLevel);
+    AutoContrastPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), kAutoContrastLevel);
   };
   return page;
 }
@@ -71,16 +71,16 @@ TEffectPage ColorCorrectionPage() {
   TEffectPage page;
   page.Caption = "Color Correction";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {
-      Combo("spSkinComboBox1", "Color Correction:",
-            {"Balance", "Gamma", "Saturation", "Reduce Red from Green", "Reduce Blue from Green",
-             "Reduce Green from Red", "Reduce Blue from Red", "Reduce Red from Blue", "Reduce Green from Blue"},
-            0, false)};
+  page.Controls = {effect_pages::Combo(
+      "spSkinComboBox1", "Color Correction:",
+      {"Balance", "Gamma", "Saturation", "Reduce Red from Green", "Reduce Blue from Green", "Reduce Green from Red",
+       "Reduce Blue from Red", "Reduce Red from Blue", "Reduce Green from Blue"},
+      0, false)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
     int32_t p1 = 0, p2 = 0, mode = 0, p3 = 0;
     ColorCorrectionParameters(v.Int("spSkinComboBox1"), p1, p2, mode, p3);
     Couleurs(p1, p2, mode, p3, images.Effect, images.Work);
-    CopyPicture(images.Result, images.Effect);
+    effect_pages::CopyPicture(images.Result, images.Effect);
   };
   return page;
 }
@@ -91,7 +91,7 @@ TEffectPage ConvertToGraysPage() {
   page.ResultIn = TEffectResultPlace::Result;
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues&, const TEffectContext&) {
     ColorToGrayscale(target, images.Work, true);
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
     ColorToGrayscale(images.Preview, images.Work, true);
@@ -104,10 +104,10 @@ TEffectPage EqualizePage() {
   page.Caption = "Equalize";
   page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
-  page.Controls = {Radios("RadioGroup7", "Histogram", {"Red", "Green", "Blue", "Gray"}, 3)};
+  page.Controls = {effect_pages::Radios("RadioGroup7", "Histogram", {"Red", "Green", "Blue", "Gray"}, 3)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
-    CopyPicture(images.Result, images.Effect);
-    EqualizePicture(images.Result.Bits(), PixelCount(images.Result));
+    effect_pages::CopyPicture(images.Result, images.Effect);
+    EqualizePicture(images.Result.Bits(), effect_pages::PixelCount(images.Result));
   };
   return page;
 }
@@ -116,15 +116,16 @@ TEffectPage GammaCorrectionPage() {
   TEffectPage page;
   page.Caption = "Gamma Correction";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {
-      Bar("gammabrightbar", "Brightness", -255, 255, 0, "Edit6"), Bar("Gammacbar", "Contrast", -255, 255, 0, "Edit7"),
-      Bar("Gammaredbar", "Gamma Red", 0, 255, 0, "Edit8"), Bar("GammaGreenBar", "Gamma Green", 0, 255, 0, "Edit9"),
-      Bar("gammabluebar", "Gamma Blue", 0, 255, 0, "Edit10")};
+  page.Controls = {effect_pages::Bar("gammabrightbar", "Brightness", -255, 255, 0, "Edit6"),
+                   effect_pages::Bar("Gammacbar", "Contrast", -255, 255, 0, "Edit7"),
+                   effect_pages::Bar("Gammaredbar", "Gamma Red", 0, 255, 0, "Edit8"),
+                   effect_pages::Bar("GammaGreenBar", "Gamma Green", 0, 255, 0, "Edit9"),
+                   effect_pages::Bar("gammabluebar", "Gamma Blue", 0, 255, 0, "Edit10")};
   auto run = [](TBitmap32& dst, const TBitmap32& src, const TEffectValues& v) {
     GammaCorrect(dst, src, v.Int("Gammaredbar"), v.Int("GammaGreenBar"), v.Int("gammabluebar"), v.Int("Gammacbar"),
                  v.Int("gammabrightbar"));
   };
-  SetPageRoutines(page, run);
+  effect_pages::SetPageRoutines(page, run);
   return page;
 }
 
@@ -135,7 +136,7 @@ TEffectPage HalftonePage() {
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
-    CopyPicture(images.Result, images.Effect);
+    effect_pages::CopyPicture(images.Result, images.Effect);
     OrderedDitherBlackWhite(images.Result.Bits(), images.Result.Width(), images.Result.Height());
   };
   page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
@@ -149,19 +150,21 @@ TEffectPage HueAndSaturationPage() {
   page.Caption = "Hue and Saturation";
   page.ResultIn = TEffectResultPlace::Result;
   page.PreviewThroughResult = true;
-  page.Controls = {Bar("HueBar", "Hue", -180, 180, 0), Bar("satbar", "Saturation", -100, 100, 0),
-                   Bar("hbrightbar", "Brightness", -100, 100, 0),
-                   Combo("ComboBox1", "Channel", {"Red", "Green", "Blue", "All Color Channels"}, 3)};
+  page.Controls = {effect_pages::Bar("HueBar", "Hue", -180, 180, 0),
+                   effect_pages::Bar("satbar", "Saturation", -100, 100, 0),
+                   effect_pages::Bar("hbrightbar", "Brightness", -100, 100, 0),
+                   effect_pages::Combo("ComboBox1", "Channel", {"Red", "Green", "Blue", "All Color Channels"}, 3)};
   // With all channels the variation works on the result image itself; otherwise one channel
   // takes its new value from the work copy.
   auto run = [](TBitmap32& result, TBitmap32& dst, const TBitmap32& work, const TEffectValues& v) {
     const int32_t channel = v.Int("ComboBox1");
     if (channel == 3) {
-      HSVVariation(result.Bits(), PixelCount(result), v.Int("HueBar"), v.Int("satbar"), v.Int("hbrightbar"));
-      CopyPicture(dst, result);
+      HSVVariation(result.Bits(), effect_pages::PixelCount(result), v.Int("HueBar"), v.Int("satbar"),
+                   v.Int("hbrightbar"));
+      effect_pages::CopyPicture(dst, result);
     } else {
       AdjustHSL(dst, work, v.Int("HueBar"), v.Int("satbar"), v.Int("hbrightbar"), channel);
-      CopyPicture(result, dst);
+      effect_pages::CopyPicture(result, dst);
     }
   };
   page.Apply = [run](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
@@ -177,8 +180,8 @@ TEffectPage PosterizePage() {
   TEffectPage page;
   page.Caption = "Posterize";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("posterizebar", "Posterize", 0, 255, 205, {}, false)};
-  SetPageRoutines(
+  page.Controls = {effect_pages::Bar("posterizebar", "Posterize", 0, 255, 205, {}, false)};
+  effect_pages::SetPageRoutines(
       page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Posterize(dst, uint8_t(v.Int("posterizebar"))); });
   return page;
 }
@@ -188,10 +191,10 @@ TEffectPage ReduceColorsPage() {
   page.Caption = "Reduce Colors";
   page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
-  page.Controls = {Bar("colorsbar", "Number of colors", 2, 256, 16, "ColorsEdit", false),
-                   Label("Label36", "This image currently contains")};
+  page.Controls = {effect_pages::Bar("colorsbar", "Number of colors", 2, 256, 16, "ColorsEdit", false),
+                   effect_pages::Label("Label36", "This image currently contains")};
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& v, const TEffectContext&) {
-    CopyPicture(images.Result, target);
+    effect_pages::CopyPicture(images.Result, target);
     ReducePictureColors(images.Result.Bits(), images.Result.Width(), images.Result.Height(), v.Int("colorsbar"));
   };
   return page;
@@ -201,8 +204,9 @@ TEffectPage SolarizePage() {
   TEffectPage page;
   page.Caption = "Solarize";
   page.ResultIn = TEffectResultPlace::Result;
-  page.Controls = {Bar("slider1", "Solarize", 1, 255, 125)};
-  SetPageRoutines(page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Solarize(dst, v.Int("slider1")); });
+  page.Controls = {effect_pages::Bar("slider1", "Solarize", 1, 255, 125)};
+  effect_pages::SetPageRoutines(
+      page, [](TBitmap32& dst, TBitmap32&, const TEffectValues& v) { Solarize(dst, v.Int("slider1")); });
   return page;
 }
 
@@ -212,13 +216,13 @@ TEffectPage ThresholdPage() {
   page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
   page.PreviewThroughResult = true;
-  page.Controls = {Bar("threshholdbar", "Threshold", 0, 255, 120)};
+  page.Controls = {effect_pages::Bar("threshholdbar", "Threshold", 0, 255, 120)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
-    CopyPicture(images.Result, images.Effect);
-    ThresholdPicture(images.Result.Bits(), PixelCount(images.Result), v.Int("threshholdbar"));
+    effect_pages::CopyPicture(images.Result, images.Effect);
+    ThresholdPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), v.Int("threshholdbar"));
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    ThresholdPicture(images.Result.Bits(), PixelCount(images.Result), v.Int("threshholdbar"));
+    ThresholdPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), v.Int("threshholdbar"));
   };
   return page;
 }
