@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include "codecs/format_table.h"
 #include "codecs/image_processing.h"
 #include "effects/catalogue/page_helpers.h"
 #include "effects/catalogue/pages.h"
@@ -429,7 +430,7 @@ TEffectPage WaterMarkPage() {
     const std::string& name = v.Text("Edit5");
     std::error_code error;
     if (name.empty() || !std::filesystem::is_regular_file(name, error)) return;
-    if (UpperExtension(name) != ".BMP") {
+    if (FormatOfName(name) != FormatOfExtension(".BMP")) {  // bitmaps only, by the format table
       ShowAlert("Error", "Sorry, only .BMP images may be used as Watermarks.");
       return;
     }
