@@ -146,6 +146,9 @@ class TCommandHost {
     (void)picture, (void)layerName, (void)caption, (void)depthCode, (void)modified;
     return nullptr;
   }
+  // The effects dialog on the active document at the page of that number (99: "Brightness" on
+  // the shadow of the active layer).
+  virtual void DoEffect(int32_t page) = 0;
 };
 
 // What an enabling rule reads.

@@ -73,6 +73,8 @@ void RemoveShadowfromSelectedLayer1Click(TCommandHost& host) {
   doc->RepaintView();
 }
 
+void ApplyEffecttoLayer1Click(TCommandHost& host) { host.DoEffect(99); }
+
 std::vector<TCommand> LayerMenuCommands() {
   return {
       {"ShadowLayer1", TCommandPlace::Layer, "Add Shadow to Selected Layer", nullptr, nullptr, ShadowLayer1Click,
@@ -81,6 +83,8 @@ std::vector<TCommand> LayerMenuCommands() {
        RemoveShadowfromSelectedLayer1Click, ActiveLayerHasShadow, nullptr, false, false},
       {"MergeSelectedLayer1", TCommandPlace::Layer, "Merge  Selected  Layer", nullptr, nullptr,
        MergeSelectedLayer1Click, ActiveDocumentOpen, nullptr, false, false},
+      {"ApplyEffecttoLayer1", TCommandPlace::Layer, "Apply Effect to Shadow of Selected Layer", nullptr, nullptr,
+       ApplyEffecttoLayer1Click, ActiveLayerHasShadow, nullptr, false, false},
   };
 }
 

@@ -29,7 +29,8 @@ std::vector<TCommand> ToolBarCommands() {
        nullptr, false, false},
       {"ToolButton11", bar, "Flip Vert", nullptr, "Flip image vertically", ToolButton11Click, AnyDocumentOpen, nullptr,
        false, false},
-      {"ToolButton12", bar, "Effects", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+      {"ToolButton12", bar, "Effects", nullptr, nullptr, [](TCommandHost& h) { h.DoEffect(0); }, AnyDocumentOpen,
+       nullptr, false, false},
   };
 }
 

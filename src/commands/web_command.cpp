@@ -24,9 +24,12 @@ void WebEffects(TCommandHost& host) {
     if (!file.empty() && std::filesystem::is_regular_file(file, ec))
       dialog.ListBox2->addItem(QString::fromStdString(file));
   }
+  // The active document's file, when it names one that exists (an untitled picture has none).
   if (const TEditTarget* active = host.ActiveTarget()) {
-    const QString file = QString::fromStdString(active->FileName());
-    for (QLineEdit* box : {dialog.Edit4, dialog.Edit1, dialog.Edit2}) box->setText(file);
+    const std::string file = active->FileName();
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec))
+      for (QLineEdit* box : {dialog.Edit4, dialog.Edit1, dialog.Edit2}) box->setText(QString::fromStdString(file));
   }
   TSaveSettings settings = host.SavingSettings();
   dialog.ImageDir = BrowserHost().ImageDir();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exceptions.h"
 #include "raster/bitmap32.h"
 
 namespace brm {
@@ -43,6 +44,9 @@ enum class TEffectControlKind {
                   // Name + ".Color2" (TColor, red in the low byte)
   FolderList,     // a folder edit with a browse button and the list of "*.bmp" files in it: texts
                   // Name (the chosen file's full path, empty when none) and Echo (the folder)
+  PluginFolder,   // a folder edit with a browse button and the list of the plug-ins the plug-in host
+                  // finds in it: texts Name (the chosen entry, "name|file", empty when none) and
+                  // Echo (the folder)
   FileEdit,       // a file name edit with a browse button: text Name
   FilterList,     // the user filter list with its add, delete and save buttons; it fills the grid's
                   // spin edits of the same page
@@ -64,6 +68,13 @@ struct TEffectControl {
   bool Redraws = true;             // a change redraws the preview
   bool Visible = true;             // shown when the page is first built
   std::string Group;               // the group box the control sits in, shown or hidden as one; empty: none
+  int32_t Default2 = 0;            // swatches only: the second colour (Name + ".Color2")
+};
+
+// A routine asked for a control its page does not have.
+class EArgumentError : public Exception {
+ public:
+  using Exception::Exception;
 };
 
 // The control values a routine reads, by control name.
@@ -96,6 +107,15 @@ struct TEffectPageState {
   std::map<std::string, std::string> Captions;
 };
 
+// Where an Apply routine leaves the picture the user sees: the dialog copies it into the result
+// image (Target: the apply target, Effect: the effect image), or the routine wrote the result
+// image itself (Result).
+enum class TEffectResultPlace {
+  Target,
+  Effect,
+  Result,
+};
+
 // How repeated Apply on a page behaves.
 enum class TEffectApplyKind {
   Accumulating,  // each Apply starts from the previous result
@@ -109,6 +129,8 @@ struct TEffectPage {
   TEffectApplyKind ApplyKind = TEffectApplyKind::Accumulating;
   // Apply first on the alpha picture, then on the effect image (Blur, User Defined).
   bool FiltersAlphaFirst = false;
+  // Where Apply leaves its picture (see TEffectResultPlace).
+  TEffectResultPlace ResultIn = TEffectResultPlace::Target;
   // The full-size effect. Target is the effect image, or the alpha picture for the first pass of a
   // page that FiltersAlphaFirst; images.Work already holds a copy of Target. The routine leaves
   // its result where the page says (Target, Effect or Result); the dialog then makes Result opaque.

@@ -357,6 +357,7 @@ void TMainForm::BuildCommands() {
   connect(Help1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   RebuildReopenMenu();
   BuildEditCommands();
+  BuildEffectsMenu();
   UpdateCommandStates();
 }
 

@@ -344,6 +344,17 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QMenu* PopupMenu2 = nullptr;
   QMenu* PopupMenu3 = nullptr;
   void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY);
+  // The effect items of the Effects menu's sub-menus; each item's Tag (its "Tag" property) is
+  // the page the effects dialog opens on.
+  std::vector<QAction*> EffectItems;
+  // Opening the Effects menu: the sub-menus, "User Defined" and "Plugins" follow the open
+  // documents.
+  void Effects1Click();
+  // The effects dialog on the active document at a page (99: the active layer's shadow). The
+  // folder settings take what the dialog chose; OK writes the result into the document.
+  void DoEffect(int32_t page) override;
+  // Shows the effects dialog modally (1 OK, 2 Cancel); tests drive the dialog instead.
+  std::function<int(class TEffectsForm&)> RunEffectsDialog;
   QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work
   // A variant item chosen: the tool button takes the variant's glyph and Tag, every document
   // brings its tool state in line, the button repaints.
@@ -482,6 +493,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void UpdateCommandStatesSoon();
   void WatchForCommandStates(QObject* watched, QEvent* event);
   void RebuildReopenMenu();
+  // The effect items into the Effects menu's sub-menus.
+  void BuildEffectsMenu();
   // Asks for pictures as the conversion commands do; false on Cancel.
   bool ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
                       bool keepWindow, std::vector<std::string>& names);

@@ -1,0 +1,145 @@
+#include "effects/catalogue/page_helpers.h"
+
+#include <utility>
+
+#include "raster/color32.h"
+
+namespace brm::effect_pages {
+
+TEffectControl Bar(const std::string& name, const std::string& caption, int32_t min, int32_t max, int32_t def,
+                   const std::string& echo, bool redraws) {
+  TEffectControl c;
+  c.Kind = TEffectControlKind::TrackBar;
+  c.Name = name;
+  c.Caption = caption;
+  c.Min = min;
+  c.Max = max;
+  c.Default = def;
+  c.Echo = echo;
+  c.Redraws = redraws;
+  return c;
+}
+
+TEffectControl Spin(const std::string& name, const std::string& caption, int32_t min, int32_t max, int32_t def,
+                    bool redraws) {
+  TEffectControl c = Bar(name, caption, min, max, def, {}, redraws);
+  c.Kind = TEffectControlKind::SpinEdit;
+  return c;
+}
+
+TEffectControl FreeSpin(const std::string& name, const std::string& caption, int32_t def, bool redraws) {
+  TEffectControl c = Spin(name, caption, 0, 0, def, redraws);
+  c.Bounded = false;
+  return c;
+}
+
+TEffectControl Combo(const std::string& name, const std::string& caption, std::vector<std::string> items, int32_t def,
+                     bool redraws) {
+  TEffectControl c;
+  c.Kind = TEffectControlKind::ComboBox;
+  c.Name = name;
+  c.Caption = caption;
+  c.Max = int32_t(items.size()) - 1;
+  c.Items = std::move(items);
+  c.Default = def;
+  c.Redraws = redraws;
+  return c;
+}
+
+TEffectControl Radios(const std::string& name, const std::string& caption, std::vector<std::string> items,
+                      int32_t def) {
+  TEffectControl c = Combo(name, caption, std::move(items), def);
+  c.Kind = TEffectControlKind::RadioGroup;
+  return c;
+}
+
+TEffectControl Check(const std::string& name, const std::string& caption, bool checked, bool redraws) {
+  TEffectControl c;
+  c.Kind = TEffectControlKind::CheckBox;
+  c.Name = name;
+  c.Caption = caption;
+  c.Max = 1;
+  c.Default = checked ? 1 : 0;
+  c.Redraws = redraws;
+  return c;
+}
+
+TEffectControl Radio(const std::string& name, const std::string& caption, const std::string& group, bool checked) {
+  TEffectControl c = Check(name, caption, checked);
+  c.Kind = TEffectControlKind::RadioButton;
+  c.Group = group;
+  return c;
+}
+
+TEffectControl Swatch(const std::string& name, const std::string& caption, int32_t color, int32_t color2,
+                      bool redraws) {
+  TEffectControl c;
+  c.Kind = TEffectControlKind::Swatch;
+  c.Name = name;
+  c.Caption = caption;
+  c.Default = color;
+  c.Default2 = color2;
+  c.Redraws = redraws;
+  return c;
+}
+
+TEffectControl Label(const std::string& name, const std::string& caption) {
+  TEffectControl c;
+  c.Kind = TEffectControlKind::Label;
+  c.Name = name;
+  c.Caption = caption;
+  c.Redraws = false;
+  return c;
+}
+
+TEffectControl Button(const std::string& name, const std::string& caption) {
+  TEffectControl c;
+  c.Kind = TEffectControlKind::Button;
+  c.Name = name;
+  c.Caption = caption;
+  c.Redraws = false;
+  return c;
+}
+
+TEffectControl InGroup(TEffectControl control, const std::string& group) {
+  control.Group = group;
+  return control;
+}
+
+TEffectControl Hidden(TEffectControl control) {
+  control.Visible = false;
+  return control;
+}
+
+void SetPageRoutines(TEffectPage& page, TPageRoutine routine) {
+  page.Apply = [routine](TEffectImages& images, TBitmap32& target, const TEffectValues& values, const TEffectContext&) {
+    routine(target, images.Work, values);
+    CopyPicture(images.Result, target);
+  };
+  page.Preview = [routine](TEffectImages& images, const TEffectValues& values, const TEffectContext&) {
+    routine(images.Preview, images.Work, values);
+  };
+}
+
+TColor32 SwatchColor(const TEffectValues& values, const std::string& name) {
+  return Color32(TColor(values.Int(name))) | 0xFF000000u;
+}
+
+TColor32 SwatchColor2(const TEffectValues& values, const std::string& name) {
+  return Color32(TColor(values.Int(name + ".Color2"))) | 0xFF000000u;
+}
+
+int32_t ScaleX(const TEffectImages& images, int32_t value) { return int32_t(float(value) * images.PreviewScaleX); }
+int32_t ScaleY(const TEffectImages& images, int32_t value) { return int32_t(float(value) * images.PreviewScaleY); }
+
+void CopyPicture(TBitmap32& to, const TBitmap32& from) {
+  if (&to != &from) to.Assign(&from);
+}
+
+void MakeOpaque(TBitmap32& picture) {
+  TColor32* p = picture.Bits();
+  const size_t count = size_t(picture.Width()) * size_t(picture.Height());
+  for (size_t i = 0; i < count; ++i) p[i] |= 0xFF000000u;
+}
+
+}  // namespace brm::effect_pages

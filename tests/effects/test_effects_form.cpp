@@ -1,0 +1,495 @@
+// The effects dialog's frame: its pages and their numbers, Apply, Undo and Redo with the alpha,
+// the preview, the shared page controls (swatches, folders, the filter list, the file edit,
+// centre picking) and the plug-in page without a host.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/test_util.h"
+#include "effects/catalogue/catalogue.h"
+#include "effects/catalogue/plugins.h"
+#include "effects/frame/effect_identity.h"
+#include "effects/frame/effects_form.h"
+#include "palettes/color_palette.h"
+#include "platform/alerts.h"
+#include "raster/color32.h"
+#include "raster/effects.h"
+#include "raster/filters.h"
+#include "shared/controls/shape.h"
+#include "shared/help_routing.h"
+
+namespace brm {
+namespace {
+
+using test::TTempDir;
+
+// The user's folders point into a fresh folder for each test (the filter file lives there).
+struct EffectsFormTest : ::testing::Test {
+  TTempDir dir;
+  std::string oldData;
+  void SetUp() override {
+    if (const char* d = std::getenv("XDG_DATA_HOME")) oldData = d;
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    std::filesystem::create_directories((dir / "data") + "/brightmere");
+  }
+  void TearDown() override {
+    if (oldData.empty())
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  }
+};
+
+// A picture whose pixels differ, half transparent in places.
+void Paint(TBitmap32& b, int32_t w, int32_t h) {
+  b.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      b.SetPixel(x, y, Color32FromRGBA(uint8_t(20 + x % 200), uint8_t(30 + y % 200), 90, uint8_t(60 + (x + y) % 100)));
+}
+
+struct Picture : TBitmap32 {
+  Picture(int32_t w, int32_t h) { Paint(*this, w, h); }
+};
+
+std::vector<TColor32> Pixels(const TBitmap32& b) { return {b.Bits(), b.Bits() + size_t(b.Width()) * b.Height()}; }
+
+// The picture brightened by `amount` on every channel, opaque.
+std::vector<TColor32> Brightened(const TBitmap32& b, int32_t amount) {
+  TBitmap32 out;
+  out.SetSize(b.Width(), b.Height());
+  AdjustBrightness(out, b, amount, true, true, true);
+  return Pixels(out);
+}
+
+std::vector<TColor32> Opaque(const TBitmap32& b) {
+  std::vector<TColor32> p = Pixels(b);
+  for (TColor32& c : p) c |= 0xFF000000u;
+  return p;
+}
+
+TEffectControl Spin(const std::string& name, int32_t def = 0) {
+  TEffectControl c;
+  c.Kind = TEffectControlKind::SpinEdit;
+  c.Name = name;
+  c.Bounded = false;
+  c.Default = def;
+  return c;
+}
+
+// Pages standing in for those of the catalogue that the tests need, with the controls the frame
+// reads by name; the real Brightness and Plugins pages come from the catalogue.
+struct TTestPages {
+  TEffectPage blur, pinch, lens, fuzz, user, watermark, through;
+  int32_t throughRuns = 0;
+  TTestPages() {
+    // "Blur" inverts colours, alpha pass first.
+    blur.Caption = "Blur";
+    blur.FiltersAlphaFirst = true;
+    blur.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues&, const TEffectContext&) {
+      target.Assign(&images.Work);
+      InvertColors(target);
+    };
+    pinch.Caption = "Pinch";
+    pinch.Controls = {Spin("SpinEdit42"), Spin("SpinEdit43")};
+    lens.Caption = "Lens";
+    TEffectControl fish;
+    fish.Kind = TEffectControlKind::RadioButton;
+    fish.Name = "RadioButton3";
+    fish.Default = 1;
+    fish.Group = "lens";
+    TEffectControl bubble = fish;
+    bubble.Name = "RadioButton4";
+    bubble.Default = 0;
+    lens.Controls = {fish, bubble, Spin("SpinEdit33", 7), Spin("SpinEdit34", 9)};
+    fuzz.Caption = "Fuzz Edge";
+    TEffectControl swatch;
+    swatch.Kind = TEffectControlKind::Swatch;
+    swatch.Name = "MVShape2";
+    fuzz.Controls = {swatch};
+    user.Caption = "User Defined";
+    TEffectControl list;
+    list.Kind = TEffectControlKind::FilterList;
+    list.Name = "ComboBox3";
+    user.Controls = {list};
+    for (int i = 3; i <= 27; ++i) user.Controls.push_back(Spin("SpinEdit" + std::to_string(i)));
+    user.Controls.push_back(Spin("SpinEdit28"));
+    user.Controls.push_back(Spin("SpinEdit39", 1));
+    watermark.Caption = "WaterMark";
+    TEffectControl file;
+    file.Kind = TEffectControlKind::FileEdit;
+    file.Name = "Edit5";
+    watermark.Controls = {file, Spin("SpinEdit44"), Spin("SpinEdit45")};
+    // "Threshold" previews through the result image and applies on it.
+    through.Caption = "Threshold";
+    through.Controls = {Spin("threshholdbar", 120)};
+    through.PreviewThroughResult = true;
+    through.ResultIn = TEffectResultPlace::Result;
+    through.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
+      images.Result.Assign(&images.Effect);
+      images.Result.Clear(0xFF000000u);
+    };
+    through.Preview = [this](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
+      ++throughRuns;
+      images.Result.Clear(0xFFFFFFFFu);
+    };
+  }
+  std::function<const TEffectPage*(const std::string&)> Finder() {
+    return [this](const std::string& caption) -> const TEffectPage* {
+      for (const TEffectPage* p : {&blur, &pinch, &lens, &fuzz, &user, &watermark, &through})
+        if (p->Caption == caption) return p;
+      return FindEffectPage(caption);
+    };
+  }
+};
+
+TEST(EffectIdentity, TheFortySixPagesTheirNumbersAndHelp) {
+  const std::vector<TEffectIdentity>& table = EffectIdentities();
+  ASSERT_EQ(table.size(), 46u);
+  EXPECT_STREQ(table.front().Caption, "Acid Wash");
+  EXPECT_STREQ(table.back().Caption, "Whirlpool");
+  // Every page number 0..45 once.
+  std::vector<int> seen(46, 0);
+  for (const TEffectIdentity& e : table) {
+    ASSERT_GE(e.PageNumber, 0);
+    ASSERT_LT(e.PageNumber, 46);
+    ++seen[size_t(e.PageNumber)];
+  }
+  for (int n : seen) EXPECT_EQ(n, 1);
+  struct Case {
+    int32_t page;
+    const char* caption;
+  };
+  for (const Case c : {Case{0, "Brightness"}, Case{17, "Detect Edges"}, Case{45, "Color Correction"},
+                       Case{99, "Brightness"}, Case{32, "Plugins"}, Case{43, "WaterMark"}})
+    EXPECT_EQ(EffectCaptionOfPage(c.page), c.caption) << c.page;
+  EXPECT_EQ(EffectCaptionOfPage(46), "");
+  struct Help {
+    const char* caption;
+    int32_t context;
+  };
+  for (const Help h : {Help{"Blur", 151}, Help{"Acid Wash", 3220}, Help{"Enhance Photo", 3230},
+                       Help{"Color Correction", 0}, Help{"brightness", 152}})
+    EXPECT_EQ(EffectHelpContext(h.caption), h.context) << h.caption;
+}
+
+TEST_F(EffectsFormTest, TheListHoldsThePagesInOrderAndChoosesThePageByItsEntry) {
+  TEffectsForm form;
+  ASSERT_EQ(form.ListBox1->count(), 46);
+  for (int i = 0; i < 46; ++i)
+    EXPECT_EQ(form.ListBox1->item(i)->text().toStdString(), EffectIdentities()[size_t(i)].Caption);
+  EXPECT_EQ(form.PageCaption(), "Gamma Correction");
+  form.ShowPage("detect edges");
+  EXPECT_EQ(form.PageCaption(), "Detect Edges");
+  EXPECT_EQ(form.ListBox1->currentRow(), 11);
+  form.ListBox1->setCurrentRow(3);
+  form.ListBox1Click();
+  EXPECT_EQ(form.PageCaption(), "Blur");
+  EXPECT_EQ(form.Notebook1->currentIndex(), 3);
+}
+
+TEST_F(EffectsFormTest, ApplyUndoRedoFollowThePageBaseAndBrightnessAccumulates) {
+  TEffectsForm form;
+  const Picture source(30, 20);
+  form.LoadSource(source, false);
+  form.ShowPage("Brightness");
+  form.FormShow();
+  EXPECT_FALSE(form.BitBtn2->isEnabled());
+  EXPECT_FALSE(form.UndoBtn->isEnabled());
+  EXPECT_FALSE(form.spSkinButton1->isEnabled());
+  EXPECT_EQ(form.PageValues().Int("brightbar"), 10);
+  const std::vector<TColor32> base = Opaque(source);
+  EXPECT_EQ(Pixels(form.Images.Result), base);
+
+  form.BitBtn5Click();
+  EXPECT_TRUE(form.BitBtn2->isEnabled());
+  EXPECT_TRUE(form.UndoBtn->isEnabled());
+  EXPECT_EQ(Pixels(form.Images.Result), Brightened(source, 10));
+  form.BitBtn5Click();
+  EXPECT_EQ(Pixels(form.Images.Result), Brightened(source, 20));
+
+  // Undo goes back to the page entry, past both Applies.
+  form.UndoBtnClick();
+  EXPECT_EQ(Pixels(form.Images.Result), base);
+  EXPECT_FALSE(form.UndoBtn->isEnabled());
+  EXPECT_TRUE(form.spSkinButton1->isEnabled());
+  // Apply again; Redo then shows what this effect started from.
+  form.SetControlValue("brightbar", 50);
+  form.BitBtn5Click();
+  EXPECT_EQ(Pixels(form.Images.Result), Brightened(source, 50));
+  EXPECT_TRUE(form.spSkinButton1->isEnabled());
+  form.spSkinButton1Click();
+  EXPECT_EQ(Pixels(form.Images.Result), base);
+  EXPECT_TRUE(form.UndoBtn->isEnabled());
+  EXPECT_FALSE(form.spSkinButton1->isEnabled());
+
+  // A page change keeps the result: Undo on the new page does not take it back.
+  form.BitBtn5Click();
+  const std::vector<TColor32> kept = Pixels(form.Images.Result);
+  form.ShowPage("Acid Wash");
+  form.UndoBtnClick();
+  EXPECT_EQ(Pixels(form.Images.Result), kept);
+}
+
+TEST_F(EffectsFormTest, TheAlphaIsFilteredWithThePictureAndUndoRedoRestoreIt) {
+  TTestPages pages;
+  TEffectsForm form(nullptr, pages.Finder());
+  const Picture source(16, 12);
+  TBitmap32 alpha;
+  AlphaToGrayscale(alpha, source);
+  form.LoadSource(source, true);
+  form.ShowPage("Blur");
+  form.FormShow();
+  form.BitBtn5Click();
+  // Both passes inverted: the picture and its alpha.
+  TBitmap32 inverted;
+  inverted.Assign(&alpha);
+  InvertColors(inverted);
+  EXPECT_EQ(Pixels(form.Images.Alpha), Pixels(inverted));
+  form.UndoBtnClick();
+  EXPECT_EQ(Pixels(form.Images.Alpha), Pixels(alpha));
+  form.spSkinButton1Click();
+  EXPECT_EQ(Pixels(form.Images.Alpha), Pixels(inverted));
+}
+
+TEST_F(EffectsFormTest, AControlChangeAfterApplyOnAPagePreviewedThroughTheResultShowsThePageBaseAgain) {
+  TTestPages pages;
+  TEffectsForm form(nullptr, pages.Finder());
+  const Picture source(20, 10);
+  form.LoadSource(source, false);
+  form.ShowPage("Threshold");
+  form.FormShow();
+  EXPECT_GT(pages.throughRuns, 0);
+  // The preview came from the result image; the result was the page base again afterwards.
+  EXPECT_EQ(form.Images.Preview.GetPixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixels(form.Images.Result), Opaque(source));
+  form.BitBtn5Click();
+  EXPECT_EQ(form.Images.Result.GetPixel(0, 0), 0xFF000000u);
+  form.SetControlValue("threshholdbar", 100);
+  EXPECT_EQ(Pixels(form.Images.Result), Opaque(source));
+}
+
+TEST_F(EffectsFormTest, AnEmptySourceHasNoScaleAndEveryEffectLeavesItAlone) {
+  TEffectsForm form;
+  TBitmap32 empty;
+  form.LoadSource(empty, false);
+  form.ShowPage("Brightness");
+  form.FormShow();
+  EXPECT_EQ(form.Images.PreviewScaleX, 0.0f);
+  EXPECT_EQ(form.Images.PreviewScaleY, 0.0f);
+  form.BitBtn5Click();
+  EXPECT_TRUE(form.Images.Result.Empty());
+  form.Image321MouseDown(10, 10);
+}
+
+TEST_F(EffectsFormTest, PreviewClicksSetThePageCentre) {
+  TTestPages pages;
+  TEffectsForm form(nullptr, pages.Finder());
+  form.LoadSource(Picture(244, 178), false);
+  form.ShowPage("Pinch");
+  form.FormShow();
+  // Shown, the centre starts in the middle.
+  EXPECT_EQ(form.PageValues().Int("SpinEdit42"), 122);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit43"), 89);
+  form.Image321MouseDown(61, 44);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit42"), 122);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit43"), 88);
+  form.Image321MouseDown(0, 1);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit42"), 0);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit43"), 2);
+
+  // The Lens page takes a centre only for the bubble lens.
+  form.ShowPage("Lens");
+  form.Image321MouseDown(61, 44);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit33"), 7);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit34"), 9);
+  form.SetControlValue("RadioButton4", 1);
+  EXPECT_EQ(form.PageValues().Int("RadioButton3"), 0);
+  form.Image321MouseDown(61, 44);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit33"), 122);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit34"), 88);
+}
+
+TEST_F(EffectsFormTest, TheSwatchChooserSetsEitherColourAndTheRampKeepsItsColours) {
+  TTestPages pages;
+  TEffectsForm form(nullptr, pages.Finder());
+  form.LoadSource(Picture(20, 20), false);
+  form.ShowPage("Fuzz Edge");
+  form.FormShow();
+  TEffectSwatch* swatch = form.Swatch("MVShape2");
+  ASSERT_NE(swatch, nullptr);
+  const TColor first = swatch->Shape->Color();
+  // Right button: the second colour, which redraws the ramp towards it.
+  const TColor field = WinColor(swatch->ChooserPicture.GetPixel(40, 20));
+  swatch->ChooserMouseUp(Qt::RightButton, 40, 20);
+  EXPECT_EQ(swatch->Shape->Color2(), field);
+  EXPECT_EQ(swatch->Shape->Color(), first);
+  EXPECT_EQ(form.PageValues().Int("MVShape2.Color2"), field);
+  // The ramp runs from the first colour to (within a step of) the second.
+  EXPECT_EQ(WinColor(swatch->ChooserPicture.GetPixel(1, 150)), first);
+  const TColor32 rampEnd = swatch->ChooserPicture.GetPixel(159, 150);
+  const TColor32 want = Color32(field);
+  EXPECT_NEAR(RedComponent(rampEnd), RedComponent(want), 2);
+  EXPECT_NEAR(GreenComponent(rampEnd), GreenComponent(want), 2);
+  EXPECT_NEAR(BlueComponent(rampEnd), BlueComponent(want), 2);
+  // A click in the ramp takes its colour and leaves the ramp as it was.
+  const std::vector<TColor32> before = Pixels(swatch->ChooserPicture);
+  const TColor ramp = WinColor(swatch->ChooserPicture.GetPixel(80, 150));
+  swatch->ChooserMouseUp(Qt::LeftButton, 80, 150);
+  EXPECT_EQ(swatch->Shape->Color(), ramp);
+  EXPECT_EQ(Pixels(swatch->ChooserPicture), before);
+  // The palette's colour is taken also when the pop-up is cancelled.
+  form.RunColorPalette = [](TColorPalette& p) {
+    p.QelBtn1.Color = 0x123456;
+    return 2;
+  };
+  swatch->PaletteClick();
+  EXPECT_EQ(swatch->Shape->Color(), 0x123456);
+}
+
+TEST_F(EffectsFormTest, DeletingTheFirstFilterLeavesNoneSelected) {
+  {
+    std::ofstream out((dir / "data") + "/brightmere/BRM3Filters.brm", std::ios::binary);
+    out << "Edge,0,0,0,0,0,0,0,-1,0,0,0,-1,5,-1,0,0,0,-1,0,0,0,0,0,0,0,0,1\r\n";
+    out << "Soft,0,0,0,0,0,0,1,1,1,0,0,1,1,1,0,0,1,1,1,0,0,0,0,0,0,0,9\r\n";
+  }
+  TTestPages pages;
+  TEffectsForm form(nullptr, pages.Finder());
+  form.ShowPage("User Defined");
+  auto* list = form.findChild<QComboBox*>("ComboBox3");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit15"), 5);
+  form.SpeedButton4Click();
+  EXPECT_EQ(list->count(), 1);
+  EXPECT_EQ(list->currentIndex(), -1);
+  EXPECT_EQ(form.Filters.ItemIndex(), -1);
+  // The controls keep what they showed.
+  EXPECT_EQ(form.PageValues().Int("SpinEdit15"), 5);
+  // A new filter named as another gives two of that name.
+  form.SpeedButton3Click("Soft");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->itemText(0), "Soft");
+  EXPECT_EQ(list->itemText(1), "Soft");
+  EXPECT_EQ(list->currentIndex(), 1);
+  EXPECT_EQ(form.PageValues().Int("SpinEdit15"), 1);
+}
+
+TEST_F(EffectsFormTest, TheWatermarkTakesOnlyABitmapFile) {
+  TTestPages pages;
+  TEffectsForm form(nullptr, pages.Finder());
+  form.ShowPage("WaterMark");
+  auto* edit = qobject_cast<QLineEdit*>(form.ControlWidget("Edit5"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText("/pictures/mark.bmp");
+  std::string answer = "/pictures/photo.jpg";
+  form.ChoosePicture = [&](const std::string&) { return answer; };
+  auto* browse = edit->parentWidget()->findChild<QToolButton*>();
+  ASSERT_NE(browse, nullptr);
+  browse->click();
+  EXPECT_EQ(edit->text(), "/pictures/mark.bmp");
+  answer = "/pictures/Other.BMP";
+  browse->click();
+  EXPECT_EQ(edit->text(), "/pictures/Other.BMP");
+}
+
+TEST_F(EffectsFormTest, FolderListsMatchBitmapsWithoutRegardToCaseAndBothBrowseButtonsStartAtTheTextureFolder) {
+  const std::string textures = dir / "textures";
+  std::filesystem::create_directories(textures);
+  Picture(8, 8).SaveToFile(textures + "/wood.bmp");
+  Picture(8, 8).SaveToFile(textures + "/STONE.BMP");
+  std::ofstream(textures + "/broken.bmp") << "not a picture";
+  std::ofstream(textures + "/note.png") << "x";
+  std::vector<std::string> files = TEffectsForm::BitmapFiles(textures);
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0], textures + "/STONE.BMP");
+  EXPECT_EQ(files[1], textures + "/broken.bmp");
+  EXPECT_EQ(files[2], textures + "/wood.bmp");
+  EXPECT_TRUE(TEffectsForm::BitmapFiles(dir / "missing").empty());
+
+  // The plug-in page's browse button starts at the texture folder too and stores at once.
+  TEffectsForm form;
+  form.TextureDir = textures;
+  form.SetControlText("Edit4", textures);
+  std::string started;
+  form.ChooseFolder = [&](const std::string& start) {
+    started = start;
+    return std::string(dir / "plugins");
+  };
+  std::string stored;
+  form.OnPluginDir = [&](const std::string& f) { stored = f; };
+  form.ShowPage("Plugins");
+  auto* edit3 = qobject_cast<QLineEdit*>(form.ControlWidget("Edit3"));
+  ASSERT_NE(edit3, nullptr);
+  edit3->parentWidget()->findChild<QToolButton*>()->click();
+  EXPECT_EQ(started, textures);
+  EXPECT_EQ(stored, dir / "plugins");
+  EXPECT_EQ(form.PluginFolder(), dir / "plugins");
+}
+
+TEST_F(EffectsFormTest, ThePluginPageListsNothingWithoutAHostAndApplyChangesNothing) {
+  const std::string plugins = dir / "plugins";
+  std::filesystem::create_directories(plugins);
+  std::ofstream(plugins + "/filter.8bf") << "MZ";
+  TPromptRecorder prompts;
+  TEffectsForm form;
+  form.SetControlText("Edit3", plugins);
+  const Picture source(12, 9);
+  form.LoadSource(source, false);
+  form.ShowPage("Plugins");
+  form.FormShow();
+  auto* list = form.findChild<QListWidget*>("ListBox3");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_FALSE(TPluginHost::IsAvailable());
+  form.BitBtn5Click();
+  EXPECT_EQ(Pixels(form.Images.Result), Opaque(source));
+  EXPECT_TRUE(prompts.Records.empty());
+}
+
+TEST_F(EffectsFormTest, HelpOpensThePageContextAndNothingForColorCorrection) {
+  std::vector<int32_t> asked;
+  const TUseHTMLHelp router;
+  SetHtmlHelpViewer(
+      [&](const std::string&, uint32_t, const THelpData& data) { asked.push_back(int32_t(data.Number)); });
+  TEffectsForm form;
+  form.ShowPage("Blur");
+  form.BitBtn4Click();
+  form.ShowPage("Color Correction");
+  form.BitBtn4Click();
+  form.ShowPage("Enhance Photo");
+  form.BitBtn4Click();
+  SetHtmlHelpViewer(nullptr);
+  EXPECT_EQ(asked, (std::vector<int32_t>{151, 3230}));
+}
+
+TEST_F(EffectsFormTest, ZoomStepsByAHundredWhileNotFitting) {
+  TEffectsForm form;
+  form.LoadSource(Picture(50, 40), false);
+  form.SpeedButton1Click();
+  EXPECT_EQ(form.ImageEn1->Zoom(), 200);
+  EXPECT_EQ(form.ImageEn1->width(), 100);
+  form.SpeedButton2Click();
+  EXPECT_EQ(form.ImageEn1->Zoom(), 100);
+  form.SpeedButton29Click();
+  EXPECT_TRUE(form.ImageEn1->Fit());
+  form.SpeedButton1Click();
+  EXPECT_EQ(form.ImageEn1->Zoom(), 100);
+  form.SpeedButton29Click();
+  EXPECT_FALSE(form.ImageEn1->Fit());
+  EXPECT_EQ(form.ImageEn1->Zoom(), 100);
+}
+
+}  // namespace
+}  // namespace brm

@@ -1,0 +1,271 @@
+// The Effects menu and the effects dialog through the main window: the menu's items and states,
+// the page each item opens, the sources (layer, objects, stamp, mask, shadow) and what OK and
+// Cancel leave in the document and the settings.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <filesystem>
+
+#include "effects/frame/effect_identity.h"
+#include "effects/frame/effects_form.h"
+#include "mainwindow/layered_document_fixture.h"
+#include "publish/web/web_form.h"
+#include "raster/effects.h"
+#include "raster/layers.h"
+
+namespace brm {
+namespace {
+
+using EffectsCommands = test::LayeredDocuments;
+
+std::vector<TColor32> PixelsOf(const TBitmap32& b) { return {b.Bits(), b.Bits() + size_t(b.Width()) * b.Height()}; }
+
+// Counts the undo states recorded (the list itself folds its oldest ones).
+int32_t UndoCount(const TChildForm& doc) { return doc.History.UndoId; }
+
+// What the dialog showed when the test drove it.
+struct TEffectsAnswer {
+  std::string Page;
+  bool InPopup = false;
+  int Applies = 0;
+  int Result = 1;
+  std::vector<TColor32> Loaded;
+  std::function<void(TEffectsForm&)> Drive;
+  TChildForm* Doc = nullptr;
+  int operator()(TEffectsForm& f) {
+    Page = f.PageCaption();
+    InPopup = Doc && Doc->InPopup;
+    Loaded = PixelsOf(f.Images.Result);
+    if (Drive) Drive(f);
+    for (int i = 0; i < Applies; ++i) f.BitBtn5Click();
+    return Result;
+  }
+};
+
+QAction* EffectItem(TMainForm& form, int32_t tag) {
+  for (QAction* a : form.EffectItems)
+    if (a->property("Tag").toInt() == tag) return a;
+  return nullptr;
+}
+
+// The picture brightened by amount with the alpha of `alphaFrom`.
+std::vector<TColor32> BrightenedKeepingAlpha(const TBitmap32& picture, int32_t amount, const TBitmap32& alphaFrom) {
+  TBitmap32 out;
+  out.SetSize(picture.Width(), picture.Height());
+  AdjustBrightness(out, picture, amount, true, true, true);
+  for (int32_t y = 0; y < out.Height(); ++y)
+    for (int32_t x = 0; x < out.Width(); ++x)
+      out.SetPixel(x, y, (out.GetPixel(x, y) & 0x00FFFFFFu) | (alphaFrom.GetPixel(x, y) & 0xFF000000u));
+  return PixelsOf(out);
+}
+
+TEST_F(EffectsCommands, TheMenuHoldsTheEffectsByKindAndFollowsTheOpenDocuments) {
+  const QStringList wanted = {"Color", "Outline", "Tile", "Special", "User Defined", "Plugins", "", "Web Effects"};
+  QStringList captions;
+  for (QAction* a : form->Effects1->actions()) captions << a->text();
+  EXPECT_EQ(captions, wanted);
+  ASSERT_EQ(form->EffectItems.size(), 44u);
+  EXPECT_EQ(form->EffectItems.front()->text(), "Brightness");
+  EXPECT_EQ(EffectItem(*form, 17)->text(), "Detect Edges");
+  EXPECT_EQ(EffectItem(*form, 15)->text(), "Make Tile");
+  EXPECT_EQ(EffectItem(*form, 43)->text(), "WaterMark");
+  const char* ruled[] = {"EffectColor1", "EffectOutline1", "EffectTile1", "EffectSpecial1", "UserDefined1", "Plugins1"};
+  form->Effects1Click();
+  for (const char* name : ruled) EXPECT_FALSE(form->findChild<QAction*>(name)->isEnabled()) << name;
+  EXPECT_FALSE(form->findChild<QAction*>("ApplyEffecttoLayer1")->isEnabled());
+  ASSERT_NE(NewDocument(20, 10, 2), nullptr);
+  form->Effects1Click();
+  for (const char* name : ruled) EXPECT_TRUE(form->findChild<QAction*>(name)->isEnabled()) << name;
+  // The shadow item needs a shadow on the active layer.
+  EXPECT_FALSE(form->findChild<QAction*>("ApplyEffecttoLayer1")->isEnabled());
+}
+
+TEST_F(EffectsCommands, EachItemOpensItsPageAndTheListWorksUnderALanguageFile) {
+  TChildForm* doc = NewDocument(24, 16, 2);
+  ASSERT_NE(doc, nullptr);
+  form->TMainSettings::Language = 3;
+  TEffectsAnswer answer;
+  answer.Result = 2;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  struct Case {
+    const char* item;
+    int32_t tag;
+    const char* page;
+  };
+  for (const Case c : {Case{nullptr, 0, "Brightness"}, Case{nullptr, 17, "Detect Edges"},
+                       Case{nullptr, 45, "Color Correction"}, Case{"UserDefined1", 0, "User Defined"},
+                       Case{"Plugins1", 0, "Plugins"}, Case{"ToolButton12", 0, "Brightness"}}) {
+    if (c.item)
+      form->findChild<QAction*>(c.item)->trigger();
+    else
+      EffectItem(*form, c.tag)->trigger();
+    EXPECT_EQ(answer.Page, c.page);
+  }
+  form->RunEffectsDialog = nullptr;
+  // The effect list changes the page whatever the language.
+  TEffectsAnswer check;
+  form->RunEffectsDialog = [&](TEffectsForm& f) {
+    f.ListBox1->setCurrentRow(EffectListIndex("Mosaic"));
+    f.ListBox1Click();
+    check.Page = f.PageCaption();
+    return 2;
+  };
+  EffectItem(*form, 0)->trigger();
+  form->RunEffectsDialog = nullptr;
+  EXPECT_EQ(check.Page, "Mosaic");
+}
+
+TEST_F(EffectsCommands, OkWritesTheBrightenedLayerWithItsAlphaAndCancelLeavesTheDocument) {
+  TChildForm* doc = NewDocument(24, 16, 2);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  TBitmap32 before;
+  before.Assign(&layer);
+  doc->Modified = false;
+  const int32_t undo = UndoCount(*doc);
+
+  TEffectsAnswer cancel;
+  cancel.Doc = doc;
+  cancel.Applies = 3;
+  cancel.Result = 2;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return cancel(f); };
+  EffectItem(*form, 0)->trigger();
+  EXPECT_TRUE(cancel.InPopup);
+  EXPECT_FALSE(doc->InPopup);
+  EXPECT_EQ(PixelsOf(layer), PixelsOf(before));
+  EXPECT_FALSE(doc->Modified);
+  EXPECT_EQ(UndoCount(*doc), undo);
+
+  TEffectsAnswer ok;
+  ok.Doc = doc;
+  ok.Applies = 2;
+  form->TMainSettings::TextureDir = "/old/textures";
+  form->TMainSettings::PluginDir = "/old/plugins";
+  const std::string textures = std::filesystem::temp_directory_path().string();
+  ok.Drive = [&](TEffectsForm& f) {
+    f.SetControlText("Edit4", textures);
+    f.SetControlText("Edit3", textures + "/");
+  };
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return ok(f); };
+  EffectItem(*form, 0)->trigger();
+  form->RunEffectsDialog = nullptr;
+  EXPECT_FALSE(doc->InPopup);
+  EXPECT_EQ(PixelsOf(layer), BrightenedKeepingAlpha(before, 20, before));
+  EXPECT_TRUE(doc->Modified);
+  EXPECT_EQ(UndoCount(*doc), undo + 1);
+  // OK stores both folders (with no texture page yet the settings keep what they were given).
+  EXPECT_EQ(form->TMainSettings::PluginDir, textures + "/");
+}
+
+TEST_F(EffectsCommands, TwoSelectedObjectsLoadTheHigherAndOkWritesBothWithItsAlpha) {
+  TChildForm* doc = NewDocument(30, 20, 1);
+  ASSERT_NE(doc, nullptr);
+  TLayerCollection* layers = doc->ViewLayers();
+  auto make = [&](uint8_t alpha, TColor32 colour) {
+    auto* layer = new TBitmapLayer(layers);
+    layer->OwnTab = tabObjects;
+    layer->Bitmap()->SetSize(6, 4);
+    layer->Bitmap()->Clear((TColor32(alpha) << 24) | colour);
+    layer->SetSelected(true);
+    return layer;
+  };
+  TBitmapLayer* low = make(200, 0x102030u);
+  TBitmapLayer* high = make(90, 0x405060u);
+  doc->SetTabIndex(tabObjects);
+  low->SetSelected(true);
+  high->SetSelected(true);
+  TEffectsAnswer answer;
+  answer.Applies = 1;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  EffectItem(*form, 0)->trigger();
+  form->RunEffectsDialog = nullptr;
+  ASSERT_EQ(answer.Loaded.size(), 24u);
+  EXPECT_EQ(answer.Loaded[0], 0xFF405060u);
+  for (TBitmapLayer* layer : {low, high}) {
+    ASSERT_EQ(layer->Bitmap()->Width(), 6);
+    EXPECT_EQ(layer->Bitmap()->GetPixel(2, 2), 0x5A4A5A6Au);
+  }
+}
+
+TEST_F(EffectsCommands, WithTheStampToolDownOkReplacesTheCurrentStamp) {
+  TChildForm* doc = NewStampDocument(30, 20, 1);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& stamp = *doc->StampOverlay->Bitmap();
+  stamp.SetSize(5, 5);
+  stamp.Clear(0x80102030u);
+  if (form->Bitmap32List2.empty()) form->Bitmap32List2.push_back(std::make_unique<TBitmap32>());
+  form->StampIndex = 0;
+  TBitmap32 layerBefore;
+  layerBefore.Assign(doc->ActiveLayer->Bitmap());
+  TEffectsAnswer answer;
+  answer.Applies = 1;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  EffectItem(*form, 0)->trigger();
+  form->RunEffectsDialog = nullptr;
+  EXPECT_EQ(answer.Loaded.size(), 25u);
+  EXPECT_EQ(stamp.GetPixel(1, 1), 0x801A2A3Au);
+  EXPECT_EQ(PixelsOf(*form->Bitmap32List2[0]), PixelsOf(stamp));
+  EXPECT_EQ(PixelsOf(*doc->ActiveLayer->Bitmap()), PixelsOf(layerBefore));
+}
+
+TEST_F(EffectsCommands, TheMaskSourcePushesAnUndoState) {
+  TChildForm* doc = NewDocument(16, 12, 2);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabMask);
+  ASSERT_TRUE(doc->MaskBitmap);
+  doc->MaskBitmap->Clear(0xFF404040u);
+  const int32_t undo = UndoCount(*doc);
+  TEffectsAnswer answer;
+  answer.Applies = 1;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  EffectItem(*form, 0)->trigger();
+  form->RunEffectsDialog = nullptr;
+  EXPECT_EQ(doc->MaskBitmap->GetPixel(3, 3), 0xFF4A4A4Au);
+  EXPECT_EQ(UndoCount(*doc), undo + 1);
+}
+
+TEST_F(EffectsCommands, TheShadowSourceWritesTheResultsGreyAsAlphaInTheShadowColour) {
+  TChildForm* doc = NewDocument(16, 12, 2);
+  ASSERT_NE(doc, nullptr);
+  TBitmapLayer* layer = doc->ActiveLayer;
+  layer->BaseBitmap = std::make_unique<TBitmap32>();
+  layer->BaseBitmap->SetSize(16, 12);
+  layer->BaseBitmap->Clear(0x64000000u);
+  layer->ShadowColor = 0xFF336699u;
+  TBitmap32 before;
+  before.Assign(layer->Bitmap());
+  form->Effects1Click();
+  ASSERT_TRUE(form->findChild<QAction*>("ApplyEffecttoLayer1")->isEnabled());
+  TEffectsAnswer answer;
+  answer.Applies = 1;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  form->findChild<QAction*>("ApplyEffecttoLayer1")->trigger();
+  form->RunEffectsDialog = nullptr;
+  EXPECT_EQ(answer.Page, "Brightness");
+  ASSERT_FALSE(answer.Loaded.empty());
+  EXPECT_EQ(answer.Loaded[0], 0xFF646464u);
+  // Grey 100 brightened by 10: alpha 110 in the shadow colour.
+  EXPECT_EQ(layer->BaseBitmap->GetPixel(4, 4), 0x6E336699u);
+  EXPECT_EQ(PixelsOf(*layer->Bitmap()), PixelsOf(before));
+}
+
+TEST_F(EffectsCommands, WebEffectsNamesNoFileForAnUntitledPicture) {
+  ASSERT_NE(NewDocument(20, 10, 1), nullptr);
+  bool shown = false;
+  form->RunModal = [&](QDialog& d) {
+    auto* f = dynamic_cast<TWebForm*>(&d);
+    if (!f) return 2;
+    shown = true;
+    EXPECT_EQ(f->ListBox1->currentRow(), 0);
+    for (QLineEdit* box : {f->Edit4, f->Edit1, f->Edit2}) EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(f->ListBox2->count(), 0);
+    return 2;
+  };
+  form->WebEffects1->trigger();
+  form->RunModal = nullptr;
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace brm
