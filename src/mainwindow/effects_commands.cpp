@@ -61,6 +61,7 @@ void TMainForm::DoEffect(int32_t page) {
       return stamps;
     };
   };
+  env.Pages = EffectPages;
   env.Run = [this](TEffectsForm& form) { return RunEffectsDialog ? RunEffectsDialog(form) : form.ShowModal(); };
   brm::DoEffect(doc, page, env, this);
   // The browse buttons store their folder at once, OK both folders.

@@ -33,6 +33,8 @@ class QMediaPlayer;
 namespace brm {
 
 class TSkinData;
+class TEffectsForm;
+struct TEffectPage;
 class TChildForm;
 class TMemoryStream;
 class TLayersForm;
@@ -354,7 +356,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // folder settings take what the dialog chose; OK writes the result into the document.
   void DoEffect(int32_t page) override;
   // Shows the effects dialog modally (1 OK, 2 Cancel); tests drive the dialog instead.
-  std::function<int(class TEffectsForm&)> RunEffectsDialog;
+  std::function<int(TEffectsForm&)> RunEffectsDialog;
+  // Where the effects dialog finds its pages (empty: the catalogue); tests add their own.
+  std::function<const TEffectPage*(const std::string&)> EffectPages;
   QMenu* HiddenKeys1 = nullptr;  // "Hidden Keys": never shown, its items' shortcuts work
   // A variant item chosen: the tool button takes the variant's glyph and Tag, every document
   // brings its tool state in line, the button repaints.

@@ -418,8 +418,17 @@ TEST_F(EffectsFormTest, FolderListsMatchBitmapsWithoutRegardToCaseAndBothBrowseB
   EXPECT_EQ(files[2], textures + "/wood.bmp");
   EXPECT_TRUE(TEffectsForm::BitmapFiles(dir / "missing").empty());
 
-  // The plug-in page's browse button starts at the texture folder too and stores at once.
-  TEffectsForm form;
+  // The texture list shows each bitmap by name (an unreadable one without its picture) and
+  // chooses the first; the plug-in page's browse button starts at the texture folder and stores
+  // its choice at once.
+  TEffectPage texture;
+  texture.Caption = "Texture";
+  TEffectControl list;
+  list.Kind = TEffectControlKind::FolderList;
+  list.Name = "ListBox4";
+  list.Echo = "Edit4";
+  texture.Controls = {list};
+  TEffectsForm form(nullptr, [&](const std::string& c) { return c == "Texture" ? &texture : FindEffectPage(c); });
   form.TextureDir = textures;
   form.SetControlText("Edit4", textures);
   std::string started;
@@ -429,6 +438,18 @@ TEST_F(EffectsFormTest, FolderListsMatchBitmapsWithoutRegardToCaseAndBothBrowseB
   };
   std::string stored;
   form.OnPluginDir = [&](const std::string& f) { stored = f; };
+  auto* textureList = form.findChild<QListWidget*>("ListBox4");
+  ASSERT_NE(textureList, nullptr);
+  ASSERT_EQ(textureList->count(), 3);
+  QStringList names;
+  for (int i = 0; i < 3; ++i) {
+    names << textureList->item(i)->text();
+    EXPECT_EQ(textureList->item(i)->icon().isNull(), textureList->item(i)->text() == "broken");
+  }
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"STONE", "broken", "wood"}));
+  EXPECT_EQ(textureList->currentRow(), 0);
+  EXPECT_FALSE(form.PageValues("Texture").Text("ListBox4").empty());
   form.ShowPage("Plugins");
   auto* edit3 = qobject_cast<QLineEdit*>(form.ControlWidget("Edit3"));
   ASSERT_NE(edit3, nullptr);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "effects/effect_page.h"
 #include "effects/frame/effect_identity.h"
 #include "effects/frame/effects_form.h"
 #include "mainwindow/layered_document_fixture.h"
@@ -58,6 +59,71 @@ std::vector<TColor32> BrightenedKeepingAlpha(const TBitmap32& picture, int32_t a
     for (int32_t x = 0; x < out.Width(); ++x)
       out.SetPixel(x, y, (out.GetPixel(x, y) & 0x00FFFFFFu) | (alphaFrom.GetPixel(x, y) & 0xFF000000u));
   return PixelsOf(out);
+}
+
+// A "Texture" page with its folder list, standing in for the catalogue's.
+const TEffectPage* TexturePageForTests(const std::string& caption) {
+  static const TEffectPage page = [] {
+    TEffectPage p;
+    p.Caption = "Texture";
+    TEffectControl list;
+    list.Kind = TEffectControlKind::FolderList;
+    list.Name = "ListBox4";
+    list.Echo = "Edit4";
+    p.Controls = {list};
+    return p;
+  }();
+  return caption == page.Caption ? &page : FindEffectPage(caption);
+}
+
+TEST_F(EffectsCommands, OkStoresBothFoldersAndCancelOnlyWhatTheBrowseButtonsChose) {
+  ASSERT_NE(NewDocument(20, 10, 1), nullptr);
+  const std::string tmp = std::filesystem::temp_directory_path().string();
+  form->EffectPages = TexturePageForTests;
+  form->TMainSettings::TextureDir = "/old/textures";
+  form->TMainSettings::PluginDir = "/old/plugins";
+  std::string shownTexture, shownPlugin;
+  auto drive = [&](TEffectsForm& f, int result) {
+    shownTexture = f.TextureFolder();
+    shownPlugin = f.PluginFolder();
+    f.SetControlText("Edit4", tmp);
+    f.SetControlText("Edit3", tmp + "/");
+    return result;
+  };
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return drive(f, 2); };
+  EffectItem(*form, 41)->trigger();
+  EXPECT_EQ(shownTexture, "/old/textures");
+  EXPECT_EQ(shownPlugin, "/old/plugins");
+  EXPECT_EQ(form->TMainSettings::TextureDir, "/old/textures");
+  EXPECT_EQ(form->TMainSettings::PluginDir, "/old/plugins");
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return drive(f, 1); };
+  EffectItem(*form, 41)->trigger();
+  form->RunEffectsDialog = nullptr;
+  form->EffectPages = nullptr;
+  EXPECT_EQ(form->TMainSettings::TextureDir, tmp);
+  EXPECT_EQ(form->TMainSettings::PluginDir, tmp + "/");
+}
+
+TEST_F(EffectsCommands, TheObjectsTabWithoutASelectionWritesTheLayerAndKeepsItsAlpha) {
+  TChildForm* doc = NewDocument(12, 8, 2);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmap32 before;
+  before.Assign(doc->ActiveLayer->Bitmap());
+  TEffectsAnswer answer;
+  answer.Applies = 1;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  EffectItem(*form, 0)->trigger();
+  form->RunEffectsDialog = nullptr;
+  // The edit view's picture was loaded; the layer takes it brightened with its own alpha.
+  ASSERT_EQ(answer.Loaded.size(), size_t(doc->DrawBitmap()->Width()) * doc->DrawBitmap()->Height());
+  const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  for (int32_t y = 0; y < layer.Height(); ++y)
+    for (int32_t x = 0; x < layer.Width(); ++x) {
+      ASSERT_EQ(layer.GetPixel(x, y) >> 24, before.GetPixel(x, y) >> 24) << x << "," << y;
+      const TColor32 loaded = answer.Loaded[size_t(y) * layer.Width() + x];
+      ASSERT_EQ(RedComponent(layer.GetPixel(x, y)), std::min(255, RedComponent(loaded) + 10)) << x << "," << y;
+    }
 }
 
 TEST_F(EffectsCommands, TheMenuHoldsTheEffectsByKindAndFollowsTheOpenDocuments) {
@@ -140,13 +206,6 @@ TEST_F(EffectsCommands, OkWritesTheBrightenedLayerWithItsAlphaAndCancelLeavesThe
   TEffectsAnswer ok;
   ok.Doc = doc;
   ok.Applies = 2;
-  form->TMainSettings::TextureDir = "/old/textures";
-  form->TMainSettings::PluginDir = "/old/plugins";
-  const std::string textures = std::filesystem::temp_directory_path().string();
-  ok.Drive = [&](TEffectsForm& f) {
-    f.SetControlText("Edit4", textures);
-    f.SetControlText("Edit3", textures + "/");
-  };
   form->RunEffectsDialog = [&](TEffectsForm& f) { return ok(f); };
   EffectItem(*form, 0)->trigger();
   form->RunEffectsDialog = nullptr;
@@ -154,8 +213,6 @@ TEST_F(EffectsCommands, OkWritesTheBrightenedLayerWithItsAlphaAndCancelLeavesThe
   EXPECT_EQ(PixelsOf(layer), BrightenedKeepingAlpha(before, 20, before));
   EXPECT_TRUE(doc->Modified);
   EXPECT_EQ(UndoCount(*doc), undo + 1);
-  // OK stores both folders (with no texture page yet the settings keep what they were given).
-  EXPECT_EQ(form->TMainSettings::PluginDir, textures + "/");
 }
 
 TEST_F(EffectsCommands, TwoSelectedObjectsLoadTheHigherAndOkWritesBothWithItsAlpha) {

@@ -77,7 +77,7 @@ TEffectSource EffectSourceOf(const TEditTarget& doc, int32_t page) {
 int32_t DoEffect(TEditTarget* doc, int32_t page, TEffectsEnvironment& env, QWidget* owner) {
   if (!doc) return 0;
   const TWaitCursor wait;
-  TEffectsForm form(owner);
+  TEffectsForm form(owner, env.Pages);
   form.TextureDir = env.TextureDir;
   form.PluginDir = env.PluginDir;
   form.ImageDir = env.ImageDir;

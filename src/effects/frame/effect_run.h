@@ -15,6 +15,7 @@ namespace brm {
 
 class TEditTarget;
 class TEffectsForm;
+struct TEffectPage;
 
 enum class TEffectSource { Shadow, Objects, Floating, Stamp, Mask, Layer };
 
@@ -29,6 +30,8 @@ struct TEffectsEnvironment {
   std::function<void(TEffectsForm&)> Prepare;
   // Shows the dialog modally: 1 OK, 2 Cancel. Empty: the dialog's own ShowModal.
   std::function<int(TEffectsForm&)> Run;
+  // Where the dialog finds its pages by caption (empty: the catalogue).
+  std::function<const TEffectPage*(const std::string&)> Pages;
 };
 
 // The source DoEffect would edit for a page number on this document.

@@ -822,10 +822,8 @@ std::string TEffectsForm::AskPicture() {
   request.Caption = "Select an Image";
   request.InitialDir = ImageDir;
   request.MultiSelect = false;
-  request.Filter =
-      "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
-      "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
-      "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+  // Only a bitmap is taken as the watermark.
+  request.Filter = "Bitmap File (BMP)|*.Bmp;All files (*.*)|*.*;";
   request.DialogTitle = "Select an Image";
   request.DialogInitialDir = ImageDir;
   request.DialogFilter = std::string("Image File") + " (BMP)|*.BMP|" + "All files" + " (*.*)|*.*";
