@@ -4,8 +4,20 @@
 #include "commands/file_menu.h"
 #include "commands/picture_menu.h"
 #include "commands/rotate_flip_commands.h"
+#include "commands/text_panel.h"
+#include "document/document_host.h"
+#include "document/edit_target.h"
 
 namespace brm {
+
+namespace {
+
+// The text panel's "Edit Text" shows while the option bar shows it (the text tool or a text).
+bool EditTextShown(const TCommandState& state) {
+  return state.Active && state.Active->Host() && state.Active->Host()->OptionBar().Visible(osSpeedButton4);
+}
+
+}  // namespace
 
 std::vector<TCommand> ToolBarCommands() {
   constexpr auto bar = TCommandPlace::ToolBar;
@@ -26,6 +38,8 @@ std::vector<TCommand> ToolBarCommands() {
       {"ToolButton11", bar, "Flip Vert", nullptr, "Flip image vertically", ToolButton11Click, AnyDocumentOpen, nullptr,
        false, false},
       {"ToolButton12", bar, "Effects", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
+      {"SpeedButton4", bar, "Edit Text", nullptr, "Edit Text", SpeedButton4Click, ActiveDocumentOpen, EditTextShown,
+       false, false},
   };
 }
 

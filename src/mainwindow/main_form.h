@@ -300,6 +300,12 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void Duplicate1Click() override;
   void DrawingToolClick(int32_t toolId) override;
   std::string WorkFolder() const override { return TMainSettings::TempDir; }
+  // The text font: the font dialog (QFontDialog; tests replace it) answers the text commands
+  // and the text panel's font button, and the font chosen is kept in the settings.
+  std::function<bool(TCanvasFont& font)> FontDialog;
+  bool ChooseTextFont(TCanvasFont& font) override;
+  // The text panel's font button: the active document's texts take the font chosen.
+  void FontStyleButtonClick();
   bool RotateAntiAlias() const override { return AntiAlias; }
   void SetRotateAntiAlias(bool on) override { AntiAlias = on; }
 
