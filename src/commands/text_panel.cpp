@@ -298,7 +298,11 @@ void ApplyLabelForm(TEditTarget& doc, const TLabelForm& form) {
     return;
   }
   TBitmapLayer* floating = FloatingText(doc);
-  if (!floating) floating = MakeFloatingText(doc);
+  if (!floating) {
+    // A floating cut-out is placed first: the floating text takes its place.
+    if (doc.FloatingLayer) doc.CommitPendingEdits();
+    floating = MakeFloatingText(doc);
+  }
   if (!floating) return;
   TakeDialogValues(form, *floating->Bitmap(), style);
   DrawFloatingText(doc, *floating);
@@ -307,7 +311,8 @@ void ApplyLabelForm(TEditTarget& doc, const TLabelForm& form) {
 void SpeedButton4Click(TCommandHost& host) {
   TEditTarget* doc = host.ActiveTarget();
   if (!doc) return;
-  if (!FloatingText(*doc) && doc->TabIndex() != tabObjects) {
+  // A selection outline is somewhere to put a new text (OK makes the floating text there).
+  if (!FloatingText(*doc) && !doc->RubberBand && doc->TabIndex() != tabObjects) {
     ShowAlert("Notice",
               "There is currently no text object available to edit.\r"
               "Please click on your image to create a text object.");

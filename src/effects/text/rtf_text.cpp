@@ -64,7 +64,7 @@ std::string RtfPlainText(const std::string& rtf) {
   bool groupStart = false;
   const size_t n = rtf.size();
   size_t i = 0;
-  auto emit = [&](const std::string& text) {
+  auto Put = [&](const std::string& text) {
     if (!groups.back().Hidden) out += text;
   };
   while (i < n) {
@@ -93,7 +93,7 @@ std::string RtfPlainText(const std::string& rtf) {
       if (skip > 0)
         --skip;
       else
-        emit(AnsiToUtf8(std::string(1, c)));
+        Put(AnsiToUtf8(std::string(1, c)));
       ++i;
       continue;
     }
@@ -104,7 +104,7 @@ std::string RtfPlainText(const std::string& rtf) {
       if (skip > 0)
         --skip;
       else
-        emit(std::string(1, s));
+        Put(std::string(1, s));
       i += 2;
       continue;
     }
@@ -117,7 +117,7 @@ std::string RtfPlainText(const std::string& rtf) {
       if (skip > 0)
         --skip;
       else
-        emit(AnsiToUtf8(std::string(1, char(hi * 16 + lo))));
+        Put(AnsiToUtf8(std::string(1, char(hi * 16 + lo))));
       continue;
     }
     if (s == '*') {
@@ -127,12 +127,12 @@ std::string RtfPlainText(const std::string& rtf) {
       continue;
     }
     if (s == '~') {
-      emit("\xC2\xA0");
+      Put("\xC2\xA0");
       i += 2;
       continue;
     }
     if (s == '_') {
-      emit("-");
+      Put("-");
       i += 2;
       continue;
     }
@@ -160,9 +160,9 @@ std::string RtfPlainText(const std::string& rtf) {
     if (first && IsHiddenDestination(word)) {
       groups.back().Hidden = true;
     } else if (word == "par" || word == "line" || word == "sect" || word == "page") {
-      emit("\n");
+      Put("\n");
     } else if (word == "tab") {
-      emit("\t");
+      Put("\t");
     } else if (word == "uc" && hasParam) {
       groups.back().UnicodeSkip = int32_t(std::max<int64_t>(0, std::min<int64_t>(param, 16)));
     } else if (word == "u" && hasParam) {
@@ -171,23 +171,23 @@ std::string RtfPlainText(const std::string& rtf) {
       if (unit < 0xD800 || unit > 0xDFFF) {
         std::string text;
         AppendCodePoint(text, unit);
-        emit(text);
+        Put(text);
       }
       skip = groups.back().UnicodeSkip;
     } else if (word == "emdash") {
-      emit("\xE2\x80\x94");
+      Put("\xE2\x80\x94");
     } else if (word == "endash") {
-      emit("\xE2\x80\x93");
+      Put("\xE2\x80\x93");
     } else if (word == "bullet") {
-      emit("\xE2\x80\xA2");
+      Put("\xE2\x80\xA2");
     } else if (word == "lquote") {
-      emit("\xE2\x80\x98");
+      Put("\xE2\x80\x98");
     } else if (word == "rquote") {
-      emit("\xE2\x80\x99");
+      Put("\xE2\x80\x99");
     } else if (word == "ldblquote") {
-      emit("\xE2\x80\x9C");
+      Put("\xE2\x80\x9C");
     } else if (word == "rdblquote") {
-      emit("\xE2\x80\x9D");
+      Put("\xE2\x80\x9D");
     } else if (word == "bin" && hasParam) {
       // Binary data: skipped whole.
       const uint64_t count = param > 0 ? uint64_t(param) : 0;
