@@ -61,7 +61,8 @@ TCharForm::TCharForm(QWidget* parent, const TCanvasFont& font) : QDialog(parent)
   ListBox1->setItemDelegate(new TCharItemDelegate(ListBox1));
   ListBox1->setMouseTracking(true);
   ListBox1->viewport()->setMouseTracking(true);
-  ListBox1->viewport()->installEventFilter(this);
+  listViewport_ = ListBox1->viewport();
+  listViewport_->installEventFilter(this);
   Label1 = new QLabel(EPanel1);
   Label1->setGeometry(536, 8, 104, 96);
   Label1->setAlignment(Qt::AlignCenter);
@@ -109,7 +110,8 @@ std::string TCharForm::ChosenCharacter() const {
 }
 
 bool TCharForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListBox1->viewport() && event->type() == QEvent::MouseMove) {
+  // Only pointers are compared: the watched children may be on their way out.
+  if (event->type() == QEvent::MouseMove && watched == listViewport_) {
     const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
     ListBox1MouseMove(p.x(), p.y());
   } else if (event->type() == QEvent::MouseButtonRelease && (watched == Label1 || watched == EPanel1)) {

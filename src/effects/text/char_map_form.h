@@ -45,6 +45,9 @@ class TCharForm : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QObject* listViewport_ = nullptr;
 };
 
 }  // namespace brm
