@@ -12,7 +12,7 @@ namespace brm {
 
 namespace {
 
-// The text panel's "Edit Text" shows while the option bar shows it (the text tool or a text).
+// The text panel's "Edit Text" works while the option bar shows it (the text tool or a text).
 bool EditTextShown(const TCommandState& state) {
   return state.Active && state.Active->Host() && state.Active->Host()->OptionBar().Visible(osSpeedButton4);
 }
@@ -38,8 +38,8 @@ std::vector<TCommand> ToolBarCommands() {
       {"ToolButton11", bar, "Flip Vert", nullptr, "Flip image vertically", ToolButton11Click, AnyDocumentOpen, nullptr,
        false, false},
       {"ToolButton12", bar, "Effects", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
-      {"SpeedButton4", bar, "Edit Text", nullptr, "Edit Text", SpeedButton4Click, ActiveDocumentOpen, EditTextShown,
-       false, false},
+      {"SpeedButton4", bar, "Edit Text", nullptr, "Edit Text", SpeedButton4Click, EditTextShown, nullptr, false,
+       false},
   };
 }
 

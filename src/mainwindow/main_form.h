@@ -34,6 +34,7 @@ namespace brm {
 
 class TSkinData;
 class TChildForm;
+enum class TExtrudeArrow : uint8_t;
 class TMemoryStream;
 class TLayersForm;
 struct TVariantItem;
@@ -306,6 +307,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool ChooseTextFont(TCanvasFont& font) override;
   // The text panel's font button: the active document's texts take the font chosen.
   void FontStyleButtonClick();
+  // The text panel's "Radius:" and "Angle:" boxes and its extrusion direction spinner, on the
+  // active document (nothing without one).
+  void SpinEdit9Change(int32_t radius, int32_t angle);
+  void OvcFourWaySpinner5Click(TExtrudeArrow arrow);
   bool RotateAntiAlias() const override { return AntiAlias; }
   void SetRotateAntiAlias(bool on) override { AntiAlias = on; }
 

@@ -46,4 +46,15 @@ void TMainForm::FontStyleButtonClick() {
   if (chosen) ApplyTextFont(*doc, font);
 }
 
+void TMainForm::SpinEdit9Change(int32_t radius, int32_t angle) {
+  TChildForm* doc = ActiveDocument();
+  if (!doc) return;
+  doc->setFocus();
+  brm::SpinEdit9Change(*doc, radius, angle);
+}
+
+void TMainForm::OvcFourWaySpinner5Click(TExtrudeArrow arrow) {
+  if (TChildForm* doc = ActiveDocument()) brm::OvcFourWaySpinner5Click(*doc, arrow);
+}
+
 }  // namespace brm

@@ -3,6 +3,7 @@
 // boxes; the extrusion direction spinner; and the font chosen in the dialog.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -13,6 +14,8 @@
 #include "document/tool_state.h"
 #include "effects/text/label_form.h"
 #include "mainwindow/layered_document_fixture.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_painting.h"
 #include "raster/rubberband_layer.h"
 
 namespace brm {
@@ -82,7 +85,7 @@ TEST_F(TextPanel, EditTextWithNothingToEditGivesANotice) {
   EXPECT_FALSE(doc->InPopup);
 }
 
-TEST_F(TextPanel, EditTextIsOnTheBarWhileTheTextToolIsDown) {
+TEST_F(TextPanel, EditTextWorksWhileTheTextToolIsDown) {
   TChildForm* doc = NewDocument(40, 30, 1);
   ASSERT_NE(doc, nullptr);
   auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
@@ -91,11 +94,15 @@ TEST_F(TextPanel, EditTextIsOnTheBarWhileTheTextToolIsDown) {
   ASSERT_NE(editText, nullptr);
   EXPECT_EQ(editText->text().toStdString(), "Edit Text");
   box->PressTool(tiDrawing);
+  doc->UpdateToolState();
   form->UpdateCommandStates();
-  EXPECT_FALSE(editText->isVisible());
+  EXPECT_FALSE(doc->Host()->OptionBar().Visible(osSpeedButton4));
+  EXPECT_FALSE(editText->isEnabled());
   box->PressTool(tiText);
+  doc->UpdateToolState();
   form->UpdateCommandStates();
-  EXPECT_TRUE(editText->isVisible());
+  EXPECT_TRUE(doc->Host()->OptionBar().Visible(osSpeedButton4));
+  EXPECT_TRUE(editText->isEnabled());
 }
 
 TEST_F(TextPanel, OkOverASelectionOutlineMakesTheFloatingTextFirst) {
@@ -219,7 +226,7 @@ TEST_F(TextPanel, RadiusAndAngleRedrawTheFloatingTextAndTheRoundedObjectsOnly) {
                               shapeBefore = Pixels(*shape), offBefore = Pixels(*unselected);
   const std::vector<TColor32> textBefore = Pixels(*text);
 
-  SpinEdit9Change(*doc, 60, 45);
+  form->SpinEdit9Change(60, 45);
   EXPECT_EQ(rounded->RadiusPercent, 60);
   EXPECT_EQ(rounded->TextAngle, 45);
   EXPECT_NE(Pixels(*rounded), roundedBefore);
@@ -234,7 +241,7 @@ TEST_F(TextPanel, RadiusAndAngleRedrawTheFloatingTextAndTheRoundedObjectsOnly) {
 
   // Another angle draws them again, differently.
   const std::vector<TColor32> roundedAt45 = Pixels(*rounded), textAt45 = Pixels(*text);
-  SpinEdit9Change(*doc, 60, 180);
+  form->SpinEdit9Change(60, 180);
   EXPECT_NE(Pixels(*rounded), roundedAt45);
   EXPECT_NE(Pixels(*text), textAt45);
 }
@@ -259,7 +266,7 @@ TEST_F(TextPanel, TheExtrusionSpinnerTurnsTheSelectedObjectsAndRedrawsOnlyTexts)
                {TExtrudeArrow::Right, {-1, 1}}};
   std::vector<std::vector<TColor32>> drawn;
   for (const Case& c : cases) {
-    OvcFourWaySpinner5Click(*doc, c.arrow);
+    form->OvcFourWaySpinner5Click(c.arrow);
     EXPECT_EQ(text->Bitmap()->TextExtrudeDir, c.dir);
     EXPECT_EQ(shape->Bitmap()->TextExtrudeDir, c.dir);
     EXPECT_EQ(text->Text, "Ab");
@@ -285,10 +292,10 @@ TEST_F(TextPanel, TheExtrusionSpinnerRedrawsTheNormalFloatingText) {
   }));
   TBitmapLayer* text = doc->FloatingLayer;
   ASSERT_NE(text, nullptr);
-  OvcFourWaySpinner5Click(*doc, TExtrudeArrow::Up);
+  form->OvcFourWaySpinner5Click(TExtrudeArrow::Up);
   EXPECT_EQ(text->Bitmap()->TextExtrudeDir, (TPoint{1, 1}));
   const std::vector<TColor32> up = Pixels(*text);
-  OvcFourWaySpinner5Click(*doc, TExtrudeArrow::Down);
+  form->OvcFourWaySpinner5Click(TExtrudeArrow::Down);
   EXPECT_EQ(text->Bitmap()->TextExtrudeDir, (TPoint{-1, -1}));
   EXPECT_NE(Pixels(*text), up);
 }
