@@ -138,8 +138,7 @@ void MeasureRoundedObject(TEditTarget& doc, TBitmapLayer& layer) {
 
 // Normal text drawn into a layer at (0, 0), which sizes the bitmap to the text; with extrusion a
 // second pass takes the extrusion's offset into the size.
-void RenderNormalText(TBitmapLayer& layer, const std::string& text, TColor32 textColor, TColor32 second,
-                      bool hollow) {
+void RenderNormalText(TBitmapLayer& layer, const std::string& text, TColor32 textColor, TColor32 second, bool hollow) {
   TBitmap32& b = *layer.Bitmap();
   if (b.Empty()) b.SetSize(1, 1);
   RenderText(b, 0, 0, text, 0, textColor, second, hollow);
@@ -147,8 +146,8 @@ void RenderNormalText(TBitmapLayer& layer, const std::string& text, TColor32 tex
   FitLocation(layer);
 }
 
-void RenderRoundedText(TBitmapLayer& layer, const std::string& text, int32_t radius, int32_t angle,
-                       TColor32 textColor, TColor32 second) {
+void RenderRoundedText(TBitmapLayer& layer, const std::string& text, int32_t radius, int32_t angle, TColor32 textColor,
+                       TColor32 second) {
   TRect bounds{};
   DrawFilledText(*layer.Bitmap(), radius, angle, text, 1, textColor, second, false, bounds);
 }
@@ -227,9 +226,7 @@ void DrawFloatingText(TEditTarget& doc, TBitmapLayer& layer) {
       RenderRoundedText(layer, doc.TypedText, o.TextRadius, o.TextAngle, left, right);
       break;
     case 2: RenderTextMask(b, doc.TypedText, 2, left, right, o.ObjectHollow); break;
-    default:
-      RenderNormalText(layer, doc.TypedText, left, right, o.ObjectHollow);
-      break;
+    default: RenderNormalText(layer, doc.TypedText, left, right, o.ObjectHollow); break;
   }
   layer.SetLayerOptions(LOB_VISIBLE | LOB_MOUSE_EVENTS);
   layer.Changed();
@@ -248,9 +245,9 @@ void FillLabelForm(TEditTarget& doc, TLabelForm& form) {
       if (layer->ObjectKind == 16) {
         form.ComboBox1->setEnabled(false);
         for (QToolButton* b : {form.SpeedButton6, form.SpeedButton5, form.SpeedButton4}) b->setEnabled(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{form.SRCheckBox3, form.SRCheckBox1, form.SRCheckBox2,
-                                                          form.MVShape2, form.SpeedButton3, form.SpinEdit6,
-                                                          form.DepthLabel})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{form.SRCheckBox3, form.SRCheckBox1, form.SRCheckBox2, form.MVShape2,
+                                             form.SpeedButton3, form.SpinEdit6, form.DepthLabel})
           w->hide();
       }
     }
@@ -258,10 +255,10 @@ void FillLabelForm(TEditTarget& doc, TLabelForm& form) {
     GiveDialogValues(form, *floating->Bitmap());
     form.SetExtrusionColor(doc.RightColor);
     if (variant != 0) {
-      for (QWidget* w : std::initializer_list<QWidget*>{form.ComboBox1, form.SpeedButton6, form.SpeedButton5,
-                                                        form.SpeedButton4, form.SRCheckBox3, form.SRCheckBox1,
-                                                        form.SRCheckBox2, form.MVShape2, form.SpeedButton3,
-                                                        form.SpinEdit6, form.DepthLabel, form.spSkinGroupBox2})
+      for (QWidget* w :
+           std::initializer_list<QWidget*>{form.ComboBox1, form.SpeedButton6, form.SpeedButton5, form.SpeedButton4,
+                                           form.SRCheckBox3, form.SRCheckBox1, form.SRCheckBox2, form.MVShape2,
+                                           form.SpeedButton3, form.SpinEdit6, form.DepthLabel, form.spSkinGroupBox2})
         w->hide();
     }
   } else {

@@ -38,8 +38,7 @@ std::vector<TCommand> ToolBarCommands() {
       {"ToolButton11", bar, "Flip Vert", nullptr, "Flip image vertically", ToolButton11Click, AnyDocumentOpen, nullptr,
        false, false},
       {"ToolButton12", bar, "Effects", nullptr, nullptr, nullptr, AnyDocumentOpen, nullptr, false, false},
-      {"SpeedButton4", bar, "Edit Text", nullptr, "Edit Text", SpeedButton4Click, EditTextShown, nullptr, false,
-       false},
+      {"SpeedButton4", bar, "Edit Text", nullptr, "Edit Text", SpeedButton4Click, EditTextShown, nullptr, false, false},
   };
 }
 

@@ -29,7 +29,10 @@ bool TMainForm::ChooseTextFont(TCanvasFont& font) {
   TMainSettings::FontName = font.Name;
   TMainSettings::FontSize = font.Size;
   const bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
-  TMainSettings::FontStyle = bold && italic ? fsBoldItalicCode : bold ? fsBoldCode : italic ? fsItalicCode : fsRegularCode;
+  TMainSettings::FontStyle = bold && italic ? fsBoldItalicCode
+                             : bold         ? fsBoldCode
+                             : italic       ? fsItalicCode
+                                            : fsRegularCode;
   return true;
 }
 

@@ -30,7 +30,7 @@ class TSetGridForm : public QDialog {
   QPushButton* BitBtn3;      // Help
 
   static constexpr int32_t kMinimumStep = 4;
-  static constexpr int32_t kHelpContext = 1500;      // the Help button
+  static constexpr int32_t kHelpContext = 1500;     // the Help button
   static constexpr int32_t kFormHelpContext = 770;  // the dialog's own (F1)
 
   void FormCreate();

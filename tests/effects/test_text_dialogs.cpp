@@ -90,7 +90,9 @@ TEST(LabelForm, InsertingAtTheCaretLeavesTheCaretRightAfterTheInsertion) {
   form.Memo1->setPlainText("one\ntwo\nthree");
   PutCaret(*form.Memo1, 2, 2);
   form.InsertTextAtPos("\xE2\x82\xAC");  // the euro sign
-  EXPECT_EQ(form.TypedText(), "one\rtwo\rth\xE2\x82\xAC" "ree");
+  EXPECT_EQ(form.TypedText(),
+            "one\rtwo\rth\xE2\x82\xAC"
+            "ree");
   EXPECT_EQ(form.Memo1->textCursor().blockNumber(), 2);
   EXPECT_EQ(form.Memo1->textCursor().positionInBlock(), 3);
   form.InsertTextAtPos("!");

@@ -203,9 +203,9 @@ TEST_F(TextPanel, OnTheObjectsTabTheSelectedTextObjectsTakeTheText) {
   EXPECT_EQ(Pixels(*shape), shapeBefore);
   EXPECT_TRUE(HasInk(*plain));
   ASSERT_TRUE(plain->BaseBitmap);
-  EXPECT_EQ(Pixels(*plain), std::vector<TColor32>(plain->BaseBitmap->Bits(),
-                                                  plain->BaseBitmap->Bits() + plain->BaseBitmap->Width() *
-                                                                                  plain->BaseBitmap->Height()));
+  EXPECT_EQ(Pixels(*plain), std::vector<TColor32>(
+                                plain->BaseBitmap->Bits(),
+                                plain->BaseBitmap->Bits() + plain->BaseBitmap->Width() * plain->BaseBitmap->Height()));
   EXPECT_EQ(plain->Location().Right - plain->Location().Left, float(plain->Bitmap()->Width()));
 }
 

@@ -31,10 +31,10 @@ class TMVShape;
 
 // What the dialog reads of the program around it.
 struct TLabelFormSetting {
-  TCanvasFont Font;               // the main window's font-dialog font
-  TColor MemoColor = 0xFFFFFF;    // the preview's background
-  std::string ProgramDir;         // where imports start and relative names are looked for
-  bool HasDocument = false;       // a document is active
+  TCanvasFont Font;             // the main window's font-dialog font
+  TColor MemoColor = 0xFFFFFF;  // the preview's background
+  std::string ProgramDir;       // where imports start and relative names are looked for
+  bool HasDocument = false;     // a document is active
 };
 
 class TLabelForm : public QDialog {
@@ -45,32 +45,32 @@ class TLabelForm : public QDialog {
 
   // Left panel.
   QFrame* LeftPanel;
-  QLineEdit* FileEdit;         // "Text File:"
-  QToolButton* SpeedButton1;   // "Import text from file"
-  QToolButton* SpeedButton2;   // "Characters"
-  QToolButton* SpeedButton6;   // "Align Left"
-  QToolButton* SpeedButton5;   // "Center"
-  QToolButton* SpeedButton4;   // "Align Right"
-  QComboBox* ComboBox1;        // edge style: "Hard Edge" ... "Fuzzy"
-  QPushButton* TextTool;       // "Font"
+  QLineEdit* FileEdit;           // "Text File:"
+  QToolButton* SpeedButton1;     // "Import text from file"
+  QToolButton* SpeedButton2;     // "Characters"
+  QToolButton* SpeedButton6;     // "Align Left"
+  QToolButton* SpeedButton5;     // "Center"
+  QToolButton* SpeedButton4;     // "Align Right"
+  QComboBox* ComboBox1;          // edge style: "Hard Edge" ... "Fuzzy"
+  QPushButton* TextTool;         // "Font"
   QPushButton* FontStyleButton;  // "Select New Font" (hidden)
-  QCheckBox* SRCheckBox3;      // "Word Wrap" (hidden, checked)
+  QCheckBox* SRCheckBox3;        // "Word Wrap" (hidden, checked)
   QFrame* Panel1;
   QPlainTextEdit* Memo1;
-  QTextEdit* RichEdit1;        // shown instead of the memo for an imported rich-text file
+  QTextEdit* RichEdit1;             // shown instead of the memo for an imported rich-text file
   QCheckBox* spSkinCheckRadioBox1;  // outline
-  QGroupBox* spSkinGroupBox2;  // "3D Text"
-  QCheckBox* SRCheckBox1;      // "Extrude Text"
-  QCheckBox* SRCheckBox2;      // "Fade" (hidden, checked)
-  TMVShape* MVShape2;          // extrusion colour
-  QToolButton* SpeedButton3;   // chooses it
-  QLabel* DepthLabel;          // "Depth:"
-  QSpinBox* SpinEdit6;         // extrusion depth, 1 to 255
+  QGroupBox* spSkinGroupBox2;       // "3D Text"
+  QCheckBox* SRCheckBox1;           // "Extrude Text"
+  QCheckBox* SRCheckBox2;           // "Fade" (hidden, checked)
+  TMVShape* MVShape2;               // extrusion colour
+  QToolButton* SpeedButton3;        // chooses it
+  QLabel* DepthLabel;               // "Depth:"
+  QSpinBox* SpinEdit6;              // extrusion depth, 1 to 255
   QToolButton* spSkinSpeedButton1;  // upper left
   QToolButton* spSkinSpeedButton2;  // upper right
   QToolButton* spSkinSpeedButton3;  // lower right
   QToolButton* spSkinSpeedButton4;  // lower left (down at first)
-  QLabel* Image321;            // "Preview:", 60 x 50
+  QLabel* Image321;                 // "Preview:", 60 x 50
   // Right panel.
   QPushButton* BitBtn2;  // "OK"
   QPushButton* BitBtn3;  // "Cancel"

@@ -14,9 +14,9 @@ namespace {
 
 // Groups whose contents are never text.
 bool IsHiddenDestination(const std::string& word) {
-  static const char* const kHidden[] = {"fonttbl", "colortbl", "stylesheet", "info",      "pict",     "object",
-                                        "header",  "footer",   "headerl",    "headerr",   "headerf",  "footerl",
-                                        "footerr", "footerf",  "footnote",   "listtable", "themedata", "xmlnstbl",
+  static const char* const kHidden[] = {"fonttbl", "colortbl", "stylesheet", "info",      "pict",        "object",
+                                        "header",  "footer",   "headerl",    "headerr",   "headerf",     "footerl",
+                                        "footerr", "footerf",  "footnote",   "listtable", "themedata",   "xmlnstbl",
                                         "filetbl", "rsidtbl",  "generator",  "datastore", "latentstyles"};
   for (const char* h : kHidden)
     if (word == h) return true;
