@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/document_saving.h"
+#include "platform/canvas.h"
 #include "raster/bitmap32.h"
 #include "raster/palette.h"
 
@@ -108,6 +109,12 @@ class TCommandHost {
   // "Use region as a Brush": the picture becomes the current entry of the stamp list, the stamp
   // preview's picture, and the brush list loses its selection.
   virtual void UseAsStamp(const TBitmap32& picture) { (void)picture; }
+  // The main window's font dialog for text, starting from and returning `font` (false on
+  // Cancel); the font chosen becomes the text font of the program.
+  virtual bool ChooseTextFont(TCanvasFont& font) {
+    (void)font;
+    return false;
+  }
   // The main window's anti-alias choice of turning pictures (kept with the settings).
   virtual bool RotateAntiAlias() const = 0;
   virtual void SetRotateAntiAlias(bool on) = 0;

@@ -5,8 +5,20 @@
 #include "commands/file_menu.h"
 #include "commands/picture_menu.h"
 #include "commands/rotate_flip_commands.h"
+#include "commands/text_panel.h"
+#include "document/document_host.h"
+#include "document/edit_target.h"
 
 namespace brm {
+
+namespace {
+
+// The text panel's "Edit Text" works while the option bar shows it (the text tool or a text).
+bool EditTextShown(const TCommandState& state) {
+  return state.Active && state.Active->Host() && state.Active->Host()->OptionBar().Visible(osSpeedButton4);
+}
+
+}  // namespace
 
 std::vector<TCommand> ToolBarCommands() {
   constexpr auto bar = TCommandPlace::ToolBar;
@@ -31,6 +43,7 @@ std::vector<TCommand> ToolBarCommands() {
        false, false},
       {"ToolButton12", bar, "Effects", nullptr, nullptr, [](TCommandHost& h) { h.DoEffect(0); }, AnyDocumentOpen,
        nullptr, false, false},
+      {"SpeedButton4", bar, "Edit Text", nullptr, "Edit Text", SpeedButton4Click, EditTextShown, nullptr, false, false},
   };
 }
 

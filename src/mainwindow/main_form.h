@@ -36,6 +36,7 @@ class TSkinData;
 class TEffectsForm;
 struct TEffectPage;
 class TChildForm;
+enum class TExtrudeArrow : uint8_t;
 class TMemoryStream;
 class TLayersForm;
 struct TVariantItem;
@@ -368,6 +369,16 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void Duplicate1Click() override;
   void DrawingToolClick(int32_t toolId) override;
   std::string WorkFolder() const override { return TMainSettings::TempDir; }
+  // The text font: the font dialog (QFontDialog; tests replace it) answers the text commands
+  // and the text panel's font button, and the font chosen is kept in the settings.
+  std::function<bool(TCanvasFont& font)> FontDialog;
+  bool ChooseTextFont(TCanvasFont& font) override;
+  // The text panel's font button: the active document's texts take the font chosen.
+  void FontStyleButtonClick();
+  // The text panel's "Radius:" and "Angle:" boxes and its extrusion direction spinner, on the
+  // active document (nothing without one).
+  void SpinEdit9Change(int32_t radius, int32_t angle);
+  void OvcFourWaySpinner5Click(TExtrudeArrow arrow);
   bool RotateAntiAlias() const override { return AntiAlias; }
   void SetRotateAntiAlias(bool on) override { AntiAlias = on; }
 

@@ -23,6 +23,7 @@
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/set_grid_form.h"
 #include "palettes/tool_box.h"
 #include "publish/net/url_download.h"
 #include "shared/shared_routines.h"
@@ -92,6 +93,10 @@ void TMainForm::BuildFrame() {
   SnapCursortoDrawingGrid1 = Tick(Options1, "SnapCursortoDrawingGrid1", "Snap Cursor to Drawing Grid", SnapToGrid);
   SetGrid1 = Item(Options1, "SetGrid1", "Set Drawing Grid");
   connect(SetGrid1, &QAction::triggered, this, [this] { SetGrid1Click(); });
+  RunGridDialog = [this](double& x, double& y, bool& snap) {
+    return RunSetGridForm(
+        this, [this](QDialog& d) { return RunDialog(d); }, x, y, snap);
+  };
   ShowMagnificationGrid1 = Tick(Options1, "ShowMagnificationGrid1", "&Show Magnification Grid", ShowGrid);
   UndoOn1 = Tick(Options1, "UndoOn1", "&Undo On", UndoOn);
   SetSelectionToolstoAutoCrop1 =

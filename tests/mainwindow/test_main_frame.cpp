@@ -211,6 +211,9 @@ TEST_F(MainFrame, OptionTicksSetTheirSettings) {
   }
   // The grid item shows only with a grid dialog, which sets the spacing cut to whole pixels.
   form->MenuBarMainMenuItemClick();
+  EXPECT_TRUE(form->SetGrid1->isVisible());
+  form->RunGridDialog = nullptr;
+  form->MenuBarMainMenuItemClick();
   EXPECT_FALSE(form->SetGrid1->isVisible());
   form->RunGridDialog = [](double& x, double& y, bool& snap) {
     x = 12.9;

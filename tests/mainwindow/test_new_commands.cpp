@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "codecs/picture_io.h"
@@ -23,6 +24,7 @@
 #include "raster/bitmap_layer.h"
 #include "raster/palette.h"
 #include "shared/controls/ruler.h"
+#include "shared/help_recorder.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -256,6 +258,30 @@ TEST_F(NewImageForm, AResolutionChangeKeepsTheLengthInInches) {
   form.QelBitBtn1Click();
   EXPECT_EQ(form.SpinEdit1->value(), 800);
   EXPECT_EQ(form.SpinEdit2->value(), 300);
+}
+
+TEST_F(NewCommand, TheA4PresetAt96DpiMakesAPageOfTwoPointFiveFourCentimetresToTheInch) {
+  TChildForm* doc = New([](TNewForm& f) {
+    f.SpinEdit3->setValue(96);
+    f.SpinEdit4->setValue(96);
+    f.ComboBox2->setCurrentIndex(f.ComboBox2->findText("A4 (21cm x 29cm)"));
+    f.ComboBox2Change();
+  });
+  ASSERT_NE(doc, nullptr);
+  // Trunc(96 x 21 / 2.54) by Trunc(29.7 / 2.54 x 96): the page is 29.7 cm high, as A4 is.
+  EXPECT_EQ(doc->ImgView321->Bitmap()->Width(), 793);
+  EXPECT_EQ(doc->ImgView321->Bitmap()->Height(), 1122);
+  EXPECT_EQ(doc->RsRuler1->Units(), ruCenti);
+}
+
+TEST_F(NewImageForm, HelpOpensContextEightyAndTheInchPresetsKeepTheirCaptions) {
+  test::THelpRecorder help;
+  form.QelBitBtn3->click();
+  EXPECT_EQ(help.Topics, (std::vector<int32_t>{80}));
+  for (const char* caption : {"3\" x 5\"", "4\" x 6\"", "5\" x 7\"", "8\" x 11\""})
+    EXPECT_GE(form.ComboBox2->findText(caption), 0) << caption;
+  EXPECT_EQ(form.ComboBox2->count(), 15);
+  EXPECT_TRUE(form.ComboBox2->itemText(14).isEmpty());
 }
 
 // ---------------------------------------------------------------- recent files

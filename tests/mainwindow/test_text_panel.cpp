@@ -1,0 +1,348 @@
+// The text panel through the main window: "Edit Text" with nothing to edit, over a selection
+// outline, over the floating text and over selected text objects; the "Radius:" and "Angle:"
+// boxes; the extrusion direction spinner; and the font chosen in the dialog.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QToolButton>
+#include <fstream>
+
+#include "commands/text_panel.h"
+#include "document/tool_state.h"
+#include "effects/text/label_form.h"
+#include "mainwindow/layered_document_fixture.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_painting.h"
+#include "raster/rubberband_layer.h"
+
+namespace brm {
+namespace {
+
+struct TextPanel : test::LayeredDocuments {
+  // A document with a selection outline on the Image tab and the text tool in `variant`.
+  TChildForm* OutlinedDocument(int32_t variant) {
+    TChildForm* doc = NewDocument(120, 90, 1);
+    if (!doc) return nullptr;
+    form->DocumentHost()->SetToolButtonTag(tiText, variant);
+    auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+    band->PointCount = 4;
+    band->SetLocation(TFloatRect{10, 10, 50, 40});
+    doc->RubberBand = band;
+    return doc;
+  }
+  // Runs "Edit Text", answering the dialog with `answer` (which returns the dialog's result).
+  bool EditText(const std::function<int(TLabelForm&)>& answer) {
+    bool seen = false;
+    form->RunModal = [&](QDialog& d) {
+      auto* f = dynamic_cast<TLabelForm*>(&d);
+      if (!f) return 2;
+      seen = true;
+      return answer(*f);
+    };
+    form->RunCommand("SpeedButton4");
+    form->RunModal = nullptr;
+    return seen;
+  }
+  // An object layer of the kind, selected, with a picture of its own.
+  TBitmapLayer* Object(TChildForm& doc, int32_t kind, const std::string& text, bool selected = true) {
+    auto* layer = new TBitmapLayer(doc.ImgView321->Layers());
+    layer->ObjectKind = kind;
+    layer->Text = text;
+    layer->Color1 = 0xFFC02010u;
+    layer->Color2 = 0xFF1020C0u;
+    layer->RadiusPercent = 30;
+    layer->Bitmap()->SetSize(60, 60);
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 60; ++x) layer->Bitmap()->SetPixel(x, y, 0xFF000000u | uint32_t(x * 4 + y));
+    layer->SetLocation(TFloatRect{5, 5, 65, 65});
+    layer->SetSelected(selected);
+    return layer;
+  }
+  static std::vector<TColor32> Pixels(const TBitmapLayer& layer) {
+    const TBitmap32& b = *layer.Bitmap();
+    return {b.Bits(), b.Bits() + int64_t(b.Width()) * b.Height()};
+  }
+  static bool HasInk(const TBitmapLayer& layer) {
+    for (TColor32 c : Pixels(layer))
+      if (c >> 24) return true;
+    return false;
+  }
+};
+
+TEST_F(TextPanel, EditTextWithNothingToEditGivesANotice) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(EditText([](TLabelForm&) { return 1; }));
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Notice");
+  EXPECT_EQ(prompts.Records[0].Text,
+            "There is currently no text object available to edit.\r"
+            "Please click on your image to create a text object.");
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  EXPECT_FALSE(doc->InPopup);
+}
+
+TEST_F(TextPanel, EditTextWorksWhileTheTextToolIsDown) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
+  ASSERT_NE(box, nullptr);
+  QAction* editText = form->findChild<QAction*>("SpeedButton4");
+  ASSERT_NE(editText, nullptr);
+  EXPECT_EQ(editText->text().toStdString(), "Edit Text");
+  box->PressTool(tiDrawing);
+  doc->UpdateToolState();
+  form->UpdateCommandStates();
+  EXPECT_FALSE(doc->Host()->OptionBar().Visible(osSpeedButton4));
+  EXPECT_FALSE(editText->isEnabled());
+  box->PressTool(tiText);
+  doc->UpdateToolState();
+  form->UpdateCommandStates();
+  EXPECT_TRUE(doc->Host()->OptionBar().Visible(osSpeedButton4));
+  EXPECT_TRUE(editText->isEnabled());
+}
+
+TEST_F(TextPanel, OkOverASelectionOutlineMakesTheFloatingTextFirst) {
+  for (int32_t variant : {0, 1, 2}) {
+    SCOPED_TRACE(variant);
+    TChildForm* doc = OutlinedDocument(variant);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->FloatingLayer, nullptr);
+    bool popupWhileShown = false;
+    ASSERT_TRUE(EditText([&](TLabelForm& f) {
+      popupWhileShown = doc->InPopup;
+      EXPECT_TRUE(f.Memo1->toPlainText().isEmpty());
+      EXPECT_EQ(f.ComboBox1->currentIndex(), 0);
+      EXPECT_EQ(f.spSkinGroupBox2->isVisibleTo(&f), variant == 0);
+      f.Memo1->setPlainText("Hello\nthere");
+      return 1;
+    }));
+    EXPECT_TRUE(popupWhileShown);
+    EXPECT_FALSE(doc->InPopup);
+    EXPECT_EQ(doc->TypedText, "Hello\rthere");
+    TBitmapLayer* text = doc->FloatingLayer;
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(doc->TextLayerPending);
+    EXPECT_EQ(doc->CurrentTool, 6);
+    EXPECT_EQ(doc->ToolVariant, 6);
+    EXPECT_TRUE(doc->ToolDown(tiPointer));
+    // Placed at the view's scroll position, drawn with the typed text.
+    EXPECT_EQ(text->Location().Left, 0);
+    EXPECT_EQ(text->Location().Top, 0);
+    EXPECT_GT(text->Bitmap()->Width(), 10);
+    EXPECT_TRUE(HasInk(*text));
+  }
+}
+
+TEST_F(TextPanel, EditTextOverTheFloatingTextKeepsItsDirectionAndTakesRichText) {
+  TChildForm* doc = OutlinedDocument(0);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    f.Memo1->setPlainText("first");
+    return 1;
+  }));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  const TPoint dir = text->Bitmap()->TextExtrudeDir;
+  test::TTempDir dir2;
+  const std::string rtf = dir2.Path() + "/t.rtf";
+  std::ofstream(rtf) << "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 Rich\\par Text}";
+  ASSERT_TRUE(EditText([&](TLabelForm& f) {
+    EXPECT_EQ(f.TypedText(), "first");
+    EXPECT_TRUE(f.spSkinGroupBox2->isVisibleTo(&f));
+    // The dialog's direction buttons turn only its preview.
+    f.spSkinSpeedButton1->click();
+    f.spSkinSpeedButton3->click();
+    f.SRCheckBox1->setChecked(true);
+    f.SpinEdit6->setValue(4);
+    f.FileEdit->setText(QString::fromStdString(rtf));
+    return 1;
+  }));
+  EXPECT_EQ(doc->FloatingLayer, text);
+  EXPECT_EQ(text->Bitmap()->TextExtrudeDir, dir);
+  EXPECT_TRUE(text->Bitmap()->TextExtrude);
+  EXPECT_EQ(text->Bitmap()->TextExtrudeDepth, 4);
+  // The imported rich text is the text placed.
+  EXPECT_EQ(doc->TypedText, "Rich\rText");
+
+  // Cancel changes nothing.
+  const std::vector<TColor32> before = Pixels(*text);
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    f.Memo1->setPlainText("other");
+    return 2;
+  }));
+  EXPECT_EQ(doc->TypedText, "Rich\rText");
+  EXPECT_EQ(Pixels(*text), before);
+}
+
+TEST_F(TextPanel, OnTheObjectsTabTheSelectedTextObjectsTakeTheText) {
+  TChildForm* doc = NewDocument(120, 90, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* plain = Object(*doc, 15, "old");
+  TBitmapLayer* shape = Object(*doc, 2, "");
+  TBitmapLayer* other = Object(*doc, 15, "not selected", false);
+  TBitmapLayer* rounded = Object(*doc, 16, "last");
+  const std::vector<TColor32> shapeBefore = Pixels(*shape), otherBefore = Pixels(*other);
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    // The last selected text object fills the dialog; a rounded one locks its style.
+    EXPECT_EQ(f.TypedText(), "last");
+    EXPECT_FALSE(f.ComboBox1->isEnabled());
+    EXPECT_FALSE(f.SpeedButton6->isEnabled());
+    EXPECT_FALSE(f.SpinEdit6->isVisibleTo(&f));
+    f.Memo1->setPlainText("New");
+    return 1;
+  }));
+  EXPECT_EQ(plain->Text, "New");
+  EXPECT_EQ(rounded->Text, "New");
+  EXPECT_EQ(other->Text, "not selected");
+  EXPECT_EQ(Pixels(*other), otherBefore);
+  EXPECT_EQ(Pixels(*shape), shapeBefore);
+  EXPECT_TRUE(HasInk(*plain));
+  ASSERT_TRUE(plain->BaseBitmap);
+  EXPECT_EQ(Pixels(*plain), std::vector<TColor32>(
+                                plain->BaseBitmap->Bits(),
+                                plain->BaseBitmap->Bits() + plain->BaseBitmap->Width() * plain->BaseBitmap->Height()));
+  EXPECT_EQ(plain->Location().Right - plain->Location().Left, float(plain->Bitmap()->Width()));
+}
+
+TEST_F(TextPanel, RadiusAndAngleRedrawTheFloatingTextAndTheRoundedObjectsOnly) {
+  TChildForm* doc = OutlinedDocument(1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    f.Memo1->setPlainText("Around");
+    return 1;
+  }));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  TBitmapLayer* rounded = Object(*doc, 16, "Circle");
+  TBitmapLayer* plain = Object(*doc, 15, "Plain");
+  TBitmapLayer* shape = Object(*doc, 2, "");
+  TBitmapLayer* unselected = Object(*doc, 16, "Off", false);
+  const std::vector<TColor32> roundedBefore = Pixels(*rounded), plainBefore = Pixels(*plain),
+                              shapeBefore = Pixels(*shape), offBefore = Pixels(*unselected);
+  const std::vector<TColor32> textBefore = Pixels(*text);
+
+  form->SpinEdit9Change(60, 45);
+  EXPECT_EQ(rounded->RadiusPercent, 60);
+  EXPECT_EQ(rounded->TextAngle, 45);
+  EXPECT_NE(Pixels(*rounded), roundedBefore);
+  EXPECT_TRUE(HasInk(*rounded));
+  EXPECT_NE(Pixels(*text), textBefore);
+  EXPECT_EQ(Pixels(*plain), plainBefore);
+  EXPECT_EQ(Pixels(*shape), shapeBefore);
+  EXPECT_EQ(Pixels(*unselected), offBefore);
+  EXPECT_EQ(unselected->RadiusPercent, 30);
+  EXPECT_EQ(form->PaintingHost()->Options().TextRadius, 60);
+  EXPECT_EQ(form->PaintingHost()->Options().TextAngle, 45);
+
+  // Another angle draws them again, differently.
+  const std::vector<TColor32> roundedAt45 = Pixels(*rounded), textAt45 = Pixels(*text);
+  form->SpinEdit9Change(60, 180);
+  EXPECT_NE(Pixels(*rounded), roundedAt45);
+  EXPECT_NE(Pixels(*text), textAt45);
+}
+
+TEST_F(TextPanel, TheExtrusionSpinnerTurnsTheSelectedObjectsAndRedrawsOnlyTexts) {
+  TChildForm* doc = NewDocument(120, 90, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* text = Object(*doc, 15, "Ab");
+  text->Bitmap()->TextExtrude = true;
+  text->Bitmap()->TextExtrudeDepth = 6;
+  TBitmapLayer* shape = Object(*doc, 2, "");
+  TBitmapLayer* off = Object(*doc, 15, "off", false);
+  const std::vector<TColor32> shapeBefore = Pixels(*shape), offBefore = Pixels(*off);
+  const TPoint offDir = off->Bitmap()->TextExtrudeDir;
+  struct Case {
+    TExtrudeArrow arrow;
+    TPoint dir;
+  } cases[] = {{TExtrudeArrow::Up, {1, 1}},
+               {TExtrudeArrow::Down, {-1, -1}},
+               {TExtrudeArrow::Left, {1, -1}},
+               {TExtrudeArrow::Right, {-1, 1}}};
+  std::vector<std::vector<TColor32>> drawn;
+  for (const Case& c : cases) {
+    form->OvcFourWaySpinner5Click(c.arrow);
+    EXPECT_EQ(text->Bitmap()->TextExtrudeDir, c.dir);
+    EXPECT_EQ(shape->Bitmap()->TextExtrudeDir, c.dir);
+    EXPECT_EQ(text->Text, "Ab");
+    EXPECT_TRUE(HasInk(*text));
+    drawn.push_back(Pixels(*text));
+  }
+  // The text was drawn anew each time; the shape kept its picture.
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[2], drawn[3]);
+  EXPECT_EQ(Pixels(*shape), shapeBefore);
+  EXPECT_EQ(Pixels(*off), offBefore);
+  EXPECT_EQ(off->Bitmap()->TextExtrudeDir, offDir);
+}
+
+TEST_F(TextPanel, TheExtrusionSpinnerRedrawsTheNormalFloatingText) {
+  TChildForm* doc = OutlinedDocument(0);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    f.Memo1->setPlainText("Deep");
+    f.SRCheckBox1->setChecked(true);
+    f.SpinEdit6->setValue(5);
+    return 1;
+  }));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  form->OvcFourWaySpinner5Click(TExtrudeArrow::Up);
+  EXPECT_EQ(text->Bitmap()->TextExtrudeDir, (TPoint{1, 1}));
+  const std::vector<TColor32> up = Pixels(*text);
+  form->OvcFourWaySpinner5Click(TExtrudeArrow::Down);
+  EXPECT_EQ(text->Bitmap()->TextExtrudeDir, (TPoint{-1, -1}));
+  EXPECT_NE(Pixels(*text), up);
+}
+
+TEST_F(TextPanel, AFontChosenInTheDialogGoesToTheTexts) {
+  TChildForm* doc = OutlinedDocument(0);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    f.Memo1->setPlainText("Size");
+    return 1;
+  }));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  const int32_t smallHeight = text->Bitmap()->Height();
+  std::string startName;
+  form->FontDialog = [&](TCanvasFont& font) {
+    startName = font.Name;
+    font.Size = 40;
+    return true;
+  };
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    f.TextTool->click();
+    return 2;
+  }));
+  EXPECT_EQ(startName, form->TMainSettings::FontName);
+  EXPECT_EQ(form->TMainSettings::FontSize, 40);
+  EXPECT_EQ(form->PaintingHost()->Options().Font.Size, 40);
+  const int32_t bigHeight = text->Bitmap()->Height();
+  EXPECT_GT(bigHeight, smallHeight);
+
+  // The text panel's own font button does the same; Cancel changes nothing.
+  form->FontDialog = [](TCanvasFont& font) {
+    font.Size = 12;
+    return true;
+  };
+  form->FontStyleButtonClick();
+  EXPECT_EQ(form->TMainSettings::FontSize, 12);
+  EXPECT_LT(text->Bitmap()->Height(), bigHeight);
+  const int32_t height12 = text->Bitmap()->Height();
+  form->FontDialog = [](TCanvasFont& font) {
+    font.Size = 60;
+    return false;
+  };
+  form->FontStyleButtonClick();
+  EXPECT_EQ(form->TMainSettings::FontSize, 12);
+  EXPECT_EQ(text->Bitmap()->Height(), height12);
+}
+
+}  // namespace
+}  // namespace brm
