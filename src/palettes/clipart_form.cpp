@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <memory>
 #include <vector>
 
 #include "document/child_form.h"
@@ -135,12 +136,12 @@ void TClipartform::CheckListBox1ListBoxClick() {
   }
   if (TBitmapLayer* layer = Target.StampPreviewLayer) {
     // Every chosen file is read first: one that cannot be read is reported and nothing changes.
-    std::vector<std::pair<int32_t, TBitmap32>> chosen;
+    std::vector<std::pair<int32_t, std::unique_ptr<TBitmap32>>> chosen;
     for (int32_t i = 0; i < CheckListBox1->count(); ++i) {
       if (i != selected && CheckListBox1->item(i)->checkState() != Qt::Checked) continue;
-      chosen.emplace_back(i, TBitmap32());
+      chosen.emplace_back(i, std::make_unique<TBitmap32>());
       try {
-        LoadClipArt(CheckListBox1->item(i)->text().toStdString(), chosen.back().second);
+        LoadClipArt(CheckListBox1->item(i)->text().toStdString(), *chosen.back().second);
       } catch (const std::exception& e) {
         ShowExceptionMessage(e);
         CheckClicked = false;
@@ -153,11 +154,11 @@ void TClipartform::CheckListBox1ListBoxClick() {
       if (Target.Bitmap32List2) {
         auto entry = std::make_unique<TStampItem>();
         entry->LibraryIndex = index;
-        entry->Bitmap.Assign(&picture);
+        entry->Bitmap.Assign(picture.get());
         Target.Bitmap32List2->Items.push_back(std::move(entry));
       }
       if (Target.ClipArtIndex) *Target.ClipArtIndex = index;
-      preview->Assign(&picture);
+      preview->Assign(picture.get());
       preview->SetDrawMode(dmBlend);
       preview->SetMasterAlpha(255);
       layer->Angle = 0;

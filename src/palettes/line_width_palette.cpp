@@ -160,6 +160,8 @@ void TLineWidthPalette::FormCreate() {
   for (const std::string& path : ListBitmapFiles(BrushDir)) ListBox1->addItem(QString::fromStdString(path));
   LineWidth_ = 1;
   RebuildPreview();
+  // The label and the preview's scale follow the size bar from the start.
+  GaugeBar1Change();
 }
 
 void TLineWidthPalette::hideEvent(QHideEvent* event) {
