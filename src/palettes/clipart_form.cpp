@@ -25,8 +25,8 @@ class TClipArtItemDelegate : public QStyledItemDelegate {
   TClipArtItemDelegate(TClipartform& form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QRect row = option.rect;
-    painter->fillRect(row, option.palette.color((option.state & QStyle::State_Selected) ? QPalette::Highlight
-                                                                                         : QPalette::Base));
+    painter->fillRect(
+        row, option.palette.color((option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Base));
     // The check box at the left, the picture beside it.
     QStyleOptionButton box;
     box.rect = QRect(row.left() + 1, row.center().y() - 6, 13, 13);

@@ -33,13 +33,13 @@ void LoadClipArt(const std::string& fileName, TBitmap32& picture);
 // What the pop-up works on, owned by the main window; the caller fills it. Every member may be
 // missing: without a stamp preview layer nothing is prepared.
 struct TClipArtTarget {
-  QListWidget* listbox1 = nullptr;          // the clip-art file paths
-  TStampList* Bitmap32List2 = nullptr;      // the stamp list; its Index is StampIndex
+  QListWidget* listbox1 = nullptr;            // the clip-art file paths
+  TStampList* Bitmap32List2 = nullptr;        // the stamp list; its Index is StampIndex
   TBitmapLayer* StampPreviewLayer = nullptr;  // previews the current stamp
-  int32_t* ClipArtIndex = nullptr;          // index in listbox1 of the last prepared picture
-  TBitmap32* MVImage1 = nullptr;            // the main window's small picture of the stamp
+  int32_t* ClipArtIndex = nullptr;            // index in listbox1 of the last prepared picture
+  TBitmap32* MVImage1 = nullptr;              // the main window's small picture of the stamp
   TChildForm* ActiveDocument = nullptr;
-  std::string ClipArtDir;                   // read by loadclipart
+  std::string ClipArtDir;  // read by loadclipart
 };
 
 // The check list: a column of pictures, each with its check box at the left.

@@ -437,8 +437,7 @@ void TFillPalette::MVSpeedButton2Click() {
   const std::string path = SelectedPattern();
   if (path.empty() || !FileExistsAny(path)) return;
   if (!AskYesNo("Delete Pattern", "Delete Pattern " + FileNameOf(path) + "?")) return;
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+  if (!DeleteListedFile(path)) return;
   delete ListBox1->takeItem(ListBox1->currentRow());
   if (ListBox1->count() == 0) return;
   ListBox1->setCurrentRow(0);

@@ -1,9 +1,13 @@
 #include "palettes/folder_lists.h"
 
 #include <QDir>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
+#include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "shared/shared_routines.h"
 
 namespace brm {
 
@@ -31,6 +35,14 @@ std::vector<std::string> CopyIntoFolder(const std::vector<std::string>& files, c
     out.push_back(target);
   }
   return out;
+}
+
+bool DeleteListedFile(const std::string& fileName) {
+  std::error_code ec;
+  if (std::filesystem::remove(fileName, ec) && !ec) return true;
+  const int code = ec ? ec.value() : ENOENT;
+  ShowExceptionMessage(Exception("Cannot delete file \"" + fileName + "\". " + std::system_category().message(code)));
+  return false;
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -21,6 +21,10 @@ std::vector<std::string> ListBitmapFiles(const std::string& folder);
 // order. The folder is made when missing (a failure is not reported either).
 std::vector<std::string> CopyIntoFolder(const std::vector<std::string>& files, const std::string& folder);
 
+// Deletes a listed file; a file that cannot be deleted is reported (ShowExceptionMessage) and
+// false is returned, so that its entry stays in the list.
+bool DeleteListedFile(const std::string& fileName);
+
 // The file's name without its folder.
 std::string FileNameOf(const std::string& path);
 

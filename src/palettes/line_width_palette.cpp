@@ -81,7 +81,8 @@ constexpr TColor32 kTipCentre = 0xFFFFFFFFu, kTipEdge = 0xFF000000u;
 
 }  // namespace
 
-TLineWidthPalette::TLineWidthPalette(QWidget* owner, const std::string& brushDir) : TPopupForm(owner), BrushDir(brushDir) {
+TLineWidthPalette::TLineWidthPalette(QWidget* owner, const std::string& brushDir)
+    : TPopupForm(owner), BrushDir(brushDir) {
   resize(290, 262);
   Label1 = new QLabel("Pen Size: 1", this);
   Label1->setGeometry(8, 4, 150, 16);
@@ -259,7 +260,8 @@ void TLineWidthPalette::MVSpeedButton1Click() {
   request.DialogFilter = "Bitmap (BMP)|*.BMP";
   request.PictureDialog = true;
   if (!ChooseFiles || !ChooseFiles(request)) return;
-  for (const std::string& path : CopyIntoFolder(request.Files, BrushDir)) ListBox1->addItem(QString::fromStdString(path));
+  for (const std::string& path : CopyIntoFolder(request.Files, BrushDir))
+    ListBox1->addItem(QString::fromStdString(path));
   if (ListBox1->count() > 0) {
     ListBox1->setCurrentRow(0);
     ListBox1ListBoxClick();
@@ -270,8 +272,7 @@ void TLineWidthPalette::MVSpeedButton2Click() {
   const std::string path = SelectedBrush();
   if (path.empty() || !FileExistsAny(path)) return;
   if (!AskYesNo("Delete Brush", "Delete Brush " + FileNameOf(path) + "?")) return;
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+  if (!DeleteListedFile(path)) return;
   delete ListBox1->takeItem(ListBox1->currentRow());
   if (ListBox1->count() > 0) {
     ListBox1->setCurrentRow(0);

@@ -239,7 +239,7 @@ TEST(FillPalette, PatternsAreAddedLastRemovedAndTheFolderChanged) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(patterns + "/a.bmp")));
   // Removing the last pattern leaves an empty list and the preview as it was.
   TBitmap32 before;
-    before.Assign(&f.Preview());
+  before.Assign(&f.Preview());
   f.MVSpeedButton2->click();
   EXPECT_EQ(f.ListBox1->count(), 0);
   EXPECT_TRUE(FpSameColours(f.Preview(), before));
@@ -270,7 +270,7 @@ TEST(FillPalette, TheColoursComeBackFromThePaletteWhateverItsResult) {
   f.RunColorPalette = [&](TColorPalette& p) {
     EXPECT_EQ(p.QelBtn1.Color, 0u);
     EXPECT_EQ(p.QelBtn1.Color2, 0xFFFFFFu);
-    p.QelBtn1.Color = 0x0000FF;  // red
+    p.QelBtn1.Color = 0x0000FF;   // red
     p.QelBtn1.Color2 = 0xFF0000;  // blue
     return 2;
   };

@@ -66,8 +66,8 @@ TEST(LineWidthPalette, TheSquareTipFallsOffByKindThreeEveryOtherShapeByKindFour)
     QToolButton* button;
     int shape, kind;
   };
-  for (const Case& c : {Case{p.boxtool, 1, 3}, Case{p.Circletool, 0, 4}, Case{p.DiamondTool, 6, 4},
-                        Case{p.tbtool, 4, 4}}) {
+  for (const Case& c :
+       {Case{p.boxtool, 1, 3}, Case{p.Circletool, 0, 4}, Case{p.DiamondTool, 6, 4}, Case{p.tbtool, 4, 4}}) {
     c.button->click();
     EXPECT_EQ(p.BrushShape, c.shape);
     TBitmap32 expected, otherKind;
@@ -233,6 +233,23 @@ TEST(LineWidthPalette, RemovingAsksAndDeletesOnlyOnYes) {
   ASSERT_EQ(p.ListBox1->count(), 1);
   EXPECT_EQ(p.ListBox1->currentRow(), 0);
   EXPECT_EQ(p.BrushShape, 7);
+}
+
+TEST(LineWidthPalette, ABrushThatCannotBeDeletedIsReportedAndKeptInTheList) {
+  QTemporaryDir dir;
+  // A folder named like a brush, with something in it, cannot be removed as a file.
+  const std::string stuck = LwPath(dir, "stuck.bmp");
+  QDir().mkpath(QString::fromStdString(stuck + "/inside"));
+  TLineWidthPalette p(nullptr, dir.path().toStdString());
+  p.ListBox1->addItem(QString::fromStdString(stuck));
+  p.ListBox1->setCurrentRow(0);
+  TPromptRecorder prompts;
+  prompts.Answers = {mrYes};
+  p.MVSpeedButton2Click();
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[1].Kind, TPromptKind::Alert);
+  EXPECT_NE(prompts.Records[1].Text.find("stuck.bmp"), std::string::npos) << prompts.Records[1].Text;
+  EXPECT_EQ(p.ListBox1->count(), 1);
 }
 
 }  // namespace
