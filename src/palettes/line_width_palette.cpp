@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "codecs/format_table.h"
 #include "files/browsers/file_request.h"
 #include "platform/file_paths.h"
 #include "raster/brush_tip.h"
@@ -252,10 +253,7 @@ void TLineWidthPalette::MVSpeedButton1Click() {
   TFileRequest request;
   request.Caption = request.DialogTitle = "Select an Image to use as a brush";
   request.InitialDir = request.DialogInitialDir = BrushDir;
-  request.Filter =
-      "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
-      "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
-      "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
+  request.Filter = FileFilter(TFileFilter::BrushSelector);
   request.MultiSelect = false;
   request.DialogFilter = "Bitmap (BMP)|*.BMP";
   request.PictureDialog = true;

@@ -164,6 +164,7 @@ TEST(LineWidthPalette, AddingCopiesWithoutOverwritingAndSelectsTheFirstEntry) {
   EXPECT_EQ(asked[0].Caption, "Select an Image to use as a brush");
   EXPECT_EQ(asked[0].InitialDir, brushes);
   EXPECT_EQ(asked[0].DialogFilter, "Bitmap (BMP)|*.BMP");
+  EXPECT_EQ(asked[0].Filter.rfind("Glintmere files|*.BMP *.PCX", 0), 0u);
   EXPECT_FALSE(asked[0].MultiSelect);
   ASSERT_EQ(p.ListBox1->count(), 3);
   EXPECT_EQ(p.ListBox1->item(1)->text().toStdString(), brushes + "/same.bmp");
