@@ -526,6 +526,11 @@ std::string FileFilter(TFileFilter filter) {
       return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN|Animation files "
              "(AVI,GIF)|*.AVI;*.GIF|" +
              all;
+    case TFileFilter::BrushSelector:
+      return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
+             "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
+             "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;" +
+             all + ";";
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

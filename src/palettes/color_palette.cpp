@@ -153,6 +153,32 @@ QLineEdit* Edit(QWidget* parent, int x, int y) {
 
 }  // namespace
 
+void MakeSpectrumPicture(TBitmap32& picture) {
+  picture.SetSize(160, 160);
+  for (int32_t y = 0; y < 140; ++y)
+    for (int32_t x = 0; x < 160; ++x) picture.SetPixel(x, y, Color32(HslToColor(x / 159.0, 1.0, 1.0 - y / 139.0)));
+  picture.FillRectS(0, 140, 160, 160, 0xFFFFFFFFu);
+}
+
+void DrawSpectrumStrip(TBitmap32& picture, TColor left, TColor right) {
+  const int32_t W = picture.Width() - 2;
+  if (W <= 0 || picture.Height() < 160) return;
+  double cur[3] = {double(RByte(left)), double(GByte(left)), double(BByte(left))};
+  const double end[3] = {double(RByte(right)), double(GByte(right)), double(BByte(right))};
+  double step[3];
+  for (int i = 0; i < 3; ++i) step[i] = std::abs(cur[i] - end[i]) / W;
+  for (int32_t x = 1; x <= W; ++x) {
+    const TColor32 c = Color32(Rgb(Round(cur[0]), Round(cur[1]), Round(cur[2])));
+    for (int32_t y = 140; y <= 159; ++y) picture.SetPixel(x, y, c);
+    for (int i = 0; i < 3; ++i) {
+      if (cur[i] < end[i])
+        cur[i] = std::min(cur[i] + step[i], end[i]);
+      else if (cur[i] > end[i])
+        cur[i] = std::max(cur[i] - step[i], end[i]);
+    }
+  }
+}
+
 TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
   resize(349, 354);
   // The program palette as it is now comes back when the pop-up is freed.
@@ -164,11 +190,7 @@ TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
     const int depth = screen->depth();
     ScreenColors = depth <= 8 ? (1 << depth) : 16777216;
   }
-  // The full-spectrum picture: hues across, from white at the top through the pure hue to black.
-  Spectrum.SetSize(160, 160);
-  for (int32_t y = 0; y < 140; ++y)
-    for (int32_t x = 0; x < 160; ++x) Spectrum.SetPixel(x, y, Color32(HslToColor(x / 159.0, 1.0, 1.0 - y / 139.0)));
-  Spectrum.FillRectS(0, 140, 160, 160, 0xFFFFFFFFu);
+  MakeSpectrumPicture(Spectrum);
 
   PaintBox = new TColorGrid(this);
   PaintBox->setGeometry(7, 8, 161, 161);
@@ -550,22 +572,7 @@ void TColorPalette::PreviewColor(TColor c) {
 }
 
 void TColorPalette::DrawGradientStrip() {
-  const int32_t W = Spectrum.Width() - 2;
-  if (W <= 0) return;
-  double cur[3] = {double(RByte(LeftColor)), double(GByte(LeftColor)), double(BByte(LeftColor))};
-  const double end[3] = {double(RByte(RightColor)), double(GByte(RightColor)), double(BByte(RightColor))};
-  double step[3];
-  for (int i = 0; i < 3; ++i) step[i] = std::abs(cur[i] - end[i]) / W;
-  for (int32_t x = 1; x <= W; ++x) {
-    const TColor32 c = Color32(Rgb(Round(cur[0]), Round(cur[1]), Round(cur[2])));
-    for (int32_t y = 140; y <= 159; ++y) Spectrum.SetPixel(x, y, c);
-    for (int i = 0; i < 3; ++i) {
-      if (cur[i] < end[i])
-        cur[i] = std::min(cur[i] + step[i], end[i]);
-      else if (cur[i] > end[i])
-        cur[i] = std::max(cur[i] - step[i], end[i]);
-    }
-  }
+  DrawSpectrumStrip(Spectrum, LeftColor, RightColor);
   QelImage1->update();
 }
 

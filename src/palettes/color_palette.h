@@ -36,6 +36,14 @@ class TPSPColor {
 // The clockwise angle in whole degrees from straight up about (cx, cy); 360 counts as 0.
 int32_t ClockwiseAngle(int32_t x, int32_t y, int32_t cx, int32_t cy);
 
+// The full-spectrum picture of the colour pickers, 160 x 160: hues across, from white at the top
+// through the pure hue to black at row 139; rows 140 to 159 are white, the place of the strip.
+void MakeSpectrumPicture(TBitmap32& picture);
+// Paints the strip from the left to the right colour into rows 140 to 159 of the picture: with
+// W = width - 2, column 1 in the left colour and each column up to W one step of |left - right| / W
+// further per channel (rounded to even), never past the right colour.
+void DrawSpectrumStrip(TBitmap32& picture, TColor left, TColor right);
+
 class TColorGrid;
 class TColorPictureBox;
 

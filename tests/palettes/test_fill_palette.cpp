@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "files/browsers/browser_host.h"
+#include "files/browsers/file_request.h"
+#include "palettes/color_palette.h"
+#include "palettes/fill_palette.h"
+#include "palettes/gradient_list.h"
+#include "platform/alerts.h"
+#include "raster/fills.h"
+#include "raster/gradient_fill.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+std::string FpPath(const QTemporaryDir& dir, const char* name) { return dir.filePath(name).toStdString(); }
+
+// An 8 x 8 checker pattern of black and white.
+void FpWritePattern(const std::string& path) {
+  TBitmap32 b;
+  b.SetSize(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) b.SetPixel(x, y, ((x / 2 + y / 2) & 1) ? 0xFFFFFFFFu : 0xFF000000u);
+  b.SaveToFile(path);
+}
+
+bool FpSameColours(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if ((a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF)) return false;
+  return true;
+}
+
+// The gradient the preview should show, drawn on a bitmap of its own.
+std::unique_ptr<TBitmap32> FpGradient(const TFillPalette& f, int style, int angle, TPoint centre) {
+  auto b = std::make_unique<TBitmap32>();
+  b->SetSize(110, 100);
+  b->GradientStyle = style;
+  b->GradientAngle = angle;
+  GradientFill(*b, *b, WinColor(f.Color1), WinColor(f.Color2), centre.X, centre.Y);
+  return b;
+}
+
+TEST(FillPalette, GradientsAndPatternsExcludeEachOtherAndBothMayBeOff) {
+  QTemporaryDir dir;
+  TFillPalette f(nullptr, dir.path().toStdString());
+  f.Color1 = 0xFF204060u;
+  EXPECT_EQ(f.GradientStyle, 1);
+  EXPECT_EQ(f.Preview().GradientCenter.X, 55);
+  EXPECT_EQ(f.Preview().GradientCenter.Y, 50);
+  f.CheckBox2->click();
+  EXPECT_TRUE(f.CheckBox2->isChecked());
+  f.CheckBox1->click();
+  EXPECT_TRUE(f.CheckBox1->isChecked());
+  EXPECT_FALSE(f.CheckBox2->isChecked());
+  EXPECT_TRUE(f.Trackbar4->isVisibleTo(&f));
+  EXPECT_TRUE(FpSameColours(f.Preview(), *FpGradient(f, 1, 0, {55, 50})));
+  f.CheckBox2->click();
+  EXPECT_FALSE(f.CheckBox1->isChecked());
+  EXPECT_TRUE(f.CheckBox2->isChecked());
+  EXPECT_FALSE(f.Trackbar4->isVisibleTo(&f));
+  f.CheckBox2->click();
+  EXPECT_FALSE(f.CheckBox1->isChecked());
+  EXPECT_FALSE(f.CheckBox2->isChecked());
+  EXPECT_EQ(f.Preview().GetPixel(3, 3), 0xFF204060u);
+  // The preview bitmap carries the choice back to the caller.
+  f.RadioButton2->setChecked(true);
+  f.BitBtn1->click();
+  EXPECT_EQ(f.result(), 1);
+  EXPECT_FALSE(f.Preview().UseGradient);
+  EXPECT_FALSE(f.Preview().UsePattern);
+  EXPECT_TRUE(f.Preview().Hollow);
+}
+
+TEST(FillPalette, APredefinedGradientGivesStyleItemPlusFourteen) {
+  QTemporaryDir dir;
+  for (int item : {0, 5, 26}) {
+    TFillPalette f(nullptr, dir.path().toStdString());
+    f.Color1 = 0xFFFF0000u;
+    f.Color2 = 0xFF0000FFu;
+    f.GradientButtons[2]->click();
+    EXPECT_TRUE(f.GradientButtons[2]->isChecked());
+    int okResult = -1, cancelResult = -1;
+    f.RunGradientList = [&](TGradientform& list) {
+      EXPECT_EQ(f.GradientList(), &list);
+      EXPECT_EQ(list.CheckListBox1->count(), 27);
+      // OK and Cancel of the dialog do nothing while the list is up.
+      f.BitBtn1->click();
+      okResult = f.result();
+      f.BitBtn2->click();
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&f, &esc);
+      cancelResult = f.result();
+      list.CheckListBox1->setCurrentRow(item);
+      list.CheckListBox1Click();
+      return list.ModalResult;
+    };
+    f.SpeedButton9->click();
+    EXPECT_EQ(okResult, 0);
+    EXPECT_EQ(cancelResult, 0);
+    EXPECT_EQ(f.GradientList(), nullptr);
+    EXPECT_EQ(f.GradientStyle, item + 14);
+    EXPECT_TRUE(f.CheckBox1->isChecked());
+    EXPECT_FALSE(f.GradientButtons[2]->isChecked());
+    EXPECT_TRUE(FpSameColours(f.Preview(), *FpGradient(f, item + 14, 0, {55, 50})));
+    // After the list is gone OK works again.
+    f.BitBtn1->click();
+    EXPECT_EQ(f.result(), 1);
+  }
+}
+
+TEST(FillPalette, EscOrAClickOutsideTheListChangesNeitherStyleNorPreview) {
+  QTemporaryDir dir;
+  for (bool esc : {true, false}) {
+    TFillPalette f(nullptr, dir.path().toStdString());
+    f.GradientButtons[4]->click();  // reflected, style 8
+    TBitmap32 before;
+    before.Assign(&f.Preview());
+    QWidget outside;
+    outside.resize(20, 20);
+    QTimer::singleShot(0, &f, [&] {
+      if (esc) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&outside, &key);
+      } else {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&outside, &press);
+      }
+    });
+    f.SpeedButton9->click();  // the real list, ended by the key or the click
+    EXPECT_EQ(f.GradientStyle, 8) << esc;
+    EXPECT_TRUE(FpSameColours(f.Preview(), before)) << esc;
+    EXPECT_EQ(f.GradientList(), nullptr);
+  }
+}
+
+TEST(FillPalette, AClickOnThePreviewMovesTheCentreOnlyWhileGradientsAreOn) {
+  QTemporaryDir dir;
+  TFillPalette f(nullptr, dir.path().toStdString());
+  auto click = [&](int x, int y) {
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(t, QPointF(x, y), f.Image321->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                    t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(f.Image321, &e);
+    }
+  };
+  click(30, 20);
+  EXPECT_EQ(f.GradientCentre.X, 55);
+  EXPECT_EQ(f.GradientCentre.Y, 50);
+  f.GradientButtons[3]->click();  // ellipses, style 6
+  click(30, 20);                  // the 100-pixel bitmap stands 4 pixels above the 92-pixel control
+  EXPECT_EQ(f.GradientCentre.X, 30);
+  EXPECT_EQ(f.GradientCentre.Y, 24);
+  EXPECT_EQ(f.Preview().GradientCenter.X, 30);
+  EXPECT_EQ(f.Preview().GradientCenter.Y, 24);
+  EXPECT_TRUE(FpSameColours(f.Preview(), *FpGradient(f, 6, 0, {30, 24})));
+
+  // "Center Gradient" draws about the middle but keeps the chosen centre for the angle bar.
+  f.SpeedButton2->click();
+  EXPECT_TRUE(FpSameColours(f.Preview(), *FpGradient(f, 6, 0, {55, 50})));
+  EXPECT_EQ(f.Preview().GradientCenter.X, 55);
+  f.Trackbar4->setValue(30);
+  EXPECT_EQ(f.Edit1->text(), "30");
+  EXPECT_EQ(f.Preview().GradientAngle, 30);
+  EXPECT_TRUE(FpSameColours(f.Preview(), *FpGradient(f, 6, 30, {30, 24})));
+  EXPECT_FALSE(FpSameColours(f.Preview(), *FpGradient(f, 6, 30, {55, 50})));
+}
+
+TEST(FillPalette, PatternsAreAddedLastRemovedAndTheFolderChanged) {
+  QTemporaryDir home, source, images;
+  const std::string patterns = FpPath(home, "Patterns");
+  QDir().mkpath(QString::fromStdString(patterns));
+  FpWritePattern(patterns + "/a.bmp");
+  FpWritePattern(FpPath(source, "c.bmp"));
+  struct TFpHost : TBrowserHost {
+    std::string Images;
+    std::string ImageDir() const override { return Images; }
+  } host;
+  host.Images = images.path().toStdString();
+  SetBrowserHost(&host);
+  struct TRestoreHost {
+    ~TRestoreHost() { SetBrowserHost(nullptr); }
+  } restore;
+
+  TFillPalette f(nullptr, patterns);
+  f.Color1 = 0xFF102030u;
+  f.Color2 = 0xFFF0E0D0u;
+  f.LastSavePictureName = "/somewhere/last.bmp";
+  ASSERT_EQ(f.ListBox1->count(), 1);
+  TFileRequest asked;
+  f.ChooseFiles = [&](TFileRequest& r) {
+    asked = r;
+    r.Files = {FpPath(source, "c.bmp")};
+    return true;
+  };
+  f.SpeedButton4->click();
+  EXPECT_EQ(asked.Caption, "Select an Image to use as a pattern");
+  EXPECT_EQ(asked.Filter, "Bitmap (BMP)|*.BMP;");
+  EXPECT_EQ(asked.InitialDir, host.Images);
+  EXPECT_EQ(asked.ProposedName, "/somewhere/last.bmp");
+  ASSERT_EQ(f.ListBox1->count(), 2);
+  EXPECT_EQ(f.ListBox1->currentRow(), 1);
+  EXPECT_EQ(f.SelectedPattern(), patterns + "/c.bmp");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(patterns + "/c.bmp")));
+  // The pattern's white pixels take colour 2, its black ones keep colour 1.
+  EXPECT_EQ(f.Preview().PatternFile, patterns + "/c.bmp");
+  EXPECT_EQ(f.Preview().GetPixel(0, 0) & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(f.Preview().GetPixel(2, 0) & 0xFFFFFF, 0xF0E0D0u);
+
+  // Edit pattern needs a selection; Create new pattern ends with 5.
+  f.SpeedButton7->click();
+  EXPECT_EQ(f.result(), 3);
+
+  TPromptRecorder prompts;
+  prompts.Answers = {mrYes, mrYes};
+  f.ListBox1->setCurrentRow(0);
+  f.MVSpeedButton2->click();
+  EXPECT_EQ(prompts.Records.at(0).Text, "Delete Pattern a.bmp?");
+  ASSERT_EQ(f.ListBox1->count(), 1);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(patterns + "/a.bmp")));
+  // Removing the last pattern leaves an empty list and the preview as it was.
+  TBitmap32 before;
+  before.Assign(&f.Preview());
+  f.MVSpeedButton2->click();
+  EXPECT_EQ(f.ListBox1->count(), 0);
+  EXPECT_TRUE(FpSameColours(f.Preview(), before));
+  EXPECT_TRUE(f.isEnabled());
+  f.SpeedButton7Click();
+  f.SpeedButton3->click();
+  EXPECT_EQ(f.result(), 5);
+
+  // Another folder: its bitmaps are listed and the folder is kept for the caller.
+  QTemporaryDir other;
+  FpWritePattern(FpPath(other, "x.bmp"));
+  FpWritePattern(FpPath(other, "y.BMP"));
+  f.ChooseFolder = [&](std::string& folder) {
+    EXPECT_EQ(folder, patterns);
+    folder = other.path().toStdString();
+    return true;
+  };
+  f.changedir1->trigger();
+  EXPECT_EQ(f.TextureDir, other.path().toStdString());
+  EXPECT_EQ(f.ListBox1->count(), 2);
+}
+
+TEST(FillPalette, TheColoursComeBackFromThePaletteWhateverItsResult) {
+  QTemporaryDir dir;
+  TFillPalette f(nullptr, dir.path().toStdString());
+  f.Color1 = 0xFF000000u;
+  f.Color2 = 0xFFFFFFFFu;
+  f.RunColorPalette = [&](TColorPalette& p) {
+    EXPECT_EQ(p.QelBtn1.Color, 0u);
+    EXPECT_EQ(p.QelBtn1.Color2, 0xFFFFFFu);
+    p.QelBtn1.Color = 0x0000FF;   // red
+    p.QelBtn1.Color2 = 0xFF0000;  // blue
+    return 2;
+  };
+  f.SpeedButton12->click();
+  EXPECT_EQ(f.Color1, 0xFFFF0000u);
+  EXPECT_EQ(f.Color2, 0xFF0000FFu);
+  EXPECT_EQ(f.Preview().GetPixel(10, 10), 0xFFFF0000u);
+}
+
+TEST(FillPalette, AnUnreadablePatternIsReportedAndTheDialogStays) {
+  QTemporaryDir dir;
+  {
+    QFile junk(dir.filePath("bad.bmp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("garbage");
+  }
+  TFillPalette f(nullptr, dir.path().toStdString());
+  f.Color1 = 0xFF112233u;
+  f.Preview().Clear(f.Color1);
+  TPromptRecorder prompts;
+  f.ListBox1->setCurrentRow(0);
+  f.ListBox1Click();
+  EXPECT_EQ(prompts.Texts(TPromptKind::Alert).size(), 1u);
+  EXPECT_EQ(f.Preview().GetPixel(1, 1), 0xFF112233u);
+  EXPECT_EQ(f.result(), 0);
+}
+
+TEST(GradientList, TwentySevenSamplesAndAClickEndsWithOk) {
+  TGradientform list;
+  ASSERT_EQ(list.CheckListBox1->count(), 27);
+  EXPECT_EQ(list.ItemIndex(), -1);
+  // Item i is the sample of style i + 1 inside a margin of 4 and 2 pixels.
+  auto draw = [&](int item) {
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter p(&image);
+    list.CheckListBox1DrawItem(p, item, QRect(0, 0, 60, 40));
+    return image;
+  };
+  const QImage radial = draw(0), linear = draw(9);
+  EXPECT_NE(radial, linear);
+  EXPECT_EQ(radial.pixel(1, 20), linear.pixel(1, 20));
+  EXPECT_EQ(radial.pixel(30, 0), linear.pixel(30, 0));
+  EXPECT_NE(radial.pixel(30, 20), QColor(Qt::magenta).rgb());
+  // A linear sample is a ramp, not one colour.
+  EXPECT_TRUE(linear.pixel(5, 20) != linear.pixel(54, 20) || linear.pixel(30, 3) != linear.pixel(30, 36));
+
+  QTimer::singleShot(0, &list, [&] {
+    const QModelIndex index = list.CheckListBox1->model()->index(2, 0);
+    list.CheckListBox1->scrollTo(index);
+    const QPoint at = list.CheckListBox1->visualRect(index).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(t, QPointF(at), list.CheckListBox1->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(list.CheckListBox1->viewport(), &e);
+    }
+  });
+  EXPECT_EQ(list.Popup(0, 0), 1);
+  EXPECT_EQ(list.ItemIndex(), 2);
+}
+
+}  // namespace
+}  // namespace brm
