@@ -18,6 +18,7 @@ class QWidget;
 
 namespace brm {
 
+class TBitmapLayer;
 class TEditTarget;
 class TMemoryStream;
 
@@ -115,6 +116,18 @@ class TCommandHost {
   virtual void SetShowTipsAtStart(bool on) = 0;
   virtual bool IsFirstActivation() const = 0;
   virtual void ClearFirstActivation() = 0;
+
+  // ---- the layers palette and the Layers menu's commands that need it ----
+  // The palette's AddLayer on the active document (its row becomes the selected one); nullptr
+  // without a document.
+  virtual TBitmapLayer* AddPaletteLayer(const std::string& name) = 0;
+  // The layers palette is shown.
+  virtual void ShowLayersPalette() = 0;
+  // Layers > Delete Selected Layer: the palette's delete button, with its questions.
+  virtual void DeleteSelectedLayer1Click() = 0;
+  // Layers > Import Layer and Edit > Paste From > Image - New Layer: chosen pictures float over
+  // new layers of the active document.
+  virtual void ImageNewLayer1Click() = 0;
 };
 
 // What an enabling rule reads.

@@ -585,6 +585,14 @@ bool ClipboardPicture(TBitmap32& picture) {
   return true;
 }
 
+std::string ClipboardMaskText() { return ClipboardText(); }
+
+TBitmapLayer* NewFloatingSelection(TEditTarget& doc) { return NewFloatingLayer(doc); }
+
+void ApplyClipboardMask(TBitmapLayer& layer, const std::string& text) {
+  ApplyDescriptor(layer, ReadMaskDescriptor(text, kObjectPointSlots));
+}
+
 std::vector<TCommand> EditMenuCommands() {
   const auto menu = TCommandPlace::Edit;
   return {
