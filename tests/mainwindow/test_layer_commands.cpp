@@ -26,9 +26,8 @@ void PutLayerClipboard(const QImage& image, const std::string& text) {
 }
 QImage LayerClipImage() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasImage()
-             ? qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32)
-             : QImage();
+  return data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32)
+                                  : QImage();
 }
 QImage Striped(int32_t w, int32_t h) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -49,12 +48,9 @@ TEST_F(LayerCommands, PasteAsNewLayerMasksTheCutOutByItsDescriptorOverANewLayer)
   };
   // The descriptor as Copy writes it (every field followed by a comma), and damaged ones: a
   // count the text cannot hold, a height without its comma, a count past a selection's points.
-  const Case cases[] = {{"BRMMask30,3,40,20,", true},
-                        {"BRMMask30,6,40,20,99,1,2,", false},
-                        {"BRMMask30,6,40,20,99,1,2", false},
-                        {"BRMMask30,3,40,20", false},
-                        {"BRMMask30,6,40,20,5000,", false},
-                        {"from another program", false}};
+  const Case cases[] = {{"BRMMask30,3,40,20,", true},        {"BRMMask30,6,40,20,99,1,2,", false},
+                        {"BRMMask30,6,40,20,99,1,2", false}, {"BRMMask30,3,40,20", false},
+                        {"BRMMask30,6,40,20,5000,", false},  {"from another program", false}};
   TChildForm* doc = NewDocument(120, 80, 1);
   ASSERT_NE(doc, nullptr);
   int32_t layers = 1;
@@ -283,7 +279,7 @@ TEST_F(LayerCommands, ImportLayerReportsAMissingFileAndStillImportsTheNext) {
     EXPECT_EQ(r.Title, "Select an Image");
     EXPECT_FALSE(r.MultiSelect);
     EXPECT_EQ(r.Filter.rfind("Brightmere files|*.BMP *.PCX", 0), 0u) << r.Filter;
-    r.FileName = missing + "|" + file;
+    r.FileName = missing + "|" + file + "|";
     return true;
   };
   form->RunCommand("ImportLayer1");
@@ -331,7 +327,8 @@ TEST_F(LayerCommands, ExportLayerWritesThePaperColourUnderTransparentPixelsAndPr
   form->PaperColor = 0x00336699;  // red 0x99, green 0x66, blue 0x33
   doc->Host()->Settings().PaperColor = 0xFF996633u;
   TBitmap32* layer = doc->ImageLayer(1)->Bitmap();
-  for (const TPoint p : {TPoint{0, 0}, TPoint{19, 0}, TPoint{0, 9}, TPoint{19, 9}}) layer->SetPixel(p.X, p.Y, 0x00123456u);
+  for (const TPoint p : {TPoint{0, 0}, TPoint{19, 0}, TPoint{0, 9}, TPoint{19, 9}})
+    layer->SetPixel(p.X, p.Y, 0x00123456u);
   std::string proposed;
   form->SaveDialog = [&](TSaveRequest& r) {
     proposed = r.FileName;

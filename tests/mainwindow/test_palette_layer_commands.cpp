@@ -75,7 +75,9 @@ TEST_F(PaletteCommands, SendToBackStopsAboveTheBackgroundOrMakesTheFirstFrame) {
     Palette().spSkinSpeedButton2->click();
     const int32_t expected = frames ? 0 : 1;
     EXPECT_EQ(doc->ImageLayer(expected), third);
-    if (!frames) EXPECT_EQ(doc->ImageLayer(0), background);
+    if (!frames) {
+      EXPECT_EQ(doc->ImageLayer(0), background);
+    }
     EXPECT_EQ(doc->ActiveLayer, third);
     // The rows follow the layers, numbered by position, the moved layer's row marked.
     const std::vector<std::string> rows = Palette().Rows();
@@ -148,7 +150,9 @@ TEST_F(PaletteCommands, OrderingMovesSelectedObjectsFirstAndLeavesTheLayersAlone
 TEST_F(PaletteCommands, HideAllKeepsTheActiveRowAndShowAllShowsEveryLayer) {
   TChildForm* doc = NewDocument(8, 6, 3);
   ASSERT_NE(doc, nullptr);
-  doc->ActiveLayer = doc->ImageLayer(1);
+  // Layer 1 chosen on its name: active and shown.
+  PressRow(*Palette().spSkinListBox1, 1, 60, 5, false);
+  ASSERT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
   Palette().RefreshLayerList();
   Palette().HideAllLayers1->trigger();
   const std::vector<std::string> hidden = {"--0|Background", "++1|Layer 1", "--2|Layer 2"};
@@ -178,29 +182,38 @@ TEST_F(PaletteCommands, RenamingKeepsTheFlagsAndNumberAndAnEyeClickOpensNoNameBo
     EXPECT_EQ(box->windowTitle().toStdString(), "Layers");
     EXPECT_EQ(box->Label1->text().toStdString(), "Layer Name:");
     EXPECT_EQ(box->BitBtn1->text().toStdString(), "Ok");
-    for (QWidget* w : std::initializer_list<QWidget*>{box->Edit2, box->ComboBox1, box->BrowseButton, box->Label2,
-                                                      box->HelpButton})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{box->Edit2, box->ComboBox1, box->BrowseButton, box->Label2, box->HelpButton})
       EXPECT_TRUE(w->isHidden());
     shownName = box->Edit1->text().toStdString();
     box->Edit1->setText("Sky|high");
     return 1;
   };
-  // An eye click hides layer 1; the double-click that follows it opens no box.
+  // An eye click shows layer 1 again; the double-click that follows it opens no box.
+  ASSERT_EQ(Palette().Rows()[1], "--1|Layer 1");
   PressRow(list, 1, 20, 5, true);
   EXPECT_EQ(boxes, 0);
-  EXPECT_EQ(Palette().Rows()[1], "--1|Layer 1");
-  // Nor after a click on the arrows.
-  PressRow(list, 1, 36, 12, true);
+  EXPECT_EQ(Palette().Rows()[1], "-+1|Layer 1");
+  // Nor one that follows a click on the arrows.
+  PressRow(list, 1, 36, 3, true);
   EXPECT_EQ(boxes, 0);
-  EXPECT_EQ(doc->ImageLayer(1)->Name, "--1|Layer 1");
-  // A double-click on the name renames the hidden layer: only the name after the first "|".
-  const std::string flags = Palette().Rows()[1].substr(0, 4);
-  PressRow(list, 1, 80, 5, true);
+  EXPECT_EQ(doc->ImageLayer(1)->Name, "-+1|Layer 1");
+  // A hidden layer renamed: only the name after the first "|" changes.
+  PressRow(list, 1, 20, 5, false);
+  ASSERT_EQ(Palette().Rows()[1], "--1|Layer 1");
+  Palette().VisibilityToggled = false;
+  Palette().spSkinListBox1ListBoxDblClick();
   ASSERT_EQ(boxes, 1);
   EXPECT_EQ(shownName, "Layer 1");
-  EXPECT_EQ(Palette().Rows()[1], flags + "Sky|high");
-  EXPECT_EQ(doc->ImageLayer(1)->Name, flags + "Sky|high");
-  EXPECT_EQ(flags.substr(1), "-1|");
+  EXPECT_EQ(Palette().Rows()[1], "--1|Sky|high");
+  EXPECT_EQ(doc->ImageLayer(1)->Name, "--1|Sky|high");
+  EXPECT_FALSE(doc->ImageLayer(1)->Selected());
+  // A double-click on a row's name opens the box for that row.
+  PressRow(list, 2, 80, 5, true);
+  ASSERT_EQ(boxes, 2);
+  EXPECT_EQ(shownName, "Layer 2");
+  EXPECT_EQ(doc->ImageLayer(2)->Name, "++2|Sky|high");
+  const std::string flags = "--1|";
   // Cancel changes nothing.
   Palette().RunModal = [&](QDialog& d) {
     if (auto* box = dynamic_cast<TSearchform*>(&d)) box->Edit1->setText("Not this");
@@ -214,9 +227,10 @@ TEST_F(PaletteCommands, ThePopUpMenuAddsDeletesWithoutAskingMovesAndCopies) {
   TChildForm* doc = NewDocument(8, 6, 2);
   ASSERT_NE(doc, nullptr);
   std::vector<std::string> captions;
-  for (QAction* a : Palette().PopupMenu2->actions()) captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+  for (QAction* a : Palette().PopupMenu2->actions())
+    captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
   EXPECT_EQ(captions, (std::vector<std::string>{"Add New Layer", "Delete Layer", "Move Layer", "Copy Layer", "-",
-                                                 "Show All Layers", "Hide All Layers"}));
+                                                "Show All Layers", "Hide All Layers"}));
   Palette().Place1->trigger();
   EXPECT_EQ(doc->ImageLayerCount(), 3);
   Palette().Replicate1->trigger();
