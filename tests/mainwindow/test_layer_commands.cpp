@@ -7,9 +7,13 @@
 #include <QMdiArea>
 #include <QMimeData>
 
+#include <filesystem>
+#include <set>
+
 #include "document/animation_frames.h"
 #include "document/layer_commands.h"
 #include "document/tool_state.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_painting.h"
 
@@ -267,6 +271,42 @@ TEST_F(LayerCommands, ImportLayerFloatsThePictureWithItsPaperTransparent) {
   EXPECT_EQ(f.GetPixel(5, 4), 0xFFC80A14u);
   EXPECT_TRUE(doc->ToolDown(tiPointer));
   EXPECT_EQ(prompts.Records.size(), 0u);
+}
+
+TEST_F(LayerCommands, ImportLayerThroughTheSkinnedDialogTakesItsSizeAndLeavesNoWorkFile) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::string file = WriteSquarePicture(env / "dialog.png", 9, 7);
+  env.PutText("Window", "5,6,640,420", SettingsKeyPath + "\\Browser");
+  form->ImageDir = env.Root();
+  auto workFiles = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(form->TempDir))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = workFiles();
+  std::string title;
+  QSize size;
+  std::set<std::string> during;
+  form->PictureDialog().RunForm = [&](TspOpenDlgForm& dialog) {
+    title = dialog.windowTitle().toStdString();
+    size = dialog.size();
+    during = workFiles();
+    dialog.FileName = file;
+    return int(QDialog::Accepted);
+  };
+  form->RunCommand("ImportLayer1");
+  form->PictureDialog().RunForm = nullptr;
+  EXPECT_EQ(title, "Select an Image");
+  // Items 3 and 4 of the browser's "Window" value.
+  EXPECT_EQ(size, QSize(640, 420));
+  // A background handed to the dialog as a work file is gone by the time it shows.
+  EXPECT_EQ(during, before);
+  EXPECT_EQ(workFiles(), before);
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->FloatingLayer->Bitmap()->Width(), 9);
 }
 
 TEST_F(LayerCommands, ImportLayerReportsAMissingFileAndStillImportsTheNext) {
