@@ -296,23 +296,7 @@ void PasteAsNewSelection(TCommandHost& host, bool transparent) {
     }
   }
   if (doc->Painting) doc->Painting->WorkImage().Assign(f);
-  const TPoint scroll = doc->ScrollPosition();
-  const double z = doc->Zoom > 0 ? doc->Zoom : 1.0;
-  const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
-  const TRect at{X, Y, X + f->Width(), Y + f->Height()};
-  layer->SetLocation({float(at.Left), float(at.Top), float(at.Right), float(at.Bottom)});
-  doc->FloatingLayer = layer;
-  doc->Host()->PressToolButton(tiPointer);
-  doc->CurrentTool = tiPointer;
-  if (doc->Painting)
-    doc->Painting->SetStatusText(1, "X:" + std::to_string(at.Left) + " Y:" + std::to_string(at.Top) +
-                                        " W:" + std::to_string(at.Width()) + " H:" + std::to_string(at.Height()));
-  if (doc->TabIndex() == tabObjects) {
-    doc->CreateObjectLayer(21, at);
-    delete layer;
-    doc->FloatingLayer = nullptr;
-  }
-  doc->UpdateToolState();
+  FloatPastedPicture(*doc, layer);
   doc->RepaintView();
 }
 
@@ -583,6 +567,27 @@ bool ClipboardPicture(TBitmap32& picture) {
   for (int32_t y = 0; y < image.height(); ++y)
     std::copy_n(reinterpret_cast<const TColor32*>(image.constScanLine(y)), image.width(), picture.ScanLine(y));
   return true;
+}
+
+void FloatPastedPicture(TEditTarget& doc, TBitmapLayer* layer) {
+  const TBitmap32* f = layer->Bitmap();
+  const TPoint scroll = doc.ScrollPosition();
+  const double z = doc.Zoom > 0 ? doc.Zoom : 1.0;
+  const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
+  const TRect at{X, Y, X + f->Width(), Y + f->Height()};
+  layer->SetLocation({float(at.Left), float(at.Top), float(at.Right), float(at.Bottom)});
+  doc.FloatingLayer = layer;
+  doc.Host()->PressToolButton(tiPointer);
+  doc.CurrentTool = tiPointer;
+  if (doc.Painting)
+    doc.Painting->SetStatusText(1, "X:" + std::to_string(at.Left) + " Y:" + std::to_string(at.Top) +
+                                       " W:" + std::to_string(at.Width()) + " H:" + std::to_string(at.Height()));
+  if (doc.TabIndex() == tabObjects) {
+    doc.CreateObjectLayer(21, at);
+    delete layer;
+    doc.FloatingLayer = nullptr;
+  }
+  doc.UpdateToolState();
 }
 
 std::string ClipboardMaskText() { return ClipboardText(); }

@@ -22,5 +22,9 @@ TBitmapLayer* NewFloatingSelection(TEditTarget& doc);
 // The alpha of a pasted picture from the clipboard's mask descriptor text, as Paste as new
 // Selection sets it: a mask picture's right half, else the outline (no outline: all opaque).
 void ApplyClipboardMask(TBitmapLayer& layer, const std::string& text);
+// A pasted picture becomes the document's floating selection at the top-left corner of the
+// visible part of the image, under the pointer tool, its place shown in the status bar; on the
+// Objects tab it becomes a picture object instead (the layer is freed).
+void FloatPastedPicture(TEditTarget& doc, TBitmapLayer* layer);
 
 }  // namespace brm

@@ -14,10 +14,7 @@
 #include "document/document_host.h"
 #include "document/document_saving.h"
 #include "document/edit_target.h"
-#include "document/painting_host.h"
-#include "document/tool_state.h"
 #include "effects/shadow_form.h"
-#include "platform/arith.h"
 #include "raster/effects.h"
 #include "shared/dialogs/progress.h"
 
@@ -100,24 +97,7 @@ void PasteasNewLayer1Click(TCommandHost& host) {
     TBitmapLayer* layer = doc->FloatingLayer ? doc->FloatingLayer : NewFloatingSelection(*doc);
     layer->Bitmap()->Assign(&picture);
     ApplyClipboardMask(*layer, text);
-    const TBitmap32* f = layer->Bitmap();
-    const TPoint scroll = doc->ScrollPosition();
-    const double z = doc->Zoom > 0 ? doc->Zoom : 1.0;
-    const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
-    const TRect at{X, Y, X + f->Width(), Y + f->Height()};
-    layer->SetLocation({float(at.Left), float(at.Top), float(at.Right), float(at.Bottom)});
-    doc->FloatingLayer = layer;
-    doc->Host()->PressToolButton(tiPointer);
-    doc->CurrentTool = tiPointer;
-    if (doc->Painting)
-      doc->Painting->SetStatusText(1, "X:" + std::to_string(at.Left) + " Y:" + std::to_string(at.Top) +
-                                          " W:" + std::to_string(at.Width()) + " H:" + std::to_string(at.Height()));
-    if (doc->TabIndex() == tabObjects) {
-      doc->CreateObjectLayer(21, at);
-      delete layer;
-      doc->FloatingLayer = nullptr;
-    }
-    doc->UpdateToolState();
+    FloatPastedPicture(*doc, layer);
   }
   host.AddPaletteLayer("");
   doc->RepaintView();

@@ -1,11 +1,9 @@
 // The layers palette's own commands through the main window: the Image panel's buttons, the
 // intensity edit, renaming by double-click and the list's pop-up menu.
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -19,24 +17,6 @@ namespace brm {
 namespace {
 
 using PaletteCommands = test::LayeredDocuments;
-
-// A left button's press and release at x, `dy` pixels into `row`, then optionally a double-click
-// there, as the mouse gives them.
-void PressRow(TLayerListBox& list, int32_t row, int32_t x, int32_t dy, bool doubleClick) {
-  const QRect r = list.visualItemRect(list.item(row));
-  ASSERT_TRUE(r.isValid()) << "row " << row << " is not laid out";
-  const QPointF at(x, r.top() + dy);
-  const QPointF global = list.viewport()->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &release);
-  if (!doubleClick) return;
-  QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &twice);
-  QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &up);
-}
 
 std::vector<std::string> StoredLayerNames(const TChildForm& doc) {
   std::vector<std::string> names;
