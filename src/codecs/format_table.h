@@ -276,6 +276,8 @@ enum class TFileFilter : uint8_t {
   LibraryFileSelector,   // the clip-art library's Load: icon libraries
   WebImageSelector,      // the web effects' pictures, the program's own selector
   WebImageDialog,        // the web effects' pictures, the picture dialog
+  ImportLayerSelector,   // Import Layer, the program's own selector
+  ImportLayerDialog,     // Import Layer, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

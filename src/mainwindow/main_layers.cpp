@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include "codecs/format_table.h"
 #include "codecs/picture_params.h"
 #include "commands/edit_menu.h"
 #include "commands/picture_menu.h"
@@ -122,21 +123,6 @@ void TMainDocumentHost::SetLayersPanel(bool visible, const std::string& caption)
 
 namespace {
 
-// The filters of Import Layer: the program's own selector's, and the picture dialog's (its three
-// plain words the language file may replace).
-const char* const kImportLayerSelectorFilter =
-    "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS *.IMG *.DXF "
-    "*.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM *.PSD *.CUT *.FAX;"
-    "Animation Files (AVI,GIF)|*.AVI *.GIF;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;"
-    "BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;All files (*.*)|*.*;";
-std::string ImportLayerDialogFilter() {
-  return std::string("Image files") +
-         "|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN;*.WMF;*.PCD;*.AVI;*.ICO;*.JPEG;*.DIB;"
-         "*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|" +
-         "BMP|*.BMP|" + "JPG|*.JPG|" + "PCX|*.PCX|" + "TIF|*.TIF|" + "PNG|*.PNG|" + "Targa|*.TGA|" +
-         "Meta Files|*.WMF;*.EMF|" + "Animation files" + " (AVI,GIF)|*.AVI;*.GIF|" + "All files" + " (*.*)|*.*";
-}
-
 // A floating text still waiting with the Text tool down is laid onto the active layer (blended at
 // the brush intensity) and freed, so that a picture can float instead of it.
 void PlaceWaitingText(TChildForm& doc) {
@@ -176,7 +162,9 @@ void TMainForm::ImageNewLayer1Click() {
   try {
     const bool selector = UseMVStyle;
     std::vector<std::string> names;
-    if (!ChoosePictures(false, kImportLayerSelectorFilter, ImportLayerDialogFilter(), true, names)) return;
+    if (!ChoosePictures(false, FileFilter(TFileFilter::ImportLayerSelector), FileFilter(TFileFilter::ImportLayerDialog),
+                        true, names))
+      return;
     const uint32_t paper = OpaqueOfWinColor(PaperColor);
     for (const std::string& name : names) {
       if (!selector) ImageDir = ExtractDir(name);
