@@ -512,6 +512,7 @@ std::string FileFilter(TFileFilter filter) {
     // Web pages show the pictures browsers show.
     case TFileFilter::WebImageSelector: return "Image files|" + Masks(TFormatList::WebImages, ' ') + ";" + all + ";";
     case TFileFilter::WebImageDialog: return "Image files|" + Masks(TFormatList::WebImages, ';') + ";|" + all;
+    case TFileFilter::ImportLayerSelector:
     case TFileFilter::PasteFromSelector:
       return "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS "
              "*.IMG *.DXF *.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM "
@@ -531,6 +532,10 @@ std::string FileFilter(TFileFilter filter) {
              "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
              "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;" +
              all + ";";
+    case TFileFilter::ImportLayerDialog:
+      return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN;*.WMF;*.PCD;*.AVI;*.ICO;"
+             "*.JPEG;*.DIB;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|BMP|*.BMP|JPG|*.JPG|PCX|*.PCX|TIF|*.TIF|PNG|"
+             "*.PNG|Targa|*.TGA|Meta Files|*.WMF;*.EMF|Animation files (AVI,GIF)|*.AVI;*.GIF|All files (*.*)|*.*";
     case TFileFilter::PictureDialogDefault: {
       static const char* const kNames[] = {"Bitmaps", "Icons", "Enhanced Metafiles", "Metafiles"};
       const std::string masks = Masks(TFormatList::PictureDialogDefault, ';', true);

@@ -276,6 +276,8 @@ enum class TFileFilter : uint8_t {
   LibraryFileSelector,         // the clip-art library's Load: icon libraries
   WebImageSelector,            // the web effects' pictures, the program's own selector
   WebImageDialog,              // the web effects' pictures, the picture dialog
+  ImportLayerSelector,         // Import Layer, the program's own selector
+  ImportLayerDialog,           // Import Layer, the picture dialog
   BrushSelector,               // the line-width palette's Add brush, the program's own selector
   PasteFromSelector,           // Edit > Paste From, the program's own selector
   PasteFromDialog,             // Edit > Paste From > Image - Standard, the picture dialog

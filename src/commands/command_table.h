@@ -20,6 +20,7 @@ class QWidget;
 
 namespace brm {
 
+class TBitmapLayer;
 class TEditTarget;
 class TMemoryStream;
 
@@ -156,6 +157,17 @@ class TCommandHost {
   // The effects dialog on the active document at the page of that number (99: "Brightness" on
   // the shadow of the active layer).
   virtual void DoEffect(int32_t page) = 0;
+  // ---- the layers palette and the Layers menu's commands that need it ----
+  // The palette's AddLayer on the active document (its row becomes the selected one); nullptr
+  // without a document.
+  virtual TBitmapLayer* AddPaletteLayer(const std::string& name) = 0;
+  // The layers palette is shown.
+  virtual void ShowLayersPalette() = 0;
+  // Layers > Delete Selected Layer: the palette's delete button, with its questions.
+  virtual void DeleteSelectedLayer1Click() = 0;
+  // Layers > Import Layer and Edit > Paste From > Image - New Layer: chosen pictures float over
+  // new layers of the active document.
+  virtual void ImageNewLayer1Click() = 0;
 };
 
 // What an enabling rule reads.

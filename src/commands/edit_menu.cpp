@@ -680,6 +680,16 @@ bool ClipboardPicture(TBitmap32& picture) {
   return true;
 }
 
+void FloatPastedPicture(TEditTarget& doc, TBitmapLayer* layer) { PlacePastedLayer(doc, layer, false); }
+
+std::string ClipboardMaskText() { return ClipboardText(); }
+
+TBitmapLayer* NewFloatingSelection(TEditTarget& doc) { return NewFloatingLayer(doc); }
+
+void ApplyClipboardMask(TBitmapLayer& layer, const std::string& text) {
+  ApplyDescriptor(layer, ReadMaskDescriptor(text, kObjectPointSlots));
+}
+
 std::vector<TCommand> EditMenuCommands() {
   const auto menu = TCommandPlace::Edit;
   const auto paste = TCommandPlace::EditPaste;

@@ -1,7 +1,16 @@
-// The Layers menu's shadow commands: Add Shadow opens the "Shadow" dialog on the active layer's
-// kept values and, on OK, makes the layer's drop shadow behind a modal progress window; Remove
-// Shadow frees the shadow picture and keeps its values. Neither records an undo state.
+// The Layers menu: adding, deleting, moving, copying, pasting and exporting image layers of the
+// active document, and the shadow commands. Add Shadow opens the "Shadow" dialog on the active
+// layer's kept values and, on OK, makes the layer's drop shadow behind a modal progress window;
+// Remove Shadow frees the shadow picture and keeps its values. Neither records an undo state.
+// Import Layer (Image - New Layer) and Delete Selected Layer belong to the main window and the
+// layers palette; their rows call them through the host.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include "commands/command_table.h"
+#include "commands/edit_menu.h"
+#include "commands/file_menu.h"
 #include "commands/merge_layer_command.h"
 #include "document/document_host.h"
 #include "document/document_saving.h"
@@ -35,7 +44,81 @@ bool ActiveLayerTakesShadow(const TCommandState& state) {
   return tab == tabImage || tab == tabObjects;
 }
 
+void RunCommandRow(TCommandHost& host, const char* name) {
+  if (const TCommand* row = FindCommand(name); row && row->Handler) row->Handler(host);
+}
+
 }  // namespace
+
+void AddNewLayer1Click(TCommandHost& host) {
+  host.AddPaletteLayer("");
+  host.ShowLayersPalette();
+}
+
+// The whole active layer goes to the clipboard with its descriptor and the layer is cleared; the
+// cut floats over it until placed. Once, on the active document.
+void MoveSelectedLayer1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  doc->CommitPendingEdits();
+  RunCommandRow(host, "SelectAll1");
+  RunCommandRow(host, "Cut1");
+  doc->UpdateToolState();
+}
+
+// A new layer on top holding a copy of the active one. Once, on the active document.
+void CopySelectedLayer1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc || !doc->ActiveLayer) return;
+  TBitmapLayer* source = doc->ActiveLayer;
+  TBitmapLayer* copy = host.AddPaletteLayer("");
+  if (!copy || copy == source) return;
+  copy->Bitmap()->Assign(source->Bitmap());
+  copy->Changed();
+  // The copied pixels are the layer's state to undo to, and the brush image follows them.
+  if (TPaintContext* ctx = doc->PaintContext(); ctx && ctx->Work3) ctx->Work3->Assign(copy->Bitmap());
+  doc->SaveUndo();
+  doc->Modified = true;
+  doc->RepaintView();
+}
+
+// The clipboard's picture floats, with its mask, at the top-left of the visible part of the
+// image over a new empty layer (on the Objects tab it becomes an object instead). A layer is
+// added also when the clipboard holds no picture.
+void PasteasNewLayer1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc) return;
+  delete doc->RubberBand;
+  doc->RubberBand = nullptr;
+  doc->CommitPendingEdits();
+  const std::string text = ClipboardMaskText();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  TBitmap32 picture;
+  if (data && data->hasImage() && doc->ViewLayers() && ClipboardPicture(picture)) {
+    TBitmapLayer* layer = doc->FloatingLayer ? doc->FloatingLayer : NewFloatingSelection(*doc);
+    layer->Bitmap()->Assign(&picture);
+    ApplyClipboardMask(*layer, text);
+    FloatPastedPicture(*doc, layer);
+  }
+  host.AddPaletteLayer("");
+  doc->RepaintView();
+}
+
+// The colour of every fully transparent pixel becomes the paper colour (alpha kept at 0), then
+// the active layer alone is saved, proposed as a PNG of the document's name.
+void ExportLayer1Click(TCommandHost& host) {
+  TEditTarget* doc = host.ActiveTarget();
+  if (!doc || !doc->ActiveLayer) return;
+  TBitmap32* b = doc->ActiveLayer->Bitmap();
+  const TColor32 paper = doc->Host()->Settings().PaperColor & 0x00FFFFFFu;
+  for (int32_t y = 0; y < b->Height(); ++y) {
+    TColor32* row = b->ScanLine(y);
+    for (int32_t x = 0; x < b->Width(); ++x)
+      if ((row[x] >> 24) == 0) row[x] = paper;
+  }
+  doc->ActiveLayer->Changed();
+  SaveDocument(host, doc, smSaveLayer);
+}
 
 void ShadowLayer1Click(TCommandHost& host) {
   TEditTarget* doc = host.ActiveTarget();
@@ -76,7 +159,23 @@ void RemoveShadowfromSelectedLayer1Click(TCommandHost& host) {
 void ApplyEffecttoLayer1Click(TCommandHost& host) { host.DoEffect(99); }
 
 std::vector<TCommand> LayerMenuCommands() {
+  const auto menu = TCommandPlace::Layer;
   return {
+      {"AddNewLayer1", menu, "Add New Layer", nullptr, nullptr, AddNewLayer1Click, nullptr, nullptr, false, false},
+      {"DeleteSelectedLayer1", menu, "Delete Selected Layer", nullptr, nullptr,
+       [](TCommandHost& h) { h.DeleteSelectedLayer1Click(); }, ActiveDocumentOpen, nullptr, false, false},
+      {"MoveSelectedLayer1", menu, "Move Selected Layer", nullptr, nullptr, MoveSelectedLayer1Click, ActiveDocumentOpen,
+       nullptr, false, false},
+      {"CopySelectedLayer1", menu, "Copy Selected Layer", nullptr, nullptr, CopySelectedLayer1Click, ActiveDocumentOpen,
+       nullptr, false, false},
+      {"ImportLayer1", menu, "Import Layer", nullptr, nullptr, [](TCommandHost& h) { h.ImageNewLayer1Click(); },
+       ActiveDocumentOpen, nullptr, true, false},
+      {"ExportLayer1", menu, "Export Layer", nullptr, nullptr, ExportLayer1Click, ActiveDocumentOpen, nullptr, false,
+       false},
+      {"PasteasNewLayer1", TCommandPlace::EditPaste, "Paste as new Layer", nullptr, nullptr, PasteasNewLayer1Click,
+       ActiveDocumentOpen, nullptr, false, false},
+      {"ImageNewLayer1", TCommandPlace::EditPasteFrom, "Image - New Layer", nullptr, nullptr,
+       [](TCommandHost& h) { h.ImageNewLayer1Click(); }, ActiveDocumentOpen, nullptr, false, false},
       {"ShadowLayer1", TCommandPlace::Layer, "Add Shadow to Selected Layer", nullptr, nullptr, ShadowLayer1Click,
        ActiveLayerTakesShadow, nullptr, false, false},
       {"RemoveShadowfromSelectedLayer1", TCommandPlace::Layer, "Remove Shadow from Selected Layer", nullptr, nullptr,

@@ -43,9 +43,10 @@ namespace {
 
 bool IsExistingFile(const std::string& name) { return QFileInfo(QString::fromStdString(name)).isFile(); }
 
-// Reads one picture (page `index` of a GIF or TIFF file) with its facts.
+}  // namespace
+
 void ReadPicture(const std::string& fileName, TBitmap32& picture, TImagePackParams& params, uint32_t paper,
-                 int32_t index = 0) {
+                 int32_t index) {
   params.GifFillColor = paper | 0xFF000000u;
   params.PngBackground = paper | 0xFF000000u;
   params.IconBackground = paper & 0x00FFFFFFu;
@@ -55,6 +56,8 @@ void ReadPicture(const std::string& fileName, TBitmap32& picture, TImagePackPara
   picture.SetSize(raw.Width, raw.Height);
   if (!raw.Pixels.empty()) std::copy(raw.Pixels.begin(), raw.Pixels.end(), picture.Bits());
 }
+
+namespace {
 
 void SetLabels(TChildForm& doc, int32_t code, const std::string& label) {
   doc.ColorLabelTag = code;

@@ -367,6 +367,14 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The Picture menu opens: its items' states.
   void Picture1Click();
   void Duplicate1Click() override;
+  // The Layers menu's commands that need the palette and the main window's choosers.
+  TBitmapLayer* AddPaletteLayer(const std::string& name) override;
+  void ShowLayersPalette() override;
+  void DeleteSelectedLayer1Click() override;
+  void ImageNewLayer1Click() override;
+  // The merge-animations dialog that the layers palette's Merge all opens in frames mode, for an
+  // animation of that size; empty while none is installed.
+  std::function<void(TChildForm& document, int32_t width, int32_t height)> MergeAnimationsDialog;
   void DrawingToolClick(int32_t toolId) override;
   std::string WorkFolder() const override { return TMainSettings::TempDir; }
   // The text font: the font dialog (QFontDialog; tests replace it) answers the text commands

@@ -10,17 +10,28 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QFileInfo>
+
+#include "codecs/format_table.h"
+#include "codecs/picture_params.h"
+#include "commands/edit_menu.h"
 #include "commands/picture_menu.h"
 #include "document/child_form.h"
 #include "document/document_saving.h"
 #include "document/layer_commands.h"
+#include "document/painting_host.h"
 #include "document/tool_table.h"
+#include "mainwindow/conversion_commands.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "palettes/layers_form.h"
 #include "palettes/tool_box.h"
+#include "platform/arith.h"
+#include "platform/file_paths.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
+#include "shared/dialogs/alert.h"
+#include "shared/shared_routines.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -39,6 +50,13 @@ class TMainLayersHost : public TLayersHost {
   void ActiveLayerChosen(TChildForm& document) override {
     auto* box = dynamic_cast<TDockableForm*>(Form_.DockableForm);
     if (box && box->ToolDown(tiErase) && box->Tools[tiErase]->Tag == 2) box->ChannelErase(document);
+  }
+  void MoveSelectedLayer() override { Form_.RunCommand("MoveSelectedLayer1"); }
+  void CopySelectedLayer() override { Form_.RunCommand("CopySelectedLayer1"); }
+  bool MergeAnimations(TChildForm& document, int32_t width, int32_t height) override {
+    if (!Form_.MergeAnimationsDialog) return false;
+    Form_.MergeAnimationsDialog(document, width, height);
+    return true;
   }
 
  private:
@@ -99,6 +117,107 @@ void TMainDocumentHost::Crop(TChildForm* document) {
 void TMainDocumentHost::SetLayersPanel(bool visible, const std::string& caption) {
   (void)visible;
   if (form_.LayersForm && !caption.empty()) form_.LayersForm->setWindowTitle(QString::fromStdString(caption));
+}
+
+// ---------------------------------------------------------------- the Layers menu
+
+namespace {
+
+// A floating text still waiting with the Text tool down is laid onto the active layer (blended at
+// the brush intensity) and freed, so that a picture can float instead of it.
+void PlaceWaitingText(TChildForm& doc) {
+  TBitmapLayer* text = doc.FloatingLayer;
+  if (!text || !doc.ActiveLayer || !doc.ToolDown(tiText)) return;
+  const TFloatRect& l = text->Location();
+  const TRect at{int32_t(std::nearbyint(l.Left)), int32_t(std::nearbyint(l.Top)), int32_t(std::nearbyint(l.Right)),
+                 int32_t(std::nearbyint(l.Bottom))};
+  TBitmap32* f = text->Bitmap();
+  f->SetDrawMode(dmBlend);
+  f->SetMasterAlpha(uint32_t(std::clamp(doc.Host()->Settings().Intensity, 0, 255)));
+  f->DrawToRects(doc.ActiveLayer->Bitmap(), at, f->BoundsRect());
+  if (doc.TabIndex() == tabImage) f->DrawToRects(doc.ImgView321->Bitmap(), at, f->BoundsRect());
+  doc.ActiveLayer->Changed();
+  delete text;
+  doc.FloatingLayer = nullptr;
+  doc.TextLayerPending = false;
+  doc.Modified = true;
+  doc.History.SaveUndo();
+}
+
+}  // namespace
+
+TBitmapLayer* TMainForm::AddPaletteLayer(const std::string& name) {
+  return LayersForm ? LayersForm->AddLayer(name) : nullptr;
+}
+
+void TMainForm::ShowLayersPalette() {
+  if (LayersForm) LayersForm->show();
+}
+
+void TMainForm::DeleteSelectedLayer1Click() {
+  if (LayersForm) LayersForm->SpeedButton4Click();
+}
+
+void TMainForm::ImageNewLayer1Click() {
+  try {
+    const bool selector = UseMVStyle;
+    std::vector<std::string> names;
+    if (!ChoosePictures(false, FileFilter(TFileFilter::ImportLayerSelector), FileFilter(TFileFilter::ImportLayerDialog),
+                        true, names))
+      return;
+    const uint32_t paper = OpaqueOfWinColor(PaperColor);
+    for (const std::string& name : names) {
+      if (!selector) ImageDir = ExtractDir(name);
+      if (!QFileInfo(QString::fromStdString(name)).isFile()) {
+        ShowAlert("Error", "Unable to open file " + name);
+        continue;
+      }
+      if (selector) ImageDir = ExtractDir(name);
+      TChildForm* doc = ActiveDocument();
+      if (!doc) continue;
+      TBitmap32 picture;
+      TImagePackParams params;
+      ReadPicture(name, picture, params, paper);
+      if (!selector) {
+        AddPaletteLayer("");
+        ShowLayersPalette();
+      }
+      PlaceWaitingText(*doc);
+      doc->CommitPendingEdits();
+      if (TPaintContext* ctx = doc->PaintContext(); ctx && ctx->Work3) ctx->Work3->Assign(&picture);
+      if (doc->ViewLayers()) {
+        TBitmapLayer* layer = NewFloatingSelection(*doc);
+        TBitmap32* f = layer->Bitmap();
+        f->Assign(&picture);
+        // The paper around the picture shows through.
+        for (int32_t y = 0; y < f->Height(); ++y) {
+          TColor32* row = f->ScanLine(y);
+          for (int32_t x = 0; x < f->Width(); ++x)
+            if (row[x] == paper) row[x] &= 0x00FFFFFFu;
+        }
+        const TPoint scroll = doc->ScrollPosition();
+        const double z = doc->Zoom > 0 ? doc->Zoom : 1.0;
+        const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
+        layer->SetLocation({float(X), float(Y), float(X + f->Width()), float(Y + f->Height())});
+        doc->FloatingLayer = layer;
+        doc->CurrentTool = tiPointer;
+        documentHost_->PressToolButton(tiPointer);
+        if (doc->TabIndex() == tabObjects) {
+          doc->CreateObjectLayer(21, TRect{0, 0, picture.Width(), picture.Height()});
+          delete layer;
+          doc->FloatingLayer = nullptr;
+        }
+      }
+      doc->UpdateToolState();
+      if (selector) {
+        AddPaletteLayer("");
+        ShowLayersPalette();
+      }
+      doc->RepaintView();
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
 }
 
 // ---------------------------------------------------------------- tool variants

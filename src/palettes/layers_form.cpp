@@ -1,19 +1,26 @@
 #include "palettes/layers_form.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <cmath>
 
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/layer_commands.h"
+#include "files/browsers/search_dialogs.h"
 #include "raster/bitmap_layer.h"
 #include "shared/dialogs/alert.h"
+#include "shared/dialogs/ask.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -131,6 +138,11 @@ void TLayerListBox::mouseMoveEvent(QMouseEvent* event) {
   Form_->spSkinListBox1ListBoxMouseMove(p.x(), p.y());
 }
 
+void TLayerListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListWidget::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) Form_->spSkinListBox1ListBoxDblClick();
+}
+
 // ---------------------------------------------------------------- the window
 
 TLayersForm::TLayersForm(TLayersHost* host, QWidget* parent) : QWidget(parent, Qt::Tool), Host_(host) {
@@ -173,15 +185,55 @@ TLayersForm::TLayersForm(TLayersHost* host, QWidget* parent) : QWidget(parent, Q
   Label2->setGeometry(8, 8, 210, 40);
   Label2->setWordWrap(true);
 
+  auto button = [this](int x, int y, int w, int h, const char* hint, QStyle::StandardPixmap glyph) {
+    auto* b = new QToolButton(EPanel2);
+    b->setAutoRaise(true);
+    b->setGeometry(x, y, w, h);
+    b->setToolTip(hint);
+    b->setIcon(style()->standardIcon(glyph));
+    return b;
+  };
+  spSkinSpeedButton2 = button(8, 1, 24, 24, "Send to back", QStyle::SP_ArrowDown);
+  spSkinSpeedButton1 = button(33, 1, 24, 24, "Bring to front", QStyle::SP_ArrowUp);
+  spSkinSpeedButton4 =
+      button(58, 1, 24, 24, "Merge all layers with the background layer", QStyle::SP_DialogApplyButton);
+  SpeedButton3 = button(183, 2, 21, 25, "Add new layer", QStyle::SP_FileDialogNewFolder);
+  SpeedButton4 = button(203, 2, 21, 25, "Delete selected layer", QStyle::SP_TrashIcon);
+  connect(spSkinSpeedButton2, &QToolButton::clicked, this, [this] { spSkinSpeedButton2Click(); });
+  connect(spSkinSpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+  connect(spSkinSpeedButton4, &QToolButton::clicked, this, [this] { spSkinSpeedButton4Click(); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
   spSkinTrackEdit1 = new QSpinBox(EPanel2);
   spSkinTrackEdit1->setRange(0, 100);
   spSkinTrackEdit1->setValue(100);
   spSkinTrackEdit1->setToolTip("Layer Intensity");
-  spSkinTrackEdit1->setGeometry(16, 2, 80, 22);
+  spSkinTrackEdit1->setGeometry(132, 4, 48, 20);
   spSkinTrackEdit1->setEnabled(false);
+  connect(spSkinTrackEdit1, &QSpinBox::valueChanged, this, [this](int) { spSkinTrackEdit1Change(); });
   spSkinListBox1 = new TLayerListBox(this, EPanel2);
   spSkinListBox1->setGeometry(16, 28, 217, 89);
   spSkinListBox1->setToolTip("List of all Layers");
+
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName("PopupMenu2");
+  auto item = [this](const char* name, const char* caption, void (TLayersForm::*handler)()) {
+    QAction* a = PopupMenu2->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return a;
+  };
+  Place1 = item("Place1", "Add New Layer", &TLayersForm::Place1Click);
+  Replicate1 = item("Replicate1", "Delete Layer", &TLayersForm::Replicate1Click);
+  Crop2 = item("Crop2", "Move Layer", &TLayersForm::Crop2Click);
+  MakeRegionaBrush1 = item("MakeRegionaBrush1", "Copy Layer", &TLayersForm::MakeRegionaBrush1Click);
+  N1 = PopupMenu2->addSeparator();
+  N1->setObjectName("N1");
+  ShowAllLayers1 = item("ShowAllLayers1", "Show All Layers", &TLayersForm::ShowAllLayers1Click);
+  HideAllLayers1 = item("HideAllLayers1", "Hide All Layers", &TLayersForm::HideAllLayers1Click);
+  spSkinListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(spSkinListBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu2->popup(spSkinListBox1->viewport()->mapToGlobal(at)); });
   FormCreate();
 }
 
@@ -284,11 +336,12 @@ TBitmapLayer* TLayersForm::AddLayer(const std::string& name) {
   return layer;
 }
 
-void TLayersForm::DeleteCurrentLayer() {
+bool TLayersForm::DeleteCurrentLayer() {
   TChildForm* doc = Document();
-  if (!doc || doc->ImageLayerCount() < 2) return;
-  doc->DeleteCurrentLayer();
+  if (!doc || doc->ImageLayerCount() < 2) return false;
+  const bool deleted = doc->DeleteCurrentLayer();
   spSkinListBox1->setCurrentRow(0);
+  return deleted;
 }
 
 void TLayersForm::ClearLayers(TChildForm* document) {
@@ -400,7 +453,7 @@ void TLayersForm::spSkinListBox1ListBoxMouseUp(Qt::MouseButton button, int32_t X
   if (!VisibilityToggled && !MoveZone) {
     doc->ActiveLayer = layer;
     TakeBrushImage(*doc);
-    spSkinTrackEdit1->setValue(int(std::nearbyint(layer->Opacity() * 100.0 / 255.0)));
+    ShowIntensity(int(std::nearbyint(layer->Opacity() * 100.0 / 255.0)));
     if (doc->AniPanel) doc->AniPanel->SpinEdit6.SetValue(s + 1);
   }
   if (MoveZone) {
@@ -478,6 +531,195 @@ void TLayersForm::LineWidthButtonClick() {
   if (!doc) return;
   doc->SetTabIndex(tabInternet);
   doc->UpdateToolState();
+}
+
+// ---------------------------------------------------------------- the Image panel's commands
+
+void TLayersForm::ShowIntensity(int32_t percent) {
+  const QSignalBlocker quiet(spSkinTrackEdit1);
+  spSkinTrackEdit1->setValue(percent);
+}
+
+void TLayersForm::RowsAfterReorder(TChildForm& doc) {
+  RenumberLayers(doc);
+  RefreshLayerList();
+  const int32_t active = doc.Image322->Layers()->IndexOf(doc.ActiveLayer);
+  if (active >= 0) spSkinListBox1->setCurrentRow(active);
+  doc.ImgView321->Invalidate();
+}
+
+void TLayersForm::SpeedButton3Click() {
+  TChildForm* doc = Document();
+  if (!doc) return;
+  if (doc->IsAnimation == 1 && doc->AniPanel) {
+    doc->AniPanel->SpeedButton21Click();
+    return;
+  }
+  AddLayer("");
+}
+
+void TLayersForm::SpeedButton4Click() {
+  TChildForm* doc = Document();
+  if (!doc || !doc->ActiveLayer) return;
+  const std::string text = "Are you sure that you wish to Delete " + LayerDisplayName(doc->ActiveLayer->Name) + "?";
+  if (doc->IsAnimation == 1) {
+    if (!AskYesNo("Delete Frame", text)) return;
+    // The spinner follows only a frame that went: the last frame is never deleted.
+    if (DeleteCurrentLayer() && doc->AniPanel) {
+      TSpinValue& spin = doc->AniPanel->SpinEdit6;
+      spin.Max = std::max(1, spin.Max - 1);
+      spin.SetValue(spin.Value - 1);
+    }
+    return;
+  }
+  if (doc->ActiveLayer == doc->ImageLayer(0)) {
+    ShowAlert("Warning", "Sorry, Brightmere can not delete the Background Layer");
+    return;
+  }
+  if (AskYesNo("Delete Layer", text)) DeleteCurrentLayer();
+}
+
+void TLayersForm::spSkinSpeedButton4Click() {
+  TChildForm* doc = Document();
+  if (!doc) return;
+  if (doc->IsAnimation != 1) {
+    FlattenLayers(true);
+    return;
+  }
+  const TBitmap32* view = doc->ImgView321->Bitmap();
+  Host_->MergeAnimations(*doc, view->Width(), view->Height());
+}
+
+void TLayersForm::SpeedButton6Click() {
+  TChildForm* doc = Document();
+  if (!doc) return;
+  // Selected objects first (view layers 0 and 1 are the two overlays), bottom first so that they
+  // keep their order among themselves.
+  TLayerCollection* view = doc->ImgView321->Layers();
+  std::vector<TBitmapLayer*> chosen;
+  for (int32_t i = 2; i < view->Count(); ++i)
+    if (auto* layer = dynamic_cast<TBitmapLayer*>(view->Items(i)); layer && layer->Selected()) chosen.push_back(layer);
+  for (TBitmapLayer* layer : chosen) layer->BringToFront();
+  if (!chosen.empty()) {
+    doc->ImgView321->Invalidate();
+    return;
+  }
+  if (doc->ImageLayerCount() < 2 || !doc->ActiveLayer) return;
+  if (doc->ActiveLayer == doc->ImageLayer(0) && doc->IsAnimation != 1) return;
+  BringActiveLayerToFront(*doc);
+  RowsAfterReorder(*doc);
+}
+
+void TLayersForm::spSkinSpeedButton2Click() {
+  TChildForm* doc = Document();
+  if (!doc) return;
+  // A shape still pending on the Image tab goes to the lowest place above the two overlays.
+  TLayerCollection* view = doc->ImgView321->Layers();
+  std::vector<TBitmapLayer*> chosen;
+  for (int32_t i = 2; i < view->Count(); ++i)
+    if (auto* layer = dynamic_cast<TBitmapLayer*>(view->Items(i)); layer && layer->Selected() && layer->OwnTab == 0)
+      chosen.push_back(layer);
+  for (TBitmapLayer* layer : chosen) {
+    layer->SendToBack();
+    view->Items(2)->SendToBack();
+    view->Items(2)->SendToBack();
+  }
+  if (!chosen.empty()) {
+    doc->ImgView321->Invalidate();
+    return;
+  }
+  if (doc->ImageLayerCount() < 2 || !doc->ActiveLayer) return;
+  TBitmapLayer* background = doc->ImageLayer(0);
+  if (doc->ActiveLayer == background && doc->IsAnimation != 1) return;
+  doc->ActiveLayer->SendToBack();
+  // Outside frames mode the background goes under it again: the layer ends just above it.
+  if (doc->IsAnimation != 1) background->SendToBack();
+  RowsAfterReorder(*doc);
+}
+
+void TLayersForm::spSkinTrackEdit1Change() {
+  TChildForm* doc = Document();
+  if (!doc || !doc->ActiveLayer) return;
+  doc->ActiveLayer->SetOpacity(spSkinTrackEdit1->value() * 255 / 100);
+  doc->ImgView321->Invalidate();
+}
+
+void TLayersForm::spSkinListBox1ListBoxDblClick() {
+  // A double-click that began on an eye or the arrows is no rename.
+  if (VisibilityToggled || MoveZone) return;
+  TChildForm* doc = Document();
+  const int32_t row = spSkinListBox1->currentRow();
+  if (!doc || row < 0 || row >= doc->ImageLayerCount()) return;
+  const std::string text = RowText(row);
+  TSearchform form(this);
+  form.setWindowTitle("Layers");
+  form.Edit1->setText(QString::fromStdString(LayerDisplayName(text)));
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form.Edit2, form.ComboBox1, form.BrowseButton, form.Label2, form.HelpButton})
+    w->hide();
+  form.BitBtn1->setText("Ok");
+  form.Label1->setText("Layer Name:");
+  form.Edit1->setFocus();
+  const int32_t shift = form.HelpButton->width() / 2;
+  form.BitBtn1->move(form.BitBtn1->x() + shift, form.BitBtn1->y());
+  form.BitBtn2->move(form.BitBtn2->x() + shift, form.BitBtn2->y());
+  const int answer = RunModal ? RunModal(form) : form.ShowModal();
+  if (answer != 1) return;
+  // The flags and the number stay; only the name after the first "|" changes.
+  const size_t bar = text.find('|');
+  const std::string kept = bar == std::string::npos ? std::string() : text.substr(0, bar + 1);
+  TBitmapLayer* layer = doc->ImageLayer(row);
+  layer->SetName(kept + form.Edit1->text().toStdString());
+  SetRowText(row, layer->Name);
+  spSkinListBox1->viewport()->update();
+}
+
+void TLayersForm::Place1Click() { AddLayer(""); }
+
+void TLayersForm::Replicate1Click() { DeleteCurrentLayer(); }
+
+void TLayersForm::Crop2Click() {
+  if (Document()) Host_->MoveSelectedLayer();
+}
+
+void TLayersForm::MakeRegionaBrush1Click() {
+  if (Document()) Host_->CopySelectedLayer();
+}
+
+void TLayersForm::ShowAllLayers1Click() {
+  TChildForm* doc = Document();
+  if (!doc) return;
+  for (int32_t i = 0; i < doc->ImageLayerCount(); ++i) {
+    TBitmapLayer* layer = doc->ImageLayer(i);
+    std::string text = layer->Name;
+    if (text.size() >= 2) {
+      text[1] = '+';
+      if (layer != doc->ActiveLayer) text[0] = '-';
+      layer->SetName(text);
+      SetRowText(i, layer->Name);
+    }
+    layer->SetSelected(true);
+  }
+  spSkinListBox1->viewport()->update();
+  doc->ImgView321->Invalidate();
+}
+
+void TLayersForm::HideAllLayers1Click() {
+  TChildForm* doc = Document();
+  if (!doc) return;
+  for (int32_t i = 0; i < doc->ImageLayerCount(); ++i) {
+    TBitmapLayer* layer = doc->ImageLayer(i);
+    if (layer == doc->ActiveLayer) continue;
+    std::string text = layer->Name;
+    if (text.size() >= 2) {
+      text[0] = text[1] = '-';
+      layer->SetName(text);
+      SetRowText(i, layer->Name);
+    }
+    layer->SetSelected(false);
+  }
+  spSkinListBox1->viewport()->update();
+  doc->ImgView321->Invalidate();
 }
 
 }  // namespace brm

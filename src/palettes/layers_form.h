@@ -17,9 +17,13 @@
 
 #include "raster/bitmap32.h"
 
+class QAction;
+class QDialog;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSpinBox;
+class QToolButton;
 
 namespace brm {
 
@@ -39,6 +43,18 @@ class TLayersHost {
   virtual void ActiveLayerChosen(TChildForm& document) { (void)document; }
   // The palette's height, kept in the settings.
   virtual void StoreLayersHeight(int32_t height) { (void)height; }
+  // The main window's Move Selected Layer and Copy Selected Layer (the pop-up menu's "Move
+  // Layer" and "Copy Layer").
+  virtual void MoveSelectedLayer() {}
+  virtual void CopySelectedLayer() {}
+  // Merge all in frames mode: the merge-animations dialog, made for the animation of that size,
+  // shown modally and freed. False when the main window offers no such dialog.
+  virtual bool MergeAnimations(TChildForm& document, int32_t width, int32_t height) {
+    (void)document;
+    (void)width;
+    (void)height;
+    return false;
+  }
 };
 
 // The owner-drawn list of rows: its painting and mouse go to the palette.
@@ -51,6 +67,7 @@ class TLayerListBox : public QListWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   TLayersForm* Form_;
@@ -71,7 +88,9 @@ class TLayersForm : public QWidget {
   // A new top layer named as given (the part after a first "|"; empty: the default name),
   // made active; every earlier row turns to "--". Returns the layer.
   TBitmapLayer* AddLayer(const std::string& name = "");
-  void DeleteCurrentLayer();
+  // Deletes the active layer (never the background outside frames mode, never the last one);
+  // false when nothing was deleted.
+  bool DeleteCurrentLayer();
   // Frees the document's layers and empties the rows (the document window is going).
   void ClearLayers(TChildForm* document);
   // The rows again from the layers' stored names; the active layer's row gets "++".
@@ -89,6 +108,25 @@ class TLayersForm : public QWidget {
   void spSkinSpeedButton8Click();  // " Objects"
   void spSkinSpeedButton6Click();  // "  Mask"
   void LineWidthButtonClick();     // " Internet"
+
+  // ---- the Image panel's commands ----
+  void SpeedButton3Click();              // "Add new layer" (a new frame in frames mode)
+  void SpeedButton4Click();              // "Delete selected layer", with its questions
+  void spSkinSpeedButton4Click();        // "Merge all layers with the background layer"
+  void SpeedButton6Click();              // "Bring to front": selected objects first, else the layer
+  void spSkinSpeedButton2Click();        // "Send to back": pending shapes first, else the layer
+  void spSkinTrackEdit1Change();         // "Layer Intensity": the active layer's opacity
+  void spSkinListBox1ListBoxDblClick();  // renames the selected row's layer
+  // The list's pop-up menu.
+  void Place1Click();             // "Add New Layer"
+  void Replicate1Click();         // "Delete Layer", without a question
+  void Crop2Click();              // "Move Layer"
+  void MakeRegionaBrush1Click();  // "Copy Layer"
+  void ShowAllLayers1Click();     // "Show All Layers"
+  void HideAllLayers1Click();     // "Hide All Layers"
+  // Shows the name box and the other modal dialogs of the palette: 1 OK, 2 Cancel. Tests answer
+  // it instead; empty: the dialog's own ShowModal.
+  std::function<int(QDialog&)> RunModal;
 
   // The panel of an edit mode shows (0 Image, 1 Objects, 2 Mask, 3 Merge, 4 Internet).
   void ShowEditModePanel(int32_t tab);
@@ -117,7 +155,20 @@ class TLayersForm : public QWidget {
   QWidget* spSkinExPanel9;  // Internet
   QWidget* WebPanel;
   TLayerListBox* spSkinListBox1;
-  QSpinBox* spSkinTrackEdit1;  // "Layer Intensity", 0 to 100
+  QSpinBox* spSkinTrackEdit1;       // "Layer Intensity", 0 to 100
+  QToolButton* spSkinSpeedButton2;  // "Send to back"
+  QToolButton* spSkinSpeedButton1;  // "Bring to front"
+  QToolButton* spSkinSpeedButton4;  // "Merge all layers with the background layer"
+  QToolButton* SpeedButton3;        // "Add new layer"
+  QToolButton* SpeedButton4;        // "Delete selected layer"
+  QMenu* PopupMenu2;                // the list's pop-up menu
+  QAction* Place1;
+  QAction* Replicate1;
+  QAction* Crop2;
+  QAction* MakeRegionaBrush1;
+  QAction* N1;
+  QAction* ShowAllLayers1;
+  QAction* HideAllLayers1;
   // The mask kept by the Mask panel's Keep and put back by Restore.
   TBitmap32 Maskholder;
 
@@ -136,6 +187,10 @@ class TLayersForm : public QWidget {
   std::string RowText(int32_t row) const;
   void ShowFrameLabel(TChildForm& doc, int32_t number);
   void TakeBrushImage(TChildForm& doc);
+  // The rows again from the stored names after a change of order, the active layer's selected.
+  void RowsAfterReorder(TChildForm& doc);
+  // Sets the intensity edit without running its change handler.
+  void ShowIntensity(int32_t percent);
 
   TLayersHost* Host_;
   bool RolledUp_ = false;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <memory>
 #include <string>
@@ -69,6 +71,23 @@ struct LayeredDocuments : ::testing::Test {
     if (!box || !doc || !doc->StampOverlay) return nullptr;
     box->PressTool(tiStamp);
     return doc;
+  }
+
+  // A left button's press and release on the layer list at x, `dy` pixels into `row`, then
+  // optionally a double-click there, as the mouse gives them.
+  static void PressRow(TLayerListBox& list, int32_t row, int32_t x, int32_t dy, bool doubleClick = false) {
+    const QRect r = list.visualItemRect(list.item(row));
+    ASSERT_TRUE(r.isValid()) << "row " << row << " is not laid out";
+    const QPointF at(x, r.top() + dy);
+    const QPointF global = list.viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &release);
+    if (!doubleClick) return;
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &twice);
+    QApplication::sendEvent(list.viewport(), &release);
   }
 
   static TColor32 Pixel(int32_t layer, int32_t x, int32_t y) {

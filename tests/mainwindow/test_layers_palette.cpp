@@ -34,14 +34,7 @@ std::vector<std::string> LayerStoredNames(const TChildForm& doc) {
 
 // A left click on the list at x, `dy` pixels into row `row`, as the mouse gives it.
 void ClickRow(TLayerListBox& list, int32_t row, int32_t x, int32_t dy) {
-  const QRect r = list.visualItemRect(list.item(row));
-  ASSERT_TRUE(r.isValid()) << "row " << row << " is not laid out";
-  const QPointF at(x, r.top() + dy);
-  const QPointF global = list.viewport()->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &release);
+  test::LayeredDocuments::PressRow(list, row, x, dy);
 }
 
 TEST_F(LayersPalette, OneLayerRowAndNothingToDelete) {
