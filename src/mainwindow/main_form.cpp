@@ -122,8 +122,10 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
 }
 
 TMainForm::~TMainForm() {
-  // Document windows reach the main window through its host: they go first.
+  // Document windows reach the main window through its host: they go first, those closed but
+  // still waiting for their deferred deletion (no longer in the area's list) included.
   for (QMdiSubWindow* w : MDIClient->subWindowList()) delete w;
+  for (TChildForm* w : MDIClient->findChildren<TChildForm*>()) delete w;
   FormDestroy();
   if (MainForm == this) MainForm = nullptr;
   if (&MainServices() == static_cast<TMainServices*>(this)) SetMainServices(nullptr);
