@@ -72,7 +72,7 @@ void CatalogueApply(const TEffectPage& page, TEffectImages& im, const TEffectVal
   }
   im.Work.Assign(&im.Effect);
   page.Apply(im, im.Effect, v, context);
-  effect_pages::MakeOpaque(im.Result);
+  im.Result.ResetAlpha();
 }
 
 // The preview as the dialog draws it.

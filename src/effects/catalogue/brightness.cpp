@@ -1,5 +1,6 @@
 // "Brightness": adds the amount to every colour channel, or to red, green or blue alone.
 #include "effects/catalogue/catalogue.h"
+#include "effects/catalogue/page_helpers.h"
 #include "raster/effects.h"
 
 namespace brm {
@@ -15,19 +16,12 @@ void BrightenPicture(TBitmap32& dst, const TBitmap32& src, const TEffectValues& 
 TEffectPage MakeBrightnessPage() {
   TEffectPage page;
   page.Caption = "Brightness";
-  TEffectControl bar;
-  bar.Kind = TEffectControlKind::TrackBar;
-  bar.Name = "brightbar";
-  bar.Caption = "Brightness:";
-  bar.Min = -255;
-  bar.Max = 255;
-  bar.Default = 10;
-  TEffectControl channels;
-  channels.Kind = TEffectControlKind::RadioGroup;
-  channels.Name = "RadioGroup5";
-  channels.Items = {"Brighten/Darken All color channels", "Brighten/Darken only Red color channel",
-                    "Brighten/Darken only Green color channel", "Brighten/Darken only Blue color channel"};
-  page.Controls = {bar, channels};
+  page.Controls = {
+      effect_pages::Bar("brightbar", "Brightness:", -255, 255, 10),
+      effect_pages::Radios("RadioGroup5", "",
+                           {"Brighten/Darken All color channels", "Brighten/Darken only Red color channel",
+                            "Brighten/Darken only Green color channel", "Brighten/Darken only Blue color channel"}),
+  };
   page.Apply = [](TEffectImages& images, TBitmap32& target, const TEffectValues& values, const TEffectContext&) {
     BrightenPicture(target, images.Work, values);
   };

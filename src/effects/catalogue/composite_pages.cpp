@@ -55,7 +55,7 @@ void EnhanceApply(TEffectImages& images, TBitmap32& target, const TEffectValues&
   const int32_t style = v.Int("ComboBox11");
   if (v.Int("CheckBox5")) Convolve(target, images.Work, kPhotoSharpenKernel, 4, 0);
   effect_pages::CopyPicture(images.Result, target);
-  effect_pages::MakeOpaque(images.Result);
+  images.Result.ResetAlpha();
   if (style == 2) {
     EqualizePicture(images.Result.Bits(), effect_pages::PixelCount(images.Result));
   } else if (style == 3 || style == 4) {
@@ -336,7 +336,7 @@ TEffectPage LineEngravePage() {
                    effect_pages::Bar("Linesizebar", "Density", -10, 10, 1)};
   page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
     effect_pages::CopyPicture(images.Result, images.Effect);
-    effect_pages::MakeOpaque(images.Result);
+    images.Result.ResetAlpha();
     RunLineEngrave(images.Result, v);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
@@ -361,14 +361,14 @@ TEffectPage PerspectivePage() {
     // The alpha pass goes on from the current alpha picture.
     if (!images.Alpha.Empty() && PerspectiveDraws(TurnedHeight(images.Alpha, angle), v)) {
       effect_pages::CopyPicture(images.Result, images.Alpha);
-      effect_pages::MakeOpaque(images.Result);
+      images.Result.ResetAlpha();
       PerspectivePass(images, v, false);
       effect_pages::CopyPicture(images.Alpha, images.Effect);
     }
     // The picture pass starts again from the page base.
     effect_pages::CopyPicture(images.Effect, images.PageBase);
     effect_pages::CopyPicture(images.Result, images.PageBase);
-    effect_pages::MakeOpaque(images.Result);
+    images.Result.ResetAlpha();
     PerspectivePass(images, v, false);
   };
   page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {

@@ -6,17 +6,26 @@
 
 namespace brm::effect_pages {
 
-TEffectControl Bar(const std::string& name, const std::string& caption, int32_t min, int32_t max, int32_t def,
-                   const std::string& echo, bool redraws) {
+namespace {
+
+TEffectControl Named(TEffectControlKind kind, const std::string& name, const std::string& caption, bool redraws) {
   TEffectControl c;
-  c.Kind = TEffectControlKind::TrackBar;
+  c.Kind = kind;
   c.Name = name;
   c.Caption = caption;
+  c.Redraws = redraws;
+  return c;
+}
+
+}  // namespace
+
+TEffectControl Bar(const std::string& name, const std::string& caption, int32_t min, int32_t max, int32_t def,
+                   const std::string& echo, bool redraws) {
+  TEffectControl c = Named(TEffectControlKind::TrackBar, name, caption, redraws);
   c.Min = min;
   c.Max = max;
   c.Default = def;
   c.Echo = echo;
-  c.Redraws = redraws;
   return c;
 }
 
@@ -35,14 +44,10 @@ TEffectControl FreeSpin(const std::string& name, const std::string& caption, int
 
 TEffectControl Combo(const std::string& name, const std::string& caption, std::vector<std::string> items, int32_t def,
                      bool redraws) {
-  TEffectControl c;
-  c.Kind = TEffectControlKind::ComboBox;
-  c.Name = name;
-  c.Caption = caption;
+  TEffectControl c = Named(TEffectControlKind::ComboBox, name, caption, redraws);
   c.Max = int32_t(items.size()) - 1;
   c.Items = std::move(items);
   c.Default = def;
-  c.Redraws = redraws;
   return c;
 }
 
@@ -54,13 +59,9 @@ TEffectControl Radios(const std::string& name, const std::string& caption, std::
 }
 
 TEffectControl Check(const std::string& name, const std::string& caption, bool checked, bool redraws) {
-  TEffectControl c;
-  c.Kind = TEffectControlKind::CheckBox;
-  c.Name = name;
-  c.Caption = caption;
+  TEffectControl c = Named(TEffectControlKind::CheckBox, name, caption, redraws);
   c.Max = 1;
   c.Default = checked ? 1 : 0;
-  c.Redraws = redraws;
   return c;
 }
 
@@ -73,32 +74,18 @@ TEffectControl Radio(const std::string& name, const std::string& caption, const 
 
 TEffectControl Swatch(const std::string& name, const std::string& caption, int32_t color, int32_t color2,
                       bool redraws) {
-  TEffectControl c;
-  c.Kind = TEffectControlKind::Swatch;
-  c.Name = name;
-  c.Caption = caption;
+  TEffectControl c = Named(TEffectControlKind::Swatch, name, caption, redraws);
   c.Default = color;
   c.Default2 = color2;
-  c.Redraws = redraws;
   return c;
 }
 
 TEffectControl Label(const std::string& name, const std::string& caption) {
-  TEffectControl c;
-  c.Kind = TEffectControlKind::Label;
-  c.Name = name;
-  c.Caption = caption;
-  c.Redraws = false;
-  return c;
+  return Named(TEffectControlKind::Label, name, caption, false);
 }
 
 TEffectControl Button(const std::string& name, const std::string& caption) {
-  TEffectControl c;
-  c.Kind = TEffectControlKind::Button;
-  c.Name = name;
-  c.Caption = caption;
-  c.Redraws = false;
-  return c;
+  return Named(TEffectControlKind::Button, name, caption, false);
 }
 
 TEffectControl InGroup(TEffectControl control, const std::string& group) {
@@ -134,12 +121,6 @@ int32_t ScaleY(const TEffectImages& images, int32_t value) { return int32_t(floa
 
 void CopyPicture(TBitmap32& to, const TBitmap32& from) {
   if (&to != &from) to.Assign(&from);
-}
-
-void MakeOpaque(TBitmap32& picture) {
-  TColor32* p = picture.Bits();
-  const size_t count = size_t(picture.Width()) * size_t(picture.Height());
-  for (size_t i = 0; i < count; ++i) p[i] |= 0xFF000000u;
 }
 
 }  // namespace brm::effect_pages

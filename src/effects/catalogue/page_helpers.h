@@ -56,7 +56,5 @@ inline size_t PixelCount(const TBitmap32& picture) { return size_t(picture.Width
 
 // `to` becomes a copy of `from` (size and pixels).
 void CopyPicture(TBitmap32& to, const TBitmap32& from);
-// Every alpha byte 255: the result image holds 24 bits a pixel.
-void MakeOpaque(TBitmap32& picture);
 
 }  // namespace brm::effect_pages

@@ -2,6 +2,8 @@
 // and Apply has nothing to run, so the picture stays as it was; no work file is made.
 #include "effects/catalogue/plugins.h"
 
+#include "effects/catalogue/page_helpers.h"
+
 #include "effects/catalogue/catalogue.h"
 
 namespace brm {
@@ -17,12 +19,10 @@ namespace {
 TEffectPage MakePluginsPage() {
   TEffectPage page;
   page.Caption = "Plugins";
-  TEffectControl note;
-  note.Kind = TEffectControlKind::Label;
-  note.Name = "Label125";
-  note.Caption =
-      "Glintmere uses standard plug-ins written for Adobe Photoshop, JASC PaintShop Pro, Corel PhotoPaint, and many "
-      "other graphics applications";
+  const TEffectControl note =
+      effect_pages::Label("Label125",
+                          "Glintmere uses standard plug-ins written for Adobe Photoshop, JASC PaintShop Pro, Corel "
+                          "PhotoPaint, and many other graphics applications");
   TEffectControl folder;
   folder.Kind = TEffectControlKind::PluginFolder;
   folder.Name = "ListBox3";

@@ -25,8 +25,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <unordered_set>
 
+#include "codecs/image_processing.h"
 #include "document/document_saving.h"
 #include "effects/catalogue/plugins.h"
 #include "effects/frame/effect_identity.h"
@@ -49,13 +49,6 @@ namespace {
 
 constexpr int32_t kThumbWidth = 122, kThumbHeight = 89;
 constexpr int32_t kRampTop = 140;
-
-// Every pixel opaque: the result image holds 24 bits per pixel.
-void MakeOpaque(TBitmap32& b) {
-  const size_t n = size_t(b.Width()) * size_t(b.Height());
-  TColor32* p = b.Bits();
-  for (size_t i = 0; i < n; ++i) p[i] |= 0xFF000000u;
-}
 
 QImage EffectQImage(const TBitmap32& b) {
   return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4, QImage::Format_ARGB32);
@@ -913,7 +906,7 @@ void TEffectsForm::SpeedButton4Click() {
 
 // ---- opening, pages and preview ----
 
-void TEffectsForm::MakeResultOpaque() { MakeOpaque(Images.Result); }
+void TEffectsForm::MakeResultOpaque() { Images.Result.ResetAlpha(); }
 
 void TEffectsForm::MakeThumb() {
   Images.Thumb.SetSize(kThumbWidth, kThumbHeight);
@@ -921,7 +914,7 @@ void TEffectsForm::MakeThumb() {
   if (!Images.PageBase.Empty())
     StretchTransfer(&Images.Thumb, Images.Thumb.BoundsRect(), &Images.PageBase, Images.PageBase.BoundsRect(), sfLinear2,
                     dmOpaque);
-  MakeOpaque(Images.Thumb);
+  Images.Thumb.ResetAlpha();
 }
 
 void TEffectsForm::LoadSource(const TBitmap32& picture, bool keepAlpha) {
@@ -983,11 +976,10 @@ void TEffectsForm::ListBox1Click() {
 
 void TEffectsForm::Notebook1PageChanged() {
   if (PageCaption() == "Reduce Colors" && FindControl("Label36")) {
-    std::unordered_set<TColor32> colors;
-    const size_t n = size_t(Images.Result.Width()) * size_t(Images.Result.Height());
-    for (size_t i = 0; i < n; ++i) colors.insert(Images.Result.Bits()[i] & 0x00FFFFFFu);
+    const size_t colors =
+        CountPictureColors(Images.Result.Bits(), size_t(Images.Result.Width()) * size_t(Images.Result.Height()));
     TEffectPageState state;
-    state.Captions["Label36"] = "This image currently contains " + std::to_string(colors.size()) + " unique colors.";
+    state.Captions["Label36"] = "This image currently contains " + std::to_string(colors) + " unique colors.";
     ApplyState(built_[size_t(shownPage_)], state);
   }
   Images.PageBase.Assign(&Images.Result);
@@ -1090,7 +1082,7 @@ void TEffectsForm::BitBtn5Click() {
       WorkAlpha.Assign(&Images.Alpha);
       workAlphaKept_ = true;
       ApplyEffect(Images.Alpha);
-      MakeOpaque(Images.Alpha);
+      Images.Alpha.ResetAlpha();
     } else {
       WorkAlpha.Delete();
       workAlphaKept_ = false;
