@@ -329,19 +329,10 @@ TEffectPage EnhancePhotoPage() {
 TEffectPage LineEngravePage() {
   TEffectPage page;
   page.Caption = "Line Engrave";
-  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
-  page.PreviewThroughResult = true;
   page.Controls = {effect_pages::Bar("engravebar", "Detail", 0, 255, 120),
                    effect_pages::Bar("Linesizebar", "Density", -10, 10, 1)};
-  page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
-    effect_pages::CopyPicture(images.Result, images.Effect);
-    images.Result.ResetAlpha();
-    RunLineEngrave(images.Result, v);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    RunLineEngrave(images.Result, v);
-  };
+  effect_pages::SetResultRoutines(page, RunLineEngrave);
   return page;
 }
 

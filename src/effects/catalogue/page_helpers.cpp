@@ -108,6 +108,22 @@ void SetPageRoutines(TEffectPage& page, TPageRoutine routine) {
   };
 }
 
+void SetResultRoutines(TEffectPage& page, TResultRoutine routine) {
+  page.ResultIn = TEffectResultPlace::Result;
+  page.PreviewThroughResult = true;
+  const bool fresh = page.ApplyKind == TEffectApplyKind::Fresh;
+  page.Apply = [routine, fresh](TEffectImages& images, TBitmap32&, const TEffectValues& values, const TEffectContext&) {
+    if (fresh) {
+      CopyPicture(images.Result, images.Effect);
+      images.Result.ResetAlpha();
+    }
+    routine(images.Result, values);
+  };
+  page.Preview = [routine](TEffectImages& images, const TEffectValues& values, const TEffectContext&) {
+    routine(images.Result, values);
+  };
+}
+
 TColor32 SwatchColor(const TEffectValues& values, const std::string& name) {
   return Color32(TColor(values.Int(name))) | 0xFF000000u;
 }

@@ -43,6 +43,12 @@ TEffectControl Hidden(TEffectControl control);
 using TPageRoutine = std::function<void(TBitmap32& dst, TBitmap32& work, const TEffectValues& values)>;
 void SetPageRoutines(TEffectPage& page, TPageRoutine routine);
 
+// The routines of a page whose operation works on the result image itself and is previewed through
+// it. A Fresh page's Apply starts from the effect image (made opaque) each time; otherwise the
+// operation goes on from the result as it is.
+using TResultRoutine = std::function<void(TBitmap32& result, const TEffectValues& values)>;
+void SetResultRoutines(TEffectPage& page, TResultRoutine routine);
+
 // A swatch's colour as an opaque engine colour.
 TColor32 SwatchColor(const TEffectValues& values, const std::string& name);
 TColor32 SwatchColor2(const TEffectValues& values, const std::string& name);

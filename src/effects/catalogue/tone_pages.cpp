@@ -41,15 +41,10 @@ TEffectPage AddNoisePage() {
 TEffectPage AutoContrastPage() {
   TEffectPage page;
   page.Caption = "Auto Contrast";
-  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::OnResult;
-  page.PreviewThroughResult = true;
-  page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
-    AutoContrastPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), kAutoContrastLevel);
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
-    AutoContrastPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), kAutoContrastLevel);
-  };
+  effect_pages::SetResultRoutines(page, [](TBitmap32& result, const TEffectValues&) {
+    AutoContrastPicture(result.Bits(), effect_pages::PixelCount(result), kAutoContrastLevel);
+  });
   return page;
 }
 
@@ -132,16 +127,10 @@ TEffectPage GammaCorrectionPage() {
 TEffectPage HalftonePage() {
   TEffectPage page;
   page.Caption = "Halftone";
-  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
-  page.PreviewThroughResult = true;
-  page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues&, const TEffectContext&) {
-    effect_pages::CopyPicture(images.Result, images.Effect);
-    OrderedDitherBlackWhite(images.Result.Bits(), images.Result.Width(), images.Result.Height());
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues&, const TEffectContext&) {
-    OrderedDitherBlackWhite(images.Result.Bits(), images.Result.Width(), images.Result.Height());
-  };
+  effect_pages::SetResultRoutines(page, [](TBitmap32& result, const TEffectValues&) {
+    OrderedDitherBlackWhite(result.Bits(), result.Width(), result.Height());
+  });
   return page;
 }
 
@@ -213,17 +202,11 @@ TEffectPage SolarizePage() {
 TEffectPage ThresholdPage() {
   TEffectPage page;
   page.Caption = "Threshold";
-  page.ResultIn = TEffectResultPlace::Result;
   page.ApplyKind = TEffectApplyKind::Fresh;
-  page.PreviewThroughResult = true;
   page.Controls = {effect_pages::Bar("threshholdbar", "Threshold", 0, 255, 120)};
-  page.Apply = [](TEffectImages& images, TBitmap32&, const TEffectValues& v, const TEffectContext&) {
-    effect_pages::CopyPicture(images.Result, images.Effect);
-    ThresholdPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), v.Int("threshholdbar"));
-  };
-  page.Preview = [](TEffectImages& images, const TEffectValues& v, const TEffectContext&) {
-    ThresholdPicture(images.Result.Bits(), effect_pages::PixelCount(images.Result), v.Int("threshholdbar"));
-  };
+  effect_pages::SetResultRoutines(page, [](TBitmap32& result, const TEffectValues& v) {
+    ThresholdPicture(result.Bits(), effect_pages::PixelCount(result), v.Int("threshholdbar"));
+  });
   return page;
 }
 
