@@ -39,10 +39,7 @@ enum class TCommandPlace : int32_t {
   Tools,
   ToolBar,
   HiddenKeys,
-  ClearPopup,
-  // The Edit menu's "&Paste" and "Paste From..." sub-menus.
-  EditPaste,
-  EditPasteFrom
+  ClearPopup
 };
 
 // What the commands reach of the main window.
@@ -189,7 +186,7 @@ struct TCommand {
   bool (*Enabled)(const TCommandState& state);  // nullptr: always enabled
   bool (*Visible)(const TCommandState& state);  // nullptr: always shown
   bool SeparatorBefore;                         // a menu separator goes before the command
-  bool Submenu;  // the row is a sub-menu: the rows of its place (Paste) or the main window (Reopen) fill it
+  bool Submenu;  // the row is a sub-menu: the rows naming it as Parent (Paste) or the main window (Reopen) fill it
   const char* Parent = nullptr;  // the Name of the sub-menu row it sits in; nullptr: the place's menu
   bool Checkable = false;        // a check item (the host keeps its check mark)
 };

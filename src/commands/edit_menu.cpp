@@ -692,8 +692,6 @@ void ApplyClipboardMask(TBitmapLayer& layer, const std::string& text) {
 
 std::vector<TCommand> EditMenuCommands() {
   const auto menu = TCommandPlace::Edit;
-  const auto paste = TCommandPlace::EditPaste;
-  const auto from = TCommandPlace::EditPasteFrom;
   const auto keys = TCommandPlace::HiddenKeys;
   return {
       {"Undo2", menu, "&Undo", "Ctrl+Z", nullptr, ToolButton5Click, UndoAllowed, nullptr, false, false},
@@ -706,19 +704,22 @@ std::vector<TCommand> EditMenuCommands() {
       {"Cut1", menu, "Cut", "Ctrl+X", nullptr, Cut1Click, CutCopyAllowed, nullptr, false, false},
       {"Copy1", menu, "&Copy", "Ctrl+C", nullptr, Copy1Click, CutCopyAllowed, nullptr, false, false},
       {"Paste1", menu, "&Paste", nullptr, nullptr, nullptr, PasteMenuAllowed, nullptr, false, true},
-      {"PasteasnewImage1", paste, "Paste as new Image", "Ctrl+I", nullptr,
-       [](TCommandHost& h) { h.PasteasnewImage1Click(); }, AnyBitmap, nullptr, false, false},
-      {"Pasteasnewselection1", paste, "Paste as new Selection (Standard)", "Ctrl+V", nullptr,
-       [](TCommandHost& h) { PasteAsNewSelection(h, false); }, PasteIntoDocumentAllowed, nullptr, false, false},
-      {"Pastetrans", paste, "Paste as new Selection (Transparent)", "Ctrl+T", nullptr,
-       [](TCommandHost& h) { PasteAsNewSelection(h, true); }, PasteIntoDocumentAllowed, nullptr, false, false},
+      {"PasteasnewImage1", menu, "Paste as new Image", "Ctrl+I", nullptr,
+       [](TCommandHost& h) { h.PasteasnewImage1Click(); }, AnyBitmap, nullptr, false, false, "Paste1"},
+      {"Pasteasnewselection1", menu, "Paste as new Selection (Standard)", "Ctrl+V", nullptr,
+       [](TCommandHost& h) { PasteAsNewSelection(h, false); }, PasteIntoDocumentAllowed, nullptr, false, false,
+       "Paste1"},
+      {"Pastetrans", menu, "Paste as new Selection (Transparent)", "Ctrl+T", nullptr,
+       [](TCommandHost& h) { PasteAsNewSelection(h, true); }, PasteIntoDocumentAllowed, nullptr, false, false,
+       "Paste1"},
       // Hidden and without a command.
-      {"PasteasnewObject1", paste, "Paste as new Object", nullptr, nullptr, nullptr, Never, Never, false, false},
+      {"PasteasnewObject1", menu, "Paste as new Object", nullptr, nullptr, nullptr, Never, Never, false, false,
+       "Paste1"},
       {"PasteFrom1", menu, "Paste From...", nullptr, nullptr, nullptr, PasteFromAllowed, nullptr, false, true},
-      {"Normal", from, "Image - Standard", nullptr, nullptr, [](TCommandHost& h) { h.NormalClick(); }, nullptr, nullptr,
-       false, false},
-      {"Transparent1", from, "Image - Transparent", nullptr, nullptr, [](TCommandHost& h) { h.Transparent1Click(); },
-       nullptr, nullptr, false, false},
+      {"Normal", menu, "Image - Standard", nullptr, nullptr, [](TCommandHost& h) { h.NormalClick(); }, nullptr, nullptr,
+       false, false, "PasteFrom1"},
+      {"Transparent1", menu, "Image - Transparent", nullptr, nullptr, [](TCommandHost& h) { h.Transparent1Click(); },
+       nullptr, nullptr, false, false, "PasteFrom1"},
       {"Delete1", menu, "Delete", "Del", nullptr, Delete1Click, nullptr, nullptr, false, false},
       {"SelectAllwithCopy1", menu, "Select All with Copy", "Ctrl+Alt+A", nullptr, SelectAllwithCopy1Click, ImageOrMask,
        nullptr, false, false},

@@ -255,8 +255,6 @@ QMenu* TMainForm::CommandMenu(TCommandPlace place) const {
     case TCommandPlace::ClearPopup: return PopupMenu1;
     case TCommandPlace::Tools: return Tools1;
     case TCommandPlace::Help: return Help1;
-    case TCommandPlace::EditPaste: return Paste1;
-    case TCommandPlace::EditPasteFrom: return PasteFrom1;
     default: return nullptr;
   }
 }
@@ -282,8 +280,6 @@ void TMainForm::BuildCommands() {
         auto* sub = new QMenu(c.Caption, this);
         menu->addMenu(sub);
         if (std::string(c.Name) == "Reopen1") Reopen1 = sub;
-        if (std::string(c.Name) == "Paste1") Paste1 = sub;
-        if (std::string(c.Name) == "PasteFrom1") PasteFrom1 = sub;
         submenus[c.Name] = sub;
         action = sub->menuAction();
       } else {

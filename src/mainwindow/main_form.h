@@ -309,8 +309,6 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QAction* WebEffects1 = nullptr;  // "Web Effects"
   QMenu* PopupMenu1 = nullptr;     // the "Clear" button's pop-up menu: the "Clear Using" items
   // ---- the Edit menu: undo and redo, the menu's states, Paste From, moving and sizing ----
-  QMenu* Paste1 = nullptr;      // Edit > "&Paste"
-  QMenu* PasteFrom1 = nullptr;  // Edit > "Paste From..."
   QAction* UndoALl1 = nullptr;  // Edit > "Undo All"
   // The Edit menu opens (after MenuBarMainMenuItemClick): its items' states from the clipboard,
   // the active document's edit mode, the pointer tool and the Undo and Redo buttons. Every Edit

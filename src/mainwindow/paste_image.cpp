@@ -220,8 +220,7 @@ void TMainForm::Edit1Click() {
   const std::vector<TCommand>& table = CommandTable();
   for (size_t i = 0; i < table.size() && i < commandActions_.size(); ++i) {
     const TCommand& c = table[i];
-    const bool edit = c.Place == TCommandPlace::Edit || c.Place == TCommandPlace::EditPaste ||
-                      c.Place == TCommandPlace::EditPasteFrom ||
+    const bool edit = c.Place == TCommandPlace::Edit ||
                       (c.Place == TCommandPlace::HiddenKeys && std::string(c.Name).find("Hide") != std::string::npos);
     if (!edit || !commandActions_[i] || !c.Enabled) continue;
     commandActions_[i]->setEnabled(c.Enabled(state));
