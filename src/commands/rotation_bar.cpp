@@ -29,19 +29,6 @@ void TurnFromSource(TBitmapLayer& layer, double angle) {
 
 bool IsPicture(const TBitmapLayer& layer) { return layer.ObjectKind == 0 || layer.ObjectKind == 15; }
 
-// The selected object layers of the view, from index 1 upwards.
-template <class F>
-void ForSelectedObjects(TEditTarget& doc, F&& f) {
-  TLayerCollection* layers = doc.ViewLayers();
-  if (!layers) return;
-  for (int32_t i = 1; i < layers->Count(); ++i) {
-    auto* layer = dynamic_cast<TBitmapLayer*>(layers->Items(i));
-    if (layer && layer != doc.FloatingLayer && layer->Selected() && layer != doc.StampOverlay &&
-        layer != doc.BrushOverlay)
-      f(*layer);
-  }
-}
-
 }  // namespace
 
 bool TurnStamp(TEditTarget& doc, double angle) {
@@ -59,14 +46,15 @@ void TrackBar4Change(TEditTarget& doc, int32_t position) {
   const bool outlineShown = doc.RubberBand && doc.Host() && doc.Host()->OptionBar().Get(osCutPanel).Visible;
   if (doc.TabIndex() == tabObjects || !outlineShown) {
     bool turnedOutline = false;
-    ForSelectedObjects(doc, [&](TBitmapLayer& layer) {
+    for (TBitmapLayer* selected : doc.SelectedObjects()) {
+      TBitmapLayer& layer = *selected;
       if (!IsPicture(layer)) {
         turnedOutline = turnedOutline || layer.ObjectKind == 12;
         ScaleRotateSelectedObjects(doc, layer.Scale, p);
       } else if (layer.BaseBitmap) {
         TurnFromSource(layer, p);
       }
-    });
+    }
     if (doc.TabIndex() != tabObjects && !turnedOutline && !TurnStamp(doc, p) && doc.FloatingLayer)
       TurnFromSource(*doc.FloatingLayer, p);
     doc.RepaintView();

@@ -32,21 +32,6 @@ const char* const kCircleAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq
 
 bool IsTextObject(const TBitmapLayer& layer) { return layer.ObjectKind == 15 || layer.ObjectKind == 16; }
 
-// The selected object layers of the edit view, from index 1 up (the floating text and the
-// overlays are no objects).
-std::vector<TBitmapLayer*> SelectedObjects(TEditTarget& doc) {
-  std::vector<TBitmapLayer*> found;
-  TLayerCollection* layers = doc.ViewLayers();
-  if (!layers) return found;
-  for (int32_t i = 1; i < layers->Count(); ++i) {
-    auto* layer = dynamic_cast<TBitmapLayer*>(layers->Items(i));
-    if (layer && layer->Selected() && layer != doc.FloatingLayer && layer != doc.StampOverlay &&
-        layer != doc.BrushOverlay)
-      found.push_back(layer);
-  }
-  return found;
-}
-
 TBitmapLayer* FloatingText(TEditTarget& doc) { return doc.TextLayerPending ? doc.FloatingLayer : nullptr; }
 
 int32_t TextVariant(const TEditTarget& doc) { return doc.Host() ? doc.ToolTag(tiText) : 0; }
@@ -236,7 +221,7 @@ void FillLabelForm(TEditTarget& doc, TLabelForm& form) {
   const int32_t variant = TextVariant(doc);
   TBitmapLayer* floating = FloatingText(doc);
   if (doc.TabIndex() == tabObjects) {
-    for (TBitmapLayer* layer : SelectedObjects(doc)) {
+    for (TBitmapLayer* layer : doc.SelectedObjects()) {
       // Only a text object has a text and a text style to show.
       if (!IsTextObject(*layer)) continue;
       doc.TypedText = layer->Text;
@@ -279,7 +264,7 @@ void ApplyLabelForm(TEditTarget& doc, const TLabelForm& form) {
   doc.TypedText = form.TypedText();
   const TColor32 left = Color32(doc.LeftColor), right = Color32(doc.RightColor);
   if (doc.TabIndex() == tabObjects || (!FloatingText(doc) && !doc.RubberBand)) {
-    for (TBitmapLayer* layer : SelectedObjects(doc)) {
+    for (TBitmapLayer* layer : doc.SelectedObjects()) {
       TakeDialogValues(form, *layer->Bitmap(), style);
       layer->Text = doc.TypedText;
       if (layer->ObjectKind == 15) {
@@ -344,7 +329,7 @@ void SpinEdit9Change(TEditTarget& doc, int32_t radius, int32_t angle) {
     RenderRoundedText(*floating, doc.TypedText, radius, angle, left, right);
     floating->Changed();
   }
-  for (TBitmapLayer* layer : SelectedObjects(doc)) {
+  for (TBitmapLayer* layer : doc.SelectedObjects()) {
     if (layer->ObjectKind != 16) continue;
     layer->RadiusPercent = radius;
     layer->TextAngle = angle;
@@ -364,7 +349,7 @@ void OvcFourWaySpinner5Click(TEditTarget& doc, TExtrudeArrow arrow) {
     case TExtrudeArrow::Left: dir = {1, -1}; break;
     case TExtrudeArrow::Right: dir = {-1, 1}; break;
   }
-  const std::vector<TBitmapLayer*> selected = SelectedObjects(doc);
+  const std::vector<TBitmapLayer*> selected = doc.SelectedObjects();
   for (TBitmapLayer* layer : selected) layer->Bitmap()->TextExtrudeDir = dir;
   const bool hollow = TextOptions(doc).ObjectHollow;
   if (doc.TabIndex() != tabObjects) {
@@ -401,7 +386,7 @@ void ApplyTextFont(TEditTarget& doc, const TCanvasFont& font) {
   if (doc.Painting) doc.Painting->Options().Font = font;
   if (TBitmap32* style = doc.DrawBitmap()) style->Font().Assign(font);
   const TPaintingOptions& o = TextOptions(doc);
-  for (TBitmapLayer* layer : SelectedObjects(doc)) {
+  for (TBitmapLayer* layer : doc.SelectedObjects()) {
     if (layer->ObjectKind == 15) {
       PrepareTextLayer(doc, *layer, layer->Text, false);
       RenderNormalText(*layer, layer->Text, layer->Color1, layer->Color2, layer->Bitmap()->Hollow);

@@ -31,4 +31,16 @@ TBitmapLayer* TEditTarget::LiveCloneMarker() {
 
 bool TEditTarget::ActiveIsBottomLayer() const { return ImageLayerCount() > 0 && ActiveLayer == ImageLayer(0); }
 
+std::vector<TBitmapLayer*> TEditTarget::SelectedObjects() const {
+  std::vector<TBitmapLayer*> found;
+  TLayerCollection* layers = ViewLayers();
+  if (!layers) return found;
+  for (int32_t i = 1; i < layers->Count(); ++i) {
+    auto* layer = dynamic_cast<TBitmapLayer*>(layers->Items(i));
+    if (layer && layer->Selected() && layer != FloatingLayer && layer != StampOverlay && layer != BrushOverlay)
+      found.push_back(layer);
+  }
+  return found;
+}
+
 }  // namespace brm

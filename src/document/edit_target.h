@@ -159,6 +159,9 @@ class TEditTarget {
   TBitmap32* PaintTarget() const;
   // The active layer is the bottom image layer.
   bool ActiveIsBottomLayer() const;
+  // The selected object layers of the edit view from index 1 up, in view order; the floating
+  // selection and the stamp and brush overlays are no objects.
+  std::vector<TBitmapLayer*> SelectedObjects() const;
   // The clone marker while it still exists: the main window's shared marker or a layer of this
   // document's view. A marker of a document that has closed is forgotten here (nullptr).
   TBitmapLayer* LiveCloneMarker();
