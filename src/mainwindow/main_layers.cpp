@@ -53,6 +53,7 @@ class TMainLayersHost : public TLayersHost {
   }
   void MoveSelectedLayer() override { Form_.RunCommand("MoveSelectedLayer1"); }
   void CopySelectedLayer() override { Form_.RunCommand("CopySelectedLayer1"); }
+  bool CanMergeAnimations() const override { return bool(Form_.MergeAnimationsDialog); }
   bool MergeAnimations(TChildForm& document, int32_t width, int32_t height) override {
     if (!Form_.MergeAnimationsDialog) return false;
     Form_.MergeAnimationsDialog(document, width, height);

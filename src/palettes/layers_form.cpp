@@ -372,6 +372,7 @@ void TLayersForm::RefreshLayerList() {
   }
   if (selected >= 0 && selected < spSkinListBox1->count()) spSkinListBox1->setCurrentRow(selected);
   spSkinTrackEdit1->setEnabled(activeRow > 0);
+  spSkinSpeedButton4->setEnabled(doc->IsAnimation != 1 || Host_->CanMergeAnimations());
   setWindowTitle(doc->IsAnimation == 1 ? "Frames" : "Layers");
   doc->ImgView321->Invalidate();
 }

@@ -47,6 +47,9 @@ class TLayersHost {
   // Layer" and "Copy Layer").
   virtual void MoveSelectedLayer() {}
   virtual void CopySelectedLayer() {}
+  // Whether the main window offers the merge-animations dialog; without it Merge all is disabled
+  // in frames mode.
+  virtual bool CanMergeAnimations() const { return false; }
   // Merge all in frames mode: the merge-animations dialog, made for the animation of that size,
   // shown modally and freed. False when the main window offers no such dialog.
   virtual bool MergeAnimations(TChildForm& document, int32_t width, int32_t height) {

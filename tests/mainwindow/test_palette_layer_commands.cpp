@@ -235,6 +235,8 @@ TEST_F(PaletteCommands, AddDeleteAndMergeAllFollowFramesMode) {
   ASSERT_NE(doc, nullptr);
   Palette().SpeedButton3->click();
   EXPECT_EQ(doc->ImageLayerCount(), 3);
+  // Without a merge-animations dialog, Merge all has nothing to do on frames.
+  EXPECT_FALSE(Palette().spSkinSpeedButton4->isEnabled());
   int32_t merges = 0;
   form->MergeAnimationsDialog = [&](TChildForm& d, int32_t w, int32_t h) {
     ++merges;
@@ -242,6 +244,8 @@ TEST_F(PaletteCommands, AddDeleteAndMergeAllFollowFramesMode) {
     EXPECT_EQ(w, 12);
     EXPECT_EQ(h, 9);
   };
+  Palette().RefreshLayerList();
+  EXPECT_TRUE(Palette().spSkinSpeedButton4->isEnabled());
   Palette().spSkinSpeedButton4->click();
   EXPECT_EQ(merges, 1);
   EXPECT_EQ(doc->ImageLayerCount(), 3);
