@@ -101,8 +101,7 @@ void FrameRange(TChildForm& doc, int32_t f, int32_t N, const TFrameEffectValues&
       MakeFrameActive(doc, f);
       doc.AniPanel->SpinEdit7.SetValue(doc.ActiveLayer ? doc.ActiveLayer->FrameDelay : v.RangeDelay);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -154,18 +153,10 @@ void ScrollText(TChildForm& doc, TBitmap32& work, int32_t f, int32_t N, const TF
     target.SetFont(v.ScrollFont);
     RenderText(target, x, y, v.ScrollText, 0, v.ScrollTextColor, v.ScrollBackColor, v.ScrollTransparent);
     switch (dir) {
-      case 0:
-        x += stepLen;
-        break;
-      case 1:
-        x -= stepLen;
-        break;
-      case 2:
-        y += stepLen;
-        break;
-      default:
-        y -= stepLen;
-        break;
+      case 0: x += stepLen; break;
+      case 1: x -= stepLen; break;
+      case 2: y += stepLen; break;
+      default: y -= stepLen; break;
     }
     notOrigin();
   });

@@ -82,8 +82,7 @@ void SineBoth(int32_t Ay, int32_t Ax, TBitmap32& bitmap, int32_t Ny, int32_t Nx)
   std::vector<TColor32> out(size_t(W) * size_t(H));
   for (int32_t y = 0; y < H; ++y)
     for (int32_t x = 0; x < W; ++x)
-      out[size_t(y) * size_t(W) + size_t(x)] =
-          bitmap.GetPixel(wrap(x + dx[size_t(y)], W), wrap(y + dy[size_t(x)], H));
+      out[size_t(y) * size_t(W) + size_t(x)] = bitmap.GetPixel(wrap(x + dx[size_t(y)], W), wrap(y + dy[size_t(x)], H));
   std::copy(out.begin(), out.end(), bitmap.Bits());
   bitmap.Changed();
 }

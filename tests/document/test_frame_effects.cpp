@@ -25,7 +25,9 @@ struct FxAnimation {
   TDocumentHostDouble host;
   std::unique_ptr<TChildForm> form;
   TBitmap32 work;
-  static uint32_t Colour(int32_t i) { return 0xFF000000u | uint32_t(10 + 40 * i) << 16 | uint32_t(200 - 30 * i) << 8 | 9u; }
+  static uint32_t Colour(int32_t i) {
+    return 0xFF000000u | uint32_t(10 + 40 * i) << 16 | uint32_t(200 - 30 * i) << 8 | 9u;
+  }
   explicit FxAnimation(int32_t frames, int32_t w = 6, int32_t h = 5) {
     host.S.PaperColor = 0xFF6A5B4Cu;
     form = std::make_unique<TChildForm>(&host);
@@ -188,7 +190,8 @@ TEST(FrameEffects, FrameRangeStopsAtTheLastFrame) {
     v.N = c.n;
     a.Run(v);
     EXPECT_EQ(a.Order(), c.order) << "action " << c.action << " from " << c.from;
-    for (size_t i = 0; i < c.delays.size(); ++i) EXPECT_EQ(a.form->ImageLayer(int32_t(i))->FrameDelay, c.delays[i]) << i;
+    for (size_t i = 0; i < c.delays.size(); ++i)
+      EXPECT_EQ(a.form->ImageLayer(int32_t(i))->FrameDelay, c.delays[i]) << i;
     EXPECT_EQ(a.form->AniPanel->SpinEdit6.Max, a.Count());
   }
   // Blank frames take the paper colour.
