@@ -1,8 +1,13 @@
 #include "document/animation_frames.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -12,6 +17,9 @@
 #include "document/layer_commands.h"
 #include "raster/bitmap_layer.h"
 #include "shared/dialogs/ask.h"
+#include "shared/dialogs/balloon.h"
+#include "shared/dialogs/dialog_parts.h"
+#include "shared/dialogs/size_dialogs.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -54,6 +62,9 @@ TAnimationStrip::TAnimationStrip(TChildForm& form, QWidget* parent) : QWidget(pa
   DelayLabel = new QLabel("10", this);
   Label12 = new QLabel("Frame 1", this);
   row->addWidget(Label19);
+  Label19->setCursor(Qt::PointingHandCursor);
+  Label19->setToolTip("Change the delay of every frame");
+  Label19->installEventFilter(this);
   row->addWidget(DelayLabel);
   row->addWidget(Label12);
   row->addStretch(1);
@@ -224,6 +235,36 @@ void TAnimationStrip::DelBtnClick() {
   SpinEdit6.Max = SpinEdit6.Max - 1;
   SpinEdit6.SetValue(SpinEdit6.Value - 1);
   SetModified();
+}
+
+bool TAnimationStrip::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label19 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    Label19Click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TAnimationStrip::Label19Click() {
+  TEnlargeForm dialog(this);
+  dialog.SpinEdit1->setValue(Form_.ActiveLayer ? Form_.ActiveLayer->FrameDelay : SpinEdit7.Value);
+  QWidget* const hidden[] = {dialog.Label5, dialog.ComboBox2, dialog.SpinEdit2, dialog.QelBitBtn3,
+                             dialog.Label2, dialog.CheckBox1, dialog.CheckBox2};
+  for (QWidget* w : hidden) w->hide();
+  // OK moves up to Cancel's place, Cancel to Help's.
+  const QPoint cancelAt = dialog.QelBitBtn2->pos(), helpAt = dialog.QelBitBtn3->pos();
+  dialog.QelBitBtn1->move(cancelAt);
+  dialog.QelBitBtn2->move(helpAt);
+  dialog.setWindowTitle("Change Delay");
+  dialog.Label1->setText(QString("   ") + "Delay:");
+  dialog.Prompt->SetCaption(
+      "Allows you to change the Delay of every frame of the animation to the same value (GIF file Only).");
+  const int result = RunModal ? RunModal(dialog) : dialog.ShowModal();
+  if (result != 1) return;
+  const int32_t delay = dialog.SpinEdit1->value();
+  for (int32_t i = 0; i < Form_.ImageLayerCount(); ++i) Form_.ImageLayer(i)->FrameDelay = delay;
+  SpinEdit7.SetValue(delay);
 }
 
 void TAnimationStrip::VcrPlayClick() {

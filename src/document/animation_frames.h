@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class QDialog;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -45,6 +46,9 @@ class TAnimationStrip : public QWidget {
   void SpeedButton21Click();
   void DupBtnClick();
   void DelBtnClick();
+  // The "Delay:" label: one delay for every frame through the size dialog relabelled
+  // "Change Delay".
+  void Label19Click();
   // A transition's picture becomes a new frame after the current one.
   void MyPicShow1AfterNewFrame(const TBitmap32& screen);
   // One tick of the playback timer: advances PlayFrame while this document is active.
@@ -82,6 +86,11 @@ class TAnimationStrip : public QWidget {
   std::function<void()> StopAudio;
   // Whether this document is the one the timer serves (the active document); default: always.
   std::function<bool()> IsActiveDocument;
+  // Runs a dialog of the strip modally and returns its result (1 OK); tests answer here.
+  std::function<int(QDialog&)> RunModal;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class TShow { First, Previous, Next, Last };

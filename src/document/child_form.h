@@ -123,6 +123,9 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void FormCloseQuery(bool& CanClose);
   // The message result: 1 for a deactivation, else 0.
   int32_t WMNCActivate(bool active);
+  // A key released (Qt key code): F5 to F10 step the shape tools' settings within their limits,
+  // F7 also shows or hides the clone crosshair. The key is not consumed.
+  void FormKeyUp(int key);
 
   // ---- view, zoom, rulers and preview ----
   void Slider1Change();
@@ -288,6 +291,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
