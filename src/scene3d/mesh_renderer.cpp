@@ -169,8 +169,7 @@ void TGMP::RotateObject(Mesh3D& mesh, float angle, float aboutX, float aboutY, f
 
 TGMP::TProjected TGMP::Project(const float* p) const {
   const double q = kFocalLength * double(p[1]) / double(p[2]);
-  return {cx_ - RoundInFrame(kFocalLength * double(p[0]) / double(p[2])), RoundInFrame(cy_ - q),
-          RoundInFrame(cy_ + q)};
+  return {cx_ - RoundInFrame(kFocalLength * double(p[0]) / double(p[2])), RoundInFrame(cy_ - q), RoundInFrame(cy_ + q)};
 }
 
 void TGMP::ResetEdges() {

@@ -23,13 +23,7 @@
 
 namespace brm {
 
-enum TRenderMode : int32_t {
-  rmWireframe = 0,
-  rmSolid = 1,
-  rmSolidShade = 2,
-  rmSolidTexture = 3,
-  rmShadedTexture = 4
-};
+enum TRenderMode : int32_t { rmWireframe = 0, rmSolid = 1, rmSolidShade = 2, rmSolidTexture = 3, rmShadedTexture = 4 };
 
 struct TVector3 {
   float X = 0, Y = 0, Z = 0;
