@@ -84,28 +84,18 @@ void TObject3dCommands::GMP1BeforeFlip(const QImage& canvas) {
   if (!target) target = doc->Object3DLayer;
   if (!target && doc->TabIndex() == tabObjects) target = LastSelected3DObject(*doc);
   if (!target || canvas.isNull()) return;
-  const QImage frame = canvas.convertToFormat(QImage::Format_RGB888);
   TBitmap32& b = *target->Bitmap();
-  b.SetSize(frame.width(), frame.height());
-  TColor32* px = b.Bits();
-  if (!px) return;
-  for (int32_t y = 0; y < frame.height(); ++y) {
-    const uchar* line = frame.constScanLine(y);
-    for (int32_t x = 0; x < frame.width(); ++x) *px++ = Color32FromRGBA(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
-  }
-  // The background becomes transparent (and object pixels that happen to have its colour).
-  const int64_t n = int64_t(b.Width()) * b.Height();
-  const TColor32 corner = b.Bits()[0];
-  for (int64_t i = 0; i < n; ++i)
-    if (b.Bits()[i] == corner) b.Bits()[i] = SetAlpha(corner, 0);
+  FrameToObjectPicture(canvas, b);
   b.Changed();
   target->Changed();
 }
 
 void TObject3dCommands::Render(TEditTarget& doc, TBitmapLayer& layer, bool turn) {
   Mesh3D& mesh = layer.Mesh;
-  const bool hollow = layer.FillAlpha == 0;
-  if (&layer == doc.Object3DLayer) {
+  // The object in construction follows the "Object is Hollow" choice, a finished one its fill alpha.
+  const bool pending = &layer == doc.Object3DLayer;
+  const bool hollow = pending && doc.Painting ? doc.Painting->Options().ObjectHollow : layer.FillAlpha == 0;
+  if (pending) {
     // The object in construction: the document's colours, lit by its light marker, textured
     // when the texture file exists. The renderer keeps its size.
     if (hollow) {

@@ -29,6 +29,23 @@ TRenderMode SolidRenderMode(bool hasLightMarker, bool textureExists) {
   return textureExists ? rmSolidTexture : rmSolid;
 }
 
+void FrameToObjectPicture(const QImage& canvas, TBitmap32& b) {
+  const QImage frame = canvas.convertToFormat(QImage::Format_RGB888);
+  b.SetSize(frame.width(), frame.height());
+  TColor32* px = b.Bits();
+  if (!px) return;
+  for (int32_t y = 0; y < frame.height(); ++y) {
+    const uchar* line = frame.constScanLine(y);
+    for (int32_t x = 0; x < frame.width(); ++x) *px++ = Color32FromRGBA(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
+  }
+  // The background becomes transparent (and object pixels that happen to have its colour).
+  const int64_t n = int64_t(b.Width()) * b.Height();
+  TColor32* bits = b.Bits();
+  const TColor32 corner = bits[0];
+  for (int64_t i = 0; i < n; ++i)
+    if (bits[i] == corner) bits[i] = SetAlpha(corner, 0);
+}
+
 TGMP::TGMP() {
   SetSize(200, 200);
   SetLightDirection({100, 0, -100}, {0, 0, 0});

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "raster/bitmap32.h"
 #include "raster/bitmap_layer_mesh.h"
 #include "raster/color32.h"
 #include "scene3d/dib16.h"
@@ -136,6 +137,10 @@ class TGMP {
   TVector3 eye_{};
   int32_t penWidth_ = 1;  // the pen of the frame's canvas, kept between renders
 };
+
+// A rendered frame into an object's picture: the same size, opaque, and every pixel equal to the
+// corner pixel transparent (colour kept).
+void FrameToObjectPicture(const QImage& canvas, TBitmap32& picture);
 
 // The render mode of a solid 3D object in construction: shaded with a light marker, textured
 // when the texture file exists.

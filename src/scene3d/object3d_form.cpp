@@ -109,16 +109,21 @@ void TScenePanel::paintEvent(QPaintEvent*) {
 }
 
 void TScenePanel::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton && event->modifiers() & Qt::ControlModifier) return;
+  if (event->button() == Qt::RightButton) rightMoved_ = false;
   form_.Panel2MouseDown();
 }
 void TScenePanel::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::RightButton) rightMoved_ = true;
   form_.Panel2MouseMove(event->buttons(), int32_t(event->position().x()), int32_t(event->position().y()));
 }
-void TScenePanel::mouseReleaseEvent(QMouseEvent*) { form_.Panel2MouseUp(); }
+void TScenePanel::mouseReleaseEvent(QMouseEvent* event) {
+  form_.Panel2MouseUp();
+  // A right click that did not drag the object opens the pop-up menu.
+  if (event->button() == Qt::RightButton && !rightMoved_) form_.PopupMenu1->popup(event->globalPosition().toPoint());
+}
 void TScenePanel::contextMenuEvent(QContextMenuEvent* event) {
-  // The pop-up menu comes with Ctrl + right button: the plain right drag moves the object.
-  if (event->modifiers() & Qt::ControlModifier) form_.PopupMenu1->popup(event->globalPos());
+  // The keyboard's menu key; the mouse's right click is handled on release.
+  if (event->reason() == QContextMenuEvent::Keyboard) form_.PopupMenu1->popup(event->globalPos());
 }
 
 // ---- the dialog ----

@@ -54,6 +54,7 @@ class TScenePanel : public QWidget {
 
  private:
   TObject3dForm& form_;
+  bool rightMoved_ = false;
 };
 
 class TObject3dForm : public QDialog {
