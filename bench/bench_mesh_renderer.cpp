@@ -2,7 +2,8 @@
 // The quad-mesh renderer: frames a second for a mesh of 101 faces (the most a mesh holds) at
 // 480 x 480 in the solid and the shaded-texture modes, beside Mesa drawing the same quads
 // flat-shaded (one colour a face, back faces culled, no depth buffer, as ours) into an off-screen
-// framebuffer in the same run, each frame finished (glFinish); and one arrow-pad step as the main
+// framebuffer in the same run, each frame finished (glFinish), timed by the clock on the wall
+// (llvmpipe draws on threads of its own); and one arrow-pad step as the main
 // window runs it (turn, clear, render, flip, the frame copied into the object's 32-bit picture
 // with its background made transparent). Run on a display (xvfb-run) with
 // LIBGL_ALWAYS_SOFTWARE=1 for llvmpipe; without OpenGL the Mesa row is skipped.
@@ -74,8 +75,8 @@ void BM_GMP(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GMP)->Arg(rmSolid)->Name("GMP_rmSolid_480")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GMP)->Arg(rmShadedTexture)->Name("GMP_rmShadedTexture_480")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GMP)->Arg(rmSolid)->Name("GMP_rmSolid_480")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GMP)->Arg(rmShadedTexture)->Name("GMP_rmShadedTexture_480")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_MesaFlatQuads(benchmark::State& state) {
   QOffscreenSurface surface;
@@ -117,7 +118,7 @@ void BM_MesaFlatQuads(benchmark::State& state) {
   fbo.release();
   context.doneCurrent();
 }
-BENCHMARK(BM_MesaFlatQuads)->Name("Mesa_flat_quads_480")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MesaFlatQuads)->Name("Mesa_flat_quads_480")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One pad step at the size of a 3D object the tool makes (its stored render size).
 void BM_PadStep(benchmark::State& state) {
@@ -135,7 +136,7 @@ void BM_PadStep(benchmark::State& state) {
     benchmark::DoNotOptimize(picture.Bits());
   }
 }
-BENCHMARK(BM_PadStep)->Arg(240)->Arg(480)->Name("PadStep")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PadStep)->Arg(240)->Arg(480)->Name("PadStep")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "shared/controls/four_way_spinner.h"
@@ -547,6 +548,10 @@ void TObject3dForm::ListBox1ListBoxClick() {
 void TObject3dForm::SpeedButton16Click() {
   if (selected_ < 0 || selected_ >= int32_t(objects_.size())) return;
   Tentity* e = objects_[size_t(selected_)].get();
+  // The glyph lists stay for the other text objects, which share them.
+  if (auto* text = dynamic_cast<T3Dtext*>(e))
+    text->KeepLists = std::any_of(objects_.begin(), objects_.end(),
+                                  [&](const auto& o) { return o.get() != e && o->Kind() == TEntityKind::Text; });
   std::erase(scene_->Entities, e);
   if (mouse_->Entity == e) mouse_->Entity = nullptr;
   delete ListBox1->takeItem(selected_);

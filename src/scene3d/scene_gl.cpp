@@ -181,7 +181,7 @@ T3Dtext::T3Dtext(TsceneGL* scene, int32_t listBase) : ListBase(listBase), scene_
 }
 
 T3Dtext::~T3Dtext() {
-  if (scene_ && scene_->MakeCurrent()) glDeleteLists(GLuint(ListBase), 256);
+  if (!KeepLists && scene_ && scene_->MakeCurrent()) glDeleteLists(GLuint(ListBase), 256);
 }
 
 void T3Dtext::SetText(const std::string& text) {

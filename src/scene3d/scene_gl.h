@@ -130,6 +130,8 @@ class T3Dtext : public Tentity {
   bool Italic = false;
   float Extrusion = 0.3f;
   int32_t ListBase = 0;
+  // Leave the glyph lists when destroyed (other text objects share them).
+  bool KeepLists = false;
   // The text, cut to 255 characters.
   void SetText(const std::string& text);
   const std::string& Text() const { return text_; }

@@ -185,6 +185,24 @@ TEST(SceneDialog, ConeApexChangesTheSelectedConeOnlyAndDeletingTheLastObjectDisa
   EXPECT_EQ(rig.form.ListBox1->item(0)->text(), "Cube");
 }
 
+int LitPixels(const QImage& picture) {
+  int lit = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) lit += picture.pixel(x, y) != qRgb(0, 0, 0);
+  return lit;
+}
+
+TEST(SceneDialog, DeletingOneOfTwoTextsKeepsTheSharedGlyphsOfTheOther) {
+  TSceneRig rig(true);
+  const int one = LitPixels(rig.form.Picture());
+  EXPECT_GT(one, 100);
+  rig.form.SpeedButton11Click();
+  ASSERT_EQ(rig.form.Objects().size(), 2u);
+  rig.form.SpeedButton16Click();  // the second text, selected
+  ASSERT_EQ(rig.form.Objects().size(), 1u);
+  EXPECT_EQ(LitPixels(rig.form.Picture()), one);
+}
+
 TEST(SceneDialog, DuplicateCopiesPlaceAndScaleButTakesTheDepthBar) {
   TSceneRig rig(false);
   Tentity& sphere = *rig.form.Objects()[0];
