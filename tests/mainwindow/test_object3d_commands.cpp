@@ -2,10 +2,12 @@
 // "Object is Solid" / "Object is Hollow" and the arrow pads held down.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <cmath>
 
+#include "common/test_util.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_painting.h"
@@ -205,6 +207,35 @@ TEST_F(Object3dCommandsTest, AHeldPadTurnsStepByStepUntilReleasedAndTheRightButt
   EXPECT_TRUE(form->Rotating3D());  // until the mouse comes up
   SendPadMouse(form->MVStar3, QEvent::MouseButtonRelease, Qt::LeftButton);
   EXPECT_FALSE(form->Rotating3D());
+}
+
+TEST_F(Object3dCommandsTest, TheTextureButtonMakesTheChosenPictureTheTexture) {
+  test::TTempDir dir;
+  TBitmap32 picture;
+  picture.SetSize(130, 128);
+  picture.Clear(Color32FromRGBA(255, 0, 0));
+  picture.SetPixel(3, 7, Color32FromRGBA(0, 0, 255));
+  const std::string texture = dir / "texture.bmp";
+  picture.SaveToFile(texture);
+  std::string offered;
+  form->ChooseTextureFile = [&](std::string& name) {
+    name = offered;
+    return true;
+  };
+  offered = texture;
+  form->TextureButtonClick();
+  EXPECT_EQ(form->Edit6->text().toStdString(), texture);
+  EXPECT_EQ(form->DocumentHost()->OptionBar().Get(osEdit6).Text, texture);
+  // texture[x x 128 + (127 - y)] is the picture's pixel (x, y).
+  EXPECT_EQ(form->GMP1->Texel(3, 127 - 7), TGMP::ToColor15(0xFF0000));
+  EXPECT_EQ(form->GMP1->Texel(4, 127 - 7), TGMP::ToColor15(0x0000FF));
+
+  // A file that is no picture changes nothing.
+  offered = dir / "not_a_picture.bmp";
+  test::WriteFile(offered, std::string("plain text, no picture"));
+  form->TextureButtonClick();
+  EXPECT_EQ(form->Edit6->text().toStdString(), texture);
+  EXPECT_EQ(form->GMP1->Texel(3, 127 - 7), TGMP::ToColor15(0xFF0000));
 }
 
 TEST_F(Object3dCommandsTest, PadsAndChoicesDoNothingWithoutADocument) {
