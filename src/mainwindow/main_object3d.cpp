@@ -162,8 +162,8 @@ void TMainForm::SyncRotate3dPanel() {
   const bool active = ActiveDocument() != nullptr;
   const bool rotate = active && bar.Get(osRotate3dPanel).Visible;
   const bool choice = active && (bar.Get(osRadioButton1).Visible || bar.Get(osRadioButton2).Visible);
-  if (Rotate3dPanel->isVisible() != rotate) Rotate3dPanel->setVisible(rotate);
-  if (EPanel6->isVisible() != choice) EPanel6->setVisible(choice);
+  if (Rotate3dPanel->isHidden() == rotate) Rotate3dPanel->setVisible(rotate);
+  if (EPanel6->isHidden() == choice) EPanel6->setVisible(choice);
 }
 
 }  // namespace brm

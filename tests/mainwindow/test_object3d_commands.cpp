@@ -238,6 +238,23 @@ TEST_F(Object3dCommandsTest, TheTextureButtonMakesTheChosenPictureTheTexture) {
   EXPECT_EQ(form->GMP1->Texel(3, 127 - 7), TGMP::ToColor15(0xFF0000));
 }
 
+TEST_F(Object3dCommandsTest, ThePanelsShowWhileTheOptionBarShowsThem) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  TOptionBar& bar = form->DocumentHost()->OptionBar();
+  bar[osRotate3dPanel].Visible = true;
+  bar[osRadioButton1].Visible = true;
+  form->SyncRotate3dPanel();
+  EXPECT_TRUE(form->Rotate3dPanel->isVisibleTo(form.get()));
+  EXPECT_TRUE(form->EPanel6->isVisibleTo(form.get()));
+  EXPECT_TRUE(form->RadioButton1->isChecked());  // "Object is Solid" at start
+  bar[osRotate3dPanel].Visible = false;
+  bar[osRadioButton1].Visible = bar[osRadioButton2].Visible = false;
+  form->SyncRotate3dPanel();
+  EXPECT_FALSE(form->Rotate3dPanel->isVisibleTo(form.get()));
+  EXPECT_FALSE(form->EPanel6->isVisibleTo(form.get()));
+}
+
 TEST_F(Object3dCommandsTest, PadsAndChoicesDoNothingWithoutADocument) {
   SendPadMouse(form->MVStar4, QEvent::MouseButtonPress, Qt::LeftButton);
   QCoreApplication::processEvents();
