@@ -10,6 +10,8 @@ packages=(
   mold lld clang-format clang-tidy
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-multimedia-dev
+  # OpenGL and GLU of the 3D scene: Mesa with its software renderer (llvmpipe)
+  libgl1-mesa-dri libglu1-mesa-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
   libcurl4-openssl-dev libxcb1-dev
   libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev qt6-svg-dev
@@ -23,7 +25,8 @@ packages=(
   binutils-mingw-w64-x86-64 libvips-tools libjpeg-turbo-progs
   # the colour-reduction comparison (bench/quantize_vs_imagemagick_pngquant.sh)
   pngquant
-  # a virtual screen for the test that starts the editor and looks at its window
+  # a virtual screen for the test that starts the editor and looks at its window, and for the
+  # OpenGL tests of the 3D scene
   xvfb xauth xdotool x11-apps x11-utils
   # the icon theme that holds the tool box's pictures (the program draws its own where it is missing)
   breeze-icon-theme

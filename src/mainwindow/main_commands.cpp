@@ -215,6 +215,7 @@ void TMainForm::UpdateCommandStates() {
     if (table[i].Visible) action->setVisible(table[i].Visible(state));
   }
   SyncCutPanel();
+  SyncRotate3dPanel();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {
@@ -353,6 +354,7 @@ void TMainForm::BuildCommands() {
   connect(Help1, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
   RebuildReopenMenu();
   BuildEditCommands();
+  BuildObject3dPanel();
   BuildEffectsMenu();
   UpdateCommandStates();
 }

@@ -16,6 +16,7 @@
 
 #include "commands/command_table.h"
 #include "commands/internet_command.h"
+#include "commands/object3d_commands.h"
 #include "document/document_saving.h"
 #include "files/browsers/browser_host.h"
 #include "mainwindow/main_settings.h"
@@ -29,6 +30,9 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 class QMediaPlayer;
+class QRadioButton;
+class QLineEdit;
+class QToolButton;
 
 namespace brm {
 
@@ -388,6 +392,34 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool RotateAntiAlias() const override { return AntiAlias; }
   void SetRotateAntiAlias(bool on) override { AntiAlias = on; }
 
+  // ---- 3D objects: the hidden renderer, its commands, the solid/hollow choice and the pads ----
+  // The one quad-mesh renderer of the run (hidden) and the commands that render through it.
+  std::unique_ptr<TGMP> GMP1;
+  std::unique_ptr<TObject3dCommands> Object3dCommands;
+  // "Object is Solid" (checked at start) and "Object is Hollow", shown while the option bar
+  // shows them; the rotation panel with the arrow pads (x, y, z) and the texture file.
+  QWidget* EPanel6 = nullptr;
+  QRadioButton* RadioButton1 = nullptr;
+  QRadioButton* RadioButton2 = nullptr;
+  QWidget* Rotate3dPanel = nullptr;
+  class TFourWaySpinner* MVStar2 = nullptr;
+  class TFourWaySpinner* MVStar3 = nullptr;
+  class TFourWaySpinner* MVStar4 = nullptr;
+  QLineEdit* Edit6 = nullptr;  // "Select Texture Here"
+  QToolButton* TextureButton = nullptr;
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void MVStar2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  void MVStar3MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  void MVStar4MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  void MVStar4MouseUp();
+  bool Rotating3D() const { return Object3dCommands && Object3dCommands->Rotating3D(); }
+  // The texture button: a picture file chosen (tests replace the chooser) becomes the texture.
+  std::function<bool(std::string& fileName)> ChooseTextureFile;
+  void TextureButtonClick();
+  // The two panels show while the active document's option bar shows them.
+  void SyncRotate3dPanel();
+
   // ---- File menu: saving, closing and the menu's states ----
   QAction* Save1 = nullptr;           // "&Save", Ctrl+S
   QAction* SaveAs1 = nullptr;         // "Save &As", Ctrl+Alt+S
@@ -541,6 +573,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Pastes a picture file into the active document (Paste From).
   void PasteFromFile(bool transparent);
   void BuildLayersPalette();
+  // The renderer, the 3D commands and their two panels.
+  void BuildObject3dPanel();
   void BuildVariantMenus();
   void BuildFrame();
   // The frame's ticks, button size and tool lists from the settings read.

@@ -1,5 +1,6 @@
 #include "mainwindow/main_painting.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QStatusBar>
@@ -9,6 +10,7 @@
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
 #include "palettes/tool_box.h"
+#include "scene3d/object3d_form.h"
 #include "tools/tool_handlers.h"
 #include "views/image32.h"
 #include "views/range_bar.h"
@@ -91,16 +93,29 @@ void TMainPaintingHost::AutoScrollTick() {
 // The layers palette is not made in this program yet: no objects are found to merge.
 bool TMainPaintingHost::MergeObjectsIntoLayer(TChildForm*, int32_t, bool) { return false; }
 
-// Without the 3D scene dialog the scene tool ends as after Cancel.
-bool TMainPaintingHost::RunSceneDialog(TChildForm*, const std::vector<std::string>&, bool, const TBitmap32&, TColor,
-                                       TBitmap32&, TBitmap32&) {
-  return false;
+// The "3d Scene" dialog: the fonts with Arial chosen, a text scene for the first flag, pictures of
+// the view's size and the colour of new objects; on OK the mask and the lit scene.
+bool TMainPaintingHost::RunSceneDialog(TChildForm*, const std::vector<std::string>& fonts, bool firstFlag,
+                                       const TBitmap32& view, TColor color, TBitmap32& picture1, TBitmap32& picture2) {
+  TObject3dForm dialog(&form_);
+  for (const std::string& font : fonts) dialog.ComboBox3->addItem(QString::fromStdString(font));
+  const int arial = dialog.ComboBox3->findText("Arial", Qt::MatchFixedString);
+  if (arial >= 0) dialog.ComboBox3->setCurrentIndex(arial);
+  dialog.StartWithText = firstFlag;
+  dialog.SetPictureSize(view.Width(), view.Height());
+  dialog.SetColor(color);
+  if (form_.RunDialog(dialog) != 1) return false;
+  picture1.Assign(&dialog.MaskBitmap());
+  picture2.Assign(&dialog.ImageBitmap());
+  return true;
 }
 
-// The 3D renderer, the rotation bar and the other tool families are not made yet: their steps
-// change nothing.
+// The 3D tool's builder, the rotation bar and the other tool families are not made yet: their
+// steps change nothing.
 void TMainPaintingHost::Build3DObject(TEditTarget*) {}
-void TMainPaintingHost::Render3DObject(TChildForm*, TBitmapLayer*) {}
+void TMainPaintingHost::Render3DObject(TChildForm* document, TBitmapLayer* layer) {
+  if (document && layer && form_.Object3dCommands) form_.Object3dCommands->RenderObjectLayer(*document, *layer);
+}
 void TMainPaintingHost::TrackBar4Change(TChildForm*) {}
 void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
 void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
