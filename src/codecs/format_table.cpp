@@ -566,4 +566,9 @@ std::string SaveAsFormatsText() {
          Masks(TFormatList::SaveAsSecondLine, ' ') + " formats.";
 }
 
+const char* AssociationExtensionText(bool writing) {
+  return writing ? ".BMP.PCX.JPG.GIF.TIF.PNG.TGA.WMF.AVI.DXF.PBM.PGM.PPM.JIF.JPEG.DIB.DICOM.FLC.FLI"
+                 : ".BMP.PCX.JPG.GIF.TIF.PNG.TGA.WMF.AVI.DXF.PBM.PGM.PPM.JPEG.DIB";
+}
+
 }  // namespace brm

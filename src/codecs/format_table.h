@@ -288,4 +288,8 @@ std::string FileFilter(TFileFilter filter);
 // The text of the Save As alert that names the formats a still picture can be saved in.
 std::string SaveAsFormatsText();
 
+// The preferences' file-association page: the text of the extensions it lists, and of those it
+// may make the editor the opener of. An extension qualifies when it occurs inside the text.
+const char* AssociationExtensionText(bool writing);
+
 }  // namespace brm
