@@ -80,8 +80,8 @@ void TMainForm::SetPreferences1Click() {
     };
     services.LoadSkin = [this](const std::string& folder) { LoadInterfaceSkin(folder); };
     services.ChooseHtmlEditor = [this](std::string& file) {
-      return ChooseOneFile(*this, "Select an Html Editor", TMainSettings::ImageDir,
-                           "Exe|*.Exe;All files (*.* )|*.*;", "Exe|*.Exe|All files (*.* )|*.*", file);
+      return ChooseOneFile(*this, "Select an Html Editor", TMainSettings::ImageDir, "Exe|*.Exe;All files (*.* )|*.*;",
+                           "Exe|*.Exe|All files (*.* )|*.*", file);
     };
     services.ChooseCursorFile = [this](std::string& file) {
       return ChooseOneFile(*this, "Select a Cursor", ProgramDir(), "Cursor files|*.CUL *.ICl;All files (*.*)|*.*;",

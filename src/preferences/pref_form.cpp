@@ -60,28 +60,27 @@ struct TPrefToolItem {
   int32_t Tool;
 };
 constexpr TPrefToolItem kPrefToolItems[] = {
-    {"Brush", tiDrawing}, {"Needle", tiNeedle},    {"Rectangle", tiRectangle}, {"Circle", tiCircle},
-    {"Line", tiLine},     {"Fill", tiFill},        {"Cut", tiSelector},        {"Clone", tiClone},
-    {"Text", tiText},     {"Erase", tiErase},      {"Zoom", tiMagnify},        {"Retouch", tiSpecial},
-    {"Effects", tiEffect}, {"ClipArt", tiStamp}};
+    {"Brush", tiDrawing}, {"Needle", tiNeedle},   {"Rectangle", tiRectangle}, {"Circle", tiCircle}, {"Line", tiLine},
+    {"Fill", tiFill},     {"Cut", tiSelector},    {"Clone", tiClone},         {"Text", tiText},     {"Erase", tiErase},
+    {"Zoom", tiMagnify},  {"Retouch", tiSpecial}, {"Effects", tiEffect},      {"ClipArt", tiStamp}};
 
 struct TPrefPage {
   const char* Caption;
   int32_t Help;
 };
-constexpr TPrefPage kPrefPages[] = {{"Interface ", 1562}, {"Start-Up", 1569},         {"Saving", 1563},
-                                    {"Palette", 1564},    {"3D Objects", 1566},       {"Misc", 1565},
+constexpr TPrefPage kPrefPages[] = {{"Interface ", 1562},       {"Start-Up", 1569},   {"Saving", 1563},
+                                    {"Palette", 1564},          {"3D Objects", 1566}, {"Misc", 1565},
                                     {"File Association", 1561}, {"Cursors", 1567}};
 
 struct TPrefSlot {
   const char* Label;
   const char* Key;
 };
-constexpr TPrefSlot kPrefSlots[10] = {
-    {"Drawing Cursor:", "Shift-F1"},   {"Color Extractor Cursor:", "Alt"}, {"Circle Cursor:", "Shift-F3"},
-    {"Line Cursor:", "Shift-F4"},      {"Rectangle Cursor:", "Shift-F2"},  {":Scissors Cursor", "Shift-F6"},
-    {":Retouching Cursor", "Shift-F9"}, {":Text Cursor", "Shift-F7"},      {":Eraser Cursor", "Shift-F8"},
-    {":Flood Fill Cursor", "Shift-F5"}};
+constexpr TPrefSlot kPrefSlots[10] = {{"Drawing Cursor:", "Shift-F1"},    {"Color Extractor Cursor:", "Alt"},
+                                      {"Circle Cursor:", "Shift-F3"},     {"Line Cursor:", "Shift-F4"},
+                                      {"Rectangle Cursor:", "Shift-F2"},  {":Scissors Cursor", "Shift-F6"},
+                                      {":Retouching Cursor", "Shift-F9"}, {":Text Cursor", "Shift-F7"},
+                                      {":Eraser Cursor", "Shift-F8"},     {":Flood Fill Cursor", "Shift-F5"}};
 
 QLabel* PrefExplanation(QWidget* page, const char* text) {
   auto* label = new QLabel(QString::fromLatin1(text), page);
@@ -114,7 +113,8 @@ class TApplistDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TCursorSpinner::TCursorSpinner(QWidget* parent) : QWidget(parent), Up(new QToolButton(this)), Down(new QToolButton(this)) {
+TCursorSpinner::TCursorSpinner(QWidget* parent)
+    : QWidget(parent), Up(new QToolButton(this)), Down(new QToolButton(this)) {
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
@@ -125,7 +125,9 @@ TCursorSpinner::TCursorSpinner(QWidget* parent) : QWidget(parent), Up(new QToolB
 }
 
 TPrefForm::TPrefForm(QWidget* owner, TPrefServices services)
-    : QDialog(owner), Services(std::move(services)), ProgramPath(QCoreApplication::applicationFilePath().toStdString()) {
+    : QDialog(owner),
+      Services(std::move(services)),
+      ProgramPath(QCoreApplication::applicationFilePath().toStdString()) {
   PrefForm = this;
   setWindowTitle("Set Preferences...");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -227,7 +229,8 @@ void TPrefForm::BuildInterfacePage() {
   CheckBox10 = new QCheckBox("Use Alternate Twain device driver (used for older scanners)", p);
   CheckBox11 = new QCheckBox("Use Tablet Pad", p);
   int row = 5;
-  for (QCheckBox* c : {CheckBox3, CheckBox5, CheckBox9, CheckBox1, CheckBox10, CheckBox11}) g->addWidget(c, row++, 0, 1, 4);
+  for (QCheckBox* c : {CheckBox3, CheckBox5, CheckBox9, CheckBox1, CheckBox10, CheckBox11})
+    g->addWidget(c, row++, 0, 1, 4);
   TextTool = new QPushButton("Set Default Font", p);
   ResetPal = new QPushButton("Set Default &Palette", p);
   g->addWidget(TextTool, row, 0);
@@ -244,8 +247,9 @@ void TPrefForm::BuildInterfacePage() {
 void TPrefForm::BuildStartUpPage() {
   QWidget* p = spSkinTabSheet1;
   auto* g = new QGridLayout(p);
-  g->addWidget(PrefExplanation(p, "Use this page to specify Brightmere's default settings when the program is "
-                                  "initially run."),
+  g->addWidget(PrefExplanation(p,
+                               "Use this page to specify Brightmere's default settings when the program is "
+                               "initially run."),
                0, 0, 1, 3);
   g->addWidget(new QLabel("Start-Up Settings:", p), 1, 0, 1, 3);
   spSkinCheckRadioBox3 = new QCheckBox("Use Tool:", p);
@@ -279,7 +283,8 @@ void TPrefForm::BuildStartUpPage() {
   g->setRowStretch(6, 1);
   connect(spSkinComboBox1, &QComboBox::activated, this, [this] { spSkinComboBox1Change(); });
   connect(spSkinTrackEdit1, &QSpinBox::valueChanged, this, [this] { spSkinTrackEdit1Change(); });
-  connect(spSkinSpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { spSkinSpeedButton1Click(); }); });
+  connect(spSkinSpeedButton1, &QToolButton::clicked, this,
+          [this] { RunGuarded([this] { spSkinSpeedButton1Click(); }); });
   connect(FillPatternButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillPatternButtonClick(); }); });
 }
 
@@ -321,9 +326,9 @@ void TPrefForm::BuildSavingPage() {
   auto* tif = new QGroupBox("Tif Images:", p);
   auto* tg = new QGridLayout(tif);
   ComboBox1 = new QComboBox(tif);
-  for (const char* t : {"uncompressed TIFF", "TIFF_CCITT1D (Huffman compression)",
-                        "Group 3 CCITT compression, monodimensional", "Group 3 CCITT compression, bidimensional.",
-                        "Group 4 CCITT compression, bidimensional.", "RLE compression."})
+  for (const char* t :
+       {"uncompressed TIFF", "TIFF_CCITT1D (Huffman compression)", "Group 3 CCITT compression, monodimensional",
+        "Group 3 CCITT compression, bidimensional.", "Group 4 CCITT compression, bidimensional.", "RLE compression."})
     ComboBox1->addItem(t);
   tg->addWidget(new QLabel("Tif Compression Style:", tif), 0, 0);
   tg->addWidget(ComboBox1, 0, 1);
@@ -354,9 +359,10 @@ void TPrefForm::BuildPalettePage() {
 void TPrefForm::Build3DPage() {
   QWidget* p = Tabsheet4;
   auto* l = new QVBoxLayout(p);
-  l->addWidget(PrefExplanation(p, "Use this page to set the default depth of all 3D Objects. Note: the settings only "
-                                  "effect new objects and not existing ones. You may also choose to have the depth "
-                                  "and width as the same value, which allows for more of a square object."));
+  l->addWidget(PrefExplanation(p,
+                               "Use this page to set the default depth of all 3D Objects. Note: the settings only "
+                               "effect new objects and not existing ones. You may also choose to have the depth "
+                               "and width as the same value, which allows for more of a square object."));
   RadioButton1 = new QRadioButton("Make the depth of the 3D Object the same as the width.", p);
   RadioButton2 = new QRadioButton("Make the depth of the object:", p);
   l->addWidget(RadioButton1);
@@ -372,8 +378,9 @@ void TPrefForm::Build3DPage() {
 void TPrefForm::BuildMiscPage() {
   QWidget* p = TabSheet5;
   auto* g = new QGridLayout(p);
-  g->addWidget(PrefExplanation(p, "If the \"Save Backup\" option is checked then before an image is saved to your "
-                                  "system, the original will be copied into the temporary directory.  "),
+  g->addWidget(PrefExplanation(p,
+                               "If the \"Save Backup\" option is checked then before an image is saved to your "
+                               "system, the original will be copied into the temporary directory.  "),
                0, 0, 1, 4);
   g->addWidget(new QLabel("Temp Directory:", p), 1, 0, 1, 4);
   Command = new QLineEdit(p);
@@ -415,9 +422,10 @@ void TPrefForm::BuildAssociationPage() {
   QWidget* p = TabSheet6;
   auto* l = new QVBoxLayout(p);
   l->addWidget(PrefExplanation(
-      p, "You may have Brightmere automatically execute whenever a particular image file type is selected.  Simply "
-         "choose the file extension you wish to associate with Brightmere and press the \"Make Brightmere the "
-         "Associated Application\" button."));
+      p,
+      "You may have Brightmere automatically execute whenever a particular image file type is selected.  Simply "
+      "choose the file extension you wish to associate with Brightmere and press the \"Make Brightmere the "
+      "Associated Application\" button."));
   Header = new TMVHeader(p);
   Header->SetSections({"File Ext", "Associated Application"});
   Header->resizeSection(0, 44);
@@ -530,7 +538,15 @@ void TPrefForm::SpeedButton3Click() {
   raise();
 }
 
-void TPrefForm::SpeedButton39Click() { Edit5->clear(); }
+void TPrefForm::SpeedButton39Click() {
+  // An empty field already: the built-in look still comes back (a skin chosen and cancelled
+  // before may be showing).
+  if (Edit5->text().isEmpty()) {
+    Edit5Change();
+  } else {
+    Edit5->clear();
+  }
+}
 
 void TPrefForm::Edit5Change() {
   // Emptied (also by typing): the built-in look comes back at once; a typed name is used at the
