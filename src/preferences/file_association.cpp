@@ -7,7 +7,6 @@
 #include <set>
 #include <sstream>
 
-#include "codecs/format_table.h"
 #include "platform/user_paths.h"
 
 namespace brm {
@@ -112,12 +111,6 @@ TAssociationItem SplitAssociationItemText(const std::string& text) {
   }
   fields.resize(3);
   return {fields[0], fields[1], fields[2]};
-}
-
-bool AssociationQualifies(const std::string& ext, bool writing) {
-  if (ext.size() <= 3) return false;
-  if (!writing && ext == ".JPE") return false;
-  return std::string(AssociationExtensionText(writing)).find(ext) != std::string::npos;
 }
 
 std::vector<TMimeGlob> MimeGlobExtensions(size_t limit) {

@@ -21,9 +21,6 @@ struct TAssociationItem {
 std::string AssociationItemText(const TAssociationItem& item);
 // The three fields of an item; runs of "|" separate them, so an empty field is never produced.
 TAssociationItem SplitAssociationItemText(const std::string& text);
-// An extension (upper case, with its ".") qualifies for the shown list (writing false) or for
-// writing: longer than three characters and found inside the list's text; ".JPE" is never shown.
-bool AssociationQualifies(const std::string& ext, bool writing);
 
 // An extension of the MIME database and its type.
 struct TMimeGlob {

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "files/file_type.h"
 #include "palettes/color_palette.h"
@@ -819,7 +820,7 @@ void TPrefForm::FillAssociationList() {
   } restore;
   Applist->clear();
   for (const TMimeGlob& glob : MimeGlobExtensions(2000)) {
-    if (!AssociationQualifies(glob.Ext, false)) continue;
+    if (!AssociationExtension(glob.Ext, false)) continue;
     const std::string id = DefaultApplicationOf(glob.Type);
     std::string command = id.empty() ? std::string() : DesktopEntryCommand(FindDesktopEntry(id));
     if (command.empty()) command = ProgramPath;
@@ -833,7 +834,7 @@ void TPrefForm::SetAssociation(const std::string& ext, const std::string& comman
   for (const TMimeGlob& glob : MimeGlobExtensions(2000))
     if (glob.Ext == ext) type = glob.Type;
   // Only a type that has an opener is written (nothing for one without).
-  if (!type.empty() && !DefaultApplicationOf(type).empty() && AssociationQualifies(ext, true)) {
+  if (!type.empty() && !DefaultApplicationOf(type).empty() && AssociationExtension(ext, true)) {
     if (IsDesktopEntryId(command)) {
       SetUserDefaultApplication(type, command);
     } else {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 
+#include "codecs/format_table.h"
 #include "common/sandbox.h"
 #include "common/test_util.h"
 #include "platform/alerts.h"
@@ -230,13 +231,13 @@ TEST(AssociationItems, SplitAndQualify) {
     EXPECT_EQ(cls, c.want.Class) << c.text;
     EXPECT_EQ(command, c.want.Command) << c.text;
   }
-  EXPECT_TRUE(AssociationQualifies(".JPEG", false));
-  EXPECT_FALSE(AssociationQualifies(".JPE", false));
-  EXPECT_TRUE(AssociationQualifies(".JPE", true));
-  EXPECT_TRUE(AssociationQualifies(".FLI", true));
-  EXPECT_FALSE(AssociationQualifies(".FLI", false));
-  EXPECT_FALSE(AssociationQualifies(".TIFF", true));
-  EXPECT_FALSE(AssociationQualifies(".JP", false));
+  EXPECT_TRUE(AssociationExtension(".JPEG", false));
+  EXPECT_FALSE(AssociationExtension(".JPE", false));
+  EXPECT_TRUE(AssociationExtension(".JPE", true));
+  EXPECT_TRUE(AssociationExtension(".FLI", true));
+  EXPECT_FALSE(AssociationExtension(".FLI", false));
+  EXPECT_FALSE(AssociationExtension(".TIFF", true));
+  EXPECT_FALSE(AssociationExtension(".JP", false));
 }
 
 TEST(AssociationItems, ExecLinesAndCommandsConvertBothWays) {
