@@ -566,4 +566,12 @@ std::string SaveAsFormatsText() {
          Masks(TFormatList::SaveAsSecondLine, ' ') + " formats.";
 }
 
+bool AssociationExtension(const std::string& ext, bool writing) {
+  const std::string listed = ".BMP.PCX.JPG.GIF.TIF.PNG.TGA.WMF.AVI.DXF.PBM.PGM.PPM.JPEG.DIB";
+  const std::string written = ".BMP.PCX.JPG.GIF.TIF.PNG.TGA.WMF.AVI.DXF.PBM.PGM.PPM.JIF.JPEG.DIB.DICOM.FLC.FLI";
+  if (ext.size() <= 3) return false;
+  if (!writing && ext == ".JPE") return false;
+  return (writing ? written : listed).find(ext) != std::string::npos;
+}
+
 }  // namespace brm

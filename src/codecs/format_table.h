@@ -288,4 +288,11 @@ std::string FileFilter(TFileFilter filter);
 // The text of the Save As alert that names the formats a still picture can be saved in.
 std::string SaveAsFormatsText();
 
+// The preferences' file-association page: whether an extension (upper case, with its ".") is
+// one it lists (writing false) or one it may make the editor the opener of. An extension
+// qualifies when it is longer than three characters and occurs inside the page's text of
+// extensions; the three-letter JPEG spelling, which hides inside the four-letter one, is never
+// listed.
+bool AssociationExtension(const std::string& ext, bool writing);
+
 }  // namespace brm

@@ -4,8 +4,14 @@
 
 #include "commands/internet_command.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <string>
+#include <vector>
 
 #include "document/edit_target.h"
 #include "shared/dialogs/ask.h"
@@ -48,9 +54,31 @@ bool FileOperation(const std::string& from, const std::string& to, bool flag, TF
       }
       return true;
     }
-    case foDelete:
+    case foDelete: {
+      // "folder/*.*": every regular file of the folder; links and sub-folders stay.
+      const std::string every = "/*.*";
+      if (from.size() > every.size() && from.compare(from.size() - every.size(), every.size(), every) == 0) {
+        const std::string folder = from.substr(0, from.size() - every.size());
+        std::vector<std::string> files;
+        if (DIR* dir = opendir(folder.c_str())) {
+          while (const dirent* e = readdir(dir)) {
+            const std::string path = folder + "/" + e->d_name;
+            struct stat st {};
+            if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(path);
+          }
+          closedir(dir);
+        }
+        if (files.empty()) return true;
+        if (!AskYesNo("Delete", "Are you sure you want to delete the " + std::to_string(files.size()) + " files in " +
+                                    folder + "?"))
+          return false;
+        bool all = true;
+        for (const std::string& f : files) all = unlink(f.c_str()) == 0 && all;
+        return all;
+      }
       if (!AskYesNo("Delete", "Are you sure you want to delete " + from + "?")) return false;
       return QFile::remove(src);
+    }
     case foRename: return QFile::rename(src, dst);
     default: return false;
   }

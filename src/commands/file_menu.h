@@ -32,7 +32,8 @@ class TMainSaveHost : public TSaveHost {
 void SaveDocument(TCommandHost& host, TEditTarget* document, TSaveMode mode);
 void SaveActiveDocument(TCommandHost& host, TSaveMode mode);
 
-// The file operation on host files. A move or a delete asks
+// The file operation on host files; a delete of "folder/*.*" deletes the folder's regular files
+// (after one question naming the folder and their number). A move or a delete asks
 // first (caption `title`); a copy replaces an existing target without asking. False on every
 // failure and when the question was answered No.
 bool FileOperation(const std::string& from, const std::string& to, bool flag, TFileOpKind kind);

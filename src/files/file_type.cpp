@@ -47,14 +47,6 @@ void SetDefault(const std::string& key, const std::string& value) {
   if (code != ERROR_SUCCESS) throw Exception("Failed to set data for '" + key + "'");
 }
 
-void WriteWholeFile(const std::string& path, const std::string& text) {
-  const size_t slash = path.find_last_of('/');
-  int error = 0;
-  if (!MakeDirectories(path.substr(0, slash), 0755) ||
-      !ReplaceFileContents(path, text.data(), text.size(), 0644, &error))
-    throw EInOutError("Cannot write " + path, error);
-}
-
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -120,6 +112,19 @@ void RunTool(const char* program, const std::string& folder) {
 }
 
 }  // namespace
+
+void WriteDesktopFile(const std::string& path, const std::string& text) {
+  const size_t slash = path.find_last_of('/');
+  int error = 0;
+  if (!MakeDirectories(path.substr(0, slash), 0755) ||
+      !ReplaceFileContents(path, text.data(), text.size(), 0644, &error))
+    throw EInOutError("Cannot write " + path, error);
+}
+
+void SetUserDefaultApplication(const std::string& type, const std::string& entry) {
+  const std::string list = XdgConfigHome() + "/mimeapps.list";
+  WriteDesktopFile(list, WithDefault(ReadWholeFile(list), type, entry));
+}
 
 std::string DesktopEntryString(const std::string& value) {
   std::string r;
@@ -188,6 +193,7 @@ bool TFileType::CheckSettings() {
 }
 
 std::string TFileType::MimeType() const {
+  if (!KnownType.empty()) return KnownType;
   const std::string known = KnownMimeType(FileExtension);
   return known.empty() ? "application/x-" + NamePart(FileExtension) : known;
 }
@@ -210,25 +216,24 @@ bool TFileType::Register() {
   }
   TRegistryStore::Instance().Flush();
 
-  const std::string data = XdgDataHome(), config = XdgConfigHome();
+  const std::string data = XdgDataHome();
   const std::string type = MimeType(), entry = DesktopEntryName();
-  if (KnownMimeType(FileExtension).empty()) {
-    WriteWholeFile(data + "/mime/packages/brightmere-" + NamePart(FileExtension) + ".xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                   "  <mime-type type=\"" +
-                       XmlText(type) + "\">\n    <comment>" + XmlText(Description) +
-                       "</comment>\n    <glob pattern=\"*" + XmlText(FileExtension) +
-                       "\"/>\n  </mime-type>\n</mime-info>\n");
+  if (KnownType.empty() && KnownMimeType(FileExtension).empty()) {
+    WriteDesktopFile(data + "/mime/packages/brightmere-" + NamePart(FileExtension) + ".xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                     "  <mime-type type=\"" +
+                         XmlText(type) + "\">\n    <comment>" + XmlText(Description) +
+                         "</comment>\n    <glob pattern=\"*" + XmlText(FileExtension) +
+                         "\"/>\n  </mime-type>\n</mime-info>\n");
     RunTool("update-mime-database", data + "/mime");
   }
-  WriteWholeFile(data + "/applications/" + entry,
-                 "[Desktop Entry]\nType=Application\nName=" + DesktopEntryString(Description) +
-                     "\nExec=" + DesktopEntryString(DesktopExecArgument(OpenWith)) + " %f\nMimeType=" + type +
-                     ";\nNoDisplay=true\nTerminal=false\n");
+  WriteDesktopFile(data + "/applications/" + entry,
+                   "[Desktop Entry]\nType=Application\nName=" + DesktopEntryString(Description) +
+                       "\nExec=" + DesktopEntryString(DesktopExecArgument(OpenWith)) + " %f\nMimeType=" + type +
+                       ";\nNoDisplay=true\nTerminal=false\n");
   RunTool("update-desktop-database", data + "/applications");
-  const std::string list = config + "/mimeapps.list";
-  WriteWholeFile(list, WithDefault(ReadWholeFile(list), type, entry));
+  SetUserDefaultApplication(type, entry);
   return true;
 }
 

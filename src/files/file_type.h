@@ -21,6 +21,9 @@ class TFileType {
   bool UseDDE = false;
   std::string DDECommand, DDEIfExec, DDEApplication, DDETopic;
   std::string MenuCaption, Verb;
+  // The MIME type the desktop already gives the extension, when the caller knows it; empty: the
+  // one the MIME database gives, else a type of our own with its package.
+  std::string KnownType;
 
   // Stores `text` as the extension, with a "." in front when it has none. Raises Exception
   // "TFileType.FileExtension has not been set" for an empty text.
@@ -37,6 +40,13 @@ class TFileType {
   std::string MimeType() const;
   std::string DesktopEntryName() const;
 };
+
+// Makes the desktop entry `entry` the user's default application for the MIME type `type` in
+// the user's mimeapps.list (XDG config); every other line of the list stays as it was. Raises
+// EInOutError when the list cannot be written.
+void SetUserDefaultApplication(const std::string& type, const std::string& entry);
+// Writes a whole file atomically, its folders made as needed (mode 0644); raises EInOutError.
+void WriteDesktopFile(const std::string& path, const std::string& text);
 
 // Escaping of values as the desktop entry and XML formats ask.
 std::string DesktopEntryString(const std::string& value);

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "files/icons/resource_file.h"
+#include "platform/file_paths.h"
 #include "platform/stream.h"
+
+#include <unistd.h>
 
 namespace brm {
 
@@ -65,6 +68,38 @@ bool ExtractCursorPicture(const std::string& library, const std::string& fileNam
   TFileStream target(fileName, fmCreate);
   target.WriteBuffer(out.data(), out.size());
   return true;
+}
+
+int32_t CountCursorPictures(const std::string& library) {
+  try {
+    TResourceFile reader(library.c_str());
+    TFileStream file(library, fmOpenRead);
+    int32_t total = 0;
+    for (int32_t group = 0;; ++group) {
+      const uint32_t offset = reader.GetGroupIconOffset(library.c_str(), group);
+      if (offset == 0) break;
+      total += ReadByteAt(file, int64_t(offset) + 4);
+    }
+    return total;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+QImage CursorLibraryPicture(const std::string& library, int32_t index, const std::string& workDir) {
+  std::string work;
+  try {
+    if (!CreateUniqueFile(workDir, "ico", work)) return {};
+    struct TRemove {
+      std::string path;
+      ~TRemove() { unlink(path.c_str()); }
+    } remove{work};
+    if (!ExtractCursorPicture(library, work, index)) return {};
+    QImage image(QString::fromStdString(work), "ICO");
+    return image;
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 bool LoadCursorFromIconFile(const std::string& fileName, QCursor& cursor) {

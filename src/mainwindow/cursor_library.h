@@ -21,6 +21,13 @@ constexpr std::array<int16_t, 10> InterfaceCursorSlots{772, 774, 784, 779, 776, 
 // and EInOutError when the library ends before the bytes the entry names.
 bool ExtractCursorPicture(const std::string& library, const std::string& fileName, int32_t index);
 
+// The number of pictures of a library, counted as ExtractCursorPicture numbers them; 0 for a file
+// that cannot be read as a library.
+int32_t CountCursorPictures(const std::string& library);
+// Picture `index` of a library, copied out through a work file in `workDir`; an empty picture
+// when there is none.
+QImage CursorLibraryPicture(const std::string& library, int32_t index, const std::string& workDir);
+
 // A cursor from a single-image icon file, its hot spot at the picture's centre; false when the
 // file holds no picture.
 bool LoadCursorFromIconFile(const std::string& fileName, QCursor& cursor);

@@ -373,22 +373,24 @@ void TMainForm::SizeDockPanel(QWidget* panel, bool showing, QWidget* client) {
   if (showing && client) client->show();
 }
 
+void TMainForm::ColorDockSites() {
+  if (!SkinData()) return;
+  const QImage main = skin_->Picture(0);
+  if (!main.valid(30, 50)) return;
+  for (QWidget* site : {Panel2, spSkinPanel1}) {
+    QPalette p = site->palette();
+    p.setColor(QPalette::Window, main.pixelColor(30, 50));
+    site->setPalette(p);
+    site->setAutoFillBackground(true);
+  }
+}
+
 void TMainForm::FormShow() {
   TPaletteWindow* drop = Palette(parts_.DropForm);
   TPaletteWindow* layers = Palette(parts_.LayersForm);
   if (drop && ShowPaintCan) drop->Window()->show();
   if (layers && ShowLayers) layers->Window()->show();
-  if (SkinData()) {
-    const QImage main = skin_->Picture(0);
-    if (main.valid(30, 50)) {
-      for (QWidget* site : {Panel2, spSkinPanel1}) {
-        QPalette p = site->palette();
-        p.setColor(QPalette::Window, main.pixelColor(30, 50));
-        site->setPalette(p);
-        site->setAutoFillBackground(true);
-      }
-    }
-  }
+  ColorDockSites();
   if (drop) drop->Window()->setGeometry(Previewx, Previewy, Previeww, Previewh);
   if (layers) layers->Window()->setGeometry(Layersx, Layersy, LayersW, LayersH);
   if (drop && previewRollUp) drop->SetRolledUp(true);

@@ -512,6 +512,15 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Takes the ten interface cursors from the cursor library with the given picture numbers.
   void LoadInterfaceCursors(const std::array<int32_t, 10>& indexes);
 
+  // Options > "Set Preferences...": the preferences dialog filled from the settings; OK copies
+  // its controls back and applies them at once.
+  QAction* SetPreferences1 = nullptr;
+  void SetPreferences1Click();
+  // Adjusts what the preferences dialog is given (its choosers) before it opens (tests).
+  std::function<void(struct TPrefServices&)> AdjustPreferences;
+  // Shows a skin folder, or the built-in look for an empty name, and colours the dock sites.
+  void LoadInterfaceSkin(const std::string& folder);
+
   // Holds back the hints (tool tips) of the main window's own controls while ShowHints is off.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -560,6 +569,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void FitDocumentWindow(TChildForm* doc, int32_t width, int32_t height, int32_t bottomMargin, int32_t extraHeight);
   // Brings the tool state in line and shows the window by the maximize rule.
   void ShowNewDocument(TChildForm* doc);
+  // The dock sites take the colour of the skin's main picture at (30, 50).
+  void ColorDockSites();
   TMainFormBrowserHost browserHost_{*this};
   void Trace(const std::string& text);
   void ApplySettings();

@@ -104,6 +104,9 @@ void TMainForm::BuildFrame() {
   AntiAliasimageRotation1 = Tick(Options1, "AntiAliasimageRotation1", "Anti-Alias image Rotation", AntiAlias);
   AntiAliasLine1 = Tick(Options1, "AntiAliasLine1", "Anti-Alias Line", AntiAliasLine);
   DrawfromCenter1 = Tick(Options1, "DrawfromCenter1", "Draw from Center", DrawfromCenter);
+  Options1->addSeparator();
+  SetPreferences1 = Item(Options1, "SetPreferences1", "Set Preferences...");
+  connect(SetPreferences1, &QAction::triggered, this, [this] { SetPreferences1Click(); });
   for (QAction* t : {DisplayToolLists1, ShowPreviewPalette1, ShowLayersToolPalette1, SnapCursortoDrawingGrid1,
                      ShowMagnificationGrid1, UndoOn1, SetSelectionToolstoAutoCrop1, AntiAliasimageRotation1,
                      AntiAliasLine1, DrawfromCenter1})

@@ -1,0 +1,420 @@
+// Options > "Set Preferences..." over the real main window: the settings copied into the dialog
+// and back, the start-up brush style, the cursor slots, and the buttons that act at once.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "files/icon_test_util.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/mainwindow_test_env.h"
+#include "palettes/palette_editor.h"
+#include "platform/alerts.h"
+#include "platform/exceptions.h"
+#include "preferences/pref_form.h"
+#include "raster/palette.h"
+#include "shared/controls/shape.h"
+
+namespace brm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TMainWindowEnv;
+
+struct PreferencesCommand : ::testing::Test {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  std::unique_ptr<TMainForm> form;
+  std::vector<TPaletteEntry> paletteBefore = ProgramPalette->palPalEntry;
+  TPaletteEntries defaultBefore = DefaultPalette256;
+  int shown = 0;
+  void SetUp() override {
+    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, TMainFormParts{});
+    form->show();
+  }
+  void TearDown() override {
+    form.reset();
+    ProgramPalette->palPalEntry = paletteBefore;
+    DefaultPalette256 = defaultBefore;
+  }
+  // Opens the dialog from its menu item; `drive` sets its controls and gives its result. Other
+  // dialogs shown meanwhile are answered by `others` (Cancel when none).
+  void Run(const std::function<int(TPrefForm&)>& drive, const std::function<int(QDialog&)>& others = nullptr) {
+    form->RunModal = [&](QDialog& d) {
+      if (auto* p = dynamic_cast<TPrefForm*>(&d)) {
+        ++shown;
+        EXPECT_EQ(PrefForm, p);
+        EXPECT_EQ(p->PageControl1->currentIndex(), 0);
+        return drive(*p);
+      }
+      return others ? others(d) : 2;
+    };
+    ASSERT_NE(form->SetPreferences1, nullptr);
+    form->SetPreferences1->trigger();
+    EXPECT_EQ(PrefForm, nullptr);
+  }
+  static int Stored(const std::string& name) {
+    std::string text;
+    if (!TMainWindowEnv::Stored(name, text)) return -12345;
+    return std::stoi(text);
+  }
+};
+
+TEST_F(PreferencesCommand, TheOptionsMenuOpensTheDialog) {
+  EXPECT_EQ(form->SetPreferences1->text().toStdString(), "Set Preferences...");
+  EXPECT_TRUE(form->Options1->actions().contains(form->SetPreferences1));
+  Run([](TPrefForm& f) {
+    EXPECT_EQ(f.windowTitle().toStdString(), "Set Preferences...");
+    EXPECT_EQ(f.PageControl1->count(), 8);
+    EXPECT_EQ(f.PageControl1->tabText(6).toStdString(), "File Association");
+    return 2;
+  });
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PreferencesCommand, StartUpToolAndBrushSize) {
+  form->starttool = 0;
+  form->usebrushsize = 0;
+  Run([](TPrefForm& f) {
+    EXPECT_FALSE(f.spSkinCheckRadioBox3->isChecked());
+    EXPECT_EQ(f.spSkinComboBox1->currentText().toStdString(), "Brush");
+    EXPECT_EQ(f.spSkinComboBox1->count(), 14);
+    EXPECT_FALSE(f.spSkinCheckRadioBox6->isChecked());
+    EXPECT_EQ(f.spSkinTrackEdit1->value(), 0);
+    return 1;
+  });
+  EXPECT_EQ(form->starttool, 0);
+  EXPECT_EQ(form->usebrushsize, 0);
+
+  Run([](TPrefForm& f) {
+    f.spSkinComboBox1->setCurrentIndex(10);
+    emit f.spSkinComboBox1->activated(10);  // the user picks "Zoom"
+    EXPECT_EQ(f.spSkinComboBox1->currentText().toStdString(), "Zoom");
+    EXPECT_TRUE(f.spSkinCheckRadioBox3->isChecked());
+    f.spSkinTrackEdit1->setValue(12);
+    EXPECT_TRUE(f.spSkinCheckRadioBox6->isChecked());
+    return 1;
+  });
+  EXPECT_EQ(form->starttool, 11);
+  EXPECT_EQ(form->usebrushsize, 13);
+
+  Run([](TPrefForm& f) {
+    EXPECT_TRUE(f.spSkinCheckRadioBox3->isChecked());
+    EXPECT_EQ(f.spSkinComboBox1->currentIndex(), 10);
+    EXPECT_TRUE(f.spSkinCheckRadioBox6->isChecked());
+    EXPECT_EQ(f.spSkinTrackEdit1->value(), 12);
+    f.spSkinCheckRadioBox6->setChecked(false);
+    return 1;
+  });
+  EXPECT_EQ(form->starttool, 11);
+  EXPECT_EQ(form->usebrushsize, 0);
+}
+
+TEST_F(PreferencesCommand, EverySettingRoundTripsAndCancelKeepsThem) {
+  TMainForm& m = *form;
+  m.UseAltTwain = 2;  // only the registry can give it
+  m.OptPal = true;
+  m.HexisRGB = false;
+  m.ObjectSame = false;
+  m.ObjectDepth = 77;
+  m.UndoLevels = 33;
+  m.MaxMru = 7;
+  m.Precision = 4;
+  m.TifCompression = 6;
+  m.Deffileext = 3;
+  m.NoCursor = true;
+  m.HtmlEditor = "/usr/bin/htmled";
+  m.JPegQuality = 64;
+  m.JPegSmoothing = 9;
+  m.Loop = 3;
+  m.TMainSettings::PaperColor = int32_t(0xFF102030u);
+  m.TMainSettings::GridColor = int32_t(0xFF405060u);
+  Run([&](TPrefForm& f) {
+    EXPECT_FALSE(f.CheckBox10->isChecked());
+    EXPECT_EQ(f.ComboBox1->count(), 7);
+    EXPECT_EQ(f.ComboBox1->currentText().toStdString(), "LZW compression");
+    EXPECT_FALSE(f.CheckBox4->isChecked());
+    EXPECT_TRUE(f.RadioButton5->isChecked());
+    EXPECT_TRUE(f.RadioButton2->isChecked());
+    EXPECT_EQ(f.SpinEdit1->value(), 77);
+    EXPECT_EQ(f.Edit1->text().toStdString(), "33");
+    EXPECT_EQ(f.Edit2->text().toStdString(), "7");
+    EXPECT_EQ(f.Edit3->text().toStdString(), "4");
+    EXPECT_EQ(f.ComboBox2->currentIndex(), 3);
+    EXPECT_FALSE(f.CheckBox7->isChecked());
+    EXPECT_EQ(f.MVShape1->Color(), 0x302010);
+    EXPECT_EQ(f.MVShape2->Color(), 0x605040);
+    f.TrackBar1->setValue(40);
+    EXPECT_EQ(f.Edit1->text().toStdString(), "40");
+    return 1;
+  });
+  EXPECT_EQ(m.UseAltTwain, 0);
+  EXPECT_TRUE(m.OptPal);
+  EXPECT_FALSE(m.HexisRGB);
+  EXPECT_FALSE(m.ObjectSame);
+  EXPECT_EQ(m.ObjectDepth, 77);
+  EXPECT_EQ(m.UndoLevels, 40);
+  EXPECT_EQ(m.MaxMru, 7);
+  EXPECT_EQ(m.Precision, 4);
+  EXPECT_EQ(m.TifCompression, 6);
+  EXPECT_EQ(m.Deffileext, 3);
+  EXPECT_TRUE(m.NoCursor);
+  EXPECT_EQ(m.HtmlEditor, "/usr/bin/htmled");
+  EXPECT_EQ(m.JPegQuality, 64);
+  EXPECT_EQ(m.JPegSmoothing, 9);
+  EXPECT_EQ(m.Loop, 3);
+  EXPECT_EQ(uint32_t(m.TMainSettings::PaperColor), 0xFF102030u);
+  EXPECT_EQ(uint32_t(m.TMainSettings::GridColor), 0xFF405060u);
+
+  // Every control changed, then Cancel: nothing is copied back.
+  Run([](TPrefForm& f) {
+    f.CheckBox10->setChecked(true);
+    f.TrackBar1->setValue(100);
+    f.RadioButton1->setChecked(true);
+    f.Edit4->setText("/other");
+    f.CheckBox4->setChecked(true);
+    return 2;
+  });
+  EXPECT_EQ(m.UseAltTwain, 0);
+  EXPECT_EQ(m.UndoLevels, 40);
+  EXPECT_FALSE(m.ObjectSame);
+  EXPECT_EQ(m.HtmlEditor, "/usr/bin/htmled");
+  EXPECT_TRUE(m.OptPal);
+}
+
+TEST_F(PreferencesCommand, BrushColoursAreWrittenOnEveryOk) {
+  form->usebrushcolor = false;
+  Run([](TPrefForm& f) {
+    EXPECT_EQ(f.MVShape3->Color(), 0);
+    EXPECT_EQ(f.MVShape3->Color2(), 0xFFFFFF);
+    f.MVShape3->SetColor(0x0000FF);
+    f.MVShape3->SetColor2(0x00FF00);
+    return 1;
+  });
+  EXPECT_FALSE(form->usebrushcolor);
+  EXPECT_EQ(Stored("LeftColor"), 0x0000FF);
+  EXPECT_EQ(Stored("RightColor"), 0x00FF00);
+  Run([](TPrefForm& f) {
+    EXPECT_EQ(f.MVShape3->Color(), 0x0000FF);
+    f.MVShape3->SetColor(0x123456);
+    return 2;
+  });
+  EXPECT_EQ(Stored("LeftColor"), 0x0000FF);
+}
+
+TEST_F(PreferencesCommand, BrushStyleIsPackedFromThePreview) {
+  // Gradient style 3, hollow, pattern and gradient both on, ticked: the gradient drew the
+  // preview, so the pattern bit does not come back.
+  form->usebrushstyle = (3 << 4) | 8 | 4 | 2 | 1;
+  Run([](TPrefForm& f) {
+    EXPECT_TRUE(f.spSkinCheckRadioBox4->isChecked());
+    EXPECT_TRUE(f.Image321Bitmap.UseGradient);
+    EXPECT_FALSE(f.Image321Bitmap.UsePattern);
+    EXPECT_TRUE(f.Image321Bitmap.Hollow);
+    EXPECT_EQ(f.Image321Bitmap.GradientStyle, 3);
+    return 1;
+  });
+  EXPECT_EQ(form->usebrushstyle, ((((3 * 2 + 1) * 2 + 0) * 2 + 1) * 2 + 1));
+
+  // A pattern with its file, unticked.
+  const std::string pattern = env / "dots.bmp";
+  {
+    TBitmap32 p;
+    p.SetSize(4, 4);
+    p.Clear(0xFFFFFFFFu);
+    p.SetPixel(0, 0, 0xFF000000u);
+    p.SaveToFile(pattern);
+  }
+  form->usebrushstyle = 4;
+  form->brushstylename = pattern;
+  Run([](TPrefForm& f) {
+    EXPECT_FALSE(f.spSkinCheckRadioBox4->isChecked());
+    EXPECT_TRUE(f.Image321Bitmap.UsePattern);
+    EXPECT_EQ(f.Image321Bitmap.GetPixel(0, 0), 0xFF000000u);  // colour 1 under black
+    EXPECT_EQ(f.Image321Bitmap.GetPixel(1, 0), 0xFFFFFFFFu);  // colour 2 under white
+    return 1;
+  });
+  EXPECT_EQ(form->usebrushstyle, 4);
+  EXPECT_EQ(form->brushstylename, pattern);
+}
+
+// A cursor library of twelve pictures in two groups.
+std::string WriteCursorLibrary(const std::string& path) {
+  using namespace icontest;
+  std::vector<Bytes> icons;
+  std::vector<GroupEntry> first, second;
+  for (int n = 0; n < 12; ++n) {
+    icons.push_back(ImageBytes(Solid(32, 32, 32, 0xFF000000u | uint32_t(0x10 * (n + 1)) << 16)));
+    const GroupEntry e{32, 32, 0, 32, uint32_t(icons.back().size()), uint16_t(n + 1)};
+    (n < 4 ? first : second).push_back(e);
+  }
+  uint32_t tree = 0;
+  WriteFile(path, ThirtyTwoBitProgram({{3, icons}, {14, {GroupOf(first), GroupOf(second)}}}, &tree));
+  return path;
+}
+
+TEST_F(PreferencesCommand, CursorSlotsAndRestoreDefaults) {
+  fs::create_directories(env.DataHome() + "/brightmere");
+  const std::string library = WriteCursorLibrary(env.DataHome() + "/brightmere/Interface.cul");
+  form->InterfaceCursors = env / "missing.cul";
+  form->CursorIndex = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+  // A missing library: the slots move, but neither the numbers nor the cursors change.
+  Run([](TPrefForm& f) {
+    EXPECT_EQ(f.CursorImageCount, 0);
+    EXPECT_EQ(f.CursorSpinners[0]->Tag, 5);
+    f.CursorSpinners[0]->Up->click();
+    EXPECT_EQ(f.CursorSpinners[0]->Tag, 4);
+    f.CursorSpinners[0]->Down->click();  // nothing to go to in an empty library
+    EXPECT_EQ(f.CursorSpinners[0]->Tag, 4);
+    return 1;
+  });
+  EXPECT_EQ(form->CursorIndex[0], 5);
+  EXPECT_EQ(form->InterfaceCursors, env / "missing.cul");
+
+  Run([&](TPrefForm& f) {
+    f.BitBtn3->click();  // "Restore Defaults"
+    EXPECT_EQ(f.Edit6->text().toStdString(), library);
+    EXPECT_EQ(f.CursorImageCount, 12);  // numbered across both groups
+    EXPECT_FALSE(f.CursorImages[9]->pixmap().isNull());
+    // The arrows stay within the library.
+    for (int k = 0; k < 5; ++k) f.CursorSpinners[9]->Down->click();
+    EXPECT_EQ(f.CursorSpinners[9]->Tag, 11);
+    f.CursorSpinners[9]->Up->click();
+    EXPECT_EQ(f.CursorSpinners[9]->Tag, 10);
+    for (int k = 0; k < 3; ++k) f.CursorSpinners[0]->Up->click();
+    EXPECT_EQ(f.CursorSpinners[0]->Tag, 0);
+    return 1;
+  });
+  EXPECT_EQ(form->InterfaceCursors, library);
+  EXPECT_EQ(form->CursorIndex, (std::array<int32_t, 10>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10}));
+}
+
+TEST_F(PreferencesCommand, CancelKeepsTheSkinChosenAndTheDefaultPalette) {
+  const std::string skin = env / "skins/blue";
+  fs::create_directories(skin);
+  {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 200));
+    picture.save(QString::fromStdString(skin + "/main.png"));
+    std::ofstream(skin + "/pictures.lst") << "main.png\n";
+  }
+  form->Interfaceskin = "";
+  ASSERT_EQ(form->SkinData(), nullptr);
+  form->AdjustPreferences = [&](TPrefServices& s) {
+    s.ChooseSkin = [&](std::string& folder) {
+      folder = skin;
+      return true;
+    };
+  };
+  int editors = 0;
+  Run(
+      [&](TPrefForm& f) {
+        f.SpeedButton3->click();
+        EXPECT_EQ(f.Edit5->text().toStdString(), skin);
+        f.ResetPal->click();
+        f.TrackBar1->setValue(150);
+        return 2;
+      },
+      [&](QDialog& d) {
+        if (auto* editor = dynamic_cast<TColorForm*>(&d)) {
+          ++editors;
+          EXPECT_TRUE(editor->DefaultMode);
+          EXPECT_EQ(editor->Columns, 16);
+          editor->BitBtn2Click();  // Make All Gray
+          return 1;
+        }
+        return 2;
+      });
+  EXPECT_EQ(editors, 1);
+  EXPECT_EQ(form->Interfaceskin, "");
+  EXPECT_NE(form->UndoLevels, 150);
+  ASSERT_NE(form->SkinData(), nullptr);  // the new look stays
+  EXPECT_TRUE(fs::exists(env.DataHome() + "/brightmere/Default.pal"));
+  EXPECT_EQ(DefaultPalette256[200].peRed, DefaultPalette256[200].peGreen);
+
+  // Emptying the skin field brings the built-in look back at once.
+  Run([](TPrefForm& f) {
+    f.SpeedButton39->click();
+    return 2;
+  });
+  EXPECT_EQ(form->SkinData(), nullptr);
+}
+
+TEST_F(PreferencesCommand, CancellingTheDefaultPaletteEditorPutsTheOldPaletteBack) {
+  ProgramPalette->palPalEntry[7] = TPaletteEntry{11, 22, 33, 0};
+  const std::vector<TPaletteEntry> before = ProgramPalette->palPalEntry;
+  const TPaletteEntries defaults = DefaultPalette256;
+  Run(
+      [](TPrefForm& f) {
+        f.ResetPal->click();
+        return 2;
+      },
+      [](QDialog& d) {
+        if (auto* editor = dynamic_cast<TColorForm*>(&d)) editor->BitBtn2Click();
+        return 2;
+      });
+  ASSERT_TRUE(ProgramPalette);
+  EXPECT_EQ(ProgramPalette->palPalEntry[7].peRed, 11);
+  EXPECT_EQ(ProgramPalette->palPalEntry[7].peBlue, 33);
+  EXPECT_FALSE(fs::exists(env.DataHome() + "/brightmere/Default.pal"));
+  EXPECT_EQ(DefaultPalette256[200].peRed, defaults[200].peRed);
+  EXPECT_EQ(DefaultPalette256[200].peBlue, defaults[200].peBlue);
+}
+
+TEST_F(PreferencesCommand, TemporaryFilesAreDeletedAfterOneQuestion) {
+  const std::string temp = env / "tempfiles";
+  fs::create_directories(temp + "/sub");
+  for (const char* name : {"a.bmp", "b.$$$", "c"}) std::ofstream(temp + "/" + name) << "x";
+  std::ofstream(temp + "/sub/inner") << "x";
+  std::ofstream(env / "outside") << "keep";
+  fs::create_symlink(env / "outside", temp + "/link");
+
+  prompts.Answers = {mrNo, mrYes};
+  for (int round = 0; round < 2; ++round)
+    Run([&](TPrefForm& f) {
+      f.Command->setText(QString::fromStdString(temp));
+      f.SpeedButton4->click();
+      return 2;
+    });
+  const auto asked = prompts.Texts(TPromptKind::Question);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[0].find(temp), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find(" 3 "), std::string::npos) << asked[0];
+  for (const char* name : {"a.bmp", "b.$$$", "c"}) EXPECT_FALSE(fs::exists(temp + "/" + name)) << name;
+  EXPECT_TRUE(fs::exists(temp + "/sub/inner"));
+  EXPECT_TRUE(fs::is_symlink(temp + "/link"));
+  EXPECT_TRUE(fs::exists(env / "outside"));
+
+  // A folder that does not exist: nothing asked.
+  Run([&](TPrefForm& f) {
+    f.Command->setText(QString::fromStdString(env / "nowhere"));
+    f.SpeedButton4->click();
+    return 2;
+  });
+  EXPECT_EQ(prompts.Texts(TPromptKind::Question).size(), 2u);
+}
+
+TEST_F(PreferencesCommand, AnErrorInsideTheCommandIsReported) {
+  form->AdjustPreferences = [](TPrefServices&) { throw Exception("broken preferences"); };
+  form->SetPreferences1->trigger();
+  const auto alerts = prompts.Texts(TPromptKind::Alert);
+  const auto boxes = prompts.Texts(TPromptKind::MessageBox);
+  std::string all;
+  for (const auto& t : alerts) all += t;
+  for (const auto& t : boxes) all += t;
+  EXPECT_NE(all.find("broken preferences"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace brm
