@@ -272,6 +272,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void CloseWindow() override { close(); }
   TBitmapLayer* AddLayer(const std::string& name) override;
   bool DeleteCurrentLayer() override;
+  void MoveImageLayer(int32_t from, int32_t to) override;
+  void SetFrameCounter(int32_t number) override;
   void FlattenLayers(bool merge) override;
   void ChangeAllLayers(const std::function<void(TBitmapLayer& layer)>& change) override;
   void RefreshCanvas() override;
