@@ -273,6 +273,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   TBitmapLayer* AddLayer(const std::string& name) override;
   bool DeleteCurrentLayer() override;
   void MoveImageLayer(int32_t from, int32_t to) override;
+  // The rubber band keeps the view's scroll position (and its remainder at the band's zoom).
+  void SetRubberBandScroll(TPoint scroll);
   void SetFrameCounter(int32_t number) override;
   void FlattenLayers(bool merge) override;
   void ChangeAllLayers(const std::function<void(TBitmapLayer& layer)>& change) override;
@@ -297,7 +299,6 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void BuildComponents();
   void UntoggledClick(QAction* item, const std::function<void()>& handler);
   void SetLayerScroll(TPoint scroll, bool resetOptions);
-  void SetRubberBandScroll(TPoint scroll);
   void ApplyCursorOfTool();
   // The stages of UpdateToolState.
   void SyncPointerTool(TToolStateSync& sync);

@@ -1,7 +1,9 @@
 // The main window's side of the animation dialogs: the merge-animations dialog (the layers
 // palette's Merge all on frames), the add-sound dialog (the frame strip's sound button) and the
 // one media player both the animations and the sound test play on.
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <memory>
 
 #ifdef BRM_HAVE_MULTIMEDIA
@@ -11,11 +13,15 @@
 #endif
 
 #include "codecs/format_table.h"
+#include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "effects/animation/ani_effect_form.h"
 #include "effects/animation/merge_form.h"
 #include "effects/animation/wav_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/main_painting.h"
+#include "shared/dialogs/folder_chooser.h"
 
 namespace brm {
 
@@ -24,22 +30,23 @@ namespace {
 // The media player over the main window's QMediaPlayer; silent where Qt Multimedia is missing.
 class TMainMediaPlayer : public TMediaPlayerPort {
  public:
-  explicit TMainMediaPlayer(std::function<QMediaPlayer*()> player) : player_(std::move(player)) {}
+  // `player(true)` makes the player when there is none yet; `player(false)` never does.
+  explicit TMainMediaPlayer(std::function<QMediaPlayer*(bool make)> player) : player_(std::move(player)) {}
 #ifdef BRM_HAVE_MULTIMEDIA
   void Open(const std::string& fileName) override {
-    if (QMediaPlayer* p = player_()) p->setSource(QUrl::fromLocalFile(QString::fromStdString(fileName)));
+    if (QMediaPlayer* p = player_(true)) p->setSource(QUrl::fromLocalFile(QString::fromStdString(fileName)));
   }
   void Play() override {
-    if (QMediaPlayer* p = player_()) p->play();
+    if (QMediaPlayer* p = player_(false)) p->play();
   }
   void Stop() override {
-    if (QMediaPlayer* p = player_()) p->stop();
+    if (QMediaPlayer* p = player_(false)) p->stop();
   }
   void Close() override {
-    if (QMediaPlayer* p = player_()) p->setSource(QUrl());
+    if (QMediaPlayer* p = player_(false)) p->setSource(QUrl());
   }
   bool Playing() const override {
-    QMediaPlayer* p = player_();
+    QMediaPlayer* p = player_(false);
     return p && p->playbackState() == QMediaPlayer::PlayingState;
   }
 #else
@@ -51,21 +58,22 @@ class TMainMediaPlayer : public TMediaPlayerPort {
 #endif
 
  private:
-  std::function<QMediaPlayer*()> player_;
+  std::function<QMediaPlayer*(bool make)> player_;
 };
 
 }  // namespace
 
 TMediaPlayerPort& TMainForm::MediaPlayer1() {
   if (!mediaPort_) {
-    mediaPort_ = std::make_shared<TMainMediaPlayer>([this]() -> QMediaPlayer* {
+    mediaPort_ = std::make_shared<TMainMediaPlayer>([this](bool make) -> QMediaPlayer* {
 #ifdef BRM_HAVE_MULTIMEDIA
-      if (!mediaPlayer_) {
+      if (!mediaPlayer_ && make) {
         mediaPlayer_ = new QMediaPlayer(this);
         mediaPlayer_->setAudioOutput(new QAudioOutput(mediaPlayer_));
       }
       return mediaPlayer_;
 #else
+      (void)make;
       return nullptr;
 #endif
     });
@@ -112,6 +120,22 @@ bool TMainForm::RunAddSound(std::string& fileName) {
   if (RunDialog(dialog) != 1) return false;
   fileName = dialog.Edit1->text().toStdString();
   return true;
+}
+
+std::unique_ptr<TAniEffectForm> TMainForm::AnimationEffectsDialog(TChildForm& document) {
+  auto dialog = std::make_unique<TAniEffectForm>(this);
+  dialog->PaperColor = TMainSettings::PaperColor;
+  dialog->Font.Name = FontName;
+  dialog->Font.Size = FontSize;
+  dialog->ChooseFont = [this](TCanvasFont& font) { return ChooseTextFont(font); };
+  dialog->ChooseFolder = [](const std::string&) {
+    std::string folder = QCoreApplication::applicationDirPath().toStdString();
+    return SelectFolder("Select a directory", folder, false, true, true, false) ? folder : std::string();
+  };
+  dialog->OnTextureDir = [this](const std::string& folder) { TextureDir = folder; };
+  const int32_t current = document.AniPanel ? document.AniPanel->SpinEdit6.Value : 1;
+  dialog->Prepare(&document, paintingHost_ ? &paintingHost_->WorkImage() : nullptr, TextureDir, current);
+  return dialog;
 }
 
 bool TMainDocumentHost::ChooseAnimationSound(std::string& fileName) { return form_.RunAddSound(fileName); }

@@ -516,6 +516,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void RunMergeAnimations(TChildForm& document);
   // The add-sound dialog with the document's sound file; true on OK with the file named.
   bool RunAddSound(std::string& fileName);
+  // The animation-effects dialog made and prepared for a document as its frame strip opens it:
+  // the current frame, the texture folder, the paper colour, the font dialog's font and the work
+  // image its wipe preview plays. The caller shows it (RunDialog) and reads it on OK.
+  std::unique_ptr<class TAniEffectForm> AnimationEffectsDialog(TChildForm& document);
   // The main window's media player (the animations' sound, the sound test); silent without
   // sound output.
   class TMediaPlayerPort& MediaPlayer1();

@@ -78,8 +78,10 @@ void TMainForm::Timer1Timer() {
   bool done = false;
   if (TChildForm* doc = ActiveDocument()) done = Timer1DocumentJob(*doc);
   if (!done && SlideoutDue) {
+    // The picker was the only work left: the timer stays off afterwards.
     SlideoutDue = false;
     ShowSlideout();
+    return;
   }
   Timer1->start();
 }
@@ -105,7 +107,9 @@ void TMainForm::ShowSlideout() {
   const int32_t result = RunSlideout ? RunSlideout(slideout) : slideout.Popup(at.x(), at.y());
   if (result != 1 || !documentHost_) return;
   // A left-button pick replaced the left colour; any other the right one.
-  documentHost_->SetDrawingColor(slideout.PickedColor == slideout.LeftColor ? dcLeft : dcRight, slideout.PickedColor);
+  const bool left = slideout.PickedColor == slideout.LeftColor;
+  if (TChildForm* doc = ActiveDocument()) (left ? doc->LeftColor : doc->RightColor) = slideout.PickedColor;
+  documentHost_->SetDrawingColor(left ? dcLeft : dcRight, slideout.PickedColor);
 }
 
 QTimer* TMainDocumentHost::MainTimer() { return form_.Timer1; }

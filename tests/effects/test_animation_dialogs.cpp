@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/test_util.h"
 #include "codecs/picture_io.h"
+#include "common/test_util.h"
 #include "effects/animation/ani_effect_form.h"
 #include "effects/animation/wav_form.h"
 #include "shared/controls/effect_icons.h"
@@ -34,10 +34,10 @@ std::string WriteText(const std::string& path, const std::string& text) {
 TEST(AniEffectForm, ListsTheTwentyEffectsEachWithItsPage) {
   test::TTempDir dir;
   TAniEffectForm form(nullptr, WriteText(dir.Path() + "/filters.brm", ""));
-  const std::vector<std::string> expected{"Blur",    "Brightness", "Curl Edges",  "Dissolve",  "Filters",
-                                          "Flash",   "Frame Range", "Motion",     "Pixelize",  "Reverse",
-                                          "Ripple",  "Rotate",     "Scroll Text", "Spotlight", "Spray",
-                                          "Texture", "Tint",       "Wave",        "Whirlpool", "Wipe"};
+  const std::vector<std::string> expected{"Blur",    "Brightness",  "Curl Edges",  "Dissolve",  "Filters",
+                                          "Flash",   "Frame Range", "Motion",      "Pixelize",  "Reverse",
+                                          "Ripple",  "Rotate",      "Scroll Text", "Spotlight", "Spray",
+                                          "Texture", "Tint",        "Wave",        "Whirlpool", "Wipe"};
   ASSERT_EQ(form.ListBox1->count(), 20);
   ASSERT_EQ(form.Notebook1->count(), 20);
   for (int i = 0; i < 20; ++i) {
@@ -57,9 +57,9 @@ TEST(AniEffectForm, EachEffectShowsItsFramePanels) {
     const char* page;
     bool toFrame, generate, existing;
   };
-  for (const Case c : {Case{"Blur", false, true, true}, Case{"Reverse", true, false, true},
-                       Case{"Wipe", true, true, false}, Case{"Dissolve", true, true, true},
-                       Case{"Frame Range", false, true, false}, Case{"Tint", false, true, true}}) {
+  for (const Case c :
+       {Case{"Blur", false, true, true}, Case{"Reverse", true, false, true}, Case{"Wipe", true, true, false},
+        Case{"Dissolve", true, true, true}, Case{"Frame Range", false, true, false}, Case{"Tint", false, true, true}}) {
     const auto found = form.ListBox1->findItems(c.page, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     form.ListBox1->setCurrentItem(found.front());
@@ -83,7 +83,8 @@ TEST(AniEffectForm, TheWipeListHasItsStylesIconsAndPreviewStep) {
                         Entry{116, "PinWheel", 17}, Entry{118, "Fade", 4}, Entry{122, "Rotate", 14}}) {
     EXPECT_EQ(form.ComboBox1->itemText(e.number - 1).toStdString(), e.text) << e.number;
     EXPECT_EQ(TransitionStyleIcon(e.number), e.icon) << e.number;
-    const QImage shown = form.ComboBox1->itemIcon(e.number - 1).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown =
+        form.ComboBox1->itemIcon(e.number - 1).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage icon = EffectIcon(e.icon).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shown, icon) << "entry " << e.number << " draws zicon_" << e.icon;
   }

@@ -9,6 +9,7 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_painting.h"
 #include "palettes/slideout_picker.h"
+#include "raster/paint_context.h"
 #include "raster/rubberband_layer.h"
 
 namespace brm {
@@ -74,9 +75,17 @@ TEST_F(MainTimer, APlayingAnimationKeepsTheOtherJobsWaiting) {
   EXPECT_EQ(doc->ScrollPosition().X, scroll.X);
   // Stopped, the floating text comes first and auto-scroll still waits.
   doc->AniPanel->vcrstop->click();
-  doc->FloatingLayer->SetLocation(TFloatRect{10.2f, 19.6f, 40.0f, 60.4f});
-  form->Timer1Timer();
-  EXPECT_EQ(form->PaintingHost()->StatusText(1), "X:10 Y:20 W:30 H:41");
+  struct Case {
+    TFloatRect place;
+    const char* text;
+  };
+  for (const Case c :
+       {Case{{10, 20, 40, 60}, "X:10 Y:20 W:30 H:40"}, Case{{10.2f, 19.6f, 40.0f, 60.4f}, "X:10 Y:20 W:30 H:41"},
+        Case{{-2.5f, 0.5f, 1.5f, 3.5f}, "X:-2 Y:0 W:4 H:3"}}) {
+    doc->FloatingLayer->SetLocation(c.place);
+    form->Timer1Timer();
+    EXPECT_EQ(form->PaintingHost()->StatusText(1), c.text);
+  }
   EXPECT_EQ(doc->ScrollPosition().X, scroll.X);
   doc->FloatingLayer = nullptr;
   doc->TextLayerPending = false;
@@ -119,10 +128,22 @@ TEST_F(MainTimer, IdleStampingKeepsPlacingAtTheLastPointWhileTheButtonIsHeld) {
   o.StampFlowRate = 3;
   o.StampPoint = {20, 15};
   doc->MouseIsDown = true;
+  // The stamp event supplies the picture each stamp places.
+  TPaintContext record;  // owns its pictures
+  record.StampImage() = new TBitmap32;
+  record.StampImage()->SetSize(6, 6);
+  record.StampImage()->Clear(0xFFFF0000u);
+  record.Alpha = 255;
+  int32_t asked = 0;
+  doc->ImgView321->SetonStampEvent([&](BrushPtr& picture) {
+    ++asked;
+    picture = &record;
+  });
   TBitmap32& layer = *doc->ActiveLayer->Bitmap();
   const std::vector<TColor32> before = TimerTestPixels(layer);
   for (int i = 0; i < 3; ++i) form->Timer1Timer();
   EXPECT_NE(TimerTestPixels(layer), before) << "a held button stamps without any mouse move";
+  EXPECT_EQ(asked, 3) << "each tick asks for the next picture";
   // Without idle stamping a tick only asks the next move for a stamp.
   o.StampWhileIdle = false;
   o.StampDue = false;
@@ -161,6 +182,7 @@ TEST_F(MainTimer, TheSlideOutPickerWaitsForTheOtherJobsAndSetsTheColourPicked) {
   form->Timer1Timer();
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(form->SlideoutDue);
+  EXPECT_FALSE(form->Timer1->isActive()) << "nothing is left for the timer";
   EXPECT_EQ(doc->RightColor, TColor(0x123456));
   form->Timer1Timer();
   EXPECT_EQ(shown, 1);

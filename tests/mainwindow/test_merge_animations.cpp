@@ -2,9 +2,11 @@
 // pictures inserted at the beginning or the end, frames added, deleted and moved, animated cursors
 // read, and the layers palette's Merge all opening it.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +15,12 @@
 #include "codecs/picture_io.h"
 #include "document/animation_frames.h"
 #include "document/layer_commands.h"
+#include "effects/animation/ani_effect_form.h"
 #include "effects/animation/merge_form.h"
+#include "effects/animation/wav_form.h"
 #include "mainwindow/layered_document_fixture.h"
+#include "mainwindow/main_painting.h"
+#include "shared/controls/picture_show.h"
 
 namespace brm {
 namespace {
@@ -36,7 +42,8 @@ struct MergeAnimations : test::LayeredDocuments {
     }
     const std::vector<uint8_t> bytes = EncodeGif(gif);
     const std::string path = env / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
   }
   std::unique_ptr<TMergeForm> Dialog(TChildForm* doc) {
@@ -44,7 +51,9 @@ struct MergeAnimations : test::LayeredDocuments {
     dialog->PaperColor = kPaper;
     return dialog;
   }
-  static TColor32 Solid(const TChildForm& doc, int32_t frame) { return doc.ImageLayer(frame)->Bitmap()->GetPixel(1, 1); }
+  static TColor32 Solid(const TChildForm& doc, int32_t frame) {
+    return doc.ImageLayer(frame)->Bitmap()->GetPixel(1, 1);
+  }
 };
 
 TEST_F(MergeAnimations, AGifGoesToTheBeginningInItsOwnOrder) {
@@ -87,8 +96,8 @@ TEST_F(MergeAnimations, APictureLandsTopLeftCentredOrStretchedOnOpaquePaper) {
     TPoint inside, outside;
   };
   // Centred: at 12 div 2 - 4 div 2 = 4, 9 div 2 - 2 div 2 = 3.
-  for (const Case c : {Case{false, false, {3, 1}, {4, 0}}, Case{true, false, {4, 3}, {3, 3}},
-                       Case{false, true, {11, 8}, {-1, -1}}}) {
+  for (const Case c :
+       {Case{false, false, {3, 1}, {4, 0}}, Case{true, false, {4, 3}, {3, 3}}, Case{false, true, {11, 8}, {-1, -1}}}) {
     dialog->CheckBox1->setChecked(c.centre);
     dialog->CheckBox2->setChecked(c.stretch);
     const int32_t before = doc->ImageLayerCount();
@@ -96,7 +105,9 @@ TEST_F(MergeAnimations, APictureLandsTopLeftCentredOrStretchedOnOpaquePaper) {
     ASSERT_EQ(doc->ImageLayerCount(), before + 1);
     const TBitmap32& f = *doc->ImageLayer(before)->Bitmap();
     EXPECT_EQ(f.GetPixel(c.inside.X, c.inside.Y), 0xFFABCDEFu) << c.centre << c.stretch;
-    if (c.outside.X >= 0) EXPECT_EQ(f.GetPixel(c.outside.X, c.outside.Y), kPaper);
+    if (c.outside.X >= 0) {
+      EXPECT_EQ(f.GetPixel(c.outside.X, c.outside.Y), kPaper);
+    }
   }
   // Centre and stretch are never both on.
   dialog->CheckBox1->setChecked(true);
@@ -175,9 +186,12 @@ TEST_F(MergeAnimations, UpAndDownStopAtTheEnds) {
 }
 
 TEST_F(MergeAnimations, DeleteAsksWithTheFramesNameAndLocation) {
-  TChildForm* doc = NewDocument(6, 5, 3, true);
+  TChildForm* doc = NewDocument(6, 5, 1, true);
   ASSERT_NE(doc, nullptr);
   auto dialog = Dialog(doc);
+  dialog->MVButton1->click();
+  dialog->MVButton1->click();
+  ASSERT_EQ(doc->ImageLayerCount(), 3);
   dialog->ListBox1->setCurrentRow(1);
   TBitmapLayer* second = doc->ImageLayer(1);
   const std::string name = LayerDisplayName(second->Name);
@@ -281,6 +295,66 @@ TEST_F(MergeAnimations, TheLayersPalettesMergeAllOpensItOnFrames) {
   EXPECT_EQ(doc->ImageLayerCount(), 5);
   EXPECT_TRUE(doc->Modified);
   form->RunModal = nullptr;
+}
+
+using AddSound = test::LayeredDocuments;
+
+TEST_F(AddSound, TheStripsSoundButtonTakesTheFileOnOkOnly) {
+  TChildForm* doc = NewDocument(6, 5, 2, true);
+  ASSERT_NE(doc, nullptr);
+  doc->AudioFile = "/sounds/old.wav";
+  std::string shownName;
+  int answer = 2;
+  form->RunModal = [&](QDialog& d) {
+    auto* wav = dynamic_cast<TWavForm*>(&d);
+    if (!wav) return 2;
+    shownName = wav->Edit1->text().toStdString();
+    wav->Edit1->setText("/sounds/new.wav");
+    return answer;
+  };
+  doc->Modified = false;
+  doc->AniPanel->SpeedButton40->click();
+  EXPECT_EQ(shownName, "/sounds/old.wav");
+  EXPECT_EQ(doc->AudioFile, "/sounds/old.wav") << "Cancel keeps the sound file";
+  EXPECT_FALSE(doc->Modified);
+  answer = 1;
+  doc->AniPanel->SpeedButton40->click();
+  EXPECT_EQ(doc->AudioFile, "/sounds/new.wav");
+  EXPECT_TRUE(doc->Modified);
+  form->RunModal = nullptr;
+}
+
+using AnimationEffects = test::LayeredDocuments;
+
+TEST_F(AnimationEffects, TheDialogIsPreparedForTheDocumentsCurrentFrame) {
+  TChildForm* doc = NewDocument(30, 20, 3, true);
+  ASSERT_NE(doc, nullptr);
+  form->TextureDir = env.Root();
+  doc->AniPanel->SpinEdit6.SetValue(2);
+  auto dialog = form->AnimationEffectsDialog(*doc);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->SpinEdit2->maximum(), 3);
+  EXPECT_EQ(dialog->SpinEdit2->value(), 2);
+  EXPECT_EQ(dialog->SpinEdit3->value(), 2);
+  EXPECT_EQ(dialog->SpinEdit6->maximum(), 20);
+  EXPECT_EQ(dialog->SpinEdit40->value(), 15);
+  EXPECT_EQ(dialog->SpinEdit41->value(), 10);
+  EXPECT_EQ(dialog->Edit4->text().toStdString(), env.Root());
+  EXPECT_EQ(dialog->ActivePage(), "Blur");
+  // The work image the wipe preview plays holds the frame shown, and follows "From frame".
+  const TBitmap32& work = form->PaintingHost()->WorkImage();
+  ASSERT_EQ(work.Width(), 30);
+  EXPECT_EQ(work.GetPixel(3, 4), Pixel(1, 3, 4));
+  EXPECT_EQ(dialog->PaintBox1->Picture().GetPixel(3, 4), Pixel(1, 3, 4));
+  dialog->SpinEdit2->setValue(3);
+  EXPECT_EQ(work.GetPixel(3, 4), Pixel(2, 3, 4));
+  dialog->SpinEdit3->setValue(1);
+  EXPECT_EQ(dialog->PaintBox2->Picture().GetPixel(3, 4), Pixel(0, 3, 4));
+  // The wipe preview steps by the work image's width.
+  dialog->SpinEdit1->setValue(20);
+  dialog->ReplayButton->click();
+  EXPECT_EQ(dialog->MyPicShow1->Step(), 30 / 20 + 1);
+  dialog->MyPicShow1->Stop();
 }
 
 }  // namespace

@@ -35,10 +35,10 @@
 namespace brm {
 
 const std::vector<std::string>& AniEffectNames() {
-  static const std::vector<std::string> names{
-      "Blur",     "Brightness", "Curl Edges", "Dissolve",    "Filters", "Flash",   "Frame Range",
-      "Motion",   "Pixelize",   "Reverse",    "Ripple",      "Rotate",  "Scroll Text", "Spotlight",
-      "Spray",    "Texture",    "Tint",       "Wave",        "Whirlpool", "Wipe"};
+  static const std::vector<std::string> names{"Blur",    "Brightness",  "Curl Edges",  "Dissolve",  "Filters",
+                                              "Flash",   "Frame Range", "Motion",      "Pixelize",  "Reverse",
+                                              "Ripple",  "Rotate",      "Scroll Text", "Spotlight", "Spray",
+                                              "Texture", "Tint",        "Wave",        "Whirlpool", "Wipe"};
   return names;
 }
 
@@ -189,10 +189,10 @@ TAniEffectForm::TAniEffectForm(QWidget* owner, const std::string& filterFile) : 
   brightbar = AniBar(-255, 255, 10);
   Edit2 = mirrorEdit(brightbar);
   row(page, "", brightbar, Edit2);
-  RadioGroup5 = new TAniRadioGroup(page, "",
-                                   {"Brighten/Darken All color channels", "Brighten/Darken only Red color channel",
-                                    "Brighten/Darken only Green color channel",
-                                    "Brighten/Darken only Blue color channel"});
+  RadioGroup5 =
+      new TAniRadioGroup(page, "",
+                         {"Brighten/Darken All color channels", "Brighten/Darken only Red color channel",
+                          "Brighten/Darken only Green color channel", "Brighten/Darken only Blue color channel"});
   page->layout()->addWidget(RadioGroup5);
   // "Curl Edges"
   page = AddPage("Curl Edges");
@@ -227,11 +227,11 @@ TAniEffectForm::TAniEffectForm(QWidget* owner, const std::string& filterFile) : 
   picture(page);
   // "Frame Range"
   page = AddPage("Frame Range");
-  RadioGroup7 = new TAniRadioGroup(page, "",
-                                   {"Delete all frames within frame range", "Add blank frames across frame range",
-                                    "Duplicate selected frame across frame range",
-                                    "Set frame range to the Delay value of:"},
-                                   1);
+  RadioGroup7 =
+      new TAniRadioGroup(page, "",
+                         {"Delete all frames within frame range", "Add blank frames across frame range",
+                          "Duplicate selected frame across frame range", "Set frame range to the Delay value of:"},
+                         1);
   page->layout()->addWidget(RadioGroup7);
   spSkinSpinEdit1 = AniSpin(1, 500, 10);
   page->layout()->addWidget(spSkinSpinEdit1);
@@ -272,8 +272,8 @@ TAniEffectForm::TAniEffectForm(QWidget* owner, const std::string& filterFile) : 
   page->layout()->addWidget(CheckBox6);
   // "Rotate"
   page = AddPage("Rotate");
-  RadioGroup4 = new TAniRadioGroup(page, "",
-                                   {"Flip Left to Right", "Flip Top to Bottom", "Rotate Counter Clockwise by degree"});
+  RadioGroup4 =
+      new TAniRadioGroup(page, "", {"Flip Left to Right", "Flip Top to Bottom", "Rotate Counter Clockwise by degree"});
   page->layout()->addWidget(RadioGroup4);
   SpinEdit5 = AniSpin(1, 360, 45);
   page->layout()->addWidget(SpinEdit5);
@@ -365,8 +365,7 @@ TAniEffectForm::TAniEffectForm(QWidget* owner, const std::string& filterFile) : 
   MyPicShow1->SetStretch(true);
   MyPicShow1->setFixedSize(160, 120);
   page->layout()->addWidget(MyPicShow1);
-  pageText(page,
-           "The speed with which the effect is played, is determined by the number of frames to be generated.");
+  pageText(page, "The speed with which the effect is played, is determined by the number of frames to be generated.");
 
   // The common frame controls.
   auto* common = new QHBoxLayout;

@@ -105,9 +105,9 @@ class TAniEffectForm : public QDialog {
   QListWidget* ListBox1;
   QStackedWidget* Notebook1;
   QWidget* GeneratePanel;
-  QSpinBox* SpinEdit1;  // "Generate " ... "Frames "
+  QSpinBox* SpinEdit1;   // "Generate " ... "Frames "
   QCheckBox* CheckBox2;  // "Apply effects only to existing frames"
-  QSpinBox* SpinEdit2;  // "From frame"
+  QSpinBox* SpinEdit2;   // "From frame"
   TAniFrameThumb* PaintBox1;
   QWidget* ToFramePanel;
   QSpinBox* SpinEdit3;  // "To frame"

@@ -246,7 +246,7 @@ void TMergeForm::OpenMergeFile(const std::string& fileName) {
   const TFormatId id = MergeFormatOf(fileName, known);
   // The picture files through the image pack; a file it cannot read is reported and the strip
   // keeps what it had.
-  TSource kind = !known                               ? TSource::Single
+  TSource kind = !known                            ? TSource::Single
                  : id == TFormatId::AnimatedCursor ? TSource::Ani
                  : id == TFormatId::Avi            ? TSource::Avi
                                                    : TSource::Single;
@@ -328,9 +328,7 @@ bool TMergeForm::ReadFrame(int32_t k, TBitmap32& into) {
       for (int64_t i = 0; i < n; ++i) bits[i] |= 0xFF000000u;
       return !into.Empty();
     }
-    case TSource::Single:
-      into.Assign(&Image322);
-      return !into.Empty();
+    case TSource::Single: into.Assign(&Image322); return !into.Empty();
     default: return false;
   }
 }
@@ -452,8 +450,7 @@ void TMergeForm::SpeedButton4Click() {
   if (r >= Document->ImageLayerCount()) return;
   Document->ActiveLayer = Document->ImageLayer(r);
   const std::string name = LayerDisplayName(Document->ActiveLayer->Name);
-  if (!AskYesNo("Delete Frame", "Do you wish to Delete " + name + " from location " + std::to_string(r) + "?"))
-    return;
+  if (!AskYesNo("Delete Frame", "Do you wish to Delete " + name + " from location " + std::to_string(r) + "?")) return;
   if (!Document->DeleteCurrentLayer()) return;
   Document->SetFrameCounter(std::max(1, r));
   if (TDocumentHost* host = Document->Host()) host->RefreshLayerList();
