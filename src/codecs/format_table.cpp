@@ -527,6 +527,18 @@ std::string FileFilter(TFileFilter filter) {
       return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN|Animation files "
              "(AVI,GIF)|*.AVI;*.GIF|" +
              all;
+    case TFileFilter::MergeSelector:
+      return "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.TIF *.TGA *.AVI *.GIF;Animation Files (AVI,GIF)|*.AVI "
+             "*.GIF;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;"
+             "BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;" +
+             all + ";";
+    case TFileFilter::MergeDialog:
+      return "Image files|*.BMP;*.PCX;*.JPG;*.PNG;*.TIF;*.GIF;*.AVI|Bitmap File (BMP)|*.Bmp|Bitmap File (PCX)|*.Pcx|"
+             "Bitmap File (JPG)|*.JPG|Bitmap File (PNG)|*.Png|Bitmap File (TIF)|*.Tif|Bitmap File (GIF)|*.GIF|"
+             "Animation files|*.ANI;*.AVI;*.GIF|" +
+             all;
+    case TFileFilter::SoundSelector: return "Audio files|*.WAV;" + all + ";";
+    case TFileFilter::SoundDialog: return "Audio files|*.WAV|" + all;
     case TFileFilter::BrushSelector:
       return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
              "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "

@@ -282,6 +282,10 @@ enum class TFileFilter : uint8_t {
   PasteFromSelector,           // Edit > Paste From, the program's own selector
   PasteFromDialog,             // Edit > Paste From > Image - Standard, the picture dialog
   PasteFromTransparentDialog,  // Edit > Paste From > Image - Transparent, the picture dialog
+  MergeSelector,               // the merge-animations dialog's file, the program's own selector
+  MergeDialog,                 // the merge-animations dialog's file, the picture dialog
+  SoundSelector,               // the add-sound dialog's file, the program's own selector
+  SoundDialog,                 // the add-sound dialog's file, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -68,8 +68,14 @@ TAnimationStrip::TAnimationStrip(TChildForm& form, QWidget* parent) : QWidget(pa
   row->addWidget(DelayLabel);
   row->addWidget(Label12);
   row->addStretch(1);
-  Timer1 = new QTimer(this);
-  Timer1->setSingleShot(false);
+  // The main window's timer plays the frames and calls Timer1Timer itself; a strip without one
+  // plays on its own.
+  Timer1 = form.Host() ? form.Host()->MainTimer() : nullptr;
+  const bool ownTimer = !Timer1;
+  if (ownTimer) {
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(false);
+  }
 
   connect(HomeBtn, &QToolButton::clicked, this, [this] { HomeBtnClick(); });
   connect(LeftBtn, &QToolButton::clicked, this, [this] { LeftBtnClick(); });
@@ -80,7 +86,8 @@ TAnimationStrip::TAnimationStrip(TChildForm& form, QWidget* parent) : QWidget(pa
   connect(SpeedButton21, &QToolButton::clicked, this, [this] { SpeedButton21Click(); });
   connect(DupBtn, &QToolButton::clicked, this, [this] { DupBtnClick(); });
   connect(DelBtn, &QToolButton::clicked, this, [this] { DelBtnClick(); });
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(SpeedButton40, &QToolButton::clicked, this, [this] { SpeedButton40Click(); });
+  if (ownTimer) connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   SpinEdit6.OnChange = [this] { SpinEdit6Change(); };
   SpinEdit7.OnChange = [this] { SpinEdit7Change(); };
 }
@@ -265,6 +272,13 @@ void TAnimationStrip::Label19Click() {
   const int32_t delay = dialog.SpinEdit1->value();
   for (int32_t i = 0; i < Form_.ImageLayerCount(); ++i) Form_.ImageLayer(i)->FrameDelay = delay;
   SpinEdit7.SetValue(delay);
+}
+
+void TAnimationStrip::SpeedButton40Click() {
+  std::string file = Form_.AudioFile;
+  if (!Form_.Host() || !Form_.Host()->ChooseAnimationSound(file)) return;
+  Form_.AudioFile = file;
+  SetModified();
 }
 
 void TAnimationStrip::VcrPlayClick() {

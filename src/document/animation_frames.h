@@ -49,6 +49,8 @@ class TAnimationStrip : public QWidget {
   // The "Delay:" label: one delay for every frame through the size dialog relabelled
   // "Change Delay".
   void Label19Click();
+  // "Add audio file to animation (AVI Only)": the add-sound dialog names the sound file.
+  void SpeedButton40Click();
   // A transition's picture becomes a new frame after the current one.
   void MyPicShow1AfterNewFrame(const TBitmap32& screen);
   // One tick of the playback timer: advances PlayFrame while this document is active.

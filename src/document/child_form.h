@@ -275,6 +275,10 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void CloseWindow() override { close(); }
   TBitmapLayer* AddLayer(const std::string& name) override;
   bool DeleteCurrentLayer() override;
+  void MoveImageLayer(int32_t from, int32_t to) override;
+  // The rubber band keeps the view's scroll position (and its remainder at the band's zoom).
+  void SetRubberBandScroll(TPoint scroll);
+  void SetFrameCounter(int32_t number) override;
   void FlattenLayers(bool merge) override;
   void ChangeAllLayers(const std::function<void(TBitmapLayer& layer)>& change) override;
   void RefreshCanvas() override;
@@ -299,7 +303,6 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void BuildComponents();
   void UntoggledClick(QAction* item, const std::function<void()>& handler);
   void SetLayerScroll(TPoint scroll, bool resetOptions);
-  void SetRubberBandScroll(TPoint scroll);
   void ApplyCursorOfTool();
   // The stages of UpdateToolState.
   void SyncPointerTool(TToolStateSync& sync);

@@ -10,6 +10,8 @@
 #include "document/tool_state.h"
 #include "raster/bitmap32.h"
 
+class QTimer;
+
 namespace brm {
 
 class TChildForm;
@@ -122,6 +124,15 @@ class TDocumentHost {
   virtual std::vector<TChildForm*> DocumentWindows() { return {}; }
   // The animation timer and the media player stop (the "vcrstop" button was visible).
   virtual void StopPlayback() {}
+  // The main window's one timer, which plays the animations of its documents; nullptr: a frame
+  // strip plays on a timer of its own.
+  virtual QTimer* MainTimer() { return nullptr; }
+  // The add-sound dialog, started with the animation's sound file; true on OK with the file it
+  // names. Without the dialog nothing is chosen.
+  virtual bool ChooseAnimationSound(std::string& fileName) {
+    (void)fileName;
+    return false;
+  }
   // The main window's stamp preview layer: whether it exists, and showing it (deselected).
   virtual bool HasStampPreviewLayer() { return false; }
   virtual void ShowStampPreviewLayer(bool visible) { (void)visible; }

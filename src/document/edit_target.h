@@ -86,6 +86,15 @@ class TEditTarget {
   // Composes every image layer, hidden ones too, into the edit view's bitmap; with merge the
   // composition becomes the one remaining layer, with one undo state.
   virtual void FlattenLayers(bool merge) = 0;
+  // Moves image layer `from` to index `to`, the others keeping their order, and renumbers the
+  // rows; object layers are never touched. Out-of-range indexes change nothing.
+  virtual void MoveImageLayer(int32_t from, int32_t to) {
+    (void)from;
+    (void)to;
+  }
+  // The frame strip's counter of an animation shows frame `number` (from 1) of the frames there
+  // are now, and that frame becomes the active one.
+  virtual void SetFrameCounter(int32_t number) { (void)number; }
 
   // ---- steps the picture commands share ----
   // Changes every image layer in index order, each made active for its change and its undo

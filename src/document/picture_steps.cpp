@@ -1,6 +1,8 @@
 // The document window's side of the layer routines and of the steps the picture commands share.
 #include <QLabel>
+#include <algorithm>
 
+#include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/layer_commands.h"
 #include "shared/controls/ruler.h"
@@ -13,6 +15,22 @@ TBitmapLayer* TChildForm::AddLayer(const std::string& name) { return brm::AddLay
 bool TChildForm::DeleteCurrentLayer() { return brm::DeleteCurrentLayer(*this); }
 
 void TChildForm::FlattenLayers(bool merge) { brm::FlattenLayers(*this, merge); }
+
+void TChildForm::MoveImageLayer(int32_t from, int32_t to) {
+  const int32_t n = ImageLayerCount();
+  if (from < 0 || from >= n || to < 0 || to >= n) return;
+  if (from != to) ImageLayer(from)->SetIndex(to);
+  RenumberLayers(*this);
+}
+
+void TChildForm::SetFrameCounter(int32_t number) {
+  if (!AniPanel || IsAnimation != 1) return;
+  TSpinValue& spin = AniPanel->SpinEdit6;
+  spin.Max = std::max(1, ImageLayerCount());
+  // The spin shows the frame even when it stood at that number already.
+  spin.Value = 0;
+  spin.SetValue(number);
+}
 
 void TChildForm::ChangeAllLayers(const std::function<void(TBitmapLayer& layer)>& change) {
   TBitmapLayer* former = ActiveLayer;

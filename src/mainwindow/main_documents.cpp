@@ -291,6 +291,8 @@ std::array<int32_t, 4> ReadDialogWindow(const QWidget& main) {
 }  // namespace
 
 void TMainForm::BuildDocumentCommands() {
+  BuildTimer1();
+  BuildAnimationDialogs();
   documentHost_ = std::make_unique<TMainDocumentHost>(*this);
   paintingHost_ = new TMainPaintingHost(*this);
   ToolBar1 = addToolBar("Tools");
@@ -389,10 +391,10 @@ void TMainForm::AttachDocument(TChildForm* doc) {
 }
 
 bool TMainForm::ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
-                               bool keepWindow, std::vector<std::string>& names) {
+                               bool keepWindow, std::vector<std::string>& names, const std::string& title) {
   names.clear();
   TOpenRequest request;
-  request.Title = "Select an Image";
+  request.Title = title;
   request.InitialDir = ImageDir;
   request.ViewStyle = WinFileView;
   request.MultiSelect = multiSelect;

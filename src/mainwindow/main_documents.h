@@ -45,6 +45,10 @@ class TMainDocumentHost : public TDocumentHost {
   void ClearCloneMarkerMember() override { cloneMarker_ = nullptr; }
   std::vector<TChildForm*> DocumentWindows() override;
   int32_t DocumentCount() override;
+  // The main window's Timer1 plays the animations; stopping playback stops it and the sound.
+  QTimer* MainTimer() override;
+  void StopPlayback() override;
+  bool ChooseAnimationSound(std::string& fileName) override;
   // The tool buttons are the tool box's when it is made; without one the host keeps the state.
   void PressToolButton(int32_t toolId) override;
   bool ToolButtonDown(int32_t toolId) override;

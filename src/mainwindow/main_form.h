@@ -33,6 +33,7 @@ class QMediaPlayer;
 class QRadioButton;
 class QLineEdit;
 class QToolButton;
+class QTimer;
 
 namespace brm {
 
@@ -538,6 +539,32 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Runs once, right after the first activation opened the command line's files.
   std::function<void()> OnFirstActivation;
 
+  // ---- the main window's timer ----
+  // Timer1, 1 ms, off at start: each tick does the first job that applies to the active document
+  // (the playing animation's next frame, the floating text's place in the status bar, auto-scroll
+  // of a rubber band past the view's edge, a stamp while the button is held); with none of them
+  // it shows the slide-out colour picker when the tool box asked for it. Off while a tick runs.
+  QTimer* Timer1 = nullptr;
+  void Timer1Timer();
+  // The tool box asks for the slide-out colour picker.
+  void RequestSlideout();
+  bool SlideoutDue = false;
+  // Shows the slide-out picker modally (1 OK, 2 Cancel); empty: its own pop-up loop. Tests answer.
+  std::function<int(class TPaletteSlideout&)> RunSlideout;
+
+  // ---- the animation dialogs ----
+  // The merge-animations dialog on a document (Merge all of the layers palette in frames mode).
+  void RunMergeAnimations(TChildForm& document);
+  // The add-sound dialog with the document's sound file; true on OK with the file named.
+  bool RunAddSound(std::string& fileName);
+  // The animation-effects dialog made and prepared for a document as its frame strip opens it:
+  // the current frame, the texture folder, the paper colour, the font dialog's font and the work
+  // image its wipe preview plays. The caller shows it (RunDialog) and reads it on OK.
+  std::unique_ptr<class TAniEffectForm> AnimationEffectsDialog(TChildForm& document);
+  // The main window's media player (the animations' sound, the sound test); silent without
+  // sound output.
+  class TMediaPlayerPort& MediaPlayer1();
+
  signals:
   // The window was closed for good (the close was allowed).
   void Closed();
@@ -549,6 +576,12 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
 
  private:
   friend class TMainFormBrowserHost;
+  // Timer1 and its jobs.
+  void BuildTimer1();
+  // The merge-animations dialog installed for the layers palette.
+  void BuildAnimationDialogs();
+  bool Timer1DocumentJob(TChildForm& doc);
+  void ShowSlideout();
   // The menus' and the tool bar's actions from the command table.
   void BuildCommands();
   QMenu* CommandMenu(TCommandPlace place) const;
@@ -559,7 +592,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void BuildEffectsMenu();
   // Asks for pictures as the conversion commands do; false on Cancel.
   bool ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
-                      bool keepWindow, std::vector<std::string>& names);
+                      bool keepWindow, std::vector<std::string>& names, const std::string& title = "Select an Image");
   // A new document window for a conversion or New, made the main window's way.
   TChildForm* MakeDocument();
   // Hooks a new document window to the main window (strip, sound, tool-bar states).
@@ -600,6 +633,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::unique_ptr<TMainDocumentHost> documentHost_;
   TMainPaintingHost* paintingHost_ = nullptr;  // a child object of the window
   QMediaPlayer* mediaPlayer_ = nullptr;        // the sound of animations, made when first needed
+  std::shared_ptr<class TMediaPlayerPort> mediaPort_;
   std::set<std::string> ownWorkFiles_;
   std::unique_ptr<TSkinData> skin_;
   std::unique_ptr<TspSkinOpenPictureDialog> OpenPictureDialog1;

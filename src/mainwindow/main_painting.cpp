@@ -13,7 +13,6 @@
 #include "scene3d/object3d_form.h"
 #include "tools/tool_handlers.h"
 #include "views/image32.h"
-#include "views/range_bar.h"
 
 namespace brm {
 
@@ -24,12 +23,6 @@ TMainPaintingHost::TMainPaintingHost(TMainForm& form) : QObject(&form), form_(fo
     panels_[i]->setMinimumWidth(120);
     form_.StatusBar1->addWidget(panels_[i]);
   }
-  timer_ = new QTimer(this);
-  timer_->setInterval(1);
-  connect(timer_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
-  stampTimer_ = new QTimer(this);
-  stampTimer_->setInterval(1);
-  connect(stampTimer_, &QTimer::timeout, this, [this] { StampTick(); });
 }
 
 TMainPaintingHost::~TMainPaintingHost() = default;
@@ -66,29 +59,18 @@ std::string TMainPaintingHost::StatusText(int32_t panel) const {
   return panel >= 1 && panel <= 2 ? panels_[panel - 1]->text().toStdString() : std::string();
 }
 
+// Auto-scroll is a job of the main window's timer, at 1 ms.
 void TMainPaintingHost::SetAutoScrollTimer(bool enabled) {
-  if (enabled)
-    timer_->start();
-  else
-    timer_->stop();
+  if (!form_.Timer1) return;
+  if (enabled) {
+    form_.Timer1->setInterval(1);
+    form_.Timer1->start();
+  } else {
+    form_.Timer1->stop();
+  }
 }
 
-bool TMainPaintingHost::AutoScrollTimerOn() const { return timer_->isActive(); }
-
-void TMainPaintingHost::AutoScrollTick() {
-  timer_->stop();
-  auto* doc = dynamic_cast<TChildForm*>(form_.MDIClient->activeSubWindow());
-  if (!doc || doc->AutoScrollEdges == 0) return;
-  const int32_t edges = doc->AutoScrollEdges;
-  auto step = [](TCustomRangeBar* bar, int32_t direction) {
-    if (bar) bar->SetPosition(bar->Position() + float(direction * bar->Increment()));
-  };
-  if (edges & 1) step(doc->ImgView321->HorzScroll(), 1);
-  if (edges & 2) step(doc->ImgView321->HorzScroll(), -1);
-  if (edges & 4) step(doc->ImgView321->VertScroll(), 1);
-  if (edges & 8) step(doc->ImgView321->VertScroll(), -1);
-  timer_->start();
-}
+bool TMainPaintingHost::AutoScrollTimerOn() const { return form_.Timer1 && form_.Timer1->isActive(); }
 
 // The layers palette is not made in this program yet: no objects are found to merge.
 bool TMainPaintingHost::MergeObjectsIntoLayer(TChildForm*, int32_t, bool) { return false; }
@@ -121,20 +103,19 @@ void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButto
 void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
 void TMainPaintingHost::EnsureSliceRoot(TChildForm*, const TRect&) {}
 
+// Stamping is a job of the main window's timer, at the flow rate's interval.
 void TMainPaintingHost::SetStampTimer(int32_t intervalMs, bool enabled) {
-  stampTimer_->setInterval(std::max(1, intervalMs));
+  if (!form_.Timer1) return;
+  form_.Timer1->setInterval(std::max(1, intervalMs));
   if (enabled)
-    stampTimer_->start();
+    form_.Timer1->start();
   else
-    stampTimer_->stop();
+    form_.Timer1->stop();
 }
 
-int32_t TMainPaintingHost::StampTimerInterval() const { return stampTimer_->interval(); }
-bool TMainPaintingHost::StampTimerOn() const { return stampTimer_->isActive(); }
+int32_t TMainPaintingHost::StampTimerInterval() const { return form_.Timer1 ? form_.Timer1->interval() : 0; }
+bool TMainPaintingHost::StampTimerOn() const { return form_.Timer1 && form_.Timer1->isActive(); }
 
-void TMainPaintingHost::StampTick() {
-  if (auto* doc = form_.ActiveDocument()) StampTimerStep(*doc);
-}
 // Object files are not read by this program yet: the selection keeps the band that was drawn.
 void TMainPaintingHost::SelectShape(TEditTarget*) {}
 

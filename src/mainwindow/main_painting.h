@@ -10,7 +10,6 @@
 #include "document/painting_host.h"
 
 class QLabel;
-class QTimer;
 
 namespace brm {
 
@@ -28,6 +27,7 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   // Panel 1 and 2 of the status bar.
   void SetStatusText(int32_t panel, const std::string& text) override;
   std::string StatusText(int32_t panel) const;
+  // Auto-scroll runs the main window's Timer1 at 1 ms.
   void SetAutoScrollTimer(bool enabled) override;
   bool AutoScrollTimerOn() const;
   TBitmap32& WorkImage() override { return work_; }
@@ -45,16 +45,11 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override;
   void SetButtonDown(const std::string& name, bool down) override;
   void EnsureSliceRoot(TChildForm* document, const TRect& area) override;
-  // The stamp timer (Timer1's stamping job): each tick places or asks for a stamp on the active
-  // document while its button is held.
+  // The stamp runs the main window's Timer1 at its interval; its ticks place or ask for a stamp
+  // on the active document while its button is held.
   void SetStampTimer(int32_t intervalMs, bool enabled) override;
   int32_t StampTimerInterval() const;
   bool StampTimerOn() const;
-  void StampTick();
-
-  // One tick of the auto-scroll timer: the active document's view moves one scroll-bar step
-  // toward each edge its AutoScrollEdges names.
-  void AutoScrollTick();
 
  private:
   TDockableForm* ToolBox() const;
@@ -63,8 +58,6 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   TPaintingOptions options_;
   TBitmap32 work_;
   QLabel* panels_[2];
-  QTimer* timer_;
-  QTimer* stampTimer_;
 };
 
 }  // namespace brm

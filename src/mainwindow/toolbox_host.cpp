@@ -31,6 +31,7 @@ class TMainToolBoxHost : public TToolBoxHost {
   void SetStatusText(const std::string& text) override { Form_.StatusBar1->showMessage(QString::fromStdString(text)); }
   std::array<int32_t, 8> RecentColors() override { return Form_.RecentColors; }
   // The main window's one colour setter: swatch, indicator, recent colours, the document's pen.
+  void RequestSlideout() override { Form_.RequestSlideout(); }
   void SetDrawingColor(TDrawingColorSlot which, TColor color) override {
     if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->SetDrawingColor(which, color);
   }

@@ -225,7 +225,11 @@ class TColorIndicator : public QWidget {
     p.drawRect(2, 3, 24, 24);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Form->Image5Click();
+    if (!rect().contains(e->position().toPoint())) return;
+    if (e->button() == Qt::LeftButton)
+      Form->Image5Click();
+    else if (e->button() == Qt::RightButton)
+      Form->Image5RightClick();
   }
 };
 
@@ -789,6 +793,8 @@ void TDockableForm::spSkinSpeedButton15MouseUp(Qt::MouseButton button) {
   if (!d) return;
   SetSideColor(*d, button, ToWin(Host_->PaperColor()));
 }
+
+void TDockableForm::Image5RightClick() { Host_->RequestSlideout(); }
 
 void TDockableForm::Image5Click() {
   TChildForm* d = Host_->ActiveDocument();

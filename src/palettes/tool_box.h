@@ -45,6 +45,8 @@ class TToolBoxHost {
   virtual void LineWidthButtonClick() {}
   virtual void ResetBrushLineStyle() {}  // "Reset Brush/Line Style"
   virtual void SetPalette1Click() {}     // the palette editor
+  // The right button on the colour indicator: the main window's timer shows the slide-out picker.
+  virtual void RequestSlideout() {}
   virtual std::array<int32_t, 8> RecentColors() { return {0, 0xFFFFFF, -1, -1, -1, -1, -1, -1}; }
   // The channel list of "Channel Erase" (item index) and "Water Only ".
   virtual int32_t ChannelIndex() { return 0; }
@@ -119,6 +121,8 @@ class TDockableForm : public QDockWidget {
   void QelBtn8MouseUp(int32_t swatch, Qt::MouseButton button);
   void spSkinSpeedButton15MouseUp(Qt::MouseButton button);
   void Image5Click();
+  // A right click on the colour indicator asks for the slide-out colour picker.
+  void Image5RightClick();
   // Shows a drawing colour in the colour indicator: which 0 or 2 the left colour, else the right.
   void ShowDrawingColor(int32_t which, TColor color);
   // The recent colours' list shows the host's colours again, the newest chosen.

@@ -105,15 +105,15 @@ void StampPanels(int32_t, TToolPanels& p) {
 
 }  // namespace
 
-void StampTimerStep(TEditTarget& t) {
+bool StampTimerStep(TEditTarget& t) {
   TPaintingOptions& o = t.Painting->Options();
-  if (!t.ToolDown(tiStamp) || !(o.StampWhileIdle || o.StampFlowRate > 0) || !t.MouseIsDown) return;
+  if (!t.ToolDown(tiStamp) || !(o.StampWhileIdle || o.StampFlowRate > 0) || !t.MouseIsDown) return false;
   if (!o.StampWhileIdle) {
     o.StampDue = true;
-    return;
+    return true;
   }
   TPaintContext* ctx = t.PaintContext();
-  if (!ctx) return;
+  if (!ctx) return true;
   ctx->PaintMode = kStampMode;
   if (t.StampOverlay) t.StampOverlay->Tag = 0;
   HideOverlay(t);
@@ -125,6 +125,7 @@ void StampTimerStep(TEditTarget& t) {
     draw->PaintStroke(t.PaintTarget(), o.StampPoint.X, o.StampPoint.Y, Color32(t.LeftColor), kNoClone);
     t.ViewChanged();
   }
+  return true;
 }
 
 const TToolHandlers& StampToolHandlers() {

@@ -31,8 +31,9 @@ const TToolHandlers& PuttyToolHandlers();
 // The eyedropper's read-out of a colour: "R:.. G:.. B:.." in decimal, or in upper-case
 // hexadecimal of at least two digits.
 std::string ColorReadout(TColor32 c, bool hex);
-// One tick of the main window's stamp timer on the document (see the stamp tool).
-void StampTimerStep(TEditTarget& target);
+// One tick of the main window's timer for the stamp tool (see the stamp tool); false when the
+// stamp job does not apply (another tool, no button held, neither idle stamping nor a flow rate).
+bool StampTimerStep(TEditTarget& target);
 
 // Fills the table with every tool's handlers (the same for every call).
 void RegisterTools(TToolTable& table);

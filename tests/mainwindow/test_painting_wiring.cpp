@@ -33,6 +33,7 @@
 #include "platform/alerts.h"
 #include "platform/user_paths.h"
 #include "raster/bitmap_layer.h"
+#include "raster/rubberband_layer.h"
 #include "shared/controls/tree_file_list.h"
 #include "views/image32.h"
 #include "views/range_bar.h"
@@ -188,10 +189,11 @@ TEST_F(PaintingWiring, TheAutoScrollTimerMovesTheViewTowardTheEdgeAndStops) {
   TCustomRangeBar* bar = doc->ImgView321->HorzScroll();
   ASSERT_NE(bar, nullptr);
   const float start = bar->Position();
+  doc->RubberBand = new TRubberbandLayer(doc->ImgView321->Layers());
   doc->AutoScrollEdges = 1;
   form->PaintingHost()->SetAutoScrollTimer(true);
   EXPECT_TRUE(form->PaintingHost()->AutoScrollTimerOn());
-  form->PaintingHost()->AutoScrollTick();
+  form->Timer1Timer();
   EXPECT_GT(bar->Position(), start);
   form->PaintingHost()->SetAutoScrollTimer(false);
   EXPECT_FALSE(form->PaintingHost()->AutoScrollTimerOn());
@@ -353,7 +355,7 @@ TEST_F(PaintingWiring, TheStampRunsTheMainWindowsTimerWhileTheButtonIsHeld) {
   Send(QEvent::MouseButtonPress, 20, 15);
   EXPECT_TRUE(painting.StampTimerOn());
   EXPECT_EQ(painting.StampTimerInterval(), 391);
-  painting.StampTick();
+  form->Timer1Timer();
   EXPECT_TRUE(painting.Options().StampDue);
   Send(QEvent::MouseButtonRelease, 20, 15);
   EXPECT_FALSE(painting.StampTimerOn());

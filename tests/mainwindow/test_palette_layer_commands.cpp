@@ -235,7 +235,11 @@ TEST_F(PaletteCommands, AddDeleteAndMergeAllFollowFramesMode) {
   ASSERT_NE(doc, nullptr);
   Palette().SpeedButton3->click();
   EXPECT_EQ(doc->ImageLayerCount(), 3);
-  // Without a merge-animations dialog, Merge all has nothing to do on frames.
+  // The main window offers its merge-animations dialog; without one, Merge all has nothing to do
+  // on frames.
+  EXPECT_TRUE(Palette().spSkinSpeedButton4->isEnabled());
+  form->MergeAnimationsDialog = nullptr;
+  Palette().RefreshLayerList();
   EXPECT_FALSE(Palette().spSkinSpeedButton4->isEnabled());
   int32_t merges = 0;
   form->MergeAnimationsDialog = [&](TChildForm& d, int32_t w, int32_t h) {

@@ -34,9 +34,9 @@
 #include "players/albumviewer/album_viewer_form.h"
 #include "publish/album/album_builder.h"
 #include "publish/album/album_format.h"
-#include "publish/album/effect_icons.h"
 #include "publish/album/slide_form.h"
 #include "publish/album/slide_preview.h"
+#include "shared/controls/effect_icons.h"
 #include "shared/controls/tree_file_list.h"
 
 namespace brm {

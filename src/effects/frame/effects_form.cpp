@@ -138,7 +138,30 @@ void TEffectResultView::paintEvent(QPaintEvent*) {
 
 TEffectSwatch::TEffectSwatch(QWidget* parent, TEffectsForm& form, const std::string& name, bool redraws,
                              bool clickOpensPalette)
-    : QWidget(parent), form_(form), name_(name), redraws_(redraws), clickOpensPalette_(clickOpensPalette) {
+    : QWidget(parent),
+      form_(&form),
+      runPalette_(&form.RunColorPalette),
+      name_(name),
+      redraws_(redraws),
+      clickOpensPalette_(clickOpensPalette) {
+  Build(name);
+}
+
+TEffectSwatch::TEffectSwatch(QWidget* parent, const std::string& name, std::function<void()> onChange,
+                             const std::function<int32_t(TColorPalette&)>* runPalette)
+    : QWidget(parent), onChange_(std::move(onChange)), runPalette_(runPalette), name_(name), redraws_(true) {
+  Build(name);
+}
+
+void TEffectSwatch::Changed() {
+  if (!redraws_) return;
+  if (form_)
+    form_->ControlChanged(name_);
+  else if (onChange_)
+    onChange_();
+}
+
+void TEffectSwatch::Build(const std::string& name) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   Chooser = new QLabel(this);
@@ -184,25 +207,25 @@ void TEffectSwatch::ChooserMouseUp(Qt::MouseButton button, int32_t X, int32_t Y)
   else
     Shape->SetColor2(color);
   if (Y < kRampTop) DrawRamp();
-  if (redraws_) form_.ControlChanged(name_);
+  Changed();
 }
 
 void TEffectSwatch::PaletteClick() {
-  TColorPalette palette(&form_);
+  TColorPalette palette(window());
   const QPoint at = mapToGlobal(PaletteButton->geometry().bottomLeft());
   palette.move(at);
   palette.SetColorCount(257);
   palette.CurrentColor = Shape->Color();
   palette.QelBtn1.Color = Shape->Color();
   palette.LeftColor = Shape->Color();
-  if (form_.RunColorPalette)
-    form_.RunColorPalette(palette);
+  if (runPalette_ && *runPalette_)
+    (*runPalette_)(palette);
   else
     palette.Popup(at.x(), at.y());
   // The palette's colour is taken however the pop-up closed.
   Shape->SetColor(palette.QelBtn1.Color);
   Shape->update();
-  if (redraws_) form_.ControlChanged(name_);
+  Changed();
 }
 
 bool TEffectSwatch::eventFilter(QObject* watched, QEvent* event) {

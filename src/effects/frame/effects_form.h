@@ -72,6 +72,10 @@ class TEffectResultView : public QWidget {
 class TEffectSwatch : public QWidget {
  public:
   TEffectSwatch(QWidget* parent, TEffectsForm& form, const std::string& name, bool redraws, bool clickOpensPalette);
+  // A swatch of another dialog: a changed colour calls onChange; the palette pop-up goes through
+  // *runPalette when that is set (tests answer it), else it pops up.
+  TEffectSwatch(QWidget* parent, const std::string& name, std::function<void()> onChange,
+                const std::function<int32_t(TColorPalette&)>* runPalette);
   TMVShape* Shape;
   QLabel* Chooser;
   QToolButton* PaletteButton;
@@ -87,10 +91,14 @@ class TEffectSwatch : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TEffectsForm& form_;
+  void Build(const std::string& name);
+  void Changed();
+  TEffectsForm* form_ = nullptr;
+  std::function<void()> onChange_;
+  const std::function<int32_t(TColorPalette&)>* runPalette_ = nullptr;
   std::string name_;
-  bool redraws_;
-  bool clickOpensPalette_;
+  bool redraws_ = false;
+  bool clickOpensPalette_ = false;
 };
 
 class TEffectsForm : public QDialog {

@@ -40,10 +40,10 @@
 #include "platform/user_paths.h"
 #include "publish/album/album_builder.h"
 #include "publish/album/album_format.h"
-#include "publish/album/effect_icons.h"
 #include "publish/album/slide_form_parts.h"
 #include "publish/album/slide_preview.h"
 #include "raster/bitmap32.h"
+#include "shared/controls/effect_icons.h"
 #include "shared/controls/picture_show.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/alert.h"
@@ -57,37 +57,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TEffectItem {
-  const char* Name;
-  int Icon;
-};
-
-const TEffectItem kEffects[kSlideEffectCount] = {
-    {"None", 0},          {"Tilt", 5},         {"Tilt", 6},           {"Slide", 5},        {"Slide", 6},
-    {"Reveal Wipe", 6},   {"Reveal Wipe", 5},  {"Motion", 5},         {"Motion", 6},       {"Motion", 11},
-    {"Tilt", 7},          {"Reveal Wipe", 7},  {"Reveal Wipe", 11},   {"Motion", 11},      {"Curl", 6},
-    {"Curl", 5},          {"Assemble", 6},     {"Assemble", 5},       {"Tilt", 8},         {"Tilt", 9},
-    {"Slide", 8},         {"Slide", 9},        {"Reveal Wipe", 9},    {"Reveal Wipe", 8},  {"Motion", 8},
-    {"Motion", 9},        {"Motion", 12},      {"Tilt", 10},          {"Reveal Wipe", 10}, {"Reveal Wipe", 12},
-    {"Motion", 12},       {"Curl", 9},         {"Curl", 8},           {"Assemble", 8},     {"Assemble", 9},
-    {"Grow", 13},         {"Grow", 16},        {"Grow", 15},          {"Grow", 14},        {"Slide", 13},
-    {"Slide", 16},        {"Slide", 15},       {"Slide", 14},         {"Reveal Wipe", 15}, {"Reveal Wipe", 14},
-    {"Reveal Wipe", 13},  {"Reveal Wipe", 16}, {"Motion", 13},        {"Motion", 16},      {"Motion", 15},
-    {"Motion", 14},       {"Zoom In", 4},      {"Zoom Out", 3},       {"Reveal Wipe", 3},  {"Reveal Wipe", 4},
-    {"Cross Wipe", 2},    {"Cross Motion", 2}, {"Slide", 17},         {"Bullet", 6},       {"Bullet", 5},
-    {"Blinds", 5},        {"Blinds", 6},       {"Blinds", 18},        {"Blinds", 18},      {"Blinds", 11},
-    {"Dissolve", 5},      {"Dissolve", 6},     {"Dissolve", 7},       {"Dissolve", 11},    {"Bullet", 9},
-    {"Bullet", 8},        {"Blinds", 8},       {"Blinds", 9},         {"Blinds", 19},      {"Blinds", 19},
-    {"Blinds", 12},       {"Dissolve", 8},     {"Dissolve", 9},       {"Dissolve", 10},    {"Dissolve", 12},
-    {"Bullet", 15},       {"Bullet", 16},      {"Bullet", 14},        {"Bullet", 13},      {"Bullet", 3},
-    {"Bullet", 4},        {"Blinds", 13},      {"Blinds", 16},        {"Blinds", 14},      {"Blinds", 15},
-    {"Blinds", 20},       {"Blinds", 21},      {"Blinds", 21},        {"Blinds", 20},      {"Blinds", 5},
-    {"Blinds", 6},        {"Blinds", 8},       {"Blinds", 9},         {"Blinds", 4},       {"Blinds", 21},
-    {"Dissolve", 13},     {"Dissolve", 16},    {"Dissolve", 14},      {"Dissolve", 15},    {"Dissolve", 5},
-    {"Dissolve", 6},      {"Dissolve", 8},     {"Dissolve", 9},       {"Dissolve", 1},     {"Dissolve", 4},
-    {"Reveal Wipe", 15},  {"Reveal Wipe", 16}, {"Reveal Wipe", 14},   {"Reveal Wipe", 13}, {"Scissor Wipe", 11},
-    {"Scissor Wipe", 12}, {"PinWheel", 17},    {"Triangle Wipe", 15}, {"Fade", 4},         {"Rotate", 16},
-    {"Rotate", 15},       {"Rotate", 13},      {"Rotate", 14},
+// The list's names, "None" first; the icon beside each is the transition style's own.
+const char* const kEffectNames[kSlideEffectCount] = {
+    "None",         "Tilt",        "Tilt",         "Slide",        "Slide",       "Reveal Wipe",   "Reveal Wipe",
+    "Motion",       "Motion",      "Motion",       "Tilt",         "Reveal Wipe", "Reveal Wipe",   "Motion",
+    "Curl",         "Curl",        "Assemble",     "Assemble",     "Tilt",        "Tilt",          "Slide",
+    "Slide",        "Reveal Wipe", "Reveal Wipe",  "Motion",       "Motion",      "Motion",        "Tilt",
+    "Reveal Wipe",  "Reveal Wipe", "Motion",       "Curl",         "Curl",        "Assemble",      "Assemble",
+    "Grow",         "Grow",        "Grow",         "Grow",         "Slide",       "Slide",         "Slide",
+    "Slide",        "Reveal Wipe", "Reveal Wipe",  "Reveal Wipe",  "Reveal Wipe", "Motion",        "Motion",
+    "Motion",       "Motion",      "Zoom In",      "Zoom Out",     "Reveal Wipe", "Reveal Wipe",   "Cross Wipe",
+    "Cross Motion", "Slide",       "Bullet",       "Bullet",       "Blinds",      "Blinds",        "Blinds",
+    "Blinds",       "Blinds",      "Dissolve",     "Dissolve",     "Dissolve",    "Dissolve",      "Bullet",
+    "Bullet",       "Blinds",      "Blinds",       "Blinds",       "Blinds",      "Blinds",        "Dissolve",
+    "Dissolve",     "Dissolve",    "Dissolve",     "Bullet",       "Bullet",      "Bullet",        "Bullet",
+    "Bullet",       "Bullet",      "Blinds",       "Blinds",       "Blinds",      "Blinds",        "Blinds",
+    "Blinds",       "Blinds",      "Blinds",       "Blinds",       "Blinds",      "Blinds",        "Blinds",
+    "Blinds",       "Blinds",      "Dissolve",     "Dissolve",     "Dissolve",    "Dissolve",      "Dissolve",
+    "Dissolve",     "Dissolve",    "Dissolve",     "Dissolve",     "Dissolve",    "Reveal Wipe",   "Reveal Wipe",
+    "Reveal Wipe",  "Reveal Wipe", "Scissor Wipe", "Scissor Wipe", "PinWheel",    "Triangle Wipe", "Fade",
+    "Rotate",       "Rotate",      "Rotate",       "Rotate",
 };
 
 const char* const kColorNames[16] = {"Black", "Maroon", "Green", "Olive",  "Navy", "Purple",  "Teal", "Silver",
@@ -98,8 +87,8 @@ using slide_parts::Text;
 
 }  // namespace
 
-const char* SlideEffectName(int index) { return index >= 0 && index < kSlideEffectCount ? kEffects[index].Name : ""; }
-int SlideEffectIcon(int index) { return index >= 0 && index < kSlideEffectCount ? kEffects[index].Icon : 0; }
+const char* SlideEffectName(int index) { return index >= 0 && index < kSlideEffectCount ? kEffectNames[index] : ""; }
+int SlideEffectIcon(int index) { return index >= 1 && index < kSlideEffectCount ? TransitionStyleIcon(index) : 0; }
 
 TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Create distribution file...");

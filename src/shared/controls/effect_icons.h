@@ -13,4 +13,7 @@ constexpr int kEffectIconCount = 21;
 // The picture of icon number n ("zicon_<n>"); a null picture outside 1..kEffectIconCount.
 QPixmap EffectIcon(int number);
 
+// The icon number that lists show beside transition style k (1..122); 0 for any other style.
+int TransitionStyleIcon(int style);
+
 }  // namespace brm

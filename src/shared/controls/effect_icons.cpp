@@ -1,4 +1,4 @@
-#include "publish/album/effect_icons.h"
+#include "shared/controls/effect_icons.h"
 
 #include <QImage>
 #include <QPainter>
@@ -127,6 +127,16 @@ QPixmap EffectIcon(int number) {
   }
   p.end();
   return QPixmap::fromImage(image);
+}
+
+int TransitionStyleIcon(int style) {
+  static constexpr int kIcons[122] = {
+      5,  6,  5,  6,  6,  5,  5,  6,  11, 7,  7,  11, 11, 6,  5,  6,  5,  8,  9,  8,  9,  9,  8,  8,  9,
+      12, 10, 10, 12, 12, 9,  8,  8,  9,  13, 16, 15, 14, 13, 16, 15, 14, 15, 14, 13, 16, 13, 16, 15, 14,
+      4,  3,  3,  4,  2,  2,  17, 6,  5,  5,  6,  18, 18, 11, 5,  6,  7,  11, 9,  8,  8,  9,  19, 19, 12,
+      8,  9,  10, 12, 15, 16, 14, 13, 3,  4,  13, 16, 14, 15, 20, 21, 21, 20, 5,  6,  8,  9,  4,  21, 13,
+      16, 14, 15, 5,  6,  8,  9,  1,  4,  15, 16, 14, 13, 11, 12, 17, 15, 4,  16, 15, 13, 14};
+  return style >= 1 && style <= 122 ? kIcons[style - 1] : 0;
 }
 
 }  // namespace brm

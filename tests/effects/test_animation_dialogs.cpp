@@ -1,0 +1,222 @@
+// The animation-effects and add-sound dialogs, headless: the effect list and its pages, the
+// panels each effect shows, the wipe list with its icons and preview step, the filter list, and
+// the sound test with its player.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "codecs/picture_io.h"
+#include "common/test_util.h"
+#include "effects/animation/ani_effect_form.h"
+#include "effects/animation/wav_form.h"
+#include "shared/controls/effect_icons.h"
+#include "shared/controls/picture_show.h"
+
+namespace brm {
+namespace {
+
+std::string WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(AniEffectForm, ListsTheTwentyEffectsEachWithItsPage) {
+  test::TTempDir dir;
+  TAniEffectForm form(nullptr, WriteText(dir.Path() + "/filters.brm", ""));
+  const std::vector<std::string> expected{"Blur",    "Brightness",  "Curl Edges",  "Dissolve",  "Filters",
+                                          "Flash",   "Frame Range", "Motion",      "Pixelize",  "Reverse",
+                                          "Ripple",  "Rotate",      "Scroll Text", "Spotlight", "Spray",
+                                          "Texture", "Tint",        "Wave",        "Whirlpool", "Wipe"};
+  ASSERT_EQ(form.ListBox1->count(), 20);
+  ASSERT_EQ(form.Notebook1->count(), 20);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(form.ListBox1->item(i)->text().toStdString(), expected[size_t(i)]);
+    form.ListBox1->setCurrentRow(i);
+    EXPECT_EQ(form.ActivePage(), expected[size_t(i)]);
+  }
+  EXPECT_EQ(form.windowTitle().toStdString(), "Animation Effects");
+  // An empty filter file leaves "Filters" empty.
+  EXPECT_EQ(form.ComboBox3->count(), 0);
+}
+
+TEST(AniEffectForm, EachEffectShowsItsFramePanels) {
+  test::TTempDir dir;
+  TAniEffectForm form(nullptr, dir.Path() + "/none.brm");
+  struct Case {
+    const char* page;
+    bool toFrame, generate, existing;
+  };
+  for (const Case c :
+       {Case{"Blur", false, true, true}, Case{"Reverse", true, false, true}, Case{"Wipe", true, true, false},
+        Case{"Dissolve", true, true, true}, Case{"Frame Range", false, true, false}, Case{"Tint", false, true, true}}) {
+    const auto found = form.ListBox1->findItems(c.page, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    form.ListBox1->setCurrentItem(found.front());
+    EXPECT_EQ(!form.ToFramePanel->isHidden(), c.toFrame) << c.page;
+    EXPECT_EQ(!form.GeneratePanel->isHidden(), c.generate) << c.page;
+    EXPECT_EQ(!form.CheckBox2->isHidden(), c.existing) << c.page;
+  }
+}
+
+TEST(AniEffectForm, TheWipeListHasItsStylesIconsAndPreviewStep) {
+  test::TTempDir dir;
+  TAniEffectForm form(nullptr, dir.Path() + "/none.brm");
+  ASSERT_EQ(form.ComboBox1->count(), 122);
+  EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+  struct Entry {
+    int number;
+    const char* text;
+    int icon;
+  };
+  for (const Entry e : {Entry{1, "Tilt", 5}, Entry{51, "Zoom In", 4}, Entry{55, "Cross Wipe", 2},
+                        Entry{116, "PinWheel", 17}, Entry{118, "Fade", 4}, Entry{122, "Rotate", 14}}) {
+    EXPECT_EQ(form.ComboBox1->itemText(e.number - 1).toStdString(), e.text) << e.number;
+    EXPECT_EQ(TransitionStyleIcon(e.number), e.icon) << e.number;
+    const QImage shown =
+        form.ComboBox1->itemIcon(e.number - 1).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage icon = EffectIcon(e.icon).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, icon) << "entry " << e.number << " draws zicon_" << e.icon;
+  }
+  // The step: the work image's width div the frames to generate, plus one (at most 100).
+  TBitmap32 work;
+  work.SetSize(300, 20);
+  work.Clear(0xFF336699u);
+  form.WorkImage = &work;
+  struct Step {
+    int generate, step;
+  };
+  for (const Step s : {Step{1, 100}, Step{20, 16}, Step{300, 2}}) {
+    form.SpinEdit1->setValue(s.generate);
+    form.ReplayButton->click();
+    EXPECT_EQ(form.MyPicShow1->Step(), s.step) << s.generate;
+  }
+  form.CheckBox1->setChecked(true);
+  form.ComboBox1->setCurrentIndex(50);
+  EXPECT_EQ(form.MyPicShow1->Style(), 51);
+  EXPECT_TRUE(form.MyPicShow1->Reverse());
+  EXPECT_EQ(form.MyPicShow1->Picture()->Width(), 300);
+  form.MyPicShow1->Stop();
+}
+
+TEST(AniEffectForm, ControlsFollowEachOther) {
+  test::TTempDir dir;
+  TAniEffectForm form(nullptr, WriteText(dir.Path() + "/f.brm", "Soften,1,1,1\r\nEdge finder,0,-1,0\r\n"));
+  // The filter list shows each line's name.
+  ASSERT_EQ(form.ComboBox3->count(), 2);
+  EXPECT_EQ(form.ComboBox3->itemText(0).toStdString(), "Soften");
+  EXPECT_EQ(form.ComboBox3->itemText(1).toStdString(), "Edge finder");
+  EXPECT_EQ(form.ComboBox3->currentIndex(), 0);
+  // Changing the delay number selects its option whatever was chosen.
+  form.RadioGroup7->SetItemIndex(0);
+  form.spSkinSpinEdit1->setValue(25);
+  EXPECT_EQ(form.RadioGroup7->ItemIndex(), 3);
+  EXPECT_EQ(form.RadioGroup7->ItemIndex(), 3);
+  // The bars are mirrored as text.
+  form.brightbar->setValue(-40);
+  EXPECT_EQ(form.Edit2->text().toStdString(), "-40");
+  form.anglebar->setValue(90);
+  EXPECT_EQ(form.AngleEdit->text().toStdString(), "90");
+  // With "Glare" the width copies into the height; "Diffuse" keeps them apart.
+  form.SpinEdit35->setValue(33);
+  EXPECT_EQ(form.SpinEdit36->value(), 10);
+  form.RadioButton6->setChecked(true);
+  form.SpinEdit35->setValue(44);
+  EXPECT_EQ(form.SpinEdit36->value(), 44);
+}
+
+TEST(AniEffectForm, TheTextureListHoldsTheFoldersBitmapsAndSkipsBrokenOnes) {
+  test::TTempDir dir;
+  TAniEffectForm form(nullptr, dir.Path() + "/none.brm");
+  const std::vector<uint32_t> px(4, 0xFF00FF00u);
+  SaveBitmapFile(dir.Path() + "/b.bmp", px.data(), 2, 2);
+  SaveBitmapFile(dir.Path() + "/A.BMP", px.data(), 2, 2);
+  WriteText(dir.Path() + "/c.bmp", "not a bitmap");
+  WriteText(dir.Path() + "/d.txt", "text");
+  std::string stored;
+  form.ChooseFolder = [&](const std::string&) { return dir.Path(); };
+  form.OnTextureDir = [&](const std::string& f) { stored = f; };
+  form.FolderButton->click();
+  EXPECT_EQ(stored, dir.Path());
+  ASSERT_EQ(form.ListBox4->count(), 3);
+  EXPECT_EQ(form.ListBox4->currentRow(), 0);
+  // Every item draws, the unreadable one as nothing, never an exception.
+  form.ListBox1->setCurrentRow(15);
+  form.resize(700, 500);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.ListBox4->grab().isNull());
+  form.hide();
+  // A folder that does not exist empties the list.
+  form.Edit4->setText(QString::fromStdString(dir.Path() + "/missing"));
+  EXPECT_EQ(form.ListBox4->count(), 0);
+}
+
+// A media player that records what the dialog asks of it.
+class TRecordingPlayer : public TMediaPlayerPort {
+ public:
+  void Open(const std::string& fileName) override { Opened = fileName; }
+  void Play() override { playing_ = true; }
+  void Stop() override {
+    playing_ = false;
+    ++Stops;
+  }
+  void Close() override { ++Closes; }
+  bool Playing() const override { return playing_; }
+  std::string Opened;
+  int Stops = 0, Closes = 0;
+
+ private:
+  bool playing_ = false;
+};
+
+TEST(WavForm, TheTestSoundPlaysAndClosingStopsIt) {
+  test::TTempDir dir;
+  const std::string wav = WriteText(dir.Path() + "/tone.wav", "RIFF....WAVE");
+  TRecordingPlayer player;
+  {
+    TWavForm form(nullptr, &player);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Add audio file to animation");
+    // A name of no file does nothing.
+    form.Edit1->setText(QString::fromStdString(dir.Path() + "/missing.wav"));
+    form.SoundTestBtn->click();
+    EXPECT_TRUE(player.Opened.empty());
+    EXPECT_FALSE(player.Playing());
+    form.Edit1->setText(QString::fromStdString(wav));
+    form.SoundTestBtn->click();
+    EXPECT_EQ(player.Opened, wav);
+    EXPECT_TRUE(player.Playing());
+    form.CancelBtn->click();
+    EXPECT_FALSE(player.Playing());
+    EXPECT_EQ(player.Stops, 1);
+    EXPECT_EQ(player.Closes, 1);
+  }
+  EXPECT_EQ(player.Closes, 1) << "closed once";
+  // Browsing puts the chosen name into the edit; Cancel of the chooser keeps it.
+  TWavForm form(nullptr, &player);
+  form.ChooseFile = [](std::string& name) {
+    name = "/sounds/a.wav";
+    return true;
+  };
+  form.BrowseButton->click();
+  EXPECT_EQ(form.Edit1->text().toStdString(), "/sounds/a.wav");
+  form.ChooseFile = [](std::string& name) {
+    name = "/sounds/b.wav";
+    return false;
+  };
+  form.BrowseButton->click();
+  EXPECT_EQ(form.Edit1->text().toStdString(), "/sounds/a.wav");
+}
+
+}  // namespace
+}  // namespace brm
