@@ -86,6 +86,9 @@ TAnimationStrip::TAnimationStrip(TChildForm& form, QWidget* parent) : QWidget(pa
   connect(SpeedButton21, &QToolButton::clicked, this, [this] { SpeedButton21Click(); });
   connect(DupBtn, &QToolButton::clicked, this, [this] { DupBtnClick(); });
   connect(DelBtn, &QToolButton::clicked, this, [this] { DelBtnClick(); });
+  connect(smEffectsBtn, &QToolButton::clicked, this, [this] {
+    if (Form_.Host()) Form_.Host()->RunAnimationEffects(Form_);
+  });
   connect(SpeedButton40, &QToolButton::clicked, this, [this] { SpeedButton40Click(); });
   if (ownTimer) connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   SpinEdit6.OnChange = [this] { SpinEdit6Change(); };

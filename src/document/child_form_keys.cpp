@@ -13,12 +13,8 @@ namespace brm {
 void TChildForm::FormKeyUp(int key) {
   TDocumentSettings& s = Host_->Settings();
   switch (key) {
-    case Qt::Key_F5:
-      s.Shadevalue = std::min(200, s.Shadevalue + 5);
-      break;
-    case Qt::Key_F6:
-      s.Shadevalue = std::max(5, s.Shadevalue - 5);
-      break;
+    case Qt::Key_F5: s.Shadevalue = std::min(200, s.Shadevalue + 5); break;
+    case Qt::Key_F6: s.Shadevalue = std::max(5, s.Shadevalue - 5); break;
     case Qt::Key_F7:
       if (CloneMarker) {
         const bool shown = CloneMarker->GetVisible();
@@ -39,8 +35,7 @@ void TChildForm::FormKeyUp(int key) {
     case Qt::Key_F10:
       if (Painting) Painting->Options().ShadowPercent = std::max(10, Painting->Options().ShadowPercent - 5);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

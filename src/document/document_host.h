@@ -133,6 +133,9 @@ class TDocumentHost {
     (void)fileName;
     return false;
   }
+  // The strip's Effects button: the animation-effects dialog for the document; on OK its effect
+  // is computed over the frames. Without the dialog nothing happens.
+  virtual void RunAnimationEffects(TChildForm& document) { (void)document; }
   // The main window's stamp preview layer: whether it exists, and showing it (deselected).
   virtual bool HasStampPreviewLayer() { return false; }
   virtual void ShowStampPreviewLayer(bool visible) { (void)visible; }

@@ -15,6 +15,7 @@
 #include "codecs/format_table.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "document/frame_effects.h"
 #include "effects/animation/ani_effect_form.h"
 #include "effects/animation/merge_form.h"
 #include "effects/animation/wav_form.h"
@@ -138,6 +139,17 @@ std::unique_ptr<TAniEffectForm> TMainForm::AnimationEffectsDialog(TChildForm& do
   return dialog;
 }
 
+void TMainForm::RunAnimationEffects(TChildForm& document) {
+  if (!document.AniPanel || document.ImageLayerCount() == 0 || !paintingHost_) return;
+  const std::unique_ptr<TAniEffectForm> dialog = AnimationEffectsDialog(document);
+  if (RunDialog(*dialog) != 1) return;
+  const TFrameEffectValues values = dialog->Values();
+  dialog->hide();
+  RunFrameEffect(document, paintingHost_->WorkImage(), values);
+}
+
 bool TMainDocumentHost::ChooseAnimationSound(std::string& fileName) { return form_.RunAddSound(fileName); }
+
+void TMainDocumentHost::RunAnimationEffects(TChildForm& document) { form_.RunAnimationEffects(document); }
 
 }  // namespace brm

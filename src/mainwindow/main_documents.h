@@ -49,6 +49,7 @@ class TMainDocumentHost : public TDocumentHost {
   QTimer* MainTimer() override;
   void StopPlayback() override;
   bool ChooseAnimationSound(std::string& fileName) override;
+  void RunAnimationEffects(TChildForm& document) override;
   // The tool buttons are the tool box's when it is made; without one the host keeps the state.
   void PressToolButton(int32_t toolId) override;
   bool ToolButtonDown(int32_t toolId) override;

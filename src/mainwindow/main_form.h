@@ -561,6 +561,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // the current frame, the texture folder, the paper colour, the font dialog's font and the work
   // image its wipe preview plays. The caller shows it (RunDialog) and reads it on OK.
   std::unique_ptr<class TAniEffectForm> AnimationEffectsDialog(TChildForm& document);
+  // The frame strip's Effects button: the dialog, then on OK the chosen effect over the frames.
+  void RunAnimationEffects(TChildForm& document);
   // The main window's media player (the animations' sound, the sound test); silent without
   // sound output.
   class TMediaPlayerPort& MediaPlayer1();

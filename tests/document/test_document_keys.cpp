@@ -31,10 +31,10 @@ TEST(DocumentKeys, FunctionKeysStepTheShapeSettingsWithinTheirLimits) {
     int32_t shadeAfter, polyAfter, roundAfter, shadowAfter;
   };
   const Case cases[] = {
-      {Qt::Key_F5, 198, 6, 50, 96, 200, 6, 50, 96},  {Qt::Key_F6, 7, 6, 50, 96, 5, 6, 50, 96},
+      {Qt::Key_F5, 198, 6, 50, 96, 200, 6, 50, 96},   {Qt::Key_F6, 7, 6, 50, 96, 5, 6, 50, 96},
       {Qt::Key_F7, 80, 40, 198, 96, 80, 40, 200, 96}, {Qt::Key_F7, 80, 6, 50, 96, 80, 7, 55, 96},
       {Qt::Key_F8, 80, 3, 7, 96, 80, 3, 5, 96},       {Qt::Key_F8, 80, 9, 50, 96, 80, 8, 45, 96},
-      {Qt::Key_F9, 80, 6, 50, 248, 80, 6, 50, 250},  {Qt::Key_F10, 80, 6, 50, 12, 80, 6, 50, 10},
+      {Qt::Key_F9, 80, 6, 50, 248, 80, 6, 50, 250},   {Qt::Key_F10, 80, 6, 50, 12, 80, 6, 50, 10},
       {Qt::Key_F10, 80, 6, 50, 10, 80, 6, 50, 10},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -355,6 +356,37 @@ TEST_F(AnimationEffects, TheDialogIsPreparedForTheDocumentsCurrentFrame) {
   dialog->ReplayButton->click();
   EXPECT_EQ(dialog->MyPicShow1->Step(), 30 / 20 + 1);
   dialog->MyPicShow1->Stop();
+}
+
+TEST_F(AnimationEffects, TheStripsEffectsButtonComputesTheChosenEffectOverTheFrames) {
+  TChildForm* doc = NewDocument(30, 20, 5, true);
+  ASSERT_NE(doc, nullptr);
+  std::vector<TColor32> before;
+  const auto at = [&](int32_t frame) { return doc->ImageLayer(frame)->Bitmap()->GetPixel(3, 4); };
+  for (int32_t i = 0; i < 5; ++i) before.push_back(at(i));
+  ASSERT_NE(before[1], before[3]);
+  int answer = 2;
+  std::string page;
+  form->RunModal = [&](QDialog& d) {
+    auto* effects = dynamic_cast<TAniEffectForm*>(&d);
+    if (!effects) return 2;
+    effects->ListBox1->setCurrentRow(
+        int(std::find(AniEffectNames().begin(), AniEffectNames().end(), "Reverse") - AniEffectNames().begin()));
+    effects->ListBox1Click();
+    page = effects->ActivePage();
+    effects->SpinEdit2->setValue(2);
+    effects->SpinEdit3->setValue(4);
+    return answer;
+  };
+  doc->AniPanel->smEffectsBtn->click();
+  EXPECT_EQ(page, "Reverse");
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(at(i), before[size_t(i)]) << "Cancel changes nothing";
+  answer = 1;
+  doc->AniPanel->smEffectsBtn->click();
+  const std::vector<int32_t> order = {0, 3, 2, 1, 4};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(at(i), before[size_t(order[size_t(i)])]) << i;
+  EXPECT_TRUE(doc->Modified);
+  form->RunModal = nullptr;
 }
 
 }  // namespace

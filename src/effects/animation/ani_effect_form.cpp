@@ -1,5 +1,7 @@
 #include "effects/animation/ani_effect_form.h"
 
+#include "document/frame_effects.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -558,6 +560,65 @@ void TAniEffectForm::FontButtonClick() {
   shown.setBold(font.Style & fsBold);
   shown.setItalic(font.Style & fsItalic);
   FontStylePanel->setFont(shown);
+}
+
+TFrameEffectValues TAniEffectForm::Values() const {
+  const auto swatch = [](const TEffectSwatch* w) { return Color32(TColor(w->Shape->Color())); };
+  TFrameEffectValues v;
+  v.From = SpinEdit2->value();
+  v.To = SpinEdit3->value();
+  v.N = SpinEdit1->value();
+  v.ExistingOnly = CheckBox2->isChecked();
+  v.Effect = ActivePage();
+  v.Brightness = brightbar->value();
+  v.BrightnessChannels = RadioGroup5->ItemIndex();
+  v.CurlSide = ComboBox4->currentIndex();
+  v.CurlSize = Curlbar->value();
+  v.CurlOpacity = GaugeBar6->value();
+  v.CurlColor = swatch(MVShape4);
+  v.CurlKeep = CheckBox13->isChecked();
+  v.CurlShade = CheckBox14->isChecked();
+  v.FilterLine = ComboBox3->currentIndex() >= 0 ? ComboBox3->currentData().toString().toStdString() : std::string();
+  v.RangeAction = RadioGroup7->ItemIndex();
+  v.RangeDelay = spSkinSpinEdit1->value();
+  v.MotionZoom = Zoom->isChecked();
+  v.MotionRadial = Radial->isChecked();
+  v.MotionAngle = anglebar->value();
+  v.MotionAmount = MotionBar->value();
+  v.PixelizeShape = RadioGroup2->ItemIndex();
+  v.RippleAmplitude = ampbar->value();
+  v.RippleWaveLength = Wavelenbar->value();
+  v.RipplePhase = phasebar->value();
+  v.RippleReflect = CheckBox6->isChecked();
+  v.RotateKind = RadioGroup4->ItemIndex();
+  v.RotateDegrees = SpinEdit5->value();
+  v.ScrollText = Edit1->text().toStdString();
+  v.ScrollFont = Font;
+  v.ScrollDirection = RadioGroup3->ItemIndex();
+  v.ScrollStart = SpinEdit6->value();
+  v.ScrollTransparent = CheckBox5->isChecked();
+  v.ScrollBackColor = swatch(MVShape1);
+  v.ScrollTextColor = swatch(Patterns);
+  v.SpotGlare = RadioButton6->isChecked();
+  v.SpotColor = swatch(MVShape6);
+  v.SpotWidth = SpinEdit35->value();
+  v.SpotHeight = SpinEdit36->value();
+  v.SpotX = SpinEdit37->value();
+  v.SpotY = SpinEdit38->value();
+  v.SprayRadius = TrackBar4->value();
+  if (const QListWidgetItem* item = ListBox4->currentItem())
+    v.TextureFile = item->data(Qt::UserRole).toString().toStdString();
+  v.TintColor = swatch(MVShape2);
+  v.WaveKind = RadioGroup8->ItemIndex();
+  v.WaveAmplitude = Trackbar3->value();
+  v.WaveLength = TrackBar2->value();
+  v.WhirlStrength = Whirlpoolbar->value();
+  v.WhirlDirection = RadioGroup6->ItemIndex();
+  v.WhirlX = SpinEdit40->value();
+  v.WhirlY = SpinEdit41->value();
+  v.WipeStyle = ComboBox1->currentIndex() + 1;
+  v.WipeReverse = CheckBox1->isChecked();
+  return v;
 }
 
 }  // namespace brm

@@ -34,6 +34,7 @@ namespace brm {
 
 class TColorPalette;
 class TEditTarget;
+struct TFrameEffectValues;
 class TEffectSwatch;
 class TMyPicShow;
 
@@ -100,6 +101,9 @@ class TAniEffectForm : public QDialog {
   int ShowModal();
   // The caption of the page shown.
   std::string ActivePage() const;
+  // What the dialog collected, for the frame effects to compute: the chosen effect and frames
+  // and every page's values.
+  TFrameEffectValues Values() const;
 
   // ---- common controls ----
   QListWidget* ListBox1;
