@@ -282,6 +282,8 @@ enum class TFileFilter : uint8_t {
   PasteFromSelector,           // Edit > Paste From, the program's own selector
   PasteFromDialog,             // Edit > Paste From > Image - Standard, the picture dialog
   PasteFromTransparentDialog,  // Edit > Paste From > Image - Transparent, the picture dialog
+  LibraryIconDialog,           // the clip-art library's Add, the picture dialog
+  LibraryFileDialog,           // the clip-art library's Load, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 
