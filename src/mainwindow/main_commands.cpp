@@ -215,6 +215,7 @@ void TMainForm::UpdateCommandStates() {
     if (table[i].Visible) action->setVisible(table[i].Visible(state));
   }
   SyncCutPanel();
+  SyncRotatePanel();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {
