@@ -297,6 +297,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void SetLayerScroll(TPoint scroll, bool resetOptions);
   void SetRubberBandScroll(TPoint scroll);
   void ApplyCursorOfTool();
+  void ShowArrowCursor() override;
   // The stages of UpdateToolState.
   void SyncPointerTool(TToolStateSync& sync);
   void SyncOtherTool(TToolStateSync& sync);
