@@ -506,6 +506,10 @@ std::string FileFilter(TFileFilter filter) {
       return std::string("All Icon Files (ICO)|*.ICO *.CUR *.EXE *.DLL;") + FormatOf(TFormatId::Icon).SelectorItem +
              ";Cursor File (CUR)|*.CUR;System files|*.EXE *.DLL *.CPL *.VBX *.OCX *.DRV;All files (*.*)|*.*;";
     case TFileFilter::LibraryFileSelector: return "Icon Library (ICL)|*.ICL *.NIL *.CUL;All files (*.*)|*.*;";
+    case TFileFilter::LibraryIconDialog:
+      return "Icon files|*.ICO;*.CUR;*.EXE;*.DLL|Icon File (ICO)|*.ICO|Cursor File (CUR)|*.CUR|System "
+             "files|*.Exe;*.DLL;*.CPL;*.VBX;*.OCX;*.DRV|All files (*.* )|*.*";
+    case TFileFilter::LibraryFileDialog: return "Library files|*.ICl;*.CUL|" + all;
     case TFileFilter::PageExportDialog:
       // The page is also written as a JPEG under ".JIF", a name no reader takes.
       return "Image files|" + Masks(TFormatList::PageExportDialog, ';') + ";*.JIF;*.DIB|" + all;

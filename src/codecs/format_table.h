@@ -286,6 +286,8 @@ enum class TFileFilter : uint8_t {
   MergeDialog,                 // the merge-animations dialog's file, the picture dialog
   SoundSelector,               // the add-sound dialog's file, the program's own selector
   SoundDialog,                 // the add-sound dialog's file, the picture dialog
+  LibraryIconDialog,           // the clip-art library's Add, the picture dialog
+  LibraryFileDialog,           // the clip-art library's Load, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -107,6 +107,8 @@ class TCommandHost {
   // "Use region as a Brush": the picture becomes the current entry of the stamp list, the stamp
   // preview's picture, and the brush list loses its selection.
   virtual void UseAsStamp(const TBitmap32& picture) { (void)picture; }
+  // The layers palette's mask holder keeps a copy of a mask (one for the whole run).
+  virtual void KeepMask(const TBitmap32& mask) { (void)mask; }
   // The main window's font dialog for text, starting from and returning `font` (false on
   // Cancel); the font chosen becomes the text font of the program.
   virtual bool ChooseTextFont(TCanvasFont& font) {

@@ -473,6 +473,10 @@ void SpeedButton38Click(TCommandHost& host) {
   }
   StampSelectedObjects(*doc, 1);
   SelectionCommandEnding(*doc);
+  // The copy may be turned at once.
+  TOptionControl& rotate = doc->Host()->OptionBar()[osRotatePanel];
+  rotate.Visible = true;
+  rotate.Align = oaLeft;
 }
 
 // The floating selection becomes the stamp tool's picture and the first brush picture; it is
@@ -487,6 +491,8 @@ void SpeedButton15Click(TCommandHost& host) {
   floating->Bitmap()->SetDrawMode(dmBlend);
   floating->Bitmap()->SetMasterAlpha(uint32_t(std::clamp(doc->Host()->Settings().Intensity, 0, 255)));
   doc->SaveUndo();
+  // Nothing is left to move or size.
+  doc->Host()->OptionBar()[osCutPanel].Visible = false;
   // Only the shared selection buffer keeps the picture stretched to the selection's place.
   if (doc->Painting && R.Width() > 0 && R.Height() > 0) {
     TBitmap32& buffer = doc->Painting->WorkImage();
@@ -504,6 +510,9 @@ void SpeedButton15Click(TCommandHost& host) {
     doc->StampOverlay->Bitmap()->Assign(&picture);
     doc->StampOverlay->Bitmap()->SetDrawMode(dmBlend);
     doc->StampOverlay->Bitmap()->SetMasterAlpha(255);
+    // The region is the stamp's unturned picture.
+    doc->StampOverlay->BaseBitmap.reset();
+    doc->StampOverlay->Angle = 0;
   }
   host.UseAsStamp(picture);
   if (TBitmap32* brush = doc->Host()->BrushImage(0)) brush->Assign(&picture);
@@ -554,6 +563,7 @@ void SelectAll1Click(TCommandHost& host) {
   TEditTarget* doc = host.ActiveTarget();
   if (!doc) return;
   doc->Host()->PressToolButton(tiPointer);
+  doc->ShowArrowCursor();
   if (doc->TabIndex() == tabObjects || !doc->ViewLayers() || !doc->DrawBitmap()) return;
   const int32_t W = doc->DrawBitmap()->Width(), H = doc->DrawBitmap()->Height();
   const double z = doc->Zoom;
@@ -700,7 +710,7 @@ std::vector<TCommand> EditMenuCommands() {
        false, false},
       {"Redo1", menu, "&Redo", nullptr, nullptr, ToolButton6Click, RedoAllowed, nullptr, false, false},
       {"Usepapercolor", menu, "Use paper color as transparent color", nullptr, nullptr,
-       [](TCommandHost&) { usePaperColorAsKey = !usePaperColorAsKey; }, nullptr, Never, true, false},
+       [](TCommandHost&) { usePaperColorAsKey = !usePaperColorAsKey; }, nullptr, Never, true, false, nullptr, true},
       {"Cut1", menu, "Cut", "Ctrl+X", nullptr, Cut1Click, CutCopyAllowed, nullptr, false, false},
       {"Copy1", menu, "&Copy", "Ctrl+C", nullptr, Copy1Click, CutCopyAllowed, nullptr, false, false},
       {"Paste1", menu, "&Paste", nullptr, nullptr, nullptr, PasteMenuAllowed, nullptr, false, true},

@@ -36,12 +36,28 @@ bool ActiveLayerHasShadow(const TCommandState& state) {
   return state.Active && state.Active->ActiveLayer && state.Active->ActiveLayer->BaseBitmap;
 }
 
-// Not the bottom layer, on the image or objects tab.
+// Not the bottom layer, on the image or objects tab (the shadow, and the commands on the active
+// layer as a layer of its own).
 bool ActiveLayerTakesShadow(const TCommandState& state) {
   const TEditTarget* doc = state.Active;
   if (!doc || !doc->ActiveLayer || doc->ImageLayerCount() == 0 || doc->ImageLayer(0) == doc->ActiveLayer) return false;
   const int32_t tab = doc->TabIndex();
   return tab == tabImage || tab == tabObjects;
+}
+
+// A new or imported layer: a document on the image or objects tab.
+bool LayerMayBeAdded(const TCommandState& state) {
+  const int32_t tab = state.Active ? state.Active->TabIndex() : -1;
+  return tab == tabImage || tab == tabObjects;
+}
+
+// Image - New Layer: a document on the image tab.
+bool OnTheImageTab(const TCommandState& state) { return state.Active && state.Active->TabIndex() == tabImage; }
+
+// Paste as new Layer: a document and a picture on the clipboard.
+bool ClipboardPictureForADocument(const TCommandState& state) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return state.Active && data && data->hasImage();
 }
 
 void RunCommandRow(TCommandHost& host, const char* name) {
@@ -161,27 +177,28 @@ void ApplyEffecttoLayer1Click(TCommandHost& host) { host.DoEffect(99); }
 std::vector<TCommand> LayerMenuCommands() {
   const auto menu = TCommandPlace::Layer;
   return {
-      {"AddNewLayer1", menu, "Add New Layer", nullptr, nullptr, AddNewLayer1Click, nullptr, nullptr, false, false},
-      {"DeleteSelectedLayer1", menu, "Delete Selected Layer", nullptr, nullptr,
-       [](TCommandHost& h) { h.DeleteSelectedLayer1Click(); }, ActiveDocumentOpen, nullptr, false, false},
-      {"MoveSelectedLayer1", menu, "Move Selected Layer", nullptr, nullptr, MoveSelectedLayer1Click, ActiveDocumentOpen,
-       nullptr, false, false},
-      {"CopySelectedLayer1", menu, "Copy Selected Layer", nullptr, nullptr, CopySelectedLayer1Click, ActiveDocumentOpen,
-       nullptr, false, false},
-      {"ImportLayer1", menu, "Import Layer", nullptr, nullptr, [](TCommandHost& h) { h.ImageNewLayer1Click(); },
-       ActiveDocumentOpen, nullptr, true, false},
-      {"ExportLayer1", menu, "Export Layer", nullptr, nullptr, ExportLayer1Click, ActiveDocumentOpen, nullptr, false,
+      {"AddNewLayer1", menu, "Add New Layer", nullptr, nullptr, AddNewLayer1Click, LayerMayBeAdded, nullptr, false,
        false},
+      {"DeleteSelectedLayer1", menu, "Delete Selected Layer", nullptr, nullptr,
+       [](TCommandHost& h) { h.DeleteSelectedLayer1Click(); }, ActiveLayerTakesShadow, nullptr, false, false},
+      {"MoveSelectedLayer1", menu, "Move Selected Layer", nullptr, nullptr, MoveSelectedLayer1Click,
+       ActiveLayerTakesShadow, nullptr, false, false},
+      {"CopySelectedLayer1", menu, "Copy Selected Layer", nullptr, nullptr, CopySelectedLayer1Click,
+       ActiveLayerTakesShadow, nullptr, false, false},
+      {"ImportLayer1", menu, "Import Layer", nullptr, nullptr, [](TCommandHost& h) { h.ImageNewLayer1Click(); },
+       LayerMayBeAdded, nullptr, true, false},
+      {"ExportLayer1", menu, "Export Layer", nullptr, nullptr, ExportLayer1Click, ActiveLayerTakesShadow, nullptr,
+       false, false},
       {"PasteasNewLayer1", TCommandPlace::Edit, "Paste as new Layer", nullptr, nullptr, PasteasNewLayer1Click,
-       ActiveDocumentOpen, nullptr, false, false, "Paste1"},
+       ClipboardPictureForADocument, nullptr, false, false, "Paste1"},
       {"ImageNewLayer1", TCommandPlace::Edit, "Image - New Layer", nullptr, nullptr,
-       [](TCommandHost& h) { h.ImageNewLayer1Click(); }, ActiveDocumentOpen, nullptr, false, false, "PasteFrom1"},
+       [](TCommandHost& h) { h.ImageNewLayer1Click(); }, OnTheImageTab, nullptr, false, false, "PasteFrom1"},
       {"ShadowLayer1", TCommandPlace::Layer, "Add Shadow to Selected Layer", nullptr, nullptr, ShadowLayer1Click,
        ActiveLayerTakesShadow, nullptr, false, false},
       {"RemoveShadowfromSelectedLayer1", TCommandPlace::Layer, "Remove Shadow from Selected Layer", nullptr, nullptr,
        RemoveShadowfromSelectedLayer1Click, ActiveLayerHasShadow, nullptr, false, false},
       {"MergeSelectedLayer1", TCommandPlace::Layer, "Merge  Selected  Layer", nullptr, nullptr,
-       MergeSelectedLayer1Click, ActiveDocumentOpen, nullptr, false, false},
+       MergeSelectedLayer1Click, ActiveLayerTakesShadow, nullptr, false, false},
       {"ApplyEffecttoLayer1", TCommandPlace::Layer, "Apply Effect to Shadow of Selected Layer", nullptr, nullptr,
        ApplyEffecttoLayer1Click, ActiveLayerHasShadow, nullptr, false, false},
   };

@@ -92,6 +92,8 @@ void ToolButton7Click(TCommandHost& host) {
     KeepTopLeft(*doc->FloatingLayer);
   } else if (!ChangeObjects(*doc, turn)) {
     ChangeEveryLayer(*doc, turn);
+    // The palette's mask holder keeps the turned mask.
+    if (doc->MaskBitmap && !doc->MaskBitmap->Empty()) host.KeepMask(*doc->MaskBitmap);
     return;
   }
   doc->RepaintPreview();

@@ -426,6 +426,11 @@ void TChildForm::ApplyCursorOfTool() {
     PaintBox1->unsetCursor();
 }
 
+void TChildForm::ShowArrowCursor() {
+  PaintBox1Cursor = crDefault;
+  PaintBox1->setCursor(Qt::ArrowCursor);
+}
+
 int32_t TChildForm::WMNCActivate(bool active) {
   if (!active) return 1;
   const TDocumentSettings& s = Host_->Settings();

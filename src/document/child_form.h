@@ -304,6 +304,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void UntoggledClick(QAction* item, const std::function<void()>& handler);
   void SetLayerScroll(TPoint scroll, bool resetOptions);
   void ApplyCursorOfTool();
+  void ShowArrowCursor() override;
   // The stages of UpdateToolState.
   void SyncPointerTool(TToolStateSync& sync);
   void SyncOtherTool(TToolStateSync& sync);

@@ -62,6 +62,8 @@ class TEditTarget {
   virtual void CommitPendingEdits() = 0;
   // Merges the floating pieces like CommitPendingEdits but leaves them floating.
   virtual void MergePendingEdits() {}
+  // The mouse surface shows the arrow cursor.
+  virtual void ShowArrowCursor() {}
   virtual TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect) = 0;
   // The view shows the picture again after a change.
   virtual void RepaintView() = 0;

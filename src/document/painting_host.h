@@ -116,6 +116,15 @@ class TPaintingHost {
     (void)screenX;
     (void)screenY;
   }
+  // The main window's stamp list (Bitmap32List2): how many pictures it holds, picture n, and the
+  // current entry (StampIndex).
+  virtual int32_t StampCount() { return 0; }
+  virtual const TBitmap32* StampPicture(int32_t index) {
+    (void)index;
+    return nullptr;
+  }
+  virtual int32_t StampIndex() { return 0; }
+  virtual void SetStampIndex(int32_t index) { (void)index; }
 };
 
 }  // namespace brm

@@ -216,6 +216,7 @@ void TMainForm::UpdateCommandStates() {
   }
   SyncCutPanel();
   SyncRotate3dPanel();
+  SyncRotatePanel();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {

@@ -97,9 +97,10 @@ void TMainDocumentHost::TakeSettings() {
   s.RoundRect = form_.RoundRect;
   std::copy(form_.PanelWidth.begin(), form_.PanelWidth.end(), s.PanelWidth);
   std::copy(form_.PanelHeight.begin(), form_.PanelHeight.end(), s.PanelHeight);
-  // The stamp preview is the current clip-art picture.
+  // Without library stamps the stamp preview is the current clip-art picture.
   const int32_t stamp = form_.StampIndex;
-  if (form_.listbox1 && stamp >= 0 && stamp < form_.listbox1->count() && stamp != stampLoaded_) {
+  if (form_.Bitmap32List2.empty() && form_.listbox1 && stamp >= 0 && stamp < form_.listbox1->count() &&
+      stamp != stampLoaded_) {
     if (LoadStampPreview(form_.listbox1->item(stamp)->text().toStdString(), stamp_)) stampLoaded_ = stamp;
   }
 }

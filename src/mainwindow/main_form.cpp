@@ -113,6 +113,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   BuildLayersPalette();
   BuildVariantMenus();
   BuildDocumentCommands();
+  BuildRotatePanel();
 
   MainForm = this;
   SetMainServices(this);
@@ -212,6 +213,7 @@ void TMainForm::FormCreate() {
     LineWidth = 1;
     StampIndex = 0;
     ClipArtIndex = 0;
+    LoadLibraryStamps();
     Trace("loading Defaults");
   } catch (const std::exception& e) {
     guardedError = ExceptionMessageText(e);

@@ -50,6 +50,7 @@ class TMainDocumentHost;
 class TMainPaintingHost;
 struct TOpenerEnvironment;
 struct TPaletteEditorStart;
+struct TStampList;
 
 // What the Open command asks of a file chooser: set before, read after a true answer.
 struct TOpenRequest {
@@ -175,6 +176,16 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The stamp pictures (Bitmap32List2); StampIndex chooses the current one.
   std::vector<std::unique_ptr<TBitmap32>> Bitmap32List2;
   void UseAsStamp(const TBitmap32& picture) override;
+  void KeepMask(const TBitmap32& mask) override;
+  // The stamp list takes copies of the chosen pictures, the first current and in the preview.
+  void TakeStamps(const TStampList& stamps);
+  // Start-up: the clip-art library's first icon becomes the stamp, when there is a library.
+  void LoadLibraryStamps();
+  // The clip-art tool's library window, with the painting options behind its Advanced button;
+  // on OK the stamp list holds the chosen icons and the document's stamp overlay shows the first.
+  bool RunClipArtLibrary(TChildForm* document);
+  // The folder of the icon files last added to the library.
+  std::string LastIconDir;
   int32_t ClipArtIndex = 0;
   std::array<int32_t, 8> RecentColors{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1};
   int32_t SkinBarPictureIndex = 26;
@@ -342,6 +353,16 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void spSkinStatusPanel1Click();
   // The selection panel shows while the active document's option bar shows it.
   void SyncCutPanel();
+  // The rotate panel and its "Rotate" bar (0 to 359 degrees), shown while the active document's
+  // option bar shows it. A change turns what the active document works on to that angle (status
+  // panel 1 and the bar's hint show it); pressing the bar puts every object into quick drawing,
+  // releasing it takes them out.
+  QWidget* RotatePanel = nullptr;
+  class QSlider* Trackbar4 = nullptr;
+  void TrackBar4Change(int32_t position);
+  void Trackbar4MouseDown();
+  void Trackbar4MouseUp();
+  void SyncRotatePanel();
   // What the command table's rules read, as it is now.
   TCommandState CurrentCommandState() const;
   // The pop-up menus of a right click on the floating selection ("Place Region", "Replicate
@@ -616,6 +637,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void BuildDocumentCommands();
   // The Edit menu's and the Undo and Redo buttons' wiring, the selection panel.
   void BuildEditCommands();
+  void BuildRotatePanel();
   // Pastes a picture file into the active document (Paste From).
   void PasteFromFile(bool transparent);
   void BuildLayersPalette();

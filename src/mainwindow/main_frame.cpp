@@ -131,7 +131,7 @@ void TMainForm::BuildFrame() {
   connect(EnhancedStyle1, &QAction::triggered, this, [this] { TMainSettings::UseMVStyle = true; });
   connect(FileSelector1, &QMenu::aboutToShow, this, [this] { FileSelector1Click(); });
 
-  for (QMenu* menu : {File1, Picture1, Options1, Window1, Tools1, Help1})
+  for (QMenu* menu : {File1, Picture1, Layers1, Effects1, Options1, Window1, Tools1, Help1})
     connect(menu, &QMenu::aboutToShow, this, [this] { MenuBarMainMenuItemClick(); });
 }
 

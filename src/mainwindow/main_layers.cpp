@@ -298,4 +298,8 @@ void TMainForm::Duplicate1Click() {
   ApplyMaximizeRule(doc);
 }
 
+void TMainForm::KeepMask(const TBitmap32& mask) {
+  if (LayersForm) LayersForm->Maskholder.Assign(&mask);
+}
+
 }  // namespace brm

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "commands/rotation_bar.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
 #include "palettes/tool_box.h"
@@ -51,6 +52,13 @@ void TMainPaintingHost::PopupSelectionMenu(bool floating, int32_t screenX, int32
   form_.PopupSelectionMenu(floating, screenX, screenY);
 }
 
+int32_t TMainPaintingHost::StampCount() { return int32_t(form_.Bitmap32List2.size()); }
+const TBitmap32* TMainPaintingHost::StampPicture(int32_t index) {
+  return index >= 0 && index < StampCount() ? form_.Bitmap32List2[size_t(index)].get() : nullptr;
+}
+int32_t TMainPaintingHost::StampIndex() { return form_.StampIndex; }
+void TMainPaintingHost::SetStampIndex(int32_t index) { form_.StampIndex = index; }
+
 void TMainPaintingHost::SetStatusText(int32_t panel, const std::string& text) {
   if (panel >= 1 && panel <= 2) panels_[panel - 1]->setText(QString::fromStdString(text));
 }
@@ -92,13 +100,15 @@ bool TMainPaintingHost::RunSceneDialog(TChildForm*, const std::vector<std::strin
   return true;
 }
 
-// The 3D tool's builder, the rotation bar and the other tool families are not made yet: their
-// steps change nothing.
+// The 3D tool's builder and the other tool families are not made yet: their steps change nothing.
 void TMainPaintingHost::Build3DObject(TEditTarget*) {}
 void TMainPaintingHost::Render3DObject(TChildForm* document, TBitmapLayer* layer) {
   if (document && layer && form_.Object3dCommands) form_.Object3dCommands->RenderObjectLayer(*document, *layer);
 }
-void TMainPaintingHost::TrackBar4Change(TChildForm*) {}
+// An object put down again takes the rotation bar's angle.
+void TMainPaintingHost::TrackBar4Change(TChildForm* document) {
+  if (document) brm::TrackBar4Change(*document, options_.RotationBar);
+}
 void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
 void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
 void TMainPaintingHost::EnsureSliceRoot(TChildForm*, const TRect&) {}

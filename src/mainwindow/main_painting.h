@@ -39,6 +39,11 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   void TrackBar4Change(TChildForm* document) override;
   void SelectShape(TEditTarget* document) override;
   void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY) override;
+  // The main window's stamp list and its current entry.
+  int32_t StampCount() override;
+  const TBitmap32* StampPicture(int32_t index) override;
+  int32_t StampIndex() override;
+  void SetStampIndex(int32_t index) override;
   void OtherTool(TEditTarget* document, int32_t toolId, TToolPhase phase, TMouseButton button, TShiftState shift,
                  const TPoint& p) override;
   void SetToolEnabled(int32_t toolId, bool enabled) override;

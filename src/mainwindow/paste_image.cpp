@@ -212,7 +212,8 @@ void TMainForm::PopupSelectionMenu(bool floating, int32_t screenX, int32_t scree
 void TMainForm::SyncCutPanel() {
   if (!CutPanel || !documentHost_) return;
   const bool shown = ActiveDocument() && documentHost_->OptionBar().Get(osCutPanel).Visible;
-  if (CutPanel->isVisible() != shown) CutPanel->setVisible(shown);
+  // Hidden, not merely unseen: the window itself may not be shown yet.
+  if (CutPanel->isHidden() == shown) CutPanel->setVisible(shown);
 }
 
 void TMainForm::Edit1Click() {
@@ -225,6 +226,9 @@ void TMainForm::Edit1Click() {
     if (!edit || !commandActions_[i] || !c.Enabled) continue;
     commandActions_[i]->setEnabled(c.Enabled(state));
   }
+  // The hidden "Use paper color as transparent color" shows its setting as its tick.
+  if (const TCommand* paper = FindCommand("Usepapercolor"))
+    if (QAction* tick = commandActions_[size_t(paper - CommandTable().data())]) tick->setChecked(UsePaperColorAsKey());
 }
 
 void TMainForm::ToolButton5MouseUp(Qt::MouseButton button) {

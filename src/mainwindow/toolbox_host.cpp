@@ -41,6 +41,7 @@ class TMainToolBoxHost : public TToolBoxHost {
     return toolId >= 0 && toolId < ToolCount ? Form_.VariantPopupMenus[size_t(toolId)] : nullptr;
   }
   void SetPalette1Click() override { Form_.SetPalette1Click(); }
+  bool RunClipArtLibrary(TChildForm* document) override { return Form_.RunClipArtLibrary(document); }
   // The main window's one brush picture list, which the documents use too.
   TBitmap32* BrushImage(int32_t index) override {
     TMainDocumentHost* documents = Form_.DocumentHost();

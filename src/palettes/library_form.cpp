@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDrag>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +29,7 @@
 
 #include "codecs/format_table.h"
 #include "document/painting_host.h"
+#include "files/browsers/file_request.h"
 #include "files/icons/icon_decode.h"
 #include "files/icons/resource_file.h"
 #include "platform/alerts.h"
@@ -62,27 +62,6 @@ std::string LibraryIn(const std::string& dir) {
   for (const char* name : {"Brightmere.Icl", "Brightmere.icl", "Brightmere.ICL"})
     if (LibraryFileExists(dir + "/" + name)) return dir + "/" + name;
   return {};
-}
-
-// A selector's filter text ("Name|*.A *.B;Other|*.C;") as Qt's name filters, each mask also in
-// lower case.
-QString QtNameFilters(const std::string& filter) {
-  QStringList out;
-  std::stringstream items(filter);
-  std::string item;
-  while (std::getline(items, item, ';')) {
-    const size_t bar = item.find('|');
-    if (bar == std::string::npos) continue;
-    const QString masks = QString::fromStdString(item.substr(bar + 1));
-    QStringList all;
-    for (const QString& m : masks.split(' ', Qt::SkipEmptyParts)) {
-      all << m;
-      if (m.toLower() != m) all << m.toLower();
-    }
-    if (masks == "*.*") all = QStringList{"*"};
-    out << QString::fromStdString(item.substr(0, bar)) + " (" + all.join(' ') + ")";
-  }
-  return out.join(";;");
 }
 
 std::vector<uint8_t> ReadLibrarySourceFile(const std::string& name) {
@@ -332,18 +311,29 @@ TLibraryForm::TLibraryForm(QWidget* parent, TStampList* stamps, TPaintingOptions
   ScrollBar1->installEventFilter(this);
   Edit1->installEventFilter(this);
 
+  // The program's own selector with UseMVStyle, else the skinned picture dialog.
   ChooseIconFiles = [this] {
-    const QStringList names = QFileDialog::getOpenFileNames(
-        this, "Select an Icon", QString(), QtNameFilters(FileFilter(TFileFilter::LibraryIconSelector)));
-    std::vector<std::string> out;
-    for (const QString& n : names) out.push_back(n.toStdString());
-    return out;
+    TFileRequest request;
+    request.Caption = request.DialogTitle = "Select an Icon";
+    request.InitialDir = request.DialogInitialDir = LastIconDir;
+    request.Filter = FileFilter(TFileFilter::LibraryIconSelector);
+    request.DialogFilter = FileFilter(TFileFilter::LibraryIconDialog);
+    request.MultiSelect = request.DialogMultiSelection = true;
+    request.PictureDialog = true;
+    if (!RunFileRequest(this, request)) return std::vector<std::string>{};
+    return request.Files;
   };
   ChooseLibraryFile = [this] {
-    return QFileDialog::getOpenFileName(this, "Select a library file",
-                                        QString::fromStdString(fs::path(LibraryFile).parent_path().string()),
-                                        QtNameFilters(FileFilter(TFileFilter::LibraryFileSelector)))
-        .toStdString();
+    TFileRequest request;
+    request.Caption = request.DialogTitle = "Select a library file";
+    request.InitialDir = request.DialogInitialDir = fs::path(LibraryFile).parent_path().string();
+    request.Filter = FileFilter(TFileFilter::LibraryFileSelector);
+    request.DialogFilter = FileFilter(TFileFilter::LibraryFileDialog);
+    request.ProposedName = LibraryFile;
+    request.MultiSelect = false;
+    request.PictureDialog = true;
+    if (!RunFileRequest(this, request)) return std::string();
+    return request.Files.front();
   };
 
   resize(475, 380);
@@ -801,7 +791,9 @@ void TLibraryForm::AddFiles(const std::vector<std::string>& files) {
 
 void TLibraryForm::AddBtnClick() {
   const std::vector<std::string> files = ChooseIconFiles();
-  if (!files.empty()) AddFiles(files);
+  if (files.empty()) return;
+  LastIconDir = fs::path(files.front()).parent_path().string();
+  AddFiles(files);
 }
 
 void TLibraryForm::EditBtnClick() {

@@ -101,6 +101,8 @@ class TLibraryForm : public QDialog {
   bool EditingName = false;
   std::string LibraryFile;
   std::string SiblingDir;
+  // The folder Add starts in; the folder of the files chosen last.
+  std::string LastIconDir;
 
   TLibraryGrid* PaintBox1;
   QLabel* PaintBox2;  // the ghost of the icon being dragged
@@ -122,7 +124,8 @@ class TLibraryForm : public QDialog {
   QPushButton* SpinLeft;
   QPushButton* SpinRight;
 
-  // The file choosers (the tests replace them): the icon files to add, the library to load.
+  // The file choosers (the tests replace them): the icon files to add, the library to load; by
+  // default the program's own selector or the skinned picture dialog, as UseMVStyle says.
   std::function<std::vector<std::string>()> ChooseIconFiles;
   std::function<std::string()> ChooseLibraryFile;
 

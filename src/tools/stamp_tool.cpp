@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "document/document_host.h"
+#include "raster/bitmap_layer.h"
 #include "raster/paint_context.h"
+#include "raster/random.h"
 #include "tools/tool_handlers.h"
 #include "tools/tool_steps.h"
 
@@ -22,6 +24,72 @@ void StampObject(TEditTarget& t, const TPoint& p) {
   const TBitmap32* picture = t.StampOverlay ? t.StampOverlay->Bitmap() : t.Host()->StampPreviewBitmap();
   const int32_t w = picture ? picture->Width() : 0, h = picture ? picture->Height() : 0;
   t.CreateObjectLayer(20, {p.X - w / 2, p.Y - h / 2, p.X + w / 2, p.Y + h / 2});
+}
+
+// The picture after the current one: in order of appearance (starting again from the first
+// after the stamp settings were confirmed), or at random.
+int32_t NextStampIndex(TPaintingOptions& o, TPaintingHost& p, int32_t count) {
+  if (o.StampSelection == 0) return Random(count);
+  const int32_t current = p.StampIndex();
+  const int32_t next = o.StampNext == 0 && current != 0 ? 0 : (current + 1) % count;
+  o.StampNext = next + 1;
+  return next;
+}
+
+// The engine's stamp event: hands it the picture the preview shows (the one the user sees under
+// the pointer) and moves the preview and the overlay on to the next picture of the stamp list.
+void SupplyStamp(TEditTarget& t, BrushPtr& brushStamp) {
+  brushStamp = nullptr;
+  TPaintContext* ctx = t.PaintContext();
+  TDocumentHost* host = t.Host();
+  if (!ctx || !host || !t.Painting) return;
+  const TBitmap32* preview = host->StampPreviewBitmap();
+  if (!preview || preview->Empty()) return;
+  TPaintingHost& painting = *t.Painting;
+  TPaintingOptions& o = painting.Options();
+  const TDocumentSettings& s = host->Settings();
+  try {
+    if (!ctx->StampImage()) ctx->StampImage() = new TBitmap32;
+    TBitmap32& image = *ctx->StampImage();
+    // A picture turned at random needs room for its corners.
+    const int32_t k = t.DrawBitmap()->RandomRotate ? 2 : 1;
+    image.SetSize(preview->Width() * k, preview->Height() * k);
+    if (image.Empty()) return;
+    image.Clear(s.PaperColor & 0x00FFFFFFu);
+    TBitmap32 laid;
+    laid.Assign(preview);
+    laid.SetDrawMode(dmOpaque);
+    image.Draw((image.Width() - laid.Width()) / 2, (image.Height() - laid.Height()) / 2, &laid);
+    // The preview moves on; the overlay shows the next stamp.
+    if (const int32_t count = painting.StampCount(); count > 0) {
+      const int32_t n = NextStampIndex(o, painting, count);
+      if (const TBitmap32* next = painting.StampPicture(n)) {
+        painting.SetStampIndex(n);
+        host->StampInverted(*next);
+        if (t.StampOverlay) {
+          t.StampOverlay->Bitmap()->Assign(next);
+          t.StampOverlay->BaseBitmap.reset();
+          t.StampOverlay->Angle = 0;
+          t.StampOverlay->Changed();
+        }
+      }
+    }
+    ctx->Alpha = s.Intensity;
+    if (o.StampReplaceRightColor) {
+      const TColor32 right = Color32(t.RightColor), left = Color32(t.LeftColor);
+      TColor32* px = image.Bits();
+      for (ptrdiff_t i = 0, n = ptrdiff_t(image.Width()) * image.Height(); i < n; ++i)
+        if (px[i] == right) px[i] = left;
+    }
+    brushStamp = ctx;
+  } catch (const std::exception&) {
+    brushStamp = nullptr;
+  }
+}
+
+// The painting bitmap asks the document for each stamp.
+void ArmStampEvent(TEditTarget& t) {
+  if (TBitmap32* draw = t.DrawBitmap()) draw->OnStampEvent = [&t](BrushPtr& stamp) { SupplyStamp(t, stamp); };
 }
 
 void HideOverlay(TEditTarget& t) {
@@ -49,6 +117,7 @@ void StampDown(TEditTarget& t, const TToolGesture& g) {
   }
   draw->ShadowDirection = t.ActiveLayer->Bitmap()->ShadowDirection;
   draw->ShadowDistance = t.ActiveLayer->Bitmap()->ShadowDistance;
+  ArmStampEvent(t);
   draw->PaintStroke(t.PaintTarget(), g.P.X, g.P.Y, Color32(t.LeftColor), kNoClone);
   HideOverlay(t);
   t.ViewChanged();
@@ -63,6 +132,7 @@ void StampMove(TEditTarget& t, const TToolGesture& g) {
   }
   TBitmap32* draw = t.DrawBitmap();
   const TColor32 color = Color32(t.LeftColor);
+  ArmStampEvent(t);
   if (o.StampContinuousFlow) {
     TRect none = kNoClone;
     draw->StrokeLine(t.PaintTarget(), t.LastPoint.X, t.LastPoint.Y, g.P.X, g.P.Y, color, none);
@@ -121,6 +191,7 @@ bool StampTimerStep(TEditTarget& t) {
   TBitmap32* draw = t.DrawBitmap();
   // The stamp event supplies the next picture.
   draw->BrushStamp = nullptr;
+  ArmStampEvent(t);
   if (t.StampOverlay) {
     draw->PaintStroke(t.PaintTarget(), o.StampPoint.X, o.StampPoint.Y, Color32(t.LeftColor), kNoClone);
     t.ViewChanged();

@@ -7,7 +7,9 @@
 #include <QMdiArea>
 #include <QMimeData>
 
+#include "commands/rotation_bar.h"
 #include "mainwindow/layered_document_fixture.h"
+#include "mainwindow/main_documents.h"
 #include "mainwindow/main_painting.h"
 #include "raster/rubberband_layer.h"
 
@@ -318,6 +320,9 @@ TEST_F(EditCommands, ReplicateStampsTheFloatingSelectionAndKeepsIt) {
   form->RunCommand("SpeedButton38");
   ASSERT_NE(doc->FloatingLayer, nullptr);
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(3, 4) & 0xFFFFFFu, Picture(10, 10).pixel(3, 4) & 0xFFFFFFu);
+  // The rotate panel shows, so that the copy can be turned at once.
+  EXPECT_TRUE(form->DocumentHost()->OptionBar()[osRotatePanel].Visible);
+  EXPECT_TRUE(form->RotatePanel->isVisibleTo(form.get()));
   // Moved and replicated again: a second copy.
   doc->FloatingLayer->SetLocation({30, 20, 40, 30});
   form->RunCommand("SpeedButton38");
@@ -376,6 +381,12 @@ TEST_F(EditCommands, UseRegionAsABrushMakesTheStampPictureWithoutPlacingIt) {
   const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
   ASSERT_TRUE(form->Bitmap32List2.empty());
   form->StampIndex = 0;
+  // The stamp in the overlay was turned before: its unturned picture is kept.
+  doc->Host()->PressToolButton(tiStamp);
+  ASSERT_NE(doc->StampOverlay, nullptr);
+  ASSERT_TRUE(TurnStamp(*doc, 90));
+  ASSERT_NE(doc->StampOverlay->BaseBitmap, nullptr);
+  doc->Host()->PressToolButton(tiPointer);
   PutClipboard(Picture(12, 8), "");
   form->RunCommand("Pasteasnewselection1");
   ASSERT_NE(doc->FloatingLayer, nullptr);
@@ -387,6 +398,11 @@ TEST_F(EditCommands, UseRegionAsABrushMakesTheStampPictureWithoutPlacingIt) {
   EXPECT_TRUE(doc->ToolDown(tiStamp));
   EXPECT_TRUE(doc->StampChosen);
   EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);  // not placed
+  EXPECT_FALSE(form->CutPanel->isVisibleTo(form.get()));
+  // The region is the stamp's unturned picture now: a quarter turn stands it up.
+  ASSERT_TRUE(TurnStamp(*doc, 90));
+  EXPECT_EQ(doc->StampOverlay->Bitmap()->Width(), 8);
+  EXPECT_EQ(doc->StampOverlay->Bitmap()->Height(), 12);
   // Without a floating selection nothing happens.
   form->RunCommand("SpeedButton15");
   EXPECT_EQ(form->Bitmap32List2.size(), 1u);
@@ -418,6 +434,7 @@ TEST_F(EditCommands, SelectAllAtZoomTwoCoversTheViewWithImagePoints) {
   TChildForm* doc = NewDocument(100, 50, 1);
   ASSERT_NE(doc, nullptr);
   doc->Zoom = 2.0f;
+  doc->PaintBox1->setCursor(Qt::CrossCursor);
   form->RunCommand("SelectAll1");
   TRubberbandLayer* band = doc->RubberBand;
   ASSERT_NE(band, nullptr);
@@ -428,6 +445,8 @@ TEST_F(EditCommands, SelectAllAtZoomTwoCoversTheViewWithImagePoints) {
   const TPoint corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(band->Points[i], corners[i]) << i;
   EXPECT_TRUE(doc->ToolDown(tiPointer));
+  // The mouse surface shows the arrow.
+  EXPECT_EQ(doc->PaintBox1->cursor().shape(), Qt::ArrowCursor);
   // With Copy: the whole picture on the clipboard.
   delete doc->RubberBand;
   doc->RubberBand = nullptr;

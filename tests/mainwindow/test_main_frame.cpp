@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "commands/edit_menu.h"
 #include "commands/help_commands.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "palettes/tool_box.h"
@@ -273,6 +275,102 @@ TEST_F(MainFrame, OpeningAMenuSetsTheItemsFromTheActiveDocument) {
     EXPECT_TRUE(form->ToolBar2->menuAction()->isEnabled());
   }
   doc->IsAnimation = 0;
+}
+
+// Opening a menu sets the Edit and Layers items from the active document's tab, its active
+// layer, the Undo button and the clipboard (the Edit menu's own handler runs after).
+TEST_F(MainFrame, OpeningTheMenusSetsTheEditAndLayerItems) {
+  auto item = [&](const char* name) {
+    QAction* a = form->findChild<QAction*>(name);
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+  };
+  auto open = [&] {
+    emit form->Edit1->aboutToShow();
+    emit form->Layers1->aboutToShow();
+  };
+  const char* const offWithoutDocument[] = {"Undo2",
+                                            "Redo1",
+                                            "Cut1",
+                                            "Copy1",
+                                            "SelectAll1",
+                                            "SelectAllwithCopy1",
+                                            "PasteFrom1",
+                                            "Pasteasnewselection1",
+                                            "Pastetrans",
+                                            "PasteasNewLayer1",
+                                            "UndoALl1",
+                                            "AddNewLayer1",
+                                            "ImportLayer1",
+                                            "ImageNewLayer1",
+                                            "ExportLayer1",
+                                            "DeleteSelectedLayer1",
+                                            "MoveSelectedLayer1",
+                                            "CopySelectedLayer1",
+                                            "MergeSelectedLayer1"};
+  for (bool picture : {false, true}) {
+    SCOPED_TRACE(picture);
+    if (picture) {
+      QImage image(4, 3, QImage::Format_RGB32);
+      image.fill(Qt::red);
+      QGuiApplication::clipboard()->setImage(image);
+    } else {
+      QGuiApplication::clipboard()->setText("no picture");
+    }
+    open();
+    for (const char* name : offWithoutDocument) EXPECT_FALSE(item(name)->isEnabled()) << name;
+    EXPECT_TRUE(item("Delete1")->isEnabled());
+    EXPECT_EQ(item("Paste1")->isEnabled(), picture);
+    EXPECT_EQ(item("PasteasnewImage1")->isEnabled(), picture);
+  }
+
+  TChildForm* doc = NewDocument(40, 30, 2);
+  ASSERT_NE(doc, nullptr);
+  struct TCase {
+    int32_t Tab;
+    bool UndoButton, TopLayer;
+    bool SelectAll, AddLayer, NewLayerImage, Undo, LayerCommands;
+  };
+  const TCase cases[] = {{tabImage, true, false, true, true, true, true, false},
+                         {tabImage, false, true, true, true, true, false, true},
+                         {tabObjects, true, true, false, true, false, false, true},
+                         {tabMask, true, true, true, false, false, true, false},
+                         {tabMask, false, false, true, false, false, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Tab << c.UndoButton << c.TopLayer);
+    doc->SetTabIndex(c.Tab);
+    ASSERT_EQ(doc->TabIndex(), c.Tab);
+    doc->ActiveLayer = doc->ImageLayer(c.TopLayer ? 1 : 0);
+    form->ToolButton5->setEnabled(c.UndoButton);
+    open();
+    EXPECT_EQ(item("SelectAll1")->isEnabled(), c.SelectAll);
+    EXPECT_EQ(item("AddNewLayer1")->isEnabled(), c.AddLayer);
+    EXPECT_EQ(item("ImportLayer1")->isEnabled(), c.AddLayer);
+    EXPECT_EQ(item("ImageNewLayer1")->isEnabled(), c.NewLayerImage);
+    EXPECT_EQ(item("Undo2")->isEnabled(), c.Undo);
+    EXPECT_EQ(item("UndoALl1")->isEnabled(), c.Undo);
+    for (const char* name :
+         {"ExportLayer1", "DeleteSelectedLayer1", "MoveSelectedLayer1", "CopySelectedLayer1", "MergeSelectedLayer1"})
+      EXPECT_EQ(item(name)->isEnabled(), c.LayerCommands) << name;
+    EXPECT_TRUE(item("PasteasNewLayer1")->isEnabled());  // the clipboard holds a picture
+  }
+}
+
+// The hidden "Use paper color as transparent color" carries its setting as its tick.
+TEST_F(MainFrame, UsePaperColorIsATick) {
+  QAction* tick = form->findChild<QAction*>("Usepapercolor");
+  ASSERT_NE(tick, nullptr);
+  EXPECT_TRUE(tick->isCheckable());
+  EXPECT_FALSE(tick->isVisible());
+  const bool before = UsePaperColorAsKey();
+  form->RunCommand("Usepapercolor");
+  emit form->Edit1->aboutToShow();
+  EXPECT_EQ(UsePaperColorAsKey(), !before);
+  EXPECT_EQ(tick->isChecked(), !before);
+  tick->trigger();
+  emit form->Edit1->aboutToShow();
+  EXPECT_EQ(UsePaperColorAsKey(), before);
+  EXPECT_EQ(tick->isChecked(), before);
 }
 
 // ---- Help and Tools ----

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 
 #include "document/layer_commands.h"
@@ -57,6 +58,8 @@ struct MergeLayerCommand : test::LayeredDocuments {
     QAction* a = form->findChild<QAction*>("MergeSelectedLayer1");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text().toStdString(), "Merge  Selected  Layer");
+    // The menu opens first: its items take their states.
+    emit form->Layers1->aboutToShow();
     a->trigger();
     form->RunModal = nullptr;
   }
@@ -192,6 +195,7 @@ TEST_F(MergeLayerCommand, OnlyTheActiveDocumentChanges) {
 
   // Cancel changes nothing.
   form->RunModal = [](QDialog&) { return 2; };
+  emit form->Layers1->aboutToShow();
   form->findChild<QAction*>("MergeSelectedLayer1")->trigger();
   EXPECT_EQ(doc->ImageLayerCount(), 2);
 }

@@ -63,6 +63,23 @@ TEST_F(RotateCommands, RotateTurnsEveryLayerAQuarterKeepingAlphaAndOneUndoRestor
   }
 }
 
+// The mask turns with the layers and the layers palette's mask holder keeps the turned mask.
+TEST_F(RotateCommands, RotateTurnsTheMaskAndTheMaskHolderKeepsIt) {
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->MaskBitmap = std::make_unique<TBitmap32>();
+  doc->MaskBitmap->SetSize(20, 10);
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 20; ++x) doc->MaskBitmap->SetPixel(x, y, Pixel(2, x, y));
+  form->RunCommand("Rotate1");
+  const TBitmap32& holder = Palette().Maskholder;
+  ASSERT_EQ(doc->MaskBitmap->Width(), 10);
+  ASSERT_EQ(holder.Width(), 10);
+  ASSERT_EQ(holder.Height(), 20);
+  EXPECT_EQ(holder.GetPixel(0, 0), Pixel(2, 19, 0));
+  EXPECT_TRUE(std::equal(holder.Bits(), holder.Bits() + 200, doc->MaskBitmap->Bits()));
+}
+
 TEST_F(RotateCommands, FlipsChangeTheActiveLayerOnlyWithItsUndo) {
   struct Case {
     const char* command;

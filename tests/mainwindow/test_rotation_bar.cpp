@@ -1,9 +1,12 @@
 // The rotation bar on a document: a floating cut-out turns from its unturned copy, a selection
 // outline turns about its centre, point-list objects turn and other kinds stay.
+#include <QSlider>
+
 #include "commands/rotation_bar.h"
 #include "document/tool_state.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
+#include "mainwindow/main_painting.h"
 #include "raster/rubberband_layer.h"
 
 namespace brm {
@@ -72,6 +75,43 @@ TEST_F(RotationBar, OnTheObjectsTabPointListObjectsTurnAndOtherKindsStay) {
   EXPECT_EQ(freehand->Points[0], (TPoint{20, 10}));
   EXPECT_EQ(freehand->Points[1], (TPoint{20, 30}));
   EXPECT_EQ(rectangle->Points[0], (TPoint{10, 20}));
+}
+
+// The option bar's rotate panel: its bar turns the active document's cut-out, reports the angle
+// in the status panel and its hint, shows with the option bar, and puts objects into quick
+// drawing while pressed.
+TEST_F(RotationBar, TheRotatePanelsBarTurnsTheActiveDocumentsCutOut) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(form->Trackbar4, nullptr);
+  EXPECT_EQ(form->Trackbar4->minimum(), 0);
+  EXPECT_EQ(form->Trackbar4->maximum(), 359);
+  auto* cutout = new TBitmapLayer(doc->ImgView321->Layers());
+  cutout->Bitmap()->SetSize(9, 5);
+  cutout->Bitmap()->Clear(0xFF102030u);
+  cutout->SetLocation(TFloatRect{7, 6, 16, 11});
+  doc->FloatingLayer = cutout;
+  form->Trackbar4->setValue(90);
+  EXPECT_EQ(cutout->Bitmap()->Width(), 5);
+  EXPECT_EQ(cutout->Bitmap()->Height(), 9);
+  EXPECT_EQ(form->PaintingHost()->StatusText(1), "90 degrees");
+  EXPECT_EQ(form->Trackbar4->toolTip().toStdString(), "90");
+  EXPECT_EQ(form->PaintingHost()->Options().RotationBar, 90);
+  form->Trackbar4->setValue(0);
+  EXPECT_EQ(cutout->Bitmap()->Width(), 9);
+
+  cutout->Bitmap()->UseGradient = true;
+  emit form->Trackbar4->sliderPressed();
+  EXPECT_FALSE(cutout->Bitmap()->UseGradient);
+  emit form->Trackbar4->sliderReleased();
+  EXPECT_TRUE(cutout->Bitmap()->UseGradient);
+
+  form->DocumentHost()->OptionBar()[osRotatePanel].Visible = true;
+  form->UpdateCommandStates();
+  EXPECT_TRUE(form->RotatePanel->isVisibleTo(form.get()));
+  form->DocumentHost()->OptionBar()[osRotatePanel].Visible = false;
+  form->UpdateCommandStates();
+  EXPECT_FALSE(form->RotatePanel->isVisibleTo(form.get()));
 }
 
 }  // namespace
