@@ -282,6 +282,9 @@ enum class TFileFilter : uint8_t {
   PasteFromSelector,           // Edit > Paste From, the program's own selector
   PasteFromDialog,             // Edit > Paste From > Image - Standard, the picture dialog
   PasteFromTransparentDialog,  // Edit > Paste From > Image - Transparent, the picture dialog
+  PaintImageSelector,          // the images to paint and fill with, the program's own selector
+  PaintImageDialog,            // the image to paint with, the picture dialog
+  FillImageDialog,             // the fill image, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include "codecs/postscript_reader.h"
 #include "codecs/skin_data.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/main_documents.h"
+#include "mainwindow/pen_panel.h"
 #include "mainwindow/settings_section.h"
 #include "mainwindow/tool_cursors.h"
 #include "mainwindow/work_files.h"
@@ -113,6 +115,11 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   BuildLayersPalette();
   BuildVariantMenus();
   BuildDocumentCommands();
+  PenPanel = new TPenPanel(*this);
+  PenBar = new QToolBar("Pen", this);
+  PenBar->setObjectName("PenBar");
+  PenBar->addWidget(PenPanel);
+  addToolBar(Qt::TopToolBarArea, PenBar);
 
   MainForm = this;
   SetMainServices(this);
@@ -219,6 +226,8 @@ void TMainForm::FormCreate() {
 
   LoadSettings();
   LoadRecentFiles();
+  PenPanel->LoadImageLists(MRU);
+  if (DirExists(ClipArtDir)) PenPanel->loadclipart();
   const std::string defaultPalette = FindProgramDataFile("Default.pal");
   if (FileExistsAny(defaultPalette)) {
     try {
@@ -303,6 +312,7 @@ void TMainForm::ApplySettings() {
 void TMainForm::SaveSettings() {
   if (RepairRequested) return;
   SaveRecentFiles();
+  MRU = PenPanel->ImageListEntries();
   const QRect g = geometry();
   WindowBounds = {g.left(), g.top(), g.width(), g.height()};
   if (TPaletteWindow* drop = Palette(parts_.DropForm)) {

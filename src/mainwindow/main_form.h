@@ -172,6 +172,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void UseAsStamp(const TBitmap32& picture) override;
   int32_t ClipArtIndex = 0;
   std::array<int32_t, 8> RecentColors{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1};
+  // The pen panel: drawing colour and style swatches, brush, line and fill options, the images to
+  // paint with and the clip-art list.
+  class TPenPanel* PenPanel = nullptr;
+  QToolBar* PenBar = nullptr;
   int32_t SkinBarPictureIndex = 26;
   bool TabletPresent = false;
 
@@ -508,6 +512,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
 
  private:
   friend class TMainFormBrowserHost;
+  friend class TPenPanel;
   // The menus' and the tool bar's actions from the command table.
   void BuildCommands();
   QMenu* CommandMenu(TCommandPlace place) const;
