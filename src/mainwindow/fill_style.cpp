@@ -19,7 +19,6 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/pen_panel.h"
-#include "shared/controls/shape.h"
 #include "palettes/fill_palette.h"
 #include "palettes/tool_box.h"
 #include "raster/bitmap_layer.h"
@@ -30,6 +29,7 @@
 #include "raster/palette.h"
 #include "raster/text_render.h"
 #include "shared/controls/ruler.h"
+#include "shared/controls/shape.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -78,8 +78,8 @@ void TPenPanel::RedrawStyleSwatch(TChildForm* doc) {
     swatch.Clear(Color32(Patterns->Color()));
     swatch.PatternTile = true;
     // The pattern's pixels drawn in the second colour over the first, at full opacity.
-    if (swatch.PatternBitmap) FillPatternRect(swatch, 0, 0, swatch.BoundsRect(), Color32(Patterns->Color2()), nullptr,
-                                              kPatternMask);
+    if (swatch.PatternBitmap)
+      FillPatternRect(swatch, 0, 0, swatch.BoundsRect(), Color32(Patterns->Color2()), nullptr, kPatternMask);
   } else {
     swatch.Clear(Color32(Patterns->Color()));
   }

@@ -367,7 +367,7 @@ void TPenPanel::ApplyLineWidthPalette(TLineWidthPalette& palette, int result) {
 
 void TPenPanel::RefreshPenTips() {
   TMainDocumentHost* host = form_.DocumentHost();
-  if (!form_.ShowShadow) return;
+  if (!host->Settings().ShowShadow) return;
   const int32_t variant = host->ToolButtonDown(tiDrawing) ? host->ToolButtonTag(tiDrawing) : -1;
   const int32_t tip = VariantTip(variant);
   for (TChildForm* doc : host->DocumentWindows())
@@ -516,8 +516,7 @@ void TPenPanel::GaugeBar2Change() {
 
 void TPenPanel::TrackBar3Change() {
   TrackBar3->setToolTip(QString::number(TrackBar3->value()));
-  form_.PaintingHost()->SetStatusText(1,
-                                      " " + Label9->text().toStdString() + " " + std::to_string(TrackBar3->value()));
+  form_.PaintingHost()->SetStatusText(1, " " + Label9->text().toStdString() + " " + std::to_string(TrackBar3->value()));
 }
 
 void TPenPanel::ComboBox3Change() {

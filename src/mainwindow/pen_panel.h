@@ -46,25 +46,25 @@ class TPenPanel : public QWidget {
   QMenu* Edit7Menu = nullptr;     // "Change Brush Directory"
   QAction* changedir1 = nullptr;  // "Change Brush Directory"
   QToolButton* LineWidthButton = nullptr;
-  QLabel* Label17 = nullptr;     // "Intensity:"
-  QSlider* trackbar5 = nullptr;  // 0 to 255
-  QLabel* Label25 = nullptr;     // "Fade:"
-  QSlider* GaugeBar2 = nullptr;  // 0 to 100
-  QLabel* Label9 = nullptr;      // "Color Similarity:"
-  QSlider* TrackBar3 = nullptr;  // 0 to 100
-  QCheckBox* SRCheckBox2 = nullptr;  // "Water Only "
-  QComboBox* ComboBox3 = nullptr;    // the channel eraser's channels
+  QLabel* Label17 = nullptr;                                      // "Intensity:"
+  QSlider* trackbar5 = nullptr;                                   // 0 to 255
+  QLabel* Label25 = nullptr;                                      // "Fade:"
+  QSlider* GaugeBar2 = nullptr;                                   // 0 to 100
+  QLabel* Label9 = nullptr;                                       // "Color Similarity:"
+  QSlider* TrackBar3 = nullptr;                                   // 0 to 100
+  QCheckBox* SRCheckBox2 = nullptr;                               // "Water Only "
+  QComboBox* ComboBox3 = nullptr;                                 // the channel eraser's channels
   QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;  // "Object is Solid", "Object is Hollow"
-  QToolButton* FillPatternButton = nullptr;  // "Brush Style"
-  QToolButton* SpeedButton3 = nullptr;       // "Reset Brush/Line Style"
-  QToolButton* SpeedButton2 = nullptr;       // "Create new brush"
-  QComboBox* ComboBox4 = nullptr;            // the fill tool's styles
-  QLabel* Label13 = nullptr;                 // "Fill Image:"
-  QComboBox* edit2 = nullptr;                // "Image to Paint With:"
-  QComboBox* edit3 = nullptr;                // "Fill Image:"
+  QToolButton* FillPatternButton = nullptr;                       // "Brush Style"
+  QToolButton* SpeedButton3 = nullptr;                            // "Reset Brush/Line Style"
+  QToolButton* SpeedButton2 = nullptr;                            // "Create new brush"
+  QComboBox* ComboBox4 = nullptr;                                 // the fill tool's styles
+  QLabel* Label13 = nullptr;                                      // "Fill Image:"
+  QComboBox* edit2 = nullptr;                                     // "Image to Paint With:"
+  QComboBox* edit3 = nullptr;                                     // "Fill Image:"
   QToolButton *ImageBrowseButton = nullptr, *ImageAdvBtn = nullptr;
   QToolButton *SpeedButton27 = nullptr, *SpeedButton28 = nullptr;
-  QWidget* PaintBox1 = nullptr;  // the current stamp, 41 x 20
+  QWidget* PaintBox1 = nullptr;           // the current stamp, 41 x 20
   QToolButton* SpeedButton40 = nullptr;   // the clip-art pop-up
   QToolButton* SpeedButton42 = nullptr;   // "Edit Clipart"
   QToolButton* MVSpeedButton1 = nullptr;  // "Save Clipart to Clipart list"

@@ -92,8 +92,7 @@ TEST(TintBitmap, KeepsTheShadingOfTheBrightestChannel) {
   const Case cases[] = {
       {0xFFFFFFFFu, 255, 0, 0, 0xFFFF0000u},  // white tinted red is red
       {0x80808080u, 255, 0, 0, 0x80800000u},  // mid grey gives (128, 0, 0), its alpha kept
-      {0xFF00FF00u, 10, 200, 30, 0xFF0AC81Eu},
-      {0xFFFFFFFFu, 0, 0, 0, 0xFF010000u},    // a black tint uses R = 1
+      {0xFF00FF00u, 10, 200, 30, 0xFF0AC81Eu},   {0xFFFFFFFFu, 0, 0, 0, 0xFF010000u},  // a black tint uses R = 1
       {0xFF000000u, 255, 255, 255, 0xFF000000u},
   };
   for (const Case& c : cases) {
@@ -126,6 +125,9 @@ TEST_F(PenPanelTest, RecentColoursMoveToTheFrontAndTheNinthDropsTheOldest) {
 // Which 2 and 3 change the swatches only; in the Composite and Internet modes the objects keep
 // their colours while the recent list, the pen colour and the pen tip change.
 TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlone) {
+  // "Show Pen Tip" is on.
+  form->TMainSettings::ShowShadow = Host().Settings().ShowShadow = true;
+  form->TMainSettings::ShowShadowDefault = Host().Settings().ShowShadowDefault = true;
   const auto before = form->RecentColors;
   Host().SetDrawingColor(dcDocumentLeft, 0x123456);
   Host().SetDrawingColor(dcDocumentRight, 0x654321);
@@ -140,6 +142,8 @@ TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlon
   const TColor32 kept = line->Color1;
   for (int32_t tab : {3, 4, 0}) {
     doc->SetTabIndex(tab);
+    // Entering the Internet mode turns the pen tip off; the preference turns it on again.
+    Host().Settings().ShowShadow = true;
     line->SetSelected(true);
     const TColor color = TColor(0x0000C0 + tab);
     doc->RightColor = color;
@@ -216,8 +220,7 @@ TEST_F(PenPanelTest, TypedBrushSizesAreDigitsAtMost300AndZeroPaintsWithoutFault)
     const TPoint c = doc->ImgView321->BitmapToControl({x, y});
     const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
     QMouseEvent e(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
-                  Qt::NoModifier);
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton), Qt::NoModifier);
     QCoreApplication::sendEvent(doc->PaintBox1, &e);
   };
   send(QEvent::MouseButtonPress, 5, 5);
@@ -236,8 +239,8 @@ TEST_F(PenPanelTest, PenPressureDrivesTheIntensityOnlyForTheListedTools) {
   EXPECT_EQ(Host().Settings().Intensity, 100);
   // A tablet event through the application, with the tablet preference on.
   form->TMainSettings::UseTablet = true;
-  QTabletEvent full(QEvent::TabletMove, QPointingDevice::primaryPointingDevice(), QPointF(1, 1), QPointF(1, 1), 1.0,
-                    0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+  QTabletEvent full(QEvent::TabletMove, QPointingDevice::primaryPointingDevice(), QPointF(1, 1), QPointF(1, 1), 1.0, 0,
+                    0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
   QCoreApplication::sendEvent(doc->PaintBox1, &full);
   EXPECT_EQ(pen->trackbar5->value(), 255);
   // The eyedropper is not listed: the pressure changes nothing.
@@ -416,8 +419,9 @@ TEST_F(PenPanelTest, ClipArtEntriesBecomeTheStampWithTheirMaskAsAlpha) {
   std::filesystem::create_directory(folder);
   TBitmapWriteOptions options;
   options.BitsPerPixel = 24;
-  const uint32_t px[6] = {0xFF102030u, 0xFF405060u, 0xFF00FF00u, 0xFFFFFFFFu, 0xFF000000u, 0xFF777777u};
-  SaveBitmapFile(folder + "/a.bmp", px, 3, 2, options);  // odd width: the last column is left out
+  // Width 3: column 0 the picture, column 1 the mask (pure green, then black), column 2 unused.
+  const uint32_t px[6] = {0xFF102030u, 0xFF00FF00u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF777777u};
+  SaveBitmapFile(folder + "/a.bmp", px, 3, 2, options);
   test::WriteFile(folder + "/b.bmp", std::string("not a picture"));
   test::WriteFile(folder + "/notes.txt", std::string("x"));
   form->ClipArtDir = folder;

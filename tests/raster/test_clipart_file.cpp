@@ -38,8 +38,8 @@ TEST(ClipArtFile, TheRightHalfsIntensityBecomesTheAlphaAndAnOddWidthLosesItsLast
     uint32_t alpha;
   };
   const Case cases[] = {
-      {0, 0, 0x102030u, (61u * 255) >> 8},                    // pure red mask: 60
-      {1, 0, 0x405060u, (174u * 255) >> 8},                   // pure green mask: 173
+      {0, 0, 0x102030u, (61u * 255) >> 8},                           // pure red mask: 60
+      {1, 0, 0x405060u, (174u * 255) >> 8},                          // pure green mask: 173
       {0, 1, 0x708090u, (61u * 128 + 174u * 128 + 21u * 128) >> 8},  // mid grey: 128
       {1, 1, 0xA0B0C0u, (61u * 10 + 174u * 20 + 21u * 30) >> 8},     // 16
   };
