@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -118,7 +120,15 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   PenPanel = new TPenPanel(*this);
   PenBar = new QToolBar("Pen", this);
   PenBar->setObjectName("PenBar");
-  PenBar->addWidget(PenPanel);
+  // The panel scrolls sideways in a narrow window rather than widen it.
+  auto* penScroller = new QScrollArea(PenBar);
+  penScroller->setWidget(PenPanel);
+  penScroller->setWidgetResizable(true);
+  penScroller->setFrameShape(QFrame::NoFrame);
+  penScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  penScroller->setFixedHeight(PenPanel->sizeHint().height() + penScroller->horizontalScrollBar()->sizeHint().height());
+  penScroller->setMinimumWidth(120);
+  PenBar->addWidget(penScroller);
   addToolBar(Qt::TopToolBarArea, PenBar);
 
   MainForm = this;

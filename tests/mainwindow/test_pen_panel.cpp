@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabletEvent>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "mainwindow/toolbox_host.h"
 #include "palettes/fill_palette.h"
 #include "palettes/fuzzy_form.h"
+#include "palettes/line_width_palette.h"
 #include "palettes/tool_box.h"
 #include "platform/alerts.h"
 #include "platform/user_paths.h"
@@ -469,6 +471,67 @@ TEST_F(PenPanelTest, SavingClipArtWritesARealFileOrNothing) {
   pen->MVSpeedButton1Click();
   EXPECT_EQ(form->listbox1->count(), 1);
   EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 1);
+}
+
+// The brush and line palette: what the user sets is applied on close; a tool click applies the
+// current values again unseen, the chalk variant with its own tip.
+TEST_F(PenPanelTest, TheLinePaletteAppliesItsValuesAndToolClicksApplyThemAgain) {
+  pen->RunLineWidthPalette = [](TLineWidthPalette& p) {
+    p.SetLineWidth(20);
+    p.GaugeBar2->setValue(100);
+    p.GaugeBar3->setValue(40);
+    p.Checkbox1->setChecked(true);
+    return 1;
+  };
+  pen->LineWidthButton->click();
+  EXPECT_EQ(form->LineWidth, 20);
+  EXPECT_EQ(pen->Edit7->text(), "20");
+  EXPECT_EQ(pen->trackbar5->value(), 100);
+  EXPECT_EQ(doc->PaintContext()->Alpha, 100);
+  EXPECT_EQ(form->brushedge, 40);
+  EXPECT_TRUE(doc->ImgView321->Bitmap()->RandomRotate);
+  EXPECT_FALSE(doc->InPopup);
+  const TBitmap32& tip = *doc->PaintContext()->Brush;
+  EXPECT_EQ(tip.Width(), 20);
+
+  auto sameAsTip = [&] {
+    const TBitmap32& item0 = *Host().BrushImage(0);
+    if (item0.Width() != tip.Width() || item0.Height() != tip.Height()) return false;
+    for (int32_t y = 0; y < tip.Height(); ++y)
+      for (int32_t x = 0; x < tip.Width(); ++x)
+        if (item0.ScanLine(y)[x] != tip.ScanLine(y)[x]) return false;
+    return true;
+  };
+  // What every tool-button click runs first: the palette's values applied again, unseen.
+  Host().SetToolButtonTag(tiDrawing, 1);  // chalk
+  pen->LineWidthButtonClick(false);
+  EXPECT_EQ(doc->BrushShape, 7);
+  EXPECT_TRUE(sameAsTip());
+  TBitmap32 chalk;
+  chalk.Assign(Host().BrushImage(0));
+  Host().SetToolButtonTag(tiDrawing, 0);
+  pen->LineWidthButtonClick(false);
+  EXPECT_TRUE(sameAsTip());
+  ASSERT_EQ(chalk.Width(), tip.Width());
+  int32_t differing = 0;
+  for (int32_t y = 0; y < chalk.Height(); ++y)
+    for (int32_t x = 0; x < chalk.Width(); ++x) differing += chalk.ScanLine(y)[x] != tip.ScanLine(y)[x];
+  EXPECT_GT(differing, 0);
+}
+
+TEST(PenPanelSettings, TheClipArtFolderIsTheUsersOwnWhenThereIsOne) {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  const std::string own = UserDataDir() + "/clipart";
+  std::filesystem::create_directories(own);
+  const uint32_t px[2] = {0xFF0000FFu, 0xFFFFFFFFu};
+  TBitmapWriteOptions options;
+  options.BitsPerPixel = 24;
+  SaveBitmapFile(own + "/dot.bmp", px, 2, 1, options);
+  TMainForm form(std::vector<std::string>{"brightmere"}, TMainFormParts{});
+  EXPECT_EQ(form.ClipArtDir, own);
+  ASSERT_EQ(form.listbox1->count(), 1);
+  EXPECT_EQ(form.listbox1->item(0)->text().toStdString(), own + "/dot.bmp");
 }
 
 TEST(FadeStyleList, ShowsFourSamplesWhoseFadeFollowsTheirIndex) {
