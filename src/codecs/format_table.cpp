@@ -523,7 +523,18 @@ std::string FileFilter(TFileFilter filter) {
              "*.PSD *.CUT *.FAX;Animation Files (AVI,GIF)|*.AVI *.GIF;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;"
              "BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;" +
              all + ";";
+    case TFileFilter::PaintImageSelector:
+      return "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
+             "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "
+             "(TIF)|*.Tif;BitMap File (GIF)|*.GIF;" +
+             all + ";";
+    case TFileFilter::PaintImageDialog:
+      return "Brightmere files|*.BMP;*.PCX;*.JPG;*.PNG;*.ICO;*.CUR;*.TIF;*.TGA;*.GIF|Icon File (ICO)|*.ICO|Bitmap File "
+             "(BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|*.JPG|BitMap File (PNG)|*.Png|BitMap File "
+             "(TIF)|*.Tif|BitMap File (GIF)|*.GIF|" +
+             all + "|";
     case TFileFilter::PasteFromDialog:
+    case TFileFilter::FillImageDialog:
       return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN;*.WMF;*.PCD;*.AVI;*.ICO;"
              "*.JPEG;*.DIB;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|Animation files (AVI,GIF)|*.AVI;*.GIF|" +
              all;

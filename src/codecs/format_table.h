@@ -288,6 +288,9 @@ enum class TFileFilter : uint8_t {
   SoundDialog,                 // the add-sound dialog's file, the picture dialog
   LibraryIconDialog,           // the clip-art library's Add, the picture dialog
   LibraryFileDialog,           // the clip-art library's Load, the picture dialog
+  PaintImageSelector,          // the images to paint and fill with, the program's own selector
+  PaintImageDialog,            // the image to paint with, the picture dialog
+  FillImageDialog,             // the fill image, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -1,5 +1,7 @@
 #include "mainwindow/brush_pictures.h"
 
+#include "raster/clipart_file.h"
+
 #include <exception>
 
 #include "raster/brush_tip.h"
@@ -57,10 +59,7 @@ std::vector<std::unique_ptr<TBitmap32>> MakeBrushPictures() {
 bool LoadStampPreview(const std::string& fileName, TBitmap32& stamp) {
   if (fileName.empty()) return false;
   try {
-    TBitmap32 picture;
-    picture.LoadFromFile(fileName);
-    if (picture.Width() < 1 || picture.Height() < 1) return false;
-    stamp.Assign(&picture);
+    ReadClipArt(fileName, stamp);
     return true;
   } catch (const std::exception&) {
     return false;

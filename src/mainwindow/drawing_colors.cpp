@@ -6,12 +6,21 @@
 
 #include "document/child_form.h"
 #include "document/painting_host.h"
+#include "palettes/tool_box.h"
 #include "raster/filters.h"
 #include "raster/gradient_fill.h"
+#include "raster/palette.h"
 #include "raster/text_render.h"
 #include "views/image32.h"
 
 namespace brm {
+
+namespace {
+
+// The palette entry each colour button QelBtn1 .. QelBtn16 shows for a sixteen-colour document.
+constexpr int32_t kButtonEntry[16] = {14, 9, 1, 4, 12, 10, 3, 0, 8, 13, 11, 7, 6, 5, 2, 15};
+
+}  // namespace
 
 void TintBitmap(TBitmap32& bitmap, uint8_t R, uint8_t G, uint8_t B) {
   if (R == 0 && G == 0 && B == 0) R = 1;
@@ -97,6 +106,30 @@ void RefreshGradientBrush(TChildForm& doc, int32_t lineWidth) {
   const int32_t cx = int32_t(std::nearbyint(centre.X / 110.0 * lineWidth));
   const int32_t cy = int32_t(std::nearbyint(centre.Y / 100.0 * lineWidth));
   GradientFill(gradient, gradient, doc.LeftColor, doc.RightColor, cx, cy);
+}
+
+void UpdateColorButtons(TDockableForm& box, TChildForm& doc) {
+  const int32_t code = doc.ColorDepthCode();
+  if (code == 0) {
+    doc.RightColor = 0xFFFFFF;
+    doc.LeftColor = 0;
+    doc.StrokeColor = 0;
+    box.ShowDrawingColor(0, doc.LeftColor);
+    box.ShowDrawingColor(1, doc.RightColor);
+  }
+  box.PaintBox2->setVisible(code == 2);
+  box.Image6->setVisible(code == 3 || code == 4);
+  // The buttons stand in two columns of eight rows, 12 pixels apart.
+  auto buttonTop = [&box](int32_t number) { return box.Swatches[size_t(TDockableForm::SwatchOfButton(number))]->y(); };
+  QWidget* paper = box.spSkinSpeedButton15;
+  paper->move(paper->x(), code == 0 ? buttonTop(12) + 2 : buttonTop(7) + 14);
+  for (int32_t number = 1; number <= 16; ++number) {
+    const int32_t swatch = TDockableForm::SwatchOfButton(number);
+    box.Swatches[size_t(swatch)]->setVisible(code != 0 || number == 8 || number == 16);
+    // Button n holds palette entry (its place in the fixed colours' order) for sixteen colours.
+    const TColor fixed = TDockableForm::SwatchColors[size_t(swatch)];
+    box.SetSwatchColor(swatch, code == 1 ? PaletteIndexColor(kButtonEntry[number - 1]) : fixed);
+  }
 }
 
 void ShowPenTip(TChildForm& doc, TBitmap32* variantTip, TColor color) {

@@ -10,6 +10,7 @@
 namespace brm {
 
 class TChildForm;
+class TDockableForm;
 class TPaintingHost;
 
 // Recolours the bitmap in place keeping its shading: every pixel becomes (R, G, B) scaled by its
@@ -25,6 +26,11 @@ void RecolourDocument(TChildForm& document, TPaintingHost& painting, bool left, 
 // size and the gradient from the document's left to its right colour, centred by its centre
 // values at the line width.
 void RefreshGradientBrush(TChildForm& document, int32_t lineWidth);
+
+// The tool box's colour buttons follow the document's colour depth: a two-colour document keeps
+// only black, white and "Paper" (moved up) and draws in black on white; a sixteen-colour document's
+// buttons show its palette; the palette grid serves 256 colours, the spectrum true colour.
+void UpdateColorButtons(TDockableForm& box, TChildForm& document);
 
 // The pen-tip overlay shows the brush tip of the drawing variant filled with the colour, the
 // tip's intensity as its alpha.

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -28,9 +30,11 @@
 #include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
+#include "mainwindow/pen_panel.h"
 #include "mainwindow/settings_section.h"
 #include "palettes/tool_box.h"
 #include "platform/registry_store.h"
+#include "shared/controls/shape.h"
 #include "shared/dialogs/alert.h"
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
@@ -117,13 +121,21 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
     LeftColor = color;
   else
     RightColor = color;
+  if (TPenPanel* pen = form_.PenPanel) {
+    if (which == dcLeft || which == dcDocumentLeft)
+      pen->Patterns->SetColor(color);
+    else
+      pen->Patterns->SetColor2(color);
+    pen->RedrawStyleSwatch(form_.ActiveDocument());
+  }
   if (TDockableForm* box = ToolBox()) box->ShowDrawingColor(which, color);
   // The tool box, the colour palette and the eyedropper (0 and 1) also set the active
   // document's drawing: the recent colours and the pen colour.
   if (which != dcLeft && which != dcRight) return;
   TChildForm* active = form_.ActiveDocument();
   if (!active) return;
-  RecolourDocument(*active, *form_.PaintingHost(), which == dcLeft, color, false, &stamp_);
+  RecolourDocument(*active, *form_.PaintingHost(), which == dcLeft, color,
+                   form_.PaintingHost()->Options().StampReplaceRightColor, &stamp_);
   PushRecentColor(form_.RecentColors, int32_t(color));
   if (TDockableForm* box = ToolBox()) box->RefreshRecentColors();
   // The image brush takes the colour again.
@@ -141,6 +153,20 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
     }
     ShowPenTip(*active, brushes_.empty() ? nullptr : BrushImage(tip), color);
   }
+}
+
+void TMainDocumentHost::UpdateColorButtons() {
+  TChildForm* active = form_.ActiveDocument();
+  TDockableForm* box = ToolBox();
+  if (active && box) brm::UpdateColorButtons(*box, *active);
+}
+
+void TMainDocumentHost::SetLineWidthField(int32_t value) {
+  if (form_.PenPanel) form_.PenPanel->Edit7->setText(QString::number(value));
+}
+
+void TMainDocumentHost::SetIntensity(int32_t value) {
+  if (form_.PenPanel) form_.PenPanel->trackbar5->setValue(value);
 }
 
 void TMainDocumentHost::SetPaperColor(TColor32 argb) {

@@ -26,7 +26,7 @@ class TMainDocumentHost : public TDocumentHost {
   TDocumentSettings& Settings() override { return settings_; }
   int32_t ReadSetting(const std::string& name, int32_t defaultValue) override;
   void SetDrawingColor(TDrawingColorSlot which, TColor color) override;
-  void UpdateColorButtons() override {}
+  void UpdateColorButtons() override;
   void SwatchColors(TColor& left, TColor& right) override;
   TBitmap32* BrushImage(int32_t index) override;
   const TBitmap32* StampPreviewBitmap() override { return &stamp_; }
@@ -37,8 +37,9 @@ class TMainDocumentHost : public TDocumentHost {
   void SetLayersPanel(bool visible, const std::string& caption) override;
   void SetToolBoxBarVisible(bool visible) override;
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override;
-  void SetLineWidthField(int32_t) override {}
-  void SetIntensity(int32_t) override {}
+  // The pen panel's brush size and intensity show the value (the intensity handler runs).
+  void SetLineWidthField(int32_t value) override;
+  void SetIntensity(int32_t value) override;
   void SetPaperColor(TColor32 argb) override;
   void SetCloneMarker(TBitmapLayer* marker, const TBitmap32* cloneSource) override;
   TBitmapLayer* CloneMarkerMember() override { return cloneMarker_; }

@@ -16,8 +16,11 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include "codecs/postscript_reader.h"
 #include "codecs/skin_data.h"
@@ -28,6 +31,7 @@
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/main_documents.h"
+#include "mainwindow/pen_panel.h"
 #include "mainwindow/settings_section.h"
 #include "mainwindow/tool_cursors.h"
 #include "mainwindow/work_files.h"
@@ -114,6 +118,19 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   BuildVariantMenus();
   BuildDocumentCommands();
   BuildRotatePanel();
+  PenPanel = new TPenPanel(*this);
+  PenBar = new QToolBar("Pen", this);
+  PenBar->setObjectName("PenBar");
+  // The panel scrolls sideways in a narrow window rather than widen it.
+  auto* penScroller = new QScrollArea(PenBar);
+  penScroller->setWidget(PenPanel);
+  penScroller->setWidgetResizable(true);
+  penScroller->setFrameShape(QFrame::NoFrame);
+  penScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  penScroller->setFixedHeight(PenPanel->sizeHint().height() + penScroller->horizontalScrollBar()->sizeHint().height());
+  penScroller->setMinimumWidth(120);
+  PenBar->addWidget(penScroller);
+  addToolBar(Qt::TopToolBarArea, PenBar);
 
   MainForm = this;
   SetMainServices(this);
@@ -221,6 +238,8 @@ void TMainForm::FormCreate() {
 
   LoadSettings();
   LoadRecentFiles();
+  PenPanel->LoadImageLists(MRU);
+  if (DirExists(ClipArtDir)) PenPanel->loadclipart();
   const std::string defaultPalette = FindProgramDataFile("Default.pal");
   if (FileExistsAny(defaultPalette)) {
     try {
@@ -305,6 +324,7 @@ void TMainForm::ApplySettings() {
 void TMainForm::SaveSettings() {
   if (RepairRequested) return;
   SaveRecentFiles();
+  MRU = PenPanel->ImageListEntries();
   const QRect g = geometry();
   WindowBounds = {g.left(), g.top(), g.width(), g.height()};
   if (TPaletteWindow* drop = Palette(parts_.DropForm)) {

@@ -188,6 +188,10 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::string LastIconDir;
   int32_t ClipArtIndex = 0;
   std::array<int32_t, 8> RecentColors{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1};
+  // The pen panel: drawing colour and style swatches, brush, line and fill options, the images to
+  // paint with and the clip-art list.
+  class TPenPanel* PenPanel = nullptr;
+  QToolBar* PenBar = nullptr;
   int32_t SkinBarPictureIndex = 26;
   bool TabletPresent = false;
 
@@ -605,6 +609,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void BuildAnimationDialogs();
   bool Timer1DocumentJob(TChildForm& doc);
   void ShowSlideout();
+  friend class TPenPanel;
   // The menus' and the tool bar's actions from the command table.
   void BuildCommands();
   QMenu* CommandMenu(TCommandPlace place) const;

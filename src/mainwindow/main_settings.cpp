@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "mainwindow/settings_section.h"
+#include "platform/file_paths.h"
+#include "platform/user_paths.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -64,7 +66,12 @@ const std::vector<TSettingRow>& MakeSettingsTable() {
        [](E env) { return TSettingValue(env.ProgramDir); }},
       {"PalDir", "PalDir", &S::PalDir, std::string(), [](E env) { return TSettingValue(env.ProgramDir); }},
       {"ClipArtDir", "ClipArtDir", &S::ClipArtDir, std::string(),
-       [](E env) { return TSettingValue(ProgramSub(env, "clipart")); }},
+       [](E env) {
+         // The user's own clip-art folder when there is one, else the program's.
+         for (const char* sub : {"clipart", "ClipArt"})
+           if (const std::string own = JoinPath(UserDataDir(), sub); DirExists(own)) return TSettingValue(own);
+         return TSettingValue(ProgramSub(env, "clipart"));
+       }},
       {"HtmlEditor", "HtmlEditor", &S::HtmlEditor, std::string()},
       {"UseMVStyle", "UseMVStyle", &S::UseMVStyle, false},
       {"PalPrompt", "PalPrompt", &S::PalPrompt, true},

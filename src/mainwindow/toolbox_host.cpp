@@ -1,5 +1,6 @@
 #include "mainwindow/toolbox_host.h"
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -7,6 +8,7 @@
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/pen_panel.h"
 #include "palettes/tool_box.h"
 
 namespace brm {
@@ -42,6 +44,15 @@ class TMainToolBoxHost : public TToolBoxHost {
   }
   void SetPalette1Click() override { Form_.SetPalette1Click(); }
   bool RunClipArtLibrary(TChildForm* document) override { return Form_.RunClipArtLibrary(document); }
+  // The pen panel's handlers and controls.
+  void LineWidthButtonClick() override {
+    if (Form_.PenPanel) Form_.PenPanel->LineWidthButtonClick(false);
+  }
+  void ResetBrushLineStyle() override {
+    if (Form_.PenPanel) Form_.PenPanel->SpeedButton3Click();
+  }
+  int32_t ChannelIndex() override { return Form_.PenPanel ? Form_.PenPanel->ComboBox3->currentIndex() : 0; }
+  bool TabletInUse() override { return Form_.TMainSettings::UseTablet && Form_.TabletPresent; }
   // The main window's one brush picture list, which the documents use too.
   TBitmap32* BrushImage(int32_t index) override {
     TMainDocumentHost* documents = Form_.DocumentHost();

@@ -43,22 +43,6 @@ class TClipArtItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-void LoadClipArt(const std::string& fileName, TBitmap32& picture) {
-  TBitmap32 file;
-  file.LoadFromFile(fileName);
-  const int32_t half = file.Width() / 2, h = file.Height();
-  if (half < 1 || h < 1) throw EInvalidGraphic("The clip art file " + fileName + " holds no picture and mask");
-  TBitmap32 mask;
-  picture.SetSize(half, h);
-  mask.SetSize(half, h);
-  for (int32_t y = 0; y < h; ++y) {
-    const TColor32* row = file.ScanLine(y);
-    std::copy(row, row + half, picture.ScanLine(y));
-    std::copy(row + half, row + 2 * half, mask.ScanLine(y));
-  }
-  IntensityToAlpha(picture, mask);
-}
-
 TClipArtList::TClipArtList(TClipartform& form, QWidget* parent) : QListWidget(parent), form_(form) {}
 
 void TClipArtList::mouseReleaseEvent(QMouseEvent* event) {
@@ -141,7 +125,7 @@ void TClipartform::CheckListBox1ListBoxClick() {
       if (i != selected && CheckListBox1->item(i)->checkState() != Qt::Checked) continue;
       chosen.emplace_back(i, std::make_unique<TBitmap32>());
       try {
-        LoadClipArt(CheckListBox1->item(i)->text().toStdString(), *chosen.back().second);
+        ReadClipArt(CheckListBox1->item(i)->text().toStdString(), *chosen.back().second);
       } catch (const std::exception& e) {
         ShowExceptionMessage(e);
         CheckClicked = false;

@@ -14,6 +14,7 @@
 #include "palettes/folder_lists.h"
 #include "palettes/library_form.h"
 #include "palettes/popup_form.h"
+#include "raster/clipart_file.h"
 
 class QPushButton;
 class QToolButton;
@@ -23,12 +24,6 @@ namespace brm {
 class TBitmapLayer;
 class TChildForm;
 class TClipartform;
-
-// Reads a clip-art file into a stamp picture: its first width div 2 columns are the picture and
-// the next width div 2 columns, copied one to one, the mask whose grey level becomes the
-// picture's alpha (an odd width leaves the last column unused). Raises for a file that is missing,
-// unreadable or narrower than 2 pixels.
-void LoadClipArt(const std::string& fileName, TBitmap32& picture);
 
 // What the pop-up works on, owned by the main window; the caller fills it. Every member may be
 // missing: without a stamp preview layer nothing is prepared.

@@ -233,6 +233,25 @@ class TColorIndicator : public QWidget {
   }
 };
 
+// The colour spectrum: a click picks the colour under the mouse for its button's side.
+class TSpectrumBox : public QWidget {
+ public:
+  TSpectrumBox(TDockableForm* form, QWidget* parent) : QWidget(parent), Form(form) { setFixedSize(58, 226); }
+  TDockableForm* Form;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QImage picture(width(), height(), QImage::Format_RGB32);
+    for (int32_t y = 0; y < height(); ++y)
+      for (int32_t x = 0; x < width(); ++x)
+        picture.setPixel(x, y, QtColor(TDockableForm::SpectrumColorAt(x, y, width(), height())).rgb());
+    QPainter(this).drawImage(0, 0, picture);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    Form->Image6MouseUp(e->button(), int(e->position().x()), int(e->position().y()));
+  }
+};
+
 class TGridBox : public QWidget {
  public:
   TGridBox(TDockableForm* form, QWidget* parent) : QWidget(parent), Form(form) {
@@ -444,19 +463,56 @@ void TDockableForm::BuildColorBar() {
   for (int i = 0; i < 16; ++i) {
     auto* s = new TToolBoxButton(EPanel3);
     s->setGeometry(i % 2 == 0 ? 10 : 29, 108 + 12 * (i / 2), 17, 12);
-    const TColor c = SwatchColors[size_t(i)];
-    s->setStyleSheet(QString("background-color: #%1%2%3; border: 1px solid gray;")
-                         .arg(c & 0xFF, 2, 16, QChar('0'))
-                         .arg((c >> 8) & 0xFF, 2, 16, QChar('0'))
-                         .arg((c >> 16) & 0xFF, 2, 16, QChar('0')));
     s->OnMouseUp = [this, i](Qt::MouseButton b) { QelBtn8MouseUp(i, b); };
     Swatches[size_t(i)] = s;
+    SetSwatchColor(i, SwatchColors[size_t(i)]);
   }
   spSkinSpeedButton15 = new TToolBoxButton(EPanel3);
   spSkinSpeedButton15->setText("Paper");
   spSkinSpeedButton15->setGeometry(0, 206, 46, 20);
   spSkinSpeedButton15->OnMouseUp = [this](Qt::MouseButton b) { spSkinSpeedButton15MouseUp(b); };
   PaintBox2 = new TGridBox(this, EPanel1);
+  Image6 = new TSpectrumBox(this, EPanel1);
+  Image6->hide();
+}
+
+int32_t TDockableForm::SwatchOfButton(int32_t number) {
+  // The swatches stand in two columns by rows: black, white; gray, silver; maroon, red; purple,
+  // fuchsia; green, lime; teal, aqua; navy, blue; olive, yellow.
+  static constexpr int32_t swatchOf[16] = {11, 5, 4, 12, 13, 9, 14, 0, 3, 7, 15, 2, 10, 6, 8, 1};
+  return number >= 1 && number <= 16 ? swatchOf[number - 1] : -1;
+}
+
+void TDockableForm::SetSwatchColor(int32_t swatch, TColor c) {
+  if (swatch < 0 || swatch > 15) return;
+  ButtonColors[size_t(swatch)] = c;
+  Swatches[size_t(swatch)]->setStyleSheet(QString("background-color: #%1%2%3; border: 1px solid gray;")
+                                              .arg(c & 0xFF, 2, 16, QChar('0'))
+                                              .arg((c >> 8) & 0xFF, 2, 16, QChar('0'))
+                                              .arg((c >> 16) & 0xFF, 2, 16, QChar('0')));
+  Swatches[size_t(swatch)]->update();
+}
+
+TColor TDockableForm::SpectrumColorAt(int32_t X, int32_t Y, int32_t width, int32_t height) {
+  const double hue = std::clamp(double(X) / std::max(1, width - 1), 0.0, 1.0) * 359.0;
+  const double level = std::clamp(double(Y) / std::max(1, height - 1), 0.0, 1.0);
+  const QColor full = QColor::fromHsv(int(hue), 255, 255);
+  auto mix = [](int from, int to, double t) { return int(std::lround(from + (to - from) * t)); };
+  int r, g, b;
+  if (level < 0.5) {
+    const double t = level * 2;  // white to the full colour
+    r = mix(255, full.red(), t), g = mix(255, full.green(), t), b = mix(255, full.blue(), t);
+  } else {
+    const double t = (level - 0.5) * 2;  // the full colour to black
+    r = mix(full.red(), 0, t), g = mix(full.green(), 0, t), b = mix(full.blue(), 0, t);
+  }
+  return TColor(r | g << 8 | b << 16);
+}
+
+void TDockableForm::Image6MouseUp(Qt::MouseButton button, int32_t X, int32_t Y) {
+  TChildForm* d = Host_->ActiveDocument();
+  if (!d) return;
+  SetSideColor(*d, button, SpectrumColorAt(X, Y, Image6->width(), Image6->height()));
 }
 
 int32_t TDockableForm::CurrentTool() const {
@@ -785,7 +841,7 @@ void TDockableForm::RefreshRecentColors() {
 void TDockableForm::QelBtn8MouseUp(int32_t swatch, Qt::MouseButton button) {
   TChildForm* d = Host_->ActiveDocument();
   if (!d || swatch < 0 || swatch > 15) return;
-  SetSideColor(*d, button, SwatchColors[size_t(swatch)]);
+  SetSideColor(*d, button, ButtonColors[size_t(swatch)]);
 }
 
 void TDockableForm::spSkinSpeedButton15MouseUp(Qt::MouseButton button) {

@@ -151,6 +151,18 @@ class TDockableForm : public QDockWidget {
   QWidget* Image5 = nullptr;               // the left and right colour indicator
   TToolBoxButton* SpeedButton1 = nullptr;  // "Select from entire color palette"
   std::array<TToolBoxButton*, 16> Swatches{};
+  // The colour each swatch shows and gives: the fixed colours, or a sixteen-colour document's
+  // palette entries.
+  std::array<TColor, 16> ButtonColors{};
+  void SetSwatchColor(int32_t swatch, TColor color);
+  // The swatch of colour button QelBtn1 .. QelBtn16 (number 1 to 16); -1 for another number.
+  static int32_t SwatchOfButton(int32_t number);
+  // The colour spectrum of true-colour documents (the palette grid serves the others).
+  QWidget* Image6 = nullptr;
+  void Image6MouseUp(Qt::MouseButton button, int32_t X, int32_t Y);
+  // The spectrum's colour at a point of its area: the hue across, from white at the top through
+  // the full colour in the middle to black at the bottom.
+  static TColor SpectrumColorAt(int32_t X, int32_t Y, int32_t width, int32_t height);
   TToolBoxButton* spSkinSpeedButton15 = nullptr;  // "Paper"
   QWidget* PaintBox2 = nullptr;
 

@@ -109,9 +109,12 @@ TEST_F(DocumentSettings, BrushPicturesBrushFileAndStampAreTheMainWindows) {
   EXPECT_NE(brush->GetPixel(50, 50) & 0xFFFFFFu, brush->GetPixel(30, 50) & 0xFFFFFFu);
   EXPECT_EQ(host->BrushImage(2)->Width(), 24);
   for (int32_t i : {4, 5, 6}) EXPECT_EQ(host->BrushImage(i)->Width(), 100) << i;
-  // The stamp preview is the current clip-art picture.
-  std::vector<uint32_t> px(size_t(7 * 5), 0xFF00FF00u);
-  SaveBitmapFile(env / "star.bmp", px.data(), 7, 5);
+  // The stamp preview is the current clip-art picture: the file's left half, its right half the
+  // mask (white: opaque).
+  std::vector<uint32_t> px(size_t(14 * 5), 0xFF00FF00u);
+  for (size_t i = 0; i < px.size(); ++i)
+    if (i % 14 >= 7) px[i] = 0xFFFFFFFFu;
+  SaveBitmapFile(env / "star.bmp", px.data(), 14, 5);
   form->listbox1->clear();
   form->listbox1->addItem(QString::fromStdString(env / "star.bmp"));
   form->StampIndex = 0;
@@ -120,7 +123,7 @@ TEST_F(DocumentSettings, BrushPicturesBrushFileAndStampAreTheMainWindows) {
   ASSERT_NE(doc->StampOverlay, nullptr);
   EXPECT_EQ(doc->StampOverlay->Bitmap()->Width(), 7);
   EXPECT_EQ(doc->StampOverlay->Bitmap()->Height(), 5);
-  EXPECT_EQ(doc->StampOverlay->Bitmap()->GetPixel(3, 2) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(doc->StampOverlay->Bitmap()->GetPixel(3, 2), 0xFF00FF00u);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(ClipArt, AnOddWidthLosesItsLastColumnAndTheMaskStartsAtHalfTheWidth) {
   const std::string path = dir.filePath("odd.bmp").toStdString();
   CaWriteClipArt(path, 41, 90);
   TBitmap32 picture;
-  LoadClipArt(path, picture);
+  ReadClipArt(path, picture);
   ASSERT_EQ(picture.Width(), 20);
   ASSERT_EQ(picture.Height(), 6);
   for (int x : {0, 7, 19}) {
@@ -99,8 +99,8 @@ TEST(ClipArt, AnOddWidthLosesItsLastColumnAndTheMaskStartsAtHalfTheWidth) {
   one.SetSize(1, 5);
   one.Clear(0xFFFFFFFFu);
   one.SaveToFile(narrow);
-  EXPECT_THROW(LoadClipArt(narrow, picture), std::exception);
-  EXPECT_THROW(LoadClipArt(dir.filePath("missing.bmp").toStdString(), picture), std::exception);
+  EXPECT_THROW(ReadClipArt(narrow, picture), std::exception);
+  EXPECT_THROW(ReadClipArt(dir.filePath("missing.bmp").toStdString(), picture), std::exception);
 }
 
 TEST(ClipArt, TickingThreeAndClickingAFourthPreparesFourInListOrder) {

@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabletEvent>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+
+#include "codecs/picture_io.h"
+#include "document/child_form.h"
+#include "document/image_opener.h"
+#include "mainwindow/drawing_colors.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/main_painting.h"
+#include "mainwindow/mainwindow_test_env.h"
+#include "mainwindow/pen_panel.h"
+#include "mainwindow/toolbox_host.h"
+#include "palettes/fill_palette.h"
+#include "palettes/fuzzy_form.h"
+#include "palettes/line_width_palette.h"
+#include "palettes/tool_box.h"
+#include "platform/alerts.h"
+#include "platform/user_paths.h"
+#include "raster/bitmap_layer.h"
+#include "raster/clipart_file.h"
+#include "raster/paint_context.h"
+#include "raster/palette.h"
+#include "shared/controls/shape.h"
+#include "views/image32.h"
+
+namespace brm {
+namespace {
+
+using test::TMainWindowEnv;
+
+// The real main window with its tool box and pen panel, showing the pen tip, and a 40 x 30
+// photo opened as the program opens it.
+struct PenPanelTest : ::testing::Test {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  std::unique_ptr<TMainForm> form;
+  TChildForm* doc = nullptr;
+  TPenPanel* pen = nullptr;
+
+  void SetUp() override {
+    TMainFormParts parts;
+    parts.CreateToolBox = CreateMainToolBox;
+    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+    form->TMainSettings::StartMagnify = 1;
+    form->TMainSettings::ShowShadow = true;
+    form->AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = false; };
+    std::vector<uint32_t> px(40 * 30);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    SaveBitmapFile(env / "photo.bmp", px.data(), 40, 30);
+    form->show();
+    form->OpenImageFile(env / "photo.bmp");
+    doc = form->NewDocument;
+    ASSERT_NE(doc, nullptr);
+    pen = form->PenPanel;
+    ASSERT_NE(pen, nullptr);
+    QApplication::processEvents();
+  }
+  TDockableForm* Box() const { return dynamic_cast<TDockableForm*>(form->DockableForm); }
+  TMainDocumentHost& Host() const { return *form->DocumentHost(); }
+  QWidget* Button(int32_t number) const { return Box()->Swatches[size_t(TDockableForm::SwatchOfButton(number))]; }
+  // A clip-art file: colours on the left, the mask on the right.
+  std::string ClipArtFile(const std::string& name, const std::vector<uint32_t>& px, int32_t w, int32_t h) {
+    TBitmapWriteOptions options;
+    options.BitsPerPixel = 24;
+    const std::string path = env / name;
+    SaveBitmapFile(path, px.data(), w, h, options);
+    return path;
+  }
+};
+
+TEST(TintBitmap, KeepsTheShadingOfTheBrightestChannel) {
+  struct Case {
+    uint32_t pixel;
+    uint8_t r, g, b;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {0xFFFFFFFFu, 255, 0, 0, 0xFFFF0000u},  // white tinted red is red
+      {0x80808080u, 255, 0, 0, 0x80800000u},  // mid grey gives (128, 0, 0), its alpha kept
+      {0xFF00FF00u, 10, 200, 30, 0xFF0AC81Eu},   {0xFFFFFFFFu, 0, 0, 0, 0xFF010000u},  // a black tint uses R = 1
+      {0xFF000000u, 255, 255, 255, 0xFF000000u},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    b.SetSize(1, 1);
+    b.ScanLine(0)[0] = c.pixel;
+    TintBitmap(b, c.r, c.g, c.b);
+    EXPECT_EQ(b.ScanLine(0)[0], c.expected) << std::hex << c.pixel;
+  }
+}
+
+TEST_F(PenPanelTest, RecentColoursMoveToTheFrontAndTheNinthDropsTheOldest) {
+  EXPECT_EQ(form->RecentColors, (std::array<int32_t, 8>{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1}));
+  // White is listed: it comes first, once.
+  doc->LeftColor = 0xFFFFFF;
+  Host().SetDrawingColor(dcLeft, 0xFFFFFF);
+  EXPECT_EQ(form->RecentColors, (std::array<int32_t, 8>{0xFFFFFF, 0, -1, -1, -1, -1, -1, -1}));
+  for (int32_t c = 1; c <= 7; ++c) Host().SetDrawingColor(dcRight, c * 0x10);
+  EXPECT_EQ(form->RecentColors, (std::array<int32_t, 8>{0x70, 0x60, 0x50, 0x40, 0x30, 0x20, 0x10, 0xFFFFFF}));
+  Host().SetDrawingColor(dcLeft, 0x30);
+  EXPECT_EQ(form->RecentColors, (std::array<int32_t, 8>{0x30, 0x70, 0x60, 0x50, 0x40, 0x20, 0x10, 0xFFFFFF}));
+  Host().SetDrawingColor(dcLeft, 0x99);  // new: white drops out
+  EXPECT_EQ(form->RecentColors, (std::array<int32_t, 8>{0x99, 0x30, 0x70, 0x60, 0x50, 0x40, 0x20, 0x10}));
+  // The pen panel's swatch shows both colours.
+  EXPECT_EQ(TColor(pen->Patterns->Color()), TColor(0x99));
+  EXPECT_EQ(TColor(pen->Patterns->Color2()), TColor(0x70));
+  EXPECT_EQ(pen->Image321->Bitmap()->ScanLine(5)[5], Color32(TColor(0x99)));
+}
+
+// Which 2 and 3 change the swatches only; in the Composite and Internet modes the objects keep
+// their colours while the recent list, the pen colour and the pen tip change.
+TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlone) {
+  // "Show Pen Tip" is on.
+  form->TMainSettings::ShowShadow = Host().Settings().ShowShadow = true;
+  form->TMainSettings::ShowShadowDefault = Host().Settings().ShowShadowDefault = true;
+  const auto before = form->RecentColors;
+  Host().SetDrawingColor(dcDocumentLeft, 0x123456);
+  Host().SetDrawingColor(dcDocumentRight, 0x654321);
+  EXPECT_EQ(TColor(pen->Patterns->Color()), TColor(0x123456));
+  EXPECT_EQ(TColor(pen->Patterns->Color2()), TColor(0x654321));
+  EXPECT_EQ(form->RecentColors, before);
+  EXPECT_NE(doc->ImgView321->Bitmap()->PenColor, Color32(TColor(0x654321)));
+
+  TBitmapLayer* line = doc->CreateObjectLayer(9, {2, 2, 20, 20});
+  ASSERT_NE(line, nullptr);
+  line->SetSelected(true);
+  const TColor32 kept = line->Color1;
+  for (int32_t tab : {3, 4, 0}) {
+    doc->SetTabIndex(tab);
+    // Entering the Internet mode turns the pen tip off; the preference turns it on again.
+    Host().Settings().ShowShadow = true;
+    line->SetSelected(true);
+    const TColor color = TColor(0x0000C0 + tab);
+    doc->RightColor = color;
+    Host().SetDrawingColor(dcRight, color);
+    EXPECT_EQ(form->RecentColors[0], int32_t(color)) << tab;
+    EXPECT_EQ(doc->ImgView321->Bitmap()->PenColor, Color32(color)) << tab;
+    ASSERT_NE(doc->BrushOverlay, nullptr);
+    const TBitmap32& tip = *doc->BrushOverlay->Bitmap();
+    ASSERT_FALSE(tip.Empty());
+    EXPECT_EQ(tip.ScanLine(tip.Height() / 2)[tip.Width() / 2] & 0xFFFFFFu, Color32(color) & 0xFFFFFFu) << tab;
+    if (tab == 0)
+      EXPECT_EQ(line->Color1, Color32(color));
+    else
+      EXPECT_EQ(line->Color1, kept) << tab;
+  }
+}
+
+TEST_F(PenPanelTest, ColourButtonsFollowTheColourDepth) {
+  TDockableForm* box = Box();
+  ASSERT_NE(box, nullptr);
+  doc->LeftColor = 0x112233;
+  doc->RightColor = 0x445566;
+  doc->ColorLabelTag = 0;
+  Host().UpdateColorButtons();
+  EXPECT_EQ(doc->LeftColor, TColor(0));
+  EXPECT_EQ(doc->RightColor, TColor(0xFFFFFF));
+  EXPECT_EQ(doc->StrokeColor, TColor(0));
+  for (int32_t n = 1; n <= 16; ++n) EXPECT_EQ(!Button(n)->isHidden(), n == 8 || n == 16) << "QelBtn" << n;
+  EXPECT_FALSE(box->spSkinSpeedButton15->isHidden());
+  EXPECT_EQ(box->spSkinSpeedButton15->y(), 122);
+  EXPECT_TRUE(box->PaintBox2->isHidden());
+  EXPECT_TRUE(box->Image6->isHidden());
+
+  // Sixteen colours: the buttons show the palette's entries.
+  ASSERT_NE(ProgramPalette, nullptr);
+  for (size_t i = 0; i < 16; ++i) ProgramPalette->palPalEntry[i] = {uint8_t(i * 16), uint8_t(i), 7, 0};
+  doc->ColorLabelTag = 1;
+  Host().UpdateColorButtons();
+  EXPECT_EQ(box->ButtonColors[size_t(TDockableForm::SwatchOfButton(3))], TColor(16 | 1 << 8 | 7 << 16));
+  EXPECT_EQ(box->ButtonColors[size_t(TDockableForm::SwatchOfButton(16))], TColor(240 | 15 << 8 | 7 << 16));
+  for (int32_t n = 1; n <= 16; ++n) EXPECT_FALSE(Button(n)->isHidden()) << n;
+  EXPECT_EQ(box->spSkinSpeedButton15->y(), 206);
+
+  struct Chooser {
+    int32_t code;
+    bool grid, spectrum;
+  };
+  for (const Chooser c : {Chooser{2, true, false}, Chooser{3, false, true}, Chooser{4, false, true}}) {
+    doc->ColorLabelTag = c.code;
+    Host().UpdateColorButtons();
+    EXPECT_EQ(!box->PaintBox2->isHidden(), c.grid) << c.code;
+    EXPECT_EQ(!box->Image6->isHidden(), c.spectrum) << c.code;
+  }
+  // Other depths show the fixed colours, and a click gives the colour shown.
+  EXPECT_EQ(box->ButtonColors[size_t(TDockableForm::SwatchOfButton(3))], TColor(0x000080));
+  box->QelBtn8MouseUp(TDockableForm::SwatchOfButton(7), Qt::LeftButton);
+  EXPECT_EQ(doc->LeftColor, TColor(0x008080));
+}
+
+TEST_F(PenPanelTest, TypedBrushSizesAreDigitsAtMost300AndZeroPaintsWithoutFault) {
+  pen->Edit7->setText("12");
+  EXPECT_EQ(form->LineWidth, 12);
+  pen->Edit7->setText("12a");
+  EXPECT_EQ(form->LineWidth, 12);
+  EXPECT_EQ(pen->Edit7->text(), "12a");
+  pen->Edit7->setText("400");
+  EXPECT_EQ(form->LineWidth, 300);
+  EXPECT_EQ(Host().Settings().LineWidth, 300);
+  EXPECT_EQ(pen->Edit7->text(), "400");
+  pen->Edit7->setText("0");
+  EXPECT_EQ(form->LineWidth, 0);
+  // A stroke with a zero-size brush runs (the sanitizers watch it).
+  const auto send = [&](QEvent::Type type, int32_t x, int32_t y) {
+    const TPoint c = doc->ImgView321->BitmapToControl({x, y});
+    const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
+    QMouseEvent e(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton), Qt::NoModifier);
+    QCoreApplication::sendEvent(doc->PaintBox1, &e);
+  };
+  send(QEvent::MouseButtonPress, 5, 5);
+  send(QEvent::MouseMove, 10, 8);
+  send(QEvent::MouseButtonRelease, 12, 9);
+  EXPECT_EQ(form->LineWidth, 0);
+}
+
+TEST_F(PenPanelTest, PenPressureDrivesTheIntensityOnlyForTheListedTools) {
+  ASSERT_TRUE(Host().ToolButtonDown(tiDrawing));
+  pen->Tablet1Packet(511);
+  EXPECT_EQ(pen->trackbar5->value(), 255);
+  pen->Tablet1Packet(200);
+  EXPECT_EQ(pen->trackbar5->value(), 100);
+  EXPECT_EQ(doc->PaintContext()->Alpha, 100);
+  EXPECT_EQ(Host().Settings().Intensity, 100);
+  // A tablet event through the application, with the tablet preference on.
+  form->TMainSettings::UseTablet = true;
+  QTabletEvent full(QEvent::TabletMove, QPointingDevice::primaryPointingDevice(), QPointF(1, 1), QPointF(1, 1), 1.0, 0,
+                    0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+  QCoreApplication::sendEvent(doc->PaintBox1, &full);
+  EXPECT_EQ(pen->trackbar5->value(), 255);
+  // The eyedropper is not listed: the pressure changes nothing.
+  Box()->PressTool(tiNeedle);
+  pen->Tablet1Packet(20);
+  EXPECT_EQ(pen->trackbar5->value(), 255);
+  form->TMainSettings::UseTablet = false;
+}
+
+TEST_F(PenPanelTest, PaintWithImageKeepsTheIntensityAboveZeroAndTheEraserTakesTheLayerAtZero) {
+  Host().SetToolButtonTag(tiDrawing, 4);
+  pen->trackbar5->setValue(0);
+  EXPECT_EQ(pen->trackbar5->value(), 1);
+  EXPECT_EQ(doc->PaintContext()->Alpha, 1);
+  Host().SetToolButtonTag(tiDrawing, 0);
+  Box()->PressTool(tiErase);
+  pen->trackbar5->setValue(0);
+  EXPECT_EQ(pen->trackbar5->value(), 0);
+  const TBitmap32* source = doc->PaintContext()->StrokeSource();
+  ASSERT_NE(source, nullptr);
+  const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  ASSERT_EQ(source->Width(), layer.Width());
+  EXPECT_EQ(source->ScanLine(7)[9], layer.ScanLine(7)[9]);
+  EXPECT_EQ(pen->Label17->text(), "Intensity:");
+  EXPECT_EQ(form->PaintingHost()->StatusText(1), " Intensity: 0");
+}
+
+TEST_F(PenPanelTest, TheChannelListActsOnlyInTheChannelEraseVariant) {
+  TPaintContext* ctx = doc->PaintContext();
+  if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
+  ctx->StrokeSource()->SetSize(2, 2);
+  ctx->StrokeSource()->Clear(0xFF0000FFu);
+  pen->ComboBox3->setCurrentIndex(1);  // "Red"
+  Host().SetToolButtonTag(tiErase, 1);
+  pen->ComboBox3Change();
+  EXPECT_EQ(ctx->StrokeSource()->Width(), 2);
+  Host().SetToolButtonTag(tiErase, 2);
+  pen->ComboBox3Change();
+  ASSERT_EQ(ctx->StrokeSource()->Width(), 40);
+  EXPECT_NE(ctx->StrokeSource()->ScanLine(3)[3], doc->ActiveLayer->Bitmap()->ScanLine(3)[3]);
+}
+
+TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
+  TBitmap32& view = *doc->ImgView321->Bitmap();
+  doc->LeftColor = 0x0000FF;
+  doc->RightColor = 0x00FF00;
+  pen->RunFillPalette = [](TFillPalette& d) {
+    d.Color1 = 0xFF123456u;
+    d.CheckBox1->setChecked(true);
+    d.GradientStyle = 1;
+    return 2;
+  };
+  pen->FillPatternButtonClick();
+  EXPECT_EQ(doc->LeftColor, TColor(0x0000FF));
+  EXPECT_FALSE(view.UseGradient);
+  EXPECT_FALSE(doc->InPopup);
+
+  pen->RunFillPalette = [](TFillPalette& d) {
+    d.Color1 = 0xFF123456u;
+    d.CheckBox1->setChecked(true);
+    d.RadioButton2->setChecked(true);
+    d.GradientStyle = 4;
+    return 1;
+  };
+  pen->FillPatternButtonClick();
+  EXPECT_EQ(doc->LeftColor, TColor(0x563412));
+  EXPECT_TRUE(view.UseGradient);
+  EXPECT_TRUE(view.Hollow);
+  EXPECT_TRUE(pen->RadioButton2->isChecked());
+  ASSERT_NE(view.PatternBitmap, nullptr);
+  EXPECT_EQ(view.PatternBitmap->GradientStyle, 4);
+  // Style 4 is kept, but opening the dialog again presses no style button.
+  int32_t pressed = -1, style = -1;
+  pen->RunFillPalette = [&](TFillPalette& d) {
+    pressed = 0;
+    for (QToolButton* b : d.GradientButtons) pressed += b->isChecked();
+    style = d.GradientStyle;
+    return 2;
+  };
+  pen->FillPatternButtonClick();
+  EXPECT_EQ(pressed, 0);
+  EXPECT_EQ(style, 4);
+}
+
+TEST_F(PenPanelTest, CreateNewPatternOpensA32By32DocumentInThePaperColour) {
+  form->TMainSettings::PaperColor = 0x00C08040;  // red 0x40, green 0x80, blue 0xC0
+  const int32_t counter = form->UntitledCount;
+  pen->RunFillPalette = [](TFillPalette& d) {
+    d.Color1 = 0xFF0000FFu;
+    d.Color2 = 0xFF00FF00u;
+    return 5;
+  };
+  pen->FillPatternButtonClick();
+  TChildForm* made = form->ActiveDocument();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, doc);
+  EXPECT_EQ(made->windowTitle().toStdString(), "New Pattern " + std::to_string(counter));
+  EXPECT_EQ(form->UntitledCount, counter + 1);
+  const TBitmap32& picture = *made->ImgView321->Bitmap();
+  EXPECT_EQ(picture.Width(), 32);
+  EXPECT_EQ(picture.Height(), 32);
+  EXPECT_EQ(picture.ScanLine(31)[31] & 0xFFFFFFu, 0x4080C0u);
+  EXPECT_EQ(made->ColorDepthCode(), 4);
+  EXPECT_EQ(made->LeftColor, TColor(0xFF0000));
+  EXPECT_EQ(TColor(pen->Patterns->Color()), TColor(0xFF0000));
+  // A cancelled dialog uses up no counter.
+  pen->RunFillPalette = [](TFillPalette&) { return 2; };
+  pen->FillPatternButtonClick();
+  EXPECT_EQ(form->UntitledCount, counter + 1);
+}
+
+TEST_F(PenPanelTest, TheFillStyleListShowsTheImageControlsOnlyForImage) {
+  for (int i = 0; i < 6; ++i) {
+    pen->ComboBox4->setCurrentIndex(i);
+    for (QWidget* w : {static_cast<QWidget*>(pen->edit3), static_cast<QWidget*>(pen->SpeedButton27),
+                       static_cast<QWidget*>(pen->SpeedButton28), static_cast<QWidget*>(pen->Label13)})
+      EXPECT_EQ(!w->isHidden(), i == 3) << i;
+  }
+}
+
+TEST_F(PenPanelTest, ChosenImagesJoinBothListsAndTheSixthDropsTheOldest) {
+  form->TMainSettings::UseMVStyle = false;
+  form->TMainSettings::MaxMru = 5;
+  std::string next;
+  form->OpenPictureDialog = [&](TOpenRequest& r) {
+    r.Files = {next};
+    return true;
+  };
+  for (int i = 1; i <= 6; ++i) {
+    next = env / ("paint" + std::to_string(i) + ".bmp");
+    const uint32_t px[4] = {0xFF000000u + uint32_t(i), 0xFFFFFFFFu, 0xFF808080u, 0xFF000000u};
+    SaveBitmapFile(next, px, 2, 2);
+    pen->ImageBrowseButtonClick();
+  }
+  ASSERT_EQ(pen->edit2->count(), 6);
+  ASSERT_EQ(pen->edit3->count(), 6);
+  EXPECT_EQ(pen->edit2->itemText(0), "Use current image");
+  EXPECT_EQ(pen->edit2->itemText(1).toStdString(), env / "paint6.bmp");
+  EXPECT_EQ(pen->edit2->itemText(5).toStdString(), env / "paint2.bmp");
+  EXPECT_EQ(pen->edit3->itemText(5).toStdString(), env / "paint2.bmp");
+  EXPECT_EQ(pen->edit2->currentIndex(), 1);
+  EXPECT_EQ(form->TMainSettings::ImageDir, env.Root());
+  // The image brush was loaded from the chosen file.
+  EXPECT_EQ(doc->PaintContext()->StrokeSource()->Width(), doc->ActiveLayer->Bitmap()->Width());
+
+  // A chosen file that is gone is reported and changes nothing.
+  next = env / "gone.bmp";
+  pen->ImageBrowseButtonClick();
+  ASSERT_FALSE(prompts.Records.empty());
+  EXPECT_EQ(prompts.Records.back().Caption, "Error");
+  EXPECT_EQ(prompts.Records.back().Text, "Unable to open file " + env / "gone.bmp");
+  EXPECT_EQ(pen->edit2->count(), 6);
+  EXPECT_EQ(pen->edit2->itemText(1).toStdString(), env / "paint6.bmp");
+}
+
+TEST_F(PenPanelTest, UseCurrentImageOnAnUnsavedDocumentShowsItsCaptionAndLoadsNothing) {
+  pen->SpeedButton2Click();  // "Create new brush": an unsaved document
+  TChildForm* unsaved = form->ActiveDocument();
+  ASSERT_NE(unsaved, doc);
+  EXPECT_EQ(unsaved->ImgView321->Bitmap()->Width(), 100);
+  const std::string caption = unsaved->windowTitle().toStdString();
+  EXPECT_EQ(caption.rfind("New Brush ", 0), 0u);
+  TPaintContext* ctx = unsaved->PaintContext();
+  ASSERT_NE(ctx, nullptr);
+  if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
+  ctx->StrokeSource()->SetSize(3, 3);
+  pen->edit2->setCurrentIndex(1 < pen->edit2->count() ? 1 : 0);
+  pen->edit2->setCurrentIndex(0);
+  pen->Edit2Change();
+  EXPECT_EQ(pen->edit2->currentText().toStdString(), caption);
+  EXPECT_EQ(ctx->StrokeSource()->Width(), 3);
+}
+
+TEST_F(PenPanelTest, ClipArtEntriesBecomeTheStampWithTheirMaskAsAlpha) {
+  const std::string folder = env / "art";
+  std::filesystem::create_directory(folder);
+  TBitmapWriteOptions options;
+  options.BitsPerPixel = 24;
+  // Width 3: column 0 the picture, column 1 the mask (pure green, then black), column 2 unused.
+  const uint32_t px[6] = {0xFF102030u, 0xFF00FF00u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF777777u};
+  SaveBitmapFile(folder + "/a.bmp", px, 3, 2, options);
+  test::WriteFile(folder + "/b.bmp", std::string("not a picture"));
+  test::WriteFile(folder + "/notes.txt", std::string("x"));
+  form->ClipArtDir = folder;
+  pen->loadclipart();
+  ASSERT_EQ(form->listbox1->count(), 2);
+  EXPECT_EQ(form->listbox1->item(0)->text().toStdString(), folder + "/a.bmp");
+  form->listbox1->setCurrentRow(0);
+  pen->listbox1Click();
+  const TBitmap32* stamp = doc->PaintContext()->StampImage();
+  ASSERT_NE(stamp, nullptr);
+  ASSERT_EQ(stamp->Width(), 1);
+  EXPECT_EQ(stamp->ScanLine(0)[0], 0xAD102030u);  // (174 x 255) shr 8 = 173
+  EXPECT_EQ(stamp->ScanLine(1)[0], 0x00FFFFFFu);
+  EXPECT_EQ(*form->Bitmap32List2[size_t(form->StampIndex)]->ScanLine(0), 0xAD102030u);
+  // The damaged entry is reported and the stamp stays.
+  const size_t before = prompts.Records.size();
+  form->listbox1->setCurrentRow(1);
+  pen->listbox1Click();
+  EXPECT_GT(prompts.Records.size(), before);
+  EXPECT_EQ(doc->PaintContext()->StampImage()->ScanLine(0)[0], 0xAD102030u);
+}
+
+// Saving a stamp writes it into the user's clip-art folder and lists it; with no document open
+// nothing is reserved and nothing listed.
+TEST_F(PenPanelTest, SavingClipArtWritesARealFileOrNothing) {
+  const std::string folder = UserDataDir() + "/ClipArt";
+  TPaintContext* ctx = doc->PaintContext();
+  if (!ctx->StampImage()) ctx->StampImage() = new TBitmap32;
+  ctx->StampImage()->SetSize(2, 1);
+  ctx->StampImage()->ScanLine(0)[0] = 0xFF112233u;
+  ctx->StampImage()->ScanLine(0)[1] = 0x80445566u;
+  form->listbox1->clear();
+  prompts.DefaultQuestionAnswer = mrYes;
+  pen->MVSpeedButton1Click();
+  ASSERT_EQ(form->listbox1->count(), 1);
+  const std::string written = form->listbox1->item(0)->text().toStdString();
+  EXPECT_EQ(written.rfind(folder + "/", 0), 0u);
+  TBitmap32 back;
+  ReadClipArt(written, back);
+  EXPECT_EQ(back.ScanLine(0)[1], 0x80445566u);
+
+  form->MDIClient->closeAllSubWindows();
+  QApplication::processEvents();
+  ASSERT_EQ(form->ActiveDocument(), nullptr);
+  pen->MVSpeedButton1Click();
+  EXPECT_EQ(form->listbox1->count(), 1);
+  EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 1);
+}
+
+// The brush and line palette: what the user sets is applied on close; a tool click applies the
+// current values again unseen, the chalk variant with its own tip.
+TEST_F(PenPanelTest, TheLinePaletteAppliesItsValuesAndToolClicksApplyThemAgain) {
+  pen->RunLineWidthPalette = [](TLineWidthPalette& p) {
+    p.SetLineWidth(20);
+    p.GaugeBar2->setValue(100);
+    p.GaugeBar3->setValue(40);
+    p.Checkbox1->setChecked(true);
+    return 1;
+  };
+  pen->LineWidthButton->click();
+  EXPECT_EQ(form->LineWidth, 20);
+  EXPECT_EQ(pen->Edit7->text(), "20");
+  EXPECT_EQ(pen->trackbar5->value(), 100);
+  EXPECT_EQ(doc->PaintContext()->Alpha, 100);
+  EXPECT_EQ(form->brushedge, 40);
+  EXPECT_TRUE(doc->ImgView321->Bitmap()->RandomRotate);
+  EXPECT_FALSE(doc->InPopup);
+  const TBitmap32& tip = *doc->PaintContext()->Brush;
+  EXPECT_EQ(tip.Width(), 20);
+
+  auto sameAsTip = [&] {
+    const TBitmap32& item0 = *Host().BrushImage(0);
+    if (item0.Width() != tip.Width() || item0.Height() != tip.Height()) return false;
+    for (int32_t y = 0; y < tip.Height(); ++y)
+      for (int32_t x = 0; x < tip.Width(); ++x)
+        if (item0.ScanLine(y)[x] != tip.ScanLine(y)[x]) return false;
+    return true;
+  };
+  // What every tool-button click runs first: the palette's values applied again, unseen.
+  Host().SetToolButtonTag(tiDrawing, 1);  // chalk
+  pen->LineWidthButtonClick(false);
+  EXPECT_EQ(doc->BrushShape, 7);
+  EXPECT_TRUE(sameAsTip());
+  TBitmap32 chalk;
+  chalk.Assign(Host().BrushImage(0));
+  Host().SetToolButtonTag(tiDrawing, 0);
+  pen->LineWidthButtonClick(false);
+  EXPECT_TRUE(sameAsTip());
+  ASSERT_EQ(chalk.Width(), tip.Width());
+  int32_t differing = 0;
+  for (int32_t y = 0; y < chalk.Height(); ++y)
+    for (int32_t x = 0; x < chalk.Width(); ++x) differing += chalk.ScanLine(y)[x] != tip.ScanLine(y)[x];
+  EXPECT_GT(differing, 0);
+}
+
+TEST(PenPanelSettings, TheClipArtFolderIsTheUsersOwnWhenThereIsOne) {
+  TMainWindowEnv env;
+  TPromptRecorder prompts;
+  const std::string own = UserDataDir() + "/clipart";
+  std::filesystem::create_directories(own);
+  const uint32_t px[2] = {0xFF0000FFu, 0xFFFFFFFFu};
+  TBitmapWriteOptions options;
+  options.BitsPerPixel = 24;
+  SaveBitmapFile(own + "/dot.bmp", px, 2, 1, options);
+  TMainForm form(std::vector<std::string>{"brightmere"}, TMainFormParts{});
+  EXPECT_EQ(form.ClipArtDir, own);
+  ASSERT_EQ(form.listbox1->count(), 1);
+  EXPECT_EQ(form.listbox1->item(0)->text().toStdString(), own + "/dot.bmp");
+}
+
+TEST(FadeStyleList, ShowsFourSamplesWhoseFadeFollowsTheirIndex) {
+  TfzyForm list;
+  EXPECT_EQ(list.windowTitle(), "Fuzzyform");
+  ASSERT_EQ(list.ListBox1->count(), 4);
+  EXPECT_EQ(list.width(), 90);
+  TBitmap32 single, reverse;
+  TfzyForm::DrawSample(single, 90, TfzyForm::kItemHeight, 0);
+  TfzyForm::DrawSample(reverse, 90, TfzyForm::kItemHeight, 2);
+  EXPECT_NE(single.ScanLine(32)[3], reverse.ScanLine(32)[3]);
+  list.ListBox1->setCurrentRow(2);
+  list.ListBox1Click();
+  EXPECT_EQ(list.ModalResult, 1);
+  EXPECT_EQ(list.ItemIndex(), 2);
+}
+
+}  // namespace
+}  // namespace brm
