@@ -477,4 +477,12 @@ void TMainForm::ToolButton2Click() {
   }
 }
 
+void TMainDocumentHost::SetLineWidthField(int32_t value) {
+  if (value < 1) return;
+  form_.LineWidth = std::min(value, TMainSettings::MaxLineWidth);
+  settings_.LineWidth = form_.LineWidth;
+}
+
+void TMainDocumentHost::RunCommand(const std::string& name) { form_.RunCommand(name); }
+
 }  // namespace brm

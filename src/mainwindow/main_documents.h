@@ -37,7 +37,10 @@ class TMainDocumentHost : public TDocumentHost {
   void SetLayersPanel(bool visible, const std::string& caption) override;
   void SetToolBoxBarVisible(bool visible) override;
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override;
-  void SetLineWidthField(int32_t) override {}
+  // The line-width field's value is the main window's line width (at least 1).
+  void SetLineWidthField(int32_t value) override;
+  // A row of the main window's command table.
+  void RunCommand(const std::string& name) override;
   void SetIntensity(int32_t) override {}
   void SetPaperColor(TColor32 argb) override;
   void SetCloneMarker(TBitmapLayer* marker, const TBitmap32* cloneSource) override;

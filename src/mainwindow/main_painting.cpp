@@ -103,8 +103,17 @@ void TMainPaintingHost::Build3DObject(TEditTarget*) {}
 void TMainPaintingHost::Render3DObject(TChildForm*, TBitmapLayer*) {}
 void TMainPaintingHost::TrackBar4Change(TChildForm*) {}
 void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
-void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
-void TMainPaintingHost::EnsureSliceRoot(TChildForm*, const TRect&) {}
+
+void TMainPaintingHost::SetButtonDown(const std::string& name, bool down) {
+  buttons_[name] = down;
+  if (down && name == "VertBtn") buttons_["HorzBtn"] = false;
+  if (down && name == "HorzBtn") buttons_["VertBtn"] = false;
+}
+
+bool TMainPaintingHost::ButtonDown(const std::string& name) {
+  const auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second;
+}
 
 void TMainPaintingHost::SetStampTimer(int32_t intervalMs, bool enabled) {
   stampTimer_->setInterval(std::max(1, intervalMs));

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QObject>
+#include <map>
+#include <string>
 
 #include "document/painting_host.h"
 
@@ -43,8 +45,11 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
                  const TPoint& p) override;
   void SetToolEnabled(int32_t toolId, bool enabled) override;
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override;
+  // The split buttons of the layers palette's Internet panel: "VertBtn" and "HorzBtn" are one
+  // group, one of them down.
   void SetButtonDown(const std::string& name, bool down) override;
-  void EnsureSliceRoot(TChildForm* document, const TRect& area) override;
+  bool ButtonDown(const std::string& name) override;
+  TTTFToVectorConverter& GlyphConverter() override { return VectortoPoly; }
   // The stamp timer (Timer1's stamping job): each tick places or asks for a stamp on the active
   // document while its button is held.
   void SetStampTimer(int32_t intervalMs, bool enabled) override;
@@ -58,6 +63,9 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
 
  private:
   TDockableForm* ToolBox() const;
+
+  TTTFToVectorConverter VectortoPoly;
+  std::map<std::string, bool> buttons_;
 
   TMainForm& form_;
   TPaintingOptions options_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include "document/rubber_bands.h"
 #include "painting_fixture.h"
 
