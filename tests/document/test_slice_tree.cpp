@@ -168,13 +168,12 @@ TEST(SliceTree, TheResizeCursorShowsNearRightAndBottomEdges) {
     TCursor cursor;
   };
   const Case cases[] = {
-      {{296, 50}, true, crSizeWE},   // the picture's right border
-      {{294, 50}, false, crDefault},  // 5 pixels off it
-      {{150, 196}, true, crSizeNS},   // the bottom border
-      {{150, 194}, false, crDefault},
-      {{103, 30}, true, crSizeWE},  // the cut down at x 100
-      {{200, 82}, true, crSizeNS},  // the cut across at y 80
-      {{297, 197}, true, crSizeNS},  // a corner: across wins
+      {{296, 50}, true, crSizeWE},                                  // the picture's right border
+      {{294, 50}, false, crDefault},                                // 5 pixels off it
+      {{150, 196}, true, crSizeNS},                                 // the bottom border
+      {{150, 194}, false, crDefault}, {{103, 30}, true, crSizeWE},  // the cut down at x 100
+      {{200, 82}, true, crSizeNS},                                  // the cut across at y 80
+      {{297, 197}, true, crSizeNS},                                 // a corner: across wins
   };
   for (const Case& c : cases) {
     bool found = false;

@@ -267,8 +267,8 @@ TEST(Typing, PlusAndMinusChangeTheLineWidthOnlyWhileTypingWithoutALayer) {
     int32_t want;
   };
   const Case cases[] = {
-      {true, false, 4, '+', 8},   {true, false, 4, '-', 2},    {true, false, 300, '+', 300},
-      {true, false, 1, '-', 1},   {false, false, 4, '+', 4},   {true, true, 4, '+', 4},
+      {true, false, 4, '+', 8}, {true, false, 4, '-', 2},  {true, false, 300, '+', 300},
+      {true, false, 1, '-', 1}, {false, false, 4, '+', 4}, {true, true, 4, '+', 4},
   };
   for (const Case& c : cases) {
     TypingDoc d;
@@ -290,9 +290,12 @@ TEST(Typing, EnterAndEscReachTheSelectionCommandsWithoutPendingText) {
     uint32_t key;
     std::vector<std::string> commands;
   };
-  const Case cases[] = {{tabImage, 27, {"Delete1"}},     {tabImage, 13, {"SpeedButton5"}},
-                        {tabMask, 13, {"SpeedButton5"}}, {tabImage, 'a', {}},
-                        {tabObjects, 13, {}},            {tabComposite, 27, {}}};
+  const Case cases[] = {{tabImage, 27, {"Delete1"}},
+                        {tabImage, 13, {"SpeedButton5"}},
+                        {tabMask, 13, {"SpeedButton5"}},
+                        {tabImage, 'a', {}},
+                        {tabObjects, 13, {}},
+                        {tabComposite, 27, {}}};
   for (const Case& c : cases) {
     TypingDoc d;
     d.form->SetTabIndex(c.tab);

@@ -23,6 +23,8 @@ TEST_F(TypingKeys, EnterAndEscActOnTheSelectionWhileNoTextIsTyped) {
   band->PointCount = 4;
   band->SetLocation(TFloatRect{10, 10, 40, 30});
   doc->RubberBand = band;
+  // The selector keeps a floating selection floating.
+  doc->Host()->PressToolButton(tiPointer);
   doc->FormKeyPress(13);
   ASSERT_NE(doc->FloatingLayer, nullptr);
   EXPECT_GT(doc->FloatingLayer->Bitmap()->Width(), 0);
