@@ -17,6 +17,7 @@
 #include "document/document_host.h"
 #include "document/edit_target.h"
 #include "document/painting_host.h"
+#include "document/text_typing.h"
 #include "document/tool_state.h"
 #include "effects/text/label_form.h"
 #include "raster/color32.h"
@@ -27,8 +28,6 @@
 namespace brm {
 
 namespace {
-
-const char* const kCircleAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 bool IsTextObject(const TBitmapLayer& layer) { return layer.ObjectKind == 15 || layer.ObjectKind == 16; }
 
@@ -41,111 +40,6 @@ TPaintingOptions DefaultTextOptions() { return {}; }
 const TPaintingOptions& TextOptions(TEditTarget& doc) {
   static const TPaintingOptions none = DefaultTextOptions();
   return doc.Painting ? doc.Painting->Options() : none;
-}
-
-// The extent of a text: the widest line with a blank after it, the lines' heights added (a text
-// ending in a carriage return is one line taller), never below `start`.
-TSize LineMeasure(TBitmap32& b, const std::string& text, TSize start) {
-  int32_t w = start.cx, h = start.cy;
-  size_t from = 0;
-  std::string last;
-  while (from < text.size()) {
-    const size_t cr = text.find('\r', from);
-    const size_t end = cr == std::string::npos ? text.size() : cr + 1;
-    last = text.substr(from, end - from);
-    w = std::max(w, b.TextWidth(last + " "));
-    h += b.TextHeight(last);
-    from = end;
-  }
-  if (!text.empty() && text.back() == '\r') h += b.TextHeight(last);
-  return {w, h};
-}
-
-// The box of rounded text: a trial of the alphabet at the radius and angle, with a margin.
-TSize CircleMeasure(TBitmap32& b, int32_t radius, int32_t angle, TColor32 left, TColor32 right) {
-  TRect a{};
-  DrawFilledText(b, radius, angle, kCircleAlphabet, 1, left, right, true, a);
-  return {2 * b.TextWidth("MI") + (a.Right - a.Left), 2 * b.TextHeight("Mg") + (a.Bottom - a.Top)};
-}
-
-void SizeLayer(TBitmapLayer& layer, TSize size) {
-  layer.Bitmap()->SetSize(std::max(size.cx, 0), std::max(size.cy, 0));
-  const TFloatRect l = layer.Location();
-  layer.SetLocation({l.Left, l.Top, l.Left + float(size.cx), l.Top + float(size.cy)});
-}
-
-// The layer keeps its top-left corner and takes its bitmap's size.
-void FitLocation(TBitmapLayer& layer) {
-  const TFloatRect l = layer.Location();
-  const TBitmap32& b = *layer.Bitmap();
-  layer.SetLocation({l.Left, l.Top, l.Left + float(b.Width()), l.Top + float(b.Height())});
-}
-
-// The text font (the font dialog's name and size over the drawing style's font) and the
-// extrusion offsets of the bitmap's depth and direction.
-void TakeTextFont(TEditTarget& doc, TBitmap32& b) {
-  const TCanvasFont& chosen = TextOptions(doc).Font;
-  if (TBitmap32* style = doc.DrawBitmap()) {
-    style->Font().Assign(chosen);
-    b.SetFont(style->Font());
-  }
-  b.Font().SetName(chosen.Name);
-  b.Font().SetSize(chosen.Size);
-  const TExtrusion e = ExtrusionOf(b.TextExtrudeDir, b.TextExtrudeDepth);
-  b.TextExtrudeOffset[0] = e.OffsetX;
-  b.TextExtrudeOffset[1] = e.OffsetY;
-}
-
-// Prepares a text layer for drawing `text`: its font, and bitmap and box sized to the text's
-// extent (rounded text: to the circle's box).
-void PrepareTextLayer(TEditTarget& doc, TBitmapLayer& layer, const std::string& text, bool rounded) {
-  TBitmap32& b = *layer.Bitmap();
-  TakeTextFont(doc, b);
-  TSize size{};
-  if (rounded) {
-    const TPaintingOptions& o = TextOptions(doc);
-    size = CircleMeasure(b, o.TextRadius, o.TextAngle, Color32(doc.LeftColor), Color32(doc.RightColor));
-  } else {
-    const TSize start = text.empty() ? TSize{b.TextWidth(" "), b.TextHeight("Mg")} : TSize{0, 0};
-    size = LineMeasure(b, text, start);
-    if (b.TextExtrude) size.cx += b.TextExtrudeOffset[0], size.cy += b.TextExtrudeOffset[1];
-  }
-  SizeLayer(layer, size);
-}
-
-// A rounded text object's box for its text (the circle's box).
-void MeasureRoundedObject(TEditTarget& doc, TBitmapLayer& layer) {
-  TBitmap32& b = *layer.Bitmap();
-  TakeTextFont(doc, b);
-  const TPaintingOptions& o = TextOptions(doc);
-  SizeLayer(layer, CircleMeasure(b, o.TextRadius, o.TextAngle, layer.Color1, layer.Color2));
-}
-
-// Normal text drawn into a layer at (0, 0), which sizes the bitmap to the text; with extrusion a
-// second pass takes the extrusion's offset into the size.
-void RenderNormalText(TBitmapLayer& layer, const std::string& text, TColor32 textColor, TColor32 second, bool hollow) {
-  TBitmap32& b = *layer.Bitmap();
-  if (b.Empty()) b.SetSize(1, 1);
-  RenderText(b, 0, 0, text, 0, textColor, second, hollow);
-  if (b.TextExtrude) RenderText(b, 0, 0, text, 0, textColor, second, hollow);
-  FitLocation(layer);
-}
-
-void RenderRoundedText(TBitmapLayer& layer, const std::string& text, int32_t radius, int32_t angle, TColor32 textColor,
-                       TColor32 second) {
-  TRect bounds{};
-  DrawFilledText(*layer.Bitmap(), radius, angle, text, 1, textColor, second, false, bounds);
-}
-
-void RepaintObject(TBitmapLayer& layer) {
-  layer.SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
-  layer.Changed();
-}
-
-// A kept source copy of a normal text object, from which turns start.
-void KeepSource(TBitmapLayer& layer) {
-  if (!layer.BaseBitmap) layer.BaseBitmap = std::make_unique<TBitmap32>();
-  layer.BaseBitmap->Assign(layer.Bitmap());
 }
 
 void TakeDialogValues(const TLabelForm& form, TBitmap32& b, const TBitmap32* style) {
@@ -196,25 +90,6 @@ TBitmapLayer* MakeFloatingText(TEditTarget& doc) {
   doc.CurrentTool = 6;
   doc.ToolVariant = 6;
   return layer;
-}
-
-// The floating text drawn by the text tool's variant.
-void DrawFloatingText(TEditTarget& doc, TBitmapLayer& layer) {
-  const TPaintingOptions& o = TextOptions(doc);
-  TBitmap32& b = *layer.Bitmap();
-  const TColor32 left = Color32(doc.LeftColor), right = Color32(doc.RightColor);
-  const int32_t variant = TextVariant(doc);
-  PrepareTextLayer(doc, layer, doc.TypedText, variant == 1);
-  switch (variant) {
-    case 1:
-      b.Hollow = o.ObjectHollow;
-      RenderRoundedText(layer, doc.TypedText, o.TextRadius, o.TextAngle, left, right);
-      break;
-    case 2: RenderTextMask(b, doc.TypedText, 2, left, right, o.ObjectHollow); break;
-    default: RenderNormalText(layer, doc.TypedText, left, right, o.ObjectHollow); break;
-  }
-  layer.SetLayerOptions(LOB_VISIBLE | LOB_MOUSE_EVENTS);
-  layer.Changed();
 }
 
 void FillLabelForm(TEditTarget& doc, TLabelForm& form) {
@@ -268,11 +143,11 @@ void ApplyLabelForm(TEditTarget& doc, const TLabelForm& form) {
       TakeDialogValues(form, *layer->Bitmap(), style);
       layer->Text = doc.TypedText;
       if (layer->ObjectKind == 15) {
-        PrepareTextLayer(doc, *layer, doc.TypedText, false);
+        doc.PrepareTextLayer(*layer, doc.TypedText, false);
         RenderNormalText(*layer, doc.TypedText, left, right, o.ObjectHollow);
         KeepSource(*layer);
       } else if (layer->ObjectKind == 16) {
-        MeasureRoundedObject(doc, *layer);
+        doc.PrepareTextLayer(*layer, layer->Text, true);
         RenderRoundedText(*layer, doc.TypedText, o.TextRadius, o.TextAngle, left, right);
       }
       RepaintObject(*layer);
@@ -324,7 +199,7 @@ void SpinEdit9Change(TEditTarget& doc, int32_t radius, int32_t angle) {
   o.TextAngle = angle;
   const TColor32 left = Color32(doc.LeftColor), right = Color32(doc.RightColor);
   if (TBitmapLayer* floating = FloatingText(doc)) {
-    PrepareTextLayer(doc, *floating, doc.TypedText, true);
+    doc.PrepareTextLayer(*floating, doc.TypedText, true);
     floating->Bitmap()->Hollow = o.ObjectHollow;
     RenderRoundedText(*floating, doc.TypedText, radius, angle, left, right);
     floating->Changed();
@@ -334,7 +209,7 @@ void SpinEdit9Change(TEditTarget& doc, int32_t radius, int32_t angle) {
     layer->RadiusPercent = radius;
     layer->TextAngle = angle;
     layer->SecondParam = angle;  // the object panels show the angle from here
-    MeasureRoundedObject(doc, *layer);
+    doc.PrepareTextLayer(*layer, layer->Text, true);
     RenderRoundedText(*layer, layer->Text, radius, angle, layer->Color1, layer->Color2);
     RepaintObject(*layer);
   }
@@ -356,7 +231,7 @@ void OvcFourWaySpinner5Click(TEditTarget& doc, TExtrudeArrow arrow) {
     TBitmapLayer* floating = FloatingText(doc);
     if (floating && TextVariant(doc) == 0) {
       floating->Bitmap()->TextExtrudeDir = dir;
-      PrepareTextLayer(doc, *floating, doc.TypedText, false);
+      doc.PrepareTextLayer(*floating, doc.TypedText, false);
       RenderNormalText(*floating, doc.TypedText, Color32(doc.LeftColor), Color32(doc.RightColor), hollow);
       floating->Changed();
     }
@@ -365,11 +240,11 @@ void OvcFourWaySpinner5Click(TEditTarget& doc, TExtrudeArrow arrow) {
     // picture, and one text does not overwrite another.
     for (TBitmapLayer* layer : selected) {
       if (layer->ObjectKind == 15) {
-        PrepareTextLayer(doc, *layer, layer->Text, false);
+        doc.PrepareTextLayer(*layer, layer->Text, false);
         RenderNormalText(*layer, layer->Text, layer->Color1, layer->Color2, hollow);
         KeepSource(*layer);
       } else if (layer->ObjectKind == 16) {
-        MeasureRoundedObject(doc, *layer);
+        doc.PrepareTextLayer(*layer, layer->Text, true);
         RenderRoundedText(*layer, layer->Text, layer->RadiusPercent, layer->TextAngle, layer->Color1, layer->Color2);
       } else {
         continue;
@@ -388,11 +263,11 @@ void ApplyTextFont(TEditTarget& doc, const TCanvasFont& font) {
   const TPaintingOptions& o = TextOptions(doc);
   for (TBitmapLayer* layer : doc.SelectedObjects()) {
     if (layer->ObjectKind == 15) {
-      PrepareTextLayer(doc, *layer, layer->Text, false);
+      doc.PrepareTextLayer(*layer, layer->Text, false);
       RenderNormalText(*layer, layer->Text, layer->Color1, layer->Color2, layer->Bitmap()->Hollow);
       KeepSource(*layer);
     } else if (layer->ObjectKind == 16) {
-      MeasureRoundedObject(doc, *layer);
+      doc.PrepareTextLayer(*layer, layer->Text, true);
       RenderRoundedText(*layer, layer->Text, o.TextRadius, o.TextAngle, layer->Color1, layer->Color2);
     } else {
       continue;

@@ -234,6 +234,9 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   HPALETTE Palette;
   // The cursor of the mouse surface PaintBox1 (a program cursor number).
   TCursor PaintBox1Cursor = crDefault;
+  TCursor SurfaceCursor() const override { return PaintBox1Cursor; }
+  void SetSurfaceCursor(TCursor cursor) override;
+  void SetSurfaceVisible(bool visible) override;
 
   // The undo and redo lists (UndoList, RedoList, UndoCursor, UndoId).
   TChildUndoHost UndoHost{*this};
@@ -298,6 +301,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Typed characters of the window and its controls go to FormKeyPress.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildComponents();
@@ -315,6 +320,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void ObjectMouseUpKind(TBitmapLayer* layer);
   void AttachObjectEvents(TBitmapLayer* layer, bool floating);
   void AttachFloatingEvents(TBitmapLayer& layer) override { AttachObjectEvents(&layer, true); }
+  void AttachObjectLayerEvents(TBitmapLayer& layer) override { AttachObjectEvents(&layer, false); }
   // The steps of CreateObjectLayer.
   bool PlaceSceneObject(TRect& Rect);
   void StyleObjectLayer(TBitmapLayer& objectLayer, int32_t tab);

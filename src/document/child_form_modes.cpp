@@ -158,7 +158,7 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
         s.ShowShadow = false;
         Host_->PressToolButton(tiLine);
         Painting->SetButtonDown("HorzBtn", true);
-        Painting->EnsureSliceRoot(this, {0, 0, view->Width() - 1, view->Height() - 1});
+        if (!SliceRoot) SliceRoot = NewSliceRoot({0, 0, view->Width() - 1, view->Height() - 1});
         for (auto [tool, item] : {std::pair{tiDrawing, "Normal1"}, std::pair{tiCircle, "Circle1"},
                                   std::pair{tiRectangle, "Rectangle1"}, std::pair{tiLine, "Line1"}}) {
           Painting->SetToolGlyph(tool, item);

@@ -141,6 +141,10 @@ class TDocumentHost {
   virtual void ShowStampPreviewLayer(bool visible) { (void)visible; }
   // The layers palette's URL field, label and "Select html file" button.
   virtual void SetLayersUrlControlsVisible(bool visible) { (void)visible; }
+  // The layers palette's URL field shows a map area's link.
+  virtual void SetLayersUrl(const std::string& url) { (void)url; }
+  // A command of the main window's command table by its row name ("Delete1", "SpeedButton5").
+  virtual void RunCommand(const std::string& name) { (void)name; }
   // The main window's clone-marker member is set; clearing it.
   virtual bool CloneMarkerMemberSet() { return CloneMarkerMember() != nullptr; }
   virtual void ClearCloneMarkerMember() {}

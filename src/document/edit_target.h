@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "document/document_saving.h"
+#include "document/slice_tree.h"
 #include "raster/bitmap32.h"
 #include "raster/bitmap_layer.h"
 #include "raster/geometry.h"
@@ -142,6 +143,8 @@ class TEditTarget {
   virtual void AttachBandEvents(TRubberbandLayer& band) = 0;
   // A floating selection takes the document's layer mouse events (press, move, release).
   virtual void AttachFloatingEvents(TBitmapLayer& layer) { (void)layer; }
+  // An object layer takes the document's object mouse events (press, move, release).
+  virtual void AttachObjectLayerEvents(TBitmapLayer& layer) { (void)layer; }
   // Rebuilds the brush tip from source at the line width (see TChildForm).
   virtual void SetBrushBitmap(TBitmap32* source) = 0;
   // The zoom slider's position (-9 to 30: p > 0 zoom p, p < 0 zoom (p + 10) / 10); setting it
@@ -176,6 +179,52 @@ class TEditTarget {
   // The clone marker while it still exists: the main window's shared marker or a layer of this
   // document's view. A marker of a document that has closed is forgotten here (nullptr).
   TBitmapLayer* LiveCloneMarker();
+
+  // ---- typing and text layers (text_typing.cpp) ----
+  // A character typed into the document: into the selected text objects of the tab, as glyph
+  // objects of the text tool's "Polygon" variant, or into the floating text layer; on the Image
+  // and Mask tabs without pending text, Enter places and Esc deletes the selection. Key is a
+  // Unicode character: 8 is Backspace, 13 Enter, 27 Esc.
+  void FormKeyPress(uint32_t Key);
+  // The floating text layer (on the Objects tab the selected text objects) takes the text font and
+  // a box fitted to its text.
+  void RenderTextLayer();
+  // Bitmap and Rect (from its top-left) fitted to a text of the object kind: lines for kind 15,
+  // the circle's box for kind 16.
+  void MeasureText(TBitmap32& Bitmap, const std::string& Text, TRect& Rect, int32_t Kind);
+  // One text layer takes the text font and a box fitted to `text` (rounded: the circle's box).
+  void PrepareTextLayer(TBitmapLayer& layer, const std::string& text, bool rounded);
+  // The glyph of one character as a point-path object placed at the text advance; in the
+  // Objects-tab manner selected and of the Objects tab, else of the current tab. Nothing for a
+  // glyph without outline.
+  TBitmapLayer* AddGlyphObject(uint32_t c, bool objectsTab);
+
+  // ---- the Internet tab's slices (slice_mouse.cpp) ----
+  // The slice under StartPoint and LastPoint becomes CurrentSlice; false when none holds them.
+  bool FindSliceAt();
+  // Cuts CurrentSlice at the point: down when "Split image vertically" is down, across when
+  // "Split image horizontally" is; Flip (the right button) turns the direction.
+  void SplitSlice(bool Flip, int32_t X, int32_t Y);
+  // "Split image vertically" is down.
+  bool SliceVertical() const;
+  // The cut under StartPoint, as the surface's resize cursor says, becomes CurrentSlice; false
+  // when there is none.
+  bool HitSliceEdge();
+  // The resize cursor near a slice's right or bottom edge; the default cursor elsewhere.
+  void HoverSliceEdge(int32_t X, int32_t Y);
+  // The map areas of the Internet tab under the point are selected; the layers palette shows the
+  // link of the last one.
+  void SelectMapArea(int32_t X, int32_t Y);
+  // The line tool and the pointer on the Internet tab (image points).
+  void SliceLineDown(const TPoint& p);
+  void SliceLineUp(const TPoint& p, bool rightButton);
+  void SlicePointerDown(const TPoint& p);
+  void SlicePointerUp(const TPoint& p);
+  // The mouse surface's cursor (crSizeNS, crSizeWE, crDefault or a program cursor) and whether
+  // it shows. A target without a surface keeps the cursor only.
+  virtual TCursor SurfaceCursor() const { return SurfaceCursor_; }
+  virtual void SetSurfaceCursor(TCursor cursor) { SurfaceCursor_ = cursor; }
+  virtual void SetSurfaceVisible(bool visible) { (void)visible; }
 
   // ---- state, read and written directly ----
   std::array<float, 3> LightPosition{0, 0, 0};
@@ -222,8 +271,16 @@ class TEditTarget {
   std::unique_ptr<TBitmap32> MaskImage;
   std::unique_ptr<TBitmap32> MaskBitmap;
   std::string AudioFile;
+  // The slice tree of the Internet tab (made on its first visit) and the slice last picked.
+  std::unique_ptr<TSliceNode> SliceRoot;
+  TSliceNode* CurrentSlice = nullptr;
+  // The press picked a cut under a resize cursor: the release moves it.
+  bool SliceCutPicked = false;
   // Main-window state and the tools of the mouse surface; nullptr: the surface ignores the mouse.
   TPaintingHost* Painting = nullptr;
+
+ private:
+  TCursor SurfaceCursor_ = crDefault;
 };
 
 }  // namespace brm

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <vector>
 
 #include "document/child_form.h"
@@ -52,10 +53,38 @@ void TPaintSurface::mouseReleaseEvent(QMouseEvent* event) {
   Form_->PaintBox1MouseUp(MouseButtonOf(*event), ShiftStateOf(*event), p.x(), p.y());
 }
 
+void DrawSlices(QPainter& painter, const TSliceNode* node, const TSliceNode* current, float zoom,
+                const TPoint& scroll) {
+  if (zoom <= 0) return;
+  const int32_t h = Trunc(double(scroll.X) / zoom), v = Trunc(double(scroll.Y) / zoom);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  VisitSlices(node, [&](const TSliceNode& n) {
+    const bool picked = current && (&n == current || &n == current->Sibling);
+    const QBrush brush = picked ? QBrush(Qt::black, Qt::FDiagPattern) : QBrush(Qt::NoBrush);
+    const int32_t l = Trunc(double(n.X1 - h) * zoom), t = Trunc(double(n.Y1 - v) * zoom);
+    const int32_t r = Trunc(double(n.X2 - h) * zoom), b = Trunc(double(n.Y2 - v) * zoom);
+    // As a device-context rectangle: the outline runs on its left and top edges and one pixel
+    // inside its right and bottom ones.
+    const QRect box(l, t, std::max(0, r - l - 1), std::max(0, b - t - 1));
+    for (Qt::PenStyle style : {Qt::SolidLine, Qt::DotLine}) {
+      QPen pen(style == Qt::SolidLine ? Qt::white : Qt::black);
+      pen.setWidth(1);
+      pen.setStyle(style);
+      painter.setPen(pen);
+      painter.setBrush(brush);
+      painter.drawRect(box);
+    }
+  });
+}
+
 void TPaintSurface::paintEvent(QPaintEvent*) {
-  // The freehand object collected so far, in window coordinates.
   const TChildForm& f = *Form_;
   const int32_t tab = f.TabIndex();
+  if (tab == tabInternet && f.SliceRoot) {
+    QPainter painter(this);
+    DrawSlices(painter, f.SliceRoot.get(), f.CurrentSlice, f.Zoom, f.ScrollPosition());
+  }
+  // The freehand object collected so far, in window coordinates.
   if (!f.MouseIsDown || f.PointCount < 2 || (tab != tabObjects && tab != tabInternet) || !f.Host() ||
       !f.Host()->ToolButtonDown(tiDrawing))
     return;

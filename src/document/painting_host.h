@@ -10,6 +10,7 @@
 #include "document/tool_state.h"
 #include "platform/canvas.h"
 #include "raster/bitmap32.h"
+#include "raster/glyph_outline.h"
 #include "raster/layers.h"
 
 namespace brm {
@@ -102,8 +103,16 @@ class TPaintingHost {
   // A speed button of the layers palette or main window pressed or released by name ("HorzBtn",
   // "SpeedButton24").
   virtual void SetButtonDown(const std::string& name, bool down) = 0;
-  // The slice tree's root covering the area, made when the document has none.
-  virtual void EnsureSliceRoot(TChildForm* document, const TRect& area) = 0;
+  // Whether such a button is down ("VertBtn": cuts run down the picture).
+  virtual bool ButtonDown(const std::string& name) {
+    (void)name;
+    return false;
+  }
+  // The main window's glyph-outline converter, which turns typed characters into polygon objects.
+  virtual TTTFToVectorConverter& GlyphConverter() {
+    static TTTFToVectorConverter converter;
+    return converter;
+  }
   // The main window's stamp timer: its interval in milliseconds, running or stopped.
   virtual void SetStampTimer(int32_t intervalMs, bool enabled) = 0;
   // The scissor's "Select Shape": the outline of the first object of an object file becomes the

@@ -161,10 +161,6 @@ void TMainDocumentHost::UpdateColorButtons() {
   if (active && box) brm::UpdateColorButtons(*box, *active);
 }
 
-void TMainDocumentHost::SetLineWidthField(int32_t value) {
-  if (form_.PenPanel) form_.PenPanel->Edit7->setText(QString::number(value));
-}
-
 void TMainDocumentHost::SetIntensity(int32_t value) {
   if (form_.PenPanel) form_.PenPanel->trackbar5->setValue(value);
 }
@@ -505,5 +501,14 @@ void TMainForm::ToolButton2Click() {
     ShowExceptionMessage(e);
   }
 }
+
+void TMainDocumentHost::SetLineWidthField(int32_t value) {
+  if (value < 1) return;
+  form_.LineWidth = std::min(value, TMainSettings::MaxLineWidth);
+  settings_.LineWidth = form_.LineWidth;
+  if (form_.PenPanel) form_.PenPanel->Edit7->setText(QString::number(form_.LineWidth));
+}
+
+void TMainDocumentHost::RunCommand(const std::string& name) { form_.RunCommand(name); }
 
 }  // namespace brm

@@ -37,9 +37,12 @@ class TMainDocumentHost : public TDocumentHost {
   void SetLayersPanel(bool visible, const std::string& caption) override;
   void SetToolBoxBarVisible(bool visible) override;
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override;
-  // The pen panel's brush size and intensity show the value (the intensity handler runs).
+  // The main window's line width (at least 1), shown in the pen panel's brush size.
   void SetLineWidthField(int32_t value) override;
+  // The pen panel's intensity shows the value (the intensity handler runs).
   void SetIntensity(int32_t value) override;
+  // A row of the main window's command table.
+  void RunCommand(const std::string& name) override;
   void SetPaperColor(TColor32 argb) override;
   void SetCloneMarker(TBitmapLayer* marker, const TBitmap32* cloneSource) override;
   TBitmapLayer* CloneMarkerMember() override { return cloneMarker_; }

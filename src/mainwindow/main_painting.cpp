@@ -110,8 +110,17 @@ void TMainPaintingHost::TrackBar4Change(TChildForm* document) {
   if (document) brm::TrackBar4Change(*document, options_.RotationBar);
 }
 void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
-void TMainPaintingHost::SetButtonDown(const std::string&, bool) {}
-void TMainPaintingHost::EnsureSliceRoot(TChildForm*, const TRect&) {}
+
+void TMainPaintingHost::SetButtonDown(const std::string& name, bool down) {
+  buttons_[name] = down;
+  if (down && name == "VertBtn") buttons_["HorzBtn"] = false;
+  if (down && name == "HorzBtn") buttons_["VertBtn"] = false;
+}
+
+bool TMainPaintingHost::ButtonDown(const std::string& name) {
+  const auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second;
+}
 
 // Stamping is a job of the main window's timer, at the flow rate's interval.
 void TMainPaintingHost::SetStampTimer(int32_t intervalMs, bool enabled) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QObject>
+#include <map>
+#include <string>
 
 #include "document/painting_host.h"
 
@@ -48,16 +50,22 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
                  const TPoint& p) override;
   void SetToolEnabled(int32_t toolId, bool enabled) override;
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override;
+  // The split buttons of the layers palette's Internet panel: "VertBtn" and "HorzBtn" are one
+  // group, one of them down.
   void SetButtonDown(const std::string& name, bool down) override;
-  void EnsureSliceRoot(TChildForm* document, const TRect& area) override;
-  // The stamp runs the main window's Timer1 at its interval; its ticks place or ask for a stamp
-  // on the active document while its button is held.
+  bool ButtonDown(const std::string& name) override;
+  TTTFToVectorConverter& GlyphConverter() override { return VectortoPoly; }
+  // The stamp timer (Timer1's stamping job): each tick places or asks for a stamp on the active
+  // document while its button is held.
   void SetStampTimer(int32_t intervalMs, bool enabled) override;
   int32_t StampTimerInterval() const;
   bool StampTimerOn() const;
 
  private:
   TDockableForm* ToolBox() const;
+
+  TTTFToVectorConverter VectortoPoly;
+  std::map<std::string, bool> buttons_;
 
   TMainForm& form_;
   TPaintingOptions options_;

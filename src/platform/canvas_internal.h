@@ -355,10 +355,11 @@ struct TCanvas::Impl {
   // where glyph edges are smoothed) and alpha 0; uncovered pixels stay as they were.
   void Composite(const QImage& img, QPoint origin) {
     if (img.isNull()) return;
-    for (int j = 0; j < img.height(); ++j) {
+    const int iw = img.width(), ih = img.height();
+    for (int j = 0; j < ih; ++j) {
       const uint32_t* src = reinterpret_cast<const uint32_t*>(img.constScanLine(j));
       uint32_t* dst = bits + static_cast<size_t>(origin.y() + j) * w + origin.x();
-      for (int i = 0; i < img.width(); ++i) {
+      for (int i = 0; i < iw; ++i) {
         const uint32_t s = src[i];
         const uint32_t a = s >> 24;
         if (a == 0) continue;

@@ -67,7 +67,7 @@ class TTTFToVectorConverter {
   // 1024 points on a 96-dot-per-inch surface, y upwards from the baseline, co-ordinates rounded
   // half to even; the font keeps that size afterwards. None when the font cannot be found, the
   // character has no outline (a blank) or the outline is not made of lines and quadratic splines.
-  std::unique_ptr<TStrokeCollection> CharacterOutline(uint32_t code);
+  virtual std::unique_ptr<TStrokeCollection> CharacterOutline(uint32_t code);
 
  private:
   TCanvasFont font_;

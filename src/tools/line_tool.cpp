@@ -15,7 +15,7 @@ constexpr int32_t kArrowAuto = 3;
 void LineDown(TEditTarget& t, const TToolGesture& g) {
   // The slice lines of the Internet tab leave the picture unmodified.
   if (t.TabIndex() == tabInternet)
-    HandToToolFamily(t, tiLine, TToolPhase::Down, g);
+    t.SliceLineDown(g.P);
   else
     LineBandDown(t, g);
 }
@@ -73,7 +73,7 @@ void LineUp(TEditTarget& t, const TToolGesture& g) {
       if (v == 0 || v == 1 || v == 3) t.CreateObjectLayer(v == 0 ? 9 : v == 1 ? 10 : 11, DragRect(t));
       break;
     }
-    case tabInternet: HandToToolFamily(t, tiLine, TToolPhase::Up, g); break;
+    case tabInternet: t.SliceLineUp(g.P, g.Button == mbRight); break;
     default: DrawLineShape(t, g); break;
   }
 }

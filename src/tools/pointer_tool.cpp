@@ -9,18 +9,16 @@ namespace brm {
 namespace {
 
 void PointerAfterDown(TEditTarget& t, const TToolGesture& g) {
-  if (t.TabIndex() == tabInternet) HandToToolFamily(t, tiPointer, TToolPhase::SliceHitTest, g);
+  if (t.TabIndex() == tabInternet) t.SlicePointerDown(g.P);
 }
 
 void PointerHover(TEditTarget& t, const TToolGesture& g) {
   if (t.TabIndex() != tabInternet || t.MouseIsDown) return;
-  TToolGesture raw = g;
-  raw.P = g.Unrounded;
-  HandToToolFamily(t, tiPointer, TToolPhase::Hover, raw);
+  t.HoverSliceEdge(g.Unrounded.X, g.Unrounded.Y);
 }
 
 void PointerUp(TEditTarget& t, const TToolGesture& g) {
-  if (t.TabIndex() == tabInternet) HandToToolFamily(t, tiPointer, TToolPhase::Up, g);
+  if (t.TabIndex() == tabInternet) t.SlicePointerUp(g.P);
 }
 
 // The option bar, overlays and cursor of the tool.

@@ -56,6 +56,9 @@ class TDocumentHostDouble : public TDocumentHost {
   void SetToolBoxBarVisible(bool visible) override { ToolBoxBarVisible = visible; }
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override { ButtonEnabled[number] = enabled; }
   void SetLineWidthField(int32_t value) override { LineWidthField = value; }
+  void SetLayersUrlControlsVisible(bool visible) override { UrlControlsVisible = visible; }
+  void SetLayersUrl(const std::string& url) override { Url = url; }
+  void RunCommand(const std::string& name) override { Commands.push_back(name); }
   void SetIntensity(int32_t value) override { IntensityField = value; }
   void SetCloneMarker(TBitmapLayer* marker, const TBitmap32*) override { CloneMarkerSet = marker; }
   TBitmapLayer* CloneMarkerMember() override { return CloneMarkerSet; }
@@ -107,6 +110,9 @@ class TDocumentHostDouble : public TDocumentHost {
   std::string LayersCaption;
   std::map<int32_t, bool> ButtonEnabled;
   int32_t LineWidthField = -1, IntensityField = -1;
+  bool UrlControlsVisible = false;
+  std::string Url;
+  std::vector<std::string> Commands;
   TBitmapLayer* CloneMarkerSet = nullptr;
   int32_t Documents = 1;
   std::vector<int32_t> Pressed;

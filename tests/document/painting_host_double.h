@@ -39,7 +39,8 @@ class TPaintingHostDouble : public TPaintingHost {
   void SetToolEnabled(int32_t toolId, bool enabled) override { ToolEnabled[toolId] = enabled; }
   void SetToolGlyph(int32_t toolId, const std::string& menuItem) override { Glyphs[toolId] = menuItem; }
   void SetButtonDown(const std::string& name, bool down) override { Buttons[name] = down; }
-  void EnsureSliceRoot(TChildForm*, const TRect& area) override { SliceRoot = area; }
+  bool ButtonDown(const std::string& name) override { return Buttons[name]; }
+  TTTFToVectorConverter& GlyphConverter() override { return Converter ? *Converter : OwnConverter; }
   void SetStampTimer(int32_t intervalMs, bool enabled) override {
     StampInterval = intervalMs;
     StampTimerOn = enabled;
@@ -69,7 +70,8 @@ class TPaintingHostDouble : public TPaintingHost {
   std::map<int32_t, bool> ToolEnabled;
   std::map<int32_t, std::string> Glyphs;
   std::map<std::string, bool> Buttons;
-  TRect SliceRoot{-1, -1, -1, -1};
+  TTTFToVectorConverter OwnConverter;
+  TTTFToVectorConverter* Converter = nullptr;  // a double the test hands in
   int32_t StampInterval = 0;
   bool StampTimerOn = false;
   std::vector<std::string> Log;

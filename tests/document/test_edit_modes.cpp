@@ -74,7 +74,9 @@ TEST(EditModes, InternetModeSetsUpSlicesAndTheLineTool) {
   EXPECT_TRUE(d.host.ToolButtonDown(tiLine));
   EXPECT_EQ(d.host.Tags[tiLine], 0);
   EXPECT_TRUE(d.painting.Buttons["HorzBtn"]);
-  EXPECT_EQ(d.painting.SliceRoot, (TRect{0, 0, 39, 29}));
+  ASSERT_NE(d.form->SliceRoot, nullptr);
+  EXPECT_EQ((TRect{d.form->SliceRoot->X1, d.form->SliceRoot->Y1, d.form->SliceRoot->X2, d.form->SliceRoot->Y2}),
+            (TRect{0, 0, 39, 29}));
   EXPECT_EQ(d.painting.Glyphs[tiLine], "Line1");
 }
 

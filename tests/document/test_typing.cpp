@@ -1,0 +1,308 @@
+// Typing into a document: the selected text objects, the glyph objects of the "Polygon" variant
+// (through a converter double where a case needs a given outline), the floating text layer, the
+// sizing routines and the keys that reach the selection commands.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "document/text_typing.h"
+#include "painting_fixture.h"
+
+namespace brm {
+namespace {
+
+using testing_tools::PaintDoc;
+
+// Outlines of its own: `contours` squares of `segments` segments each, 360 units wide; no outline
+// for a blank or for "Z".
+class TypingConverterDouble : public TTTFToVectorConverter {
+ public:
+  int32_t contours = 1, segments = 4;
+  std::unique_ptr<TStrokeCollection> CharacterOutline(uint32_t code) override {
+    if (code == ' ' || code == 'Z') return nullptr;
+    auto o = std::make_unique<TStrokeCollection>();
+    for (int32_t c = 0; c < contours; ++c)
+      for (int32_t s = 0; s < segments; ++s) {
+        const int32_t x = s % 2 ? 360 : 0, y = s / 2 % 2 ? 360 : 0;
+        o->Add({c, x, y, 360 - x, y});
+      }
+    return o;
+  }
+};
+
+struct TypingDoc : PaintDoc {
+  TypingConverterDouble converter;
+  TypingDoc() : PaintDoc(200, 100) {
+    painting.O.Font.Name = "DejaVu Sans";
+    painting.O.Font.Size = 12;
+    painting.O.TextRadius = 60;
+    painting.O.TextAngle = 0;
+    painting.Converter = &converter;
+  }
+  TBitmapLayer* TextObject(int32_t kind, const std::string& text, bool selected = true) {
+    auto* l = new TBitmapLayer(form->ImgView321->Layers());
+    l->ObjectKind = kind;
+    l->OwnTab = l->CurrentTab = tabObjects;
+    l->Text = text;
+    l->Bitmap()->SetSize(10, 10);
+    l->Bitmap()->Font().SetName("DejaVu Sans");
+    l->Bitmap()->Font().SetSize(12);
+    l->SetLocation({5, 5, 15, 15});
+    l->SetSelected(selected);
+    return l;
+  }
+  // A floating text layer on the Image tab awaiting keys in the text tool's variant.
+  TBitmapLayer* FloatingText(int32_t variant) {
+    host.Tags[tiText] = variant;
+    auto* l = new TBitmapLayer(form->ImgView321->Layers());
+    l->Bitmap()->SetSize(30, 20);
+    l->SetLocation({20, 10, 50, 30});
+    form->FloatingLayer = l;
+    form->TextLayerPending = true;
+    form->TypedText.clear();
+    return l;
+  }
+  int32_t LayerCount() const { return form->ImgView321->Layers()->Count(); }
+  static TSize BoxOf(const TBitmapLayer& l) {
+    const TFloatRect r = l.Location();
+    return {int32_t(r.Right - r.Left), int32_t(r.Bottom - r.Top)};
+  }
+  void Type(const std::string& keys) {
+    for (char k : keys) form->FormKeyPress(uint8_t(k));
+  }
+};
+
+TEST(Typing, EachSelectedTextObjectOfTheTabTakesTheKey) {
+  TypingDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* a = d.TextObject(15, "ab");
+  TBitmapLayer* b = d.TextObject(15, "xyz");
+  TBitmapLayer* unselected = d.TextObject(15, "no", false);
+  // A key event of the window reaches the same handler.
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c");
+  QCoreApplication::sendEvent(d.form.get(), &key);
+  EXPECT_EQ(a->Text, "abc");
+  EXPECT_EQ(b->Text, "xyzc");
+  EXPECT_EQ(unselected->Text, "no");
+  TBitmap32 probe;
+  probe.Font().SetName("DejaVu Sans");
+  probe.Font().SetSize(12);
+  EXPECT_EQ(TypingDoc::BoxOf(*a).cx, probe.TextWidth("abc "));
+  EXPECT_EQ(TypingDoc::BoxOf(*b).cx, probe.TextWidth("xyzc "));
+  ASSERT_NE(a->BaseBitmap, nullptr);
+  EXPECT_EQ(a->BaseBitmap->Width(), a->Bitmap()->Width());
+}
+
+TEST(Typing, EnterAndEscInATextObjectAreCharactersOfItsText) {
+  TypingDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* t = d.TextObject(15, "ab");
+  d.form->FormKeyPress('c');
+  const int32_t oneLine = TypingDoc::BoxOf(*t).cy;
+  d.form->FormKeyPress(13);
+  EXPECT_EQ(t->Text, "abc\r");
+  // A text ending in a carriage return is one line taller.
+  EXPECT_EQ(TypingDoc::BoxOf(*t).cy, 2 * oneLine);
+  d.form->FormKeyPress(27);
+  EXPECT_EQ(t->Text, "abc\r\x1b");
+  EXPECT_TRUE(d.host.Commands.empty());
+}
+
+TEST(Typing, BackspaceOnAnEmptyTextKeepsItEmpty) {
+  TypingDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* plain = d.TextObject(15, "");
+  TBitmapLayer* round = d.TextObject(16, "");
+  d.form->FormKeyPress(8);
+  EXPECT_EQ(plain->Text, "");
+  EXPECT_EQ(round->Text, "");
+  EXPECT_EQ(TypingDoc::BoxOf(*plain), (TSize{0, 0}));
+  TBitmap32 probe;
+  probe.Font().SetName("DejaVu Sans");
+  probe.Font().SetSize(12);
+  const TSize circle = TextCircleMeasure(probe, 60, 0, 0xFF000000u, 0xFFFFFFFFu);
+  EXPECT_GT(circle.cx, 60);
+  EXPECT_EQ(TypingDoc::BoxOf(*round), circle);
+  // Backspace removes one whole character, never part of one.
+  d.form->FormKeyPress(0xE9);
+  EXPECT_EQ(plain->Text, "\xC3\xA9");
+  d.form->FormKeyPress(8);
+  EXPECT_EQ(plain->Text, "");
+}
+
+TEST(Typing, SizingAnEmptyTextLayerAndAnEmptyTextObject) {
+  TypingDoc d;
+  TBitmapLayer* layer = d.FloatingText(0);
+  d.form->RenderTextLayer();
+  TBitmap32& b = *layer->Bitmap();
+  EXPECT_EQ(TypingDoc::BoxOf(*layer), (TSize{b.TextWidth(" "), b.TextHeight("Mg")}));
+  EXPECT_EQ(b.Font().Name(), "DejaVu Sans");
+  TBitmap32 object;
+  object.Font().SetName("DejaVu Sans");
+  TRect r{7, 9, 50, 50};
+  d.form->MeasureText(object, "", r, 15);
+  EXPECT_EQ(r, (TRect{7, 9, 7, 9}));
+  d.form->MeasureText(object, "ab\rcd\r", r, 15);
+  EXPECT_EQ(r.Bottom - r.Top, 3 * object.TextHeight("ab"));
+  EXPECT_EQ(r.Right - r.Left, std::max(object.TextWidth("ab\r "), object.TextWidth("cd\r ")));
+}
+
+TEST(Typing, TypingIntoTheFloatingTextLayerDrawsIt) {
+  TypingDoc d;
+  TBitmapLayer* layer = d.FloatingText(0);
+  d.Type("Hi");
+  EXPECT_EQ(d.form->TypedText, "Hi");
+  bool ink = false;
+  const TBitmap32& b = *layer->Bitmap();
+  for (int32_t i = 0; i < b.Width() * b.Height(); ++i) ink |= (b.Bits()[i] >> 24) != 0;
+  EXPECT_TRUE(ink);
+  const int32_t wide = TypingDoc::BoxOf(*layer).cx;
+  d.form->FormKeyPress(8);
+  EXPECT_EQ(d.form->TypedText, "H");
+  EXPECT_LT(TypingDoc::BoxOf(*layer).cx, wide);
+  d.form->FormKeyPress(27);  // Esc deletes a character here
+  EXPECT_EQ(d.form->TypedText, "");
+  EXPECT_TRUE(d.host.Commands.empty());
+}
+
+TEST(Typing, RoundedTextFollowsRadiusAndAngleNotTheText) {
+  TypingDoc d;
+  TBitmapLayer* layer = d.FloatingText(1);
+  d.Type("a");
+  const TSize first = TypingDoc::BoxOf(*layer);
+  d.Type("bcdefghij");
+  EXPECT_EQ(TypingDoc::BoxOf(*layer), first);
+  d.painting.O.TextRadius = 20;
+  d.form->RenderTextLayer();
+  EXPECT_LT(TypingDoc::BoxOf(*layer).cx, first.cx);
+}
+
+TEST(Typing, PolygonGlyphsAdvanceAndWrapAtTheRightEdge) {
+  TypingDoc d;
+  d.form->SetTabIndex(tabObjects);
+  d.host.Tags[tiText] = 2;
+  d.form->StartPoint = {10, 20};
+  d.form->TextAdvance = 0;
+  const int32_t before = d.LayerCount();
+  d.form->FormKeyPress(' ');
+  EXPECT_EQ(d.form->TextAdvance, 12);
+  EXPECT_EQ(d.LayerCount(), before);
+  EXPECT_TRUE(d.form->TextLayerPending);
+  d.form->FormKeyPress('A');
+  ASSERT_EQ(d.LayerCount(), before + 1);
+  TBitmapLayer* glyph = d.TopObject();
+  // k = round(500 / 36) = 14: 360 units are 25 pixels; y grows downwards from 3 S below the click.
+  EXPECT_EQ(glyph->ObjectKind, 12);
+  EXPECT_TRUE(glyph->Selected());
+  EXPECT_EQ(glyph->OwnTab, tabObjects);
+  EXPECT_EQ(glyph->Location(), (TFloatRect{22, 31, 47, 56}));
+  EXPECT_EQ(glyph->PointCount, 4);
+  EXPECT_EQ(glyph->StrokeCount, 1u);
+  EXPECT_EQ(glyph->StrokeLengths[0], 4);
+  EXPECT_EQ(glyph->Points[0], (TPoint{22, 56}));
+  EXPECT_EQ(glyph->PointsF[2].X, 22.0);
+  const int32_t blank = d.form->DrawBitmap()->TextWidth(" ");
+  EXPECT_EQ(d.form->TextAdvance, 12 + blank + 25);
+  // Backspace removes nothing; a glyph without an outline makes nothing and moves nothing.
+  const int32_t advance = d.form->TextAdvance;
+  d.form->FormKeyPress(8);
+  d.form->FormKeyPress('Z');
+  EXPECT_EQ(d.LayerCount(), before + 1);
+  EXPECT_EQ(d.form->TextAdvance, advance);
+  // Past the picture's right edge the next glyph starts again at the click's x, same baseline.
+  bool wrapped = false;
+  for (int32_t i = 0; i < 10 && !wrapped; ++i) {
+    d.form->FormKeyPress('A');
+    wrapped = d.form->TextAdvance == 0;
+  }
+  ASSERT_TRUE(wrapped);
+  d.form->FormKeyPress('A');
+  EXPECT_EQ(d.TopObject()->Location(), (TFloatRect{10, 31, 35, 56}));
+}
+
+TEST(Typing, AGlyphKeepsAtMost31StrokesAndAThousandPoints) {
+  TypingDoc d;
+  d.form->SetTabIndex(tabObjects);
+  d.host.Tags[tiText] = 2;
+  d.converter.contours = 40;
+  d.converter.segments = 50;
+  d.form->FormKeyPress('A');
+  TBitmapLayer* glyph = d.TopObject();
+  ASSERT_EQ(glyph->ObjectKind, 12);
+  EXPECT_EQ(glyph->StrokeCount, 31u);
+  int32_t sum = 0;
+  for (uint32_t s = 0; s < glyph->StrokeCount; ++s) sum += glyph->StrokeLengths[s];
+  EXPECT_EQ(sum, 1000);
+  EXPECT_EQ(glyph->PointCount, 1000);
+  // A size above 333 still gives a scale of at least 1.
+  d.painting.O.Font.Size = 400;
+  d.converter.contours = 1;
+  d.converter.segments = 4;
+  d.form->FormKeyPress('A');
+  EXPECT_EQ(d.TopObject()->PointCount, 4);
+}
+
+TEST(Typing, PolygonTextOnTheImageTabMakesGlyphsOfThatTab) {
+  TypingDoc d;
+  d.FloatingText(2);
+  d.Tool(tiPointer, 0);
+  d.host.S.Intensity = 120;
+  d.form->FormKeyPress('A');
+  EXPECT_EQ(d.form->FloatingLayer, nullptr);
+  TBitmapLayer* glyph = d.TopObject();
+  ASSERT_EQ(glyph->ObjectKind, 12);
+  EXPECT_FALSE(glyph->Selected());
+  EXPECT_EQ(glyph->OwnTab, tabImage);
+  EXPECT_EQ(glyph->Opacity(), 120);
+  EXPECT_EQ(d.form->TypedText, "A");
+}
+
+TEST(Typing, PlusAndMinusChangeTheLineWidthOnlyWhileTypingWithoutALayer) {
+  struct Case {
+    bool pending, floating;
+    int32_t width;
+    char key;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {true, false, 4, '+', 8}, {true, false, 4, '-', 2},  {true, false, 300, '+', 300},
+      {true, false, 1, '-', 1}, {false, false, 4, '+', 4}, {true, true, 4, '+', 4},
+  };
+  for (const Case& c : cases) {
+    TypingDoc d;
+    d.host.S.LineWidth = c.width;
+    if (c.floating) d.FloatingText(0);
+    d.form->TextLayerPending = c.pending;
+    d.form->FormKeyPress(uint8_t(c.key));
+    EXPECT_EQ(d.host.S.LineWidth, c.want) << c.width << c.key;
+    if (c.want != c.width) {
+      EXPECT_EQ(d.host.LineWidthField, c.want);
+      EXPECT_EQ(d.form->DrawBitmap()->linewidth(), c.want);
+    }
+  }
+}
+
+TEST(Typing, EnterAndEscReachTheSelectionCommandsWithoutPendingText) {
+  struct Case {
+    int32_t tab;
+    uint32_t key;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {{tabImage, 27, {"Delete1"}},
+                        {tabImage, 13, {"SpeedButton5"}},
+                        {tabMask, 13, {"SpeedButton5"}},
+                        {tabImage, 'a', {}},
+                        {tabObjects, 13, {}},
+                        {tabComposite, 27, {}}};
+  for (const Case& c : cases) {
+    TypingDoc d;
+    d.form->SetTabIndex(c.tab);
+    d.form->FormKeyPress(c.key);
+    EXPECT_EQ(d.host.Commands, c.commands) << c.tab << " " << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace brm
