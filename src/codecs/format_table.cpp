@@ -527,6 +527,8 @@ std::string FileFilter(TFileFilter filter) {
       return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN|Animation files "
              "(AVI,GIF)|*.AVI;*.GIF|" +
              all;
+    case TFileFilter::AssistantSelector: return "Brightmere Assistant File|*.ast;";
+    case TFileFilter::AssistantDialog: return "Assistant File (AST)|*.AST|" + all;
     case TFileFilter::BrushSelector:
       return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
              "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "

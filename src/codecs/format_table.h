@@ -282,6 +282,8 @@ enum class TFileFilter : uint8_t {
   PasteFromSelector,           // Edit > Paste From, the program's own selector
   PasteFromDialog,             // Edit > Paste From > Image - Standard, the picture dialog
   PasteFromTransparentDialog,  // Edit > Paste From > Image - Transparent, the picture dialog
+  AssistantSelector,           // the assistant player's file, the program's own selector
+  AssistantDialog,             // the assistant player's file, the skinned open dialog
 };
 std::string FileFilter(TFileFilter filter);
 
