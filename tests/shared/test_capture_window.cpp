@@ -14,12 +14,10 @@ namespace brm {
 namespace {
 
 // A desktop whose pixel (x, y) is 0xFF000000 | x << 8 | y.
-TBitmap32 CaptureTestDesktop(int32_t w, int32_t h) {
-  TBitmap32 desktop;
+void CaptureTestDesktop(TBitmap32& desktop, int32_t w, int32_t h) {
   desktop.SetSize(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) desktop.ScanLine(y)[x] = 0xFF000000u | uint32_t(x) << 8 | uint32_t(y);
-  return desktop;
 }
 
 void SendCaptureMouse(QWidget& w, QEvent::Type type, QPoint at) {
@@ -30,7 +28,8 @@ void SendCaptureMouse(QWidget& w, QEvent::Type type, QPoint at) {
 }
 
 TEST(CaptureWindow, ADragChoosesTheRectangleBetweenItsCorners) {
-  const TBitmap32 desktop = CaptureTestDesktop(200, 100);
+  TBitmap32 desktop;
+  CaptureTestDesktop(desktop, 200, 100);
   TCaptureWindow window(desktop, QPoint(40, 30), false);
   QRect chosen;
   // The user drags from (60, 50) up and left to (20, 10), then the wait ends.
@@ -45,7 +44,8 @@ TEST(CaptureWindow, ADragChoosesTheRectangleBetweenItsCorners) {
 }
 
 TEST(CaptureWindow, EscOrAClickWithoutDragChoosesNothing) {
-  const TBitmap32 desktop = CaptureTestDesktop(50, 50);
+  TBitmap32 desktop;
+  CaptureTestDesktop(desktop, 50, 50);
   for (const bool esc : {true, false}) {
     SCOPED_TRACE(esc);
     TCaptureWindow window(desktop, QPoint(0, 0), false);
@@ -66,7 +66,8 @@ TEST(CaptureWindow, EscOrAClickWithoutDragChoosesNothing) {
 }
 
 TEST(CaptureWindow, AClickChoosesAPointInPointMode) {
-  const TBitmap32 desktop = CaptureTestDesktop(50, 50);
+  TBitmap32 desktop;
+  CaptureTestDesktop(desktop, 50, 50);
   TCaptureWindow window(desktop, QPoint(100, 200), true);
   QRect chosen;
   QTimer::singleShot(0, &window, [&] { SendCaptureMouse(window, QEvent::MouseButtonPress, {7, 9}); });
@@ -75,7 +76,8 @@ TEST(CaptureWindow, AClickChoosesAPointInPointMode) {
 }
 
 TEST(CaptureWindow, CropTakesThePartOnTheDesktop) {
-  const TBitmap32 desktop = CaptureTestDesktop(100, 80);
+  TBitmap32 desktop;
+  CaptureTestDesktop(desktop, 100, 80);
   struct TCase {
     QRect Rect;
     int32_t W, H;
@@ -91,7 +93,9 @@ TEST(CaptureWindow, CropTakesThePartOnTheDesktop) {
     CropDesktop(desktop, QPoint(10, 20), c.Rect, part);
     EXPECT_EQ(part.Width(), c.W);
     EXPECT_EQ(part.Height(), c.H);
-    if (c.W > 0) EXPECT_EQ(part.ScanLine(0)[0], c.TopLeft);
+    if (c.W > 0) {
+      EXPECT_EQ(part.ScanLine(0)[0], c.TopLeft);
+    }
   }
 }
 

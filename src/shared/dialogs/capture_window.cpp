@@ -5,10 +5,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 
 #include "raster/bitmap32.h"
 
 namespace brm {
+
+namespace {
+
+// The rectangle with two opposite corners, both pixels included.
+QRect CaptureCorners(const QPoint& a, const QPoint& b) {
+  return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+               QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+}  // namespace
 
 TCaptureWindow::TCaptureWindow(const TBitmap32& desktop, const QPoint& origin, bool pickPoint, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -51,7 +62,7 @@ void TCaptureWindow::paintEvent(QPaintEvent*) {
   if (!dragging_) return;
   p.setPen(QPen(Qt::white, 1, Qt::DashLine));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(QRect(start_, end_).normalized().adjusted(0, 0, -1, -1));
+  p.drawRect(CaptureCorners(start_, end_).adjusted(0, 0, -1, -1));
 }
 
 void TCaptureWindow::mousePressEvent(QMouseEvent* event) {
@@ -80,7 +91,7 @@ void TCaptureWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (!dragging_ || event->button() != Qt::LeftButton) return;
   end_ = event->position().toPoint();
   // The rectangle between the two corners, both pixels included.
-  const QRect r = QRect(start_, end_).normalized().translated(origin_);
+  const QRect r = CaptureCorners(start_, end_).translated(origin_);
   Chosen = r;
   Finish(end_ != start_);
 }
