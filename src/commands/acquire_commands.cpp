@@ -19,8 +19,7 @@ TTwainRoute TwainRouteOf(int32_t useAltTwain) {
   }
 }
 
-TScanSourceForm::TScanSourceForm(const std::vector<TScanDevice>& devices, const std::string& current,
-                                 QWidget* parent)
+TScanSourceForm::TScanSourceForm(const std::vector<TScanDevice>& devices, const std::string& current, QWidget* parent)
     : QDialog(parent), devices_(devices) {
   setObjectName("ScanSourceForm");
   setWindowTitle("Select Source");

@@ -264,7 +264,8 @@ class TNoScanner : public TScanner {
   bool Start() override { return false; }
   std::vector<TScanDevice> Devices() override { return {}; }
   bool Choices(const std::string&, TScanChoices&) override { return false; }
-  int32_t Scan(const std::string&, const TScanSettings&, int32_t, const std::function<bool(const TScannedPage&)>&) override {
+  int32_t Scan(const std::string&, const TScanSettings&, int32_t,
+               const std::function<bool(const TScannedPage&)>&) override {
     return 0;
   }
 };

@@ -135,7 +135,8 @@ void TMainForm::ScanOnePage(TAcquiredBy by) {
     if (!scanner) return;
     const std::vector<TScanDevice> devices = scanner->Devices();
     // The device chosen, or the first one while none is (or the chosen one is gone).
-    auto device = std::find_if(devices.begin(), devices.end(), [this](const TScanDevice& d) { return d.Name == ScanDevice; });
+    auto device =
+        std::find_if(devices.begin(), devices.end(), [this](const TScanDevice& d) { return d.Name == ScanDevice; });
     if (device == devices.end()) device = devices.begin();
     if (device == devices.end()) return;
     TScanChoices choices;
@@ -168,7 +169,8 @@ void TMainForm::AcquirefromDigitalCamera1Click() {
     std::string device;
     if (!ChooseScanDevice(*scanner, device)) return;
     const std::vector<TScanDevice> devices = scanner->Devices();
-    const auto found = std::find_if(devices.begin(), devices.end(), [&](const TScanDevice& d) { return d.Name == device; });
+    const auto found =
+        std::find_if(devices.begin(), devices.end(), [&](const TScanDevice& d) { return d.Name == device; });
     if (found == devices.end()) return;
     TScanChoices choices;
     if (!scanner->Choices(device, choices)) return;

@@ -75,8 +75,7 @@ TWzdPopupForm::TWzdPopupForm(QWidget* owner) : QWidget(owner, Qt::Window) {
       RichViewEdit1->scrollToAnchor(url.fragment());
   });
   resize(380, 380);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   FormCreate();
 }
 

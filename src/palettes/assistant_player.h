@@ -37,7 +37,7 @@ class TWzdPopupForm : public QWidget {
   void FormCreate();
   // Asks for the file and loads it, or shows "No Assistant Selected" and a "Close" button.
   void FormShow();
-  void BitBtn1Click();       // Next Step
+  void BitBtn1Click();        // Next Step
   void spSkinButton1Click();  // Prev Step
 
   // Whether the assistant has the anchor "Step" + n; its top in the view's document.

@@ -103,8 +103,8 @@ class TXcbGrabber : public TScreenGrabber {
     TXcbReply<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 1, sizeof kName - 1, kName), nullptr));
     if (atom && atom->atom != XCB_NONE) {
-      TXcbReply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-          c_, xcb_get_property(c_, 0, root_, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+      TXcbReply<xcb_get_property_reply_t> prop(
+          xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
       if (prop && xcb_get_property_value_length(prop.Reply) >= 4) {
         xcb_window_t w = XCB_NONE;
         std::memcpy(&w, xcb_get_property_value(prop.Reply), 4);

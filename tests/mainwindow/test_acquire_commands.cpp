@@ -168,8 +168,7 @@ struct AcquireCommands : ::testing::Test {
       if (auto* doc = dynamic_cast<TChildForm*>(w)) out.push_back(doc);
     return out;
   }
-  void ExpectAcquiredDocument(TChildForm* doc, const std::string& caption, int32_t width, int32_t height,
-                              int32_t dpi) {
+  void ExpectAcquiredDocument(TChildForm* doc, const std::string& caption, int32_t width, int32_t height, int32_t dpi) {
     SCOPED_TRACE(caption);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->windowTitle().toStdString(), caption);
@@ -197,8 +196,8 @@ TEST_F(AcquireCommands, TheFileMenuHoldsTheAcquisitionItems) {
   ASSERT_NE(capture, nullptr);
   std::vector<std::string> items;
   for (QAction* a : capture->actions()) items.push_back(a->text().toStdString());
-  EXPECT_EQ(items, (std::vector<std::string>{"Capture Entire Desktop", "Capture Active Window",
-                                             "Capture Window Object", "Capture from Selection"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"Capture Entire Desktop", "Capture Active Window", "Capture Window Object",
+                                             "Capture from Selection"}));
   EXPECT_EQ(form->CaptureSelection1, capture->actions().last());
 }
 

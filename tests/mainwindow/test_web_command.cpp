@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <filesystem>
 #include <fstream>
 

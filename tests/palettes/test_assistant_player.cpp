@@ -21,7 +21,8 @@ std::string AssistantHtml(const std::vector<int32_t>& steps) {
   std::string html = "<html><body>";
   for (const int32_t n : steps) {
     html += "<h2><a name=\"Step" + std::to_string(n) + "\"></a>Step " + std::to_string(n) + "</h2>";
-    for (int32_t p = 0; p < 30; ++p) html += "<p>Text of step " + std::to_string(n) + ", line " + std::to_string(p) + "</p>";
+    for (int32_t p = 0; p < 30; ++p)
+      html += "<p>Text of step " + std::to_string(n) + ", line " + std::to_string(p) + "</p>";
   }
   return html + "</body></html>";
 }
