@@ -14,6 +14,8 @@ packages=(
   libgl1-mesa-dri libglu1-mesa-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
   libcurl4-openssl-dev libxcb1-dev
+  # scanners (SANE) and its test device for the acquisition tests
+  libsane-dev sane-utils
   libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the benchmarks call in-process (bench/compare.sh)

@@ -554,6 +554,8 @@ std::string FileFilter(TFileFilter filter) {
              all;
     case TFileFilter::SoundSelector: return "Audio files|*.WAV;" + all + ";";
     case TFileFilter::SoundDialog: return "Audio files|*.WAV|" + all;
+    case TFileFilter::AssistantSelector: return "Brightmere Assistant File|*.ast;";
+    case TFileFilter::AssistantDialog: return "Assistant File (AST)|*.AST|" + all;
     case TFileFilter::BrushSelector:
       return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
              "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "

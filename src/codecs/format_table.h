@@ -291,6 +291,8 @@ enum class TFileFilter : uint8_t {
   PaintImageSelector,          // the images to paint and fill with, the program's own selector
   PaintImageDialog,            // the image to paint with, the picture dialog
   FillImageDialog,             // the fill image, the picture dialog
+  AssistantSelector,           // the assistant player's file, the program's own selector
+  AssistantDialog,             // the assistant player's file, the skinned open dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -88,8 +88,24 @@ class TCommandHost {
   virtual void DivideImage1Click() = 0;             // File > Open Image as Animation
   virtual void SaveasPDFFile1Click() = 0;           // File > Save as PDF File
   virtual void SelectPrinter1Click() = 0;           // File > Print
-  virtual void Restore1Click() = 0;                 // Help > Repair Brightmere
-  virtual void Duplicate1Click() = 0;               // Picture > Duplicate
+  // File > "Select TWAIN device", "Acquire from TWAIN device", "Acquire from Digital Camera" and
+  // the items of "Acquire from Screen Capture" (TCaptureItem: desktop, active window, window
+  // object, selection).
+  virtual void SelectScanner1Click() {}
+  virtual void Acquire1Click() {}
+  virtual void AcquirefromDigitalCamera1Click() {}
+  virtual void AcquirefromScreenCapture1Click(int32_t item) { (void)item; }
+  // Asks for one file to open, titled, starting in a folder: through the program's own selector
+  // with `selectorFilter` when the UseMVStyle setting is on, else through the skinned open dialog
+  // with `dialogFilter`, an empty name and the dialogs' background picture. The selector's name
+  // keeps its trailing "|". False on Cancel.
+  virtual bool ChooseOpenFile(const std::string& title, const std::string& folder, const std::string& selectorFilter,
+                              const std::string& dialogFilter, std::string& fileName) {
+    (void)title, (void)folder, (void)selectorFilter, (void)dialogFilter, (void)fileName;
+    return false;
+  }
+  virtual void Restore1Click() = 0;    // Help > Repair Brightmere
+  virtual void Duplicate1Click() = 0;  // Picture > Duplicate
   // The tool box's click on a tool button (ToolId): pending edits committed, the tool state
   // brought in line on the active document.
   virtual void DrawingToolClick(int32_t toolId) = 0;

@@ -1,7 +1,7 @@
 #include "commands/file_menu.h"
 
+#include "commands/acquire_commands.h"
 #include "commands/help_commands.h"
-
 #include "commands/internet_command.h"
 
 #include <dirent.h>
@@ -137,6 +137,26 @@ std::vector<TCommand> FileMenuCommands() {
        [](TCommandHost& h) { SaveActiveDocument(h, smSaveFrame); }, nullptr, FileMenuIsAnimation, false, false},
       {"SaveasPDFFile1", file, "Save as PDF File", nullptr, nullptr, [](TCommandHost& h) { h.SaveasPDFFile1Click(); },
        ActiveDocumentOpen, nullptr, false, false},
+      {"SelectScanner1", file, "Select TWAIN device", nullptr, nullptr,
+       [](TCommandHost& h) { h.SelectScanner1Click(); }, nullptr, nullptr, true, false},
+      {"Acquire1", file, "Acquire from TWAIN device", nullptr, nullptr, [](TCommandHost& h) { h.Acquire1Click(); },
+       nullptr, nullptr, false, false},
+      {"AcquirefromDigitalCamera1", file, "Acquire from Digital Camera", nullptr, nullptr,
+       [](TCommandHost& h) { h.AcquirefromDigitalCamera1Click(); }, nullptr, nullptr, false, false},
+      {"AcquirefromScreenCapture1", file, "Acquire from Screen Capture", nullptr, nullptr, nullptr, nullptr, nullptr,
+       false, true},
+      {"CaptureDesktop1", file, "Capture Entire Desktop", nullptr, nullptr,
+       [](TCommandHost& h) { h.AcquirefromScreenCapture1Click(int32_t(TCaptureItem::Desktop)); }, nullptr, nullptr,
+       false, false, "AcquirefromScreenCapture1"},
+      {"CaptureActiveWindow1", file, "Capture Active Window", nullptr, nullptr,
+       [](TCommandHost& h) { h.AcquirefromScreenCapture1Click(int32_t(TCaptureItem::ActiveWindow)); }, nullptr, nullptr,
+       false, false, "AcquirefromScreenCapture1"},
+      {"CaptureActiveObject1", file, "Capture Window Object", nullptr, nullptr,
+       [](TCommandHost& h) { h.AcquirefromScreenCapture1Click(int32_t(TCaptureItem::WindowObject)); }, nullptr, nullptr,
+       false, false, "AcquirefromScreenCapture1"},
+      {"CaptureSelection1", file, "Capture from Selection", nullptr, nullptr,
+       [](TCommandHost& h) { h.AcquirefromScreenCapture1Click(int32_t(TCaptureItem::Selection)); }, nullptr, nullptr,
+       false, false, "AcquirefromScreenCapture1"},
       {"SelectPrinter1", file, "Print", nullptr, nullptr, [](TCommandHost& h) { h.SelectPrinter1Click(); },
        AnyDocumentOpen, nullptr, true, false},
       {"Close2", file, "&Close", "Ctrl+E", nullptr, FileMenuCloseActive, AnyDocumentOpen, nullptr, false, false},

@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "codecs/format_table.h"
 #include "files/browsers/selector_logic.h"
+#include "palettes/assistant_player.h"
 #include "platform/file_paths.h"
 #include "platform/stream.h"
+#include "platform/user_paths.h"
 #include "publish/net/url_download.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/about_box.h"
@@ -38,6 +41,19 @@ void TechTips1Click(TCommandHost& host) {
   tips.spSkinCheckRadioBox1->SetChecked(host.ShowTipsAtStart());
   host.RunDialog(tips);
   host.SetShowTipsAtStart(tips.spSkinCheckRadioBox1->Checked());
+}
+
+void Assistants1Click(TCommandHost& host) {
+  auto* form = new TWzdPopupForm(host.MainWindow());
+  WzdPopupForm = form;
+  form->ChooseFile = [&host](std::string& fileName) {
+    return host.ChooseOpenFile("Select an Assistant", FindProgramDataDir("Assistants"),
+                               FileFilter(TFileFilter::AssistantSelector), FileFilter(TFileFilter::AssistantDialog),
+                               fileName);
+  };
+  // The main window's text grows with the system's fonts, and the assistant's with it.
+  if (QWidget* main = host.MainWindow()) form->TextStyleFontSize = main->font().pointSize();
+  form->show();
 }
 
 void VisitWebPage(TCommandHost& host) { host.OpenWebAddress(MakerWebPage); }

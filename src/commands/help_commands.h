@@ -18,8 +18,11 @@ inline const std::string MakerWebServer = "https://www.morrowvane.example/";
 void Contents1Click(TCommandHost& host);  // help contents (context 10)
 void HowTo1Click(TCommandHost& host);     // "How To..." (context 600)
 void TechTips1Click(TCommandHost& host);  // the tips dialog; ShowTips follows its check box
-void VisitWebPage(TCommandHost& host);    // the product page in the desktop's browser
-void About1Click(TCommandHost& host);     // the about box, splash form before the first activation
+// "Assistants...": a new assistant palette, owned by the main window, becomes WzdPopupForm (the
+// ones before stay alive) and is shown without waiting; it asks for its file as it shows.
+void Assistants1Click(TCommandHost& host);
+void VisitWebPage(TCommandHost& host);  // the product page in the desktop's browser
+void About1Click(TCommandHost& host);   // the about box, splash form before the first activation
 
 // What System Info shows; values that cannot be read stay empty ("unknown" for the two names).
 struct TSystemInfo {

@@ -9,6 +9,7 @@ std::vector<TCommand> HelpMenuCommands() {
   return {
       {"Contents1", help, "&Help Topics", "F1", nullptr, Contents1Click, nullptr, nullptr, false, false},
       {"HowTo1", help, "How To...", nullptr, nullptr, HowTo1Click, nullptr, nullptr, false, false},
+      {"Assistants1", help, "Assistants...", nullptr, nullptr, Assistants1Click, nullptr, nullptr, false, false},
       {"TechTips1", help, "Tech Tips...", nullptr, nullptr, TechTips1Click, nullptr, nullptr, false, false},
       {"Restore1", TCommandPlace::Help, "Repair Brightmere", nullptr, nullptr,
        [](TCommandHost& h) { h.Restore1Click(); }, nullptr, nullptr, true, false},

@@ -452,6 +452,34 @@ bool TMainForm::ChoosePictures(bool multiSelect, const std::string& selectorFilt
   return !names.empty();
 }
 
+bool TMainForm::ChooseOpenFile(const std::string& title, const std::string& folder, const std::string& selectorFilter,
+                               const std::string& dialogFilter, std::string& fileName) {
+  TOpenRequest request;
+  request.Title = title;
+  request.InitialDir = folder;
+  request.MultiSelect = false;
+  if (UseMVStyle) {
+    request.Filter = selectorFilter;
+    if (!(OpenSelector ? OpenSelector(request) : RunOpenSelector(this, request))) return false;
+  } else {
+    request.Filter = dialogFilter;
+    if (OpenFileDialog) {
+      if (!OpenFileDialog(request)) return false;
+    } else {
+      TspSkinOpenDialog dialog(this);
+      dialog.SetTitle(title);
+      dialog.Filter = dialogFilter;
+      dialog.InitialDir = folder;
+      dialog.FileName.clear();
+      dialog.Setbkg(SaveDialogBackground());
+      if (!dialog.Execute()) return false;
+      request.FileName = dialog.FileName;
+    }
+  }
+  fileName = request.FileName;
+  return !fileName.empty();
+}
+
 TspSkinOpenPictureDialog& TMainForm::PictureDialog() {
   if (!OpenPictureDialog1) OpenPictureDialog1 = std::make_unique<TspSkinOpenPictureDialog>(this);
   return *OpenPictureDialog1;

@@ -38,6 +38,8 @@ class QTimer;
 namespace brm {
 
 class TSkinData;
+class TScanner;
+class TScreenGrabber;
 class TEffectsForm;
 struct TEffectPage;
 class TChildForm;
@@ -519,6 +521,52 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The recent files from and to their registry key.
   void LoadRecentFiles();
   void SaveRecentFiles() const;
+  // ---- File menu: acquisition from scanners, cameras and the screen ----
+  QAction* SelectScanner1 = nullptr;             // "Select TWAIN device"
+  QAction* Acquire1 = nullptr;                   // "Acquire from TWAIN device"
+  QAction* AcquirefromDigitalCamera1 = nullptr;  // "Acquire from Digital Camera"
+  QAction* CaptureDesktop1 = nullptr;            // "Capture Entire Desktop"
+  QAction* CaptureActiveWindow1 = nullptr;       // "Capture Active Window"
+  QAction* CaptureActiveObject1 = nullptr;       // "Capture Window Object"
+  QAction* CaptureSelection1 = nullptr;          // "Capture from Selection"
+  // "Select TWAIN device": the device list; the device chosen is the one the routes other than
+  // the component's scan from (UseAltTwain 0 changes nothing else).
+  void SelectScanner1Click() override;
+  // "Acquire from TWAIN device" by UseAltTwain: 0 the component route; else the device list,
+  // then that route's scan of one page.
+  void Acquire1Click() override;
+  // The component route: a new scanner session, the device list every time, the scan dialog, and
+  // one document per page delivered (TwainAcquire). "Twain is not installed." when no scanner
+  // library starts; Cancel and an empty device list end it silently.
+  void AcquirefromDigitalCamera1Click() override;
+  // The capture items (TCaptureItem): the main window is minimised, and after CaptureDelay ms the
+  // desktop, the foreground window, the window under a chosen point or a dragged rectangle
+  // becomes a new document; a capture that gives nothing makes none.
+  void AcquirefromScreenCapture1Click(int32_t item) override;
+  // The routes of UseAltTwain 1, 2 and any other: one page from the device chosen (the first
+  // device while none is), each silent on every failure.
+  void ImageEnTwain();
+  void ImageMantwain();
+  void PlainTwain();
+  // The component route's event: one new document of each delivered picture; Cancel stays false
+  // so that a feeder goes on delivering.
+  void TwainAcquire(QObject* sender, int32_t index, const TBitmap32& image, bool& cancel);
+  // The device the routes other than the component's scan from; the resolution of the last scan.
+  std::string ScanDevice;
+  int32_t ScanDpiX = 0, ScanDpiY = 0;
+  // Where scanners and the screen are reached (tests put doubles here); empty: the system's.
+  std::function<std::unique_ptr<TScanner>()> MakeScanner;
+  std::function<std::unique_ptr<TScreenGrabber>()> MakeGrabber;
+  // The capture window over the desktop picture: a point (pickPoint) or a dragged rectangle in
+  // desktop coordinates; false on Esc. Empty: the program's own full-screen window.
+  std::function<bool(const TBitmap32& desktop, const QPoint& origin, bool pickPoint, QRect& chosen)> ChooseCaptureArea;
+  // The wait between minimising the main window and reading the screen.
+  int32_t CaptureDelay = 500;
+  // TCommandHost: one file to open through the selector or the skinned open dialog; tests answer
+  // the dialog through OpenFileDialog (the selector through OpenSelector).
+  bool ChooseOpenFile(const std::string& title, const std::string& folder, const std::string& selectorFilter,
+                      const std::string& dialogFilter, std::string& fileName) override;
+  std::function<bool(TOpenRequest&)> OpenFileDialog;
   // Shows a dialog of the File commands modally: 1 OK, 2 Cancel. Tests answer it instead.
   std::function<int(QDialog&)> RunModal;
   // Whether Open Image as Animation shows its progress window; each frame k of n asks
@@ -632,6 +680,16 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void ShowNewDocument(TChildForm* doc);
   // The dock sites take the colour of the skin's main picture at (30, 50).
   void ColorDockSites();
+  // How a new document of an acquired picture is made: which route brought it.
+  enum class TAcquiredBy { ImagePack, ImagingLibrary, Plain, Component, Capture };
+  // A new untitled, modified document of the picture in one layer "Background", its rulers at
+  // the larger of 75 and the resolution given (90 for a capture).
+  TChildForm* NewAcquiredDocument(const TBitmap32& picture, int32_t dpiX, int32_t dpiY, TAcquiredBy by);
+  // A scanner session of the system's (or the tests'); the device list and the scan dialog.
+  std::unique_ptr<TScanner> StartScanner();
+  bool ChooseScanDevice(TScanner& scanner, std::string& device);
+  // One page of the chosen device through the route's differences.
+  void ScanOnePage(TAcquiredBy by);
   TMainFormBrowserHost browserHost_{*this};
   void Trace(const std::string& text);
   void ApplySettings();
