@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -30,6 +31,7 @@
 #include "raster/text_render.h"
 #include "shared/controls/ruler.h"
 #include "shared/controls/shape.h"
+#include "shared/shared_routines.h"
 #include "views/image32.h"
 
 namespace brm {

@@ -28,6 +28,7 @@ class QListWidget;
 class QMdiArea;
 class QMenu;
 class QStatusBar;
+class QSlider;
 class QToolBar;
 class QMediaPlayer;
 class QRadioButton;
@@ -364,7 +365,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // panel 1 and the bar's hint show it); pressing the bar puts every object into quick drawing,
   // releasing it takes them out.
   QWidget* RotatePanel = nullptr;
-  class QSlider* Trackbar4 = nullptr;
+  QSlider* Trackbar4 = nullptr;
   void TrackBar4Change(int32_t position);
   void Trackbar4MouseDown();
   void Trackbar4MouseUp();

@@ -141,7 +141,7 @@ std::vector<int32_t> NearestMap(int32_t dstStart, int32_t dstLen, int32_t clipSt
 }
 
 // Convolution weights of one axis for the kernel filters.
-struct TContributors {
+struct TAxisContributors {
   std::vector<int32_t> first;    // first source index per destination index
   std::vector<int32_t> count;    // number of taps
   std::vector<int32_t> offset;   // into weights
@@ -166,9 +166,9 @@ double KernelSpline(double x) {  // cubic B-spline
   return 0.0;
 }
 
-TContributors MakeContributors(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen, int32_t srcStart,
-                               int32_t srcLen, double (*kernel)(double), double radius) {
-  TContributors c;
+TAxisContributors MakeContributors(int32_t dstStart, int32_t dstLen, int32_t clipStart, int32_t clipLen,
+                                   int32_t srcStart, int32_t srcLen, double (*kernel)(double), double radius) {
+  TAxisContributors c;
   const double scale = double(srcLen) / double(dstLen);
   const double widen = std::max(scale, 1.0);
   const double support = radius * widen;
@@ -234,7 +234,7 @@ inline TColor32 PackSums(__m128i acc) {
 }
 #endif
 
-void ConvolveRow(const TColor32* src, const TContributors& cx, TColor32* out, int32_t n) {
+void ConvolveRow(const TColor32* src, const TAxisContributors& cx, TColor32* out, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     const TColor32* s = src + cx.first[size_t(i)];
     const int32_t* w = cx.weights.data() + cx.offset[size_t(i)];
@@ -358,10 +358,10 @@ void StretchLinear(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32
 void StretchKernel(TBitmap32* dst, const TRect& dr, const TRect& clip, TBitmap32* src, const TRect& sr,
                    const TRowCombiner& comb, double (*kernel)(double), double radius) {
   const int32_t n = clip.Right - clip.Left;
-  const TContributors cx =
+  const TAxisContributors cx =
       MakeContributors(dr.Left, dr.Right - dr.Left, clip.Left, n, sr.Left, sr.Right - sr.Left, kernel, radius);
-  const TContributors cy = MakeContributors(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
-                                            sr.Bottom - sr.Top, kernel, radius);
+  const TAxisContributors cy = MakeContributors(dr.Top, dr.Bottom - dr.Top, clip.Top, clip.Bottom - clip.Top, sr.Top,
+                                                sr.Bottom - sr.Top, kernel, radius);
   // Ring of horizontally filtered source rows: rows needed by one destination row are
   // consecutive and never more than maxCount, and their start never goes back.
   const int32_t cap = std::max(cy.maxCount, 1);

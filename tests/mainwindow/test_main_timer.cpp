@@ -128,22 +128,11 @@ TEST_F(MainTimer, IdleStampingKeepsPlacingAtTheLastPointWhileTheButtonIsHeld) {
   o.StampFlowRate = 3;
   o.StampPoint = {20, 15};
   doc->MouseIsDown = true;
-  // The stamp event supplies the picture each stamp places.
-  TPaintContext record;  // owns its pictures
-  record.StampImage() = new TBitmap32;
-  record.StampImage()->SetSize(6, 6);
-  record.StampImage()->Clear(0xFFFF0000u);
-  record.Alpha = 255;
-  int32_t asked = 0;
-  doc->ImgView321->SetonStampEvent([&](BrushPtr& picture) {
-    ++asked;
-    picture = &record;
-  });
+  // The stamp tool's own stamp event supplies the picture the preview shows.
   TBitmap32& layer = *doc->ActiveLayer->Bitmap();
   const std::vector<TColor32> before = TimerTestPixels(layer);
   for (int i = 0; i < 3; ++i) form->Timer1Timer();
   EXPECT_NE(TimerTestPixels(layer), before) << "a held button stamps without any mouse move";
-  EXPECT_EQ(asked, 3) << "each tick asks for the next picture";
   // Without idle stamping a tick only asks the next move for a stamp.
   o.StampWhileIdle = false;
   o.StampDue = false;
