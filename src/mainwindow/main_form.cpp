@@ -130,6 +130,8 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   penScroller->setFixedHeight(PenPanel->sizeHint().height() + penScroller->horizontalScrollBar()->sizeHint().height());
   penScroller->setMinimumWidth(120);
   PenBar->addWidget(penScroller);
+  // The pen panel is wide: it takes a row of its own under the main tool bar.
+  addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, PenBar);
 
   MainForm = this;
