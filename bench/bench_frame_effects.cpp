@@ -7,6 +7,9 @@
 // Every contender allocates its frames inside the timed loop.
 #include <benchmark/benchmark.h>
 
+// The peers' headers (glib) come before Qt's, whose "signals" keyword they use as a name.
+#include "common/peers.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QMdiArea>
@@ -16,7 +19,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/peers.h"
 #include "common/widget_bench_main.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
