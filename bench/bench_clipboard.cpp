@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/editor_world.h"
 #include "common/widget_bench_main.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
@@ -35,43 +36,21 @@ namespace {
 constexpr int32_t kW = 4000, kH = 3000, kPoints = 400;
 
 struct TWorld {
-  std::string root;
+  brm::bench::TBenchFolders folders{"clipboard"};
   std::unique_ptr<TMainForm> form;
   TChildForm* doc = nullptr;
   TBitmap32 original;
   TWorld() {
-    char tmpl[] = "/tmp/brm_bench_clipboard_XXXXXX";
-    root = mkdtemp(tmpl);
-    for (const char* sub : {"config", "data", "cache", "work"}) std::filesystem::create_directory(root + "/" + sub);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    setenv("BRM_WORK_DIR", (root + "/work").c_str(), 1);
-    TRegistryStore::Instance().SetLocation(root + "/registry");
     TMainFormParts parts;
     parts.CreateToolBox = CreateMainToolBox;
     form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-    form->RunModal = [](QDialog& d) {
-      if (auto* f = dynamic_cast<TNewForm*>(&d)) {
-        f->SpinEdit1->setValue(kW);
-        f->SpinEdit2->setValue(kH);
-      }
-      return 1;
-    };
-    form->New1->trigger();
-    form->RunModal = nullptr;
-    doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
-    form->MDIClient->setActiveSubWindow(doc);
+    doc = brm::bench::NewEditorDocument(*form, kW, kH);
     TBitmap32& b = *doc->ActiveLayer->Bitmap();
     for (int32_t y = 0; y < kH; ++y)
       for (int32_t x = 0; x < kW; ++x)
         b.SetPixel(x, y,
                    0xFF000000u | uint32_t(x * 7 & 255) << 16 | uint32_t(y * 5 & 255) << 8 | uint32_t((x + y) & 255));
     original.Assign(&b);
-  }
-  ~TWorld() {
-    form.reset();
-    std::filesystem::remove_all(root);
   }
   // A region band of 400 points whose box is (500, 500, 3500, 2500), the pointer down.
   void MakeRegion() {
@@ -96,18 +75,8 @@ struct TWorld {
   }
 };
 
-// Made once, and gone while the application still exists.
-std::unique_ptr<TWorld> world;
-TWorld& World() {
-  if (!world) {
-    world = std::make_unique<TWorld>();
-    qAddPostRoutine([] { world.reset(); });
-  }
-  return *world;
-}
-
 void BM_CutRegion(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = brm::bench::World<TWorld>();
   for (auto _ : state) {
     state.PauseTiming();
     w.DropFloating();
@@ -121,7 +90,7 @@ void BM_CutRegion(benchmark::State& state) {
 }
 
 void BM_PasteRegion(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = brm::bench::World<TWorld>();
   w.DropFloating();
   w.MakeRegion();
   w.form->RunCommand("Cut1");
@@ -143,13 +112,13 @@ QImage PeerPicture() {
 }
 
 void BM_QtSetImage(benchmark::State& state) {
-  World();
+  brm::bench::World<TWorld>();
   const QImage image = PeerPicture();
   for (auto _ : state) QGuiApplication::clipboard()->setImage(image);
 }
 
 void BM_QtImage(benchmark::State& state) {
-  World();
+  brm::bench::World<TWorld>();
   QGuiApplication::clipboard()->setImage(PeerPicture());
   for (auto _ : state) {
     const QImage got = QGuiApplication::clipboard()->image();
@@ -160,13 +129,13 @@ void BM_QtImage(benchmark::State& state) {
 // The offscreen clipboard keeps a shared QImage, so the two rows above move no pixel; these rows
 // add the one copy of the picture a transfer between programs costs at the least.
 void BM_QtSetImageCopy(benchmark::State& state) {
-  World();
+  brm::bench::World<TWorld>();
   const QImage image = PeerPicture();
   for (auto _ : state) QGuiApplication::clipboard()->setImage(image.copy());
 }
 
 void BM_QtImageCopy(benchmark::State& state) {
-  World();
+  brm::bench::World<TWorld>();
   QGuiApplication::clipboard()->setImage(PeerPicture());
   for (auto _ : state) {
     const QImage got = QGuiApplication::clipboard()->image().copy();

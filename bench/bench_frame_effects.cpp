@@ -10,24 +10,17 @@
 // The peers' headers (glib) come before Qt's, whose "signals" keyword they use as a name.
 #include "common/peers.h"
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QMdiArea>
-#include <QSpinBox>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
+#include "common/editor_world.h"
 #include "common/widget_bench_main.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/frame_effects.h"
 #include "document/layer_commands.h"
 #include "mainwindow/main_form.h"
-#include "mainwindow/new_image_form.h"
 #include "mainwindow/toolbox_host.h"
-#include "platform/registry_store.h"
 #include "platform/worker_pool.h"
 #include "raster/bitmap_layer.h"
 
@@ -50,36 +43,14 @@ const TBitmap32& Frame() {
 }
 
 struct TFrameWorld {
-  std::string root;
+  brm::bench::TBenchFolders folders{"frame_effects"};
   std::unique_ptr<TMainForm> form;
   TChildForm* doc = nullptr;
   TFrameWorld() {
-    char tmpl[] = "/tmp/brm_bench_frame_effects_XXXXXX";
-    root = mkdtemp(tmpl);
-    for (const char* sub : {"config", "data", "cache", "work"}) std::filesystem::create_directory(root + "/" + sub);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    setenv("BRM_WORK_DIR", (root + "/work").c_str(), 1);
-    TRegistryStore::Instance().SetLocation(root + "/registry");
     TMainFormParts parts;
     parts.CreateToolBox = CreateMainToolBox;
     form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-    form->RunModal = [](QDialog& d) {
-      if (auto* f = dynamic_cast<TNewForm*>(&d)) {
-        f->SpinEdit1->setValue(kFrameW);
-        f->SpinEdit2->setValue(kFrameH);
-        f->CheckBox1->setChecked(true);
-      }
-      return 1;
-    };
-    form->New1->trigger();
-    form->RunModal = nullptr;
-    doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
-  }
-  ~TFrameWorld() {
-    form.reset();
-    std::filesystem::remove_all(root);
+    doc = brm::bench::NewEditorDocument(*form, kFrameW, kFrameH, true);
   }
   // Back to the one frame holding the photograph.
   void Reset() {
@@ -94,18 +65,9 @@ struct TFrameWorld {
   }
 };
 
-std::unique_ptr<TFrameWorld> frameWorld;
-TFrameWorld& FrameWorld() {
-  if (!frameWorld) {
-    frameWorld = std::make_unique<TFrameWorld>();
-    qAddPostRoutine([] { frameWorld.reset(); });
-  }
-  return *frameWorld;
-}
-
 void BM_FrameEffectBlur30_Ours(benchmark::State& state) {
   TWorkerCountScope one(1);
-  TFrameWorld& w = FrameWorld();
+  TFrameWorld& w = brm::bench::World<TFrameWorld>();
   TFrameEffectValues values;
   values.Effect = "Blur";
   values.N = kFrames;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "common/editor_world.h"
 #include "common/pictures.h"
 #include "common/widget_bench_main.h"
 #include "document/child_form.h"
@@ -34,39 +35,22 @@ using namespace brm;
 namespace {
 
 struct TPasteWorld {
-  std::string root, jpeg;
+  brm::bench::TBenchFolders folders{"paste_from"};
+  std::string jpeg;
   std::unique_ptr<TMainForm> form;
   TChildForm* doc = nullptr;
   TPasteWorld() {
-    char tmpl[] = "/tmp/brm_bench_paste_from_XXXXXX";
-    root = mkdtemp(tmpl);
-    for (const char* sub : {"config", "data", "cache", "work"}) std::filesystem::create_directory(root + "/" + sub);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    setenv("BRM_WORK_DIR", (root + "/work").c_str(), 1);
-    TRegistryStore::Instance().SetLocation(root + "/registry");
     TJpegWriteOptions quality;
     quality.Quality = 85;
     const std::vector<uint8_t> bytes = EncodeJpeg(reinterpret_cast<const uint32_t*>(bench_pictures::Photo().Bits()),
                                                   bench_pictures::kW, bench_pictures::kH, quality);
-    jpeg = root + "/photo.jpg";
+    jpeg = folders.root + "/photo.jpg";
     std::ofstream(jpeg, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     TMainFormParts parts;
     parts.CreateToolBox = CreateMainToolBox;
     form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-    form->RunModal = [](QDialog& d) {
-      if (auto* f = dynamic_cast<TNewForm*>(&d)) {
-        f->SpinEdit1->setValue(800);
-        f->SpinEdit2->setValue(600);
-      }
-      return 1;
-    };
-    form->New1->trigger();
-    form->RunModal = nullptr;
-    doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
-    form->MDIClient->setActiveSubWindow(doc);
+    doc = brm::bench::NewEditorDocument(*form, 800, 600);
     // The chooser answers with the file at once.
     form->TMainSettings::UseMVStyle = true;
     form->OpenSelector = [this](TOpenRequest& r) {
@@ -74,27 +58,14 @@ struct TPasteWorld {
       return true;
     };
   }
-  ~TPasteWorld() {
-    form.reset();
-    std::filesystem::remove_all(root);
-  }
   void DropFloating() {
     delete doc->FloatingLayer;
     doc->FloatingLayer = nullptr;
   }
 };
 
-std::unique_ptr<TPasteWorld> pasteWorld;
-TPasteWorld& PasteWorld() {
-  if (!pasteWorld) {
-    pasteWorld = std::make_unique<TPasteWorld>();
-    qAddPostRoutine([] { pasteWorld.reset(); });
-  }
-  return *pasteWorld;
-}
-
 void BM_PasteFromStandard(benchmark::State& state) {
-  TPasteWorld& w = PasteWorld();
+  TPasteWorld& w = brm::bench::World<TPasteWorld>();
   for (auto _ : state) {
     state.PauseTiming();
     w.DropFloating();
@@ -113,7 +84,7 @@ struct TFreeLarge {
 // The peer: the same file read from disk and decoded with the classic interface, B, G, R, A rows
 // straight into a fresh buffer.
 void BM_LibjpegDecodeFile(benchmark::State& state) {
-  TPasteWorld& w = PasteWorld();
+  TPasteWorld& w = brm::bench::World<TPasteWorld>();
   for (auto _ : state) {
     FILE* file = std::fopen(w.jpeg.c_str(), "rb");
     if (!file) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/editor_world.h"
 #include "common/widget_bench_main.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
@@ -26,24 +27,12 @@ using namespace brm;
 namespace {
 
 struct TCaptureWorld {
-  std::string root;
+  brm::bench::TBenchFolders folders{"capture"};
   std::unique_ptr<TMainForm> form;
   TCaptureWorld() {
-    char tmpl[] = "/tmp/brm_bench_capture_XXXXXX";
-    root = mkdtemp(tmpl);
-    for (const char* sub : {"config", "data", "cache", "work"}) std::filesystem::create_directory(root + "/" + sub);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    setenv("BRM_WORK_DIR", (root + "/work").c_str(), 1);
-    TRegistryStore::Instance().SetLocation(root + "/registry");
     form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, TMainFormParts{});
     form->CaptureDelay = 0;
     form->show();
-  }
-  ~TCaptureWorld() {
-    form.reset();
-    std::filesystem::remove_all(root);
   }
   void CloseDocuments() {
     for (QMdiSubWindow* w : form->MDIClient->subWindowList()) {
@@ -54,17 +43,8 @@ struct TCaptureWorld {
   }
 };
 
-std::unique_ptr<TCaptureWorld> captureWorld;
-TCaptureWorld& CaptureWorld() {
-  if (!captureWorld) {
-    captureWorld = std::make_unique<TCaptureWorld>();
-    qAddPostRoutine([] { captureWorld.reset(); });
-  }
-  return *captureWorld;
-}
-
 void BM_CaptureEntireDesktop(benchmark::State& state) {
-  TCaptureWorld& w = CaptureWorld();
+  TCaptureWorld& w = brm::bench::World<TCaptureWorld>();
   int32_t width = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -81,7 +61,7 @@ void BM_CaptureEntireDesktop(benchmark::State& state) {
 }
 
 void BM_QtGrabWindow(benchmark::State& state) {
-  CaptureWorld();
+  brm::bench::World<TCaptureWorld>();
   QScreen* screen = QGuiApplication::primaryScreen();
   int32_t width = 0;
   for (auto _ : state) {
