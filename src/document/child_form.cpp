@@ -23,6 +23,7 @@
 #include "raster/brush_tip.h"
 #include "raster/color32.h"
 #include "raster/filters.h"
+#include "shared/controls/picture_show.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/ask.h"
 #include "views/image32.h"
@@ -86,6 +87,11 @@ void TChildForm::BuildComponents() {
   Label3 = new QLabel("Magnify", EPanel1);
   Image322 = new TImage32(EPanel1);
   Image322->hide();
+  // Outside the side panel's layout, over the window's top-left corner, so that a transition
+  // shows at its picture's size.
+  MyPicShow1 = new TMyPicShow(Panel4);
+  MyPicShow1->hide();
+  MyPicShow1->OnComplete = [this](QObject*) { MyPicShow1Complete(); };
   side->addWidget(SizeLabel);
   side->addWidget(ColorLabel);
   side->addWidget(PaintBox2);

@@ -39,6 +39,7 @@ class TRsRuler;
 class TRsRulerCorner;
 class TChildForm;
 class TAnimationStrip;
+class TMyPicShow;
 struct TToolStateSync;
 
 // The small preview of the side panel: shows PreviewPicture, and hands its mouse to the form.
@@ -137,6 +138,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void PaintBox2MouseDown(int32_t X, int32_t Y);
   void PaintBox2MouseMove(int32_t X, int32_t Y);
   void PaintBox2MouseUp();
+  // The side panel's picture show has finished a transition: it hides again.
+  void MyPicShow1Complete();
   void Inches1Click();
   void Centimeters1Click();
   void Pixels1Click();
@@ -207,6 +210,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   QLabel* ColorLabel = nullptr;
   int32_t ColorLabelTag = 0;  // DocumentColorDepth
   TPreviewBox* PaintBox2 = nullptr;
+  // The transition control the frame effects' Wipe plays in; hidden between runs.
+  TMyPicShow* MyPicShow1 = nullptr;
   QToolButton* SpeedButton29 = nullptr;  // "Standard preview window"
   QToolButton* SpeedButton1 = nullptr;   // "Enlarged preview window"
   QToolButton* SpeedButton20 = nullptr;  // magnification toggle

@@ -25,6 +25,7 @@
 #include "raster/brush_tip.h"
 #include "raster/color32.h"
 #include "raster/filters.h"
+#include "shared/controls/picture_show.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/ask.h"
 #include "views/image32.h"
@@ -413,6 +414,8 @@ void TChildForm::PaintBox2MouseMove(int32_t X, int32_t Y) {
 }
 
 void TChildForm::PaintBox2MouseUp() { PreviewDragging = false; }
+
+void TChildForm::MyPicShow1Complete() { MyPicShow1->hide(); }
 
 // ---------------------------------------------------------------- ruler menu
 

@@ -168,7 +168,7 @@ void Wipe(TChildForm& doc, TBitmap32& work, int32_t f, const TFrameEffectValues&
   if (!from || from->Empty()) return;
   work.Assign(from);
   const int32_t w = work.Width();
-  TMyPicShow show(&doc);
+  TMyPicShow& show = *doc.MyPicShow1;
   show.setFixedSize(work.Width(), work.Height());
   show.SetAutoSize(false);
   show.SetThreaded(false);
@@ -182,9 +182,13 @@ void Wipe(TChildForm& doc, TBitmap32& work, int32_t f, const TFrameEffectValues&
     if (screen) doc.AniPanel->MyPicShow1AfterNewFrame(*screen);
   };
   MakeFrameActive(doc, f);
+  show.raise();
+  show.show();
   show.Clear();
   show.SetPicture(&work);
+  // Hidden again by its completion (MyPicShow1Complete).
   show.Execute();
+  show.OnAfterNewFrame = nullptr;
 }
 
 }  // namespace

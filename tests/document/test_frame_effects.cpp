@@ -12,6 +12,7 @@
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
 #include "raster/effects.h"
+#include "shared/controls/picture_show.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -277,7 +278,21 @@ TEST(FrameEffects, WipeTurnsEachTransitionPictureIntoAFrame) {
   v.Effect = "Wipe";
   v.N = 4;
   v.WipeStyle = 1;
+  // The window's own transition control plays the wipe, shown at the picture's size while it runs
+  // and hidden again when it has finished.
+  TMyPicShow* show = a.form->MyPicShow1;
+  ASSERT_NE(show, nullptr);
+  EXPECT_TRUE(show->isHidden());
+  bool shownWhileRunning = false;
+  QSize runSize;
+  show->OnProgress = [&](QObject*) {
+    shownWhileRunning = shownWhileRunning || !show->isHidden();
+    runSize = show->size();
+  };
   a.Run(v);
+  EXPECT_TRUE(shownWhileRunning);
+  EXPECT_EQ(runSize, QSize(40, 30));
+  EXPECT_TRUE(show->isHidden()) << "hidden when the transition has finished";
   EXPECT_GT(a.Count(), 2) << "the transition's pictures became frames";
   for (int32_t i = 1; i <= a.Count(); ++i) {
     EXPECT_EQ(a.Frame(i).Width(), 40) << i;
