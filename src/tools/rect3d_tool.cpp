@@ -2,6 +2,7 @@
 // picture tabs the first four build a body that the pointer can then move and turn, the last two
 // lay what the "3d Scene" dialog made onto the active layer; on the Objects tab the gesture builds
 // a 3D object, or a scene object for the last two variants.
+#include <QCursor>
 #include <QGuiApplication>
 
 #include "document/document_host.h"
@@ -16,7 +17,7 @@ namespace {
 
 // The hourglass while the scene dialog is prepared; the cursor comes back however it ends.
 struct TBusyCursor {
-  TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  TBusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
   ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
   TBusyCursor(const TBusyCursor&) = delete;
   TBusyCursor& operator=(const TBusyCursor&) = delete;

@@ -187,6 +187,7 @@ TEST_F(ObjectToolTest, TheSceneVariantsLayTheSceneOntoTheLayerOrNothingOnCancel)
         if (!scene) return 2;
         asked = true;
         EXPECT_EQ(scene->StartWithText, variant == 4);
+        EXPECT_EQ(scene->Color(), TColor(0x123456));
         EXPECT_EQ(scene->MaskBitmap().Width(), 360);
         scene->MaskBitmap().Clear(0xFF000000u);
         scene->MaskBitmap().FillRectS(5, 5, 15, 15, 0xFFFFFFFFu);

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "scene3d/body_meshes.h"

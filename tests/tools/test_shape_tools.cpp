@@ -181,7 +181,9 @@ TEST(ShapeTools, BorderPolygonStartsByTabAndPolygonAngle) {
     const TPoint rightMiddle{24, 14}, bottomMiddle{14, 24};
     EXPECT_EQ(painted(rightMiddle.X, rightMiddle.Y), c.RightMiddle) << c.Tab << " " << c.Angle;
     EXPECT_EQ(painted(bottomMiddle.X, bottomMiddle.Y), !c.RightMiddle) << c.Tab << " " << c.Angle;
-    if (c.RightMiddle) EXPECT_EQ(d.Layer().GetPixel(24, 14), Color32(d.form->LeftColor));
+    if (c.RightMiddle) {
+      EXPECT_EQ(d.Layer().GetPixel(24, 14), Color32(d.form->LeftColor));
+    }
   }
 }
 
