@@ -42,9 +42,9 @@ TBitmapLayer* NewObjectInConstruction(TEditTarget& doc, const TRect& box, bool h
   layer->SetScaled(true);
   layer->SetSelected(true);
   layer->FillAlpha = hollow ? 0 : 255;
-  const TFloatRect at = doc.RubberBand ? doc.RubberBand->Location()
-                                       : TFloatRect{float(box.Left), float(box.Top), float(box.Right),
-                                                    float(box.Bottom)};
+  const TFloatRect at = doc.RubberBand
+                            ? doc.RubberBand->Location()
+                            : TFloatRect{float(box.Left), float(box.Top), float(box.Right), float(box.Bottom)};
   layer->SetLocation(at);
   layer->SetLayerOptions(LOB_VISIBLE | LOB_MOUSE_EVENTS);
   doc.AttachObjectLayerEvents(*layer);
@@ -105,8 +105,8 @@ void TObject3dCommands::Build3DObject(TEditTarget& doc, const T3DBodySettings& s
       gmp_.SetLightDirection({doc.LightPosition[0], doc.LightPosition[1], doc.LightPosition[2]}, {0, 0, 0});
     } else {
       // A texture that cannot be read renders solid, as a missing one does.
-      const QImage picture = textureExists ? (ReadTexture ? ReadTexture(texture) : ReadTexturePicture(texture))
-                                           : QImage();
+      const QImage picture =
+          textureExists ? (ReadTexture ? ReadTexture(texture) : ReadTexturePicture(texture)) : QImage();
       if (!picture.isNull()) {
         layer->MeshName = texture;
         gmp_.SetTexture(TextureFromPicture(picture));

@@ -26,9 +26,10 @@ TUnitFace Quad(const TVertex& a, const TVertex& b, const TVertex& c, const TVert
 TUnitFace Triangle(const TVertex& a, const TVertex& b, const TVertex& c) { return {3, {a, b, c, a}}; }
 
 std::vector<TUnitFace> CubeFaces() {
-  return {Quad({-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}), Quad({1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}),
-          Quad({-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}),  Quad({-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}),
-          Quad({-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}),  Quad({1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1})};
+  return {
+      Quad({-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}), Quad({1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}),
+      Quad({-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}), Quad({-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}),
+      Quad({-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}), Quad({1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1})};
 }
 
 std::vector<TUnitFace> PyramidFaces() {
@@ -68,8 +69,7 @@ std::vector<TUnitFace> ConeFaces() {
   constexpr double kDeg = std::numbers::pi / 180.0;
   const TVertex apex{0, 1.8f, 0};
   TVertex base[16];
-  for (int k = 0; k < 16; ++k)
-    base[k] = {float(std::cos(k * 22.5 * kDeg)), -1.5f, float(std::sin(k * 22.5 * kDeg))};
+  for (int k = 0; k < 16; ++k) base[k] = {float(std::cos(k * 22.5 * kDeg)), -1.5f, float(std::sin(k * 22.5 * kDeg))};
   std::vector<TUnitFace> faces;
   for (int k = 0; k < 16; ++k) faces.push_back(Triangle(apex, base[(k + 1) % 16], base[k]));
   for (int k = 1; k < 15; ++k) faces.push_back(Triangle(base[0], base[k], base[k + 1]));

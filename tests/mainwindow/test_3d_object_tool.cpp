@@ -134,9 +134,9 @@ TEST_F(ObjectToolTest, HollowLampAndTextureChooseHowTheBodyIsRendered) {
     TRenderMode Mode;
     bool Named;
   } const cases[] = {
-      {true, true, texture, rmWireframe, false},    {false, true, texture, rmShadedTexture, false},
-      {false, true, "", rmSolidShade, false},       {false, false, texture, rmSolidTexture, true},
-      {false, false, broken, rmSolid, false},       {false, false, env / "none.bmp", rmSolid, false},
+      {true, true, texture, rmWireframe, false}, {false, true, texture, rmShadedTexture, false},
+      {false, true, "", rmSolidShade, false},    {false, false, texture, rmSolidTexture, true},
+      {false, false, broken, rmSolid, false},    {false, false, env / "none.bmp", rmSolid, false},
   };
   for (const Case& c : cases) {
     TChildForm* doc = NewToolDocument(bdCube);

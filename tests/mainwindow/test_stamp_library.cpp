@@ -110,7 +110,9 @@ struct StampLibrary : ::testing::Test {
     form->RunModal = nullptr;
     return seen;
   }
+  // Exactly these icons selected (the window opens with the current stamps' icons selected), then OK.
   static void Choose(TLibraryForm& library, std::initializer_list<int> indexes) {
+    for (int i = 0; i < library.IconCount; ++i) library.RecordAt(i)->Selected = false;
     for (int i : indexes) library.RecordAt(i)->Selected = true;
     library.OkClick();
   }
@@ -176,7 +178,7 @@ TEST_F(StampLibrary, TheClipArtToolOpensTheLibraryAndItsChoiceBecomesTheStamps) 
   EXPECT_TRUE(Box()->ToolDown(tiStamp));
 
   // OK with nothing chosen keeps the stamps.
-  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { library.OkClick(); }));
+  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { Choose(library, {}); }));
   ASSERT_EQ(form->Bitmap32List2.size(), 2u);
   EXPECT_EQ(Preview().GetPixel(3, 3), StampLibraryColor(1));
 }
