@@ -98,6 +98,25 @@ TEST_F(ObjectToolTest, ADragBuildsABodySizedAndCentredByTheBoxFromEitherCorner) 
   }
 }
 
+// On the Objects tab the body becomes a finished 3D object (kind 25) holding its mesh.
+TEST_F(ObjectToolTest, OnTheObjectsTabTheBodyBecomesA3DObject) {
+  TChildForm* doc = NewToolDocument(bdPyramid);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  Host().PressToolButton(tiRect3d);
+  DragBox(*doc, {40, 40}, {140, 120});
+  EXPECT_EQ(doc->Object3DLayer, nullptr);
+  TBitmapLayer* object = nullptr;
+  TLayerCollection* layers = doc->ImgView321->Layers();
+  for (int32_t i = 1; i < layers->Count(); ++i)
+    if (auto* l = dynamic_cast<TBitmapLayer*>(layers->Items(i)); l && l->ObjectKind == 25) object = l;
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->Mesh.FaceCount, 5);
+  EXPECT_NEAR(Reach(object->Mesh)[0], 100 * 0.007f, 1e-4);
+  EXPECT_NEAR(Reach(object->Mesh)[1], 80 * 0.007f, 1e-4);
+  EXPECT_GT(object->Bitmap()->Width(), 0);
+}
+
 TEST_F(ObjectToolTest, TheDepthIsTheWidthOrTheSettingAndTheSphereIsAlwaysRound) {
   struct Case {
     int32_t Variant;
