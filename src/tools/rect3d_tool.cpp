@@ -47,7 +47,8 @@ void SceneOntoLayer(TEditTarget& t) {
   work.SetDrawMode(dmBlend);
   TBitmap32& layer = *t.ActiveLayer->Bitmap();
   layer.Draw(0, 0, &work);
-  view->Assign(&layer);
+  // The view shows the layer again (on the Mask tab it shows the mask, which stays).
+  if (t.TabIndex() != tabMask) view->Assign(&layer);
   t.Modified = true;
   t.ViewChanged();
 }
