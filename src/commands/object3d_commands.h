@@ -26,6 +26,14 @@ class TBitmapLayer;
 // The axis an arrow pad turns about: MVStar2 x, MVStar3 y, MVStar4 z.
 enum class TPadAxis : uint8_t { X, Y, Z };
 
+// The main window's settings a new 3D body reads: the depth follows the width (ObjectSame) or is
+// ObjectDepth; the wire frame's pen is LineWidth.
+struct T3DBodySettings {
+  bool ObjectSame = true;
+  int32_t ObjectDepth = 50;
+  int32_t LineWidth = 1;
+};
+
 class TObject3dCommands {
  public:
   // Takes over the renderer's BeforeFlip.
@@ -62,6 +70,14 @@ class TObject3dCommands {
   // object in construction renders by the document's light marker and texture, a finished one
   // solid or as a wire frame by its fill alpha.
   void RenderObjectLayer(TEditTarget& doc, TBitmapLayer& layer);
+
+  // The 3D tool's body (its variant 0 to 3) for the drag from the document's StartPoint to its
+  // LastPoint: the object in construction (Object3DLayer, made on the edit view when there is
+  // none) takes the body's mesh sized by the box (at most 199, at least 14 pixels a side), its
+  // colours, the lamp's light or the texture, is rendered and centred on the box.
+  void Build3DObject(TEditTarget& doc, const T3DBodySettings& settings);
+  // Reads a texture picture for Build3DObject; a null picture when it cannot (replaceable).
+  std::function<QImage(const std::string& fileName)> ReadTexture;
 
   // Whether the texture file named in the option bar's texture edit exists (replaceable).
   std::function<bool(const std::string& fileName)> TextureExists;

@@ -1,10 +1,12 @@
 #include "commands/rotation_bar.h"
 
 #include <cmath>
+#include <memory>
 
 #include "commands/selection_transform.h"
 #include "document/document_host.h"
 #include "document/edit_target.h"
+#include "document/painting_host.h"
 #include "document/tool_state.h"
 #include "raster/picture_turns.h"
 
@@ -35,7 +37,17 @@ bool TurnStamp(TEditTarget& doc, double angle) {
   if (!doc.ToolDown(tiStamp) || !doc.StampOverlay) return false;
   if (angle > 360) angle -= 360;
   TBitmapLayer& stamp = *doc.StampOverlay;
+  // A stamp from the clip-art library turns from its icon there, and its entry in the stamp list
+  // takes the turned picture.
+  TPaintingHost* painting = doc.Painting;
+  const int32_t entry = painting ? painting->StampIndex() : -1;
+  const bool fromLibrary = painting && painting->ReloadLibraryStamp(entry);
+  if (const TBitmap32* icon = fromLibrary ? painting->StampPicture(entry) : nullptr) {
+    stamp.BaseBitmap = std::make_unique<TBitmap32>();
+    stamp.BaseBitmap->Assign(icon);
+  }
   TurnFromSource(stamp, angle);
+  if (fromLibrary) painting->SetStampPicture(entry, *stamp.Bitmap());
   stamp.Angle = angle;
   if (doc.Host()) doc.Host()->StampInverted(*stamp.Bitmap());
   return true;
@@ -43,6 +55,11 @@ bool TurnStamp(TEditTarget& doc, double angle) {
 
 void TrackBar4Change(TEditTarget& doc, int32_t position) {
   const int32_t p = position % 360;
+  // With the circle tool's border polygon the bar sets only where the next polygon starts.
+  if (doc.TabIndex() != tabObjects && doc.ToolDown(tiCircle) && doc.ToolTag(tiCircle) == 4) {
+    if (TBitmap32* view = doc.DrawBitmap()) view->PolygonRotation = p;
+    return;
+  }
   const bool outlineShown = doc.RubberBand && doc.Host() && doc.Host()->OptionBar().Get(osCutPanel).Visible;
   if (doc.TabIndex() == tabObjects || !outlineShown) {
     bool turnedOutline = false;

@@ -1,7 +1,6 @@
 // Objects of the document: object layers of every kind on the edit view (index 2 up), their
 // mouse events, the option panels of a selected object, and the filled-region object.
 #include <QCursor>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QToolButton>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "document/child_form.h"
 #include "document/mouse_mapping.h"
 #include "document/painting_host.h"
+#include "document/scene_fonts.h"
 #include "platform/arith.h"
 #include "raster/filters.h"
 #include "raster/tolerance_fill.h"
@@ -51,14 +51,6 @@ std::vector<TOptionSlot> PanelsOfKind(int32_t kind) {
 
 // Copies the part r of src to (0, 0) of dst (clipped to both).
 void CopyPart(TBitmap32& dst, TBitmap32& src, const TRect& r) { BlockTransfer(&dst, 0, 0, &src, r, dmOpaque); }
-
-// The scalable fonts of the system, the fonts the 3D scene dialog lists.
-std::vector<std::string> ScalableFonts() {
-  std::vector<std::string> names;
-  for (const QString& family : QFontDatabase::families())
-    if (QFontDatabase::isScalable(family)) names.push_back(family.toStdString());
-  return names;
-}
 
 bool IsObjectLayer(const TBitmapLayer* layer, const TChildForm& f) {
   return layer && layer != f.BrushOverlay && layer != f.StampOverlay && layer != f.FloatingLayer &&

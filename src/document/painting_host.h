@@ -134,6 +134,17 @@ class TPaintingHost {
   }
   virtual int32_t StampIndex() { return 0; }
   virtual void SetStampIndex(int32_t index) { (void)index; }
+  // Entry `index` of the stamp list loaded again from the clip-art library by the icon number it
+  // came from; false, nothing changed, for a picture from elsewhere or an icon no longer there.
+  virtual bool ReloadLibraryStamp(int32_t index) {
+    (void)index;
+    return false;
+  }
+  // Entry `index` of the stamp list takes the picture; the icon number it came from stays.
+  virtual void SetStampPicture(int32_t index, const TBitmap32& picture) {
+    (void)index;
+    (void)picture;
+  }
 };
 
 }  // namespace brm

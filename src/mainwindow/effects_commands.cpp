@@ -43,6 +43,7 @@ void TMainForm::DoEffect(int32_t page) {
   env.ImageDir = TMainSettings::ImageDir;
   env.StampChanged = [this](const TBitmap32& stamp) {
     if (StampIndex >= 0 && size_t(StampIndex) < Bitmap32List2.size()) Bitmap32List2[size_t(StampIndex)]->Assign(&stamp);
+    ForgetStampLibraryIndex(StampIndex);
     documentHost_->StampInverted(stamp);
   };
   TStampList chosen;

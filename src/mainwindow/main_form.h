@@ -178,6 +178,12 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   int32_t StampIndex = 0;
   // The stamp pictures (Bitmap32List2); StampIndex chooses the current one.
   std::vector<std::unique_ptr<TBitmap32>> Bitmap32List2;
+  // The clip-art library icon each stamp entry came from, beside Bitmap32List2 (-1: a picture
+  // from elsewhere). StampLibraryIndex answers -1 whenever the two lists disagree in length;
+  // ForgetStampLibraryIndex marks an entry given a picture from elsewhere.
+  std::vector<int32_t> StampLibraryIndexes;
+  int32_t StampLibraryIndex(int32_t index) const;
+  void ForgetStampLibraryIndex(int32_t index);
   void UseAsStamp(const TBitmap32& picture) override;
   void KeepMask(const TBitmap32& mask) override;
   // The stamp list takes copies of the chosen pictures, the first current and in the preview.

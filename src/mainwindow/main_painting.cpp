@@ -100,8 +100,12 @@ bool TMainPaintingHost::RunSceneDialog(TChildForm*, const std::vector<std::strin
   return true;
 }
 
-// The 3D tool's builder and the other tool families are not made yet: their steps change nothing.
-void TMainPaintingHost::Build3DObject(TEditTarget*) {}
+// The 3D tool's body, by the main window's depth and line-width settings.
+void TMainPaintingHost::Build3DObject(TEditTarget* document) {
+  if (document && form_.Object3dCommands)
+    form_.Object3dCommands->Build3DObject(
+        *document, {form_.TMainSettings::ObjectSame, form_.TMainSettings::ObjectDepth, form_.TMainSettings::LineWidth});
+}
 void TMainPaintingHost::Render3DObject(TChildForm* document, TBitmapLayer* layer) {
   if (document && layer && form_.Object3dCommands) form_.Object3dCommands->RenderObjectLayer(*document, *layer);
 }

@@ -46,6 +46,9 @@ class TMainPaintingHost : public QObject, public TPaintingHost {
   const TBitmap32* StampPicture(int32_t index) override;
   int32_t StampIndex() override;
   void SetStampIndex(int32_t index) override;
+  // A library stamp entry reloaded from its icon, and an entry given a (turned) picture.
+  bool ReloadLibraryStamp(int32_t index) override;
+  void SetStampPicture(int32_t index, const TBitmap32& picture) override;
   void OtherTool(TEditTarget* document, int32_t toolId, TToolPhase phase, TMouseButton button, TShiftState shift,
                  const TPoint& p) override;
   void SetToolEnabled(int32_t toolId, bool enabled) override;

@@ -114,6 +114,7 @@ void TMainForm::UseAsStamp(const TBitmap32& picture) {
     StampIndex = int32_t(Bitmap32List2.size()) - 1;
   }
   Bitmap32List2[size_t(StampIndex)]->Assign(&picture);
+  ForgetStampLibraryIndex(StampIndex);
   documentHost_->StampInverted(picture);
   listbox1->setCurrentRow(-1);
 }

@@ -11,14 +11,52 @@
 
 namespace brm {
 
+namespace {
+
+// A stamp picture as the stamp list keeps it: blended, fully opaque master alpha.
+void KeepStampPicture(TBitmap32& entry, const TBitmap32& picture) {
+  entry.Assign(&picture);
+  entry.SetDrawMode(dmBlend);
+  entry.SetMasterAlpha(255);
+}
+
+}  // namespace
+
+int32_t TMainForm::StampLibraryIndex(int32_t index) const {
+  if (StampLibraryIndexes.size() != Bitmap32List2.size() || index < 0 || size_t(index) >= StampLibraryIndexes.size())
+    return -1;
+  return StampLibraryIndexes[size_t(index)];
+}
+
+void TMainForm::ForgetStampLibraryIndex(int32_t index) {
+  // An entry added at the end without an icon number is a picture from elsewhere too.
+  StampLibraryIndexes.resize(Bitmap32List2.size(), -1);
+  if (index >= 0 && size_t(index) < StampLibraryIndexes.size()) StampLibraryIndexes[size_t(index)] = -1;
+}
+
+bool TMainPaintingHost::ReloadLibraryStamp(int32_t index) {
+  const int32_t icon = form_.StampLibraryIndex(index);
+  if (icon < 0) return false;
+  TStampList loaded;
+  LoadStampFromLibrary(icon, true, loaded);
+  if (loaded.Items.empty()) return false;
+  KeepStampPicture(*form_.Bitmap32List2[size_t(index)], loaded.Items.front()->Bitmap);
+  return true;
+}
+
+void TMainPaintingHost::SetStampPicture(int32_t index, const TBitmap32& picture) {
+  if (index >= 0 && size_t(index) < form_.Bitmap32List2.size())
+    KeepStampPicture(*form_.Bitmap32List2[size_t(index)], picture);
+}
+
 void TMainForm::TakeStamps(const TStampList& stamps) {
   Bitmap32List2.clear();
+  StampLibraryIndexes.clear();
   for (const auto& item : stamps.Items) {
     auto picture = std::make_unique<TBitmap32>();
-    picture->Assign(&item->Bitmap);
-    picture->SetDrawMode(dmBlend);
-    picture->SetMasterAlpha(255);
+    KeepStampPicture(*picture, item->Bitmap);
     Bitmap32List2.push_back(std::move(picture));
+    StampLibraryIndexes.push_back(item->LibraryIndex);
   }
   StampIndex = 0;
   // The stamp preview shows the first picture.
@@ -32,7 +70,13 @@ void TMainForm::LoadLibraryStamps() {
 }
 
 bool TMainForm::RunClipArtLibrary(TChildForm* document) {
+  // The window starts with the icons of the current stamps selected.
   TStampList chosen;
+  for (int32_t i = 0; i < int32_t(Bitmap32List2.size()); ++i) {
+    if (StampLibraryIndex(i) < 0) continue;
+    chosen.Items.push_back(std::make_unique<TStampItem>());
+    chosen.Items.back()->LibraryIndex = StampLibraryIndex(i);
+  }
   TLibraryForm library(this, &chosen, &paintingHost_->Options(), TabletPresent);
   library.LastIconDir = LastIconDir;
   const int result = RunDialog(library);

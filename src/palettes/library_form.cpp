@@ -376,6 +376,18 @@ void TLibraryForm::loaddefaults() {
     IconCount = Chain.Count();
     CellWidth = std::max(CellWidth, info.MaxWidth);
     CellHeight = std::max(CellHeight, info.MaxHeight);
+    SelectStampIcons();
+  }
+}
+
+void TLibraryForm::SelectStampIcons() {
+  if (!stamps_ || !Chain.Head()) return;
+  for (const auto& item : stamps_->Items) {
+    if (item->LibraryIndex < 0) continue;
+    // An index past the end stops at the last icon.
+    tLibRec* r = Chain.Head();
+    for (int32_t m = 0; m < item->LibraryIndex && r->Next; ++m) r = r->Next;
+    r->Selected = true;
   }
 }
 
@@ -821,6 +833,7 @@ void TLibraryForm::LoadLibrary(const std::string& fileName) {
   IconCount = Chain.Count();
   CellWidth = info.MaxWidth;
   CellHeight = info.MaxHeight;
+  SelectStampIcons();
   if (Chain.Head()) {
     Chain.Head()->Selected = true;
     CurrentIndex = 0;

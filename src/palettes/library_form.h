@@ -87,7 +87,8 @@ class TLibraryGrid : public QWidget {
 class TLibraryForm : public QDialog {
   Q_OBJECT
  public:
-  // stamps receives the chosen icons on OK (may be null: OK then only reports the choice).
+  // The icons of stamps' entries (by their library indexes) start selected; stamps receives the
+  // chosen icons on OK (may be null: OK then only reports the choice).
   explicit TLibraryForm(QWidget* parent = nullptr, TStampList* stamps = nullptr, TPaintingOptions* options = nullptr,
                         bool tabletPresent = false);
   ~TLibraryForm() override;
@@ -181,6 +182,8 @@ class TLibraryForm : public QDialog {
 
  private:
   void ResetLibrary();
+  // The icons the stamp list came from (its entries' library indexes) start selected.
+  void SelectStampIcons();
   void AddIconFile(const std::string& fileName);
   void AddProgramFile(const std::string& fileName);
   tLibRec* NewFrontRecord(int32_t groupId);

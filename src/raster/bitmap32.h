@@ -282,6 +282,7 @@ class TBitmap32 : public TCustomMap {
   int32_t ShapeKind = 0;
   int32_t ShapeSides = 6;
   int32_t ShapeRadius = 50;
+  int32_t PolygonRotation = 90;  // degrees: where a border polygon's first corner lies
   int32_t ShadowAlpha = 96;
   int32_t BevelDepth = 80;
   int32_t StrokeOption = 170;

@@ -49,7 +49,7 @@ void DrawCircleShape(TEditTarget& t, const TToolGesture& g) {
         DrawBevelFrame(T, S.X, S.Y, L.X, L.Y, 1, other, other, "", s.Alpha(), o.RadiusSpin, false, o.Fade);
         T.Setlinewidth(width);
       }
-      const double start = s.OnMask ? 90.0 : double(o.RotationBar);
+      const double start = s.OnMask ? 90.0 : double(s.D.PolygonRotation);
       DrawPolygonOutline(s, BorderPolygonSides(t.Host()->Settings().Polycount), start);
       break;
     }

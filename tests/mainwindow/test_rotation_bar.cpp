@@ -114,5 +114,34 @@ TEST_F(RotationBar, TheRotatePanelsBarTurnsTheActiveDocumentsCutOut) {
   EXPECT_FALSE(form->RotatePanel->isVisibleTo(form.get()));
 }
 
+// With the circle tool's border polygon the bar only sets the angle the next polygon starts at:
+// the cut-out stays as it is; with another circle variant the bar turns it again.
+TEST_F(RotationBar, WithTheBorderPolygonTheBarSetsOnlyThePolygonAngle) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& view = *doc->ImgView321->Bitmap();
+  EXPECT_EQ(view.PolygonRotation, 90);
+  auto* cutout = new TBitmapLayer(doc->ImgView321->Layers());
+  cutout->Bitmap()->SetSize(9, 5);
+  cutout->Bitmap()->Clear(0xFF102030u);
+  cutout->SetLocation(TFloatRect{7, 6, 16, 11});
+  doc->FloatingLayer = cutout;
+  TMainDocumentHost& host = *form->DocumentHost();
+  host.SetToolButtonTag(tiCircle, 4);
+  host.PressToolButton(tiCircle);
+  form->Trackbar4->setValue(45);
+  EXPECT_EQ(view.PolygonRotation, 45);
+  form->Trackbar4->setValue(30);
+  EXPECT_EQ(view.PolygonRotation, 30);
+  EXPECT_EQ(cutout->Bitmap()->Width(), 9);
+  EXPECT_EQ(cutout->Location(), (TFloatRect{7, 6, 16, 11}));
+  EXPECT_EQ(form->PaintingHost()->StatusText(1), "30 degrees");
+
+  host.SetToolButtonTag(tiCircle, 1);
+  form->Trackbar4->setValue(90);
+  EXPECT_EQ(view.PolygonRotation, 30);
+  EXPECT_EQ(cutout->Bitmap()->Width(), 5);
+}
+
 }  // namespace
 }  // namespace brm

@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSlider>
+#include <QTabletEvent>
 #include <memory>
 
 #include "codecs/format_table.h"
@@ -24,11 +26,13 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/mainwindow_test_env.h"
+#include "mainwindow/pen_panel.h"
 #include "mainwindow/toolbox_host.h"
 #include "palettes/library_form.h"
 #include "palettes/tool_box.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "raster/picture_turns.h"
 #include "shared/settings_section.h"
 #include "views/image32.h"
 
@@ -106,7 +110,9 @@ struct StampLibrary : ::testing::Test {
     form->RunModal = nullptr;
     return seen;
   }
+  // Exactly these icons selected (the window opens with the current stamps' icons selected), then OK.
   static void Choose(TLibraryForm& library, std::initializer_list<int> indexes) {
+    for (int i = 0; i < library.IconCount; ++i) library.RecordAt(i)->Selected = false;
     for (int i : indexes) library.RecordAt(i)->Selected = true;
     library.OkClick();
   }
@@ -172,7 +178,7 @@ TEST_F(StampLibrary, TheClipArtToolOpensTheLibraryAndItsChoiceBecomesTheStamps) 
   EXPECT_TRUE(Box()->ToolDown(tiStamp));
 
   // OK with nothing chosen keeps the stamps.
-  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { library.OkClick(); }));
+  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { Choose(library, {}); }));
   ASSERT_EQ(form->Bitmap32List2.size(), 2u);
   EXPECT_EQ(Preview().GetPixel(3, 3), StampLibraryColor(1));
 }
@@ -264,6 +270,103 @@ TEST_F(StampLibrary, AddAndLoadAskThroughTheProgramsChoosers) {
   EXPECT_EQ(caption, "Select a library file");
   EXPECT_EQ(filters, ParseDialogFilter(FileFilter(TFileFilter::LibraryFileDialog)).size());
   EXPECT_EQ(filters, 2u);
+}
+
+// The pixels of a picture turned by `angle` as the rotation bar turns stamps.
+std::vector<TColor32> TurnedStampPixels(const TBitmap32& from, double angle) {
+  TBitmap32 turned;
+  turned.Assign(&from);
+  TurnKeepingAlpha(turned, angle, 0, false);
+  return std::vector<TColor32>(turned.Bits(), turned.Bits() + int64_t(turned.Width()) * turned.Height());
+}
+std::vector<TColor32> StampPixels(const TBitmap32& b) {
+  return std::vector<TColor32>(b.Bits(), b.Bits() + int64_t(b.Width()) * b.Height());
+}
+
+// The stamp list keeps the icon number of each library stamp: a turn starts from the icon in the
+// library and the entry holds the turned picture, so a second turn does not add to the first. A
+// picture from elsewhere has no icon number and turns from itself.
+TEST_F(StampLibrary, ALibraryStampTurnsFromItsIconEveryTime) {
+  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { Choose(library, {0, 2}); }));
+  ASSERT_EQ(form->Bitmap32List2.size(), 2u);
+  EXPECT_EQ(form->StampLibraryIndex(0), 0);
+  EXPECT_EQ(form->StampLibraryIndex(1), 2);
+  TBitmap32 icon;
+  icon.Assign(form->Bitmap32List2[0].get());
+  TPaintingOptions& o = form->PaintingHost()->Options();
+  o.StampSelection = 1;
+  o.StampNext = 0;
+
+  form->Trackbar4->setValue(90);
+  EXPECT_EQ(StampPixels(*doc->StampOverlay->Bitmap()), TurnedStampPixels(icon, 90));
+  EXPECT_EQ(StampPixels(*form->Bitmap32List2[0]), TurnedStampPixels(icon, 90));
+  EXPECT_EQ(StampPixels(Preview()), TurnedStampPixels(icon, 90));
+  // Two stamps in order: the overlay goes on to the second entry and back to the turned first.
+  StampAt({{10, 10}, {30, 10}});
+  ASSERT_EQ(form->StampIndex, 0);
+  EXPECT_EQ(StampPixels(*doc->StampOverlay->Bitmap()), TurnedStampPixels(icon, 90));
+  form->Trackbar4->setValue(180);
+  EXPECT_EQ(StampPixels(*doc->StampOverlay->Bitmap()), TurnedStampPixels(icon, 180));
+  EXPECT_EQ(StampPixels(*form->Bitmap32List2[0]), TurnedStampPixels(icon, 180));
+
+  // A region used as the brush replaces the entry: it turns from itself.
+  TBitmap32 region;
+  region.SetSize(6, 4);
+  region.Clear(0xFF00FF00u);
+  region.SetPixel(0, 0, kStampRed);
+  form->UseAsStamp(region);
+  EXPECT_EQ(form->StampLibraryIndex(0), -1);
+  EXPECT_EQ(form->StampLibraryIndex(1), 2);
+  doc->StampOverlay->Bitmap()->Assign(&region);
+  doc->StampOverlay->BaseBitmap.reset();
+  form->Trackbar4->setValue(90);
+  EXPECT_EQ(StampPixels(*doc->StampOverlay->Bitmap()), TurnedStampPixels(region, 90));
+}
+
+TEST_F(StampLibrary, TheLibraryWindowOpensWithTheCurrentStampsSelected) {
+  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { Choose(library, {0, 2}); }));
+  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) {
+    EXPECT_TRUE(library.RecordAt(0)->Selected);
+    EXPECT_FALSE(library.RecordAt(1)->Selected);
+    EXPECT_TRUE(library.RecordAt(2)->Selected);
+    library.OkClick();
+  }));
+  // OK right away keeps the same stamps.
+  ASSERT_EQ(form->Bitmap32List2.size(), 2u);
+  EXPECT_EQ(form->StampLibraryIndex(1), 2);
+  EXPECT_EQ(form->Bitmap32List2[1]->GetPixel(3, 3), StampLibraryColor(2));
+}
+
+// With "Use Tablet pad when placing image" the pen's pressure sets how opaque the stamp is laid;
+// without it the pen's pressure leaves the stamp's intensity alone.
+TEST_F(StampLibrary, PenPressureSetsTheStampsOpacityOnlyWithTheTabletOption) {
+  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { Choose(library, {0}); }));
+  ASSERT_NE(form->PenPanel, nullptr);
+  form->TMainSettings::UseTablet = true;
+  TPaintingOptions& o = form->PaintingHost()->Options();
+  struct Case {
+    bool UseTablet;
+    TPoint At;
+  } const cases[] = {{false, {10, 10}}, {true, {40, 20}}};
+  for (const Case& c : cases) {
+    o.StampUseTablet = c.UseTablet;
+    form->PenPanel->trackbar5->setValue(255);
+    QTabletEvent pen(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), QPointF(5, 5), QPointF(5, 5), 0.5,
+                     0, 0, 0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(doc->PaintBox1, &pen);
+    StampAt({c.At});
+    const TColor32 laid = Layer().GetPixel(c.At.X, c.At.Y);
+    if (!c.UseTablet) {
+      EXPECT_EQ(form->DocumentHost()->Settings().Intensity, 255);
+      EXPECT_EQ(laid, StampLibraryColor(0));
+      continue;
+    }
+    EXPECT_EQ(form->DocumentHost()->Settings().Intensity, 128);
+    // Half the blue stamp over white.
+    EXPECT_NEAR(int((laid >> 16) & 0xFF), 127, 8);
+    EXPECT_NEAR(int(laid & 0xFF), (255 + int(StampLibraryColor(0) & 0xFF)) / 2, 8);
+  }
+  form->TMainSettings::UseTablet = false;
 }
 
 }  // namespace

@@ -158,23 +158,30 @@ TEST(ShapeTools, CircleFillsAnEllipseOfItsBox) {
   EXPECT_EQ(d.Layer().GetPixel(11, 11), before[11 * 80 + 11]);
 }
 
-// The border polygon's first corner: right middle of the box on an image layer (rotation 0),
-// bottom middle on the mask.
-TEST(ShapeTools, BorderPolygonStartsByTab) {
-  for (const int32_t tab : {tabImage, tabMask}) {
+// The border polygon's first corner: on an image layer at the view's polygon angle (right middle
+// of the box at 0, bottom middle at 90, the angle a new view starts with), bottom middle on the
+// mask whatever the angle.
+TEST(ShapeTools, BorderPolygonStartsByTabAndPolygonAngle) {
+  struct Case {
+    int32_t Tab;
+    int32_t Angle;  // -1: as the view was made
+    bool RightMiddle;
+  } const cases[] = {{tabImage, 0, true}, {tabImage, 90, false}, {tabImage, -1, false}, {tabMask, 0, false}};
+  for (const Case& c : cases) {
     PaintDoc d;
-    if (tab == tabMask) d.form->SetTabIndex(tabMask);
+    if (c.Tab == tabMask) d.form->SetTabIndex(tabMask);
+    if (c.Angle >= 0) d.form->DrawBitmap()->PolygonRotation = c.Angle;
     d.host.S.Polycount = 6;
     d.painting.O.ObjectHollow = true;
     d.Tool(tiCircle, 4);
-    TBitmap32& target = tab == tabMask ? *d.form->MaskBitmap : d.Layer();
+    TBitmap32& target = c.Tab == tabMask ? *d.form->MaskBitmap : d.Layer();
     const std::vector<TColor32> before = Pixels(target);
     Drag(d, {4, 4}, {24, 24});
     auto painted = [&](int32_t x, int32_t y) { return target.GetPixel(x, y) != before[size_t(y * 40 + x)]; };
     const TPoint rightMiddle{24, 14}, bottomMiddle{14, 24};
-    EXPECT_EQ(painted(rightMiddle.X, rightMiddle.Y), tab == tabImage) << tab;
-    EXPECT_EQ(painted(bottomMiddle.X, bottomMiddle.Y), tab == tabMask) << tab;
-    if (tab == tabImage) {
+    EXPECT_EQ(painted(rightMiddle.X, rightMiddle.Y), c.RightMiddle) << c.Tab << " " << c.Angle;
+    EXPECT_EQ(painted(bottomMiddle.X, bottomMiddle.Y), !c.RightMiddle) << c.Tab << " " << c.Angle;
+    if (c.RightMiddle) {
       EXPECT_EQ(d.Layer().GetPixel(24, 14), Color32(d.form->LeftColor));
     }
   }
