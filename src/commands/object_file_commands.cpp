@@ -37,9 +37,7 @@ constexpr long kLargestObjectFile = 512L * 1024 * 1024;
 bool IsFile(const std::string& name) { return QFileInfo(QString::fromStdString(name)).isFile(); }
 
 // A name without extension gets ".BRQ".
-std::string WithObjectExtension(const std::string& name) {
-  return FileExtension(name).empty() ? name + ".BRQ" : name;
-}
+std::string WithObjectExtension(const std::string& name) { return FileExtension(name).empty() ? name + ".BRQ" : name; }
 
 std::string ReadWholeFile(const std::string& name) {
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "rb"), &std::fclose);
@@ -51,7 +49,8 @@ std::string ReadWholeFile(const std::string& name) {
   char buffer[65536];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) {
     text.append(buffer, n);
-    if (long(text.size()) > kLargestObjectFile) throw EInOutError(IOErrorText(kObjectFileFormatError), kObjectFileFormatError);
+    if (long(text.size()) > kLargestObjectFile)
+      throw EInOutError(IOErrorText(kObjectFileFormatError), kObjectFileFormatError);
   }
   if (std::ferror(f.get())) throw EInOutError(IOErrorText(kObjectFileReadError), kObjectFileReadError);
   return text;
@@ -227,6 +226,14 @@ TBitmapLayer* PlaceRecord(TCommandHost& host, TEditTarget& doc, const TObjectRec
     rect = {r.Left - w / 2, r.Top - h / 2, r.Left - w / 2 + w, r.Top - h / 2 + h};
   }
   if (old && r.OldKind == 12 && doc.Painting) doc.Painting->Build3DObject(&doc);
+  // The layer's first picture is the view under the rectangle: never more than the view holds,
+  // whatever size the file claims (the place comes from the record afterwards).
+  const TBitmap32* view = doc.DrawBitmap();
+  const int32_t viewW = view ? std::max(view->Width(), 1) : 1, viewH = view ? std::max(view->Height(), 1) : 1;
+  const TSize bounded{std::clamp(rect.Right - rect.Left, -viewW, viewW),
+                      std::clamp(rect.Bottom - rect.Top, -viewH, viewH)};
+  rect.Right = rect.Left + bounded.cx;
+  rect.Bottom = rect.Top + bounded.cy;
   TBitmapLayer* o = doc.CreateObjectLayer(kind, rect);
   if (!o) return nullptr;
   o->PointCount = r.PointCount;
@@ -273,7 +280,7 @@ TBitmapLayer* PlaceRecord(TCommandHost& host, TEditTarget& doc, const TObjectRec
     o->Mesh.Position[2] = -10;
     o->SetSelected(true);
     TakePointerTool(doc);
-    b.SetSize(std::max(r.Width, 1), std::max(r.Height, 1));
+    b.SetSize(std::clamp(r.Width, 1, viewW), std::clamp(r.Height, 1, viewH));
     host.RenderObjectMesh(doc, *o);
   } else if ((kind == 15 || kind == 16) && !old) {
     if (doc.Painting) {
@@ -281,8 +288,8 @@ TBitmapLayer* PlaceRecord(TCommandHost& host, TEditTarget& doc, const TObjectRec
       doc.Painting->Options().TextAngle = r.TextAngle;
     }
     o->SecondParam = r.TextAngle;
-    b.SetSize(std::max(r.Width, 0), std::max(r.Height, 0));
-    if (TBitmap32* view = doc.DrawBitmap()) view->Font().Assign(b.Font());
+    b.SetSize(std::clamp(r.Width, 0, viewW), std::clamp(r.Height, 0, viewH));
+    if (TBitmap32* draw = doc.DrawBitmap()) draw->Font().Assign(b.Font());
     TRect measured = rect;
     doc.MeasureText(b, r.Text, measured, kind);
     o->SetLocation({float(measured.Left), float(measured.Top), float(measured.Right), float(measured.Bottom)});
@@ -466,9 +473,8 @@ void LoadObjectFiles(TCommandHost& host, TEditTarget* doc) {
       if (!IsFile(name)) return;
       names.push_back(name);
     } else {
-      if (!host.ChooseOpenFiles("Open Object...", host.ObjectFolder(),
-                                FileFilter(TFileFilter::ObjectOpenSelector), FileFilter(TFileFilter::ObjectFileDialog),
-                                true, names))
+      if (!host.ChooseOpenFiles("Open Object...", host.ObjectFolder(), FileFilter(TFileFilter::ObjectOpenSelector),
+                                FileFilter(TFileFilter::ObjectFileDialog), true, names))
         return;
       if (!host.UsesFileSelectors() && !names.empty()) host.SetObjectFolder(ExtractDir(names.front()));
     }

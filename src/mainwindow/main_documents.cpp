@@ -372,7 +372,9 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   env.UpdateToolbarButtons = [this] { UpdateToolbarButtons(); };
   env.SwatchColors = [this](TColor& l, TColor& r) { documentHost_->SwatchColors(l, r); };
   env.SetDrawingColor = [this](TDrawingColorSlot which, TColor c) { documentHost_->SetDrawingColor(which, c); };
-  env.LoadObjectFile = [this](TChildForm* doc) { LoadObjectFiles(*this, doc); };
+  env.LoadObjectFile = [this](TChildForm* doc) {
+    if (OpeningWithImage) LoadObjectFiles(*this, doc);
+  };
   if (AdjustOpener) AdjustOpener(env);
   OpeningWithImage = true;
   try {

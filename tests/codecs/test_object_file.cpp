@@ -56,9 +56,10 @@ TEST(ObjectFile, RealsTakeTwentyThreeCharacters) {
     double value;
     const char* text;
   };
-  for (const Case& c : {Case{1.0, " 1.00000000000000E+0000"}, Case{0.0, " 0.00000000000000E+0000"},
-                        Case{-2.5, "-2.50000000000000E+0000"}, Case{1234.5, " 1.23450000000000E+0003"},
-                        Case{-0.000125, "-1.25000000000000E-0004"}, Case{9.999999999999999, " 1.00000000000000E+0001"}}) {
+  for (const Case& c :
+       {Case{1.0, " 1.00000000000000E+0000"}, Case{0.0, " 0.00000000000000E+0000"},
+        Case{-2.5, "-2.50000000000000E+0000"}, Case{1234.5, " 1.23450000000000E+0003"},
+        Case{-0.000125, "-1.25000000000000E-0004"}, Case{9.999999999999999, " 1.00000000000000E+0001"}}) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(FormatObjectReal(c.value), c.text);
     EXPECT_EQ(FormatObjectReal(c.value).size(), 23u);
@@ -144,14 +145,16 @@ TEST(ObjectFile, EveryFieldOfTheCurrentLayoutComesBack) {
       EXPECT_EQ(back.StrokeLengths, r.StrokeLengths);
       EXPECT_EQ(back.Text, r.Text);
       EXPECT_EQ(back.PatternFile, r.PatternFile);
-      EXPECT_EQ((std::vector<int64_t>{back.Kind, back.PointCount, back.Left, back.Top, back.Right, back.Bottom,
-                                      back.StrokeCount, back.State, back.Color1, back.Color2, back.LineWidth,
-                                      back.FillAlpha, back.ShapeStyle, back.GradientStyle, back.Angle,
-                                      back.ShadowDirection, back.ShadowDepth, back.PatternFill, back.GradientFill,
-                                      back.Hollow, back.CentreX, back.CentreY, back.Opacity, back.FontSize, back.Sides,
-                                      back.RadiusPercent, back.TextAngle, back.Width, back.Height}),
-                (std::vector<int64_t>{12, 3, -5, 7, 60, 90, 2, 7, 0x11223344, 0xFFEEDDCC, 9, 255, 4, 3, 45, 6, 12, 1,
-                                      0, 1, 30, 70, 128, 14, 6, 40, -90, 65, 83}));
+      EXPECT_EQ((std::vector<int64_t>{back.Kind,        back.PointCount,    back.Left,         back.Top,
+                                      back.Right,       back.Bottom,        back.StrokeCount,  back.State,
+                                      back.Color1,      back.Color2,        back.LineWidth,    back.FillAlpha,
+                                      back.ShapeStyle,  back.GradientStyle, back.Angle,        back.ShadowDirection,
+                                      back.ShadowDepth, back.PatternFill,   back.GradientFill, back.Hollow,
+                                      back.CentreX,     back.CentreY,       back.Opacity,      back.FontSize,
+                                      back.Sides,       back.RadiusPercent, back.TextAngle,    back.Width,
+                                      back.Height}),
+                (std::vector<int64_t>{12, 3,  -5, 7, 60, 90, 2,  7,   0x11223344, 0xFFEEDDCC, 9,  255, 4,  3, 45,
+                                      6,  12, 1,  0, 1,  30, 70, 128, 14,         6,          40, -90, 65, 83}));
     }
     EXPECT_FALSE(reader.Next(back));
   }
@@ -186,10 +189,36 @@ TEST(ObjectFile, OlderVersionsReadTheirOwnLayouts) {
   // Version 2.9: old records with left and top (read, then 0), stroke count, colours, line width
   // and two skipped values.
   {
-    const std::string text = JoinObjectLines({kObjectFileHeader29, "2",                              //
-                                              "1", "1", "30", "20", "7", "8", "5", "6", "0",         //
-                                              "255", "65280", "3", "0", "0",                         //
-                                              "8", "0", "10", "10", "0", "0", "2", "4", "6", "1", "2", "1", "9", "9"});
+    const std::string text = JoinObjectLines({kObjectFileHeader29,
+                                              "2",  //
+                                              "1",
+                                              "1",
+                                              "30",
+                                              "20",
+                                              "7",
+                                              "8",
+                                              "5",
+                                              "6",
+                                              "0",  //
+                                              "255",
+                                              "65280",
+                                              "3",
+                                              "0",
+                                              "0",  //
+                                              "8",
+                                              "0",
+                                              "10",
+                                              "10",
+                                              "0",
+                                              "0",
+                                              "2",
+                                              "4",
+                                              "6",
+                                              "1",
+                                              "2",
+                                              "1",
+                                              "9",
+                                              "9"});
     const std::vector<TObjectRecord> back = ReadAllObjects(text);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].OldKind, 1);
@@ -242,7 +271,7 @@ TEST(ObjectFile, BrokenFilesAreRefusedWithTheInputOutputError) {
   picture.BitmapWidth = picture.BitmapHeight = 2;
   picture.Pixels = {1, 2, 3, 4};
   const std::vector<std::string> good = ObjectLines(WriteObjectFile(0, 0, {picture, MeshRecord(6)}));
-  const size_t first = 4;              // the first record's kind line
+  const size_t first = 4;                // the first record's kind line
   const size_t second = first + 32 + 6;  // the second record's kind line
   struct Case {
     const char* what;
@@ -273,7 +302,8 @@ TEST(ObjectFile, BrokenFilesAreRefusedWithTheInputOutputError) {
   }
   // A file cut off fails at its end, after handing out the records before the cut.
   const std::string whole = JoinObjectLines(good);
-  for (const auto& [keep, before] : {std::pair{size_t(0), 0}, std::pair{size_t(30), 0}, std::pair{whole.size() - 30, 1}}) {
+  for (const auto& [keep, before] :
+       {std::pair{size_t(0), 0}, std::pair{size_t(30), 0}, std::pair{whole.size() - 30, 1}}) {
     SCOPED_TRACE(keep);
     int32_t read = 0;
     try {

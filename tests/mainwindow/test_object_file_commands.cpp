@@ -1,9 +1,9 @@
 // The object file through the main window and real document windows: Edit > "Save Object",
 // "Open Object", "Save Image with Objects", the object file that comes with an opened image and
 // the scissor's "Shape" outline.
+#include <unistd.h>
 #include <QAction>
 #include <QMdiArea>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,12 +90,50 @@ TEST_F(ObjectFileCommands, AFloatingCutOutIsSavedAsOnePictureRecordWithTheFixedS
   EXPECT_EQ(saveAsked[0].Filter, "Object file|*.BRQ|All files (*.*)|*.*");
   // A name without extension is written as ".BRQ"; the folder chosen is remembered.
   EXPECT_EQ(form->ObjectDir, env.Root());
-  const std::vector<std::string> expected = {
-      "Brightmere Object File - version 4.0", "1", "3", "4",                          // header, count, origin
-      "0", "2", "3", "4", "5", "5", "3", "4", "5", "5",                               // kind, n, rectangle, points
-      "0", "8", "0", "16777215", "5", "0", "0", "0", "0", "0", "0", "0", "0", "0",  // strokes .. hollow
-      "55", "50", "255", "", "MS Sans Serif", "8", " ", "10", "50", "0",            // centre .. text angle
-      "2", "1", "2", "1", "-16777216", "-2130771968"};                              // size, picture
+  const std::vector<std::string> expected = {"Brightmere Object File - version 4.0",
+                                             "1",
+                                             "3",
+                                             "4",  // header, count, origin
+                                             "0",
+                                             "2",
+                                             "3",
+                                             "4",
+                                             "5",
+                                             "5",
+                                             "3",
+                                             "4",
+                                             "5",
+                                             "5",  // kind, n, rectangle, points
+                                             "0",
+                                             "8",
+                                             "0",
+                                             "16777215",
+                                             "5",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",  // strokes .. hollow
+                                             "55",
+                                             "50",
+                                             "255",
+                                             "",
+                                             "MS Sans Serif",
+                                             "8",
+                                             " ",
+                                             "10",
+                                             "50",
+                                             "0",  // centre .. text angle
+                                             "2",
+                                             "1",
+                                             "2",
+                                             "1",
+                                             "-16777216",
+                                             "-2130771968"};  // size, picture
   EXPECT_EQ(Lines(FileText(env / "cut.BRQ")), expected);
   EXPECT_TRUE(Alerts().empty());
 }
