@@ -11,6 +11,7 @@
 #include "codecs/object_file.h"
 #include "commands/command_table.h"
 #include "mainwindow/layered_document_fixture.h"
+#include "platform/file_paths.h"
 #include "platform/user_paths.h"
 #include "raster/rubberband_layer.h"
 
