@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QAction>
 #include <QMdiArea>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -282,7 +283,12 @@ TEST_F(ObjectFileCommands, BrokenFilesGiveTheErrorAndKeepTheObjectsReadBeforeIt)
   const size_t faces = tooMany.find("\r\n101\r\n");
   ASSERT_NE(faces, std::string::npos);
   tooMany.replace(faces, 7, "\r\n102\r\n");
-  const std::string whole = WriteObjectFile(0, 0, {good, good});
+  // A picture first, so that the file still has lines for both records when its end is cut off.
+  TObjectRecord tile;
+  tile.BitmapWidth = tile.BitmapHeight = 6;
+  tile.Pixels.assign(36, 0xFF00FF00u);
+  tile.Width = tile.Height = 6;
+  const std::string whole = WriteObjectFile(0, 0, {tile, good});
   TObjectRecord picture;
   picture.BitmapWidth = picture.BitmapHeight = 1;
   picture.Pixels = {5};
@@ -342,11 +348,15 @@ TEST_F(ObjectFileCommands, SaveImageWithObjectsWritesThemBesideThePictureAndOpen
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(Place(*objects[0]), (TRect{0, 0, 40, 30}));
   EXPECT_EQ(Place(*objects[1]), (TRect{0, 0, 40, 50}));
-  // Once the file is there, saving again asks before replacing it.
+  // Once the file is there, saving again asks before replacing it; No keeps it as it was.
   form->MDIClient->setActiveSubWindow(doc);
-  prompts.Answers = {mrNo};
+  doc->CreateObjectLayer(5, {0, 0, 10, 10});
+  prompts.DefaultQuestionAnswer = mrNo;
   form->SaveImageandObjects1Click();
-  EXPECT_EQ(prompts.Texts(TPromptKind::Question).size(), 1u);
+  const std::vector<std::string> questions = prompts.Texts(TPromptKind::Question);
+  EXPECT_NE(std::find(questions.begin(), questions.end(), "Replace existing: " + (env / "pic.brq") + "?"),
+            questions.end());
+  EXPECT_EQ(Lines(FileText(env / "pic.brq"))[1], "2");
 }
 
 TEST_F(ObjectFileCommands, TheScissorShapeTakesTheOutlineOfTheFirstObjectAndDropsItForAPicture) {
@@ -357,7 +367,7 @@ TEST_F(ObjectFileCommands, TheScissorShapeTakesTheOutlineOfTheFirstObjectAndDrop
   r.PointCount = 3;
   r.Left = 20, r.Top = 30, r.Right = 60, r.Bottom = 70;
   r.Points = {{20, 30}, {60, 30}, {40, 70}};
-  PutFile(env / "outline.brq", WriteObjectFile(20, 30, {r}));
+  PutFile(env / "outline.BRQ", WriteObjectFile(20, 30, {r}));
   auto band = [&] {
     auto* b = new TRubberbandLayer(doc->ImgView321->Layers());
     b->SetLocation({5, 6, 25, 26});
