@@ -556,6 +556,11 @@ std::string FileFilter(TFileFilter filter) {
     case TFileFilter::SoundDialog: return "Audio files|*.WAV|" + all;
     case TFileFilter::AssistantSelector: return "Brightmere Assistant File|*.ast;";
     case TFileFilter::AssistantDialog: return "Assistant File (AST)|*.AST|" + all;
+    case TFileFilter::ObjectSaveSelector: return "Object file|*.BRQ|.BRQ;All files (*.*)|*.*;";
+    case TFileFilter::ObjectFileDialog: return "Object file|*.BRQ|All files (*.*)|*.*";
+    case TFileFilter::ObjectOpenSelector: return "Object files|*.BRQ;All files (*.*)|*.*;";
+    case TFileFilter::ShapeSelector: return "Object file|*.BRQ *.BMP;All files (*.*)|*.*;";
+    case TFileFilter::ShapeDialog: return "Object file|*.BRQ;*.BMP|All files (*.*)|*.*";
     case TFileFilter::BrushSelector:
       return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
              "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "

@@ -293,6 +293,11 @@ enum class TFileFilter : uint8_t {
   FillImageDialog,             // the fill image, the picture dialog
   AssistantSelector,           // the assistant player's file, the program's own selector
   AssistantDialog,             // the assistant player's file, the skinned open dialog
+  ObjectSaveSelector,          // Save Object, the program's own save selector
+  ObjectFileDialog,            // Save Object and Open Object, the picture dialog
+  ObjectOpenSelector,          // Open Object, the program's own selector
+  ShapeSelector,               // the scissor's Shape outline, the program's own selector
+  ShapeDialog,                 // the scissor's Shape outline, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

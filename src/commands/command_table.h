@@ -183,6 +183,23 @@ class TCommandHost {
   // Layers > Import Layer and Edit > Paste From > Image - New Layer: chosen pictures float over
   // new layers of the active document.
   virtual void ImageNewLayer1Click() = 0;
+  // ---- the object file ----
+  // The folder the object dialogs start in ("ObjectDir").
+  virtual std::string ObjectFolder() const { return {}; }
+  virtual void SetObjectFolder(const std::string& folder) { (void)folder; }
+  // The file choosers are the program's own selectors ("UseMVStyle").
+  virtual bool UsesFileSelectors() const { return false; }
+  // The object file goes with the image: set around opening an image and Save Image with Objects.
+  virtual bool ObjectsWithImage() const { return false; }
+  virtual void SetObjectsWithImage(bool on) { (void)on; }
+  // Asks for files to open as ChooseOpenFile does, several when multiSelect; false on Cancel.
+  virtual bool ChooseOpenFiles(const std::string& title, const std::string& folder, const std::string& selectorFilter,
+                               const std::string& dialogFilter, bool multiSelect, std::vector<std::string>& names) {
+    (void)title, (void)folder, (void)selectorFilter, (void)dialogFilter, (void)multiSelect, (void)names;
+    return false;
+  }
+  // A 3D object's mesh drawn into its layer by the main window's renderer.
+  virtual void RenderObjectMesh(TEditTarget& doc, TBitmapLayer& layer) { (void)doc, (void)layer; }
 };
 
 // What an enabling rule reads.

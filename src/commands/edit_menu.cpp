@@ -16,6 +16,7 @@
 
 #include "commands/command_table.h"
 #include "commands/edit_menu.h"
+#include "commands/object_file_commands.h"
 #include "document/document_host.h"
 #include "document/edit_target.h"
 #include "document/mask_descriptor.h"
@@ -734,6 +735,11 @@ std::vector<TCommand> EditMenuCommands() {
       {"SelectAllwithCopy1", menu, "Select All with Copy", "Ctrl+Alt+A", nullptr, SelectAllwithCopy1Click, ImageOrMask,
        nullptr, false, false},
       {"SelectAll1", menu, "Select &All", "Ctrl+A", nullptr, SelectAll1Click, ImageOrMask, nullptr, false, false},
+      {"SaveObject1", menu, "Save Object", nullptr, nullptr, SaveObject1Click, SaveObjectAllowed, nullptr, true, false},
+      {"LoadObject1", menu, "Open Object", "Ctrl+Alt+O", nullptr, LoadObject1Click, OpenObjectAllowed, nullptr, false,
+       false},
+      {"SaveImageandObjects1", menu, "Save Image with Objects", nullptr, nullptr, SaveImageandObjects1Click,
+       SaveImageWithObjectsAllowed, nullptr, false, false},
       {"ShowClipboard1", menu, "&Show Clipboard", nullptr, nullptr, ShowClipboard1Click, nullptr, nullptr, true, false},
       // The second shortcuts of Cut, Copy and Paste, and one of Undo that is never enabled.
       {"undohide1", keys, "UndoHide", "Alt+Backspace", nullptr, nullptr, Never, nullptr, false, false},

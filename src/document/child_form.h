@@ -161,7 +161,7 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   TPoint MapWindowPoint(int32_t X, int32_t Y, TShiftState Shift, bool altRound);
   // ---- objects (child_form_objects.cpp) ----
   TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect) override;
-  void ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer);
+  void ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer) override;
   void LayerMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void LayerMouseMove(TCustomLayer* Sender, TShiftState Shift, int32_t X, int32_t Y);
   void ObjectMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);

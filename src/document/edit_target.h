@@ -66,6 +66,8 @@ class TEditTarget {
   // The mouse surface shows the arrow cursor.
   virtual void ShowArrowCursor() {}
   virtual TBitmapLayer* CreateObjectLayer(int32_t Kind, TRect Rect) = 0;
+  // The option panels show a selected object's properties (the object is selected).
+  virtual void ShowObjectProperties(int32_t X, int32_t Y, TBitmapLayer* Layer) { (void)X, (void)Y, (void)Layer; }
   // The view shows the picture again after a change.
   virtual void RepaintView() = 0;
   // Saves the picture (an animation through its own writers) in the given mode, with the main

@@ -21,6 +21,7 @@
 #endif
 
 #include "codecs/format_table.h"
+#include "commands/object_file_commands.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/image_opener.h"
@@ -371,6 +372,9 @@ void TMainForm::OpenImageFile(const std::string& fileName) {
   env.UpdateToolbarButtons = [this] { UpdateToolbarButtons(); };
   env.SwatchColors = [this](TColor& l, TColor& r) { documentHost_->SwatchColors(l, r); };
   env.SetDrawingColor = [this](TDrawingColorSlot which, TColor c) { documentHost_->SetDrawingColor(which, c); };
+  env.LoadObjectFile = [this](TChildForm* doc) {
+    if (OpeningWithImage) LoadObjectFiles(*this, doc);
+  };
   if (AdjustOpener) AdjustOpener(env);
   OpeningWithImage = true;
   try {
@@ -415,12 +419,18 @@ void TMainForm::AttachDocument(TChildForm* doc) {
 
 bool TMainForm::ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
                                bool keepWindow, std::vector<std::string>& names, const std::string& title) {
-  names.clear();
   TOpenRequest request;
   request.Title = title;
   request.InitialDir = ImageDir;
-  request.ViewStyle = WinFileView;
   request.MultiSelect = multiSelect;
+  return ChooseFiles(request, selectorFilter, dialogFilter, keepWindow, names);
+}
+
+bool TMainForm::ChooseFiles(TOpenRequest& request, const std::string& selectorFilter, const std::string& dialogFilter,
+                            bool keepWindow, std::vector<std::string>& names) {
+  names.clear();
+  const bool multiSelect = request.MultiSelect;
+  request.ViewStyle = WinFileView;
   if (UseMVStyle) {
     request.Filter = selectorFilter;
     if (!(OpenSelector ? OpenSelector(request) : RunOpenSelector(this, request))) return false;

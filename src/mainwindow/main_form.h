@@ -632,6 +632,22 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Shows the slide-out picker modally (1 OK, 2 Cancel); empty: its own pop-up loop. Tests answer.
   std::function<int(class TPaletteSlideout&)> RunSlideout;
 
+  // ---- the object file (main_objects.cpp) ----
+  // Edit > "Save Object", "Open Object" and "Save Image with Objects"; the scissor's "Shape"
+  // outline read from an object file.
+  void SaveObject1Click();
+  void LoadObject1Click();
+  void SaveImageandObjects1Click();
+  void button1Click();
+  std::string ObjectFolder() const override { return ObjectDir; }
+  void SetObjectFolder(const std::string& folder) override { ObjectDir = folder; }
+  bool UsesFileSelectors() const override { return UseMVStyle; }
+  bool ObjectsWithImage() const override { return OpeningWithImage; }
+  void SetObjectsWithImage(bool on) override { OpeningWithImage = on; }
+  bool ChooseOpenFiles(const std::string& title, const std::string& folder, const std::string& selectorFilter,
+                       const std::string& dialogFilter, bool multiSelect, std::vector<std::string>& names) override;
+  void RenderObjectMesh(TEditTarget& doc, TBitmapLayer& layer) override;
+
   // ---- the animation dialogs ----
   // The merge-animations dialog on a document (Merge all of the layers palette in frames mode).
   void RunMergeAnimations(TChildForm& document);
@@ -676,6 +692,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Asks for pictures as the conversion commands do; false on Cancel.
   bool ChoosePictures(bool multiSelect, const std::string& selectorFilter, const std::string& dialogFilter,
                       bool keepWindow, std::vector<std::string>& names, const std::string& title = "Select an Image");
+  // The same with the title, folder and selection of the request given.
+  bool ChooseFiles(TOpenRequest& request, const std::string& selectorFilter, const std::string& dialogFilter,
+                   bool keepWindow, std::vector<std::string>& names);
   // A new document window for a conversion or New, made the main window's way.
   TChildForm* MakeDocument();
   // Hooks a new document window to the main window (strip, sound, tool-bar states).

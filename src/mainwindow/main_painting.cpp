@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "commands/object_file_commands.h"
 #include "commands/rotation_bar.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
@@ -139,8 +140,10 @@ void TMainPaintingHost::SetStampTimer(int32_t intervalMs, bool enabled) {
 int32_t TMainPaintingHost::StampTimerInterval() const { return form_.Timer1 ? form_.Timer1->interval() : 0; }
 bool TMainPaintingHost::StampTimerOn() const { return form_.Timer1 && form_.Timer1->isActive(); }
 
-// Object files are not read by this program yet: the selection keeps the band that was drawn.
-void TMainPaintingHost::SelectShape(TEditTarget*) {}
+// The scissor's "Shape": the outline comes from an object file.
+void TMainPaintingHost::SelectShape(TEditTarget* document) {
+  if (document) ShapeFromObjectFile(form_, *document);
+}
 
 TDockableForm* TMainPaintingHost::ToolBox() const { return dynamic_cast<TDockableForm*>(form_.DockableForm); }
 

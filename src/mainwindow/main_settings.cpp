@@ -165,8 +165,9 @@ const std::vector<TSettingRow>& MakeSettingsTable() {
       {"TempDir", "TempDir", &S::TempDir, std::string(), [](E env) { return TSettingValue(env.WorkDir); }},
       {"BrushDir", "BrushDir", &S::BrushDir, std::string(),
        [](E env) { return TSettingValue(ProgramSub(env, "Brushes")); }},
+      // Saved objects are the user's: they go to the user's data folder, never beside the program.
       {"ObjectDir", "ObjectDir", &S::ObjectDir, std::string(),
-       [](E env) { return TSettingValue(ProgramSub(env, "Objects")); }},
+       [](E) { return TSettingValue(JoinPath(UserDataDir(), "Objects")); }},
       {nullptr, "Language", &S::Language, 0},
   };
   return rows;

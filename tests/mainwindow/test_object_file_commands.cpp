@@ -1,0 +1,425 @@
+// The object file through the main window and real document windows: Edit > "Save Object",
+// "Open Object", "Save Image with Objects", the object file that comes with an opened image and
+// the scissor's "Shape" outline.
+#include <unistd.h>
+#include <QAction>
+#include <QMdiArea>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "codecs/object_file.h"
+#include "commands/command_table.h"
+#include "mainwindow/layered_document_fixture.h"
+#include "platform/file_paths.h"
+#include "platform/user_paths.h"
+#include "raster/rubberband_layer.h"
+
+namespace brm {
+namespace {
+
+struct ObjectFileCommands : test::LayeredDocuments {
+  // The save dialog answers with `name` (and records what it was asked); the open dialog with
+  // `names`.
+  std::vector<TSaveRequest> saveAsked;
+  std::vector<TOpenRequest> openAsked;
+  void AnswerSave(const std::string& name) {
+    form->SaveDialog = [this, name](TSaveRequest& r) {
+      saveAsked.push_back(r);
+      r.FileName = name;
+      return true;
+    };
+  }
+  void AnswerOpen(const std::vector<std::string>& names) {
+    form->OpenPictureDialog = [this, names](TOpenRequest& r) {
+      openAsked.push_back(r);
+      r.Files = names;
+      return !names.empty();
+    };
+  }
+  static std::string FileText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void PutFile(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+  // The object layers of the view (index 2 up), bottom first.
+  static std::vector<TBitmapLayer*> Objects(TChildForm& doc) {
+    std::vector<TBitmapLayer*> found;
+    TLayerCollection* layers = doc.ImgView321->Layers();
+    for (int32_t i = 2; i < layers->Count(); ++i)
+      if (auto* o = dynamic_cast<TBitmapLayer*>(layers->Items(i)); o && o != doc.FloatingLayer) found.push_back(o);
+    return found;
+  }
+  static TRect Place(const TBitmapLayer& o) {
+    const TFloatRect& l = o.Location();
+    return {int32_t(l.Left), int32_t(l.Top), int32_t(l.Right), int32_t(l.Bottom)};
+  }
+  std::vector<std::string> Alerts() const { return prompts.Texts(TPromptKind::Alert); }
+};
+
+TEST_F(ObjectFileCommands, AFloatingCutOutIsSavedAsOnePictureRecordWithTheFixedStyleLines) {
+  TChildForm* doc = NewDocument(20, 20, 1);
+  ASSERT_NE(doc, nullptr);
+  auto* cut = new TBitmapLayer(doc->ImgView321->Layers());
+  cut->SetLocation({3, 4, 5, 5});
+  cut->Bitmap()->SetSize(2, 1);
+  cut->Bitmap()->SetPixel(0, 0, 0xFF000000u);
+  cut->Bitmap()->SetPixel(1, 0, 0x80FF0000u);
+  cut->PointCount = 2;
+  cut->Points[0] = {3, 4};
+  cut->Points[1] = {5, 5};
+  doc->FloatingLayer = cut;
+  AnswerSave(env / "cut");
+  form->SaveObject1Click();
+  ASSERT_EQ(saveAsked.size(), 1u);
+  EXPECT_EQ(saveAsked[0].Title, "Save Object as...");
+  EXPECT_EQ(saveAsked[0].FileName, "UNTITLED.BRQ");
+  EXPECT_EQ(saveAsked[0].InitialDir, JoinPath(UserDataDir(), "Objects"));
+  EXPECT_EQ(saveAsked[0].Filter, "Object file|*.BRQ|All files (*.*)|*.*");
+  // A name without extension is written as ".BRQ"; the folder chosen is remembered.
+  EXPECT_EQ(form->ObjectDir, env.Root());
+  const std::vector<std::string> expected = {"Brightmere Object File - version 4.0",
+                                             "1",
+                                             "3",
+                                             "4",  // header, count, origin
+                                             "0",
+                                             "2",
+                                             "3",
+                                             "4",
+                                             "5",
+                                             "5",
+                                             "3",
+                                             "4",
+                                             "5",
+                                             "5",  // kind, n, rectangle, points
+                                             "0",
+                                             "8",
+                                             "0",
+                                             "16777215",
+                                             "5",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",  // strokes .. hollow
+                                             "55",
+                                             "50",
+                                             "255",
+                                             "",
+                                             "MS Sans Serif",
+                                             "8",
+                                             " ",
+                                             "10",
+                                             "50",
+                                             "0",  // centre .. text angle
+                                             "2",
+                                             "1",
+                                             "2",
+                                             "1",
+                                             "-16777216",
+                                             "-2130771968"};  // size, picture
+  EXPECT_EQ(Lines(FileText(env / "cut.BRQ")), expected);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(ObjectFileCommands, ThreeSavedObjectsReopenAtTheVisibleTopLeftWithTheirPointsInside) {
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* box = doc->CreateObjectLayer(5, {10, 10, 50, 40});
+  doc->Points[0] = {120, 60}, doc->Points[1] = {140, 80}, doc->Points[2] = {130, 95};
+  doc->PointCount = 4;
+  TBitmapLayer* freehand = doc->CreateObjectLayer(13, {120, 60, 140, 95});
+  TBitmapLayer* circle = doc->CreateObjectLayer(1, {60, 20, 100, 70});
+  ASSERT_TRUE(box && freehand && circle);
+  // The circle was placed while the view was scrolled by (7, 3): rectangle and points carry it.
+  circle->ScrollX = 7, circle->ScrollY = 3;
+  circle->SetLocation({67, 23, 107, 73});
+  circle->PointCount = 2;
+  circle->Points[0] = {67, 23}, circle->Points[1] = {107, 73};
+  for (TBitmapLayer* o : {box, freehand, circle}) o->SetSelected(true);
+  AnswerSave(env / "three.brq");
+  form->SaveObject1Click();
+  const std::vector<std::string> lines = Lines(FileText(env / "three.brq"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>(lines.begin() + 1, lines.begin() + 4)),
+            (std::vector<std::string>{"3", "10", "10"}));
+
+  // Opened into a second document, scrolled nowhere: three objects at (0, 0) in their sizes.
+  TChildForm* second = NewDocument(300, 200, 1);
+  ASSERT_NE(second, nullptr);
+  const size_t before = Objects(*second).size();
+  AnswerOpen({env / "three.brq"});
+  form->LoadObject1Click();
+  ASSERT_EQ(openAsked.size(), 1u);
+  EXPECT_EQ(openAsked[0].Title, "Open Object...");
+  EXPECT_TRUE(openAsked[0].MultiSelect);
+  EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+  const std::vector<TBitmapLayer*> objects = Objects(*second);
+  ASSERT_EQ(objects.size(), before + 3);
+  struct Expect {
+    int32_t kind;
+    TRect place;
+  };
+  const Expect expected[] = {{5, {0, 0, 40, 30}}, {13, {0, 0, 20, 35}}, {1, {0, 0, 40, 50}}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TBitmapLayer& o = *objects[before + i];
+    EXPECT_EQ(o.ObjectKind, expected[i].kind);
+    EXPECT_EQ(Place(o), expected[i].place);
+    EXPECT_TRUE(o.Selected());
+    EXPECT_TRUE(o.Visible());
+    // The rectangle's points are unused; the freehand's and the circle's lie inside.
+    for (int32_t k = 0; i > 0 && k < o.PointCount; ++k) {
+      const TPoint p = o.Points[size_t(k)];
+      EXPECT_TRUE(p.X >= 0 && p.X <= expected[i].place.Right && p.Y >= 0 && p.Y <= expected[i].place.Bottom)
+          << "point " << k << " at " << p.X << "," << p.Y;
+    }
+  }
+  EXPECT_EQ(objects[before + 1]->Points[2], (TPoint{10, 35}));
+  EXPECT_EQ(objects[before + 2]->Points[1], (TPoint{40, 50}));
+  EXPECT_TRUE(form->DockableForm == nullptr || second->ToolDown(tiPointer));
+}
+
+TEST_F(ObjectFileCommands, OldFilesMakeTheirObjectsButKindsEightAndElevenMakeNone) {
+  TChildForm* doc = NewDocument(100, 80, 1);
+  ASSERT_NE(doc, nullptr);
+  // Version 2.9: a rectangle, an old kind 8 and an old kind 11 (which would recolour nothing).
+  PutFile(env / "old.brq", std::string("Brightmere Object File - version 2.9\r\n3\r\n") +
+                               "1\r\n1\r\n30\r\n20\r\n7\r\n8\r\n5\r\n6\r\n0\r\n255\r\n65280\r\n3\r\n0\r\n0\r\n" +
+                               "8\r\n0\r\n10\r\n10\r\n0\r\n0\r\n2\r\n4\r\n6\r\n1\r\n2\r\n1\r\n9\r\n9\r\n" +
+                               "11\r\n0\r\n10\r\n10\r\n0\r\n0\r\n0\r\n16711680\r\n16711680\r\n4\r\n0\r\n0\r\n");
+  // A first line of no header with "1.0": one record, no count, no stroke count line.
+  PutFile(env / "older.brq", "Objects 1.0\r\n9\r\n2\r\n40\r\n30\r\n1\r\n2\r\n3\r\n4\r\n255\r\n0\r\n2\r\n0\r\n0\r\n");
+  const size_t before = Objects(*doc).size();
+  AnswerOpen({env / "old.brq", env / "older.brq"});
+  form->LoadObject1Click();
+  EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+  const std::vector<TBitmapLayer*> objects = Objects(*doc);
+  ASSERT_EQ(objects.size(), before + 2);
+  EXPECT_EQ(objects[before]->ObjectKind, 5);
+  EXPECT_EQ(Place(*objects[before]), (TRect{0, 0, 30, 20}));
+  EXPECT_EQ(objects[before]->Color2, 65280u);
+  EXPECT_EQ(objects[before]->LineWidth, 3);  // kind 11's line width reached no object
+  EXPECT_EQ(objects[before + 1]->ObjectKind, 9);
+  EXPECT_EQ(Place(*objects[before + 1]), (TRect{0, 0, 40, 30}));
+  EXPECT_EQ(objects[before + 1]->LineWidth, 2);
+}
+
+TEST_F(ObjectFileCommands, ANameWithoutExtensionOpensTheObjectFileAndOtherFilesAreSkipped) {
+  TChildForm* doc = NewDocument(100, 80, 1);
+  ASSERT_NE(doc, nullptr);
+  TObjectRecord r;
+  r.Kind = 5;
+  r.Right = 30, r.Bottom = 20, r.Width = 30, r.Height = 20;
+  PutFile(env / "shape.BRQ", WriteObjectFile(0, 0, {r}));
+  PutFile(env / "shape.txt", WriteObjectFile(0, 0, {r}));
+  const size_t before = Objects(*doc).size();
+  AnswerOpen({env / "shape", env / "shape.txt", env / "missing.brq"});
+  form->LoadObject1Click();
+  EXPECT_TRUE(Alerts().empty());
+  EXPECT_EQ(Objects(*doc).size(), before + 1);
+}
+
+TEST_F(ObjectFileCommands, NoToReplaceExistingKeepsTheFile) {
+  TChildForm* doc = NewDocument(100, 80, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  doc->CreateObjectLayer(5, {10, 10, 50, 40})->SetSelected(true);
+  PutFile(env / "kept.brq", "kept");
+  AnswerSave(env / "kept.brq");
+  prompts.Answers = {mrNo};
+  form->SaveObject1Click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Save Object");
+  EXPECT_EQ(prompts.Records[0].Text, "Replace existing: " + (env / "kept.brq") + "?");
+  EXPECT_EQ(FileText(env / "kept.brq"), "kept");
+  // Yes replaces it.
+  prompts.Answers = {mrYes};
+  form->SaveObject1Click();
+  EXPECT_EQ(Lines(FileText(env / "kept.brq")).front(), "Brightmere Object File - version 4.0");
+  // A file that cannot be written leaves the old one whole and reports the error.
+  PutFile(env / "locked.brq", "old");
+  std::filesystem::permissions(env.Root(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  AnswerSave(env / "locked.brq");
+  prompts.Answers = {mrYes};
+  form->SaveObject1Click();
+  std::filesystem::permissions(env.Root(), std::filesystem::perms::owner_all);
+  if (geteuid() != 0) {
+    EXPECT_EQ(FileText(env / "locked.brq"), "old");
+    EXPECT_FALSE(Alerts().empty());
+  }
+}
+
+TEST_F(ObjectFileCommands, BrokenFilesGiveTheErrorAndKeepTheObjectsReadBeforeIt) {
+  TChildForm* doc = NewDocument(100, 80, 1);
+  ASSERT_NE(doc, nullptr);
+  TObjectRecord good;
+  good.Kind = 5;
+  good.Right = good.Bottom = good.Width = good.Height = 10;
+  TObjectRecord mesh;
+  mesh.Kind = 25;
+  mesh.Width = mesh.Height = 10;
+  mesh.Faces.resize(101, TObjectFileFace{4, std::vector<double>(12, 1.0)});
+  std::string tooMany = WriteObjectFile(0, 0, {good, mesh});
+  const size_t faces = tooMany.find("\r\n101\r\n");
+  ASSERT_NE(faces, std::string::npos);
+  tooMany.replace(faces, 7, "\r\n102\r\n");
+  // A picture first, so that the file still has lines for both records when its end is cut off.
+  TObjectRecord tile;
+  tile.BitmapWidth = tile.BitmapHeight = 6;
+  tile.Pixels.assign(36, 0xFF00FF00u);
+  tile.Width = tile.Height = 6;
+  const std::string whole = WriteObjectFile(0, 0, {tile, good});
+  TObjectRecord picture;
+  picture.BitmapWidth = picture.BitmapHeight = 1;
+  picture.Pixels = {5};
+  std::string hugePicture = WriteObjectFile(0, 0, {picture});
+  ASSERT_EQ(hugePicture.substr(hugePicture.size() - 9), "1\r\n1\r\n5\r\n");
+  hugePicture.replace(hugePicture.size() - 9, 6, "100000\r\n100000\r\n");
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"102 faces", tooMany, 1},
+      {"a cut-off file", whole.substr(0, whole.size() - 20), 1},
+      {"a huge count", "Brightmere Object File - version 4.0\r\n2000000000\r\n0\r\n0\r\n", 0},
+      {"a huge picture", hugePicture, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.Records.clear();
+    PutFile(env / "broken.brq", c.text);
+    const size_t before = Objects(*doc).size();
+    AnswerOpen({env / "broken.brq"});
+    form->LoadObject1Click();
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_TRUE(Alerts()[0] == "Invalid file format!" || Alerts()[0] == "Disk read error! File may be damaged.")
+        << Alerts()[0];
+    EXPECT_EQ(Objects(*doc).size(), before + c.kept);
+  }
+}
+
+TEST_F(ObjectFileCommands, SaveImageWithObjectsWritesThemBesideThePictureAndOpeningReadsThemBack) {
+  TChildForm* doc = NewDocument(120, 90, 1);
+  ASSERT_NE(doc, nullptr);
+  AnswerSave(env / "pic.bmp");
+  form->ToolButton4Click();  // Save As: the picture gets its file
+  ASSERT_EQ(doc->windowTitle().toStdString(), env / "pic.bmp");
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* a = doc->CreateObjectLayer(5, {10, 10, 50, 40});
+  TBitmapLayer* b = doc->CreateObjectLayer(1, {20, 30, 60, 80});
+  a->SetSelected(true);
+  b->SetSelected(false);  // kept with the picture all the same
+  saveAsked.clear();
+  form->SaveImageandObjects1Click();
+  EXPECT_TRUE(saveAsked.empty());  // no dialog: the name is the picture's
+  EXPECT_FALSE(form->OpeningWithImage);
+  const std::vector<std::string> lines = Lines(FileText(env / "pic.brq"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "2");
+  EXPECT_FALSE(a->Selected());
+  // Opening the picture brings its objects.
+  form->OpenImageFile(env / "pic.bmp");
+  TChildForm* opened = form->NewDocument;
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened, doc);
+  const std::vector<TBitmapLayer*> objects = Objects(*opened);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Place(*objects[0]), (TRect{0, 0, 40, 30}));
+  EXPECT_EQ(Place(*objects[1]), (TRect{0, 0, 40, 50}));
+  // Once the file is there, saving again asks before replacing it; No keeps it as it was.
+  form->MDIClient->setActiveSubWindow(doc);
+  doc->CreateObjectLayer(5, {0, 0, 10, 10});
+  prompts.DefaultQuestionAnswer = mrNo;
+  form->SaveImageandObjects1Click();
+  const std::vector<std::string> questions = prompts.Texts(TPromptKind::Question);
+  EXPECT_NE(std::find(questions.begin(), questions.end(), "Replace existing: " + (env / "pic.brq") + "?"),
+            questions.end());
+  EXPECT_EQ(Lines(FileText(env / "pic.brq"))[1], "2");
+}
+
+TEST_F(ObjectFileCommands, TheScissorShapeTakesTheOutlineOfTheFirstObjectAndDropsItForAPicture) {
+  TChildForm* doc = NewDocument(100, 80, 1);
+  ASSERT_NE(doc, nullptr);
+  TObjectRecord r;
+  r.Kind = 13;
+  r.PointCount = 3;
+  r.Left = 20, r.Top = 30, r.Right = 60, r.Bottom = 70;
+  r.Points = {{20, 30}, {60, 30}, {40, 70}};
+  PutFile(env / "outline.BRQ", WriteObjectFile(20, 30, {r}));
+  auto band = [&] {
+    auto* b = new TRubberbandLayer(doc->ImgView321->Layers());
+    b->SetLocation({5, 6, 25, 26});
+    doc->RubberBand = b;
+    return b;
+  };
+  band();
+  AnswerOpen({env / "outline"});
+  form->button1Click();
+  ASSERT_NE(doc->RubberBand, nullptr);
+  EXPECT_EQ(doc->RubberBand->ShapeCode, 6);
+  EXPECT_EQ(doc->RubberBand->PointCount, 3);
+  EXPECT_EQ(doc->RubberBand->Points[0], (TPoint{5, 6}));
+  EXPECT_EQ(doc->RubberBand->Points[2], (TPoint{25, 46}));
+  const TFloatRect l = doc->RubberBand->Location();
+  EXPECT_EQ((TRect{int32_t(l.Left), int32_t(l.Top), int32_t(l.Right), int32_t(l.Bottom)}), (TRect{0, 0, 40, 40}));
+  // A picture chosen through the offered "*.BMP" is no object file: the outline is dropped.
+  PutFile(env / "picture.bmp", std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14));
+  AnswerOpen({env / "picture.bmp"});
+  form->button1Click();
+  EXPECT_EQ(doc->RubberBand, nullptr);
+  // Cancel drops it too.
+  band();
+  AnswerOpen({});
+  form->button1Click();
+  EXPECT_EQ(doc->RubberBand, nullptr);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(ObjectFileCommands, TheEditMenuOffersTheObjectItemsByTheirRules) {
+  const TCommand* save = FindCommand("SaveObject1");
+  const TCommand* open = FindCommand("LoadObject1");
+  const TCommand* withImage = FindCommand("SaveImageandObjects1");
+  ASSERT_TRUE(save && open && withImage);
+  EXPECT_STREQ(open->Shortcut, "Ctrl+Alt+O");
+  EXPECT_EQ(open->Place, TCommandPlace::Edit);
+  TChildForm* doc = NewDocument(100, 80, 1);
+  ASSERT_NE(doc, nullptr);
+  TCommandState state = form->CurrentCommandState();
+  EXPECT_TRUE(open->Enabled(state));
+  EXPECT_FALSE(save->Enabled(state));  // the Image tab
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* box = doc->CreateObjectLayer(5, {10, 10, 50, 40});
+  box->SetSelected(true);
+  state = form->CurrentCommandState();
+  EXPECT_TRUE(save->Enabled(state));
+  EXPECT_TRUE(withImage->Enabled(state));
+  box->ObjectKind = 25;  // the topmost selected object is a 3D object
+  EXPECT_FALSE(save->Enabled(form->CurrentCommandState()));
+  doc->SetTabIndex(tabMask);
+  EXPECT_FALSE(open->Enabled(form->CurrentCommandState()));
+}
+
+}  // namespace
+}  // namespace brm
