@@ -218,8 +218,7 @@ bool DrawObjectIntoLayer(TBitmapLayer& X, TBitmap32& A, TBitmap32& V, const TObj
     }
     case 6: {
       const TLentStyle lent(A, B, V.PaintContext);
-      DrawRoundRect(A, R.Left, R.Top, R.Right, R.Bottom, X.LineWidth, WinColor(X.Color2), WinColor(X.Color1),
-                    opacity);
+      DrawRoundRect(A, R.Left, R.Top, R.Right, R.Bottom, X.LineWidth, WinColor(X.Color2), WinColor(X.Color1), opacity);
       break;
     }
     case 7: {

@@ -189,15 +189,15 @@ class TLayersForm : public QWidget {
   QWidget* spSkinExPanel10;  // Objects
   QWidget* ObjectPanel;
   // The Objects panel's controls (objects_panel.cpp).
-  QToolButton* SpeedButton12;             // "Send object to back"
-  QToolButton* SpeedButton6;              // "Bring object to front"
-  QToolButton* SpeedButton22;             // "Toggle background image on and off"
-  QToolButton* SpeedButton41;             // "Merge the selected object with the image"
-  QToolButton* SpeedButton26;             // the same, then the object deleted
-  QToolButton* SpeedButton7;              // "Delete the selected object"
-  QToolButton* SpeedButton13;             // "Step through all objects"
-  TFourWaySpinner* OvcFourWaySpinner3;    // "Nudge object"
-  TFourWaySpinner* OvcFourWaySpinner4;    // "Adjust object", for point objects only
+  QToolButton* SpeedButton12;           // "Send object to back"
+  QToolButton* SpeedButton6;            // "Bring object to front"
+  QToolButton* SpeedButton22;           // "Toggle background image on and off"
+  QToolButton* SpeedButton41;           // "Merge the selected object with the image"
+  QToolButton* SpeedButton26;           // the same, then the object deleted
+  QToolButton* SpeedButton7;            // "Delete the selected object"
+  QToolButton* SpeedButton13;           // "Step through all objects"
+  TFourWaySpinner* OvcFourWaySpinner3;  // "Nudge object"
+  TFourWaySpinner* OvcFourWaySpinner4;  // "Adjust object", for point objects only
   QLabel* Label1;
   QWidget* spSkinExPanel1;  // Mask
   QWidget* Maskpanel;

@@ -46,10 +46,8 @@ void TLayersForm::BuildObjectPanel() {
   SpeedButton6 = button(29, "SpeedButton6", "Bring object to front", QStyle::SP_ArrowUp);
   SpeedButton22 = button(54, "SpeedButton22", "Toggle background image on and off", QStyle::SP_DesktopIcon);
   SpeedButton22->setCheckable(true);
-  SpeedButton41 =
-      button(79, "SpeedButton41", "Merge the selected object with the image", QStyle::SP_DialogApplyButton);
-  SpeedButton26 = button(104, "SpeedButton26",
-                         "Merge the selected object with the image and then delete the object",
+  SpeedButton41 = button(79, "SpeedButton41", "Merge the selected object with the image", QStyle::SP_DialogApplyButton);
+  SpeedButton26 = button(104, "SpeedButton26", "Merge the selected object with the image and then delete the object",
                          QStyle::SP_DialogOkButton);
   SpeedButton7 = button(129, "SpeedButton7", "Delete the selected object", QStyle::SP_TrashIcon);
   SpeedButton13 = button(154, "SpeedButton13", "Step through all objects", QStyle::SP_MediaSkipForward);

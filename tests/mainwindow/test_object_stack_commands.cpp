@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "codecs/picture_io.h"
 #include "document/object_merge.h"
 #include "document/painting_host.h"
 #include "document/slice_tree.h"
+#include "files/image_pack.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "raster/rubberband_layer.h"
 #include "shared/controls/four_way_spinner.h"
@@ -54,6 +56,8 @@ TChildForm* ObjectsDocument(test::LayeredDocuments& f, int32_t w, int32_t h) {
   if (!doc) return nullptr;
   doc->ActiveLayer->Bitmap()->Clear(0);
   f.Palette().spSkinSpeedButton8Click();
+  // Objects are chosen with the pointer (another tool deselects them).
+  if (auto* box = dynamic_cast<TDockableForm*>(f.form->DockableForm)) box->PressTool(tiPointer);
   return doc->TabIndex() == tabObjects ? doc : nullptr;
 }
 
@@ -168,9 +172,9 @@ TEST_F(ObjectStack, PaletteMergeOfATabDrawsAndDeletesItsObjectsOnly) {
   EXPECT_TRUE(doc->Modified);
   EXPECT_EQ(StackAboveOverlays(*doc), (std::vector<TCustomLayer*>{area}));
   const TBitmap32& A = *doc->ActiveLayer->Bitmap();
-  EXPECT_EQ(A.GetPixel(6, 6) >> 24, 255u);         // the rectangle, selected or not
-  EXPECT_EQ(A.GetPixel(45, 6), 0xFF00FF00u);       // the picture object's own pixels
-  EXPECT_EQ(A.GetPixel(25, 6), 0u);                // the Internet area is not drawn
+  EXPECT_EQ(A.GetPixel(6, 6) >> 24, 255u);    // the rectangle, selected or not
+  EXPECT_EQ(A.GetPixel(45, 6), 0xFF00FF00u);  // the picture object's own pixels
+  EXPECT_EQ(A.GetPixel(25, 6), 0u);           // the Internet area is not drawn
   EXPECT_FALSE(Palette().MergeObjectsIntoLayer(nullptr, tabObjects, true));
 }
 
@@ -220,8 +224,8 @@ TEST_F(ObjectStack, NudgingMovesTheBandByAnImagePixelOnTheScreenAndObjectsByOne)
     int key;
     float dx, dy;
   };
-  for (const Key k : {Key{Qt::Key_Right, 1, 0}, Key{Qt::Key_Down, 0, 1}, Key{Qt::Key_Left, -1, 0},
-                      Key{Qt::Key_Up, 0, -1}}) {
+  for (const Key k :
+       {Key{Qt::Key_Right, 1, 0}, Key{Qt::Key_Down, 0, 1}, Key{Qt::Key_Left, -1, 0}, Key{Qt::Key_Up, 0, -1}}) {
     const TFloatRect before = object->Location();
     QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier);
     QApplication::sendEvent(doc, &release);
@@ -279,9 +283,9 @@ TEST_F(ObjectStack, ObjectMenuRunsThePalettesObjectButtons) {
   ASSERT_NE(doc->PopupMenu2, nullptr);
   std::vector<std::string> captions;
   for (QAction* a : doc->PopupMenu2->actions()) captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-  EXPECT_EQ(captions, (std::vector<std::string>{"Flip Horizontal", "Flip Vertical", "Rotate", "Invert", "Effects", "-",
-                                                "Bring to Front", "Send to Back", "Paste", "Paste and Delete",
-                                                "Delete"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Flip Horizontal", "Flip Vertical", "Rotate", "Invert", "Effects", "-",
+                                      "Bring to Front", "Send to Back", "Paste", "Paste and Delete", "Delete"}));
   auto item = [&](const char* name) { return doc->PopupMenu2->findChild<QAction*>(name); };
   TBitmapLayer* low = StackObject(*doc, 5, {2, 2, 12, 12}, tabObjects, false);
   TBitmapLayer* high = StackObject(*doc, 1, {20, 2, 30, 12}, tabObjects, false);
@@ -324,23 +328,31 @@ TEST_F(ObjectStack, FreeingASliceNodeFreesItsSubtreeAndForgetsThePickedSlice) {
 TEST_F(ObjectStack, SavingAsksToMergeTheObjectsTabAndYesDrawsThemIntoTheFile) {
   for (const int answer : {mrNo, mrYes}) {
     SCOPED_TRACE(answer);
-    TChildForm* doc = ObjectsDocument(*this, 30, 20);
+    TRawImage grey;
+    grey.Width = 12, grey.Height = 10;
+    grey.Pixels.assign(120, 0xFF808080u);
+    const std::string path = env / ("merged" + std::to_string(answer) + ".png");
+    WriteImageFile(path, grey, TImagePackParams{});
+    form->OpenImageFile(path);
+    TChildForm* doc = form->NewDocument;
     ASSERT_NE(doc, nullptr);
+    form->MDIClient->setActiveSubWindow(doc);
+    Palette().spSkinSpeedButton8Click();
     TBitmapLayer* object = StackObject(*doc, 0, {2, 2, 8, 8}, tabObjects, false);
-    const std::string name = env / ("merged" + std::to_string(answer) + ".png");
-    doc->setWindowTitle(QString::fromStdString(name));
+    doc->Modified = true;
+    form->TMainSettings::SavePrompt = false;  // no "Replace existing" question first
     prompts.Records.clear();
     prompts.DefaultQuestionAnswer = answer;
-    form->Save1Click();
+    form->UpdateCommandStates();
+    form->Save1->trigger();
     const std::vector<std::string> asked = prompts.Texts(TPromptKind::Question);
     ASSERT_FALSE(asked.empty());
-    EXPECT_NE(asked.back().find("merge the Object layer"), std::string::npos);
+    EXPECT_NE(asked.back().find("merge the Object layer"), std::string::npos) << asked.front();
     EXPECT_EQ(StackHolds(*doc, object), answer == mrNo);
-    TBitmap32 saved;
-    saved.LoadFromFile(name);
-    ASSERT_EQ(saved.Width(), 30);
-    EXPECT_EQ(saved.GetPixel(4, 4) & 0xFFFFFFu, answer == mrYes ? 0x00FF00u : doc->ImageLayer(0)->Bitmap()->GetPixel(4, 4) & 0xFFFFFFu);
-    delete doc;
+    const TRawImage saved = LoadPictureFile(path);
+    ASSERT_EQ(saved.Pixels.size(), 120u);
+    EXPECT_EQ(saved.Pixels[4 * 12 + 4] & 0xFFFFFFu, answer == mrYes ? 0x00FF00u : 0x808080u);
+    EXPECT_EQ(saved.Pixels[9 * 12 + 9] & 0xFFFFFFu, 0x808080u);
   }
 }
 
