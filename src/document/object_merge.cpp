@@ -120,23 +120,17 @@ class TLentArrow {
   float length_, width_;
 };
 
-// An ellipse (kind 1) or rectangle (kind 5) drawn into A, whose pixels under the shape become
-// opaque: the shape is drawn in white into a grey picture of A's alpha too, which then gives A
-// its alpha back.
-void DrawOpaqueShape(TBitmapLayer& X, TBitmap32& A, const TRect& R) {
-  const TBitmap32& style = *X.Bitmap();
+// A shape drawn into A through the canvas, which leaves alpha 0 where it draws, with its pixels
+// made opaque: the shape is drawn in white into a grey picture of A's alpha too, which then gives
+// A its alpha back (unchanged where the shape did not reach).
+template <class F>
+void DrawOpaqueShape(const TBitmap32& style, TBitmap32& A, F&& shape) {
   TBitmap32 alpha;
   AlphaToGrayscale(alpha, A);
   alpha.Setlinewidth(style.linewidth());
   alpha.Hollow = style.Hollow;
-  auto shape = [&](TBitmap32& into, TColor area, TColor line) {
-    if (X.ObjectKind == 1)
-      DrawEllipse(into, R.Left, R.Top, R.Right, R.Bottom, X.LineWidth, area, line, X.Opacity());
-    else
-      DrawRectangle(into, R.Left, R.Top, R.Right, R.Bottom, X.LineWidth, area, line, X.Opacity());
-  };
-  shape(alpha, clWhite, clWhite);
-  shape(A, WinColor(X.Color2), WinColor(X.Color1));
+  shape(alpha, true);
+  shape(A, false);
   IntensityToAlpha(A, alpha);
 }
 
@@ -196,9 +190,14 @@ bool DrawObjectIntoLayer(TBitmapLayer& X, TBitmap32& A, TBitmap32& V, const TObj
       break;
     }
     case 1:
-    case 5: {
+    case 5:
+    case 6: {
       const TLentStyle lent(A, B, V.PaintContext);
-      DrawOpaqueShape(X, A, R);
+      DrawOpaqueShape(B, A, [&](TBitmap32& into, bool white) {
+        const TColor area = white ? clWhite : WinColor(X.Color2), line = white ? clWhite : WinColor(X.Color1);
+        auto draw = X.ObjectKind == 1 ? DrawEllipse : X.ObjectKind == 5 ? DrawRectangle : DrawRoundRect;
+        draw(into, R.Left, R.Top, R.Right, R.Bottom, X.LineWidth, area, line, opacity);
+      });
       break;
     }
     case 2: {
@@ -214,11 +213,6 @@ bool DrawObjectIntoLayer(TBitmapLayer& X, TBitmap32& A, TBitmap32& V, const TObj
     case 4: {
       const TLentStyle lent(A, B, V.PaintContext);
       FuzzyEllipse(A, R.Left, R.Top, R.Right, R.Bottom, X.Color2, X.Color1, X.FadeStyle, false, opacity);
-      break;
-    }
-    case 6: {
-      const TLentStyle lent(A, B, V.PaintContext);
-      DrawRoundRect(A, R.Left, R.Top, R.Right, R.Bottom, X.LineWidth, WinColor(X.Color2), WinColor(X.Color1), opacity);
       break;
     }
     case 7: {
@@ -261,7 +255,10 @@ bool DrawObjectIntoLayer(TBitmapLayer& X, TBitmap32& A, TBitmap32& V, const TObj
     case 13:
     case 14: {
       const std::vector<TPoint> pts = ObjectPoints(X);
-      CanvasPolygon(A, pts, int32_t(pts.size()), B.linewidth(), WinColor(X.Color1), X.ObjectKind == 14);
+      DrawOpaqueShape(B, A, [&](TBitmap32& into, bool white) {
+        CanvasPolygon(into, pts, int32_t(pts.size()), B.linewidth(), white ? clWhite : WinColor(X.Color1),
+                      X.ObjectKind == 14);
+      });
       break;
     }
     default: return false;

@@ -1,5 +1,6 @@
 // Drawing objects into an image layer: every kind with a drawing paints inside its rectangle
-// only, kinds without one change nothing, and the layer's own style is given back afterwards.
+// only and shows in a transparent layer, kinds without one change nothing, and the layer's own style is given back
+// afterwards.
 #include <gtest/gtest.h>
 
 #include "document/object_merge.h"
@@ -40,17 +41,20 @@ TEST(ObjectMerge, EachKindDrawsInsideItsRectangleOnly) {
     A.Clear(0);
     V.SetSize(48, 40);
     EXPECT_TRUE(DrawObjectIntoLayer(*object, A, V, TObjectMergeValues{}));
-    int32_t inside = 0, outside = 0;
+    int32_t inside = 0, outside = 0, opaque = 0;
     for (int32_t y = 0; y < A.Height(); ++y)
       for (int32_t x = 0; x < A.Width(); ++x) {
         if (A.GetPixel(x, y) == 0) continue;
-        // Shapes may take their right and bottom edge in.
-        if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom)
+        // Shapes may take their right and bottom edge in, and an outline's smoothed edge a pixel.
+        if (x >= r.Left - 1 && x <= r.Right + 1 && y >= r.Top - 1 && y <= r.Bottom + 1)
           ++inside;
         else
           ++outside;
+        if (A.GetPixel(x, y) >> 24 == 255) ++opaque;
       }
     EXPECT_GT(inside, 0);
+    // Shown in the layer: what the canvas draws (alpha 0) is made opaque too.
+    EXPECT_GT(opaque, 0);
     EXPECT_EQ(outside, 0);
   }
 }
