@@ -45,8 +45,9 @@ TEST(ObjectMerge, EachKindDrawsInsideItsRectangleOnly) {
     for (int32_t y = 0; y < A.Height(); ++y)
       for (int32_t x = 0; x < A.Width(); ++x) {
         if (A.GetPixel(x, y) == 0) continue;
-        // Shapes may take their right and bottom edge in, and an outline's smoothed edge a pixel.
-        if (x >= r.Left - 1 && x <= r.Right + 1 && y >= r.Top - 1 && y <= r.Bottom + 1)
+        // Shapes may take their right and bottom edge in, and the smoothed outline of a polygon
+        // or star reaches past its corners by a pixel or two.
+        if (x >= r.Left - 2 && x <= r.Right + 2 && y >= r.Top - 2 && y <= r.Bottom + 2)
           ++inside;
         else
           ++outside;
