@@ -160,6 +160,7 @@ void TChildForm::BuildComponents() {
   outer->addWidget(AniPanel);
   setWidget(Panel4);
 
+  BuildObjectMenu();
   // Ruler and panel menu.
   PopupMenu1 = new QMenu(this);
   Inches1 = PopupMenu1->addAction("Inches");

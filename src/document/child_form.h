@@ -124,8 +124,9 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void FormCloseQuery(bool& CanClose);
   // The message result: 1 for a deactivation, else 0.
   int32_t WMNCActivate(bool active);
-  // A key released (Qt key code): F5 to F10 step the shape tools' settings within their limits,
-  // F7 also shows or hides the clone crosshair. The key is not consumed.
+  // A key released (Qt key code): the arrow keys nudge like the layers palette's nudge spinner;
+  // F5 to F10 step the shape tools' settings within their limits, F7 also shows or hides the
+  // clone crosshair. The key is not consumed.
   void FormKeyUp(int key);
 
   // ---- view, zoom, rulers and preview ----
@@ -228,6 +229,21 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   QAction* Showguidelines1 = nullptr;
   QAction* ChangeDPI1 = nullptr;
   QAction* ShowPreviewPanel1 = nullptr;
+  // The object menu of a right click on an object of the Image or Objects tab
+  // (child_form_object_menu.cpp): each item runs a command of the main tool bar or a button of
+  // the layers palette's Objects panel.
+  QMenu* PopupMenu2 = nullptr;
+  void BuildObjectMenu();
+  void FlipHorizontal1Click();  // "Flip Horizontal"
+  void FlipVertical1Click();    // "Flip Vertical"
+  void Rotate1Click();          // "Rotate"
+  void Invert1Click();          // "Invert"
+  void Clear1Click();           // "Effects"
+  void BringtoFront1Click();    // "Bring to Front"
+  void SendtoBack1Click();      // "Send to Back"
+  void Place1Click();           // "Paste": merged into the image
+  void PasteandDelete1Click();  // "Paste and Delete"
+  void Delete1Click();          // "Delete"
   // The frame strip of an animation (hidden for still documents).
   TAnimationStrip* AniPanel = nullptr;
 

@@ -60,6 +60,10 @@ void TChildForm::SetSurfaceVisible(bool visible) { PaintBox1->setVisible(visible
 void TChildForm::FormKeyUp(int key) {
   TDocumentSettings& s = Host_->Settings();
   switch (key) {
+    case Qt::Key_Up: Host_->NudgeObject(2); break;
+    case Qt::Key_Down: Host_->NudgeObject(3); break;
+    case Qt::Key_Left: Host_->NudgeObject(4); break;
+    case Qt::Key_Right: Host_->NudgeObject(5); break;
     case Qt::Key_F5: s.Shadevalue = std::min(200, s.Shadevalue + 5); break;
     case Qt::Key_F6: s.Shadevalue = std::max(5, s.Shadevalue - 5); break;
     case Qt::Key_F7:

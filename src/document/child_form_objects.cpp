@@ -407,7 +407,13 @@ void TChildForm::LayerMouseDown(TCustomLayer* Sender, TMouseButton Button, TShif
           }
       }
       const int32_t tab = TabIndex();
-      if ((tab == tabImage || tab == tabObjects) && Button != mbRight) ShowObjectProperties(X, Y, layer);
+      if ((tab == tabImage || tab == tabObjects) && Button == mbRight) {
+        // The object menu acts on the selection: the object clicked belongs to it.
+        layer->SetSelected(true);
+        PopupAt(PopupMenu2, ImgView321->mapToGlobal(QPoint(X, Y)));
+      } else if (tab == tabImage || tab == tabObjects) {
+        ShowObjectProperties(X, Y, layer);
+      }
     }
   }
 }

@@ -145,6 +145,12 @@ class TDocumentHost {
   virtual void SetLayersUrl(const std::string& url) { (void)url; }
   // A command of the main window's command table by its row name ("Delete1", "SpeedButton5").
   virtual void RunCommand(const std::string& name) { (void)name; }
+  // A button of the layers palette's Objects panel by name ("SpeedButton6" bring to front,
+  // "SpeedButton12" send to back, "SpeedButton41" merge, "SpeedButton26" merge and delete,
+  // "SpeedButton7" delete), and its nudge spinner one step toward an arrow (2 up, 3 down, 4 left,
+  // 5 right); nothing without the palette.
+  virtual void ObjectPanelButton(const std::string& name) { (void)name; }
+  virtual void NudgeObject(int32_t direction) { (void)direction; }
   // The main window's clone-marker member is set; clearing it.
   virtual bool CloneMarkerMemberSet() { return CloneMarkerMember() != nullptr; }
   virtual void ClearCloneMarkerMember() {}

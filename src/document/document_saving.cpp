@@ -13,6 +13,7 @@
 #include "document/animation_writers.h"
 #include "document/child_form.h"
 #include "document/layered_file.h"
+#include "document/painting_host.h"
 #include "files/icon_program.h"
 #include "files/image_pack.h"
 #include "platform/arith.h"
@@ -53,6 +54,17 @@ bool HasObjects(TChildForm& doc) {
   for (int32_t i = 1; i < layers->Count(); ++i)
     if (auto* b = dynamic_cast<TBitmapLayer*>(layers->Items(i)); b && b->OwnTab == 1) return true;
   return false;
+}
+
+// Asks whether the Objects tab's objects go into the active layer before saving; Yes draws them
+// there and deletes them, one undo state.
+void AskToMergeObjects(TChildForm& doc, const std::string& ext) {
+  const bool merge =
+      AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
+                                            "Do you wish to merge the Object layer with the Image layer?\r\r") +
+                                    (SavesLayers(ext) ? "A NO response will save the objects layer with the Image layer"
+                                                      : "A NO response will save only the Image layer"));
+  if (merge && doc.Painting && doc.Painting->MergeObjectsIntoLayer(&doc, tabObjects, true)) doc.SaveUndo();
 }
 
 }  // namespace
@@ -257,11 +269,7 @@ bool TDocumentSaver::SaveDocument() {
     }
     if (FileIsReadOnly(name)) return false;
   }
-  if (HasObjects(doc_))
-    AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
-                                          "Do you wish to merge the Object layer with the Image layer?\r\r") +
-                                  (SavesLayers(ext) ? "A NO response will save the objects layer with the Image layer"
-                                                    : "A NO response will save only the Image layer"));
+  if (HasObjects(doc_)) AskToMergeObjects(doc_, ext);
   host_.AddRecentFile(name);
   TBitmap32 picture;
   FlattenImageLayers(doc_, picture);
@@ -321,6 +329,7 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
   doc_.CommitPendingEdits();
   const bool renames = doc_.IsAnimation == 0 && mode < 9;
   if (renames) host_.AddRecentFile(name);
+  if (mode == smSaveAs && HasObjects(doc_)) AskToMergeObjects(doc_, ext);
   // The picture: the mask (mode 1), the active layer (9, 10), else the composed layers.
   TBitmap32 picture;
   if (mode == smSaveMask && doc_.MaskBitmap)
@@ -329,11 +338,6 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
     picture.Assign(doc_.ActiveLayer->Bitmap());
   else
     FlattenImageLayers(doc_, picture);
-  if (mode == smSaveAs && HasObjects(doc_))
-    AskYesNo("Merge Objects", std::string("Objects currently exist on the Object layer.\r"
-                                          "Do you wish to merge the Object layer with the Image layer?\r\r") +
-                                  (SavesLayers(ext) ? "A NO response will save the objects layer with the Image layer"
-                                                    : "A NO response will save only the Image layer"));
   if (!SaveRouteExists(ext)) {
     ShowAlert("Save As", SaveAsFormatsText());
     if (renames) host_.RemoveRecentFile(name);

@@ -20,6 +20,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/settings_section.h"
 #include "palettes/color_palette.h"
+#include "palettes/layers_form.h"
 #include "platform/file_names.h"
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
@@ -217,6 +218,7 @@ void TMainForm::UpdateCommandStates() {
   SyncCutPanel();
   SyncRotate3dPanel();
   SyncRotatePanel();
+  if (LayersForm) LayersForm->SyncObjectPanel();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {

@@ -66,7 +66,10 @@ class TMainDocumentHost : public TDocumentHost {
   // Automatic crop: the Picture menu's Crop on the document when it is the active one.
   void Crop(TChildForm* document) override;
   void SetLayerIntensityVisible(bool) override {}
-  bool BackgroundToggleDown() override { return false; }
+  // The layers palette's background toggle, its Objects panel's buttons and nudge spinner.
+  bool BackgroundToggleDown() override;
+  void ObjectPanelButton(const std::string& name) override;
+  void NudgeObject(int32_t direction) override;
   bool MergePreviewDown() override { return false; }
   void RepaintTrackEdits() override {}
   void NavigatorShow(const TBitmap32*) override {}

@@ -47,6 +47,7 @@ class TChildForm;
 enum class TExtrudeArrow : uint8_t;
 class TMemoryStream;
 class TLayersForm;
+struct TSliceNode;
 struct TVariantItem;
 class TspSkinOpenPictureDialog;
 class TMainDocumentHost;
@@ -384,6 +385,15 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QMenu* PopupMenu2 = nullptr;
   QMenu* PopupMenu3 = nullptr;
   void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY);
+  // ---- the object stack commands (object_commands.cpp): the layers palette's Objects panel and
+  // the document's object menu run them on the active document ----
+  void SpeedButton12Click();  // send the selected objects to the back
+  void SpeedButton7Click();   // delete the selected objects
+  // Draws the selected objects into the active layer; deletes them afterwards when Sender is the
+  // layers palette's merge-and-delete button.
+  void SpeedButton41Click(const QObject* Sender);
+  // Frees a slice node of the Internet tab with both of its sub-trees; an absent node does nothing.
+  void DeleteAllImageObjects(std::unique_ptr<TSliceNode>& node);
   // The effect items of the Effects menu's sub-menus; each item's Tag (its "Tag" property) is
   // the page the effects dialog opens on.
   std::vector<QAction*> EffectItems;

@@ -16,6 +16,7 @@
 #include "codecs/picture_params.h"
 #include "commands/edit_menu.h"
 #include "commands/picture_menu.h"
+#include "commands/selection_transform.h"
 #include "document/child_form.h"
 #include "document/document_saving.h"
 #include "document/layer_commands.h"
@@ -58,6 +59,13 @@ class TMainLayersHost : public TLayersHost {
     if (!Form_.MergeAnimationsDialog) return false;
     Form_.MergeAnimationsDialog(document, width, height);
     return true;
+  }
+  void SendObjectsToBack() override { Form_.SpeedButton12Click(); }
+  void DeleteSelectedObjects() override { Form_.SpeedButton7Click(); }
+  void MergeSelectedObjects(const QObject* sender) override { Form_.SpeedButton41Click(sender); }
+  void NudgeObjects(int32_t direction) override { Form_.OvcFourWaySpinner1Click(direction); }
+  void ScaleRotateSelectedObjects(TChildForm& document, double scale, double angle) override {
+    brm::ScaleRotateSelectedObjects(document, scale, angle);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "commands/rotation_bar.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
+#include "palettes/layers_form.h"
 #include "palettes/tool_box.h"
 #include "scene3d/object3d_form.h"
 #include "tools/tool_handlers.h"
@@ -81,8 +82,10 @@ void TMainPaintingHost::SetAutoScrollTimer(bool enabled) {
 
 bool TMainPaintingHost::AutoScrollTimerOn() const { return form_.Timer1 && form_.Timer1->isActive(); }
 
-// The layers palette is not made in this program yet: no objects are found to merge.
-bool TMainPaintingHost::MergeObjectsIntoLayer(TChildForm*, int32_t, bool) { return false; }
+// The layers palette merges a tab's objects; without the palette none is found.
+bool TMainPaintingHost::MergeObjectsIntoLayer(TChildForm* document, int32_t tab, bool deleteAfter) {
+  return form_.LayersForm && form_.LayersForm->MergeObjectsIntoLayer(document, tab, deleteAfter);
+}
 
 // The "3d Scene" dialog: the fonts with Arial chosen, a text scene for the first flag, pictures of
 // the view's size and the colour of new objects; on OK the mask and the lit scene.

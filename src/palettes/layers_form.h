@@ -21,6 +21,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
+class QObject;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
@@ -30,6 +31,7 @@ namespace brm {
 class TChildForm;
 class TBitmapLayer;
 class TLayersForm;
+class TFourWaySpinner;
 
 // What the palette needs of the main window.
 class TLayersHost {
@@ -57,6 +59,20 @@ class TLayersHost {
     (void)width;
     (void)height;
     return false;
+  }
+  // The main window's object stack commands on the active document: send to back, delete, and
+  // merge (deleting afterwards when the sender is the palette's merge-and-delete button).
+  virtual void SendObjectsToBack() {}
+  virtual void DeleteSelectedObjects() {}
+  virtual void MergeSelectedObjects(const QObject* sender) { (void)sender; }
+  // The main window's move spinner of the selection: one step toward the arrow (2 up, 3 down,
+  // 4 left, 5 right).
+  virtual void NudgeObjects(int32_t direction) { (void)direction; }
+  // The selected point objects scaled and turned to the values.
+  virtual void ScaleRotateSelectedObjects(TChildForm& document, double scale, double angle) {
+    (void)document;
+    (void)scale;
+    (void)angle;
   }
 };
 
@@ -131,6 +147,29 @@ class TLayersForm : public QWidget {
   // it instead; empty: the dialog's own ShowModal.
   std::function<int(QDialog&)> RunModal;
 
+  // ---- the Objects panel (objects_panel.cpp) ----
+  // Draws every object of the tab (0 the Image tab's pending shapes, 1 the Objects tab) into the
+  // document's active image layer, bottom first, and deletes them with DeleteAfter; the document
+  // is marked modified. False, with nothing changed, when the tab has no object or there is no
+  // document; the first form acts on the active document.
+  bool MergeObjectsIntoLayer(int32_t Tab, bool DeleteAfter);
+  bool MergeObjectsIntoLayer(TChildForm* document, int32_t Tab, bool DeleteAfter);
+  void SpeedButton12Click();  // the main window's send to back
+  void SpeedButton22Click();  // the background toggle: the view repaints
+  void SpeedButton41Click();  // the main window's merge
+  void SpeedButton26Click();  // the main window's merge, then its delete
+  void SpeedButton7Click();   // the main window's delete
+  // The next object after the first selected one becomes the selection, its properties shown;
+  // past the last object the first of the tab.
+  void SpeedButton13Click();
+  // One step toward the arrow (2 up, 3 down, 4 left, 5 right) of the selection or the selected
+  // objects; the arrow keys of a document run it too.
+  void OvcFourWaySpinner3Click(int32_t direction);
+  // Up and down scale the selected point objects by 0.05, left and right turn them by a degree.
+  void OvcFourWaySpinner4Click(int32_t direction);
+  // The "Adjust object" spinner shows as the option bar of the active document says.
+  void SyncObjectPanel();
+
   // The panel of an edit mode shows (0 Image, 1 Objects, 2 Mask, 3 Merge, 4 Internet).
   void ShowEditModePanel(int32_t tab);
 
@@ -149,6 +188,16 @@ class TLayersForm : public QWidget {
   QWidget* EPanel2;
   QWidget* spSkinExPanel10;  // Objects
   QWidget* ObjectPanel;
+  // The Objects panel's controls (objects_panel.cpp).
+  QToolButton* SpeedButton12;           // "Send object to back"
+  QToolButton* SpeedButton6;            // "Bring object to front"
+  QToolButton* SpeedButton22;           // "Toggle background image on and off"
+  QToolButton* SpeedButton41;           // "Merge the selected object with the image"
+  QToolButton* SpeedButton26;           // the same, then the object deleted
+  QToolButton* SpeedButton7;            // "Delete the selected object"
+  QToolButton* SpeedButton13;           // "Step through all objects"
+  TFourWaySpinner* OvcFourWaySpinner3;  // "Nudge object"
+  TFourWaySpinner* OvcFourWaySpinner4;  // "Adjust object", for point objects only
   QLabel* Label1;
   QWidget* spSkinExPanel1;  // Mask
   QWidget* Maskpanel;
@@ -184,6 +233,7 @@ class TLayersForm : public QWidget {
 
  private:
   TChildForm* Document() const;
+  void BuildObjectPanel();
   void ShowPanel(QWidget* panel);
   void SelectRow(int32_t row);
   void SetRowText(int32_t row, const std::string& text);

@@ -1,0 +1,94 @@
+// Drawing objects into an image layer: every kind with a drawing paints inside its rectangle
+// only and shows in a transparent layer, kinds without one change nothing, and the layer's own style is given back
+// afterwards.
+#include <gtest/gtest.h>
+
+#include "document/object_merge.h"
+#include "raster/bitmap32.h"
+#include "raster/bitmap_layer.h"
+#include "raster/layers.h"
+
+namespace brm {
+namespace {
+
+TBitmapLayer* MergeProbeObject(TLayerCollection& layers, int32_t kind, const TRect& r) {
+  auto* object = new TBitmapLayer(&layers);
+  object->ObjectKind = kind;
+  object->Color1 = 0xFFFF0000u;
+  object->Color2 = 0xFF0000FFu;
+  object->Sides = 5;
+  object->RadiusPercent = 50;
+  object->Bitmap()->SetSize(r.Right - r.Left, r.Bottom - r.Top);
+  object->Bitmap()->Clear(0xFF00FF00u);
+  object->Bitmap()->ShapeKind = 1;
+  object->SetLocation({float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)});
+  // A point list inside the rectangle for the polyline and polygon kinds.
+  object->PointCount = 3;
+  object->Points[0] = {r.Left + 2, r.Top + 2};
+  object->Points[1] = {r.Right - 2, r.Top + 2};
+  object->Points[2] = {r.Left + 2, r.Bottom - 2};
+  return object;
+}
+
+TEST(ObjectMerge, EachKindDrawsInsideItsRectangleOnly) {
+  const TRect r{10, 8, 34, 28};
+  for (const int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 25}) {
+    SCOPED_TRACE(kind);
+    TLayerCollection layers;
+    TBitmapLayer* object = MergeProbeObject(layers, kind, r);
+    TBitmap32 A, V;
+    A.SetSize(48, 40);
+    A.Clear(0);
+    V.SetSize(48, 40);
+    EXPECT_TRUE(DrawObjectIntoLayer(*object, A, V, TObjectMergeValues{}));
+    int32_t inside = 0, outside = 0, opaque = 0;
+    for (int32_t y = 0; y < A.Height(); ++y)
+      for (int32_t x = 0; x < A.Width(); ++x) {
+        if (A.GetPixel(x, y) == 0) continue;
+        // Shapes may take their right and bottom edge in, and the smoothed outline of a polygon
+        // or star reaches past its corners by a pixel or two.
+        if (x >= r.Left - 2 && x <= r.Right + 2 && y >= r.Top - 2 && y <= r.Bottom + 2)
+          ++inside;
+        else
+          ++outside;
+        if (A.GetPixel(x, y) >> 24 == 255) ++opaque;
+      }
+    EXPECT_GT(inside, 0);
+    // Shown in the layer: what the canvas draws (alpha 0) is made opaque too.
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+TEST(ObjectMergeStyle, KindsWithoutDrawingChangeNothingAndTheLayerKeepsItsStyle) {
+  TLayerCollection layers;
+  TBitmap32 A, V;
+  A.SetSize(20, 20);
+  A.Clear(0x11223344u);
+  V.SetSize(20, 20);
+  for (const int32_t kind : {17, 18, 19, 20, 21, 22, 23, 24}) {
+    TBitmapLayer* object = MergeProbeObject(layers, kind, {2, 2, 12, 12});
+    EXPECT_FALSE(DrawObjectIntoLayer(*object, A, V, TObjectMergeValues{})) << kind;
+  }
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x) ASSERT_EQ(A.GetPixel(x, y), 0x11223344u);
+
+  // A's pattern, line width and fill flags are its own again after a shape drew with the object's.
+  A.Setlinewidth(7);
+  A.UsePattern = true;
+  A.PatternBitmap = std::make_unique<TBitmap32>();
+  A.PatternBitmap->SetSize(3, 3);
+  const TBitmap32* pattern = A.PatternBitmap.get();
+  TBitmapLayer* ellipse = MergeProbeObject(layers, 1, {2, 2, 12, 12});
+  ellipse->Bitmap()->Setlinewidth(2);
+  ellipse->Bitmap()->UsePattern = false;
+  EXPECT_TRUE(DrawObjectIntoLayer(*ellipse, A, V, TObjectMergeValues{}));
+  EXPECT_EQ(A.linewidth(), 7);
+  EXPECT_TRUE(A.UsePattern);
+  EXPECT_EQ(A.PatternBitmap.get(), pattern);
+  // Drawn in the object's own style (no pattern): the fill colour itself.
+  EXPECT_EQ(A.GetPixel(7, 7), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace brm
