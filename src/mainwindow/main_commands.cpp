@@ -18,6 +18,7 @@
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/object_panels.h"
 #include "mainwindow/settings_section.h"
 #include "palettes/color_palette.h"
 #include "platform/file_names.h"
@@ -217,6 +218,7 @@ void TMainForm::UpdateCommandStates() {
   SyncCutPanel();
   SyncRotate3dPanel();
   SyncRotatePanel();
+  if (ObjectPanels) ObjectPanels->Sync();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {
