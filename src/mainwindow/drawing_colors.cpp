@@ -6,6 +6,7 @@
 
 #include "document/child_form.h"
 #include "document/painting_host.h"
+#include "document/text_typing.h"
 #include "palettes/tool_box.h"
 #include "raster/filters.h"
 #include "raster/gradient_fill.h"
@@ -66,9 +67,9 @@ void RecolourObject(TChildForm& doc, TPaintingHost& painting, TBitmapLayer& laye
 
 }  // namespace
 
-void RecolourDocument(TChildForm& doc, TPaintingHost& painting, bool left, TColor color, bool stampReplacesRight,
+bool RecolourDocument(TChildForm& doc, TPaintingHost& painting, bool left, TColor color, bool stampReplacesRight,
                       TBitmap32* stampPicture) {
-  if (doc.TabIndex() > tabMask) return;
+  if (doc.TabIndex() > tabMask) return false;
   if (doc.RubberBand) doc.RubberBand->SetShapeColor(color);
   if (TBitmapLayer* object = doc.Object3DLayer) {
     (left ? doc.LeftColor : doc.RightColor) = color;
@@ -85,10 +86,14 @@ void RecolourDocument(TChildForm& doc, TPaintingHost& painting, bool left, TColo
     doc.FloatingLayer->Color1 = Color32(doc.LeftColor);
     doc.FloatingLayer->Color2 = Color32(doc.RightColor);
     Tint(*doc.FloatingLayer->Bitmap(), color);
+    // Text being typed is drawn again in the new colours; the word-wrapped mask keeps the tint.
+    if (!doc.TypedText.empty() && doc.ToolTag(tiText) != 2) DrawFloatingText(doc, *doc.FloatingLayer);
   } else if (doc.StampOverlay && !stampReplacesRight && doc.ToolDown(tiStamp)) {
     Tint(*doc.StampOverlay->Bitmap(), color);
     if (stampPicture) stampPicture->Assign(doc.StampOverlay->Bitmap());
+    return true;
   }
+  return false;
 }
 
 void RefreshGradientBrush(TChildForm& doc, int32_t lineWidth) {

@@ -18,8 +18,10 @@ class TPaintingHost;
 void TintBitmap(TBitmap32& bitmap, uint8_t R, uint8_t G, uint8_t B);
 
 // What the document holds in the drawing colours takes the new left (or right) colour: only in
-// the Image, Objects and Mask modes. The stamp overlay is tinted unless stampReplacesRight.
-void RecolourDocument(TChildForm& document, TPaintingHost& painting, bool left, TColor color, bool stampReplacesRight,
+// the Image, Objects and Mask modes. The floating text is tinted, and drawn again from its
+// typed text by the normal and rounded text tools. The stamp overlay is tinted unless
+// stampReplacesRight (stampPicture takes the tinted stamp); true when it was.
+bool RecolourDocument(TChildForm& document, TPaintingHost& painting, bool left, TColor color, bool stampReplacesRight,
                       TBitmap32* stampPicture);
 
 // With the gradient fill on, the view's gradient bitmap (made when missing) takes the brush tip's

@@ -18,6 +18,7 @@
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/object_panels.h"
 #include "mainwindow/settings_section.h"
 #include "palettes/color_palette.h"
 #include "palettes/layers_form.h"
@@ -219,6 +220,7 @@ void TMainForm::UpdateCommandStates() {
   SyncRotate3dPanel();
   SyncRotatePanel();
   if (LayersForm) LayersForm->SyncObjectPanel();
+  if (ObjectPanels) ObjectPanels->Sync();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {

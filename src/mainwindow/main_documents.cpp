@@ -135,8 +135,15 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
   if (which != dcLeft && which != dcRight) return;
   TChildForm* active = form_.ActiveDocument();
   if (!active) return;
-  RecolourDocument(*active, *form_.PaintingHost(), which == dcLeft, color,
-                   form_.PaintingHost()->Options().StampReplaceRightColor, &stamp_);
+  if (RecolourDocument(*active, *form_.PaintingHost(), which == dcLeft, color,
+                       form_.PaintingHost()->Options().StampReplaceRightColor, &stamp_)) {
+    // The tinted stamp is the current entry of the stamp list too, and the work image's picture.
+    const int32_t index = form_.StampIndex;
+    if (index >= 0 && size_t(index) < form_.Bitmap32List2.size() && form_.Bitmap32List2[size_t(index)])
+      form_.Bitmap32List2[size_t(index)]->Assign(&stamp_);
+    form_.PaintingHost()->WorkImage().Assign(&stamp_);
+    if (form_.PenPanel) form_.PenPanel->PaintBox1->update();
+  }
   PushRecentColor(form_.RecentColors, int32_t(color));
   if (TDockableForm* box = ToolBox()) box->RefreshRecentColors();
   // The image brush takes the colour again.

@@ -31,6 +31,7 @@
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/main_documents.h"
+#include "mainwindow/object_panels.h"
 #include "mainwindow/pen_panel.h"
 #include "mainwindow/settings_section.h"
 #include "mainwindow/tool_cursors.h"
@@ -119,6 +120,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   BuildDocumentCommands();
   BuildRotatePanel();
   PenPanel = new TPenPanel(*this);
+  ObjectPanels = new TObjectPanels(*this);
   PenBar = new QToolBar("Pen", this);
   PenBar->setObjectName("PenBar");
   // The panel scrolls sideways in a narrow window rather than widen it.
@@ -239,6 +241,7 @@ void TMainForm::FormCreate() {
   }
 
   LoadSettings();
+  ObjectPanels->TakeSettings();
   LoadRecentFiles();
   PenPanel->LoadImageLists(MRU);
   if (DirExists(ClipArtDir)) PenPanel->loadclipart();

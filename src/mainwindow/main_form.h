@@ -201,6 +201,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The pen panel: drawing colour and style swatches, brush, line and fill options, the images to
   // paint with and the clip-art list.
   class TPenPanel* PenPanel = nullptr;
+  // The object property panels of the option bar (sides, curve, arrows, direction, 3D and fade
+  // style, shadow, polygon text).
+  class TObjectPanels* ObjectPanels = nullptr;
   QToolBar* PenBar = nullptr;
   int32_t SkinBarPictureIndex = 26;
   bool TabletPresent = false;

@@ -19,6 +19,7 @@
 
 #include "document/child_form.h"
 #include "document/layer_commands.h"
+#include "document/text_typing.h"
 #include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
@@ -62,9 +63,6 @@ QLabel* PanelLabel(QWidget* parent, QLayout* row, const char* text) {
   row->addWidget(label);
   return label;
 }
-
-// A selected object layer of the view takes the pen's line width and repaints.
-void RepaintObject(TBitmapLayer& layer) { layer.SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS); }
 
 std::vector<TBitmapLayer*> SelectedViewLayers(TChildForm& doc) {
   std::vector<TBitmapLayer*> selected;
@@ -324,13 +322,15 @@ void TPenPanel::ApplyLineWidthPalette(TLineWidthPalette& palette, int result) {
     form_.brushedge = s.brushedge = palette.GaugeBar3->value();
     doc->BrushShape = form_.PenStyle = s.PenStyle = palette.BrushShape;
     const int32_t variant = host->ToolButtonDown(tiDrawing) ? host->ToolButtonTag(tiDrawing) : -1;
+    // Item 0 keeps the tip's unscaled picture: every later preparation scales it by the line
+    // width, so a tip already at that width would shrink again.
     if (const int32_t tip = VariantTip(variant); tip >= 0) {
       doc->BrushShape = 7;
       doc->SetBrushBitmap(host->BrushImage(tip));
-      if (ctx && ctx->Brush) host->BrushImage(0)->Assign(ctx->Brush);
+      host->BrushImage(0)->Assign(host->BrushImage(tip));
     } else {
       doc->SetBrushBitmap(palette.Image322->Bitmap());
-      if (ctx && ctx->Brush) host->BrushImage(0)->Assign(ctx->Brush);
+      if (!palette.Image322->Bitmap()->Empty()) host->BrushImage(0)->Assign(palette.Image322->Bitmap());
       if (!form_.BrushTempFile.empty()) {
         try {
           host->BrushImage(0)->SaveToFile(form_.BrushTempFile);
@@ -413,7 +413,18 @@ void TPenPanel::TrackBar5Change() {
     if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
     ctx->StrokeSource()->Assign(doc->ActiveLayer->Bitmap());
   }
-  if (doc->FloatingLayer && doc->TextLayerPending) doc->FloatingLayer->SetOpacity(position);
+  if (doc->FloatingLayer && doc->TextLayerPending) {
+    doc->FloatingLayer->SetOpacity(position);
+    // Normal text being typed is drawn again with the drawing style's gradient.
+    if (host->ToolButtonTag(tiText) == 0 && !doc->TypedText.empty()) {
+      const TBitmap32& view = *doc->ImgView321->Bitmap();
+      TBitmap32& text = *doc->FloatingLayer->Bitmap();
+      text.GradientAngle = view.GradientAngle;
+      text.GradientStyle = view.GradientStyle;
+      text.UseGradient = view.UseGradient;
+      DrawFloatingText(*doc, *doc->FloatingLayer);
+    }
+  }
   if (ctx) ctx->Alpha = position;
   for (TBitmapLayer* layer : SelectedViewLayers(*doc)) {
     layer->SetOpacity(position);

@@ -281,10 +281,22 @@ TColorPalette::TColorPalette(QWidget* owner) : TPopupForm(owner) {
   SpeedButton8->move(144, 318);
   SpeedButton8->hide();
   QObject::connect(SpeedButton8, &QToolButton::clicked, this, [this] { ModalResult = 5; });
+  IntensityLabel = new QLabel("Intensity:", this);
+  IntensityLabel->move(8, 298);
+  IntensityLabel->hide();
+  IntensityBar = Bar(this, 64, 298, 255);
+  IntensityBar->setValue(255);
+  IntensityBar->hide();
   spSkinSpeedButton1 = new QToolButton(this);
   spSkinSpeedButton1->setText("x");
   spSkinSpeedButton1->setGeometry(312, 316, 30, 30);
   QObject::connect(spSkinSpeedButton1, &QToolButton::clicked, this, [this] { ModalResult = 1; });
+}
+
+void TColorPalette::ShowIntensity(int32_t position) {
+  IntensityBar->setValue(std::clamp(position, 0, 255));
+  IntensityLabel->show();
+  IntensityBar->show();
 }
 
 TColorPalette::~TColorPalette() {

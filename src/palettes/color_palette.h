@@ -111,6 +111,11 @@ class TColorPalette : public TPopupForm {
   TBitmap32 Spectrum;            // QelImage1's picture, 160 x 160
   TBitmap32 RingPicture;         // ImageHS's picture
   TPSPColor Model;
+  // "Intensity:" (0-255), hidden unless a caller asks for an opacity with the colour.
+  QLabel* IntensityLabel = nullptr;
+  QScrollBar* IntensityBar = nullptr;
+  // Shows the intensity bar and its label at the position.
+  void ShowIntensity(int32_t position);
 
   int32_t CellSize() const { return Cell_; }
   int32_t Columns() const { return Columns_; }

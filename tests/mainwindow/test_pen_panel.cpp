@@ -495,29 +495,41 @@ TEST_F(PenPanelTest, TheLinePaletteAppliesItsValuesAndToolClicksApplyThemAgain) 
   const TBitmap32& tip = *doc->PaintContext()->Brush;
   EXPECT_EQ(tip.Width(), 20);
 
-  auto sameAsTip = [&] {
-    const TBitmap32& item0 = *Host().BrushImage(0);
-    if (item0.Width() != tip.Width() || item0.Height() != tip.Height()) return false;
-    for (int32_t y = 0; y < tip.Height(); ++y)
-      for (int32_t x = 0; x < tip.Width(); ++x)
-        if (item0.ScanLine(y)[x] != tip.ScanLine(y)[x]) return false;
-    return true;
-  };
+  // Item 0 keeps the palette's unscaled tip picture, so that preparing it again gives the same
+  // tip: the brush size typed again, or a tool click of the tool box.
+  const TBitmap32& item0 = *Host().BrushImage(0);
+  EXPECT_EQ(item0.Width(), 100);
+  form->BrushTempFile.clear();  // no work file to read the tip back from
+  pen->Edit7->setText("20");
+  EXPECT_EQ(doc->PaintContext()->Brush->Width(), 20);
+  // A left click on the Paint Brush button while another tool is down.
+  Box()->PressTool(tiLine);
+  Box()->DrawingToolMouseDown(tiDrawing);
+  Box()->PressTool(tiDrawing);
+  Box()->ToolMouseUp(tiDrawing, Qt::LeftButton, false);
+  ASSERT_TRUE(Box()->ToolDown(tiDrawing));
+  EXPECT_EQ(doc->PaintContext()->Brush->Width(), 20);
+  EXPECT_EQ(doc->PaintContext()->Brush->Height(), 20);
+
   // What every tool-button click runs first: the palette's values applied again, unseen.
   Host().SetToolButtonTag(tiDrawing, 1);  // chalk
   pen->LineWidthButtonClick(false);
   EXPECT_EQ(doc->BrushShape, 7);
-  EXPECT_TRUE(sameAsTip());
+  EXPECT_EQ(doc->PaintContext()->Brush->Width(), 20);
+  auto same = [](const TBitmap32& a, const TBitmap32& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int32_t y = 0; y < a.Height(); ++y)
+      for (int32_t x = 0; x < a.Width(); ++x)
+        if (a.ScanLine(y)[x] != b.ScanLine(y)[x]) return false;
+    return true;
+  };
+  EXPECT_TRUE(same(*Host().BrushImage(0), *Host().BrushImage(6)));  // the chalk picture
   TBitmap32 chalk;
   chalk.Assign(Host().BrushImage(0));
   Host().SetToolButtonTag(tiDrawing, 0);
   pen->LineWidthButtonClick(false);
-  EXPECT_TRUE(sameAsTip());
-  ASSERT_EQ(chalk.Width(), tip.Width());
-  int32_t differing = 0;
-  for (int32_t y = 0; y < chalk.Height(); ++y)
-    for (int32_t x = 0; x < chalk.Width(); ++x) differing += chalk.ScanLine(y)[x] != tip.ScanLine(y)[x];
-  EXPECT_GT(differing, 0);
+  EXPECT_FALSE(same(*Host().BrushImage(0), chalk));
+  EXPECT_EQ(doc->PaintContext()->Brush->Width(), 20);
 }
 
 TEST(PenPanelSettings, TheClipArtFolderIsTheUsersOwnWhenThereIsOne) {
