@@ -229,6 +229,18 @@ TEST(WebPages, SlideShowListAndStepFunction) {
             std::string::npos);
 }
 
+// The links panel's nested tables are wider than its 120 pixels and reach over the tab; the tab is
+// stacked above them, or a click on it lands on the panel.
+TEST(WebPages, SlideoutMenuTabStaysAboveItsLinks) {
+  const std::string page = Page(WriteSlideoutMenuPage, TWebPageInputs{});
+  EXPECT_NE(page.find("\r\n#menu   {position:absolute; width: 18px; top: 0px; left: 120px; z-index:6; "
+                      "visibility:visible;}\r\n"),
+            std::string::npos);
+  EXPECT_NE(page.find("\r\n#screenlinks\t{position:absolute; width: 120px; top: 6px; left: 0px; z-index:5; "
+                      "visibility:visible;}\r\n"),
+            std::string::npos);
+}
+
 TEST(WebPages, SlideoutImageOffsetsAndOpacity) {
   TTempDir dir;
   Png(dir / "s.png", 80, 30);
@@ -294,20 +306,23 @@ TEST(WebPages, MeasuringPicturesOfEveryKind) {
 }
 
 TEST(WebPages, HostileNamesAreEscapedPlainNamesAreNot) {
-  const std::string hostile = "/d/a\"><script>x</script>.png";
-  TWebPageInputs in;
-  in.FirstImage = hostile;
-  in.MouseOverImage = "/d/it's.png";
-  in.SlideoutImage = hostile;
-  in.Images = {hostile, "/d/b c.png"};
-  const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage, WriteSlideShowPage, WriteSlideoutMenuPage,
-                             WriteSlideoutImagePage,  WriteWatermarkPage,    WriteZoomImagePage};
-  for (const TWriter w : writers) {
-    const std::string page = Page(w, in);
-    EXPECT_EQ(page.find("<script>x"), std::string::npos);
-    EXPECT_EQ(page.find("</script>."), std::string::npos);
-    EXPECT_EQ(page.find("a\">"), std::string::npos);
-    EXPECT_EQ(page.find("it's"), std::string::npos);
+  // A name holding "/" keeps only what follows it; the second name can be a file of its own.
+  for (const std::string hostile : {"/d/a\"><script>x</script>.png", "/d/a\"><script>x<script>.png"}) {
+    TWebPageInputs in;
+    in.FirstImage = hostile;
+    in.MouseOverImage = "/d/it's.png";
+    in.SlideoutImage = hostile;
+    in.Images = {hostile, "/d/b c.png"};
+    const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage,  WriteSlideShowPage,
+                               WriteSlideoutMenuPage,   WriteSlideoutImagePage, WriteWatermarkPage,
+                               WriteZoomImagePage,      WriteThumbnailAlbumPage};
+    for (const TWriter w : writers) {
+      const std::string page = Page(w, in);
+      EXPECT_EQ(page.find("<script>x"), std::string::npos) << hostile;
+      EXPECT_EQ(page.find("script>."), std::string::npos) << hostile;
+      EXPECT_EQ(page.find("a\">"), std::string::npos) << hostile;
+      EXPECT_EQ(page.find("it's"), std::string::npos) << hostile;
+    }
   }
   const std::pair<const char*, const char*> url[] = {{"plain-name_1.png", "plain-name_1.png"},
                                                      {"b c.png", "b%20c.png"},

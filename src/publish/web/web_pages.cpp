@@ -472,7 +472,9 @@ void WriteSlideoutMenuPage(std::ostream& out, const TWebPageInputs& in, TWebSize
   line(Marker("Begin", marker, "header"));
   line("<style " + Attr("type", "text/css") + ">");
   line("#master {position:absolute; width: 200px; top: 10px; left: -120px; z-index:2; visibility:visible;}");
-  line("#menu   {position:absolute; width: 18px; top: 0px; left: 120px; z-index:5; visibility:visible;}");
+  // The links' nested tables grow wider than their 120 pixels and reach over the tab: the tab is
+  // stacked above them so that it can still be clicked.
+  line("#menu   {position:absolute; width: 18px; top: 0px; left: 120px; z-index:6; visibility:visible;}");
   line("#top\t   {position:absolute; width: 120px; top: 0px; left: 0px; z-index:5; visibility:visible;}");
   line("#screen {position:absolute; width: 120px; top: 6px; left: 0px; z-index:5; visibility:visible;}");
   line("#screenlinks\t{position:absolute; width: 120px; top: 6px; left: 0px; z-index:5; visibility:visible;}");
