@@ -122,7 +122,11 @@ TEST(WebPages, RandomImagesKeepsThePreviousSizeAndTheGenerator) {
   EXPECT_NE(Page(WriteRandomImagesPage, in).find("pictures [0] = \"<img src=gone.png width=50 height=50>\";"),
             std::string::npos);
   in.Images.clear();
-  EXPECT_NE(Page(WriteRandomImagesPage, in).find("\r\nvar pictures = new Array(0);\r\n"), std::string::npos);
+  const std::string empty = Page(WriteRandomImagesPage, in);
+  EXPECT_NE(empty.find("\r\nvar pictures = new Array(0);\r\n"), std::string::npos);
+  // Without pictures nothing is written into the page (not the word "undefined").
+  EXPECT_NE(empty.find("\r\nif (pictures.length > 0) document.write(pictures[random(pictures.length)]);\r\n"),
+            std::string::npos);
 }
 
 TEST(WebPages, ThumbnailAlbumRowsCellsAndCopies) {
@@ -224,6 +228,12 @@ TEST(WebPages, SlideShowListAndStepFunction) {
                       "function ChangeImage(newslide) {\r\n"),
             std::string::npos);
   EXPECT_NE(page.find("alert(\"No more slides.\");"), std::string::npos);
+  // Without slides no image asks for a file named "undefined".
+  in.Images.clear();
+  EXPECT_NE(Page(WriteSlideShowPage, in)
+                .find("var pictures = new initArray(\r\n);\r\nif (pictures.length > 0) document.write('<img "
+                      "name=\"jscriptimg\" src=\"'+pictures[0]+'\">');\r\n"),
+            std::string::npos);
   EXPECT_NE(page.find("<input type=\"button\" value=\"Next\" onclick=\"ChangeImage(1)\">\r\n</p>\r\n</form>\r\n"
                       "</center>\r\n"),
             std::string::npos);

@@ -222,6 +222,19 @@ def check_album(c, p):
     c.expect(page, named == images, f"the album links {named}, not {images}")
 
 
+def check_empty_list(c, p):
+    page = p["page"]
+    text = c.js("return document.body ? document.body.innerText : ''")
+    c.expect(page, "undefined" not in text, f"the page shows {text!r}")
+    c.expect(page, c.js("return document.images.length") == 0, "a page without pictures shows one")
+    if p["effect"] == "slides":
+        c.driver.find_element(By.CSS_SELECTOR, "input[value=Next]").click()
+        text = c.alert_text()
+        c.expect(page, text == "No more slides.", f"Next without slides alerts {text!r}")
+    if p["effect"] == "album":
+        c.expect(page, c.js("return document.querySelectorAll('td').length") == 0, "an album without pictures has cells")
+
+
 CHECKS = {
     "button": check_rollover,
     "random": check_random,
@@ -278,9 +291,12 @@ def main():
                                  f"{scripts} script elements, the page has {scripts_of_plain[p['effect']]}")
                         c.expect(page, not c.js("return document.querySelector('script:not([language])')"),
                                  "a script element the page does not write")
-                    else:
+                    elif p["images"]:
                         scripts_of_plain[p["effect"]] = scripts
-                    CHECKS[p["effect"]](c, p)
+                    if p["images"]:
+                        CHECKS[p["effect"]](c, p)
+                    else:
+                        check_empty_list(c, p)
                     c.expect(page, c.js("return window.pwned") is None, "a picture name ran script")
                     left = c.errors()
                     c.expect(page, not left, f"errors: {left}")

@@ -286,7 +286,9 @@ void WriteRandomImagesPage(std::ostream& out, const TWebPageInputs& in, TWebSize
   line("var seed = now.getTime() % 0xffffffff");
   line("</script>");
   line("<script language=\"JavaScript\">");
-  line("document.write(pictures[random(pictures.length)]);");
+  // Without pictures the page would show the word "undefined": it then shows nothing.
+  line(std::string(in.Images.empty() ? "if (pictures.length > 0) " : "") +
+       "document.write(pictures[random(pictures.length)]);");
   line("</script>");
   line(Marker("End", "Random Images", "header"));
   line("</head>");
@@ -317,7 +319,9 @@ void WriteSlideShowPage(std::ostream& out, const TWebPageInputs& in, TWebSizes& 
     for (size_t i = 0; i < in.Images.size(); ++i)
       line("\"" + UrlJs(in.Images[i]) + "\"" + (i + 1 < in.Images.size() ? "," : ");"));
   }
-  line("document.write('<img name=\"jscriptimg\" src=\"'+pictures[0]+'\">');");
+  // Without pictures the image would ask for a file named "undefined": none is written then.
+  line(std::string(in.Images.empty() ? "if (pictures.length > 0) " : "") +
+       "document.write('<img name=\"jscriptimg\" src=\"'+pictures[0]+'\">');");
   line("");
   line("function ChangeImage(newslide) {");
   line("  var tempslide = currentslide+newslide;");

@@ -22,7 +22,7 @@ struct TPicture {
 
 // Plain names, then names that try to leave an attribute, a script string or the script block.
 const TPicture kPlain[] = {
-    {"up.png", 64, 32, 0xFF3366CCu},    {"over.png", 64, 32, 0xFFCC6633u}, {"slide1.png", 40, 30, 0xFF11AA11u},
+    {"up.png", 64, 32, 0xFF3366CCu},     {"over.png", 64, 32, 0xFFCC6633u},   {"slide1.png", 40, 30, 0xFF11AA11u},
     {"slide2.jpg", 48, 36, 0xFFAA1111u}, {"slide3.bmp", 56, 42, 0xFF1111AAu},
 };
 const TPicture kHostile[] = {
@@ -111,6 +111,16 @@ int main(int argc, char** argv) {
           json += (i ? "," : "") + JsonString(in.Images[i].substr(folder.size() + 1));
         json += "]}";
       }
+    }
+    // The pages of a list left empty.
+    for (const auto& e : effects) {
+      if (e.effect != TWebEffect::RandomImages && e.effect != TWebEffect::SlideShow &&
+          e.effect != TWebEffect::ThumbnailAlbum)
+        continue;
+      const std::string page = std::string("empty-") + e.name + ".html";
+      brm::WriteWebEffectPage(e.effect, folder + "/" + page, brm::TWebPageInputs{});
+      json += ",\n{\"page\":" + JsonString(page) + ",\"effect\":" + JsonString(e.name) +
+              ",\"hostile\":false,\"width\":50,\"height\":50,\"images\":[]}";
     }
     std::printf("%s\n]\n", json.c_str());
   } catch (const brm::Exception& e) {
