@@ -173,11 +173,12 @@ def check_watermark(c, p):
                          f"not {w}+30 from the right and {h}+20 from the bottom of {c.js(where)[2:4]}")
 
 
-def check_slideout(c, p, opener):
-    page = p["page"]
+def check_slideout(c, p, hidden):
+    """`hidden`: where the slide-out starts, only its rightmost part showing at the left edge."""
+    page, opener = p["page"], "img[name=menutop]"
     master = "document.getElementById('master')"
-    hidden = c.js(f"return {master}.offsetLeft")
-    c.expect(page, hidden < 0, f"the slide-out starts at {hidden}, not hidden to the left")
+    start = c.js(f"return {master}.offsetLeft")
+    c.expect(page, start == hidden, f"the slide-out starts at {start}, not {hidden}")
     c.driver.find_element(By.CSS_SELECTOR, opener).click()
     c.expect(page, c.wait(lambda: c.js(f"return {master}.offsetLeft") == 0),
              f"a click slides it to {c.js(f'return {master}.offsetLeft')}, not 0")
@@ -202,7 +203,8 @@ def check_zoom(c, p):
     size = c.wait(lambda: c.js("var i = document.images[0]; return i && i.complete && i.naturalWidth > 0 && "
                                "[i.width, i.height]"), 3.0)
     c.expect(page, size == [2 * w, 2 * h], f"the zoom window shows {size}, not {2 * w} x {2 * h}")
-    c.expect(page, not c.errors(), f"the zoom window reports {c.errors()}")
+    left = c.errors()
+    c.expect(page, not left, f"the zoom window reports {left}")
     c.driver.close()
     c.driver.switch_to.window(main)
 
@@ -239,8 +241,9 @@ CHECKS = {
     "button": check_rollover,
     "random": check_random,
     "slides": check_slides,
-    "menu": lambda c, p: check_slideout(c, p, "img[name=menutop]"),
-    "slideout": lambda c, p: check_slideout(c, p, "img[name=menutop]"),
+    "menu": lambda c, p: check_slideout(c, p, -120),
+    # The writer leaves 20 pixels of the picture showing.
+    "slideout": lambda c, p: check_slideout(c, p, 20 - p["width"]),
     "watermark": check_watermark,
     "zoom": check_zoom,
     "album": check_album,
