@@ -41,6 +41,8 @@ packages=(
   # where a slow fuzz target or benchmark spends its time
   linux-perf
   shared-mime-info desktop-file-utils xdg-utils nodejs
+  # the web effect pages opened in a headless browser; xdg-mime's type lookup by the MIME globs
+  chromium chromium-driver python3-selenium libfile-mimeinfo-perl
 )
 
 missing=()

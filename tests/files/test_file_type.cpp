@@ -23,6 +23,24 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs xdg-mime as a desktop of no known kind runs it (it then asks `mimetype`, which reads the
+// shared-MIME globs of the XDG data folders) and gives its output's first line.
+std::string XdgMimeAnswer(const QStringList& arguments) {
+  const QString program = QStandardPaths::findExecutable("xdg-mime");
+  if (program.isEmpty()) return "<xdg-mime is not installed>";
+  if (QStandardPaths::findExecutable("mimetype").isEmpty()) return "<mimetype is not installed>";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* v : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION",
+                        "LXQT_SESSION_CONFIG", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"})
+    env.remove(v);
+  env.insert("XDG_CURRENT_DESKTOP", "X-Generic");
+  QProcess query;
+  query.setProcessEnvironment(env);
+  query.start(program, arguments);
+  if (!query.waitForFinished(20000)) return "<xdg-mime did not finish>";
+  return query.readAllStandardOutput().trimmed().split('\n').value(0).toStdString();
+}
+
 class FileTypeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,6 +148,10 @@ TEST_F(FileTypeTest, DesktopEntryMimePackageAndDefault) {
   std::filesystem::create_directories(temp_ / "config");
   test::WriteFile(temp_ / "config/mimeapps.list",
                   "[Added Associations]\nimage/png=other.desktop;\n\n[Default Applications]\ntext/plain=ed.desktop;\n");
+  // A file of the type holding text: before the registration the desktop takes it for text.
+  const QString sample = QString::fromStdString(temp_ / "a.brmzq");
+  test::WriteFile(sample.toStdString(), "some words\n");
+  EXPECT_EQ(XdgMimeAnswer({"query", "filetype", sample}), "text/plain");
   TFileType t;
   t.SetFileExtension("brmzq");
   t.OpenWith = "/p/my prog$\"%.bin";
@@ -144,25 +166,17 @@ TEST_F(FileTypeTest, DesktopEntryMimePackageAndDefault) {
   EXPECT_EQ(ReadAll(temp_ / "config/mimeapps.list"),
             "[Added Associations]\nimage/png=other.desktop;\n\n[Default Applications]\ntext/plain=ed.desktop;\n"
             "application/x-brmzq=brightmere-brmzq.desktop;\n");
-  // The desktop's own tools, where installed, accept the entry, see the glob and the default.
+  // The desktop's own tools (scripts/setup.sh installs them) accept the entry and see the glob,
+  // the type and the default.
   const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
-  const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
-  if (!validate.isEmpty()) {
-    QProcess check;
-    check.start(validate, {QString::fromStdString(temp_ / "data/applications/brightmere-brmzq.desktop")});
-    ASSERT_TRUE(check.waitForFinished(20000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
-  }
-  if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
-    EXPECT_NE(ReadAll(temp_ / "data/mime/globs2").find("application/x-brmzq:*.brmzq"), std::string::npos);
-  }
-  if (!xdgMime.isEmpty()) {
-    QProcess query;
-    query.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    query.start(xdgMime, {"query", "default", "application/x-brmzq"});
-    ASSERT_TRUE(query.waitForFinished(20000));
-    EXPECT_EQ(query.readAllStandardOutput().trimmed().toStdString(), "brightmere-brmzq.desktop");
-  }
+  ASSERT_FALSE(validate.isEmpty()) << "desktop-file-validate is not installed";
+  QProcess check;
+  check.start(validate, {QString::fromStdString(temp_ / "data/applications/brightmere-brmzq.desktop")});
+  ASSERT_TRUE(check.waitForFinished(20000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+  EXPECT_NE(ReadAll(temp_ / "data/mime/globs2").find("application/x-brmzq:*.brmzq"), std::string::npos);
+  EXPECT_EQ(XdgMimeAnswer({"query", "filetype", sample}), "application/x-brmzq");
+  EXPECT_EQ(XdgMimeAnswer({"query", "default", "application/x-brmzq"}), "brightmere-brmzq.desktop");
   // Registering again replaces the default instead of adding a second line.
   ASSERT_TRUE(t.Register());
   const std::string list = ReadAll(temp_ / "config/mimeapps.list");

@@ -122,7 +122,11 @@ TEST(WebPages, RandomImagesKeepsThePreviousSizeAndTheGenerator) {
   EXPECT_NE(Page(WriteRandomImagesPage, in).find("pictures [0] = \"<img src=gone.png width=50 height=50>\";"),
             std::string::npos);
   in.Images.clear();
-  EXPECT_NE(Page(WriteRandomImagesPage, in).find("\r\nvar pictures = new Array(0);\r\n"), std::string::npos);
+  const std::string empty = Page(WriteRandomImagesPage, in);
+  EXPECT_NE(empty.find("\r\nvar pictures = new Array(0);\r\n"), std::string::npos);
+  // Without pictures nothing is written into the page (not the word "undefined").
+  EXPECT_NE(empty.find("\r\nif (pictures.length > 0) document.write(pictures[random(pictures.length)]);\r\n"),
+            std::string::npos);
 }
 
 TEST(WebPages, ThumbnailAlbumRowsCellsAndCopies) {
@@ -224,8 +228,26 @@ TEST(WebPages, SlideShowListAndStepFunction) {
                       "function ChangeImage(newslide) {\r\n"),
             std::string::npos);
   EXPECT_NE(page.find("alert(\"No more slides.\");"), std::string::npos);
+  // Without slides no image asks for a file named "undefined".
+  in.Images.clear();
+  EXPECT_NE(Page(WriteSlideShowPage, in)
+                .find("var pictures = new initArray(\r\n);\r\nif (pictures.length > 0) document.write('<img "
+                      "name=\"jscriptimg\" src=\"'+pictures[0]+'\">');\r\n"),
+            std::string::npos);
   EXPECT_NE(page.find("<input type=\"button\" value=\"Next\" onclick=\"ChangeImage(1)\">\r\n</p>\r\n</form>\r\n"
                       "</center>\r\n"),
+            std::string::npos);
+}
+
+// The links panel's nested tables are wider than its 120 pixels and reach over the tab; the tab is
+// stacked above them, or a click on it lands on the panel.
+TEST(WebPages, SlideoutMenuTabStaysAboveItsLinks) {
+  const std::string page = Page(WriteSlideoutMenuPage, TWebPageInputs{});
+  EXPECT_NE(page.find("\r\n#menu   {position:absolute; width: 18px; top: 0px; left: 120px; z-index:6; "
+                      "visibility:visible;}\r\n"),
+            std::string::npos);
+  EXPECT_NE(page.find("\r\n#screenlinks\t{position:absolute; width: 120px; top: 6px; left: 0px; z-index:5; "
+                      "visibility:visible;}\r\n"),
             std::string::npos);
 }
 
@@ -294,20 +316,23 @@ TEST(WebPages, MeasuringPicturesOfEveryKind) {
 }
 
 TEST(WebPages, HostileNamesAreEscapedPlainNamesAreNot) {
-  const std::string hostile = "/d/a\"><script>x</script>.png";
-  TWebPageInputs in;
-  in.FirstImage = hostile;
-  in.MouseOverImage = "/d/it's.png";
-  in.SlideoutImage = hostile;
-  in.Images = {hostile, "/d/b c.png"};
-  const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage, WriteSlideShowPage, WriteSlideoutMenuPage,
-                             WriteSlideoutImagePage,  WriteWatermarkPage,    WriteZoomImagePage};
-  for (const TWriter w : writers) {
-    const std::string page = Page(w, in);
-    EXPECT_EQ(page.find("<script>x"), std::string::npos);
-    EXPECT_EQ(page.find("</script>."), std::string::npos);
-    EXPECT_EQ(page.find("a\">"), std::string::npos);
-    EXPECT_EQ(page.find("it's"), std::string::npos);
+  // A name holding "/" keeps only what follows it; the second name can be a file of its own.
+  for (const std::string hostile : {"/d/a\"><script>x</script>.png", "/d/a\"><script>x<script>.png"}) {
+    TWebPageInputs in;
+    in.FirstImage = hostile;
+    in.MouseOverImage = "/d/it's.png";
+    in.SlideoutImage = hostile;
+    in.Images = {hostile, "/d/b c.png"};
+    const TWriter writers[] = {WriteButtonRolloverPage, WriteRandomImagesPage,  WriteSlideShowPage,
+                               WriteSlideoutMenuPage,   WriteSlideoutImagePage, WriteWatermarkPage,
+                               WriteZoomImagePage,      WriteThumbnailAlbumPage};
+    for (const TWriter w : writers) {
+      const std::string page = Page(w, in);
+      EXPECT_EQ(page.find("<script>x"), std::string::npos) << hostile;
+      EXPECT_EQ(page.find("script>."), std::string::npos) << hostile;
+      EXPECT_EQ(page.find("a\">"), std::string::npos) << hostile;
+      EXPECT_EQ(page.find("it's"), std::string::npos) << hostile;
+    }
   }
   const std::pair<const char*, const char*> url[] = {{"plain-name_1.png", "plain-name_1.png"},
                                                      {"b c.png", "b%20c.png"},

@@ -286,7 +286,9 @@ void WriteRandomImagesPage(std::ostream& out, const TWebPageInputs& in, TWebSize
   line("var seed = now.getTime() % 0xffffffff");
   line("</script>");
   line("<script language=\"JavaScript\">");
-  line("document.write(pictures[random(pictures.length)]);");
+  // Without pictures the page would show the word "undefined": it then shows nothing.
+  line(std::string(in.Images.empty() ? "if (pictures.length > 0) " : "") +
+       "document.write(pictures[random(pictures.length)]);");
   line("</script>");
   line(Marker("End", "Random Images", "header"));
   line("</head>");
@@ -317,7 +319,9 @@ void WriteSlideShowPage(std::ostream& out, const TWebPageInputs& in, TWebSizes& 
     for (size_t i = 0; i < in.Images.size(); ++i)
       line("\"" + UrlJs(in.Images[i]) + "\"" + (i + 1 < in.Images.size() ? "," : ");"));
   }
-  line("document.write('<img name=\"jscriptimg\" src=\"'+pictures[0]+'\">');");
+  // Without pictures the image would ask for a file named "undefined": none is written then.
+  line(std::string(in.Images.empty() ? "if (pictures.length > 0) " : "") +
+       "document.write('<img name=\"jscriptimg\" src=\"'+pictures[0]+'\">');");
   line("");
   line("function ChangeImage(newslide) {");
   line("  var tempslide = currentslide+newslide;");
@@ -472,7 +476,9 @@ void WriteSlideoutMenuPage(std::ostream& out, const TWebPageInputs& in, TWebSize
   line(Marker("Begin", marker, "header"));
   line("<style " + Attr("type", "text/css") + ">");
   line("#master {position:absolute; width: 200px; top: 10px; left: -120px; z-index:2; visibility:visible;}");
-  line("#menu   {position:absolute; width: 18px; top: 0px; left: 120px; z-index:5; visibility:visible;}");
+  // The links' nested tables grow wider than their 120 pixels and reach over the tab: the tab is
+  // stacked above them so that it can still be clicked.
+  line("#menu   {position:absolute; width: 18px; top: 0px; left: 120px; z-index:6; visibility:visible;}");
   line("#top\t   {position:absolute; width: 120px; top: 0px; left: 0px; z-index:5; visibility:visible;}");
   line("#screen {position:absolute; width: 120px; top: 6px; left: 0px; z-index:5; visibility:visible;}");
   line("#screenlinks\t{position:absolute; width: 120px; top: 6px; left: 0px; z-index:5; visibility:visible;}");
