@@ -19,10 +19,10 @@ class TLayerCollection;
 
 // One clickable area of the page.
 struct TMapArea {
-  int32_t Kind = 5;             // 5 rectangle, 1 circle, 14 polygon
-  TRect Bounds;                 // image pixels, each coordinate truncated
-  std::vector<TPoint> Points;   // the polygon's points, image pixels
-  std::string Url;              // empty: the area links nowhere
+  int32_t Kind = 5;            // 5 rectangle, 1 circle, 14 polygon
+  TRect Bounds;                // image pixels, each coordinate truncated
+  std::vector<TPoint> Points;  // the polygon's points, image pixels
+  std::string Url;             // empty: the area links nowhere
 };
 
 // The mapped areas of a view: layers from index 1 up that belong to the Internet tab and are

@@ -2,6 +2,7 @@
 // moving cuts and areas, deleting the picked cut or the selected mapped areas, the areas' URL and
 // its HTML file, the split-image page with its slice pictures, and the HTML editor on that page.
 #include <QButtonGroup>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -22,7 +23,6 @@
 #include "platform/file_write.h"
 #include "raster/bitmap_layer.h"
 #include "raster/transforms.h"
-#include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
 #include "shared/shared_routines.h"
@@ -100,7 +100,8 @@ void TLayersForm::BuildWebPanel() {
 }
 
 void TLayersForm::ShowUrlControls(bool visible) {
-  for (QWidget* w : {static_cast<QWidget*>(Label12), static_cast<QWidget*>(Edit4), static_cast<QWidget*>(SpeedButton23)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(Label12), static_cast<QWidget*>(Edit4), static_cast<QWidget*>(SpeedButton23)})
     w->setVisible(visible);
 }
 
@@ -177,8 +178,9 @@ void TLayersForm::SpeedButton23Click() {
   if (!doc) return;
   doc->InPopup = true;
   std::string chosen;
-  const bool ok = Host_->ChooseOpenFile("Load html file...", Host_->ObjectDir(), FileFilter(TFileFilter::HtmlFileSelector),
-                                        FileFilter(TFileFilter::HtmlFileDialog), chosen);
+  const bool ok =
+      Host_->ChooseOpenFile("Load html file...", Host_->ObjectDir(), FileFilter(TFileFilter::HtmlFileSelector),
+                            FileFilter(TFileFilter::HtmlFileDialog), chosen);
   doc->InPopup = false;
   if (!ok || chosen.empty()) return;
   Host_->SetObjectDir(ExtractDir(chosen));
@@ -245,9 +247,8 @@ void TLayersForm::WriteSplitPage(TChildForm* doc, const std::string& htmlFile, c
       slice.SetSize(part.Width(), part.Height());
       slice.Clear(0xFF000000u);
       BlockTransfer(&slice, 0, 0, source, part, dmOpaque);
-      const int32_t dpiX = doc->RsRuler1 ? doc->RsRuler1->DPI() : 96;
-      const int32_t dpiY = doc->RsRuler2 ? doc->RsRuler2->DPI() : 96;
-      WriteDocumentPicture(JoinPath(folder, imageName), slice, doc->ColorDepthCode(), settings, dpiX, dpiY, false, 0);
+      const TPoint dpi = doc->RulerDpi();
+      WriteDocumentPicture(JoinPath(folder, imageName), slice, doc->ColorDepthCode(), settings, dpi.X, dpi.Y, false, 0);
     };
     writer.WritePage(root);
     out.flush();

@@ -69,25 +69,26 @@ TEST(SplitPage, ACutAcrossGivesATableOfTwoRowsWithTheAreaRelativeToItsSlice) {
   auto root = PagePictureRoot();
   CutAcross(root.get(), 100);
   const PageRun run = WritePageOf(root.get(), {Rect(10, 110, 60, 150)});
-  EXPECT_EQ(run.Text,
-            "<!-- Start of split image code -->\n"
-            "\n"
-            "<MAP NAME=\"Map1\">\n"
-            "<AREA SHAPE=\"rect\" COORDS=\"10,10,60,50\">\n"
-            "</MAP>\n"
-            "\n"
-            "<TABLE BORDER=\"0\" CELLPADDING=\"0\" CELLSPACING=\"0\" WIDTH=\"300\" HEIGHT=\"200\">\n"
-            "<TR>\n"
-            "<TD ROWSPAN=\"1\" COLSPAN=\"1\" WIDTH=\"300\" HEIGHT=\"100\">\n"
-            "<IMG SRC=\"page1.JPG\" WIDTH=\"300\" HEIGHT=\"100\" BORDER=\"0\" ALT=\"page1.JPG\"></TD>\n"
-            "</TR>\n"
-            "<TR>\n"
-            "<TD ROWSPAN=\"1\" COLSPAN=\"1\" WIDTH=\"300\" HEIGHT=\"100\">\n"
-            "<IMG SRC=\"page2.JPG\" WIDTH=\"300\" HEIGHT=\"100\" BORDER=\"0\" ALT=\"page2.JPG\" USEMAP=\"#Map1\"></TD>\n"
-            "</TR>\n"
-            "</TABLE>\n"
-            "\n"
-            "<!-- End of split image code -->\n");
+  EXPECT_EQ(
+      run.Text,
+      "<!-- Start of split image code -->\n"
+      "\n"
+      "<MAP NAME=\"Map1\">\n"
+      "<AREA SHAPE=\"rect\" COORDS=\"10,10,60,50\">\n"
+      "</MAP>\n"
+      "\n"
+      "<TABLE BORDER=\"0\" CELLPADDING=\"0\" CELLSPACING=\"0\" WIDTH=\"300\" HEIGHT=\"200\">\n"
+      "<TR>\n"
+      "<TD ROWSPAN=\"1\" COLSPAN=\"1\" WIDTH=\"300\" HEIGHT=\"100\">\n"
+      "<IMG SRC=\"page1.JPG\" WIDTH=\"300\" HEIGHT=\"100\" BORDER=\"0\" ALT=\"page1.JPG\"></TD>\n"
+      "</TR>\n"
+      "<TR>\n"
+      "<TD ROWSPAN=\"1\" COLSPAN=\"1\" WIDTH=\"300\" HEIGHT=\"100\">\n"
+      "<IMG SRC=\"page2.JPG\" WIDTH=\"300\" HEIGHT=\"100\" BORDER=\"0\" ALT=\"page2.JPG\" USEMAP=\"#Map1\"></TD>\n"
+      "</TR>\n"
+      "</TABLE>\n"
+      "\n"
+      "<!-- End of split image code -->\n");
   const std::vector<std::pair<std::string, TRect>> parts = {{"page1.JPG", {0, 0, 300, 100}},
                                                             {"page2.JPG", {0, 100, 300, 200}}};
   EXPECT_EQ(run.Saved, parts);
