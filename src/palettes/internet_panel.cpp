@@ -210,7 +210,7 @@ void TLayersForm::SpeedButton16Click() {
   if (doc) doc->InPopup = false;
   if (!ok || request.FileName.empty()) return;
   std::string ext = UpperExtension(request.FileName);
-  if (ext.size() < 2) ext = ".BMP";
+  if (ext.size() < 2) ext = FormatOf(TFormatId::Bmp).OwnExtension();
   const std::string htmlFile = ReplaceExtension(request.FileName, ".HTML");
   Host_->StoreSaveImageDir(ExtractDir(htmlFile));
   if (FileExistsAny(htmlFile) && !AskYesNo("Save", "Save " + htmlFile + "?")) return;
@@ -235,7 +235,8 @@ void TLayersForm::WriteSplitPage(TChildForm* doc, const std::string& htmlFile, c
   }
   TSaveSettings settings = Host_->SavingSettings();
   // Slice pictures of GIF are neither transparent nor interlaced.
-  if (upperExtension == ".GIF") settings.Interlace = false;
+  const TPictureFormat* format = FormatOfExtension(upperExtension);
+  if (format && format->Id == TFormatId::Gif) settings.Interlace = false;
   ReplaceFileWith(htmlFile, [&](const std::string& newFile) {
     std::ofstream out(newFile, std::ios::binary | std::ios::trunc);
     if (!out) throw EInOutError("Cannot create file \"" + htmlFile + "\".", IOErrorCodeFromErrno(errno));

@@ -130,6 +130,18 @@ TEST_F(InternetPanel, SlicesAreCutFromTheActiveLayerInEveryFormat) {
   }
 }
 
+TEST_F(InternetPanel, ANameWithoutExtensionGivesBitmapSlices) {
+  TChildForm* doc = WebDocument(64, 32);
+  ASSERT_NE(doc, nullptr);
+  const std::string folder = env / "plain";
+  fs::create_directory(folder);
+  AnswerSave(folder + "/site");
+  Palette().SpeedButton16Click();
+  EXPECT_NE(ReadWebText(folder + "/site.HTML").find("<IMG SRC=\"site1.BMP\" WIDTH=\"64\" HEIGHT=\"32\""),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(folder + "/site1.BMP"));
+}
+
 TEST_F(InternetPanel, AnExistingPageIsReplacedOnlyAfterYesAndWholeOrNotAtAll) {
   TChildForm* doc = WebDocument(120, 80);
   ASSERT_NE(doc, nullptr);
@@ -157,11 +169,19 @@ TEST_F(InternetPanel, AnExistingPageIsReplacedOnlyAfterYesAndWholeOrNotAtAll) {
   Palette().SpeedButton16Click();
   EXPECT_NE(ReadWebText(folder + "/page.HTML").find("<IMG SRC=\"page1.PNG\" WIDTH=\"120\" HEIGHT=\"80\""),
             std::string::npos);
-  // Cancel writes nothing.
-  form->SaveDialog = [](TSaveRequest&) { return false; };
+  // Cancel writes nothing; the program's own save selector is asked with its own title and items.
+  form->UseMVStyle = true;
+  form->SaveDialog = [this](TSaveRequest& request) {
+    lastRequest = request;
+    return false;
+  };
   fs::remove(folder + "/page.HTML");
   Palette().SpeedButton16Click();
   EXPECT_FALSE(fs::exists(folder + "/page.HTML"));
+  EXPECT_EQ(lastRequest.Title, "Save Image");
+  EXPECT_EQ(lastRequest.InitialDir, folder);
+  EXPECT_EQ(lastRequest.Filter.substr(0, 71),
+            "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF|.ICO;");
 }
 
 TEST_F(InternetPanel, DeleteTakesTheSelectedAreasFirstThenThePickedCut) {
