@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "../common/split_page_sample.h"
 #include "document/split_page.h"
 
 namespace brm {
@@ -50,16 +51,7 @@ PageRun WritePageOf(const TSliceNode* root, std::vector<TMapArea> areas, const s
 TEST(SplitPage, AnUncutPictureIsOneImageWithItsMap) {
   auto root = PagePictureRoot();
   const PageRun run = WritePageOf(root.get(), {Rect(10, 20, 60, 80, "a.html")});
-  EXPECT_EQ(run.Text,
-            "<!-- Start of split image code -->\n"
-            "\n"
-            "<MAP NAME=\"Map1\">\n"
-            "<AREA SHAPE=\"rect\" COORDS=\"10,20,60,80\" href=\"a.html\">\n"
-            "</MAP>\n"
-            "\n"
-            "<IMG SRC=\"page1.JPG\" WIDTH=\"300\" HEIGHT=\"200\" BORDER=\"0\" ALT=\"page1.JPG\" USEMAP=\"#Map1\">\n"
-            "\n"
-            "<!-- End of split image code -->\n");
+  EXPECT_EQ(run.Text, testing_tools::kUncutPageWithOneArea);
   ASSERT_EQ(run.Saved.size(), 1u);
   EXPECT_EQ(run.Saved[0].first, "page1.JPG");
   EXPECT_EQ(run.Saved[0].second, (TRect{0, 0, 300, 200}));

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/outside_tools.h"
+#include "common/split_page_sample.h"
 #include "document/tool_state.h"
 #include "files/image_pack.h"
 #include "layered_document_fixture.h"
@@ -79,16 +80,7 @@ TEST_F(InternetPanel, CreateHtmlCodeWritesThePageAndAPictureImageMagickReads) {
   Palette().SpeedButton16->click();
   EXPECT_EQ(lastRequest.Title, "Save Image as web table");
   EXPECT_EQ(lastRequest.Filter, "Image files|*.BMP;*.PNG;*.JPG;*.GIF|All files (*.*)|*.*");
-  EXPECT_EQ(ReadWebText(folder + "/page.HTML"),
-            "<!-- Start of split image code -->\n"
-            "\n"
-            "<MAP NAME=\"Map1\">\n"
-            "<AREA SHAPE=\"rect\" COORDS=\"10,20,60,80\" href=\"a.html\">\n"
-            "</MAP>\n"
-            "\n"
-            "<IMG SRC=\"page1.JPG\" WIDTH=\"300\" HEIGHT=\"200\" BORDER=\"0\" ALT=\"page1.JPG\" USEMAP=\"#Map1\">\n"
-            "\n"
-            "<!-- End of split image code -->\n");
+  EXPECT_EQ(ReadWebText(folder + "/page.HTML"), testing_tools::kUncutPageWithOneArea);
   EXPECT_EQ(Palette().HtmlFile, folder + "/page.HTML");
   EXPECT_EQ(form->SaveImageDir, folder);
   ASSERT_TRUE(fs::exists(folder + "/page1.JPG"));
@@ -291,6 +283,13 @@ TEST_F(InternetPanel, SelectingAnAreaShowsItsLinkWithoutPassingItOn) {
   EXPECT_EQ(first->Text, "first.html");
   // The split buttons let every area go and hide the link.
   Palette().VertBtn->click();
+  EXPECT_FALSE(first->Selected());
+  EXPECT_FALSE(Palette().Edit4->isVisibleTo(&Palette()));
+  // So does the pointer released on no area.
+  first->SetSelected(true);
+  doc->Host()->SetLayersUrlControlsVisible(true);
+  Palette().SpeedButton9->click();
+  doc->ImgView321MouseUp(mbLeft, 0, 150, 80, nullptr);
   EXPECT_FALSE(first->Selected());
   EXPECT_FALSE(Palette().Edit4->isVisibleTo(&Palette()));
 }
