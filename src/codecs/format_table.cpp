@@ -240,6 +240,7 @@ const char* ListText(TFormatList list) {
     case TFormatList::PageExportSelector: return ".BMP.PCX.JPG.PNG.TIF.TGA.GIF";
     case TFormatList::PageExportDialog: return ".BMP.PCX.PNG.JPG.TIF.TGA.GIF.PBM.PGM.PPM";
     case TFormatList::WebImages: return ".BMP.PNG.JPG.GIF";
+    case TFormatList::WebSlices: return ".BMP.PNG.TGA.JPG.TIF.PCX.GIF";
   }
   return "";
 }
@@ -561,6 +562,16 @@ std::string FileFilter(TFileFilter filter) {
     case TFileFilter::ObjectOpenSelector: return "Object files|*.BRQ;All files (*.*)|*.*;";
     case TFileFilter::ShapeSelector: return "Object file|*.BRQ *.BMP;All files (*.*)|*.*;";
     case TFileFilter::ShapeDialog: return "Object file|*.BRQ;*.BMP|All files (*.*)|*.*";
+    // The save selector's items end with the extension the item gives a name.
+    case TFileFilter::WebTableSelector:
+      return "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF|.ICO;Icon File (ICO)|*.ICO|.ICO;"
+             "Animation File (GIF)|*.GIF *.AVI|.GIF;Bitmap File (BMP)|*.Bmp|.BMP;BitMap File (PCX)|*.Pcx|.PCX;"
+             "BitMap File (JPG)|*.JPG|.JPG;BitMap File (PNG)|*.Png|.PNG;BitMap File (TIF)|*.Tif|.TIF;"
+             "BitMap File (GIF)|*.GIF|.GIF;" +
+             all + ";";
+    case TFileFilter::WebTableDialog: return "Image files|*.BMP;*.PNG;*.JPG;*.GIF|" + all;
+    case TFileFilter::HtmlFileSelector: return "Html files|*.HTML *.HTM;" + all + ";";
+    case TFileFilter::HtmlFileDialog: return "Html files|*.HTML;*.HTM|" + all;
     case TFileFilter::BrushSelector:
       return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
              "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "

@@ -239,6 +239,7 @@ enum class TFormatList : uint8_t {
   PageExportSelector,    // the page layout's Export, the program's own selector
   PageExportDialog,      // the page layout's Export, the picture dialog
   WebImages,             // the web effects' pictures
+  WebSlices,             // the slice pictures of a split-image web page
 };
 
 // The own extensions and further spellings of a list, in order, each with its dot.
@@ -298,6 +299,10 @@ enum class TFileFilter : uint8_t {
   ObjectOpenSelector,          // Open Object, the program's own selector
   ShapeSelector,               // the scissor's Shape outline, the program's own selector
   ShapeDialog,                 // the scissor's Shape outline, the picture dialog
+  WebTableSelector,            // the split-image web page's name, the program's own save selector
+  WebTableDialog,              // the split-image web page's name, the save dialog
+  HtmlFileSelector,            // a mapped area's HTML file, the program's own selector
+  HtmlFileDialog,              // a mapped area's HTML file, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

@@ -569,6 +569,8 @@ void TChildForm::ImgView321MouseUp(TMouseButton, TShiftState Shift, int32_t, int
       if (auto* other = dynamic_cast<TBitmapLayer*>(layers->Items(i)); other && other->OwnTab == tabInternet)
         other->SetSelected(false);
     if (Painting) Host_->OptionBar()[osEdit4].Visible = false;
+    // No area is selected now: the palette's link field goes with them.
+    Host_->SetLayersUrlControlsVisible(false);
     PaintBox1->show();
     PaintBox1->update();
   }

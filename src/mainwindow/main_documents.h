@@ -62,6 +62,8 @@ class TMainDocumentHost : public TDocumentHost {
   void RefreshLayerList() override;
   void ClearLayers(TChildForm* document) override;
   void SetEditTabPanels(int32_t tab) override;
+  void SetLayersUrlControlsVisible(bool visible) override;
+  void SetLayersUrl(const std::string& url) override;
   void StampInverted(const TBitmap32& stamp) override { stamp_.Assign(&stamp); }
   // Automatic crop: the Picture menu's Crop on the document when it is the active one.
   void Crop(TChildForm* document) override;

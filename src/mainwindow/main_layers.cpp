@@ -67,6 +67,21 @@ class TMainLayersHost : public TLayersHost {
   void ScaleRotateSelectedObjects(TChildForm& document, double scale, double angle) override {
     brm::ScaleRotateSelectedObjects(document, scale, angle);
   }
+  // The Internet panel.
+  void PressToolButton(int32_t toolId) override {
+    if (TMainDocumentHost* documents = Form_.DocumentHost()) documents->PressToolButton(toolId);
+  }
+  TSaveSettings SavingSettings() override { return Form_.SavingSettings(); }
+  void StoreSaveImageDir(const std::string& folder) override { Form_.SaveImageDir = folder; }
+  bool ChooseSaveName(TSaveRequest& request) override { return Form_.ChooseSaveName(request); }
+  bool UseMVStyle() override { return Form_.TMainSettings::UseMVStyle; }
+  bool ChooseOpenFile(const std::string& title, const std::string& folder, const std::string& selectorFilter,
+                      const std::string& dialogFilter, std::string& fileName) override {
+    return Form_.ChooseOpenFile(title, folder, selectorFilter, dialogFilter, fileName);
+  }
+  std::string ObjectDir() override { return Form_.ObjectDir; }
+  void SetObjectDir(const std::string& folder) override { Form_.ObjectDir = folder; }
+  std::string HtmlEditor() override { return Form_.HtmlEditor; }
 
  private:
   TMainForm& Form_;
@@ -107,6 +122,14 @@ void TMainDocumentHost::ClearLayers(TChildForm* document) {
 
 void TMainDocumentHost::SetEditTabPanels(int32_t tab) {
   if (form_.LayersForm) form_.LayersForm->ShowEditModePanel(tab);
+}
+
+void TMainDocumentHost::SetLayersUrlControlsVisible(bool visible) {
+  if (form_.LayersForm) form_.LayersForm->ShowUrlControls(visible);
+}
+
+void TMainDocumentHost::SetLayersUrl(const std::string& url) {
+  if (form_.LayersForm) form_.LayersForm->ShowUrl(url);
 }
 
 void TMainDocumentHost::Crop(TChildForm* document) {

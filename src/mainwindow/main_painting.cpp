@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 #include "commands/object_file_commands.h"
@@ -119,13 +120,26 @@ void TMainPaintingHost::TrackBar4Change(TChildForm* document) {
 }
 void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
 
+// The split direction is the layers palette's: its Internet panel's two buttons.
+static QToolButton* SplitDirectionButton(const TMainForm& form, const std::string& name) {
+  if (!form.LayersForm) return nullptr;
+  if (name == "HorzBtn") return form.LayersForm->HorzBtn;
+  if (name == "VertBtn") return form.LayersForm->VertBtn;
+  return nullptr;
+}
+
 void TMainPaintingHost::SetButtonDown(const std::string& name, bool down) {
+  if (QToolButton* b = SplitDirectionButton(form_, name)) {
+    if (down) b->setChecked(true);
+    return;
+  }
   buttons_[name] = down;
   if (down && name == "VertBtn") buttons_["HorzBtn"] = false;
   if (down && name == "HorzBtn") buttons_["VertBtn"] = false;
 }
 
 bool TMainPaintingHost::ButtonDown(const std::string& name) {
+  if (const QToolButton* b = SplitDirectionButton(form_, name)) return b->isChecked();
   const auto it = buttons_.find(name);
   return it != buttons_.end() && it->second;
 }

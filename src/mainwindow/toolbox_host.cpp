@@ -4,11 +4,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "document/child_form.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/pen_panel.h"
+#include "palettes/layers_form.h"
 #include "palettes/tool_box.h"
 
 namespace brm {
@@ -45,6 +47,13 @@ class TMainToolBoxHost : public TToolBoxHost {
   void SetPalette1Click() override { Form_.SetPalette1Click(); }
   bool RunClipArtLibrary(TChildForm* document) override { return Form_.RunClipArtLibrary(document); }
   // The pen panel's handlers and controls.
+  // The layers palette's Internet panel: "Move/Resize objects" and "Split image horizontally".
+  void PressMoveResizeObjects() override {
+    if (Form_.LayersForm) Form_.LayersForm->SpeedButton9->setChecked(true);
+  }
+  void PressSplitHorizontally() override {
+    if (Form_.LayersForm) Form_.LayersForm->HorzBtn->setChecked(true);
+  }
   void LineWidthButtonClick() override {
     if (Form_.PenPanel) Form_.PenPanel->LineWidthButtonClick(false);
   }

@@ -185,6 +185,7 @@ TLayersForm::TLayersForm(TLayersHost* host, QWidget* parent) : QWidget(parent, Q
   Label2->setGeometry(8, 8, 210, 40);
   Label2->setWordWrap(true);
   BuildObjectPanel();
+  BuildWebPanel();
 
   auto button = [this](int x, int y, int w, int h, const char* hint, QStyle::StandardPixmap glyph) {
     auto* b = new QToolButton(EPanel2);

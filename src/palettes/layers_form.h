@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "document/document_saving.h"
 #include "raster/bitmap32.h"
 
 class QAction;
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QObject;
 class QPushButton;
@@ -74,6 +77,36 @@ class TLayersHost {
     (void)scale;
     (void)angle;
   }
+
+  // ---- the Internet panel ----
+  // Puts a button of the tool box down (the line tool, the pointer), with or without a document.
+  virtual void PressToolButton(int32_t toolId) { (void)toolId; }
+  // The main window's saving settings (folders, palette, JPEG, PNG and TIFF options), and the
+  // page's folder kept as the folder of saved pictures.
+  virtual TSaveSettings SavingSettings() { return {}; }
+  virtual void StoreSaveImageDir(const std::string& folder) { (void)folder; }
+  // The save dialog for the page's name; false on Cancel.
+  virtual bool ChooseSaveName(TSaveRequest& request) {
+    (void)request;
+    return false;
+  }
+  // Whether the program's own browsers are used instead of the dialogs.
+  virtual bool UseMVStyle() { return false; }
+  // A file to open: the program's own selector or the dialog (each with its filter); false on
+  // Cancel.
+  virtual bool ChooseOpenFile(const std::string& title, const std::string& folder, const std::string& selectorFilter,
+                              const std::string& dialogFilter, std::string& fileName) {
+    (void)title, (void)folder, (void)selectorFilter, (void)dialogFilter, (void)fileName;
+    return false;
+  }
+  // The folder object files and mapped areas' HTML files are chosen in.
+  virtual std::string ObjectDir() { return {}; }
+  virtual void SetObjectDir(const std::string& folder) { (void)folder; }
+  // The program that edits HTML files.
+  virtual std::string HtmlEditor() { return {}; }
+  // Starts a program directly (never through a shell) with its arguments; false when it could
+  // not be started.
+  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 };
 
 // The owner-drawn list of rows: its painting and mouse go to the palette.
@@ -206,6 +239,29 @@ class TLayersForm : public QWidget {
   QWidget* MergePanel;
   QWidget* spSkinExPanel9;  // Internet
   QWidget* WebPanel;
+  // ---- the Internet panel (on WebPanel): split direction, pointer, page, editor, delete, URL ----
+  QToolButton* HorzBtn;        // "Split image horizontally" (down at start)
+  QToolButton* VertBtn;        // "Split image vertically"
+  QToolButton* SpeedButton9;   // "Move/Resize objects"
+  QToolButton* SpeedButton16;  // "Create Html Code"
+  QToolButton* SpeedButton17;  // "Execute the HTML editor"
+  QToolButton* SpeedButton19;  // "Delete the selected Split Line or mapped object"
+  QLabel* Label12;             // "URL:"
+  QLineEdit* Edit4;            // the selected areas' URL
+  QToolButton* SpeedButton23;  // "Select html file for the mapped area"
+  // The split-image page written last, which the HTML editor opens.
+  std::string HtmlFile;
+  void HorzBtnClick();
+  void SpeedButton9Click();
+  void SpeedButton16Click();
+  void SpeedButton17Click();
+  void SpeedButton19Click();
+  void Edit4Change();
+  void SpeedButton23Click();
+  // The URL label, field and file button show while a mapped area is selected.
+  void ShowUrlControls(bool visible);
+  // The field shows an area's URL without passing it on to the selected areas.
+  void ShowUrl(const std::string& url);
   TLayerListBox* spSkinListBox1;
   QSpinBox* spSkinTrackEdit1;       // "Layer Intensity", 0 to 100
   QToolButton* spSkinSpeedButton2;  // "Send to back"
@@ -244,6 +300,9 @@ class TLayersForm : public QWidget {
   void RowsAfterReorder(TChildForm& doc);
   // Sets the intensity edit without running its change handler.
   void ShowIntensity(int32_t percent);
+  void BuildWebPanel();
+  // Writes the split-image page and its slice pictures for the document (none: the comments).
+  void WriteSplitPage(TChildForm* doc, const std::string& htmlFile, const std::string& upperExtension);
 
   TLayersHost* Host_;
   bool RolledUp_ = false;

@@ -152,7 +152,8 @@ TEST(FormatTable, RowsOfferedForOpeningAndSavingCanDoIt) {
     for (const std::string& e : ListedExtensions(list)) EXPECT_NE(FormatOfExtension(e), nullptr) << e;
   const TFormatList saveLists[] = {TFormatList::SaveAsFirstLine,    TFormatList::SaveAsSecondLine,
                                    TFormatList::DefaultExtensions,  TFormatList::SaveTabs,
-                                   TFormatList::PageExportSelector, TFormatList::PageExportDialog};
+                                   TFormatList::PageExportSelector, TFormatList::PageExportDialog,
+                                   TFormatList::WebSlices};
   for (TFormatList list : saveLists)
     for (const std::string& e : ListedExtensions(list)) {
       const TPictureFormat* f = FormatOfExtension(e);
