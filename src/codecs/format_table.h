@@ -293,6 +293,10 @@ enum class TFileFilter : uint8_t {
   FillImageDialog,             // the fill image, the picture dialog
   AssistantSelector,           // the assistant player's file, the program's own selector
   AssistantDialog,             // the assistant player's file, the skinned open dialog
+  MaskImageSelector,           // the layers palette's Load Mask from Image, the program's own selector
+  MaskImageDialog,             // the layers palette's Load Mask from Image, the picture dialog
+  MergeImageSelector,          // the layers palette's merge image, the program's own selector
+  MergeImageDialog,            // the layers palette's merge image, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

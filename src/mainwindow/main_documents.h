@@ -67,7 +67,8 @@ class TMainDocumentHost : public TDocumentHost {
   void Crop(TChildForm* document) override;
   void SetLayerIntensityVisible(bool) override {}
   bool BackgroundToggleDown() override { return false; }
-  bool MergePreviewDown() override { return false; }
+  // The layers palette's "Preview the merging of the Image and Mask layers".
+  bool MergePreviewDown() override;
   void RepaintTrackEdits() override {}
   void NavigatorShow(const TBitmap32*) override {}
   void NavigatorEmpty() override {}

@@ -10,6 +10,7 @@
 #include "commands/rotation_bar.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
+#include "palettes/layers_form.h"
 #include "palettes/tool_box.h"
 #include "scene3d/object3d_form.h"
 #include "tools/tool_handlers.h"
@@ -112,12 +113,18 @@ void TMainPaintingHost::TrackBar4Change(TChildForm* document) {
 void TMainPaintingHost::OtherTool(TEditTarget*, int32_t, TToolPhase, TMouseButton, TShiftState, const TPoint&) {}
 
 void TMainPaintingHost::SetButtonDown(const std::string& name, bool down) {
+  // The composite preview is the layers palette's own toggle.
+  if (name == "SpeedButton24" && form_.LayersForm) {
+    form_.LayersForm->SpeedButton24->setChecked(down);
+    return;
+  }
   buttons_[name] = down;
   if (down && name == "VertBtn") buttons_["HorzBtn"] = false;
   if (down && name == "HorzBtn") buttons_["VertBtn"] = false;
 }
 
 bool TMainPaintingHost::ButtonDown(const std::string& name) {
+  if (name == "SpeedButton24" && form_.LayersForm) return form_.LayersForm->SpeedButton24->isChecked();
   const auto it = buttons_.find(name);
   return it != buttons_.end() && it->second;
 }

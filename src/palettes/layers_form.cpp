@@ -184,6 +184,8 @@ TLayersForm::TLayersForm(TLayersHost* host, QWidget* parent) : QWidget(parent, Q
   Label2 = new QLabel(Maskpanel);
   Label2->setGeometry(8, 8, 210, 40);
   Label2->setWordWrap(true);
+  BuildMaskPanel();
+  BuildMergePanel();
 
   auto button = [this](int x, int y, int w, int h, const char* hint, QStyle::StandardPixmap glyph) {
     auto* b = new QToolButton(EPanel2);
