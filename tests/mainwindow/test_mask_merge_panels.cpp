@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "codecs/format_table.h"
+#include "document/document_saving.h"
 #include "document/painting_host.h"
 #include "files/image_pack.h"
 #include "mainwindow/layered_document_fixture.h"
