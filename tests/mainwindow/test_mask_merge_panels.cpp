@@ -1,8 +1,11 @@
 // The layers palette's Mask panel and its Composite merge panel through the real main window:
 // keeping and restoring the mask, clearing it, loading a picture into it, saving it; merging the
 // objects over the kept base picture, the blend weight, the preview and the merge image file.
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <filesystem>
