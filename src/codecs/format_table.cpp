@@ -540,6 +540,7 @@ std::string FileFilter(TFileFilter filter) {
              "*.JPEG;*.DIB;*.RLE;*.PPM;*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|Animation files (AVI,GIF)|*.AVI;*.GIF|" +
              all;
     case TFileFilter::PasteFromTransparentDialog:
+    case TFileFilter::MaskImageDialog:
       return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.AVI;*.GIF;*.ICO;*.DICOM;*.SKN|Animation files "
              "(AVI,GIF)|*.AVI;*.GIF|" +
              all;
@@ -572,6 +573,21 @@ std::string FileFilter(TFileFilter filter) {
     case TFileFilter::WebTableDialog: return "Image files|*.BMP;*.PNG;*.JPG;*.GIF|" + all;
     case TFileFilter::HtmlFileSelector: return "Html files|*.HTML *.HTM;" + all + ";";
     case TFileFilter::HtmlFileDialog: return "Html files|*.HTML;*.HTM|" + all;
+    case TFileFilter::MaskImageSelector:
+      return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Bitmap File (BMP)|*.Bmp;BitMap "
+             "File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File "
+             "(GIF)|*.GIF;" +
+             all + ";";
+    case TFileFilter::MergeImageSelector:
+      return "Brightmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.WMF *.EMF *.PCD *.AVI *.GIF *.EPS "
+             "*.IMG *.DXF *.JPEG *.DICOM *.PSP *.DIB *.WBMP *.WPG *.SGI *.RGB *.JPE *.JFIF *.RLE *.PPM *.PBM *.PGM "
+             "*.PSD *.CUT *.FAX;Bitmap File (BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File "
+             "(PNG)|*.Png;BitMap File (TIF)|*.Tif;BitMap File (GIF)|*.GIF;" +
+             all + ";";
+    case TFileFilter::MergeImageDialog:
+      return "Image files|*.BMP;*.PCX;*.PNG;*.JPG;*.TIF;*.TGA;*.GIF;*.WMF;*.PCD;*.AVI;*.ICO;*.JPEG;*.DIB;*.RLE;*.PPM;"
+             "*.PBM;*.PGM;*.PSD;*.CUT;*.FAX;*.CUR|" +
+             all;
     case TFileFilter::BrushSelector:
       return "Glintmere files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF;Icon File (ICO)|*.ICO;Bitmap File "
              "(BMP)|*.Bmp;BitMap File (PCX)|*.Pcx;BitMap File (JPG)|*.JPG;BitMap File (PNG)|*.Png;BitMap File "

@@ -303,6 +303,10 @@ enum class TFileFilter : uint8_t {
   WebTableDialog,              // the split-image web page's name, the save dialog
   HtmlFileSelector,            // a mapped area's HTML file, the program's own selector
   HtmlFileDialog,              // a mapped area's HTML file, the picture dialog
+  MaskImageSelector,           // the layers palette's Load Mask from Image, the program's own selector
+  MaskImageDialog,             // the layers palette's Load Mask from Image, the picture dialog
+  MergeImageSelector,          // the layers palette's merge image, the program's own selector
+  MergeImageDialog,            // the layers palette's merge image, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

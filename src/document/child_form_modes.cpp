@@ -85,7 +85,7 @@ void TChildForm::TabSet1Change(int32_t NewTab) {
   s.ShowShadow = s.ShowShadowDefault;
   if (BrushOverlay) BrushOverlay->Tag = s.ShowShadowDefault ? 1 : 0;
   // Leaving the composite preview.
-  if (oldTab == tabComposite && Host_->MergePreviewDown()) {
+  if (oldTab == tabComposite && Painting->ButtonDown("SpeedButton24")) {
     Painting->SetButtonDown("SpeedButton24", false);
     view->Assign(&Painting->WorkImage());
   }

@@ -72,7 +72,8 @@ class TMainDocumentHost : public TDocumentHost {
   bool BackgroundToggleDown() override;
   void ObjectPanelButton(const std::string& name) override;
   void NudgeObject(int32_t direction) override;
-  bool MergePreviewDown() override { return false; }
+  // The layers palette's "Preview the merging of the Image and Mask layers".
+  bool MergePreviewDown() override;
   void RepaintTrackEdits() override {}
   void NavigatorShow(const TBitmap32*) override {}
   void NavigatorEmpty() override {}

@@ -187,6 +187,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void ForgetStampLibraryIndex(int32_t index);
   void UseAsStamp(const TBitmap32& picture) override;
   void KeepMask(const TBitmap32& mask) override;
+  // One picture file for the layers palette's Mask and Merge panels, asked as the conversion
+  // commands ask; false on Cancel.
+  bool ChooseLayersImage(const std::string& selectorFilter, const std::string& dialogFilter, std::string& fileName);
   // The stamp list takes copies of the chosen pictures, the first current and in the preview.
   void TakeStamps(const TStampList& stamps);
   // Start-up: the clip-art library's first icon becomes the stamp, when there is a library.

@@ -25,6 +25,7 @@
 #include "mainwindow/conversion_commands.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/pen_panel.h"
 #include "palettes/layers_form.h"
 #include "palettes/tool_box.h"
 #include "platform/arith.h"
@@ -82,6 +83,20 @@ class TMainLayersHost : public TLayersHost {
   std::string ObjectDir() override { return Form_.ObjectDir; }
   void SetObjectDir(const std::string& folder) override { Form_.ObjectDir = folder; }
   std::string HtmlEditor() override { return Form_.HtmlEditor; }
+  bool ChooseImageFile(const std::string& selectorFilter, const std::string& dialogFilter,
+                       std::string& fileName) override {
+    return Form_.ChooseLayersImage(selectorFilter, dialogFilter, fileName);
+  }
+  void SetImageDir(const std::string& folder) override { Form_.SetImageDir(folder); }
+  // The same dialog and settings as the image to paint and fill with.
+  void RunImageAttributes() override {
+    if (Form_.PenPanel) Form_.PenPanel->SpeedButton28Click();
+  }
+  void SaveMaskToImage() override { Form_.SpeedButton37Click(); }
+  void ReadPicture(const std::string& fileName, TBitmap32& picture) override {
+    TImagePackParams params;
+    brm::ReadPicture(fileName, picture, params, OpaqueOfWinColor(Form_.TMainSettings::PaperColor));
+  }
 
  private:
   TMainForm& Form_;
@@ -131,6 +146,7 @@ void TMainDocumentHost::SetLayersUrlControlsVisible(bool visible) {
 void TMainDocumentHost::SetLayersUrl(const std::string& url) {
   if (form_.LayersForm) form_.LayersForm->ShowUrl(url);
 }
+bool TMainDocumentHost::MergePreviewDown() { return form_.LayersForm && form_.LayersForm->SpeedButton32->isChecked(); }
 
 void TMainDocumentHost::Crop(TChildForm* document) {
   // The crop brings the tool state in line itself, which must not crop again.
@@ -331,6 +347,14 @@ void TMainForm::Duplicate1Click() {
 
 void TMainForm::KeepMask(const TBitmap32& mask) {
   if (LayersForm) LayersForm->Maskholder.Assign(&mask);
+}
+
+bool TMainForm::ChooseLayersImage(const std::string& selectorFilter, const std::string& dialogFilter,
+                                  std::string& fileName) {
+  std::vector<std::string> names;
+  if (!ChoosePictures(false, selectorFilter, dialogFilter, false, names)) return false;
+  fileName = names.front();
+  return true;
 }
 
 }  // namespace brm

@@ -133,6 +133,11 @@ void TMainPaintingHost::SetButtonDown(const std::string& name, bool down) {
     if (down) b->setChecked(true);
     return;
   }
+  // The composite preview is the layers palette's own toggle.
+  if (name == "SpeedButton24" && form_.LayersForm) {
+    form_.LayersForm->SpeedButton24->setChecked(down);
+    return;
+  }
   buttons_[name] = down;
   if (down && name == "VertBtn") buttons_["HorzBtn"] = false;
   if (down && name == "HorzBtn") buttons_["VertBtn"] = false;
@@ -140,6 +145,7 @@ void TMainPaintingHost::SetButtonDown(const std::string& name, bool down) {
 
 bool TMainPaintingHost::ButtonDown(const std::string& name) {
   if (const QToolButton* b = SplitDirectionButton(form_, name)) return b->isChecked();
+  if (name == "SpeedButton24" && form_.LayersForm) return form_.LayersForm->SpeedButton24->isChecked();
   const auto it = buttons_.find(name);
   return it != buttons_.end() && it->second;
 }

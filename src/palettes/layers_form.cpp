@@ -186,6 +186,8 @@ TLayersForm::TLayersForm(TLayersHost* host, QWidget* parent) : QWidget(parent, Q
   Label2->setWordWrap(true);
   BuildObjectPanel();
   BuildWebPanel();
+  BuildMaskPanel();
+  BuildMergePanel();
 
   auto button = [this](int x, int y, int w, int h, const char* hint, QStyle::StandardPixmap glyph) {
     auto* b = new QToolButton(EPanel2);

@@ -21,6 +21,7 @@
 
 class QAction;
 class QDialog;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -107,6 +108,24 @@ class TLayersHost {
   // Starts a program directly (never through a shell) with its arguments; false when it could
   // not be started.
   virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+  // The Mask and Merge panels: one picture file asked for the main window's way (its own selector
+  // or the picture dialog, titled "Select an Image", starting in the image folder); false on
+  // Cancel.
+  virtual bool ChooseImageFile(const std::string& selectorFilter, const std::string& dialogFilter,
+                               std::string& fileName) {
+    (void)selectorFilter;
+    (void)dialogFilter;
+    (void)fileName;
+    return false;
+  }
+  virtual void SetImageDir(const std::string& folder) { (void)folder; }
+  // The image-attributes dialog on the main window's settings.
+  virtual void RunImageAttributes() {}
+  // The main window's Save Mask to Image (the document's Save As of its mask).
+  virtual void SaveMaskToImage() {}
+  // Reads a picture file through the main window's image pack (pictures without a background of
+  // their own over the paper colour); raises as the reader does.
+  virtual void ReadPicture(const std::string& fileName, TBitmap32& picture) { picture.LoadFromFile(fileName); }
 };
 
 // The owner-drawn list of rows: its painting and mouse go to the palette.
@@ -235,8 +254,45 @@ class TLayersForm : public QWidget {
   QWidget* spSkinExPanel1;  // Mask
   QWidget* Maskpanel;
   QLabel* Label2;
+  // ---- the Mask panel ----
+  QToolButton* SpeedButton21;       // "Save Transparent Mask"
+  QToolButton* spSkinSpeedButton5;  // "Restore Transparent Mask"
+  QToolButton* SpeedButton32;       // "Preview the merging of the Image and Mask layers" (toggle)
+  QToolButton* SpeedButton39;       // "Clear Mask"
+  QFrame* Bevel12;
+  QToolButton* SpeedButton37;  // "Save Mask to Image"
+  QToolButton* SpeedButton36;  // "Load Mask from Image"
+  QToolButton* SpeedButton35;  // "Specifies how to apply the image to the mask"
+  QLineEdit* Edit5;            // hidden: the file of the document's second mask image
+  QToolButton* SpeedButton34;  // hidden: "Select an image file to use in the mask"
+  QToolButton* SpeedButton33;  // hidden: "Merge the Image and Mask layers together"
+  void SpeedButton21Click();
+  void spSkinSpeedButton5Click();
+  void SpeedButton32Click();
+  void SpeedButton39Click();
+  void SpeedButton37Click();
+  void SpeedButton36Click();
+  // The image attributes (placement, start point, tint, emboss) of the next mask or merge image.
+  void SpeedButton35Click();
+  // Puts a picture into the document's mask by the image attributes (the steps of a load after
+  // the file is read).
+  void PlaceMaskPicture(TChildForm& doc, TBitmap32& picture);
   QWidget* spSkinExPanel12;  // Merge (the Composite mode)
   QWidget* MergePanel;
+  // ---- the Merge panel (Composite mode) ----
+  QToolButton* SpeedButton8;   // "Merge the Image and Objects layers together"
+  QToolButton* SpeedButton24;  // "Preview the merging of the Image and Objects layers" (toggle)
+  QLabel* Label10;             // "Transparent %"
+  QSpinBox* SpinEdit4;         // 1 to 100
+  QLineEdit* Command;          // the merge image file
+  QToolButton* SpeedButton11;  // "Select another image file to use as the merge image"
+  QToolButton* SpeedButton18;  // "Use to specify how to merge the image files together"
+  void SpeedButton8Click();
+  void SpeedButton24Click();
+  void SpinEdit4Change();
+  void SpeedButton11Click();
+  // The master alpha the base and the merge image are blended back with: 256 - round(T x 2.56).
+  static uint32_t MergeBlendWeight(int32_t transparentPercent);
   QWidget* spSkinExPanel9;  // Internet
   QWidget* WebPanel;
   // ---- the Internet panel (on WebPanel): split direction, pointer, page, editor, delete, URL ----
@@ -303,6 +359,13 @@ class TLayersForm : public QWidget {
   void BuildWebPanel();
   // Writes the split-image page and its slice pictures for the document (none: the comments).
   void WriteSplitPage(TChildForm* doc, const std::string& htmlFile, const std::string& upperExtension);
+  // The Mask and Merge panels' controls.
+  void BuildMaskPanel();
+  void BuildMergePanel();
+  // The Objects tab drawn into the view bitmap; true when any object was drawn.
+  bool DrawObjectsIntoView(TChildForm& doc);
+  // The base blended back over the view, then the merge image; the brush image is reloaded.
+  void BlendBaseAndMergeImage(TChildForm& doc);
 
   TLayersHost* Host_;
   bool RolledUp_ = false;
