@@ -139,6 +139,9 @@ TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlon
   EXPECT_EQ(form->RecentColors, before);
   EXPECT_NE(doc->ImgView321->Bitmap()->PenColor, Color32(TColor(0x654321)));
 
+  // The pointer works on the line: leaving the Image tab does not draw it into the layer.
+  ASSERT_NE(Box(), nullptr);
+  Box()->PressTool(tiPointer);
   TBitmapLayer* line = doc->CreateObjectLayer(9, {2, 2, 20, 20});
   ASSERT_NE(line, nullptr);
   line->SetSelected(true);
