@@ -139,11 +139,11 @@ TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlon
   EXPECT_EQ(form->RecentColors, before);
   EXPECT_NE(doc->ImgView321->Bitmap()->PenColor, Color32(TColor(0x654321)));
 
-  // The pointer works on the line: leaving the Image tab does not draw it into the layer.
-  ASSERT_NE(Box(), nullptr);
-  Box()->PressTool(tiPointer);
   TBitmapLayer* line = doc->CreateObjectLayer(9, {2, 2, 20, 20});
   ASSERT_NE(line, nullptr);
+  // An object of the Objects tab: leaving the Image tab draws only the Image tab's pending shapes
+  // into the layer.
+  line->OwnTab = tabObjects;
   line->SetSelected(true);
   const TColor32 kept = line->Color1;
   for (int32_t tab : {3, 4, 0}) {
