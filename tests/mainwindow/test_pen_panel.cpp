@@ -141,6 +141,9 @@ TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlon
 
   TBitmapLayer* line = doc->CreateObjectLayer(9, {2, 2, 20, 20});
   ASSERT_NE(line, nullptr);
+  // An object of the Objects tab: leaving the Image tab draws only the Image tab's pending shapes
+  // into the layer.
+  line->OwnTab = tabObjects;
   line->SetSelected(true);
   const TColor32 kept = line->Color1;
   for (int32_t tab : {3, 4, 0}) {
