@@ -195,6 +195,7 @@ void TLayersForm::SpinEdit4Change() {
 }
 
 void TLayersForm::SpeedButton11Click() {
+  if (!Document()) return;
   std::string name;
   if (!Host_->ChooseImageFile(FileFilter(TFileFilter::MergeImageSelector), FileFilter(TFileFilter::MergeImageDialog),
                               name))

@@ -107,7 +107,9 @@ void TLayersForm::SpeedButton37Click() {
   if (Document()) Host_->SaveMaskToImage();
 }
 
-void TLayersForm::SpeedButton35Click() { Host_->RunImageAttributes(); }
+void TLayersForm::SpeedButton35Click() {
+  if (Document()) Host_->RunImageAttributes();
+}
 
 void TLayersForm::SpeedButton36Click() {
   std::string name;

@@ -237,7 +237,9 @@ TEST_F(MaskMergePanels, SaveMaskToImageWritesTheMask) {
 }
 
 TEST_F(MaskMergePanels, ImageAttributesTakeTheDialogsValues) {
-  form->RunModal = [](QDialog& d) {
+  int32_t shown = 0;
+  auto answer = [&shown](QDialog& d) {
+    ++shown;
     if (auto* f = dynamic_cast<TmergeImageForm*>(&d)) {
       f->RadioButton4->setChecked(true);
       f->SpinEdit1->setValue(17);
@@ -246,6 +248,12 @@ TEST_F(MaskMergePanels, ImageAttributesTakeTheDialogsValues) {
     }
     return 1;
   };
+  // Without a document the buttons do nothing.
+  form->RunModal = answer;
+  Palette().SpeedButton35->click();
+  EXPECT_EQ(shown, 0);
+  ASSERT_NE(NewDocument(8, 8, 1), nullptr);
+  form->RunModal = answer;
   for (QToolButton* button : {Palette().SpeedButton35, Palette().SpeedButton18}) {
     Settings().MergePlacement = 0;
     Settings().MergeStartX = Settings().MergeStartY = 0;
@@ -421,6 +429,7 @@ TEST_F(CompositeMerge, LeavingTheCompositeModeRaisesThePreviewAndRestoresTheView
 }
 
 TEST_F(CompositeMerge, ChoosingTheMergeImageShowsItsFullName) {
+  ASSERT_NE(CompositeDocument(), nullptr);
   const std::string path = WritePicture("chosen.png", 2, 2);
   AnswerPictureDialog(path);
   Palette().SpeedButton11->click();
