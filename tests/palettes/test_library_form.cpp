@@ -236,10 +236,17 @@ TEST(LibraryForm, ShiftSelectionAndOkFillTheStampList) {
   EXPECT_EQ(stamps.Items[2]->LibraryIndex, 4);
   EXPECT_EQ(stamps.Items[0]->Bitmap.Width(), 16);
 
-  TLibraryForm none(nullptr, &stamps);
+  // The window opens with the icons the stamps came from selected.
+  TLibraryForm again(nullptr, &stamps);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(again.RecordAt(i)->Selected, i == 1 || i == 3 || i == 4) << i;
+
+  // A stamp from elsewhere selects nothing: OK with none selected cancels and empties the list.
+  TStampList other;
+  other.Items.push_back(std::make_unique<TStampItem>());
+  TLibraryForm none(nullptr, &other);
   none.OkClick();
   EXPECT_EQ(none.result(), mrCancel);
-  EXPECT_TRUE(stamps.Items.empty());
+  EXPECT_TRUE(other.Items.empty());
 }
 
 TEST(LibraryForm, RubberBandSelectsTheCoveredCells) {
