@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
 #include "raster/effects.h"
+#include "raster/frame_warps.h"
+#include "raster/picture_turns.h"
+#include "raster/text_render.h"
 #include "shared/controls/picture_show.h"
 #include "views/image32.h"
 
@@ -264,6 +268,179 @@ TEST(FrameEffects, FlashAlternatesWithTheNegative) {
   ASSERT_EQ(a.Count(), 3);
   EXPECT_EQ(a.Frame(2).GetPixel(3, 3), ~FxAnimation::Colour(0));
   EXPECT_EQ(a.Frame(3).GetPixel(3, 3), FxAnimation::Colour(0));
+}
+
+// Frame 1 painted so that every pixel differs from its neighbours (any move, flip or warp shows).
+void PaintFxPattern(TBitmap32& b) {
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      b.SetPixel(
+          x, y,
+          0xFF000000u | uint32_t(x * 23 % 256) << 16 | uint32_t(y * 37 % 256) << 8 | uint32_t((x * y * 11) % 256));
+}
+
+TEST(FrameEffects, EachChoiceOfAPageRunsItsOwnRoutineWithItsOwnValues) {
+  // Each case sets the page's values; `step` makes the expected picture of target k from the one
+  // before it (new copies start from the frame before, so the steps build on each other).
+  struct Case {
+    const char* what;
+    std::function<void(TFrameEffectValues&)> set;
+    std::function<void(TBitmap32& expected, TBitmap32& work, int32_t k)> step;
+  };
+  TBitmap32 scratch;
+  const std::vector<Case> cases = {
+      {"wave left to right",
+       [](TFrameEffectValues& v) { v.Effect = "Wave", v.WaveKind = 0, v.WaveAmplitude = 3, v.WaveLength = 5; },
+       [](TBitmap32& e, TBitmap32&, int32_t) { SineLr(3, e, 5); }},
+      {"wave top to bottom",
+       [](TFrameEffectValues& v) { v.Effect = "Wave", v.WaveKind = 1, v.WaveAmplitude = 3, v.WaveLength = 5; },
+       [](TBitmap32& e, TBitmap32&, int32_t) { SineUD(3, e, 5); }},
+      // Both ways: the vertical amplitude and horizontal waves are the wave length, the others
+      // the amplitude.
+      {"wave both ways",
+       [](TFrameEffectValues& v) { v.Effect = "Wave", v.WaveKind = 2, v.WaveAmplitude = 3, v.WaveLength = 5; },
+       [](TBitmap32& e, TBitmap32&, int32_t) { SineBoth(5, 3, e, 3, 5); }},
+      {"pixelize squares", [](TFrameEffectValues& v) { v.Effect = "Pixelize", v.PixelizeShape = 0; },
+       [](TBitmap32& e, TBitmap32&, int32_t k) { PixelizeBlocks(k + 1, e); }},
+      {"pixelize circles", [](TFrameEffectValues& v) { v.Effect = "Pixelize", v.PixelizeShape = 1; },
+       [](TBitmap32& e, TBitmap32& w, int32_t k) { PixelizeShapes(k + 1, e, w, false); }},
+      {"pixelize stars", [](TFrameEffectValues& v) { v.Effect = "Pixelize", v.PixelizeShape = 2; },
+       [](TBitmap32& e, TBitmap32& w, int32_t k) { PixelizeShapes(k + 1, e, w, true); }},
+      {"flip left to right", [](TFrameEffectValues& v) { v.Effect = "Rotate", v.RotateKind = 0; },
+       [](TBitmap32& e, TBitmap32&, int32_t) { FlipKeepingAlpha(e, 0); }},
+      {"flip top to bottom", [](TFrameEffectValues& v) { v.Effect = "Rotate", v.RotateKind = 1; },
+       [](TBitmap32& e, TBitmap32&, int32_t) { FlipKeepingAlpha(e, 1); }},
+      {"rotate by degrees", [](TFrameEffectValues& v) { v.Effect = "Rotate", v.RotateKind = 2, v.RotateDegrees = 30; },
+       [&scratch](TBitmap32& e, TBitmap32& w, int32_t) {
+         w.Assign(&e);
+         RotateAboutCenter(e, w, scratch, 30);
+       }},
+      {"motion linear", [](TFrameEffectValues& v) { v.Effect = "Motion", v.MotionAmount = 4, v.MotionAngle = 30; },
+       [&scratch](TBitmap32& e, TBitmap32& w, int32_t) {
+         MotionBlur(e, w, scratch, 4, 30, 0);
+         w.Assign(&e);
+       }},
+      {"motion zoom",
+       [](TFrameEffectValues& v) {
+         v.Effect = "Motion", v.MotionAmount = 4, v.MotionAngle = 30, v.MotionZoom = true, v.MotionRadial = true;
+       },
+       [&scratch](TBitmap32& e, TBitmap32& w, int32_t) {
+         MotionBlur(e, w, scratch, 4, 30, 1);
+         w.Assign(&e);
+       }},
+      {"motion radial",
+       [](TFrameEffectValues& v) {
+         v.Effect = "Motion", v.MotionAmount = 4, v.MotionAngle = 30, v.MotionRadial = true;
+       },
+       [&scratch](TBitmap32& e, TBitmap32& w, int32_t) {
+         MotionBlur(e, w, scratch, 4, 30, 2);
+         w.Assign(&e);
+       }},
+  };
+  for (const Case& c : cases) {
+    FxAnimation a(1, 13, 11);
+    PaintFxPattern(a.Frame(1));
+    TFrameEffectValues v;
+    v.N = 3;
+    c.set(v);
+    TBitmap32 expected, work;
+    expected.Assign(&a.Frame(1));
+    work.Assign(&a.Frame(1));
+    a.Run(v);
+    ASSERT_EQ(a.Count(), 4) << c.what;
+    for (int32_t k = 0; k < 3; ++k) {
+      c.step(expected, work, k);
+      EXPECT_TRUE(SamePicture(a.Frame(2 + k), expected)) << c.what << ", target " << k;
+    }
+  }
+}
+
+TEST(FrameEffects, BrightnessChangesOnlyTheChosenChannels) {
+  for (int32_t channels = 0; channels < 4; ++channels) {
+    FxAnimation a(1, 7, 5);
+    PaintFxPattern(a.Frame(1));
+    TFrameEffectValues v;
+    v.Effect = "Brightness";
+    v.Brightness = 40;
+    v.BrightnessChannels = channels;
+    TBitmap32 expected, copy;
+    expected.Assign(&a.Frame(1));
+    copy.Assign(&expected);
+    AdjustBrightness(expected, copy, 40, channels == 0 || channels == 1, channels == 0 || channels == 2,
+                     channels == 0 || channels == 3);
+    a.Run(v);
+    ASSERT_EQ(a.Count(), 2);
+    EXPECT_TRUE(SamePicture(a.Frame(2), expected)) << "channels " << channels;
+  }
+}
+
+TEST(FrameEffects, TheRunStartsAtFromAndDissolvesIntoTo) {
+  // Blur from frame 2 with To at 3: the one new frame follows frame 2, whatever To says.
+  {
+    FxAnimation a(3);
+    TBitmap32 second;
+    second.Assign(&a.Frame(2));
+    TFrameEffectValues v;
+    v.Effect = "Blur";
+    v.From = 2;
+    v.To = 3;
+    a.Run(v);
+    ASSERT_EQ(a.Count(), 4);
+    EXPECT_TRUE(BlurredTimesIs(a.Frame(3), second, 1));
+    EXPECT_EQ(a.Order(), (std::vector<int32_t>{1, 2, 2, 3}));
+  }
+  // Dissolve from frame 1 to frame 2 in one step: frame 2 drawn over frame 1 at half strength
+  // (256 / 2), not the paper.
+  FxAnimation a(2);
+  TBitmap32 expected, to;
+  expected.Assign(&a.Frame(1));
+  to.Assign(&a.Frame(2));
+  to.SetDrawMode(dmBlend);
+  to.SetMasterAlpha(128);
+  to.DrawToAt(&expected, 0, 0);
+  TFrameEffectValues v;
+  v.Effect = "Dissolve";
+  v.From = 1;
+  v.To = 2;
+  a.Run(v);
+  ASSERT_EQ(a.Count(), 3);
+  EXPECT_TRUE(SamePicture(a.Frame(2), expected));
+}
+
+TEST(FrameEffects, ScrollTextStartsAndStepsAsItsDirectionSays) {
+  // With w x h = 60 x 40, N = 3 new frames and start S = 5, the text's place on each new frame.
+  const int32_t w = 60, h = 40, N = 3, S = 5;
+  for (int32_t dir = 0; dir < 4; ++dir) {
+    FxAnimation a(1, w, h);
+    TFrameEffectValues v;
+    v.Effect = "Scroll Text";
+    v.ScrollText = "Hi";
+    v.ScrollDirection = dir;
+    v.ScrollStart = S;
+    v.N = N;
+    TBitmap32 from;
+    from.Assign(&a.Frame(1));
+    from.SetFont(v.ScrollFont);
+    const TSize extent = from.TextExtent("Hi");
+    const int32_t q = dir < 2 ? (2 * extent.cx + w) / N : (2 * extent.cy + h) / N;
+    int32_t x = 0, y = 0, dx = 0, dy = 0;
+    switch (dir) {
+      case 0: x = w / 2 - ((N + 1) / 2) * q, y = S, dx = q; break;
+      case 1: x = w - q, y = S, dx = -q; break;
+      case 2: x = S, y = -q, dy = q; break;
+      default: x = S, y = h - q, dy = -q; break;
+    }
+    a.Run(v);
+    ASSERT_EQ(a.Count(), N + 1);
+    for (int32_t k = 0; k < N; ++k, x += dx, y += dy) {
+      TBitmap32 expected;
+      expected.Assign(&from);
+      expected.SetFont(v.ScrollFont);
+      RenderText(expected, x, y, "Hi", 0, v.ScrollTextColor, v.ScrollBackColor, v.ScrollTransparent);
+      EXPECT_TRUE(SamePicture(a.Frame(2 + k), expected))
+          << "direction " << dir << ", frame " << k << " at " << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -170,6 +170,9 @@ TEST(SliceTree, TheResizeCursorShowsNearRightAndBottomEdges) {
   const Case cases[] = {
       {{296, 50}, true, crSizeWE},                                  // the picture's right border
       {{294, 50}, false, crDefault},                                // 5 pixels off it
+      {{303, 50}, true, crSizeWE},                                  // 4 pixels past it
+      {{304, 50}, false, crDefault},                                // 5 pixels past it
+      {{150, 204}, false, crDefault},                               // 5 pixels below the bottom
       {{150, 196}, true, crSizeNS},                                 // the bottom border
       {{150, 194}, false, crDefault}, {{103, 30}, true, crSizeWE},  // the cut down at x 100
       {{200, 82}, true, crSizeNS},                                  // the cut across at y 80

@@ -18,6 +18,7 @@
 
 #include "codecs/picture_io.h"
 #include "common/test_util.h"
+#include "document/frame_effects.h"
 #include "effects/animation/ani_effect_form.h"
 #include "effects/animation/wav_form.h"
 #include "shared/controls/effect_icons.h"
@@ -133,6 +134,86 @@ TEST(AniEffectForm, ControlsFollowEachOther) {
   form.RadioButton6->setChecked(true);
   form.SpinEdit35->setValue(44);
   EXPECT_EQ(form.SpinEdit36->value(), 44);
+}
+
+TEST(AniEffectForm, TheValuesCarryEachControlToItsOwnField) {
+  test::TTempDir dir;
+  TAniEffectForm form(nullptr, WriteText(dir.Path() + "/f.brm", "Soften,1,1,1\r\n"));
+  // Every control gets a value no other control has.
+  form.SpinEdit2->setValue(2);
+  form.SpinEdit3->setValue(3);
+  form.SpinEdit1->setValue(4);
+  form.brightbar->setValue(-30);
+  form.RadioGroup5->SetItemIndex(2);
+  form.ComboBox4->setCurrentIndex(3);
+  form.Curlbar->setValue(50);
+  form.GaugeBar6->setValue(200);
+  form.spSkinSpinEdit1->setValue(19);
+  form.RadioGroup7->SetItemIndex(2);
+  form.MotionBar->setValue(5);
+  form.anglebar->setValue(33);
+  form.RadioGroup2->SetItemIndex(1);
+  form.ampbar->setValue(11);
+  form.Wavelenbar->setValue(13);
+  form.phasebar->setValue(17);
+  form.RadioGroup4->SetItemIndex(1);
+  form.SpinEdit5->setValue(27);
+  form.RadioGroup3->SetItemIndex(3);
+  form.SpinEdit6->setValue(8);
+  form.SpinEdit35->setValue(21);  // "Diffuse": the height stays apart
+  form.SpinEdit36->setValue(22);
+  form.SpinEdit37->setValue(23);
+  form.SpinEdit38->setValue(24);
+  form.TrackBar4->setValue(15);
+  form.RadioGroup8->SetItemIndex(2);
+  form.TrackBar2->setValue(9);
+  form.Trackbar3->setValue(7);
+  form.Whirlpoolbar->setValue(12);
+  form.RadioGroup6->SetItemIndex(1);
+  form.SpinEdit40->setValue(25);
+  form.SpinEdit41->setValue(26);
+  form.ComboBox1->setCurrentIndex(5);
+  const TFrameEffectValues v = form.Values();
+  struct Field {
+    const char* name;
+    int32_t got, want;
+  };
+  for (const Field f : {Field{"From", v.From, 2},
+                        Field{"To", v.To, 3},
+                        Field{"N", v.N, 4},
+                        Field{"Brightness", v.Brightness, -30},
+                        Field{"BrightnessChannels", v.BrightnessChannels, 2},
+                        Field{"CurlSide", v.CurlSide, 3},
+                        Field{"CurlSize", v.CurlSize, 50},
+                        Field{"CurlOpacity", v.CurlOpacity, 200},
+                        Field{"RangeDelay", v.RangeDelay, 19},
+                        Field{"RangeAction", v.RangeAction, 2},
+                        Field{"MotionAmount", v.MotionAmount, 5},
+                        Field{"MotionAngle", v.MotionAngle, 33},
+                        Field{"PixelizeShape", v.PixelizeShape, 1},
+                        Field{"RippleAmplitude", v.RippleAmplitude, 11},
+                        Field{"RippleWaveLength", v.RippleWaveLength, 13},
+                        Field{"RipplePhase", v.RipplePhase, 17},
+                        Field{"RotateKind", v.RotateKind, 1},
+                        Field{"RotateDegrees", v.RotateDegrees, 27},
+                        Field{"ScrollDirection", v.ScrollDirection, 3},
+                        Field{"ScrollStart", v.ScrollStart, 8},
+                        Field{"SpotWidth", v.SpotWidth, 21},
+                        Field{"SpotHeight", v.SpotHeight, 22},
+                        Field{"SpotX", v.SpotX, 23},
+                        Field{"SpotY", v.SpotY, 24},
+                        Field{"SprayRadius", v.SprayRadius, 15},
+                        Field{"WaveKind", v.WaveKind, 2},
+                        Field{"WaveLength", v.WaveLength, 9},
+                        Field{"WaveAmplitude", v.WaveAmplitude, 7},
+                        Field{"WhirlStrength", v.WhirlStrength, 12},
+                        Field{"WhirlDirection", v.WhirlDirection, 1},
+                        Field{"WhirlX", v.WhirlX, 25},
+                        Field{"WhirlY", v.WhirlY, 26},
+                        Field{"WipeStyle", v.WipeStyle, 6}})
+    EXPECT_EQ(f.got, f.want) << f.name;
+  EXPECT_FALSE(v.SpotGlare);
+  EXPECT_EQ(v.FilterLine, "Soften,1,1,1");
 }
 
 TEST(AniEffectForm, TheTextureListHoldsTheFoldersBitmapsAndSkipsBrokenOnes) {

@@ -67,6 +67,20 @@ TEST(ScanFrame, RefusesWhatItCannotRead) {
   EXPECT_FALSE(DecodeScanFrame(data, 16, 0, 4, 4, 2, 4, picture));  // 4 bits
   EXPECT_FALSE(DecodeScanFrame(data, 16, 1, 8, 4, 2, 4, picture));  // a stride shorter than a row
   EXPECT_FALSE(DecodeScanFrame(data, 16, 0, 8, 5, 2, 8, picture));  // not the picture's width
+  // A row stride must hold a whole row: exactly enough is read, one byte less refused.
+  struct Stride {
+    int32_t format, depth, width, bytesPerLine;
+    bool read;
+  };
+  const uint8_t wide[64] = {};
+  for (const Stride c : {Stride{0, 1, 9, 2, true}, Stride{0, 1, 9, 1, false}, Stride{0, 1, 8, 1, true},
+                         Stride{1, 8, 4, 12, true}, Stride{1, 8, 4, 11, false}, Stride{0, 16, 3, 6, true},
+                         Stride{0, 16, 3, 5, false}, Stride{1, 16, 2, 12, true}, Stride{1, 16, 2, 11, false}}) {
+    TBitmap32 p;
+    p.SetSize(c.width, 2);
+    EXPECT_EQ(DecodeScanFrame(wide, 64, c.format, c.depth, c.width, 2, c.bytesPerLine, p), c.read)
+        << c.format << " " << c.depth << "-bit, " << c.width << " wide, stride " << c.bytesPerLine;
+  }
   // A short frame fills the rows it has.
   picture.Clear(0x11223344u);
   const uint8_t row[4] = {7, 7, 7, 7};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -110,6 +111,38 @@ TEST(FrameWarps, PixelizeBlocksSamplesEachBlockAndItsRemainders) {
                        Want{6, 0, 6, 1}, Want{6, 1, 6, 1}, Want{6, 2, 6, 1}, Want{6, 4, 6, 4},
                        // bottom remainder: the column's last pixel; corner: bottom-right
                        Want{0, 6, 1, 6}, Want{5, 6, 4, 6}, Want{6, 6, 6, 6}})
+    EXPECT_EQ(b.GetPixel(w.x, w.y), old.GetPixel(w.fromX, w.fromY)) << w.x << "," << w.y;
+}
+
+TEST(FrameWarps, APeriodOfZeroOrLessIsNoWave) {
+  // No wave: every row (column) moves by the amplitude alone, also row (column) 0.
+  for (const int32_t P : {0, -3}) {
+    TBitmap32 b, old;
+    FillCoordinates(b, 7, 5);
+    old.Assign(&b);
+    SineLr(2, b, P);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 7; ++x)
+        EXPECT_EQ(b.GetPixel(x, y), old.GetPixel(std::max(0, x - 2), y) | 0xFF000000u) << P << ": " << x << "," << y;
+    FillCoordinates(b, 7, 5);
+    SineUD(3, b, P);
+    for (int32_t x = 0; x < 7; ++x)
+      for (int32_t y = 0; y < 5; ++y)
+        EXPECT_EQ(b.GetPixel(x, y), old.GetPixel(x, std::max(0, y - 3)) | 0xFF000000u) << P << ": " << x << "," << y;
+  }
+}
+
+TEST(FrameWarps, PixelizeBlocksThatFillThePictureExactlyHaveNoRemainder) {
+  // 6 x 6 in blocks of 3: the second block in each direction is full and samples its own middle
+  // (4), not the picture's last pixel.
+  TBitmap32 b, old;
+  FillCoordinates(b, 6, 6);
+  old.Assign(&b);
+  PixelizeBlocks(3, b);
+  struct Want {
+    int32_t x, y, fromX, fromY;
+  };
+  for (const Want w : {Want{0, 0, 1, 1}, Want{5, 0, 4, 1}, Want{3, 2, 4, 1}, Want{0, 5, 1, 4}, Want{5, 5, 4, 4}})
     EXPECT_EQ(b.GetPixel(w.x, w.y), old.GetPixel(w.fromX, w.fromY)) << w.x << "," << w.y;
 }
 
