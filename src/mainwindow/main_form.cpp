@@ -135,6 +135,15 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   // The pen panel is wide: it takes a row of its own under the main tool bar.
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, PenBar);
+  // The option panels that tools show (shapes and shadows, 3D bodies, rotation, pasting) share a
+  // row under the pen panel, so that they never squeeze the main tool bar off the screen.
+  addToolBarBreak(Qt::TopToolBarArea);
+  for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+    if (bar == ToolBar1 || bar == PenBar || toolBarArea(bar) != Qt::TopToolBarArea) continue;
+    const bool hidden = bar->isHidden();
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->setHidden(hidden);
+  }
 
   MainForm = this;
   SetMainServices(this);

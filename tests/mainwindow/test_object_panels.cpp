@@ -4,6 +4,7 @@
 // text being typed and to a tinted stamp.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -457,6 +458,26 @@ TEST_F(ObjectPanelsTest, TheTextureEditTexturesTheLastSelected3DObject) {
   form->Edit6->setText("no such file.bmp");
   EXPECT_EQ(last->MeshName, "no such file.bmp");
   EXPECT_EQ(form->GMP1->RenderMode, rmWireframe);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// The option panels a tool shows sit on a row of their own below the main tool bar and the pen
+// panel: in a narrow window they never push the main buttons into the overflow.
+TEST_F(ObjectPanelsTest, OptionPanelsTakeARowBelowTheMainToolBarAndThePenPanel) {
+  form->resize(640, 480);
+  form->show();
+  Panels().EPanel9->show();
+  QCoreApplication::processEvents();
+  const QRect main = form->ToolBar1->geometry(), pen = form->PenBar->geometry();
+  const QRect options = Panels().EPanel9->geometry();
+  EXPECT_GE(pen.top(), main.bottom());
+  EXPECT_GE(options.top(), pen.bottom()) << "the object panels share no row with the main tool bar or the pen";
+  Panels().EPanel9->hide();
 }
 
 }  // namespace
