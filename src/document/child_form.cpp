@@ -338,6 +338,7 @@ void TChildForm::FormCreate() {
   UpdateToolState();
   // The intensity.
   ctx->Alpha = s.Intensity;
+  ImgView321->Bitmap()->InverseIntensity = uint8_t(255 - std::clamp(s.Intensity, 0, 255));
   // The tool box's bar.
   Host_->SetToolBoxBarVisible(!s.AutoHideToolBar);
   // The first tool and its variant.

@@ -112,6 +112,7 @@ void TPenPanel::FillPatternButtonClick() {
       // The stored centre is per cent of the preview's width and height.
       dialog.GradientCentre = {RoundHalfEven(view.GradientCenter.X / 100.0 * preview.Width()),
                                RoundHalfEven(view.GradientCenter.Y / 100.0 * preview.Height())};
+      dialog.ClickPoint = gradient.GradientClickPoint;
       PrimeGradientStyle(dialog, gradient.GradientStyle, view.UseGradient);
       if (view.UseGradient) {
         dialog.RedrawGradient();
@@ -196,6 +197,7 @@ void TPenPanel::FillPatternButtonClick() {
     if (gradientOn) {
       if (!view.PatternBitmap) view.PatternBitmap = std::make_unique<TBitmap32>();
       setGradient(*view.PatternBitmap);
+      view.PatternBitmap->GradientClickPoint = dialog.ClickPoint;
       setGradient(view);
       if (d->FloatingLayer && d->TextLayerPending) {
         TBitmap32& text = *d->FloatingLayer->Bitmap();

@@ -306,6 +306,7 @@ void TFillPalette::Trackbar4Change() {
 void TFillPalette::Image321MouseUp(int32_t X, int32_t Y) {
   if (!CheckBox1->isChecked()) return;
   GradientCentre = TPoint{X, Y};
+  ClickPoint = GradientCentre;
   Preview().GradientCenter = GradientCentre;
   RedrawGradient();
 }

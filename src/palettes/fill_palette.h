@@ -48,6 +48,8 @@ class TFillPalette : public QDialog {
   TColor32 Color2 = 0xFFFFFFFFu;
   int32_t GradientStyle = 1;
   TPoint GradientCentre{55, 50};
+  // The preview point the user last clicked (preview pixels); the gradient bitmap keeps it.
+  TPoint ClickPoint{0, 0};
   // The pattern folder; "Change Pattern Directory" sets it (the caller stores it back).
   std::string TextureDir;
   // What the caller gives for the colour palette and the "Add pattern" selector.

@@ -314,6 +314,10 @@ class TBitmap32 : public TCustomMap {
   TPaintContext* PaintContext = nullptr;
   int32_t FrameWork[4] = {0, 0, 0, 0};
   TPoint GradientCenter{55, 50};  // percent of width and height
+  // Where the gradient's centre was last clicked in the fill-style preview (preview pixels).
+  TPoint GradientClickPoint{0, 0};
+  // 255 minus the tools' intensity, kept beside it for the painting routines.
+  uint8_t InverseIntensity = 0;
   TColor32 ShadowColor = 0xFF000000u;
   TColor32 BevelDark = 0xFF808080u;
   TColor32 BevelLight = 0xFFCFCFCFu;

@@ -256,6 +256,18 @@ TEST_F(PenPanelTest, PenPressureDrivesTheIntensityOnlyForTheListedTools) {
   form->TMainSettings::UseTablet = false;
 }
 
+// A new document's drawing style carries 255 minus the intensity it starts with.
+TEST_F(PenPanelTest, ANewDocumentKeepsTheInverseOfItsIntensity) {
+  pen->trackbar5->setValue(200);
+  ASSERT_EQ(Host().Settings().Intensity, 200);
+  form->OpenImageFile(env / "photo.bmp");
+  TChildForm* second = form->NewDocument;
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, doc);
+  EXPECT_EQ(second->PaintContext()->Alpha, 200);
+  EXPECT_EQ(second->ImgView321->Bitmap()->InverseIntensity, 55);
+}
+
 TEST_F(PenPanelTest, PaintWithImageKeepsTheIntensityAboveZeroAndTheEraserTakesTheLayerAtZero) {
   Host().SetToolButtonTag(tiDrawing, 4);
   pen->trackbar5->setValue(0);
@@ -309,6 +321,7 @@ TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
     d.CheckBox1->setChecked(true);
     d.RadioButton2->setChecked(true);
     d.GradientStyle = 4;
+    d.Image321MouseUp(30, 41);  // the user clicks the gradient's centre in the preview
     return 1;
   };
   pen->FillPatternButtonClick();
@@ -318,17 +331,24 @@ TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
   EXPECT_TRUE(pen->RadioButton2->isChecked());
   ASSERT_NE(view.PatternBitmap, nullptr);
   EXPECT_EQ(view.PatternBitmap->GradientStyle, 4);
-  // Style 4 is kept, but opening the dialog again presses no style button.
+  EXPECT_EQ(view.PatternBitmap->GradientClickPoint.X, 30);
+  EXPECT_EQ(view.PatternBitmap->GradientClickPoint.Y, 41);
+  // Style 4 is kept, but opening the dialog again presses no style button; the dialog gets the
+  // click point back.
   int32_t pressed = -1, style = -1;
+  TPoint click{-1, -1};
   pen->RunFillPalette = [&](TFillPalette& d) {
     pressed = 0;
     for (QToolButton* b : d.GradientButtons) pressed += b->isChecked();
     style = d.GradientStyle;
+    click = d.ClickPoint;
     return 2;
   };
   pen->FillPatternButtonClick();
   EXPECT_EQ(pressed, 0);
   EXPECT_EQ(style, 4);
+  EXPECT_EQ(click.X, 30);
+  EXPECT_EQ(click.Y, 41);
 }
 
 TEST_F(PenPanelTest, CreateNewPatternOpensA32By32DocumentInThePaperColour) {
