@@ -194,12 +194,7 @@ void TPenPanel::listbox1Click() {
     ShowExceptionMessage(e);
     return;
   }
-  if (form_.StampIndex < 0 || size_t(form_.StampIndex) >= form_.Bitmap32List2.size()) {
-    form_.Bitmap32List2.push_back(std::make_unique<TBitmap32>());
-    form_.StampIndex = int32_t(form_.Bitmap32List2.size()) - 1;
-  }
-  form_.Bitmap32List2[size_t(form_.StampIndex)]->Assign(&picture);
-  form_.ForgetStampLibraryIndex(form_.StampIndex);
+  form_.PutCurrentStamp(picture);
   form_.ClipArtIndex = list->currentRow();
   if (TChildForm* doc = Active()) {
     if (TPaintContext* ctx = doc->PaintContext()) {
@@ -282,14 +277,8 @@ void TPenPanel::SpeedButton40Click() {
     result = popup.Popup(at.x(), at.y());
   }
   if (!stamps.Items.empty()) {
-    form_.Bitmap32List2.clear();
-    form_.StampLibraryIndexes.clear();
-    for (const auto& item : stamps.Items) {
-      form_.Bitmap32List2.push_back(std::make_unique<TBitmap32>());
-      form_.Bitmap32List2.back()->Assign(&item->Bitmap);
-      form_.StampLibraryIndexes.push_back(item->LibraryIndex);
-    }
-    form_.StampIndex = 0;
+    form_.TakeStamps(stamps);
+    // The preview shows the pop-up's own preview picture.
     form_.DocumentHost()->StampInverted(*preview->Bitmap());
   }
   if (result == 3) {

@@ -185,6 +185,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   std::vector<int32_t> StampLibraryIndexes;
   int32_t StampLibraryIndex(int32_t index) const;
   void ForgetStampLibraryIndex(int32_t index);
+  // The current stamp entry takes the picture (a new entry when the list is too short for
+  // StampIndex); it is no library icon.
+  void PutCurrentStamp(const TBitmap32& picture);
   void UseAsStamp(const TBitmap32& picture) override;
   void KeepMask(const TBitmap32& mask) override;
   // One picture file for the layers palette's Mask and Merge panels, asked as the conversion

@@ -107,7 +107,7 @@ void TMainForm::PasteasnewImage1Click() {
   if (DockableForm) DockableForm->show();
 }
 
-void TMainForm::UseAsStamp(const TBitmap32& picture) {
+void TMainForm::PutCurrentStamp(const TBitmap32& picture) {
   // A list too short for the index takes the picture as a new entry.
   if (StampIndex < 0 || size_t(StampIndex) >= Bitmap32List2.size()) {
     Bitmap32List2.push_back(std::make_unique<TBitmap32>());
@@ -115,6 +115,10 @@ void TMainForm::UseAsStamp(const TBitmap32& picture) {
   }
   Bitmap32List2[size_t(StampIndex)]->Assign(&picture);
   ForgetStampLibraryIndex(StampIndex);
+}
+
+void TMainForm::UseAsStamp(const TBitmap32& picture) {
+  PutCurrentStamp(picture);
   documentHost_->StampInverted(picture);
   listbox1->setCurrentRow(-1);
 }

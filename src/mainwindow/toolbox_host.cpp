@@ -46,7 +46,6 @@ class TMainToolBoxHost : public TToolBoxHost {
   }
   void SetPalette1Click() override { Form_.SetPalette1Click(); }
   bool RunClipArtLibrary(TChildForm* document) override { return Form_.RunClipArtLibrary(document); }
-  // The pen panel's handlers and controls.
   // The layers palette's Internet panel: "Move/Resize objects" and "Split image horizontally".
   void PressMoveResizeObjects() override {
     if (Form_.LayersForm) Form_.LayersForm->SpeedButton9->setChecked(true);
@@ -54,6 +53,7 @@ class TMainToolBoxHost : public TToolBoxHost {
   void PressSplitHorizontally() override {
     if (Form_.LayersForm) Form_.LayersForm->HorzBtn->setChecked(true);
   }
+  // The pen panel's handlers and controls.
   void LineWidthButtonClick() override {
     if (Form_.PenPanel) Form_.PenPanel->LineWidthButtonClick(false);
   }
