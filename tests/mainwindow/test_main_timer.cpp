@@ -128,11 +128,21 @@ TEST_F(MainTimer, IdleStampingKeepsPlacingAtTheLastPointWhileTheButtonIsHeld) {
   o.StampFlowRate = 3;
   o.StampPoint = {20, 15};
   doc->MouseIsDown = true;
-  // The stamp tool's own stamp event supplies the picture the preview shows.
+  // The stamp tool's own stamp event supplies the picture the preview shows and moves the list
+  // on: with four stamps taken in order, the index counts the pictures asked for.
+  o.StampSelection = 1;
+  form->Bitmap32List2.clear();
+  for (int i = 0; i < 4; ++i) {
+    form->Bitmap32List2.push_back(std::make_unique<TBitmap32>());
+    form->Bitmap32List2.back()->SetSize(4, 4);
+    form->Bitmap32List2.back()->Clear(0xFF102030u + uint32_t(i));
+  }
+  form->StampIndex = 0;
   TBitmap32& layer = *doc->ActiveLayer->Bitmap();
   const std::vector<TColor32> before = TimerTestPixels(layer);
   for (int i = 0; i < 3; ++i) form->Timer1Timer();
   EXPECT_NE(TimerTestPixels(layer), before) << "a held button stamps without any mouse move";
+  EXPECT_EQ(form->StampIndex, 3) << "each tick asks for the next picture";
   // Without idle stamping a tick only asks the next move for a stamp.
   o.StampWhileIdle = false;
   o.StampDue = false;
