@@ -210,21 +210,16 @@ std::string_view TObjectFileReader::NumberLine() {
   return Lines_[Line_++];
 }
 
-int32_t TObjectFileReader::ReadInteger() {
+int64_t TObjectFileReader::ReadWholeUpTo(int64_t highest) {
   int64_t v = 0;
-  if (!ParseWhole(NumberLine(), v) || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max())
+  if (!ParseWhole(NumberLine(), v) || v < std::numeric_limits<int32_t>::min() || v > highest)
     ObjectFileFails(kObjectFileFormatError);
-  return int32_t(v);
+  return v;
 }
 
-uint32_t TObjectFileReader::ReadUnsigned() {
-  int64_t v = 0;
-  if (!ParseWhole(NumberLine(), v) || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<uint32_t>::max())
-    ObjectFileFails(kObjectFileFormatError);
-  return uint32_t(v);
-}
+int32_t TObjectFileReader::ReadInteger() { return int32_t(ReadWholeUpTo(std::numeric_limits<int32_t>::max())); }
+
+uint32_t TObjectFileReader::ReadUnsigned() { return uint32_t(ReadWholeUpTo(std::numeric_limits<uint32_t>::max())); }
 
 double TObjectFileReader::ReadReal() {
   std::string_view s = TrimBlanks(NumberLine());
@@ -261,7 +256,7 @@ bool TObjectFileReader::Next(TObjectRecord& record) {
   if (Read_ >= Count_) return false;
   ++Read_;
   record = TObjectRecord();
-  if (Version_ == TObjectFileVersion::V30 || Version_ == TObjectFileVersion::V40)
+  if (CurrentLayout())
     ReadCurrent(record);
   else
     ReadOld(record);
@@ -335,12 +330,7 @@ void TObjectFileReader::ReadOld(TObjectRecord& r) {
   r.OldKind = ReadInteger();
   r.Kind = CurrentKindOfOldKind(r.OldKind);
   r.PointCount = ReadCount(r.OldKind == 4 ? (kObjectFileMaxPoints + 1) / 2 : kObjectFileMaxPoints, 2);
-  r.Right = ReadInteger();
-  r.Bottom = ReadInteger();
-  if (Version_ == TObjectFileVersion::V29) {
-    ReadInteger();
-    ReadInteger();
-  }
+  ReadOldSize(r);
   r.Left = r.Top = 0;
   r.Width = r.Right;
   r.Height = r.Bottom;
@@ -366,10 +356,20 @@ void TObjectFileReader::ReadOld(TObjectRecord& r) {
   ReadInteger();
 }
 
+void TObjectFileReader::ReadOldSize(TObjectRecord& r) {
+  r.Right = ReadInteger();
+  r.Bottom = ReadInteger();
+  // 2.9 stores a second pair, which nothing reads.
+  if (Version_ == TObjectFileVersion::V29) {
+    ReadInteger();
+    ReadInteger();
+  }
+}
+
 void TObjectFileReader::ReadOutline(TObjectRecord& r) {
   r = TObjectRecord();
   ReadInteger();  // the kind
-  const bool current = Version_ == TObjectFileVersion::V30 || Version_ == TObjectFileVersion::V40;
+  const bool current = CurrentLayout();
   r.PointCount = ReadCount(kObjectFileMaxPoints, current ? 2 : 0);
   if (current) {
     r.Left = ReadInteger();
@@ -379,12 +379,7 @@ void TObjectFileReader::ReadOutline(TObjectRecord& r) {
     ReadPoints(r, r.PointCount);
     r.StrokeCount = ReadCount(255, 0);
   } else {
-    r.Right = ReadInteger();
-    r.Bottom = ReadInteger();
-    if (Version_ == TObjectFileVersion::V29) {
-      ReadInteger();
-      ReadInteger();
-    }
+    ReadOldSize(r);
   }
 }
 

@@ -110,6 +110,8 @@ class TObjectFileReader {
   TObjectFileReader& operator=(const TObjectFileReader&) = delete;
 
   TObjectFileVersion Version() const { return Version_; }
+  // 3.0 and 4.0 share the current record layout; the others use the old one.
+  bool CurrentLayout() const { return Version_ == TObjectFileVersion::V30 || Version_ == TObjectFileVersion::V40; }
   // The records the file says it holds (1 for the headerless layout).
   int32_t Count() const { return Count_; }
   int32_t OriginX() const { return OriginX_; }
@@ -133,10 +135,14 @@ class TObjectFileReader {
  private:
   void ReadCurrent(TObjectRecord& r);
   void ReadOld(TObjectRecord& r);
+  // An old-layout record's size pair (its right and bottom), with the pair 2.9 adds after it.
+  void ReadOldSize(TObjectRecord& r);
   void ReadPoints(TObjectRecord& r, int32_t pairs);
   // A count read from the file, refused beyond limit or when each item would need more than the
   // lines left (linesEach lines an item).
   int32_t ReadCount(int32_t limit, size_t linesEach);
+  // The next number, refused below the smallest 32-bit integer or above highest.
+  int64_t ReadWholeUpTo(int64_t highest);
   // The line holding the next number (blank lines skipped); raises at the end of the file.
   std::string_view NumberLine();
 

@@ -59,6 +59,31 @@ std::string ReadWholeFile(const std::string& name) {
 
 TRect TruncatedRect(const TFloatRect& l) { return {Trunc(l.Left), Trunc(l.Top), Trunc(l.Right), Trunc(l.Bottom)}; }
 
+// The kind, rectangle, points and size of a floating piece or a selection outline, which is
+// written alone; the origin pair is its top-left, never beyond 2000.
+template <class TOutlineLayer>
+TObjectRecord OutlineRecord(const TOutlineLayer& layer, int32_t kind, int32_t& originX, int32_t& originY) {
+  TObjectRecord r;
+  const TRect l = TruncatedRect(layer.Location());
+  originX = std::min(2000, l.Left);
+  originY = std::min(2000, l.Top);
+  r.Kind = kind;
+  r.PointCount = std::clamp(layer.PointCount, 0, kMaxObjectPoints);
+  r.Left = l.Left, r.Top = l.Top, r.Right = l.Right, r.Bottom = l.Bottom;
+  for (int32_t i = 0; i < r.PointCount; ++i) r.Points.push_back({layer.Points[size_t(i)].X, layer.Points[size_t(i)].Y});
+  r.Width = l.Right - l.Left;
+  r.Height = l.Bottom - l.Top;
+  return r;
+}
+
+// A point read from a file, as the layer's point, its base point and its float copy.
+template <class TOutlineLayer>
+void SetReadPoint(TOutlineLayer& layer, size_t i, const TPoint& p) {
+  layer.Points[i] = p;
+  layer.BasePoints[i] = p;
+  layer.PointsF[i] = {double(p.X), double(p.Y)};
+}
+
 // The fixed style lines of a floating piece and a selection outline.
 void FixedStyle(TObjectRecord& r, int32_t strokes, int32_t state, int32_t lineWidth, int32_t centreX, int32_t centreY) {
   r.StrokeCount = strokes;
@@ -241,9 +266,7 @@ TBitmapLayer* PlaceRecord(TCommandHost& host, TEditTarget& doc, const TObjectRec
   for (size_t i = 0; i < r.Points.size() && i < size_t(kObjectPointSlots); ++i) {
     TPoint p{r.Points[i].X, r.Points[i].Y};
     if (kind != 3) p = {p.X - r.Left + at.Origin.X, p.Y - r.Top + at.Origin.Y};
-    o->Points[i] = p;
-    o->BasePoints[i] = p;
-    o->PointsF[i] = {double(p.X), double(p.Y)};
+    SetReadPoint(*o, i, p);
   }
   o->SetLayerOptions(LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
   TBitmap32& b = *o->Bitmap();
@@ -328,18 +351,8 @@ std::vector<TObjectRecord> ObjectRecordsOf(TEditTarget& doc, bool withImage, int
   std::vector<TObjectRecord> records;
   originX = originY = 0;
   if (TBitmapLayer* floating = doc.FloatingLayer) {
-    TObjectRecord r;
-    const TRect l = TruncatedRect(floating->Location());
-    originX = std::min(2000, l.Left);
-    originY = std::min(2000, l.Top);
-    r.Kind = 0;
-    const int32_t n = std::clamp(floating->PointCount, 0, kMaxObjectPoints);
-    r.PointCount = n;
-    r.Left = l.Left, r.Top = l.Top, r.Right = l.Right, r.Bottom = l.Bottom;
-    for (int32_t i = 0; i < n; ++i) r.Points.push_back({floating->Points[size_t(i)].X, floating->Points[size_t(i)].Y});
+    TObjectRecord r = OutlineRecord(*floating, 0, originX, originY);
     FixedStyle(r, 0, 8, 5, 55, 50);
-    r.Width = l.Right - l.Left;
-    r.Height = l.Bottom - l.Top;
     const TBitmap32& b = *floating->Bitmap();
     r.BitmapWidth = b.Width();
     r.BitmapHeight = b.Height();
@@ -348,20 +361,10 @@ std::vector<TObjectRecord> ObjectRecordsOf(TEditTarget& doc, bool withImage, int
     return records;
   }
   if (TRubberbandLayer* band = doc.RubberBand) {
-    TObjectRecord r;
-    const TRect l = TruncatedRect(band->Location());
-    originX = std::min(2000, l.Left);
-    originY = std::min(2000, l.Top);
-    r.Kind = 12;
-    const int32_t n = std::clamp(band->PointCount, 0, kMaxObjectPoints);
-    r.PointCount = n;
-    r.Left = l.Left, r.Top = l.Top, r.Right = l.Right, r.Bottom = l.Bottom;
-    for (int32_t i = 0; i < n; ++i) r.Points.push_back({band->Points[size_t(i)].X, band->Points[size_t(i)].Y});
+    TObjectRecord r = OutlineRecord(*band, 12, originX, originY);
     FixedStyle(r, 1, 7, 1, 50, 55);
     r.Text = "as";
-    r.Width = l.Right - l.Left;
-    r.Height = l.Bottom - l.Top;
-    r.StrokeLengths = {n};
+    r.StrokeLengths = {r.PointCount};
     records.push_back(std::move(r));
     return records;
   }
@@ -427,7 +430,6 @@ void ReadObjectFileInto(TCommandHost& host, TEditTarget& doc, const std::string&
   TObjectFileReader reader(ReadWholeFile(fileName), doc.PointCount);
   const TPlacement at = PlacementOf(doc);
   TBitmapLayer* last = nullptr;
-  int32_t lastKind = -1;
   bool first = true;
   // What follows each file, also when it broke off: the objects read so far stay, the pointer
   // tool takes them.
@@ -436,7 +438,7 @@ void ReadObjectFileInto(TCommandHost& host, TEditTarget& doc, const std::string&
     doc.ShowArrowCursor();
     doc.SetSurfaceVisible(false);
     TakePointerTool(doc);
-    if (last && lastKind == 12)
+    if (last && last->ObjectKind == 12)
       doc.ShowObjectProperties(0, 0, last);
     else
       doc.UpdateToolState();
@@ -453,10 +455,7 @@ void ReadObjectFileInto(TCommandHost& host, TEditTarget& doc, const std::string&
             if (auto* band = dynamic_cast<TRubberbandLayer*>(layers->Items(i))) band->SetSelected(false);
           }
       }
-      if (TBitmapLayer* o = PlaceRecord(host, doc, r, at)) {
-        last = o;
-        lastKind = o->ObjectKind;
-      }
+      if (TBitmapLayer* o = PlaceRecord(host, doc, r, at)) last = o;
     }
   } catch (...) {
     finish();
@@ -543,12 +542,10 @@ void ShapeFromObjectFile(TCommandHost& host, TEditTarget& doc) {
       band->ScrollY = scroll.Y;
       doc.AttachBandEvents(*band);
       band->PointCount = r.PointCount;
-      if (reader.Version() == TObjectFileVersion::V30 || reader.Version() == TObjectFileVersion::V40) {
+      if (reader.CurrentLayout()) {
         for (size_t i = 0; i < r.Points.size() && i < band->Points.size(); ++i) {
           const TPoint p{r.Points[i].X + reference.Left - r.Left, r.Points[i].Y + reference.Top - r.Top};
-          band->Points[i] = p;
-          band->BasePoints[i] = p;
-          band->PointsF[i] = {double(p.X), double(p.Y)};
+          SetReadPoint(*band, i, p);
         }
         band->StrokeCount = uint8_t(r.StrokeCount);
         band->ShapeCode = 6;

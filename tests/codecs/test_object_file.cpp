@@ -332,6 +332,14 @@ TEST(ObjectFile, TheShapeOutlineReadsOnlyTheFirstRecordsGeometry) {
   EXPECT_EQ(outline.Points, r.Points);
   EXPECT_EQ((std::vector<int32_t>{outline.Left, outline.Top, outline.Right, outline.Bottom, outline.StrokeCount}),
             (std::vector<int32_t>{10, 20, 30, 40, 3}));
+  // A 2.9 file's outline is its size pair; the pair stored after it is passed over.
+  TObjectFileReader old(
+      JoinObjectLines({kObjectFileHeader29, "1", "9", "2", "30", "20", "7", "8", "1", "2", "3", "4", "0"}));
+  EXPECT_FALSE(old.CurrentLayout());
+  old.ReadOutline(outline);
+  EXPECT_EQ((std::vector<int32_t>{outline.Left, outline.Top, outline.Right, outline.Bottom, outline.PointCount}),
+            (std::vector<int32_t>{0, 0, 30, 20, 2}));
+  EXPECT_EQ(old.LinesLeft(), 5u);  // the points and what follows them
   // A picture file is no object file.
   EXPECT_THROW(
       {

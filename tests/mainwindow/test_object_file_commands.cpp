@@ -140,6 +140,65 @@ TEST_F(ObjectFileCommands, AFloatingCutOutIsSavedAsOnePictureRecordWithTheFixedS
   EXPECT_TRUE(Alerts().empty());
 }
 
+TEST_F(ObjectFileCommands, ASelectionOutlineIsSavedAsOneStrokeDrawingOfAllItsPoints) {
+  TChildForm* doc = NewDocument(40, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+  band->SetLocation({5, 6, 25, 26});
+  band->PointCount = 3;
+  band->Points[0] = {5, 6};
+  band->Points[1] = {25, 6};
+  band->Points[2] = {15, 26};
+  doc->RubberBand = band;
+  AnswerSave(env / "outline.brq");
+  form->SaveObject1Click();
+  const std::vector<std::string> expected = {"Brightmere Object File - version 4.0",
+                                             "1",
+                                             "5",
+                                             "6",  // header, count, origin
+                                             "12",
+                                             "3",
+                                             "5",
+                                             "6",
+                                             "25",
+                                             "26",
+                                             "5",
+                                             "6",
+                                             "25",
+                                             "6",
+                                             "15",
+                                             "26",  // kind, n, rectangle, points
+                                             "1",
+                                             "7",
+                                             "0",
+                                             "16777215",
+                                             "1",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",  // strokes .. hollow
+                                             "50",
+                                             "55",
+                                             "255",
+                                             "as",
+                                             "MS Sans Serif",
+                                             "8",
+                                             " ",
+                                             "10",
+                                             "50",
+                                             "0",  // centre .. text angle
+                                             "20",
+                                             "20",
+                                             "3"};  // size, the one stroke's length
+  EXPECT_EQ(Lines(FileText(env / "outline.brq")), expected);
+  EXPECT_TRUE(Alerts().empty());
+}
+
 TEST_F(ObjectFileCommands, ThreeSavedObjectsReopenAtTheVisibleTopLeftWithTheirPointsInside) {
   TChildForm* doc = NewDocument(200, 150, 1);
   ASSERT_NE(doc, nullptr);
