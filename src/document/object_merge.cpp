@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/document_host.h"
@@ -21,33 +23,42 @@ TRect MergePlaceOf(const TBitmapLayer& X) {
   return {Round(l.Left), Round(l.Top), Round(l.Right), Round(l.Bottom)};
 }
 
+// The fields of a bitmap a drawing borrows, as one assignable tie, so that they are saved and
+// given back from a single list; Kept holds their values meanwhile.
+template <class... F>
+std::tuple<F...> Kept(const std::tuple<F&...>& fields) {
+  return fields;
+}
+
+// The plain style fields an object lends the bitmap it is drawn into.
+template <class B>
+auto LentStyleFields(B& b) {
+  return std::tie(b.UsePattern, b.UseGradient, b.Hollow, b.FrameKind, b.GradientStyle, b.GradientCenter);
+}
+
+// Those, and the fields the drawings set on the bitmap themselves.
+auto TouchedStyleFields(TBitmap32& b) {
+  return std::tuple_cat(LentStyleFields(b),
+                        std::tie(b.PaintContext, b.FrameStyle, b.BevelDepth, b.ShapeKind, b.ShapeSides, b.ShapeRadius));
+}
+
+// The view's arrow fields an arrow object is drawn with.
+template <class B>
+auto ArrowFields(B& b) {
+  return std::tie(b.ShapeKind, b.ArrowEnds, b.ArrowOnly, b.ArrowLength, b.ArrowWidth);
+}
+
 // A bitmap takes the object's drawing style (line width, fills, pattern, the view's paint
 // context) for one drawing and gets its own back afterwards, whatever the drawing raised.
 class TLentStyle {
  public:
-  TLentStyle(TBitmap32& target, const TBitmap32& style, TPaintContext* context) : T_(target) {
-    linewidth_ = T_.linewidth();
-    usePattern_ = T_.UsePattern;
-    useGradient_ = T_.UseGradient;
-    hollow_ = T_.Hollow;
-    context_ = T_.PaintContext;
-    pattern_ = std::move(T_.PatternBitmap);
-    frameStyle_ = T_.FrameStyle;
-    frameKind_ = T_.FrameKind;
-    bevelDepth_ = T_.BevelDepth;
-    shapeKind_ = T_.ShapeKind;
-    shapeSides_ = T_.ShapeSides;
-    shapeRadius_ = T_.ShapeRadius;
-    gradientStyle_ = T_.GradientStyle;
-    gradientCenter_ = T_.GradientCenter;
-
+  TLentStyle(TBitmap32& target, const TBitmap32& style, TPaintContext* context)
+      : T_(target),
+        linewidth_(target.linewidth()),
+        saved_(TouchedStyleFields(target)),
+        pattern_(std::move(target.PatternBitmap)) {
     T_.Setlinewidth(style.linewidth());
-    T_.UsePattern = style.UsePattern;
-    T_.UseGradient = style.UseGradient;
-    T_.Hollow = style.Hollow;
-    T_.FrameKind = style.FrameKind;
-    T_.GradientStyle = style.GradientStyle;
-    T_.GradientCenter = style.GradientCenter;
+    LentStyleFields(T_) = LentStyleFields(style);
     if (context) T_.PaintContext = context;
     if (const TBitmap32* pattern = style.PatternBitmap.get()) {
       T_.PatternBitmap = std::make_unique<TBitmap32>();
@@ -59,19 +70,8 @@ class TLentStyle {
   }
   ~TLentStyle() {
     T_.Setlinewidth(linewidth_);
-    T_.UsePattern = usePattern_;
-    T_.UseGradient = useGradient_;
-    T_.Hollow = hollow_;
-    T_.PaintContext = context_;
+    TouchedStyleFields(T_) = saved_;
     T_.PatternBitmap = std::move(pattern_);
-    T_.FrameStyle = frameStyle_;
-    T_.FrameKind = frameKind_;
-    T_.BevelDepth = bevelDepth_;
-    T_.ShapeKind = shapeKind_;
-    T_.ShapeSides = shapeSides_;
-    T_.ShapeRadius = shapeRadius_;
-    T_.GradientStyle = gradientStyle_;
-    T_.GradientCenter = gradientCenter_;
   }
   TLentStyle(const TLentStyle&) = delete;
   TLentStyle& operator=(const TLentStyle&) = delete;
@@ -79,45 +79,23 @@ class TLentStyle {
  private:
   TBitmap32& T_;
   uint16_t linewidth_;
-  bool usePattern_, useGradient_, hollow_;
-  TPaintContext* context_;
+  decltype(Kept(TouchedStyleFields(std::declval<TBitmap32&>()))) saved_;
   std::unique_ptr<TBitmap32> pattern_;
-  uint8_t frameStyle_;
-  int32_t frameKind_, bevelDepth_, shapeKind_, shapeSides_, shapeRadius_, gradientStyle_;
-  TPoint gradientCenter_;
 };
 
 // The view's arrow fields while an arrow is drawn with it.
 class TLentArrow {
  public:
-  TLentArrow(TBitmap32& view, const TBitmap32& style) : V_(view) {
-    shapeKind_ = V_.ShapeKind;
-    ends_ = V_.ArrowEnds;
-    only_ = V_.ArrowOnly;
-    length_ = V_.ArrowLength;
-    width_ = V_.ArrowWidth;
-    V_.ShapeKind = style.ShapeKind;
-    V_.ArrowEnds = style.ArrowEnds;
-    V_.ArrowOnly = style.ArrowOnly;
-    V_.ArrowLength = style.ArrowLength;
-    V_.ArrowWidth = style.ArrowWidth;
+  TLentArrow(TBitmap32& view, const TBitmap32& style) : V_(view), saved_(ArrowFields(view)) {
+    ArrowFields(V_) = ArrowFields(style);
   }
-  ~TLentArrow() {
-    V_.ShapeKind = shapeKind_;
-    V_.ArrowEnds = ends_;
-    V_.ArrowOnly = only_;
-    V_.ArrowLength = length_;
-    V_.ArrowWidth = width_;
-  }
+  ~TLentArrow() { ArrowFields(V_) = saved_; }
   TLentArrow(const TLentArrow&) = delete;
   TLentArrow& operator=(const TLentArrow&) = delete;
 
  private:
   TBitmap32& V_;
-  int32_t shapeKind_;
-  uint8_t ends_;
-  bool only_;
-  float length_, width_;
+  decltype(Kept(ArrowFields(std::declval<TBitmap32&>()))) saved_;
 };
 
 // A shape drawn into A through the canvas, which leaves alpha 0 where it draws, with its pixels

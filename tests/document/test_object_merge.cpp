@@ -90,5 +90,48 @@ TEST(ObjectMergeStyle, KindsWithoutDrawingChangeNothingAndTheLayerKeepsItsStyle)
   EXPECT_EQ(A.GetPixel(7, 7), 0xFF0000FFu);
 }
 
+TEST(ObjectMergeStyle, FrameAndArrowKindsGiveTheLayerAndViewTheirFieldsBack) {
+  TLayerCollection layers;
+  TBitmap32 A, V;
+  A.SetSize(30, 30);
+  V.SetSize(30, 30);
+  A.FrameStyle = 3;
+  A.BevelDepth = 4;
+  A.ShapeKind = 2;
+  A.ShapeSides = 6;
+  A.ShapeRadius = 7;
+  A.FrameKind = 1;
+  A.Hollow = true;
+  V.ShapeKind = 5;
+  V.ArrowEnds = 2;
+  V.ArrowOnly = false;
+  V.ArrowLength = 3.0f;
+  V.ArrowWidth = 4.0f;
+
+  TBitmapLayer* frame = MergeProbeObject(layers, 8, {2, 2, 20, 20});
+  frame->Bitmap()->ShapeKind = 10;
+  frame->Bitmap()->Hollow = false;
+  EXPECT_TRUE(DrawObjectIntoLayer(*frame, A, V, TObjectMergeValues{9, 11, 8}));
+  TBitmapLayer* arrow = MergeProbeObject(layers, 10, {2, 2, 20, 20});
+  arrow->Bitmap()->ArrowEnds = 3;
+  arrow->Bitmap()->ArrowOnly = true;
+  arrow->Bitmap()->ArrowLength = 1.5f;
+  arrow->Bitmap()->ArrowWidth = 2.5f;
+  EXPECT_TRUE(DrawObjectIntoLayer(*arrow, A, V, TObjectMergeValues{}));
+
+  EXPECT_EQ(A.FrameStyle, 3);
+  EXPECT_EQ(A.BevelDepth, 4);
+  EXPECT_EQ(A.ShapeKind, 2);
+  EXPECT_EQ(A.ShapeSides, 6);
+  EXPECT_EQ(A.ShapeRadius, 7);
+  EXPECT_EQ(A.FrameKind, 1);
+  EXPECT_TRUE(A.Hollow);
+  EXPECT_EQ(V.ShapeKind, 5);
+  EXPECT_EQ(V.ArrowEnds, 2);
+  EXPECT_FALSE(V.ArrowOnly);
+  EXPECT_EQ(V.ArrowLength, 3.0f);
+  EXPECT_EQ(V.ArrowWidth, 4.0f);
+}
+
 }  // namespace
 }  // namespace brm
