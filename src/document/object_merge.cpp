@@ -60,13 +60,7 @@ class TLentStyle {
     T_.Setlinewidth(style.linewidth());
     LentStyleFields(T_) = LentStyleFields(style);
     if (context) T_.PaintContext = context;
-    if (const TBitmap32* pattern = style.PatternBitmap.get()) {
-      T_.PatternBitmap = std::make_unique<TBitmap32>();
-      T_.PatternBitmap->Assign(pattern);
-      T_.PatternBitmap->GradientStyle = pattern->GradientStyle;
-      T_.PatternBitmap->GradientAngle = pattern->GradientAngle;
-      T_.PatternBitmap->GradientCenter = pattern->GradientCenter;
-    }
+    T_.CopyPatternBitmap(style);
   }
   ~TLentStyle() {
     T_.Setlinewidth(linewidth_);

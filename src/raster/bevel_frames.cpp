@@ -27,17 +27,8 @@ struct TInvertReset {
 };
 
 void CopyPattern(TBitmap32& to, const TBitmap32& from) {
-  if (!from.PatternBitmap) {
-    to.PatternBitmap.reset();
-    return;
-  }
-  to.PatternBitmap = std::make_unique<TBitmap32>();
-  TBitmap32& p = *to.PatternBitmap;
-  p.Assign(from.PatternBitmap.get());
-  p.UseGradient = from.PatternBitmap->UseGradient;
-  p.GradientStyle = from.PatternBitmap->GradientStyle;
-  p.GradientAngle = from.PatternBitmap->GradientAngle;
-  p.GradientCenter = from.PatternBitmap->GradientCenter;
+  to.CopyPatternBitmap(from);
+  if (to.PatternBitmap) to.PatternBitmap->UseGradient = from.PatternBitmap->UseGradient;
 }
 
 // A one-pixel rectangle outline: bottom and right in the second colour, then left and top in the

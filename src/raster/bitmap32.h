@@ -330,6 +330,9 @@ class TBitmap32 : public TCustomMap {
   // Stores the pattern file name and, when the file exists, loads it into PatternBitmap
   // (stretched to this bitmap's size when PatternTile is false).
   void SetPatternFile(const std::string& fileName);
+  // PatternBitmap becomes a copy of from's (its picture, gradient style, angle and centre), or
+  // none when from has none.
+  void CopyPatternBitmap(const TBitmap32& from);
 
   // ---- painting (this bitmap carries the paint context; target nullptr paints into this one) ----
   // Applies the paint context's mode once at (x, y); cloneRect.Left = Right = -1: no clone source.

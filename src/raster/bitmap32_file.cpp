@@ -21,6 +21,17 @@ void TBitmap32::LoadFromFile(const std::string& fileName) {
 
 void TBitmap32::SaveToFile(const std::string& fileName) const { SaveBitmapFile(fileName, bits_, width_, height_); }
 
+void TBitmap32::CopyPatternBitmap(const TBitmap32& from) {
+  PatternBitmap.reset();
+  const TBitmap32* pattern = from.PatternBitmap.get();
+  if (!pattern) return;
+  PatternBitmap = std::make_unique<TBitmap32>();
+  PatternBitmap->Assign(pattern);
+  PatternBitmap->GradientStyle = pattern->GradientStyle;
+  PatternBitmap->GradientAngle = pattern->GradientAngle;
+  PatternBitmap->GradientCenter = pattern->GradientCenter;
+}
+
 void TBitmap32::SetPatternFile(const std::string& fileName) {
   if (fileName == PatternFile) return;
   PatternFile = fileName;

@@ -70,14 +70,7 @@ TShapeDraw::~TShapeDraw() {
 
 void TShapeDraw::BorrowPattern() {
   if (&T == &D) return;
-  T.PatternBitmap.reset();
-  if (D.PatternBitmap) {
-    T.PatternBitmap = std::make_unique<TBitmap32>();
-    T.PatternBitmap->Assign(D.PatternBitmap.get());
-    T.PatternBitmap->GradientStyle = D.PatternBitmap->GradientStyle;
-    T.PatternBitmap->GradientAngle = D.PatternBitmap->GradientAngle;
-    T.PatternBitmap->GradientCenter = D.PatternBitmap->GradientCenter;
-  }
+  T.CopyPatternBitmap(D);
   borrowedPattern_ = true;
 }
 
