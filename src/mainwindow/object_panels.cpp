@@ -21,6 +21,7 @@
 #include "commands/object3d_commands.h"
 #include "document/child_form.h"
 #include "document/painting_host.h"
+#include "document/text_typing.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
@@ -84,9 +85,22 @@ QToolButton* PanelToolButton(QWidget* panel, const char* name, const char* text,
   return b;
 }
 
-// A changed object is drawn again from its fields.
-void RepaintPanelObject(TBitmapLayer& layer) {
-  layer.SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
+// Each selected object of the document (none off the Objects tab when objectsTabOnly) takes the
+// change and is drawn again.
+template <typename Change>
+void ChangeSelectedObjects(TChildForm& doc, bool objectsTabOnly, Change change) {
+  if (objectsTabOnly && doc.TabIndex() != tabObjects) return;
+  for (TBitmapLayer* layer : doc.SelectedObjects()) {
+    change(*layer);
+    RepaintObject(*layer);
+  }
+}
+
+// The drawing style of new shapes and each selected object's picture take the change.
+template <typename Change>
+void ChangeStyleAndSelected(TChildForm& doc, bool objectsTabOnly, Change change) {
+  change(*doc.DrawBitmap());
+  ChangeSelectedObjects(doc, objectsTabOnly, [&](TBitmapLayer& layer) { change(*layer.Bitmap()); });
 }
 
 }  // namespace
@@ -256,11 +270,6 @@ void TObjectPanels::TakeSettings() {
 
 TChildForm* TObjectPanels::Active() const { return form_.ActiveDocument(); }
 
-std::vector<TBitmapLayer*> TObjectPanels::Selected(TChildForm& doc, bool objectsTabOnly) const {
-  if (objectsTabOnly && doc.TabIndex() != tabObjects) return {};
-  return doc.SelectedObjects();
-}
-
 int TObjectPanels::Popup(TPopupForm& popup, QToolButton* button) {
   if (RunPopup) return RunPopup(popup);
   const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
@@ -287,10 +296,7 @@ void TObjectPanels::SpinEdit2Change() {
   host->OptionBar()[osSpinEdit2].Value = sides;
   TChildForm* doc = Active();
   if (!doc) return;
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->Sides = sides;
-    RepaintPanelObject(*layer);
-  }
+  ChangeSelectedObjects(*doc, true, [sides](TBitmapLayer& layer) { layer.Sides = sides; });
 }
 
 void TObjectPanels::SpinEdit3Change() {
@@ -299,10 +305,7 @@ void TObjectPanels::SpinEdit3Change() {
   form_.DocumentHost()->OptionBar()[osSpinEdit3].Value = radius;
   TChildForm* doc = Active();
   if (!doc) return;
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->RadiusPercent = radius;
-    RepaintPanelObject(*layer);
-  }
+  ChangeSelectedObjects(*doc, true, [radius](TBitmapLayer& layer) { layer.RadiusPercent = radius; });
 }
 
 void TObjectPanels::spSkinScrollBar1Change() {
@@ -319,11 +322,7 @@ void TObjectPanels::SpinEdit5Change() {
   TChildForm* doc = Active();
   if (!doc) return;
   Prologue(*doc);
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->Bitmap()->SetArrowLength(float(value) / 2);
-    RepaintPanelObject(*layer);
-  }
-  doc->DrawBitmap()->SetArrowLength(float(value) / 2);
+  ChangeStyleAndSelected(*doc, true, [value](TBitmap32& b) { b.SetArrowLength(float(value) / 2); });
 }
 
 void TObjectPanels::SpinEdit8Change() {
@@ -332,11 +331,7 @@ void TObjectPanels::SpinEdit8Change() {
   TChildForm* doc = Active();
   if (!doc) return;
   Prologue(*doc);
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->Bitmap()->SetArrowWidth(float(value) / 10);
-    RepaintPanelObject(*layer);
-  }
-  doc->DrawBitmap()->SetArrowWidth(float(value) / 10);
+  ChangeStyleAndSelected(*doc, true, [value](TBitmap32& b) { b.SetArrowWidth(float(value) / 10); });
 }
 
 void TObjectPanels::ComboBox6Change() {
@@ -345,12 +340,12 @@ void TObjectPanels::ComboBox6Change() {
   TChildForm* doc = Active();
   if (!doc) return;
   Prologue(*doc);
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
+  const bool only = SRCheckBox4->isChecked();
+  ChangeSelectedObjects(*doc, true, [ends, only](TBitmapLayer& layer) {
     // "Auto" keeps each arrow's ends: the end a new arrow's drag finishes at decides.
-    if (ends >= 0 && ends != 3) layer->Bitmap()->SetArrowEnds(uint8_t(ends));
-    layer->Bitmap()->ArrowOnly = SRCheckBox4->isChecked();
-    RepaintPanelObject(*layer);
-  }
+    if (ends >= 0 && ends != 3) layer.Bitmap()->SetArrowEnds(uint8_t(ends));
+    layer.Bitmap()->ArrowOnly = only;
+  });
 }
 
 void TObjectPanels::SRCheckBox4Click() {
@@ -359,20 +354,15 @@ void TObjectPanels::SRCheckBox4Click() {
   TChildForm* doc = Active();
   if (!doc) return;
   Prologue(*doc);
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->Bitmap()->ArrowOnly = only;
-    RepaintPanelObject(*layer);
-  }
+  ChangeSelectedObjects(*doc, true, [only](TBitmapLayer& layer) { layer.Bitmap()->ArrowOnly = only; });
 }
 
 void TObjectPanels::ComboBox9Change() {
   TChildForm* doc = Active();
-  if (!doc || ComboBox9->currentIndex() < 0) return;
+  const int32_t direction = ComboBox9->currentIndex();
+  if (!doc || direction < 0) return;
   Prologue(*doc);
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->Bitmap()->ShapeKind = ComboBox9->currentIndex() + 1;
-    RepaintPanelObject(*layer);
-  }
+  ChangeSelectedObjects(*doc, true, [direction](TBitmapLayer& layer) { layer.Bitmap()->ShapeKind = direction + 1; });
 }
 
 void TObjectPanels::ComboBox1Change() {
@@ -380,11 +370,7 @@ void TObjectPanels::ComboBox1Change() {
   form_.PaintingHost()->Options().Style3DIndex = style;
   TChildForm* doc = Active();
   if (!doc) return;
-  doc->DrawBitmap()->ShapeKind = style;
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->Bitmap()->ShapeKind = style;
-    RepaintPanelObject(*layer);
-  }
+  ChangeStyleAndSelected(*doc, true, [style](TBitmap32& b) { b.ShapeKind = style; });
   Focus(doc);
 }
 
@@ -420,11 +406,7 @@ void TObjectPanels::ComboBox7Change() {
   TChildForm* doc = Active();
   const int32_t direction = ComboBox7->currentIndex();
   if (!doc || direction < 0) return;
-  doc->DrawBitmap()->ShadowDirection = direction;
-  for (TBitmapLayer* layer : Selected(*doc, true)) {
-    layer->Bitmap()->ShadowDirection = direction;
-    RepaintPanelObject(*layer);
-  }
+  ChangeStyleAndSelected(*doc, true, [direction](TBitmap32& b) { b.ShadowDirection = direction; });
   Focus(doc);
 }
 
@@ -434,11 +416,7 @@ void TObjectPanels::GaugeBar1Change() {
   form_.PaintingHost()->SetStatusText(1, " " + Label21->text().toStdString() + " " + std::to_string(depth));
   TChildForm* doc = Active();
   if (!doc) return;
-  doc->DrawBitmap()->ShadowDistance = depth;
-  for (TBitmapLayer* layer : Selected(*doc, false)) {
-    layer->Bitmap()->ShadowDistance = depth;
-    RepaintPanelObject(*layer);
-  }
+  ChangeStyleAndSelected(*doc, false, [depth](TBitmap32& b) { b.ShadowDistance = depth; });
   if (doc->ActiveLayer) doc->ActiveLayer->Bitmap()->ShadowDistance = depth;
 }
 
@@ -457,11 +435,10 @@ void TObjectPanels::SpeedButton43Click() {
   const int32_t direction = list.ListBox1->currentRow();
   const int32_t depth = GaugeBar1->value();
   if (doc->TabIndex() < tabComposite) {
-    for (TBitmapLayer* layer : Selected(*doc, false)) {
-      layer->Bitmap()->ShadowDirection = direction;
-      layer->Bitmap()->ShadowDistance = depth;
-      RepaintPanelObject(*layer);
-    }
+    ChangeSelectedObjects(*doc, false, [direction, depth](TBitmapLayer& layer) {
+      layer.Bitmap()->ShadowDirection = direction;
+      layer.Bitmap()->ShadowDistance = depth;
+    });
   }
   SpeedButton43Tag = direction;
   if (doc->ActiveLayer) doc->ActiveLayer->Bitmap()->ShadowDirection = direction;
@@ -506,15 +483,11 @@ void TObjectPanels::SpeedButton1Click() {
     b.ShadowColor = colour;
     b.ShadowAlpha = opacity;
   };
-  take(style);
-  for (TBitmapLayer* layer : Selected(*doc, false)) {
-    take(*layer->Bitmap());
-    RepaintPanelObject(*layer);
-  }
+  ChangeStyleAndSelected(*doc, false, take);
   if (doc->ActiveLayer) take(*doc->ActiveLayer->Bitmap());
   if (doc->FloatingLayer && doc->TextLayerPending) {
     take(*doc->FloatingLayer->Bitmap());
-    RepaintPanelObject(*doc->FloatingLayer);
+    RepaintObject(*doc->FloatingLayer);
   }
   form_.TMainSettings::ShadowPercent = opacity;
 }
@@ -527,10 +500,10 @@ void TObjectPanels::ComboBox8Change() {
   form_.DocumentHost()->OptionBar()[osComboBox8].ItemIndex = std::max(0, ComboBox8->currentIndex());
   TChildForm* doc = Active();
   if (!doc) return;
-  for (TBitmapLayer* layer : Selected(*doc, false)) {
+  for (TBitmapLayer* layer : doc->SelectedObjects()) {
     if (layer->ObjectKind != kStrokeDrawingKind) continue;
     layer->ShapeCode = contoured ? 8 : 7;
-    RepaintPanelObject(*layer);
+    RepaintObject(*layer);
   }
   Focus(doc);
 }
@@ -542,10 +515,10 @@ void TObjectPanels::SpeedButton6Click() {
   if (Popup(list, SpeedButton6) != 1 || list.ListBox1->currentRow() < 0) return;
   const int32_t light = list.ListBox1->currentRow();
   SpeedButton6Tag = light;
-  for (TBitmapLayer* layer : Selected(*doc, false)) {
+  for (TBitmapLayer* layer : doc->SelectedObjects()) {
     if (layer->ObjectKind != kStrokeDrawingKind) continue;
     layer->EmbossDirection = light;
-    RepaintPanelObject(*layer);
+    RepaintObject(*layer);
   }
 }
 

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -102,11 +101,9 @@ class TObjectPanels : public QObject {
   void Prologue(TChildForm& doc);
   // The keyboard focus goes back to the document window.
   void Focus(TChildForm* doc);
-  std::vector<TBitmapLayer*> Selected(TChildForm& doc, bool objectsTabOnly) const;
   TChildForm* Active() const;
 
   TMainForm& form_;
-  bool syncing_ = false;
 };
 
 }  // namespace brm

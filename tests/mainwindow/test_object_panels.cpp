@@ -69,6 +69,11 @@ struct ObjectPanelsTest : test::LayeredDocuments {
     doc.TypedText = "Hi";
     return layer;
   }
+  // The user picks an entry of a list: the list reports it as chosen.
+  static void ChooseIn(QComboBox* list, int32_t index) {
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+  }
   static bool HasColour(const TBitmap32& b, TColor32 rgb) {
     for (int64_t i = 0; i < int64_t(b.Width()) * b.Height(); ++i)
       if ((b.Bits()[i] >> 24) && (b.Bits()[i] & 0xFFFFFFu) == (rgb & 0xFFFFFFu)) return true;
@@ -96,23 +101,11 @@ TEST_F(ObjectPanelsTest, ObjectsTabControlsChangeOnlySelectedObjectsThere) {
        [](const TBitmapLayer& l) { return l.Bitmap()->ArrowLength; }, 4.5},
       {"arrow width", [](TObjectPanels& p) { p.SpinEdit8->setValue(35); },
        [](const TBitmapLayer& l) { return l.Bitmap()->ArrowWidth; }, 3.5},
-      {"direction",
-       [](TObjectPanels& p) {
-         p.ComboBox9->setCurrentIndex(4);
-         p.ComboBox9Change();
-       },
+      {"direction", [](TObjectPanels& p) { ChooseIn(p.ComboBox9, 4); },
        [](const TBitmapLayer& l) { return l.Bitmap()->ShapeKind; }, 5},
-      {"3D style",
-       [](TObjectPanels& p) {
-         p.ComboBox1->setCurrentIndex(17);
-         p.ComboBox1Change();
-       },
+      {"3D style", [](TObjectPanels& p) { ChooseIn(p.ComboBox1, 17); },
        [](const TBitmapLayer& l) { return l.Bitmap()->ShapeKind; }, 17},
-      {"shadow direction",
-       [](TObjectPanels& p) {
-         p.ComboBox7->setCurrentIndex(6);
-         p.ComboBox7Change();
-       },
+      {"shadow direction", [](TObjectPanels& p) { ChooseIn(p.ComboBox7, 6); },
        [](const TBitmapLayer& l) { return l.Bitmap()->ShadowDirection; }, 6},
   };
   for (const Case& c : cases) {
@@ -154,11 +147,9 @@ TEST_F(ObjectPanelsTest, SidesGoIntoPolycountAndTheDirectionListStoresIndexPlusO
 
   doc->SetTabIndex(tabObjects);
   TBitmapLayer* line = Object(*doc, 9);
-  Panels().ComboBox1->setCurrentIndex(11);
-  Panels().ComboBox1Change();
+  ChooseIn(Panels().ComboBox1, 11);
   for (int32_t index = 0; index < 6; ++index) {
-    Panels().ComboBox9->setCurrentIndex(index);
-    Panels().ComboBox9Change();
+    ChooseIn(Panels().ComboBox9, index);
     EXPECT_EQ(line->Bitmap()->ShapeKind, index + 1);
     EXPECT_EQ(doc->ImgView321->Bitmap()->ShapeKind, 11);
   }
@@ -172,13 +163,11 @@ TEST_F(ObjectPanelsTest, AutoChangesOnlyTheJustArrowheadFlag) {
   arrow->Bitmap()->SetArrowEnds(2);
   arrow->Bitmap()->ArrowOnly = false;
   Panels().SRCheckBox4->setChecked(true);
-  Panels().ComboBox6->setCurrentIndex(3);  // "Auto"
-  Panels().ComboBox6Change();
+  ChooseIn(Panels().ComboBox6, 3);  // "Auto"
   EXPECT_EQ(arrow->Bitmap()->ArrowEnds, 2);
   EXPECT_TRUE(arrow->Bitmap()->ArrowOnly);
   EXPECT_EQ(Options().ArrowEndsIndex, 3);
-  Panels().ComboBox6->setCurrentIndex(0);  // "Left"
-  Panels().ComboBox6Change();
+  ChooseIn(Panels().ComboBox6, 0);  // "Left"
   EXPECT_EQ(arrow->Bitmap()->ArrowEnds, 0);
   // The check box alone.
   Panels().SRCheckBox4->click();
@@ -321,8 +310,7 @@ TEST_F(ObjectPanelsTest, TextStyleContoursPolygonTextAndShowsTheLightSource) {
   glyphs->ShapeCode = 7;
   TBitmapLayer* star = Object(*doc, 3);
   star->ShapeCode = 0;
-  Panels().ComboBox8->setCurrentIndex(1);
-  Panels().ComboBox8Change();
+  ChooseIn(Panels().ComboBox8, 1);
   EXPECT_EQ(glyphs->ShapeCode, 8);
   EXPECT_EQ(star->ShapeCode, 0);
   EXPECT_FALSE(Panels().SpeedButton6->isHidden());
@@ -331,8 +319,7 @@ TEST_F(ObjectPanelsTest, TextStyleContoursPolygonTextAndShowsTheLightSource) {
   Panels().SpeedButton6->click();
   EXPECT_EQ(glyphs->EmbossDirection, 6);
   EXPECT_EQ(Panels().SpeedButton6Tag, 6);
-  Panels().ComboBox8->setCurrentIndex(0);
-  Panels().ComboBox8Change();
+  ChooseIn(Panels().ComboBox8, 0);
   EXPECT_EQ(glyphs->ShapeCode, 7);
   EXPECT_TRUE(Panels().SpeedButton6->isHidden());
 }
