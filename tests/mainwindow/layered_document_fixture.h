@@ -25,6 +25,22 @@
 
 namespace brm::test {
 
+// A square of half-size 0.2 facing the eye at z = -10 (model faces around the origin).
+inline void SquareMesh(Mesh3D& mesh) {
+  MeshFace f;
+  const float corners[4][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
+  for (int i = 0; i < 4; ++i) {
+    f.Vertices[i][0] = corners[i][0];
+    f.Vertices[i][1] = corners[i][1];
+    f.Vertices[i][2] = 0;
+  }
+  f.VertexCount = 4;
+  mesh.ModelFaces[0] = f;
+  mesh.FaceCount = 1;
+  mesh.PenWidth = 1;
+  mesh.Position[2] = -10;
+}
+
 struct LayeredDocuments : ::testing::Test {
   TMainWindowEnv env;
   TPromptRecorder prompts;

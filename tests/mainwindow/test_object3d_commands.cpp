@@ -18,22 +18,6 @@ namespace {
 
 using Object3dCommandsTest = test::LayeredDocuments;
 
-// A square of half-size 0.2 facing the eye at z = -10 (model faces around the origin).
-void SquareMesh(Mesh3D& mesh) {
-  MeshFace f;
-  const float corners[4][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
-  for (int i = 0; i < 4; ++i) {
-    f.Vertices[i][0] = corners[i][0];
-    f.Vertices[i][1] = corners[i][1];
-    f.Vertices[i][2] = 0;
-  }
-  f.VertexCount = 4;
-  mesh.ModelFaces[0] = f;
-  mesh.FaceCount = 1;
-  mesh.PenWidth = 1;
-  mesh.Position[2] = -10;
-}
-
 // A finished 3D object (kind 25) of 40 x 40 on the document's view, selected.
 TBitmapLayer* Object3D(TChildForm& doc, TColor color1, TColor color2, int fillAlpha = 255) {
   auto* layer = new TBitmapLayer(doc.ImgView321->Layers());
@@ -44,7 +28,7 @@ TBitmapLayer* Object3D(TChildForm& doc, TColor color1, TColor color2, int fillAl
   layer->FillAlpha = fillAlpha;
   layer->SetLocation({10, 10, 50, 50});
   layer->SetSelected(true);
-  SquareMesh(layer->Mesh);
+  test::SquareMesh(layer->Mesh);
   return layer;
 }
 
@@ -129,7 +113,7 @@ TEST_F(Object3dCommandsTest, TheObjectInConstructionRendersByLightMarkerAndTextu
   TChildForm* doc = NewDocument(120, 100, 1);
   ASSERT_NE(doc, nullptr);
   auto* object = new TBitmapLayer(doc->ImgView321->Layers());
-  SquareMesh(object->Mesh);
+  test::SquareMesh(object->Mesh);
   doc->Object3DLayer = object;
   doc->LeftColor = 0x0000FF;
   doc->RightColor = 0x00FF00;

@@ -408,18 +408,7 @@ TEST_F(ObjectPanelsTest, TheTextureEditTexturesTheLastSelected3DObject) {
     TBitmapLayer* layer = Object(*doc, 25);
     layer->SurfaceWidth = layer->SurfaceHeight = 40;
     layer->FillAlpha = fillAlpha;
-    MeshFace f;
-    const float corners[4][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
-    for (int i = 0; i < 4; ++i) {
-      f.Vertices[i][0] = corners[i][0];
-      f.Vertices[i][1] = corners[i][1];
-      f.Vertices[i][2] = 0;
-    }
-    f.VertexCount = 4;
-    layer->Mesh.ModelFaces[0] = f;
-    layer->Mesh.FaceCount = 1;
-    layer->Mesh.PenWidth = 1;
-    layer->Mesh.Position[2] = -10;
+    test::SquareMesh(layer->Mesh);
     return layer;
   };
   TBitmapLayer* onImage = object3d(255);
