@@ -27,10 +27,9 @@ QImage ReadTexturePicture(const std::string& fileName) {
   } catch (const std::exception&) {
     return {};
   }
-  if (picture.Empty()) return {};
-  return QImage(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(), picture.Height(),
-                QImage::Format_ARGB32)
-      .copy();
+  QImage image;
+  picture.AssignTo(image);
+  return image;
 }
 
 // The object in construction, made on the edit view at the box: scaled, selected, hollow or
@@ -129,8 +128,6 @@ void TObject3dCommands::Build3DObject(TEditTarget& doc, const T3DBodySettings& s
   flipTarget_ = nullptr;
 
   // Centred on the box, at the renderer's size.
-  const TFloatRect at = layer->Location();
-  layer->SetLocation({at.Left, at.Top, at.Left + float(gmp_.Width()), at.Top + float(gmp_.Height())});
   const int32_t hw = gmp_.Width() / 2, hh = gmp_.Height() / 2;
   const float left = float(w / 2 + S.X - hw), top = float(h / 2 + S.Y - hh);
   layer->SetLocation({left, top, left + float(2 * hw), top + float(2 * hh)});

@@ -2,10 +2,8 @@
 // picture tabs the first four build a body that the pointer can then move and turn, the last two
 // lay what the "3d Scene" dialog made onto the active layer; on the Objects tab the gesture builds
 // a 3D object, or a scene object for the last two variants.
-#include <QCursor>
-#include <QGuiApplication>
-
 #include "document/document_host.h"
+#include "document/document_saving.h"
 #include "document/scene_fonts.h"
 #include "raster/filters.h"
 #include "tools/tool_handlers.h"
@@ -14,14 +12,6 @@
 namespace brm {
 
 namespace {
-
-// The hourglass while the scene dialog is prepared; the cursor comes back however it ends.
-struct TBusyCursor {
-  TBusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 // Variants 4 and 5 on a picture tab: the "3d Scene" dialog, and on OK its lit scene, with the
 // mask's intensity as alpha, blended onto the active layer. Cancel leaves the picture.
@@ -36,7 +26,8 @@ void SceneOntoLayer(TEditTarget& t) {
   TBitmap32 mask, scene;
   bool ok = false;
   {
-    TBusyCursor busy;
+    // The hourglass while the scene dialog is prepared.
+    TWaitCursor busy;
     ok =
         t.Painting->RunSceneDialog(nullptr, ScalableFonts(), t.ToolTag(tiRect3d) == 4, *view, t.LeftColor, mask, scene);
   }
