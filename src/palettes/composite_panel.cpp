@@ -155,7 +155,6 @@ void TLayersForm::SpeedButton8Click() {
   const bool deleteAfter =
       HasObjectsTabLayers(*doc) && AskYesNo("Merge layers", "Delete all objects after the layers have merged?");
   if (doc->IsAnimation != 1) DrawObjectsIntoView(*doc);
-  doc->Modified = true;
   if (deleteAfter) DeleteObjectsTabLayers(*doc);
   BlendBaseAndMergeImage(*doc);
   doc->ImgView321->Invalidate();
