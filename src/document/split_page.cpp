@@ -81,13 +81,11 @@ void TSplitPageWriter::WritePage(const TSliceNode* root) {
   Line("<!-- Start of split image code -->");
   Line("");
   MapNumber_ = 1;
-  FirstChild_ = false;
   WriteImageMap(root);
   Line("");
   MapNumber_ = 1;
   SliceNumber_ = 1;
   InTable_ = false;
-  FirstChild_ = false;
   WriteSplitTable(root);
   Line("");
   Line("<!-- End of split image code -->");
@@ -131,17 +129,12 @@ void TSplitPageWriter::WriteImageMap(const TSliceNode* node) {
       Line("</MAP>");
     }
   }
-  FirstChild_ = true;
   WriteImageMap(node->FirstChild.get());
-  FirstChild_ = false;
   WriteImageMap(node->SecondChild.get());
 }
 
-void TSplitPageWriter::WriteSplitTable(const TSliceNode* node) {
+void TSplitPageWriter::WriteSplitTable(const TSliceNode* node, bool first) {
   if (!node) return;
-  // Whether this node is the first half of its parent's cut: after it the table starts a new
-  // row when the cut runs across.
-  const bool first = FirstChild_;
   const bool isRoot = node == Root_;
   const bool divided = !node->IsLeaf() && node->SecondChild;
   if (divided) {
@@ -174,10 +167,8 @@ void TSplitPageWriter::WriteSplitTable(const TSliceNode* node) {
       Line("<TR>");
     }
   }
-  FirstChild_ = true;
-  WriteSplitTable(node->FirstChild.get());
-  FirstChild_ = false;
-  WriteSplitTable(node->SecondChild.get());
+  WriteSplitTable(node->FirstChild.get(), true);
+  WriteSplitTable(node->SecondChild.get(), false);
   if (divided) {
     Line("</TR>");
     Line("</TABLE>");

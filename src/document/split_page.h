@@ -51,8 +51,9 @@ class TSplitPageWriter {
   void WritePage(const TSliceNode* root);
   // The image maps of the subtree, in pre-order.
   void WriteImageMap(const TSliceNode* node);
-  // The tables and pictures of the subtree.
-  void WriteSplitTable(const TSliceNode* node);
+  // The tables and pictures of the subtree. `first`: the node is the first half of its parent's
+  // cut, after which the table starts a new row when the cut runs across.
+  void WriteSplitTable(const TSliceNode* node, bool first = false);
 
   // A slice's rectangle as the page uses it: the root's right and bottom edges are the picture's
   // last column and row, so the slices on them reach one pixel further.
@@ -70,7 +71,6 @@ class TSplitPageWriter {
   int32_t MapNumber_ = 1;
   int32_t SliceNumber_ = 1;
   bool InTable_ = false;
-  bool FirstChild_ = false;
 };
 
 }  // namespace brm

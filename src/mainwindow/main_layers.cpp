@@ -352,7 +352,7 @@ void TMainForm::KeepMask(const TBitmap32& mask) {
 bool TMainForm::ChooseLayersImage(const std::string& selectorFilter, const std::string& dialogFilter,
                                   std::string& fileName) {
   std::vector<std::string> names;
-  if (!ChoosePictures(false, selectorFilter, dialogFilter, false, names)) return false;
+  if (!ChoosePictures(false, selectorFilter, dialogFilter, false, names) || names.empty()) return false;
   fileName = names.front();
   return true;
 }

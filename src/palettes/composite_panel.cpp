@@ -26,16 +26,6 @@ namespace brm {
 
 namespace {
 
-QToolButton* MergePanelButton(QWidget* parent, int x, int y, int w, int h, const char* hint,
-                              QStyle::StandardPixmap glyph) {
-  auto* b = new QToolButton(parent);
-  b->setAutoRaise(true);
-  b->setGeometry(x, y, w, h);
-  b->setToolTip(hint);
-  b->setIcon(parent->style()->standardIcon(glyph));
-  return b;
-}
-
 bool IsObjectsTabLayer(TCustomLayer* layer) {
   auto* b = dynamic_cast<TBitmapLayer*>(layer);
   return b && b->OwnTab == tabObjects;
@@ -69,9 +59,9 @@ bool MergeFileThere(const std::string& name) {
 void TLayersForm::BuildMergePanel() {
   QWidget* p = MergePanel;
   SpeedButton8 =
-      MergePanelButton(p, 4, 1, 24, 24, "Merge the Image and Objects layers together", QStyle::SP_DialogApplyButton);
+      PanelButton(p, 4, 1, 24, 24, "Merge the Image and Objects layers together", QStyle::SP_DialogApplyButton);
   SpeedButton24 =
-      MergePanelButton(p, 30, 1, 24, 24, "Preview the merging of the Image and Objects layers", QStyle::SP_DesktopIcon);
+      PanelButton(p, 30, 1, 24, 24, "Preview the merging of the Image and Objects layers", QStyle::SP_DesktopIcon);
   SpeedButton24->setCheckable(true);
   Label10 = new QLabel("Transparent %", p);
   Label10->setGeometry(96, 8, 76, 16);
@@ -81,10 +71,10 @@ void TLayersForm::BuildMergePanel() {
   SpinEdit4->setGeometry(172, 2, 60, 23);
   Command = new QLineEdit("Merge Image File", p);
   Command->setGeometry(4, 33, 180, 20);
-  SpeedButton11 = MergePanelButton(p, 186, 32, 24, 24, "Select another image file to use as the merge image",
-                                   QStyle::SP_DialogOpenButton);
-  SpeedButton18 = MergePanelButton(p, 207, 32, 25, 25, "Use to specify how to merge the image files together",
-                                   QStyle::SP_FileDialogDetailedView);
+  SpeedButton11 = PanelButton(p, 186, 32, 24, 24, "Select another image file to use as the merge image",
+                              QStyle::SP_DialogOpenButton);
+  SpeedButton18 = PanelButton(p, 207, 32, 25, 25, "Use to specify how to merge the image files together",
+                              QStyle::SP_FileDialogDetailedView);
   connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
   connect(SpeedButton24, &QToolButton::clicked, this, [this] { SpeedButton24Click(); });
   connect(SpinEdit4, &QSpinBox::valueChanged, this, [this](int) { SpinEdit4Change(); });
@@ -165,7 +155,6 @@ void TLayersForm::SpeedButton8Click() {
   const bool deleteAfter =
       HasObjectsTabLayers(*doc) && AskYesNo("Merge layers", "Delete all objects after the layers have merged?");
   if (doc->IsAnimation != 1) DrawObjectsIntoView(*doc);
-  doc->Modified = true;
   if (deleteAfter) DeleteObjectsTabLayers(*doc);
   BlendBaseAndMergeImage(*doc);
   doc->ImgView321->Invalidate();

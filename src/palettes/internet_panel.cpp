@@ -55,11 +55,7 @@ bool TLayersHost::StartProgram(const std::string& program, const std::vector<std
 
 void TLayersForm::BuildWebPanel() {
   auto button = [this](int x, const char* hint, QStyle::StandardPixmap glyph, bool checkable) {
-    auto* b = new QToolButton(WebPanel);
-    b->setAutoRaise(true);
-    b->setGeometry(x, 1, 24, 24);
-    b->setToolTip(hint);
-    b->setIcon(style()->standardIcon(glyph));
+    QToolButton* b = PanelButton(WebPanel, x, 1, 24, 24, hint, glyph);
     b->setCheckable(checkable);
     return b;
   };
@@ -83,11 +79,8 @@ void TLayersForm::BuildWebPanel() {
   Label12->setGeometry(8, 34, 25, 14);
   Edit4 = new QLineEdit(WebPanel);
   Edit4->setGeometry(33, 30, 180, 20);
-  SpeedButton23 = new QToolButton(WebPanel);
-  SpeedButton23->setAutoRaise(true);
-  SpeedButton23->setGeometry(213, 29, 24, 22);
-  SpeedButton23->setToolTip("Select html file for the mapped area");
-  SpeedButton23->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  SpeedButton23 =
+      PanelButton(WebPanel, 213, 29, 24, 22, "Select html file for the mapped area", QStyle::SP_DirOpenIcon);
   ShowUrlControls(false);
   connect(HorzBtn, &QToolButton::clicked, this, [this] { HorzBtnClick(); });
   connect(VertBtn, &QToolButton::clicked, this, [this] { HorzBtnClick(); });

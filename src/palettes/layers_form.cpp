@@ -190,12 +190,7 @@ TLayersForm::TLayersForm(TLayersHost* host, QWidget* parent) : QWidget(parent, Q
   BuildMergePanel();
 
   auto button = [this](int x, int y, int w, int h, const char* hint, QStyle::StandardPixmap glyph) {
-    auto* b = new QToolButton(EPanel2);
-    b->setAutoRaise(true);
-    b->setGeometry(x, y, w, h);
-    b->setToolTip(hint);
-    b->setIcon(style()->standardIcon(glyph));
-    return b;
+    return PanelButton(EPanel2, x, y, w, h, hint, glyph);
   };
   spSkinSpeedButton2 = button(8, 1, 24, 24, "Send to back", QStyle::SP_ArrowDown);
   spSkinSpeedButton1 = button(33, 1, 24, 24, "Bring to front", QStyle::SP_ArrowUp);
@@ -281,6 +276,16 @@ void TLayersForm::SetRolledUp(bool value) {
 }
 
 TChildForm* TLayersForm::Document() const { return Host_->ActiveDocument(); }
+
+QToolButton* TLayersForm::PanelButton(QWidget* parent, int x, int y, int w, int h, const char* hint,
+                                      QStyle::StandardPixmap glyph) {
+  auto* b = new QToolButton(parent);
+  b->setAutoRaise(true);
+  b->setGeometry(x, y, w, h);
+  b->setToolTip(hint);
+  b->setIcon(parent->style()->standardIcon(glyph));
+  return b;
+}
 
 void TLayersForm::ShowPanel(QWidget* panel) {
   // The Merge panel shows only when asked for; the other four are switched by the strip.

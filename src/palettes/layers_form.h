@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QListWidget>
+#include <QStyle>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -345,6 +346,9 @@ class TLayersForm : public QWidget {
 
  private:
   TChildForm* Document() const;
+  // A flat button of a panel at the place, with its hint and the style's glyph.
+  static QToolButton* PanelButton(QWidget* parent, int x, int y, int w, int h, const char* hint,
+                                  QStyle::StandardPixmap glyph);
   void BuildObjectPanel();
   void ShowPanel(QWidget* panel);
   void SelectRow(int32_t row);

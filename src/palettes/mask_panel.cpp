@@ -26,16 +26,6 @@ namespace brm {
 
 namespace {
 
-QToolButton* MaskPanelButton(QWidget* parent, int x, int y, int w, int h, const char* hint,
-                             QStyle::StandardPixmap glyph) {
-  auto* b = new QToolButton(parent);
-  b->setAutoRaise(true);
-  b->setGeometry(x, y, w, h);
-  b->setToolTip(hint);
-  b->setIcon(parent->style()->standardIcon(glyph));
-  return b;
-}
-
 // The folder part of a full file name.
 std::string MaskFileFolder(const std::string& name) {
   return QFileInfo(QString::fromStdString(name)).absolutePath().toStdString();
@@ -45,29 +35,29 @@ std::string MaskFileFolder(const std::string& name) {
 
 void TLayersForm::BuildMaskPanel() {
   QWidget* p = Maskpanel;
-  SpeedButton21 = MaskPanelButton(p, 1, 1, 24, 25, "Save Transparent Mask", QStyle::SP_DialogSaveButton);
-  spSkinSpeedButton5 = MaskPanelButton(p, 25, 1, 24, 25, "Restore Transparent Mask", QStyle::SP_BrowserReload);
+  SpeedButton21 = PanelButton(p, 1, 1, 24, 25, "Save Transparent Mask", QStyle::SP_DialogSaveButton);
+  spSkinSpeedButton5 = PanelButton(p, 25, 1, 24, 25, "Restore Transparent Mask", QStyle::SP_BrowserReload);
   SpeedButton32 =
-      MaskPanelButton(p, 54, 1, 24, 24, "Preview the merging of the Image and Mask layers", QStyle::SP_DesktopIcon);
+      PanelButton(p, 54, 1, 24, 24, "Preview the merging of the Image and Mask layers", QStyle::SP_DesktopIcon);
   SpeedButton32->setCheckable(true);
-  SpeedButton39 = MaskPanelButton(p, 80, 1, 24, 24, "Clear Mask", QStyle::SP_DialogResetButton);
+  SpeedButton39 = PanelButton(p, 80, 1, 24, 24, "Clear Mask", QStyle::SP_DialogResetButton);
   Bevel12 = new QFrame(p);
   Bevel12->setFrameShape(QFrame::VLine);
   Bevel12->setFrameShadow(QFrame::Sunken);
   Bevel12->setGeometry(106, 1, 5, 24);
-  SpeedButton37 = MaskPanelButton(p, 116, 1, 24, 24, "Save Mask to Image", QStyle::SP_DriveFDIcon);
-  SpeedButton36 = MaskPanelButton(p, 141, 1, 24, 24, "Load Mask from Image", QStyle::SP_DialogOpenButton);
-  SpeedButton35 = MaskPanelButton(p, 166, 1, 24, 24, "Specifies how to apply the image to the mask",
-                                  QStyle::SP_FileDialogDetailedView);
+  SpeedButton37 = PanelButton(p, 116, 1, 24, 24, "Save Mask to Image", QStyle::SP_DriveFDIcon);
+  SpeedButton36 = PanelButton(p, 141, 1, 24, 24, "Load Mask from Image", QStyle::SP_DialogOpenButton);
+  SpeedButton35 =
+      PanelButton(p, 166, 1, 24, 24, "Specifies how to apply the image to the mask", QStyle::SP_FileDialogDetailedView);
   Label2->setGeometry(16, 52, 210, 40);
   Edit5 = new QLineEdit("Map second Image into darker areas", p);
   Edit5->setGeometry(9, 33, 190, 20);
   Edit5->hide();
   SpeedButton34 =
-      MaskPanelButton(p, 199, 32, 24, 24, "Select an image file to use in the mask", QStyle::SP_DialogOpenButton);
+      PanelButton(p, 199, 32, 24, 24, "Select an image file to use in the mask", QStyle::SP_DialogOpenButton);
   SpeedButton34->hide();
   SpeedButton33 =
-      MaskPanelButton(p, 173, 41, 24, 24, "Merge the Image and Mask layers together", QStyle::SP_DialogApplyButton);
+      PanelButton(p, 173, 41, 24, 24, "Merge the Image and Mask layers together", QStyle::SP_DialogApplyButton);
   SpeedButton33->hide();
   connect(SpeedButton21, &QToolButton::clicked, this, [this] { SpeedButton21Click(); });
   connect(spSkinSpeedButton5, &QToolButton::clicked, this, [this] { spSkinSpeedButton5Click(); });
