@@ -31,7 +31,7 @@
 #include "platform/arith.h"
 #include "raster/bitmap_layer.h"
 #include "raster/color32.h"
-#include "raster/resample.h"
+#include "scene3d/body_meshes.h"
 #include "scene3d/mesh_renderer.h"
 
 namespace brm {
@@ -540,14 +540,10 @@ void TObjectPanels::Edit6Change() {
       TBitmap32 picture;
       form_.DocumentHost()->ReadPicture(name, picture);
       if (picture.Empty()) throw std::runtime_error("empty picture");
-      // The renderer's texture is 128 x 128.
-      TBitmap32 texture;
-      texture.SetSize(128, 128);
-      StretchPixels({texture.Bits(), 128, 128, 128}, 128, 128,
-                    {picture.Bits(), picture.Width(), picture.Height(), picture.Width()}, picture.Width(),
-                    picture.Height(), FilterLanczos3, 3.0f, 255);
-      const QImage image(reinterpret_cast<const uchar*>(texture.Bits()), 128, 128, QImage::Format_ARGB32);
-      gmp.SetTexture(image.copy());
+      // Enlarged to the renderer's texture size at least, then resampled to it, as a new body's.
+      QImage source;
+      picture.AssignTo(source);
+      gmp.SetTexture(TextureFromPicture(source));
     } catch (const std::exception&) {
       exists = false;  // a file that is no picture leaves the texture as it was
     }

@@ -400,7 +400,7 @@ TEST_F(ObjectPanelsTest, TheTextureEditTexturesTheLastSelected3DObject) {
   TChildForm* doc = NewDocument(60, 60, 1);
   ASSERT_NE(doc, nullptr);
   TBitmap32 picture;
-  picture.SetSize(64, 64);
+  picture.SetSize(160, 160);  // larger than the texture: no black margin is added
   picture.Clear(Color32FromRGBA(255, 0, 0));
   const std::string texture = env / "texture.bmp";
   picture.SaveToFile(texture);
