@@ -220,7 +220,9 @@ TEST(HandOver, SilentConnectionsAreDropped) {
   TMainWindowEnv env;
   const std::string path = InstanceSocketPath();
   TInstanceServer server;
-  server.SetIdleMilliseconds(200);
+  // Long enough that every connection is accepted before the first one falls idle, even on a
+  // loaded machine.
+  server.SetIdleMilliseconds(1500);
   ASSERT_TRUE(server.Listen(path));
   std::vector<int> silent;
   for (int i = 0; i < 21; ++i) {
@@ -235,7 +237,8 @@ TEST(HandOver, SilentConnectionsAreDropped) {
     }
     silent.push_back(fd);
   }
-  for (int i = 0; i < 100 && server.OpenConnections() < 21; ++i)
+  const auto accepted = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  while (server.OpenConnections() < 21 && std::chrono::steady_clock::now() < accepted)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   EXPECT_EQ(server.OpenConnections(), 21);
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
