@@ -449,7 +449,17 @@ void BlurBand(const TBitmap32& dst, const TBitmap32& src, int32_t passes, int32_
               const TBlurRoutines& routines, bool stream) {
   const int32_t w = src.Width(), h = src.Height();
   constexpr int32_t kRing = 6;
-  std::vector<TColor32> rings(size_t(passes - 1) * kRing * size_t(w));
+  // The rings stay with the thread from one band to the next (every row is written before it is
+  // read): fresh memory costs a page fault per 4 KB at its first write. More than a megabyte is
+  // given back after the band.
+  thread_local std::vector<TColor32> rings;
+  const size_t ringPixels = size_t(passes - 1) * kRing * size_t(w);
+  if (rings.size() < ringPixels) rings.resize(ringPixels);
+  struct TTrimRings {
+    ~TTrimRings() {
+      if (rings.size() * sizeof(TColor32) > (size_t(1) << 20)) std::vector<TColor32>().swap(rings);
+    }
+  } trimRings;
   std::vector<TPassRows> pass;
   for (int32_t k = 0; k < passes; ++k) pass.emplace_back(w, routines);
   auto ringRow = [&](int32_t k, int32_t r) {

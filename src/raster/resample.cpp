@@ -648,7 +648,7 @@ const TRowRoutines& ChosenRows() {
 // column rows are written afresh by every call, and memory fresh from the system costs a page
 // fault per 4 KB page at its first write, which on the pool's threads took longer than the
 // band's sums. Slots above kKeptBytes are given back after the call.
-constexpr size_t kKeptBytes = size_t(4) << 20;
+constexpr size_t kKeptBytes = size_t(1) << 20;
 
 class TWorkFloats {
  public:
@@ -805,9 +805,14 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
     RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24, routines);
   };
   // The destination rows are shared out over the worker pool, bands of at least about 64 K
-  // pixels and 16 rows (a band makes again the source rows its first rows share with the band
-  // above). With a pump the rows go in waves, the pump running between them on this thread.
-  const int64_t grain = std::max<int64_t>(16, (int64_t(1) << 16) / writeWidth);
+  // pixels and 16 rows. A band makes again the source rows its first rows share with the band
+  // above (the ring's capacity less the rows one row moves on): bands are long enough that these
+  // stay below about 15 % of the source rows the band reads (a Lanczos3 shrink by 4 moves on 4
+  // rows a row and makes some 24 rows of the band above again). With a pump the rows go in waves, the pump running
+  // between them on this thread.
+  const double rowsPerRow = std::max(1.0, double(srcHeight) / double(dstHeight));
+  const int64_t grain = std::max<int64_t>(
+      {16, (int64_t(1) << 16) / writeWidth, int64_t(std::ceil((double(capacity) - rowsPerRow) / (0.15 * rowsPerRow)))});
   if (!pump) {
     ParallelFor(writeHeight, grain, band);
     return;
