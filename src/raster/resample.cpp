@@ -806,10 +806,11 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   };
   // The destination rows are shared out over the worker pool, bands of at least about 64 K
   // pixels and 16 rows. A band makes again the source rows its first rows share with the band
-  // above (the ring's capacity less the rows one row moves on): bands are long enough that these
-  // stay below about 15 % of the source rows the band reads (a Lanczos3 shrink by 4 moves on 4
-  // rows a row and makes some 24 rows of the band above again). With a pump the rows go in waves, the pump running
-  // between them on this thread.
+  // above (the ring's capacity less the rows one row moves on), so bands are also long enough
+  // that these stay below about 15 % of the source rows the band reads (a Lanczos3 shrink by 4
+  // moves on 4 rows a row and makes some 24 rows of the band above again: at least 40 rows,
+  // which rules where the destination is wider than 1,600 pixels). With a pump the rows go in
+  // waves, the pump running between them on this thread.
   const double rowsPerRow = std::max(1.0, double(srcHeight) / double(dstHeight));
   const int64_t grain = std::max<int64_t>(
       {16, (int64_t(1) << 16) / writeWidth, int64_t(std::ceil((double(capacity) - rowsPerRow) / (0.15 * rowsPerRow)))});
