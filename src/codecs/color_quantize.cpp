@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +15,7 @@
 #include <cmath>
 #include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
+#include "platform/huge_pages.h"
 #include "platform/worker_pool.h"
 
 namespace brm {
@@ -27,55 +33,136 @@ struct TColourPoint {
 
 constexpr size_t kExactColours = size_t(1) << 15;
 
-// The exact colours with their counts, in order of first appearance; empty when the picture has
-// more than kExactColours of them.
-std::vector<TColourPoint> ExactHistogram(const uint32_t* pixels, size_t count) {
-  constexpr size_t kSlots = kExactColours * 4;  // open addressing, at most a quarter full
-  std::vector<uint32_t> keys(kSlots, 0);        // colour with alpha set; 0: empty
-  std::vector<uint32_t> slotOf;                 // slot of each colour, in order of appearance
-  std::vector<uint32_t> counts(kSlots, 0);
-  slotOf.reserve(1024);
-  uint32_t lastKey = 0;
-  size_t lastSlot = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t key = pixels[i] | 0xFF000000u;
-    if (key == lastKey) {  // runs of one colour are common
-      ++counts[lastSlot];
-      continue;
-    }
+// The exact colours of a run of pixels with their counts, in order of first appearance, in an
+// open-addressing table; false once the run has more than kExactColours of them.
+class TExactColours {
+ public:
+  static constexpr size_t kSlots = kExactColours * 4;  // at most a quarter full
+
+  TExactColours() : keys_(kSlots, 0), counts_(kSlots, 0) { slotOf_.reserve(1024); }
+
+  // Adds `n` pixels of `key` (a colour with alpha set).
+  bool Add(uint32_t key, uint32_t n) {
     size_t slot = (key * 2654435761u) >> 15 & (kSlots - 1);
-    while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
-    if (keys[slot] == 0) {
-      if (slotOf.size() == kExactColours) return {};
-      keys[slot] = key;
-      slotOf.push_back(uint32_t(slot));
+    while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (keys_[slot] == 0) {
+      if (slotOf_.size() == kExactColours) return false;
+      keys_[slot] = key;
+      slotOf_.push_back(uint32_t(slot));
     }
-    ++counts[slot];
-    lastKey = key;
-    lastSlot = slot;
+    counts_[slot] += n;
+    return true;
   }
+
+  bool AddPixels(const uint32_t* pixels, size_t count) {
+    size_t i = 0;
+    while (i < count) {
+      // Runs of one colour are common: each run is looked up once.
+      const uint32_t key = pixels[i] | 0xFF000000u;
+      size_t end = i + 1;
+      while (end < count && (pixels[end] | 0xFF000000u) == key) ++end;
+      if (!Add(key, uint32_t(end - i))) return false;
+      i = end;
+    }
+    return true;
+  }
+
+  // Every colour with its count, in order of first appearance.
+  template <class F>
+  bool Each(F&& f) const {
+    for (uint32_t slot : slotOf_)
+      if (!f(keys_[slot], counts_[slot])) return false;
+    return true;
+  }
+
+  size_t Size() const { return slotOf_.size(); }
+
+ private:
+  std::vector<uint32_t> keys_;  // colour with alpha set; 0: empty
+  std::vector<uint32_t> counts_;
+  std::vector<uint32_t> slotOf_;  // slot of each colour, in order of appearance
+};
+
+// Pixels a piece of the histograms takes at least, and at most between two merges (so that a
+// piece's 32-bit channel sums, at most 255 a pixel, cannot overflow).
+constexpr int64_t kHistogramGrain = int64_t(1) << 20;
+constexpr size_t kHistogramChunk = size_t(1) << 24;
+
+// The exact colours with their counts, in order of first appearance; empty when the picture has
+// more than kExactColours of them. The pixels are counted in pieces on the worker pool, each with
+// a table of its own; the pieces' tables are then joined in picture order, so the order of first
+// appearance and the counts are those of one pass over the picture.
+std::vector<TColourPoint> ExactHistogram(const uint32_t* pixels, size_t count) {
+  std::vector<std::unique_ptr<TExactColours>> pieces;
+  std::vector<int64_t> firsts;
+  std::mutex lock;
+  std::atomic<bool> tooMany{false};
+  ParallelFor(int64_t(count), kHistogramGrain, [&](int64_t first, int64_t last) {
+    if (tooMany) return;
+    auto table = std::make_unique<TExactColours>();
+    if (!table->AddPixels(pixels + first, size_t(last - first))) {
+      tooMany = true;
+      return;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    pieces.push_back(std::move(table));
+    firsts.push_back(first);
+  });
+  if (tooMany) return {};
+  std::vector<size_t> order(pieces.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return firsts[a] < firsts[b]; });
+  TExactColours all;
+  for (size_t i : order)
+    if (!pieces[i]->Each([&](uint32_t key, uint32_t n) { return all.Add(key, n); })) return {};
   std::vector<TColourPoint> points;
-  points.reserve(slotOf.size());
-  for (uint32_t slot : slotOf) {
-    const uint32_t c = keys[slot];
-    points.push_back({{double(c >> 16 & 255), double(c >> 8 & 255), double(c & 255)}, double(counts[slot])});
-  }
+  points.reserve(all.Size());
+  all.Each([&](uint32_t c, uint32_t n) {
+    points.push_back({{double(c >> 16 & 255), double(c >> 8 & 255), double(c & 255)}, double(n)});
+    return true;
+  });
   return points;
 }
 
+// One point per occupied cell of the colour cube (6 bits a channel) at the mean of its pixels.
+// The pixels are counted in pieces on the worker pool: each piece counts into a table of its own
+// (pixels and channel sums of a cell side by side) and adds its occupied cells to the totals,
+// which are whole numbers, so every split gives the same points.
 std::vector<TColourPoint> CellHistogram(const uint32_t* pixels, size_t count) {
   constexpr size_t kCells = size_t(1) << 18;
-  std::vector<uint32_t> n(kCells, 0);
+  std::vector<uint64_t> n(kCells, 0);
   std::vector<uint64_t> sums(kCells * 3, 0);
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t c = pixels[i];
-    const uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
-    const size_t cell = size_t(r >> 2) << 12 | size_t(g >> 2) << 6 | size_t(b >> 2);
-    ++n[cell];
-    sums[cell * 3] += r;
-    sums[cell * 3 + 1] += g;
-    sums[cell * 3 + 2] += b;
-  }
+  std::mutex lock;
+  ParallelFor(int64_t(count), kHistogramGrain, [&](int64_t first, int64_t last) {
+    struct TFree {
+      void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t[], TFree> table(
+        static_cast<uint32_t*>(AllocateLargeZeroed(kCells * 4 * sizeof(uint32_t))));
+    if (!table) throw std::bad_alloc();
+    std::vector<uint32_t> occupied;
+    for (size_t at = size_t(first); at < size_t(last);) {
+      const size_t end = std::min(size_t(last), at + kHistogramChunk);
+      for (; at < end; ++at) {
+        const uint32_t c = pixels[at];
+        const uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+        const size_t cell = size_t(r >> 2) << 12 | size_t(g >> 2) << 6 | size_t(b >> 2);
+        uint32_t* t = table.get() + cell * 4;
+        if (t[0]++ == 0) occupied.push_back(uint32_t(cell));
+        t[1] += r;
+        t[2] += g;
+        t[3] += b;
+      }
+      std::lock_guard<std::mutex> guard(lock);
+      for (uint32_t cell : occupied) {
+        uint32_t* t = table.get() + size_t(cell) * 4;
+        n[cell] += t[0];
+        for (size_t k = 0; k < 3; ++k) sums[size_t(cell) * 3 + k] += t[k + 1];
+        std::fill_n(t, 4, 0u);
+      }
+      occupied.clear();
+    }
+  });
   std::vector<TColourPoint> points;
   for (size_t cell = 0; cell < kCells; ++cell) {
     if (n[cell] == 0) continue;

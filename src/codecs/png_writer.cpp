@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -35,13 +37,24 @@ using namespace picture_detail;
 
 namespace {
 
+// Where the file's bytes go: appended to Out, or written to File as libpng hands them over (a
+// save needs no copy of the whole file in memory; FileError keeps the errno of a failed write).
 struct TPngWriteState {
   std::vector<uint8_t>* Out;
+  std::FILE* File;
+  int FileError;
   char Error[200];
 };
 
 void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
   auto* s = static_cast<TPngWriteState*>(png_get_io_ptr(png));
+  if (s->File) {
+    if (std::fwrite(data, 1, length, s->File) != length) {
+      s->FileError = errno ? errno : EIO;
+      png_error(png, "write failed");
+    }
+    return;
+  }
   bool ok = true;
   try {
     s->Out->insert(s->Out->end(), data, data + length);
@@ -298,7 +311,14 @@ bool WritePng(png_structp png, png_infop info, const TPngWriteJob* job) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t height, const TPngWriteOptions& options) {
+namespace {
+
+// Prepares the file (the checks of the options, the palette, on the direct route the deflated
+// rows), then calls `ready` with the most room the whole file can take, which points `state` at
+// where the bytes go, and writes the file through it. Errors found before `ready` is called leave
+// the destination untouched.
+void EncodePngTo(const uint32_t* bits, int32_t width, int32_t height, const TPngWriteOptions& options,
+                 TPngWriteState& state, const std::function<void(size_t room)>& ready) {
   CheckWriteArguments("PNG", bits, width, height);
   const int depth = options.BitDepth;
   const TPngColorType type = options.ColorType;
@@ -399,12 +419,9 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
   job.Deflated = direct ? deflated.get() : nullptr;
   job.DeflatedSize = dataSize;
 
-  // The file's room is set aside at once (pages are touched only as the file fills them): the
-  // stream with its chunk headers, or what deflate makes of the rows at worst.
-  std::vector<uint8_t> out;
+  // The stream with its chunk headers, or what deflate makes of the rows at worst.
   const size_t raw = (rowBytes + 1) * size_t(height);
-  out.reserve(direct ? dataSize + dataSize / kIdatBytes * 12 + 4096 : raw + raw / 1000 * 2 + raw / 8192 * 12 + 65536);
-  TPngWriteState state{&out, {0}};
+  ready(direct ? dataSize + dataSize / kIdatBytes * 12 + 4096 : raw + raw / 1000 * 2 + raw / 8192 * 12 + 65536);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteErrorCallback, WriteWarningCallback);
   if (!png) throw EOutOfMemory();
   png_infop info = png_create_info_struct(png);
@@ -415,13 +432,59 @@ std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t heig
   png_set_write_fn(png, &state, WriteCallback, FlushCallback);
   bool ok = WritePng(png, info, &job);
   png_destroy_write_struct(&png, &info);
+  if (!ok && state.FileError)
+    throw EInOutError(std::string("Cannot write the PNG file. ") + std::strerror(state.FileError), state.FileError);
   if (!ok) throw EInvalidGraphic(std::string("Error writing PNG file: ") + state.Error);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t height, const TPngWriteOptions& options) {
+  std::vector<uint8_t> out;
+  TPngWriteState state{&out, nullptr, 0, {0}};
+  // The file's room is set aside at once (pages are touched only as the file fills them).
+  EncodePngTo(bits, width, height, options, state, [&](size_t room) { out.reserve(room); });
   return out;
 }
 
 void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
                  const TPngWriteOptions& options) {
-  WriteWholeFile(fileName, EncodePng(bits, width, height, options));
+  // The file is written as libpng makes it, with no copy of it in memory; it is created only
+  // once the picture and the options have passed their checks.
+  std::FILE* file = nullptr;
+  bool regular = false;
+  TPngWriteState state{nullptr, nullptr, 0, {0}};
+  auto open = [&](size_t) {
+    file = std::fopen(fileName.c_str(), "wb");
+    if (!file) {
+      const int err = errno;
+      throw EInOutError("Cannot create file \"" + fileName + "\". " + std::strerror(err), err);
+    }
+    struct stat st {};
+    regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+    state.File = file;
+  };
+  // Only a regular file that this save wrote is removed after a failure (never a device).
+  auto fail = [&] {
+    if (file) std::fclose(file);
+    if (regular) std::remove(fileName.c_str());
+  };
+  try {
+    EncodePngTo(bits, width, height, options, state, open);
+  } catch (const EInOutError& e) {
+    fail();
+    if (!state.FileError) throw;
+    throw EInOutError("Cannot write file \"" + fileName + "\". " + std::strerror(state.FileError), state.FileError);
+  } catch (...) {
+    fail();
+    throw;
+  }
+  int err = std::fflush(file) != 0 || std::ferror(file) ? (errno ? errno : EIO) : 0;
+  if (std::fclose(file) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err) {
+    if (regular) std::remove(fileName.c_str());
+    throw EInOutError("Cannot write file \"" + fileName + "\". " + std::strerror(err), err);
+  }
 }
 
 void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,

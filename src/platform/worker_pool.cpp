@@ -42,8 +42,10 @@ thread_local bool tInsideLoop = false;
 struct TJob {
   const std::function<void(int64_t, int64_t)>* Body = nullptr;
   int64_t Count = 0, Pieces = 0;
-  std::atomic<int64_t> Next{0};
-  std::atomic<bool> Failed{false};
+  // On a cache line of its own: every worker takes its pieces from it, and the fields above are
+  // read on each piece.
+  alignas(64) std::atomic<int64_t> Next{0};
+  alignas(64) std::atomic<bool> Failed{false};
   std::exception_ptr Error;
   std::mutex ErrorLock;
   int32_t Active = 0;  // pool threads inside Run; guarded by the pool's lock
@@ -151,7 +153,10 @@ void ParallelFor(int64_t count, int64_t grain, const std::function<void(int64_t 
   if (count <= 0) return;
   grain = std::max<int64_t>(grain, 1);
   const int32_t workers = WorkerCount();
-  const int64_t pieces = std::min<int64_t>(std::max<int64_t>(count / grain, 1), int64_t(workers) * kPiecesPerWorker);
+  int64_t pieces = std::min<int64_t>(std::max<int64_t>(count / grain, 1), int64_t(workers) * kPiecesPerWorker);
+  // A whole number of pieces for each worker: with 11 pieces on 8 workers three would take two
+  // and the loop would last two pieces (rounding down only makes the pieces longer).
+  if (pieces > workers) pieces -= pieces % workers;
   if (workers <= 1 || pieces <= 1 || tInsideLoop) {
     body(0, count);
     return;

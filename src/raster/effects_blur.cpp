@@ -244,10 +244,9 @@ BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t
   __m256i cur = SlideBlock4(base, enter, leave, 0);
   // Pixels -2 .. 1: the first two repeat pixel 0.
   __m256i before = _mm256_permute2x128_si256(_mm256_broadcastq_epi64(_mm256_castsi256_si128(cur)), cur, 0x20);
-  __m256i sums[2];
-  int32_t x = 0;
-  for (; x + 12 <= w; x += 8) {
-    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
+  // Output pixels x .. x + 7, sliding the blocks up to pixel x + 11.
+  auto eight = [&](int32_t x) BRM_AVX2 {
+    __m256i sums[2];
     for (int half = 0; half < 2; ++half) {
       const __m256i next = SlideBlock4(base, enter, leave, x + 4 * half + 4);
       const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);
@@ -257,11 +256,24 @@ BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t
       before = after;
       cur = next;
     }
-    const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), 0xD8);
-    if (stream)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixels);
-    else
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), 0xD8);
+  };
+  int32_t x = 0;
+  if (stream) {
+    // Sixteen pixels, a whole cache line, go out together: a line written past the caches in two
+    // halves far apart in time may leave the write-combining buffer half full, and the memory
+    // then reads the line to merge it.
+    for (; x + 20 <= w; x += 16) {
+      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x + 8), _MM_HINT_T0);
+      const __m256i a = eight(x), b = eight(x + 8);
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), a);
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x + 8), b);
+    }
+  }
+  for (; x + 12 <= w; x += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight(x));
   }
   SlideTail(enter, leave, x + 4, w, base);
   RepeatEdges(base, w);
@@ -437,7 +449,17 @@ void BlurBand(const TBitmap32& dst, const TBitmap32& src, int32_t passes, int32_
               const TBlurRoutines& routines, bool stream) {
   const int32_t w = src.Width(), h = src.Height();
   constexpr int32_t kRing = 6;
-  std::vector<TColor32> rings(size_t(passes - 1) * kRing * size_t(w));
+  // The rings stay with the thread from one band to the next (every row is written before it is
+  // read): fresh memory costs a page fault per 4 KB at its first write. More than a megabyte is
+  // given back after the band.
+  thread_local std::vector<TColor32> rings;
+  const size_t ringPixels = size_t(passes - 1) * kRing * size_t(w);
+  if (rings.size() < ringPixels) rings.resize(ringPixels);
+  struct TTrimRings {
+    ~TTrimRings() {
+      if (rings.size() * sizeof(TColor32) > (size_t(1) << 20)) std::vector<TColor32>().swap(rings);
+    }
+  } trimRings;
   std::vector<TPassRows> pass;
   for (int32_t k = 0; k < passes; ++k) pass.emplace_back(w, routines);
   auto ringRow = [&](int32_t k, int32_t r) {

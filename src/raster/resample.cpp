@@ -644,6 +644,37 @@ const TRowRoutines& ChosenRows() {
 #endif
 }
 
+// Work memory of the passes that a thread keeps from one call to the next: a band's ring and
+// column rows are written afresh by every call, and memory fresh from the system costs a page
+// fault per 4 KB page at its first write, which on the pool's threads took longer than the
+// band's sums. Slots above kKeptBytes are given back after the call.
+constexpr size_t kKeptBytes = size_t(1) << 20;
+
+class TWorkFloats {
+ public:
+  float* Get(size_t count) {
+    if (count > capacity_) {
+      memory_ = AllocateFloats(count);
+      capacity_ = count;
+    }
+    return memory_.get();
+  }
+  void Trim() {
+    if (capacity_ * sizeof(float) > kKeptBytes) {
+      memory_.reset();
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  TFloats memory_;
+  size_t capacity_ = 0;
+};
+
+struct TThreadWork {
+  TWorkFloats Ring, Spare, Columns;
+};
+
 // The rows of the horizontal pass that the vertical pass needs, for one tile of destination
 // columns, kept in a ring: source row r lives in slot r mod capacity. The capacity covers the span
 // of every destination row's source rows and the rows a group of the horizontal pass makes past
@@ -652,12 +683,12 @@ const TRowRoutines& ChosenRows() {
 // horizontal pass), so the vertical pass reads them without converting.
 class TRowRing {
  public:
-  TRowRing(int32_t capacity, int32_t floatsPerRow)
+  TRowRing(int32_t capacity, int32_t floatsPerRow, TWorkFloats& memory)
       : capacity_(capacity),
         floatsPerRow_(size_t(floatsPerRow)),
         tags_(size_t(capacity), -1),
-        rows_(AllocateFloats(size_t(capacity) * size_t(floatsPerRow))) {}
-  float* Slot(int32_t r) { return rows_.get() + size_t(r % capacity_) * floatsPerRow_; }
+        rows_(memory.Get(size_t(capacity) * size_t(floatsPerRow))) {}
+  float* Slot(int32_t r) { return rows_ + size_t(r % capacity_) * floatsPerRow_; }
   bool Has(int32_t r) const { return tags_[size_t(r % capacity_)] == r; }
   void Keep(int32_t r) { tags_[size_t(r % capacity_)] = r; }
   void Clear() { std::fill(tags_.begin(), tags_.end(), -1); }
@@ -666,7 +697,7 @@ class TRowRing {
   int32_t capacity_;
   size_t floatsPerRow_;
   std::vector<int32_t> tags_;
-  TFloats rows_;
+  float* rows_;
 };
 
 // The ring of one tile stays within this many bytes, so that it keeps to the processor's second
@@ -694,9 +725,14 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t y0, int32_t y1
   }
   const int32_t groupRows = routines.Rows;
   const size_t floatsPerRow = 4 * size_t(std::min(tileWidth, writeWidth));
-  TRowRing ring(capacity, int32_t(floatsPerRow));
-  TFloats spare = AllocateFloats(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
-  TFloats columns = AllocateFloats(widestSpan * 4 * size_t(groupRows));
+  thread_local TThreadWork work;
+  struct TTrim {
+    TThreadWork& Work;
+    ~TTrim() { Work.Ring.Trim(), Work.Spare.Trim(), Work.Columns.Trim(); }
+  } trim{work};
+  TRowRing ring(capacity, int32_t(floatsPerRow), work.Ring);
+  float* const spare = work.Spare.Get(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
+  float* const columns = work.Columns.Get(widestSpan * 4 * size_t(groupRows));
   std::vector<const float*> rows;
   for (size_t tile = 0; tile < spans.size(); ++tile) {
     const int32_t x0 = int32_t(tile) * tileWidth, x1 = std::min(writeWidth, x0 + tileWidth);
@@ -723,10 +759,10 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t y0, int32_t y1
           }
           for (int32_t m = n; m < groupRows; ++m) {
             in[m] = in[n - 1];
-            out[m] = spare.get();
+            out[m] = spare;
           }
-          routines.ToFloats(in, s0, s1 - s0 + 1, columns.get());
-          routines.Horizontal(columns.get(), s0, across, x0, x1, out);
+          routines.ToFloats(in, s0, s1 - s0 + 1, columns);
+          routines.Horizontal(columns, s0, across, x0, x1, out);
           for (int32_t m = 0; m < n; ++m) ring.Keep(r + m);
           r += n;
         }
@@ -769,9 +805,15 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
     RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24, routines);
   };
   // The destination rows are shared out over the worker pool, bands of at least about 64 K
-  // pixels and 16 rows (a band makes again the source rows its first rows share with the band
-  // above). With a pump the rows go in waves, the pump running between them on this thread.
-  const int64_t grain = std::max<int64_t>(16, (int64_t(1) << 16) / writeWidth);
+  // pixels and 16 rows. A band makes again the source rows its first rows share with the band
+  // above (the ring's capacity less the rows one row moves on), so bands are also long enough
+  // that these stay below about 15 % of the source rows the band reads (a Lanczos3 shrink by 4
+  // moves on 4 rows a row and makes some 24 rows of the band above again: at least 40 rows,
+  // which rules where the destination is wider than 1,600 pixels). With a pump the rows go in
+  // waves, the pump running between them on this thread.
+  const double rowsPerRow = std::max(1.0, double(srcHeight) / double(dstHeight));
+  const int64_t grain = std::max<int64_t>(
+      {16, (int64_t(1) << 16) / writeWidth, int64_t(std::ceil((double(capacity) - rowsPerRow) / (0.15 * rowsPerRow)))});
   if (!pump) {
     ParallelFor(writeHeight, grain, band);
     return;

@@ -167,5 +167,46 @@ TEST(ReduceColors, EveryWorkerCountGivesTheResultOfOne) {
   }
 }
 
+// The palette chooser counts colours in pieces of a million pixels on the worker pool: pictures
+// large enough to be split give the palette of one worker, whether their colours are counted
+// exactly (few colours, kept in order of first appearance) or by cells of the colour cube (many
+// colours, also where each piece alone has few enough but all of them together too many).
+TEST(ReduceColors, SplitColourCountsGiveThePaletteOfOneWorker) {
+  const int32_t w = 1700, h = 1500;  // 2.55 million pixels: two pieces and more
+  const size_t n = size_t(w) * size_t(h), half = n / 2;
+  auto picture = [&](auto colourOf) {
+    std::vector<uint32_t> px(n);
+    for (size_t i = 0; i < n; ++i) px[i] = colourOf(i);
+    return px;
+  };
+  // A few colours, half of them first seen in the second half of the picture (runs of 7).
+  const std::vector<uint32_t> few = picture([&](size_t i) {
+    const uint32_t k = i < half ? uint32_t(i / 7 % 100) : uint32_t((i - half) / 7 % 100) + 100u;
+    return 0xFF000000u | (k * 2654435761u & 0xFFFFFFu);
+  });
+  // 20,000 colours in each half, different ones: each half alone could be counted exactly.
+  const std::vector<uint32_t> split = picture([&](size_t i) {
+    const uint32_t k = uint32_t(i % 20000) + (i >= half ? 20000u : 0u);
+    return 0xFF000000u | (k * 40503u & 0xFFFFFFu);
+  });
+  // Grain everywhere.
+  uint32_t seed = 11;
+  const std::vector<uint32_t> grain =
+      picture([&](size_t) { return 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8); });
+  auto choose = [&](int32_t workers) {
+    const TWorkerCountScope scope(workers);
+    return std::vector<std::vector<uint32_t>>{ChoosePalette(few.data(), n, 256), ChoosePalette(few.data(), n, 64),
+                                              ChoosePalette(split.data(), n, 256), ChoosePalette(grain.data(), n, 256)};
+  };
+  const auto one = choose(1);
+  // 200 colours fit in 256: all of them in order of first appearance.
+  ASSERT_EQ(one[0].size(), 200u);
+  for (size_t k = 0; k < 200; ++k) EXPECT_EQ(one[0][k], 0xFF000000u | (uint32_t(k) * 2654435761u & 0xFFFFFFu)) << k;
+  for (int32_t workers : {2, 3, 8}) {
+    const auto many = choose(workers);
+    for (size_t c = 0; c < one.size(); ++c) EXPECT_TRUE(many[c] == one[c]) << workers << " workers, case " << c;
+  }
+}
+
 }  // namespace
 }  // namespace brm

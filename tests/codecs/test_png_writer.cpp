@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "platform/exceptions.h"
 #include "platform/worker_pool.h"
 
 namespace brm {
@@ -139,6 +141,45 @@ TEST(PngWriterRoutes, TheFastRouteChoosesAFilterPerRow) {
   }
   EXPECT_EQ(std::system(("pngcheck -q '" + file.string() + "' >/dev/null 2>&1").c_str()), 0);
   std::filesystem::remove(file);
+}
+
+std::vector<uint8_t> PngFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// SavePngFile writes the file as libpng makes it, with no copy of it in memory: the same bytes as
+// EncodePng on both routes; options that fail their checks leave an existing file as it was; a
+// device that fills up reports the write and is not removed.
+TEST(PngWriterRoutes, SavingStreamsTheFileAndFailsCleanly) {
+  const int32_t w = 97, h = 41;
+  const std::vector<uint32_t> px = Photo(w, h);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("brm_png_stream_" + std::to_string(getpid()) + ".png");
+  TPngWriteOptions all;
+  all.Filters = PNG_ALL_FILTERS;
+  TPngWriteOptions grey;
+  grey.ColorType = TPngColorType::Gray;
+  grey.BitDepth = 4;
+  for (const TPngWriteOptions& options : {TPngWriteOptions{}, all, grey}) {
+    SavePngFile(file.string(), px.data(), w, h, options);
+    EXPECT_TRUE(PngFileBytes(file) == EncodePng(px.data(), w, h, options));
+  }
+  const std::vector<uint8_t> before = PngFileBytes(file);
+  TPngWriteOptions wrongDepth;
+  wrongDepth.BitDepth = 4;  // RGBA holds 8 or 16 bits
+  EXPECT_THROW(SavePngFile(file.string(), px.data(), w, h, wrongDepth), EInvalidGraphic);
+  EXPECT_THROW(SavePngFile(file.string(), nullptr, w, h, TPngWriteOptions{}), Exception);
+  EXPECT_TRUE(PngFileBytes(file) == before);
+  std::filesystem::remove(file);
+  EXPECT_THROW(
+      SavePngFile((file.parent_path() / "no_such_folder_brm" / "a.png").string(), px.data(), w, h, TPngWriteOptions{}),
+      EInOutError);
+  if (std::filesystem::exists("/dev/full")) {
+    const std::vector<uint32_t> big = Photo(600, 400);
+    EXPECT_THROW(SavePngFile("/dev/full", big.data(), 600, 400, TPngWriteOptions{}), EInOutError);
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+  }
 }
 
 }  // namespace

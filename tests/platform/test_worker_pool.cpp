@@ -65,6 +65,22 @@ TEST(WorkerPool, PiecesCoverTheRangeOnceAndKeepTheGrain) {
   }
 }
 
+// More pieces than workers come in whole rounds, one piece a worker each, so that no worker is
+// left with an extra piece after the others are done (750 rows in bands of 65 on 8 workers gave
+// 11 pieces before, and the loop took two pieces' time).
+TEST(WorkerPool, PiecesComeInWholeRoundsOfTheWorkers) {
+  struct {
+    int32_t Workers;
+    int64_t Count, Grain;
+    size_t Pieces;
+  } cases[] = {{8, 750, 65, 8}, {8, 3000, 16, 32}, {4, 1001, 10, 16}, {3, 10, 2, 3}, {8, 300, 65, 4}, {6, 700, 50, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Workers << " workers, " << c.Count << " items, grain " << c.Grain);
+    TWorkerCountScope workers(c.Workers);
+    EXPECT_EQ(Pieces(c.Count, c.Grain).size(), c.Pieces);
+  }
+}
+
 // With several workers the pieces really run on other threads at the same time: the first piece
 // waits until another thread has started one.
 TEST(WorkerPool, OtherThreadsTakePiecesWhileTheCallerWaits) {

@@ -111,4 +111,26 @@ TEST(WorkerCounts, BlurIntoAndEveryRowRoutineGiveTheSameBytes) {
   }
 }
 
+// Results of 16 MB and more are written past the caches, a whole line at a time where a row
+// allows: every row routine still gives the bytes of the plain SSE2 rows, with rows that start on
+// a 32-byte boundary (width 2056) and rows that do not (width 2061).
+TEST(WorkerCounts, BlurResultsWrittenPastTheCachesGiveTheSameBytes) {
+  for (int32_t w : {2056, 2061}) {
+    TBitmap32 src, reference, out;
+    FillNoise(src, w, 2050, 5);
+    SetBlurRows(TBlurRows::SSE2);
+    BlurInto(reference, src, 1);
+    for (TBlurRows rows : {TBlurRows::AVX2, TBlurRows::Widest}) {
+      for (int32_t workers : {1, 3}) {
+        const TWorkerCountScope scope(workers);
+        SetBlurRows(rows);
+        BlurInto(out, src, 1);
+        EXPECT_TRUE(Pixels(out) == Pixels(reference))
+            << "width " << w << ", routines " << int(rows) << ", " << workers << " workers";
+      }
+    }
+    SetBlurRows(TBlurRows::Widest);
+  }
+}
+
 }  // namespace
