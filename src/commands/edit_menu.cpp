@@ -23,7 +23,6 @@
 #include "document/painting_host.h"
 #include "platform/arith.h"
 #include "platform/canvas.h"
-#include "platform/huge_pages.h"
 #include "raster/color32.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/preview_dialog.h"
@@ -109,20 +108,9 @@ void ClipboardPictureRow(const TColor32* selection, int32_t w, bool maskPicture,
   for (int32_t x = 0; x < w; ++x) out[x] = selection[x] | 0xFF000000u;
 }
 
-// A w x h picture of 32 bits a pixel for the clipboard, in memory taken as the bitmaps take theirs
-// (in large pages where the system offers them: a large picture is touched in a few faults, not
-// thousands), freed with the picture's last copy.
-QImage ClipboardPictureMemory(int32_t w, int32_t h) {
-  void* bits = w > 0 && h > 0 ? AllocateLarge(size_t(w) * size_t(h) * sizeof(TColor32)) : nullptr;
-  if (!bits) return QImage(w, h, QImage::Format_RGB32);
-  return QImage(
-      static_cast<uchar*>(bits), w, h, qsizetype(w) * qsizetype(sizeof(TColor32)), QImage::Format_RGB32,
-      [](void* memory) { std::free(memory); }, bits);
-}
-
 QImage ClipboardPictureOf(const TBitmap32& selection, bool maskPicture) {
   const int32_t w = selection.Width(), h = selection.Height();
-  QImage image = ClipboardPictureMemory(maskPicture ? 2 * w : w, h);
+  QImage image(maskPicture ? 2 * w : w, h, QImage::Format_RGB32);
   for (int32_t y = 0; y < h; ++y)
     ClipboardPictureRow(selection.ScanLine(y), w, maskPicture, reinterpret_cast<TColor32*>(image.scanLine(y)));
   return image;
@@ -198,7 +186,7 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take, QImage* picture 
   const TColor32 opaque = take != TTake::Cut && background ? 0xFF000000u : 0;
   const bool clears = take == TTake::Cut || take == TTake::Extract;
   const TColor32 hole = PaperOf(doc) & 0x00FFFFFFu;
-  if (picture) *picture = ClipboardPictureMemory(maskPicture ? 2 * w : w, h);
+  if (picture) *picture = QImage(maskPicture ? 2 * w : w, h, QImage::Format_RGB32);
   // Without an outline every pixel is inside.
   const std::vector<uint32_t> everywhere(inside.Null() ? size_t(w) : 0, ~0u);
   for (int32_t y = 0; y < h; ++y) {
