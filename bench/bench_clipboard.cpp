@@ -6,14 +6,19 @@
 // the picture. Cut includes the cut-out, the
 // cleared hole and its undo state; Paste includes reading the descriptor, building the outline's
 // mask and the floating selection. Restoring the layer between runs is outside the timing.
+// Each row counts the minor page faults of one run (`faults`): the fresh memory it touches, in
+// pages. Run it also on an X screen (`Xvfb :77`, then `DISPLAY=:77 QT_QPA_PLATFORM=xcb`) for the
+// xcb clipboard in the same process.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QSpinBox>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +37,13 @@
 using namespace brm;
 
 namespace {
+
+// Minor page faults of this process so far.
+double MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_minflt);
+}
 
 constexpr int32_t kW = 4000, kH = 3000, kPoints = 400;
 
@@ -77,15 +89,19 @@ struct TWorld {
 
 void BM_CutRegion(benchmark::State& state) {
   TWorld& w = brm::bench::World<TWorld>();
+  double faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     w.DropFloating();
     w.doc->ActiveLayer->Bitmap()->Assign(&w.original);
     w.MakeRegion();
     state.ResumeTiming();
+    const double before = MinorFaults();
     w.form->RunCommand("Cut1");
+    faults += MinorFaults() - before;
     benchmark::DoNotOptimize(w.doc->FloatingLayer);
   }
+  state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
   if (!w.doc->FloatingLayer || w.doc->FloatingLayer->Bitmap()->Width() != 3000) state.SkipWithError("no cut-out");
 }
 
@@ -94,13 +110,17 @@ void BM_PasteRegion(benchmark::State& state) {
   w.DropFloating();
   w.MakeRegion();
   w.form->RunCommand("Cut1");
+  double faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     w.DropFloating();
     state.ResumeTiming();
+    const double before = MinorFaults();
     w.form->RunCommand("Pasteasnewselection1");
+    faults += MinorFaults() - before;
     benchmark::DoNotOptimize(w.doc->FloatingLayer);
   }
+  state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
   if (!w.doc->FloatingLayer || w.doc->FloatingLayer->Bitmap()->Width() != 3000) state.SkipWithError("no paste");
 }
 
@@ -131,16 +151,26 @@ void BM_QtImage(benchmark::State& state) {
 void BM_QtSetImageCopy(benchmark::State& state) {
   brm::bench::World<TWorld>();
   const QImage image = PeerPicture();
-  for (auto _ : state) QGuiApplication::clipboard()->setImage(image.copy());
+  double faults = 0;
+  for (auto _ : state) {
+    const double before = MinorFaults();
+    QGuiApplication::clipboard()->setImage(image.copy());
+    faults += MinorFaults() - before;
+  }
+  state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 
 void BM_QtImageCopy(benchmark::State& state) {
   brm::bench::World<TWorld>();
   QGuiApplication::clipboard()->setImage(PeerPicture());
+  double faults = 0;
   for (auto _ : state) {
+    const double before = MinorFaults();
     const QImage got = QGuiApplication::clipboard()->image().copy();
+    faults += MinorFaults() - before;
     benchmark::DoNotOptimize(got.constBits());
   }
+  state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

@@ -42,30 +42,78 @@ TRect RoundedRect(const TFloatRect& l) {
 }
 
 // Which pixels of a w x h box an outline keeps: the ellipse inscribed in the box, or the polygon
-// of the points moved by minus origin, filled with the winding rule. Empty: no outline (all).
-QImage OutlineMask(int32_t shape, int32_t w, int32_t h, const TPoint* points, int32_t n, TPoint origin) {
-  if (shape != shapeEllipse && shape != shapeRegion && shape != shapeMaskPicture) return {};
-  QImage inside(w, h, QImage::Format_Grayscale8);
-  inside.fill(0);
-  QPainter p(&inside);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
-  if (shape == shapeEllipse) {
-    p.drawEllipse(QRectF(0, 0, w, h));
-  } else {
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    for (int32_t i = 0; i < n; ++i) {
-      const QPointF at(points[i].X - origin.X, points[i].Y - origin.Y);
-      if (i == 0)
-        path.moveTo(at);
-      else
-        path.lineTo(at);
+// of the points moved by minus origin, filled with the winding rule. The mask is drawn a band of
+// rows at a time into one small picture used again and again, so that a large selection needs no
+// mask of its own size; rows asked for in order draw each band once. Null: no outline (all).
+class TOutlineRows {
+ public:
+  TOutlineRows(int32_t shape, int32_t w, int32_t h, const TPoint* points, int32_t n, TPoint origin) : w_(w), h_(h) {
+    if (w <= 0 || h <= 0) return;
+    if (shape == shapeEllipse) {
+      ellipse_ = has_ = true;
+    } else if (shape == shapeRegion || shape == shapeMaskPicture) {
+      path_.setFillRule(Qt::WindingFill);
+      for (int32_t i = 0; i < n; ++i) {
+        const QPointF at(points[i].X - origin.X, points[i].Y - origin.Y);
+        if (i == 0)
+          path_.moveTo(at);
+        else
+          path_.lineTo(at);
+      }
+      path_.closeSubpath();
+      has_ = true;
     }
-    path.closeSubpath();
-    p.drawPath(path);
   }
-  return inside;
+  bool Null() const { return !has_; }
+  int32_t Width() const { return has_ ? w_ : 0; }
+  int32_t Height() const { return has_ ? h_ : 0; }
+  // Row y (0 <= y < Height()): non-zero where the pixel is inside. Valid until a row of another
+  // band is asked for.
+  const uint32_t* Row(int32_t y) {
+    if (y < top_ || y >= top_ + band_.height()) Draw(y - y % kBand);
+    return reinterpret_cast<const uint32_t*>(band_.constScanLine(y - top_));
+  }
+
+ private:
+  static constexpr int32_t kBand = 64;
+  void Draw(int32_t top) {
+    if (band_.isNull()) band_ = QImage(w_, std::min(kBand, h_), QImage::Format_ARGB32_Premultiplied);
+    top_ = top;
+    band_.fill(0);
+    QPainter p(&band_);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    // Whole-pixel steps move the shape without changing which pixels it covers.
+    p.translate(0, -top);
+    if (ellipse_)
+      p.drawEllipse(QRectF(0, 0, w_, h_));
+    else
+      p.drawPath(path_);
+  }
+
+  int32_t w_, h_;
+  bool has_ = false, ellipse_ = false;
+  QPainterPath path_;
+  QImage band_;
+  int32_t top_ = 0;
+};
+
+// One row of the clipboard's picture of a selection: every pixel opaque with red, green and blue
+// as they are; a mask picture twice as wide with the alpha as grey on the right.
+void ClipboardPictureRow(const TColor32* selection, int32_t w, bool maskPicture, TColor32* out) {
+  if (maskPicture) {
+    BuildMaskPictureRow(selection, w, out, true);
+    return;
+  }
+  for (int32_t x = 0; x < w; ++x) out[x] = selection[x] | 0xFF000000u;
+}
+
+QImage ClipboardPictureOf(const TBitmap32& selection, bool maskPicture) {
+  const int32_t w = selection.Width(), h = selection.Height();
+  QImage image(maskPicture ? 2 * w : w, h, QImage::Format_RGB32);
+  for (int32_t y = 0; y < h; ++y)
+    ClipboardPictureRow(selection.ScanLine(y), w, maskPicture, reinterpret_cast<TColor32*>(image.scanLine(y)));
+  return image;
 }
 
 // A new floating selection on the edit view: visible, over the view, taking the mouse, following
@@ -79,13 +127,33 @@ TBitmapLayer* NewFloatingLayer(TEditTarget& doc) {
   return layer;
 }
 
+// The selection's pixels of one row: inside the outline (mask not 0) as they are, with `opaque`
+// added; outside it their colour without alpha.
+void TakeRow(const TColor32* __restrict from, const uint32_t* __restrict mask, int32_t n, TColor32 opaque,
+             TColor32* __restrict to) {
+  for (int32_t x = 0; x < n; ++x) {
+    const uint32_t in = 0u - uint32_t(mask[x] != 0);
+    to[x] = (from[x] & (0x00FFFFFFu | in)) | (opaque & in);
+  }
+}
+
+// The hole a cut leaves in one row: the pixels inside the outline become `hole`.
+void ClearRow(TColor32* __restrict row, const uint32_t* __restrict mask, int32_t n, TColor32 hole) {
+  for (int32_t x = 0; x < n; ++x) {
+    const uint32_t in = 0u - uint32_t(mask[x] != 0);
+    row[x] = (row[x] & ~in) | (hole & in);
+  }
+}
+
 // How a floating selection is made from the rubber band.
 enum class TTake { Copy, Cut, Extract, Replicate };
 
 // Makes the floating selection from the document's rubber band and frees the band. A region's
 // location is in image pixels; every other band's in view pixels at the zoom. Cut and Extract
 // clear the selected area of the active layer to transparent paper and record an undo state.
-TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take) {
+// With `picture` the clipboard's picture of the selection (a mask picture when asked) is made in
+// the same pass: each row of the layer is read once for all of them.
+TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take, QImage* picture = nullptr, bool maskPicture = false) {
   TRubberbandLayer* band = doc.RubberBand;
   TBitmapLayer* active = doc.ActiveLayer;
   if (!band || !active || !doc.ViewLayers()) return nullptr;
@@ -98,14 +166,14 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take) {
   }
   const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
   if (w <= 0 || h <= 0) return nullptr;
+  // Copy makes no outline for a mask picture band; the others use its points.
+  const int32_t outlineCode = (take == TTake::Cut && code == shapeMaskPicture) ? 0 : code;
+  const int32_t n = std::clamp(band->PointCount, 0, kObjectPointSlots);
   TBitmapLayer* layer = NewFloatingLayer(doc);
   layer->ShapeCode = code;
   TBitmap32* f = layer->Bitmap();
   f->SetSize(w, h);
-  // Copy makes no outline for a mask picture band; the others use its points.
-  const int32_t outlineCode = (take == TTake::Cut && code == shapeMaskPicture) ? 0 : code;
-  const int32_t n = std::clamp(band->PointCount, 0, kObjectPointSlots);
-  const QImage inside = OutlineMask(outlineCode, w, h, band->Points.data(), n, {r.Left, r.Top});
+  TOutlineRows inside(outlineCode, w, h, band->Points.data(), n, {r.Left, r.Top});
   if (code == shapeRegion || code == shapeMaskPicture) {
     layer->PointCount = n;
     std::copy_n(band->Points.begin(), n, layer->Points.begin());
@@ -116,31 +184,31 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take) {
   // Pixels past the layer's edges are transparent black.
   const int32_t xFrom = std::clamp(-r.Left, 0, w), xTo = std::clamp(src->Width() - r.Left, xFrom, w);
   const TColor32 opaque = take != TTake::Cut && background ? 0xFF000000u : 0;
+  const bool clears = take == TTake::Cut || take == TTake::Extract;
+  const TColor32 hole = PaperOf(doc) & 0x00FFFFFFu;
+  if (picture) *picture = QImage(maskPicture ? 2 * w : w, h, QImage::Format_RGB32);
+  // Without an outline every pixel is inside.
+  const std::vector<uint32_t> everywhere(inside.Null() ? size_t(w) : 0, ~0u);
   for (int32_t y = 0; y < h; ++y) {
     TColor32* dst = f->ScanLine(y);
     const int32_t sy = r.Top + y;
-    std::fill(dst, dst + w, TColor32(0));
-    if (sy >= 0 && sy < src->Height()) {
-      const TColor32* row = src->ScanLine(sy);
-      std::copy(row + (r.Left + xFrom), row + (r.Left + xTo), dst + xFrom);
+    TColor32* row = sy >= 0 && sy < src->Height() ? src->ScanLine(sy) + r.Left : nullptr;
+    const uint32_t* mask = inside.Null() ? everywhere.data() : inside.Row(y);
+    // in: all ones inside the outline, 0 outside; outside keeps the colour without alpha.
+    auto edge = [&](int32_t from, int32_t to) {
+      for (int32_t x = from; x < to; ++x) dst[x] = opaque & (0u - uint32_t(mask[x] != 0));
+    };
+    if (!row) {
+      edge(0, w);
+    } else {
+      edge(0, xFrom);
+      TakeRow(row + xFrom, mask + xFrom, xTo - xFrom, opaque, dst + xFrom);
+      if (clears) ClearRow(row + xFrom, mask + xFrom, xTo - xFrom, hole);
+      edge(xTo, w);
     }
-    if (inside.isNull()) {
-      for (int32_t x = 0; x < w; ++x) dst[x] |= opaque;
-      continue;
-    }
-    const uchar* mask = inside.constScanLine(y);
-    for (int32_t x = 0; x < w; ++x) dst[x] = mask[x] ? (dst[x] | opaque) : (dst[x] & 0x00FFFFFFu);
+    if (picture) ClipboardPictureRow(dst, w, maskPicture, reinterpret_cast<TColor32*>(picture->scanLine(y)));
   }
-  if (take == TTake::Cut || take == TTake::Extract) {
-    const TColor32 hole = PaperOf(doc) & 0x00FFFFFFu;
-    const int32_t y0 = std::max(r.Top, 0), y1 = std::min(r.Bottom, src->Height());
-    const int32_t x0 = std::max(r.Left, 0), x1 = std::min(r.Right, src->Width());
-    for (int32_t y = y0; y < y1; ++y) {
-      const uchar* mask = inside.isNull() ? nullptr : inside.constScanLine(y - r.Top);
-      TColor32* row = src->ScanLine(y);
-      for (int32_t x = x0; x < x1; ++x)
-        if (!mask || mask[x - r.Left]) row[x] = hole;
-    }
+  if (clears) {
     active->Changed();
     doc.SaveUndo();
   }
@@ -166,17 +234,6 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take) {
   return layer;
 }
 
-// The clipboard's picture of a selection: opaque, red, green and blue exactly as they are.
-QImage OpaqueImage(const TBitmap32& b) {
-  QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
-  for (int32_t y = 0; y < b.Height(); ++y) {
-    const TColor32* src = b.ScanLine(y);
-    auto* dst = reinterpret_cast<TColor32*>(image.scanLine(y));
-    for (int32_t x = 0; x < b.Width(); ++x) dst[x] = src[x] | 0xFF000000u;
-  }
-  return image;
-}
-
 void PutOnClipboard(const std::string& descriptor, const QImage& picture) {
   auto* data = new QMimeData;
   data->setText(QString::fromStdString(descriptor));
@@ -185,47 +242,46 @@ void PutOnClipboard(const std::string& descriptor, const QImage& picture) {
 }
 
 // Puts a floating selection on the clipboard as Copy does: a region becomes a mask picture, which
-// travels twice as wide with its alpha as grey on the right.
-void CopyFloating(TEditTarget& doc, TBitmapLayer& layer) {
+// travels twice as wide with its alpha as grey on the right. `picture` is the clipboard's picture
+// when it is made already.
+void CopyFloating(TEditTarget& doc, TBitmapLayer& layer, QImage picture) {
   if (layer.ShapeCode == shapeRegion) layer.ShapeCode = shapeMaskPicture;
   const TBitmap32* f = layer.Bitmap();
-  if (layer.ShapeCode == shapeMaskPicture) {
-    TBitmap32 picture;
-    BuildMaskPicture(*f, picture);
-    if (doc.Painting) doc.Painting->WorkImage().Assign(&picture);
-    PutOnClipboard(WriteMaskDescriptor(shapeMaskPicture, picture.Width(), picture.Height()), OpaqueImage(picture));
-  } else {
-    PutOnClipboard(WriteMaskDescriptor(layer.ShapeCode, f->Width(), f->Height()), OpaqueImage(*f));
-  }
+  if (picture.isNull()) picture = ClipboardPictureOf(*f, layer.ShapeCode == shapeMaskPicture);
+  PutOnClipboard(WriteMaskDescriptor(layer.ShapeCode, picture.width(), picture.height()), picture);
   if (doc.Painting) doc.Painting->WorkImage().Assign(f);
 }
 
 void Copy1Click(TCommandHost& host) {
   TEditTarget* doc = host.ActiveTarget();
   if (!doc) return;
-  if (doc->RubberBand && !doc->FloatingLayer) FloatFromRubberBand(*doc, TTake::Copy);
-  if (doc->FloatingLayer) CopyFloating(*doc, *doc->FloatingLayer);
+  QImage picture;
+  if (doc->RubberBand && !doc->FloatingLayer) {
+    const int32_t code = doc->RubberBand->ShapeCode;
+    FloatFromRubberBand(*doc, TTake::Copy, &picture, code == shapeRegion || code == shapeMaskPicture);
+  }
+  if (doc->FloatingLayer) CopyFloating(*doc, *doc->FloatingLayer, std::move(picture));
 }
 
 void Cut1Click(TCommandHost& host) {
   TEditTarget* doc = host.ActiveTarget();
   if (!doc) return;
-  if (doc->RubberBand && !doc->FloatingLayer) FloatFromRubberBand(*doc, TTake::Cut);
+  QImage picture;
+  if (doc->RubberBand && !doc->FloatingLayer)
+    FloatFromRubberBand(*doc, TTake::Cut, &picture, doc->RubberBand->ShapeCode == shapeMaskPicture);
   TBitmapLayer* layer = doc->FloatingLayer;
   if (!layer) return;
   const TBitmap32* f = layer->Bitmap();
+  if (picture.isNull()) picture = ClipboardPictureOf(*f, layer->ShapeCode == shapeMaskPicture);
   if (layer->ShapeCode == shapeMaskPicture) {
-    TBitmap32 picture;
-    BuildMaskPicture(*f, picture);
-    PutOnClipboard(WriteMaskDescriptor(shapeMaskPicture, picture.Width(), picture.Height()), OpaqueImage(picture));
+    PutOnClipboard(WriteMaskDescriptor(shapeMaskPicture, picture.width(), picture.height()), picture);
   } else {
     std::vector<TPoint> points;
     if (layer->ShapeCode == shapeRegion)
       points.assign(layer->Points.begin(), layer->Points.begin() + std::clamp(layer->PointCount, 0, kObjectPointSlots));
     const TFloatRect& l = layer->Location();
     PutOnClipboard(
-        WriteMaskDescriptor(layer->ShapeCode, f->Width(), f->Height(), points, {Trunc(l.Left), Trunc(l.Top)}),
-        OpaqueImage(*f));
+        WriteMaskDescriptor(layer->ShapeCode, f->Width(), f->Height(), points, {Trunc(l.Left), Trunc(l.Top)}), picture);
   }
 }
 
@@ -235,34 +291,52 @@ std::string ClipboardText() {
   return data->text().left(int(kMaxMaskDescriptorLength)).toStdString();
 }
 
-// The pasted picture's alpha from the descriptor: a mask picture's right half, else the outline
-// (everything opaque without one).
-void ApplyDescriptor(TBitmapLayer& layer, const TMaskDescriptor& d) {
+// The clipboard's picture with 32 bits a pixel, shared with the clipboard (not copied where it
+// has that format already); null when the clipboard holds none.
+QImage ClipboardImage() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage()) return {};
+  return qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+}
+
+// A pasted picture (32 bits a pixel) becomes the layer's bitmap with its alpha from the
+// descriptor, in one pass: a mask picture's left half with the right half's grey as alpha, else
+// the pixels opaque inside the outline (all of them without one) and transparent outside it; an
+// ellipse has the descriptor's size, and the picture outside its box counts as outside. Red,
+// green and blue stay as they are.
+void TakePastedPicture(TBitmapLayer& layer, const QImage& image, const TMaskDescriptor& d) {
   TBitmap32* f = layer.Bitmap();
-  if (d.Shape == shapeMaskPicture && SplitMaskPicture(*f, *f)) return;
-  QImage inside;
-  if (d.HasOutline()) {
-    inside = OutlineMask(d.Shape, d.Shape == shapeEllipse ? d.Width : f->Width(),
-                         d.Shape == shapeEllipse ? d.Height : f->Height(), d.Points.data(), int32_t(d.Points.size()),
-                         {0, 0});
-    if (d.Shape == shapeRegion) {
-      layer.PointCount = int32_t(d.Points.size());
-      std::copy(d.Points.begin(), d.Points.end(), layer.Points.begin());
-    }
+  const int32_t W = image.width(), H = image.height();
+  auto source = [&image](int32_t y) { return reinterpret_cast<const TColor32*>(image.constScanLine(y)); };
+  if (d.Shape == shapeMaskPicture && W >= 2) {
+    // Made aside and then taken over: the picture may be the bitmap's own pixels.
+    TBitmap32 left;
+    left.SetSize(W / 2, H);
+    for (int32_t y = 0; y < H; ++y) SplitMaskPictureRow(source(y), W / 2, left.ScanLine(y));
+    f->TakePixels(left);
+    return;
   }
-  // Outside the outline's box (an ellipse of the descriptor's size) counts as outside.
-  const bool all = inside.isNull();
-  const int32_t w = f->Width(), maskW = all ? 0 : std::min(w, int32_t(inside.width()));
-  for (int32_t y = 0; y < f->Height(); ++y) {
+  const bool ellipse = d.Shape == shapeEllipse;
+  TOutlineRows inside(d.HasOutline() ? d.Shape : 0, ellipse ? d.Width : W, ellipse ? d.Height : H, d.Points.data(),
+                      int32_t(d.Points.size()), {0, 0});
+  if (d.HasOutline() && d.Shape == shapeRegion) {
+    layer.PointCount = int32_t(d.Points.size());
+    std::copy(d.Points.begin(), d.Points.end(), layer.Points.begin());
+  }
+  // A picture of the bitmap's own size and memory is rewritten in place, row by row.
+  f->SetSize(W, H);
+  const int32_t maskW = std::min(W, inside.Width());
+  for (int32_t y = 0; y < H; ++y) {
+    const TColor32* in = source(y);
     TColor32* row = f->ScanLine(y);
-    if (all) {
-      for (int32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+    if (inside.Null()) {
+      for (int32_t x = 0; x < W; ++x) row[x] = in[x] | 0xFF000000u;
       continue;
     }
-    const uchar* mask = y < inside.height() ? inside.constScanLine(y) : nullptr;
+    const uint32_t* mask = y < inside.Height() ? inside.Row(y) : nullptr;
     const int32_t inW = mask ? maskW : 0;
-    for (int32_t x = 0; x < inW; ++x) row[x] = mask[x] ? (row[x] | 0xFF000000u) : (row[x] & 0x00FFFFFFu);
-    for (int32_t x = inW; x < w; ++x) row[x] &= 0x00FFFFFFu;
+    for (int32_t x = 0; x < inW; ++x) row[x] = mask[x] ? (in[x] | 0xFF000000u) : (in[x] & 0x00FFFFFFu);
+    for (int32_t x = inW; x < W; ++x) row[x] = in[x] & 0x00FFFFFFu;
   }
 }
 
@@ -322,15 +396,11 @@ void PasteAsNewSelection(TCommandHost& host, bool transparent) {
   doc->RubberBand = nullptr;
   doc->CommitPendingEdits();
   const std::string text = ClipboardText();
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (!data || !data->hasImage()) return;
+  const QImage image = ClipboardImage();
+  if (image.isNull()) return;
   TBitmapLayer* layer = NewPastedLayer(*doc);
   if (!layer) return;
-  if (!ClipboardPicture(*layer->Bitmap())) {
-    delete layer;
-    return;
-  }
-  ApplyDescriptor(*layer, ReadMaskDescriptor(text, kObjectPointSlots));
+  TakePastedPicture(*layer, image, ReadMaskDescriptor(text, kObjectPointSlots));
   TBitmap32* f = layer->Bitmap();
   if (transparent && f->Width() > 0 && f->Height() > 0)
     ClearKeyColour(*f, usePaperColorAsKey ? PaperOf(*doc) : f->GetPixel(0, 0));
@@ -342,11 +412,10 @@ void ShowClipboard1Click(TCommandHost& host) {
   if (program.empty()) program = "CLIPBRD.EXE";
   // Started directly, never through a shell.
   if (QProcess::startDetached(QString::fromStdString(program), {})) return;
-  TBitmap32 picture;
-  if (ClipboardPicture(picture)) {
+  if (const QImage picture = ClipboardImage(); !picture.isNull()) {
     Tjpgform form(host.MainWindow());
     form.setWindowTitle("Preview");
-    form.SetPicture(OpaqueImage(picture).convertToFormat(QImage::Format_RGB888));
+    form.SetPicture(picture.convertToFormat(QImage::Format_RGB888));
     host.RunDialog(form);
     return;
   }
@@ -681,9 +750,7 @@ void PastePictureFile(TEditTarget& doc, TBitmap32& picture, bool transparent, co
 }
 
 bool ClipboardPicture(TBitmap32& picture) {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (!data || !data->hasImage()) return false;
-  const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+  const QImage image = ClipboardImage();
   if (image.isNull()) return false;
   picture.SetSize(image.width(), image.height());
   for (int32_t y = 0; y < image.height(); ++y)
@@ -698,7 +765,12 @@ std::string ClipboardMaskText() { return ClipboardText(); }
 TBitmapLayer* NewFloatingSelection(TEditTarget& doc) { return NewFloatingLayer(doc); }
 
 void ApplyClipboardMask(TBitmapLayer& layer, const std::string& text) {
-  ApplyDescriptor(layer, ReadMaskDescriptor(text, kObjectPointSlots));
+  const TBitmap32* f = layer.Bitmap();
+  if (f->Empty()) return;
+  // The bitmap's own pixels, read in place.
+  const QImage pixels(reinterpret_cast<const uchar*>(f->Bits()), f->Width(), f->Height(), f->Width() * 4,
+                      QImage::Format_RGB32);
+  TakePastedPicture(layer, pixels, ReadMaskDescriptor(text, kObjectPointSlots));
 }
 
 std::vector<TCommand> EditMenuCommands() {

@@ -75,17 +75,26 @@ TMaskDescriptor ReadMaskDescriptor(std::string_view text, int32_t maxPoints) {
   return d;
 }
 
+void BuildMaskPictureRow(const TColor32* selection, int32_t w, TColor32* picture, bool opaque) {
+  const TColor32 alpha = opaque ? 0xFF000000u : 0;
+  for (int32_t x = 0; x < w; ++x) {
+    const uint32_t a = selection[x] >> 24;
+    picture[x] = selection[x] | alpha;
+    picture[w + x] = 0xFF000000u | a << 16 | a << 8 | a;
+  }
+}
+
 void BuildMaskPicture(const TBitmap32& selection, TBitmap32& picture) {
   const int32_t w = selection.Width(), h = selection.Height();
   picture.SetSize(2 * w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    const TColor32* src = selection.ScanLine(y);
-    TColor32* dst = picture.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t a = src[x] >> 24;
-      dst[x] = src[x];
-      dst[w + x] = 0xFF000000u | a << 16 | a << 8 | a;
-    }
+  for (int32_t y = 0; y < h; ++y) BuildMaskPictureRow(selection.ScanLine(y), w, picture.ScanLine(y), false);
+}
+
+void SplitMaskPictureRow(const TColor32* picture, int32_t w, TColor32* selection) {
+  for (int32_t x = 0; x < w; ++x) {
+    const TColor32 m = picture[w + x];
+    const uint32_t level = (61u * ((m >> 16) & 255) + 174u * ((m >> 8) & 255) + 21u * (m & 255)) >> 8;
+    selection[x] = (picture[x] & 0x00FFFFFFu) | level << 24;
   }
 }
 
@@ -94,15 +103,7 @@ bool SplitMaskPicture(const TBitmap32& picture, TBitmap32& selection) {
   if (w < 1) return false;
   TBitmap32 left;
   left.SetSize(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    const TColor32* src = picture.ScanLine(y);
-    TColor32* dst = left.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const TColor32 m = src[w + x];
-      const uint32_t level = (61u * ((m >> 16) & 255) + 174u * ((m >> 8) & 255) + 21u * (m & 255)) >> 8;
-      dst[x] = (src[x] & 0x00FFFFFFu) | level << 24;
-    }
-  }
+  for (int32_t y = 0; y < h; ++y) SplitMaskPictureRow(picture.ScanLine(y), w, left.ScanLine(y));
   selection.Assign(&left);
   return true;
 }

@@ -46,9 +46,15 @@ TMaskDescriptor ReadMaskDescriptor(std::string_view text, int32_t maxPoints);
 // The mask picture of a selection: twice as wide, its pixels on the left, their alpha as grey on
 // the right (opaque).
 void BuildMaskPicture(const TBitmap32& selection, TBitmap32& picture);
+// One row of it: w selection pixels give 2 w picture pixels. Opaque: the left half's alpha is 255
+// too (the picture as the clipboard carries it).
+void BuildMaskPictureRow(const TColor32* selection, int32_t w, TColor32* picture, bool opaque);
 // The selection back from a mask picture: the left half (width div 2), each pixel's alpha the
 // intensity (61 R + 174 G + 21 B) shr 8 of the matching right-half pixel. False (and the picture
 // left alone) when it is narrower than 2 pixels.
 bool SplitMaskPicture(const TBitmap32& picture, TBitmap32& selection);
+// One row of it: a picture row of 2 w pixels (or more: the pixels past 2 w are not read) gives w
+// selection pixels.
+void SplitMaskPictureRow(const TColor32* picture, int32_t w, TColor32* selection);
 
 }  // namespace brm

@@ -93,7 +93,8 @@ void TMainForm::PasteasnewImage1Click() {
     doc->ActiveLayer->Bitmap()->Assign(&picture);
     if (TPaintContext* ctx = doc->PaintContext()) {
       if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
-      ctx->StrokeSource()->Assign(&picture);
+      // The last of the three copies takes the picture's memory.
+      ctx->StrokeSource()->TakePixels(picture);
     }
   }
   doc->SizeLabel->setText(

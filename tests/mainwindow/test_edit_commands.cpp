@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 
 #include "commands/rotation_bar.h"
 #include "mainwindow/layered_document_fixture.h"
@@ -258,6 +261,176 @@ TEST_F(EditCommands, ShowClipboardWithoutAViewerReportsItOrPreviewsThePicture) {
   form->RunCommand("ShowClipboard1");
   EXPECT_EQ(previews, 1);
   EXPECT_EQ(prompts.Records.size(), 1u);
+}
+
+// The mask an outline gives, drawn whole at the box's size: what every pass that builds a
+// selection, its hole, its clipboard picture or a pasted picture must match pixel for pixel.
+QImage WholeOutline(int32_t w, int32_t h, const std::vector<TPoint>& points, TPoint origin, bool ellipse) {
+  QImage mask(w, h, QImage::Format_Grayscale8);
+  mask.fill(0);
+  QPainter p(&mask);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  if (ellipse) {
+    p.drawEllipse(QRectF(0, 0, w, h));
+  } else {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const QPointF at(points[i].X - origin.X, points[i].Y - origin.Y);
+      if (i == 0)
+        path.moveTo(at);
+      else
+        path.lineTo(at);
+    }
+    path.closeSubpath();
+    p.drawPath(path);
+  }
+  return mask;
+}
+
+// A self-crossing star of 17 wavy points whose box (-20, 30, 180, 190) reaches past the left and
+// bottom edges of a 200 x 160 layer and is taller than one band of rows.
+std::vector<TPoint> CrossingStar() {
+  std::vector<TPoint> points;
+  for (int32_t i = 0; i < 17; ++i) {
+    const double a = 2 * M_PI * 7 * i / 17, r = i % 2 ? 74.0 : 66.0;
+    points.push_back({int32_t(std::lround(60 + r * std::cos(a))), int32_t(std::lround(110 + r * std::sin(a)))});
+  }
+  return points;
+}
+TRubberbandLayer* StarBand(TChildForm& doc, const std::vector<TPoint>& points) {
+  TRubberbandLayer* band = Band(doc, TFloatRect{-20, 30, 180, 190}, 6);
+  band->SetScaled(true);
+  std::copy(points.begin(), points.end(), band->Points.begin());
+  band->PointCount = int32_t(points.size());
+  return band;
+}
+
+TEST_F(EditCommands, CutCopyAndPasteOfALargeCrossingRegionMatchTheWholeOutlinePixelForPixel) {
+  TChildForm* doc = NewDocument(200, 160, 2);
+  ASSERT_NE(doc, nullptr);
+  const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  const std::vector<TColor32> before = Pixels(layer);
+  const std::vector<TPoint> star = CrossingStar();
+  const QImage mask = WholeOutline(200, 160, star, {-20, 30}, false);
+  // The selection as the whole outline takes it: the layer's pixels inside it, their colour
+  // without alpha outside it and past the layer's edges.
+  std::vector<TColor32> selection(200 * 160), hole = before;
+  for (int32_t y = 0; y < 160; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      const int32_t lx = x - 20, ly = y + 30;
+      const bool onLayer = lx >= 0 && ly < 160;
+      const TColor32 c = onLayer ? before[size_t(ly * 200 + lx)] : 0;
+      const bool in = mask.constScanLine(y)[x] != 0;
+      selection[size_t(y * 200 + x)] = in ? c : c & 0xFFFFFFu;
+      if (onLayer && in) hole[size_t(ly * 200 + lx)] = 0x00FFFFFFu;
+    }
+
+  StarBand(*doc, star);
+  form->RunCommand("Cut1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), selection);
+  EXPECT_EQ(Pixels(layer), hole);
+  EXPECT_EQ(Pixels(form->PaintingHost()->WorkImage()), selection);
+  QImage clip = ClipImage();
+  ASSERT_EQ(clip.size(), QSize(200, 160));
+  for (int32_t y = 0; y < 160; ++y)
+    for (int32_t x = 0; x < 200; ++x)
+      ASSERT_EQ(clip.pixel(x, y), selection[size_t(y * 200 + x)] | 0xFF000000u) << x << "," << y;
+
+  // Pasted back, the descriptor's outline gives the same transparency (inside now opaque).
+  std::vector<TColor32> pasted = selection;
+  for (int32_t y = 0; y < 160; ++y)
+    for (int32_t x = 0; x < 200; ++x)
+      if (mask.constScanLine(y)[x]) pasted[size_t(y * 200 + x)] |= 0xFF000000u;
+  delete doc->FloatingLayer;
+  doc->FloatingLayer = nullptr;
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), pasted);
+  EXPECT_EQ(Pixels(form->PaintingHost()->WorkImage()), pasted);
+  delete doc->FloatingLayer;
+  doc->FloatingLayer = nullptr;
+  const QImage cutPicture = clip;
+  const std::string cutText = ClipText();
+
+  // Undo gives the layer back; Copy of the same region travels as a mask picture and pastes back
+  // to exactly the copied selection.
+  doc->Undo();
+  ASSERT_EQ(Pixels(layer), before);
+  StarBand(*doc, star);
+  form->RunCommand("Copy1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), selection);
+  EXPECT_EQ(Pixels(*doc->ActiveLayer->Bitmap()), before);
+  EXPECT_EQ(Pixels(form->PaintingHost()->WorkImage()), selection);
+  EXPECT_EQ(ClipText(), "BRMMask30,16,400,160,");
+  clip = ClipImage();
+  ASSERT_EQ(clip.size(), QSize(400, 160));
+  for (int32_t y = 0; y < 160; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      const TColor32 c = selection[size_t(y * 200 + x)];
+      ASSERT_EQ(clip.pixel(x, y), c | 0xFF000000u) << x << "," << y;
+      ASSERT_EQ(clip.pixel(200 + x, y), 0xFF000000u | (c >> 24) * 0x010101u) << x << "," << y;
+    }
+  delete doc->FloatingLayer;
+  doc->FloatingLayer = nullptr;
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), selection);
+
+  // Paste as new Layer masks the picture it has taken the same way, the mask picture and the
+  // outline alike.
+  delete doc->FloatingLayer;
+  doc->FloatingLayer = nullptr;
+  form->RunCommand("PasteasNewLayer1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), selection);
+  delete doc->FloatingLayer;
+  doc->FloatingLayer = nullptr;
+  PutClipboard(cutPicture, cutText);
+  form->RunCommand("PasteasNewLayer1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), pasted);
+}
+
+TEST_F(EditCommands, CopyOfAnEllipseOnTheBackgroundAndAPastedEllipseOfAnotherSizeMatchTheWholeOutline) {
+  TChildForm* doc = NewDocument(300, 200, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<TColor32> before = Pixels(*doc->ActiveLayer->Bitmap());
+  Band(*doc, TFloatRect{17, 9, 288, 190}, 3);
+  form->RunCommand("Copy1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  const int32_t w = 271, h = 181;
+  const QImage mask = WholeOutline(w, h, {}, {0, 0}, true);
+  std::vector<TColor32> selection(size_t(w * h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor32 c = before[size_t((y + 9) * 300 + x + 17)];
+      // On the background Copy takes the pixels opaque.
+      selection[size_t(y * w + x)] = mask.constScanLine(y)[x] ? c | 0xFF000000u : c & 0xFFFFFFu;
+    }
+  EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), selection);
+  EXPECT_EQ(ClipText(), "BRMMask30,3,271,181,");
+  delete doc->FloatingLayer;
+  doc->FloatingLayer = nullptr;
+
+  // An ellipse wider and lower than the picture: outside its box counts as outside.
+  const QImage picture = Picture(120, 100);
+  const QImage ellipse = WholeOutline(150, 90, {}, {0, 0}, true);
+  PutClipboard(picture, "BRMMask30,3,150,90,");
+  form->RunCommand("Pasteasnewselection1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  const TBitmap32& f = *doc->FloatingLayer->Bitmap();
+  ASSERT_EQ(f.Width(), 120);
+  ASSERT_EQ(f.Height(), 100);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 120; ++x) {
+      const TColor32 c = picture.pixel(x, y);
+      const bool in = y < 90 && ellipse.constScanLine(y)[x];
+      ASSERT_EQ(f.GetPixel(x, y), in ? c | 0xFF000000u : c & 0xFFFFFFu) << x << "," << y;
+    }
 }
 
 TEST_F(EditCommands, ExtractingAnEllipseLeavesATransparentHoleAndOneUndoState) {
