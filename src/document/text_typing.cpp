@@ -83,7 +83,7 @@ TSize TextLineMeasure(TBitmap32& b, const std::string& text, TSize start) {
 TSize TextCircleMeasure(TBitmap32& b, int32_t radius, int32_t angle, TColor32 left, TColor32 right) {
   TRect a{};
   DrawFilledText(b, radius, angle, kCircleAlphabet, 1, left, right, true, a);
-  return {2 * b.TextWidth("MI") + (a.Right - a.Left), 2 * b.TextHeight("Mg") + (a.Bottom - a.Top)};
+  return {2 * CachedTextExtent(b, "MI").cx + (a.Right - a.Left), 2 * CachedTextExtent(b, "Mg").cy + (a.Bottom - a.Top)};
 }
 
 void SizeTextLayer(TBitmapLayer& layer, TSize size) {

@@ -293,7 +293,7 @@ void DrawFilledText(TBitmap32& bmp, int32_t Radius, int32_t Angle, const std::st
 
   const std::vector<std::string> chars = Characters(Text);
   std::vector<double> widths;
-  for (const std::string& ch : chars) widths.push_back(bmp.TextWidth(ch));
+  for (const std::string& ch : chars) widths.push_back(CachedTextExtent(bmp, ch).cx);
   double extent = 0;
   for (double w : widths) extent += LimitedArcSin(w, R);
   if (Mode == 1) extent /= 2;

@@ -348,9 +348,16 @@ TEST(RenderText, ADrawingAfterAChangeEqualsAFreshOne) {
     c.style(fresh);
     RenderText(fresh, 0, 0, text, 0, in.text, in.back, in.transparent);
     EXPECT_TRUE(SamePixels(typed, fresh)) << c.change;
-    // Drawn again from what it remembers, unchanged.
-    RenderText(fresh, 0, 0, text, 0, in.text, in.back, in.transparent);
-    EXPECT_TRUE(SamePixels(typed, fresh)) << c.change << ", again";
+    // Both drawn again (an extrusion takes the offsets of the last one), now from what is
+    // remembered, still alike.
+    RenderText(typed, 0, 0, text, 0, in.text, in.back, in.transparent);
+    ClearTextLayoutCache();
+    TBitmap32 again;
+    Styled(again);
+    c.style(again);
+    RenderText(again, 0, 0, text, 0, in.text, in.back, in.transparent);
+    RenderText(again, 0, 0, text, 0, in.text, in.back, in.transparent);
+    EXPECT_TRUE(SamePixels(typed, again)) << c.change << ", again";
   }
 }
 
