@@ -2,7 +2,9 @@
 // In-process, like with like: one key typed into a floating text layer that holds 40 lines of
 // 2,000 characters (the document measures the text, sizes the layer and renders it, aliased, in
 // DejaVu Sans 12), beside QPainter::drawText of the same text, aliased, in the same font, into a
-// fresh transparent QImage of the size the layer takes. Allocation is in both.
+// fresh transparent QImage of the size the layer takes. Allocation is in both. As in real typing,
+// the layer shows the text before the key, whose last line no earlier iteration has typed, so the
+// line the key changes is new to every cache.
 #include <benchmark/benchmark.h>
 
 #include "common/widget_bench_main.h"
@@ -42,13 +44,24 @@ struct TypingDocument {
   }
 };
 
+// A last line of four letters, different for every n below 26^4.
+std::string FreshLastLine(uint32_t n) {
+  std::string s(4, 'a');
+  for (char& c : s) c = char('a' + n % 26), n /= 26;
+  return s;
+}
+
 void BM_TypeKey_FloatingText40Lines_Ours(benchmark::State& state) {
   TypingDocument t;
   const std::string text = FortyLines();
   TChildForm& f = *t.d.form;
+  uint32_t n = 0;
+  std::string last;
   for (auto _ : state) {
     state.PauseTiming();
-    f.TypedText = text;
+    last = FreshLastLine(n++);
+    f.TypedText = text + last.substr(0, 3);
+    f.FormKeyPress(uint8_t(last[3]));  // the layer as it stood before the key
     state.ResumeTiming();
     f.FormKeyPress('x');
     benchmark::DoNotOptimize(t.layer->Bitmap()->Bits());
@@ -56,16 +69,16 @@ void BM_TypeKey_FloatingText40Lines_Ours(benchmark::State& state) {
   const TBitmap32& b = *t.layer->Bitmap();
   state.counters["w"] = b.Width();
   state.counters["h"] = b.Height();
-  if (f.TypedText != text + "x" || b.Width() < 200) state.SkipWithError("the key is not in the text layer");
+  if (f.TypedText != text + last + "x" || b.Width() < 200) state.SkipWithError("the key is not in the text layer");
 }
 
 void BM_TypeKey_FloatingText40Lines_QPainterDrawText(benchmark::State& state) {
   // The layer's size after the key, as ours gives it.
   TypingDocument t;
-  t.d.form->TypedText = FortyLines();
+  t.d.form->TypedText = FortyLines() + FreshLastLine(0);
   t.d.form->FormKeyPress('x');
   const int32_t w = t.layer->Bitmap()->Width(), h = t.layer->Bitmap()->Height();
-  QString text = QString::fromStdString(FortyLines() + "x");
+  QString text = QString::fromStdString(FortyLines() + FreshLastLine(0) + "x");
   text.replace('\r', '\n');
   QFont font("DejaVu Sans");
   font.setPointSize(12);

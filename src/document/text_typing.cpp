@@ -72,18 +72,18 @@ TSize TextLineMeasure(TBitmap32& b, const std::string& text, TSize start) {
     const size_t cr = text.find('\r', from);
     const size_t end = cr == std::string::npos ? text.size() : cr + 1;
     last = text.substr(from, end - from);
-    w = std::max(w, b.TextWidth(last + " "));
-    h += b.TextHeight(last);
+    w = std::max(w, CachedTextExtent(b, last + " ").cx);
+    h += CachedTextExtent(b, last).cy;
     from = end;
   }
-  if (!text.empty() && text.back() == '\r') h += b.TextHeight(last);
+  if (!text.empty() && text.back() == '\r') h += CachedTextExtent(b, last).cy;
   return {w, h};
 }
 
 TSize TextCircleMeasure(TBitmap32& b, int32_t radius, int32_t angle, TColor32 left, TColor32 right) {
   TRect a{};
   DrawFilledText(b, radius, angle, kCircleAlphabet, 1, left, right, true, a);
-  return {2 * b.TextWidth("MI") + (a.Right - a.Left), 2 * b.TextHeight("Mg") + (a.Bottom - a.Top)};
+  return {2 * CachedTextExtent(b, "MI").cx + (a.Right - a.Left), 2 * CachedTextExtent(b, "Mg").cy + (a.Bottom - a.Top)};
 }
 
 void SizeTextLayer(TBitmapLayer& layer, TSize size) {
@@ -177,7 +177,7 @@ void TEditTarget::PrepareTextLayer(TBitmapLayer& layer, const std::string& text,
     const TPaintingOptions& o = TextOptions(*this);
     size = TextCircleMeasure(b, o.TextRadius, o.TextAngle, Color32(LeftColor), Color32(RightColor));
   } else {
-    const TSize start = text.empty() ? TSize{b.TextWidth(" "), b.TextHeight("Mg")} : TSize{0, 0};
+    const TSize start = text.empty() ? TSize{CachedTextExtent(b, " ").cx, CachedTextExtent(b, "Mg").cy} : TSize{0, 0};
     size = TextLineMeasure(b, text, start);
     if (b.TextExtrude) size.cx += b.TextExtrudeOffset[0], size.cy += b.TextExtrudeOffset[1];
   }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "raster/fills.h"
@@ -124,7 +127,136 @@ double LimitedArcSin(double num, double radius) {
 
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
+// ---- text layout cache
+//
+// Typing draws the same text again and again with one character more: measuring and shaping
+// every line on every key costs far more than the drawing itself. Extents are remembered per font
+// and string, finished line pictures per line and every input that shapes or colours them, so a
+// key shapes only the line it changed. Each entry is keyed by all its inputs, so a change of font,
+// size, style, alignment or colour simply misses and draws afresh.
+
+// Appends the raw bytes of values to a key.
+class TKeyWriter {
+ public:
+  explicit TKeyWriter(size_t reserve) { key_.reserve(reserve); }
+  template <class T>
+  TKeyWriter& Add(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    key_.append(reinterpret_cast<const char*>(&value), sizeof(T));
+    return *this;
+  }
+  TKeyWriter& AddText(const std::string& s) {
+    Add(uint32_t(s.size()));
+    key_ += s;
+    return *this;
+  }
+  // The font fields that decide the glyphs' shapes and advances (not its colour).
+  TKeyWriter& AddShape(const TCanvasFont& f) {
+    AddText(f.Name);
+    return Add(f.Size).Add(f.Height).Add(f.Style).Add(f.Angle).Add(f.AntiAlias);
+  }
+  std::string& Key() { return key_; }
+
+ private:
+  std::string key_;
+};
+
+class TTextLayoutCache {
+ public:
+  static TTextLayoutCache& Instance() {
+    static auto* cache = new TTextLayoutCache;  // lives until the program ends
+    return *cache;
+  }
+
+  bool FindExtent(const std::string& key, TSize& out) {
+    std::lock_guard<std::mutex> g(lock_);
+    const auto it = extents_.find(key);
+    if (it == extents_.end()) return false;
+    out = it->second;
+    return true;
+  }
+  void KeepExtent(std::string&& key, TSize size) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (extents_.size() >= kMaxExtents) extents_.clear();
+    extents_.emplace(std::move(key), size);
+  }
+
+  std::shared_ptr<TBitmap32> FindLine(const std::string& key) {
+    std::lock_guard<std::mutex> g(lock_);
+    const auto it = lines_.find(key);
+    if (it == lines_.end()) return nullptr;
+    it->second.used = ++clock_;
+    return it->second.picture;
+  }
+  void KeepLine(std::string&& key, std::shared_ptr<TBitmap32> picture) {
+    const size_t bytes = size_t(picture->Width()) * size_t(picture->Height()) * sizeof(TColor32) + key.size();
+    if (bytes > kMaxLineBytes / 4) return;  // a picture this large is not worth keeping
+    std::lock_guard<std::mutex> g(lock_);
+    auto [it, added] = lines_.try_emplace(std::move(key));
+    if (!added) lineBytes_ -= it->second.bytes;
+    it->second = {std::move(picture), bytes, ++clock_};
+    lineBytes_ += bytes;
+    if (lineBytes_ > kMaxLineBytes) DropOldLines();
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> g(lock_);
+    extents_.clear();
+    lines_.clear();
+    lineBytes_ = 0;
+  }
+
+ private:
+  static constexpr size_t kMaxExtents = 1 << 16;
+  static constexpr size_t kMaxLineBytes = size_t(32) << 20;
+
+  struct TLine {
+    std::shared_ptr<TBitmap32> picture;
+    size_t bytes = 0;
+    uint64_t used = 0;
+  };
+
+  // The least recently used pictures go until half the budget is left.
+  void DropOldLines() {
+    std::vector<std::pair<uint64_t, const std::string*>> order;
+    order.reserve(lines_.size());
+    for (const auto& [key, line] : lines_) order.emplace_back(line.used, &key);
+    std::sort(order.begin(), order.end());
+    std::vector<std::string> gone;
+    size_t bytes = lineBytes_;
+    for (const auto& [used, key] : order) {
+      if (bytes <= kMaxLineBytes / 2) break;
+      bytes -= lines_.at(*key).bytes;
+      gone.push_back(*key);
+    }
+    for (const std::string& key : gone) lines_.erase(key);
+    lineBytes_ = bytes;
+  }
+
+  std::mutex lock_;
+  std::unordered_map<std::string, TSize> extents_;
+  std::unordered_map<std::string, TLine> lines_;
+  size_t lineBytes_ = 0;
+  uint64_t clock_ = 0;
+};
+
 }  // namespace
+
+TSize CachedTextExtent(TBitmap32& bmp, const std::string& text) {
+  // An empty string measures nothing in any font.
+  if (text.empty()) return {0, 0};
+  TKeyWriter key(text.size() + 48);
+  key.AddShape(bmp.Font().Data()).AddText(text);
+  TTextLayoutCache& cache = TTextLayoutCache::Instance();
+  TSize size{};
+  if (cache.FindExtent(key.Key(), size)) return size;
+  size = bmp.TextExtent(text);
+  // Nothing measures while no fonts can be reached yet: not remembered.
+  if (size.cx > 0) cache.KeepExtent(std::move(key.Key()), size);
+  return size;
+}
+
+void ClearTextLayoutCache() { TTextLayoutCache::Instance().Clear(); }
 
 void DrawRotatedChar(TBitmap32& bmp, int32_t X, int32_t Y, int32_t Escapement, const std::string& Text,
                      bool MeasureOnly) {
@@ -161,7 +293,7 @@ void DrawFilledText(TBitmap32& bmp, int32_t Radius, int32_t Angle, const std::st
 
   const std::vector<std::string> chars = Characters(Text);
   std::vector<double> widths;
-  for (const std::string& ch : chars) widths.push_back(bmp.TextWidth(ch));
+  for (const std::string& ch : chars) widths.push_back(CachedTextExtent(bmp, ch).cx);
   double extent = 0;
   for (double w : widths) extent += LimitedArcSin(w, R);
   if (Mode == 1) extent /= 2;
@@ -311,6 +443,126 @@ TExtrusion ExtrusionOf(TPoint Dir, int32_t Depth) {
   return e;
 }
 
+namespace {
+
+// One line of RenderText drawn, supersampled, at level L (1 to 4): the coverage of the line in a
+// font 2^L times larger, each output pixel the mean of its block, in TextColor.
+void DrawSupersampledLine(TBitmap32& lb, const TBitmapFont& font, int32_t L, const std::string& line,
+                          TColor32 TextColor) {
+  TBitmap32 big;
+  big.SetFont(ScaledFont(font, L));
+  const TSize bigExtent = big.TextExtent(line);
+  const int32_t bigW = ((bigExtent.cx >> L) + 1) << L;
+  const int32_t bigH = bigExtent.cy;
+  big.SetSize(bigW, bigH);
+  big.Clear(0);
+  big.Font().SetColor(clWhite);
+  big.Textout(0, 0, line);
+  lb.SetSize(bigW >> L, bigH >> L);
+  const int32_t block = 1 << L;
+  for (int32_t y = 0; y < lb.Height(); ++y)
+    for (int32_t x = 0; x < lb.Width(); ++x) {
+      uint32_t sum = 0;
+      for (int32_t j = 0; j < block; ++j) {
+        const TColor32* row = big.GetScanLine(y * block + j) + x * block;
+        for (int32_t i = 0; i < block; ++i) sum += row[i] & 0xFF;
+      }
+      lb.SetPixel(x, y, SetAlpha(TextColor, int32_t(sum >> L >> L)));
+    }
+}
+
+// The inputs of a plain (not supersampled) line of RenderText besides the line itself.
+struct TPlainLine {
+  int32_t Width = 0, Height = 0;  // of the line picture
+  int32_t Offset = 0;             // the aligned start of the text
+  TColor32 TextColor = 0, BackColor = 0;
+  bool Transparent = false;
+};
+
+// One plain line of RenderText drawn into lb in the style of bmp (outline, extrusion), its pixels
+// then coloured; the fill source gives the colours of the fill style where it is present.
+void DrawPlainLine(TBitmap32& bmp, TBitmap32& lb, const std::string& line, const TPlainLine& in, TFillSource& fill) {
+  const int32_t c = in.Offset;
+  const TColor32 TextColor = in.TextColor, BackColor = in.BackColor;
+  const bool Transparent = in.Transparent;
+  lb.SetSize(in.Width, in.Height);
+  lb.SetFont(bmp.Font());
+  lb.Clear(kNoGlyphDrawn);
+  int32_t px = bmp.TextOutline ? c + 2 : c, py = 0;
+  if (!lb.Empty()) {
+    if (bmp.TextExtrude) {
+      const TExtrusion e = ExtrusionOf(bmp.TextExtrudeDir, bmp.TextExtrudeDepth);
+      const int32_t dx = bmp.TextExtrudeDir.X, dy = bmp.TextExtrudeDir.Y;
+      const int32_t D = bmp.TextExtrudeDepth;
+      bmp.TextExtrudeOffset[0] = e.OffsetX;
+      bmp.TextExtrudeOffset[1] = e.OffsetY;
+      double o = e.StartX, u = e.StartY;
+      for (int32_t i = e.Count; i >= 1; --i) {
+        const int32_t red = std::clamp(255 - Trunc(255.0 / D * i), 0, 255);
+        const int32_t gb = std::clamp(255 - Trunc(255.0 / D), 0, 255);
+        lb.Font().SetColor(TColor(red | (gb << 8) | (gb << 16)));
+        lb.Textout(c + Trunc(o - 1), Trunc(u), line);
+        lb.Textout(c + Trunc(o), Trunc(u - 1), line);
+        lb.Textout(c + Trunc(o), Trunc(u), line);
+        if (dx < 0) {
+          if (dy > 0)
+            o += e.StepX, u -= e.StepY;
+          else
+            o -= e.StepX, u += e.StepY;
+        } else {
+          if (dy > 0)
+            o -= e.StepX, u -= e.StepY;
+          else
+            o += e.StepX, u += e.StepY;
+        }
+        if (!(dx >= 0 && dy > 0)) px = c + Trunc(o), py = Trunc(u);
+      }
+      lb.Font().SetAntiAlias(false);
+    }
+    if (bmp.TextOutline) {
+      lb.Font().SetColor(kYellow);
+      for (auto [ox, oy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}, {-2, 0}, {2, 0}})
+        lb.Textout(px + ox, py + oy, line);
+    }
+    lb.Font().SetColor(clWhite);
+    lb.Textout(px, py, line);
+  }
+
+  TColor32* p = lb.Bits();
+  for (size_t i = 0, n = size_t(lb.Width()) * lb.Height(); i < n; ++i) {
+    const TColor32 F = fill.Next();
+    const TColor32 v = p[i];
+    const bool untouched = v == kNoGlyphDrawn;
+    TColor32 out;
+    if (bmp.TextExtrude) {
+      if (untouched) {
+        out = Transparent ? SetAlpha(BackColor, 0) : BackColor;
+      } else if ((v & 0xFF) == 0xFF) {
+        out = SetAlpha(TextColor, 255);
+      } else {
+        const uint32_t r = (v >> 16) & 0xFF;
+        const TColor32 sc = bmp.ShadowColor;
+        out = Color32FromRGBA(uint8_t(((sc >> 16) & 0xFF) * r / 255), uint8_t(((sc >> 8) & 0xFF) * r / 255),
+                              uint8_t((sc & 0xFF) * r / 255), uint8_t(bmp.FadeOn ? r : 255));
+      }
+    } else if (untouched) {
+      if (Transparent || bmp.TextOutline)
+        out = 0;
+      else
+        out = fill.Present() ? SetAlpha(F, 255) : BackColor;
+    } else if (Transparent && fill.Present()) {
+      out = SetAlpha(F, 255);
+    } else if (bmp.TextOutline) {
+      out = (v & 0xFF) == 0xFF ? SetAlpha(BackColor, Transparent ? 0 : 255) : SetAlpha(TextColor, 255);
+    } else {
+      out = SetAlpha(TextColor, 255);
+    }
+    p[i] = out;
+  }
+}
+
+}  // namespace
+
 void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, int32_t /*Level*/, TColor32 TextColor,
                 TColor32 BackColor, bool Transparent) {
   if (bmp.Empty()) return;
@@ -319,14 +571,17 @@ void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, i
   TextColor &= 0x00FFFFFFu;
   BackColor |= 0xFF000000u;
   const bool origin = X == 0 && Y == 0;
-  if (origin) bmp.Clear(0);
 
+  // Every line is measured with its carriage return and a blank (the widest sets the width),
+  // without them for its alignment, and for its height.
   const std::vector<std::string> lines = SplitLines(Text);
-  const int32_t lineHeight = bmp.TextHeight("Mg");
+  const int32_t lineHeight = CachedTextExtent(bmp, "Mg").cy;
+  std::vector<TSize> extents(lines.size());
   int32_t f = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const bool hasReturn = i + 1 < lines.size();
-    f = std::max(f, bmp.TextWidth(lines[i] + (hasReturn ? "\r" : "") + " "));
+    f = std::max(f, CachedTextExtent(bmp, lines[i] + (hasReturn ? "\r" : "") + " ").cx);
+    extents[i] = CachedTextExtent(bmp, lines[i]);
   }
   int32_t g = lineHeight * int32_t(lines.size());
   if (bmp.TextExtrude) {
@@ -334,128 +589,65 @@ void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, i
     g += bmp.TextExtrudeOffset[1];
   }
   if (origin) {
+    // The picture of the last rendering is kept when its size still fits.
     bmp.SetSize(f, g);
     bmp.Clear(0);
     if (bmp.Empty()) return;
   }
 
   TFillSource fill(MakeFillSource(bmp, f, g, TextColor, BackColor));
-  const int32_t blank = bmp.TextWidth(" ");
+  const int32_t blank = CachedTextExtent(bmp, " ").cx;
+  TTextLayoutCache& cache = TTextLayoutCache::Instance();
+  const TCanvasFont& font = bmp.Font().Data();
 
   int32_t s = 0;
-  for (const std::string& line : lines) {
-    const int32_t lineWidth = bmp.TextWidth(line);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const int32_t lineWidth = extents[i].cx;
     int32_t c = 0;
     if (bmp.textdir() == mvCenter)
       c = f / 2 - lineWidth / 2;
     else if (bmp.textdir() == mvRight)
       c = f - lineWidth - blank;
 
-    TBitmap32 lb;
-    int32_t drawX = X;
-    if (L > 0) {
-      // Supersampled: drawn 2^L times larger, each output pixel the mean of its block.
-      TBitmap32 big;
-      big.SetFont(ScaledFont(bmp.Font(), L));
-      const TSize bigExtent = big.TextExtent(line);
-      const int32_t bigW = ((bigExtent.cx >> L) + 1) << L;
-      const int32_t bigH = bigExtent.cy;
-      big.SetSize(bigW, bigH);
-      big.Clear(0);
-      big.Font().SetColor(clWhite);
-      big.Textout(0, 0, line);
-      lb.SetSize(bigW >> L, bigH >> L);
-      const int32_t block = 1 << L;
-      for (int32_t y = 0; y < lb.Height(); ++y)
-        for (int32_t x = 0; x < lb.Width(); ++x) {
-          uint32_t sum = 0;
-          for (int32_t j = 0; j < block; ++j) {
-            const TColor32* row = big.GetScanLine(y * block + j) + x * block;
-            for (int32_t i = 0; i < block; ++i) sum += row[i] & 0xFF;
-          }
-          lb.SetPixel(x, y, SetAlpha(TextColor, int32_t(sum >> L >> L)));
-        }
-      drawX = X + c;  // aligned like a plain line
+    // A line picture depends on the line, the font, the style and the colours only, except where
+    // a fill source colours it by its place in the text: then it is drawn every time.
+    const bool keep = L > 0 || !fill.Present();
+    TKeyWriter key(line.size() + 96);
+    TPlainLine plain;
+    if (keep) {
+      key.AddText(line).AddShape(font).Add(font.Color).Add(L).Add(TextColor).Add(opacity);
+      if (L == 0) {
+        plain = {f,          extents[i].cy + (bmp.TextExtrude ? bmp.TextExtrudeOffset[1] : 0), c, TextColor, BackColor,
+                 Transparent};
+        key.Add(plain.Width).Add(plain.Height).Add(plain.Offset).Add(BackColor).Add(Transparent);
+        key.Add(bmp.TextOutline).Add(bmp.TextExtrude).Add(bmp.TextExtrudeDir).Add(bmp.TextExtrudeDepth);
+        key.Add(bmp.ShadowColor).Add(bmp.FadeOn);
+      }
     } else {
-      const int32_t height = bmp.TextHeight(line) + (bmp.TextExtrude ? bmp.TextExtrudeOffset[1] : 0);
-      lb.SetSize(f, height);
-      lb.SetFont(bmp.Font());
-      lb.Clear(kNoGlyphDrawn);
-      int32_t px = bmp.TextOutline ? c + 2 : c, py = 0;
-      if (!lb.Empty()) {
-        if (bmp.TextExtrude) {
-          const TExtrusion e = ExtrusionOf(bmp.TextExtrudeDir, bmp.TextExtrudeDepth);
-          const int32_t dx = bmp.TextExtrudeDir.X, dy = bmp.TextExtrudeDir.Y;
-          const int32_t D = bmp.TextExtrudeDepth;
-          bmp.TextExtrudeOffset[0] = e.OffsetX;
-          bmp.TextExtrudeOffset[1] = e.OffsetY;
-          double o = e.StartX, u = e.StartY;
-          for (int32_t i = e.Count; i >= 1; --i) {
-            const int32_t red = std::clamp(255 - Trunc(255.0 / D * i), 0, 255);
-            const int32_t gb = std::clamp(255 - Trunc(255.0 / D), 0, 255);
-            lb.Font().SetColor(TColor(red | (gb << 8) | (gb << 16)));
-            lb.Textout(c + Trunc(o - 1), Trunc(u), line);
-            lb.Textout(c + Trunc(o), Trunc(u - 1), line);
-            lb.Textout(c + Trunc(o), Trunc(u), line);
-            if (dx < 0) {
-              if (dy > 0)
-                o += e.StepX, u -= e.StepY;
-              else
-                o -= e.StepX, u += e.StepY;
-            } else {
-              if (dy > 0)
-                o -= e.StepX, u -= e.StepY;
-              else
-                o += e.StepX, u += e.StepY;
-            }
-            if (!(dx >= 0 && dy > 0)) px = c + Trunc(o), py = Trunc(u);
-          }
-          lb.Font().SetAntiAlias(false);
-        }
-        if (bmp.TextOutline) {
-          lb.Font().SetColor(kYellow);
-          for (auto [ox, oy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}, {-2, 0}, {2, 0}})
-            lb.Textout(px + ox, py + oy, line);
-        }
-        lb.Font().SetColor(clWhite);
-        lb.Textout(px, py, line);
-      }
-
-      TColor32* p = lb.Bits();
-      for (size_t i = 0, n = size_t(lb.Width()) * lb.Height(); i < n; ++i) {
-        const TColor32 F = fill.Next();
-        const TColor32 v = p[i];
-        const bool untouched = v == kNoGlyphDrawn;
-        TColor32 out;
-        if (bmp.TextExtrude) {
-          if (untouched) {
-            out = Transparent ? SetAlpha(BackColor, 0) : BackColor;
-          } else if ((v & 0xFF) == 0xFF) {
-            out = SetAlpha(TextColor, 255);
-          } else {
-            const uint32_t r = (v >> 16) & 0xFF;
-            const TColor32 sc = bmp.ShadowColor;
-            out = Color32FromRGBA(uint8_t(((sc >> 16) & 0xFF) * r / 255), uint8_t(((sc >> 8) & 0xFF) * r / 255),
-                                  uint8_t((sc & 0xFF) * r / 255), uint8_t(bmp.FadeOn ? r : 255));
-          }
-        } else if (untouched) {
-          if (Transparent || bmp.TextOutline)
-            out = 0;
-          else
-            out = fill.Present() ? SetAlpha(F, 255) : BackColor;
-        } else if (Transparent && fill.Present()) {
-          out = SetAlpha(F, 255);
-        } else if (bmp.TextOutline) {
-          out = (v & 0xFF) == 0xFF ? SetAlpha(BackColor, Transparent ? 0 : 255) : SetAlpha(TextColor, 255);
-        } else {
-          out = SetAlpha(TextColor, 255);
-        }
-        p[i] = out;
-      }
+      plain = {f,          extents[i].cy + (bmp.TextExtrude ? bmp.TextExtrudeOffset[1] : 0), c, TextColor, BackColor,
+               Transparent};
     }
-    lb.SetDrawMode(dmBlend);
-    lb.SetMasterAlpha(opacity);
-    lb.DrawToAt(&bmp, drawX, Y + s);
+    std::shared_ptr<TBitmap32> lb = keep ? cache.FindLine(key.Key()) : nullptr;
+    if (lb) {
+      // Drawing the extrusion sets its offsets; a kept picture sets them as its drawing did.
+      if (L == 0 && bmp.TextExtrude && !lb->Empty()) {
+        const TExtrusion e = ExtrusionOf(bmp.TextExtrudeDir, bmp.TextExtrudeDepth);
+        bmp.TextExtrudeOffset[0] = e.OffsetX;
+        bmp.TextExtrudeOffset[1] = e.OffsetY;
+      }
+    } else {
+      lb = std::make_shared<TBitmap32>();
+      if (L > 0)
+        DrawSupersampledLine(*lb, bmp.Font(), L, line, TextColor);
+      else
+        DrawPlainLine(bmp, *lb, line, plain, fill);
+      lb->SetDrawMode(dmBlend);
+      lb->SetMasterAlpha(opacity);
+      if (keep) cache.KeepLine(std::move(key.Key()), lb);
+    }
+    // Anti-aliased lines are aligned like plain lines.
+    lb->DrawToAt(&bmp, L > 0 ? X + c : X, Y + s);
     s += lineHeight;
   }
   bmp.Changed();

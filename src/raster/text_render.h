@@ -44,8 +44,17 @@ void DrawNoteText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text,
 // offset of the previous extruded rendering. Level is replaced by TextAntiAlias. An empty bitmap
 // draws nothing. The fill source repeats from its start when the lines reach past its end.
 // Anti-aliased lines are placed at their aligned offset like plain lines.
+// Extents and finished line pictures are remembered per font, style, colours and line, so text
+// drawn again with one line changed shapes and draws that line only.
 void RenderText(TBitmap32& bmp, int32_t X, int32_t Y, const std::string& Text, int32_t Level, TColor32 TextColor,
                 TColor32 BackColor, bool Transparent);
+
+// The extent of text in the bitmap's font, as TBitmap32::TextExtent measures it, remembered per
+// font and text (RenderText and the text layers' sizing measure through it).
+TSize CachedTextExtent(TBitmap32& bmp, const std::string& text);
+// Forgets every remembered extent and line picture of RenderText, so the next text is shaped and
+// drawn afresh (needed only when the installed fonts change).
+void ClearTextLayoutCache();
 
 // The step of one extrusion layer for the direction (dx, dy) and the resulting offset and layer
 // count for depth D, as RenderText computes them. A direction with a zero component steps along the

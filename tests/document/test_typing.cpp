@@ -9,6 +9,7 @@
 
 #include "document/text_typing.h"
 #include "painting_fixture.h"
+#include "raster/text_render.h"
 
 namespace brm {
 namespace {
@@ -302,6 +303,112 @@ TEST(Typing, EnterAndEscReachTheSelectionCommandsWithoutPendingText) {
     d.form->FormKeyPress(c.key);
     EXPECT_EQ(d.host.Commands, c.commands) << c.tab << " " << c.key;
   }
+}
+
+// The text style a typing step sets in a document and on its floating text layer.
+struct TypingStyleState {
+  std::string font = "DejaVu Sans";
+  int32_t size = 12;
+  uint8_t fontStyle = 0;
+  TTextDir dir = mvLeft;
+  bool outline = false, extrude = false, hollow = true;
+  int32_t antiAlias = 0;
+  TColor left = 0x00336699, right = 0x00CC8844;
+
+  void Apply(TypingDoc& d, TBitmapLayer& layer) const {
+    d.painting.O.Font.Name = font;
+    d.painting.O.Font.Size = size;
+    d.painting.O.Font.Style = fontStyle;
+    d.painting.O.ObjectHollow = hollow;
+    d.form->LeftColor = left;
+    d.form->RightColor = right;
+    TBitmap32& b = *layer.Bitmap();
+    b.Settextdir(dir);
+    b.TextOutline = outline;
+    b.TextExtrude = extrude;
+    b.TextExtrudeDir = {1, 2};
+    b.TextExtrudeDepth = 3;
+    b.TextAntiAlias = antiAlias;
+  }
+};
+
+// Keys typed while the font, its size and style, the alignment, the outline, extrusion,
+// smoothing and both colours change between them: after every key the layer holds exactly what a
+// fresh layer draws for the same text and style with nothing remembered from earlier renderings.
+TEST(Typing, EveryKeyDrawsWhatAFreshRenderingOfItsTextDraws) {
+  struct Step {
+    uint32_t key;
+    const char* change;
+    void (*set)(TypingStyleState&);
+  };
+  const Step steps[] = {
+      {'W', "none", [](TypingStyleState&) {}},
+      {'i', "none", [](TypingStyleState&) {}},
+      {13, "new line", [](TypingStyleState&) {}},
+      {'g', "size", [](TypingStyleState& s) { s.size = 15; }},
+      {'h', "font", [](TypingStyleState& s) { s.font = "DejaVu Serif"; }},
+      {13, "bold", [](TypingStyleState& s) { s.fontStyle = fsBold; }},
+      {'k', "centred", [](TypingStyleState& s) { s.dir = mvCenter; }},
+      {'l', "right", [](TypingStyleState& s) { s.dir = mvRight; }},
+      {'m', "text colour", [](TypingStyleState& s) { s.left = 0x0000A0FF; }},
+      {'n', "solid background", [](TypingStyleState& s) { s.hollow = false; }},
+      {'o', "background colour", [](TypingStyleState& s) { s.right = 0x00205020; }},
+      {'p', "outline", [](TypingStyleState& s) { s.outline = true; }},
+      {'q', "extrusion", [](TypingStyleState& s) { s.extrude = true; }},
+      {8, "backspace, plain", [](TypingStyleState& s) { s.outline = s.extrude = false; }},
+      {'r', "smoothed", [](TypingStyleState& s) { s.antiAlias = 2; }},
+      {'s', "smoothing colour", [](TypingStyleState& s) { s.left = 0x00FF0000; }},
+      {'t', "back to the first style", [](TypingStyleState& s) { s = TypingStyleState{}; }},
+  };
+  TypingDoc typed;
+  TBitmapLayer* layer = typed.FloatingText(0);
+  TypingStyleState style;
+  // Earlier text in the first style, so that its lines are remembered before anything changes.
+  style.Apply(typed, *layer);
+  typed.Type("Mg\rab\r");
+  for (const Step& step : steps) {
+    step.set(style);
+    const std::string before = typed.form->TypedText;
+    style.Apply(typed, *layer);
+    typed.form->FormKeyPress(step.key);
+
+    ClearTextLayoutCache();
+    TypingDoc fresh;
+    TBitmapLayer* reference = fresh.FloatingText(0);
+    style.Apply(fresh, *reference);
+    fresh.form->TypedText = before;
+    fresh.form->FormKeyPress(step.key);
+
+    ASSERT_EQ(typed.form->TypedText, fresh.form->TypedText) << step.change;
+    const TBitmap32 &got = *layer->Bitmap(), &want = *reference->Bitmap();
+    ASSERT_EQ(got.Width(), want.Width()) << step.change;
+    ASSERT_EQ(got.Height(), want.Height()) << step.change;
+    EXPECT_EQ(testing_tools::Pixels(got), testing_tools::Pixels(want)) << step.change;
+    EXPECT_EQ(TypingDoc::BoxOf(*layer), TypingDoc::BoxOf(*reference)) << step.change;
+  }
+}
+
+// A text object typed into after its colour and alignment change draws as a fresh one does.
+TEST(Typing, ATextObjectKeyDrawsWhatAFreshRenderingDraws) {
+  TypingDoc typed;
+  typed.form->SetTabIndex(tabObjects);
+  TBitmapLayer* object = typed.TextObject(15, "one\rtwo");
+  typed.Type("x");
+  object->Bitmap()->Settextdir(mvCenter);
+  typed.form->LeftColor = 0x000000FF;
+  typed.Type("y");
+
+  ClearTextLayoutCache();
+  TypingDoc fresh;
+  fresh.form->SetTabIndex(tabObjects);
+  TBitmapLayer* reference = fresh.TextObject(15, "one\rtwox");
+  reference->Bitmap()->Settextdir(mvCenter);
+  fresh.form->LeftColor = 0x000000FF;
+  fresh.Type("y");
+  ASSERT_EQ(object->Text, "one\rtwoxy");
+  ASSERT_EQ(object->Bitmap()->Width(), reference->Bitmap()->Width());
+  ASSERT_EQ(object->Bitmap()->Height(), reference->Bitmap()->Height());
+  EXPECT_EQ(testing_tools::Pixels(*object->Bitmap()), testing_tools::Pixels(*reference->Bitmap()));
 }
 
 }  // namespace

@@ -267,6 +267,117 @@ TEST(RenderText, AlignedLinesTakeTheirOffsetFromTheWidestLine) {
   }
 }
 
+// Text drawn once in a first style, then again with one input changed, draws exactly what a fresh
+// rendering with nothing remembered draws, for every input that shapes or colours a line.
+TEST(RenderText, ADrawingAfterAChangeEqualsAFreshOne) {
+  struct Inputs {
+    TColor32 text = kText, back = kBack;
+    bool transparent = true;
+  };
+  struct Case {
+    const char* change;
+    void (*style)(TBitmap32&);
+    void (*inputs)(Inputs&);
+  };
+  const auto none = [](Inputs&) {};
+  const auto same = [](TBitmap32&) {};
+  const Case cases[] = {
+      {"nothing", same, none},
+      {"font size", [](TBitmap32& b) { b.Font().SetSize(20); }, none},
+      {"font name", [](TBitmap32& b) { b.Font().SetName("DejaVu Serif"); }, none},
+      {"bold", [](TBitmap32& b) { b.Font().SetStyle(fsBold); }, none},
+      {"pixel height", [](TBitmap32& b) { b.Font().SetHeight(-30); }, none},
+      {"centred", [](TBitmap32& b) { b.Settextdir(mvCenter); }, none},
+      {"right", [](TBitmap32& b) { b.Settextdir(mvRight); }, none},
+      {"text colour", same, [](Inputs& in) { in.text = 0xFF10E020u; }},
+      {"opacity", same, [](Inputs& in) { in.text = 0x8010E020u; }},
+      {"background", same, [](Inputs& in) { in.transparent = false; }},
+      {"outline", [](TBitmap32& b) { b.TextOutline = true; }, none},
+      {"outline on a background", [](TBitmap32& b) { b.TextOutline = true; },
+       [](Inputs& in) { in.transparent = false, in.back = 0xFF102030u; }},
+      {"extrusion", [](TBitmap32& b) { b.TextExtrude = true; }, none},
+      {"extrusion direction",
+       [](TBitmap32& b) {
+         b.TextExtrude = true;
+         b.TextExtrudeDir = {-2, 1};
+       },
+       none},
+      {"extrusion depth",
+       [](TBitmap32& b) {
+         b.TextExtrude = true;
+         b.TextExtrudeDepth = 5;
+       },
+       none},
+      {"extrusion colour",
+       [](TBitmap32& b) {
+         b.TextExtrude = true;
+         b.ShadowColor = 0xFF40C040u;
+       },
+       none},
+      {"extrusion fading",
+       [](TBitmap32& b) {
+         b.TextExtrude = true;
+         b.FadeOn = true;
+       },
+       none},
+      {"supersampled", [](TBitmap32& b) { b.TextAntiAlias = 2; }, none},
+      {"supersampled colour", [](TBitmap32& b) { b.TextAntiAlias = 2; }, [](Inputs& in) { in.text = 0xFF0000FFu; }},
+      {"gradient", [](TBitmap32& b) { b.UseGradient = true, b.GradientStyle = 1; }, none},
+      {"gradient angle",
+       [](TBitmap32& b) {
+         b.UseGradient = true, b.GradientStyle = 1;
+         b.GradientAngle = 90;
+       },
+       [](Inputs& in) { in.transparent = false; }},
+  };
+  const std::string first = "Wg\rline two\r", text = first + "x";
+  for (const Case& c : cases) {
+    // The first style draws the text without the key, then the changed style draws it with.
+    TBitmap32 typed;
+    Styled(typed);
+    Inputs in;
+    RenderText(typed, 0, 0, first, 0, in.text, in.back, in.transparent);
+    RenderText(typed, 0, 0, text, 0, in.text, in.back, in.transparent);
+    c.style(typed);
+    c.inputs(in);
+    RenderText(typed, 0, 0, text, 0, in.text, in.back, in.transparent);
+
+    ClearTextLayoutCache();
+    TBitmap32 fresh;
+    Styled(fresh);
+    c.style(fresh);
+    RenderText(fresh, 0, 0, text, 0, in.text, in.back, in.transparent);
+    EXPECT_TRUE(SamePixels(typed, fresh)) << c.change;
+    // Both drawn again (an extrusion takes the offsets of the last one), now from what is
+    // remembered, still alike.
+    RenderText(typed, 0, 0, text, 0, in.text, in.back, in.transparent);
+    ClearTextLayoutCache();
+    TBitmap32 again;
+    Styled(again);
+    c.style(again);
+    RenderText(again, 0, 0, text, 0, in.text, in.back, in.transparent);
+    RenderText(again, 0, 0, text, 0, in.text, in.back, in.transparent);
+    EXPECT_TRUE(SamePixels(typed, again)) << c.change << ", again";
+  }
+}
+
+// A measured extent is the bitmap's own for every font and text, also after the font changes.
+TEST(CachedTextExtent, MeasuresAsTheBitmapDoes) {
+  TBitmap32 b;
+  Styled(b);
+  for (const char* text : {"Mg", "Mg", "a\r ", "", " "})
+    EXPECT_EQ(CachedTextExtent(b, text), b.TextExtent(text)) << text;
+  b.Font().SetSize(30);
+  EXPECT_EQ(CachedTextExtent(b, "Mg"), b.TextExtent("Mg"));
+  b.Font().SetStyle(fsBold | fsItalic);
+  EXPECT_EQ(CachedTextExtent(b, "Mg"), b.TextExtent("Mg"));
+  b.Font().SetName("DejaVu Sans Mono");
+  EXPECT_EQ(CachedTextExtent(b, "il"), b.TextExtent("il"));
+  TBitmap32 canvasless;  // measured on the stock canvas
+  canvasless.SetFont(b.Font());
+  EXPECT_EQ(CachedTextExtent(canvasless, "il"), b.TextExtent("il"));
+}
+
 TEST(RenderText, FillSourceIsReadWithinItsHeight) {
   // Extruded lines are taller than their share of the fill source: three lines of "Mg" height +
   // 20 read 40 rows more than the source holds.
