@@ -229,6 +229,7 @@ TEST(ObjectFile, OlderVersionsReadTheirOwnLayouts) {
     EXPECT_EQ(back[0].Color2, 65280u);
     EXPECT_EQ(back[0].LineWidth, 3);
     EXPECT_EQ(back[0].Width, 30);
+    EXPECT_EQ(back[0].Height, 20);  // the old size is the width and the height
     EXPECT_EQ(back[1].OldKind, 8);
     EXPECT_EQ(back[1].Kind, -1);  // no object is made of it
     EXPECT_EQ(back[1].StrokeLengths, (std::vector<int32_t>{4, 6}));
@@ -347,6 +348,62 @@ TEST(ObjectFile, TheShapeOutlineReadsOnlyTheFirstRecordsGeometry) {
         bmp.ReadOutline(outline);
       },
       EInOutError);
+}
+
+// The reader's limits are the largest values it takes: each count at its limit reads, one past it
+// is refused; a file of records without points or strokes (32 lines each) reads in full.
+TEST(ObjectFile, CountsAtTheirLimitsAreRead) {
+  auto points = [](int32_t n) {
+    std::vector<TObjectFilePoint> p;
+    for (int32_t i = 0; i < n; ++i) p.push_back({i, -i});
+    return p;
+  };
+  TObjectRecord polyline;
+  polyline.Kind = 13;
+  polyline.PointCount = kObjectFileMaxPoints;
+  polyline.Points = points(kObjectFileMaxPoints);
+  polyline.StrokeCount = 255;
+  TObjectRecord star;
+  star.Kind = 3;
+  star.PointCount = (kObjectFileMaxPoints + 1) / 2;
+  star.Points = points(2 * star.PointCount);
+  TObjectRecord strokes;
+  strokes.Kind = 12;
+  strokes.StrokeCount = kObjectFileMaxStrokes;
+  strokes.StrokeLengths.assign(size_t(kObjectFileMaxStrokes), kObjectFileMaxPoints);
+  const TObjectRecord mesh = MeshRecord(kObjectFileMaxFaces);
+  const std::vector<TObjectRecord> back = ReadAllObjects(WriteObjectFile(0, 0, {polyline, star, strokes, mesh}));
+  ASSERT_EQ(back.size(), 4u);
+  EXPECT_EQ(back[0].Points.size(), size_t(kObjectFileMaxPoints));
+  EXPECT_EQ(back[0].StrokeCount, 255);
+  EXPECT_EQ(back[1].Points.size(), size_t(kObjectFileMaxPoints + 1));
+  EXPECT_EQ(back[2].StrokeLengths, strokes.StrokeLengths);
+  EXPECT_EQ(back[3].Faces.size(), size_t(kObjectFileMaxFaces));
+
+  for (int32_t n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    TObjectRecord plain;
+    plain.Kind = 5;
+    plain.Width = 9;
+    EXPECT_EQ(ReadAllObjects(WriteObjectFile(0, 0, std::vector<TObjectRecord>(size_t(n), plain))).size(), size_t(n));
+  }
+}
+
+// The last line may lack its line end, however short it is.
+TEST(ObjectFile, TheLastLineNeedsNoLineEnd) {
+  TObjectRecord r;
+  r.Kind = 5;
+  r.Width = 40;
+  for (const int32_t height : {7, 83}) {
+    SCOPED_TRACE(height);
+    r.Height = height;
+    std::string text = WriteObjectFile(0, 0, {r});
+    ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+    text.resize(text.size() - 2);
+    const std::vector<TObjectRecord> back = ReadAllObjects(text);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Height, height);
+  }
 }
 
 }  // namespace

@@ -133,5 +133,26 @@ TEST(ObjectMergeStyle, FrameAndArrowKindsGiveTheLayerAndViewTheirFieldsBack) {
   EXPECT_EQ(V.ArrowWidth, 4.0f);
 }
 
+// Kind 14 closes its point list and fills it; kind 13 leaves the last point unjoined to the first.
+TEST(ObjectMergeLine, OnlyThePolygonKindJoinsTheLastPointToTheFirst) {
+  const TRect r{10, 8, 34, 28};
+  for (const int32_t kind : {13, 14}) {
+    SCOPED_TRACE(kind);
+    TLayerCollection layers;
+    TBitmapLayer* object = MergeProbeObject(layers, kind, r);
+    object->Bitmap()->Setlinewidth(1);
+    TBitmap32 A, V;
+    A.SetSize(48, 40);
+    A.Clear(0);
+    V.SetSize(48, 40);
+    ASSERT_TRUE(DrawObjectIntoLayer(*object, A, V, TObjectMergeValues{}));
+    // The closing side runs down x = left + 2 from the third point to the first.
+    const int32_t x = r.Left + 2, y = (r.Top + r.Bottom) / 2;
+    EXPECT_EQ(A.GetPixel(x, y) != 0, kind == 14);
+    // Inside the triangle: filled only for the polygon.
+    EXPECT_EQ(A.GetPixel(x + 4, r.Top + 6) != 0, kind == 14);
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "../common/split_page_sample.h"
+#include "document/edit_target.h"
 #include "document/split_page.h"
+#include "raster/bitmap_layer.h"
+#include "raster/layers.h"
 
 namespace brm {
 namespace {
@@ -199,6 +202,64 @@ TEST(SplitPage, SliceNamesFollowTheExtension) {
 TEST(SplitPage, WithoutATreeOnlyTheCommentsAndEmptyLinesAreWritten) {
   EXPECT_EQ(WritePageOf(nullptr, {Rect(1, 1, 5, 5, "a")}).Text,
             "<!-- Start of split image code -->\n\n\n\n<!-- End of split image code -->\n");
+}
+
+// An area belongs to a slice it overlaps with some of its inside: one that starts on a slice's
+// right edge is the next slice's alone, and an area without width or height belongs nowhere. Its
+// points are made relative to the slice it is in.
+TEST(SplitPage, AnAreaOnASliceEdgeOrWithoutSizeIsMappedOnlyWhereItsInsideIs) {
+  auto root = PagePictureRoot();
+  CutDown(root.get(), 150);
+  TMapArea poly;
+  poly.Kind = 14;
+  poly.Bounds = {160, 110, 200, 150};
+  poly.Points = {{160, 110}, {200, 120}, {170, 150}};
+  const PageRun run = WritePageOf(root.get(), {Rect(150, 10, 190, 40, "r"), Rect(20, 20, 20, 60, "no width"),
+                                               Rect(20, 20, 60, 20, "no height"), poly});
+  EXPECT_NE(run.Text.find("\n\n<MAP NAME=\"Map1\">\n"
+                          "<AREA SHAPE=\"rect\" COORDS=\"0,10,40,40\" href=\"r\">\n"
+                          "<AREA SHAPE=\"poly\" COORDS=\"10,110,50,120,20,150\">\n"
+                          "</MAP>\n\n<TABLE"),
+            std::string::npos)
+      << run.Text;
+  EXPECT_NE(run.Text.find("ALT=\"page1.JPG\"></TD>"), std::string::npos) << run.Text;
+  EXPECT_NE(run.Text.find("ALT=\"page2.JPG\" USEMAP=\"#Map1\"></TD>"), std::string::npos) << run.Text;
+  EXPECT_EQ(run.Text.find("Map2"), std::string::npos) << run.Text;
+}
+
+// The Internet tab's rectangles, ellipses and polygons are its areas; only a polygon brings its
+// points, and objects of other tabs or kinds bring nothing.
+TEST(SplitPage, TheInternetTabsObjectsAreTheAreas) {
+  TLayerCollection layers;
+  new TBitmapLayer(&layers);  // the picture's own layer is never an area
+  auto add = [&](int32_t kind, int32_t tab, const std::string& url) {
+    auto* layer = new TBitmapLayer(&layers);
+    layer->ObjectKind = kind;
+    layer->OwnTab = tab;
+    layer->Text = url;
+    layer->SetLocation({10.7f, 20.2f, 50.9f, 60.5f});
+    layer->PointCount = 3;
+    layer->Points[0] = {11, 21};
+    layer->Points[1] = {50, 21};
+    layer->Points[2] = {30, 60};
+    return layer;
+  };
+  add(5, tabInternet, "rect.html");
+  add(13, tabInternet, "polyline.html");
+  add(14, tabInternet, "poly.html");
+  add(1, tabInternet, "");
+  add(5, tabObjects, "objects.html");
+  const std::vector<TMapArea> areas = MapAreasOf(layers);
+  ASSERT_EQ(areas.size(), 3u);
+  EXPECT_EQ(areas[0].Kind, 5);
+  EXPECT_EQ(areas[0].Url, "rect.html");
+  EXPECT_EQ(areas[0].Bounds, (TRect{10, 20, 50, 60}));
+  EXPECT_TRUE(areas[0].Points.empty());
+  EXPECT_EQ(areas[1].Kind, 14);
+  EXPECT_EQ(areas[1].Url, "poly.html");
+  EXPECT_EQ(areas[1].Points, (std::vector<TPoint>{{11, 21}, {50, 21}, {30, 60}}));
+  EXPECT_EQ(areas[2].Kind, 1);
+  EXPECT_TRUE(areas[2].Points.empty());
 }
 
 }  // namespace

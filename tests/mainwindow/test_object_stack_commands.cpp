@@ -104,7 +104,9 @@ TEST_F(ObjectStack, DeleteTakesOnlyTheSelectedObjectsOfTheTabShown) {
   EXPECT_EQ(StackAboveOverlays(*doc).size(), 3u);
 }
 
-TEST_F(ObjectStack, MergedLineOfCodeSixRunsFromBottomLeftToTopRight) {
+// A merged line joins the corners of its rectangle that its code names; code 5 and any code not
+// listed give the falling diagonal.
+TEST_F(ObjectStack, MergedLinesJoinTheCornersTheirCodeNames) {
   TChildForm* doc = ObjectsDocument(*this, 60, 60);
   ASSERT_NE(doc, nullptr);
   struct Case {
@@ -112,9 +114,11 @@ TEST_F(ObjectStack, MergedLineOfCodeSixRunsFromBottomLeftToTopRight) {
     TPoint painted[2], clear[2];
   };
   const TRect r{10, 10, 40, 40};
-  const Case cases[] = {{6, {{12, 38}, {38, 12}}, {{12, 12}, {38, 38}}},
-                        {3, {{10, 25}, {10, 38}}, {{38, 25}, {25, 12}}},
-                        {5, {{12, 12}, {38, 38}}, {{12, 38}, {38, 12}}}};
+  const Case cases[] = {
+      {6, {{12, 38}, {38, 12}}, {{12, 12}, {38, 38}}}, {3, {{10, 25}, {10, 38}}, {{38, 25}, {25, 12}}},
+      {5, {{12, 12}, {38, 38}}, {{12, 38}, {38, 12}}}, {1, {{12, 10}, {38, 10}}, {{25, 40}, {12, 25}}},
+      {2, {{12, 40}, {38, 40}}, {{25, 10}, {38, 25}}}, {4, {{40, 12}, {40, 38}}, {{10, 25}, {25, 38}}},
+      {7, {{12, 12}, {38, 38}}, {{12, 38}, {38, 12}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     TBitmap32& A = *doc->ActiveLayer->Bitmap();

@@ -98,6 +98,25 @@ TEST_F(AssistantPlayer, AnAssistantWithoutStep2ClosesAtTheFirstNext) {
   EXPECT_FALSE(form->isVisible());
 }
 
+// Without a check point "Step1", Prev from step 2 finds no step 1: the step goes back to 1, so that
+// Next shows step 2 again rather than looking for step 1 and closing.
+TEST_F(AssistantPlayer, PrevToAMissingStepRestartsAtStepOne) {
+  Play(std::vector<int32_t>{2, 3});
+  form->QelBitBtn1->click();
+  ASSERT_EQ(form->Step, 2);
+  EXPECT_EQ(Scroll(), Top(2));
+  form->spSkinButton1->click();
+  EXPECT_EQ(form->Step, 1);
+  EXPECT_EQ(Scroll(), Top(2));  // nothing to scroll to
+  EXPECT_FALSE(form->spSkinButton1->isEnabled());
+  EXPECT_EQ(form->QelBitBtn1->text().toStdString(), "Next Step ");
+  form->QelBitBtn1->click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Step, 2);
+  EXPECT_EQ(Scroll(), Top(2));
+  EXPECT_TRUE(form->spSkinButton1->isEnabled());
+}
+
 TEST_F(AssistantPlayer, AFileThatCannotBeReadLeavesTheViewEmpty) {
   form = std::make_unique<TWzdPopupForm>();
   form->ChooseFile = [&](std::string& name) {

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "codecs/format_table.h"
 #include "common/sandbox.h"
@@ -110,6 +112,37 @@ struct AssociationDesktop : ::testing::Test {
     return p.readAllStandardOutput().trimmed().toStdString();
   }
 };
+
+// An item's fields are separated by runs of "|" (no empty field comes back); the command, the
+// third field, is the rest of the item, bars and all.
+TEST(AssociationItemFields, RunsOfBarsSeparateAndTheCommandKeepsItsOwn) {
+  struct Row {
+    std::string Text, Ext, Class, Command;
+  };
+  const std::vector<Row> rows = {
+      {".BMP|image/bmp||oldview --view \"%1\"", ".BMP", "image/bmp", "oldview --view \"%1\""},
+      {".BMP|image/bmp||a|b", ".BMP", "image/bmp", "a|b"},
+      {".BMP|image/bmp||a||b|", ".BMP", "image/bmp", "a||b|"},
+      {"|.PNG|||image/png|||x", ".PNG", "image/png", "x"},
+      {".TIF|image/tiff", ".TIF", "image/tiff", ""},
+      {".TIF|image/tiff||", ".TIF", "image/tiff", ""},
+      {".JPG", ".JPG", "", ""},
+      {"", "", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Text);
+    const TAssociationItem a = SplitAssociationItemText(r.Text);
+    EXPECT_EQ(a.Ext, r.Ext);
+    EXPECT_EQ(a.Class, r.Class);
+    EXPECT_EQ(a.Command, r.Command);
+  }
+  const TAssociationItem item{".GIF", "image/gif", "viewer \"%1\" | tee"};
+  EXPECT_EQ(AssociationItemText(item), ".GIF|image/gif||viewer \"%1\" | tee");
+  const TAssociationItem back = SplitAssociationItemText(AssociationItemText(item));
+  EXPECT_EQ(back.Ext, item.Ext);
+  EXPECT_EQ(back.Class, item.Class);
+  EXPECT_EQ(back.Command, item.Command);
+}
 
 TEST_F(AssociationDesktop, ListsThePictureTypesWithTheirOpeners) {
   const auto items = Items();

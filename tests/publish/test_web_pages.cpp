@@ -398,5 +398,16 @@ TEST(WebPages, ScriptsParse) {
   EXPECT_EQ(blocks, 8);
 }
 
+// The edges of the characters that stand as they are: letters and digits from the first to the
+// last, the characters just beside those ranges escaped; control characters in a script string
+// up to 0x1F escaped, the blank kept.
+TEST(WebPages, EscapingBoundaries) {
+  const std::pair<const char*, const char*> url[] = {
+      {"AZaz09", "AZaz09"}, {"/:[`{", "%2F%3A%5B%60%7B"}, {"@Z_z.9", "@Z_z.9"}, {"\x7F", "%7F"}};
+  for (const auto& [name, want] : url) EXPECT_EQ(WebUrl(name), want) << name;
+  EXPECT_EQ(WebJsString("a\x1F b\tc\x01"), "a\\x1F b\\x09c\\x01");
+  EXPECT_EQ(WebJsString("Zz ~\x7F"), "Zz ~\x7F");
+}
+
 }  // namespace
 }  // namespace brm

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include <string>
 #include "scene3d/body_meshes.h"
 #include "scene3d/mesh_renderer.h"
 
@@ -142,6 +143,29 @@ TEST(BodyMeshes, ASmallTextureIsPaddedBeforeItIsResampled) {
   EXPECT_EQ(PadTexture(big).size(), QSize(300, 200));
   EXPECT_EQ(qBlue(TextureFromPicture(big).pixel(127, 127)), 255);
   EXPECT_TRUE(TextureFromPicture(QImage()).isNull());
+}
+
+// Padding works on each side alone: a short wide picture gets black rows below, a narrow tall one
+// black columns to its right, and one at or above 128 each way stays as it is.
+TEST(BodyMeshes, PaddingReachesTheTextureSizeOnEachSideAlone) {
+  struct PadCase {
+    int32_t W, H, PaddedW, PaddedH;
+  };
+  for (const PadCase& c : {PadCase{300, 64, 300, 128}, PadCase{64, 300, 128, 300}, PadCase{127, 127, 128, 128},
+                           PadCase{128, 128, 128, 128}, PadCase{129, 1, 129, 128}}) {
+    SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
+    QImage green(c.W, c.H, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    const QImage padded = PadTexture(green);
+    ASSERT_EQ(padded.size(), QSize(c.PaddedW, c.PaddedH));
+    EXPECT_EQ(padded.pixel(c.W - 1, c.H - 1), qRgb(0, 255, 0));
+    if (c.PaddedH > c.H) {
+      EXPECT_EQ(padded.pixel(0, c.H), qRgb(0, 0, 0));
+    }
+    if (c.PaddedW > c.W) {
+      EXPECT_EQ(padded.pixel(c.W, 0), qRgb(0, 0, 0));
+    }
+  }
 }
 
 }  // namespace
