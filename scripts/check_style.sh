@@ -14,23 +14,15 @@ if [ "$check_format" = 1 ]; then
   bash scripts/format.sh --check
 fi
 
-# clang-tidy reads the compile commands of a build of its own, without the tests. The sources
-# are analysed in that build's unity
-# batches: the outside headers are walked once a batch instead of once a file, which makes the
-# run about four times cheaper; a finding is still reported at its line in the source file.
+# clang-tidy reads the compile commands of a build of its own, without the tests, configured without
+# unity batches so that every source is listed with its own flags. scripts/tidy_batches.py checks
+# the sources of each target in large batches of its own: the outside headers are parsed and
+# walked once a batch instead of once a file, which makes the run about three times cheaper than
+# the build's batches of eight; a finding is still reported at its line in the source file, and a
+# batch whose sources clash is split until they compile.
 build=build/tidy
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRM_TESTS=OFF -DBRM_BENCH=OFF \
-  -DBRM_UNITY_BUILD=ON >/dev/null
+  -DBRM_UNITY_BUILD=OFF >/dev/null
 echo "clang-tidy: checking the project's sources"
-files=("^$root/$build/src/.*/Unity/unity_.*\.cxx$" "^$root/src/.*\.cpp$" "^$root/tools/.*\.cpp$")
-if command -v run-clang-tidy >/dev/null; then
-  run-clang-tidy -p "$build" -j "$jobs" -quiet -header-filter="^$root/src/" "${files[@]}"
-else
-  python3 - "$build" "${files[@]}" <<'PY' | xargs -0 -n 1 -P "$jobs" clang-tidy -p "$build" --quiet --header-filter="^$root/src/"
-import json, re, sys
-build, patterns = sys.argv[1], [re.compile(p) for p in sys.argv[2:]]
-for entry in json.load(open(build + "/compile_commands.json")):
-    if any(p.search(entry["file"]) for p in patterns):
-        sys.stdout.write(entry["file"] + "\0")
-PY
-fi
+python3 scripts/tidy_batches.py --build "$build" --jobs "$jobs" --header-filter="^$root/src/" \
+  "^$root/src/.*\.cpp$" "^$root/tools/.*\.cpp$"

@@ -45,9 +45,14 @@ packages=(
   chromium chromium-driver python3-selenium libfile-mimeinfo-perl
 )
 
+# One dpkg-query for every package (one call each took half a minute on a loaded machine).
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [ -z "${installed[$p]:-}" ]; then
     missing+=("$p")
   fi
 done
