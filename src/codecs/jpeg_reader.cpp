@@ -3,8 +3,12 @@
 //
 // libjpeg's errors end in a longjmp back to the function that started the call; those functions
 // hold no C++ objects with destructors, and everything they fill is allocated by the caller.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -95,6 +99,38 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, TJpegHeader* h) 
   return true;
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older systems refuse it and the pages fault one by one
+#endif
+
+// The fresh memory of a whole picture is made resident one step ahead of the rows being decoded,
+// a call a step: where the system gives 4 KB pages, faulting them in one at a time as libjpeg
+// first writes them costs more than the decoding. Only the step ahead is touched, so that a short
+// file claiming an enormous picture still costs no more than the rows it holds.
+constexpr uintptr_t kPagesAheadStep = uintptr_t(2) << 20;
+
+struct TPagesAhead {
+  uintptr_t Next = 0, End = 0;  // the pages not yet made resident; End == 0: nothing to do
+
+  void Start(void* p, size_t bytes) {
+    if (bytes < kPagesAheadStep) return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    Next = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+    End = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(page - 1);
+  }
+  // Makes the pages up to `upTo` resident, to the end of the 2 MB step that holds it.
+  void Reach(const void* upTo) {
+    while (Next < End && Next < reinterpret_cast<uintptr_t>(upTo)) {
+      const uintptr_t stop = std::min((Next | (kPagesAheadStep - 1)) + 1, End);
+      if (madvise(reinterpret_cast<void*>(Next), stop - Next, MADV_POPULATE_WRITE) != 0) {
+        End = 0;  // not supported here, or no memory: the pages fault as they are written
+        return;
+      }
+      Next = stop;
+    }
+  }
+};
+
 // Where decoded rows go: either the whole picture (Band == 0, `Pixels` holds every row) or a band
 // of `Band` rows that is handed to `Emit` each time it fills and then reused.
 struct TJpegTarget {
@@ -118,6 +154,8 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
   const bool direct = cinfo->out_color_space == JCS_EXT_BGRA && nc == 4;
   const JDIMENSION band = target->Band;
   JDIMENSION bandStart = 0;
+  TPagesAhead ahead;
+  if (!band) ahead.Start(target->Pixels, size_t(h->Width) * h->Height * 4);
   while (cinfo->output_scanline < cinfo->output_height) {
     const JDIMENSION y = cinfo->output_scanline;
     uint32_t* o = target->Pixels + size_t(band ? y - bandStart : y) * h->Width;
@@ -125,11 +163,13 @@ bool Decode(jpeg_decompress_struct* cinfo, TJpegError* err, const TJpegHeader* h
       JSAMPROW rows[16];
       JDIMENSION want = std::min<JDIMENSION>(16, cinfo->output_height - y);
       if (band) want = std::min(want, bandStart + band - y);
+      ahead.Reach(o + size_t(want) * h->Width);
       for (JDIMENSION i = 0; i < want; ++i) rows[i] = reinterpret_cast<JSAMPROW>(o + size_t(i) * h->Width);
       if (jpeg_read_scanlines(cinfo, rows, want) == 0) ERREXIT(cinfo, JERR_INPUT_EOF);
     } else {
       JSAMPROW rows[1] = {row};
       if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
+      ahead.Reach(o + h->Width);
       for (JDIMENSION x = 0; x < h->Width; ++x) {
         const uint8_t* s = row + size_t(x) * nc;
         uint32_t r, g, b;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -246,6 +247,48 @@ TEST(JpegReader, FilesReadAChunkAtATimeGiveWhatTheirBytesGive) {
                                 std::vector<uint8_t>(plain.begin(), plain.begin() + std::ptrdiff_t(plain.size() / 2)));
   EXPECT_THROW(ReadJpegFile((dir / "cut.jpg").string()), EInvalidGraphic);
   EXPECT_THROW(ReadJpegFile(dir.string()), EInOutError);
+}
+
+// This process's resident size and its peak since the peak was last reset, in KiB.
+long JpegResidentKiB(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  long value = -1;
+  char line[256];
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, std::strlen(field)) == 0) value = std::atol(line + std::strlen(field));
+  if (f) std::fclose(f);
+  return value;
+}
+
+// Pictures of several megabytes decode whole as they decode a band at a time (their pages are
+// made resident ahead of the rows), greyscale and CMYK included; a file cut short whose header
+// claims a picture of 256 MB still costs about the rows it holds: the pages ahead of the rows are
+// made resident one step at a time, never the whole claimed picture.
+TEST(JpegReader, LargePicturesMakeResidentOnlyThePagesAheadOfTheirRows) {
+  const std::vector<uint32_t> px = Grainy(1500, 1100);
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const std::vector<uint8_t> file = LibjpegEncode(px, 1500, 1100, 2, 2, progressive);
+    const TRawImage whole = ReadJpegStream(file.data(), file.size());
+    ASSERT_EQ(whole.Pixels.size(), px.size());
+    EXPECT_TRUE(whole.Pixels == PlainRgbDecode(file));
+  }
+  // 4,000 x 64 rows of data under a frame header that claims 16,000 rows (244 MiB of pixels; the
+  // sanitizers alone make an eighth of that resident for their shadow of the allocation).
+  std::vector<uint8_t> cut = LibjpegEncode(Grainy(4000, 64), 4000, 64, 2, 2, false);
+  size_t sof = 2;
+  while (sof + 9 < cut.size() && !(cut[sof] == 0xFF && cut[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, cut.size());
+  ASSERT_EQ((cut[sof + 5] << 8) | cut[sof + 6], 64);
+  cut[sof + 5] = uint8_t(16000 >> 8), cut[sof + 6] = uint8_t(16000 & 0xFF);
+  std::FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+  ASSERT_NE(reset, nullptr);
+  ASSERT_GT(std::fputs("5", reset), -1);  // the peak resident size starts again from the present one
+  std::fclose(reset);
+  const long before = JpegResidentKiB("VmRSS:");
+  EXPECT_THROW(ReadJpegStream(cut.data(), cut.size()), EInvalidGraphic);
+  const long grew = JpegResidentKiB("VmHWM:") - before;
+  EXPECT_LT(grew, 64 * 1024) << "KiB made resident for a file of 64 rows";
 }
 
 // The writer hands libjpeg the pixel words as they are: the file is byte for byte the one
