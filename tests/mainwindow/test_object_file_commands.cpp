@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "codecs/object_file.h"
@@ -256,6 +257,44 @@ TEST_F(ObjectFileCommands, ThreeSavedObjectsReopenAtTheVisibleTopLeftWithTheirPo
   EXPECT_EQ(objects[before + 1]->Points[2], (TPoint{10, 35}));
   EXPECT_EQ(objects[before + 2]->Points[1], (TPoint{40, 50}));
   EXPECT_TRUE(form->DockableForm == nullptr || second->ToolDown(tiPointer));
+}
+
+// Each of an object's fill switches (pattern, gradient, hollow) travels in its own field: objects
+// that differ in one switch alone come back with that switch alone.
+TEST_F(ObjectFileCommands, EachFillSwitchIsSavedAndReadBackOnItsOwn) {
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  struct Switches {
+    bool pattern, gradient, hollow;
+  };
+  const Switches cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {false, false, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int32_t x = 10 + int32_t(i) * 40;
+    TBitmapLayer* box = doc->CreateObjectLayer(5, {x, 10, x + 30, 40});
+    ASSERT_NE(box, nullptr);
+    box->Bitmap()->UsePattern = cases[i].pattern;
+    box->Bitmap()->UseGradient = cases[i].gradient;
+    box->Bitmap()->Hollow = cases[i].hollow;
+    box->SetSelected(true);
+  }
+  AnswerSave(env / "switches.brq");
+  form->SaveObject1Click();
+
+  TChildForm* second = NewDocument(300, 200, 1);
+  ASSERT_NE(second, nullptr);
+  const size_t before = Objects(*second).size();
+  AnswerOpen({env / "switches.brq"});
+  form->LoadObject1Click();
+  const std::vector<TBitmapLayer*> objects = Objects(*second);
+  ASSERT_EQ(objects.size(), before + std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const TBitmap32& b = *objects[before + i]->Bitmap();
+    EXPECT_EQ(b.UsePattern, cases[i].pattern);
+    EXPECT_EQ(b.UseGradient, cases[i].gradient);
+    EXPECT_EQ(b.Hollow, cases[i].hollow);
+  }
 }
 
 TEST_F(ObjectFileCommands, OldFilesMakeTheirObjectsButKindsEightAndElevenMakeNone) {
