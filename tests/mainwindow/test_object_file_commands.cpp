@@ -297,6 +297,34 @@ TEST_F(ObjectFileCommands, EachFillSwitchIsSavedAndReadBackOnItsOwn) {
   }
 }
 
+// A 3D object's faces are written vertex by vertex, each vertex's x, y and z in turn.
+TEST_F(ObjectFileCommands, AMeshIsSavedVertexByVertex) {
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* body = doc->CreateObjectLayer(5, {20, 20, 80, 80});
+  ASSERT_NE(body, nullptr);
+  body->ObjectKind = 25;
+  test::SquareMesh(body->Mesh);
+  std::vector<double> expected;
+  for (int v = 0; v < 4; ++v)
+    for (int c = 0; c < 3; ++c) {
+      // Every coordinate apart, and exact in a float.
+      body->Mesh.ModelFaces[0].Vertices[v][c] = float(v * 3 + c) * 0.25f - 1.0f;
+      expected.push_back(double(v * 3 + c) * 0.25 - 1.0);
+    }
+  body->SetSelected(true);
+  AnswerSave(env / "mesh.brq");
+  form->SaveObject1Click();
+  TObjectFileReader reader(FileText(env / "mesh.brq"));
+  TObjectRecord record;
+  ASSERT_TRUE(reader.Next(record));
+  EXPECT_EQ(record.Kind, 25);
+  ASSERT_EQ(record.Faces.size(), 1u);
+  EXPECT_EQ(record.Faces[0].VertexCount, 4);
+  EXPECT_EQ(record.Faces[0].Reals, expected);
+}
+
 TEST_F(ObjectFileCommands, OldFilesMakeTheirObjectsButKindsEightAndElevenMakeNone) {
   TChildForm* doc = NewDocument(100, 80, 1);
   ASSERT_NE(doc, nullptr);
