@@ -17,6 +17,7 @@
 #include "commands/command_table.h"
 #include "commands/edit_menu.h"
 #include "commands/object_file_commands.h"
+#include "commands/outline_path.h"
 #include "document/document_host.h"
 #include "document/edit_target.h"
 #include "document/mask_descriptor.h"
@@ -52,15 +53,7 @@ class TOutlineRows {
     if (shape == shapeEllipse) {
       ellipse_ = has_ = true;
     } else if (shape == shapeRegion || shape == shapeMaskPicture) {
-      path_.setFillRule(Qt::WindingFill);
-      for (int32_t i = 0; i < n; ++i) {
-        const QPointF at(points[i].X - origin.X, points[i].Y - origin.Y);
-        if (i == 0)
-          path_.moveTo(at);
-        else
-          path_.lineTo(at);
-      }
-      path_.closeSubpath();
+      path_ = WindingOutlinePath(points, n, origin);
       has_ = true;
     }
   }

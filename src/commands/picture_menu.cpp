@@ -13,6 +13,7 @@
 
 #include "codecs/format_table.h"
 #include "commands/canvas_size.h"
+#include "commands/outline_path.h"
 #include "commands/perspective_command.h"
 #include "commands/rotate_flip_commands.h"
 #include "commands/skew_command.h"
@@ -46,18 +47,8 @@ QImage OutlineInside(const TRubberbandLayer& outline, int32_t w, int32_t h, int3
   if (outline.ShapeCode == 3) {
     p.drawEllipse(QRectF(0, 0, w, h));
   } else {
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
     const int32_t n = std::clamp(outline.PointCount, 0, int32_t(outline.Points.size()));
-    for (int32_t i = 0; i < n; ++i) {
-      const QPointF point(outline.Points[size_t(i)].X - left, outline.Points[size_t(i)].Y - top);
-      if (i == 0)
-        path.moveTo(point);
-      else
-        path.lineTo(point);
-    }
-    path.closeSubpath();
-    p.drawPath(path);
+    p.drawPath(WindingOutlinePath(outline.Points.data(), n, {left, top}));
   }
   return inside;
 }
