@@ -91,6 +91,11 @@ function(brm_add_test_suite target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE brm_test_main ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
+  if(BRM_SANITIZE)
+    # The test programs' own code is compiled unoptimised (their large unity batches compile two
+    # to three times faster), while the libraries they drive keep the build's optimisation.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   target_include_directories(${target} PRIVATE ${BRM_SOURCE_ROOT}/src ${BRM_SOURCE_ROOT}/tests)
   brm_speed_up(${target})
   target_compile_definitions(${target} PRIVATE
