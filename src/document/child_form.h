@@ -287,6 +287,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   int32_t TabIndex() const override;
   // The undo history of this document.
   void SaveUndo() override { History.SaveUndo(); }
+  void SaveUndoInBox(const TRect& changed) override { History.SaveUndo(changed); }
+  void LayerChangedWithoutUndo() override { History.MarkUnrecordedChange(); }
   void Undo() override { History.Undo(); }
   void Redo() override { History.Redo(); }
   void RepaintView() override;

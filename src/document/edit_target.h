@@ -55,6 +55,14 @@ class TEditTarget {
   // ---- operations ----
   // Records the active layer's state on the undo list (and empties the redo list).
   virtual void SaveUndo() = 0;
+  // SaveUndo for an action that changed the active layer only inside `changed` (image pixels,
+  // covering every pixel it wrote): only that box is compared with the layer's newest state.
+  virtual void SaveUndoInBox(const TRect& changed) {
+    (void)changed;
+    SaveUndo();
+  }
+  // The active layer was changed without an undo state (the next state compares all of it).
+  virtual void LayerChangedWithoutUndo() {}
   virtual void Undo() = 0;
   virtual void Redo() = 0;
   // Brings the option bar, cursor, overlays and commands in line with the current tool.

@@ -1,7 +1,10 @@
 #include "document/undo.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "raster/filters.h"
 #include "raster/update_scope.h"
@@ -48,7 +51,19 @@ void FreeList(TUndoNode*& head) {
 int32_t TUndoSnapshot::TileWidth(int32_t column) const { return std::min(kTile, width_ - column * kTile); }
 int32_t TUndoSnapshot::TileHeight(int32_t row) const { return std::min(kTile, height_ - row * kTile); }
 
-void TUndoSnapshot::Record(const TBitmap32& source, const TUndoSnapshot* previous) {
+namespace {
+
+// Whether the w x h tile at (x0, y0) of `source` holds the pixels of `tile`.
+bool SameTile(const TBitmap32& source, int32_t x0, int32_t y0, int32_t tw, int32_t th, const TColor32* tile) {
+  const size_t rowBytes = size_t(tw) * sizeof(TColor32);
+  for (int32_t y = 0; y < th; ++y)
+    if (std::memcmp(source.ScanLine(y0 + y) + x0, tile + size_t(y) * size_t(tw), rowBytes) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void TUndoSnapshot::Record(const TBitmap32& source, const TUndoSnapshot* previous, const TRect* changed) {
   width_ = source.Empty() ? 0 : source.Width();
   height_ = source.Empty() ? 0 : source.Height();
   drawMode_ = source.DrawMode();
@@ -59,22 +74,40 @@ void TUndoSnapshot::Record(const TBitmap32& source, const TUndoSnapshot* previou
   std::vector<std::shared_ptr<const TColor32[]>> tiles;
   if (!Empty()) {
     const int32_t columns = Columns(), rows = (height_ + kTile - 1) / kTile;
+    // The tiles the box touches (all of them without a box): [c0, c1) x [r0, r1).
+    int32_t c0 = 0, c1 = columns, r0 = 0, r1 = rows;
+    if (share && changed) {
+      const int32_t l = std::clamp(changed->Left, 0, width_), r = std::clamp(changed->Right, 0, width_);
+      const int32_t t = std::clamp(changed->Top, 0, height_), b = std::clamp(changed->Bottom, 0, height_);
+      if (l < r && t < b) {
+        c0 = l / kTile, c1 = (r - 1) / kTile + 1, r0 = t / kTile, r1 = (b - 1) / kTile + 1;
+      } else {
+        c0 = c1 = r0 = r1 = 0;
+      }
+    }
     tiles.resize(size_t(columns) * size_t(rows));
     for (int32_t row = 0; row < rows; ++row) {
       const int32_t y0 = row * kTile, th = TileHeight(row);
       for (int32_t column = 0; column < columns; ++column) {
         const int32_t x0 = column * kTile, tw = TileWidth(column);
-        const size_t rowBytes = size_t(tw) * sizeof(TColor32);
         const size_t at = size_t(row) * size_t(columns) + size_t(column);
-        if (share) {
-          const TColor32* old = previous->tiles_[at].get();
-          int32_t y = 0;
-          while (y < th && std::memcmp(source.ScanLine(y0 + y) + x0, old + size_t(y) * size_t(tw), rowBytes) == 0) ++y;
-          if (y == th) {
-            tiles[at] = previous->tiles_[at];
-            continue;
+        const bool inBox = row >= r0 && row < r1 && column >= c0 && column < c1;
+        if (share && !inBox) {
+#ifndef NDEBUG
+          if (!SameTile(source, x0, y0, tw, th, previous->tiles_[at].get())) {
+            std::fprintf(stderr, "undo state: the layer changed at tile (%d, %d), outside the box the edit named\n", x0,
+                         y0);
+            std::abort();
           }
+#endif
+          tiles[at] = previous->tiles_[at];
+          continue;
         }
+        if (share && SameTile(source, x0, y0, tw, th, previous->tiles_[at].get())) {
+          tiles[at] = previous->tiles_[at];
+          continue;
+        }
+        const size_t rowBytes = size_t(tw) * sizeof(TColor32);
         auto tile = std::make_shared_for_overwrite<TColor32[]>(size_t(tw) * size_t(th));
         for (int32_t y = 0; y < th; ++y)
           std::memcpy(tile.get() + size_t(y) * size_t(tw), source.ScanLine(y0 + y) + x0, rowBytes);
@@ -260,6 +293,7 @@ void TUndoHistory::FoldOldestAction() {
       // The folded state's pixels move into the base; tiles of the base's old picture that no
       // other state shares are freed.
       target->Snapshot = std::move(n->Snapshot);
+      target->Source = n->Source;
       target->Width = n->Width;
       target->Height = n->Height;
       target->ColorDepth = n->ColorDepth;
@@ -270,7 +304,11 @@ void TUndoHistory::FoldOldestAction() {
   }
 }
 
-void TUndoHistory::SaveUndo() {
+void TUndoHistory::SaveUndo() { Save(nullptr); }
+
+void TUndoHistory::SaveUndo(const TRect& changed) { Save(&changed); }
+
+void TUndoHistory::Save(const TRect* changed) {
   UndoCursor = UndoList;
   ClearRedo();
 
@@ -285,6 +323,9 @@ void TUndoHistory::SaveUndo() {
 
   if (!host_.UndoOn()) return;
   host_.SetRedoEnabled(false);
+  // The box is trusted only against the newest state of the same bitmap with nothing changed
+  // behind the history's back since.
+  const bool unrecorded = std::exchange(unrecorded_, false);
   auto node = std::make_unique<TUndoNode>();
   TBitmap32& view = host_.ViewBitmap();
   TBitmap32* active = host_.ActiveLayerBitmap();
@@ -292,7 +333,10 @@ void TUndoHistory::SaveUndo() {
   // The newest state of the same layer: what the action left unchanged is shared with it.
   const TUndoNode* previous = Last();
   while (previous && previous->LayerIndex != node->LayerIndex) previous = previous->Previous;
-  node->Snapshot.Record(active ? *active : view, previous ? &previous->Snapshot : nullptr);
+  const TBitmap32& source = active ? *active : view;
+  node->Source = &source;
+  if (unrecorded || !previous || previous->Source != &source) changed = nullptr;
+  node->Snapshot.Record(source, previous ? &previous->Snapshot : nullptr, changed);
   node->Width = view.Width();
   node->Height = view.Height();
   node->ColorDepth = host_.ColorDepthCode();
@@ -317,7 +361,8 @@ void TUndoHistory::SaveBaseState(TUndoNode*& newest) {
   TBitmap32& view = host_.ViewBitmap();
   TBitmap32* active = host_.ActiveLayerBitmap();
   node->LayerIndex = active ? host_.ActiveLayerTag() : 0;
-  node->Snapshot.Record(active ? *active : view);
+  node->Source = active ? active : &view;
+  node->Snapshot.Record(*node->Source);
   node->Width = view.Width();
   node->Height = view.Height();
   node->ColorDepth = host_.ColorDepthCode();

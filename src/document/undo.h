@@ -24,8 +24,11 @@ class TUndoSnapshot {
   static constexpr int32_t kTile = 64;
 
   // Takes the pixels and drawing properties of `source`. Every tile equal to the same tile of
-  // `previous` (a snapshot of the same size; may be null) is shared with it, not copied.
-  void Record(const TBitmap32& source, const TUndoSnapshot* previous = nullptr);
+  // `previous` (a snapshot of the same size; may be null) is shared with it, not copied. With
+  // `changed` the caller vouches that `source` differs from `previous` only inside that box (image
+  // pixels, clipped to the picture; may be empty): the tiles wholly outside it are shared without
+  // being read. Builds with assertions compare them all the same and stop on a difference.
+  void Record(const TBitmap32& source, const TUndoSnapshot* previous = nullptr, const TRect* changed = nullptr);
   // What target.Assign(picture) does with the recorded picture: its size, pixels and drawing
   // properties, one change notification.
   void AssignTo(TBitmap32& target) const;
@@ -59,11 +62,12 @@ struct TUndoNode {
   TUndoSnapshot Snapshot;  // the layer's pixels
   int32_t Width = 0;       // size of the view bitmap when recorded
   int32_t Height = 0;
-  int32_t LayerIndex = 0;         // Tag of the image layer; 0 when there was no active layer
-  int32_t ColorDepth = 0;         // ColorLabel.Tag when recorded
-  int32_t Id = -1;                // the action's id; -1 marks a base state that is never undone
-  TUndoNode* Previous = nullptr;  // toward older states
-  TUndoNode* Next = nullptr;      // toward newer states (in the redo list: toward older undos)
+  int32_t LayerIndex = 0;             // Tag of the image layer; 0 when there was no active layer
+  int32_t ColorDepth = 0;             // ColorLabel.Tag when recorded
+  int32_t Id = -1;                    // the action's id; -1 marks a base state that is never undone
+  const TBitmap32* Source = nullptr;  // the bitmap recorded, compared by address only
+  TUndoNode* Previous = nullptr;      // toward older states
+  TUndoNode* Next = nullptr;          // toward newer states (in the redo list: toward older undos)
   // ProgramPalette's 256 entries when recorded; states recorded one after another with the same
   // entries share them (a document of thousands of frames keeps one copy, not one a frame).
   std::shared_ptr<const TPaletteEntries> Palette;
@@ -132,6 +136,13 @@ class TUndoHistory {
   // list and keeps at most UndoLevels undoable states, folding the oldest action into its
   // layer's base state; records nothing while "Undo On" is unchecked.
   void SaveUndo();
+  // SaveUndo for an action that changed the active layer only inside `changed` (image pixels)
+  // since its newest state: only the tiles of that box are compared. The whole layer is compared
+  // as SaveUndo does when that state is of another bitmap or size, or after
+  // MarkUnrecordedChange.
+  void SaveUndo(const TRect& changed);
+  // A layer was changed without an undo state: the next state compares the whole layer.
+  void MarkUnrecordedChange() { unrecorded_ = true; }
   // Records the base state of a layer the opener has just made, as SaveUndo does at UndoId -1,
   // in constant time: `newest` is the newest state of the undo list, kept by the caller between
   // calls (null at the first, when it is looked up). The new state shares no tiles (a new layer
@@ -170,8 +181,10 @@ class TUndoHistory {
   void FoldOldestAction();
   void RestoreInto(const TUndoNode& state, bool hideTabsForTwoColors);
   void RebuildMask();
+  void Save(const TRect* changed);
 
   TUndoHost& host_;
+  bool unrecorded_ = false;
 };
 
 }  // namespace brm
