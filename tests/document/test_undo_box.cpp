@@ -46,7 +46,8 @@ class TBoxUndoDouble : public TUndoHost {
 // Every pixel of the picture different, and different again for another seed.
 void PaintBoxSeed(TBitmap32& b, uint32_t seed) {
   for (int32_t y = 0; y < b.Height(); ++y)
-    for (int32_t x = 0; x < b.Width(); ++x) b.SetPixel(x, y, 0xFF000000u ^ (seed * 0x9E3779B9u) ^ uint32_t(y * 4099 + x));
+    for (int32_t x = 0; x < b.Width(); ++x)
+      b.SetPixel(x, y, 0xFF000000u ^ (seed * 0x9E3779B9u) ^ uint32_t(y * 4099 + x));
 }
 
 // Writes the pixels of `box` that lie on the picture.
@@ -64,12 +65,9 @@ TEST(UndoBox, AnEditInsideItsBoxIsUndoneAndRedoneExactlyAndKeepsOnlyTheBoxsTiles
     size_t newTiles;  // tiles of 64 x 64 the box touches on a 200 x 150 picture
   };
   const Case cases[] = {
-      {"inside one tile", {10, 10, 20, 30}, 1},
-      {"across a tile corner", {60, 60, 70, 70}, 4},
-      {"off the top-left edges", {-40, -30, 65, 5}, 2},
-      {"off the bottom-right edges", {190, 140, 260, 400}, 2},
-      {"the whole picture", {0, 0, 200, 150}, 12},
-      {"a single pixel at the last corner", {199, 149, 200, 150}, 1},
+      {"inside one tile", {10, 10, 20, 30}, 1},         {"across a tile corner", {60, 60, 70, 70}, 4},
+      {"off the top-left edges", {-40, -30, 65, 5}, 2}, {"off the bottom-right edges", {190, 140, 260, 400}, 2},
+      {"the whole picture", {0, 0, 200, 150}, 12},      {"a single pixel at the last corner", {199, 149, 200, 150}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

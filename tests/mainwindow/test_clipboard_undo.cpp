@@ -53,16 +53,17 @@ TEST_F(ClipboardUndo, CutAndExtractAreUndoneAndRedoneToTheWholePicture) {
     TRect box;
   };
   const Case cases[] = {
-      {"Cut1", 8, {70, 30, 150, 100}},     {"Cut1", 3, {-40, -25, 90, 70}},        {"Cut1", 6, {100, 60, 260, 190}},
-      {"Cut1", 6, {-30, -20, 140, 90}},    {"SpeedButton5", 8, {120, 70, 250, 180}}, {"SpeedButton5", 3, {60, 60, 129, 129}},
+      {"Cut1", 8, {70, 30, 150, 100}},          {"Cut1", 3, {-40, -25, 90, 70}},
+      {"Cut1", 6, {100, 60, 260, 190}},         {"Cut1", 6, {-30, -20, 140, 90}},
+      {"SpeedButton5", 8, {120, 70, 250, 180}}, {"SpeedButton5", 3, {60, 60, 129, 129}},
       {"SpeedButton5", 6, {-50, 100, 90, 230}},
   };
   for (const int32_t layers : {1, 2})
     for (const float zoom : {1.0f, 2.0f})
       for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.command << " shape " << c.shape << " at (" << c.box.Left << ", "
-                                          << c.box.Top << ", " << c.box.Right << ", " << c.box.Bottom << ") zoom "
-                                          << zoom << " layers " << layers);
+        SCOPED_TRACE(::testing::Message()
+                     << c.command << " shape " << c.shape << " at (" << c.box.Left << ", " << c.box.Top << ", "
+                     << c.box.Right << ", " << c.box.Bottom << ") zoom " << zoom << " layers " << layers);
         TChildForm* doc = NewDocument(200, 150, layers);
         ASSERT_NE(doc, nullptr);
         doc->Zoom = zoom;
