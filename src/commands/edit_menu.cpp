@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "commands/command_table.h"
 #include "commands/edit_menu.h"
@@ -25,6 +27,7 @@
 #include "platform/arith.h"
 #include "platform/canvas.h"
 #include "raster/color32.h"
+#include "raster/update_scope.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/preview_dialog.h"
 
@@ -138,6 +141,34 @@ void ClearRow(TColor32* __restrict row, const uint32_t* __restrict mask, int32_t
   }
 }
 
+// The shared selection buffer filled row by row beside a floating selection's bitmap, each row
+// while it is in the cache, ending as Assign would leave it: the bitmap's size, pixels and
+// drawing properties, one change notification. Null: nothing is filled.
+class TSelectionBufferRows {
+ public:
+  TSelectionBufferRows(TBitmap32* buffer, int32_t w, int32_t h) : buffer_(buffer) {
+    if (!buffer_) return;
+    update_.emplace(*buffer_, TUpdateScope<TBitmap32>::ThenChanged);
+    buffer_->SetSize(w, h);
+  }
+  void Row(int32_t y, const TColor32* row) {
+    if (buffer_) std::memcpy(buffer_->ScanLine(y), row, size_t(buffer_->Width()) * sizeof(TColor32));
+  }
+  // The rows are all written; the buffer takes the drawing properties of `from`.
+  void Finish(const TBitmap32& from) {
+    if (!buffer_) return;
+    buffer_->SetDrawMode(from.DrawMode());
+    buffer_->SetMasterAlpha(from.MasterAlpha());
+    buffer_->SetOuterColor(from.OuterColor());
+    buffer_->SetStretchFilter(from.StretchFilter());
+    update_.reset();
+  }
+
+ private:
+  TBitmap32* buffer_;
+  std::optional<TUpdateScope<TBitmap32>> update_;
+};
+
 // How a floating selection is made from the rubber band.
 enum class TTake { Copy, Cut, Extract, Replicate };
 
@@ -180,6 +211,8 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take, QImage* picture 
   const bool clears = take == TTake::Cut || take == TTake::Extract;
   const TColor32 hole = PaperOf(doc) & 0x00FFFFFFu;
   if (picture) *picture = QImage(maskPicture ? 2 * w : w, h, QImage::Format_RGB32);
+  // Cut fills the shared selection buffer with the cut-out in the same pass.
+  TSelectionBufferRows buffer(take == TTake::Cut && doc.Painting ? &doc.Painting->WorkImage() : nullptr, w, h);
   // Without an outline every pixel is inside.
   const std::vector<uint32_t> everywhere(inside.Null() ? size_t(w) : 0, ~0u);
   for (int32_t y = 0; y < h; ++y) {
@@ -200,7 +233,9 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take, QImage* picture 
       edge(xTo, w);
     }
     if (picture) ClipboardPictureRow(dst, w, maskPicture, reinterpret_cast<TColor32*>(picture->scanLine(y)));
+    buffer.Row(y, dst);
   }
+  buffer.Finish(*f);
   if (clears) {
     active->Changed();
     doc.SaveUndo();
@@ -222,7 +257,6 @@ TBitmapLayer* FloatFromRubberBand(TEditTarget& doc, TTake take, QImage* picture 
   delete band;
   doc.RubberBand = nullptr;
   doc.FloatingLayer = layer;
-  if (take == TTake::Cut && doc.Painting) doc.Painting->WorkImage().Assign(f);
   doc.RepaintView();
   return layer;
 }
@@ -296,17 +330,21 @@ QImage ClipboardImage() {
 // descriptor, in one pass: a mask picture's left half with the right half's grey as alpha, else
 // the pixels opaque inside the outline (all of them without one) and transparent outside it; an
 // ellipse has the descriptor's size, and the picture outside its box counts as outside. Red,
-// green and blue stay as they are.
-void TakePastedPicture(TBitmapLayer& layer, const QImage& image, const TMaskDescriptor& d) {
+// green and blue stay as they are. With `buffer` the shared selection buffer becomes a copy of
+// the result in the same pass.
+void TakePastedPicture(TBitmapLayer& layer, const QImage& image, const TMaskDescriptor& d,
+                       TBitmap32* buffer = nullptr) {
   TBitmap32* f = layer.Bitmap();
   const int32_t W = image.width(), H = image.height();
   auto source = [&image](int32_t y) { return reinterpret_cast<const TColor32*>(image.constScanLine(y)); };
   if (d.Shape == shapeMaskPicture && W >= 2) {
-    // Made aside and then taken over: the picture may be the bitmap's own pixels.
-    TBitmap32 left;
-    left.SetSize(W / 2, H);
-    for (int32_t y = 0; y < H; ++y) SplitMaskPictureRow(source(y), W / 2, left.ScanLine(y));
-    f->TakePixels(left);
+    f->SetSize(W / 2, H);
+    TSelectionBufferRows copy(buffer, W / 2, H);
+    for (int32_t y = 0; y < H; ++y) {
+      SplitMaskPictureRow(source(y), W / 2, f->ScanLine(y));
+      copy.Row(y, f->ScanLine(y));
+    }
+    copy.Finish(*f);
     return;
   }
   const bool ellipse = d.Shape == shapeEllipse;
@@ -316,21 +354,23 @@ void TakePastedPicture(TBitmapLayer& layer, const QImage& image, const TMaskDesc
     layer.PointCount = int32_t(d.Points.size());
     std::copy(d.Points.begin(), d.Points.end(), layer.Points.begin());
   }
-  // A picture of the bitmap's own size and memory is rewritten in place, row by row.
   f->SetSize(W, H);
+  TSelectionBufferRows copy(buffer, W, H);
   const int32_t maskW = std::min(W, inside.Width());
   for (int32_t y = 0; y < H; ++y) {
     const TColor32* in = source(y);
     TColor32* row = f->ScanLine(y);
     if (inside.Null()) {
       for (int32_t x = 0; x < W; ++x) row[x] = in[x] | 0xFF000000u;
-      continue;
+    } else {
+      const uint32_t* mask = y < inside.Height() ? inside.Row(y) : nullptr;
+      const int32_t inW = mask ? maskW : 0;
+      for (int32_t x = 0; x < inW; ++x) row[x] = mask[x] ? (in[x] | 0xFF000000u) : (in[x] & 0x00FFFFFFu);
+      for (int32_t x = inW; x < W; ++x) row[x] = in[x] & 0x00FFFFFFu;
     }
-    const uint32_t* mask = y < inside.Height() ? inside.Row(y) : nullptr;
-    const int32_t inW = mask ? maskW : 0;
-    for (int32_t x = 0; x < inW; ++x) row[x] = mask[x] ? (in[x] | 0xFF000000u) : (in[x] & 0x00FFFFFFu);
-    for (int32_t x = inW; x < W; ++x) row[x] = in[x] & 0x00FFFFFFu;
+    copy.Row(y, row);
   }
+  copy.Finish(*f);
 }
 
 // Every pixel of the key colour becomes transparent black.
@@ -359,9 +399,9 @@ TBitmapLayer* NewPastedLayer(TEditTarget& doc) {
 // The pasted floating selection goes to the top-left corner of the visible part of the image
 // and becomes the shared selection buffer; on the Objects tab it becomes a picture object
 // instead, there or (objectAtOrigin) at the image's top-left corner. The pointer tool is pressed.
-void PlacePastedLayer(TEditTarget& doc, TBitmapLayer* layer, bool objectAtOrigin) {
+void PlacePastedLayer(TEditTarget& doc, TBitmapLayer* layer, bool objectAtOrigin, bool bufferFilled = false) {
   TBitmap32* f = layer->Bitmap();
-  if (doc.Painting) doc.Painting->WorkImage().Assign(f);
+  if (doc.Painting && !bufferFilled) doc.Painting->WorkImage().Assign(f);
   const TPoint scroll = doc.ScrollPosition();
   const double z = doc.Zoom > 0 ? doc.Zoom : 1.0;
   const int32_t X = Trunc(scroll.X / z), Y = Trunc(scroll.Y / z);
@@ -393,11 +433,14 @@ void PasteAsNewSelection(TCommandHost& host, bool transparent) {
   if (image.isNull()) return;
   TBitmapLayer* layer = NewPastedLayer(*doc);
   if (!layer) return;
-  TakePastedPicture(*layer, image, ReadMaskDescriptor(text, kObjectPointSlots));
+  // The standard paste fills the shared selection buffer in the same pass; the transparent one
+  // changes the picture afterwards.
+  TBitmap32* buffer = !transparent && doc->Painting ? &doc->Painting->WorkImage() : nullptr;
+  TakePastedPicture(*layer, image, ReadMaskDescriptor(text, kObjectPointSlots), buffer);
   TBitmap32* f = layer->Bitmap();
   if (transparent && f->Width() > 0 && f->Height() > 0)
     ClearKeyColour(*f, usePaperColorAsKey ? PaperOf(*doc) : f->GetPixel(0, 0));
-  PlacePastedLayer(*doc, layer, false);
+  PlacePastedLayer(*doc, layer, false, buffer != nullptr);
 }
 
 void ShowClipboard1Click(TCommandHost& host) {
@@ -753,17 +796,14 @@ bool ClipboardPicture(TBitmap32& picture) {
 
 void FloatPastedPicture(TEditTarget& doc, TBitmapLayer* layer) { PlacePastedLayer(doc, layer, false); }
 
-std::string ClipboardMaskText() { return ClipboardText(); }
-
 TBitmapLayer* NewFloatingSelection(TEditTarget& doc) { return NewFloatingLayer(doc); }
 
-void ApplyClipboardMask(TBitmapLayer& layer, const std::string& text) {
-  const TBitmap32* f = layer.Bitmap();
-  if (f->Empty()) return;
-  // The bitmap's own pixels, read in place.
-  const QImage pixels(reinterpret_cast<const uchar*>(f->Bits()), f->Width(), f->Height(), f->Width() * 4,
-                      QImage::Format_RGB32);
-  TakePastedPicture(layer, pixels, ReadMaskDescriptor(text, kObjectPointSlots));
+bool TakeClipboardPicture(TBitmapLayer& layer) {
+  const std::string text = ClipboardText();
+  const QImage image = ClipboardImage();
+  if (image.isNull()) return false;
+  TakePastedPicture(layer, image, ReadMaskDescriptor(text, kObjectPointSlots));
+  return true;
 }
 
 std::vector<TCommand> EditMenuCommands() {

@@ -39,14 +39,14 @@ bool UsePaperColorAsKey();
 // the paper colour. The picture's memory becomes the selection's (it is left empty).
 void PastePictureFile(TEditTarget& doc, TBitmap32& picture, bool transparent, const TColor32* fileKey);
 
-// The clipboard's text cut to the mask descriptor's limit; empty when it holds none.
-std::string ClipboardMaskText();
 // A new floating selection on the document's edit view, empty, taking the document's mouse
 // events and following its zoom.
 TBitmapLayer* NewFloatingSelection(TEditTarget& doc);
-// The alpha of a pasted picture from the clipboard's mask descriptor text, as Paste as new
-// Selection sets it: a mask picture's right half, else the outline (no outline: all opaque).
-void ApplyClipboardMask(TBitmapLayer& layer, const std::string& text);
+// The clipboard's picture becomes the layer's bitmap as Paste as new Selection takes it, read in
+// place in one pass: red, green and blue as they are, the alpha from the mask descriptor text (a
+// mask picture's right half, else the outline; no outline: all opaque). False, the layer
+// untouched, when the clipboard holds no picture.
+bool TakeClipboardPicture(TBitmapLayer& layer);
 // A pasted picture becomes the document's floating selection at the top-left corner of the
 // visible part of the image, under the pointer tool, its place shown in the status bar; on the
 // Objects tab it becomes a picture object instead (the layer is freed).

@@ -107,14 +107,15 @@ void PasteasNewLayer1Click(TCommandHost& host) {
   delete doc->RubberBand;
   doc->RubberBand = nullptr;
   doc->CommitPendingEdits();
-  const std::string text = ClipboardMaskText();
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  TBitmap32 picture;
-  if (data && data->hasImage() && doc->ViewLayers() && ClipboardPicture(picture)) {
-    TBitmapLayer* layer = doc->FloatingLayer ? doc->FloatingLayer : NewFloatingSelection(*doc);
-    layer->Bitmap()->Assign(&picture);
-    ApplyClipboardMask(*layer, text);
-    FloatPastedPicture(*doc, layer);
+  if (data && data->hasImage() && doc->ViewLayers()) {
+    TBitmapLayer* made = doc->FloatingLayer ? nullptr : NewFloatingSelection(*doc);
+    TBitmapLayer* layer = made ? made : doc->FloatingLayer;
+    // The clipboard's picture is read in place straight into the layer.
+    if (TakeClipboardPicture(*layer))
+      FloatPastedPicture(*doc, layer);
+    else
+      delete made;
   }
   host.AddPaletteLayer("");
   doc->RepaintView();
