@@ -13,8 +13,8 @@
 // The drawing is rendered on white at the picture's size by the windowing library's vector image
 // reader, which loads its own plug-in the first time it is asked for.
 extern "C" __attribute__((visibility("default"))) int BrmRenderVectorDrawing(const char* text, size_t size,
-                                                                              int32_t width, int32_t height,
-                                                                              uint32_t* out) {
+                                                                             int32_t width, int32_t height,
+                                                                             uint32_t* out) {
   if (!text || !out || width <= 0 || height <= 0) return kVectorNotRendered;
   QByteArray bytes(text, qsizetype(size));
   QBuffer device(&bytes);
