@@ -59,7 +59,7 @@ std::vector<uint8_t> EncodeBmpFor(const TRawImage& img, const TImagePackParams& 
   return EncodeBitmap(img.Pixels.data(), img.Width, img.Height, o);
 }
 
-std::vector<uint8_t> EncodePngFor(const TRawImage& img, const TImagePackParams& p) {
+TPngWriteOptions PngOptionsFor(const TRawImage& img, const TImagePackParams& p) {
   TPngWriteOptions o;
   const int depth = DepthOf(p);
   o.Interlaced = p.PngInterlaced;
@@ -81,7 +81,7 @@ std::vector<uint8_t> EncodePngFor(const TRawImage& img, const TImagePackParams& 
   } else {
     o.ColorType = depth == 32 ? TPngColorType::RGBA : TPngColorType::RGB;
   }
-  return EncodePng(img.Pixels.data(), img.Width, img.Height, o);
+  return o;
 }
 
 uint16_t TiffCompressionOf(int setting) {
@@ -303,8 +303,11 @@ void WriteJpegPicture(const std::string& fileName, const TRawImage& img, const T
   WriteJpegPixels(fileName, img.Pixels.data(), img.Width, img.Height, p);
 }
 
+// Written as it is compressed, with no copy of the file in memory; its failures read as the
+// other formats' ("Cannot create file", "Cannot write file"), and a regular file left half
+// written is removed.
 void WritePngPicture(const std::string& fileName, const TRawImage& img, const TImagePackParams& p) {
-  SaveBytes(fileName, EncodePngFor(img, p));
+  SavePngFile(fileName, img.Pixels.data(), img.Width, img.Height, PngOptionsFor(img, p));
 }
 
 void WriteGifPicture(const std::string& fileName, const TRawImage& img, const TImagePackParams& p) {

@@ -3,10 +3,8 @@
 
 #include <dlfcn.h>
 #include <emf2svg.h>
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "codecs/picture_io.h"
+#include "files/vector_renderer/vector_renderer.h"
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
 
@@ -67,6 +66,28 @@ bool ConvertWithLibrary(const std::string& request, std::string& svgText) {
   if (ok && svg) svgText.assign(svg, length);
   std::free(svg);
   return ok && !svgText.empty();
+}
+
+// The vector renderer module, loaded by the first drawing rendered: the one beside the program,
+// else the one the build made. nullptr when neither loads.
+TBrmRenderVectorDrawing VectorRenderer() {
+  static const TBrmRenderVectorDrawing render = []() -> TBrmRenderVectorDrawing {
+    std::string beside;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+      beside.assign(self, size_t(n));
+      beside = beside.substr(0, beside.rfind('/') + 1) + BRM_VECTOR_RENDERER_NAME;
+    }
+    for (const std::string& path : {beside, std::string(BRM_VECTOR_RENDERER_BUILT)}) {
+      if (path.empty()) continue;
+      if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        if (auto entry = reinterpret_cast<TBrmRenderVectorDrawing>(dlsym(module, "BrmRenderVectorDrawing")))
+          return entry;
+    }
+    return nullptr;
+  }();
+  return render;
 }
 
 // A counted area of the header (description, pixel format) must lie inside the header record.
@@ -128,30 +149,18 @@ TRawImage ReadEmfStream(const uint8_t* data, size_t size, TPictureFacts* facts, 
   if (converted.Status == TConverterProcess::TStatus::TimedOut) Fail("the drawing takes too long to convert");
   if (converted.Status != TConverterProcess::TStatus::Done || converted.Answer.empty())
     Fail("the drawing cannot be converted");
-  // The vector drawing is rendered on white at the picture's size by the windowing library's
-  // vector image reader, which the library loads as a plug-in the first time it is asked for, so
-  // that programs start without the vector renderer.
-  const std::string& svg = converted.Answer;
-  QByteArray text(svg.data(), qsizetype(svg.size()));
-  QBuffer device(&text);
-  QImageReader reader(&device, "svg");
-  reader.setScaledSize(QSize(int(width), int(height)));
-  reader.setBackgroundColor(Qt::white);
-  const QImage rendered = reader.read();
-  if (rendered.isNull()) Fail("the drawing cannot be rendered");
-  if (rendered.width() != int(width) || rendered.height() != int(height)) Fail("the drawing has another size");
-  // On an opaque ground the premultiplied pixels are the pixels themselves (ARGB32's byte order
-  // is that of the picture's words).
+  // The vector drawing is rendered on white at the picture's size by the renderer module.
+  const TBrmRenderVectorDrawing render = VectorRenderer();
+  if (!render) Fail("the vector renderer cannot be loaded");
   TRawImage img;
   img.Width = int32_t(width);
   img.Height = int32_t(height);
   img.BitsPerPixel = 24;
   img.Pixels.ResizeForOverwrite(size_t(width) * size_t(height));
-  for (int32_t y = 0; y < int32_t(height); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(rendered.constScanLine(y));
-    uint32_t* out = img.Pixels.data() + size_t(y) * size_t(width);
-    for (int64_t x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
-  }
+  const std::string& svg = converted.Answer;
+  const int rendered = render(svg.data(), svg.size(), int32_t(width), int32_t(height), img.Pixels.data());
+  if (rendered == kVectorOtherSize) Fail("the drawing has another size");
+  if (rendered != kVectorRendered) Fail("the drawing cannot be rendered");
   if (facts) {
     TPictureFacts f;
     // The reference device gives the density: its pixels over its millimetres.

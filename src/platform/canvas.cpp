@@ -21,15 +21,9 @@ TCanvas::TCanvas(uint32_t* bits, int32_t width, int32_t height)
 
 TCanvas::~TCanvas() = default;
 
-void TCanvas::SetClipRegion(const TRegion& region) {
-  impl_->hasClip = true;
-  impl_->clip = RgnOf(region.impl_);
-}
+void TCanvas::SetClipRegion(const TRegion& region) { impl_->SetClip(RgnOf(region.impl_)); }
 
-void TCanvas::ClearClip() {
-  impl_->hasClip = false;
-  impl_->clip = QRegion();
-}
+void TCanvas::ClearClip() { impl_->ClearClip(); }
 
 void TCanvas::SetPixel(int32_t x, int32_t y, TCanvasColor color) {
   if (impl_->Empty()) return;

@@ -285,27 +285,50 @@ inline std::vector<std::pair<size_t, size_t>> PolyRanges(size_t pointCount, cons
 // ---------------------------------------------------------------------------------------------
 // TCanvas internals
 
+// A canvas's clip region is freed through the function that made it: a canvas that never clips
+// does not reach the windowing library's region code when it is made or freed, so that a program
+// whose bitmaps never draw does not bind that library at load.
+struct TRegionRelease {
+  void (*Free)(QRegion*) = nullptr;
+  void operator()(QRegion* region) const { Free(region); }
+};
+
 struct TCanvas::Impl {
   uint32_t* bits = nullptr;
   int w = 0, h = 0;
   bool hasClip = false;
-  QRegion clip;
+  std::unique_ptr<QRegion, TRegionRelease> clipStore;
+
+  // The clip region; only while hasClip.
+  const QRegion& clip() const { return *clipStore; }
+  void SetClip(const QRegion& region) {
+    if (clipStore)
+      *clipStore = region;
+    else
+      clipStore =
+          std::unique_ptr<QRegion, TRegionRelease>(new QRegion(region), TRegionRelease{[](QRegion* r) { delete r; }});
+    hasClip = true;
+  }
+  void ClearClip() {
+    hasClip = false;
+    clipStore.reset();
+  }
 
   bool Empty() const { return bits == nullptr || w <= 0 || h <= 0; }
   // The box that any drawing can reach: the buffer, narrowed to the clip region's bounds.
   QRect Limit() const {
     QRect r(0, 0, w, h);
-    if (hasClip) r &= clip.boundingRect();
+    if (hasClip) r &= clip().boundingRect();
     return r;
   }
   QRegion Restrict(const QRegion& rgn) const {
     QRegion r = rgn.intersected(QRect(0, 0, w, h));
-    if (hasClip) r = r.intersected(clip);
+    if (hasClip) r = r.intersected(clip());
     return r;
   }
   bool Visible(int64_t x, int64_t y) const {
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    return !hasClip || clip.contains(QPoint(static_cast<int>(x), static_cast<int>(y)));
+    return !hasClip || clip().contains(QPoint(static_cast<int>(x), static_cast<int>(y)));
   }
   void Put(int64_t x, int64_t y, uint32_t color) {
     if (Visible(x, y)) bits[y * w + x] = color & 0x00FFFFFFu;
@@ -345,7 +368,7 @@ struct TCanvas::Impl {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.translate(-area.left(), -area.top());
-    if (hasClip) p.setClipRegion(clip);
+    if (hasClip) p.setClipRegion(clip());
     draw(p);
     p.end();
     return img;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -146,20 +147,35 @@ void FreePaintContextChain(TPaintContext* first) {
 
 // ---------------------------------------------------------------- light table
 
-const uint8_t* SharedLightTable() {
-  static const std::vector<uint8_t> table = [] {
-    std::vector<uint8_t> t(65536);
-    for (int r = 0; r < 256; ++r)
-      for (int c = 0; c < 256; ++c) {
-        double x = (r - 128) / 128.0, y = (c - 128) / 128.0;
-        double v = 1.0 - std::sqrt(x * x + y * y);
-        if (v < 0) v = 0;
-        t[size_t(r) * 256 + c] = uint8_t(uint32_t(Trunc(v * 256.0)) & 0xFF);
-      }
-    return t;
-  }();
-  return table.data();
+namespace {
+
+// The smallest k with k * k >= n.
+constexpr uint32_t CeilSqrt(uint32_t n) {
+  uint32_t k = 0;
+  while (k * k < n) ++k;
+  return k;
 }
+
+// Entry (r, c) is 256 (1 - d) truncated to a byte, d the distance of ((r - 128) / 128,
+// (c - 128) / 128) from the centre, 0 beyond distance 1. 256 d = 2 sqrt(q) with q the squared
+// distance in steps, so 256 - 256 d truncated is 256 - ceil(sqrt(4 q)): whole numbers only, made
+// when the program is compiled, so that no bitmap fills 64 KB before its first use.
+constexpr std::array<uint8_t, 65536> MakeLightTable() {
+  std::array<uint8_t, 65536> t{};
+  for (int r = 0; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) {
+      const uint32_t q = uint32_t((r - 128) * (r - 128) + (c - 128) * (c - 128));
+      const uint32_t fall = CeilSqrt(4 * q);
+      t[size_t(r) * 256 + size_t(c)] = fall >= 256 ? 0 : uint8_t((256 - fall) & 0xFF);
+    }
+  return t;
+}
+
+constexpr std::array<uint8_t, 65536> LightFallOff = MakeLightTable();
+
+}  // namespace
+
+const uint8_t* SharedLightTable() { return LightFallOff.data(); }
 
 // ---------------------------------------------------------------- TBitmap32
 

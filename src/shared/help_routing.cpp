@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QString>
-#include <memory>
 
 #include "platform/user_paths.h"
 #include "shared/shared_routines.h"
@@ -22,9 +21,26 @@ THtmlHelpViewer& ViewerSlot() {
   return viewer;
 }
 
+// The application's help event, and whether a router has ever been made.
+struct THelpEventState {
+  THelpEvent Handler;
+  bool RouterMade = false;
+};
+
+THelpEventState& HelpEventState() {
+  static THelpEventState state;
+  return state;
+}
+
+// The installed help event. The program-wide router is made by the first request, unless a
+// router was made before (which installed itself, and on its end left no event): the same
+// answers as a router made at start-up, without linking the help viewer into every program
+// that only loads this part.
 THelpEvent& HelpEventSlot() {
-  static THelpEvent handler;
-  return handler;
+  if (!HelpEventState().RouterMade) {
+    static const TUseHTMLHelp programRouter;  // lives until the program ends
+  }
+  return HelpEventState().Handler;
 }
 
 void OpenInBrowser(const std::string& file, uint32_t command, const THelpData& data) {
@@ -78,12 +94,13 @@ bool ApplicationHelpKeyword(const std::string& keyword) {
 }
 
 TUseHTMLHelp::TUseHTMLHelp() {
-  HelpEventSlot() = [this](uint16_t command, const THelpData& data, bool& callHelp) {
+  HelpEventState().RouterMade = true;
+  HelpEventState().Handler = [this](uint16_t command, const THelpData& data, bool& callHelp) {
     return ApplicationHelp(command, data, callHelp);
   };
 }
 
-TUseHTMLHelp::~TUseHTMLHelp() { HelpEventSlot() = nullptr; }
+TUseHTMLHelp::~TUseHTMLHelp() { HelpEventState().Handler = nullptr; }
 
 bool TUseHTMLHelp::ApplicationHelp(uint16_t command, const THelpData& data, bool& callHelp) {
   callHelp = false;
@@ -96,12 +113,5 @@ bool TUseHTMLHelp::ApplicationHelp(uint16_t command, const THelpData& data, bool
   }
   return true;
 }
-
-namespace {
-
-// Installed for the life of the program, as soon as this part of it is loaded.
-const std::unique_ptr<TUseHTMLHelp> htmlHelpRouter = std::make_unique<TUseHTMLHelp>();
-
-}  // namespace
 
 }  // namespace brm

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -504,6 +505,68 @@ TEST_F(ImagePack, PngTransparencyPutsTheBackgroundEntryInTrns) {
   ASSERT_EQ(theirs.size(), src.Pixels.size());
   for (size_t i = 0; i < theirs.size(); ++i)
     EXPECT_EQ(theirs[i] >> 24, src.Pixels[i] == src.Pixels[0] ? 0u : 255u) << i;
+}
+
+// A PNG save that fails says so in the words of every other format's save: the file that cannot
+// be made, the device that fills up, the file that may grow no further (removed, never left half
+// written); and a refused save never touches an existing file by that name beforehand.
+TEST_F(ImagePack, PngSavesThatFailSayWhyInTheFormatsWords) {
+  ASSERT_TRUE(fs::exists("/dev/full"));
+  const TRawImage src = Gradient(301, 203);
+  TImagePackParams p;
+  p.PngCompression = 0;  // stored: the file is larger than the limit below
+  const std::string limited = Path("limited.png");
+  // The full device under a name the image pack takes for a PNG file.
+  const std::string full = Path("full.png");
+  fs::remove(full);
+  fs::create_symlink("/dev/full", full);
+  struct TCase {
+    std::string File;
+    rlim_t SizeLimit;  // 0: none
+    std::string Want;
+    bool Remains;
+  } cases[] = {
+      {Path("no_such_folder") + "/a.png", 0,
+       "Cannot create file \"" + Path("no_such_folder") + "/a.png\". No such file or directory", false},
+      {full, 0, "Cannot write file \"" + full + "\". No space left on device", true},
+      {limited, 4096, "Cannot write file \"" + limited + "\". File too large", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.SizeLimit) {
+      rlimit small = saved;
+      small.rlim_cur = c.SizeLimit;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    std::string message;
+    int code = 0;
+    try {
+      WriteImageFile(c.File, src, p);
+    } catch (const EInOutError& e) {
+      message = e.what();
+      code = e.ErrorCode;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(message, c.Want);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(fs::exists(c.File), c.Remains);
+  }
+  EXPECT_TRUE(fs::exists("/dev/full"));
+  // The same picture without a limit is written whole and reads back.
+  WriteImageFile(limited, src, p);
+  TRawImage back;
+  TImagePackParams q;
+  ReadImageFile(limited, back, q);
+  EXPECT_EQ(Rgb(back), Rgb(src));
+  // A picture the writer refuses leaves the file that was there as it was.
+  const std::vector<uint8_t> before = ReadFileBytes(limited);
+  TRawImage empty;
+  EXPECT_THROW(WriteImageFile(limited, empty, p), Exception);
+  EXPECT_EQ(ReadFileBytes(limited), before);
 }
 
 TEST_F(ImagePack, PageFormatsHoldThePicture) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -630,6 +632,23 @@ TEST(Bitmap32Style, LightTableFallsOffFromTheCentre) {
   EXPECT_EQ(at(127, 128), 254);
   EXPECT_EQ(at(128, 192), 128);  // radius 0.5
   EXPECT_GT(at(128, 100), at(128, 60));
+}
+
+// The table made without floating point must hold, entry for entry, 256 (1 - d) truncated to a
+// byte as the lighting effects define it (d the distance from the centre in units of 128 steps).
+TEST(Bitmap32Style, LightTableMatchesTheFallOffFormulaEverywhere) {
+  const uint8_t* table = SharedLightTable();
+  ASSERT_EQ(TBitmap32().LightTable, table);
+  int wrong = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) {
+      const double x = (r - 128) / 128.0, y = (c - 128) / 128.0;
+      const double v = std::max(0.0, 1.0 - std::sqrt(x * x + y * y));
+      const uint8_t want = uint8_t(uint32_t(std::trunc(v * 256.0)) & 0xFF);
+      if (table[r * 256 + c] != want && ++wrong <= 5)
+        ADD_FAILURE() << r << ", " << c << ": " << int(table[r * 256 + c]);
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 namespace {
