@@ -65,7 +65,8 @@ constexpr int32_t kLead = 8;
 class TVerticalSums {
  public:
   explicit TVerticalSums(int32_t w) {
-    const size_t bytes = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t);
+    // The AVX2 rows' blocks take at most (w / 2 + 24) * 16 bytes.
+    const size_t bytes = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t) + 512;
     lanes_.reset(static_cast<uint16_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
     if (!lanes_) throw std::bad_alloc();
     std::fill_n(lanes_.get(), bytes / sizeof(uint16_t), uint16_t(0));
@@ -168,116 +169,177 @@ void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) {
 
 #if defined(BRM_BLUR_AVX2)
 
-BRM_AVX2 inline __m256i Div25x16(__m256i sum16) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(sum16, _mm256_set1_epi16(5243)), 1);
+// The AVX2 rows split the row into two halves that run side by side, one in each 128-bit half of
+// the registers: lane A makes columns [0, L), lane B columns [M, w) with M = w - L (the halves
+// may overlap by a few columns, written twice with the same bytes). A register holds two pixels
+// of each lane, so the neighbours two pixels away are the registers before and after it and only
+// the one-pixel shifts need a byte alignment, within the 128-bit halves. The entering and leaving
+// rows are widened and subtracted in one step (bytes interleaved, multiplied by +1 and -1 and
+// added pairwise), and the packed result of both lanes comes out in pixel order.
+//
+// The sums are kept in blocks of four pixels a lane, two registers a block, for blocks -1 .. L/4:
+// block -1 gives lane B the pixels left of M and block L/4 gives lane A the pixels from L on. Lane
+// A's pixels left of 0 and lane B's right of w - 1 are made from the edge pixels when a row is
+// made (the sums kept there are never read).
+constexpr int32_t kMinPairWidth = 64;
+
+struct TPairHalves {
+  int32_t L, M;
+};
+// L a multiple of 16 (whole lines per lane where the row allows), at least half the row and at
+// most w - 4; with w >= kMinPairWidth, M >= 4 as well.
+inline TPairHalves PairHalves(int32_t w) {
+  const int32_t L = (w + 31) / 32 * 16;
+  return {L, w - L};
 }
-// Four pixels' bytes as sixteen 16-bit lanes.
-BRM_AVX2 inline __m256i Widen(const TColor32* row, int32_t x) { return _mm256_cvtepu8_epi16(Load(row + x)); }
-BRM_AVX2 inline __m256i Lanes(const uint16_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
-BRM_AVX2 inline void StoreLanes(uint16_t* p, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+inline __m256i* PairBlock(uint16_t* base, int32_t k) { return reinterpret_cast<__m256i*>(base + size_t(k + 1) * 32); }
+
+// Four pixels of x = a (lane A) and b (lane B).
+BRM_AVX2 inline __m256i LoadPair(const TColor32* row, int32_t a, int32_t b) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(row + a)), Load(row + b), 1);
+}
 
 BRM_AVX2 void StartAVX2(const TColor32* const rows[5], int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 4 <= w; x += 4) {
-    __m256i a = Widen(rows[0], x);
-    for (int k = 1; k < 5; ++k) a = _mm256_add_epi16(a, Widen(rows[k], x));
-    StoreLanes(PixelLanes(base, x), a);
+  if (w < kMinPairWidth) return StartSSE2(rows, w, base);
+  const TPairHalves g = PairHalves(w);
+  const __m256i zero = _mm256_setzero_si256();
+  for (int32_t k = -1; k <= g.L / 4; ++k) {
+    // Where a block reaches past the row, any pixels of the row do (their sums are not read).
+    const int32_t a = std::clamp(4 * k, 0, w - 4), b = std::clamp(g.M + 4 * k, 0, w - 4);
+    __m256i lo = zero, hi = zero;
+    for (int i = 0; i < 5; ++i) {
+      const __m256i v = LoadPair(rows[i], a, b);
+      lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+      hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+    }
+    _mm256_store_si256(PairBlock(base, k), lo);
+    _mm256_store_si256(PairBlock(base, k) + 1, hi);
   }
-  StartTail(rows, x, w, base);
+}
+
+// One sweep over the blocks: with kSlide each block's sums first take the entering row and give
+// up the leaving one, and the row is written from them (with `stream` past the caches). The row
+// that enters the window next is asked for from memory meanwhile.
+template <bool kSlide>
+BRM_AVX2 void SweepAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                        const TColor32* nextEnter, bool stream) {
+  const TPairHalves g = PairHalves(w);
+  const int32_t M = g.M, last = g.L / 4;
+  const __m256i signs = _mm256_set1_epi16(int16_t(0xFF01));  // bytes +1, -1
+  const __m256i magic = _mm256_set1_epi16(5243);
+  // The two registers of block k (pixels 4k, 4k + 1 and 4k + 2, 4k + 3 of each lane).
+  auto block = [&]<bool kEdge>(int32_t k, __m256i & r0, __m256i & r1) __attribute__((target("avx2"), always_inline)) {
+    __m256i* p = PairBlock(base, k);
+    r0 = _mm256_load_si256(p);
+    r1 = _mm256_load_si256(p + 1);
+    if constexpr (kSlide) {
+      int32_t a = 4 * k, b = M + 4 * k;
+      if constexpr (kEdge) {
+        a = std::clamp(a, 0, w - 4);
+        b = std::clamp(b, 0, w - 4);
+      }
+      const __m256i in = LoadPair(enter, a, b), gone = LoadPair(leave, a, b);
+      r0 = _mm256_add_epi16(r0, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs));
+      r1 = _mm256_add_epi16(r1, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs));
+      _mm256_store_si256(p, r0);
+      _mm256_store_si256(p + 1, r1);
+    }
+  };
+  // Registers a, b: the pixel pairs of block k - 1; before: the pair sums (pixel + next) of the
+  // pair ahead of a.
+  __m256i a, b, c, before;
+  block.template operator()<true>(-1, c, b);
+  block.template operator()<false>(0, a, c);
+  // Lane A's pixels -2, -1 repeat pixel 0.
+  b = _mm256_blend_epi32(b, _mm256_unpacklo_epi64(a, a), 0x0F);
+  before = _mm256_add_epi16(b, _mm256_alignr_epi8(a, b, 8));
+  b = c;
+  TColor32* const outA = out;
+  TColor32* const outB = out + M;
+  // Past the caches 32 bytes a lane at a time where both lanes' rows allow it, else 16.
+  const bool aligned16 = (reinterpret_cast<uintptr_t>(out) & 15) == 0 && (M & 3) == 0;
+  const bool wide = stream && (reinterpret_cast<uintptr_t>(out) & 31) == 0 && (M & 7) == 0;
+  stream = stream && aligned16;
+  // Slides block k and gives the pixels of block k - 1, lane A in the low half.
+  auto step = [&]<bool kEdge>(int32_t k) __attribute__((target("avx2"), always_inline)) {
+    __m256i n0, n1;
+    block.template operator()<kEdge>(k, n0, n1);
+    // Lane B's pixels w, w + 1 repeat pixel w - 1.
+    if constexpr (kEdge) n0 = _mm256_blend_epi32(n0, _mm256_unpackhi_epi64(b, b), 0xF0);
+    const __m256i pa = _mm256_add_epi16(a, _mm256_alignr_epi8(b, a, 8));
+    const __m256i pb = _mm256_add_epi16(b, _mm256_alignr_epi8(n0, b, 8));
+    const __m256i s0 = _mm256_add_epi16(_mm256_add_epi16(before, pa), b);
+    const __m256i s1 = _mm256_add_epi16(_mm256_add_epi16(pa, pb), n0);
+    before = pb;
+    a = n0;
+    b = n1;
+    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(s0, magic), 1),
+                               _mm256_srli_epi16(_mm256_mulhi_epu16(s1, magic), 1));
+  };
+  auto put = [&](int32_t k, __m256i q) __attribute__((target("avx2"), always_inline)) {
+    const int32_t x = 4 * (k - 1);
+    if (stream) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(q));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(outB + x), _mm256_extracti128_si256(q, 1));
+    } else {
+      // Lane B first: where the halves overlap, lane A's later store leaves the same bytes.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(outB + x), _mm256_extracti128_si256(q, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(q));
+    }
+  };
+  // Blocks k and k + 1 (k odd: x a multiple of eight pixels) as one 32-byte store a lane.
+  auto putTwo = [&](int32_t k, __m256i q0, __m256i q1) __attribute__((target("avx2"), always_inline)) {
+    const int32_t x = 4 * (k - 1);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(outA + x), _mm256_permute2x128_si256(q0, q1, 0x20));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(outB + x), _mm256_permute2x128_si256(q0, q1, 0x31));
+  };
+  int32_t k = 1;
+  for (; k + 4 < last; k += 4) {
+    if constexpr (kSlide) {
+      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 4 * k), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + M + 4 * k), _MM_HINT_T0);
+    }
+    if (wide) {
+      const __m256i q0 = step.template operator()<false>(k);
+      putTwo(k, q0, step.template operator()<false>(k + 1));
+      const __m256i q2 = step.template operator()<false>(k + 2);
+      putTwo(k + 2, q2, step.template operator()<false>(k + 3));
+    } else {
+      for (int32_t i = 0; i < 4; ++i) put(k + i, step.template operator()<false>(k + i));
+    }
+  }
+  for (; k < last; ++k) put(k, step.template operator()<false>(k));
+  put(last, step.template operator()<true>(last));
 }
 
 BRM_AVX2 void SlideAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 8 <= w; x += 8) {
-    uint16_t* p = PixelLanes(base, x);
-    StoreLanes(p, _mm256_sub_epi16(_mm256_add_epi16(Lanes(p), Widen(enter, x)), Widen(leave, x)));
-    StoreLanes(p + 16, _mm256_sub_epi16(_mm256_add_epi16(Lanes(p + 16), Widen(enter, x + 4)), Widen(leave, x + 4)));
+  if (w < kMinPairWidth) return SlideSSE2(enter, leave, w, base);
+  const TPairHalves g = PairHalves(w);
+  const __m256i signs = _mm256_set1_epi16(int16_t(0xFF01));
+  for (int32_t k = -1; k <= g.L / 4; ++k) {
+    const int32_t a = std::clamp(4 * k, 0, w - 4), b = std::clamp(g.M + 4 * k, 0, w - 4);
+    const __m256i in = LoadPair(enter, a, b), gone = LoadPair(leave, a, b);
+    __m256i* p = PairBlock(base, k);
+    _mm256_store_si256(
+        p, _mm256_add_epi16(_mm256_load_si256(p), _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs)));
+    _mm256_store_si256(
+        p + 1, _mm256_add_epi16(_mm256_load_si256(p + 1), _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs)));
   }
-  SlideTail(enter, leave, x, w, base);
 }
 
-// Four pixels a register. With x the register of pixels x .. x + 3, the window's five shifts
-// come from it, the register before and the one after: the 128-bit halves exchanged give the
-// shifts by two pixels, byte alignment within the halves the shifts by one.
 BRM_AVX2 void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
-  RepeatEdges(base, w);
-  int32_t x = 0;
-  __m256i cur = Lanes(PixelLanes(base, 0));
-  __m256i before = _mm256_permute2x128_si256(Lanes(PixelLanes(base, -4)), cur, 0x21);  // pixels -2 .. 1
-  __m256i sums[2];
-  for (; x + 8 <= w; x += 8) {
-    for (int half = 0; half < 2; ++half) {
-      const __m256i next = Lanes(PixelLanes(base, x + 4 * half + 4));
-      const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);  // pixels x + 2 .. x + 5
-      __m256i s = _mm256_add_epi16(before, _mm256_alignr_epi8(cur, before, 8));
-      s = _mm256_add_epi16(s, _mm256_add_epi16(cur, _mm256_alignr_epi8(after, cur, 8)));
-      sums[half] = Div25x16(_mm256_add_epi16(s, after));
-      before = after;
-      cur = next;
-    }
-    // The pack interleaves the halves of the two sums; the permute puts the pixels back in order.
-    const __m256i packed = _mm256_packus_epi16(sums[0], sums[1]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
-  }
-  HorizontalTail(base, x, w, out);
-}
-
-// Slide and Horizontal in one sweep: each block of sums is slid one block ahead of the output,
-// so the horizontal step takes its blocks from registers; the row that enters the window next
-// is asked for from memory meanwhile, and with `stream` the output goes past the caches. The
-// row's ends (the two edge pixels on each side) go through the separate steps.
-BRM_AVX2 inline __m256i SlideBlock4(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
-  uint16_t* p = PixelLanes(base, x);
-  const __m256i v = _mm256_sub_epi16(_mm256_add_epi16(Lanes(p), Widen(enter, x)), Widen(leave, x));
-  StoreLanes(p, v);
-  return v;
+  if (w < kMinPairWidth) return HorizontalSSE2(base, w, out);
+  SweepAVX2<false>(nullptr, nullptr, w, base, out, nullptr, false);
 }
 
 BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                            const TColor32* nextEnter, bool stream) {
-  if (w < 16) {
-    SlideAVX2(enter, leave, w, base);
-    HorizontalAVX2(base, w, out);
+  if (w < kMinPairWidth) {
+    SlideSSE2(enter, leave, w, base);
+    HorizontalSSE2(base, w, out);
     return;
   }
-  stream = stream && (reinterpret_cast<uintptr_t>(out) & 31) == 0;
-  __m256i cur = SlideBlock4(base, enter, leave, 0);
-  // Pixels -2 .. 1: the first two repeat pixel 0.
-  __m256i before = _mm256_permute2x128_si256(_mm256_broadcastq_epi64(_mm256_castsi256_si128(cur)), cur, 0x20);
-  // Output pixels x .. x + 7, sliding the blocks up to pixel x + 11.
-  auto eight = [&](int32_t x) BRM_AVX2 {
-    __m256i sums[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m256i next = SlideBlock4(base, enter, leave, x + 4 * half + 4);
-      const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);
-      __m256i sum = _mm256_add_epi16(before, _mm256_alignr_epi8(cur, before, 8));
-      sum = _mm256_add_epi16(sum, _mm256_add_epi16(cur, _mm256_alignr_epi8(after, cur, 8)));
-      sums[half] = Div25x16(_mm256_add_epi16(sum, after));
-      before = after;
-      cur = next;
-    }
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), 0xD8);
-  };
-  int32_t x = 0;
-  if (stream) {
-    // Sixteen pixels, a whole cache line, go out together: a line written past the caches in two
-    // halves far apart in time may leave the write-combining buffer half full, and the memory
-    // then reads the line to merge it.
-    for (; x + 20 <= w; x += 16) {
-      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x + 8), _MM_HINT_T0);
-      const __m256i a = eight(x), b = eight(x + 8);
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), a);
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x + 8), b);
-    }
-  }
-  for (; x + 12 <= w; x += 8) {
-    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight(x));
-  }
-  SlideTail(enter, leave, x + 4, w, base);
-  RepeatEdges(base, w);
-  HorizontalTail(base, x, w, out);
+  SweepAVX2<true>(enter, leave, w, base, out, nextEnter, stream);
 }
 
 #define BRM_AVX512 __attribute__((target("avx512f,avx512bw")))
