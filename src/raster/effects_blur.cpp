@@ -370,21 +370,37 @@ BRM_AVX512 void SlideAVX512(const TColor32* enter, const TColor32* leave, int32_
   SlideTail(enter, leave, x, w, base);
 }
 
+// Pixels n .. n + 7 of the sixteen in lo, hi (the zero-masked form: the plain one's undefined
+// filler trips the compiler's uninitialised-use check).
+template <int N>
+BRM_AVX512 inline __m512i ShiftPixels8(__m512i hi, __m512i lo) {
+  return _mm512_maskz_alignr_epi64(0xFF, hi, lo, N);
+}
+// The sums of each pixel and the next, for the pixels of `cur` (`next` the register after it).
+BRM_AVX512 inline __m512i PairSums8(__m512i cur, __m512i next) {
+  return _mm512_add_epi16(cur, ShiftPixels8<1>(next, cur));
+}
+// The five-pixel sums of the pixels of `cur`: pixels j - 2 and j - 1 as a pair sum of the
+// register before, j and j + 1 as one of this register, and j + 2.
+BRM_AVX512 inline __m512i FiveSums8(__m512i pairsBefore, __m512i pairs, __m512i cur, __m512i next) {
+  return _mm512_add_epi16(_mm512_add_epi16(ShiftPixels8<6>(pairs, pairsBefore), pairs), ShiftPixels8<2>(next, cur));
+}
+
 BRM_AVX512 void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
   RepeatEdges(base, w);
   const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
   const __m512i magic = _mm512_set1_epi16(5243);
-  __m512i before = Lanes8(PixelLanes(base, -8)), cur = Lanes8(PixelLanes(base, 0));
+  __m512i cur = Lanes8(PixelLanes(base, 0));
+  __m512i pairsBefore = PairSums8(Lanes8(PixelLanes(base, -8)), cur);
   __m512i sums[2];
   int32_t x = 0;
   for (; x + 16 <= w; x += 16) {
     for (int half = 0; half < 2; ++half) {
       const __m512i next = Lanes8(PixelLanes(base, x + 8 * half + 8));
-      __m512i s = _mm512_add_epi16(_mm512_alignr_epi64(cur, before, 6), _mm512_alignr_epi64(cur, before, 7));
-      s = _mm512_add_epi16(s, _mm512_add_epi16(cur, _mm512_alignr_epi64(next, cur, 1)));
-      s = _mm512_add_epi16(s, _mm512_alignr_epi64(next, cur, 2));
+      const __m512i pairs = PairSums8(cur, next);
+      const __m512i s = FiveSums8(pairsBefore, pairs, cur, next);
       sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
-      before = cur;
+      pairsBefore = pairs;
       cur = next;
     }
     _mm512_storeu_si512(out + x, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1])));
@@ -412,7 +428,7 @@ BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int
   const __m512i magic = _mm512_set1_epi16(5243);
   __m512i cur = SlideBlock(base, enter, leave, 0);
   // Pixels -8 .. -1: the last two repeat pixel 0.
-  __m512i before = _mm512_broadcastq_epi64(_mm512_castsi512_si128(cur));
+  __m512i pairsBefore = PairSums8(_mm512_broadcastq_epi64(_mm512_castsi512_si128(cur)), cur);
   __m512i sums[2];
   int32_t x = 0;
   for (; x + 24 <= w; x += 16) {
@@ -420,11 +436,10 @@ BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int
     _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
     for (int half = 0; half < 2; ++half) {
       const __m512i next = SlideBlock(base, enter, leave, x + 8 * half + 8);
-      __m512i s = _mm512_add_epi16(_mm512_alignr_epi64(cur, before, 6), _mm512_alignr_epi64(cur, before, 7));
-      s = _mm512_add_epi16(s, _mm512_add_epi16(cur, _mm512_alignr_epi64(next, cur, 1)));
-      s = _mm512_add_epi16(s, _mm512_alignr_epi64(next, cur, 2));
+      const __m512i pairs = PairSums8(cur, next);
+      const __m512i s = FiveSums8(pairsBefore, pairs, cur, next);
       sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
-      before = cur;
+      pairsBefore = pairs;
       cur = next;
     }
     const __m512i pixels = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1]));

@@ -68,8 +68,8 @@ void ExpectBlurRowsGiveTheBoxRule(const TBitmap32& src, int32_t passes, const st
       size_t firstBad = 0;
       while (firstBad < got.size() && got[firstBad] == expected[firstBad]) ++firstBad;
       EXPECT_EQ(firstBad, got.size()) << what << ", " << passes << " passes, " << choice.Name << " rows, " << workers
-                                      << " workers: first wrong pixel at x " << firstBad % size_t(src.Width())
-                                      << ", y " << firstBad / size_t(src.Width());
+                                      << " workers: first wrong pixel at x " << firstBad % size_t(src.Width()) << ", y "
+                                      << firstBad / size_t(src.Width());
     }
 }
 
@@ -77,8 +77,8 @@ TEST(BlurRows, EveryRoutineGivesTheBoxRuleAtTheEdgesOfItsSteps) {
   // Widths: the window (1 .. 6), the SSE2 and AVX2 steps (7 .. 17, 31 .. 33), the two halves
   // from 64 on with every remainder of 32, and rows whose halves overlap or start off a 16-byte
   // boundary.
-  const int32_t widths[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16,  17,  31,  32,  33,  47,  48,
-                            62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 79, 80, 95, 96, 97, 100, 127, 129};
+  const int32_t widths[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16, 17, 31, 32, 33, 47,  48,  62,
+                            63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 79, 80, 95, 96, 97, 100, 127, 129};
   for (int32_t w : widths)
     for (int32_t h : {1, 2, 4, 5, 6, 9}) {
       TBitmap32 src;
