@@ -256,10 +256,7 @@ BRM_AVX2 void SweepAVX2(const TColor32* enter, const TColor32* leave, int32_t w,
   b = c;
   TColor32* const outA = out;
   TColor32* const outB = out + M;
-  // Past the caches 32 bytes a lane at a time where both lanes' rows allow it, else 16.
-  const bool aligned16 = (reinterpret_cast<uintptr_t>(out) & 15) == 0 && (M & 3) == 0;
-  const bool wide = stream && (reinterpret_cast<uintptr_t>(out) & 31) == 0 && (M & 7) == 0;
-  stream = stream && aligned16;
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 15) == 0 && (M & 3) == 0;
   // Slides block k and gives the pixels of block k - 1, lane A in the low half.
   auto step = [&]<bool kEdge>(int32_t k) __attribute__((target("avx2"), always_inline)) {
     __m256i n0, n1;
@@ -287,26 +284,13 @@ BRM_AVX2 void SweepAVX2(const TColor32* enter, const TColor32* leave, int32_t w,
       _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(q));
     }
   };
-  // Blocks k and k + 1 (k odd: x a multiple of eight pixels) as one 32-byte store a lane.
-  auto putTwo = [&](int32_t k, __m256i q0, __m256i q1) __attribute__((target("avx2"), always_inline)) {
-    const int32_t x = 4 * (k - 1);
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(outA + x), _mm256_permute2x128_si256(q0, q1, 0x20));
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(outB + x), _mm256_permute2x128_si256(q0, q1, 0x31));
-  };
   int32_t k = 1;
   for (; k + 4 < last; k += 4) {
     if constexpr (kSlide) {
       _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 4 * k), _MM_HINT_T0);
       _mm_prefetch(reinterpret_cast<const char*>(nextEnter + M + 4 * k), _MM_HINT_T0);
     }
-    if (wide) {
-      const __m256i q0 = step.template operator()<false>(k);
-      putTwo(k, q0, step.template operator()<false>(k + 1));
-      const __m256i q2 = step.template operator()<false>(k + 2);
-      putTwo(k + 2, q2, step.template operator()<false>(k + 3));
-    } else {
-      for (int32_t i = 0; i < 4; ++i) put(k + i, step.template operator()<false>(k + i));
-    }
+    for (int32_t i = 0; i < 4; ++i) put(k + i, step.template operator()<false>(k + i));
   }
   for (; k < last; ++k) put(k, step.template operator()<false>(k));
   put(last, step.template operator()<true>(last));
