@@ -65,8 +65,9 @@ constexpr int32_t kLead = 8;
 class TVerticalSums {
  public:
   explicit TVerticalSums(int32_t w) {
-    // The AVX2 rows' blocks take at most (w / 2 + 24) * 16 bytes.
-    const size_t bytes = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t) + 512;
+    // The plain layout, and after it the wider routines' own: the AVX2 rows' blocks take at most
+    // (w / 2 + 24) * 16 bytes from the start, the 512-bit rows' chunks 8 w bytes after the plain.
+    const size_t bytes = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t) * 2 + 1024;
     lanes_.reset(static_cast<uint16_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
     if (!lanes_) throw std::bad_alloc();
     std::fill_n(lanes_.get(), bytes / sizeof(uint16_t), uint16_t(0));
@@ -140,9 +141,10 @@ void StartSSE2(const TColor32* const rows[5], int32_t w, uint16_t* base) {
   StartTail(rows, x, w, base);
 }
 
-void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
+// From pixel `from` on (its sums and those of the pixels after it).
+void SlideSSE2From(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, int32_t from) {
   const __m128i zero = _mm_setzero_si128();
-  int32_t x = 0;
+  int32_t x = from;
   for (; x + 4 <= w; x += 4) {
     const __m128i in = Load(enter + x), out = Load(leave + x);
     uint16_t* p = PixelLanes(base, x);
@@ -152,9 +154,10 @@ void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t
   SlideTail(enter, leave, x, w, base);
 }
 
-void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) {
+// The pixels from `from` on, from the sums of the pixels from from - 2 on.
+void HorizontalSSE2From(uint16_t* base, int32_t w, TColor32* out, int32_t from) {
   RepeatEdges(base, w);
-  int32_t x = 0;
+  int32_t x = from;
   for (; x + 4 <= w; x += 4) {
     const uint16_t* p = PixelLanes(base, x - 2);
     __m128i a = Load(p), b = Load(p + 8);
@@ -166,6 +169,11 @@ void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) {
   }
   HorizontalTail(base, x, w, out);
 }
+
+void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
+  SlideSSE2From(enter, leave, w, base, 0);
+}
+void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) { HorizontalSSE2From(base, w, out, 0); }
 
 #if defined(BRM_BLUR_AVX2)
 
@@ -328,114 +336,127 @@ BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t
 
 #define BRM_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-// The same with 512-bit registers, eight pixels a register, shifted by whole pixels across the
-// register.
-BRM_AVX512 inline __m512i Widen8(const TColor32* row, int32_t x) {
-  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+// The same with 512-bit registers, in chunks of sixteen pixels. A chunk's sums are kept as two
+// registers in the order the byte interleaving gives them: pixels 0, 1, 4, 5, 8, 9, 12, 13 and
+// 2, 3, 6, 7, 10, 11, 14, 15, two pixels in each 128-bit lane, so that the entering and leaving
+// rows are widened and subtracted in one multiply-add of interleaved bytes and the packed result
+// comes out in pixel order. The neighbours of a lane's pair come from the other register or, one
+// lane along, from a whole-lane shift. The chunks make the row up to its last full chunk but one;
+// the rest of the row (16 to 31 pixels) keeps its sums in the plain layout and goes through the
+// SSE2 steps.
+struct TChunks {
+  int32_t Count;  // chunks of sixteen pixels, all but the last made by them
+  int32_t Tail;   // first pixel of the plain steps
+};
+inline TChunks ChunksOf(int32_t w) { return {w / 16, (w / 16 - 1) * 16}; }
+// The chunks' sums sit after the plain layout's (which the tail uses).
+inline __m512i* ChunkLanes(uint16_t* base, int32_t w, int32_t c) {
+  const size_t plain = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t);
+  return reinterpret_cast<__m512i*>(reinterpret_cast<char*>(base) + (plain + 63) / 64 * 64) + size_t(c) * 2;
 }
-BRM_AVX512 inline __m512i Lanes8(const uint16_t* p) { return _mm512_load_si512(p); }
+// Lanes n .. n + 3 of the eight in lo, hi (the zero-masked form: the plain one's undefined
+// filler trips the compiler's uninitialised-use check).
+template <int N>
+BRM_AVX512 inline __m512i ShiftLanes(__m512i hi, __m512i lo) {
+  return _mm512_maskz_alignr_epi64(0xFF, hi, lo, N * 2);
+}
 
 BRM_AVX512 void StartAVX512(const TColor32* const rows[5], int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 8 <= w; x += 8) {
-    __m512i a = Widen8(rows[0], x);
-    for (int k = 1; k < 5; ++k) a = _mm512_add_epi16(a, Widen8(rows[k], x));
-    _mm512_store_si512(PixelLanes(base, x), a);
+  if (w < 32) return StartSSE2(rows, w, base);
+  const TChunks g = ChunksOf(w);
+  const __m512i zero = _mm512_setzero_si512();
+  for (int32_t c = 0; c < g.Count; ++c) {
+    __m512i lo = zero, hi = zero;
+    for (int i = 0; i < 5; ++i) {
+      const __m512i v = _mm512_loadu_si512(rows[i] + 16 * c);
+      lo = _mm512_add_epi16(lo, _mm512_unpacklo_epi8(v, zero));
+      hi = _mm512_add_epi16(hi, _mm512_unpackhi_epi8(v, zero));
+    }
+    _mm512_store_si512(ChunkLanes(base, w, c), lo);
+    _mm512_store_si512(ChunkLanes(base, w, c) + 1, hi);
   }
-  StartTail(rows, x, w, base);
+  StartTail(rows, g.Tail - 2, w, base);
+}
+
+// One sweep over the chunks: with kSlide each chunk's sums first take the entering row and give
+// up the leaving one, and the row is written from them (with `stream` past the caches, a whole
+// line at a time); the row that enters the window next is asked for from memory meanwhile.
+template <bool kSlide>
+BRM_AVX512 void SweepAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                            const TColor32* nextEnter, bool stream) {
+  const TChunks g = ChunksOf(w);
+  const __m512i signs = _mm512_set1_epi16(int16_t(0xFF01));  // bytes +1, -1
+  const __m512i magic = _mm512_set1_epi16(5243);
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
+  auto chunk = [&](int32_t c, __m512i & u0, __m512i & u1) __attribute__((target("avx512f,avx512bw"), always_inline)) {
+    __m512i* p = ChunkLanes(base, w, c);
+    u0 = _mm512_load_si512(p);
+    u1 = _mm512_load_si512(p + 1);
+    if constexpr (kSlide) {
+      const __m512i in = _mm512_loadu_si512(enter + 16 * c), gone = _mm512_loadu_si512(leave + 16 * c);
+      u0 = _mm512_add_epi16(u0, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(in, gone), signs));
+      u1 = _mm512_add_epi16(u1, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(in, gone), signs));
+      _mm512_store_si512(p, u0);
+      _mm512_store_si512(p + 1, u1);
+    }
+  };
+  __m512i u0, u1;
+  chunk(0, u0, u1);
+  // The pair sums of pixels -2 and -1 (lane 3), which repeat pixel 0.
+  __m512i pairsBefore = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setzero_si512(), _mm512_add_epi16(u0, u0));
+  for (int32_t c = 0; c + 1 < g.Count; ++c) {
+    if constexpr (kSlide) _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 16 * c), _MM_HINT_T0);
+    __m512i n0, n1;
+    chunk(c + 1, n0, n1);
+    // Each lane's next pair after u1's: u0's pair one lane along.
+    const __m512i after = ShiftLanes<1>(n0, u0);
+    const __m512i pairs0 = _mm512_add_epi16(u0, _mm512_alignr_epi8(u1, u0, 8));
+    const __m512i pairs1 = _mm512_add_epi16(u1, _mm512_alignr_epi8(after, u1, 8));
+    // Each lane's pair sums before u0's: u1's one lane back.
+    const __m512i s0 = _mm512_add_epi16(_mm512_add_epi16(ShiftLanes<3>(pairs1, pairsBefore), pairs0), u1);
+    const __m512i s1 = _mm512_add_epi16(_mm512_add_epi16(pairs0, pairs1), after);
+    const __m512i q = _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(s0, magic), 1),
+                                          _mm512_srli_epi16(_mm512_mulhi_epu16(s1, magic), 1));
+    if (stream)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 16 * c), q);
+    else
+      _mm512_storeu_si512(out + 16 * c, q);
+    pairsBefore = pairs1;
+    u0 = n0;
+    u1 = n1;
+  }
+  if constexpr (kSlide) SlideSSE2From(enter, leave, w, base, g.Tail - 2);
+  HorizontalSSE2From(base, w, out, g.Tail);
 }
 
 BRM_AVX512 void SlideAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 8 <= w; x += 8) {
-    uint16_t* p = PixelLanes(base, x);
-    _mm512_store_si512(p, _mm512_sub_epi16(_mm512_add_epi16(Lanes8(p), Widen8(enter, x)), Widen8(leave, x)));
+  if (w < 32) return SlideSSE2(enter, leave, w, base);
+  const TChunks g = ChunksOf(w);
+  const __m512i signs = _mm512_set1_epi16(int16_t(0xFF01));
+  for (int32_t c = 0; c < g.Count; ++c) {
+    const __m512i in = _mm512_loadu_si512(enter + 16 * c), gone = _mm512_loadu_si512(leave + 16 * c);
+    __m512i* p = ChunkLanes(base, w, c);
+    _mm512_store_si512(
+        p, _mm512_add_epi16(_mm512_load_si512(p), _mm512_maddubs_epi16(_mm512_unpacklo_epi8(in, gone), signs)));
+    _mm512_store_si512(
+        p + 1, _mm512_add_epi16(_mm512_load_si512(p + 1), _mm512_maddubs_epi16(_mm512_unpackhi_epi8(in, gone), signs)));
   }
-  SlideTail(enter, leave, x, w, base);
-}
-
-// Pixels n .. n + 7 of the sixteen in lo, hi (the zero-masked form: the plain one's undefined
-// filler trips the compiler's uninitialised-use check).
-template <int N>
-BRM_AVX512 inline __m512i ShiftPixels8(__m512i hi, __m512i lo) {
-  return _mm512_maskz_alignr_epi64(0xFF, hi, lo, N);
-}
-// The sums of each pixel and the next, for the pixels of `cur` (`next` the register after it).
-BRM_AVX512 inline __m512i PairSums8(__m512i cur, __m512i next) {
-  return _mm512_add_epi16(cur, ShiftPixels8<1>(next, cur));
-}
-// The five-pixel sums of the pixels of `cur`: pixels j - 2 and j - 1 as a pair sum of the
-// register before, j and j + 1 as one of this register, and j + 2.
-BRM_AVX512 inline __m512i FiveSums8(__m512i pairsBefore, __m512i pairs, __m512i cur, __m512i next) {
-  return _mm512_add_epi16(_mm512_add_epi16(ShiftPixels8<6>(pairs, pairsBefore), pairs), ShiftPixels8<2>(next, cur));
+  SlideSSE2From(enter, leave, w, base, g.Tail - 2);
 }
 
 BRM_AVX512 void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
-  RepeatEdges(base, w);
-  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m512i magic = _mm512_set1_epi16(5243);
-  __m512i cur = Lanes8(PixelLanes(base, 0));
-  __m512i pairsBefore = PairSums8(Lanes8(PixelLanes(base, -8)), cur);
-  __m512i sums[2];
-  int32_t x = 0;
-  for (; x + 16 <= w; x += 16) {
-    for (int half = 0; half < 2; ++half) {
-      const __m512i next = Lanes8(PixelLanes(base, x + 8 * half + 8));
-      const __m512i pairs = PairSums8(cur, next);
-      const __m512i s = FiveSums8(pairsBefore, pairs, cur, next);
-      sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
-      pairsBefore = pairs;
-      cur = next;
-    }
-    _mm512_storeu_si512(out + x, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1])));
-  }
-  HorizontalTail(base, x, w, out);
-}
-
-// The same sweep eight pixels a register.
-BRM_AVX512 inline __m512i SlideBlock(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
-  uint16_t* p = PixelLanes(base, x);
-  const __m512i v = _mm512_sub_epi16(_mm512_add_epi16(Lanes8(p), Widen8(enter, x)), Widen8(leave, x));
-  _mm512_store_si512(p, v);
-  return v;
+  if (w < 32) return HorizontalSSE2(base, w, out);
+  SweepAVX512<false>(nullptr, nullptr, w, base, out, nullptr, false);
 }
 
 BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                                const TColor32* nextEnter, bool stream) {
   if (w < 32) {
-    SlideAVX512(enter, leave, w, base);
-    HorizontalAVX512(base, w, out);
+    SlideSSE2(enter, leave, w, base);
+    HorizontalSSE2(base, w, out);
     return;
   }
-  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
-  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m512i magic = _mm512_set1_epi16(5243);
-  __m512i cur = SlideBlock(base, enter, leave, 0);
-  // Pixels -8 .. -1: the last two repeat pixel 0.
-  __m512i pairsBefore = PairSums8(_mm512_broadcastq_epi64(_mm512_castsi512_si128(cur)), cur);
-  __m512i sums[2];
-  int32_t x = 0;
-  for (; x + 24 <= w; x += 16) {
-    // The row that enters the window next is asked for from memory while this one is worked.
-    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
-    for (int half = 0; half < 2; ++half) {
-      const __m512i next = SlideBlock(base, enter, leave, x + 8 * half + 8);
-      const __m512i pairs = PairSums8(cur, next);
-      const __m512i s = FiveSums8(pairsBefore, pairs, cur, next);
-      sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
-      pairsBefore = pairs;
-      cur = next;
-    }
-    const __m512i pixels = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1]));
-    if (stream)
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), pixels);
-    else
-      _mm512_storeu_si512(out + x, pixels);
-  }
-  // Blocks up to pixel x + 7 are slid; the rest of the row, its edge and its last outputs.
-  SlideTail(enter, leave, x + 8, w, base);
-  RepeatEdges(base, w);
-  HorizontalTail(base, x, w, out);
+  SweepAVX512<true>(enter, leave, w, base, out, nextEnter, stream);
 }
 
 #endif
