@@ -55,9 +55,10 @@ void YieldToApplication() {
 // row repeat the edge pixels. Both are exact integer sums, so every routine gives the same
 // bytes.
 //
-// Pixel p's lanes start kLead pixels into the sums' memory, which is 64-byte aligned: the
-// vector routines load whole aligned blocks of pixels and shift them against each other in
-// registers instead of loading five overlapping, line-crossing vectors.
+// In the plain layout (the SSE2 steps, and the ends of the 512-bit rows) pixel p's lanes start
+// kLead pixels into the sums' memory, which is 64-byte aligned. The AVX2 and 512-bit rows keep
+// the sums in layouts of their own, described with them, made so that the bytes are widened
+// without lane-crossing shuffles and the result comes out in pixel order.
 
 constexpr int32_t kLead = 8;
 
