@@ -55,9 +55,10 @@ void YieldToApplication() {
 // row repeat the edge pixels. Both are exact integer sums, so every routine gives the same
 // bytes.
 //
-// Pixel p's lanes start kLead pixels into the sums' memory, which is 64-byte aligned: the
-// vector routines load whole aligned blocks of pixels and shift them against each other in
-// registers instead of loading five overlapping, line-crossing vectors.
+// In the plain layout (the SSE2 steps, and the ends of the 512-bit rows) pixel p's lanes start
+// kLead pixels into the sums' memory, which is 64-byte aligned. The AVX2 and 512-bit rows keep
+// the sums in layouts of their own, described with them, made so that the bytes are widened
+// without lane-crossing shuffles and the result comes out in pixel order.
 
 constexpr int32_t kLead = 8;
 
@@ -65,7 +66,9 @@ constexpr int32_t kLead = 8;
 class TVerticalSums {
  public:
   explicit TVerticalSums(int32_t w) {
-    const size_t bytes = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t);
+    // The plain layout, and after it the wider routines' own: the AVX2 rows' blocks take at most
+    // (w / 2 + 24) * 16 bytes from the start, the 512-bit rows' chunks 8 w bytes after the plain.
+    const size_t bytes = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t) * 2 + 1024;
     lanes_.reset(static_cast<uint16_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
     if (!lanes_) throw std::bad_alloc();
     std::fill_n(lanes_.get(), bytes / sizeof(uint16_t), uint16_t(0));
@@ -139,9 +142,10 @@ void StartSSE2(const TColor32* const rows[5], int32_t w, uint16_t* base) {
   StartTail(rows, x, w, base);
 }
 
-void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
+// From pixel `from` on (its sums and those of the pixels after it).
+void SlideSSE2From(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, int32_t from) {
   const __m128i zero = _mm_setzero_si128();
-  int32_t x = 0;
+  int32_t x = from;
   for (; x + 4 <= w; x += 4) {
     const __m128i in = Load(enter + x), out = Load(leave + x);
     uint16_t* p = PixelLanes(base, x);
@@ -151,9 +155,10 @@ void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t
   SlideTail(enter, leave, x, w, base);
 }
 
-void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) {
+// The pixels from `from` on, from the sums of the pixels from from - 2 on.
+void HorizontalSSE2From(uint16_t* base, int32_t w, TColor32* out, int32_t from) {
   RepeatEdges(base, w);
-  int32_t x = 0;
+  int32_t x = from;
   for (; x + 4 <= w; x += 4) {
     const uint16_t* p = PixelLanes(base, x - 2);
     __m128i a = Load(p), b = Load(p + 8);
@@ -166,215 +171,293 @@ void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) {
   HorizontalTail(base, x, w, out);
 }
 
+void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
+  SlideSSE2From(enter, leave, w, base, 0);
+}
+void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) { HorizontalSSE2From(base, w, out, 0); }
+
 #if defined(BRM_BLUR_AVX2)
 
-BRM_AVX2 inline __m256i Div25x16(__m256i sum16) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(sum16, _mm256_set1_epi16(5243)), 1);
+// The AVX2 rows split the row into two halves that run side by side, one in each 128-bit half of
+// the registers: lane A makes columns [0, L), lane B columns [M, w) with M = w - L (the halves
+// may overlap by a few columns, written twice with the same bytes). A register holds two pixels
+// of each lane, so the neighbours two pixels away are the registers before and after it and only
+// the one-pixel shifts need a byte alignment, within the 128-bit halves. The entering and leaving
+// rows are widened and subtracted in one step (bytes interleaved, multiplied by +1 and -1 and
+// added pairwise), and the packed result of both lanes comes out in pixel order.
+//
+// The sums are kept in blocks of four pixels a lane, two registers a block, for blocks -1 .. L/4:
+// block -1 gives lane B the pixels left of M and block L/4 gives lane A the pixels from L on. Lane
+// A's pixels left of 0 and lane B's right of w - 1 are made from the edge pixels when a row is
+// made (the sums kept there are never read).
+constexpr int32_t kMinPairWidth = 64;
+
+struct TPairHalves {
+  int32_t L, M;
+};
+// L a multiple of 16 (whole lines per lane where the row allows), at least half the row and at
+// most w - 4; with w >= kMinPairWidth, M >= 4 as well.
+inline TPairHalves PairHalves(int32_t w) {
+  const int32_t L = (w + 31) / 32 * 16;
+  return {L, w - L};
 }
-// Four pixels' bytes as sixteen 16-bit lanes.
-BRM_AVX2 inline __m256i Widen(const TColor32* row, int32_t x) { return _mm256_cvtepu8_epi16(Load(row + x)); }
-BRM_AVX2 inline __m256i Lanes(const uint16_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
-BRM_AVX2 inline void StoreLanes(uint16_t* p, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+inline __m256i* PairBlock(uint16_t* base, int32_t k) { return reinterpret_cast<__m256i*>(base + size_t(k + 1) * 32); }
+
+// Four pixels of x = a (lane A) and b (lane B).
+BRM_AVX2 inline __m256i LoadPair(const TColor32* row, int32_t a, int32_t b) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(row + a)), Load(row + b), 1);
+}
 
 BRM_AVX2 void StartAVX2(const TColor32* const rows[5], int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 4 <= w; x += 4) {
-    __m256i a = Widen(rows[0], x);
-    for (int k = 1; k < 5; ++k) a = _mm256_add_epi16(a, Widen(rows[k], x));
-    StoreLanes(PixelLanes(base, x), a);
+  if (w < kMinPairWidth) return StartSSE2(rows, w, base);
+  const TPairHalves g = PairHalves(w);
+  const __m256i zero = _mm256_setzero_si256();
+  for (int32_t k = -1; k <= g.L / 4; ++k) {
+    // Where a block reaches past the row, any pixels of the row do (their sums are not read).
+    const int32_t a = std::clamp(4 * k, 0, w - 4), b = std::clamp(g.M + 4 * k, 0, w - 4);
+    __m256i lo = zero, hi = zero;
+    for (int i = 0; i < 5; ++i) {
+      const __m256i v = LoadPair(rows[i], a, b);
+      lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+      hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+    }
+    _mm256_store_si256(PairBlock(base, k), lo);
+    _mm256_store_si256(PairBlock(base, k) + 1, hi);
   }
-  StartTail(rows, x, w, base);
+}
+
+// One sweep over the blocks: with kSlide each block's sums first take the entering row and give
+// up the leaving one, and the row is written from them (with `stream` past the caches). The row
+// that enters the window next is asked for from memory meanwhile.
+template <bool kSlide>
+BRM_AVX2 void SweepAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                        const TColor32* nextEnter, bool stream) {
+  const TPairHalves g = PairHalves(w);
+  const int32_t M = g.M, last = g.L / 4;
+  const __m256i signs = _mm256_set1_epi16(int16_t(0xFF01));  // bytes +1, -1
+  const __m256i magic = _mm256_set1_epi16(5243);
+  // The two registers of block k (pixels 4k, 4k + 1 and 4k + 2, 4k + 3 of each lane).
+  auto block = [&]<bool kEdge>(int32_t k, __m256i & r0, __m256i & r1) __attribute__((target("avx2"), always_inline)) {
+    __m256i* p = PairBlock(base, k);
+    r0 = _mm256_load_si256(p);
+    r1 = _mm256_load_si256(p + 1);
+    if constexpr (kSlide) {
+      int32_t a = 4 * k, b = M + 4 * k;
+      if constexpr (kEdge) {
+        a = std::clamp(a, 0, w - 4);
+        b = std::clamp(b, 0, w - 4);
+      }
+      const __m256i in = LoadPair(enter, a, b), gone = LoadPair(leave, a, b);
+      r0 = _mm256_add_epi16(r0, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs));
+      r1 = _mm256_add_epi16(r1, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs));
+      _mm256_store_si256(p, r0);
+      _mm256_store_si256(p + 1, r1);
+    }
+  };
+  // Registers a, b: the pixel pairs of block k - 1; before: the pair sums (pixel + next) of the
+  // pair ahead of a.
+  __m256i a, b, c, before;
+  block.template operator()<true>(-1, c, b);
+  block.template operator()<false>(0, a, c);
+  // Lane A's pixels -2, -1 repeat pixel 0.
+  b = _mm256_blend_epi32(b, _mm256_unpacklo_epi64(a, a), 0x0F);
+  before = _mm256_add_epi16(b, _mm256_alignr_epi8(a, b, 8));
+  b = c;
+  TColor32* const outA = out;
+  TColor32* const outB = out + M;
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 15) == 0 && (M & 3) == 0;
+  // Slides block k and gives the pixels of block k - 1, lane A in the low half.
+  auto step = [&]<bool kEdge>(int32_t k) __attribute__((target("avx2"), always_inline)) {
+    __m256i n0, n1;
+    block.template operator()<kEdge>(k, n0, n1);
+    // Lane B's pixels w, w + 1 repeat pixel w - 1.
+    if constexpr (kEdge) n0 = _mm256_blend_epi32(n0, _mm256_unpackhi_epi64(b, b), 0xF0);
+    const __m256i pa = _mm256_add_epi16(a, _mm256_alignr_epi8(b, a, 8));
+    const __m256i pb = _mm256_add_epi16(b, _mm256_alignr_epi8(n0, b, 8));
+    const __m256i s0 = _mm256_add_epi16(_mm256_add_epi16(before, pa), b);
+    const __m256i s1 = _mm256_add_epi16(_mm256_add_epi16(pa, pb), n0);
+    before = pb;
+    a = n0;
+    b = n1;
+    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(s0, magic), 1),
+                               _mm256_srli_epi16(_mm256_mulhi_epu16(s1, magic), 1));
+  };
+  auto put = [&](int32_t k, __m256i q) __attribute__((target("avx2"), always_inline)) {
+    const int32_t x = 4 * (k - 1);
+    if (stream) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(q));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(outB + x), _mm256_extracti128_si256(q, 1));
+    } else {
+      // Lane B first: where the halves overlap, lane A's later store leaves the same bytes.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(outB + x), _mm256_extracti128_si256(q, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(q));
+    }
+  };
+  int32_t k = 1;
+  for (; k + 4 < last; k += 4) {
+    if constexpr (kSlide) {
+      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 4 * k), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + M + 4 * k), _MM_HINT_T0);
+    }
+    for (int32_t i = 0; i < 4; ++i) put(k + i, step.template operator()<false>(k + i));
+  }
+  for (; k < last; ++k) put(k, step.template operator()<false>(k));
+  put(last, step.template operator()<true>(last));
 }
 
 BRM_AVX2 void SlideAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 8 <= w; x += 8) {
-    uint16_t* p = PixelLanes(base, x);
-    StoreLanes(p, _mm256_sub_epi16(_mm256_add_epi16(Lanes(p), Widen(enter, x)), Widen(leave, x)));
-    StoreLanes(p + 16, _mm256_sub_epi16(_mm256_add_epi16(Lanes(p + 16), Widen(enter, x + 4)), Widen(leave, x + 4)));
+  if (w < kMinPairWidth) return SlideSSE2(enter, leave, w, base);
+  const TPairHalves g = PairHalves(w);
+  const __m256i signs = _mm256_set1_epi16(int16_t(0xFF01));
+  for (int32_t k = -1; k <= g.L / 4; ++k) {
+    const int32_t a = std::clamp(4 * k, 0, w - 4), b = std::clamp(g.M + 4 * k, 0, w - 4);
+    const __m256i in = LoadPair(enter, a, b), gone = LoadPair(leave, a, b);
+    __m256i* p = PairBlock(base, k);
+    _mm256_store_si256(
+        p, _mm256_add_epi16(_mm256_load_si256(p), _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs)));
+    _mm256_store_si256(
+        p + 1, _mm256_add_epi16(_mm256_load_si256(p + 1), _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs)));
   }
-  SlideTail(enter, leave, x, w, base);
 }
 
-// Four pixels a register. With x the register of pixels x .. x + 3, the window's five shifts
-// come from it, the register before and the one after: the 128-bit halves exchanged give the
-// shifts by two pixels, byte alignment within the halves the shifts by one.
 BRM_AVX2 void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
-  RepeatEdges(base, w);
-  int32_t x = 0;
-  __m256i cur = Lanes(PixelLanes(base, 0));
-  __m256i before = _mm256_permute2x128_si256(Lanes(PixelLanes(base, -4)), cur, 0x21);  // pixels -2 .. 1
-  __m256i sums[2];
-  for (; x + 8 <= w; x += 8) {
-    for (int half = 0; half < 2; ++half) {
-      const __m256i next = Lanes(PixelLanes(base, x + 4 * half + 4));
-      const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);  // pixels x + 2 .. x + 5
-      __m256i s = _mm256_add_epi16(before, _mm256_alignr_epi8(cur, before, 8));
-      s = _mm256_add_epi16(s, _mm256_add_epi16(cur, _mm256_alignr_epi8(after, cur, 8)));
-      sums[half] = Div25x16(_mm256_add_epi16(s, after));
-      before = after;
-      cur = next;
-    }
-    // The pack interleaves the halves of the two sums; the permute puts the pixels back in order.
-    const __m256i packed = _mm256_packus_epi16(sums[0], sums[1]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
-  }
-  HorizontalTail(base, x, w, out);
-}
-
-// Slide and Horizontal in one sweep: each block of sums is slid one block ahead of the output,
-// so the horizontal step takes its blocks from registers; the row that enters the window next
-// is asked for from memory meanwhile, and with `stream` the output goes past the caches. The
-// row's ends (the two edge pixels on each side) go through the separate steps.
-BRM_AVX2 inline __m256i SlideBlock4(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
-  uint16_t* p = PixelLanes(base, x);
-  const __m256i v = _mm256_sub_epi16(_mm256_add_epi16(Lanes(p), Widen(enter, x)), Widen(leave, x));
-  StoreLanes(p, v);
-  return v;
+  if (w < kMinPairWidth) return HorizontalSSE2(base, w, out);
+  SweepAVX2<false>(nullptr, nullptr, w, base, out, nullptr, false);
 }
 
 BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                            const TColor32* nextEnter, bool stream) {
-  if (w < 16) {
-    SlideAVX2(enter, leave, w, base);
-    HorizontalAVX2(base, w, out);
+  if (w < kMinPairWidth) {
+    SlideSSE2(enter, leave, w, base);
+    HorizontalSSE2(base, w, out);
     return;
   }
-  stream = stream && (reinterpret_cast<uintptr_t>(out) & 31) == 0;
-  __m256i cur = SlideBlock4(base, enter, leave, 0);
-  // Pixels -2 .. 1: the first two repeat pixel 0.
-  __m256i before = _mm256_permute2x128_si256(_mm256_broadcastq_epi64(_mm256_castsi256_si128(cur)), cur, 0x20);
-  // Output pixels x .. x + 7, sliding the blocks up to pixel x + 11.
-  auto eight = [&](int32_t x) BRM_AVX2 {
-    __m256i sums[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m256i next = SlideBlock4(base, enter, leave, x + 4 * half + 4);
-      const __m256i after = _mm256_permute2x128_si256(cur, next, 0x21);
-      __m256i sum = _mm256_add_epi16(before, _mm256_alignr_epi8(cur, before, 8));
-      sum = _mm256_add_epi16(sum, _mm256_add_epi16(cur, _mm256_alignr_epi8(after, cur, 8)));
-      sums[half] = Div25x16(_mm256_add_epi16(sum, after));
-      before = after;
-      cur = next;
-    }
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), 0xD8);
-  };
-  int32_t x = 0;
-  if (stream) {
-    // Sixteen pixels, a whole cache line, go out together: a line written past the caches in two
-    // halves far apart in time may leave the write-combining buffer half full, and the memory
-    // then reads the line to merge it.
-    for (; x + 20 <= w; x += 16) {
-      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x + 8), _MM_HINT_T0);
-      const __m256i a = eight(x), b = eight(x + 8);
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), a);
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x + 8), b);
-    }
-  }
-  for (; x + 12 <= w; x += 8) {
-    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight(x));
-  }
-  SlideTail(enter, leave, x + 4, w, base);
-  RepeatEdges(base, w);
-  HorizontalTail(base, x, w, out);
+  SweepAVX2<true>(enter, leave, w, base, out, nextEnter, stream);
 }
 
 #define BRM_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-// The same with 512-bit registers, eight pixels a register, shifted by whole pixels across the
-// register.
-BRM_AVX512 inline __m512i Widen8(const TColor32* row, int32_t x) {
-  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+// The same with 512-bit registers, in chunks of sixteen pixels. A chunk's sums are kept as two
+// registers in the order the byte interleaving gives them: pixels 0, 1, 4, 5, 8, 9, 12, 13 and
+// 2, 3, 6, 7, 10, 11, 14, 15, two pixels in each 128-bit lane, so that the entering and leaving
+// rows are widened and subtracted in one multiply-add of interleaved bytes and the packed result
+// comes out in pixel order. The neighbours of a lane's pair come from the other register or, one
+// lane along, from a whole-lane shift. The chunks make the row up to its last full chunk but one;
+// the rest of the row (16 to 31 pixels) keeps its sums in the plain layout and goes through the
+// SSE2 steps.
+struct TChunks {
+  int32_t Count;  // chunks of sixteen pixels, all but the last made by them
+  int32_t Tail;   // first pixel of the plain steps
+};
+inline TChunks ChunksOf(int32_t w) { return {w / 16, (w / 16 - 1) * 16}; }
+// The chunks' sums sit after the plain layout's (which the tail uses).
+inline __m512i* ChunkLanes(uint16_t* base, int32_t w, int32_t c) {
+  const size_t plain = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t);
+  return reinterpret_cast<__m512i*>(reinterpret_cast<char*>(base) + (plain + 63) / 64 * 64) + size_t(c) * 2;
 }
-BRM_AVX512 inline __m512i Lanes8(const uint16_t* p) { return _mm512_load_si512(p); }
+// Lanes n .. n + 3 of the eight in lo, hi (the zero-masked form: the plain one's undefined
+// filler trips the compiler's uninitialised-use check).
+template <int N>
+BRM_AVX512 inline __m512i ShiftLanes(__m512i hi, __m512i lo) {
+  return _mm512_maskz_alignr_epi64(0xFF, hi, lo, N * 2);
+}
 
 BRM_AVX512 void StartAVX512(const TColor32* const rows[5], int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 8 <= w; x += 8) {
-    __m512i a = Widen8(rows[0], x);
-    for (int k = 1; k < 5; ++k) a = _mm512_add_epi16(a, Widen8(rows[k], x));
-    _mm512_store_si512(PixelLanes(base, x), a);
+  if (w < 32) return StartSSE2(rows, w, base);
+  const TChunks g = ChunksOf(w);
+  const __m512i zero = _mm512_setzero_si512();
+  for (int32_t c = 0; c < g.Count; ++c) {
+    __m512i lo = zero, hi = zero;
+    for (int i = 0; i < 5; ++i) {
+      const __m512i v = _mm512_loadu_si512(rows[i] + 16 * c);
+      lo = _mm512_add_epi16(lo, _mm512_unpacklo_epi8(v, zero));
+      hi = _mm512_add_epi16(hi, _mm512_unpackhi_epi8(v, zero));
+    }
+    _mm512_store_si512(ChunkLanes(base, w, c), lo);
+    _mm512_store_si512(ChunkLanes(base, w, c) + 1, hi);
   }
-  StartTail(rows, x, w, base);
+  StartTail(rows, g.Tail - 2, w, base);
+}
+
+// One sweep over the chunks: with kSlide each chunk's sums first take the entering row and give
+// up the leaving one, and the row is written from them (with `stream` past the caches, a whole
+// line at a time); the row that enters the window next is asked for from memory meanwhile.
+template <bool kSlide>
+BRM_AVX512 void SweepAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                            const TColor32* nextEnter, bool stream) {
+  const TChunks g = ChunksOf(w);
+  const __m512i signs = _mm512_set1_epi16(int16_t(0xFF01));  // bytes +1, -1
+  const __m512i magic = _mm512_set1_epi16(5243);
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
+  auto chunk = [&](int32_t c, __m512i & u0, __m512i & u1) __attribute__((target("avx512f,avx512bw"), always_inline)) {
+    __m512i* p = ChunkLanes(base, w, c);
+    u0 = _mm512_load_si512(p);
+    u1 = _mm512_load_si512(p + 1);
+    if constexpr (kSlide) {
+      const __m512i in = _mm512_loadu_si512(enter + 16 * c), gone = _mm512_loadu_si512(leave + 16 * c);
+      u0 = _mm512_add_epi16(u0, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(in, gone), signs));
+      u1 = _mm512_add_epi16(u1, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(in, gone), signs));
+      _mm512_store_si512(p, u0);
+      _mm512_store_si512(p + 1, u1);
+    }
+  };
+  __m512i u0, u1;
+  chunk(0, u0, u1);
+  // The pair sums of pixels -2 and -1 (lane 3), which repeat pixel 0.
+  __m512i pairsBefore = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setzero_si512(), _mm512_add_epi16(u0, u0));
+  for (int32_t c = 0; c + 1 < g.Count; ++c) {
+    if constexpr (kSlide) _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 16 * c), _MM_HINT_T0);
+    __m512i n0, n1;
+    chunk(c + 1, n0, n1);
+    // Each lane's next pair after u1's: u0's pair one lane along.
+    const __m512i after = ShiftLanes<1>(n0, u0);
+    const __m512i pairs0 = _mm512_add_epi16(u0, _mm512_alignr_epi8(u1, u0, 8));
+    const __m512i pairs1 = _mm512_add_epi16(u1, _mm512_alignr_epi8(after, u1, 8));
+    // Each lane's pair sums before u0's: u1's one lane back.
+    const __m512i s0 = _mm512_add_epi16(_mm512_add_epi16(ShiftLanes<3>(pairs1, pairsBefore), pairs0), u1);
+    const __m512i s1 = _mm512_add_epi16(_mm512_add_epi16(pairs0, pairs1), after);
+    const __m512i q = _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(s0, magic), 1),
+                                          _mm512_srli_epi16(_mm512_mulhi_epu16(s1, magic), 1));
+    if (stream)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 16 * c), q);
+    else
+      _mm512_storeu_si512(out + 16 * c, q);
+    pairsBefore = pairs1;
+    u0 = n0;
+    u1 = n1;
+  }
+  if constexpr (kSlide) SlideSSE2From(enter, leave, w, base, g.Tail - 2);
+  HorizontalSSE2From(base, w, out, g.Tail);
 }
 
 BRM_AVX512 void SlideAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  int32_t x = 0;
-  for (; x + 8 <= w; x += 8) {
-    uint16_t* p = PixelLanes(base, x);
-    _mm512_store_si512(p, _mm512_sub_epi16(_mm512_add_epi16(Lanes8(p), Widen8(enter, x)), Widen8(leave, x)));
+  if (w < 32) return SlideSSE2(enter, leave, w, base);
+  const TChunks g = ChunksOf(w);
+  const __m512i signs = _mm512_set1_epi16(int16_t(0xFF01));
+  for (int32_t c = 0; c < g.Count; ++c) {
+    const __m512i in = _mm512_loadu_si512(enter + 16 * c), gone = _mm512_loadu_si512(leave + 16 * c);
+    __m512i* p = ChunkLanes(base, w, c);
+    _mm512_store_si512(
+        p, _mm512_add_epi16(_mm512_load_si512(p), _mm512_maddubs_epi16(_mm512_unpacklo_epi8(in, gone), signs)));
+    _mm512_store_si512(
+        p + 1, _mm512_add_epi16(_mm512_load_si512(p + 1), _mm512_maddubs_epi16(_mm512_unpackhi_epi8(in, gone), signs)));
   }
-  SlideTail(enter, leave, x, w, base);
+  SlideSSE2From(enter, leave, w, base, g.Tail - 2);
 }
 
 BRM_AVX512 void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
-  RepeatEdges(base, w);
-  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m512i magic = _mm512_set1_epi16(5243);
-  __m512i before = Lanes8(PixelLanes(base, -8)), cur = Lanes8(PixelLanes(base, 0));
-  __m512i sums[2];
-  int32_t x = 0;
-  for (; x + 16 <= w; x += 16) {
-    for (int half = 0; half < 2; ++half) {
-      const __m512i next = Lanes8(PixelLanes(base, x + 8 * half + 8));
-      __m512i s = _mm512_add_epi16(_mm512_alignr_epi64(cur, before, 6), _mm512_alignr_epi64(cur, before, 7));
-      s = _mm512_add_epi16(s, _mm512_add_epi16(cur, _mm512_alignr_epi64(next, cur, 1)));
-      s = _mm512_add_epi16(s, _mm512_alignr_epi64(next, cur, 2));
-      sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
-      before = cur;
-      cur = next;
-    }
-    _mm512_storeu_si512(out + x, _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1])));
-  }
-  HorizontalTail(base, x, w, out);
-}
-
-// The same sweep eight pixels a register.
-BRM_AVX512 inline __m512i SlideBlock(uint16_t* base, const TColor32* enter, const TColor32* leave, int32_t x) {
-  uint16_t* p = PixelLanes(base, x);
-  const __m512i v = _mm512_sub_epi16(_mm512_add_epi16(Lanes8(p), Widen8(enter, x)), Widen8(leave, x));
-  _mm512_store_si512(p, v);
-  return v;
+  if (w < 32) return HorizontalSSE2(base, w, out);
+  SweepAVX512<false>(nullptr, nullptr, w, base, out, nullptr, false);
 }
 
 BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                                const TColor32* nextEnter, bool stream) {
   if (w < 32) {
-    SlideAVX512(enter, leave, w, base);
-    HorizontalAVX512(base, w, out);
+    SlideSSE2(enter, leave, w, base);
+    HorizontalSSE2(base, w, out);
     return;
   }
-  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
-  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m512i magic = _mm512_set1_epi16(5243);
-  __m512i cur = SlideBlock(base, enter, leave, 0);
-  // Pixels -8 .. -1: the last two repeat pixel 0.
-  __m512i before = _mm512_broadcastq_epi64(_mm512_castsi512_si128(cur));
-  __m512i sums[2];
-  int32_t x = 0;
-  for (; x + 24 <= w; x += 16) {
-    // The row that enters the window next is asked for from memory while this one is worked.
-    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + x), _MM_HINT_T0);
-    for (int half = 0; half < 2; ++half) {
-      const __m512i next = SlideBlock(base, enter, leave, x + 8 * half + 8);
-      __m512i s = _mm512_add_epi16(_mm512_alignr_epi64(cur, before, 6), _mm512_alignr_epi64(cur, before, 7));
-      s = _mm512_add_epi16(s, _mm512_add_epi16(cur, _mm512_alignr_epi64(next, cur, 1)));
-      s = _mm512_add_epi16(s, _mm512_alignr_epi64(next, cur, 2));
-      sums[half] = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 1);
-      before = cur;
-      cur = next;
-    }
-    const __m512i pixels = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(sums[0], sums[1]));
-    if (stream)
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), pixels);
-    else
-      _mm512_storeu_si512(out + x, pixels);
-  }
-  // Blocks up to pixel x + 7 are slid; the rest of the row, its edge and its last outputs.
-  SlideTail(enter, leave, x + 8, w, base);
-  RepeatEdges(base, w);
-  HorizontalTail(base, x, w, out);
+  SweepAVX512<true>(enter, leave, w, base, out, nextEnter, stream);
 }
 
 #endif
