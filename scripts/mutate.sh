@@ -55,8 +55,6 @@ if [[ -n ${MUTATE_BUILD:-} ]]; then
   [[ -f $build/build.ninja ]] || { echo "not a configured build folder: $build" >&2; exit 2; }
 fi
 mkdir -p "$scratch"
-exec 9>"$scratch/lock"
-flock -n 9 || { echo "another run is using $scratch" >&2; exit 2; }
 
 # Copies the tree (without build folders and git data) into the scratch copy. Only files whose
 # content differs are written, so that an unchanged file keeps its time and is not rebuilt.
@@ -212,6 +210,9 @@ sys.exit(bad)
 EOF
   exit
 fi
+
+exec 9>"$scratch/lock"
+flock -n 9 || { echo "another run is using $scratch" >&2; exit 2; }
 
 if ((inplace)); then
   # The file being tried is kept here and put back, also when the run is stopped.
