@@ -23,7 +23,14 @@
 #
 # MUTATE_BUILD names a build folder already configured from this tree (e.g. build/test): the faults
 # are then planted in the tree itself and built there, each file put back as it was after its run
-# (and on any exit), so that a loaded machine builds the tree once rather than twice.
+# (and on any exit), so that a loaded machine builds the tree once rather than twice. Nothing else
+# may build in that folder or edit the tree meanwhile.
+#
+# Whatever the file times say, a planted fault is built into what runs: the objects ninja's
+# dependency log lists the file for are deleted after planting and again after putting the file
+# back, and a suite counts only when its program was linked after the fault was planted (a fault
+# that no suite's program holds is reported apart, like one that does not compile). One run at a
+# time uses a scratch folder.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -135,6 +142,31 @@ build_suite() {  # library log
   cmake --build "$build" -j "$jobs" --target "brm_$1_tests" >"$2" 2>&1
 }
 
+# Deletes the objects that ninja's dependency log lists a source or header for, so that the next
+# build compiles them from the file's present text (a file put back with an older time, a unity
+# batch or a stale log cannot keep an object of another text).
+forget_objects() {  # path (from the top of the tree)
+  (cd "$build" && ninja -t deps) | python3 -c '
+import os, sys
+build, source = sys.argv[1], os.path.realpath(sys.argv[2])
+obj = None
+for line in sys.stdin:
+    if not line[:1].isspace():
+        obj = line.split(": #deps", 1)[0] if ": #deps" in line else None
+    elif obj and os.path.realpath(os.path.join(build, line.strip())) == source:
+        try:
+            os.remove(os.path.join(build, obj))
+        except FileNotFoundError:
+            pass
+        obj = None
+' "$build" "$tree/$1"
+}
+
+# True when the suite's program was linked after the fault was planted: it holds the fault.
+holds_fault() {  # library path
+  [[ -n $(find "$build/bin/brm_$1_tests" -newer "$tree/$2" 2>/dev/null) ]]
+}
+
 # Reads the rows: path, line, from, to (tab-separated after unescaping).
 rows=()
 while IFS= read -r raw || [[ -n $raw ]]; do
@@ -178,6 +210,9 @@ sys.exit(bad)
 EOF
   exit
 fi
+
+exec 9>"$scratch/lock"
+flock -n 9 || { echo "another run is using $scratch" >&2; exit 2; }
 
 if ((inplace)); then
   # The file being tried is kept here and put back, also when the run is stopped.
@@ -243,13 +278,19 @@ for row in "${rows[@]}"; do
     ((inplace)) && restore
     continue
   fi
-  verdict=missed
+  forget_objects "$path"
+  verdict=unbuilt
   for suite in $(suites_of "$lib"); do
     if ! build_suite "$suite" "$log.build"; then
       cat "$log.build" >>"$log"
       verdict=build
       break
     fi
+    if ! holds_fault "$suite" "$path"; then
+      echo "== brm_${suite}_tests was not linked again: it does not hold the fault" >>"$log"
+      continue
+    fi
+    verdict=missed
     echo "== brm_${suite}_tests" >>"$log"
     if ! run_suite "$suite" "$log"; then
       verdict=caught
@@ -257,17 +298,20 @@ for row in "${rows[@]}"; do
     fi
   done
   rm -f "$log.build"
-  # Restore with a fresh time, so that ninja rebuilds the file from the restored text.
+  # Restore with a fresh time, and drop the objects built from the fault, so that the next build
+  # compiles the restored text.
   if ((inplace)); then
     restore
     touch "$root/$path"
   else
     cp "$root/$path" "$tree/$path"
   fi
+  forget_objects "$path"
   case $verdict in
     caught) caught=$((caught + 1)); echo "caught      $row" ;;
     missed) missed+=("$row"); echo "NOT CAUGHT  $row" ;;
     build) broken+=("$row (does not compile: $log)"); echo "NO BUILD    $row" ;;
+    unbuilt) broken+=("$row (no suite's program holds it: $log)"); echo "NOT BUILT   $row" ;;
   esac
 done
 

@@ -208,5 +208,38 @@ TEST(ReduceColors, SplitColourCountsGiveThePaletteOfOneWorker) {
   }
 }
 
+// One worker counts a picture of more than 16 million pixels in one piece, merging its cell table
+// into the totals every 16 million pixels and clearing it: the palette is that of many workers,
+// whose pieces are far shorter. Counted exactly, runs of one colour weigh as many pixels as they
+// hold: a colour in long runs outweighs one seen more often in short runs.
+TEST(ReduceColors, LongPiecesAndRunsOfOneColourCountEveryPixel) {
+  const size_t n = (size_t(1) << 24) + 300000;
+  std::vector<uint32_t> grain(n);
+  uint32_t seed = 23;
+  for (uint32_t& p : grain) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+  std::vector<uint32_t> one, many;
+  {
+    const TWorkerCountScope scope(1);
+    one = ChoosePalette(grain.data(), n, 256);
+  }
+  {
+    const TWorkerCountScope scope(4);
+    many = ChoosePalette(grain.data(), n, 256);
+  }
+  EXPECT_TRUE(one == many);
+
+  // Three colours to be told apart by two entries: 100 runs of 50 pixels of red, 2,000 single
+  // pixels each of green and blue, alternating. Red holds most pixels and keeps an entry of its own.
+  std::vector<uint32_t> runs;
+  for (int32_t k = 0; k < 100; ++k) runs.insert(runs.end(), 50, 0xFFFF0000u);
+  for (int32_t k = 0; k < 2000; ++k) {
+    runs.push_back(0xFF00FF00u);
+    runs.push_back(0xFF0000FFu);
+  }
+  const std::vector<uint32_t> two = ChoosePalette(runs.data(), runs.size(), 2);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_TRUE(two[0] == 0xFFFF0000u || two[1] == 0xFFFF0000u) << std::hex << two[0] << " " << two[1];
+}
+
 }  // namespace
 }  // namespace brm

@@ -3,9 +3,12 @@
 // deflates them in one call, choosing each row's filter among the ones named.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -180,6 +183,40 @@ TEST(PngWriterRoutes, SavingStreamsTheFileAndFailsCleanly) {
     EXPECT_THROW(SavePngFile("/dev/full", big.data(), 600, 400, TPngWriteOptions{}), EInOutError);
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
   }
+}
+
+// A save that cannot create its file names it with the system's reason; a regular file whose
+// writing fails part way (here at the process's file size limit) is reported with the reason
+// and removed, never left behind cut short.
+TEST(PngWriterRoutes, AFailedSaveReportsWhyAndLeavesNoPartOfTheFile) {
+  const std::vector<uint32_t> px = Photo(600, 400);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  try {
+    SavePngFile((dir / "no_such_folder_brm" / "a.png").string(), px.data(), 600, 400, TPngWriteOptions{});
+    ADD_FAILURE() << "saved into a folder that does not exist";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, ENOENT);
+    EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+  }
+
+  const std::filesystem::path file = dir / ("brm_png_cut_" + std::to_string(getpid()) + ".png");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 8192;  // far less than the picture's file
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int code = 0;
+  try {
+    SavePngFile(file.string(), px.data(), 600, 400, TPngWriteOptions{});
+  } catch (const EInOutError& e) {
+    code = e.ErrorCode;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
 }
 
 }  // namespace

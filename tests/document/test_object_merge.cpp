@@ -154,5 +154,75 @@ TEST(ObjectMergeLine, OnlyThePolygonKindJoinsTheLastPointToTheFirst) {
   }
 }
 
+// A picture object goes onto the layer in its bitmap's own draw mode when it is fully opaque (an
+// opaque bitmap replaces the pixels under it, transparent ones included); any lower opacity is a
+// master alpha and blends, whatever the bitmap's mode. The bitmap's mode is its own again after.
+TEST(ObjectMergePicture, OpacityBelowFullBlendsAndFullOpacityKeepsTheBitmapsMode) {
+  struct Row {
+    int32_t opacity;
+    TDrawMode mode;
+    bool replaced;  // the object's clear pixel replaces the layer's pixel
+  };
+  const Row rows[] = {
+      {255, dmOpaque, true}, {255, dmBlend, false}, {254, dmOpaque, false}, {254, dmBlend, false}, {1, dmOpaque, false},
+  };
+  const TColor32 under = 0xFF112233u;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.opacity << " mode " << int(row.mode));
+    TLayerCollection layers;
+    TBitmapLayer* object = MergeProbeObject(layers, 0, {4, 4, 12, 12});
+    object->Bitmap()->SetPixel(3, 3, 0x00000000u);
+    object->Bitmap()->SetDrawMode(row.mode);
+    object->SetOpacity(row.opacity);
+    TBitmap32 A, V;
+    A.SetSize(16, 16);
+    A.Clear(under);
+    V.SetSize(16, 16);
+    ASSERT_TRUE(DrawObjectIntoLayer(*object, A, V, TObjectMergeValues{}));
+    EXPECT_EQ(A.GetPixel(7, 7), row.replaced ? 0x00000000u : under);
+    // An opaque pixel of the object: copied as it is at full opacity, mixed with the layer below it.
+    const TColor32 solid = A.GetPixel(5, 5);
+    if (row.opacity == 255)
+      EXPECT_EQ(solid & 0xFFFFFFu, 0x00FF00u);
+    else
+      EXPECT_NE(solid & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(object->Bitmap()->DrawMode(), row.mode);
+  }
+}
+
+// A 3D button object of shape code 8 or less is a button with a lit and a shaded edge; from 9 on
+// it is a bevel frame of style code - 8, and style 1 is a flat band in the first colour alone.
+TEST(ObjectMergeStyle, ShapeCodeNineIsTheFlatBevelFrameNotAButton) {
+  struct Row {
+    uint8_t shapeKind;
+    bool flat;  // the top and bottom edges both in the first colour
+  };
+  const Row rows[] = {{7, false}, {8, false}, {9, true}, {10, false}};
+  const TColor32 grey = 0xFF808080u;
+  const TRect r{4, 4, 28, 24};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(int(row.shapeKind));
+    TLayerCollection layers;
+    TBitmapLayer* object = MergeProbeObject(layers, 8, r);
+    object->Color1 = grey;
+    object->Bitmap()->ShapeKind = row.shapeKind;
+    object->Bitmap()->Setlinewidth(2);
+    TBitmap32 A, V;
+    A.SetSize(32, 28);
+    A.Clear(0);
+    V.SetSize(32, 28);
+    ASSERT_TRUE(DrawObjectIntoLayer(*object, A, V, TObjectMergeValues{60, 11, 8}));
+    const int32_t x = (r.Left + r.Right) / 2;
+    const TColor32 top = A.GetPixel(x, r.Top), bottom = A.GetPixel(x, r.Bottom);
+    if (row.flat) {
+      EXPECT_EQ(top, grey);
+      EXPECT_EQ(bottom, grey);
+    } else {
+      // Lit from the top left: the top edge lighter than the bottom one.
+      EXPECT_GT(top & 0xFF, bottom & 0xFF);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -174,5 +174,38 @@ TEST(WorkerPool, TheCountCanBeFixedAndRestored) {
   EXPECT_EQ(WorkerCount(), machine);
 }
 
+// Once a piece has failed, the pieces no thread has started are skipped: with two workers only the
+// one piece the other thread may already hold runs to its end.
+TEST(WorkerPool, PiecesNotStartedWhenOneFailsAreSkipped) {
+  TWorkerCountScope workers(2);
+  std::atomic<bool> failed{false};
+  std::atomic<int32_t> finished{0};
+  EXPECT_THROW(ParallelFor(8, 1,
+                           [&](int64_t, int64_t) {
+                             if (!failed.exchange(true)) throw std::runtime_error("first piece failed");
+                             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                             ++finished;
+                           }),
+               std::runtime_error);
+  EXPECT_LE(finished.load(), 1);
+}
+
+// A loop never runs on more threads than its worker count, also after a loop with more workers
+// has grown the pool.
+TEST(WorkerPool, AFewerWorkersAfterMoreUseNoMoreThreads) {
+  auto threadsOf = [](int32_t count) {
+    TWorkerCountScope workers(count);
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    ParallelFor(16, 1, [&](int64_t, int64_t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::lock_guard<std::mutex> guard(lock);
+      threads.insert(std::this_thread::get_id());
+    });
+    return threads.size();
+  };
+  for (const int32_t count : {4, 2, 5, 3, 1}) EXPECT_LE(threadsOf(count), size_t(count)) << count << " workers";
+}
+
 }  // namespace
 }  // namespace brm

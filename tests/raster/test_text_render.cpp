@@ -546,3 +546,67 @@ TEST(DrawNoteText, LongTextFlowsUnderThePictureAndIntoTheSecondColumn) {
   EXPECT_GT(right, 10);
   EXPECT_TRUE(rest.empty());
 }
+
+// Extruded text drawn, then drawn again with one extrusion input changed, draws what a rendering
+// with nothing remembered draws: fading, the extrusion colour, depth and direction each shape the
+// line picture on their own (both drawn once more, as the size takes the last offsets).
+TEST(RenderText, AnExtrudedLineWithOneExtrusionInputChangedEqualsAFreshOne) {
+  struct Change {
+    const char* name;
+    void (*apply)(TBitmap32&);
+  };
+  const Change changes[] = {
+      {"fading", [](TBitmap32& b) { b.FadeOn = !b.FadeOn; }},
+      {"colour", [](TBitmap32& b) { b.ShadowColor = 0xFF40C040u; }},
+      {"depth", [](TBitmap32& b) { b.TextExtrudeDepth = 5; }},
+      {"direction",
+       [](TBitmap32& b) {
+         b.TextExtrudeDir = {-2, 1};
+       }},
+  };
+  const std::string text = "Wg\rline";
+  for (const bool fading : {false, true})
+    for (const Change& c : changes) {
+      SCOPED_TRACE(testing::Message() << c.name << (fading ? ", fading before" : ""));
+      auto extruded = [&](TBitmap32& b) {
+        Styled(b);
+        b.TextExtrude = true;
+        b.ShadowColor = 0xFF804020u;
+        b.FadeOn = fading;
+      };
+      ClearTextLayoutCache();
+      TBitmap32 typed;
+      extruded(typed);
+      RenderText(typed, 0, 0, text, 0, kText, kBack, true);
+      c.apply(typed);
+      RenderText(typed, 0, 0, text, 0, kText, kBack, true);
+      RenderText(typed, 0, 0, text, 0, kText, kBack, true);
+      ClearTextLayoutCache();
+      TBitmap32 fresh;
+      extruded(fresh);
+      c.apply(fresh);
+      RenderText(fresh, 0, 0, text, 0, kText, kBack, true);
+      ClearTextLayoutCache();
+      RenderText(fresh, 0, 0, text, 0, kText, kBack, true);
+      EXPECT_TRUE(SamePixels(typed, fresh));
+    }
+}
+
+// Under a gradient a line is coloured by its place in the text: two equal lines each show their
+// own part of the gradient, drawn afresh or again.
+TEST(RenderText, EqualLinesUnderAGradientTakeEachTheirOwnPartOfIt) {
+  ClearTextLayoutCache();
+  TBitmap32 b;
+  Styled(b);
+  b.UseGradient = true;
+  b.GradientStyle = 1;
+  b.GradientAngle = 90;
+  for (int32_t round = 0; round < 2; ++round) {
+    RenderText(b, 0, 0, "Ab\rAb", 0, kText, kBack, false);
+    const int32_t h = b.Height() / 2;
+    int32_t differ = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < b.Width(); ++x) differ += b.GetPixel(x, y) != b.GetPixel(x, y + h);
+    EXPECT_GT(differ, b.Width()) << "round " << round;
+  }
+}

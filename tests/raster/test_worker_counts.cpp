@@ -133,4 +133,23 @@ TEST(WorkerCounts, BlurResultsWrittenPastTheCachesGiveTheSameBytes) {
   }
 }
 
+// With events handled between them the rows go in waves (here 64 rows a wave on one worker, the
+// last wave shorter): the waves give the bytes of one run and write no row past the picture.
+TEST(WorkerCounts, BlurInWavesGivesTheBytesOfOneRun) {
+  const TWorkerCountScope scope(1);
+  TBitmap32 src, whole, waves;
+  FillNoise(src, 4096, 150, 9);
+  for (int32_t passes : {1, 2}) {
+    BlurInto(whole, src, passes);
+    int32_t yields = 0;
+    BlurYieldHook = [&] { ++yields; };
+    BlurPumpsMessages = true;
+    BlurInto(waves, src, passes);
+    BlurPumpsMessages = false;
+    BlurYieldHook = nullptr;
+    EXPECT_GE(yields, 1);
+    EXPECT_TRUE(Pixels(waves) == Pixels(whole)) << passes << " passes";
+  }
+}
+
 }  // namespace
