@@ -1,5 +1,7 @@
 #include "document/layer_commands.h"
 
+#include <vector>
+
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/document_saving.h"
@@ -28,6 +30,21 @@ void SetLayerStateChars(TBitmapLayer& layer, char active, char shown) {
 }
 
 void RenumberLayers(TChildForm& doc) {
+  // The undo states name their layer by its tag: they follow the layers to their new places.
+  // Tags that are not one per layer are left to the layers' order alone.
+  std::vector<int32_t> newTagOf;
+  bool distinct = true;
+  for (int32_t i = 0; i < doc.ImageLayerCount() && distinct; ++i) {
+    const int32_t old = doc.ImageLayer(i)->Tag;
+    if (old < 0) {
+      distinct = false;
+      break;
+    }
+    if (newTagOf.size() <= size_t(old)) newTagOf.resize(size_t(old) + 1, -1);
+    distinct = newTagOf[size_t(old)] < 0;
+    newTagOf[size_t(old)] = i;
+  }
+  if (distinct) doc.History.FollowLayerTags(newTagOf);
   for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
     TBitmapLayer* layer = doc.ImageLayer(i);
     layer->Tag = i;
@@ -100,6 +117,8 @@ bool DeleteCurrentLayer(TChildForm& doc) {
   doc.Image322->Layers()->Delete(index);
   for (int32_t i = 0; i < doc.ImageLayerCount(); ++i) {
     TBitmapLayer* layer = doc.ImageLayer(i);
+    // The deleted layer's states are gone and those above it already moved down a tag.
+    layer->Tag = i;
     SetLayerStateChars(*layer, i == 0 ? '+' : '-', i == 0 ? '+' : '-');
     layer->SetSelected(i == 0);
   }

@@ -405,4 +405,14 @@ void TUndoHistory::DropLayerUndo(int32_t LayerIndex) {
     if (n->LayerIndex > LayerIndex) --n->LayerIndex;
 }
 
+void TUndoHistory::FollowLayerTags(const std::vector<int32_t>& newTagOf) {
+  auto follow = [&](TUndoNode* list) {
+    for (TUndoNode* n = list; n; n = n->Next)
+      if (n->LayerIndex >= 0 && size_t(n->LayerIndex) < newTagOf.size() && newTagOf[size_t(n->LayerIndex)] >= 0)
+        n->LayerIndex = newTagOf[size_t(n->LayerIndex)];
+  };
+  follow(UndoList);
+  follow(RedoList);
+}
+
 }  // namespace brm

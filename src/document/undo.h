@@ -144,6 +144,9 @@ class TUndoHistory {
   void Redo();
   // Forgets the states of a deleted image layer and renumbers those of the layers above it.
   void DropLayerUndo(int32_t LayerIndex);
+  // The image layers were reordered: each state of the layer tagged `t` before follows it to
+  // tag `newTagOf[t]` (states of tags outside the table, or mapped to -1, keep theirs).
+  void FollowLayerTags(const std::vector<int32_t>& newTagOf);
 
   // Frees every state after Node (following Next) and ends the chain at Node, which stays.
   void FreeUndoChain(TUndoNode* Node);

@@ -1,7 +1,7 @@
-// Undo and redo after the clipboard and selection commands through the main window: each edit
-// records only the box it changed, so these compare the whole picture before and after every
-// edit, with selections reaching past the layer's edges, at zoom 1 and 2, on the background and
-// on a half-transparent upper layer, and after changes the history did not record.
+// Undo and redo after the clipboard and selection commands through the main window, comparing
+// the whole picture before and after every edit, with selections reaching past the layer's
+// edges, at zoom 1 and 2, on the background and on a half-transparent upper layer, and after
+// changes the history did not record.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -91,7 +91,7 @@ TEST_F(ClipboardUndo, CutAndExtractAreUndoneAndRedoneToTheWholePicture) {
 }
 
 // Changes the history did not record before a Cut belong to the Cut's state: redo brings them
-// back even where they lie outside the cut's box.
+// back, also where they lie outside the cut.
 TEST_F(ClipboardUndo, ChangesWithoutAnUndoStateBeforeACutComeBackWithItsRedo) {
   struct Case {
     const char* what;

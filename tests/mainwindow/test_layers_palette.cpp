@@ -315,3 +315,62 @@ TEST_F(LayersPalette, ShiftF3GivesEveryDocumentTheCircleWithItsVariantAndSkipsOt
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+std::vector<TColor32> LpPixels(const TBitmap32& b) { return {b.Bits(), b.Bits() + b.Width() * b.Height()}; }
+
+// An edit of one layer, then the layers reordered (or one below deleted): undo gives that layer,
+// wherever it now stands, its picture from before the edit and leaves every other layer as it
+// was; redo gives the edit back.
+TEST_F(LayersPalette, UndoStatesFollowTheirLayerWhenTheLayersAreReordered) {
+  struct Case {
+    const char* what;
+    void (*reorder)(TChildForm& doc);
+  };
+  const Case cases[] = {
+      {"moved down a place", [](TChildForm& doc) { doc.MoveImageLayer(2, 1); }},
+      {"moved to the bottom", [](TChildForm& doc) { doc.MoveImageLayer(2, 0); }},
+      {"another layer moved over it", [](TChildForm& doc) { doc.MoveImageLayer(1, 3); }},
+      {"another layer brought to the front",
+       [](TChildForm& doc) {
+         TBitmapLayer* edited = doc.ActiveLayer;
+         doc.ActiveLayer = doc.ImageLayer(1);
+         BringActiveLayerToFront(doc);
+         doc.ActiveLayer = edited;
+       }},
+      {"a layer below deleted",
+       [](TChildForm& doc) {
+         doc.ActiveLayer = doc.ImageLayer(1);
+         ASSERT_TRUE(DeleteCurrentLayer(doc));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TChildForm* doc = NewDocument(40, 30, 4);
+    ASSERT_NE(doc, nullptr);
+    TBitmapLayer* edited = doc->ImageLayer(2);
+    doc->ActiveLayer = edited;
+    const std::vector<TColor32> before = LpPixels(*edited->Bitmap());
+    edited->Bitmap()->FillRectS(5, 5, 25, 20, 0xFF123456u);
+    doc->SaveUndo();
+    const std::vector<TColor32> after = LpPixels(*edited->Bitmap());
+    c.reorder(*doc);
+    std::vector<std::vector<TColor32>> others;
+    for (int32_t i = 0; i < doc->ImageLayerCount(); ++i)
+      if (doc->ImageLayer(i) != edited) others.push_back(LpPixels(*doc->ImageLayer(i)->Bitmap()));
+    doc->ActiveLayer = edited;
+    doc->Undo();
+    EXPECT_EQ(LpPixels(*edited->Bitmap()), before);
+    for (int32_t i = 0, k = 0; i < doc->ImageLayerCount(); ++i)
+      if (doc->ImageLayer(i) != edited) {
+        EXPECT_EQ(LpPixels(*doc->ImageLayer(i)->Bitmap()), others[size_t(k++)]) << i;
+      }
+    doc->Redo();
+    EXPECT_EQ(LpPixels(*edited->Bitmap()), after);
+  }
+}
+
+}  // namespace
+}  // namespace brm
