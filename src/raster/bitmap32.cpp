@@ -149,29 +149,31 @@ void FreePaintContextChain(TPaintContext* first) {
 
 namespace {
 
-// The smallest k with k * k >= n.
-constexpr uint32_t CeilSqrt(uint32_t n) {
-  uint32_t k = 0;
-  while (k * k < n) ++k;
-  return k;
-}
-
 // Entry (r, c) is 256 (1 - d) truncated to a byte, d the distance of ((r - 128) / 128,
 // (c - 128) / 128) from the centre, 0 beyond distance 1. 256 d = 2 sqrt(q) with q the squared
 // distance in steps, so 256 - 256 d truncated is 256 - ceil(sqrt(4 q)): whole numbers only, made
-// when the program is compiled, so that no bitmap fills 64 KB before its first use.
+// when the program is compiled, so that no bitmap fills 64 KB before its first use. The roots are
+// found once per q with a running root, which keeps that work small.
 constexpr std::array<uint8_t, 65536> MakeLightTable() {
+  constexpr uint32_t kMaxQ = 2 * 128 * 128;
+  std::array<uint16_t, kMaxQ + 1> fall{};  // ceil(sqrt(4 q))
+  uint32_t k = 0;
+  for (uint32_t q = 0; q <= kMaxQ; ++q) {
+    while (k * k < 4 * q) ++k;
+    fall[q] = uint16_t(k);
+  }
   std::array<uint8_t, 65536> t{};
   for (int r = 0; r < 256; ++r)
     for (int c = 0; c < 256; ++c) {
-      const uint32_t q = uint32_t((r - 128) * (r - 128) + (c - 128) * (c - 128));
-      const uint32_t fall = CeilSqrt(4 * q);
-      t[size_t(r) * 256 + size_t(c)] = fall >= 256 ? 0 : uint8_t((256 - fall) & 0xFF);
+      const uint32_t f = fall[size_t((r - 128) * (r - 128) + (c - 128) * (c - 128))];
+      t[size_t(r) * 256 + size_t(c)] = f >= 256 ? 0 : uint8_t(256 - f);
     }
   return t;
 }
 
-constexpr std::array<uint8_t, 65536> LightFallOff = MakeLightTable();
+// Not declared constexpr: a compiler whose compile-time evaluation stops short of the table
+// (clang's default step limit) makes it when the program starts instead.
+const std::array<uint8_t, 65536> LightFallOff = MakeLightTable();
 
 }  // namespace
 
