@@ -120,6 +120,32 @@ TEST(FillTool, AGradientFillOfAOnePixelWideRegionSetsOnlyThePressedPixel) {
   EXPECT_EQ(d.Layer().GetPixel(10, 12) & 0x00FFFFFFu, 0x996633u);
 }
 
+// The gradient needs a region two pixels wide and two high; a narrower one sets the pressed pixel.
+TEST(FillTool, AGradientFillNeedsARegionTwoPixelsWideAndTwoHigh) {
+  struct Case {
+    int32_t w, h;
+    bool gradient;
+  };
+  const Case cases[] = {{1, 23, false}, {2, 23, true}, {3, 23, true}, {23, 1, false}, {23, 2, true}, {2, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    PaintDoc d;
+    d.Layer().Clear(0xFF204060u);
+    d.Layer().FillRectS(10, 2, 10 + c.w, 2 + c.h, 0xFFC0A080u);
+    d.Draw().UseGradient = true;
+    const std::vector<TColor32> before = Pixels(d.Layer());
+    d.Tool(tiFill, 0);
+    FillClick(d, 10, 2);
+    const std::vector<TColor32> after = Pixels(d.Layer());
+    int32_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+    if (c.gradient)
+      EXPECT_GT(changed, 1);
+    else
+      EXPECT_EQ(changed, 1);
+  }
+}
+
 TEST(FillTool, APressOutsideThePictureChangesNothingButIsRecorded) {
   for (const int32_t variant : {0, 1, 2}) {
     PaintDoc d(40, 30, 2);
