@@ -105,22 +105,8 @@ TEST(FillTool, EveryFillRecordsOneUndoStateAtMouseDownOnEveryTab) {
     }
 }
 
-TEST(FillTool, AGradientFillOfAOnePixelWideRegionSetsOnlyThePressedPixel) {
-  PaintDoc d;
-  d.Layer().Clear(0xFF204060u);
-  d.Layer().FillRectS(10, 2, 11, 25, 0xFFC0A080u);
-  d.Draw().UseGradient = true;
-  const std::vector<TColor32> before = Pixels(d.Layer());
-  d.Tool(tiFill, 0);
-  FillClick(d, 10, 12);
-  const std::vector<TColor32> after = Pixels(d.Layer());
-  int32_t changed = 0;
-  for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
-  EXPECT_EQ(changed, 1);
-  EXPECT_EQ(d.Layer().GetPixel(10, 12) & 0x00FFFFFFu, 0x996633u);
-}
-
-// The gradient needs a region two pixels wide and two high; a narrower one sets the pressed pixel.
+// The gradient needs a region two pixels wide and two high; in a narrower one only the pressed
+// pixel takes the stroke colour.
 TEST(FillTool, AGradientFillNeedsARegionTwoPixelsWideAndTwoHigh) {
   struct Case {
     int32_t w, h;
@@ -135,14 +121,17 @@ TEST(FillTool, AGradientFillNeedsARegionTwoPixelsWideAndTwoHigh) {
     d.Draw().UseGradient = true;
     const std::vector<TColor32> before = Pixels(d.Layer());
     d.Tool(tiFill, 0);
-    FillClick(d, 10, 2);
+    const int32_t pressY = 2 + c.h / 2;
+    FillClick(d, 10, pressY);
     const std::vector<TColor32> after = Pixels(d.Layer());
     int32_t changed = 0;
     for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
-    if (c.gradient)
+    if (c.gradient) {
       EXPECT_GT(changed, 1);
-    else
+    } else {
       EXPECT_EQ(changed, 1);
+      EXPECT_EQ(d.Layer().GetPixel(10, pressY) & 0x00FFFFFFu, 0x996633u);
+    }
   }
 }
 
