@@ -78,7 +78,7 @@ class TBenchSaveHost : public TSaveHost {
   void AddRecentFile(const std::string&) override {}
   void RemoveRecentFile(const std::string&) override {}
   bool ChooseSaveName(TSaveRequest&) override { return false; }
-  bool FileOp(const std::string&, const std::string&, bool, int32_t) override { return true; }
+  bool FileOp(const std::string&, const std::string&, bool, TFileOpKind) override { return true; }
 };
 
 // ---- the 5-layer 4000 x 3000 document
