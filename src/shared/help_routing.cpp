@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 #include "platform/user_paths.h"
 #include "shared/shared_routines.h"
@@ -21,10 +23,13 @@ THtmlHelpViewer& ViewerSlot() {
   return viewer;
 }
 
-// The application's help event, and whether a router has ever been made.
+// The application's help event, whether a router has ever been made, and the routers alive, the
+// newest last: the event always reaches the newest, and a router's end hands the event back to the
+// one made before it.
 struct THelpEventState {
   THelpEvent Handler;
   bool RouterMade = false;
+  std::vector<TUseHTMLHelp*> Routers;
 };
 
 THelpEventState& HelpEventState() {
@@ -93,14 +98,33 @@ bool ApplicationHelpKeyword(const std::string& keyword) {
   return ApplicationHelpCommand(HELP_KEY, THelpData{0, keyword});
 }
 
-TUseHTMLHelp::TUseHTMLHelp() {
-  HelpEventState().RouterMade = true;
-  HelpEventState().Handler = [this](uint16_t command, const THelpData& data, bool& callHelp) {
-    return ApplicationHelp(command, data, callHelp);
+namespace {
+
+void InstallNewestRouter() {
+  THelpEventState& state = HelpEventState();
+  if (state.Routers.empty()) {
+    state.Handler = nullptr;
+    return;
+  }
+  TUseHTMLHelp* router = state.Routers.back();
+  state.Handler = [router](uint16_t command, const THelpData& data, bool& callHelp) {
+    return router->ApplicationHelp(command, data, callHelp);
   };
 }
 
-TUseHTMLHelp::~TUseHTMLHelp() { HelpEventState().Handler = nullptr; }
+}  // namespace
+
+TUseHTMLHelp::TUseHTMLHelp() {
+  HelpEventState().RouterMade = true;
+  HelpEventState().Routers.push_back(this);
+  InstallNewestRouter();
+}
+
+TUseHTMLHelp::~TUseHTMLHelp() {
+  std::vector<TUseHTMLHelp*>& routers = HelpEventState().Routers;
+  routers.erase(std::remove(routers.begin(), routers.end(), this), routers.end());
+  InstallNewestRouter();
+}
 
 bool TUseHTMLHelp::ApplicationHelp(uint16_t command, const THelpData& data, bool& callHelp) {
   callHelp = false;

@@ -237,10 +237,20 @@ TEST(HelpRouting, EveryRequestBecomesOneViewerCall) {
     EXPECT_EQ(calls[0].number, c.call.number) << c.command;
     EXPECT_EQ(calls[0].keyword, c.call.keyword) << c.command;
   }
-  TUseHTMLHelp router;  // a second router (not installed by the test) answers the same way
-  bool callHelp = true;
-  EXPECT_TRUE(router.ApplicationHelp(HELP_CONTEXT, {3, ""}, callHelp));
-  EXPECT_FALSE(callHelp);
+  {
+    TUseHTMLHelp router;  // a second router (not installed by the test) answers the same way
+    bool callHelp = true;
+    EXPECT_TRUE(router.ApplicationHelp(HELP_CONTEXT, {3, ""}, callHelp));
+    EXPECT_FALSE(callHelp);
+    calls.clear();
+    EXPECT_TRUE(ApplicationHelpContext(5));  // the newest router takes the program's requests
+    ASSERT_EQ(calls.size(), 1u);
+  }
+  // Its end hands the requests back to the router before it: the program keeps its help.
+  calls.clear();
+  EXPECT_TRUE(ApplicationHelpContext(6));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].number, 6);
   SetHtmlHelpViewer(nullptr);
   SetApplicationHelpFile("");
 }
