@@ -303,6 +303,13 @@ for policy in policies:
         if not wanted(op):
             continue
         prepare = f"cp {w('maze.v')} {w('vfill.v')}" if peer_cmd[:2] == ["vips", "draw_flood"] else None
+        if op.startswith("Open JPEG"):
+            # The driver refuses to run (status 3) when Qt or libtiff is loaded at its start: this
+            # untimed run shows what it found and stops the comparison.
+            guard = subprocess.run(ours_cmd, env=environment(policy, 1), capture_output=True, text=True)
+            if guard.returncode != 0:
+                raise SystemExit(f"compare: FAILED: the open driver's start-up ({' '.join(ours_cmd)}):\n"
+                                 f"{guard.stderr.strip()}")
         (ours_ms, peer_ms), (ours_mem, peer_mem), ld, again = processes([ours_cmd, peer_cmd], policy, 1, prepare)
         row(op, "process", policy, 1, peer, ours_ms, peer_ms, ld, note, again=again,
             mem=f"{mib(ours_mem)} / {mib(peer_mem)}")
