@@ -48,7 +48,8 @@ TEST_F(TiffLibraryLoading, EveryReadAndWriteFailsClearlyWithoutTheLibrary) {
   ASSERT_TRUE(ReadTiffStream(file.data(), file.size()).Pixels == LoadingFixturePicture().Pixels);
   const fs::path existing = fs::path(testing_tools::SandboxDir()) / "loading_existing.tif";
   const fs::path fresh = fs::path(testing_tools::SandboxDir()) / "loading_fresh.tif";
-  std::ofstream(existing, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  std::ofstream(existing, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 
   struct TLibraryCase {
     const char* What;
