@@ -303,6 +303,17 @@ for policy in policies:
         if not wanted(op):
             continue
         prepare = f"cp {w('maze.v')} {w('vfill.v')}" if peer_cmd[:2] == ["vips", "draw_flood"] else None
+        if op.startswith("Open JPEG"):
+            # No Qt and no libtiff at the open driver's start: neither among the libraries the
+            # loader maps for it, nor mapped when it reaches its picture (the driver checks its own
+            # mappings then and exits with status 3); this untimed run stops the comparison.
+            traced = subprocess.run(ours_cmd[:1], env={**os.environ, "LD_TRACE_LOADED_OBJECTS": "1"},
+                                    capture_output=True, text=True).stdout
+            linked = [t.split()[0] for t in traced.splitlines() if re.match(r"\s*lib(Qt6|tiff)", t)]
+            guard = subprocess.run(ours_cmd, env=environment(policy, 1), capture_output=True, text=True)
+            if linked or guard.returncode != 0:
+                raise SystemExit(f"compare: FAILED: the open driver loads at start what it must not "
+                                 f"({' '.join(ours_cmd)}):\n  {' '.join(linked)}\n{guard.stderr.strip()}")
         (ours_ms, peer_ms), (ours_mem, peer_mem), ld, again = processes([ours_cmd, peer_cmd], policy, 1, prepare)
         row(op, "process", policy, 1, peer, ours_ms, peer_ms, ld, note, again=again,
             mem=f"{mib(ours_mem)} / {mib(peer_mem)}")

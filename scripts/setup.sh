@@ -14,6 +14,8 @@ packages=(
   libgl1-mesa-dri libglu1-mesa-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev libmagickcore-6.q16-dev
   libcurl4-openssl-dev libxcb1-dev
+  # libtiff is loaded by the first TIFF read or write, not linked: its run-time library by name
+  libtiff6
   # scanners (SANE) and its test device for the acquisition tests
   libsane-dev sane-utils
   libmagickcore-6.q16-6-extra ghostscript libemf2svg-dev qt6-svg-dev

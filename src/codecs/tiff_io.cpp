@@ -1,13 +1,84 @@
 #include "codecs/tiff_io.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <type_traits>
+
+#include "platform/exceptions.h"
 
 namespace brm::tiff_detail {
 
 namespace {
+
+// A library loaded as libtiff: its table, or why it cannot be used.
+struct TLoadedLibtiff {
+  TTiffCalls Calls{};
+  std::string Error;  // empty when every entry point was found
+};
+
+std::unique_ptr<TLoadedLibtiff> LoadLibtiff(const std::string& file) {
+  auto loaded = std::make_unique<TLoadedLibtiff>();
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    loaded->Error = why ? why : file + " cannot be loaded";
+    return loaded;
+  }
+  TTiffCalls& c = loaded->Calls;
+  const char* missing = nullptr;
+  auto find = [&](auto& entry, const char* name) {
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
+    if (!entry && !missing) missing = name;
+  };
+  find(c.ClientOpenExt, "TIFFClientOpenExt");
+  find(c.Close, "TIFFClose");
+  find(c.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
+  find(c.OpenOptionsFree, "TIFFOpenOptionsFree");
+  find(c.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
+  find(c.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
+  find(c.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
+  find(c.GetField, "TIFFGetField");
+  find(c.GetFieldDefaulted, "TIFFGetFieldDefaulted");
+  find(c.SetField, "TIFFSetField");
+  find(c.GetStrileOffset, "TIFFGetStrileOffset");
+  find(c.IsByteSwapped, "TIFFIsByteSwapped");
+  find(c.IsCODECConfigured, "TIFFIsCODECConfigured");
+  find(c.IsTiled, "TIFFIsTiled");
+  find(c.NumberOfStrips, "TIFFNumberOfStrips");
+  find(c.NumberOfTiles, "TIFFNumberOfTiles");
+  find(c.ReadDirectory, "TIFFReadDirectory");
+  find(c.ReadEncodedStrip, "TIFFReadEncodedStrip");
+  find(c.ReadEncodedTile, "TIFFReadEncodedTile");
+  find(c.ReadRawStrip, "TIFFReadRawStrip");
+  find(c.ReadRawTile, "TIFFReadRawTile");
+  find(c.RGBAImageOK, "TIFFRGBAImageOK");
+  find(c.ReadRGBAStripExt, "TIFFReadRGBAStripExt");
+  find(c.ReadRGBATileExt, "TIFFReadRGBATileExt");
+  find(c.SwabArrayOfShort, "TIFFSwabArrayOfShort");
+  find(c.SwabArrayOfTriples, "TIFFSwabArrayOfTriples");
+  find(c.SwabArrayOfLong, "TIFFSwabArrayOfLong");
+  find(c.SwabArrayOfLong8, "TIFFSwabArrayOfLong8");
+  find(c.WriteDirectory, "TIFFWriteDirectory");
+  find(c.WriteEncodedStrip, "TIFFWriteEncodedStrip");
+  find(c.WriteRawStrip, "TIFFWriteRawStrip");
+  if (missing) {
+    loaded->Error = file + " has no " + missing;
+    dlclose(library);
+  }
+  return loaded;
+}
+
+// The table tests asked for instead of the installed libtiff. Tables once used are kept to the
+// end, as the installed one is.
+std::atomic<const TLoadedLibtiff*> testLibtiff{nullptr};
+std::mutex testLibtiffLock;
+std::vector<std::unique_ptr<TLoadedLibtiff>> testLibtiffs;
 
 TTiffMemory& Memory(thandle_t handle) { return *static_cast<TTiffMemory*>(handle); }
 
@@ -73,17 +144,41 @@ int ErrorHandler(TIFF*, void* user, const char*, const char* format, va_list arg
 int WarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 TTiffPtr Open(TTiffMemory& memory, const char* mode) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAllocation);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, &memory);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, &memory);
-  TIFF* tif = TIFFClientOpenExt("memory", mode, &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                UnmapProc, options);
-  TIFFOpenOptionsFree(options);
-  return TTiffPtr(tif);
+  const TTiffCalls& t = Libtiff();
+  TIFFOpenOptions* options = t.OpenOptionsAlloc();
+  t.OpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAllocation);
+  t.OpenOptionsSetErrorHandlerExtR(options, ErrorHandler, &memory);
+  t.OpenOptionsSetWarningHandlerExtR(options, WarningHandler, &memory);
+  TIFF* tif = t.ClientOpenExt("memory", mode, &memory, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                              UnmapProc, options);
+  t.OpenOptionsFree(options);
+  return TTiffPtr(tif, TTiffCloser{&t});
 }
 
 }  // namespace
+
+const char* const kLibtiffFile = BRM_LIBTIFF_LIBRARY;
+
+const TTiffCalls& Libtiff() {
+  const TLoadedLibtiff* loaded = testLibtiff.load(std::memory_order_acquire);
+  if (!loaded) {
+    // Kept to the end of the process: no handle outlives the table that closes it.
+    static const TLoadedLibtiff* const installed = LoadLibtiff(kLibtiffFile).release();
+    loaded = installed;
+  }
+  if (!loaded->Error.empty()) throw EInvalidGraphic("TIFF support is not available: " + loaded->Error);
+  return loaded->Calls;
+}
+
+void UseLibtiffFileForTesting(const std::string& file) {
+  std::lock_guard<std::mutex> hold(testLibtiffLock);
+  if (file.empty()) {
+    testLibtiff.store(nullptr, std::memory_order_release);
+    return;
+  }
+  testLibtiffs.push_back(LoadLibtiff(file));
+  testLibtiff.store(testLibtiffs.back().get(), std::memory_order_release);
+}
 
 TTiffPtr OpenTiffForReading(TTiffMemory& memory) { return Open(memory, "r"); }
 

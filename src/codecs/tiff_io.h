@@ -1,5 +1,9 @@
 // libtiff over bytes in memory: a reader that hands libtiff the file without copying it and a
 // writer that collects what libtiff writes, each reporting libtiff's first error message.
+//
+// libtiff is not linked: it is loaded, with the libraries it needs, by the first TIFF read or
+// write, so that programs start without it. Its header gives the types and tag numbers; every
+// call goes through the table of entry points below.
 #pragma once
 
 #include <tiffio.h>
@@ -24,13 +28,61 @@ struct TTiffMemory {
   std::string FirstError;
 };
 
+// The libtiff entry points the codecs call, looked up when the library is loaded.
+struct TTiffCalls {
+  decltype(&::TIFFClientOpenExt) ClientOpenExt;
+  decltype(&::TIFFClose) Close;
+  decltype(&::TIFFOpenOptionsAlloc) OpenOptionsAlloc;
+  decltype(&::TIFFOpenOptionsFree) OpenOptionsFree;
+  decltype(&::TIFFOpenOptionsSetMaxSingleMemAlloc) OpenOptionsSetMaxSingleMemAlloc;
+  decltype(&::TIFFOpenOptionsSetErrorHandlerExtR) OpenOptionsSetErrorHandlerExtR;
+  decltype(&::TIFFOpenOptionsSetWarningHandlerExtR) OpenOptionsSetWarningHandlerExtR;
+  decltype(&::TIFFGetField) GetField;                    // variadic
+  decltype(&::TIFFGetFieldDefaulted) GetFieldDefaulted;  // variadic
+  decltype(&::TIFFSetField) SetField;                    // variadic
+  decltype(&::TIFFGetStrileOffset) GetStrileOffset;
+  decltype(&::TIFFIsByteSwapped) IsByteSwapped;
+  decltype(&::TIFFIsCODECConfigured) IsCODECConfigured;
+  decltype(&::TIFFIsTiled) IsTiled;
+  decltype(&::TIFFNumberOfStrips) NumberOfStrips;
+  decltype(&::TIFFNumberOfTiles) NumberOfTiles;
+  decltype(&::TIFFReadDirectory) ReadDirectory;
+  decltype(&::TIFFReadEncodedStrip) ReadEncodedStrip;
+  decltype(&::TIFFReadEncodedTile) ReadEncodedTile;
+  decltype(&::TIFFReadRawStrip) ReadRawStrip;
+  decltype(&::TIFFReadRawTile) ReadRawTile;
+  decltype(&::TIFFRGBAImageOK) RGBAImageOK;
+  decltype(&::TIFFReadRGBAStripExt) ReadRGBAStripExt;
+  decltype(&::TIFFReadRGBATileExt) ReadRGBATileExt;
+  decltype(&::TIFFSwabArrayOfShort) SwabArrayOfShort;
+  decltype(&::TIFFSwabArrayOfTriples) SwabArrayOfTriples;
+  decltype(&::TIFFSwabArrayOfLong) SwabArrayOfLong;
+  decltype(&::TIFFSwabArrayOfLong8) SwabArrayOfLong8;
+  decltype(&::TIFFWriteDirectory) WriteDirectory;
+  decltype(&::TIFFWriteEncodedStrip) WriteEncodedStrip;
+  decltype(&::TIFFWriteRawStrip) WriteRawStrip;
+};
+
+// The shared object loaded as libtiff (its name, found where the loader looks).
+extern const char* const kLibtiffFile;
+
+// libtiff's entry points, the library loaded on the first call (once, whichever thread calls
+// first). Raises EInvalidGraphic naming the library when it cannot be loaded or lacks one of them.
+const TTiffCalls& Libtiff();
+
+// For tests: loads libtiff from `file` instead (a missing file or another library tests the
+// failure), so that later calls use that table; an empty name goes back to the system's libtiff.
+void UseLibtiffFileForTesting(const std::string& file);
+
+// Closes a handle through the table that opened it.
 struct TTiffCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
+  const TTiffCalls* Calls = nullptr;
+  void operator()(TIFF* tif) const { Calls->Close(tif); }
 };
 using TTiffPtr = std::unique_ptr<TIFF, TTiffCloser>;
 
 // Opens bytes in memory for reading; nullptr (with memory.FirstError set) when libtiff refuses
-// the header. `memory` must outlive the handle.
+// the header. `memory` must outlive the handle. These three raise as Libtiff() does.
 TTiffPtr OpenTiffForReading(TTiffMemory& memory);
 // Opens an empty file in memory for writing into *memory.Out.
 TTiffPtr OpenTiffForWriting(TTiffMemory& memory);

@@ -43,7 +43,7 @@ struct TLayout {
 template <typename T>
 T Field(TIFF* tif, uint32_t tag, T fallback) {
   T value = fallback;
-  return TIFFGetFieldDefaulted(tif, tag, &value) == 1 ? value : fallback;
+  return Libtiff().GetFieldDefaulted(tif, tag, &value) == 1 ? value : fallback;
 }
 
 int ColourSamples(const TLayout& L) {
@@ -88,7 +88,7 @@ void ReadColourLayout(TIFF* tif, TLayout& L) {
     FailTiff("a colour map needs integer samples");
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
-  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  Libtiff().GetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
   if (L.Spp > colour) {
     uint16_t kind = extraCount > 0 && extra ? extra[0] : EXTRASAMPLE_UNSPECIFIED;
     // Four RGB samples without a description: the fourth is taken as alpha, as readers commonly do.
@@ -101,7 +101,7 @@ void ReadColourLayout(TIFF* tif, TLayout& L) {
   if (L.Photometric == PHOTOMETRIC_PALETTE) {
     if (L.Bps > 16) FailTiff("a colour map of more than 16 bits");
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) FailTiff("the colour map is missing");
+    if (!Libtiff().GetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) FailTiff("the colour map is missing");
     L.Map[0] = r;
     L.Map[1] = g;
     L.Map[2] = b;
@@ -109,7 +109,7 @@ void ReadColourLayout(TIFF* tif, TLayout& L) {
 }
 
 void ReadChunkLayout(TIFF* tif, TLayout& L) {
-  L.Tiled = TIFFIsTiled(tif) != 0;
+  L.Tiled = Libtiff().IsTiled(tif) != 0;
   if (L.Tiled) {
     L.ChunkW = Field<uint32_t>(tif, TIFFTAG_TILEWIDTH, 0);
     L.ChunkH = Field<uint32_t>(tif, TIFFTAG_TILELENGTH, 0);
@@ -159,9 +159,10 @@ void CheckSizeBudget(TIFF* tif, const TLayout& L, size_t fileSize) {
   uint64_t* counts = nullptr;
   const uint32_t tagOffsets = L.Tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS;
   const uint32_t tagCounts = L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
-  if (!TIFFGetField(tif, tagOffsets, &offsets) || !TIFFGetField(tif, tagCounts, &counts) || !offsets || !counts)
+  if (!Libtiff().GetField(tif, tagOffsets, &offsets) || !Libtiff().GetField(tif, tagCounts, &counts) || !offsets ||
+      !counts)
     FailTiff("the strip offsets are missing");
-  const uint32_t chunks = L.Tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const uint32_t chunks = L.Tiled ? Libtiff().NumberOfTiles(tif) : Libtiff().NumberOfStrips(tif);
   uint64_t total = 0, largest = 0;
   for (uint32_t i = 0; i < chunks; ++i) {
     const uint64_t stored = offsets[i] < fileSize ? std::min<uint64_t>(counts[i], fileSize - offsets[i]) : 0;
@@ -226,16 +227,17 @@ bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes
                     const TLzwHooks& hooks, size_t fileSize, size_t& filled) {
   filled = 0;
   uint64_t* counts = nullptr;
-  if (!TIFFGetField(tif, L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
+  if (!Libtiff().GetField(tif, L.Tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts)
+    return false;
   // A chunk holds no more than the file has after its offset, whatever its byte count declares.
-  const uint64_t offset = TIFFGetStrileOffset(tif, chunk);
+  const uint64_t offset = Libtiff().GetStrileOffset(tif, chunk);
   if (offset >= fileSize) return false;
   const uint64_t size =
       std::min<uint64_t>({counts[chunk], uint64_t(fileSize) - offset, uint64_t(kMaxLibtiffAllocation)});
   TByteBuffer raw;
   raw.ResizeForOverwrite(static_cast<size_t>(size));  // libtiff fills what it returns
-  const tmsize_t got = L.Tiled ? TIFFReadRawTile(tif, chunk, raw.data(), tmsize_t(raw.size()))
-                               : TIFFReadRawStrip(tif, chunk, raw.data(), tmsize_t(raw.size()));
+  const tmsize_t got = L.Tiled ? Libtiff().ReadRawTile(tif, chunk, raw.data(), tmsize_t(raw.size()))
+                               : Libtiff().ReadRawStrip(tif, chunk, raw.data(), tmsize_t(raw.size()));
   if (got <= 0) return false;
   raw.resize(size_t(got));
   if (L.FillOrder == FILLORDER_LSB2MSB)
@@ -252,15 +254,15 @@ bool DecodeLzwChunk(TIFF* tif, const TLayout& L, uint32_t chunk, size_t rowBytes
   if (decoded == 0) return false;
   const int perRow = L.Planar == PLANARCONFIG_SEPARATE ? 1 : L.Spp;
   const size_t used = size_t(decoded) * rowBytes;
-  if (TIFFIsByteSwapped(tif)) {
+  if (Libtiff().IsByteSwapped(tif)) {
     if (L.Bps == 16)
-      TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(out.data()), tmsize_t(used / 2));
+      Libtiff().SwabArrayOfShort(reinterpret_cast<uint16_t*>(out.data()), tmsize_t(used / 2));
     else if (L.Bps == 24)
-      TIFFSwabArrayOfTriples(out.data(), tmsize_t(used / 3));
+      Libtiff().SwabArrayOfTriples(out.data(), tmsize_t(used / 3));
     else if (L.Bps == 32)
-      TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(out.data()), tmsize_t(used / 4));
+      Libtiff().SwabArrayOfLong(reinterpret_cast<uint32_t*>(out.data()), tmsize_t(used / 4));
     else if (L.Bps == 64)
-      TIFFSwabArrayOfLong8(reinterpret_cast<uint64_t*>(out.data()), tmsize_t(used / 8));
+      Libtiff().SwabArrayOfLong8(reinterpret_cast<uint64_t*>(out.data()), tmsize_t(used / 8));
   }
   if (L.Predictor == PREDICTOR_HORIZONTAL)
     for (uint32_t r = 0; r < decoded; ++r) UndoPredictor(out.data() + size_t(r) * rowBytes, L.ChunkW, perRow, L.Bps);
@@ -329,8 +331,8 @@ TPlanes DecodeChunks(TIFF* tif, const TLayout& L, const TTiffMemory& memory, con
           std::fill(chunk.begin() + filled, chunk.end(), 0);
         } else {
           std::fill(chunk.begin(), chunk.end(), 0);
-          ok = (L.Tiled ? TIFFReadEncodedTile(tif, index, chunk.data(), tmsize_t(chunk.size()))
-                        : TIFFReadEncodedStrip(tif, index, chunk.data(), tmsize_t(chunk.size()))) > 0;
+          ok = (L.Tiled ? Libtiff().ReadEncodedTile(tif, index, chunk.data(), tmsize_t(chunk.size()))
+                        : Libtiff().ReadEncodedStrip(tif, index, chunk.data(), tmsize_t(chunk.size()))) > 0;
         }
         good += ok;
         PlaceChunk(L, chunk, size_t(chunkRowBytes), cx, cy, result.Data[size_t(plane)], result.RowBytes);
@@ -536,7 +538,7 @@ bool NeedsLibtiffColour(const TLayout& L) {
 // rows, an edge tile is laid out over the whole tile.
 TRawImage ReadThroughLibtiffColour(TIFF* tif, const TLayout& L, const TTiffMemory& memory) {
   char why[1024] = {0};
-  if (!TIFFRGBAImageOK(tif, why)) FailTiff(why);
+  if (!Libtiff().RGBAImageOK(tif, why)) FailTiff(why);
   const uint64_t chunkPixels = uint64_t(L.ChunkW) * L.ChunkH;
   if (chunkPixels * 4 > uint64_t(kMaxLibtiffAllocation)) FailTiff("the strips are too large");
   std::vector<uint32_t> abgr(static_cast<size_t>(chunkPixels));
@@ -552,8 +554,8 @@ TRawImage ReadThroughLibtiffColour(TIFF* tif, const TLayout& L, const TTiffMemor
       const uint32_t x0 = cx * L.ChunkW, y0 = cy * L.ChunkH;
       const uint32_t cols = std::min(L.ChunkW, L.Width - x0), rows = std::min(L.ChunkH, L.Height - y0);
       std::fill(abgr.begin(), abgr.end(), 0);
-      const bool ok = (L.Tiled ? TIFFReadRGBATileExt(tif, x0, y0, abgr.data(), 1)
-                               : TIFFReadRGBAStripExt(tif, y0, abgr.data(), 1)) != 0;
+      const bool ok = (L.Tiled ? Libtiff().ReadRGBATileExt(tif, x0, y0, abgr.data(), 1)
+                               : Libtiff().ReadRGBAStripExt(tif, y0, abgr.data(), 1)) != 0;
       good += ok;
       const uint32_t stored = L.Tiled ? L.ChunkH : rows;  // rows of the chunk as handed out
       for (uint32_t r = 0; r < rows; ++r) {
@@ -580,18 +582,18 @@ TRawImage DecodePage(TIFF* tif, const TTiffMemory& memory, const TLzwHooks& hook
   page.XResolution = Field<float>(tif, TIFFTAG_XRESOLUTION, 0);
   page.YResolution = Field<float>(tif, TIFFTAG_YRESOLUTION, 0);
   page.ResolutionUnit = Field<uint16_t>(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  if (L.Compression != tcLzw && L.Compression != tcUncompressed && !TIFFIsCODECConfigured(L.Compression))
+  if (L.Compression != tcLzw && L.Compression != tcUncompressed && !Libtiff().IsCODECConfigured(L.Compression))
     FailTiff("unsupported compression (" + std::to_string(L.Compression) + ")");
   ReadSampleLayout(tif, L);
   uint16_t photometric = 0;
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+  if (!Libtiff().GetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
     photometric = L.Spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   L.Photometric = page.Photometric = photometric;
   page.BitsPerSample = L.Bps;
   page.SamplesPerPixel = L.Spp;
   uint16_t *mapR = nullptr, *mapG = nullptr, *mapB = nullptr;
-  if (photometric == PHOTOMETRIC_PALETTE && L.Bps <= 8 && TIFFGetField(tif, TIFFTAG_COLORMAP, &mapR, &mapG, &mapB) &&
-      mapR && mapG && mapB) {
+  if (photometric == PHOTOMETRIC_PALETTE && L.Bps <= 8 &&
+      Libtiff().GetField(tif, TIFFTAG_COLORMAP, &mapR, &mapG, &mapB) && mapR && mapG && mapB) {
     for (uint32_t i = 0; i < (1u << L.Bps); ++i)
       page.Palette.push_back(0xFF000000u | uint32_t(mapR[i] >> 8) << 16 | uint32_t(mapG[i] >> 8) << 8 | (mapB[i] >> 8));
   }
@@ -600,7 +602,7 @@ TRawImage DecodePage(TIFF* tif, const TTiffMemory& memory, const TLzwHooks& hook
   if (NeedsLibtiffColour(L)) return ReadThroughLibtiffColour(tif, L, memory);
   if (L.Compression == tcJpeg && L.Photometric == PHOTOMETRIC_YCBCR) {
     // libtiff's JPEG codec hands out RGB for YCbCr data, upsampled.
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    Libtiff().SetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     L.Photometric = PHOTOMETRIC_RGB;
   }
   ReadColourLayout(tif, L);
@@ -622,7 +624,7 @@ void ForEachPage(const uint8_t* data, size_t size, Visit visit) {
     if (Field<uint32_t>(tif.get(), TIFFTAG_SUBFILETYPE, 0) & FILETYPE_REDUCEDIMAGE) continue;
     ++pages;
     if (!visit(tif.get(), memory)) return;
-  } while (TIFFReadDirectory(tif.get()));
+  } while (Libtiff().ReadDirectory(tif.get()));
   if (pages == 0) FailTiff("the file holds no picture");
 }
 

@@ -71,29 +71,29 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
                  uint32_t rowsPerStrip, bool predictor) {
   const int bpp = o.BitsPerPixel;
   const uint16_t spp = bpp == 24 ? 3 : bpp == 32 ? 4 : 1;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(img.Width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(img.Height));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bpp == 1 ? 1 : 8));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, o.Compression);
+  Libtiff().SetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(img.Width));
+  Libtiff().SetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(img.Height));
+  Libtiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bpp == 1 ? 1 : 8));
+  Libtiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+  Libtiff().SetField(tif, TIFFTAG_COMPRESSION, o.Compression);
   const bool fax = IsFax(o.Compression);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-               uint16_t(bpp == 1   ? (fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
-                        : bpp == 8 ? PHOTOMETRIC_PALETTE
-                                   : PHOTOMETRIC_RGB));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-  TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(std::max(0.0, o.XResolution)));
-  TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(std::max(0.0, o.YResolution)));
-  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-  if (predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
-  if (o.Compression == tcJpeg) TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+  Libtiff().SetField(tif, TIFFTAG_PHOTOMETRIC,
+                     uint16_t(bpp == 1   ? (fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
+                              : bpp == 8 ? PHOTOMETRIC_PALETTE
+                                         : PHOTOMETRIC_RGB));
+  Libtiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  Libtiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  Libtiff().SetField(tif, TIFFTAG_XRESOLUTION, float(std::max(0.0, o.XResolution)));
+  Libtiff().SetField(tif, TIFFTAG_YRESOLUTION, float(std::max(0.0, o.YResolution)));
+  Libtiff().SetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+  if (predictor) Libtiff().SetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+  if (o.Compression == tcJpeg) Libtiff().SetField(tif, TIFFTAG_JPEGQUALITY, 90);
   if (o.Compression == tcCcittFax3)
-    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(o.Fax2D ? GROUP3OPT_2DENCODING : 0));
-  if (o.FillOrder == FILLORDER_LSB2MSB) TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(FILLORDER_LSB2MSB));
+    Libtiff().SetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(o.Fax2D ? GROUP3OPT_2DENCODING : 0));
+  if (o.FillOrder == FILLORDER_LSB2MSB) Libtiff().SetField(tif, TIFFTAG_FILLORDER, uint16_t(FILLORDER_LSB2MSB));
   if (spp == 4) {
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    Libtiff().SetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
   if (bpp == 8) {
     std::vector<uint16_t> r(256, 0), g(256, 0), b(256, 0);
@@ -102,7 +102,7 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
       g[i] = uint16_t(((palette[i] >> 8) & 0xFF) * 257);
       b[i] = uint16_t((palette[i] & 0xFF) * 257);
     }
-    TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    Libtiff().SetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
   }
 }
 
@@ -112,7 +112,7 @@ void WriteStrip(TIFF* tif, uint32_t strip, uint8_t* samples, size_t rowBytes, ui
                 const TTiffWriteOptions& o, bool predictor, const TLzwHooks& hooks, const TTiffMemory& memory) {
   const size_t bytes = rowBytes * rows;
   if (o.Compression != tcLzw) {
-    if (TIFFWriteEncodedStrip(tif, strip, samples, tmsize_t(bytes)) < 0) WriteFail(memory);
+    if (Libtiff().WriteEncodedStrip(tif, strip, samples, tmsize_t(bytes)) < 0) WriteFail(memory);
     return;
   }
   if (predictor)
@@ -124,7 +124,7 @@ void WriteStrip(TIFF* tif, uint32_t strip, uint8_t* samples, size_t rowBytes, ui
   std::unique_ptr<TLzwState> state;
   for (uint32_t r = 0; r < rows; ++r) hooks.TiffEncode(samples + size_t(r) * rowBytes, rowBytes, coded, state);
   hooks.TiffEncode(nullptr, 0, coded, state);
-  if (TIFFWriteRawStrip(tif, strip, coded.Bytes().data(), tmsize_t(coded.Bytes().size())) < 0) WriteFail(memory);
+  if (Libtiff().WriteRawStrip(tif, strip, coded.Bytes().data(), tmsize_t(coded.Bytes().size())) < 0) WriteFail(memory);
 }
 
 void WritePage(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, const TLzwHooks& hooks,
@@ -153,7 +153,7 @@ void WritePage(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, cons
     const uint32_t rows = std::min(rowsPerStrip, uint32_t(img.Height) - y0);
     WriteStrip(tif, strip, samples.data() + size_t(y0) * rowBytes, rowBytes, rows, spp, o, predictor, hooks, memory);
   }
-  if (!TIFFWriteDirectory(tif)) WriteFail(memory);
+  if (!Libtiff().WriteDirectory(tif)) WriteFail(memory);
 }
 
 }  // namespace
