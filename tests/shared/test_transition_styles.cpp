@@ -258,5 +258,34 @@ TEST(TransitionStyles, NamesFollowTheLists) {
   EXPECT_EQ(TransitionStyleName(125), "-");
 }
 
+// Grow: at half way the whole picture, shrunk to half its width and height, fills the corner the
+// style grows from; the rest of the screen still shows the old image.
+TEST(TransitionStyles, GrowShrinksTheWholePictureIntoItsCorner) {
+  struct Case {
+    int32_t style;
+    int32_t left, top;  // the corner box's top left at 50 % of 200 x 100
+  } cases[] = {{35, 100, 50}, {36, 100, 0}, {37, 0, 0}, {38, 0, 50}};
+  TFrameFixture f(200, 100);
+  // The screen pixel shows one of the 2 x 2 picture pixels from (px, py) on: halved, each screen
+  // pixel stands for such a block.
+  const auto fromBlock = [&](int32_t sx, int32_t sy, int32_t px, int32_t py) {
+    for (int32_t y = py; y < py + 2; ++y)
+      for (int32_t x = px; x < px + 2; ++x)
+        if (f.screen.GetPixel(sx, sy) == f.picture.GetPixel(x, y)) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    f.Draw(c.style, 50);
+    EXPECT_TRUE(fromBlock(c.left, c.top, 0, 0));
+    EXPECT_TRUE(fromBlock(c.left + 99, c.top + 49, 198, 98));
+    EXPECT_TRUE(fromBlock(c.left + 50, c.top + 25, 100, 50));
+    EXPECT_EQ(f.CountOld(), 200 * 100 - 100 * 50);
+    // Just outside the box, on each side it does not share with the screen's edge.
+    EXPECT_TRUE(f.IsOld(c.left == 0 ? 100 : 99, c.top));
+    EXPECT_TRUE(f.IsOld(c.left, c.top == 0 ? 50 : 49));
+  }
+}
+
 }  // namespace
 }  // namespace brm
