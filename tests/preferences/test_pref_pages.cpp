@@ -16,8 +16,8 @@ struct PrefPageCase {
 };
 
 TEST(PrefPages, HelpOpensTheTopicOfThePageOnShow) {
-  const std::vector<PrefPageCase> pages = {{"Interface ", 1562}, {"Start-Up", 1569}, {"Saving", 1563},
-                                           {"Palette", 1564},    {"3D Objects", 1566}, {"Misc", 1565},
+  const std::vector<PrefPageCase> pages = {{"Interface ", 1562},       {"Start-Up", 1569},   {"Saving", 1563},
+                                           {"Palette", 1564},          {"3D Objects", 1566}, {"Misc", 1565},
                                            {"File Association", 1561}, {"Cursors", 1567}};
   std::vector<int32_t> topics;
   TPrefServices services;

@@ -21,14 +21,15 @@ TEST(FourWaySpinner, EachTriangleAnswersItsArrowAndTheCentreNone) {
     int32_t w, h, x, y;
     TFourWayState state;
   } cases[] = {
-      {24, 24, 12, 2, fwUp},     {24, 24, 12, 21, fwDown},  {24, 24, 2, 12, fwLeft},   {24, 24, 21, 12, fwRight},
-      {24, 24, 11, 11, fwNone},  {24, 24, 12, 12, fwNone},  {24, 24, 0, 11, fwLeft},   {24, 24, 23, 11, fwRight},
-      {24, 24, 11, 0, fwUp},     {24, 24, 11, 23, fwDown},  {24, 24, 24, 11, fwNone},  {24, 24, 11, 24, fwNone},
-      {24, 24, -1, 11, fwNone},  {24, 24, 11, -1, fwNone},  {0, 24, 0, 0, fwNone},     {24, 0, 0, 0, fwNone},
-      {60, 20, 5, 10, fwLeft},   {60, 20, 54, 10, fwRight}, {60, 20, 30, 1, fwUp},     {60, 20, 30, 18, fwDown},
+      {24, 24, 12, 2, fwUp},    {24, 24, 12, 21, fwDown},  {24, 24, 2, 12, fwLeft},  {24, 24, 21, 12, fwRight},
+      {24, 24, 11, 11, fwNone}, {24, 24, 12, 12, fwNone},  {24, 24, 0, 11, fwLeft},  {24, 24, 23, 11, fwRight},
+      {24, 24, 11, 0, fwUp},    {24, 24, 11, 23, fwDown},  {24, 24, 24, 11, fwNone}, {24, 24, 11, 24, fwNone},
+      {24, 24, -1, 11, fwNone}, {24, 24, 11, -1, fwNone},  {0, 24, 0, 0, fwNone},    {24, 0, 0, 0, fwNone},
+      {60, 20, 5, 10, fwLeft},  {60, 20, 54, 10, fwRight}, {60, 20, 30, 1, fwUp},    {60, 20, 30, 18, fwDown},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TFourWaySpinner::StateAt(c.w, c.h, c.x, c.y), c.state) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
+    EXPECT_EQ(TFourWaySpinner::StateAt(c.w, c.h, c.x, c.y), c.state)
+        << c.w << "x" << c.h << " at " << c.x << "," << c.y;
 }
 
 TEST(FourWaySpinner, APressClicksAtOnceAndTheReleaseReportsWhereItWent) {

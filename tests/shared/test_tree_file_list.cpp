@@ -504,5 +504,24 @@ TEST_F(TreeFileList, NameExtentIsTheLastNameOrTheFirstTooWide) {
   EXPECT_EQ(list.HorizontalExtent(), metrics.horizontalAdvance(QString::fromStdString(name)) + 20);
 }
 
+// A listing that cannot enter its folder (the list's own folder is gone) goes back to the folder
+// the process was in, and that becomes the list's folder.
+TEST_F(TreeFileList, AFailedListingGoesBackToTheProcesssFolder) {
+  MakeDir(dir_ / "gone");
+  MakeDir(dir_ / "stay");
+  test::WriteFile(dir_ / "stay/kept.bmp", "x");
+  TspSkinTreeFileList list;
+  list.ListDetails = ldsFiles;
+  list.SetDirectory(dir_ / "gone");
+  ASSERT_EQ(list.LastError, 0);
+  const std::string stay = std::filesystem::canonical(dir_ / "stay").string();
+  ASSERT_EQ(chdir(stay.c_str()), 0);
+  std::filesystem::remove(dir_ / "gone");
+  list.SetDirectory(dir_ / "missing");
+  EXPECT_NE(list.LastError, 0);
+  EXPECT_EQ(list.Directory(), stay);
+  EXPECT_EQ(Listing(list), "H:kept.bmp");
+}
+
 }  // namespace
 }  // namespace brm
