@@ -396,5 +396,36 @@ TEST(AlbumViewer, TheBackdropAndTheIconComeFromTheCompiledInSkin) {
   EXPECT_NE(icon.pixel(16, 16) | 0xFF000000u, 0xFFDCE4ECu);
 }
 
+// The button bar is 92 pixels high; the list, the splitter and the views fill what lies below it,
+// whatever the window's size.
+TEST(AlbumViewer, TheButtonBarIs92HighAndTheBodyFillsTheRest) {
+  const std::string dir = FreshDir("viewer_bar");
+  const std::string album =
+      MakeAlbum(dir, {{"dune.png", PngBytes(40, 30, 4)}, {"log.txt", {'s', 'a', 'n', 'd'}}}, Trailer());
+  TForm1 form(album);
+  form.FormCreate();
+  form.show();
+  for (const QSize size : {QSize(700, 500), QSize(420, 333)}) {
+    form.resize(size);
+    QCoreApplication::processEvents();
+    const int w = form.centralWidget()->width(), h = form.centralWidget()->height();
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    EXPECT_EQ(form.EPanel1->geometry(), QRect(0, 0, w, 92));
+    EXPECT_EQ(form.ListBox1->geometry(), QRect(0, 92, 200, h - 92));
+    EXPECT_EQ(form.Splitterpanel->geometry(), QRect(200, 92, 4, h - 92));
+    // A picture: the image view from the bar down to the bottom bar, which ends at the foot.
+    form.ListBox1->setCurrentRow(0);
+    form.ListBox1ListBoxClick();
+    EXPECT_EQ(form.ImageEn1->geometry().topLeft(), QPoint(204, 92));
+    EXPECT_EQ(form.ImageEn1->width(), w - 204);
+    EXPECT_EQ(form.ImageEn1->geometry().bottom() + 1, form.Panel8->y());
+    EXPECT_EQ(form.Panel8->geometry().bottom() + 1, h);
+    // A text: the text view takes the whole height below the bar.
+    form.ListBox1->setCurrentRow(1);
+    form.ListBox1ListBoxClick();
+    EXPECT_EQ(form.Memo1->geometry(), QRect(204, 92, w - 204, h - 92));
+  }
+}
+
 }  // namespace
 }  // namespace brm

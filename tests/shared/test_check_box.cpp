@@ -220,5 +220,26 @@ TEST(RaisedLabel, CopiesLieOnTheirSides) {
   EXPECT_EQ(CheckCopies(label, 0, 0), 0);
 }
 
+// A font given to the box is copied and sizes an auto-sized box; its own font changes nothing.
+TEST(CheckBox, AGivenFontIsCopiedAndSizesTheBox) {
+  TSRCheckBox box;
+  box.SetCaption("Stretch Image");
+  box.SetAutoSize(true);
+  const int before = box.width(), beforeHeight = box.height();
+  QFont big = box.Font();
+  big.setPixelSize(40);
+  box.SetFont(big);
+  EXPECT_EQ(box.Font(), big);
+  const QFontMetrics m(big);
+  const int textWidth = m.boundingRect(QRect(0, 0, 100000, 100000), Qt::TextSingleLine, "Stretch Image").width();
+  EXPECT_EQ(box.width(), textWidth + 13 + 4 + 1);
+  EXPECT_GT(box.width(), before);
+  EXPECT_GT(box.height(), beforeHeight);
+  const int wide = box.width();
+  box.SetFont(box.Font());
+  EXPECT_EQ(box.width(), wide);
+  EXPECT_EQ(box.Font(), big);
+}
+
 }  // namespace
 }  // namespace brm

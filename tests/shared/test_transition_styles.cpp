@@ -5,6 +5,7 @@
 
 #include "raster/bitmap32.h"
 #include "raster/random.h"
+#include "shared/controls/effect_icons.h"
 #include "shared/controls/transition_styles.h"
 
 namespace brm {
@@ -256,6 +257,113 @@ TEST(TransitionStyles, NamesFollowTheLists) {
   EXPECT_EQ(TransitionStyleName(118), "Fade");
   EXPECT_EQ(TransitionStyleName(116), "PinWheel");
   EXPECT_EQ(TransitionStyleName(125), "-");
+}
+
+// Grow: at half way the whole picture, shrunk to half its width and height, fills the corner the
+// style grows from; the rest of the screen still shows the old image.
+TEST(TransitionStyles, GrowShrinksTheWholePictureIntoItsCorner) {
+  struct Case {
+    int32_t style;
+    int32_t left, top;  // the corner box's top left at 50 % of 200 x 100
+  } cases[] = {{35, 100, 50}, {36, 100, 0}, {37, 0, 0}, {38, 0, 50}};
+  TFrameFixture f(200, 100);
+  // The screen pixel shows one of the 2 x 2 picture pixels from (px, py) on: halved, each screen
+  // pixel stands for such a block.
+  const auto fromBlock = [&](int32_t sx, int32_t sy, int32_t px, int32_t py) {
+    for (int32_t y = py; y < py + 2; ++y)
+      for (int32_t x = px; x < px + 2; ++x)
+        if (f.screen.GetPixel(sx, sy) == f.picture.GetPixel(x, y)) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    f.Draw(c.style, 50);
+    EXPECT_TRUE(fromBlock(c.left, c.top, 0, 0));
+    EXPECT_TRUE(fromBlock(c.left + 99, c.top + 49, 198, 98));
+    EXPECT_TRUE(fromBlock(c.left + 50, c.top + 25, 100, 50));
+    EXPECT_EQ(f.CountOld(), 200 * 100 - 100 * 50);
+    // Just outside the box, on each side it does not share with the screen's edge.
+    EXPECT_TRUE(f.IsOld(c.left == 0 ? 100 : 99, c.top));
+    EXPECT_TRUE(f.IsOld(c.left, c.top == 0 ? 50 : 49));
+  }
+}
+
+// The names and icons the album builder's and the animation dialog's lists show, styles 1 to 122.
+TEST(TransitionStyles, EveryListedStyleHasItsNameAndIcon) {
+  struct Case {
+    const char* Name;
+    int Icon;
+  };
+  const Case listed[122] = {
+      {"Tilt", 5},         {"Tilt", 6},           {"Slide", 5},        {"Slide", 6},         {"Reveal Wipe", 6},
+      {"Reveal Wipe", 5},  {"Motion", 5},         {"Motion", 6},       {"Motion", 11},       {"Tilt", 7},
+      {"Reveal Wipe", 7},  {"Reveal Wipe", 11},   {"Motion", 11},      {"Curl", 6},          {"Curl", 5},
+      {"Assemble", 6},     {"Assemble", 5},       {"Tilt", 8},         {"Tilt", 9},          {"Slide", 8},
+      {"Slide", 9},        {"Reveal Wipe", 9},    {"Reveal Wipe", 8},  {"Motion", 8},        {"Motion", 9},
+      {"Motion", 12},      {"Tilt", 10},          {"Reveal Wipe", 10}, {"Reveal Wipe", 12},  {"Motion", 12},
+      {"Curl", 9},         {"Curl", 8},           {"Assemble", 8},     {"Assemble", 9},      {"Grow", 13},
+      {"Grow", 16},        {"Grow", 15},          {"Grow", 14},        {"Slide", 13},        {"Slide", 16},
+      {"Slide", 15},       {"Slide", 14},         {"Reveal Wipe", 15}, {"Reveal Wipe", 14},  {"Reveal Wipe", 13},
+      {"Reveal Wipe", 16}, {"Motion", 13},        {"Motion", 16},      {"Motion", 15},       {"Motion", 14},
+      {"Zoom In", 4},      {"Zoom Out", 3},       {"Reveal Wipe", 3},  {"Reveal Wipe", 4},   {"Cross Wipe", 2},
+      {"Cross Motion", 2}, {"Slide", 17},         {"Bullet", 6},       {"Bullet", 5},        {"Blinds", 5},
+      {"Blinds", 6},       {"Blinds", 18},        {"Blinds", 18},      {"Blinds", 11},       {"Dissolve", 5},
+      {"Dissolve", 6},     {"Dissolve", 7},       {"Dissolve", 11},    {"Bullet", 9},        {"Bullet", 8},
+      {"Blinds", 8},       {"Blinds", 9},         {"Blinds", 19},      {"Blinds", 19},       {"Blinds", 12},
+      {"Dissolve", 8},     {"Dissolve", 9},       {"Dissolve", 10},    {"Dissolve", 12},     {"Bullet", 15},
+      {"Bullet", 16},      {"Bullet", 14},        {"Bullet", 13},      {"Bullet", 3},        {"Bullet", 4},
+      {"Blinds", 13},      {"Blinds", 16},        {"Blinds", 14},      {"Blinds", 15},       {"Blinds", 20},
+      {"Blinds", 21},      {"Blinds", 21},        {"Blinds", 20},      {"Blinds", 5},        {"Blinds", 6},
+      {"Blinds", 8},       {"Blinds", 9},         {"Blinds", 4},       {"Blinds", 21},       {"Dissolve", 13},
+      {"Dissolve", 16},    {"Dissolve", 14},      {"Dissolve", 15},    {"Dissolve", 5},      {"Dissolve", 6},
+      {"Dissolve", 8},     {"Dissolve", 9},       {"Dissolve", 1},     {"Dissolve", 4},      {"Reveal Wipe", 15},
+      {"Reveal Wipe", 16}, {"Reveal Wipe", 14},   {"Reveal Wipe", 13}, {"Scissor Wipe", 11}, {"Scissor Wipe", 12},
+      {"PinWheel", 17},    {"Triangle Wipe", 15}, {"Fade", 4},         {"Rotate", 16},       {"Rotate", 15},
+      {"Rotate", 13},      {"Rotate", 14}};
+  for (int32_t style = 1; style <= 122; ++style) {
+    EXPECT_EQ(TransitionStyleName(style), listed[style - 1].Name) << style;
+    EXPECT_EQ(TransitionStyleIcon(style), listed[style - 1].Icon) << style;
+  }
+  EXPECT_EQ(TransitionStyleIcon(0), 0);
+  EXPECT_EQ(TransitionStyleIcon(123), 0);
+}
+
+// The curl's strip through the whole run: x div 2 wide at the start, W div 10 in the middle,
+// (W - x) div 2 near the end; it lies mirrored beside the wipe, taken from the next strip on. The
+// mirrored copy's edges are exchanged past each other, so it reaches one column further.
+TEST(TransitionStyles, CurlStripWidthAtTheStartMiddleAndEnd) {
+  struct Case {
+    int32_t p, x, f;
+  } cases[] = {{10, 20, 10}, {50, 100, 20}, {80, 160, 20}, {90, 180, 10}};
+  TFrameFixture f(200, 10);
+  const auto columnOf = [&](int32_t c) {
+    for (int32_t s = 0; s < 200; ++s)
+      if (f.picture.GetPixel(s, 3) == f.screen.GetPixel(c, 3)) return s;
+    return -1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p);
+    f.Draw(14, c.p);
+    for (int32_t col = 0; col < c.x; ++col) ASSERT_TRUE(f.IsNew(col, 3)) << col;
+    // The strip: every column from the picture's next strip, right to left.
+    for (int32_t col = c.x; col <= c.x + c.f; ++col) {
+      const int32_t s = columnOf(col);
+      EXPECT_GE(s, c.x + c.f) << col;
+      EXPECT_LT(s, c.x + 2 * c.f) << col;
+      if (col > c.x) {
+        EXPECT_LE(s, columnOf(col - 1)) << col;
+      }
+    }
+    EXPECT_GT(columnOf(c.x), columnOf(c.x + c.f));
+    if (c.x + c.f + 1 < 200) {
+      EXPECT_TRUE(f.IsOld(c.x + c.f + 1, 3));
+    }
+    // Style 15 is its mirror image from the right.
+    f.Draw(15, c.p);
+    EXPECT_TRUE(f.IsNew(200 - c.x, 3));
+    EXPECT_FALSE(f.IsOld(200 - c.x - c.f - 1, 3));
+    EXPECT_TRUE(f.IsOld(200 - c.x - c.f - 2, 3));
+  }
 }
 
 }  // namespace

@@ -472,5 +472,56 @@ TEST_F(TreeFileList, NextSelectedFileWalksTheSelection) {
   EXPECT_EQ(list.Count(), 2);
 }
 
+// Texts equal but for case up to the end of the shorter one: the shorter sorts first whatever the
+// case, and two texts that differ only in case always keep one fixed order.
+TEST(FileListText, ShorterTextFirstAndCaseOnlyDifferencesInAFixedOrder) {
+  struct Case {
+    const char *A, *B;
+    bool Less;
+  } cases[] = {
+      {"Hx/ab", "Hx/ABC", true},  {"Hx/ABC", "Hx/ab", false},  {"Hx/AB", "Hx/abc", true},   {"Hx/abc", "Hx/AB", false},
+      {"Hx/ABC", "Hx/abc", true}, {"Hx/abc", "Hx/ABC", false}, {"Hx/abc", "Hx/abc", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileListTextLess(c.A, c.B), c.Less) << c.A << " < " << c.B;
+}
+
+// With names only, the extent is the width of the last name plus 20 when all fit, else that of the
+// first name wider than the list.
+TEST_F(TreeFileList, NameExtentIsTheLastNameOrTheFirstTooWide) {
+  TspSkinTreeFileList list;
+  list.resize(300, 200);
+  for (const char* path : {"/p/a.bmp", "/p/bbbb.bmp", "/p/c.bmp"}) list.AddItem('H', path, 18, 0, 0, 0, 0, 0);
+  ASSERT_EQ(Listing(list), "H:a.bmp H:bbbb.bmp H:c.bmp");
+  const QFontMetrics metrics(list.font());
+  list.SetFileDetails(fdsSize);
+  list.SetFileDetails(fdsName);
+  EXPECT_EQ(list.HorizontalExtent(), metrics.horizontalAdvance("c.bmp") + 20);
+  const std::string name = "b" + std::string(120, 'w') + ".bmp";
+  list.AddItem('H', "/p/" + name, 18, 0, 0, 0, 0, 0);
+  list.SetFileDetails(fdsSize);
+  list.SetFileDetails(fdsName);
+  ASSERT_GT(metrics.horizontalAdvance(QString::fromStdString(name)) + 20, list.viewport()->width());
+  EXPECT_EQ(list.HorizontalExtent(), metrics.horizontalAdvance(QString::fromStdString(name)) + 20);
+}
+
+// A listing that cannot enter its folder (the list's own folder is gone) goes back to the folder
+// the process was in, and that becomes the list's folder.
+TEST_F(TreeFileList, AFailedListingGoesBackToTheProcesssFolder) {
+  MakeDir(dir_ / "gone");
+  MakeDir(dir_ / "stay");
+  test::WriteFile(dir_ / "stay/kept.bmp", "x");
+  TspSkinTreeFileList list;
+  list.ListDetails = ldsFiles;
+  list.SetDirectory(dir_ / "gone");
+  ASSERT_EQ(list.LastError, 0);
+  const std::string stay = std::filesystem::canonical(dir_ / "stay").string();
+  ASSERT_EQ(chdir(stay.c_str()), 0);
+  std::filesystem::remove(dir_ / "gone");
+  list.SetDirectory(dir_ / "missing");
+  EXPECT_NE(list.LastError, 0);
+  EXPECT_EQ(list.Directory(), stay);
+  EXPECT_EQ(Listing(list), "H:kept.bmp");
+}
+
 }  // namespace
 }  // namespace brm
