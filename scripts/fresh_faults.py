@@ -142,7 +142,8 @@ def main():
             if (rel, n) in seen:
                 continue
             f = fault_of(line)
-            if f and f[0] != f[1]:
+            # a piece cut at a colon could not be told from the row's separators
+            if f and f[0] != f[1] and not any(x.startswith(":") or x.endswith(":") for x in f):
                 sites.append((rel, n, f))
     if not sites:
         sys.exit("no candidate sites")

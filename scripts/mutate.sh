@@ -112,7 +112,7 @@ library_of() {
 suites_of() {  # library
   case $1 in
     tools) echo "tools document mainwindow" ;;
-    document | palettes | commands | effects | publish | files) echo "$1 mainwindow" ;;
+    document | palettes | commands | effects | publish | files | preferences) echo "$1 mainwindow" ;;
     *) echo "$1" ;;
   esac
 }
