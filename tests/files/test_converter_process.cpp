@@ -157,5 +157,25 @@ TEST(ConverterProcess, ChildrenAreReplacedAndEnded) {
   EXPECT_NE(kill(last, 0), 0) << "the child outlived its converter";
 }
 
+// A program started with its standard input closed gets descriptor 0 for the first thing it
+// opens, here the converter's socket: stopping the converter closes it like any other.
+TEST(ConverterProcess, ASocketOnDescriptorZeroIsClosedToo) {
+  const int saved = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  ::close(0);
+  bool tookZero = false;
+  {
+    TConverterProcess converter(TestConvert, 5000);
+    EXPECT_EQ(converter.Convert("upper a").Answer, "A");
+    tookZero = ::fcntl(0, F_GETFD) != -1;
+  }
+  const bool closed = ::fcntl(0, F_GETFD) == -1;
+  if (saved >= 0) {
+    ::dup2(saved, 0);
+    ::close(saved);
+  }
+  EXPECT_TRUE(tookZero);
+  EXPECT_TRUE(closed);
+}
+
 }  // namespace
 }  // namespace brm

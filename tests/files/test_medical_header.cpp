@@ -417,6 +417,38 @@ TEST(InterfileTest, DataFileIsFoundBesideTheHeaderWithoutRegardToCase) {
   EXPECT_EQ(log.shown.back(), "Unable to find the image " + (folder / "SCAN.IMG"));
 }
 
+// A data-file name that is absolute, carries a drive or climbs out is reduced to its last part in
+// the header's folder; a drive alone leaves no name, so no file of the folder is taken for it.
+TEST(InterfileTest, DriveAndPathPartsOfTheDataFileNameAreDropped) {
+  ScratchFolder folder;
+  WriteFileBytes(folder / "scan.img", std::vector<uint8_t>(32, 1));
+  WriteFileBytes(folder / "C:", std::vector<uint8_t>(32, 1));  // a file that looks like a drive
+  const struct {
+    const char* named;
+    bool readable;
+  } cases[] = {
+      {"scan.img", true},       {"C:scan.img", true}, {"D:\\data\\scan.img", true},
+      {"/data/scan.img", true}, {"C:", false},        {"c:", false},
+  };
+  for (const auto& c : cases) {
+    WriteFileText(folder / "head.hdr", std::string("!INTERFILE :=\n!name of data file := ") + c.named +
+                                           "\n!matrix size [1] := 4\n!matrix size [2] := 4\n"
+                                           "!number of bytes per pixel := 2\n!END OF INTERFILE :=\n\n");
+    MessageLog log;
+    MedicalHeader h;
+    std::string name = folder / "head.hdr";
+    EXPECT_EQ(ReadMedicalHeader(name, h, log.Messages()), c.readable) << c.named;
+    if (c.readable) {
+      EXPECT_EQ(name, folder / "scan.img") << c.named;
+      EXPECT_TRUE(log.shown.empty()) << c.named;
+    } else {
+      EXPECT_NE(name, folder / "C:") << c.named;
+      ASSERT_EQ(log.shown.size(), 1u) << c.named;
+      EXPECT_EQ(log.shown[0].rfind("Unable to find the image ", 0), 0u) << c.named;
+    }
+  }
+}
+
 const char* const kParHeader =
     "# === DATA DESCRIPTION FILE ======================================================\n"
     "#\n"
@@ -465,6 +497,32 @@ TEST(ParTest, MissingSliceCountKeepsTheWholeFieldAndSlopesMustAgree) {
   EXPECT_FALSE(o.readable);
   EXPECT_EQ(o.shown, std::vector<std::string>{
                          "Warning: PAR file conversion is being aborted: scaling slope varies between slices."});
+}
+
+// The fields of view are divided by the scan resolution only where it is above 0: a resolution of
+// 0 in one direction, or none at all, leaves that direction's voxel size the whole field.
+TEST(ParTest, AScanResolutionOfZeroLeavesTheFieldOfView) {
+  const std::string scan = ".    Scan resolution  (x, y)            :   256  256\n";
+  const struct {
+    const char* line;
+    double x, y;
+  } cases[] = {
+      {".    Scan resolution  (x, y)            :   256  256\n", 240.0 / 256, 240.0 / 256},
+      {".    Scan resolution  (x, y)            :   1  1\n", 240.0, 240.0},
+      {".    Scan resolution  (x, y)            :   0  256\n", 240.0, 240.0 / 256},
+      {".    Scan resolution  (x, y)            :   256  0\n", 240.0 / 256, 240.0},
+      {".    Scan resolution  (x, y)            :   0  0\n", 240.0, 240.0},
+      {"", 240.0, 240.0},
+  };
+  for (const auto& c : cases) {
+    std::string text = kParHeader;
+    text.replace(text.find(scan), scan.size(), c.line);
+    const Outcome o = DispatchText(text + "\n", "/scans/brain.par");
+    ASSERT_TRUE(o.readable) << c.line;
+    EXPECT_DOUBLE_EQ(o.header.VoxelX, c.x) << c.line;
+    EXPECT_DOUBLE_EQ(o.header.VoxelY, c.y) << c.line;
+    EXPECT_DOUBLE_EQ(o.header.VoxelZ, 5.0) << c.line;
+  }
 }
 
 TEST(ParTest, SizesMustDescribeAnImage) {

@@ -539,5 +539,21 @@ TEST(JpegPdf, PagesThatAreNoJpegOfTheirSizeAreRefused) {
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
+// Only an animation shown on the page gives the PDF a page per frame: one left off the page adds
+// none, whatever its frame count.
+TEST_F(PageLayout, AnAnimationLeftOffThePageAddsNoPdfPages) {
+  TLayoutform form({Animation(40, 30, 5), Still(20, 20, 96, false)}, {});
+  form.SetUpForPdf();
+  form.deselect();
+  EXPECT_EQ(form.PdfPageCount(), 1);
+  form.PrintList.front().PageLayer->SetSelected(true);  // the still picture
+  EXPECT_EQ(form.PdfPageCount(), 1);
+  const std::string pdf = Path("still.pdf");
+  form.WritePdf(pdf);
+  EXPECT_EQ(Field(Tool("pdfinfo", {QString::fromStdString(pdf)}), "Pages:"), "1");
+  form.PrintList.back().PageLayer->SetSelected(true);  // and the animation
+  EXPECT_EQ(form.PdfPageCount(), 5);
+}
+
 }  // namespace
 }  // namespace brm

@@ -484,5 +484,26 @@ TEST(SetupLanguage, ParametersSplitAtSemicolonsOutsideQuotes) {
   }
 }
 
+// An unquoted value ends at its semicolon and the next name starts right after it, with or
+// without blanks between.
+TEST(SetupLanguage, TheNextParameterStartsRightAfterTheSemicolon) {
+  using Params = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* line;
+    Params params;
+  } cases[] = {
+      {"Source: a.exe;DestDir: {app}", {{"Source", "a.exe"}, {"DestDir", "{app}"}}},
+      {"Source: a.exe; DestDir: {app}", {{"Source", "a.exe"}, {"DestDir", "{app}"}}},
+      {"A:1;B:2;C:3", {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
+      {"A:1;", {{"A", "1"}}},
+      {"A:;B:2", {{"A", ""}, {"B", "2"}}},
+  };
+  for (const auto& c : cases) {
+    Params got;
+    for (const TBreakStringRec& p : BreakParameters(c.line)) got.emplace_back(p.ParamName, p.ParamData);
+    EXPECT_EQ(got, c.params) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace brm
