@@ -324,5 +324,29 @@ TEST_F(EffectsCommands, WebEffectsNamesNoFileForAnUntitledPicture) {
   EXPECT_TRUE(shown);
 }
 
+// Blur softens the layer's transparency along with its picture: the hard edge between a clear
+// half and an opaque half becomes a ramp, while pixels away from the edge keep their alpha.
+TEST_F(EffectsCommands, BlurSoftensTheTransparentEdgeOfTheLayerToo) {
+  TChildForm* doc = NewDocument(16, 6, 2);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  for (int32_t y = 0; y < layer.Height(); ++y)
+    for (int32_t x = 0; x < layer.Width(); ++x) layer.SetPixel(x, y, x < 8 ? 0x00336699u : 0xFF336699u);
+  TEffectsAnswer ok;
+  ok.Doc = doc;
+  ok.Applies = 1;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return ok(f); };
+  EffectItem(*form, 11)->trigger();
+  form->RunEffectsDialog = nullptr;
+  EXPECT_EQ(ok.Page, "Blur");
+  auto alpha = [&](int32_t x) { return int32_t(layer.GetPixel(x, 3) >> 24); };
+  EXPECT_EQ(alpha(0), 0);
+  EXPECT_EQ(alpha(15), 255);
+  EXPECT_GT(alpha(7), 0) << "the clear pixel beside the edge takes some of its neighbour's opacity";
+  EXPECT_LT(alpha(8), 255) << "the opaque pixel beside the edge gives some of it away";
+  for (int32_t x = 1; x < layer.Width(); ++x) EXPECT_GE(alpha(x), alpha(x - 1)) << x;
+  EXPECT_EQ(layer.GetPixel(12, 3) & 0x00FFFFFFu, 0x336699u);
+}
+
 }  // namespace
 }  // namespace brm

@@ -372,5 +372,31 @@ TEST_F(LayersPalette, UndoStatesFollowTheirLayerWhenTheLayersAreReordered) {
   }
 }
 
+// "LayersRollUp" folds the palette when the main window is first shown: the panels close and only
+// the row of mode buttons stays. Unrolled, it comes back at the height it had; at exit the state
+// is written back.
+TEST(LayersPaletteRollUp, TheStoredStateFoldsThePaletteAndExitWritesItBack) {
+  test::TMainWindowEnv env;
+  TPromptRecorder prompts;
+  test::TMainWindowEnv::PutText("LayersRollUp", "1");
+  test::TMainWindowEnv::PutText("LayersH", "240");
+  TMainForm form({"brightmere"}, TMainFormParts{});
+  form.show();
+  TLayersForm& palette = *form.LayersForm;
+  EXPECT_TRUE(palette.RolledUp());
+  EXPECT_EQ(palette.height(), palette.spSkinSpeedButton9->height() + 8);
+  EXPECT_EQ(palette.spSkinExPanel1->maximumHeight(), 0);
+  palette.SetRolledUp(false);
+  EXPECT_FALSE(palette.RolledUp());
+  EXPECT_EQ(palette.height(), 240);
+  EXPECT_EQ(palette.spSkinExPanel1->maximumHeight(), QWIDGETSIZE_MAX);
+  palette.SetRolledUp(true);
+  EXPECT_TRUE(palette.RolledUp());
+  EXPECT_TRUE(form.close());
+  std::string stored;
+  ASSERT_TRUE(test::TMainWindowEnv::Stored("LayersRollUp", stored));
+  EXPECT_EQ(stored, "1");
+}
+
 }  // namespace
 }  // namespace brm

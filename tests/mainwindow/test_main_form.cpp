@@ -482,5 +482,35 @@ TEST_F(MainFormTest, HelpPagesAreSoughtInTheUsersDataFolderFirst) {
   EXPECT_EQ(HelpTopicPath(395), env.DataHome() + "/brightmere/help/395.html");
 }
 
+// A tool box made inside a dock site opens that site at a third of the work area at once; one
+// made inside any other widget leaves that widget's size alone.
+TEST_F(MainFormTest, AToolBoxMadeInsideADockSiteOpensItAtOnce) {
+  for (const int site : {0, 1, 2}) {
+    QWidget* own = nullptr;
+    TMainFormParts parts = Parts();
+    parts.CreateToolBox = [&](TMainForm& form) -> QWidget* {
+      QWidget* host = site == 0 ? form.Panel2 : site == 1 ? form.spSkinPanel1 : nullptr;
+      if (!host) {
+        own = new QWidget(&form);
+        own->resize(0, 0);
+        host = own;
+      }
+      return new QWidget(host);
+    };
+    TMainForm form({"brightmere"}, parts);
+    ASSERT_NE(form.DockableForm, nullptr);
+    const int third = form.centralWidget()->width() / 3;
+    ASSERT_GT(third, 0);
+    if (site < 2) {
+      EXPECT_EQ((site == 0 ? form.Panel2 : form.spSkinPanel1)->width(), third) << site;
+    } else {
+      ASSERT_NE(own, nullptr);
+      EXPECT_EQ(own->size(), QSize(0, 0));
+      EXPECT_EQ(own->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+      EXPECT_EQ(form.Panel2->width(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -198,5 +198,29 @@ TEST_F(MainTimer, TheSlideOutPickerWaitsForTheOtherJobsAndSetsTheColourPicked) {
   EXPECT_NE(doc->RightColor, TColor(0x654321));
 }
 
+// A main window made without the program's tool box (none, or a window of another kind) still
+// opens the slide-out picker when asked, starting from the drawing colours, and takes the pick.
+TEST(MainTimerWithoutToolBox, TheSlideOutPickerOpensAndSetsTheColourPicked) {
+  for (const bool plainWindow : {false, true}) {
+    test::TMainWindowEnv env;
+    TPromptRecorder prompts;
+    TMainFormParts parts;
+    if (plainWindow) parts.CreateToolBox = [](TMainForm& form) { return new QWidget(&form, Qt::Tool); };
+    TMainForm form({"brightmere"}, parts);
+    ASSERT_EQ(dynamic_cast<TDockableForm*>(form.DockableForm), nullptr);
+    int32_t shown = 0;
+    form.RunSlideout = [&](TPaletteSlideout& s) {
+      ++shown;
+      s.RightColor = s.PickedColor = 0x2468AC;
+      return 1;
+    };
+    form.RequestSlideout();
+    form.Timer1Timer();
+    EXPECT_EQ(shown, 1) << plainWindow;
+    EXPECT_EQ(form.DocumentHost()->RightColor, TColor(0x2468AC)) << plainWindow;
+    form.RunSlideout = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -456,5 +456,29 @@ TEST_F(ObjectPanelsTest, OptionPanelsTakeARowBelowTheMainToolBarAndThePenPanel) 
   Panels().EPanel9->hide();
 }
 
+// The shadow colour pop-up shows the shadow's opacity on its intensity bar, held to 0..255, and
+// OK without touching the bar keeps it: an opaque shadow stays opaque, a clear one clear.
+TEST_F(ObjectPanelsTest, TheShadowOpacityKeepsItsBoundsThroughTheColourPopUp) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& style = *doc->ImgView321->Bitmap();
+  struct Case {
+    int32_t stored, shown;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{254, 254}, Case{255, 255}, Case{300, 255}, Case{-4, 0}}) {
+    style.ShadowAlpha = c.stored;
+    int32_t primed = -1;
+    Panels().RunColorPalette = [&](TColorPalette& p) {
+      primed = p.IntensityBar->isHidden() ? -1 : p.IntensityBar->value();
+      return 1;
+    };
+    Panels().SpeedButton1->click();
+    EXPECT_EQ(primed, c.shown) << c.stored;
+    EXPECT_EQ(style.ShadowAlpha, c.shown) << c.stored;
+    EXPECT_EQ(form->TMainSettings::ShadowPercent, c.shown) << c.stored;
+  }
+  Panels().RunColorPalette = nullptr;
+}
+
 }  // namespace
 }  // namespace brm

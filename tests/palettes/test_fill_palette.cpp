@@ -332,5 +332,19 @@ TEST(GradientList, TwentySevenSamplesAndAClickEndsWithOk) {
   EXPECT_EQ(list.ItemIndex(), 2);
 }
 
+// The angle bar, its label and its edit belong to gradients: a fresh dialog, whose gradient is
+// off, hides them; turning the gradient on shows them and a pattern hides them again.
+TEST(FillPalette, TheAngleControlsShowOnlyWhileTheGradientIsOn) {
+  QTemporaryDir dir;
+  TFillPalette f(nullptr, dir.path().toStdString());
+  ASSERT_FALSE(f.CheckBox1->isChecked());
+  for (QWidget* w : std::initializer_list<QWidget*>{f.Trackbar4, f.Label1, f.Edit1})
+    EXPECT_FALSE(w->isVisibleTo(&f)) << w->objectName().toStdString();
+  f.CheckBox1->click();
+  for (QWidget* w : std::initializer_list<QWidget*>{f.Trackbar4, f.Label1, f.Edit1}) EXPECT_TRUE(w->isVisibleTo(&f));
+  f.CheckBox2->click();
+  for (QWidget* w : std::initializer_list<QWidget*>{f.Trackbar4, f.Label1, f.Edit1}) EXPECT_FALSE(w->isVisibleTo(&f));
+}
+
 }  // namespace
 }  // namespace brm

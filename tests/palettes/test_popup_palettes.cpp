@@ -374,5 +374,56 @@ TEST(ColorPalette, ClockwiseAnglesStayBelowThreeHundredSixty) {
   for (const TCase& c : cases) EXPECT_EQ(ClockwiseAngle(c.x, c.y, 100, 100), c.degrees) << c.x << "," << c.y;
 }
 
+TEST(Popup, ItIsNeverSmallerThanTwentyFivePixelsEachWay) {
+  struct Case {
+    int32_t w, h, ew, eh;
+  };
+  const Case cases[] = {{1, 1, 25, 25}, {24, 24, 25, 25}, {25, 25, 25, 25}, {24, 60, 25, 60}, {60, 24, 60, 25}};
+  for (const Case& c : cases) {
+    TPopupForm popup;
+    popup.resize(c.w, c.h);
+    EXPECT_EQ(popup.size(), QSize(c.ew, c.eh)) << c.w << " x " << c.h;
+  }
+}
+
+// The spectrum's rows 0 to 139 run from full lightness to black; rows 140 to 159 are the strip
+// band, whose every column is one colour from its top row to its bottom row, before and after the
+// strip is drawn, and a click there picks that colour.
+TEST(ColorPalette, TheStripBandStartsAtRowOneHundredForty) {
+  TColorPalette pal;
+  pal.ScreenColors = 16777216;
+  pal.SetColorCount(257);
+  auto bandIsUniform = [&](const char* when) {
+    for (int32_t x : {0, 1, 80, 158, 159}) {
+      EXPECT_EQ(pal.Spectrum.GetPixel(x, 140), pal.Spectrum.GetPixel(x, 159)) << when << " column " << x;
+      EXPECT_EQ(pal.Spectrum.GetPixel(x, 141), pal.Spectrum.GetPixel(x, 159)) << when << " column " << x;
+    }
+  };
+  bandIsUniform("fresh");
+  EXPECT_EQ(pal.Spectrum.GetPixel(0, 139) & 0x00FFFFFFu, 0u) << "the spectrum's last row is black";
+  EXPECT_EQ(pal.Spectrum.GetPixel(80, 0) & 0x00FFFFFFu, 0xFFFFFFu) << "its first row is white";
+  pal.LeftColor = 0x000000;
+  pal.RightColor = 0xFF0000;
+  pal.SpeedButton1Click();
+  bandIsUniform("with the strip");
+  pal.PaintBoxMouseUp(0, 140);
+  EXPECT_EQ(pal.QelBtn1.Color, WinColor(pal.Spectrum.GetPixel(0, 159)));
+  pal.PaintBoxMouseUp(0, 139);
+  EXPECT_EQ(pal.QelBtn1.Color, TColor(0));
+}
+
+TEST(ColorPalette, TheIntensityBarShowsZeroToTwoHundredFiftyFive) {
+  struct Case {
+    int32_t given, shown;
+  };
+  for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{128, 128}, Case{254, 254}, Case{255, 255}, Case{256, 255}}) {
+    TColorPalette pal;
+    EXPECT_TRUE(pal.IntensityBar->isHidden());
+    pal.ShowIntensity(c.given);
+    EXPECT_FALSE(pal.IntensityBar->isHidden());
+    EXPECT_EQ(pal.IntensityBar->value(), c.shown) << c.given;
+  }
+}
+
 }  // namespace
 }  // namespace brm
