@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/test_util.h"
+#include "platform/byte_order.h"
 #include "platform/file_version.h"
 #include "platform/stream.h"
 
@@ -14,15 +15,6 @@ namespace brm {
 namespace {
 
 using test::TTempDir;
-
-void PePut16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void PePut32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  PePut16(b, at, v & 0xFFFF);
-  PePut16(b, at + 2, v >> 16);
-}
 
 // A 32-bit PE file holding one resource section whose tree leads from type 16 through `names`
 // name entries and `languages` language entries to a version block of file version 1.2.3.4.
@@ -35,45 +27,45 @@ std::vector<uint8_t> PeWithVersion(uint32_t names, uint32_t languages) {
   const uint32_t rawSize = (block + blockSize + 15) & ~15u;
   std::vector<uint8_t> b(kRaw + rawSize, 0);
   b[0] = 'M', b[1] = 'Z';
-  PePut32(b, 60, kPe);
+  StoreU32LE(b.data() + 60, kPe);
   b[kPe] = 'P', b[kPe + 1] = 'E';
-  PePut16(b, kPe + 4, 0x14C);  // machine
-  PePut16(b, kPe + 6, 1);      // one section
-  PePut16(b, kPe + 20, kOptionalSize);
-  PePut16(b, kOptional, 0x10B);
-  PePut32(b, kOptional + 92, 16);              // data directories
-  PePut32(b, kOptional + 96 + 16, kRva);       // the resource directory's address
-  PePut32(b, kOptional + 96 + 20, rawSize);    // and size
-  PePut32(b, kSectionTable + 8, rawSize);      // virtual size
-  PePut32(b, kSectionTable + 12, kRva);        // virtual address
-  PePut32(b, kSectionTable + 16, rawSize);     // raw size
-  PePut32(b, kSectionTable + 20, kRaw);        // raw offset
+  StoreU16LE(b.data() + kPe + 4, 0x14C);  // machine
+  StoreU16LE(b.data() + kPe + 6, 1);      // one section
+  StoreU16LE(b.data() + kPe + 20, kOptionalSize);
+  StoreU16LE(b.data() + kOptional, 0x10B);
+  StoreU32LE(b.data() + kOptional + 92, 16);            // data directories
+  StoreU32LE(b.data() + kOptional + 96 + 16, kRva);     // the resource directory's address
+  StoreU32LE(b.data() + kOptional + 96 + 20, rawSize);  // and size
+  StoreU32LE(b.data() + kSectionTable + 8, rawSize);    // virtual size
+  StoreU32LE(b.data() + kSectionTable + 12, kRva);      // virtual address
+  StoreU32LE(b.data() + kSectionTable + 16, rawSize);   // raw size
+  StoreU32LE(b.data() + kSectionTable + 20, kRaw);      // raw offset
   const uint32_t r = kRaw;
   // The root: one entry by id, type 16, a directory.
-  PePut16(b, r + 14, 1);
-  PePut32(b, r + 16, 16);
-  PePut32(b, r + 20, 0x80000000u | nameDir);
-  PePut16(b, r + nameDir + 14, names);
+  StoreU16LE(b.data() + r + 14, 1);
+  StoreU32LE(b.data() + r + 16, 16);
+  StoreU32LE(b.data() + r + 20, 0x80000000u | nameDir);
+  StoreU16LE(b.data() + r + nameDir + 14, names);
   for (uint32_t i = 0; i < names; ++i) {
-    PePut32(b, r + nameDir + 16 + 8 * i, 1 + i);
-    PePut32(b, r + nameDir + 20 + 8 * i, 0x80000000u | languageDir);
+    StoreU32LE(b.data() + r + nameDir + 16 + 8 * i, 1 + i);
+    StoreU32LE(b.data() + r + nameDir + 20 + 8 * i, 0x80000000u | languageDir);
   }
-  PePut16(b, r + languageDir + 14, languages);
+  StoreU16LE(b.data() + r + languageDir + 14, languages);
   for (uint32_t i = 0; i < languages; ++i) {
-    PePut32(b, r + languageDir + 16 + 8 * i, 0x409 + i);
-    PePut32(b, r + languageDir + 20 + 8 * i, dataEntry);
+    StoreU32LE(b.data() + r + languageDir + 16 + 8 * i, 0x409 + i);
+    StoreU32LE(b.data() + r + languageDir + 20 + 8 * i, dataEntry);
   }
-  PePut32(b, r + dataEntry, kRva + block);
-  PePut32(b, r + dataEntry + 4, blockSize);
+  StoreU32LE(b.data() + r + dataEntry, kRva + block);
+  StoreU32LE(b.data() + r + dataEntry + 4, blockSize);
   // The version block: length, value length, type, the key in UTF-16, padding, the fixed part.
   const uint32_t v = r + block;
-  PePut16(b, v, blockSize);
-  PePut16(b, v + 2, 52);
+  StoreU16LE(b.data() + v, blockSize);
+  StoreU16LE(b.data() + v + 2, 52);
   const char key[] = "VS_VERSION_INFO";
-  for (size_t i = 0; i < sizeof key; ++i) PePut16(b, v + 6 + 2 * uint32_t(i), uint8_t(key[i]));
-  PePut32(b, v + 40, 0xFEEF04BDu);
-  PePut32(b, v + 48, 0x00010002u);
-  PePut32(b, v + 52, 0x00030004u);
+  for (size_t i = 0; i < sizeof key; ++i) StoreU16LE(b.data() + v + 6 + 2 * uint32_t(i), uint8_t(key[i]));
+  StoreU32LE(b.data() + v + 40, 0xFEEF04BDu);
+  StoreU32LE(b.data() + v + 48, 0x00010002u);
+  StoreU32LE(b.data() + v + 52, 0x00030004u);
   return b;
 }
 
