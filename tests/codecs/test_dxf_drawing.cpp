@@ -58,5 +58,40 @@ TEST(DxfDrawing, UnreadableFilesAreNamedError) {
   EXPECT_EQ(DXF_Object::FromText("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n", "ok")->Name, "ok");
 }
 
+// The header's extents stand for the drawing when both corners are given in order; otherwise the
+// extents are those of the entities (here a line from (0, 0) to (10, 5)).
+TEST(DxfDrawing, HeaderExtentsWinOnlyWhenWholeAndInOrder) {
+  auto header = [](const std::string& vars) { return "0\nSECTION\n2\nHEADER\n" + vars + "0\nENDSEC\n"; };
+  auto point = [](const char* name, double x, double y) {
+    return "9\n" + std::string(name) + "\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n30\n0\n";
+  };
+  const std::string entities =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n5\n0\nENDSEC\n0\nEOF\n";
+  struct Case {
+    const char* what;
+    std::string vars;
+    double minX, minY, maxX, maxY;
+  };
+  const Case cases[] = {
+      {"both corners", point("$EXTMIN", -2, -3) + point("$EXTMAX", 20, 15), -2, -3, 20, 15},
+      {"corners after another variable", "9\n$ACADVER\n1\nAC1009\n" + point("$EXTMAX", 30, 40) + point("$EXTMIN", 1, 2),
+       1, 2, 30, 40},
+      {"a flat header box", point("$EXTMIN", 4, 4) + point("$EXTMAX", 4, 9), 4, 4, 4, 9},
+      {"only the lower corner", point("$EXTMIN", -2, -3), 0, 0, 10, 5},
+      {"only the upper corner", point("$EXTMAX", 20, 15), 0, 0, 10, 5},
+      {"corners turned round in x", point("$EXTMIN", 20, -3) + point("$EXTMAX", -2, 15), 0, 0, 10, 5},
+      {"corners turned round in y", point("$EXTMIN", -2, 15) + point("$EXTMAX", 20, -3), 0, 0, 10, 5},
+      {"names under another code", "1\n$EXTMIN\n10\n-2\n20\n-3\n1\n$EXTMAX\n10\n20\n20\n15\n", 0, 0, 10, 5},
+  };
+  for (const Case& c : cases) {
+    const auto d = DXF_Object::FromText(header(c.vars) + entities, "x");
+    ASSERT_EQ(d->Name, "x") << c.what;
+    EXPECT_EQ(d->ExtentMin.X, c.minX) << c.what;
+    EXPECT_EQ(d->ExtentMin.Y, c.minY) << c.what;
+    EXPECT_EQ(d->ExtentMax.X, c.maxX) << c.what;
+    EXPECT_EQ(d->ExtentMax.Y, c.maxY) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace brm

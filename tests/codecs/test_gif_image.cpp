@@ -599,5 +599,37 @@ TEST(GifCompose, FramesAreClippedToTheScreenAndKeepTransparentPixels) {
   EXPECT_EQ(frames[0].Pixels, std::vector<uint32_t>(12, u));
 }
 
+// A comment is written in sub-blocks of the largest size the format allows (255 bytes) and the
+// last one holds the rest; every byte reads back, at each block boundary too.
+TEST_F(GifFiles, CommentsAreWrittenInWholeBlocksAndReadBackWhole) {
+  for (const size_t length :
+       {size_t(1), size_t(254), size_t(255), size_t(256), size_t(510), size_t(511), size_t(600)}) {
+    TGifFile gif;
+    gif.ScreenWidth = 1;
+    gif.ScreenHeight = 1;
+    gif.GlobalPalette = {0xFF000000u, 0xFFFFFFFFu};
+    TGifFrame frame;
+    frame.Width = 1;
+    frame.Height = 1;
+    frame.Indexes = {1};
+    frame.Palette = gif.GlobalPalette;
+    gif.Frames = {frame};
+    for (size_t i = 0; i < length; ++i) gif.Comment.push_back(char('a' + i % 26));
+    const std::vector<uint8_t> bytes = EncodeGif(gif);
+    EXPECT_EQ(ReadGif(bytes.data(), bytes.size()).Comment, gif.Comment) << length;
+
+    // The blocks after the comment's introducer: full ones, the rest, then the terminator.
+    std::vector<size_t> sizes;
+    for (size_t at = 0; at + 1 < bytes.size(); ++at) {
+      if (bytes[at] != 0x21 || bytes[at + 1] != 0xFE) continue;
+      for (size_t p = at + 2; p < bytes.size() && bytes[p] != 0; p += size_t(bytes[p]) + 1) sizes.push_back(bytes[p]);
+      break;
+    }
+    std::vector<size_t> want(length / 255, 255);
+    if (length % 255) want.push_back(length % 255);
+    EXPECT_EQ(sizes, want) << length;
+  }
+}
+
 }  // namespace
 }  // namespace brm

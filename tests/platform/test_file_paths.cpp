@@ -1,0 +1,71 @@
+#include "platform/file_paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/test_util.h"
+
+namespace brm {
+namespace {
+
+using test::TTempDir;
+using test::WriteFile;
+
+// Every missing level is made, outermost first; a name taken by a file stops the climb with
+// code 3 and leaves the levels below it unmade; a code already set makes nothing.
+TEST(FilePathsMakeDirectoryPath, MakesEveryMissingLevelOrStopsAtTheFirstFailure) {
+  struct Case {
+    const char* what;
+    const char* path;
+    int32_t errorBefore;
+    int32_t errorAfter;
+    const char* made;    // a folder that must exist afterwards ("" for none)
+    const char* absent;  // a folder that must not exist afterwards ("" for none)
+  };
+  const Case cases[] = {
+      {"one level", "one", 0, 0, "one", ""},
+      {"three levels", "a/b/c", 0, 0, "a/b/c", ""},
+      {"three levels and a slash", "d/e/f/", 0, 0, "d/e/f", ""},
+      {"under an existing folder", "kept/g/h", 0, 0, "kept/g/h", ""},
+      {"the folder exists already", "kept", 0, 0, "kept", ""},
+      {"a file in the way at the top", "file/x/y", 0, 3, "", "file/x"},
+      {"a file in the way below", "kept/file/z", 0, 3, "", "kept/file/z"},
+      {"a file of the very name", "kept/file", 0, 3, "", ""},
+      {"a code already set", "never/deeper", 5, 5, "", "never"},
+  };
+  for (const Case& c : cases) {
+    TTempDir temp;
+    ASSERT_EQ(mkdir((temp / "kept").c_str(), 0755), 0);
+    WriteFile(temp / "file", "x");
+    WriteFile(temp / "kept/file", "x");
+    int32_t error = c.errorBefore;
+    MakeDirectoryPath(temp / c.path, error);
+    EXPECT_EQ(error, c.errorAfter) << c.what;
+    if (*c.made) {
+      EXPECT_TRUE(DirExists(temp / c.made)) << c.what;
+    }
+    if (*c.absent) {
+      EXPECT_FALSE(FileExistsAny(temp / c.absent)) << c.what;
+    }
+  }
+}
+
+// The levels made take the mode asked for (less the process mask), the outer ones included.
+TEST(FilePathsMakeDirectoryPath, EveryLevelMadeTakesTheModeAskedFor) {
+  TTempDir temp;
+  const mode_t mask = umask(022);
+  int32_t error = 0;
+  MakeDirectoryPath(temp / "p/q", error, 0700);
+  umask(mask);
+  EXPECT_EQ(error, 0);
+  for (const char* level : {"p", "p/q"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((temp / level).c_str(), &st), 0) << level;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << level;
+  }
+}
+
+}  // namespace
+}  // namespace brm

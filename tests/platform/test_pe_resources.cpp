@@ -1,0 +1,117 @@
+#include "platform/pe_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/test_util.h"
+#include "platform/byte_order.h"
+#include "platform/file_version.h"
+#include "platform/stream.h"
+
+namespace brm {
+namespace {
+
+using test::TTempDir;
+
+// A 32-bit PE file holding one resource section whose tree leads from type 16 through `names`
+// name entries and `languages` language entries to a version block of file version 1.2.3.4.
+// The name and language entries all lead to the same place; an empty directory leads nowhere.
+std::vector<uint8_t> PeWithVersion(uint32_t names, uint32_t languages) {
+  constexpr uint32_t kPe = 64, kOptional = kPe + 24, kOptionalSize = 96 + 16 * 8;
+  constexpr uint32_t kSectionTable = kOptional + kOptionalSize, kRaw = 512, kRva = 0x1000;
+  const uint32_t nameDir = 24, languageDir = nameDir + 16 + 8 * names;
+  const uint32_t dataEntry = languageDir + 16 + 8 * languages, block = dataEntry + 16, blockSize = 92;
+  const uint32_t rawSize = (block + blockSize + 15) & ~15u;
+  std::vector<uint8_t> b(kRaw + rawSize, 0);
+  b[0] = 'M', b[1] = 'Z';
+  StoreU32LE(b.data() + 60, kPe);
+  b[kPe] = 'P', b[kPe + 1] = 'E';
+  StoreU16LE(b.data() + kPe + 4, 0x14C);  // machine
+  StoreU16LE(b.data() + kPe + 6, 1);      // one section
+  StoreU16LE(b.data() + kPe + 20, kOptionalSize);
+  StoreU16LE(b.data() + kOptional, 0x10B);
+  StoreU32LE(b.data() + kOptional + 92, 16);            // data directories
+  StoreU32LE(b.data() + kOptional + 96 + 16, kRva);     // the resource directory's address
+  StoreU32LE(b.data() + kOptional + 96 + 20, rawSize);  // and size
+  StoreU32LE(b.data() + kSectionTable + 8, rawSize);    // virtual size
+  StoreU32LE(b.data() + kSectionTable + 12, kRva);      // virtual address
+  StoreU32LE(b.data() + kSectionTable + 16, rawSize);   // raw size
+  StoreU32LE(b.data() + kSectionTable + 20, kRaw);      // raw offset
+  const uint32_t r = kRaw;
+  // The root: one entry by id, type 16, a directory.
+  StoreU16LE(b.data() + r + 14, 1);
+  StoreU32LE(b.data() + r + 16, 16);
+  StoreU32LE(b.data() + r + 20, 0x80000000u | nameDir);
+  StoreU16LE(b.data() + r + nameDir + 14, names);
+  for (uint32_t i = 0; i < names; ++i) {
+    StoreU32LE(b.data() + r + nameDir + 16 + 8 * i, 1 + i);
+    StoreU32LE(b.data() + r + nameDir + 20 + 8 * i, 0x80000000u | languageDir);
+  }
+  StoreU16LE(b.data() + r + languageDir + 14, languages);
+  for (uint32_t i = 0; i < languages; ++i) {
+    StoreU32LE(b.data() + r + languageDir + 16 + 8 * i, 0x409 + i);
+    StoreU32LE(b.data() + r + languageDir + 20 + 8 * i, dataEntry);
+  }
+  StoreU32LE(b.data() + r + dataEntry, kRva + block);
+  StoreU32LE(b.data() + r + dataEntry + 4, blockSize);
+  // The version block: length, value length, type, the key in UTF-16, padding, the fixed part.
+  const uint32_t v = r + block;
+  StoreU16LE(b.data() + v, blockSize);
+  StoreU16LE(b.data() + v + 2, 52);
+  const char key[] = "VS_VERSION_INFO";
+  for (size_t i = 0; i < sizeof key; ++i) StoreU16LE(b.data() + v + 6 + 2 * uint32_t(i), uint8_t(key[i]));
+  StoreU32LE(b.data() + v + 40, 0xFEEF04BDu);
+  StoreU32LE(b.data() + v + 48, 0x00010002u);
+  StoreU32LE(b.data() + v + 52, 0x00030004u);
+  return b;
+}
+
+// The version is found through the first name and the first language; a directory without
+// entries on the way gives no version (and reads nothing past it).
+TEST(PeResources, TheVersionComesThroughTheFirstEntryOfEachLevel) {
+  struct Case {
+    uint32_t names, languages;
+    bool found;
+  };
+  const Case cases[] = {{1, 1, true}, {2, 3, true}, {0, 1, false}, {1, 0, false}, {0, 0, false}};
+  TTempDir temp;
+  for (const Case& c : cases) {
+    const std::string path = temp / "program.dll";
+    test::WriteFile(path, PeWithVersion(c.names, c.languages));
+    uint32_t ms = 0, ls = 0;
+    EXPECT_EQ(GetFileFixedVersion(path, ms, ls), c.found) << c.names << " names, " << c.languages << " languages";
+    if (c.found) {
+      EXPECT_EQ(ms, 0x00010002u);
+      EXPECT_EQ(ls, 0x00030004u);
+    }
+  }
+}
+
+// An entry is given at every position a directory holds and at none past its last.
+TEST(PeResources, EntriesAtEachPositionAndNonePastTheLast) {
+  for (uint32_t count : {0u, 1u, 3u}) {
+    const std::vector<uint8_t> file = PeWithVersion(count, 1);
+    TByteViewStream s(file.data(), file.size());
+    TPeResources tree(s, 64);
+    ASSERT_TRUE(tree.Valid());
+    const auto type = tree.EntryWithId(0, 16);
+    ASSERT_TRUE(type && type->IsDirectory());
+    const auto entries = tree.Directory(type->Target());
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const auto e = tree.EntryAt(type->Target(), i);
+      ASSERT_TRUE(e) << i;
+      EXPECT_TRUE(e->HasId(1 + i)) << i;
+    }
+    EXPECT_FALSE(tree.EntryAt(type->Target(), count)) << count;
+    EXPECT_FALSE(tree.EntryAt(type->Target(), count + 1)) << count;
+    EXPECT_FALSE(tree.EntryAt(0x7FFFFF00u, 0)) << "a directory outside the section";
+  }
+}
+
+}  // namespace
+}  // namespace brm
