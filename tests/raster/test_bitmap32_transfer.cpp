@@ -124,6 +124,24 @@ TEST(Bitmap32Draw, OverlappingCopyWithinOneBitmap) {
   for (int x = 2; x < 6; ++x) EXPECT_EQ(b.GetPixel(x, 0), before[size_t(x - 2)]) << x;
 }
 
+TEST(Bitmap32Stretch, ATransferMissingEitherBitmapDoesNothing) {
+  // Either side missing: the other bitmap keeps its pixels and hears of no change.
+  const TStretchFilter filters[] = {sfNearest, sfLinear, sfLinear2, sfSpline};
+  for (TStretchFilter f : filters) {
+    TBitmap32 b;
+    Fill(b, 4, 3, 0xFF102030u);
+    int fired = 0;
+    b.OnChange = [&](TThreadPersistent*) { ++fired; };
+    StretchTransfer(nullptr, {0, 0, 4, 3}, &b, b.BoundsRect(), f, dmOpaque);
+    StretchTransfer(&b, b.BoundsRect(), nullptr, {0, 0, 4, 3}, f, dmOpaque);
+    BlockTransfer(nullptr, 0, 0, &b, b.BoundsRect(), dmOpaque);
+    BlockTransfer(&b, 0, 0, nullptr, {0, 0, 4, 3}, dmOpaque);
+    EXPECT_EQ(fired, 0) << int(f);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) ASSERT_EQ(b.GetPixel(x, y), 0xFF102030u) << int(f) << " at " << x << "," << y;
+  }
+}
+
 TEST(Bitmap32Stretch, UniformPicturesStayUniformUnderEveryFilter) {
   // Weights that do not sum to one, or taps outside the source, show up as a changed colour.
   const TStretchFilter filters[] = {sfNearest, sfLinear, sfLinear2, sfSpline};

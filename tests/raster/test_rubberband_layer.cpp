@@ -376,3 +376,26 @@ TEST(RubberbandLayer, PolygonToDCLeavesTheBezierOfTheRawPoints) {
   band->PaintPolygonToDC(*dc.Canvas());
   EXPECT_EQ(dc.GetPixel(5, 30), 0xFF000000u);
 }
+
+TEST(RubberbandLayer, AltReleaseInsertsOnlyWithin32000OfASegment) {
+  // A segment from (0, 0) to (64000, 64000): the release point (0, Y) lies Y / sqrt 2 from its
+  // line, inside the segment's box. A segment nearer than 32000 takes the point; one farther
+  // off takes none, however long the band.
+  struct Case {
+    int32_t y;
+    bool inserted;
+  } const cases[] = {{45254, true}, {45255, false}, {45256, false}, {45257, false}};
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    auto* band = MakeBand(layers, 6, 0, 0, 64000, 64000);
+    band->PointCount = 2;
+    band->Points[0] = Point(0, 0);
+    band->Points[1] = Point(64000, 64000);
+    EXPECT_EQ(band->FindNearestSegment(0, c.y), c.inserted) << c.y;
+    band->MouseUp(mbLeft, ssAlt, 0, c.y);
+    EXPECT_EQ(band->PointCount, c.inserted ? 3 : 2) << c.y;
+    if (c.inserted) {
+      EXPECT_EQ(band->Points[1], Point(0, c.y)) << c.y;
+    }
+  }
+}

@@ -100,4 +100,28 @@ TEST(DrawButton3D, BevelRingsOfTheKinds) {
   }
 }
 
+TEST(FuzzyEllipse, AGradientBodyKeepsToTheEllipse) {
+  // A gradient body at full opacity is copied into the ellipse only, whatever the work bitmap's
+  // draw mode: the box's corners outside the ellipse keep the picture while the rim inside shows
+  // the gradient. Below full opacity an opaque work bitmap keeps to the ellipse as well.
+  struct Case {
+    TDrawMode mode;
+    int32_t alpha;
+  } const cases[] = {{dmOpaque, 255}, {dmBlend, 255}, {dmOpaque, 128}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 50, 50);
+    b.Setlinewidth(4);
+    b.UseGradient = true;
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->GradientStyle = 1;
+    b.PatternBitmap->SetDrawMode(c.mode);
+    FuzzyEllipse(b, 5, 5, 44, 44, kArea, kEdge, 0, false, c.alpha);
+    for (auto [x, y] : {std::pair{5, 5}, {6, 6}, {44, 5}, {43, 43}, {5, 44}})
+      EXPECT_EQ(b.GetPixel(x, y), kGround) << int(c.mode) << " " << c.alpha << " at " << x << "," << y;
+    EXPECT_NE(Rgb(b.GetPixel(5, 25)), Rgb(kGround)) << int(c.mode) << " " << c.alpha;
+    EXPECT_EQ(b.GetPixel(25, 25) >> 24, uint32_t(c.alpha)) << int(c.mode);
+  }
+}
+
 }  // namespace shapes_fuzzy_test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include <string>
 #include "scene3d/body_meshes.h"
@@ -165,6 +166,37 @@ TEST(BodyMeshes, PaddingReachesTheTextureSizeOnEachSideAlone) {
     if (c.PaddedW > c.W) {
       EXPECT_EQ(padded.pixel(c.W, 0), qRgb(0, 0, 0));
     }
+  }
+}
+
+// Every body is a closed surface whose faces all turn outward: each edge of a face is an edge of
+// exactly one other face, run the other way. A face that skips a meridian or a ring, or one turned
+// inward, leaves an edge without its partner.
+TEST(BodyMeshes, EveryEdgeIsSharedByTwoFacesRunInOppositeWays) {
+  using TBodyVertexKey = std::array<long, 3>;
+  for (const TBodyCase& c : kBodyCases) {
+    Mesh3D mesh;
+    ASSERT_TRUE(BuildBodyMesh(mesh, c.Variant, 100, 100, 100)) << c.Name;
+    // Vertices are matched to a thousandth of a unit: the sphere's seam meridian is computed at
+    // 360 degrees on one side and 0 on the other.
+    auto key = [](const float* v) {
+      return TBodyVertexKey{std::lround(v[0] * 1000), std::lround(v[1] * 1000), std::lround(v[2] * 1000)};
+    };
+    std::map<std::pair<TBodyVertexKey, TBodyVertexKey>, int> edges;
+    for (int32_t f = 0; f < mesh.FaceCount; ++f) {
+      const MeshFace& face = mesh.ModelFaces[size_t(f)];
+      for (int i = 0; i < face.VertexCount; ++i) {
+        const auto from = key(face.Vertices[i]), to = key(face.Vertices[(i + 1) % face.VertexCount]);
+        ASSERT_NE(from, to) << c.Name << " face " << f << " has a zero-length edge";
+        ++edges[{from, to}];
+      }
+    }
+    int unmatched = 0;
+    for (const auto& [edge, count] : edges) {
+      const auto back = edges.find({edge.second, edge.first});
+      unmatched += count != 1 || back == edges.end() || back->second != 1;
+    }
+    EXPECT_EQ(unmatched, 0) << c.Name << ": " << edges.size() << " edges";
   }
 }
 

@@ -376,4 +376,23 @@ TEST(MeshRenderer, RenderingTakesNoMemory) {
   }
 }
 
+TEST(MeshRenderer, ASmallPictureLeavesWhiteTexelsWhereItHasNoPixel) {
+  // A picture narrower and lower than the texture: its pixels map as usual, and every texel past
+  // its last column or its last row is white (texel (x, 127 - y) holds pixel (x, y)).
+  TRendererRig rig;
+  QImage picture(100, 60, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 0, 0));
+  picture.setPixel(99, 0, qRgb(200, 40, 0));
+  picture.setPixel(0, 59, qRgb(0, 40, 200));
+  rig.gmp.SetTexture(picture);
+  const uint16_t white = Rgb15(255, 255, 255), black = Rgb15(0, 0, 0);
+  struct Case {
+    int x, y;
+    uint16_t expected;
+  } const cases[] = {
+      {99, 0, Rgb15(200, 40, 0)}, {100, 0, white}, {0, 59, Rgb15(0, 40, 200)}, {0, 60, white}, {99, 59, black},
+      {100, 59, white},           {99, 60, white}, {127, 127, white},          {0, 0, black}};
+  for (const Case& c : cases) EXPECT_EQ(rig.gmp.Texel(c.x, 127 - c.y), c.expected) << c.x << "," << c.y;
+}
+
 }  // namespace
