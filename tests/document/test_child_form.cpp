@@ -366,6 +366,7 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
       {{10, 10}, {10, 10}, {30, 27}},  // inside: the frame at its place
       {{1, 10}, {4, 10}, {6, 27}},     // left border: first nine columns
       {{38, 10}, {35, 10}, {54, 27}},  // right border (width 40): last nine columns
+      {{36, 10}, {35, 10}, {38, 27}},  // c + 4 at the width: last nine columns, the frame moved in
       {{10, 2}, {10, 4}, {30, 13}},    // top border
   };
   for (const Case& c : cases) {
@@ -452,6 +453,21 @@ TEST(DocumentRulers, ChangeDpiTakesTheDialogValuesOnlyOnOk) {
   d.form->ChangeDPI1->trigger();
   EXPECT_EQ(d.form->RsRuler1->DPI(), 150);
   EXPECT_EQ(d.form->RsRuler2->DPI(), 72);
+}
+
+TEST(DocumentRulers, TheRulersStartAtTheViewsFirstColumnAndRow) {
+  // The corner is as wide as the left ruler and as high as the top one, so that the top ruler's
+  // zero stands above the view's first column and the left ruler's beside its first row.
+  Doc d(100, 80);
+  d.Show();
+  QCoreApplication::processEvents();
+  QWidget* panel = d.form->MVPanel1;
+  const QPoint view = d.form->ImgView321->mapTo(panel, QPoint(0, 0));
+  EXPECT_EQ(d.form->RsRuler1->mapTo(panel, QPoint(0, 0)).x(), view.x());
+  EXPECT_EQ(d.form->RsRuler2->mapTo(panel, QPoint(0, 0)).y(), view.y());
+  EXPECT_EQ(d.form->RsRulerCorner1->size(), QSize(28, 28));
+  EXPECT_EQ(d.form->RsRuler1->height(), 28);
+  EXPECT_EQ(d.form->RsRuler2->width(), 28);
 }
 
 TEST(DocumentRulers, MenuOpensOnTheCornerAndOnRightReleases) {

@@ -267,6 +267,36 @@ TEST(ToolState, CursorsFollowNoMouse) {
   }
 }
 
+TEST(ToolState, TheMouseSurfaceShowsTheToolsRegisteredCursor) {
+  // Each tool cursor stands registered as a shape of its own: the surface shows it with NoMouse
+  // on, a blank for the stamp, and no cursor of its own with NoMouse off.
+  RegisterCursor(775, QCursor(Qt::CrossCursor));
+  RegisterCursor(785, QCursor(Qt::PointingHandCursor));
+  struct Case {
+    int32_t tool;
+    bool noMouse;
+    bool own;
+    Qt::CursorShape shape;
+  };
+  const Case cases[] = {{tiCircle, true, true, Qt::CrossCursor},
+                        {tiMagnify, true, true, Qt::PointingHandCursor},
+                        {tiStamp, true, true, Qt::BlankCursor},
+                        {tiCircle, false, false, {}},
+                        {tiLight, true, false, {}}};
+  for (const Case& c : cases) {
+    Doc d;
+    d.host.S.NoMouse = c.noMouse;
+    d.Press(c.tool);
+    d.form->UpdateToolState();
+    EXPECT_EQ(d.form->PaintBox1->testAttribute(Qt::WA_SetCursor), c.own) << c.tool << " " << c.noMouse;
+    if (c.own) {
+      EXPECT_EQ(d.form->PaintBox1->cursor().shape(), c.shape) << c.tool << " " << c.noMouse;
+    }
+  }
+  UnregisterCursor(775);
+  UnregisterCursor(785);
+}
+
 TEST(ToolState, SaveButtonFollowsModifiedAndPanelsFollowTheToolAndVariant) {
   struct Case {
     int32_t tool, tag;

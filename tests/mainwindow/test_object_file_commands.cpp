@@ -257,6 +257,9 @@ TEST_F(ObjectFileCommands, ThreeSavedObjectsReopenAtTheVisibleTopLeftWithTheirPo
   EXPECT_EQ(objects[before + 1]->Points[2], (TPoint{10, 35}));
   EXPECT_EQ(objects[before + 2]->Points[1], (TPoint{40, 50}));
   EXPECT_TRUE(form->DockableForm == nullptr || second->ToolDown(tiPointer));
+  // The pointer tool takes the objects read: it is the document's tool and variant.
+  EXPECT_EQ(second->CurrentTool, tiPointer);
+  EXPECT_EQ(second->ToolVariant, 6);
 }
 
 // Each of an object's fill switches (pattern, gradient, hollow) travels in its own field: objects

@@ -301,6 +301,32 @@ TEST_F(TextPanel, TheExtrusionSpinnerRedrawsTheNormalFloatingText) {
   EXPECT_NE(Pixels(*text), up);
 }
 
+TEST_F(TextPanel, TheExtrusionSpinnerKeepsTheFloatingTextsBoxFittedToItsLine) {
+  // Turned by the spinner, a normal floating text is fitted to its line and extrusion exactly as
+  // when the dialog draws it in that direction (not to the box of a text on a circle).
+  TChildForm* doc = OutlinedDocument(0);
+  ASSERT_NE(doc, nullptr);
+  auto deep = [](TLabelForm& f) {
+    f.Memo1->setPlainText("Deep");
+    f.SRCheckBox1->setChecked(true);
+    f.SpinEdit6->setValue(5);
+    return 1;
+  };
+  ASSERT_TRUE(EditText(deep));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  for (const TExtrudeArrow arrow : {TExtrudeArrow::Up, TExtrudeArrow::Left}) {
+    form->OvcFourWaySpinner5Click(arrow);
+    const TFloatRect turned = text->Location();
+    const int32_t w = text->Bitmap()->Width(), h = text->Bitmap()->Height();
+    ASSERT_TRUE(EditText(deep));
+    ASSERT_EQ(doc->FloatingLayer, text);
+    EXPECT_EQ(w, text->Bitmap()->Width());
+    EXPECT_EQ(h, text->Bitmap()->Height());
+    EXPECT_EQ(turned.Right - turned.Left, text->Location().Right - text->Location().Left);
+  }
+}
+
 TEST_F(TextPanel, AFontChosenInTheDialogGoesToTheTexts) {
   TChildForm* doc = OutlinedDocument(0);
   ASSERT_NE(doc, nullptr);
