@@ -595,24 +595,25 @@ void FillBackgroundLayer(TOpening& o) {
 }
 
 // Maximized when asked or when another document is.
-void ShowOpenedWindow(TOpening& o) {
-  QMdiArea* area = o.Env.Area;
+void ShowOpenedWindow(TOpening& o) { ShowDocumentWindow(o.Env.Area, o.Doc, o.Env.MaxImage); }
+
+}  // namespace
+
+void ShowDocumentWindow(QMdiArea* area, QMdiSubWindow* doc, bool maxImage) {
   bool anyMaximized = false;
   if (area)
     for (QMdiSubWindow* w : area->subWindowList())
-      if (w != o.Doc && w->isMaximized()) anyMaximized = true;
-  if (o.Env.MaxImage || anyMaximized) {
+      if (w != doc && w->isMaximized()) anyMaximized = true;
+  if (maxImage || anyMaximized) {
     if (area) {
       const QList<QMdiSubWindow*> all = area->subWindowList();
       for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->showNormal();
     }
-    o.Doc->showMaximized();
+    doc->showMaximized();
   } else {
-    o.Doc->show();
+    doc->show();
   }
 }
-
-}  // namespace
 
 void ColorDepthOfCount(int32_t c, int32_t p, int32_t& code, std::string& label) {
   if (c == -1) {

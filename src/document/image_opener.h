@@ -84,4 +84,8 @@ int64_t RawSliceBytes(const MedicalHeader& header);
 // Exceptions of the readers leave the opener after its last step.
 TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName);
 
+// Shows a new document window: maximized when `maxImage` is set or another window of `area` is
+// maximized (the others are first restored), otherwise at its normal size. `area` may be null.
+void ShowDocumentWindow(QMdiArea* area, QMdiSubWindow* doc, bool maxImage);
+
 }  // namespace brm

@@ -17,6 +17,7 @@
 
 #include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "document/image_opener.h"
 #include "document/layer_commands.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
@@ -68,19 +69,10 @@ TChildForm* TMainForm::MakeDocument() {
 }
 
 void TMainForm::ApplyMaximizeRule(TChildForm* doc) {
-  bool anyMaximized = false;
-  const QList<QMdiSubWindow*> all = MDIClient->subWindowList();
-  for (QMdiSubWindow* w : all)
-    if (w != doc && w->isMaximized()) anyMaximized = true;
-  if (MaxImage || anyMaximized) {
-    try {
-      for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->showNormal();
-    } catch (const std::exception& e) {
-      ShowExceptionMessage(e);
-    }
-    doc->showMaximized();
-  } else {
-    doc->show();
+  try {
+    ShowDocumentWindow(MDIClient, doc, MaxImage);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
   }
 }
 

@@ -21,7 +21,9 @@ struct OpenedWindows : ::testing::Test {
   TMainWindowEnv env;
   TPromptRecorder prompts;
   std::unique_ptr<TMainForm> form;
-  void SetUp() override { form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, TMainFormParts{}); }
+  void SetUp() override {
+    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, TMainFormParts{});
+  }
   // Opens a small PNG of its own and gives its document window.
   TChildForm* Open(const std::string& name) {
     TRawImage raw;

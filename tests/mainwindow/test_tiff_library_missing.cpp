@@ -45,7 +45,8 @@ struct TiffWithoutLibrary : ::testing::Test {
     o.Compression = tcUncompressed;
     const std::vector<uint8_t> bytes = EncodeTiff({img}, o);
     const std::string path = env / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
   }
 };
