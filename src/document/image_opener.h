@@ -15,6 +15,7 @@
 #include "raster/color32.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 
 namespace brm {
 
