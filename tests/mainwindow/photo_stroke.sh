@@ -24,14 +24,23 @@ photo_corner() {
     \( -clone 0 -roll -100+0 -fill black +opaque 'rgb(23,142,207)' -fill white -opaque 'rgb(23,142,207)' \) \
     -delete 0 -compose multiply -composite -trim -format "%X %Y" info: 2>/dev/null | tr -d +
 }
+# A busy editor shows the photo before its window has its final layout (the palettes and the
+# document window still move it): the photo counts as found once two screenshots half a second
+# apart show it at the same place.
 find_photo() {
+  local seen=
   left=
-  for _ in $(seq 1 30); do
+  for _ in $(seq 1 40); do
     sleep 0.5
     import -window root "$work/screen.png"
     read -r left top < <(photo_corner) || true
-    [ -n "$left" ] && [ "$left" -gt 0 ] && break
+    if [ -n "$left" ] && [ "$left" -gt 0 ]; then
+      [ "$seen" = "$left $top" ] && break
+      seen="$left $top"
+    fi
+    left=
   done
+  [ -n "$left" ] || { [ -n "$seen" ] && read -r left top <<<"$seen"; }
   [ -n "$left" ] || { cat "$work/editor.log"; echo "the photo is not shown"; exit 1; }
 }
 
@@ -46,6 +55,11 @@ stroke_pixels() {  # pixels of the dragged row in the brush's colour, black
 paint_stroke() {
   local y=$((top + 60)) attempt x
   for attempt in 1 2 3; do
+    # The photo may have moved since it was found: it is looked for again before a new drag.
+    if [ "$attempt" -gt 1 ]; then
+      find_photo
+      y=$((top + 60))
+    fi
     xdotool mousemove $((left + 20)) "$y"
     sleep 0.3
     xdotool mousedown 1
@@ -58,7 +72,7 @@ paint_stroke() {
     done
     [ "$shown" -eq 1 ] && break
   done
-  echo "stroke drawn: $shown (drags: $attempt)"
+  echo "stroke drawn: $shown (drags: $attempt, photo at $left,$top)"
 }
 
 visible() {  # ids of shown windows whose title matches the pattern
