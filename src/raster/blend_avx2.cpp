@@ -1,7 +1,11 @@
 // The two row routines of the MMX-rule set again, eight pixels a step with AVX2, for processors
-// that have it (chosen at start). The arithmetic is that of blend_sse2.cpp on wider registers:
-// red and blue in the low byte of each 16-bit lane, alpha and green shifted down into it, and
-// the difference form ((F - B) * w + B * 256 + 128) shr 8, exact in wrapping 16-bit lanes.
+// that have it (chosen at start). Each channel becomes B + (((F - B) * w + 128) shr 8), which is
+// ((F - B) * w + B * 256 + 128) shr 8 of the SSE2 rows since B * 256 is a multiple of 256. The
+// correction is one rounding multiply: pmulhrsw makes (x * y + 2^14) shr 15, which for x = B - F
+// and y = -128 w (w 0..256, y down to -32768) is exactly it. Red and blue are taken from the low
+// byte of each 16-bit lane, alpha and green shifted down into it; both corrections are then added
+// to the destination's lanes as they stand: a channel's result stays within 0..255, so adding
+// the low byte's correction never carries into the high byte.
 // Rows shorter than a step, and the end of every row, go to the SSE2 routines.
 #include "raster/blend_sets.h"
 
@@ -19,20 +23,16 @@ namespace {
 #define BRM_AVX2 __attribute__((target("avx2")))
 
 struct TRowMix8 {
-  __m256i lowBytes, highBytes, bias;
+  __m256i lowBytes;
 
-  BRM_AVX2 TRowMix8()
-      : lowBytes(_mm256_set1_epi16(0x00FF)),
-        highBytes(_mm256_set1_epi16(short(0xFF00))),
-        bias(_mm256_set1_epi16(128)) {}
+  BRM_AVX2 TRowMix8() : lowBytes(_mm256_set1_epi16(0x00FF)) {}
 
-  // w: weight 0..256 in both lanes of each pixel.
-  BRM_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i w) const {
-    __m256i rb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(s, lowBytes), _mm256_and_si256(d, lowBytes)), w);
-    rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_slli_epi16(d, 8)), bias), 8);
-    __m256i ag = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8)), w);
-    ag = _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(ag, _mm256_and_si256(d, highBytes)), bias), highBytes);
-    return _mm256_or_si256(rb, ag);
+  // negW: minus 128 times the weight 0..256 in both lanes of each pixel.
+  BRM_AVX2 __m256i operator()(__m256i s, __m256i d, __m256i negW) const {
+    const __m256i rb =
+        _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_and_si256(d, lowBytes), _mm256_and_si256(s, lowBytes)), negW);
+    const __m256i ag = _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_srli_epi16(d, 8), _mm256_srli_epi16(s, 8)), negW);
+    return _mm256_add_epi16(_mm256_add_epi16(d, rb), _mm256_slli_epi16(ag, 8));
   }
 };
 
@@ -49,26 +49,27 @@ bool ProcessorHasAVX2() {
   return __builtin_cpu_supports("avx2");
 }
 
-// Eight pixels a step: all transparent skips, all opaque copies; otherwise the weights are the
-// alphas with 255 raised to 256 (which stores the source word): one byte shuffle spreads each
-// alpha into both 16-bit lanes of its word, and the opaque mask (-1 in both) adds the one.
+// Eight pixels a step: all transparent skips, all opaque copies (one test tells both from a
+// mixture); otherwise the weights are the alphas with 255 raised to 256 (which stores the source
+// word): one byte shuffle spreads each alpha into both 16-bit lanes of its word, and taking it
+// from the mask of the lanes holding 255 (-1) gives minus the weight, 128 times by a shift.
 BRM_AVX2 void MMXBlendLineAVX2(const TColor32* src, TColor32* dst, int32_t count) {
   const TRowMix8 mix;
   const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i full = _mm256_set1_epi16(255);
   const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
                                           -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    __m256i s = Load8(src + i);
-    __m256i a = _mm256_and_si256(s, alphaMask);
-    __m256i opaque = _mm256_cmpeq_epi32(a, alphaMask);
-    if (uint32_t(_mm256_movemask_epi8(opaque)) == 0xFFFFFFFFu) {
-      Store8(dst + i, s);
+    const __m256i s = Load8(src + i);
+    // Neither every alpha 0 nor every alpha 255.
+    if (!_mm256_testnzc_si256(s, alphaMask)) {
+      if (_mm256_testc_si256(s, alphaMask)) Store8(dst + i, s);
       continue;
     }
-    if (_mm256_testz_si256(a, a)) continue;
-    __m256i w = _mm256_sub_epi16(_mm256_shuffle_epi8(s, spread), opaque);
-    Store8(dst + i, mix(s, Load8(dst + i), w));
+    const __m256i a = _mm256_shuffle_epi8(s, spread);
+    const __m256i negW = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cmpeq_epi16(a, full), a), 7);
+    Store8(dst + i, mix(s, Load8(dst + i), negW));
   }
   if (i < count) MMXBlendLineSSE2(src + i, dst + i, count - i);
 }
@@ -80,17 +81,18 @@ BRM_AVX2 void MMXBlendLineExAVX2(const TColor32* src, TColor32* dst, int32_t cou
   const TRowMix8 mix;
   const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i one = _mm256_set1_epi16(1);
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i master = _mm256_set1_epi16(short(m));
   const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
                                           -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    __m256i s = Load8(src + i);
-    __m256i a = _mm256_and_si256(s, alphaMask);
-    if (_mm256_testz_si256(a, a)) continue;
+    const __m256i s = Load8(src + i);
+    if (_mm256_testz_si256(s, alphaMask)) continue;
     // Each alpha in both 16-bit lanes of its word; (alpha + 1) * m fits a lane (at most 256 * 255).
-    __m256i w = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_add_epi16(_mm256_shuffle_epi8(s, spread), one), master), 8);
-    Store8(dst + i, mix(s, Load8(dst + i), w));
+    const __m256i w =
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_add_epi16(_mm256_shuffle_epi8(s, spread), one), master), 8);
+    Store8(dst + i, mix(s, Load8(dst + i), _mm256_slli_epi16(_mm256_sub_epi16(zero, w), 7)));
   }
   if (i < count) MMXBlendLineExSSE2(src + i, dst + i, count - i, m);
 }

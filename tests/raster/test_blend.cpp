@@ -151,7 +151,7 @@ TEST(BlendSets, SinglePixelRoutinesMatchTheirRulesForEveryWeight) {
   }
 }
 
-// ---- Rows against the references: every master weight, lengths 0..37, unaligned starts ----
+// ---- Rows against the references: every master weight, lengths 0..40, unaligned starts ----
 
 TEST(BlendSets, RowsMatchTheirRulesForAllLengthsOffsetsAndMasters) {
   std::mt19937 rng(12345);
@@ -160,12 +160,12 @@ TEST(BlendSets, RowsMatchTheirRulesForAllLengthsOffsetsAndMasters) {
     SCOPED_TRACE(c.name);
     int failures = 0;
     for (int round = 0; round < 6 && failures == 0; ++round) {
-      for (int32_t count = 0; count <= 37; ++count) {
-        for (int offset = 0; offset < 4; ++offset) {
+      for (int32_t count = 0; count <= 40; ++count) {
+        for (int offset = 0; offset < 8; ++offset) {
           for (uint32_t m = 0; m < 256; m += (round == 0 ? 1 : 17)) {
             // Source and destination rows start at independent misalignments.
-            int dOffset = (offset + round) % 4;
-            std::vector<TColor32> src(count + 2 * kGuard + 4), dst(count + 2 * kGuard + 4);
+            int dOffset = (offset + round) % 8;
+            std::vector<TColor32> src(count + 2 * kGuard + 8), dst(count + 2 * kGuard + 8);
             for (auto& p : src) p = RandomPixel(rng);
             for (auto& p : dst) p = TColor32(rng());
             std::vector<TColor32> want = dst;
@@ -190,6 +190,40 @@ TEST(BlendSets, RowsMatchTheirRulesForAllLengthsOffsetsAndMasters) {
             }
             if (failures > 3) return;
           }
+        }
+      }
+    }
+  }
+}
+
+// Every alpha against every pair of foreground and background bytes in each channel (the
+// foreground's alpha byte meets every background alpha too), the alphas changing from pixel to
+// pixel so that every step mixes, in rows that end off a whole step.
+TEST(BlendSets, RowsMatchTheirRulesForEveryAlphaAndBytePair) {
+  constexpr int32_t kCount = 259;
+  for (const auto& c : AllRows()) {
+    SCOPED_TRACE(c.name);
+    int failures = 0;
+    std::vector<TColor32> src(kCount + 8), dst(kCount + 8);
+    for (uint32_t first = 0; first < 256 && failures < 3; ++first) {
+      const int32_t offset = int32_t(first % 8);
+      for (uint32_t f = 0; f < 256 && failures < 3; ++f) {
+        for (int32_t i = 0; i < kCount; ++i) {
+          const uint32_t b = uint32_t(i) & 0xFF, alpha = (first + uint32_t(i)) & 0xFF;
+          src[size_t(offset + i)] = (alpha << 24) | (f << 16) | ((255 - f) << 8) | (f ^ 0x5A);
+          dst[size_t(offset + i)] = (b << 24) | (b << 16) | ((255 - b) << 8) | (b ^ 0xA5);
+        }
+        const TColor32* s = src.data() + offset;
+        std::vector<TColor32> got = dst, want = dst;
+        c.line(s, got.data() + offset, kCount);
+        c.ref.BlendLine(s, want.data() + offset, kCount);
+        if (got != want && ++failures) ADD_FAILURE() << "BlendLine first alpha " << first << " foreground byte " << f;
+        for (uint32_t m : {255u, 77u}) {
+          got = want = dst;
+          c.lineEx(s, got.data() + offset, kCount, m);
+          c.ref.BlendLineEx(s, want.data() + offset, kCount, m);
+          if (got != want && ++failures)
+            ADD_FAILURE() << "BlendLineEx first alpha " << first << " foreground byte " << f << " m " << m;
         }
       }
     }
