@@ -671,6 +671,28 @@ TEST(DocumentActivation, CloneToolRecreatesTheRedMarker) {
   EXPECT_TRUE(d.host.Log.empty());
 }
 
+// The clone marker a tool may use: the program's shared one or a layer of this document's own
+// view; a marker on another view that is not the shared one is let go.
+TEST(DocumentActivation, OnlyTheSharedOrAnOwnCloneMarkerIsLive) {
+  enum Where { kNone, kOwnView, kSharedOnOtherView, kOtherView };
+  struct Case {
+    Where where;
+    bool live;
+  };
+  for (const Case& c :
+       {Case{kNone, false}, Case{kOwnView, true}, Case{kSharedOnOtherView, true}, Case{kOtherView, false}}) {
+    Doc d, other;
+    TBitmapLayer* marker = nullptr;
+    if (c.where == kOwnView) marker = new TBitmapLayer(d.form->ImgView321->Layers());
+    if (c.where == kSharedOnOtherView || c.where == kOtherView)
+      marker = new TBitmapLayer(other.form->ImgView321->Layers());
+    if (c.where == kSharedOnOtherView) d.host.CloneMarkerSet = marker;
+    d.form->CloneMarker = marker;
+    EXPECT_EQ(d.form->LiveCloneMarker(), c.live ? marker : nullptr) << c.where;
+    EXPECT_EQ(d.form->CloneMarker, c.live ? marker : nullptr) << c.where;
+  }
+}
+
 TEST(DocumentActivation, SkippedWhileInAPopup) {
   Doc d;
   d.form->InPopup = true;
