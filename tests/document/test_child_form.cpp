@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabBar>
@@ -440,6 +441,21 @@ TEST(DocumentRulers, MenuItemsSetUnitsRulersGuidesAndPanel) {
   EXPECT_TRUE(d.form->EPanel1->isHidden());
   d.form->ShowPreviewPanel1->trigger();
   EXPECT_FALSE(d.form->EPanel1->isHidden());
+}
+
+// The pointer passing over the side panel (no button held) gives the panel and the rulers the
+// default cursor back.
+TEST(DocumentRulers, HoverOverTheSidePanelRestoresTheDefaultCursor) {
+  Doc d;
+  d.Show();
+  for (QWidget* w : {static_cast<QWidget*>(d.form->EPanel1), static_cast<QWidget*>(d.form->RsRuler1),
+                     static_cast<QWidget*>(d.form->RsRuler2)})
+    w->setCursor(Qt::CrossCursor);
+  QMouseEvent move(QEvent::MouseMove, QPointF(40, 200), QPointF(40, 200), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(d.form->EPanel1, &move);
+  EXPECT_FALSE(d.form->EPanel1->testAttribute(Qt::WA_SetCursor));
+  EXPECT_FALSE(d.form->RsRuler1->testAttribute(Qt::WA_SetCursor));
+  EXPECT_FALSE(d.form->RsRuler2->testAttribute(Qt::WA_SetCursor));
 }
 
 TEST(DocumentRulers, ChangeDpiTakesTheDialogValuesOnlyOnOk) {
