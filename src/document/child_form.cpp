@@ -545,14 +545,16 @@ void TChildForm::closeEvent(QCloseEvent* event) {
 void TChildForm::FormDestroy() {
   if (Destroyed_) return;
   Destroyed_ = true;
-  // A shared clone marker on this view is forgotten by the main window, so that no tool reaches
-  // it once the view is gone (the other documents holding it let it go on their next use, see
-  // LiveCloneMarker); the clone source stays.
+  // A shared clone marker on this view is forgotten by the main window and by every other
+  // document that took it up, so that no tool, key or zoom reaches it once the view is gone; the
+  // clone source stays.
   TLayerCollection* own = ImgView321->Layers();
   if (TBitmapLayer* shared = Host_->CloneMarkerMember())
     for (int32_t i = 0; i < own->Count(); ++i)
       if (own->Items(i) == shared) {
         Host_->ClearCloneMarkerMember();
+        for (TChildForm* other : Host_->DocumentWindows())
+          if (other != this && other->CloneMarker == shared) other->CloneMarker = nullptr;
         break;
       }
   CloneMarker = nullptr;

@@ -179,7 +179,7 @@ class TEditTarget {
   // selection and the stamp and brush overlays are no objects.
   std::vector<TBitmapLayer*> SelectedObjects() const;
   // The clone marker while it still exists: the main window's shared marker or a layer of this
-  // document's view. A marker of a document that has closed is forgotten here (nullptr).
+  // document's view. Any other marker (one left on another view) is forgotten here (nullptr).
   TBitmapLayer* LiveCloneMarker();
 
   // ---- typing and text layers (text_typing.cpp) ----

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabBar>
@@ -442,6 +443,21 @@ TEST(DocumentRulers, MenuItemsSetUnitsRulersGuidesAndPanel) {
   EXPECT_FALSE(d.form->EPanel1->isHidden());
 }
 
+// The pointer passing over the side panel (no button held) gives the panel and the rulers the
+// default cursor back.
+TEST(DocumentRulers, HoverOverTheSidePanelRestoresTheDefaultCursor) {
+  Doc d;
+  d.Show();
+  for (QWidget* w : {static_cast<QWidget*>(d.form->EPanel1), static_cast<QWidget*>(d.form->RsRuler1),
+                     static_cast<QWidget*>(d.form->RsRuler2)})
+    w->setCursor(Qt::CrossCursor);
+  QMouseEvent move(QEvent::MouseMove, QPointF(40, 200), QPointF(40, 200), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(d.form->EPanel1, &move);
+  EXPECT_FALSE(d.form->EPanel1->testAttribute(Qt::WA_SetCursor));
+  EXPECT_FALSE(d.form->RsRuler1->testAttribute(Qt::WA_SetCursor));
+  EXPECT_FALSE(d.form->RsRuler2->testAttribute(Qt::WA_SetCursor));
+}
+
 TEST(DocumentRulers, ChangeDpiTakesTheDialogValuesOnlyOnOk) {
   Doc d;
   d.host.DpiAnswer = {150, 72};
@@ -669,6 +685,28 @@ TEST(DocumentActivation, CloneToolRecreatesTheRedMarker) {
   d.form->WMNCActivate(true);
   EXPECT_EQ(d.form->CloneMarker, marker);
   EXPECT_TRUE(d.host.Log.empty());
+}
+
+// The clone marker a tool may use: the program's shared one or a layer of this document's own
+// view; a marker on another view that is not the shared one is let go.
+TEST(DocumentActivation, OnlyTheSharedOrAnOwnCloneMarkerIsLive) {
+  enum Where { kNone, kOwnView, kSharedOnOtherView, kOtherView };
+  struct Case {
+    Where where;
+    bool live;
+  };
+  for (const Case& c :
+       {Case{kNone, false}, Case{kOwnView, true}, Case{kSharedOnOtherView, true}, Case{kOtherView, false}}) {
+    Doc d, other;
+    TBitmapLayer* marker = nullptr;
+    if (c.where == kOwnView) marker = new TBitmapLayer(d.form->ImgView321->Layers());
+    if (c.where == kSharedOnOtherView || c.where == kOtherView)
+      marker = new TBitmapLayer(other.form->ImgView321->Layers());
+    if (c.where == kSharedOnOtherView) d.host.CloneMarkerSet = marker;
+    d.form->CloneMarker = marker;
+    EXPECT_EQ(d.form->LiveCloneMarker(), c.live ? marker : nullptr) << c.where;
+    EXPECT_EQ(d.form->CloneMarker, c.live ? marker : nullptr) << c.where;
+  }
 }
 
 TEST(DocumentActivation, SkippedWhileInAPopup) {

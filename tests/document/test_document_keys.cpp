@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <memory>
 
@@ -93,7 +96,13 @@ TEST(DocumentKeys, ChangeDelaySetsEveryFrameOrNothing) {
       form.SpinEdit1->setValue(20);
       return answer;
     };
-    a.form->AniPanel->Label19Click();
+    // A right-button click on the delay label does nothing; a left-button click asks.
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), button, Qt::NoButton,
+                          Qt::NoModifier);
+      QCoreApplication::sendEvent(a.form->AniPanel->Label19, &release);
+      EXPECT_EQ(seen, button == Qt::LeftButton);
+    }
     ASSERT_TRUE(seen);
     for (int32_t i = 0; i < 3; ++i)
       EXPECT_EQ(a.form->ImageLayer(i)->FrameDelay, answer == 1 ? 20 : 5 + i) << "answer " << answer << " frame " << i;

@@ -315,6 +315,38 @@ TEST_F(SaveFixture, PngAtEachDepthReadsBackPixelForPixelInOursAndImageMagick) {
   }
 }
 
+// With the image's own palette chosen, a 16-colour picture is written with the program palette's
+// first 16 entries and a 256-colour one with all 256, so every colour of the palette survives.
+TEST_F(SaveFixture, TheProgramPaletteGivesSixteenEntriesAtDepthOneAndAllAbove) {
+  const HPALETTE saved = ProgramPalette;
+  ProgramPalette = std::make_shared<TLogPalette>();
+  for (uint32_t i = 0; i < 256; ++i)
+    ProgramPalette->palPalEntry.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7 + 3), 0});
+  host.S.OptPal = true;
+  struct Case {
+    int32_t depthCode, colours;
+  } cases[] = {{1, 16}, {2, 256}, {3, 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depthCode);
+    TBitmap32 picture;
+    picture.SetSize(32, 16);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 32; ++x) {
+        const TPaletteEntry& e = ProgramPalette->palPalEntry[size_t((y * 32 + x) % c.colours)];
+        picture.SetPixel(x, y, 0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+      }
+    const std::string name = dir + "/pal" + std::to_string(c.depthCode) + ".bmp";
+    WriteDocumentPicture(name, picture, c.depthCode, host.S, 96, 96, false, 0);
+    const TRawImage back = Read(name);
+    ASSERT_EQ(back.Width, 32);
+    ASSERT_EQ(back.Height, 16);
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < 32 * 16; ++i) wrong += back.Pixels[size_t(i)] != (picture.Bits()[i] | 0xFF000000u);
+    EXPECT_EQ(wrong, 0);
+  }
+  ProgramPalette = saved;
+}
+
 struct AnimationFixture : SaveFixture {
   void MakeFrames(int32_t n, std::initializer_list<int32_t> delays) {
     doc.form->IsAnimation = 1;
@@ -711,6 +743,28 @@ TEST_F(AnimationFileFixture, SaveOptionsPromptSetsTransparencyPaletteAndPromptin
   TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
   EXPECT_EQ(prompts.Records.size(), 1u);
   EXPECT_FALSE(promptVisible);
+}
+
+// Save Frame As to a GIF: the frame is transparent (in the paper colour) only when the options
+// word's bit 0 asks for it.
+TEST_F(AnimationFileFixture, SaveFrameAsGifIsTransparentOnlyWithTheOptionsBit) {
+  MakePatternFrames(2);
+  host.S.UseMVStyle = true;
+  host.S.PalPrompt = false;
+  host.S.OptPal = false;
+  host.S.PaperColor = Pixel(1, 0, 0);
+  doc.form->ActiveLayer = doc.form->ImageLayer(1);
+  host.DialogAnswer = true;
+  for (const uint32_t options : {0u, 1u, 2u, 3u}) {
+    const std::string name = dir + "/frame" + std::to_string(options) + ".gif";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = options;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveFrame, "")) << options;
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), 1u) << options;
+    EXPECT_EQ(p.GifFrames[0].TransparentIndex >= 0, (options & 1) != 0) << options;
+  }
 }
 
 // A 7-frame file; the document holds frames of a sub-range of it, edited to 4 frames.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -300,6 +301,39 @@ TEST_F(PaintingWiring, ClosingTheClonedDocumentDropsTheSharedMarker) {
   Send(QEvent::MouseButtonRelease, 25, 12);
   ASSERT_NE(doc->CloneMarker, nullptr);
   EXPECT_EQ(host.CloneMarkerMember(), doc->CloneMarker);
+}
+
+// A second document that took up the shared marker holds a layer of the first one's view:
+// closing the first lets it go, so that its crosshair key, its zoom and its next clone press
+// never reach the freed layer, and the press makes a marker on its own view.
+TEST_F(PaintingWiring, ClosingTheMarkersDocumentFreesItFromTheOtherDocuments) {
+  TMainDocumentHost& host = *form->DocumentHost();
+  TChildForm* first = doc;
+  host.PressToolButton(tiClone);
+  Send(QEvent::MouseButtonPress, 20, 15);
+  Send(QEvent::MouseButtonRelease, 20, 15);
+  TBitmapLayer* shared = first->CloneMarker;
+  ASSERT_NE(shared, nullptr);
+  form->OpenImageFile(env / "photo.bmp");
+  doc = form->NewDocument;
+  ASSERT_NE(doc, first);
+  QApplication::processEvents();
+  host.PressToolButton(tiClone);
+  Send(QEvent::MouseButtonPress, 10, 10);
+  Send(QEvent::MouseButtonRelease, 10, 10);
+  ASSERT_EQ(doc->CloneMarker, shared);  // one marker for the whole program
+  delete first;
+  QApplication::processEvents();
+  EXPECT_EQ(host.CloneMarkerMember(), nullptr);
+  EXPECT_EQ(doc->CloneMarker, nullptr);
+  QKeyEvent f7(QEvent::KeyRelease, Qt::Key_F7, Qt::NoModifier);
+  QCoreApplication::sendEvent(doc, &f7);
+  doc->slider1->setValue(doc->slider1->value() + 1);
+  Send(QEvent::MouseButtonPress, 25, 12);
+  Send(QEvent::MouseButtonRelease, 25, 12);
+  ASSERT_NE(doc->CloneMarker, nullptr);
+  EXPECT_EQ(host.CloneMarkerMember(), doc->CloneMarker);
+  EXPECT_GE(doc->ImgView321->Layers()->IndexOf(doc->CloneMarker), 0);
 }
 
 // An Alt pick runs the main window's full colour update: a selected line object takes the

@@ -142,6 +142,39 @@ TEST(CheckBox, TrafficLightColoursByState) {
   }
 }
 
+// The diamond: highlight on its upper left and shadow on its lower right when unchecked, the
+// other way round when checked or grayed, with the inner diamond black or grey.
+TEST(CheckBox, DiamondEdgesAndCentreByState) {
+  TSRCheckBox box;
+  box.resize(40, 21);
+  box.SetStyle(csDiamond);
+  box.SetColor(0x336699);
+  const QRgb light = QColorFromTColor(clBtnHighlightColor).rgb(), dark = QColorFromTColor(clBtnShadowColor).rgb();
+  const QRgb back = qRgb(0x99, 0x66, 0x33);
+  ASSERT_NE(light, dark);
+  struct Case {
+    TCheckBoxState state;
+    QRgb upperLeft, lowerRight, centre;
+  } cases[] = {{cbUnchecked, light, dark, back},
+               {cbChecked, dark, light, qRgb(0, 0, 0)},
+               {cbGrayed, dark, light, QColorFromTColor(clGrayColor).rgb()}};
+  for (const Case& c : cases) {
+    box.SetState(c.state);
+    QImage image(box.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    box.Paint(painter);
+    painter.end();
+    const QRect b = box.BoxRect();
+    const int h = b.width() / 2;
+    EXPECT_EQ(image.pixel(b.left() + 1, b.top() + h - 1), c.upperLeft) << c.state;
+    EXPECT_EQ(image.pixel(b.left() + 1, b.top() + h + 1), c.upperLeft) << c.state;
+    EXPECT_EQ(image.pixel(b.left() + b.width() - 2, b.top() + h + 1), c.lowerRight) << c.state;
+    EXPECT_EQ(image.pixel(b.left() + b.width() - 2, b.top() + h - 1), c.lowerRight) << c.state;
+    EXPECT_EQ(image.pixel(b.left() + h, b.top() + h), c.centre) << c.state;
+  }
+}
+
 TEST(RaisedLabel, StyleSwapsOffsetAndButtonPresses) {
   TLabel3D label;
   EXPECT_EQ(label.Offset(), -1);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include "shared/dialogs/avi_speed_dialog.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
+#include "shared/dialogs/dialog_support.h"
 #include "shared/dialogs/info_dialog.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/preview_dialog.h"
@@ -69,6 +71,30 @@ TEST(TipsDialog, StepsWrapBothWaysAndRepaintThePicture) {
   EXPECT_EQ(help.Topics, std::vector<int32_t>{3300});
   EXPECT_EQ(form.QelBitBtn2->text(), "Last Tip");
   EXPECT_TRUE(form.spSkinButton1->isHidden());
+}
+
+// Tip n's picture is a badge carrying the tip's number counted from 1, so that the pictures
+// follow the order in which "Next Tip" shows the tips.
+TEST(TipsDialog, EachPictureCarriesItsTipsNumberFromOne) {
+  TTipform form;
+  ASSERT_EQ(form.ImageList1.size(), size_t(TipCount));
+  for (int tip : {0, 1, 8, TipCount - 1}) {
+    const QImage& picture = form.ImageList1[size_t(tip)];
+    QRect badge;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (qAlpha(picture.pixel(x, y)) == 255) badge |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(badge.isEmpty()) << tip;
+    // The number as it looks on that badge's ground, in the dialogs' bold 20-pixel face.
+    QImage expected(badge.size(), QImage::Format_ARGB32);
+    expected.fill(picture.pixel(badge.topLeft()));
+    QPainter p(&expected);
+    p.setPen(Qt::black);
+    p.setFont(PixelFont("Arial", 20, true));
+    p.drawText(expected.rect(), Qt::AlignCenter, QString::number(tip + 1));
+    p.end();
+    EXPECT_EQ(picture.copy(badge), expected) << tip;
+  }
 }
 
 TEST(PreviewDialog, StretchFitsAndOkKeepsItsGap) {
