@@ -317,8 +317,8 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
 
 void TAnimationWriter::SaveFrameGif(const std::string& fileName, uint32_t options, bool transparent) {
   TSaveSettings& s = host_.SaveSettings();
-  transparent = transparent || (options & 1) != 0;
   if (!doc_.ActiveLayer) throw EInvalidGraphic("No frame to save");
+  transparent = SaveOptionsPrompt(transparent || (options & 1) != 0);
   const int32_t depth = doc_.ColorLabelTag;
   if (transparent) MovePaperColorToFront(s.PaperColor, depth);
   const TRawImage raw = RawImageOfPicture(*doc_.ActiveLayer->Bitmap());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -764,6 +765,48 @@ TEST_F(AnimationFileFixture, SaveFrameAsGifIsTransparentOnlyWithTheOptionsBit) {
     ReadImageParams(name, p);
     ASSERT_EQ(p.GifFrames.size(), 1u) << options;
     EXPECT_EQ(p.GifFrames[0].TransparentIndex >= 0, (options & 1) != 0) << options;
+  }
+}
+
+// Save Frame As to a GIF asks the same Save Options as an animation: its answers choose the
+// frame's transparency and the palette setting, and "Do not prompt me again" is kept.
+TEST_F(AnimationFileFixture, SaveFrameAsGifAsksTheSaveOptions) {
+  MakePatternFrames(2);
+  host.S.UseMVStyle = true;
+  host.S.PalPrompt = true;
+  host.S.OptPal = true;
+  host.S.PaperColor = Pixel(1, 0, 0);
+  doc.form->ActiveLayer = doc.form->ImageLayer(1);
+  host.DialogAnswer = true;
+  bool answerTransparent = true;
+  prompts.OnPrompt = [&](const TUserPrompt& p) {
+    auto* form = qobject_cast<TMediaform*>(p.Dialog);
+    if (!form) return;
+    form->spSkinCheckRadioBox2->setChecked(true);  // Optimize Palette
+    form->spSkinCheckRadioBox4->SetChecked(answerTransparent);
+    form->spSkinCheckRadioBox1->SetChecked(false);
+  };
+  struct TCase {
+    bool answer;
+    uint32_t options;
+  };
+  // The answer wins over the options word's transparency bit both ways.
+  for (const TCase c : {TCase{true, 0u}, TCase{false, 1u}}) {
+    answerTransparent = c.answer;
+    prompts.Records.clear();
+    const std::string name = dir + "/asked" + std::to_string(c.options) + ".gif";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = c.options;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveFrame, "")) << c.options;
+    std::vector<std::string> captions;
+    for (const auto& r : prompts.Records) captions.push_back(r.Caption);
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), "Save Options"), 1) << c.options;
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), 1u) << c.options;
+    EXPECT_EQ(p.GifFrames[0].TransparentIndex >= 0, c.answer) << c.options;
+    EXPECT_FALSE(host.S.OptPal) << c.options;
+    EXPECT_TRUE(host.S.PalPrompt) << c.options;
   }
 }
 
