@@ -237,6 +237,23 @@ TEST(IconFile, LoadIconReadsTrueColourOnly) {
     EXPECT_EQ(LoadIconPixels(s, doc.data(), 16, 16, kPaper), 257);
     EXPECT_EQ(doc[5 * 16 + 5], 0xFFFF0000u);
   }
+  {
+    // A larger document takes the icon into its top-left corner: columns and rows beyond the
+    // icon's 32 x 32 keep what they held.
+    const Bytes b = EncodeIcon(px.data(), 32, 32, 4, kPaper, palette);
+    TMemoryStream s(b);
+    constexpr int32_t kWidth = 48, kHeight = 40;
+    std::vector<TColor32> doc(size_t(kWidth * kHeight), 0x12345678u);
+    EXPECT_EQ(LoadIconPixels(s, doc.data(), kWidth, kHeight, kPaper), 257);
+    EXPECT_EQ(doc[5 * kWidth + 31], 0xFFFF0000u);
+    EXPECT_EQ(doc[20 * kWidth + 5], clWhite32);
+    EXPECT_EQ(doc[31 * kWidth + 31], kPaper);
+    int changed = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x)
+        if ((x >= 32 || y >= 32) && doc[size_t(y * kWidth + x)] != 0x12345678u) ++changed;
+    EXPECT_EQ(changed, 0);
+  }
 }
 
 }  // namespace icon_file_test

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -550,6 +551,23 @@ TEST_F(Selector, CreateFolderDialogGivesTheNameOnlyOnOk) {
     EXPECT_EQ(ShowCreateFolderDialog(folder), c.result);
     EXPECT_EQ(folder, c.folder);
   }
+}
+
+// The create-folder dialog keeps its controls inside its 500 x 141 client area: the two labels on
+// one left margin, the edit to the right of its label, the three buttons on one row apart.
+TEST_F(Selector, CreateFolderDialogLinesItsControlsUp) {
+  TDirForm form;
+  EXPECT_EQ(form.size(), QSize(500, 141));
+  for (QWidget* w : std::initializer_list<QWidget*>{form.Label1, form.Label2, form.Edit1, form.OkButton,
+                                                    form.CancelButton, form.HelpButton})
+    EXPECT_TRUE(form.rect().contains(w->geometry())) << w->metaObject()->className();
+  EXPECT_EQ(form.Label2->x(), form.Label1->x());
+  EXPECT_LT(form.Label1->geometry().bottom(), form.Edit1->y());
+  EXPECT_LT(form.Label2->geometry().right(), form.Edit1->x());
+  EXPECT_EQ(form.CancelButton->y(), form.OkButton->y());
+  EXPECT_EQ(form.HelpButton->y(), form.OkButton->y());
+  EXPECT_LT(form.OkButton->geometry().right(), form.CancelButton->x());
+  EXPECT_LT(form.CancelButton->geometry().right(), form.HelpButton->x());
 }
 
 // ---------------------------------------------------------------------------------------------

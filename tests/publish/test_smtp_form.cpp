@@ -24,6 +24,7 @@
 #include "platform/alerts.h"
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
+#include "publish/net/mail_send.h"
 #include "publish/net/smtp_form.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/settings_section.h"
@@ -142,6 +143,38 @@ TEST_F(Mail, WhatCannotBeOneAddressOrAServerIsRefusedAndNothingIsSent) {
     ASSERT_EQ(prompts.Records.size(), 1u);
     EXPECT_EQ(prompts.Records[0].Text, c.alert);
     EXPECT_EQ(prompts.Records[0].Caption, "");
+  }
+  EXPECT_EQ(Received().size(), 0);
+}
+
+// The sender itself refuses a server text that names no server, and addresses that are not one
+// address each, with false and its message: nothing reaches the server and no reply is traced.
+TEST_F(Mail, TheSenderReportsWhatItRefusesAsAFailure) {
+  Start();
+  struct Case {
+    std::string to, from, server, error;
+  };
+  const std::string ok = Server();
+  for (const Case& c : {Case{"a@x.org", "me@x.org", "", "Not a mail server: "},
+                        Case{"a@x.org", "me@x.org", "mail host", "Not a mail server: mail host"},
+                        Case{"a@x.org", "me@x.org", "127.0.0.1:99999", "Not a mail server: 127.0.0.1:99999"},
+                        Case{"a@x.org", "me@x.org", "smtp://127.0.0.1", "Not a mail server: smtp://127.0.0.1"},
+                        Case{"a@x.org, b@y.org", "me@x.org", ok, "Not a single mail address"},
+                        Case{"a@x.org", "me@x.org\r\nBcc: c@z.org", ok, "Not a single mail address"},
+                        Case{"", "me@x.org", ok, "Not a single mail address"}}) {
+    SCOPED_TRACE(c.to + " | " + c.from + " | " + c.server);
+    TMailMessage message;
+    message.To = c.to;
+    message.From = c.from;
+    message.Subject = "refused";
+    message.BodyLines = {"not sent"};
+    message.Server = c.server;
+    int traced = 0;
+    std::string error;
+    EXPECT_FALSE(SendMailMessage(
+        message, "", [&traced](const std::string&) { ++traced; }, [] {}, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(traced, 0);
   }
   EXPECT_EQ(Received().size(), 0);
 }
