@@ -2,6 +2,7 @@
 // pictures, and resized copies.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "shared/dialogs/balloon.h"
 #include "shared/dialogs/size_dialogs.h"
 #include "views/image32.h"
 
@@ -115,6 +117,37 @@ TEST_F(Conversion, FourStripsOfAThreeHundredWidePicture) {
   EXPECT_FALSE(doc->Modified);
   ASSERT_FALSE(form->RecentFiles.empty());
   EXPECT_EQ(form->RecentFiles.front(), file);
+}
+
+// The size dialog turned into a frame-count prompt: only the count and the picture's size show.
+TEST_F(Conversion, TheFrameCountPromptShowsThePictureSizeInTwoLeftLabelsTwoHundredWide) {
+  chosen = {Picture("prompt.png", 30, 12)};
+  bool seen = false;
+  fill = [&](TEnlargeForm& f) {
+    seen = true;
+    EXPECT_EQ(f.windowTitle().toStdString(), "Open Image as Animation");
+    EXPECT_EQ(f.Prompt->Caption(), "Enter the number of frames to divide the image into");
+    EXPECT_EQ(f.Label1->text().toStdString(), "Width of Image: 30");
+    EXPECT_EQ(f.Label2->text().toStdString(), "Height of Image: 12");
+    for (QLabel* label : {f.Label1, f.Label2}) {
+      EXPECT_EQ(label->width(), 200);
+      EXPECT_EQ(label->maximumWidth(), 200);
+      EXPECT_TRUE(label->alignment() & Qt::AlignLeft);
+    }
+    EXPECT_EQ(f.Label3->text().toStdString(), "Num of Frames:");
+    EXPECT_FALSE(f.Label3->isHidden());
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(f.CheckBox1), static_cast<QWidget*>(f.CheckBox2), static_cast<QWidget*>(f.SpinEdit2),
+          static_cast<QWidget*>(f.ComboBox2), static_cast<QWidget*>(f.Label5), static_cast<QWidget*>(f.ComboBox1)})
+      EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    EXPECT_EQ(f.SpinEdit1->value(), 2);
+    EXPECT_EQ(f.SpinEdit1->pos(), f.ComboBox1->pos());
+  };
+  form->DivideImage1Click();
+  EXPECT_TRUE(seen);
+  const auto docs = Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs[0]->ImageLayerCount(), 2);
 }
 
 TEST_F(Conversion, SevenStripsDropTheRemainderColumns) {
