@@ -160,6 +160,10 @@ TEST_F(SizeCommands, EachResampleItemRunsTheKernelItsCaptionNames) {
   }
   EXPECT_EQ(ResampleKernelOfItem(2).Filter, &FilterBox);
   EXPECT_FLOAT_EQ(ResampleKernelOfItem(3).Support, 1.0f);
+  // An index outside the seven items (an empty list gives -1) keeps to the nearer end.
+  EXPECT_EQ(ResampleKernelOfItem(-1).Filter, ResampleKernelOfItem(0).Filter);
+  EXPECT_EQ(ResampleKernelOfItem(7).Filter, ResampleKernelOfItem(6).Filter);
+  EXPECT_EQ(ResampleKernelOfItem(1000).Filter, ResampleKernelOfItem(6).Filter);
 }
 
 TEST_F(SizeCommands, ResampleKeepsEachLayersAlphaAndOneUndoRestoresAll) {
