@@ -360,6 +360,53 @@ TEST_F(Conversion, TheSelectorResizesEveryChosenFileInTurn) {
   EXPECT_EQ(dialogs, 2);
 }
 
+// The names of the resized pages: through the selector a file without pages is named by the
+// documents opened before it, one with pages (a single-frame GIF as well) "_Resized"; through the
+// picture dialog a file of fewer than two pages is page " 1".
+TEST_F(Conversion, ResizedPageNamesByPageCountAndChooser) {
+  const auto gif = [&](const std::string& name, int32_t count) {
+    std::vector<TRawImage> frames(static_cast<size_t>(count));
+    std::vector<TImagePackParams> params(static_cast<size_t>(count));
+    for (TRawImage& f : frames) {
+      f.Width = 4, f.Height = 2;
+      f.Pixels.assign(8, 0xFF2040C0u);
+    }
+    const std::string path = env / name;
+    WriteGifAnimation(path, frames, params);
+    return path;
+  };
+  const std::string one = gif("one.gif", 1), two = gif("two.gif", 2), png = Picture("flat.png", 4, 2);
+  struct Case {
+    bool selector;
+    std::vector<std::string> files, titles;
+  };
+  const Case cases[] = {
+      {true, {one, png}, {"one_Resized.bmp", "flat 2.bmp"}},
+      {true, {two}, {"two_Resized.bmp", "two_Resized.bmp"}},
+      {false, {one}, {"one 1.bmp"}},
+      {false, {two}, {"two 1.bmp", "two 2.bmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front() + (c.selector ? " (selector)" : ""));
+    const size_t before = Documents().size();
+    form->UseMVStyle = c.selector;
+    std::string joined;
+    for (const std::string& f : c.files) joined += f + "|";
+    form->OpenSelector = [&](TOpenRequest& r) {
+      r.FileName = joined;
+      return true;
+    };
+    chosen = {c.files.front()};
+    fill = nullptr;
+    form->OpenImageafterResizing1Click();
+    std::vector<std::string> titles;
+    const auto docs = Documents();
+    for (size_t i = before; i < docs.size(); ++i)
+      titles.push_back(fs::path(docs[i]->windowTitle().toStdString()).filename().string());
+    EXPECT_EQ(titles, c.titles);
+  }
+}
+
 TEST_F(Conversion, AMissingFileToResizeIsReported) {
   chosen = {env / "gone.png"};
   form->OpenImageafterResizing1Click();
