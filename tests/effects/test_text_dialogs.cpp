@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "common/test_util.h"
 #include "effects/text/char_map_form.h"
@@ -243,6 +244,13 @@ TEST(CharForm, HoldsTheCodes32To255InEightRows) {
     map.ListBox1MouseMove(c.x, c.y);
     EXPECT_EQ(map.Label2->text().toStdString(), c.code) << c.x << "," << c.y;
     EXPECT_EQ(map.Label1->text().toStdString(), c.big) << c.x << "," << c.y;
+  }
+  // The items stand where the mouse finds them: down the eight rows of a column, then on in the next.
+  map.ListBox1->doItemsLayout();
+  for (const auto& [item, column, row] :
+       {std::tuple{0, 0, 0}, std::tuple{7, 0, 7}, std::tuple{8, 1, 0}, std::tuple{47, 5, 7}, std::tuple{223, 27, 7}}) {
+    const QRect at = map.ListBox1->visualItemRect(map.ListBox1->item(item));
+    EXPECT_EQ(at.topLeft(), QPoint(column * 18, row * 16)) << item;
   }
   // Past the last item (224 and on) the labels stay.
   for (const auto& [x, y] : {std::pair{28 * 18, 0}, std::pair{29 * 18 + 5, 100}, std::pair{40 * 18, 7 * 16}}) {

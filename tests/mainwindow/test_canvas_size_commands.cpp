@@ -160,6 +160,10 @@ TEST_F(SizeCommands, EachResampleItemRunsTheKernelItsCaptionNames) {
   }
   EXPECT_EQ(ResampleKernelOfItem(2).Filter, &FilterBox);
   EXPECT_FLOAT_EQ(ResampleKernelOfItem(3).Support, 1.0f);
+  // An index outside the seven items (an empty list gives -1) keeps to the nearer end.
+  EXPECT_EQ(ResampleKernelOfItem(-1).Filter, ResampleKernelOfItem(0).Filter);
+  EXPECT_EQ(ResampleKernelOfItem(7).Filter, ResampleKernelOfItem(6).Filter);
+  EXPECT_EQ(ResampleKernelOfItem(1000).Filter, ResampleKernelOfItem(6).Filter);
 }
 
 TEST_F(SizeCommands, ResampleKeepsEachLayersAlphaAndOneUndoRestoresAll) {
@@ -185,6 +189,41 @@ TEST_F(SizeCommands, ResampleKeepsEachLayersAlphaAndOneUndoRestoresAll) {
   }
   doc->Undo();
   EXPECT_EQ(Shot(*doc), before);
+}
+
+// The sharpen kernel (0,-1,-2,-1,0 / 0,-2,16,-2,0 / 0,-1,-2,-1,0) over 4: its weights add up to 4,
+// so flat parts keep their colour, and across a step of columns the dark side drops to
+// 8 dark - 4 light and the light side rises to 8 light - 4 dark (both over 4). Only layer 0.
+TEST_F(SizeCommands, ResampleSharpenKeepsFlatPartsAndSteepensAnEdgeOfTheBackgroundOnly) {
+  TChildForm* doc = NewDocument(12, 8, 2);
+  ASSERT_NE(doc, nullptr);
+  constexpr TColor32 kDark = 0xFF283C50u, kLight = 0xFF5078A0u;  // (40, 60, 80) and (80, 120, 160)
+  TBitmap32& bottom = *doc->ImageLayer(0)->Bitmap();
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 12; ++x) bottom.SetPixel(x, y, x < 6 ? kDark : kLight);
+  TBitmap32& upper = *doc->ImageLayer(1)->Bitmap();
+  upper.Clear(0xFF102030u);  // opaque and flat: resampling and sharpening it would keep it anyway
+  for (int32_t y = 0; y < 8; ++y) upper.SetPixel(5, y, 0xFFC0C0C0u);
+  Run("Resample1", [](TEnlargeForm& f) {
+    EXPECT_FALSE(f.spSkinCheckRadioBox1->isHidden());
+    f.ComboBox1->setCurrentIndex(2);  // Box: at the same size every pixel is copied as it is
+    f.CheckBox2->setChecked(false);
+    f.SpinEdit1->setValue(12);
+    f.SpinEdit2->setValue(8);
+    f.spSkinCheckRadioBox1->setChecked(true);
+  });
+  ASSERT_EQ(bottom.Width(), 12);
+  ASSERT_EQ(bottom.Height(), 8);
+  struct Case {
+    int32_t x;
+    TColor32 rgb;
+  };
+  for (const int32_t y : {0, 3, 7})
+    for (const Case c : {Case{0, 0x283C50u}, Case{4, 0x283C50u}, Case{5, 0x000000u}, Case{6, 0x78B4F0u},
+                         Case{7, 0x5078A0u}, Case{11, 0x5078A0u}})
+      EXPECT_EQ(bottom.GetPixel(c.x, y) & 0xFFFFFFu, c.rgb) << c.x << "," << y;
+  // Layer 1 is not sharpened: its light column keeps its dark neighbours as they were.
+  for (const int32_t x : {4, 5, 6}) EXPECT_EQ(upper.GetPixel(x, 4) & 0xFFFFFFu, x == 5 ? 0xC0C0C0u : 0x102030u) << x;
 }
 
 TEST_F(SizeCommands, MagnifyByThreeGivesOnePixelMoreThanThreeTimesAndDrawsTheGrid) {

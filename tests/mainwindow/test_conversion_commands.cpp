@@ -2,6 +2,7 @@
 // pictures, and resized copies.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "shared/dialogs/balloon.h"
 #include "shared/dialogs/size_dialogs.h"
 #include "views/image32.h"
 
@@ -115,6 +117,37 @@ TEST_F(Conversion, FourStripsOfAThreeHundredWidePicture) {
   EXPECT_FALSE(doc->Modified);
   ASSERT_FALSE(form->RecentFiles.empty());
   EXPECT_EQ(form->RecentFiles.front(), file);
+}
+
+// The size dialog turned into a frame-count prompt: only the count and the picture's size show.
+TEST_F(Conversion, TheFrameCountPromptShowsThePictureSizeInTwoLeftLabelsTwoHundredWide) {
+  chosen = {Picture("prompt.png", 30, 12)};
+  bool seen = false;
+  fill = [&](TEnlargeForm& f) {
+    seen = true;
+    EXPECT_EQ(f.windowTitle().toStdString(), "Open Image as Animation");
+    EXPECT_EQ(f.Prompt->Caption(), "Enter the number of frames to divide the image into");
+    EXPECT_EQ(f.Label1->text().toStdString(), "Width of Image: 30");
+    EXPECT_EQ(f.Label2->text().toStdString(), "Height of Image: 12");
+    for (QLabel* label : {f.Label1, f.Label2}) {
+      EXPECT_EQ(label->width(), 200);
+      EXPECT_EQ(label->maximumWidth(), 200);
+      EXPECT_TRUE(label->alignment() & Qt::AlignLeft);
+    }
+    EXPECT_EQ(f.Label3->text().toStdString(), "Num of Frames:");
+    EXPECT_FALSE(f.Label3->isHidden());
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(f.CheckBox1), static_cast<QWidget*>(f.CheckBox2), static_cast<QWidget*>(f.SpinEdit2),
+          static_cast<QWidget*>(f.ComboBox2), static_cast<QWidget*>(f.Label5), static_cast<QWidget*>(f.ComboBox1)})
+      EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    EXPECT_EQ(f.SpinEdit1->value(), 2);
+    EXPECT_EQ(f.SpinEdit1->pos(), f.ComboBox1->pos());
+  };
+  form->DivideImage1Click();
+  EXPECT_TRUE(seen);
+  const auto docs = Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs[0]->ImageLayerCount(), 2);
 }
 
 TEST_F(Conversion, SevenStripsDropTheRemainderColumns) {
@@ -325,6 +358,53 @@ TEST_F(Conversion, TheSelectorResizesEveryChosenFileInTurn) {
   // Nearest pixel by pixel centres: (1, 0) of the half-size copy comes from (3, 1).
   EXPECT_EQ(docs[1]->ImageLayer(0)->Bitmap()->Bits()[1] & 0xFFFFFFu, Pixel(3, 1) & 0xFFFFFFu);
   EXPECT_EQ(dialogs, 2);
+}
+
+// The names of the resized pages: through the selector a file without pages is named by the
+// documents opened before it, one with pages (a single-frame GIF as well) "_Resized"; through the
+// picture dialog a file of fewer than two pages is page " 1".
+TEST_F(Conversion, ResizedPageNamesByPageCountAndChooser) {
+  const auto gif = [&](const std::string& name, int32_t count) {
+    std::vector<TRawImage> frames(static_cast<size_t>(count));
+    std::vector<TImagePackParams> params(static_cast<size_t>(count));
+    for (TRawImage& f : frames) {
+      f.Width = 4, f.Height = 2;
+      f.Pixels.assign(8, 0xFF2040C0u);
+    }
+    const std::string path = env / name;
+    WriteGifAnimation(path, frames, params);
+    return path;
+  };
+  const std::string one = gif("one.gif", 1), two = gif("two.gif", 2), png = Picture("flat.png", 4, 2);
+  struct Case {
+    bool selector;
+    std::vector<std::string> files, titles;
+  };
+  const Case cases[] = {
+      {true, {one, png}, {"one_Resized.bmp", "flat 2.bmp"}},
+      {true, {two}, {"two_Resized.bmp", "two_Resized.bmp"}},
+      {false, {one}, {"one 1.bmp"}},
+      {false, {two}, {"two 1.bmp", "two 2.bmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front() + (c.selector ? " (selector)" : ""));
+    const size_t before = Documents().size();
+    form->UseMVStyle = c.selector;
+    std::string joined;
+    for (const std::string& f : c.files) joined += f + "|";
+    form->OpenSelector = [&](TOpenRequest& r) {
+      r.FileName = joined;
+      return true;
+    };
+    chosen = {c.files.front()};
+    fill = nullptr;
+    form->OpenImageafterResizing1Click();
+    std::vector<std::string> titles;
+    const auto docs = Documents();
+    for (size_t i = before; i < docs.size(); ++i)
+      titles.push_back(fs::path(docs[i]->windowTitle().toStdString()).filename().string());
+    EXPECT_EQ(titles, c.titles);
+  }
 }
 
 TEST_F(Conversion, AMissingFileToResizeIsReported) {

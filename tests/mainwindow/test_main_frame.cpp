@@ -137,6 +137,9 @@ TEST_F(MainFrame, TheToolBarSubmenuTicksWhereTheToolBoxStands) {
   form->Floating1->trigger();
   EXPECT_EQ(form->AlignBarLeft, 2);
   EXPECT_TRUE(form->DockableForm->isWindow());
+  // Floating, both sites narrow to 6.
+  EXPECT_EQ(form->Panel2->width(), 6);
+  EXPECT_EQ(form->spSkinPanel1->width(), 6);
 }
 
 TEST_F(MainFrame, AutoHideHidesTheToolBoxBarOnlyForMovesOutsideIt) {

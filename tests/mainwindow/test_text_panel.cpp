@@ -179,6 +179,37 @@ TEST_F(TextPanel, EditTextOverTheFloatingTextKeepsItsDirectionAndTakesRichText) 
   EXPECT_EQ(Pixels(*text), before);
 }
 
+// "Object is Hollow" draws the floating text of variant 0 again as an outline, and turns variant
+// 1's bitmap hollow; the other variants keep their picture as it is.
+TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
+  for (const int32_t variant : {0, 1, 2}) {
+    SCOPED_TRACE(variant);
+    TChildForm* doc = OutlinedDocument(variant);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(EditText([](TLabelForm& f) {
+      f.Memo1->setPlainText("HOLLOW");
+      return 1;
+    }));
+    TBitmapLayer* text = doc->FloatingLayer;
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(doc->TextLayerPending);
+    const std::vector<TColor32> solid = Pixels(*text);
+    form->RadioButton2Click();
+    ASSERT_EQ(doc->FloatingLayer, text);
+    if (variant == 0) {
+      EXPECT_TRUE(text->Bitmap()->Hollow);
+      EXPECT_NE(Pixels(*text), solid);
+      EXPECT_TRUE(HasInk(*text));
+    } else if (variant == 1) {
+      EXPECT_TRUE(text->Bitmap()->Hollow);
+    } else {
+      EXPECT_EQ(Pixels(*text), solid);
+    }
+    form->RadioButton1Click();
+    delete doc;
+  }
+}
+
 TEST_F(TextPanel, OnTheObjectsTabTheSelectedTextObjectsTakeTheText) {
   TChildForm* doc = NewDocument(120, 90, 1);
   ASSERT_NE(doc, nullptr);

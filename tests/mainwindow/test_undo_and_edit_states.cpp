@@ -59,13 +59,21 @@ void BaseAndThreeActions(TChildForm& doc) {
 // The list's item texts, and a choice of one item, made while its pop-up runs.
 struct TUndoListChoice {
   std::vector<std::string> Items;
-  int32_t Choose = -1;  // -1: cancel
+  std::vector<TColor32> Corners;  // pixel (0, 0) of each item's picture as the list draws it
+  int32_t Choose = -1;            // -1: cancel
   void Arm(TMainForm& form) {
     QTimer::singleShot(0, [this, &form] {
       TUndoListForm* list = form.UndoListForm;
       if (!list) return;
-      for (int32_t i = 0; i < list->ListBox1->count(); ++i)
+      for (int32_t i = 0; i < list->ListBox1->count(); ++i) {
         Items.push_back(list->ListBox1->item(i)->text().toStdString());
+        // A state of up to 80 x 40 is drawn at its size 6 below the row's top.
+        TBitmap32 row;
+        row.SetSize(90, 50);
+        row.Clear(0xFFFFFFFFu);
+        list->ListBox1DrawItem(i, row, TRect{0, 0, 90, 50});
+        Corners.push_back(row.GetPixel(0, 6));
+      }
       if (Choose < 0) {
         list->ModalResult = 2;
         return;
@@ -105,6 +113,8 @@ TEST_F(UndoAndEditStates, TheUndoListNamesStatesByPositionAndAChoiceUndoesToIt) 
   redo.Arm(*form);
   form->ToolButton6MouseUp(Qt::RightButton);
   EXPECT_EQ(redo.Items, (std::vector<std::string>{"0", "1"}));
+  // Its pictures are the states a redo brings back, not those of the undo list.
+  EXPECT_EQ(redo.Corners, (std::vector<TColor32>{0xFF000002u, 0xFF000003u}));
   EXPECT_EQ(TUndoHistory::ChainLength(doc->History.UndoList), 4);
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(0, 0), 0xFF000003u);
   EXPECT_FALSE(form->ToolButton6->isEnabled());

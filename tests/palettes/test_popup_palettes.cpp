@@ -182,6 +182,14 @@ TEST(PictureLists, ItemsAndAClickEndsWithOk) {
 
 // ---------------------------------------------------------------- colour palette
 
+TEST(ColorPalette, LeftIsTheSideEditedAtStart) {
+  TColorPalette pal;
+  EXPECT_TRUE(pal.SpeedButton1->isChecked());
+  EXPECT_FALSE(pal.SpeedButton2->isChecked());
+  EXPECT_FALSE(pal.RightDown());
+  EXPECT_TRUE(pal.ModeButtons[0]->isChecked());
+}
+
 TEST(ColorPalette, RingAnglesGiveTheHueBytes) {
   struct Case {
     int32_t x, y;

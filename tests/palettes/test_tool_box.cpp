@@ -352,6 +352,30 @@ TEST(ToolBox, ColourPaletteButtonHandsTheChosenColoursToTheDocument) {
   EXPECT_EQ(b.doc->LeftColor, TColor(0x0A0B0C));
 }
 
+// The button remembers the preset (0 "All Colors" to 3 "Cool Palette") that was down when the
+// palette closed and pushes it down the next time; the grey and image grids are no preset and
+// leave the remembered one.
+TEST(ToolBox, TheColourPaletteButtonRemembersTheLastOfTheFourPresets) {
+  Box b;
+  struct Case {
+    int32_t down, tag;
+  };
+  int32_t seenDown = -1;
+  b.box->SpeedButton1->Tag = 2;
+  for (const Case c : {Case{1, 1}, Case{4, 1}, Case{3, 3}, Case{5, 3}, Case{0, 0}}) {
+    const int32_t before = b.box->SpeedButton1->Tag;
+    b.box->RunColorPalette = [&](TColorPalette& p) {
+      for (int32_t i = 0; i < 6; ++i)
+        if (p.ModeButtons[size_t(i)]->isChecked()) seenDown = i;
+      p.PresetClick(c.down);
+      return 1;
+    };
+    b.box->SpeedButton1Click();
+    EXPECT_EQ(seenDown, before) << c.down;
+    EXPECT_EQ(b.box->SpeedButton1->Tag, c.tag) << c.down;
+  }
+}
+
 TEST(ToolBox, BrushToolRefreshesTheBrushFromItsFileWithoutADocument) {
   struct TFileHost : TBoxHost {
     TBitmap32 Brush;

@@ -54,6 +54,9 @@ TCharForm::TCharForm(QWidget* parent, const TCanvasFont& font) : QDialog(parent)
   ListBox1->setGeometry(8, 8, 521, 132);
   ListBox1->setFlow(QListView::TopToBottom);
   ListBox1->setWrapping(true);
+  // The 28 columns of eight rows fit the width: a horizontal bar would take the eighth row's room
+  // and shift every item off the place the mouse reads it from.
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ListBox1->setResizeMode(QListView::Adjust);
   ListBox1->setUniformItemSizes(true);
   ListBox1->setGridSize(QSize(kColumnWidth, kItemHeight));
