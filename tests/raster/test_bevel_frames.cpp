@@ -161,6 +161,35 @@ TEST(BevelFrames, PictureButtonKeepsItsCaptionMeasures) {
   }
 }
 
+TEST(BevelFrames, PictureButtonDrawsTheBandOfItsState) {
+  // A 90 x 30 picture in four colour runs: 0-29, 30-44, 45-59 and 60-89. Pressed takes the last
+  // band (from 45 with two bands, from 60 with three), the flag the second, else the first.
+  const TColor32 runs[4] = {0xFF2040A0u, 0xFF30B050u, 0xFFC08020u, 0xFF9020C0u};
+  struct Case {
+    uint8_t bands;
+    bool invert, flag;
+    int run;
+  } cases[] = {{3, false, false, 0}, {3, false, true, 1}, {3, true, false, 3}, {3, true, true, 3},
+               {2, false, false, 0}, {2, false, true, 2}, {2, true, false, 2}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 100, 40);
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    TBitmap32& pic = *b.PatternBitmap;
+    pic.SetSize(90, 30);
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 90; ++x) pic.SetPixel(x, y, runs[x < 30 ? 0 : x < 45 ? 1 : x < 60 ? 2 : 3]);
+    b.FrameBands = c.bands;
+    b.FrameInvert = c.invert;
+    b.FrameFlag = c.flag;
+    b.FrameStyle = 23;
+    DrawBevelFrame(b, 0, 0, 59, 29, 1, kArea, kFrame, "", 255, 50, false, 0);
+    // (5, 5) lies in the band's first columns and clear of the empty caption.
+    EXPECT_EQ(Rgb(b.GetPixel(5, 5)), Rgb(runs[c.run]))
+        << int(c.bands) << " bands, invert " << c.invert << ", flag " << c.flag;
+  }
+}
+
 TEST(BevelFrames, BrushedEdgeWithoutAPaintToolKeepsTheWholeFrame) {
   // Style 21 paints the mask's edges with the paint tool; without a paint context nothing is
   // painted away, so the frame colour shows all round the area.

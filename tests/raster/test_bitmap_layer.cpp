@@ -151,6 +151,9 @@ TEST(BitmapLayer, SelectedLayerDrawsAStripedFrameAndEightHandles) {
   EXPECT_GT(black, 0);
   EXPECT_GT(white, 0);
   EXPECT_EQ(buffer.GetPixel(20, 20), 0xFF808080u);
+  // Nothing is drawn away from the frame and its handles.
+  for (const TPoint& p : {Point(0, 0), Point(1, 1), Point(3, 3), Point(45, 45), Point(20, 45), Point(45, 20)})
+    EXPECT_EQ(buffer.GetPixel(p.X, p.Y), 0xFF808080u) << p.X << "," << p.Y;
 }
 
 TEST(BitmapLayer, HandlesReactWithinFourPixelsOfTheEdgeAtHandleSizeThree) {

@@ -79,10 +79,13 @@ TEST(GlyphOutline, BlankGivesNoneAndPrecisionLimits) {
   converter.SetPrecision(100);
   EXPECT_EQ(converter.Precision(), 100);
 
+  // A font without a name has no font file: none, and the converter's font keeps its size.
   TCanvasFont none;
   none.Name = "";
+  none.Size = 30;
   converter.SetFont(none);
   EXPECT_EQ(converter.CharacterOutline('l'), nullptr);
+  EXPECT_EQ(converter.Font().Size, 30);
 }
 
 TEST(GlyphOutline, AnsiAndWideCodes) {

@@ -176,6 +176,28 @@ TEST(GradientFill, LinearMatchesLinesDrawnOnTheCanvas) {
     }
 }
 
+// With the centre in the middle (k = 1) and channel steps of exactly 0.5 (0 to 128 over 256
+// lines), the last of the 257 lines, drawn at the far edge, has exactly the end colour for
+// style 1 and exactly the start colour again for style 8; the line before it is one unit short.
+TEST(GradientFill, TheLastLineReachesItsColourExactlyAtTheFarEdge) {
+  const TColor c1 = 0x000000, c2 = 0x808080;
+  struct Case {
+    int32_t style, angle;
+    bool bottomRow;  // the far edge: the bottom row, else the right column
+    TColor edge;
+  } cases[] = {{1, 0, false, c2},  {1, 90, true, c2}, {1, 180, false, c1},
+               {1, 270, true, c1}, {8, 0, false, c1}, {8, 90, true, c1}};
+  for (const Case& c : cases) {
+    TBitmap32 bmp;
+    Prepare(bmp, 256, 256, c.style, c.angle);
+    Fill(bmp, c1, c2, 50, 50);
+    for (int32_t k : {0, 100, 255}) {
+      const TColor32 p = c.bottomRow ? bmp.GetPixel(k, 255) : bmp.GetPixel(255, k);
+      EXPECT_EQ(p & 0xFFFFFF, Word(c.edge)) << "style " << c.style << " angle " << c.angle << " at " << k;
+    }
+  }
+}
+
 // Style 8 at 90 degrees: Color1 at the top and bottom, Color2 in the middle band. (Bitmaps
 // narrower than 110 pixels measure the centre against 110: 50 percent of those is less.)
 TEST(GradientFill, ReflectedAtNinetyDegrees) {

@@ -59,6 +59,35 @@ TEST(FuzzyRectangle, StylesOutsideTheRangeFadeAsSingle) {
   EXPECT_EQ(Rgb(a.GetPixel(12, 6)), Rgb(kEdge));   // level 255 at the edge
 }
 
+TEST(FuzzyRectangle, TheBodyIsAGradientOnlyWhenAskedAndAWorkGradientIsThere) {
+  // Style 0 paints a flat body unless UseGradient is set and the pattern bitmap holds a gradient
+  // style; a gradient style without UseGradient, or UseGradient without a pattern bitmap (or
+  // with gradient style 0), keeps the flat body.
+  struct Case {
+    bool useGradient, hasWork;
+    int32_t workStyle;
+    bool gradient;
+  } cases[] = {{false, true, 1, false}, {true, false, 0, false}, {true, true, 0, false}, {true, true, 1, true}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 40, 40);
+    b.Setlinewidth(2);
+    b.UseGradient = c.useGradient;
+    if (c.hasWork) {
+      b.PatternBitmap = std::make_unique<TBitmap32>();
+      b.PatternBitmap->GradientStyle = c.workStyle;
+    }
+    FuzzyRectangle(b, 5, 5, 34, 34, kEdge, kArea, 0, 255);
+    int32_t flat = 0;
+    for (int32_t y = 10; y <= 30; ++y)
+      for (int32_t x = 10; x <= 30; ++x) flat += Rgb(b.GetPixel(x, y)) == Rgb(kArea);
+    if (c.gradient)
+      EXPECT_LT(flat, 21 * 21) << c.useGradient << " " << c.hasWork << " " << c.workStyle;
+    else
+      EXPECT_EQ(flat, 21 * 21) << c.useGradient << " " << c.hasWork << " " << c.workStyle;
+  }
+}
+
 TEST(FuzzyEllipse, FadesTheEdgeColourAndSetsAlphaInsideOnly) {
   TBitmap32 b;
   Ground(b, 50, 50);

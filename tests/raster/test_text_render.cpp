@@ -129,6 +129,29 @@ TEST(RenderText, SupersamplingAveragesBlocksAndLimitsItsLevel) {
   }
 }
 
+TEST(RenderText, SupersampledLinesOfEveryLengthStayInsideTheirPictures) {
+  // Lines of 1 to 16 letters at every level give line pictures of many sizes, some filling
+  // their buffers to the last byte; each line inks the bitmap, and a longer line reaches at
+  // least as far right as a shorter one.
+  for (int32_t level = 1; level <= 4; ++level) {
+    int32_t lastRight = -1;
+    for (int32_t n = 1; n <= 16; ++n) {
+      TBitmap32 b;
+      Styled(b, 400, 40);
+      b.Font().SetSize(10);
+      b.TextAntiAlias = level;
+      RenderText(b, 0, 0, std::string(size_t(n), 'n'), 0, kText, kBack, true);
+      int32_t right = -1;
+      for (int32_t y = 0; y < b.Height(); ++y)
+        for (int32_t x = 0; x < b.Width(); ++x)
+          if (b.GetPixel(x, y) >> 24) right = std::max(right, x);
+      EXPECT_GE(right, 0) << "level " << level << ", " << n << " letters";
+      EXPECT_GE(right, lastRight) << "level " << level << ", " << n << " letters";
+      lastRight = right;
+    }
+  }
+}
+
 TEST(RenderText, ExtrusionSetsItsOffsetAndPutsTheFaceBelow) {
   const TExtrusion e = ExtrusionOf({1, -1}, 20);
   EXPECT_EQ(e.StepX, -1);

@@ -192,6 +192,20 @@ int LitPixels(const QImage& picture) {
   return lit;
 }
 
+TEST(SceneDialog, PreviewExtrusionTakesAFifthOfTheDepthBox) {
+  TSceneRig rig(true);
+  auto& text = dynamic_cast<T3Dtext&>(*rig.form.Objects()[0]);
+  struct Case {
+    int depth;  // -1: the box as the dialog opens
+    float extrusion;
+  } cases[] = {{-1, 1.2f}, {0, 0.0f}, {13, 2.6f}, {100, 20.0f}};
+  for (const Case& c : cases) {
+    if (c.depth >= 0) rig.form.SpinEdit2->setValue(c.depth);
+    rig.form.SpeedButton2Click();
+    EXPECT_FLOAT_EQ(text.Extrusion, c.extrusion) << c.depth;
+  }
+}
+
 TEST(SceneDialog, DeletingOneOfTwoTextsKeepsTheSharedGlyphsOfTheOther) {
   TSceneRig rig(true);
   const int one = LitPixels(rig.form.Picture());
