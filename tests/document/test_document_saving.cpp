@@ -507,6 +507,17 @@ struct AnimationFileFixture : AnimationFixture {
     }
     doc.form->ImgView321->Bitmap()->SetSize(W, H);
   }
+  // Two frames with the second active, for Save Frame As GIF; the Save Options prompt shows
+  // when `prompt` (with it the palette setting starts on, without it off).
+  void FrameToSaveAsGif(bool prompt) {
+    MakePatternFrames(2);
+    host.S.UseMVStyle = true;
+    host.S.PalPrompt = prompt;
+    host.S.OptPal = prompt;
+    host.S.PaperColor = Pixel(1, 0, 0);
+    doc.form->ActiveLayer = doc.form->ImageLayer(1);
+    host.DialogAnswer = true;
+  }
   static std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(folder))
@@ -749,13 +760,7 @@ TEST_F(AnimationFileFixture, SaveOptionsPromptSetsTransparencyPaletteAndPromptin
 // Save Frame As to a GIF: the frame is transparent (in the paper colour) only when the options
 // word's bit 0 asks for it.
 TEST_F(AnimationFileFixture, SaveFrameAsGifIsTransparentOnlyWithTheOptionsBit) {
-  MakePatternFrames(2);
-  host.S.UseMVStyle = true;
-  host.S.PalPrompt = false;
-  host.S.OptPal = false;
-  host.S.PaperColor = Pixel(1, 0, 0);
-  doc.form->ActiveLayer = doc.form->ImageLayer(1);
-  host.DialogAnswer = true;
+  FrameToSaveAsGif(false);
   for (const uint32_t options : {0u, 1u, 2u, 3u}) {
     const std::string name = dir + "/frame" + std::to_string(options) + ".gif";
     host.Chosen.FileName = name;
@@ -771,13 +776,7 @@ TEST_F(AnimationFileFixture, SaveFrameAsGifIsTransparentOnlyWithTheOptionsBit) {
 // Save Frame As to a GIF asks the same Save Options as an animation: its answers choose the
 // frame's transparency and the palette setting, and "Do not prompt me again" is kept.
 TEST_F(AnimationFileFixture, SaveFrameAsGifAsksTheSaveOptions) {
-  MakePatternFrames(2);
-  host.S.UseMVStyle = true;
-  host.S.PalPrompt = true;
-  host.S.OptPal = true;
-  host.S.PaperColor = Pixel(1, 0, 0);
-  doc.form->ActiveLayer = doc.form->ImageLayer(1);
-  host.DialogAnswer = true;
+  FrameToSaveAsGif(true);
   bool answerTransparent = true;
   prompts.OnPrompt = [&](const TUserPrompt& p) {
     auto* form = qobject_cast<TMediaform*>(p.Dialog);

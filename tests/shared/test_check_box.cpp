@@ -29,6 +29,16 @@ struct TEventLog {
 
 using Ev = std::vector<std::string>;
 
+// The box as it paints itself on a black ground.
+QImage Painted(TSRCheckBox& box) {
+  QImage image(box.size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  box.Paint(painter);
+  painter.end();
+  return image;
+}
+
 TEST(CheckBox, PressChecksAtOnceAndReleaseKeepsIt) {
   TSRCheckBox box;
   EXPECT_EQ(box.width(), 90);
@@ -131,11 +141,7 @@ TEST(CheckBox, TrafficLightColoursByState) {
   } cases[] = {{cbUnchecked, qRgb(0, 255, 0)}, {cbChecked, qRgb(255, 0, 0)}, {cbGrayed, qRgb(255, 255, 0)}};
   for (const Case& c : cases) {
     box.SetState(c.state);
-    QImage image(box.size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    box.Paint(painter);
-    painter.end();
+    const QImage image = Painted(box);
     const QRect b = box.BoxRect();
     EXPECT_EQ(image.pixel(b.center()), c.centre) << c.state;
     EXPECT_EQ(image.pixel(30, 1), qRgb(0x99, 0x66, 0x33));  // the background colour
@@ -160,11 +166,7 @@ TEST(CheckBox, DiamondEdgesAndCentreByState) {
                {cbGrayed, dark, light, QColorFromTColor(clGrayColor).rgb()}};
   for (const Case& c : cases) {
     box.SetState(c.state);
-    QImage image(box.size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    box.Paint(painter);
-    painter.end();
+    const QImage image = Painted(box);
     const QRect b = box.BoxRect();
     const int h = b.width() / 2;
     EXPECT_EQ(image.pixel(b.left() + 1, b.top() + h - 1), c.upperLeft) << c.state;
