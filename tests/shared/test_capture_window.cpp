@@ -27,6 +27,16 @@ void SendCaptureMouse(QWidget& w, QEvent::Type type, QPoint at) {
   QApplication::sendEvent(&w, &event);
 }
 
+// A capture window that is still waiting after 20 s missed the input sent to it: the wait is
+// ended by hiding the window and reported, rather than holding the suite until its time limit.
+void GuardCaptureWait(TCaptureWindow& window) {
+  QTimer::singleShot(20000, &window, [&window] {
+    if (!window.isVisible()) return;
+    ADD_FAILURE() << "the capture window kept waiting after its input";
+    window.hide();
+  });
+}
+
 TEST(CaptureWindow, ADragChoosesTheRectangleBetweenItsCorners) {
   TBitmap32 desktop;
   CaptureTestDesktop(desktop, 200, 100);
@@ -38,6 +48,7 @@ TEST(CaptureWindow, ADragChoosesTheRectangleBetweenItsCorners) {
     SendCaptureMouse(window, QEvent::MouseMove, {30, 20});
     SendCaptureMouse(window, QEvent::MouseButtonRelease, {20, 10});
   });
+  GuardCaptureWait(window);
   ASSERT_TRUE(window.Choose(chosen));
   EXPECT_EQ(chosen, QRect(60, 40, 41, 41));
   EXPECT_FALSE(window.isVisible());
@@ -60,6 +71,7 @@ TEST(CaptureWindow, EscOrAClickWithoutDragChoosesNothing) {
         SendCaptureMouse(window, QEvent::MouseButtonRelease, {5, 5});
       }
     });
+    GuardCaptureWait(window);
     EXPECT_FALSE(window.Choose(chosen));
     EXPECT_EQ(chosen, QRect(1, 2, 3, 4));
   }
@@ -71,6 +83,7 @@ TEST(CaptureWindow, AClickChoosesAPointInPointMode) {
   TCaptureWindow window(desktop, QPoint(100, 200), true);
   QRect chosen;
   QTimer::singleShot(0, &window, [&] { SendCaptureMouse(window, QEvent::MouseButtonPress, {7, 9}); });
+  GuardCaptureWait(window);
   ASSERT_TRUE(window.Choose(chosen));
   EXPECT_EQ(chosen, QRect(107, 209, 1, 1));
 }
