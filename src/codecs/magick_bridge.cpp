@@ -5,7 +5,6 @@
 // of its formats is read, so that a program that never reads one starts without it.
 #include "codecs/magick_bridge.h"
 
-#include <dlfcn.h>
 #include <magick/MagickCore.h>
 
 #include <algorithm>
@@ -14,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <type_traits>
 
+#include "codecs/loaded_library.h"
 #include "codecs/picture_io_internal.h"
 #include "platform/byte_order.h"
 #include "platform/exceptions.h"
@@ -45,29 +44,24 @@ struct TMagickCalls {
 // Loads the library once; nullptr when it or one of the entry points is missing.
 const TMagickCalls* LoadLibrary() {
   static const TMagickCalls* const calls = []() -> const TMagickCalls* {
-    void* library = dlopen(BRM_MAGICKCORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
+    TLoadedLibrary library(BRM_MAGICKCORE_LIBRARY);
     static TMagickCalls c;
-    bool all = true;
-    auto find = [&](auto& entry, const char* name) {
-      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
-      all = all && entry != nullptr;
-    };
-    find(c.MagickCoreGenesis, "MagickCoreGenesis");
-    find(c.AcquireExceptionInfo, "AcquireExceptionInfo");
-    find(c.DestroyExceptionInfo, "DestroyExceptionInfo");
-    find(c.SetMagickSecurityPolicy, "SetMagickSecurityPolicy");
-    find(c.SetMagickResourceLimit, "SetMagickResourceLimit");
-    find(c.ExportImagePixels, "ExportImagePixels");
-    find(c.AcquireImageInfo, "AcquireImageInfo");
-    find(c.DestroyImageInfo, "DestroyImageInfo");
-    find(c.CopyMagickString, "CopyMagickString");
-    find(c.BlobToImage, "BlobToImage");
-    find(c.DestroyImageList, "DestroyImageList");
-    find(c.TransformImageColorspace, "TransformImageColorspace");
-    find(c.CloneString, "CloneString");
-    find(c.ResizeImage, "ResizeImage");
-    return all ? &c : nullptr;
+    library.Find(c.MagickCoreGenesis, "MagickCoreGenesis");
+    library.Find(c.AcquireExceptionInfo, "AcquireExceptionInfo");
+    library.Find(c.DestroyExceptionInfo, "DestroyExceptionInfo");
+    library.Find(c.SetMagickSecurityPolicy, "SetMagickSecurityPolicy");
+    library.Find(c.SetMagickResourceLimit, "SetMagickResourceLimit");
+    library.Find(c.ExportImagePixels, "ExportImagePixels");
+    library.Find(c.AcquireImageInfo, "AcquireImageInfo");
+    library.Find(c.DestroyImageInfo, "DestroyImageInfo");
+    library.Find(c.CopyMagickString, "CopyMagickString");
+    library.Find(c.BlobToImage, "BlobToImage");
+    library.Find(c.DestroyImageList, "DestroyImageList");
+    library.Find(c.TransformImageColorspace, "TransformImageColorspace");
+    library.Find(c.CloneString, "CloneString");
+    library.Find(c.ResizeImage, "ResizeImage");
+    library.CloseIfUnusable();
+    return library.Error().empty() ? &c : nullptr;
   }();
   return calls;
 }

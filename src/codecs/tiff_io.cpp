@@ -1,15 +1,13 @@
 #include "codecs/tiff_io.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <type_traits>
 
+#include "codecs/loaded_library.h"
 #include "platform/exceptions.h"
 
 namespace brm::tiff_detail {
@@ -24,53 +22,41 @@ struct TLoadedLibtiff {
 
 std::unique_ptr<TLoadedLibtiff> LoadLibtiff(const std::string& file) {
   auto loaded = std::make_unique<TLoadedLibtiff>();
-  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = dlerror();
-    loaded->Error = why ? why : file + " cannot be loaded";
-    return loaded;
-  }
+  TLoadedLibrary library(file);
   TTiffCalls& c = loaded->Calls;
-  const char* missing = nullptr;
-  auto find = [&](auto& entry, const char* name) {
-    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
-    if (!entry && !missing) missing = name;
-  };
-  find(c.ClientOpenExt, "TIFFClientOpenExt");
-  find(c.Close, "TIFFClose");
-  find(c.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
-  find(c.OpenOptionsFree, "TIFFOpenOptionsFree");
-  find(c.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
-  find(c.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
-  find(c.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
-  find(c.GetField, "TIFFGetField");
-  find(c.GetFieldDefaulted, "TIFFGetFieldDefaulted");
-  find(c.SetField, "TIFFSetField");
-  find(c.GetStrileOffset, "TIFFGetStrileOffset");
-  find(c.IsByteSwapped, "TIFFIsByteSwapped");
-  find(c.IsCODECConfigured, "TIFFIsCODECConfigured");
-  find(c.IsTiled, "TIFFIsTiled");
-  find(c.NumberOfStrips, "TIFFNumberOfStrips");
-  find(c.NumberOfTiles, "TIFFNumberOfTiles");
-  find(c.ReadDirectory, "TIFFReadDirectory");
-  find(c.ReadEncodedStrip, "TIFFReadEncodedStrip");
-  find(c.ReadEncodedTile, "TIFFReadEncodedTile");
-  find(c.ReadRawStrip, "TIFFReadRawStrip");
-  find(c.ReadRawTile, "TIFFReadRawTile");
-  find(c.RGBAImageOK, "TIFFRGBAImageOK");
-  find(c.ReadRGBAStripExt, "TIFFReadRGBAStripExt");
-  find(c.ReadRGBATileExt, "TIFFReadRGBATileExt");
-  find(c.SwabArrayOfShort, "TIFFSwabArrayOfShort");
-  find(c.SwabArrayOfTriples, "TIFFSwabArrayOfTriples");
-  find(c.SwabArrayOfLong, "TIFFSwabArrayOfLong");
-  find(c.SwabArrayOfLong8, "TIFFSwabArrayOfLong8");
-  find(c.WriteDirectory, "TIFFWriteDirectory");
-  find(c.WriteEncodedStrip, "TIFFWriteEncodedStrip");
-  find(c.WriteRawStrip, "TIFFWriteRawStrip");
-  if (missing) {
-    loaded->Error = file + " has no " + missing;
-    dlclose(library);
-  }
+  library.Find(c.ClientOpenExt, "TIFFClientOpenExt");
+  library.Find(c.Close, "TIFFClose");
+  library.Find(c.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
+  library.Find(c.OpenOptionsFree, "TIFFOpenOptionsFree");
+  library.Find(c.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
+  library.Find(c.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
+  library.Find(c.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
+  library.Find(c.GetField, "TIFFGetField");
+  library.Find(c.GetFieldDefaulted, "TIFFGetFieldDefaulted");
+  library.Find(c.SetField, "TIFFSetField");
+  library.Find(c.GetStrileOffset, "TIFFGetStrileOffset");
+  library.Find(c.IsByteSwapped, "TIFFIsByteSwapped");
+  library.Find(c.IsCODECConfigured, "TIFFIsCODECConfigured");
+  library.Find(c.IsTiled, "TIFFIsTiled");
+  library.Find(c.NumberOfStrips, "TIFFNumberOfStrips");
+  library.Find(c.NumberOfTiles, "TIFFNumberOfTiles");
+  library.Find(c.ReadDirectory, "TIFFReadDirectory");
+  library.Find(c.ReadEncodedStrip, "TIFFReadEncodedStrip");
+  library.Find(c.ReadEncodedTile, "TIFFReadEncodedTile");
+  library.Find(c.ReadRawStrip, "TIFFReadRawStrip");
+  library.Find(c.ReadRawTile, "TIFFReadRawTile");
+  library.Find(c.RGBAImageOK, "TIFFRGBAImageOK");
+  library.Find(c.ReadRGBAStripExt, "TIFFReadRGBAStripExt");
+  library.Find(c.ReadRGBATileExt, "TIFFReadRGBATileExt");
+  library.Find(c.SwabArrayOfShort, "TIFFSwabArrayOfShort");
+  library.Find(c.SwabArrayOfTriples, "TIFFSwabArrayOfTriples");
+  library.Find(c.SwabArrayOfLong, "TIFFSwabArrayOfLong");
+  library.Find(c.SwabArrayOfLong8, "TIFFSwabArrayOfLong8");
+  library.Find(c.WriteDirectory, "TIFFWriteDirectory");
+  library.Find(c.WriteEncodedStrip, "TIFFWriteEncodedStrip");
+  library.Find(c.WriteRawStrip, "TIFFWriteRawStrip");
+  library.CloseIfUnusable();
+  loaded->Error = library.Error();
   return loaded;
 }
 
