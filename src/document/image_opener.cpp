@@ -594,9 +594,6 @@ void FillBackgroundLayer(TOpening& o) {
   if (doc.ActiveLayer == nullptr && doc.ImageLayerCount() > 0) doc.ActiveLayer = doc.ImageLayer(0);
 }
 
-// Maximized when asked or when another document is.
-void ShowOpenedWindow(TOpening& o) { ShowDocumentWindow(o.Env.Area, o.Doc, o.Env.MaxImage); }
-
 }  // namespace
 
 void ShowDocumentWindow(QMdiArea* area, QMdiSubWindow* doc, bool maxImage) {
@@ -731,7 +728,7 @@ TChildForm* OpenImageFile(TOpenerEnvironment& env, const std::string& fileName) 
   SizeOpenedWindow(o);
   if (env.UpdateColorButtons) env.UpdateColorButtons();
   FillBackgroundLayer(o);
-  ShowOpenedWindow(o);
+  ShowDocumentWindow(o.Env.Area, o.Doc, o.Env.MaxImage);
   // The object file of the same name.
   if (env.LoadObjectFile) env.LoadObjectFile(o.Doc);
   return o.Guard ? o.Doc : nullptr;
