@@ -354,8 +354,9 @@ TEST_F(LayerCommands, ImportLayerWithAWaitingTextPlacesTheTextAndFloatsTheFile) 
   // The text is on the new layer, the picture floats over it.
   EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(22, 12), 0xFF0000FFu);
   EXPECT_EQ(AlphaOf(doc->ImageLayer(1)->Bitmap()->GetPixel(5, 5)), 0u);
+  // The text layer was placed and freed, so its address may be reused: the picture's own size
+  // tells the floating layer apart from it.
   ASSERT_NE(doc->FloatingLayer, nullptr);
-  EXPECT_NE(doc->FloatingLayer, text);
   EXPECT_EQ(doc->FloatingLayer->Bitmap()->Width(), 12);
   EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(5, 4), 0xFFC80A14u);
 }
