@@ -233,6 +233,36 @@ TEST(BitmapLayer, HandleDragsKeepTheSizeLimits) {
   }
 }
 
+// A scaled layer is dragged on screen and moved in bitmap coordinates, through the adjusted
+// location; when the view's transform leaves that location empty, a move does nothing.
+TEST(BitmapLayer, ScaledMoveMapsThroughTheViewAndAnEmptyViewMovesNothing) {
+  struct Case {
+    int32_t scaleX, scaleY;  // 16.16, set after the press
+    TFloatRect expect;
+  } cases[] = {
+      {2 << 16, 2 << 16, FloatRect(25, 20, 125, 70)},  // screen (30, 20) is bitmap (15, 10)
+      {0, 2 << 16, FloatRect(10, 10, 110, 60)},        // no width on screen
+      {2 << 16, 0, FloatRect(10, 10, 110, 60)},        // no height on screen
+      {-(2 << 16), 2 << 16, FloatRect(10, 10, 110, 60)},
+  };
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    TCoordXForm view;
+    view.ScaleX = view.ScaleY = 2 << 16;
+    layers.CoordXForm = &view;
+    auto* layer = MakeLayer(layers, 10, 10, 110, 60);
+    layer->SetScaled(true);
+    ASSERT_EQ(layer->GetAdjustedLocation(), FloatRect(20, 20, 220, 120));
+    layers.MouseDown(mbLeft, 0, 100, 60);
+    ASSERT_EQ(layer->DragState, dsMove);
+    view.ScaleX = c.scaleX;
+    view.ScaleY = c.scaleY;
+    layers.MouseMove(0, 130, 80);
+    layers.MouseUp(mbLeft, 0, 130, 80);
+    EXPECT_EQ(layer->Location(), c.expect) << c.scaleX << " x " << c.scaleY;
+  }
+}
+
 TEST(BitmapLayer, SnapToGridWithAZeroStepDoesNotSnap) {
   TLayerCollection layers;
   auto* layer = MakeLayer(layers, 10, 10, 110, 60);
