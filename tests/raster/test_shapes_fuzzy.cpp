@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/blend.h"
+#include "raster/paint_context.h"
 #include "raster/shapes.h"
 
 using namespace brm;
@@ -85,6 +86,48 @@ TEST(FuzzyRectangle, TheBodyIsAGradientOnlyWhenAskedAndAWorkGradientIsThere) {
       EXPECT_LT(flat, 21 * 21) << c.useGradient << " " << c.hasWork << " " << c.workStyle;
     else
       EXPECT_EQ(flat, 21 * 21) << c.useGradient << " " << c.hasWork << " " << c.workStyle;
+  }
+}
+
+TEST(FuzzyRectangle, ATranslucentGradientBodyMixesByThePaintContextAndStaysInItsBox) {
+  // Below full opacity every pixel G of the work gradient goes onto the picture pixel P under it
+  // as CombineReg(G, P, the tool's opacity), or as Lighten(P, Intensity(G) - 128) when that
+  // opacity is 0; without a paint context the shape's own alpha weighs it. Nothing outside the
+  // box (5, 5)-(34, 34), both ends included, changes.
+  struct Case {
+    bool context;
+    int32_t toolAlpha;
+  } cases[] = {{false, 0}, {true, 200}, {true, 0}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 40, 40);
+    b.Setlinewidth(2);  // three frames: the body shows from inset 3 on
+    b.UseGradient = true;
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->GradientStyle = 1;
+    TPaintContext context;
+    context.Alpha = c.toolAlpha;
+    if (c.context) b.PaintContext = &context;
+    FuzzyRectangle(b, 5, 5, 34, 34, kEdge, kArea, 0, 128);
+    b.PaintContext = nullptr;
+    const TBitmap32& work = *b.PatternBitmap;
+    ASSERT_EQ(work.Width(), 30);
+    ASSERT_EQ(work.Height(), 30);
+    for (int32_t y = 8; y <= 31; ++y)
+      for (int32_t x = 8; x <= 31; ++x) {
+        const TColor32 G = work.GetPixel(x - 5, y - 5);
+        const TColor32 want = !c.context         ? CombineReg(G, kGround, 128)
+                              : c.toolAlpha != 0 ? CombineReg(G, kGround, uint32_t(c.toolAlpha))
+                                                 : Lighten(kGround, Intensity(G) - 128);
+        EMMS();
+        ASSERT_EQ(Rgb(b.GetPixel(x, y)), Rgb(want)) << c.context << " " << c.toolAlpha << " at " << x << "," << y;
+        ASSERT_EQ(b.GetPixel(x, y) >> 24, 128u);
+      }
+    for (int32_t i = 0; i < 40; ++i) {
+      EXPECT_EQ(b.GetPixel(35, i), kGround) << "right of the box, row " << i;
+      EXPECT_EQ(b.GetPixel(i, 35), kGround) << "below the box, column " << i;
+      EXPECT_EQ(b.GetPixel(4, i), kGround) << "left of the box, row " << i;
+    }
   }
 }
 
