@@ -391,6 +391,28 @@ TEST(BitmapLayer, LongPointListsEditWithoutRunningPastTheirSlots) {
   }
 }
 
+TEST(BitmapLayer, ShiftReleaseDeletesTheCurrentPointAndMovesTheLaterOnesDown) {
+  struct Case {
+    int32_t current;
+    std::vector<int32_t> kept;  // the original indexes left, in order
+  } cases[] = {{0, {1, 2, 3, 4}}, {2, {0, 1, 3, 4}}, {4, {0, 1, 2, 3}}, {5, {0, 1, 2, 3, 4}}, {-1, {0, 1, 2, 3, 4}}};
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    auto* layer = MakePointObject(layers, 17, 5);
+    layer->ShapeCode = 6;
+    for (int32_t i = 0; i < 5; ++i) layer->PointsF[i] = {i + 0.5, -i - 0.25};
+    const std::vector<TPoint> points(layer->Points.begin(), layer->Points.begin() + 5);
+    layer->CurrentPoint = c.current;
+    layer->MouseUp(mbLeft, ssShift, 0, 0);
+    ASSERT_EQ(layer->PointCount, int32_t(c.kept.size())) << c.current;
+    for (size_t k = 0; k < c.kept.size(); ++k) {
+      const int32_t from = c.kept[k];
+      EXPECT_EQ(layer->Points[k], points[size_t(from)]) << c.current << " slot " << k;
+      EXPECT_EQ(layer->PointsF[k], (TDoublePoint{from + 0.5, -from - 0.25})) << c.current << " slot " << k;
+    }
+  }
+}
+
 TEST(BitmapLayer, AltClickInsertsThePointOnTheSegmentItHits) {
   TLayerCollection layers;
   auto* layer = MakePointObject(layers, 17, 4);
