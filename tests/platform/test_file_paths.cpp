@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "common/test_util.h"
@@ -65,6 +67,42 @@ TEST(FilePathsMakeDirectoryPath, EveryLevelMadeTakesTheModeAskedFor) {
     ASSERT_EQ(stat((temp / level).c_str(), &st), 0) << level;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << level;
   }
+}
+
+// A host error reaches the user as the file-error text that names the same condition: the errno
+// values map onto the operating system's file error codes of that table.
+TEST(FilePathsErrorCodes, HostErrorsShowTheTextOfTheirCondition) {
+  struct Case {
+    int error;
+    int32_t code;
+    const char* text;  // the start of the text shown
+  } cases[] = {
+      {ENOENT, 2, "File not found!"},
+      {ENOTDIR, 3, "Invalid filename or directory!"},
+      {ENAMETOOLONG, 3, "Invalid filename or directory!"},
+      {EMFILE, 4, "Too many files open!"},
+      {ENFILE, 4, "Too many files open!"},
+      {EACCES, 5, "Access denied!"},
+      {EPERM, 5, "Access denied!"},
+      {EBADF, 6, "Invalid file handle!"},
+      {ENOMEM, 8, "Not enough memory!"},
+      {ENODEV, 15, "Invalid drive!"},
+      {ENXIO, 15, "Invalid drive!"},
+      {EROFS, 19, "Disk is write protected!"},
+      {EIO, 30, "The disk that you are currently trying to use contains an error."},
+      {EBUSY, 32, "File is currently being used by the system."},
+      {ENOSPC, 112, "The disk is full!"},
+      {EDQUOT, 112, "The disk is full!"},
+      {EEXIST, 80, "Unknown Error #80"},  // the system's "file exists", which the table has no text for
+  };
+  for (const Case& c : cases) {
+    const int32_t code = IOErrorCodeFromErrno(c.error);
+    EXPECT_EQ(code, c.code) << std::strerror(c.error);
+    EXPECT_EQ(IOErrorText(code).rfind(c.text, 0), 0u) << std::strerror(c.error) << ": " << IOErrorText(code);
+  }
+  // An errno with no code of the table carries itself, shown as the system's own text.
+  EXPECT_EQ(IOErrorCodeFromErrno(EXDEV), kHostErrorBase + EXDEV);
+  EXPECT_EQ(IOErrorText(IOErrorCodeFromErrno(EXDEV)), std::strerror(EXDEV));
 }
 
 }  // namespace

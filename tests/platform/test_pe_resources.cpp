@@ -90,6 +90,39 @@ TEST(PeResources, TheVersionComesThroughTheFirstEntryOfEachLevel) {
   }
 }
 
+// The version block is recognised by its whole key, "VS_VERSION_INFO" with its terminating zero,
+// by a value long enough for the fixed part and by the fixed part's signature; a block that
+// differs in any of them, even in the zero after the key, holds no version.
+TEST(PeResources, OnlyAWholeVersionKeyAndSignatureGiveTheVersion) {
+  constexpr uint32_t kBlock = 512 + 24 + 16 + 8 + 16 + 8 + 16;  // the block of PeWithVersion(1, 1)
+  struct Case {
+    const char* what;
+    uint32_t offset;  // from the start of the block
+    uint16_t value;   // stored as a 16-bit word there (0xFFFF: the signature's low word)
+    bool found;
+  };
+  const Case cases[] = {
+      {"unchanged", 0, 0, true},
+      {"first key letter", 6, 'W', false},
+      {"last key letter", 6 + 2 * 14, 'X', false},
+      {"key runs on past its zero", 6 + 2 * 15, 'X', false},
+      {"value too short for the fixed part", 2, 51, false},
+      {"signature", 40, 0xFFFF, false},
+  };
+  TTempDir temp;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = PeWithVersion(1, 1);
+    if (c.offset != 0) StoreU16LE(file.data() + kBlock + c.offset, c.value);
+    const std::string path = temp / "program.dll";
+    test::WriteFile(path, file);
+    uint32_t ms = 0, ls = 0;
+    EXPECT_EQ(GetFileFixedVersion(path, ms, ls), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(ms, 0x00010002u) << c.what;
+    }
+  }
+}
+
 // An entry is given at every position a directory holds and at none past its last.
 TEST(PeResources, EntriesAtEachPositionAndNonePastTheLast) {
   for (uint32_t count : {0u, 1u, 3u}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -187,6 +188,49 @@ TEST(RegistryStore, LocationComesFromTheEnvironment) {
   EXPECT_EQ(TRegistryStore::DefaultLocation(), "/tmp/elsewhere/registry");
   TRegistryStore store;
   EXPECT_EQ(store.Location(), "/tmp/elsewhere/registry");
+}
+
+// A value is deleted by its name without regard to case, only through a key opened with full
+// access and not marked read-only, and the deletion reaches the file.
+TEST(RegistryStore, DeletingAValueNeedsFullAccessAndReachesTheFile) {
+  TTempDir temp;
+  const std::string file = temp / "registry";
+  {
+    TRegistryStore store;
+    store.SetLocation(file);
+    HKEY key = 0;
+    ASSERT_EQ(store.CreateKey(HKEY_CURRENT_USER, "Software\\Morrowvane\\Del", key), ERROR_SUCCESS);
+    store.SetInteger(key, "Gone", 1);
+    store.SetInteger(key, "Kept", 2);
+    store.SetInteger(key, "Guarded", 3);
+    store.CloseKey(key);
+    HKEY read = 0;
+    ASSERT_EQ(store.OpenKey(HKEY_CURRENT_USER, "Software\\Morrowvane\\Del", TRegAccess::Read, read), ERROR_SUCCESS);
+    EXPECT_EQ(store.DeleteValue(read, "Gone"), ERROR_ACCESS_DENIED);
+    store.CloseKey(read);
+    HKEY full = 0;
+    ASSERT_EQ(store.OpenKey(HKEY_CURRENT_USER, "Software\\Morrowvane\\Del", TRegAccess::Full, full), ERROR_SUCCESS);
+    EXPECT_EQ(store.DeleteValue(full, "GONE"), ERROR_SUCCESS);
+    EXPECT_EQ(store.DeleteValue(full, "Gone"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(store.QueryValue(full, "Gone", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    // Once the key is marked read-only, even a handle opened with full access deletes nothing,
+    // and full access is refused from then on.
+    ASSERT_EQ(store.SetKeyReadOnly(HKEY_CURRENT_USER, "Software\\Morrowvane\\Del", true), ERROR_SUCCESS);
+    EXPECT_EQ(store.DeleteValue(full, "Guarded"), ERROR_ACCESS_DENIED);
+    store.CloseKey(full);
+    HKEY guarded = 0;
+    EXPECT_EQ(store.OpenKey(HKEY_CURRENT_USER, "Software\\Morrowvane\\Del", TRegAccess::Full, guarded),
+              ERROR_ACCESS_DENIED);
+  }
+  TRegistryStore again;
+  again.SetLocation(file);
+  HKEY key = 0;
+  ASSERT_EQ(again.OpenKey(HKEY_CURRENT_USER, "Software\\Morrowvane\\Del", TRegAccess::Read, key), ERROR_SUCCESS);
+  std::vector<std::string> names;
+  again.EnumValues(key, names);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Guarded", "Kept"}));
+  again.CloseKey(key);
 }
 
 }  // namespace

@@ -167,5 +167,28 @@ TEST(Stream, ReadOnlyFileStreamRaisesTheOpenErrorOfAFileStream) {
   }
 }
 
+// CopyFrom copies `count` bytes from the source's position; a count of 0 copies the whole source
+// from its start. Copies longer than one buffer arrive whole; a source too short raises.
+TEST(Stream, CopyFromCopiesACountOrTheWholeSource) {
+  std::vector<uint8_t> bytes(70000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 256);
+  struct Case {
+    int64_t start, count;
+    size_t from, length;  // the bytes expected
+  } cases[] = {
+      {100, 0, 0, 70000}, {100, 10, 100, 10}, {3, 65536, 3, 65536}, {0, 69999, 0, 69999}, {5, 69995, 5, 69995}};
+  for (const Case& c : cases) {
+    TMemoryStream source(bytes), target;
+    source.Seek(c.start, soBeginning);
+    EXPECT_EQ(target.CopyFrom(source, c.count), int64_t(c.length)) << c.start << " " << c.count;
+    EXPECT_EQ(target.Bytes(), std::vector<uint8_t>(bytes.begin() + c.from, bytes.begin() + c.from + c.length))
+        << c.start << " " << c.count;
+    EXPECT_EQ(source.Position(), int64_t(c.from + c.length));
+  }
+  TMemoryStream source(bytes), target;
+  source.Seek(69990, soBeginning);
+  EXPECT_THROW(target.CopyFrom(source, 11), EReadError);
+}
+
 }  // namespace
 }  // namespace brm

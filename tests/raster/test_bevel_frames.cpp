@@ -48,6 +48,40 @@ TEST(BevelFrames, GroovedStyleLeavesAGapOfHalfTheWidth) {
   }
 }
 
+TEST(BevelFrames, LineFramesBandByBandOnBothSides) {
+  // linewidth 3, h = 1. Each letter is the left side's colour at insets 0 to 8 along a middle row
+  // (L light, D dark, - the area); the right side shows the other colour, and invert swaps both.
+  struct Case {
+    int32_t style;
+    const char* insets;
+  } cases[] = {
+      {4, "L-DD-----"},  // one raised line, a gap of one, two sunken
+      {5, "D-LL-----"},  // one sunken line, a gap of one, two raised
+      {6, "--DDDLLL-"},  // from inset 2: three sunken, then three raised
+      {7, "--LLLDDD-"},  // from inset 2: three raised, then three sunken
+      {8, "DDD------"},  // three sunken
+  };
+  for (const Case& c : cases)
+    for (bool invert : {false, true}) {
+      TBitmap32 b;
+      Ground(b, 40, 34);
+      b.Setlinewidth(3);
+      b.FrameInvert = invert;
+      Frame(b, c.style);
+      EXPECT_FALSE(b.FrameInvert);
+      const int32_t row = 15;
+      for (int32_t i = 0; i <= 8; ++i) {
+        const char k = c.insets[i];
+        const uint32_t left = k == '-' ? Rgb(kArea) : (k == 'L') != invert ? kLight : kDark;
+        const uint32_t right = k == '-' ? Rgb(kArea) : (k == 'L') != invert ? kDark : kLight;
+        EXPECT_EQ(Rgb(b.GetPixel(4 + i, row)), left) << "style " << c.style << " left inset " << i << " " << invert;
+        EXPECT_EQ(Rgb(b.GetPixel(33 - i, row)), right) << "style " << c.style << " right inset " << i << " " << invert;
+      }
+      EXPECT_EQ(b.GetPixel(3, row), kGround);
+      EXPECT_EQ(b.GetPixel(34, row), kGround);
+    }
+}
+
 TEST(BevelFrames, InvertAffectsOneCallOnly) {
   TBitmap32 b;
   Ground(b, 40, 34);
@@ -187,6 +221,51 @@ TEST(BevelFrames, PictureButtonDrawsTheBandOfItsState) {
     // (5, 5) lies in the band's first columns and clear of the empty caption.
     EXPECT_EQ(Rgb(b.GetPixel(5, 5)), Rgb(runs[c.run]))
         << int(c.bands) << " bands, invert " << c.invert << ", flag " << c.flag;
+  }
+}
+
+TEST(BevelFrames, PictureButtonPlacesItsCaptionByFrameScale) {
+  // A 90 x 30 picture of one colour in three bands: bw = 30, ph = 30. The caption is written into
+  // the band at the point FrameScale names (m = 6, or 8 with cw and ch 2 smaller when pressed),
+  // exactly as the same text written there on the band's colour.
+  const TColor32 band = 0xFF306090u;
+  const std::string text = "Go";
+  struct Case {
+    int32_t scale;
+    bool invert;
+    char x, y;  // m: margin, c: centred, f: far side (bw - 2cw - m across, ph - 2ch - m down)
+  } cases[] = {{1, false, 'm', 'c'},   {2, false, 'f', 'c'}, {3, false, 'c', 'm'}, {4, false, 'c', 'f'},
+               {5, false, 'm', 'm'},   {6, false, 'f', 'm'}, {7, false, 'f', 'f'}, {8, false, 'm', 'f'},
+               {100, false, 'c', 'c'}, {7, true, 'f', 'f'},  {5, true, 'm', 'm'}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 100, 40);
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->SetSize(90, 30);
+    b.PatternBitmap->Clear(band);
+    b.PatternFile = text;
+    b.FrameInvert = c.invert;
+    b.FrameScale = c.scale;
+    b.FrameStyle = 23;
+    const TSize ext = b.TextExtent(text);
+    const int32_t shrink = c.invert ? 2 : 0, m = c.invert ? 8 : 6;
+    const int32_t cw = ext.cx / 2 - shrink, ch = ext.cy / 2 - shrink, bw = 30, ph = 30;
+    const int32_t x = c.x == 'm' ? m : c.x == 'c' ? bw / 2 - cw : bw - 2 * cw - m;
+    const int32_t y = c.y == 'm' ? m : c.y == 'c' ? ph / 2 - ch : ph - 2 * ch - m;
+    DrawBevelFrame(b, 0, 0, 59, 29, 1, kArea, kFrame, "", 255, 50, false, 0);
+    TBitmap32 want;
+    want.SetSize(bw, ph);
+    want.Clear(band);
+    want.SetFont(b.Font());
+    want.Textout(x, y, text);
+    int32_t lettered = 0;
+    for (int32_t j = 0; j < ph; ++j)
+      for (int32_t i = 0; i < bw; ++i) {
+        lettered += Rgb(want.GetPixel(i, j)) != Rgb(band);
+        ASSERT_EQ(Rgb(b.GetPixel(i, j)), Rgb(want.GetPixel(i, j)))
+            << "scale " << c.scale << " invert " << c.invert << " at " << i << "," << j;
+      }
+    EXPECT_GT(lettered, 10) << "the caption shows, scale " << c.scale;
   }
 }
 

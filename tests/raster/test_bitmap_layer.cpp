@@ -233,6 +233,36 @@ TEST(BitmapLayer, HandleDragsKeepTheSizeLimits) {
   }
 }
 
+// A scaled layer is dragged on screen and moved in bitmap coordinates, through the adjusted
+// location; when the view's transform leaves that location empty, a move does nothing.
+TEST(BitmapLayer, ScaledMoveMapsThroughTheViewAndAnEmptyViewMovesNothing) {
+  struct Case {
+    int32_t scaleX, scaleY;  // 16.16, set after the press
+    TFloatRect expect;
+  } cases[] = {
+      {2 << 16, 2 << 16, FloatRect(25, 20, 125, 70)},  // screen (30, 20) is bitmap (15, 10)
+      {0, 2 << 16, FloatRect(10, 10, 110, 60)},        // no width on screen
+      {2 << 16, 0, FloatRect(10, 10, 110, 60)},        // no height on screen
+      {-(2 << 16), 2 << 16, FloatRect(10, 10, 110, 60)},
+  };
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    TCoordXForm view;
+    view.ScaleX = view.ScaleY = 2 << 16;
+    layers.CoordXForm = &view;
+    auto* layer = MakeLayer(layers, 10, 10, 110, 60);
+    layer->SetScaled(true);
+    ASSERT_EQ(layer->GetAdjustedLocation(), FloatRect(20, 20, 220, 120));
+    layers.MouseDown(mbLeft, 0, 100, 60);
+    ASSERT_EQ(layer->DragState, dsMove);
+    view.ScaleX = c.scaleX;
+    view.ScaleY = c.scaleY;
+    layers.MouseMove(0, 130, 80);
+    layers.MouseUp(mbLeft, 0, 130, 80);
+    EXPECT_EQ(layer->Location(), c.expect) << c.scaleX << " x " << c.scaleY;
+  }
+}
+
 TEST(BitmapLayer, SnapToGridWithAZeroStepDoesNotSnap) {
   TLayerCollection layers;
   auto* layer = MakeLayer(layers, 10, 10, 110, 60);
@@ -358,6 +388,28 @@ TEST(BitmapLayer, LongPointListsEditWithoutRunningPastTheirSlots) {
     layer->CurrentPoint = before - 1;
     layer->MouseUp(mbLeft, ssShift, 0, 0);
     EXPECT_EQ(layer->PointCount, before - 1) << n;
+  }
+}
+
+TEST(BitmapLayer, ShiftReleaseDeletesTheCurrentPointAndMovesTheLaterOnesDown) {
+  struct Case {
+    int32_t current;
+    std::vector<int32_t> kept;  // the original indexes left, in order
+  } cases[] = {{0, {1, 2, 3, 4}}, {2, {0, 1, 3, 4}}, {4, {0, 1, 2, 3}}, {5, {0, 1, 2, 3, 4}}, {-1, {0, 1, 2, 3, 4}}};
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    auto* layer = MakePointObject(layers, 17, 5);
+    layer->ShapeCode = 6;
+    for (int32_t i = 0; i < 5; ++i) layer->PointsF[i] = {i + 0.5, -i - 0.25};
+    const std::vector<TPoint> points(layer->Points.begin(), layer->Points.begin() + 5);
+    layer->CurrentPoint = c.current;
+    layer->MouseUp(mbLeft, ssShift, 0, 0);
+    ASSERT_EQ(layer->PointCount, int32_t(c.kept.size())) << c.current;
+    for (size_t k = 0; k < c.kept.size(); ++k) {
+      const int32_t from = c.kept[k];
+      EXPECT_EQ(layer->Points[k], points[size_t(from)]) << c.current << " slot " << k;
+      EXPECT_EQ(layer->PointsF[k], (TDoublePoint{from + 0.5, -from - 0.25})) << c.current << " slot " << k;
+    }
   }
 }
 

@@ -162,3 +162,21 @@ TEST(MakeBrushTip, RingKindsTurnAtAQuarterOfTheSoftness) {
     }
   }
 }
+
+TEST(MakeBrushTip, DiagonalBandClipsPaintAlongTheirDiagonalOnly) {
+  // Clip 2 keeps the band between the lines y = x - 10 and y = x + 10 (top-left to bottom-right),
+  // clip 3 the band 90 < x + y < 110 (bottom-left to top-right); outside, nothing is painted.
+  struct Case {
+    int32_t clip;
+    int32_t x, y;
+    bool inside;
+  } cases[] = {{2, 50, 50, true},  {2, 20, 20, true}, {2, 80, 80, true},  {2, 10, 90, false}, {2, 90, 10, false},
+               {2, 50, 65, false}, {3, 50, 50, true}, {3, 10, 90, true},  {3, 90, 10, true},  {3, 20, 20, false},
+               {3, 80, 80, false}, {3, 50, 55, true}, {3, 95, 20, false}, {2, 20, 95, false}};
+  for (const Case& c : cases) {
+    TTip t(100, 100);
+    MakeBrushTip(t.B, 0xFF0000FFu, 0xFFFF0000u, 3, c.clip, 2, 100, 100);
+    EXPECT_EQ(t.B.GetPixel(c.x, c.y) & 0x00FFFFFFu, c.inside ? 0x0000FFu : 0u)
+        << "clip " << c.clip << " at " << c.x << "," << c.y;
+  }
+}

@@ -305,6 +305,43 @@ TEST(CurlEdge, LeftEdgeCurlsBackOverABackgroundStrip) {
   }
 }
 
+// Small curls of the left edge: the size is at least 2, and the curl is at most
+// trunc((height div 2) / 1.3) deep. d = min(trunc(size / 1.3), that), l = trunc(1.3 d),
+// columns 0 .. l + 1 take the background, source columns j < trunc(l / 1.3) curl to f - trunc(j s)
+// with f = d + l, and columns past f are copied.
+TEST(CurlEdge, SmallSizesAreRaisedToTwoAndDeepCurlsLimitedByTheHeight) {
+  struct Case {
+    int32_t size, height;
+    int32_t lastBackground;  // columns 0 .. this are background
+    int32_t curlAt[2];       // the columns holding source columns 0 and 1 (-1: none)
+    int32_t firstCopied;     // columns from this on are copied
+  } cases[] = {
+      {-4, 40, 2, {-1, -1}, 3},  // raised to 2: d = 1, l = 1, no curl column
+      {0, 40, 2, {-1, -1}, 3},   // raised to 2
+      {1, 40, 2, {-1, -1}, 3},   // raised to 2
+      {2, 40, 2, {-1, -1}, 3},   // d = 1, l = 1, f = 2
+      {3, 40, 3, {4, -1}, 5},    // d = 2, l = 2, f = 4
+      {4, 40, 4, {6, 5}, 7},     // d = 3, l = 3, f = 6, step 1.3
+      {20, 6, 3, {4, -1}, 5},    // limit trunc(3 / 1.3) = 2: as size 3
+  };
+  for (const Case& c : cases) {
+    TBitmap32 dst, src;
+    Fill(src, 30, c.height, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x + 1); });
+    Fill(dst, 30, c.height, [](int, int) { return 0u; });
+    const TColor32 bg = RGB(1, 2, 3);
+    CurlEdge(dst, src, 0, c.size, 255, bg, false, false);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x <= c.lastBackground; ++x) EXPECT_EQ(dst.GetPixel(x, y), bg) << c.size << " at " << x;
+      for (int k = 0; k < 2; ++k)
+        if (c.curlAt[k] >= 0) {
+          EXPECT_EQ(dst.GetPixel(c.curlAt[k], y), src.GetPixel(k, y)) << c.size << " curl " << k;
+        }
+      for (int x = c.firstCopied; x < 30; ++x)
+        EXPECT_EQ(dst.GetPixel(x, y), src.GetPixel(x, y)) << c.size << " at " << x;
+    }
+  }
+}
+
 TEST(CurlEdge, RightAndBottomEdgesFoldBeforeTheirBackgroundStrip) {
   TBitmap32 src;
   Fill(src, 100, 60, [](int x, int y) { return 0xFF000000u | TColor32(y << 8) | TColor32(x); });

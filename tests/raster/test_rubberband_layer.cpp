@@ -287,6 +287,57 @@ TEST(RubberbandLayer, ResizingARotatedRectangleTurnsItsCornersAboutTheCentre) {
   layers.MouseUp(mbLeft, 0, 60, 20);
 }
 
+TEST(RubberbandLayer, ResizingARotatedEllipseRebuildsItsOutlineAboutTheNewCentre) {
+  // The unrotated box (10, 10) 40 x 20 grows to 50 wide; the outline is rebuilt on the new box
+  // (centre (35, 20)) and turned by 90 degrees: the bottom point (35, 30) goes to (25, 20), the
+  // left point (10, 20) to (35, -5), the top (35, 10) to (45, 20) and the right (60, 20) to (35, 45).
+  TLayerCollection layers;
+  auto* band = MakeBand(layers, 16, 10, 10, 50, 30);
+  band->PointCount = 360;
+  band->Angle = 90.0;
+  band->EllipseLeft = 10;
+  band->EllipseTop = 10;
+  band->EllipseWidth = 40;
+  band->EllipseHeight = 20;
+  layers.MouseDown(mbLeft, 0, 49, 20);  // right side
+  ASSERT_EQ(band->DragState, dsSizeR);
+  layers.MouseMove(0, 59, 20);
+  EXPECT_EQ(band->EllipseWidth, 50);
+  EXPECT_EQ(band->EllipseLeft, 10);
+  EXPECT_NEAR(band->PointsF[90].X, 10, 1e-9);  // unrotated: the left point of the new box
+  EXPECT_NEAR(band->PointsF[90].Y, 20, 1e-9);
+  EXPECT_EQ(band->Points[0], Point(25, 20));
+  EXPECT_EQ(band->Points[90], Point(35, -5));
+  EXPECT_EQ(band->Points[180], Point(45, 20));
+  EXPECT_EQ(band->Points[270], Point(35, 45));
+  EXPECT_EQ(band->Location(), FloatRect(25, -5, 45, 45));
+  layers.MouseUp(mbLeft, 0, 59, 20);
+}
+
+TEST(RubberbandLayer, MovesSnapToTheGridHalfWayRoundingUp) {
+  // Pressed at (30, 20), 20 and 10 inside the box (10, 10)-(50, 30); the mouse position snaps to
+  // GridX x ((X + GridX div 2) div GridX) before the box follows it.
+  struct Case {
+    int32_t grid, x, y;
+    TFloatRect expect;
+  } cases[] = {
+      {10, 44, 26, FloatRect(20, 20, 60, 40)}, {10, 45, 25, FloatRect(30, 20, 70, 40)},
+      {10, 44, 24, FloatRect(20, 10, 60, 30)}, {0, 44, 26, FloatRect(24, 16, 64, 36)},
+      {4, 43, 22, FloatRect(24, 14, 64, 34)},
+  };
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    auto* band = MakeBand(layers, 5, 10, 10, 50, 30);
+    band->SnapToGrid = true;
+    band->GridX = band->GridY = c.grid;
+    layers.MouseDown(mbLeft, 0, 30, 20);
+    ASSERT_EQ(band->DragState, dsMove);
+    layers.MouseMove(0, c.x, c.y);
+    layers.MouseUp(mbLeft, 0, c.x, c.y);
+    EXPECT_EQ(band->Location(), c.expect) << "grid " << c.grid << " at " << c.x << "," << c.y;
+  }
+}
+
 TEST(RubberbandLayer, ChildLayerFollowsTheLocationAndIsForgottenWhenFreed) {
   TLayerCollection layers;
   auto* band = MakeBand(layers, 5, 0, 0, 20, 20);

@@ -1,7 +1,10 @@
 // Faded rectangle frames, faded ellipses and the 3D button's bevel rings.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "raster/blend.h"
+#include "raster/paint_context.h"
 #include "raster/shapes.h"
 
 using namespace brm;
@@ -47,6 +50,25 @@ TEST(FuzzyRectangle, FramesStepTheirLevelFromTheEdge) {
   }
 }
 
+TEST(FuzzyRectangle, DoubleStyleRisesAndFallsOverTheBody) {
+  // Style 1, linewidth 4: step 63.75; the level starts at Nearest(127.5) = 128 and rises by 127.5,
+  // turns at 255.5 and falls: frames at 128, 255, 128 and 0. Style 1 paints the body from
+  // (X1 + 1, Y1 + 1), so the outermost frame lies on the picture and the others on the body.
+  TBitmap32 b;
+  Ground(b, 30, 30);
+  b.Setlinewidth(4);
+  FuzzyRectangle(b, 5, 6, 24, 25, kEdge, kArea, 1, 255);
+  const int32_t levels[4] = {128, 255, 128, 0};
+  for (int32_t k = 0; k < 4; ++k) {
+    const TColor32 under = k == 0 ? kGround : kArea;
+    EXPECT_EQ(Rgb(b.GetPixel(14, 6 + k)), Over(kEdge, levels[k], under)) << "top " << k;
+    EXPECT_EQ(Rgb(b.GetPixel(5 + k, 15)), Over(kEdge, levels[k], under)) << "left " << k;
+  }
+  EXPECT_EQ(Rgb(b.GetPixel(14, 15)), Rgb(kArea));
+  EXPECT_EQ(b.GetPixel(14, 15) >> 24, 255u);
+  EXPECT_EQ(b.GetPixel(4, 15), kGround);
+}
+
 TEST(FuzzyRectangle, StylesOutsideTheRangeFadeAsSingle) {
   TBitmap32 a, b;
   Ground(a, 30, 30);
@@ -85,6 +107,48 @@ TEST(FuzzyRectangle, TheBodyIsAGradientOnlyWhenAskedAndAWorkGradientIsThere) {
       EXPECT_LT(flat, 21 * 21) << c.useGradient << " " << c.hasWork << " " << c.workStyle;
     else
       EXPECT_EQ(flat, 21 * 21) << c.useGradient << " " << c.hasWork << " " << c.workStyle;
+  }
+}
+
+TEST(FuzzyRectangle, ATranslucentGradientBodyMixesByThePaintContextAndStaysInItsBox) {
+  // Below full opacity every pixel G of the work gradient goes onto the picture pixel P under it
+  // as CombineReg(G, P, the tool's opacity), or as Lighten(P, Intensity(G) - 128) when that
+  // opacity is 0; without a paint context the shape's own alpha weighs it. Nothing outside the
+  // box (5, 5)-(34, 34), both ends included, changes.
+  struct Case {
+    bool context;
+    int32_t toolAlpha;
+  } cases[] = {{false, 0}, {true, 200}, {true, 0}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 40, 40);
+    b.Setlinewidth(2);  // three frames: the body shows from inset 3 on
+    b.UseGradient = true;
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->GradientStyle = 1;
+    TPaintContext context;
+    context.Alpha = c.toolAlpha;
+    if (c.context) b.PaintContext = &context;
+    FuzzyRectangle(b, 5, 5, 34, 34, kEdge, kArea, 0, 128);
+    b.PaintContext = nullptr;
+    const TBitmap32& work = *b.PatternBitmap;
+    ASSERT_EQ(work.Width(), 30);
+    ASSERT_EQ(work.Height(), 30);
+    for (int32_t y = 8; y <= 31; ++y)
+      for (int32_t x = 8; x <= 31; ++x) {
+        const TColor32 G = work.GetPixel(x - 5, y - 5);
+        const TColor32 want = !c.context         ? CombineReg(G, kGround, 128)
+                              : c.toolAlpha != 0 ? CombineReg(G, kGround, uint32_t(c.toolAlpha))
+                                                 : Lighten(kGround, Intensity(G) - 128);
+        EMMS();
+        ASSERT_EQ(Rgb(b.GetPixel(x, y)), Rgb(want)) << c.context << " " << c.toolAlpha << " at " << x << "," << y;
+        ASSERT_EQ(b.GetPixel(x, y) >> 24, 128u);
+      }
+    for (int32_t i = 0; i < 40; ++i) {
+      EXPECT_EQ(b.GetPixel(35, i), kGround) << "right of the box, row " << i;
+      EXPECT_EQ(b.GetPixel(i, 35), kGround) << "below the box, column " << i;
+      EXPECT_EQ(b.GetPixel(4, i), kGround) << "left of the box, row " << i;
+    }
   }
 }
 
@@ -127,6 +191,43 @@ TEST(DrawButton3D, BevelRingsOfTheKinds) {
     EXPECT_EQ(Rgb(b.GetPixel(20, 20)), Rgb(kArea)) << c.kind;                      // body in the area colour
     EXPECT_EQ(b.GetPixel(20, 20) >> 24, 255u);
   }
+}
+
+TEST(DrawButton3D, EllipticButtonIsShadedInsideItsEllipseOnly) {
+  // Kind 4: an outer and an inner ellipse, each a gradient between the face colour darkened and
+  // lightened by 40; every pixel inside the outer ellipse takes the alpha, nothing else changes.
+  // A stepped gradient may swing one small step past its target colour, hence the slack of 2.
+  const TColor32 dark = Lighten(kEdge, -40), light = Lighten(kEdge, 40);
+  auto within = [&](TColor32 c) {
+    for (int sh : {0, 8, 16}) {
+      const int v = int((c >> sh) & 0xFF), lo = int((dark >> sh) & 0xFF), hi = int((light >> sh) & 0xFF);
+      if (v < lo - 2 || v > hi + 2) return false;
+    }
+    return true;
+  };
+  TBitmap32 b;
+  Ground(b, 50, 50);
+  b.Setlinewidth(2);
+  b.ShapeKind = 4;
+  DrawButton3D(b, 5, 5, 44, 44, kArea, kEdge, 180);
+  int32_t inside = 0;
+  std::set<uint32_t> shades;
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 50; ++x) {
+      const TColor32 c = b.GetPixel(x, y);
+      if (c == kGround) continue;
+      ++inside;
+      shades.insert(Rgb(c));
+      ASSERT_EQ(c >> 24, 180u) << x << "," << y;
+      ASSERT_TRUE(within(c)) << std::hex << c << " at " << std::dec << x << "," << y;
+    }
+  // The ellipse (5, 5)-(44, 44), right and bottom excluded, covers about pi x 19.5^2 pixels.
+  EXPECT_GT(inside, 1100);
+  EXPECT_LT(inside, 1300);
+  EXPECT_GT(shades.size(), 10u);
+  for (auto [x, y] : {std::pair{6, 6}, {43, 6}, {6, 43}, {43, 43}, {44, 25}})
+    EXPECT_EQ(b.GetPixel(x, y), kGround) << x << "," << y;
+  EXPECT_EQ(b.GetPixel(25, 25) >> 24, 180u);
 }
 
 TEST(FuzzyEllipse, AGradientBodyKeepsToTheEllipse) {

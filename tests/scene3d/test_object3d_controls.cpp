@@ -1,6 +1,10 @@
-// The "3d Scene" dialog's controls as built, before any scene is shown (no OpenGL needed).
+// The "3d Scene" dialog's controls as built and as the handlers change the scene's objects and
+// light (no OpenGL needed: nothing here reads a drawn picture).
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include "scene3d/object3d_form.h"
@@ -13,6 +17,104 @@ TEST(Object3dControls, TheTextDepthBoxRunsFromZeroToAHundredAndStartsAtSix) {
   EXPECT_EQ(form.SpinEdit2->minimum(), 0);
   EXPECT_EQ(form.SpinEdit2->maximum(), 100);
   EXPECT_EQ(form.SpinEdit2->value(), 6);
+}
+
+// The dialog after its first show, without a scene window: it opens with a sphere selected.
+struct TShownForm {
+  TObject3dForm form;
+  TShownForm() {
+    form.SetPictureSize(40, 30);
+    form.FormShow();
+  }
+};
+
+TEST(Object3dControls, LightBarsMoveTheLightAndTheResetPutsItBack) {
+  TShownForm s;
+  Tlight& light = s.form.Light();
+  // Each bar gives the light's position a twentieth of its value: x, y and z.
+  s.form.GaugeBar6->setValue(40);
+  s.form.GaugeBar7->setValue(-30);
+  s.form.GaugeBar8->setValue(-100);
+  EXPECT_FLOAT_EQ(light.Vertex.Point.X, 2.0f);
+  EXPECT_FLOAT_EQ(light.Vertex.Point.Y, -1.5f);
+  EXPECT_FLOAT_EQ(light.Vertex.Point.Z, -5.0f);
+  light.SetDirection(1, 2, 3);
+  s.form.SpeedButton13Click();
+  EXPECT_EQ(s.form.GaugeBar6->value(), 0);
+  EXPECT_EQ(s.form.GaugeBar7->value(), 0);
+  EXPECT_EQ(s.form.GaugeBar8->value(), -4);
+  EXPECT_FLOAT_EQ(light.Vertex.Point.X, 0.0f);
+  EXPECT_FLOAT_EQ(light.Vertex.Point.Y, 0.0f);
+  EXPECT_FLOAT_EQ(light.Vertex.Point.Z, 0.0f);
+  EXPECT_FLOAT_EQ(light.Vertex.X, 0.0f);
+  EXPECT_FLOAT_EQ(light.Vertex.Y, 0.0f);
+  EXPECT_FLOAT_EQ(light.Vertex.Z, -4.0f);
+}
+
+TEST(Object3dControls, ObjectResetReturnsTheSphereAndTurnsItBack) {
+  TShownForm s;
+  Tentity* sphere = s.form.Selected();
+  ASSERT_NE(sphere, nullptr);
+  s.form.GaugeBar9->setValue(5);  // depth: z = 5 - 30
+  EXPECT_FLOAT_EQ(sphere->Position[2], -25.0f);
+  sphere->Position[0] = 3;
+  sphere->Position[1] = -2;
+  sphere->Rotation[0] = sphere->Rotation[1] = sphere->Rotation[2] = 45;
+  s.form.SpeedButton1Click();
+  EXPECT_FLOAT_EQ(sphere->Position[0], 0.0f);
+  EXPECT_FLOAT_EQ(sphere->Position[1], 0.0f);
+  EXPECT_FLOAT_EQ(sphere->Position[2], -10.0f);
+  EXPECT_FLOAT_EQ(sphere->Rotation[0], 1.0f);
+  EXPECT_FLOAT_EQ(sphere->Rotation[1], 1.0f);
+  EXPECT_FLOAT_EQ(sphere->Rotation[2], 0.0f);
+  EXPECT_EQ(s.form.GaugeBar9->value(), 20);
+}
+
+TEST(Object3dControls, AmbientLightSwitchesAndTheSidesBox) {
+  TShownForm s;
+  Tlight& light = s.form.Light();
+  EXPECT_EQ(light.Kind, 1);  // a spot at creation
+  s.form.SRCheckBox1->click();
+  EXPECT_EQ(light.Kind, 2);
+  s.form.SRCheckBox1->click();
+  EXPECT_EQ(light.Kind, 1);
+  s.form.pc1->trigger();  // the menu item toggles its check
+  EXPECT_TRUE(s.form.pc1->isChecked());
+  EXPECT_EQ(light.Kind, 2);
+  s.form.pc1->trigger();
+  EXPECT_EQ(light.Kind, 1);
+  s.form.Label4Click();
+  EXPECT_EQ(light.Kind, 2);
+  // The sides of the selected sphere follow the box.
+  s.form.SpinEdit1->setValue(30);
+  EXPECT_EQ(s.form.Selected()->Sides, 30);
+}
+
+TEST(Object3dControls, TheChosenFillColourGoesToTheSwatchAndTheSelectedObject) {
+  TShownForm s;
+  Tentity* sphere = s.form.Selected();
+  ASSERT_NE(sphere, nullptr);
+  s.form.SetColor(0x0000FF);
+  sphere->SetColor(0xFF, 0, 0);
+  TColor offered = 0;
+  s.form.ChooseColor = [&](TColor& c) {
+    offered = c;
+    return false;  // cancelled: nothing changes
+  };
+  s.form.FillPatternButtonClick();
+  EXPECT_EQ(offered, TColor(0x0000FF));
+  EXPECT_EQ(s.form.Color(), TColor(0x0000FF));
+  EXPECT_EQ(sphere->Color[0], 0xFF);
+  EXPECT_EQ(sphere->Color[1], 0);
+  s.form.ChooseColor = [](TColor& c) {
+    c = 0x336699;  // blue 0x33, green 0x66, red 0x99
+    return true;
+  };
+  s.form.FillPatternButtonClick();
+  EXPECT_EQ(s.form.Color(), TColor(0x336699));
+  EXPECT_EQ(sphere->Color[0], 0x99);
+  EXPECT_EQ(sphere->Color[1], 0x66);
+  EXPECT_EQ(sphere->Color[2], 0x33);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -533,6 +534,66 @@ TEST(RangeBar, ArrowButtonsStepByTheIncrement) {
   SendMouse(&bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, beyond);
   SendMouse(&bar, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, beyond);
   EXPECT_FLOAT_EQ(bar.Position(), std::min(before + 200, 800.0f));
+}
+
+TEST(RangeBar, WheelStepsThreeIncrementsPerNotchAndKindAndButtonSizeLayTheParts) {
+  TCustomRangeBar bar(nullptr, sbHorizontal);
+  bar.resize(16, 200);
+  bar.SetKind(sbVertical);
+  bar.SetRange(1000);
+  bar.SetWindow(200);
+  bar.SetIncrement(5);
+  bar.SetPosition(100);
+  EXPECT_EQ(bar.ButtonRect(true), QRect(0, 0, 16, 16));
+  EXPECT_EQ(bar.ButtonRect(false), QRect(0, 184, 16, 16));
+  bar.SetButtonSize(10);
+  EXPECT_EQ(bar.ButtonRect(false), QRect(0, 190, 16, 10));
+  EXPECT_EQ(bar.TrackRect(), QRect(0, 10, 16, 180));
+  bar.SetShowArrows(false);
+  EXPECT_TRUE(bar.ButtonRect(true).isNull());
+  EXPECT_EQ(bar.TrackRect(), QRect(0, 0, 16, 200));
+  // A notch away from the user (+120) scrolls back, towards the user forward; the ends hold.
+  struct Case {
+    int delta;
+    float expect;
+  } cases[] = {{120, 85}, {-240, 115}, {60, 115}, {1200, 0}, {-120 * 100, 800}};
+  for (const Case& c : cases) {
+    QWheelEvent e(QPointF(8, 100), bar.mapToGlobal(QPointF(8, 100)), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&bar, &e);
+    EXPECT_FLOAT_EQ(bar.Position(), c.expect) << c.delta;
+  }
+}
+
+TEST(RangeBar, LooksAreDrawnAsSet) {
+  TCustomRangeBar bar(nullptr, sbHorizontal);
+  bar.resize(200, 16);
+  bar.SetRange(1000);
+  bar.SetWindow(200);
+  bar.SetPosition(400);
+  const QRgb track = qRgb(0, 0, 255), handle = qRgb(255, 0, 0);
+  bar.SetBackgnd(bgSolid);
+  bar.SetColor(QColor(track));
+  bar.SetHandleColor(QColor(handle));
+  const QRect h = bar.HandleRect();
+  ASSERT_GT(h.width(), 20);
+  const QPoint inHandle(h.left() + 4, h.center().y());
+  auto at = [&](QPoint p) { return bar.grab().toImage().pixel(p) & 0xFFFFFFu; };
+  auto role = [&](QPalette::ColorRole r) { return bar.palette().color(r).rgb() & 0xFFFFFFu; };
+  EXPECT_EQ(at(inHandle), handle & 0xFFFFFFu);
+  EXPECT_EQ(at(h.center()), handle & 0xFFFFFFu);     // no grip
+  EXPECT_EQ(at(h.topLeft()), role(QPalette::Dark));  // square frame
+  EXPECT_EQ(at(QPoint(h.left() - 3, 8)), track & 0xFFFFFFu);
+  EXPECT_EQ(at(QPoint(0, 0)), role(QPalette::Mid));  // the first button's frame
+  bar.SetShowHandleGrip(true);
+  EXPECT_EQ(at(h.center()), role(QPalette::Shadow));  // the middle grip line
+  EXPECT_EQ(at(h.center() + QPoint(1, 0)), handle & 0xFFFFFFu);
+  EXPECT_EQ(at(h.center() + QPoint(2, 0)), role(QPalette::Shadow));
+  bar.SetStyle(rbsMac);
+  bar.SetShowArrows(false);
+  EXPECT_EQ(at(inHandle), handle & 0xFFFFFFu);
+  EXPECT_EQ(at(bar.HandleRect().topLeft()), track & 0xFFFFFFu);  // rounded corners leave the track
+  EXPECT_EQ(at(QPoint(0, 0)), track & 0xFFFFFFu);                // no buttons
 }
 
 TEST(BitmapList, ItemsHoldTheirOwnCopies) {
