@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -388,6 +389,26 @@ TEST_F(PdfPrint, LongTextsRepeatTheTitleOnEveryPage) {
   EXPECT_EQ(titles, size_t(pages));
   EXPECT_NE(body.find("row 1\n"), std::string::npos);
   EXPECT_NE(body.find("row 200"), std::string::npos);
+}
+
+TEST_F(PrintLayout, OnlyAPressedButtonDragsThePicture) {
+  auto dialog = Open(400, 300);  // 40 x 30 at (10, 10)
+  const PlacedPicture& p = *dialog->CurrentPicture;
+  auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
+    QApplication::sendEvent(dialog->PaintBox1, &e);
+  };
+  // Hovering before any press: the picture stays.
+  send(QEvent::MouseMove, 30, 30, Qt::NoButton);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(10, 10));
+  send(QEvent::MouseButtonPress, 20, 20, Qt::LeftButton);
+  send(QEvent::MouseMove, 25, 28, Qt::LeftButton);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(15, 18));
+  send(QEvent::MouseButtonRelease, 25, 28, Qt::NoButton);
+  // After the release moves no longer drag it.
+  send(QEvent::MouseMove, 60, 70, Qt::NoButton);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(15, 18));
 }
 
 }  // namespace
