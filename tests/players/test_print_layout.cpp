@@ -391,7 +391,7 @@ TEST_F(PdfPrint, LongTextsRepeatTheTitleOnEveryPage) {
   EXPECT_NE(body.find("row 200"), std::string::npos);
 }
 
-TEST_F(PrintLayout, OnlyAPressedButtonDragsThePicture) {
+TEST_F(PrintLayout, OnlyADragBegunOnThePictureMovesIt) {
   auto dialog = Open(400, 300);  // 40 x 30 at (10, 10)
   const PlacedPicture& p = *dialog->CurrentPicture;
   auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
@@ -399,15 +399,20 @@ TEST_F(PrintLayout, OnlyAPressedButtonDragsThePicture) {
     QMouseEvent e(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
     QApplication::sendEvent(dialog->PaintBox1, &e);
   };
-  // Hovering before any press: the picture stays.
-  send(QEvent::MouseMove, 30, 30, Qt::NoButton);
+  // Pressed on the empty page and dragged across: the picture stays.
+  send(QEvent::MouseButtonPress, 5, 5, Qt::LeftButton);
+  send(QEvent::MouseMove, 30, 40, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 30, 40, Qt::NoButton);
   EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(10, 10));
+  // Pressed on the picture it follows the hand.
   send(QEvent::MouseButtonPress, 20, 20, Qt::LeftButton);
   send(QEvent::MouseMove, 25, 28, Qt::LeftButton);
   EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(15, 18));
   send(QEvent::MouseButtonRelease, 25, 28, Qt::NoButton);
-  // After the release moves no longer drag it.
-  send(QEvent::MouseMove, 60, 70, Qt::NoButton);
+  // After the release a drag from the empty page leaves it again.
+  send(QEvent::MouseButtonPress, 70, 90, Qt::LeftButton);
+  send(QEvent::MouseMove, 60, 70, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 60, 70, Qt::NoButton);
   EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(15, 18));
 }
 
