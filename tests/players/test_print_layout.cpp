@@ -47,6 +47,7 @@ class TRecordingPrinter : public TPagePrinter {
   int32_t LineHeight = 100;
   int32_t CharWidth = 50;
   bool DialogAnswer = true;
+  std::function<void(TRecordingPrinter&)> Setup;  // what the setup dialog changes
 
   struct TJob {
     std::string Title;
@@ -78,7 +79,9 @@ class TRecordingPrinter : public TPagePrinter {
     Jobs.back().Pages.back().push_back({x, y, text});
   }
   bool ExecutePrintDialog() override { return DialogAnswer; }
-  void ExecuteSetupDialog() override {}
+  void ExecuteSetupDialog() override {
+    if (Setup) Setup(*this);
+  }
 };
 
 class PrintLayout : public ::testing::Test {
@@ -414,6 +417,30 @@ TEST_F(PrintLayout, OnlyADragBegunOnThePictureMovesIt) {
   send(QEvent::MouseMove, 60, 70, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, 60, 70, Qt::NoButton);
   EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(15, 18));
+}
+
+TEST_F(PrintLayout, ACentredPictureStaysCentredThroughZoomAndPrinterSetup) {
+  auto dialog = Open(95, 40);
+  const PlacedPicture& p = *dialog->CurrentPicture;
+  dialog->SetCheck(dialog->CenterImg, true);
+  dialog->trackbar1->setValue(2);  // 19 x 8 on the 82 x 106 page
+  EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), QRect(41 - 9, 53 - 4, 19, 8));
+  // The printer turned to landscape in its setup: the page turns and the picture is centred on it.
+  printer_.Setup = [](TRecordingPrinter& printer) { std::swap(printer.Width, printer.Height); };
+  dialog->SetupButtonClick();
+  EXPECT_EQ(dialog->PaintBox1->size(), QSize(106, 82));
+  EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), QRect(53 - 9, 41 - 4, 19, 8));
+  // Not centred, the picture stays where it was put.
+  dialog->SetCheck(dialog->CenterImg, false);
+  dialog->PaintBox1MouseDown(50, 40);
+  dialog->PaintBox1MouseMove(47, 38);
+  dialog->PaintBox1MouseUp();
+  ASSERT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
+  dialog->SetupButtonClick();
+  EXPECT_EQ(dialog->PaintBox1->size(), QSize(82, 106));
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
+  dialog->trackbar1->setValue(1);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
 }
 
 }  // namespace
