@@ -24,6 +24,7 @@
 #include "files/image_pack.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
+#include "palettes/fill_palette.h"
 #include "palettes/palette_editor.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
@@ -509,6 +510,39 @@ TEST_F(PreferencesCommand, TheJpegPreviewShowsTheActiveDocumentAtThePagesQuality
   EXPECT_TRUE(near(fine.centre, 0xFF336699u)) << std::hex << fine.centre;
   // The work file is gone again.
   EXPECT_EQ(files(), before);
+}
+
+TEST_F(PreferencesCommand, TheFillPaletteChangesTheStartUpBrushStyleOnlyOnOk) {
+  struct Answer {
+    bool gradient, hollow;
+    int result;
+    int32_t packed;  // the stored style afterwards
+  };
+  // Plain and unticked at first; OK ticks the style and takes what the palette was given.
+  form->usebrushstyle = 0;
+  for (const Answer a : {Answer{true, true, 2, 0}, Answer{true, true, 1, 8 + 2 + 1}, Answer{false, false, 1, 1}}) {
+    SCOPED_TRACE(a.result);
+    const int32_t before = form->usebrushstyle;
+    bool offered = false, gradientShown = false;
+    Run(
+        [&](TPrefForm& f) {
+          f.FillPatternButtonClick();
+          return 1;
+        },
+        [&](QDialog& d) {
+          auto* p = dynamic_cast<TFillPalette*>(&d);
+          if (!p) return 2;
+          offered = true;
+          gradientShown = p->CheckBox1->isChecked();
+          p->CheckBox1->setChecked(a.gradient);
+          p->RadioButton2->setChecked(a.hollow);
+          p->RadioButton1->setChecked(!a.hollow);
+          return a.result;
+        });
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(gradientShown, (before & 2) != 0);
+    EXPECT_EQ(form->usebrushstyle & 0xF, a.result == 1 ? a.packed & 0xF : before & 0xF);
+  }
 }
 
 }  // namespace
