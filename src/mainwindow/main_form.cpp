@@ -172,7 +172,10 @@ int32_t TMainFormBrowserHost::bkColor() const { return form_.TMainSettings::bkCo
 int32_t TMainFormBrowserHost::MemoColor() const { return form_.SkinMemoColor(); }
 TColor32 TMainFormBrowserHost::PaperColor() const { return TColor32(uint32_t(form_.TMainSettings::PaperColor)); }
 const TBitmap32* TMainFormBrowserHost::ActiveDocumentImage() const {
-  return form_.parts_.ActiveDocumentImage ? form_.parts_.ActiveDocumentImage() : nullptr;
+  if (form_.parts_.ActiveDocumentImage) return form_.parts_.ActiveDocumentImage();
+  // Otherwise the view picture of the active document window.
+  const TChildForm* doc = form_.ActiveDocument();
+  return doc ? doc->ImgView321->Bitmap() : nullptr;
 }
 TEBackImage* TMainFormBrowserHost::BackImage() const { return form_.TMainServices::BackImage(); }
 

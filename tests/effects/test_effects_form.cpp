@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "common/test_util.h"
 #include "effects/catalogue/catalogue.h"
@@ -510,6 +512,32 @@ TEST_F(EffectsFormTest, ZoomStepsByAHundredWhileNotFitting) {
   form.SpeedButton29Click();
   EXPECT_FALSE(form.ImageEn1->Fit());
   EXPECT_EQ(form.ImageEn1->Zoom(), 100);
+}
+
+TEST_F(EffectsFormTest, TheReduceColorsPageCountsTheColoursOfTheResultEachTimeItIsShown) {
+  TEffectsForm form;
+  // Seven bands of three columns, each its own colour.
+  TBitmap32 source;
+  source.SetSize(21, 10);
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 21; ++x) source.SetPixel(x, y, 0xFF000000u | uint32_t(x / 3) * 0x203418u);
+  form.LoadSource(source, false);
+  auto shown = [&] {
+    auto* label = qobject_cast<QLabel*>(form.ControlWidget("Label36"));
+    return label ? label->text().toStdString() : std::string("no label");
+  };
+  form.ShowPage("Reduce Colors");
+  EXPECT_EQ(shown(), "This image currently contains 7 unique colors.");
+
+  // Reduced to two colours, the count shown on coming back is that of the new result.
+  form.SetControlValue("colorsbar", 2);
+  form.BitBtn5Click();
+  std::set<TColor32> left;
+  for (const TColor32 c : Pixels(form.Images.Result)) left.insert(c & 0xFFFFFFu);
+  ASSERT_LE(left.size(), 2u);
+  form.ShowPage("Blur");
+  form.ShowPage("Reduce Colors");
+  EXPECT_EQ(shown(), "This image currently contains " + std::to_string(left.size()) + " unique colors.");
 }
 
 }  // namespace

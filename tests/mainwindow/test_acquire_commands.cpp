@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <cstdlib>
 #include <optional>
 
@@ -26,6 +30,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "palettes/assistant_player.h"
+#include "palettes/color_palette.h"
 #include "platform/alerts.h"
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
@@ -537,6 +542,46 @@ TEST_F(AcquireCommands, AssistantsOpensANewPaletteEachTime) {
   cancelled->QelBitBtn1->click();
   EXPECT_FALSE(cancelled->isVisible());
   EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(AcquireCommands, TheLayoutsGridColourIsPickedFromTheColourPopUpAndCancelKeepsIt) {
+  struct Case {
+    int key;  // how the pop-up is left: Enter takes the colour, Esc keeps the old one
+    uint32_t expected;
+  };
+  for (const Case c : {Case{Qt::Key_Return, 0xFF123456u}, Case{Qt::Key_Escape, 0xFF102030u}}) {
+    SCOPED_TRACE(c.key);
+    uint32_t result = 0;
+    bool popped = false;
+    form->RunModal = [&](QDialog& d) {
+      auto* f = dynamic_cast<TLayoutform*>(&d);
+      if (!f) return 2;
+      f->GridColor = 0xFF102030u;
+      // The colour is typed into the red, green and blue boxes of the pop-up.
+      QTimer::singleShot(0, f, [&, f] {
+        TColorPalette* palette = nullptr;
+        for (QObject* child : f->children())
+          if (auto* p = dynamic_cast<TColorPalette*>(child)) palette = p;
+        if (!palette) return;
+        popped = palette->isVisible();
+        palette->RedEdit->setText("18");
+        palette->RedEditChange();
+        palette->GreenEdit->setText("52");
+        palette->GreenEditChange();
+        palette->BlueEdit->setText("86");
+        palette->BlueEditChange();
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(f, &key);
+      });
+      f->FillPatternButtonClick();
+      result = f->GridColor;
+      return 2;
+    };
+    form->SelectPrinter1Click();
+    form->RunModal = nullptr;
+    EXPECT_TRUE(popped);
+    EXPECT_EQ(result, c.expected);
+  }
 }
 
 }  // namespace

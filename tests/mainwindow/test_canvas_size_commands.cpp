@@ -284,5 +284,32 @@ TEST_F(SizeCommands, AMagnificationTooLargeForMemoryIsReportedAndChangesNothing)
   EXPECT_TRUE(LayersFit(31, 31, 3));
 }
 
+TEST_F(SizeCommands, ASizeTooLargeForMemoryIsReportedAndChangesNothing) {
+  struct Case {
+    const char* command;
+    const char* name;  // the command's name in the message
+  };
+  for (const Case c :
+       {Case{"EnlargeCanvas1", "Enlarge Canvas"}, Case{"Resize1", "Resize"}, Case{"Resample1", "Resample"}}) {
+    SCOPED_TRACE(c.command);
+    prompts.Records.clear();
+    TChildForm* doc = NewDocument(30, 20, 2);
+    ASSERT_NE(doc, nullptr);
+    const auto before = Shot(*doc);
+    doc->Modified = false;
+    Run(c.command, [](TEnlargeForm& f) {
+      f.ComboBox2->setCurrentIndex(suPixels);
+      f.CheckBox2->setChecked(false);
+      f.SpinEdit1->setValue(40000);
+      f.SpinEdit2->setValue(40000);
+    });
+    EXPECT_EQ(Shot(*doc), before);
+    EXPECT_FALSE(doc->Modified);
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Error");
+    EXPECT_EQ(prompts.Records[0].Text, TooLargeText(c.name));
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
+#include <QStatusBar>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +21,7 @@
 #include "palettes/tool_box.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "raster/palette.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -124,6 +128,40 @@ TEST_F(DocumentSettings, BrushPicturesBrushFileAndStampAreTheMainWindows) {
   EXPECT_EQ(doc->StampOverlay->Bitmap()->Width(), 7);
   EXPECT_EQ(doc->StampOverlay->Bitmap()->Height(), 5);
   EXPECT_EQ(doc->StampOverlay->Bitmap()->GetPixel(3, 2), 0xFF00FF00u);
+}
+
+TEST_F(DocumentSettings, TheToolBoxsRecentColoursAndPaletteGridAnswerThroughTheMainWindow) {
+  Start();
+  TChildForm* doc = Open("a.bmp", 20, 10);
+  ASSERT_NE(doc, nullptr);
+  TDockableForm* box = Box();
+  ASSERT_NE(box, nullptr);
+  // Picking a recent colour makes it the left colour and the pen, and the first of the list; an
+  // empty slot changes nothing.
+  form->RecentColors = {0x112233, 0x445566, -1, -1, -1, -1, -1, -1};
+  box->RefreshRecentColors();
+  struct Pick {
+    int index;
+    TColor left;
+  };
+  for (const Pick p : {Pick{1, 0x445566}, Pick{2, 0x445566}, Pick{1, 0x112233}, Pick{1, 0x445566}}) {
+    box->ComboBox2->setCurrentIndex(p.index);
+    emit box->ComboBox2->activated(p.index);
+    EXPECT_EQ(doc->LeftColor, p.left) << p.index;
+    EXPECT_EQ(doc->StrokeColor, p.left) << p.index;
+  }
+  // Over the palette grid (cells of 7 pixels, 8 a row) the status bar names the entry's colour.
+  const TColor entry = PaletteIndexColor(8 * 3 + 2);
+  const int r = entry & 0xFF, g = entry >> 8 & 0xFF, b = entry >> 16 & 0xFF;
+  form->TMainSettings::StatusIsHex = false;
+  box->PaintBox2MouseMove(15, 22);
+  EXPECT_EQ(form->StatusBar1->currentMessage().toStdString(),
+            "R:" + std::to_string(r) + " G:" + std::to_string(g) + " B:" + std::to_string(b));
+  form->TMainSettings::StatusIsHex = true;
+  box->PaintBox2MouseMove(20, 27);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "R:%02X G:%02X B:%02X", r, g, b);
+  EXPECT_EQ(form->StatusBar1->currentMessage().toStdString(), hex);
 }
 
 }  // namespace

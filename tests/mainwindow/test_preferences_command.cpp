@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,16 +17,22 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "codecs/picture_io.h"
 #include "files/icon_test_util.h"
+#include "files/image_pack.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
+#include "palettes/fill_palette.h"
 #include "palettes/palette_editor.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "preferences/pref_form.h"
 #include "raster/palette.h"
 #include "shared/controls/shape.h"
+#include "shared/dialogs/preview_dialog.h"
+#include "views/image32.h"
 
 namespace brm {
 namespace {
@@ -414,6 +422,127 @@ TEST_F(PreferencesCommand, AnErrorInsideTheCommandIsReported) {
   for (const auto& t : alerts) all += t;
   for (const auto& t : boxes) all += t;
   EXPECT_NE(all.find("broken preferences"), std::string::npos) << all;
+}
+
+// "Saving" > "Preview": the active document's picture is written as JPEG with the page's quality
+// and smoothing, read back and shown with the file's size; the work file does not stay.
+TEST_F(PreferencesCommand, TheJpegPreviewShowsTheActiveDocumentAtThePagesQuality) {
+  const std::string work = env / "work";
+  fs::create_directories(work);
+  form->TMainSettings::TempDir = work;
+  struct Shown {
+    bool labelVisible = false;
+    std::string label;
+    int32_t width = 0, height = 0;
+    TColor32 centre = 0;
+  };
+  auto preview = [&](int quality) {
+    Shown s;
+    Run(
+        [&](TPrefForm& f) {
+          f.TrackBar4->setValue(quality);
+          f.TrackBar5->setValue(0);
+          f.BitBtn2Click();
+          return 2;
+        },
+        [&](QDialog& d) {
+          if (auto* p = dynamic_cast<Tjpgform*>(&d)) {
+            EXPECT_EQ(p->windowTitle().toStdString(), "Preview");
+            s.labelVisible = !p->Label1->isHidden();
+            s.label = p->Label1->text().toStdString();
+            const TBitmap32* b = p->ImageEnView1->Bitmap();
+            s.width = b->Width();
+            s.height = b->Height();
+            if (s.width > 0 && s.height > 0) s.centre = b->GetPixel(s.width / 2, s.height / 2);
+          }
+          return 1;
+        });
+    return s;
+  };
+  // Without a document the preview is empty and says nothing.
+  const Shown none = preview(75);
+  EXPECT_FALSE(none.labelVisible);
+  EXPECT_EQ(none.width * none.height, 0);
+
+  const std::string path = env / "field.png";
+  TRawImage raw;
+  raw.Width = 96, raw.Height = 64;
+  for (int32_t y = 0; y < raw.Height; ++y)
+    for (int32_t x = 0; x < raw.Width; ++x)
+      raw.Pixels.push_back(0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 3) << 8 | uint32_t((x * y) & 255));
+  // A flat block round the centre, whole blocks of the coder's grid.
+  for (int32_t y = 16; y < 48; ++y)
+    for (int32_t x = 32; x < 64; ++x) raw.Pixels[size_t(y * 96 + x)] = 0xFF336699u;
+  WriteImageFile(path, raw, TImagePackParams{});
+  form->OpenImageFile(path);
+  ASSERT_NE(form->NewDocument, nullptr);
+  form->MDIClient->setActiveSubWindow(form->NewDocument);
+
+  auto files = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(work)) names.insert(e.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = files();
+  const Shown fine = preview(95), coarse = preview(5);
+  for (const Shown* s : {&fine, &coarse}) {
+    EXPECT_TRUE(s->labelVisible);
+    EXPECT_EQ(s->width, 96);
+    EXPECT_EQ(s->height, 64);
+    ASSERT_TRUE(s->label.starts_with("File size: ")) << s->label;
+    ASSERT_TRUE(s->label.ends_with(" bytes")) << s->label;
+  }
+  auto bytes = [](const std::string& label) {
+    std::string digits;
+    for (char c : label.substr(11, label.size() - 17))
+      if (c != ',') digits += c;
+    return std::stoll(digits);
+  };
+  // A higher quality keeps more and costs more bytes.
+  EXPECT_GT(bytes(fine.label), bytes(coarse.label));
+  EXPECT_GT(bytes(coarse.label), 0);
+  // Near the original at quality 95.
+  auto near = [](TColor32 a, TColor32 b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 12) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(fine.centre, 0xFF336699u)) << std::hex << fine.centre;
+  // The work file is gone again.
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(PreferencesCommand, TheFillPaletteChangesTheStartUpBrushStyleOnlyOnOk) {
+  struct Answer {
+    bool gradient, hollow;
+    int result;
+    int32_t packed;  // the stored style afterwards
+  };
+  // Plain and unticked at first; OK ticks the style and takes what the palette was given.
+  form->usebrushstyle = 0;
+  for (const Answer a : {Answer{true, true, 2, 0}, Answer{true, true, 1, 8 + 2 + 1}, Answer{false, false, 1, 1}}) {
+    SCOPED_TRACE(a.result);
+    const int32_t before = form->usebrushstyle;
+    bool offered = false, gradientShown = false;
+    Run(
+        [&](TPrefForm& f) {
+          f.FillPatternButtonClick();
+          return 1;
+        },
+        [&](QDialog& d) {
+          auto* p = dynamic_cast<TFillPalette*>(&d);
+          if (!p) return 2;
+          offered = true;
+          gradientShown = p->CheckBox1->isChecked();
+          p->CheckBox1->setChecked(a.gradient);
+          p->RadioButton2->setChecked(a.hollow);
+          p->RadioButton1->setChecked(!a.hollow);
+          return a.result;
+        });
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(gradientShown, (before & 2) != 0);
+    EXPECT_EQ(form->usebrushstyle & 0xF, a.result == 1 ? a.packed & 0xF : before & 0xF);
+  }
 }
 
 }  // namespace

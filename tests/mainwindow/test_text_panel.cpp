@@ -402,5 +402,32 @@ TEST_F(TextPanel, AFontChosenInTheDialogGoesToTheTexts) {
   EXPECT_EQ(text->Bitmap()->Height(), height12);
 }
 
+TEST_F(TextPanel, OffTheObjectsTabTheExtrusionSpinnerRedrawsOnlyAFloatingTextOfTheFirstVariant) {
+  // A text on a circle keeps its picture when the direction changes.
+  TChildForm* doc = OutlinedDocument(1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(EditText([](TLabelForm& f) {
+    f.Memo1->setPlainText("Around");
+    return 1;
+  }));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  const std::vector<TColor32> before = Pixels(*text);
+  const TFloatRect at = text->Location();
+  for (const TExtrudeArrow arrow : {TExtrudeArrow::Down, TExtrudeArrow::Left}) {
+    form->OvcFourWaySpinner5Click(arrow);
+    EXPECT_EQ(Pixels(*text), before);
+    EXPECT_EQ(text->Location().Right - text->Location().Left, at.Right - at.Left);
+  }
+  // With the first variant and no floating text there is nothing to draw again.
+  TChildForm* bare = NewDocument(80, 60, 1);
+  ASSERT_NE(bare, nullptr);
+  form->DocumentHost()->SetToolButtonTag(tiText, 0);
+  const std::vector<TColor32> background = Pixels(*bare->ImageLayer(0));
+  form->OvcFourWaySpinner5Click(TExtrudeArrow::Right);
+  EXPECT_EQ(bare->FloatingLayer, nullptr);
+  EXPECT_EQ(Pixels(*bare->ImageLayer(0)), background);
+}
+
 }  // namespace
 }  // namespace brm

@@ -499,5 +499,30 @@ TEST_F(PasteFrom, AMissingFileAlertsAndCancellingChangesNothing) {
   EXPECT_EQ(doc->FloatingLayer, nullptr);
 }
 
+TEST_F(PasteFrom, OnlyTheStandardPasteSnapsToTheDrawingGrid) {
+  const std::string path = env / "tile.png";
+  WritePicture(path, PasteFromPicture(30, 20));
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  form->TMainSettings::GridX = 10;
+  form->TMainSettings::GridY = 6;
+  form->SnapCursortoDrawingGrid1->trigger();
+  ASSERT_TRUE(form->TMainSettings::SnapToGrid);
+  Answer(path);
+  struct Case {
+    const char* command;
+    bool snaps;
+  };
+  for (const Case c : {Case{"Normal", true}, Case{"Transparent1", false}, Case{"Normal", true}}) {
+    form->RunCommand(c.command);
+    ASSERT_NE(doc->FloatingLayer, nullptr) << c.command;
+    EXPECT_EQ(doc->FloatingLayer->SnapToGrid, c.snaps) << c.command;
+    if (c.snaps) {
+      EXPECT_EQ(doc->FloatingLayer->GridX, 10);
+      EXPECT_EQ(doc->FloatingLayer->GridY, 6);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm

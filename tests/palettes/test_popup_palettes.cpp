@@ -433,5 +433,36 @@ TEST(ColorPalette, TheIntensityBarShowsZeroToTwoHundredFiftyFive) {
   }
 }
 
+TEST(ColorPalette, EachGridCellShowsItsEntryFromOnePixelInAndAFrameSurroundsThePressedCell) {
+  TPaletteEntries entries{};
+  for (int i = 0; i < 256; ++i) entries[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+  SetProgramPalette(entries, 256);
+  TColorPalette pal;
+  pal.ScreenColors = 16777216;
+  pal.SetColorCount(257);
+  pal.PresetClick(5);                             // "Actual Image Palette": the grid of the program's palette
+  pal.PaintBoxMouseDown(Qt::LeftButton, 35, 55);  // column 3, row 5, held down
+  ASSERT_EQ(pal.SelectedEntry(), 3 * 16 + 5);
+  const QImage grid = pal.PaintBox->grab().toImage();
+  ASSERT_EQ(grid.width(), 161);
+  // Entry i is (i, 255 - i, 7 i) as set above.
+  auto rgb = [](int i) { return qRgb(i, 255 - i, (i * 7) & 255); };
+  // Cell (c, r) fills (c x 10 + 1, r x 10 + 1) to (c x 10 + 10, r x 10 + 10) with entry c x 16 + r.
+  struct Case {
+    int c, r;
+  };
+  for (const Case k : {Case{1, 1}, Case{2, 7}, Case{15, 15}, Case{9, 2}, Case{14, 0}}) {
+    const QRgb want = rgb(k.c * 16 + k.r);
+    for (const QPoint at : {QPoint(k.c * 10 + 1, k.r * 10 + 1), QPoint(k.c * 10 + 10, k.r * 10 + 10),
+                            QPoint(k.c * 10 + 1, k.r * 10 + 10), QPoint(k.c * 10 + 10, k.r * 10 + 1)})
+      EXPECT_EQ(grid.pixel(at) & 0xFFFFFFu, want & 0xFFFFFFu) << k.c << "," << k.r << " at " << at.x() << "," << at.y();
+  }
+  // The selected cell's frame runs from (30, 50) to (40, 60) in the button-text colour.
+  const QRgb frame = pal.PaintBox->palette().color(QPalette::ButtonText).rgb();
+  for (const QPoint at : {QPoint(30, 50), QPoint(40, 60), QPoint(35, 50), QPoint(30, 55), QPoint(40, 55)})
+    EXPECT_EQ(grid.pixel(at) & 0xFFFFFFu, frame & 0xFFFFFFu) << at.x() << "," << at.y();
+  EXPECT_EQ(grid.pixel(35, 55) & 0xFFFFFFu, rgb(53) & 0xFFFFFFu);
+}
+
 }  // namespace
 }  // namespace brm

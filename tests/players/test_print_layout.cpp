@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -46,6 +47,7 @@ class TRecordingPrinter : public TPagePrinter {
   int32_t LineHeight = 100;
   int32_t CharWidth = 50;
   bool DialogAnswer = true;
+  std::function<void(TRecordingPrinter&)> Setup;  // what the setup dialog changes
 
   struct TJob {
     std::string Title;
@@ -77,7 +79,9 @@ class TRecordingPrinter : public TPagePrinter {
     Jobs.back().Pages.back().push_back({x, y, text});
   }
   bool ExecutePrintDialog() override { return DialogAnswer; }
-  void ExecuteSetupDialog() override {}
+  void ExecuteSetupDialog() override {
+    if (Setup) Setup(*this);
+  }
 };
 
 class PrintLayout : public ::testing::Test {
@@ -388,6 +392,55 @@ TEST_F(PdfPrint, LongTextsRepeatTheTitleOnEveryPage) {
   EXPECT_EQ(titles, size_t(pages));
   EXPECT_NE(body.find("row 1\n"), std::string::npos);
   EXPECT_NE(body.find("row 200"), std::string::npos);
+}
+
+TEST_F(PrintLayout, OnlyADragBegunOnThePictureMovesIt) {
+  auto dialog = Open(400, 300);  // 40 x 30 at (10, 10)
+  const PlacedPicture& p = *dialog->CurrentPicture;
+  auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(x, y), QPointF(x, y), button, held, Qt::NoModifier);
+    QApplication::sendEvent(dialog->PaintBox1, &e);
+  };
+  // Pressed on the empty page and dragged across: the picture stays.
+  send(QEvent::MouseButtonPress, 5, 5, Qt::LeftButton);
+  send(QEvent::MouseMove, 30, 40, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 30, 40, Qt::NoButton);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(10, 10));
+  // Pressed on the picture it follows the hand.
+  send(QEvent::MouseButtonPress, 20, 20, Qt::LeftButton);
+  send(QEvent::MouseMove, 25, 28, Qt::LeftButton);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(15, 18));
+  send(QEvent::MouseButtonRelease, 25, 28, Qt::NoButton);
+  // After the release a drag from the empty page leaves it again.
+  send(QEvent::MouseButtonPress, 70, 90, Qt::LeftButton);
+  send(QEvent::MouseMove, 60, 70, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 60, 70, Qt::NoButton);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(15, 18));
+}
+
+TEST_F(PrintLayout, ACentredPictureStaysCentredThroughZoomAndPrinterSetup) {
+  auto dialog = Open(95, 40);
+  const PlacedPicture& p = *dialog->CurrentPicture;
+  dialog->SetCheck(dialog->CenterImg, true);
+  dialog->trackbar1->setValue(2);  // 19 x 8 on the 82 x 106 page
+  EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), QRect(41 - 9, 53 - 4, 19, 8));
+  // The printer turned to landscape in its setup: the page turns and the picture is centred on it.
+  printer_.Setup = [](TRecordingPrinter& printer) { std::swap(printer.Width, printer.Height); };
+  dialog->SetupButtonClick();
+  EXPECT_EQ(dialog->PaintBox1->size(), QSize(106, 82));
+  EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), QRect(53 - 9, 41 - 4, 19, 8));
+  // Not centred, the picture stays where it was put.
+  dialog->SetCheck(dialog->CenterImg, false);
+  dialog->PaintBox1MouseDown(50, 40);
+  dialog->PaintBox1MouseMove(47, 38);
+  dialog->PaintBox1MouseUp();
+  ASSERT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
+  dialog->SetupButtonClick();
+  EXPECT_EQ(dialog->PaintBox1->size(), QSize(82, 106));
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
+  dialog->trackbar1->setValue(1);
+  EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
 }
 
 }  // namespace

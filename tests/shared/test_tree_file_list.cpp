@@ -523,5 +523,29 @@ TEST_F(TreeFileList, AFailedListingGoesBackToTheProcesssFolder) {
   EXPECT_EQ(Listing(list), "H:kept.bmp");
 }
 
+TEST_F(TreeFileList, GoingUpFromTheRootCollapsesWhatIsListedBelowIt) {
+  TspSkinTreeFileList list;
+  list.ListDetails = ldsDirectories | ldsFiles | ldsDrives;
+  list.TreeView = true;
+  list.ChangeMaskAndDirectory("*.*", "/");
+  ASSERT_EQ(list.Directory(), "/");
+  // With the tree level at the root's own entries (level 0), going up from the root removes them.
+  list.TreeLevel = 0;
+  const int32_t level = 0;
+  auto listedBelow = [&] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      const char kind = list.GetTreeItemKind(i);
+      if ((kind == 'G' || kind == 'H') && list.GetItemLevel(i) >= level) ++n;
+    }
+    return n;
+  };
+  ASSERT_GT(listedBelow(), 0);  // the root always holds folders
+  list.SetDirectory("..");
+  EXPECT_EQ(list.Directory(), "/");
+  EXPECT_EQ(listedBelow(), 0);
+  EXPECT_EQ(list.GetItemKind(0), 'D');  // the root itself stays
+}
+
 }  // namespace
 }  // namespace brm
