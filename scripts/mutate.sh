@@ -12,9 +12,8 @@
 # a sanitizer or runs past the time limit; a fault that does not compile, or whose `from` is no
 # longer on its line, is reported apart and counts as not caught.
 #
-# A fault runs the suite of its own library first; when that passes, the suites of the libraries
-# above it that drive its code (the tools through the document window, the menus, effects and
-# palettes through the main window) run too, and the fault counts as caught when any of them fails.
+# A fault runs the suite of its own library first; when that passes, every other suite whose program
+# holds the library's code runs too, and the fault counts as caught when any of them fails.
 #
 # The scratch copy and its build folder stay in build/mutate between runs (ninja and ccache rebuild
 # only what a fault touches). Settings: MUTATE_JOBS (build jobs and test shards, 3), MUTATE_TIMEOUT
@@ -108,13 +107,53 @@ library_of() {
   echo "${p%%/*}"
 }
 
-# The suites that drive a library's code, its own first, then those above it.
+# The suites that can catch a fault in a library: its own first, then every other suite whose
+# program holds the library's code (read from the CMake files: a library's DEPS and links, and a
+# suite's DEPS), those holding fewer libraries first, as they build and run sooner.
+declare -A drivers=()
+while read -r lib suites; do drivers[$lib]=$suites; done < <(python3 - "$root" <<'EOF2'
+import os, re, sys
+root = sys.argv[1]
+deps, folder = {}, {}
+for d, _, names in os.walk(os.path.join(root, "src")):
+    if "CMakeLists.txt" not in names:
+        continue
+    top = os.path.relpath(d, os.path.join(root, "src")).split(os.sep)[0]
+    text = re.sub(r"#.*", "", open(os.path.join(d, "CMakeLists.txt")).read())
+    for m in re.finditer(r"brm_add_library\((\w+)([^)]*)\)", text):
+        words = m.group(2).split()
+        deps.setdefault(m.group(1), set()).update(words[words.index("DEPS") + 1:] if "DEPS" in words else [])
+        folder[m.group(1)] = top
+    for m in re.finditer(r"add_library\((\w+) STATIC", text):
+        folder[m.group(1)] = top
+        deps.setdefault(m.group(1), set())
+    for m in re.finditer(r"target_link_libraries\((\w+)([^)]*)\)", text):
+        if m.group(1) in folder:
+            deps[m.group(1)].update(w for w in m.group(2).split() if w.startswith("brm_"))
+def closure(libs):
+    seen, todo = set(), list(libs)
+    while todo:
+        lib = todo.pop()
+        if lib in seen:
+            continue
+        seen.add(lib)
+        todo += [x for x in deps.get(lib, ()) if x.startswith("brm_")]
+    return {folder[x] for x in seen if x in folder}
+holds = {}
+for t in os.listdir(os.path.join(root, "tests")):
+    cm = os.path.join(root, "tests", t, "CMakeLists.txt")
+    if not os.path.exists(cm):
+        continue
+    m = re.search(r"brm_add_test_suite\(brm_(\w+)_tests\s+DEPS([^)]*)\)", open(cm).read())
+    if m:
+        holds[m.group(1)] = closure(m.group(2).split())
+for lib in sorted(set(folder.values())):
+    others = sorted((s for s in holds if s != lib and lib in holds[s]), key=lambda s: (len(holds[s]), s))
+    print(lib, " ".join(([lib] if lib in holds else []) + others))
+EOF2
+)
 suites_of() {  # library
-  case $1 in
-    tools) echo "tools document mainwindow" ;;
-    document | palettes | commands | effects | publish | files | preferences) echo "$1 mainwindow" ;;
-    *) echo "$1" ;;
-  esac
+  echo "${drivers[$1]:-$1}"
 }
 
 # Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes. The first
