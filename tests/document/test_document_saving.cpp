@@ -809,6 +809,63 @@ TEST_F(AnimationFileFixture, SaveFrameAsGifAsksTheSaveOptions) {
   }
 }
 
+// Save of a GIF animation by its own name: the transparency question is asked with the window's
+// pop-up flag up (so that it does not re-activate itself), and a yes moves the paper colour to
+// index 0 of the program palette, the entry nearest to it taking entry 0's old colour (among the
+// first sixteen only in a sixteen-colour document).
+TEST_F(AnimationFileFixture, TransparentSaveAsksInAPopupAndPutsThePaperFirstInThePalette) {
+  const HPALETTE saved = ProgramPalette;
+  struct Case {
+    int32_t depthCode;
+    uint8_t paperRed, paperGreen;
+    int32_t nearest;  // the entry that takes entry 0's old colour, -1: none
+  } cases[] = {
+      {4, 20, 21, 20},  // 24-bit: the nearest of all 256
+      {1, 20, 21, 15},  // sixteen colours: the nearest of the first sixteen
+      {4, 0, 1, -1},    // nearest to entry 0 itself: only entry 0 changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depthCode * 1000 + c.paperRed);
+    ProgramPalette = std::make_shared<TLogPalette>();
+    for (uint32_t i = 0; i < 256; ++i) ProgramPalette->palPalEntry.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    const std::vector<TPaletteEntry> before = ProgramPalette->palPalEntry;
+    MakePatternFrames(2);
+    doc.form->ColorLabelTag = c.depthCode;
+    const std::string name = dir + "/paper" + std::to_string(c.depthCode) + "_" + std::to_string(c.paperRed) + ".gif";
+    std::ofstream(name, std::ios::binary).write("old!", 4);
+    Caption(name);
+    host.S.UseMVStyle = true;
+    host.S.PalPrompt = false;
+    host.S.OptPal = false;
+    host.S.PaperColor = 0xFF000000u | uint32_t(c.paperRed) << 16 | uint32_t(c.paperGreen) << 8 | c.paperRed;
+    prompts.Records.clear();
+    prompts.DefaultQuestionAnswer = mrYes;
+    std::vector<bool> popupDuringQuestion;
+    prompts.OnPrompt = [&](const TUserPrompt& p) {
+      if (p.Caption == "GIF Format") popupDuringQuestion.push_back(doc.form->InPopup);
+    };
+    ASSERT_TRUE(TAnimationWriter(*doc.form, host).SaveAnimation());
+    EXPECT_EQ(popupDuringQuestion, std::vector<bool>{true});
+    EXPECT_FALSE(doc.form->InPopup);
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), 2u);
+    EXPECT_GE(p.GifFrames[0].TransparentIndex, 0);
+    const std::vector<TPaletteEntry>& after = ProgramPalette->palPalEntry;
+    ASSERT_EQ(after.size(), 256u);
+    for (size_t i = 0; i < 256; ++i) {
+      TPaletteEntry want = before[i];
+      if (i == 0) want = {c.paperRed, c.paperGreen, c.paperRed, 0};
+      if (int32_t(i) == c.nearest) want = before[0];
+      EXPECT_EQ(std::tie(after[i].peRed, after[i].peGreen, after[i].peBlue),
+                std::tie(want.peRed, want.peGreen, want.peBlue))
+          << "entry " << i;
+    }
+  }
+  prompts.OnPrompt = nullptr;
+  ProgramPalette = saved;
+}
+
 // A 7-frame file; the document holds frames of a sub-range of it, edited to 4 frames.
 struct SubRangeFixture : AnimationFileFixture {
   // Frames of one colour each (a GIF keeps them exactly), the colour of the tag.

@@ -225,6 +225,58 @@ TEST(ObjectLayers, PropertiesShowTheKindsPanelsAndTakeTheColours) {
   EXPECT_TRUE(obj->Selected());
 }
 
+// On the Image and Objects tabs the properties of an object hide the brush panel and show exactly
+// the panels of its kind (the nudge spinner for kinds 12 and 13 only); elsewhere the brush panel
+// is left alone.
+TEST(ObjectLayers, PropertiesHideTheBrushPanelAndShowOnlyTheKindsRow) {
+  const std::vector<TOptionSlot> panels = {oscircletextpanel, osCutPanel,      osTransPanel,        osShadowpanel,
+                                           osRectPanel,       osPolyTextPanel, osdirpanel,          osRotatePanel,
+                                           osPolygonPanel,    osPanel3dstyle,  osLinePanel,         osfontpanel,
+                                           osRotate3dPanel,   osBrushPanel,    osOvcFourWaySpinner4};
+  struct Case {
+    int32_t tab, kind;
+    std::vector<TOptionSlot> shown;
+  };
+  const Case cases[] = {
+      {tabObjects, 3, {osTransPanel, osShadowpanel, osPolygonPanel}},
+      {tabImage, 12, {osTransPanel, osRotatePanel, osCutPanel, osPolyTextPanel, osOvcFourWaySpinner4}},
+      {tabObjects, 13, {osRotatePanel, osOvcFourWaySpinner4}},
+      {tabImage, 9, {osTransPanel, osdirpanel}},
+      {tabObjects, 20, {osShadowpanel}},
+      {tabObjects, 4, {osTransPanel, osShadowpanel, osRectPanel}},
+      {tabObjects, 7, {osTransPanel, osShadowpanel, osRectPanel}},
+      {tabObjects, 8, {osPanel3dstyle, osTransPanel}},
+      {tabObjects, 10, {osTransPanel, osdirpanel, osLinePanel}},
+      {tabObjects, 15, {osTransPanel, osfontpanel, osShadowpanel, osRotatePanel}},
+      {tabObjects, 16, {osTransPanel, osfontpanel, osShadowpanel, oscircletextpanel}},
+      {tabObjects, 11, {}},
+  };
+  for (const Case& c : cases) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabObjects);
+    TBitmapLayer* obj = d.form->CreateObjectLayer(3, {3, 3, 20, 20});
+    ASSERT_NE(obj, nullptr);
+    obj->ObjectKind = c.kind;
+    d.form->SetTabIndex(c.tab);
+    for (TOptionSlot s : panels) d.host.OptionBar()[s].Visible = true;
+    d.form->ShowObjectProperties(7, 9, obj);
+    for (TOptionSlot s : panels)
+      EXPECT_EQ(d.host.OptionBar().Visible(s), std::count(c.shown.begin(), c.shown.end(), s) == 1)
+          << "tab " << c.tab << " kind " << c.kind << " slot " << int(s);
+  }
+  // On the Internet tab the panels of objects are put away, the brush panel is left alone.
+  PaintDoc d;
+  d.form->SetTabIndex(tabInternet);
+  TBitmapLayer* area = d.form->CreateObjectLayer(5, {3, 3, 20, 20});
+  ASSERT_NE(area, nullptr);
+  for (TOptionSlot s : panels) d.host.OptionBar()[s].Visible = true;
+  d.form->ShowObjectProperties(7, 9, area);
+  EXPECT_TRUE(d.host.OptionBar().Visible(osBrushPanel));
+  for (TOptionSlot s : {oscircletextpanel, osCutPanel, osTransPanel, osShadowpanel, osRectPanel, osPolyTextPanel,
+                        osdirpanel, osRotatePanel})
+    EXPECT_FALSE(d.host.OptionBar().Visible(s)) << int(s);
+}
+
 TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {
   PaintDoc d(20, 16);
   // A 6 x 4 block of one colour in a picture of other colours.
