@@ -370,6 +370,7 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
       {{38, 10}, {35, 10}, {54, 27}},  // right border (width 40): last nine columns
       {{36, 10}, {35, 10}, {38, 27}},  // c + 4 at the width: last nine columns, the frame moved in
       {{10, 2}, {10, 4}, {30, 13}},    // top border
+      {{10, 27}, {10, 25}, {30, 41}},  // bottom border (height 30): last nine rows, the frame moved down
   };
   for (const Case& c : cases) {
     Doc d(40, 30);

@@ -115,6 +115,49 @@ TEST(BrushTip, ScalesByLineWidthInPercentAndTakesItsOwnTip) {
   EXPECT_EQ(d.Ctx().BrushTip()->GetPixel(10, 10), 0xFF102030u);
 }
 
+// A new window takes the brush tip of the drawing tool's variant: the pencil, crayon and chalk
+// variants (3, 8, 1) their pictures (brush images 5, 4, 6) with the picture shape 7, variant 2
+// the shape alone; the other variants keep the pen style's tip.
+TEST(BrushTip, ANewWindowTakesTheTipOfTheDrawingVariant) {
+  struct Case {
+    int32_t variant;
+    int32_t image;  // the brush image the tip copies, -1: the pen style's tip
+    int32_t shape;
+  };
+  const Case cases[] = {{1, 6, 7}, {3, 5, 7}, {8, 4, 7}, {2, -1, 7}, {0, -1, 2}, {5, -1, 2}};
+  for (const Case& c : cases) {
+    TDocumentHostDouble host;
+    host.S.PenStyle = 2;
+    host.S.LineWidth = 100;  // the tip at the size of its picture
+    host.Tags[0] = c.variant;
+    // Each brush picture has a size and a pattern of its own.
+    for (size_t i = 0; i < host.Brushes.size(); ++i)
+      for (int32_t y = 0; y < host.Brushes[i]->Height(); ++y)
+        for (int32_t x = 0; x < host.Brushes[i]->Width(); ++x)
+          host.Brushes[i]->SetPixel(x, y,
+                                    0xFF000000u | uint32_t(i * 30) << 16 | uint32_t(x * 9) << 8 | uint32_t(y * 7));
+    const int32_t brush0Width = host.Brushes[0]->Width();
+    auto form = std::make_unique<TChildForm>(&host);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    const TBitmap32* tip = form->PaintContext()->BrushTip();
+    EXPECT_EQ(form->BrushShape, c.shape) << c.variant;
+    EXPECT_EQ(form->ToolVariant, c.variant);
+    if (c.image >= 0) {
+      const TBitmap32& want = *host.Brushes[size_t(c.image)];
+      ASSERT_EQ(tip->Width(), want.Width()) << c.variant;
+      ASSERT_EQ(tip->Height(), want.Height()) << c.variant;
+      int32_t differ = 0;
+      for (int32_t y = 0; y < want.Height(); ++y)
+        for (int32_t x = 0; x < want.Width(); ++x) differ += tip->GetPixel(x, y) != want.GetPixel(x, y);
+      EXPECT_EQ(differ, 0) << c.variant;
+    } else {
+      // The pen style's tip, drawn in the size of brush image 0.
+      EXPECT_EQ(tip->Width(), brush0Width) << c.variant;
+      EXPECT_EQ(tip->Height(), brush0Width) << c.variant;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- LoadBrushImage
 
 TEST(BrushImage, WithoutAFileTheFirstUndoStateIsPaintedWith) {
