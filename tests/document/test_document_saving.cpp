@@ -17,6 +17,7 @@
 #include "codecs/tif_lzw.h"
 #include "document/animation_writers.h"
 #include "document/document_saving.h"
+#include "files/icons/icon_file.h"
 #include "files/image_pack.h"
 #include "painting_fixture.h"
 #include "platform/alerts.h"
@@ -234,6 +235,53 @@ TEST_F(SaveFixture, SaveAsUnwritableExtensionStaysModifiedAndLeavesRecentList) {
   EXPECT_TRUE(host.Recent.empty());
   EXPECT_FALSE(fs::exists(dir + "/x.CUR"));
   EXPECT_EQ(doc.form->windowTitle().toStdString(), dir + "/a.png");
+}
+
+// Save As an icon: a 32 x 32 picture is written as a true-colour icon that reads back pixel for
+// pixel; any other size is refused with the icon writer's message, and the old file, the name and
+// the modified flag stay as they were.
+TEST_F(SaveFixture, SaveAsIconWritesThirtyTwoSquareAndRefusesOtherSizes) {
+  host.DialogAnswer = true;
+  host.S.PaperColor = 0xFF010203u;  // no pixel of the picture
+  doc.Layer().SetSize(32, 32);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x)
+      doc.Layer().SetPixel(x, y, 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | uint32_t(x + y + 40));
+  Caption(dir + "/a.png");
+  const std::string icon = dir + "/a.ico";
+  host.Chosen.FileName = icon;
+  ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
+  TBitmap32 back;
+  back.SetSize(32, 32);
+  ASSERT_EQ(LoadIcon(icon, back, host.S.PaperColor), 257);
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) wrong += (back.GetPixel(x, y) | 0xFF000000u) != doc.Layer().GetPixel(x, y);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(doc.form->windowTitle().toStdString(), icon);
+  EXPECT_FALSE(doc.form->Modified);
+
+  // 40 x 30 over an icon the user keeps, by Save As and by Save.
+  doc.Layer().SetSize(40, 30);
+  doc.Layer().Clear(0xFF808080u);
+  const std::vector<uint8_t> old = Bytes(icon);
+  for (const bool saveAs : {true, false}) {
+    SCOPED_TRACE(saveAs ? "Save As" : "Save");
+    prompts.Records.clear();
+    prompts.DefaultQuestionAnswer = mrYes;  // replace the existing file
+    doc.form->Modified = true;
+    Caption(saveAs ? dir + "/a.png" : icon);
+    const bool saved = saveAs ? TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, "")
+                              : TDocumentSaver(*doc.form, host).SaveDocument();
+    EXPECT_FALSE(saved);
+    const auto alerts = prompts.Texts(TPromptKind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], SaveIconSizeText);
+    EXPECT_EQ(Bytes(icon), old);
+    EXPECT_TRUE(doc.form->Modified);
+    EXPECT_EQ(doc.form->windowTitle().toStdString(), saveAs ? dir + "/a.png" : icon);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // a.ico and temp
 }
 
 TEST_F(SaveFixture, SaveAsCompletesNameAsksBeforeReplacingAndRenamesDocument) {
