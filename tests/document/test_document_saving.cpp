@@ -914,6 +914,43 @@ TEST_F(AnimationFileFixture, TransparentSaveAsksInAPopupAndPutsThePaperFirstInTh
   ProgramPalette = saved;
 }
 
+// With the program palette chosen ("Optimize Palette" off in the prompt, OptPal on), every frame of
+// a GIF animation takes the program palette as its colour table, and the frames' colours are
+// mapped to it; without it each frame keeps colours of its own.
+TEST_F(AnimationFileFixture, TheProgramPaletteIsEveryFramesColourTable) {
+  const HPALETTE saved = ProgramPalette;
+  ProgramPalette = std::make_shared<TLogPalette>();
+  for (uint32_t i = 0; i < 256; ++i)
+    ProgramPalette->palPalEntry.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0});
+  MakePatternFrames(3);
+  doc.form->ColorLabelTag = 3;
+  host.S.UseMVStyle = true;
+  host.S.PalPrompt = false;
+  for (const bool optPal : {true, false}) {
+    SCOPED_TRACE(optPal);
+    host.S.OptPal = optPal;
+    const std::string name = dir + (optPal ? "/program.gif" : "/own.gif");
+    TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), 3u);
+    for (size_t f = 0; f < 3; ++f) {
+      const std::vector<uint32_t>& table = p.GifFrames[f].Palette;
+      ASSERT_GE(table.size(), 256u) << f;
+      int32_t same = 0;
+      for (size_t i = 0; i < 256; ++i) {
+        const TPaletteEntry& e = ProgramPalette->palPalEntry[i];
+        same += (table[i] & 0xFFFFFFu) == (uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+      }
+      if (optPal)
+        EXPECT_EQ(same, 256) << "frame " << f;
+      else
+        EXPECT_LT(same, 256) << "frame " << f;
+    }
+  }
+  ProgramPalette = saved;
+}
+
 // A 7-frame file; the document holds frames of a sub-range of it, edited to 4 frames.
 struct SubRangeFixture : AnimationFileFixture {
   // Frames of one colour each (a GIF keeps them exactly), the colour of the tag.
