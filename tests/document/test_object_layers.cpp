@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "painting_fixture.h"
+#include "raster/rubberband_layer.h"
 
 namespace brm {
 namespace {
@@ -442,6 +443,66 @@ TEST(ObjectLayers, AReleaseOnTheViewDeselectsTheObjects) {
   d.Tool(tiRectangle, 0);
   click(Qt::NoModifier);
   EXPECT_TRUE(a->Selected());
+}
+
+// A press on a layer of the view: an object shows its properties and, without Shift, becomes the
+// only selected object (Shift adds it); a selection band in point-editing state takes the point
+// handles from every other band; the lamp is picked; a floating piece is let go and the
+// auto-scroll starts.
+TEST(ObjectLayers, APressOnALayerPicksWhatItHolds) {
+  PaintDoc d(80, 60);
+  d.form->resize(500, 400);
+  d.form->show();
+  d.form->SetTabIndex(tabObjects);
+  d.Tool(tiPointer, 0);
+  TBitmapLayer* a = d.form->CreateObjectLayer(5, {10, 10, 30, 30});
+  TBitmapLayer* b = d.form->CreateObjectLayer(5, {50, 10, 70, 30});
+  ASSERT_TRUE(a && b);
+  d.form->SetSurfaceVisible(false);
+  auto press = [&](int32_t x, int32_t y, Qt::KeyboardModifiers mods) {
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(d.form->ImgView321, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::NoButton, mods);
+    QCoreApplication::sendEvent(d.form->ImgView321, &up);
+  };
+  b->SetSelected(true);
+  press(20, 20, Qt::NoModifier);  // on a, through the view
+  EXPECT_TRUE(a->Selected());
+  EXPECT_FALSE(b->Selected());
+  EXPECT_EQ(d.form->StartPoint, (TPoint{20, 20}));
+  EXPECT_TRUE(d.host.OptionBar().Visible(osTransPanel));
+  press(60, 20, Qt::ShiftModifier);  // b joins the selection
+  EXPECT_TRUE(a->Selected());
+  EXPECT_TRUE(b->Selected());
+
+  // Bands in point-editing state (shape 7): the pressed one alone has its handles on.
+  auto* band1 = new TRubberbandLayer(d.form->ImgView321->Layers());
+  auto* band2 = new TRubberbandLayer(d.form->ImgView321->Layers());
+  band1->ShapeCode = band2->ShapeCode = 7;
+  band2->SetSelected(true);
+  d.form->LayerMouseDown(band1, mbLeft, 0, 5, 5);
+  EXPECT_TRUE(band1->Selected());
+  EXPECT_FALSE(band2->Selected());
+
+  // The lamp of the light tool.
+  auto* lamp = new TBitmapLayer(d.form->ImgView321->Layers());
+  lamp->ObjectKind = 30;
+  d.form->LightLayer = lamp;
+  d.form->LayerMouseDown(lamp, mbLeft, 0, 5, 5);
+  EXPECT_TRUE(lamp->Selected());
+  d.form->LightLayer = nullptr;
+
+  // A floating piece is let go whatever was pressed, and the view scrolls with the drag.
+  auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+  floating->SetSelected(true);
+  d.form->FloatingLayer = floating;
+  d.painting.TimerOn = false;
+  a->SetSelected(false);
+  d.form->LayerMouseDown(a, mbLeft, 0, 20, 20);
+  EXPECT_FALSE(floating->Selected());
+  EXPECT_TRUE(d.painting.TimerOn);
+  EXPECT_FALSE(a->Selected());  // not picked while a piece floats
+  d.form->FloatingLayer = nullptr;
 }
 
 TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {
