@@ -193,6 +193,9 @@ void TChildForm::BuildComponents() {
   QObject::connect(SpeedButton29, &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
   QObject::connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
   ImgView321->OnScroll = [this](TCustomImgView32*) { ImgView321Scroll(); };
+  // A release on the view itself (where the mouse surface does not take it) ends the selection.
+  ImgView321->OnMouseUp = [this](TCustomImage32*, TMouseButton button, TShiftState shift, int32_t x, int32_t y,
+                                 TCustomLayer* layer) { ImgView321MouseUp(button, shift, x, y, layer); };
   ImgView321->OnPaintStage = [this](TCustomImage32*, TBitmap32* buffer, uint32_t stage) {
     ImgView321PaintStage(buffer, stage);
   };

@@ -15,6 +15,7 @@
 #include "document/layered_file.h"
 #include "document/painting_host.h"
 #include "files/icon_program.h"
+#include "files/icons/icon_file.h"
 #include "files/image_pack.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
@@ -222,6 +223,12 @@ bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture
       ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteLayeredFile(doc_, newFile); });
       break;
     case TSaveRoute::Icon:
+      // The icon writer takes 32 x 32 pictures only: any other size is refused before the old
+      // file is touched, rather than leaving an empty file in its place.
+      if (picture.Width() != 32 || picture.Height() != 32) {
+        ShowAlert(SaveIconCaption, SaveIconSizeText);
+        return false;
+      }
       ReplaceFileWith(fileName, [&](const std::string& newFile) {
         SaveIcon(newFile, picture, std::clamp(doc_.ColorLabelTag, 0, 4), s.PaperColor);
       });
@@ -275,7 +282,7 @@ bool TDocumentSaver::SaveDocument() {
   FlattenImageLayers(doc_, picture);
   try {
     TWaitCursor wait;
-    Write(name, picture, false, 0);
+    if (!Write(name, picture, false, 0)) return false;
   } catch (const ESaveStopped&) {
     return false;  // the user stopped: the old file is whole and nothing is reported
   } catch (const std::exception& e) {
@@ -349,8 +356,8 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
     const TPictureFormat* format = FormatOfExtension(ext);
     if (mode == smSaveFrame && format->AnimationSave == TAnimationSave::Gif)
       TAnimationWriter(doc_, host_).SaveFrameGif(name, options, (options & 1) != 0);
-    else
-      Write(name, picture, true, options);
+    else if (!Write(name, picture, true, options))
+      return false;
   } catch (const ESaveStopped&) {
     return false;  // the user stopped: the old file is whole and nothing is reported
   } catch (const std::exception& e) {

@@ -118,6 +118,7 @@ class TDocumentSaver {
   bool SaveDocumentAs(TSaveMode mode, const std::string& name);
 
  private:
+  // Writes the picture by the name's format; false when the format refused it (and said so).
   bool Write(const std::string& fileName, const TBitmap32& picture, bool saveAs, uint32_t options);
   TChildForm& doc_;
   TSaveHost& host_;

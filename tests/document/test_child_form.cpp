@@ -16,6 +16,7 @@
 #include "document/painting_host_double.h"
 #include "platform/alerts.h"
 #include "raster/palette.h"
+#include "raster/rubberband_layer.h"
 #include "shared/controls/ruler.h"
 #include "views/image32.h"
 
@@ -369,6 +370,7 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
       {{38, 10}, {35, 10}, {54, 27}},  // right border (width 40): last nine columns
       {{36, 10}, {35, 10}, {38, 27}},  // c + 4 at the width: last nine columns, the frame moved in
       {{10, 2}, {10, 4}, {30, 13}},    // top border
+      {{10, 27}, {10, 25}, {30, 41}},  // bottom border (height 30): last nine rows, the frame moved down
   };
   for (const Case& c : cases) {
     Doc d(40, 30);
@@ -382,6 +384,54 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
     EXPECT_EQ(box.GetPixelS(c.frame.X, c.frame.Y), 0xFFFFFFFFu) << c.last.X << "," << c.last.Y;
     EXPECT_EQ(box.GetPixelS(c.frame.X - 1, c.frame.Y - 1), 0xFF000000u) << c.last.X << "," << c.last.Y;
   }
+}
+
+// The enlarged square is centred one pixel up and left of the last point, except in the
+// directions in which the floating piece's or the selection's drag handle pulls; a selection adds
+// the scroll in image pixels while the button is up, and nothing moves while it is down.
+TEST(DocumentPreview, EnlargedPreviewCentreFollowsTheDragHandle) {
+  enum Owner { kFloating, kBand, kBandPressed };
+  struct Case {
+    Owner owner;
+    uint8_t drag;
+    TPoint centre;  // for the last point (10, 10) and no scroll
+  };
+  const Case cases[] = {
+      {kFloating, 0, {9, 9}},  {kFloating, 2, {10, 9}}, {kFloating, 3, {9, 10}},     {kFloating, 6, {10, 10}},
+      {kFloating, 7, {9, 10}}, {kFloating, 8, {10, 9}}, {kFloating, 4, {9, 9}},      {kBand, 0, {9, 9}},
+      {kBand, 3, {9, 10}},     {kBand, 8, {10, 9}},     {kBandPressed, 0, {10, 10}},
+  };
+  for (const Case& c : cases) {
+    Doc d(40, 30);
+    d.form->SpeedButton1->setChecked(true);
+    if (c.owner == kFloating) {
+      d.form->FloatingLayer = new TBitmapLayer(d.form->ImgView321->Layers());
+      d.form->FloatingLayer->DragState = c.drag;
+    } else {
+      d.form->RubberBand = new TRubberbandLayer(d.form->ImgView321->Layers());
+      d.form->RubberBand->DragState = c.drag;
+      d.form->MouseIsDown = c.owner == kBandPressed;
+    }
+    d.form->LastPoint = {10, 10};
+    d.form->PaintBox2Paint();
+    EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(35, 31),
+              d.form->ActiveLayer->Bitmap()->GetPixelS(c.centre.X, c.centre.Y))
+        << "owner " << c.owner << " handle " << int(c.drag);
+    d.form->FloatingLayer = nullptr;
+    d.form->RubberBand = nullptr;
+  }
+  // A scrolled view at zoom 2: the selection's offset adds the scroll divided by the zoom.
+  Doc d(400, 300);
+  d.Show();
+  d.form->slider1->setValue(2);
+  d.form->SetScrollPosition({40, 20});
+  ASSERT_EQ(d.form->ScrollPosition(), (TPoint{40, 20}));
+  d.form->SpeedButton1->setChecked(true);
+  d.form->RubberBand = new TRubberbandLayer(d.form->ImgView321->Layers());
+  d.form->LastPoint = {50, 50};
+  d.form->PaintBox2Paint();
+  EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(35, 31), d.form->ActiveLayer->Bitmap()->GetPixelS(50 - 21, 50 - 11));
+  d.form->RubberBand = nullptr;
 }
 
 TEST(DocumentPreview, EnlargedPreviewOfATinyPictureUsesAGreyWorkPicture) {

@@ -17,6 +17,7 @@
 #include "codecs/tif_lzw.h"
 #include "document/animation_writers.h"
 #include "document/document_saving.h"
+#include "files/icons/icon_file.h"
 #include "files/image_pack.h"
 #include "painting_fixture.h"
 #include "platform/alerts.h"
@@ -234,6 +235,53 @@ TEST_F(SaveFixture, SaveAsUnwritableExtensionStaysModifiedAndLeavesRecentList) {
   EXPECT_TRUE(host.Recent.empty());
   EXPECT_FALSE(fs::exists(dir + "/x.CUR"));
   EXPECT_EQ(doc.form->windowTitle().toStdString(), dir + "/a.png");
+}
+
+// Save As an icon: a 32 x 32 picture is written as a true-colour icon that reads back pixel for
+// pixel; any other size is refused with the icon writer's message, and the old file, the name and
+// the modified flag stay as they were.
+TEST_F(SaveFixture, SaveAsIconWritesThirtyTwoSquareAndRefusesOtherSizes) {
+  host.DialogAnswer = true;
+  host.S.PaperColor = 0xFF010203u;  // no pixel of the picture
+  doc.Layer().SetSize(32, 32);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x)
+      doc.Layer().SetPixel(x, y, 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | uint32_t(x + y + 40));
+  Caption(dir + "/a.png");
+  const std::string icon = dir + "/a.ico";
+  host.Chosen.FileName = icon;
+  ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
+  TBitmap32 back;
+  back.SetSize(32, 32);
+  ASSERT_EQ(LoadIcon(icon, back, host.S.PaperColor), 257);
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) wrong += (back.GetPixel(x, y) | 0xFF000000u) != doc.Layer().GetPixel(x, y);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(doc.form->windowTitle().toStdString(), icon);
+  EXPECT_FALSE(doc.form->Modified);
+
+  // 40 x 30 over an icon the user keeps, by Save As and by Save.
+  doc.Layer().SetSize(40, 30);
+  doc.Layer().Clear(0xFF808080u);
+  const std::vector<uint8_t> old = Bytes(icon);
+  for (const bool saveAs : {true, false}) {
+    SCOPED_TRACE(saveAs ? "Save As" : "Save");
+    prompts.Records.clear();
+    prompts.DefaultQuestionAnswer = mrYes;  // replace the existing file
+    doc.form->Modified = true;
+    Caption(saveAs ? dir + "/a.png" : icon);
+    const bool saved = saveAs ? TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, "")
+                              : TDocumentSaver(*doc.form, host).SaveDocument();
+    EXPECT_FALSE(saved);
+    const auto alerts = prompts.Texts(TPromptKind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], SaveIconSizeText);
+    EXPECT_EQ(Bytes(icon), old);
+    EXPECT_TRUE(doc.form->Modified);
+    EXPECT_EQ(doc.form->windowTitle().toStdString(), saveAs ? dir + "/a.png" : icon);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // a.ico and temp
 }
 
 TEST_F(SaveFixture, SaveAsCompletesNameAsksBeforeReplacingAndRenamesDocument) {
@@ -807,6 +855,100 @@ TEST_F(AnimationFileFixture, SaveFrameAsGifAsksTheSaveOptions) {
     EXPECT_FALSE(host.S.OptPal) << c.options;
     EXPECT_TRUE(host.S.PalPrompt) << c.options;
   }
+}
+
+// Save of a GIF animation by its own name: the transparency question is asked with the window's
+// pop-up flag up (so that it does not re-activate itself), and a yes moves the paper colour to
+// index 0 of the program palette, the entry nearest to it taking entry 0's old colour (among the
+// first sixteen only in a sixteen-colour document).
+TEST_F(AnimationFileFixture, TransparentSaveAsksInAPopupAndPutsThePaperFirstInThePalette) {
+  const HPALETTE saved = ProgramPalette;
+  struct Case {
+    int32_t depthCode;
+    uint8_t paperRed, paperGreen;
+    int32_t nearest;  // the entry that takes entry 0's old colour, -1: none
+  } cases[] = {
+      {4, 20, 21, 20},  // 24-bit: the nearest of all 256
+      {1, 20, 21, 15},  // sixteen colours: the nearest of the first sixteen
+      {4, 0, 1, -1},    // nearest to entry 0 itself: only entry 0 changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depthCode * 1000 + c.paperRed);
+    ProgramPalette = std::make_shared<TLogPalette>();
+    for (uint32_t i = 0; i < 256; ++i) ProgramPalette->palPalEntry.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    const std::vector<TPaletteEntry> before = ProgramPalette->palPalEntry;
+    MakePatternFrames(2);
+    doc.form->ColorLabelTag = c.depthCode;
+    const std::string name = dir + "/paper" + std::to_string(c.depthCode) + "_" + std::to_string(c.paperRed) + ".gif";
+    std::ofstream(name, std::ios::binary).write("old!", 4);
+    Caption(name);
+    host.S.UseMVStyle = true;
+    host.S.PalPrompt = false;
+    host.S.OptPal = false;
+    host.S.PaperColor = 0xFF000000u | uint32_t(c.paperRed) << 16 | uint32_t(c.paperGreen) << 8 | c.paperRed;
+    prompts.Records.clear();
+    prompts.DefaultQuestionAnswer = mrYes;
+    std::vector<bool> popupDuringQuestion;
+    prompts.OnPrompt = [&](const TUserPrompt& p) {
+      if (p.Caption == "GIF Format") popupDuringQuestion.push_back(doc.form->InPopup);
+    };
+    ASSERT_TRUE(TAnimationWriter(*doc.form, host).SaveAnimation());
+    EXPECT_EQ(popupDuringQuestion, std::vector<bool>{true});
+    EXPECT_FALSE(doc.form->InPopup);
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), 2u);
+    EXPECT_GE(p.GifFrames[0].TransparentIndex, 0);
+    const std::vector<TPaletteEntry>& after = ProgramPalette->palPalEntry;
+    ASSERT_EQ(after.size(), 256u);
+    for (size_t i = 0; i < 256; ++i) {
+      TPaletteEntry want = before[i];
+      if (i == 0) want = {c.paperRed, c.paperGreen, c.paperRed, 0};
+      if (int32_t(i) == c.nearest) want = before[0];
+      EXPECT_EQ(std::tie(after[i].peRed, after[i].peGreen, after[i].peBlue),
+                std::tie(want.peRed, want.peGreen, want.peBlue))
+          << "entry " << i;
+    }
+  }
+  prompts.OnPrompt = nullptr;
+  ProgramPalette = saved;
+}
+
+// With the program palette chosen ("Optimize Palette" off in the prompt, OptPal on), every frame of
+// a GIF animation takes the program palette as its colour table, and the frames' colours are
+// mapped to it; without it each frame keeps colours of its own.
+TEST_F(AnimationFileFixture, TheProgramPaletteIsEveryFramesColourTable) {
+  const HPALETTE saved = ProgramPalette;
+  ProgramPalette = std::make_shared<TLogPalette>();
+  for (uint32_t i = 0; i < 256; ++i)
+    ProgramPalette->palPalEntry.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0});
+  MakePatternFrames(3);
+  doc.form->ColorLabelTag = 3;
+  host.S.UseMVStyle = true;
+  host.S.PalPrompt = false;
+  for (const bool optPal : {true, false}) {
+    SCOPED_TRACE(optPal);
+    host.S.OptPal = optPal;
+    const std::string name = dir + (optPal ? "/program.gif" : "/own.gif");
+    TAnimationWriter(*doc.form, host).SaveAnimationGif(name, 0, false);
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), 3u);
+    for (size_t f = 0; f < 3; ++f) {
+      const std::vector<uint32_t>& table = p.GifFrames[f].Palette;
+      ASSERT_GE(table.size(), 256u) << f;
+      int32_t same = 0;
+      for (size_t i = 0; i < 256; ++i) {
+        const TPaletteEntry& e = ProgramPalette->palPalEntry[i];
+        same += (table[i] & 0xFFFFFFu) == (uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+      }
+      if (optPal)
+        EXPECT_EQ(same, 256) << "frame " << f;
+      else
+        EXPECT_LT(same, 256) << "frame " << f;
+    }
+  }
+  ProgramPalette = saved;
 }
 
 // A 7-frame file; the document holds frames of a sub-range of it, edited to 4 frames.

@@ -96,6 +96,8 @@ TEST(FrameEffects, ReverseReordersTheRangeInEitherDirection) {
     a.Run(v);
     EXPECT_EQ(a.Order(), (std::vector<int32_t>{1, 4, 3, 2, 5})) << from << " to " << to;
     EXPECT_TRUE(a.form->Modified);
+    // The view, held still while the frames move, takes input again afterwards.
+    EXPECT_TRUE(a.form->ImgView321->isEnabled()) << from << " to " << to;
   }
 }
 

@@ -142,5 +142,35 @@ TEST(InternetMouse, AReleaseOverAMapAreaSelectsItAndShowsItsLink) {
   EXPECT_TRUE(area->Selected());
 }
 
+// Once an area is selected the mouse surface is put away; a click on the view away from every
+// area deselects the areas, hides the link and gives the surface back.
+TEST(InternetMouse, AClickOnTheViewAwayFromTheAreasGivesTheSurfaceBack) {
+  InternetDoc d;
+  d.form->resize(500, 300);
+  d.form->show();
+  d.Tool(tiRectangle, 0);
+  d.Down(10, 10);
+  d.Move(60, 40);
+  d.Up(60, 40);
+  TBitmapLayer* area = d.TopObject();
+  ASSERT_EQ(area->OwnTab, tabInternet);
+  area->Text = "http://example.org/page.html";
+  area->SetSelected(false);
+  d.Tool(tiPointer, 0);
+  d.Move(200, 100);
+  d.Down(200, 100);
+  d.Up(30, 25);
+  ASSERT_TRUE(area->Selected());
+  ASSERT_FALSE(d.form->PaintBox1->isVisibleTo(d.form.get()));
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, QPointF(200, 100), QPointF(200, 100), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.form->ImgView321, &e);
+  }
+  EXPECT_FALSE(area->Selected());
+  EXPECT_FALSE(d.host.UrlControlsVisible);
+  EXPECT_TRUE(d.form->PaintBox1->isVisibleTo(d.form.get()));
+}
+
 }  // namespace
 }  // namespace brm

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "painting_fixture.h"
+#include "raster/rubberband_layer.h"
 
 namespace brm {
 namespace {
@@ -223,6 +225,284 @@ TEST(ObjectLayers, PropertiesShowTheKindsPanelsAndTakeTheColours) {
   EXPECT_EQ(d.form->LeftColor, TColor(0x302010));
   EXPECT_EQ(d.form->RightColor, TColor(0x605040));
   EXPECT_TRUE(obj->Selected());
+}
+
+// On the Image and Objects tabs the properties of an object hide the brush panel and show exactly
+// the panels of its kind (the nudge spinner for kinds 12 and 13 only); elsewhere the brush panel
+// is left alone.
+TEST(ObjectLayers, PropertiesHideTheBrushPanelAndShowOnlyTheKindsRow) {
+  const std::vector<TOptionSlot> panels = {oscircletextpanel, osCutPanel,      osTransPanel,        osShadowpanel,
+                                           osRectPanel,       osPolyTextPanel, osdirpanel,          osRotatePanel,
+                                           osPolygonPanel,    osPanel3dstyle,  osLinePanel,         osfontpanel,
+                                           osRotate3dPanel,   osBrushPanel,    osOvcFourWaySpinner4};
+  struct Case {
+    int32_t tab, kind;
+    std::vector<TOptionSlot> shown;
+  };
+  const Case cases[] = {
+      {tabObjects, 3, {osTransPanel, osShadowpanel, osPolygonPanel}},
+      {tabImage, 12, {osTransPanel, osRotatePanel, osCutPanel, osPolyTextPanel, osOvcFourWaySpinner4}},
+      {tabObjects, 13, {osRotatePanel, osOvcFourWaySpinner4}},
+      {tabImage, 9, {osTransPanel, osdirpanel}},
+      {tabObjects, 20, {osShadowpanel}},
+      {tabObjects, 4, {osTransPanel, osShadowpanel, osRectPanel}},
+      {tabObjects, 7, {osTransPanel, osShadowpanel, osRectPanel}},
+      {tabObjects, 8, {osPanel3dstyle, osTransPanel}},
+      {tabObjects, 10, {osTransPanel, osdirpanel, osLinePanel}},
+      {tabObjects, 15, {osTransPanel, osfontpanel, osShadowpanel, osRotatePanel}},
+      {tabObjects, 16, {osTransPanel, osfontpanel, osShadowpanel, oscircletextpanel}},
+      {tabObjects, 11, {}},
+  };
+  for (const Case& c : cases) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabObjects);
+    TBitmapLayer* obj = d.form->CreateObjectLayer(3, {3, 3, 20, 20});
+    ASSERT_NE(obj, nullptr);
+    obj->ObjectKind = c.kind;
+    d.form->SetTabIndex(c.tab);
+    for (TOptionSlot s : panels) d.host.OptionBar()[s].Visible = true;
+    d.form->ShowObjectProperties(7, 9, obj);
+    for (TOptionSlot s : panels)
+      EXPECT_EQ(d.host.OptionBar().Visible(s), std::count(c.shown.begin(), c.shown.end(), s) == 1)
+          << "tab " << c.tab << " kind " << c.kind << " slot " << int(s);
+  }
+  // On the Internet tab the panels of objects are put away, the brush panel is left alone.
+  PaintDoc d;
+  d.form->SetTabIndex(tabInternet);
+  TBitmapLayer* area = d.form->CreateObjectLayer(5, {3, 3, 20, 20});
+  ASSERT_NE(area, nullptr);
+  for (TOptionSlot s : panels) d.host.OptionBar()[s].Visible = true;
+  d.form->ShowObjectProperties(7, 9, area);
+  EXPECT_TRUE(d.host.OptionBar().Visible(osBrushPanel));
+  for (TOptionSlot s : {oscircletextpanel, osCutPanel, osTransPanel, osShadowpanel, osRectPanel, osPolyTextPanel,
+                        osdirpanel, osRotatePanel})
+    EXPECT_FALSE(d.host.OptionBar().Visible(s)) << int(s);
+}
+
+// Releasing an object that was moved carries every other selected object of the view by the
+// pointer's travel in image pixels; point paths (kind 12) move their integer points by the
+// rounded travel and their exact points by the travel, points 0 to PointCount; objects not
+// selected stay.
+TEST(ObjectLayers, ReleasingAMovedObjectCarriesTheOtherSelectedOnes) {
+  PaintDoc d(80, 60);
+  d.form->SetTabIndex(tabObjects);
+  d.form->slider1->setValue(2);
+  ASSERT_FLOAT_EQ(d.form->Zoom, 2.0f);
+  TBitmapLayer* moved = d.form->CreateObjectLayer(5, {2, 2, 12, 12});
+  TBitmapLayer* other = d.form->CreateObjectLayer(5, {40, 5, 50, 15});
+  TBitmapLayer* path = d.form->CreateObjectLayer(5, {20, 20, 30, 30});
+  TBitmapLayer* idle = d.form->CreateObjectLayer(5, {40, 40, 50, 50});
+  ASSERT_TRUE(moved && other && path && idle);
+  path->ObjectKind = 12;
+  path->PointCount = 2;
+  const TPoint points[] = {{20, 20}, {25, 28}, {30, 22}, {7, 7}};  // the fourth lies past PointCount
+  for (size_t i = 0; i < 4; ++i) {
+    path->Points[i] = points[i];
+    path->PointsF[i] = {double(points[i].X), double(points[i].Y)};
+  }
+  for (TBitmapLayer* l : {moved, other, path}) l->SetSelected(true);
+  const TFloatRect otherAt = other->Location(), pathAt = path->Location(), idleAt = idle->Location();
+  const TFloatRect movedAt = moved->Location();
+  d.form->StartPoint = {10, 10};
+  moved->DragState = dsMove;
+  d.form->ObjectMouseUp(moved, mbLeft, 0, 17, 4);  // 7 and -6 screen pixels: 3.5 and -3 image pixels
+  auto shifted = [](const TFloatRect& r, float dx, float dy) {
+    return TFloatRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+  };
+  EXPECT_EQ(other->Location(), shifted(otherAt, 3.5f, -3));
+  EXPECT_EQ(path->Location(), shifted(pathAt, 3.5f, -3));
+  EXPECT_EQ(idle->Location(), idleAt);
+  EXPECT_EQ(moved->Location(), movedAt);  // the dragged object was placed by its drag
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(path->Points[i], (TPoint{points[i].X + 4, points[i].Y - 3})) << i;  // 3.5 rounds to 4
+    EXPECT_DOUBLE_EQ(path->PointsF[i].X, points[i].X + 3.5) << i;
+    EXPECT_DOUBLE_EQ(path->PointsF[i].Y, points[i].Y - 3.0) << i;
+  }
+  EXPECT_EQ(path->Points[3], points[3]);
+  // A release without a move carries nothing.
+  moved->DragState = dsNone;
+  d.form->ObjectMouseUp(moved, mbLeft, 0, 30, 30);
+  EXPECT_EQ(other->Location(), shifted(otherAt, 3.5f, -3));
+}
+
+// A release loads the option controls of the object's kind from the object, and only those.
+TEST(ObjectLayers, ReleaseLoadsTheControlsOfTheKind) {
+  struct Want {
+    int32_t sides = -1, radius = -1, fade = -1, style3d = -1, arrowLength = -1, arrowWidth = -1, arrowEnds = -1;
+    int32_t textRadius = -1, textAngle = -1;
+    bool arrowOnly = false;
+  };
+  struct Case {
+    int32_t kind;
+    Want want;
+  };
+  const Case cases[] = {
+      {2, {.sides = 7}},
+      {3, {.sides = 7, .radius = 40}},
+      {4, {.fade = 3}},
+      {7, {.fade = 3}},
+      {8, {.style3d = 4}},
+      {10, {.arrowLength = 15, .arrowWidth = 12, .arrowEnds = 2, .arrowOnly = true}},  // 7.6 x 2, 1.29 x 10
+      {16, {.textRadius = 40, .textAngle = 45}},
+      {5, {}},
+      {9, {}},
+  };
+  for (const Case& c : cases) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabObjects);
+    TBitmapLayer* obj = d.form->CreateObjectLayer(5, {3, 3, 20, 20});
+    ASSERT_NE(obj, nullptr);
+    obj->ObjectKind = c.kind;
+    obj->Sides = 7;
+    obj->RadiusPercent = 40;
+    obj->SecondParam = 45;
+    obj->FadeStyle = 3;
+    obj->Bitmap()->ShapeKind = 4;
+    obj->Bitmap()->ArrowLength = 7.6f;
+    obj->Bitmap()->ArrowWidth = 1.29f;
+    obj->Bitmap()->ArrowEnds = 2;
+    obj->Bitmap()->ArrowOnly = true;
+    TPaintingOptions& o = d.painting.O;
+    o.SidesSpin = o.RadiusSpin = o.FadeStyleTag = o.Style3DIndex = -1;
+    o.ArrowLengthSpin = o.ArrowWidthSpin = o.ArrowEndsIndex = o.TextRadius = o.TextAngle = -1;
+    o.JustArrowhead = false;
+    d.form->ObjectMouseUp(obj, mbLeft, 0, 5, 5);
+    const Want& w = c.want;
+    EXPECT_EQ(o.SidesSpin, w.sides) << c.kind;
+    EXPECT_EQ(o.RadiusSpin, w.radius) << c.kind;
+    EXPECT_EQ(o.FadeStyleTag, w.fade) << c.kind;
+    EXPECT_EQ(o.Style3DIndex, w.style3d) << c.kind;
+    EXPECT_EQ(o.ArrowLengthSpin, w.arrowLength) << c.kind;
+    EXPECT_EQ(o.ArrowWidthSpin, w.arrowWidth) << c.kind;
+    EXPECT_EQ(o.ArrowEndsIndex, w.arrowEnds) << c.kind;
+    EXPECT_EQ(o.JustArrowhead, w.arrowOnly) << c.kind;
+    EXPECT_EQ(o.TextRadius, w.textRadius) << c.kind;
+    EXPECT_EQ(o.TextAngle, w.textAngle) << c.kind;
+  }
+}
+
+// With the rotation bar off 0, a release turns the freehand path again after showing the
+// rotation and cut panels; kinds that do not turn, and a bar at 0, leave it.
+TEST(ObjectLayers, ReleaseRotatesAgainWhenTheRotationBarIsSet) {
+  struct Case {
+    int32_t kind, bar;
+    bool turns, panels;
+  };
+  const Case cases[] = {{13, 30, true, true},  {0, 30, true, false},  {15, -10, true, false},
+                        {13, 0, false, false}, {2, 30, false, false}, {12, 30, false, false}};
+  for (const Case& c : cases) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabObjects);
+    TBitmapLayer* obj = d.form->CreateObjectLayer(5, {3, 3, 20, 20});
+    ASSERT_NE(obj, nullptr);
+    obj->ObjectKind = c.kind;
+    d.painting.O.RotationBar = c.bar;
+    d.host.OptionBar()[osRotatePanel].Visible = false;
+    d.host.OptionBar()[osCutPanel].Visible = false;
+    d.form->ObjectMouseUp(obj, mbLeft, 0, 5, 5);
+    EXPECT_EQ(d.painting.Called("TrackBar4Change"), c.turns) << c.kind << " " << c.bar;
+    EXPECT_EQ(d.host.OptionBar().Visible(osRotatePanel), c.panels) << c.kind << " " << c.bar;
+    EXPECT_EQ(d.host.OptionBar().Visible(osCutPanel), c.panels) << c.kind << " " << c.bar;
+  }
+}
+
+// A release on the edit view itself, where the mouse surface does not take it: with the pointer
+// on the Objects tab every object is deselected and takes mouse events again, unless Shift is
+// held.
+TEST(ObjectLayers, AReleaseOnTheViewDeselectsTheObjects) {
+  PaintDoc d(80, 60);
+  d.form->resize(500, 400);
+  d.form->show();
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* a = d.form->CreateObjectLayer(5, {2, 2, 12, 12});
+  TBitmapLayer* b = d.form->CreateObjectLayer(5, {40, 40, 50, 50});
+  ASSERT_TRUE(a && b);
+  d.Tool(tiPointer, 0);
+  d.form->SetSurfaceVisible(false);
+  auto click = [&](Qt::KeyboardModifiers mods) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QMouseEvent e(type, QPointF(30, 30), QPointF(30, 30), Qt::LeftButton, held, mods);
+      QCoreApplication::sendEvent(d.form->ImgView321, &e);
+    }
+  };
+  for (TBitmapLayer* l : {a, b}) {
+    l->SetSelected(true);
+    l->SetLayerOptions(LOB_VISIBLE);
+  }
+  click(Qt::ShiftModifier);
+  EXPECT_TRUE(a->Selected());
+  EXPECT_TRUE(b->Selected());
+  click(Qt::NoModifier);
+  for (TBitmapLayer* l : {a, b}) {
+    EXPECT_FALSE(l->Selected());
+    EXPECT_EQ(l->LayerOptions() & (LOB_VISIBLE | LOB_MOUSE_EVENTS), LOB_VISIBLE | LOB_MOUSE_EVENTS);
+  }
+  // Another tool than the pointer leaves the selection.
+  a->SetSelected(true);
+  d.Tool(tiRectangle, 0);
+  click(Qt::NoModifier);
+  EXPECT_TRUE(a->Selected());
+}
+
+// A press on a layer of the view: an object shows its properties and, without Shift, becomes the
+// only selected object (Shift adds it); a selection band in point-editing state takes the point
+// handles from every other band; the lamp is picked; a floating piece is let go and the
+// auto-scroll starts.
+TEST(ObjectLayers, APressOnALayerPicksWhatItHolds) {
+  PaintDoc d(80, 60);
+  d.form->resize(500, 400);
+  d.form->show();
+  d.form->SetTabIndex(tabObjects);
+  d.Tool(tiPointer, 0);
+  TBitmapLayer* a = d.form->CreateObjectLayer(5, {10, 10, 30, 30});
+  TBitmapLayer* b = d.form->CreateObjectLayer(5, {50, 10, 70, 30});
+  ASSERT_TRUE(a && b);
+  d.form->SetSurfaceVisible(false);
+  auto press = [&](int32_t x, int32_t y, Qt::KeyboardModifiers mods) {
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(d.form->ImgView321, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::NoButton, mods);
+    QCoreApplication::sendEvent(d.form->ImgView321, &up);
+  };
+  b->SetSelected(true);
+  press(20, 20, Qt::NoModifier);  // on a, through the view
+  EXPECT_TRUE(a->Selected());
+  EXPECT_FALSE(b->Selected());
+  EXPECT_EQ(d.form->StartPoint, (TPoint{20, 20}));
+  EXPECT_TRUE(d.host.OptionBar().Visible(osTransPanel));
+  press(60, 20, Qt::ShiftModifier);  // b joins the selection
+  EXPECT_TRUE(a->Selected());
+  EXPECT_TRUE(b->Selected());
+
+  // Bands in point-editing state (shape 7): the pressed one alone has its handles on.
+  auto* band1 = new TRubberbandLayer(d.form->ImgView321->Layers());
+  auto* band2 = new TRubberbandLayer(d.form->ImgView321->Layers());
+  band1->ShapeCode = band2->ShapeCode = 7;
+  band2->SetSelected(true);
+  d.form->LayerMouseDown(band1, mbLeft, 0, 5, 5);
+  EXPECT_TRUE(band1->Selected());
+  EXPECT_FALSE(band2->Selected());
+
+  // The lamp of the light tool.
+  auto* lamp = new TBitmapLayer(d.form->ImgView321->Layers());
+  lamp->ObjectKind = 30;
+  d.form->LightLayer = lamp;
+  d.form->LayerMouseDown(lamp, mbLeft, 0, 5, 5);
+  EXPECT_TRUE(lamp->Selected());
+  d.form->LightLayer = nullptr;
+
+  // A floating piece is let go whatever was pressed, and the view scrolls with the drag.
+  auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+  floating->SetSelected(true);
+  d.form->FloatingLayer = floating;
+  d.painting.TimerOn = false;
+  a->SetSelected(false);
+  d.form->LayerMouseDown(a, mbLeft, 0, 20, 20);
+  EXPECT_FALSE(floating->Selected());
+  EXPECT_TRUE(d.painting.TimerOn);
+  EXPECT_FALSE(a->Selected());  // not picked while a piece floats
+  d.form->FloatingLayer = nullptr;
 }
 
 TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {

@@ -115,6 +115,49 @@ TEST(BrushTip, ScalesByLineWidthInPercentAndTakesItsOwnTip) {
   EXPECT_EQ(d.Ctx().BrushTip()->GetPixel(10, 10), 0xFF102030u);
 }
 
+// A new window takes the brush tip of the drawing tool's variant: the pencil, crayon and chalk
+// variants (3, 8, 1) their pictures (brush images 5, 4, 6) with the picture shape 7, variant 2
+// the shape alone; the other variants keep the pen style's tip.
+TEST(BrushTip, ANewWindowTakesTheTipOfTheDrawingVariant) {
+  struct Case {
+    int32_t variant;
+    int32_t image;  // the brush image the tip copies, -1: the pen style's tip
+    int32_t shape;
+  };
+  const Case cases[] = {{1, 6, 7}, {3, 5, 7}, {8, 4, 7}, {2, -1, 7}, {0, -1, 2}, {5, -1, 2}};
+  for (const Case& c : cases) {
+    TDocumentHostDouble host;
+    host.S.PenStyle = 2;
+    host.S.LineWidth = 100;  // the tip at the size of its picture
+    host.Tags[0] = c.variant;
+    // Each brush picture has a size and a pattern of its own.
+    for (size_t i = 0; i < host.Brushes.size(); ++i)
+      for (int32_t y = 0; y < host.Brushes[i]->Height(); ++y)
+        for (int32_t x = 0; x < host.Brushes[i]->Width(); ++x)
+          host.Brushes[i]->SetPixel(x, y,
+                                    0xFF000000u | uint32_t(i * 30) << 16 | uint32_t(x * 9) << 8 | uint32_t(y * 7));
+    const int32_t brush0Width = host.Brushes[0]->Width();
+    auto form = std::make_unique<TChildForm>(&host);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    const TBitmap32* tip = form->PaintContext()->BrushTip();
+    EXPECT_EQ(form->BrushShape, c.shape) << c.variant;
+    EXPECT_EQ(form->ToolVariant, c.variant);
+    if (c.image >= 0) {
+      const TBitmap32& want = *host.Brushes[size_t(c.image)];
+      ASSERT_EQ(tip->Width(), want.Width()) << c.variant;
+      ASSERT_EQ(tip->Height(), want.Height()) << c.variant;
+      int32_t differ = 0;
+      for (int32_t y = 0; y < want.Height(); ++y)
+        for (int32_t x = 0; x < want.Width(); ++x) differ += tip->GetPixel(x, y) != want.GetPixel(x, y);
+      EXPECT_EQ(differ, 0) << c.variant;
+    } else {
+      // The pen style's tip, drawn in the size of brush image 0.
+      EXPECT_EQ(tip->Width(), brush0Width) << c.variant;
+      EXPECT_EQ(tip->Height(), brush0Width) << c.variant;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- LoadBrushImage
 
 TEST(BrushImage, WithoutAFileTheFirstUndoStateIsPaintedWith) {
@@ -326,6 +369,85 @@ TEST(ToolState, SaveButtonFollowsModifiedAndPanelsFollowTheToolAndVariant) {
   d.Press(tiCircle, 1);
   d.form->UpdateToolState();
   EXPECT_EQ(d.host.OptionBar().Get(osPolygonPanel).Width, 137);
+}
+
+// The fill panel shows for the fill tool, colour-to-colour erasing and selecting by filling; its
+// "Fill Style:" list shows for fill variant 0 and the blend list for variant 2, neither when
+// selecting by filling, and the colour-to-colour eraser hides "Fill Style:" and its label.
+TEST(ToolState, TheFillPanelsListsFollowTheToolAndTheFillVariant) {
+  struct Case {
+    int32_t tool, tag, fillTag;
+    bool panel, label, styles, blends;
+  };
+  const Case cases[] = {
+      {tiFill, 0, 0, true, true, true, false},       {tiFill, 2, 2, true, true, false, true},
+      {tiErase, 1, 0, true, false, false, false},    {tiErase, 1, 2, true, false, false, true},
+      {tiSelector, 3, 0, true, false, false, false}, {tiSelector, 3, 2, true, false, false, false},
+      {tiErase, 0, 0, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.host.Tags[tiFill] = c.fillTag;
+    d.Press(c.tool, c.tag);
+    d.form->UpdateToolState();
+    const TOptionBar& bar = d.host.OptionBar();
+    const std::string what =
+        std::to_string(c.tool) + "/" + std::to_string(c.tag) + " fill " + std::to_string(c.fillTag);
+    EXPECT_EQ(bar.Visible(osFillPanel), c.panel) << what;
+    if (!c.panel) continue;
+    EXPECT_EQ(bar.Visible(osLabel8), c.label) << what;
+    EXPECT_EQ(bar.Visible(osComboBox4), c.styles) << what;
+    EXPECT_EQ(bar.Visible(osComboBox10), c.blends) << what;
+  }
+}
+
+// Text along a path being typed: its panel shows with "Flat" chosen when nothing was; the 3D tool's panel
+// places its texture button 6 pixels from its right edge and the texture field up to 2 pixels
+// before the button.
+TEST(ToolState, PathTextAndTexturePanelsAreLaidOut) {
+  for (const int32_t chosen : {-1, 1}) {
+    Doc d;
+    d.host.OptionBar()[osComboBox8].ItemIndex = chosen;
+    d.Press(tiText, 2);
+    d.form->TextLayerPending = true;
+    d.form->UpdateToolState();
+    EXPECT_TRUE(d.host.OptionBar().Visible(osPolyTextPanel));
+    EXPECT_EQ(d.host.OptionBar().Get(osComboBox8).ItemIndex, chosen < 0 ? 0 : chosen);
+  }
+  Doc d;
+  TOptionBar& bar = d.host.OptionBar();
+  bar[osRotate3dPanel].Width = 300;
+  bar[osSpeedButton25].Width = 23;
+  bar[osEdit6].Left = 40;
+  d.Press(tiRect3d, 1);
+  d.form->UpdateToolState();
+  ASSERT_TRUE(bar.Visible(osRotate3dPanel));
+  EXPECT_EQ(bar.Get(osSpeedButton25).Left, 300 - 23 - 6);
+  EXPECT_EQ(bar.Get(osEdit6).Width, 271 - 40 - 2);
+  // The 3D tool's picture variants have no such panel.
+  d.Press(tiRect3d, 4);
+  d.form->UpdateToolState();
+  EXPECT_FALSE(bar.Visible(osRotate3dPanel));
+}
+
+// A tool change stops a playing animation: the stop button gives way to the play button.
+TEST(ToolState, AToolChangeStopsThePlayingAnimation) {
+  struct TPlayHost : TDocumentHostDouble {
+    int32_t Stops = 0;
+    void StopPlayback() override { ++Stops; }
+  };
+  for (const bool playing : {true, false}) {
+    TPlayHost host;
+    TChildForm form(&host);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    host.OptionBar()[osvcrstop].Visible = playing;
+    host.OptionBar()[osVcrPlay].Visible = !playing;
+    host.Pressed.push_back(tiDrawing);
+    form.UpdateToolState();
+    EXPECT_FALSE(host.OptionBar().Visible(osvcrstop)) << playing;
+    EXPECT_TRUE(host.OptionBar().Visible(osVcrPlay)) << playing;
+    EXPECT_EQ(host.Stops, playing ? 1 : 0);
+  }
 }
 
 TEST(ToolState, AutoCropCropsARectangularSelectionButNotAPolygon) {

@@ -111,6 +111,32 @@ TEST(Typing, EnterAndEscInATextObjectAreCharactersOfItsText) {
   EXPECT_TRUE(d.host.Commands.empty());
 }
 
+// Key events of the window type into a text object: characters beyond the first two UTF-8 byte
+// lengths keep all their bytes, the keypad Enter and Esc type their control characters, Backspace
+// takes one whole character off, and a key with Ctrl types nothing.
+TEST(Typing, KeyEventsTypeWholeCharactersIntoATextObject) {
+  TypingDoc d;
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* t = d.TextObject(15, "a");
+  auto send = [&](int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(d.form.get(), &e);
+  };
+  send(Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"));      // U+20AC, three bytes
+  send(Qt::Key_unknown, QString::fromUtf8("\xF0\x9F\x98\x80"));  // U+1F600, four bytes
+  send(Qt::Key_X, "x", Qt::ControlModifier);
+  EXPECT_EQ(t->Text, "a\xE2\x82\xAC\xF0\x9F\x98\x80");
+  send(Qt::Key_Enter, "");
+  send(Qt::Key_Escape, "");
+  EXPECT_EQ(t->Text, "a\xE2\x82\xAC\xF0\x9F\x98\x80\r\x1b");
+  const std::vector<std::string> after = {"a\xE2\x82\xAC\xF0\x9F\x98\x80\r", "a\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                          "a\xE2\x82\xAC", "a", ""};
+  for (const std::string& want : after) {
+    send(Qt::Key_Backspace, "");
+    EXPECT_EQ(t->Text, want);
+  }
+}
+
 TEST(Typing, BackspaceOnAnEmptyTextKeepsItEmpty) {
   TypingDoc d;
   d.form->SetTabIndex(tabObjects);

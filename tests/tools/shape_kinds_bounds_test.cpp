@@ -1,5 +1,6 @@
 // The object kind each shape variant makes on the Objects tab, through all four variants of the
-// rectangle and circle tools, and the image-map areas of the Internet tab.
+// rectangle and circle tools, the freehand brush and the 3D scene, and the image-map areas of the
+// Internet tab.
 #include <gtest/gtest.h>
 
 #include "document/painting_fixture.h"
@@ -27,19 +28,38 @@ TEST(ShapeObjectKinds, EveryVariantMakesItsOwnKind) {
       {tabObjects, tiLine, 3, 11},       // four-point polygon
       {tabInternet, tiRectangle, 2, 5},  // image-map rectangle area, whatever the variant
       {tabInternet, tiCircle, 3, 1},     // image-map circle area
+      {tabObjects, tiDrawing, 0, 13},    // freehand path
+      {tabObjects, tiDrawing, 1, -1},    // the other brushes make no object
+      {tabInternet, tiDrawing, 0, 14},   // image-map freehand area
+      {tabInternet, tiDrawing, 2, 14},   // whatever the variant
+      {tabObjects, tiRect3d, 4, 0},      // 3D scene, stored as a picture
+      {tabObjects, tiRect3d, 5, 0},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "tab " << c.Tab << ", tool " << c.Tool << ", variant " << c.Tag);
     PaintDoc d;
+    // The scene dialog's answer: a lit square on black.
+    d.painting.ScenePicture1.SetSize(40, 30);
+    d.painting.ScenePicture1.Clear(0xFF000000u);
+    d.painting.ScenePicture1.FillRectS(5, 5, 15, 12, 0xFFFFFFFFu);
+    d.painting.ScenePicture2.SetSize(40, 30);
+    d.painting.ScenePicture2.Clear(0xFF123456u);
     d.form->SetTabIndex(c.Tab);
     d.Tool(c.Tool, c.Tag);
+    const int32_t before = d.form->ImgView321->Layers()->Count();
     d.Down(5, 6);
     d.Move(15, 16);
     d.Move(25, 20);
     d.Up(25, 20);
+    if (c.Kind < 0) {
+      EXPECT_EQ(d.form->ImgView321->Layers()->Count(), before);
+      continue;
+    }
+    ASSERT_EQ(d.form->ImgView321->Layers()->Count(), before + 1);
     TBitmapLayer* obj = d.TopObject();
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->ObjectKind, c.Kind);
+    EXPECT_EQ(obj->OwnTab, c.Tab);
   }
 }
 

@@ -402,5 +402,37 @@ TEST(ShapeTools, SoftCircleOutlineWithShiftGivesTheBrushBack) {
   EXPECT_EQ(Pixels(*d.Ctx().BrushTip()), tipAfter);
 }
 
+// The 3D tool's scene variants on the Image tab: a pending floating text is dropped, and on OK
+// the scene is laid onto the layer where the dialog's first picture is lit (its intensity is the
+// alpha); Cancel leaves the picture.
+TEST(ShapeTools, SceneVariantsLayTheLitSceneOntoTheLayer) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    PaintDoc d(40, 30);
+    d.painting.SceneOk = ok;
+    d.painting.ScenePicture1.SetSize(40, 30);
+    d.painting.ScenePicture1.Clear(0xFF000000u);
+    d.painting.ScenePicture1.FillRectS(5, 5, 15, 12, 0xFFFFFFFFu);
+    d.painting.ScenePicture2.SetSize(40, 30);
+    d.painting.ScenePicture2.Clear(0xFF123456u);
+    auto* text = new TBitmapLayer(d.form->ImgView321->Layers());
+    d.form->FloatingLayer = text;
+    d.form->TextLayerPending = true;
+    const std::vector<TColor32> before = Pixels(d.Layer());
+    d.Tool(tiRect3d, 4);
+    Drag(d, {5, 6}, {25, 20});
+    EXPECT_EQ(d.form->FloatingLayer, nullptr);
+    EXPECT_FALSE(d.form->TextLayerPending);
+    EXPECT_TRUE(d.painting.SceneFirstFlag);  // variant 4
+    for (const TPoint p : {TPoint{5, 5}, TPoint{14, 11}, TPoint{4, 5}, TPoint{15, 11}, TPoint{30, 25}}) {
+      const bool lit = ok && p.X >= 5 && p.X < 15 && p.Y >= 5 && p.Y < 12;
+      EXPECT_EQ(d.Layer().GetPixel(p.X, p.Y), lit ? 0xFF123456u : before[size_t(p.Y * 40 + p.X)]) << p.X << "," << p.Y;
+    }
+    if (ok) {
+      EXPECT_EQ(d.Draw().GetPixel(10, 8), 0xFF123456u);  // the view shows the layer again
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm

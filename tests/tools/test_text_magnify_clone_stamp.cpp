@@ -142,6 +142,22 @@ TEST(MagnifyTool, ABoxFillsTheViewAClickZoomsOneStepAndTheViewCentresOnThePoint)
     EXPECT_NEAR(atSurface.y(), d.form->SurfaceHeight() / 2, 2);
   }
   {
+    // A left click without a box (no move between press and release) zooms in one step, centred
+    // on the point.
+    ViewDoc d;
+    d.Tool(tiMagnify, 0);
+    const QPoint q = d.At({300, 200});
+    d.Down(q.x(), q.y());
+    d.Up(q.x(), q.y());
+    EXPECT_EQ(d.form->ZoomPosition(), 2);
+    EXPECT_FLOAT_EQ(d.form->Zoom, 2.0f);
+    EXPECT_EQ(d.form->RubberBand, nullptr);
+    const TPoint mid = d.form->ImgView321->BitmapToControl({300, 200});
+    const QPoint atSurface = d.form->PaintBox1->mapFrom(d.form->ImgView321, QPoint(mid.X, mid.Y));
+    EXPECT_NEAR(atSurface.x(), d.form->SurfaceWidth() / 2, 2);
+    EXPECT_NEAR(atSurface.y(), d.form->SurfaceHeight() / 2, 2);
+  }
+  {
     ViewDoc d;
     d.Tool(tiMagnify, 0);
     d.ImageDrag({100, 100}, {600, 500});
@@ -267,6 +283,22 @@ TEST(StampTool, OnTheObjectsTabEachMouseEventMakesOneStampObject) {
   EXPECT_EQ(stamps(), 3);
   d.Up(15, 13);
   EXPECT_EQ(stamps(), 3);
+}
+
+// Without a button held the stamp overlay follows the pointer, centred under it.
+TEST(StampTool, TheOverlayIsCentredUnderThePointer) {
+  PaintDoc d;
+  ASSERT_NE(d.form->StampOverlay, nullptr);
+  d.form->StampOverlay->Bitmap()->SetSize(12, 9);
+  d.Tool(tiStamp, 0);
+  d.Move(30, 25);
+  EXPECT_EQ(d.form->StampOverlay->Location(), (TFloatRect{24, 21, 36, 30}));  // 9 / 2 is 4
+  EXPECT_TRUE(d.form->StampOverlay->Scaled());
+  // While the button is held it stays.
+  d.Down(30, 25);
+  d.Move(10, 10);
+  EXPECT_EQ(d.form->StampOverlay->Location(), (TFloatRect{24, 21, 36, 30}));
+  d.Up(10, 10);
 }
 
 TEST(StampTool, TheTimerAsksForAStampOrPlacesOneWhileTheButtonIsHeld) {
