@@ -68,17 +68,20 @@ struct CaMain {
   }
 };
 
-// A left click on item `row`: on its check box or on its picture.
-void CaClick(TClipartform& f, int row, bool onCheckBox) {
+// A left click on item `row`, `dx` pixels into it.
+void CaClickAt(TClipartform& f, int row, int dx) {
   QListWidget* list = f.CheckListBox1;
   const QRect r = list->visualItemRect(list->item(row));
-  const QPoint at(onCheckBox ? r.left() + 5 : r.left() + 60, r.center().y());
+  const QPoint at(r.left() + dx, r.center().y());
   for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent e(t, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
                   t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &e);
   }
 }
+
+// A left click on item `row`: on its check box or on its picture.
+void CaClick(TClipartform& f, int row, bool onCheckBox) { CaClickAt(f, row, onCheckBox ? 5 : 60); }
 
 TEST(ClipArt, AnOddWidthLosesItsLastColumnAndTheMaskStartsAtHalfTheWidth) {
   QTemporaryDir dir;
@@ -135,6 +138,21 @@ TEST(ClipArt, TickingThreeAndClickingAFourthPreparesFourInListOrder) {
   EXPECT_EQ(shown.GetPixel(1, 1) >> 24, 45u);
   EXPECT_EQ(shown.DrawMode(), dmBlend);
   EXPECT_TRUE(m.mvImage1.Empty());
+}
+
+// The check box takes the first sixteen pixels of a row: a click there ticks and keeps the
+// pop-up open, a click from the seventeenth pixel on takes the picture and closes it.
+TEST(ClipArt, TheCheckBoxEndsSixteenPixelsIntoTheRow) {
+  for (int dx : {0, 15, 16}) {
+    CaMain m;
+    TClipartform f(nullptr, m.Target());
+    f.show();
+    ASSERT_EQ(f.CheckListBox1->count(), 5);
+    CaClickAt(f, 1, dx);
+    const bool onBox = dx < 16;
+    EXPECT_EQ(f.CheckListBox1->item(1)->checkState(), onBox ? Qt::Checked : Qt::Unchecked) << dx;
+    EXPECT_EQ(f.ModalResult, onBox ? 0 : 1) << dx;
+  }
 }
 
 TEST(ClipArt, TheButtonsApplyTheChoiceThenEndWithThreeAndFour) {
