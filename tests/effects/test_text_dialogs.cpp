@@ -70,6 +70,19 @@ TEST(LabelForm, AnyStyleButHardEdgePressesAlignLeftAndLocksTheAlignment) {
   for (QToolButton* b : {form.SpeedButton6, form.SpeedButton5, form.SpeedButton4}) EXPECT_TRUE(b->isEnabled());
 }
 
+// The three alignment buttons stay down once pressed, one at a time, and the last pressed gives
+// the text its alignment; pressing it again keeps it down.
+TEST(LabelForm, EachAlignmentButtonStaysDownAloneAndGivesItsAlignment) {
+  TLabelForm form(nullptr, LabelSettingForTest());
+  QToolButton* const buttons[3] = {form.SpeedButton6, form.SpeedButton5, form.SpeedButton4};
+  const TTextDir dirs[3] = {mvLeft, mvCenter, mvRight};
+  for (int pressed : {1, 2, 0, 2, 2, 1}) {
+    buttons[pressed]->click();
+    EXPECT_EQ(form.Alignment(), dirs[pressed]) << pressed;
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(buttons[b]->isChecked(), b == pressed) << pressed << " " << b;
+  }
+}
+
 TEST(LabelForm, TheMemosLinesBecomeATextWithCarriageReturnsBetweenThem) {
   struct Case {
     const char* memo;
