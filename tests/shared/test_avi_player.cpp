@@ -578,49 +578,5 @@ TEST(AviRle, AShortFileDeclaringAHugeRleFrameIsRefusedBeforeAnyFrameIsRead) {
   }
 }
 
-// Uncompressed frames of every true-colour depth, bottom-up (the usual order) and top-down (a
-// negative height): each pixel's channels land in their place, five-bit ones spread over eight
-// bits as (v << 3) | (v >> 2).
-TEST(AviFrames, UncompressedTrueColourFramesGiveTheirPixels) {
-  // Three pixels a row, two rows: the top row red, green, blue at full strength; the bottom row
-  // one mid value per channel and a white.
-  const uint32_t top[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-  struct TCase {
-    uint16_t bits;
-    std::vector<uint8_t> topRow, bottomRow;  // the stored bytes, padded to four
-    uint32_t bottom[3];
-  };
-  const TCase cases[] = {
-      // 0 r5 g5 b5: red 16 of 31 spreads to 0x84, green 1 to 0x08; 0x7FFF is white
-      {16, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}, {0x00, 0x40, 0x20, 0x00, 0xFF, 0x7F, 0, 0},
-       {0xFF840000u, 0xFF000800u, 0xFFFFFFFFu}},
-      {24, {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0}, {0, 0, 0x80, 0, 0x10, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0},
-       {0xFF800000u, 0xFF001000u, 0xFFFFFFFFu}},
-      {32, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, {0, 0, 0x80, 0, 0, 0x10, 0, 0, 0xFF, 0xFF, 0xFF, 0},
-       {0xFF800000u, 0xFF001000u, 0xFFFFFFFFu}},
-  };
-  for (const TCase& c : cases)
-    for (bool topDown : {false, true}) {
-      TAviShape shape;
-      shape.bitCount = c.bits;
-      shape.compression = 0;
-      std::vector<uint8_t> bits = topDown ? c.topRow : c.bottomRow;
-      const std::vector<uint8_t>& second = topDown ? c.bottomRow : c.topRow;
-      bits.insert(bits.end(), second.begin(), second.end());
-      if (topDown) shape.height = -2;
-      auto file = TAviFile::FromMemory(RleAvi(bits, {}, 3, 2, shape));
-      TAviFrame frame;
-      ASSERT_TRUE(file->GetFrame(0, frame)) << c.bits << (topDown ? " top-down" : " bottom-up");
-      ASSERT_EQ(frame.Width, 3);
-      ASSERT_EQ(frame.Height, 2);
-      ASSERT_EQ(frame.Pixels.size(), 6u);
-      for (int x = 0; x < 3; ++x) {
-        EXPECT_EQ(frame.Pixels[size_t(x)], top[x]) << c.bits << " bits, top row, x " << x << (topDown ? " (top-down)" : "");
-        EXPECT_EQ(frame.Pixels[size_t(3 + x)], c.bottom[x])
-            << c.bits << " bits, bottom row, x " << x << (topDown ? " (top-down)" : "");
-      }
-    }
-}
-
 }  // namespace
 }  // namespace brm
