@@ -539,6 +539,62 @@ TEST(JpegPdf, PagesThatAreNoJpegOfTheirSizeAreRefused) {
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
+// The frame header gives the size; a frame of no width or no height, a file that ends or starts
+// its scan before any frame, and a cut frame header give none.
+TEST(JpegPdf, FrameSizeComesFromTheFrameHeader) {
+  std::vector<uint32_t> px(16 * 8, 0xFF808080u);
+  const std::vector<uint8_t> baseline = EncodeJpeg(px.data(), 16, 8);
+  TJpegWriteOptions progressive;
+  progressive.Progressive = true;
+  const std::vector<uint8_t> multiScan = EncodeJpeg(px.data(), 16, 8, progressive);
+  size_t sof = 0;
+  for (size_t i = 2; i + 1 < baseline.size() && !sof; ++i)
+    if (baseline[i] == 0xFF && baseline[i + 1] == 0xC0) sof = i;
+  ASSERT_GT(sof, 0u);
+  const auto patched = [&](size_t at, uint8_t high, uint8_t low) {
+    std::vector<uint8_t> j = baseline;
+    j[sof + at] = high;
+    j[sof + at + 1] = low;
+    return j;
+  };
+  std::vector<uint8_t> padded = baseline;  // fill bytes before the first marker after the start
+  padded.insert(padded.begin() + 2, {0xFF, 0xFF});
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Jpeg;
+    bool Found;
+    int32_t Width, Height;
+  };
+  const TCase cases[] = {
+      {"baseline", baseline, true, 16, 8},
+      {"progressive", multiScan, true, 16, 8},
+      {"fill bytes", padded, true, 16, 8},
+      {"height 2", patched(5, 0, 2), true, 16, 2},
+      {"no width", patched(7, 0, 0), false, 0, 0},
+      {"no height", patched(5, 0, 0), false, 0, 0},
+      {"end before the frame", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, false, 0, 0},
+      {"scan before the frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0, 0}, false, 0, 0},
+      {"cut frame header", std::vector<uint8_t>(baseline.begin(), baseline.begin() + std::ptrdiff_t(sof + 8)), false,
+       0, 0},
+      {"no start marker", std::vector<uint8_t>(baseline.begin() + 2, baseline.end()), false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(JpegFrameSize(c.Jpeg, w, h), c.Found);
+    if (c.Found) {
+      EXPECT_EQ(w, c.Width);
+      EXPECT_EQ(h, c.Height);
+    }
+  }
+  // A page of no width is refused even when it says so itself, and no file is left.
+  test::TTempDir dir;
+  const std::string pdf = dir.Path() + "/empty.pdf";
+  const TJpegPdfPage page{patched(7, 0, 0), 0, 8};
+  EXPECT_THROW(WriteJpegPdf(pdf, 1, [&](int32_t) { return page; }), EInvalidGraphic);
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
 // Only an animation shown on the page gives the PDF a page per frame: one left off the page adds
 // none, whatever its frame count.
 TEST_F(PageLayout, AnAnimationLeftOffThePageAddsNoPdfPages) {
