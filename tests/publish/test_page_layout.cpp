@@ -574,8 +574,8 @@ TEST(JpegPdf, FrameSizeComesFromTheFrameHeader) {
       {"no height", patched(5, 0, 0), false, 0, 0},
       {"end before the frame", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, false, 0, 0},
       {"scan before the frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0, 0}, false, 0, 0},
-      {"cut frame header", std::vector<uint8_t>(baseline.begin(), baseline.begin() + std::ptrdiff_t(sof + 8)), false,
-       0, 0},
+      {"cut frame header", std::vector<uint8_t>(baseline.begin(), baseline.begin() + std::ptrdiff_t(sof + 8)), false, 0,
+       0},
       {"no start marker", std::vector<uint8_t>(baseline.begin() + 2, baseline.end()), false, 0, 0},
   };
   for (const TCase& c : cases) {

@@ -647,8 +647,8 @@ TEST_F(SlideFormTest, AWindowedShowPlacesThePictureAsTheCentringBoxSays) {
     QSize size;
     form_->RunShow = [&](TPreview1Form& show) {
       show.ScreenSizeOverride = QSize(800, 600);
-      show.show();           // loads the first picture while the window waits off the screen
-      show.Timer1->stop();   // and the pause timer's tick places it
+      show.show();          // loads the first picture while the window waits off the screen
+      show.Timer1->stop();  // and the pause timer's tick places it
       show.Timer1Timer();
       at = show.pos();
       size = show.size();
