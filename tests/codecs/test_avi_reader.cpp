@@ -142,13 +142,7 @@ TEST(AviReader, SixteenAndThirtyTwoBitFramesFollowTheirMasks) {
        Masks(0x00FF0000u, 0x0000FF00u, 0),
        {{0x00123456u, 0x00FFFFFFu}},
        {0xFF123400u, 0xFFFFFF00u}},
-      {"16 bits, masks inside a longer header",
-       16,
-       kFields,
-       56,
-       {},
-       {{0x003F, 0x0FC0}},
-       {0xFF0000FFu, 0xFFFF0000u}},
+      {"16 bits, masks inside a longer header", 16, kFields, 56, {}, {{0x003F, 0x0FC0}}, {0xFF0000FFu, 0xFFFF0000u}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
