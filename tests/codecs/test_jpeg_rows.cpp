@@ -302,5 +302,28 @@ TEST(JpegWriter, PixelWordsGiveTheFileOfRedGreenBlueRows) {
   }
 }
 
+// When libjpeg itself fails (here: the memory limit a user may set in JPEGMEM is too small for
+// the buffered scans of a progressive file, and libjpeg keeps no backing store), the writer
+// raises EInvalidGraphic and says libjpeg's reason rather than an empty one.
+TEST(JpegWriter, LibjpegsOwnFailureIsRaisedWithItsReason) {
+  const char* before = std::getenv("JPEGMEM");
+  const std::string kept = before ? before : "";
+  ASSERT_EQ(setenv("JPEGMEM", "1", 1), 0);
+  const std::vector<uint32_t> px = Grainy(300, 200);
+  std::string message;
+  try {
+    EncodeJpeg(px.data(), 300, 200, {85, true});
+  } catch (const EInvalidGraphic& e) {
+    message = e.what();
+  }
+  if (before)
+    setenv("JPEGMEM", kept.c_str(), 1);
+  else
+    unsetenv("JPEGMEM");
+  EXPECT_EQ(message, "Error writing JPEG file: Backing store not supported");
+  // Without the limit the same picture is written.
+  EXPECT_FALSE(EncodeJpeg(px.data(), 300, 200, {85, true}).empty());
+}
+
 }  // namespace
 }  // namespace brm

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/test_util.h"
 #include "platform/exceptions.h"
@@ -223,6 +224,39 @@ TEST(PostScriptBox, CommentsGiveTheBox) {
     ASSERT_EQ(PostScriptBoundingBox(reinterpret_cast<const uint8_t*>(text.data()), text.size(), box), c.found);
     if (c.found) {
       for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], c.box[i]);
+    }
+  }
+}
+
+// A DOS EPS file's binary header names the PostScript section: the box is looked for in it
+// alone, not in the preview or anything else beside it.
+TEST(PostScriptBox, ADosEpsHeaderNamesTheSection) {
+  const auto dosEps = [](uint32_t offset, uint32_t length, const std::string& rest) {
+    std::string file = "\xC5\xD0\xD3\xC6";
+    for (uint32_t v : {offset, length, 0u, 0u, 0u, 0u})
+      file.append({char(v), char(v >> 8), char(v >> 16), char(v >> 24)});
+    file.append("\xFF\xFF", 2);  // the header's checksum
+    return file + rest;
+  };
+  const std::string section = "%!PS\n%%BoundingBox: 1 2 30 40\n";
+  struct Case {
+    const char* Name;
+    std::string File;
+    bool Found;
+  };
+  const Case cases[] = {
+      {"section after the header", dosEps(30, uint32_t(section.size()), section), true},
+      {"section after a preview", dosEps(34, uint32_t(section.size()), "TIFF" + section), true},
+      {"section cut before the box", dosEps(30, 6, section), false},
+      {"box in the preview only", dosEps(30 + uint32_t(section.size()), 5, section + "%!PS\n"), false},
+      {"section past the end", dosEps(200, 10, section), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int64_t box[4] = {};
+    ASSERT_EQ(PostScriptBoundingBox(reinterpret_cast<const uint8_t*>(c.File.data()), c.File.size(), box), c.Found);
+    if (c.Found) {
+      EXPECT_EQ(std::vector<int64_t>(box, box + 4), (std::vector<int64_t>{1, 2, 30, 40}));
     }
   }
 }

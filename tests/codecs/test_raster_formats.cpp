@@ -56,6 +56,38 @@ TEST(TgaReader, OriginsRunsAndSixteenBitAlpha) {
   EXPECT_TRUE(img.HasAlpha);
 }
 
+// The facts give the layout as stored: grey is one 8-bit sample, or two with its alpha byte;
+// 15 and 16-bit true colour keep 5 bits a channel, with a fourth sample when the descriptor
+// gives alpha bits; 24 and 32 bits keep 8.
+TEST(TgaReader, FactsGiveTheStoredSamples) {
+  struct TCase {
+    uint8_t Type;
+    int Bpp;
+    uint8_t Descriptor;
+    std::vector<uint8_t> Pixel;  // one pixel as stored (raw) or one packet (run-length)
+    uint32_t Colour;
+    int BitsPerSample, SamplesPerPixel;
+  };
+  const TCase cases[] = {
+      {3, 8, 0x20, {0x40}, 0xFF404040u, 8, 1},        {3, 16, 0x28, {0x40, 0x80}, 0x80404040u, 8, 2},
+      {11, 8, 0x20, {0x80, 0x40}, 0xFF404040u, 8, 1}, {11, 16, 0x28, {0x80, 0x40, 0x80}, 0x80404040u, 8, 2},
+      {2, 15, 0x20, {0x1F, 0x00}, 0xFF0000FFu, 5, 3}, {2, 16, 0x20, {0x1F, 0x00}, 0xFF0000FFu, 5, 3},
+      {2, 16, 0x21, {0x1F, 0x80}, 0xFF0000FFu, 5, 4}, {2, 24, 0x20, {1, 2, 3}, 0xFF030201u, 8, 3},
+      {2, 32, 0x28, {1, 2, 3, 4}, 0x04030201u, 8, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.Type) << ", " << c.Bpp << " bits");
+    std::vector<uint8_t> d = TgaHeader(c.Type, 1, 1, c.Bpp, c.Descriptor);
+    d.insert(d.end(), c.Pixel.begin(), c.Pixel.end());
+    TPictureFacts facts;
+    const TRawImage img = ReadTgaStream(d.data(), d.size(), &facts);
+    EXPECT_EQ(img.Pixels, std::vector<uint32_t>{c.Colour});
+    EXPECT_EQ(facts.BitsPerSample, c.BitsPerSample);
+    EXPECT_EQ(facts.SamplesPerPixel, c.SamplesPerPixel);
+    EXPECT_TRUE(facts.Palette.empty());
+  }
+}
+
 // Colour maps longer than 8-bit indexes reach: the palette the facts report holds what the
 // indexes see (entry i is map entry i - first), never more than 256 entries.
 TEST(TgaReader, LongColourMapsGiveAtMost256PaletteEntries) {

@@ -438,6 +438,8 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
   struct TCase {
     const char* Name;
     std::string Command;  // makes "out.tif" from the source
+    // ImageMagick misreads 24-bit samples: those files are held against the source picture.
+    bool AgainstSource = false;
   } cases[] = {
       {"12-bit grey", "convert SRC -colorspace gray -depth 12 -compress none OUT"},
       {"signed 8-bit grey", "convert SRC -colorspace gray -depth 8 -define quantum:format=signed -compress none OUT"},
@@ -454,6 +456,16 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
       {"planes, LZW", "convert SRC -depth 8 -compress none MID && tiffcp -p separate -c lzw MID OUT"},
       {"big-endian 16-bit LZW with predictor",
        "convert SRC -depth 16 -endian MSB -compress none MID && tiffcp -B -c lzw:2 MID OUT"},
+      {"24-bit LZW", "convert SRC -alpha off -depth 24 -compress none MID && tiffcp -c lzw MID OUT", true},
+      {"big-endian 24-bit LZW", "convert SRC -alpha off -depth 24 -compress none MID && tiffcp -B -c lzw MID OUT",
+       true},
+      {"big-endian 32-bit float LZW",
+       "convert SRC -depth 32 -define quantum:format=floating-point -compress zip MID && tiffcp -B -c lzw:1 MID OUT"},
+      {"big-endian 64-bit float LZW",
+       "convert SRC -colorspace gray -depth 64 -define quantum:format=floating-point -compress zip MID && "
+       "tiffcp -B -c lzw:1 MID OUT"},
+      {"LZW, least significant bit first",
+       "convert SRC -depth 8 -compress none MID && tiffcp -c lzw -f lsb2msb MID OUT"},
       {"2-bit grey", "convert SRC -colorspace gray -depth 2 -compress none OUT"},
       {"JPEG YCbCr", "convert SRC -alpha off -depth 8 -compress none MID && tiffcp -c jpeg:r MID OUT"},
   };
@@ -469,7 +481,8 @@ TEST_F(TiffFiles, LayoutsOfOtherWritersReadAsImageMagickReadsThem) {
     auto bytes = ReadFile(out);
     const TRawImage img = ReadTiffStream(bytes.data(), bytes.size());
     int w = 0, h = 0;
-    auto ref = MagickFirstPage(out, w, h);
+    auto ref =
+        c.AgainstSource ? testing_tools::MagickRgba(source, 0, &w, &h, "-alpha off") : MagickFirstPage(out, w, h);
     ASSERT_EQ(img.Width, w);
     ASSERT_EQ(img.Height, h);
     // JPEG decoders may differ by a level or two in their colour conversion.

@@ -657,6 +657,87 @@ TEST_F(Selector, DamagedIconsGiveTheReadersMessage) {
   }
 }
 
+// The list's text case menu shows the file names in the chosen case (the files keep theirs), and
+// the choice is stored by its number.
+TEST_F(Selector, TheListTextCaseShowsNamesInThatCaseAndIsStored) {
+  TempDir dir;
+  WriteFile(dir / "mIxed nAme.Bmp", Bytes{'x'});
+  struct TCase {
+    const char* Choice;
+    const char* Shown;
+    const char* Stored;
+  };
+  const TCase cases[] = {{"Upper Case", "MIXED NAME.BMP", "1"},
+                         {"Lower Case", "mixed name.bmp", "0"},
+                         {"Capitalized First Letter", "Mixed Name.bmp", "2"},
+                         {"Normal", "mIxed nAme.Bmp", "3"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Choice);
+    TSaveSelectorDialog d;
+    Open(d, dir.Path());
+    QAction* choice = nullptr;
+    for (QAction* a : {d.Normal1, d.UpperCase1, d.LowerCase1, d.CapitalizedFirstLetter1})
+      if (a->text() == c.Choice) choice = a;
+    ASSERT_NE(choice, nullptr);
+    choice->trigger();
+    for (QAction* a : {d.Normal1, d.UpperCase1, d.LowerCase1, d.CapitalizedFirstLetter1})
+      EXPECT_EQ(a->isChecked(), a == choice);
+    const int32_t i = IndexOf(d, dir / "mIxed nAme.Bmp");
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(d.TreeFileList1->GetItemName(i), c.Shown);
+    d.done(mrCancel);
+    EXPECT_EQ(Stored("TextCase"), c.Stored);
+  }
+}
+
+// The name box's "Normal" case puts back the chosen file's name as it is written.
+TEST_F(Selector, NormalNameCaseTakesTheChosenFilesName) {
+  TempDir dir;
+  WriteFile(dir / "Holiday Pic.txt", Bytes{'x'});
+  TOpenSelectorDialog d;
+  Open(d, dir.Path());
+  d.UpperCase2->trigger();
+  Click(d, dir / "Holiday Pic.txt");
+  const std::string path = dir / "Holiday Pic.txt";
+  ASSERT_EQ(d.FName->text(), QString::fromStdString(path).toUpper());  // the open selector's full path
+  d.Normal2->trigger();
+  EXPECT_TRUE(d.Normal2->isChecked());
+  EXPECT_EQ(d.FName->text().toStdString(), path);
+}
+
+// Return in the dialog is its OK button: the typed name is taken and the dialog closes.
+TEST_F(Selector, ReturnActsAsOk) {
+  TempDir dir;
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    TSaveSelectorDialog d;
+    Open(d, dir.Path(), kSaveFilter);
+    d.FName->setText("typed.bmp");
+    Key(&d, QEvent::KeyPress, key);
+    EXPECT_EQ(d.result(), mrOk) << key;
+    EXPECT_EQ(d.FileName, dir / "typed.bmp") << key;
+  }
+}
+
+// Splitting side by side again gives the list half the main panel, and is stored.
+TEST_F(Selector, SideBySideSplitGivesTheListHalfAndIsStored) {
+  TempDir dir;
+  Store("SplitDir", "Horz");
+  Store("SplitPos", "120");
+  TSaveSelectorDialog d;
+  Open(d, dir.Path());
+  d.resize(640, 480);
+  d.show();
+  ASSERT_FALSE(d.SideBySide);
+  d.SplitVButton->click();
+  EXPECT_TRUE(d.SideBySide);
+  EXPECT_TRUE(d.SplitVButton->isChecked());
+  EXPECT_FALSE(d.SplitHButton->isChecked());
+  EXPECT_EQ(d.ListPaneSize, d.MainPanel->width() / 2);
+  EXPECT_GT(d.ListPaneSize, 100);
+  d.done(mrCancel);
+  EXPECT_EQ(Stored("SplitDir"), "Vert");
+}
+
 TEST_F(Selector, TextAndPicturePreviews) {
   TempDir dir;
   WriteFile(dir / "notes.txt", Bytes{'o', 'n', 'e', '\n', 't', 'w', 'o', '\n'});

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +18,7 @@
 #include "codecs/format_table.h"
 #include "codecs/picture_io.h"
 #include "codecs/raw_deflate.h"
+#include "codecs/tif_lzw.h"
 #include "common/test_util.h"
 #include "platform/alerts.h"
 #include "publish/print/jpeg_pdf.h"
@@ -250,6 +252,128 @@ TEST_F(PageLayout, DraggingAndCentringFollowThePicture) {
   form.deselect();
   form.SpinFloatEdit1->setValue(2);
   EXPECT_EQ(Loc(rec), (TRect{55, 95, 115, 125}));
+  // Centred vertically only: the left edge stays.
+  form.RBMouseDown(rec.PageLayer);
+  rec.PageLayer->SetLocation(TFloatRect{10, 20, 70, 50});
+  form.RBMouseup(rec.PageLayer);
+  form.SpeedButton1->click();
+  EXPECT_EQ(Loc(rec), (TRect{10, 95, 70, 125}));
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit1->value(), 0.5);
+  EXPECT_DOUBLE_EQ(form.SpinFloatEdit2->value(), 4.75);
+}
+
+// "Bring to Front" and "Send to Back" move the chosen picture over or under the others, on the
+// page view and in the page that is printed.
+TEST_F(PageLayout, TheOrderMenuPutsThePictureOverOrUnderTheOthers) {
+  const TLayoutDocument red = Still(96, 96, 96, false), blue = Still(96, 96, 96, true);
+  pictures[0]->Clear(0xFFFF0000u);
+  pictures[1]->Clear(0xFF0000FFu);
+  TLayoutform form({red, blue}, {});
+  form.SpeedButton9->click();  // every picture shown
+  ASSERT_EQ(form.PrintList.size(), 2u);
+  MultiPrintRec& under = form.PrintList.front();
+  MultiPrintRec& over = form.PrintList.back();
+  ASSERT_EQ(form.CurrentPrintRec, &over);  // the active document, blue, lies on top
+  const auto front = [&] {
+    form.RenderPage();
+    return form.Image322.GetPixel(48, 48);
+  };
+  EXPECT_EQ(front(), 0xFF0000FFu);
+  form.RBMouseDown(under.PageLayer);
+  form.BringtoFront1->trigger();
+  EXPECT_EQ(&form.PrintList.back(), &under);
+  EXPECT_GT(under.PageLayer->Index(), over.PageLayer->Index());
+  EXPECT_EQ(front(), 0xFFFF0000u);
+  form.SendtoBack1->trigger();
+  EXPECT_EQ(&form.PrintList.front(), &under);
+  EXPECT_LT(under.PageLayer->Index(), over.PageLayer->Index());
+  EXPECT_EQ(front(), 0xFF0000FFu);
+}
+
+// A new font or text redraws the selected header or footer at the page scale (its size in
+// pixels at the picture resolution, 20 page-view pixels an inch), where it stands.
+TEST_F(PageLayout, FontAndTextChangesRedrawTheSelectedHeaderOrFooterInPlace) {
+  TLayoutform form({Still(4, 4, 96, true)}, {});
+  form.Edit1->setText("Header");
+  form.Edit2->setText("Footer");
+  form.CheckBox2->click();
+  form.CheckBox3->click();
+  ASSERT_NE(form.HeaderLayer, nullptr);
+  ASSERT_NE(form.FooterLayer, nullptr);
+  const auto sizeOf = [](const std::string& text, const TCanvasFont& font) {
+    TBitmap32 measure;
+    measure.SetSize(1, 1);
+    measure.SetFont(font);
+    const TSize t = measure.TextExtent(text);
+    return std::pair<float, float>{float(t.cx * 20 / 96), float(t.cy * 20 / 96)};
+  };
+  const auto sizeIs = [](TBitmapLayer* layer, std::pair<float, float> size) {
+    const TFloatRect r = layer->Location();
+    return r.Right - r.Left == size.first && r.Bottom - r.Top == size.second;
+  };
+  const TCanvasFont start = form.Settings.Font;
+  // The footer dragged to a place of its own, then chosen.
+  form.FooterLayer->SetLocation(
+      TFloatRect{30, 100, 30 + sizeOf("Footer", start).first, 100 + sizeOf("Footer", start).second});
+  form.RBMouseDown(form.FooterLayer);
+  TCanvasFont large = start;
+  large.Size = 30;
+  bool asked = false;
+  form.ChooseFont = [&](TCanvasFont& f) {
+    asked = true;
+    EXPECT_EQ(f.Size, form.Settings.Font.Size);
+    f = large;
+    return true;
+  };
+  form.FontStyleButton->click();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(form.Settings.Font.Size, 30);
+  EXPECT_EQ(form.FooterLayer->Location().Left, 30);
+  EXPECT_EQ(form.FooterLayer->Location().Top, 100);
+  EXPECT_TRUE(sizeIs(form.FooterLayer, sizeOf("Footer", large)));
+  EXPECT_TRUE(sizeIs(form.HeaderLayer, sizeOf("Header", start)));  // not chosen: as it was
+  // Typing into the footer's box redraws it in place too.
+  form.Edit2->setText("Footer, longer");
+  EXPECT_EQ(form.FooterLayer->Location().Left, 30);
+  EXPECT_TRUE(sizeIs(form.FooterLayer, sizeOf("Footer, longer", large)));
+  // The header chosen: a smaller font redraws it where it stands.
+  const TFloatRect header = form.HeaderLayer->Location();
+  form.RBMouseDown(form.HeaderLayer);
+  large.Size = 16;
+  form.FontStyleButton->click();
+  EXPECT_EQ(form.HeaderLayer->Location().Left, header.Left);
+  EXPECT_EQ(form.HeaderLayer->Location().Top, header.Top);
+  EXPECT_TRUE(sizeIs(form.HeaderLayer, sizeOf("Header", large)));
+  // A font dialog closed without a choice changes nothing.
+  form.ChooseFont = [](TCanvasFont& f) {
+    f.Size = 72;
+    return false;
+  };
+  form.FontStyleButton->click();
+  EXPECT_EQ(form.Settings.Font.Size, 16);
+  EXPECT_TRUE(sizeIs(form.HeaderLayer, sizeOf("Header", large)));
+}
+
+// With the program palette asked for, a GIF or BMP export holds only the palette's colours.
+TEST_F(PageLayout, ExportsWithTheProgramPaletteHoldOnlyItsColours) {
+  InstallLzwCodecs();  // as the program does on starting
+  TLayoutSettings settings;
+  settings.OptPal = true;
+  settings.ProgramPalette = {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF808080u};
+  TLayoutform form({Still(40, 30, 96, true)}, settings);
+  const std::set<uint32_t> palette(settings.ProgramPalette.begin(), settings.ProgramPalette.end());
+  for (const char* name : {"p.gif", "p.bmp"}) {
+    SCOPED_TRACE(name);
+    Export(form, Path(name));
+    EXPECT_TRUE(prompts.Records.empty());
+    const TRawImage page = LoadPictureFile(Path(name));
+    ASSERT_EQ(page.Width, 816);
+    EXPECT_EQ(page.BitsPerPixel, 8);
+    std::set<uint32_t> used;
+    for (uint32_t p : page.Pixels) used.insert(p | 0xFF000000u);
+    EXPECT_TRUE(std::includes(palette.begin(), palette.end(), used.begin(), used.end()));
+    EXPECT_GT(used.size(), 2u);  // the picture's gradient takes several of them
+  }
 }
 
 TEST_F(PageLayout, ThePageImageAndItsGrid) {
@@ -536,6 +660,62 @@ TEST(JpegPdf, PagesThatAreNoJpegOfTheirSizeAreRefused) {
   std::vector<uint32_t> px(16 * 8, 0xFF808080u);
   TJpegPdfPage page{EncodeJpeg(px.data(), 16, 8), 16, 9};  // the size given differs from the JPEG's
   EXPECT_THROW(WriteJpegPdf(pdf, 1, [&](int32_t) { return page; }), Exception);
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// The frame header gives the size; a frame of no width or no height, a file that ends or starts
+// its scan before any frame, and a cut frame header give none.
+TEST(JpegPdf, FrameSizeComesFromTheFrameHeader) {
+  std::vector<uint32_t> px(16 * 8, 0xFF808080u);
+  const std::vector<uint8_t> baseline = EncodeJpeg(px.data(), 16, 8);
+  TJpegWriteOptions progressive;
+  progressive.Progressive = true;
+  const std::vector<uint8_t> multiScan = EncodeJpeg(px.data(), 16, 8, progressive);
+  size_t sof = 0;
+  for (size_t i = 2; i + 1 < baseline.size() && !sof; ++i)
+    if (baseline[i] == 0xFF && baseline[i + 1] == 0xC0) sof = i;
+  ASSERT_GT(sof, 0u);
+  const auto patched = [&](size_t at, uint8_t high, uint8_t low) {
+    std::vector<uint8_t> j = baseline;
+    j[sof + at] = high;
+    j[sof + at + 1] = low;
+    return j;
+  };
+  std::vector<uint8_t> padded = baseline;  // fill bytes before the first marker after the start
+  padded.insert(padded.begin() + 2, {0xFF, 0xFF});
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Jpeg;
+    bool Found;
+    int32_t Width, Height;
+  };
+  const TCase cases[] = {
+      {"baseline", baseline, true, 16, 8},
+      {"progressive", multiScan, true, 16, 8},
+      {"fill bytes", padded, true, 16, 8},
+      {"height 2", patched(5, 0, 2), true, 16, 2},
+      {"no width", patched(7, 0, 0), false, 0, 0},
+      {"no height", patched(5, 0, 0), false, 0, 0},
+      {"end before the frame", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, false, 0, 0},
+      {"scan before the frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0, 0}, false, 0, 0},
+      {"cut frame header", std::vector<uint8_t>(baseline.begin(), baseline.begin() + std::ptrdiff_t(sof + 8)), false, 0,
+       0},
+      {"no start marker", std::vector<uint8_t>(baseline.begin() + 2, baseline.end()), false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(JpegFrameSize(c.Jpeg, w, h), c.Found);
+    if (c.Found) {
+      EXPECT_EQ(w, c.Width);
+      EXPECT_EQ(h, c.Height);
+    }
+  }
+  // A page of no width is refused even when it says so itself, and no file is left.
+  test::TTempDir dir;
+  const std::string pdf = dir.Path() + "/empty.pdf";
+  const TJpegPdfPage page{patched(7, 0, 0), 0, 8};
+  EXPECT_THROW(WriteJpegPdf(pdf, 1, [&](int32_t) { return page; }), EInvalidGraphic);
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 

@@ -626,6 +626,41 @@ TEST_F(SlideFormTest, PlaySlideShowNeedsEveryFile) {
   EXPECT_EQ(runs, 1);
 }
 
+// Played in a window, the show stands each picture at (10, 10), or in the middle of the screen
+// when the show centres its pictures, and takes the picture's size.
+TEST_F(SlideFormTest, AWindowedShowPlacesThePictureAsTheCentringBoxSays) {
+  QImage picture(37, 21, QImage::Format_RGB32);
+  picture.fill(0xFF204060u);
+  const std::string a = (dir_ / "pics" / "a.png").string();
+  ASSERT_TRUE(picture.save(QString::fromStdString(a)));
+  form_->AddFiles({a}, true);
+  form_->spSkinCheckRadioBox2->setChecked(false);  // not full screen
+  struct TCase {
+    bool Centre;
+    QPoint At;
+  };
+  const TCase cases[] = {{false, QPoint(10, 10)}, {true, QPoint(400 - 18, 300 - 10)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Centre);
+    form_->spSkinCheckRadioBox3->setChecked(c.Centre);
+    QPoint at;
+    QSize size;
+    form_->RunShow = [&](TPreview1Form& show) {
+      show.ScreenSizeOverride = QSize(800, 600);
+      show.show();          // loads the first picture while the window waits off the screen
+      show.Timer1->stop();  // and the pause timer's tick places it
+      show.Timer1Timer();
+      at = show.pos();
+      size = show.size();
+      show.close();
+      return 1;
+    };
+    form_->spSkinSpeedButton4Click();
+    EXPECT_EQ(at, c.At);
+    EXPECT_EQ(size, QSize(37, 21));
+  }
+}
+
 TEST_F(SlideFormTest, ChoosersFillTheListsTargetAndLayouts) {
   const std::string a = Pic("a.bmp"), b = Pic("b.gif");
   const std::string missing = (dir_ / "pics" / "gone.png").string();

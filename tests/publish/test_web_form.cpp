@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,6 +88,30 @@ TEST(WebForm, SwitchingEffectsShowsTheirPagesAndInputs) {
   w.GaugeBar1->setValue(37);
   EXPECT_EQ(w.Edit3->text(), "37");
   EXPECT_TRUE(w.Edit3->isReadOnly());
+}
+
+// On the button page each file name row is headed by its label: the label starts where the name
+// box starts and ends where the browse button beside the box ends.
+TEST(WebForm, FileLabelsSpanTheNameBoxAndItsBrowseButton) {
+  TFormFixture f;
+  TWebForm& w = f.form;
+  w.show();
+  w.ListBox1->setCurrentRow(0);
+  QCoreApplication::processEvents();
+  struct TCase {
+    QLabel* Label;
+    QWidget *Box, *Button;
+  };
+  const TCase cases[] = {{w.Edit4Label, w.Edit4, w.SpeedButton2}, {w.Edit1Label, w.Edit1, w.SpeedButton1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label->text().toStdString());
+    const QRect label = c.Label->geometry(), box = c.Box->geometry(), button = c.Button->geometry();
+    EXPECT_TRUE(c.Label->isVisible());
+    EXPECT_EQ(label.left(), box.left());
+    EXPECT_EQ(label.right(), button.right());
+    EXPECT_LT(label.bottom(), box.top());
+    EXPECT_GT(button.left(), box.right());
+  }
 }
 
 TEST(WebForm, ImageListAddsExistingFilesAndDeletesTheSelection) {
