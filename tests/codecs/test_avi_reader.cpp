@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "codecs/avi_file.h"
@@ -183,6 +185,35 @@ TEST(AviReader, FramesInsideRecordListsAreFoundWithoutAnIndex) {
       TAviFrame frame;
       ASSERT_TRUE(avi->GetFrame(n, frame));
       EXPECT_EQ(frame.Pixels, std::vector<uint32_t>{expected[n]}) << n;
+    }
+  }
+}
+
+// 24-bit frames are three bytes a pixel, blue first, each row padded to four bytes; a negative
+// height stores the rows top row first, at any depth.
+TEST(AviReader, TwentyFourBitFramesAndTopDownRowsGiveTheirPixels) {
+  const std::vector<uint8_t> top24 = {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> bottom24 = {0, 0, 0x80, 0, 0x10, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+  const std::vector<uint32_t> pixels24 = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF800000u, 0xFF001000u, 0xFFFFFFFFu};
+  const std::vector<std::vector<uint32_t>> stored16 = {{0x7C00, 0x03E0, 0x001F}, {0x4210, 0x0000, 0x7FFF}};
+  const std::vector<uint32_t> pixels16 = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF848484u, 0xFF000000u, 0xFFFFFFFFu};
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    std::vector<uint8_t> rows24 = topDown ? top24 : bottom24;
+    const std::vector<uint8_t>& next24 = topDown ? bottom24 : top24;
+    rows24.insert(rows24.end(), next24.begin(), next24.end());
+    // Rows() stores the bottom row first; reversed, the top row comes first.
+    std::vector<std::vector<uint32_t>> order16 = stored16;
+    if (topDown) std::reverse(order16.begin(), order16.end());
+    const int32_t h = topDown ? -2 : 2;
+    for (const auto& [bits, rows, pixels] :
+         {std::tuple{uint16_t(24), rows24, pixels24}, std::tuple{uint16_t(16), Rows(order16, 16), pixels16}}) {
+      auto avi = TAviFile::FromMemory(Avi(3, h, bits, 0, 40, {}, {rows}));
+      TAviFrame frame;
+      ASSERT_TRUE(avi->GetFrame(0, frame)) << bits;
+      EXPECT_EQ(frame.Width, 3);
+      EXPECT_EQ(frame.Height, 2);
+      EXPECT_EQ(frame.Pixels, pixels) << bits;
     }
   }
 }
