@@ -117,20 +117,27 @@ TEST(InternetMouse, APressExactlyOnACutKeepsThePickedSlice) {
   EXPECT_EQ(lower->Y1, 60);
 }
 
-TEST(InternetMouse, AReleaseOverAMapAreaSelectsItAndShowsItsLink) {
-  InternetDoc d;
+// Draws a map area linked to a page, then takes the pointer and selects the area by a press
+// outside it released inside it.
+TBitmapLayer* SelectLinkedArea(InternetDoc& d) {
   d.Tool(tiRectangle, 0);
   d.Down(10, 10);
   d.Move(60, 40);
   d.Up(60, 40);
   TBitmapLayer* area = d.TopObject();
-  ASSERT_EQ(area->OwnTab, tabInternet);
+  EXPECT_EQ(area->OwnTab, tabInternet);
   area->Text = "http://example.org/page.html";
   area->SetSelected(false);
   d.Tool(tiPointer, 0);
   d.Move(200, 100);
-  d.Down(200, 100);  // pressed outside the area, released inside it
+  d.Down(200, 100);
   d.Up(30, 25);
+  return area;
+}
+
+TEST(InternetMouse, AReleaseOverAMapAreaSelectsItAndShowsItsLink) {
+  InternetDoc d;
+  TBitmapLayer* area = SelectLinkedArea(d);
   EXPECT_TRUE(area->Selected());
   EXPECT_EQ(d.host.Url, "http://example.org/page.html");
   EXPECT_TRUE(d.host.UrlControlsVisible);
@@ -148,18 +155,7 @@ TEST(InternetMouse, AClickOnTheViewAwayFromTheAreasGivesTheSurfaceBack) {
   InternetDoc d;
   d.form->resize(500, 300);
   d.form->show();
-  d.Tool(tiRectangle, 0);
-  d.Down(10, 10);
-  d.Move(60, 40);
-  d.Up(60, 40);
-  TBitmapLayer* area = d.TopObject();
-  ASSERT_EQ(area->OwnTab, tabInternet);
-  area->Text = "http://example.org/page.html";
-  area->SetSelected(false);
-  d.Tool(tiPointer, 0);
-  d.Move(200, 100);
-  d.Down(200, 100);
-  d.Up(30, 25);
+  TBitmapLayer* area = SelectLinkedArea(d);
   ASSERT_TRUE(area->Selected());
   ASSERT_FALSE(d.form->PaintBox1->isVisibleTo(d.form.get()));
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
