@@ -80,6 +80,32 @@ TEST(TransitionStyles, RevealWipeShowsTheLeftHalfAtFiftyPercent) {
   }
 }
 
+// Blinds close in bars five pixels high every ten: from the right (styles 60 and 63) or the
+// left (61 and 62) over twice the progress, or (64) the first five rows of each ten from the
+// right and the next five from the left, each over the progress.
+TEST(TransitionStyles, BlindsCloseInBarsFivePixelsHighEveryTen) {
+  TFrameFixture f(200, 100);
+  struct TCase {
+    int32_t style;
+    int32_t upperFrom, upperTo;  // the new picture's columns in rows 0-4 of each ten
+    int32_t lowerFrom, lowerTo;  // and in rows 5-9 (empty when from == to)
+  };
+  const TCase cases[] = {
+      {60, 100, 200, 0, 0}, {63, 100, 200, 0, 0}, {61, 0, 100, 0, 0}, {62, 0, 100, 0, 0}, {64, 150, 200, 0, 50},
+  };
+  for (const TCase& c : cases) {
+    f.Draw(c.style, 25);  // x = 50 of 200
+    for (int32_t y : {0, 4, 5, 9, 50, 54, 55, 59, 90, 94, 95, 99}) {
+      const bool upper = y % 10 < 5;
+      const int32_t from = upper ? c.upperFrom : c.lowerFrom, to = upper ? c.upperTo : c.lowerTo;
+      for (int32_t x : {0, 49, 50, 99, 100, 149, 150, 199}) {
+        const bool inside = x >= from && x < to;
+        EXPECT_TRUE(inside ? f.IsNew(x, y) : f.IsOld(x, y)) << "style " << c.style << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(TransitionStyles, SlideStartsTheWholePictureAtTheMiddle) {
   TFrameFixture f(200, 100);
   f.Draw(3, 50);
