@@ -223,9 +223,9 @@ bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture
       ReplaceFileWith(fileName, [&](const std::string& newFile) { WriteLayeredFile(doc_, newFile); });
       break;
     case TSaveRoute::Icon:
-      // The icon writer takes 32 x 32 pictures only: any other size is refused before the old
-      // file is touched, rather than leaving an empty file in its place.
-      if (picture.Width() != 32 || picture.Height() != 32) {
+      // A size the icon writer refuses is refused before the old file is touched, rather than
+      // leaving an empty file in its place.
+      if (!IsIconSize(picture.Width(), picture.Height())) {
         ShowAlert(SaveIconCaption, SaveIconSizeText);
         return false;
       }

@@ -47,6 +47,13 @@ struct TextPanel : test::LayeredDocuments {
     form->RunModal = nullptr;
     return seen;
   }
+  // Runs "Edit Text" and types `words` as a plain text, answering OK.
+  bool TypeText(const char* words) {
+    return EditText([words](TLabelForm& f) {
+      f.Memo1->setPlainText(words);
+      return 1;
+    });
+  }
   // An object layer of the kind, selected, with a picture of its own.
   TBitmapLayer* Object(TChildForm& doc, int32_t kind, const std::string& text, bool selected = true) {
     auto* layer = new TBitmapLayer(doc.ImgView321->Layers());
@@ -141,10 +148,7 @@ TEST_F(TextPanel, OkOverASelectionOutlineMakesTheFloatingTextFirst) {
 TEST_F(TextPanel, EditTextOverTheFloatingTextKeepsItsDirectionAndTakesRichText) {
   TChildForm* doc = OutlinedDocument(0);
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(EditText([](TLabelForm& f) {
-    f.Memo1->setPlainText("first");
-    return 1;
-  }));
+  ASSERT_TRUE(TypeText("first"));
   TBitmapLayer* text = doc->FloatingLayer;
   ASSERT_NE(text, nullptr);
   const TPoint dir = text->Bitmap()->TextExtrudeDir;
@@ -186,10 +190,7 @@ TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
     SCOPED_TRACE(variant);
     TChildForm* doc = OutlinedDocument(variant);
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(EditText([](TLabelForm& f) {
-      f.Memo1->setPlainText("HOLLOW");
-      return 1;
-    }));
+    ASSERT_TRUE(TypeText("HOLLOW"));
     TBitmapLayer* text = doc->FloatingLayer;
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(doc->TextLayerPending);
@@ -244,10 +245,7 @@ TEST_F(TextPanel, OnTheObjectsTabTheSelectedTextObjectsTakeTheText) {
 TEST_F(TextPanel, RadiusAndAngleRedrawTheFloatingTextAndTheRoundedObjectsOnly) {
   TChildForm* doc = OutlinedDocument(1);
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(EditText([](TLabelForm& f) {
-    f.Memo1->setPlainText("Around");
-    return 1;
-  }));
+  ASSERT_TRUE(TypeText("Around"));
   TBitmapLayer* text = doc->FloatingLayer;
   ASSERT_NE(text, nullptr);
   TBitmapLayer* rounded = Object(*doc, 16, "Circle");
@@ -361,10 +359,7 @@ TEST_F(TextPanel, TheExtrusionSpinnerKeepsTheFloatingTextsBoxFittedToItsLine) {
 TEST_F(TextPanel, AFontChosenInTheDialogGoesToTheTexts) {
   TChildForm* doc = OutlinedDocument(0);
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(EditText([](TLabelForm& f) {
-    f.Memo1->setPlainText("Size");
-    return 1;
-  }));
+  ASSERT_TRUE(TypeText("Size"));
   TBitmapLayer* text = doc->FloatingLayer;
   ASSERT_NE(text, nullptr);
   const int32_t smallHeight = text->Bitmap()->Height();
@@ -406,10 +401,7 @@ TEST_F(TextPanel, OffTheObjectsTabTheExtrusionSpinnerRedrawsOnlyAFloatingTextOfT
   // A text on a circle keeps its picture when the direction changes.
   TChildForm* doc = OutlinedDocument(1);
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(EditText([](TLabelForm& f) {
-    f.Memo1->setPlainText("Around");
-    return 1;
-  }));
+  ASSERT_TRUE(TypeText("Around"));
   TBitmapLayer* text = doc->FloatingLayer;
   ASSERT_NE(text, nullptr);
   const std::vector<TColor32> before = Pixels(*text);

@@ -170,7 +170,7 @@ std::vector<uint8_t> EncodeIcon(const TColor32* bits, int32_t width, int32_t hei
 
 void SaveIcon(const std::string& fileName, const TColor32* bits, int32_t width, int32_t height, int32_t depthIndex,
               TColor32 paperColor, TIconPalette& programPalette, const TIconSaveHooks& hooks) {
-  if (width != 32 || height != 32 || bits == nullptr) {
+  if (!IsIconSize(width, height) || bits == nullptr) {
     if (hooks.Alert) hooks.Alert(SaveIconCaption, SaveIconSizeText);
     return;
   }

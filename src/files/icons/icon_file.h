@@ -22,6 +22,9 @@ int32_t IconDepthColours(int32_t depthIndex);
 std::vector<uint8_t> EncodeIcon(const TColor32* bits, int32_t width, int32_t height, int32_t depthIndex,
                                 TColor32 paperColor, TIconPalette& programPalette);
 
+// The one picture size the icon writer takes: 32 x 32.
+inline bool IsIconSize(int32_t width, int32_t height) { return width == 32 && height == 32; }
+
 // The caption and text of the alert shown for a picture that is not 32 x 32.
 extern const char* const SaveIconCaption;
 extern const char* const SaveIconSizeText;
