@@ -321,6 +321,19 @@ TEST(DocumentPaint, PreviewPaletteTakesTheActiveLayerWhenShown) {
 
 // ---------------------------------------------------------------- preview
 
+// A new window starts with the standard preview down; the two buttons are a radio pair.
+TEST(DocumentPreview, ANewWindowStartsWithTheStandardPreviewDown) {
+  Doc d;
+  EXPECT_TRUE(d.form->SpeedButton29->isChecked());
+  EXPECT_FALSE(d.form->SpeedButton1->isChecked());
+  d.form->SpeedButton1->click();
+  EXPECT_FALSE(d.form->SpeedButton29->isChecked());
+  EXPECT_TRUE(d.form->SpeedButton1->isChecked());
+  d.form->SpeedButton29->click();
+  EXPECT_TRUE(d.form->SpeedButton29->isChecked());
+  EXPECT_FALSE(d.form->SpeedButton1->isChecked());
+}
+
 TEST(DocumentPreview, StandardPreviewFollowsTheScrollAtEveryZoom) {
   struct Case {
     int32_t slider;
@@ -735,6 +748,34 @@ TEST(DocumentActivation, CloneToolRecreatesTheRedMarker) {
   d.form->WMNCActivate(true);
   EXPECT_EQ(d.form->CloneMarker, marker);
   EXPECT_TRUE(d.host.Log.empty());
+}
+
+// The marker is made again only for a window that had one and whose clone tool is now down: a
+// window without a marker gets none, and one whose tool is another lets its marker go.
+TEST(DocumentActivation, TheMarkerIsMadeAgainOnlyWithAMarkerAndTheCloneTool) {
+  struct Case {
+    bool hasMarker;
+    int32_t tool;
+    bool remade;
+  };
+  for (const Case& c : {Case{true, 12, true}, Case{true, 0, false}, Case{false, 12, false}, Case{false, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << "marker " << c.hasMarker << ", tool " << c.tool);
+    Doc d;
+    TBitmapLayer* old = c.hasMarker ? new TBitmapLayer(d.form->ImgView321->Layers()) : nullptr;
+    d.form->CloneMarker = old;
+    d.form->CurrentTool = c.tool;
+    d.host.Pressed = {1};  // the tool box shows a third tool before
+    const int32_t layers = d.form->ImgView321->Layers()->Count();
+    d.form->WMNCActivate(true);
+    EXPECT_EQ(d.form->ImgView321->Layers()->Count(), layers + (c.remade ? 1 : 0));
+    if (c.remade) {
+      EXPECT_NE(d.form->CloneMarker, old);
+      EXPECT_EQ(d.host.CloneMarkerSet, d.form->CloneMarker);
+    } else {
+      EXPECT_EQ(d.form->CloneMarker, nullptr);
+      EXPECT_EQ(d.host.CloneMarkerSet, nullptr);
+    }
+  }
 }
 
 // The clone marker a tool may use: the program's shared one or a layer of this document's own

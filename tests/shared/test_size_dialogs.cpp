@@ -15,6 +15,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <array>
+
 #include "codecs/skin_data.h"
 #include "shared/controls/shape.h"
 #include "shared/dialogs/color_popup.h"
@@ -299,4 +301,32 @@ TEST(MergeImageForm, TintAndEmbossExcludeEachOtherAndBoxesCheckTheirModes) {
   form.SetMode(0);
   form.SpinEdit2->setValue(-4);
   EXPECT_EQ(form.Mode(), 3);
+}
+
+// Each dialog keeps OK, Cancel and Help in one column: one left edge, one size, top to bottom in
+// that order without overlapping, and inside the dialog.
+TEST(SizeDialogs, OkCancelAndHelpStandInOneColumn) {
+  TEnlargeForm enlarge;
+  TdpiForm dpi;
+  TmergeImageForm merge;
+  struct Case {
+    QDialog* dialog;
+    std::array<QWidget*, 3> buttons;
+  };
+  for (const Case& c : {Case{&enlarge, {enlarge.QelBitBtn1, enlarge.QelBitBtn2, enlarge.QelBitBtn3}},
+                        Case{&dpi, {dpi.BitBtn1, dpi.BitBtn2, dpi.BitBtn3}},
+                        Case{&merge, {merge.BitBtn1, merge.BitBtn5, merge.BitBtn6}}}) {
+    SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+    QRect previous;
+    for (QWidget* button : c.buttons) {
+      const QRect r(button->mapTo(c.dialog, QPoint(0, 0)), button->size());
+      EXPECT_EQ(r.size(), QSize(87, 25));
+      EXPECT_TRUE(c.dialog->rect().contains(r)) << r.x() << "," << r.y();
+      if (!previous.isNull()) {
+        EXPECT_EQ(r.x(), previous.x());
+        EXPECT_GT(r.y(), previous.bottom());
+      }
+      previous = r;
+    }
+  }
 }

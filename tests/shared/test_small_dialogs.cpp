@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "codecs/skin_data.h"
 #include "help_recorder.h"
 #include "platform/alerts.h"
+#include "shared/controls/back_image_panel.h"
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/about_box.h"
 #include "shared/dialogs/avi_speed_dialog.h"
@@ -122,6 +124,29 @@ TEST(PreviewDialog, StretchFitsAndOkKeepsItsGap) {
   }
   EXPECT_TRUE(form.SRCheckBox1->isHidden());
   EXPECT_TRUE(form.Label1->isHidden());
+}
+
+// "Stretch Image" shows its whole caption at (12, 12): the box is as wide as box, gap and text,
+// and a press on the caption's last letter, sent to whatever lies under it, toggles stretching.
+TEST(PreviewDialog, TheStretchBoxHoldsItsWholeCaption) {
+  Tjpgform form;
+  TSRCheckBox& box = *form.CheckBox1;
+  EXPECT_EQ(box.pos(), QPoint(12, 12));
+  const int text = QFontMetrics(box.Font()).horizontalAdvance(QStringLiteral("Stretch Image"));
+  ASSERT_GT(text, 0);
+  EXPECT_GE(box.width(), box.CheckSize() + box.Spacing() + text);
+  EXPECT_LE(box.width(), box.CheckSize() + box.Spacing() + text + 4);
+  const QPoint lastLetter = box.mapTo(form.MVScrollBox1, QPoint(box.CheckSize() + box.Spacing() + text - 2, box.height() / 2));
+  QWidget* under = form.MVScrollBox1->childAt(lastLetter);
+  ASSERT_NE(under, nullptr);
+  const QPointF at = under->mapFrom(form.MVScrollBox1, lastLetter);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, under->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(under, &e);
+  }
+  EXPECT_TRUE(box.Checked());
+  EXPECT_EQ(form.ImageEnView1->ScaleMode(), smResize);
 }
 
 TEST(InfoDialog, SystemLabelsAndMemoColour) {

@@ -181,6 +181,11 @@ TEST(CloneTool, TheFirstPressPlacesTheMarkerTheSecondPaints) {
   EXPECT_EQ(LayerAt(d.form->CloneMarker).Left, 8);
   EXPECT_EQ(LayerAt(d.form->CloneMarker).Right, 32);
   EXPECT_EQ(d.painting.O.ClonePoint, (TPoint{8, 8}));
+  // The crosshair is picture 2 of the brush list (22 x 22 in the host).
+  const TBitmap32& crosshair = *d.host.Brushes[2];
+  EXPECT_EQ(d.form->CloneMarker->Bitmap()->Width(), crosshair.Width());
+  EXPECT_EQ(d.form->CloneMarker->Bitmap()->Height(), crosshair.Height());
+  EXPECT_EQ(d.form->CloneMarker->Bitmap()->GetPixel(5, 5), crosshair.GetPixel(5, 5));
   EXPECT_EQ(Pixels(d.Layer()), before);
   // A stroke away from the marker paints from the source and the marker returns to the clone
   // point ("Fixed Point").
@@ -296,9 +301,13 @@ TEST(StampTool, TheOverlayIsCentredUnderThePointer) {
   EXPECT_TRUE(d.form->StampOverlay->Scaled());
   // While the button is held it stays.
   d.Down(30, 25);
+  EXPECT_FALSE(d.form->StampOverlay->GetVisible()) << "hidden while stamping";
   d.Move(10, 10);
   EXPECT_EQ(d.form->StampOverlay->Location(), (TFloatRect{24, 21, 36, 30}));
   d.Up(10, 10);
+  // Released, the overlay shows again and the view's layers take the mouse again.
+  EXPECT_TRUE(d.form->StampOverlay->GetVisible());
+  EXPECT_TRUE(d.form->ImgView321->Layers()->MouseEvents());
 }
 
 TEST(StampTool, TheTimerAsksForAStampOrPlacesOneWhileTheButtonIsHeld) {
