@@ -106,6 +106,37 @@ TEST(DocumentZoom, LayersFromIndexOneFollowTheZoomAndShowWithMouseEvents) {
   EXPECT_EQ(object->LayerOptions(), LOB_VISIBLE);
 }
 
+// A floating selection follows a zoom change: its zoom, its scroll origin and, at whole zooms, the
+// scroll positions modulo the zoom as its remainder; below zoom 1 the remainder stays as it was.
+TEST(DocumentZoom, AFloatingSelectionTakesTheZoomAndItsScrollRemainder) {
+  struct Case {
+    int32_t slider;
+    float zoom;
+    bool remainderSet;
+  };
+  for (const Case& c : {Case{3, 3.0f, true}, Case{4, 4.0f, true}, Case{1, 1.0f, true}, Case{-5, 0.5f, false}}) {
+    SCOPED_TRACE(c.slider);
+    Doc d(400, 300);
+    d.Show();
+    d.form->slider1->setValue(2);
+    d.form->SetScrollPosition({50, 34});
+    auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+    floating->Bitmap()->SetSize(10, 10);
+    floating->SubPixelX = 7;
+    floating->SubPixelY = 5;
+    d.form->FloatingLayer = floating;
+    d.form->slider1->setValue(c.slider);
+    const TPoint scroll = d.form->ScrollPosition();
+    EXPECT_FLOAT_EQ(floating->Zoom, c.zoom);
+    EXPECT_EQ(floating->ScrollX, scroll.X);
+    EXPECT_EQ(floating->ScrollY, scroll.Y);
+    const int32_t z = int32_t(c.zoom);
+    const TPoint expected = c.remainderSet ? TPoint{scroll.X % z, scroll.Y % z} : TPoint{7, 5};
+    EXPECT_EQ((TPoint{floating->SubPixelX, floating->SubPixelY}), expected);
+    d.form->FloatingLayer = nullptr;
+  }
+}
+
 TEST(DocumentZoom, ShowShadowIsOffDuringTheChangeAndRestoredAfter) {
   Doc d;
   d.host.S.ShowShadowDefault = true;

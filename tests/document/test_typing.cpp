@@ -194,6 +194,27 @@ TEST(Typing, TypingIntoTheFloatingTextLayerDrawsIt) {
   EXPECT_TRUE(d.host.Commands.empty());
 }
 
+// Drawing the floating text again (after a colour or font change) sizes its layer by the text
+// tool's variant: one line of the text for plain text, the trial circle for rounded text.
+TEST(Typing, DrawingTheFloatingTextAgainSizesItByTheVariant) {
+  TBitmap32 probe;
+  probe.Font().SetName("DejaVu Sans");
+  probe.Font().SetSize(12);
+  const TSize line{probe.TextWidth("Hello "), probe.TextHeight("Hello")};
+  const TSize circle = TextCircleMeasure(probe, 60, 0, 0xFF000000u, 0xFFFFFFFFu);
+  ASSERT_NE(line, circle);
+  for (const int32_t variant : {0, 1}) {
+    SCOPED_TRACE(variant);
+    TypingDoc d;
+    TBitmapLayer* layer = d.FloatingText(variant);
+    d.form->TypedText = "Hello";
+    DrawFloatingText(*d.form, *layer);
+    EXPECT_EQ(TypingDoc::BoxOf(*layer), variant == 1 ? circle : line);
+    EXPECT_EQ(layer->Location().Left, 20);
+    EXPECT_EQ(layer->Location().Top, 10);
+  }
+}
+
 TEST(Typing, RoundedTextFollowsRadiusAndAngleNotTheText) {
   TypingDoc d;
   TBitmapLayer* layer = d.FloatingText(1);

@@ -187,6 +187,32 @@ TEST(ShapeTools, BorderPolygonStartsByTabAndPolygonAngle) {
   }
 }
 
+// Each side of the border polygon is stroked once: with see-through paint on a plain picture the
+// sides of a square are point images of each other through its centre, the first side included.
+TEST(ShapeTools, BorderPolygonStrokesEachSideOnce) {
+  PaintDoc d(30, 30);
+  SolidTip(d, 3);
+  d.Layer().Clear(0xFFFFFFFFu);
+  d.host.S.Intensity = 96;
+  d.Ctx().Alpha = 96;
+  d.host.S.Polycount = 4;
+  d.form->DrawBitmap()->PolygonRotation = 0;
+  d.painting.O.ObjectHollow = true;
+  d.Tool(tiCircle, 4);
+  Drag(d, {4, 4}, {24, 24});
+  // Corners (24, 14), (14, 24), (4, 14), (14, 4); points along each side away from the corners.
+  const TPoint corners[4] = {{24, 14}, {14, 24}, {4, 14}, {14, 4}};
+  for (int32_t side = 0; side < 2; ++side)
+    for (const int32_t step : {3, 5, 7}) {
+      const TPoint a = corners[side], b = corners[side + 1];
+      const TPoint p{a.X + (b.X - a.X) * step / 10, a.Y + (b.Y - a.Y) * step / 10};
+      const TColor32 here = d.Layer().GetPixel(p.X, p.Y), there = d.Layer().GetPixel(28 - p.X, 28 - p.Y);
+      EXPECT_NE(here, 0xFFFFFFFFu) << side << " " << step;
+      EXPECT_NE(here, Color32(d.form->LeftColor)) << "the paint lets the picture show";
+      EXPECT_EQ(here, there) << side << " " << step;
+    }
+}
+
 TEST(ShapeTools, BorderPolygonSidesStayWithinTheKeysRange) {
   for (const int32_t stored : {0, -5, 1, 2}) EXPECT_EQ(BorderPolygonSides(stored), 3) << stored;
   EXPECT_EQ(BorderPolygonSides(40), 40);
