@@ -136,7 +136,8 @@ TEST(PreviewDialog, TheStretchBoxHoldsItsWholeCaption) {
   ASSERT_GT(text, 0);
   EXPECT_GE(box.width(), box.CheckSize() + box.Spacing() + text);
   EXPECT_LE(box.width(), box.CheckSize() + box.Spacing() + text + 4);
-  const QPoint lastLetter = box.mapTo(form.MVScrollBox1, QPoint(box.CheckSize() + box.Spacing() + text - 2, box.height() / 2));
+  const QPoint lastLetter =
+      box.mapTo(form.MVScrollBox1, QPoint(box.CheckSize() + box.Spacing() + text - 2, box.height() / 2));
   QWidget* under = form.MVScrollBox1->childAt(lastLetter);
   ASSERT_NE(under, nullptr);
   const QPointF at = under->mapFrom(form.MVScrollBox1, lastLetter);
