@@ -3,12 +3,14 @@
 #include <QCursor>
 #include <QPixmap>
 #include <filesystem>
+#include <set>
 
 #include "files/icon_test_util.h"
 #include "files/icons/resource_file.h"
 #include "mainwindow/cursor_library.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
+#include "mainwindow/tool_cursors.h"
 #include "platform/exceptions.h"
 #include "views/image32.h"
 
@@ -46,6 +48,27 @@ Bytes Expected(const GroupEntry& e, const Bytes& data) {
   Put32(b, 22);
   b.insert(b.end(), data.begin(), data.end());
   return b;
+}
+
+// The black strokes of a tool's sign in the cursor's lower right quarter, beside the cross at the
+// hot spot (16, 16): the line tool's is a 45-degree line from (21, 30) up to (30, 21), the text
+// tool's a T with its bar on row 21 and its stem on column 25.
+TEST(ToolCursorPictures, TheSignsLieWhereTheyAreDrawn) {
+  using Pixels = std::set<std::pair<int, int>>;
+  Pixels line, text;
+  for (int k = 0; k <= 9; ++k) line.insert({21 + k, 30 - k});
+  for (int x = 21; x <= 29; ++x) text.insert({x, 21});
+  for (int y = 21; y <= 30; ++y) text.insert({25, y});
+  const std::pair<const char*, Pixels> cases[] = {{"Linecur", line}, {"textcur", text}};
+  for (const auto& [name, expected] : cases) {
+    const QImage picture = ToolCursorPicture(name);
+    ASSERT_EQ(picture.size(), QSize(32, 32)) << name;
+    Pixels black;
+    for (int y = 17; y < 32; ++y)
+      for (int x = 17; x < 32; ++x)
+        if (picture.pixel(x, y) == 0xFF000000u) black.insert({x, y});
+    EXPECT_EQ(black, expected) << name;
+  }
 }
 
 TEST(CursorLibrary, PicturesAreCountedAcrossTheGroups) {

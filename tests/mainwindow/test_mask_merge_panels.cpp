@@ -342,6 +342,22 @@ TEST_F(CompositeMerge, TheMergeImageIsBlendedWithTheTransparencyWeight) {
   }
 }
 
+// The transparency is a whole percentage from 1 to 100; a value typed beyond either end is held
+// at that end, so the blend weight never leaves 0..253.
+TEST_F(CompositeMerge, TheTransparencyIsHeldBetweenOneAndAHundredPercent) {
+  ASSERT_NE(CompositeDocument(), nullptr);
+  QSpinBox* transparency = Palette().SpinEdit4;
+  EXPECT_EQ(transparency->minimum(), 1);
+  EXPECT_EQ(transparency->maximum(), 100);
+  struct Case {
+    int32_t typed, kept;
+  };
+  for (const Case c : {Case{-5, 1}, Case{0, 1}, Case{1, 1}, Case{100, 100}, Case{101, 100}, Case{250, 100}}) {
+    transparency->setValue(c.typed);
+    EXPECT_EQ(transparency->value(), c.kept) << c.typed;
+  }
+}
+
 TEST_F(CompositeMerge, TheMergeAsksAndNoKeepsTheObjectsWhileYesDeletesThem) {
   for (const int answer : {mrNo, mrYes}) {
     SCOPED_TRACE(answer);

@@ -38,6 +38,7 @@
 #include "raster/clipart_file.h"
 #include "raster/paint_context.h"
 #include "raster/palette.h"
+#include "raster/text_render.h"
 #include "shared/controls/shape.h"
 #include "views/image32.h"
 
@@ -349,6 +350,50 @@ TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
   EXPECT_EQ(style, 4);
   EXPECT_EQ(click.X, 30);
   EXPECT_EQ(click.Y, 41);
+}
+
+// Accepted, Brush Style draws every selected text object again in its own colours and keeps that
+// picture as the object's base; a selected object of another kind keeps its picture.
+TEST_F(PenPanelTest, BrushStyleDrawsSelectedTextObjectsAgainAndNoOtherKind) {
+  auto object = [&](int32_t kind) {
+    auto* layer = new TBitmapLayer(doc->ImgView321->Layers());
+    layer->ObjectKind = kind;
+    layer->Text = "Ab";
+    layer->Color1 = 0xFFC02010u;
+    layer->Color2 = 0xFF1020C0u;
+    layer->Bitmap()->SetSize(30, 30);
+    layer->Bitmap()->Clear(0xFF00FF00u);
+    layer->SetLocation(TFloatRect{2, 2, 32, 32});
+    layer->SetSelected(true);
+    return layer;
+  };
+  TBitmapLayer* text = object(15);
+  TBitmapLayer* box = object(3);
+  pen->RunFillPalette = [](TFillPalette& d) {
+    d.CheckBox1->setChecked(false);
+    d.CheckBox2->setChecked(false);
+    d.RadioButton1->setChecked(true);
+    return 1;
+  };
+  pen->FillPatternButtonClick();
+
+  TBitmap32 expected;
+  expected.SetSize(1, 1);
+  RenderText(expected, 0, 0, "Ab", 0, 0xFFC02010u, 0xFF1020C0u, false);
+  const TBitmap32& drawn = *text->Bitmap();
+  ASSERT_EQ(drawn.Width(), expected.Width());
+  ASSERT_EQ(drawn.Height(), expected.Height());
+  const int64_t n = int64_t(drawn.Width()) * drawn.Height();
+  EXPECT_TRUE(std::equal(drawn.Bits(), drawn.Bits() + n, expected.Bits()));
+  ASSERT_NE(text->BaseBitmap, nullptr);
+  ASSERT_EQ(text->BaseBitmap->Width(), drawn.Width());
+  EXPECT_TRUE(std::equal(drawn.Bits(), drawn.Bits() + n, text->BaseBitmap->Bits()));
+
+  const TBitmap32& kept = *box->Bitmap();
+  ASSERT_EQ(kept.Width(), 30);
+  ASSERT_EQ(kept.Height(), 30);
+  EXPECT_TRUE(std::all_of(kept.Bits(), kept.Bits() + 900, [](TColor32 c) { return c == 0xFF00FF00u; }));
+  EXPECT_EQ(box->BaseBitmap, nullptr);
 }
 
 TEST_F(PenPanelTest, CreateNewPatternOpensA32By32DocumentInThePaperColour) {

@@ -3,6 +3,7 @@
 // top-left corner, and the dialog previews the background layer.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 
 #include "commands/rotation_bar.h"
@@ -115,6 +116,9 @@ TEST_F(RotateCommands, RotateByDegreeEnlargesWithTransparentPaperCornersAndOneUn
   form->DocumentHost()->Settings().PaperColor = 0xFF336699u;
   const auto before = Shot(*doc);
   RotateBy(45, [&](TRotateForm& f) {
+    // The angle field only shows the bar's position: read-only, four characters at most.
+    EXPECT_TRUE(f.Edit6->isReadOnly());
+    EXPECT_EQ(f.Edit6->maxLength(), 4);
     // The preview turns the background whatever layer is active.
     ASSERT_NE(doc->ActiveLayer, doc->ImageLayer(0));
     EXPECT_EQ(f.Image321.GetPixel(3, 4), Pixel(0, 3, 4));

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabletEvent>
+#include <filesystem>
 #include <memory>
 
 #include "codecs/format_table.h"
@@ -321,6 +322,24 @@ TEST_F(StampLibrary, ALibraryStampTurnsFromItsIconEveryTime) {
   doc->StampOverlay->BaseBitmap.reset();
   form->Trackbar4->setValue(90);
   EXPECT_EQ(StampPixels(*doc->StampOverlay->Bitmap()), TurnedStampPixels(region, 90));
+}
+
+// A library stamp whose icon the library no longer holds turns from its own picture: every turn
+// starts again from the unturned stamp, so two turns do not add up.
+TEST_F(StampLibrary, AStampWhoseIconIsGoneTurnsFromItsOwnPicture) {
+  ASSERT_TRUE(RunLibrary([](TLibraryForm& library) { Choose(library, {0, 2}); }));
+  ASSERT_EQ(form->StampLibraryIndex(0), 0);
+  TBitmap32 icon;
+  icon.Assign(form->Bitmap32List2[0].get());
+  TPaintingOptions& o = form->PaintingHost()->Options();
+  o.StampSelection = 1;
+  o.StampNext = 0;
+  std::filesystem::remove(env / "stamps.icl");
+
+  form->Trackbar4->setValue(90);
+  EXPECT_EQ(StampPixels(*doc->StampOverlay->Bitmap()), TurnedStampPixels(icon, 90));
+  form->Trackbar4->setValue(180);
+  EXPECT_EQ(StampPixels(*doc->StampOverlay->Bitmap()), TurnedStampPixels(icon, 180));
 }
 
 TEST_F(StampLibrary, TheLibraryWindowOpensWithTheCurrentStampsSelected) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <filesystem>
@@ -474,6 +475,22 @@ TEST_F(PaletteEditor, TypingALocationShowsItsColourAsClickingItsCellDoes) {
     g.PaintBox2MouseUp(x + 400, y);  // clamped to the last column
     EXPECT_EQ(g.SpinEdit2->value(), 240 + index % 16);
     EXPECT_EQ(g.EndColor(), PaletteIndexColor(240 + index % 16));
+  }
+}
+
+// Each grid is 16 cells of 10 pixels and a frame line: 161 pixels square, the last row and
+// column of cells drawn up to its edge.
+TEST_F(PaletteEditor, TheGradientGridsAre161PixelsSquare) {
+  TGradForm g;
+  for (QWidget* grid : {static_cast<QWidget*>(g.PaintBox1), static_cast<QWidget*>(g.PaintBox2)}) {
+    ASSERT_EQ(grid->size(), QSize(161, 161));
+    const QImage shot = grid->grab().toImage();
+    ASSERT_EQ(shot.width(), 161);
+    const TColor last = PaletteIndexColor(255);
+    const QColor edge = shot.pixelColor(160, 155);
+    EXPECT_EQ(edge.red(), int(last & 0xFF));
+    EXPECT_EQ(edge.green(), int(last >> 8 & 0xFF));
+    EXPECT_EQ(edge.blue(), int(last >> 16 & 0xFF));
   }
 }
 

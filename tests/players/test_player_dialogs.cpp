@@ -14,6 +14,7 @@
 #include "players/common/player_dialogs.h"
 #include "players/common/player_skin.h"
 #include "shared/dialogs/alert.h"
+#include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/folder_chooser.h"
 #include "shared/settings_section.h"
@@ -55,6 +56,11 @@ TEST(PlayerDialogs, AskAllCentresThreeButtonsUnderTheText) {
   EXPECT_EQ(dialog.NoButton->x(), w / 2 + half + 4);
   EXPECT_EQ(dialog.YesButton->y(), dialog.height() - dialog.YesButton->height() - 16);
   EXPECT_EQ(dialog.NoButton->text().toStdString(), "No");
+
+  // The balloon keeps its text 8 pixels in from its sides and its stem 8 down.
+  EXPECT_EQ(dialog.Prompt->XOffset(), 8);
+  EXPECT_EQ(dialog.Prompt->YOffset(), 8);
+  EXPECT_EQ(dialog.Prompt->StemOffset(), 8);
 
   // A longer text widens the dialog beyond the buttons' minimum.
   TAskAllDialog wide;

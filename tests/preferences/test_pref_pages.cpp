@@ -1,6 +1,10 @@
 // The preferences dialog's pages and its Help button: each page opens its own help topic.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <vector>
@@ -33,6 +37,39 @@ TEST(PrefPages, HelpOpensTheTopicOfThePageOnShow) {
     form.BitBtn6->click();
     EXPECT_EQ(topics, std::vector<int32_t>{pages[i].Topic});
   }
+}
+
+// Laid out, no control of a page covers another, and each caption sits above what it names: the
+// skin's label lies between the grid colour's row and the skin's edit.
+TEST(PrefPages, NoControlOfAPageCoversAnother) {
+  TPrefForm form(nullptr, TPrefServices{});
+  form.show();
+  for (int i = 0; i < form.PageControl1->count(); ++i) {
+    SCOPED_TRACE(form.PageControl1->tabText(i).toStdString());
+    form.PageControl1->setCurrentIndex(i);
+    QWidget* page = form.PageControl1->widget(i);
+    if (page->layout()) page->layout()->activate();
+    QApplication::processEvents();
+    std::vector<QWidget*> shown;
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->isVisibleTo(page)) shown.push_back(w);
+    for (size_t a = 0; a < shown.size(); ++a)
+      for (size_t b = a + 1; b < shown.size(); ++b)
+        EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+            << shown[a]->metaObject()->className() << " " << shown[a]->objectName().toStdString() << " and "
+            << shown[b]->metaObject()->className() << " " << shown[b]->objectName().toStdString();
+  }
+  form.PageControl1->setCurrentIndex(0);
+  QApplication::processEvents();
+  const QLabel *grid = nullptr, *skin = nullptr;
+  for (const QLabel* l : form.PageControl1->widget(0)->findChildren<QLabel*>()) {
+    if (l->text() == ": Grid Color") grid = l;
+    if (l->text() == "Skin to use for the Brightmere interface:") skin = l;
+  }
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(skin, nullptr);
+  EXPECT_GE(skin->y(), grid->geometry().bottom());
+  EXPECT_LE(skin->geometry().bottom(), form.Edit5->y());
 }
 
 TEST(PrefPages, HelpWithoutAHelpServiceDoesNothing) {

@@ -263,6 +263,26 @@ TEST(PictureShow, ClearingBusyEndsTheSteppingSoASecondRunStepsAlone) {
   EXPECT_EQ(rec.completes, 1);
 }
 
+// Only clearing Busy ends a run: setting it again while the run steps leaves the run going to its
+// end, with every step and one completion.
+TEST(PictureShow, SettingBusyDuringARunKeepsItStepping) {
+  TMyPicShow show;
+  Load(show);
+  show.SetStep(25);
+  show.SetDelay(30);
+  TRecorder rec;
+  rec.Attach(show);
+  show.Execute();
+  PumpUntil([&] { return rec.frames.size() >= 1; });
+  show.SetBusy(true);
+  EXPECT_TRUE(show.Stepping());
+  PumpUntil([&] { return rec.completes > 0; });
+  EXPECT_EQ(rec.frames, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(rec.completes, 1);
+  EXPECT_FALSE(show.Busy());
+  EXPECT_TRUE(ShowsPicture(show));
+}
+
 TEST(PictureShow, DestroyingTheControlDuringARunLeavesNothingQueued) {
   int completes = 0;
   {

@@ -213,6 +213,8 @@ TEST(MVShape, InnerGradientRunsTheOtherWayForSteppedStylesOnly) {
   const TControlSurface& s = shape.PaintSurface(kBack);
   EXPECT_GT(At(s, 30, 3) >> 16, 200);
   EXPECT_GT(At(s, 30, 14) & 0xFF, 200);
+  // The outer gradient is rectangular: it reaches into the corners of the bevel box too.
+  for (const auto& [x, y] : {std::pair{4, 4}, {55, 4}}) EXPECT_GT(At(s, x, y) >> 16, 200) << x << "," << y;
   shape.SetGradStyle(7);  // integer style: both the same way, Color at the sides
   const TControlSurface& t = shape.PaintSurface(kBack);
   EXPECT_GT(At(t, 14, 30) >> 16, 200);

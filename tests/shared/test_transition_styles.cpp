@@ -240,6 +240,27 @@ TEST(TransitionStyles, RandomSquaresRepeatTheirDrawsAndOnlyAddAsTheRunGoesOn) {
   }
 }
 
+// The block styles draw one random number per block: a column (or row) every f / 2 pixels while
+// it starts inside the frame, n blocks each. The run's later frames draw on from there.
+TEST(TransitionStyles, BlocksDrawOnceForEachBlockOfTheFrame) {
+  struct Case {
+    int32_t style, w, h;
+    int32_t draws;  // lines x blocks: e = side / 10, f = max(2, e / 20), n = e / f, a line every f / 2
+  };
+  // 200 x 100 rows: e 20, f 2, n 10, 100 rows; columns: e 10, f 2, n 5, 200 columns.
+  // 100 x 400 columns: e 40, f 2, n 20, 100 columns.
+  for (const Case c : {Case{123, 200, 100, 1000}, Case{124, 200, 100, 1000}, Case{125, 200, 100, 1000},
+                       Case{126, 200, 100, 1000}, Case{126, 100, 400, 2000}}) {
+    TFrameFixture f(c.w, c.h);
+    RandSeed = 4321;
+    f.Draw(c.style, 25);
+    const uint32_t after = RandSeed;
+    RandSeed = 4321;
+    for (int32_t i = 0; i < c.draws; ++i) Random(2);
+    EXPECT_EQ(after, RandSeed) << "style " << c.style << " " << c.w << " x " << c.h;
+  }
+}
+
 TEST(TransitionStyles, GrowingBoxesWithoutAMarginStillEnd) {
   TFrameFixture f(40, 30);
   ASSERT_EQ(TransitionQuantities(40, 30, 20, 1).m, 0);
