@@ -354,6 +354,15 @@ for row in "${rows[@]}"; do
   esac
 done
 
+# In place, the suites' programs still hold the last fault tried: link them again from the
+# restored sources, so that a suite run after this one tests the real code.
+if ((inplace)); then
+  for suite in "${!baseline[@]}"; do
+    build_suite "$suite" "$scratch/rebuild_$suite.log" ||
+      echo "brm_${suite}_tests does not build again: $scratch/rebuild_$suite.log" >&2
+  done
+fi
+
 total=$n
 echo
 echo "$caught of $total faults caught"
