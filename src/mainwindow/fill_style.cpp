@@ -19,6 +19,7 @@
 #include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/main_painting.h"
 #include "mainwindow/pen_panel.h"
 #include "palettes/fill_palette.h"
 #include "palettes/tool_box.h"
@@ -185,6 +186,10 @@ void TPenPanel::FillPatternButtonClick() {
         RenderText(b, 0, 0, layer->Text, 0, layer->Color1, layer->Color2, b.Hollow);
         if (!layer->BaseBitmap) layer->BaseBitmap = std::make_unique<TBitmap32>();
         layer->BaseBitmap->Assign(&b);
+      } else if (layer->ObjectKind == 16) {
+        const TPaintingOptions& o = form_.PaintingHost()->Options();
+        TRect bounds{};
+        DrawFilledText(b, o.TextRadius, o.TextAngle, layer->Text, 1, layer->Color1, layer->Color2, false, bounds);
       }
       layer->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
     }

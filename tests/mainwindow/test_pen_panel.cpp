@@ -368,7 +368,11 @@ TEST_F(PenPanelTest, BrushStyleDrawsSelectedTextObjectsAgainAndNoOtherKind) {
     return layer;
   };
   TBitmapLayer* text = object(15);
+  TBitmapLayer* rounded = object(16);
   TBitmapLayer* box = object(3);
+  TPaintingOptions& options = form->PaintingHost()->Options();
+  options.TextRadius = 60;  // "Radius:"
+  options.TextAngle = 45;   // "Angle:"
   pen->RunFillPalette = [](TFillPalette& d) {
     d.CheckBox1->setChecked(false);
     d.CheckBox2->setChecked(false);
@@ -388,6 +392,19 @@ TEST_F(PenPanelTest, BrushStyleDrawsSelectedTextObjectsAgainAndNoOtherKind) {
   ASSERT_NE(text->BaseBitmap, nullptr);
   ASSERT_EQ(text->BaseBitmap->Width(), drawn.Width());
   EXPECT_TRUE(std::equal(drawn.Bits(), drawn.Bits() + n, text->BaseBitmap->Bits()));
+
+  // Rounded text is drawn again on its circle with the text panel's radius and angle.
+  TBitmap32 circle;
+  circle.SetSize(30, 30);
+  circle.Clear(0xFF00FF00u);
+  TRect bounds{};
+  DrawFilledText(circle, 60, 45, "Ab", 1, 0xFFC02010u, 0xFF1020C0u, false, bounds);
+  const TBitmap32& round = *rounded->Bitmap();
+  ASSERT_EQ(round.Width(), circle.Width());
+  ASSERT_EQ(round.Height(), circle.Height());
+  const int64_t m = int64_t(round.Width()) * round.Height();
+  EXPECT_TRUE(std::equal(round.Bits(), round.Bits() + m, circle.Bits()));
+  EXPECT_FALSE(std::all_of(round.Bits(), round.Bits() + m, [](TColor32 c) { return c == 0xFF00FF00u; }));
 
   const TBitmap32& kept = *box->Bitmap();
   ASSERT_EQ(kept.Width(), 30);
