@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "codecs/picture_io.h"
+#include "codecs/picture_io_internal.h"
 #include "platform/exceptions.h"
 
 namespace brm {
@@ -488,6 +489,35 @@ TEST(BitmapReader, RleRunsDeltasAndSkippedPixels) {
       EXPECT_STREQ(e.what(), ("Invalid bitmap file: " + reason).c_str());
     }
   }
+}
+
+// The writers take a picture of up to MaxPicturePixels pixels and refuse one more; the readers'
+// size check holds the same limit on each side and on the area.
+TEST(PictureLimits, WritersAndReadersTakeExactlyTheLargestPicture) {
+  const uint32_t pixel = 0;
+  const int32_t side = int32_t(1) << 14;  // side * side == MaxPicturePixels
+  ASSERT_EQ(int64_t(side) * side, MaxPicturePixels);
+  struct Case {
+    int32_t width, height;
+    bool taken;
+  } cases[] = {
+      {side, side, true},     {side + 1, side, false},     {side, side + 1, false},         {side * 2, side / 2, true},
+      {1, side * side, true}, {1, side * side + 1, false}, {side * 4, side / 4 + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    if (c.taken) {
+      EXPECT_NO_THROW(picture_detail::CheckWriteArguments("BMP", &pixel, c.width, c.height));
+      EXPECT_NO_THROW(picture_detail::CheckDimensions("BMP", c.width, c.height));
+    } else {
+      EXPECT_THROW(picture_detail::CheckWriteArguments("BMP", &pixel, c.width, c.height), EInvalidGraphic);
+      EXPECT_THROW(picture_detail::CheckDimensions("BMP", c.width, c.height), EInvalidGraphic);
+    }
+  }
+  // No pixels, or no size, is refused whatever the size.
+  EXPECT_THROW(picture_detail::CheckWriteArguments("BMP", nullptr, 4, 4), EInvalidGraphic);
+  EXPECT_THROW(picture_detail::CheckWriteArguments("BMP", &pixel, 0, 4), EInvalidGraphic);
+  EXPECT_THROW(picture_detail::CheckWriteArguments("BMP", &pixel, 4, -1), EInvalidGraphic);
 }
 
 TEST(BitmapReader, RefusesAbsurdSizesBeforeAllocating) {

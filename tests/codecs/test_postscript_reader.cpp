@@ -134,6 +134,25 @@ TEST_F(PostScript, PagesAreDrawnAtTheBoxWithinTheBudget) {
   EXPECT_EQ(kept.Height, 30);
 }
 
+TEST_F(PostScript, TwoDotsAnInchIsTheLeastAPageIsDrawnAt) {
+  // A box of 3600 points in a budget of 100 x 100 pixels is drawn at exactly two dots an inch;
+  // one point more needs less and is refused with the box's size.
+  TPostScriptDrawing drawing;
+  drawing.MaxPixels = 100 * 100;
+  const std::string body = "0 setgray 0 0 1800 3600 rectfill showpage\n";
+  const TRawImage page =
+      Draw(Write("two.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 3600 3600\n" + body), drawing);
+  ASSERT_EQ(page.Width, 100);
+  ASSERT_EQ(page.Height, 100);
+  // The left half black, the right half white.
+  EXPECT_EQ(page.Pixels[size_t(50 * 100 + 10)], 0xFF000000u);
+  EXPECT_EQ(page.Pixels[size_t(50 * 100 + 90)], 0xFFFFFFFFu);
+  const std::string refused =
+      Failure(Write("less.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 3601 3601\n" + body), drawing);
+  EXPECT_NE(refused.find("a bounding box of 3601 x 3601"), std::string::npos) << refused;
+  EXPECT_EQ(LeftFolders(), 0);
+}
+
 TEST_F(PostScript, DrawingsEndAtTheirLimitsAndOnStop) {
   // Strings piled up until the memory limit ends Ghostscript, long before its time limit.
   const std::string hungry = Write("m.eps",

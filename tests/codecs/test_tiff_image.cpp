@@ -403,7 +403,9 @@ TEST_F(TiffFiles, BlackAndWhiteInEveryFaxCodingRoundTripsAndLibtiffAgrees) {
     }
   }
   const fs::path file = fs::temp_directory_path() / ("brm_tifffax_" + std::to_string(getpid()) + ".tif");
-  for (uint16_t compression : {tcCcittRle, tcCcittFax3, tcCcittFax4, tcUncompressed}) {
+  // The fax codings store white as zero, as the fax standards define them; the others store
+  // black as zero.
+  for (uint16_t compression : {tcCcittRle, tcCcittFax3, tcCcittFax4, tcUncompressed, tcPackBits, tcLzw}) {
     TTiffWriteOptions o;
     o.Compression = compression;
     o.BitsPerPixel = 1;
@@ -411,6 +413,8 @@ TEST_F(TiffFiles, BlackAndWhiteInEveryFaxCodingRoundTripsAndLibtiffAgrees) {
     auto pages = ReadTiff(bytes.data(), bytes.size());
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].Compression, compression);
+    const bool fax = compression == tcCcittRle || compression == tcCcittFax3 || compression == tcCcittFax4;
+    EXPECT_EQ(pages[0].Photometric, fax ? 0 : 1) << "compression " << compression;
     EXPECT_EQ(pages[0].Image.Pixels, a.Pixels) << "compression " << compression;
     testing_tools::WriteFileBytes(file, bytes);
     int w = 0, h = 0;

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -486,6 +489,30 @@ TEST_F(Selector, DriveBoxEntries) {
     d.ComboBox1Change();
     return d.TreeFileList1->Directory();
   };
+  // Each entry shows its name and its own 16 x 16 picture: the drive the shell's drive icon, the
+  // others the list's pictures of their number.
+  auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  const struct {
+    const char* key;
+    const char* shown;
+    QIcon icon;
+  } entries[] = {
+      {"/", "/", d.style()->standardIcon(QStyle::SP_DriveHDIcon)},
+      {"\\", "Root", TspSkinTreeFileList::BuiltInIcon(7)},
+      {"..", "Up", TspSkinTreeFileList::BuiltInIcon(6)},
+      {"My Documents", "My Documents", TspSkinTreeFileList::BuiltInIcon(46)},
+      {"My Pictures", "My Pictures", TspSkinTreeFileList::BuiltInIcon(45)},
+  };
+  ASSERT_EQ(d.ComboBox1->count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(entries[i].key);
+    EXPECT_EQ(d.ComboBox1->itemData(i).toString().toStdString(), entries[i].key);
+    EXPECT_EQ(d.ComboBox1->itemText(i).toStdString(), entries[i].shown);
+    const QImage shown = image(d.ComboBox1->itemIcon(i));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, image(entries[i].icon));
+  }
+  EXPECT_NE(image(d.ComboBox1->itemIcon(0)), image(d.ComboBox1->itemIcon(1)));
   EXPECT_EQ(choose(".."), dir / "a");
   EXPECT_EQ(choose("My Documents"), dir / "home/Docs");
   EXPECT_EQ(choose("My Pictures"), dir / "home");  // not named: the home folder

@@ -139,6 +139,12 @@ TEST_F(ConvertForm, ListAddDeleteClearAndTheEmptyListAlert) {
   const std::string c = Source("c.bmp", Photo(8, 8, 3));
   form_->ChooseFile = [&](TFileRequest& r) {
     EXPECT_EQ(r.Caption, "Select an Image");
+    // Either chooser takes several files; the skinned one is the picture dialog.
+    EXPECT_EQ(r.DialogTitle, "Select an Image");
+    EXPECT_TRUE(r.MultiSelect);
+    EXPECT_TRUE(r.PictureDialog);
+    EXPECT_TRUE(r.DialogMultiSelection);
+    EXPECT_FALSE(r.Save);
     r.Files = {c, a, (dir_ / "src/missing.bmp").string(), b};
     r.FromDialog = false;
     return true;

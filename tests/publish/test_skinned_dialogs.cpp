@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -400,6 +402,53 @@ TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
   EXPECT_EQ(dialog.DialogHeight, 420);
   EXPECT_EQ(dialog.FileName, dir + "/p.bmp");
   EXPECT_EQ(dialog.Files, (std::vector<std::string>{dir + "/p.bmp"}));
+}
+
+// The stretch button is a toggle: pressed, the picture is fitted into the pane keeping its
+// proportions; pressed again, it is shown at its own size.
+TEST(SkinnedPictureDialog, StretchButtonTogglesBetweenFittedAndActualSize) {
+  const std::string dir = Folder("stretch");
+  QImage picture(1200, 900, QImage::Format_RGB32);
+  picture.fill(QColor(30, 160, 90));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir + "/big.bmp"), "BMP"));
+  TspSkinOpenPictureDialog dialog;
+  dialog.FileName = dir + "/big.bmp";
+  dialog.DialogWidth = 600;
+  dialog.DialogHeight = 400;
+  struct Step {
+    bool checked;
+    QSize box, shown;
+    QRgb colour;
+  };
+  std::vector<Step> steps;
+  dialog.RunForm = [&](TspOpenDlgForm& base) {
+    auto& form = static_cast<TspOpenPictureDlgForm&>(base);
+    auto record = [&] {
+      const QPixmap shown = form.Viewer->pixmap();
+      steps.push_back({form.StretchButton->isChecked(), form.ThumbnailBox->viewport()->size(), shown.size(),
+                       shown.isNull() ? 0u : shown.toImage().pixel(shown.width() / 2, shown.height() / 2)});
+    };
+    record();
+    form.StretchButton->click();
+    record();
+    form.StretchButton->click();
+    record();
+    return int(QDialog::Rejected);
+  };
+  dialog.Execute();
+  ASSERT_EQ(steps.size(), 3u);
+  const QRgb green = qRgb(30, 160, 90);
+  EXPECT_FALSE(steps[0].checked);
+  EXPECT_EQ(steps[0].shown, QSize(1200, 900));
+  // The pane is smaller than the picture, so fitting changes its size.
+  ASSERT_LT(steps[1].box.width(), 1200);
+  ASSERT_LT(steps[1].box.height(), 900);
+  EXPECT_TRUE(steps[1].checked);
+  EXPECT_EQ(steps[1].shown, QSize(1200, 900).scaled(steps[1].box, Qt::KeepAspectRatio));
+  EXPECT_EQ(steps[1].colour, green);
+  EXPECT_FALSE(steps[2].checked);
+  EXPECT_EQ(steps[2].shown, QSize(1200, 900));
+  EXPECT_EQ(steps[2].colour, green);
 }
 
 // The list item of a file, once the list has read its folder.

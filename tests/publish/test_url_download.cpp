@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -64,6 +65,36 @@ TIntWaitform* ShownWaitForm() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* f = dynamic_cast<TIntWaitform*>(w); f && f->isVisible()) return f;
   return nullptr;
+}
+
+// The address dialog answers 1 for OK and 2 for Cancel, Esc or closing the window, whatever the
+// fields hold.
+TEST(UrlDownload, TheAddressDialogAnswersOneForOkAndTwoOtherwise) {
+  struct Case {
+    const char* action;
+    int answer;
+  } cases[] = {{"ok", 1}, {"cancel", 2}, {"esc", 2}, {"close", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    Thttpform form;
+    EXPECT_EQ(form.Edit1->text().toStdString(), "http://");
+    EXPECT_EQ(form.Edit2->text().toStdString(), "sample.bmp");
+    const std::string action = c.action;
+    QTimer::singleShot(0, &form, [&form, action] {
+      if (action == "ok") {
+        form.OkButton->click();
+      } else if (action == "cancel") {
+        form.CancelButton->click();
+      } else if (action == "esc") {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&form, &press);
+      } else {
+        form.close();
+      }
+    });
+    EXPECT_EQ(form.ShowModal(), c.answer);
+    EXPECT_FALSE(form.isVisible());
+  }
 }
 
 TEST(UrlDownload, WholeFilesOfAnySizeArrive) {
