@@ -300,6 +300,4 @@ Thttpform::Thttpform(QWidget* parent) : QDialog(parent) {
   connect(HelpButton, &QPushButton::clicked, this, [] { ApplicationHelpContext(kHelpContext); });
 }
 
-int Thttpform::ShowModal() { return exec() == 1 ? 1 : 2; }
-
 }  // namespace brm

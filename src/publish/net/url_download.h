@@ -81,8 +81,6 @@ class Thttpform : public QDialog {
   QPushButton* CancelButton;
   QPushButton* HelpButton;
   static constexpr int32_t kHelpContext = 2640;
-  // 1 OK, 2 Cancel.
-  int ShowModal();
 };
 
 }  // namespace brm
