@@ -461,6 +461,13 @@ TEST(ColorRoutines, ToneTableAndCorrections) {
       {"Reduce Blue from Red", 4, 0, 7, 0, Rgb32(80, 0, 160), Rgb32(80, 0, 150)},
       {"Balance", 0, 0, 8, 0, Rgb32(200, 160, 145), Rgb32(200, 160, 145)},
       {"Saturation of grey", 10, 10, 6, 10, Rgb32(90, 90, 90, 0), Rgb32(90, 90, 90)},
+      // Tone gains: t = ToneTable[average]; red moves by gain (t - 4) / 256, green by gain (t - 8)
+      // / 256 and blue by gain t / 256, each truncated toward zero, then held to a byte.
+      {"Full tone gains on black", 100, 100, 1, 100, Rgb32(0, 0, 0), Rgb32(124, 120, 128)},
+      {"Full tone losses on white", -100, -100, 1, -100, Rgb32(255, 255, 255), Rgb32(217, 221, 213)},
+      {"Full tone gains on white", 100, 100, 1, 100, Rgb32(255, 255, 255), Rgb32(255, 255, 255)},
+      {"Mixed tone gains truncate", 50, -50, 1, 25, Rgb32(64, 64, 64), Rgb32(110, 20, 88)},
+      {"Balance of a mid grey", 0, 0, 8, 0, Rgb32(128, 128, 128), Rgb32(147, 136, 132)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "raster/effects.h"
 #include "test_effects_support.h"
@@ -250,6 +252,41 @@ TEST(OilFilter, AgreesWithTheScanOrderRuleIncludingTies) {
     OilFilter(a, r);
     OilReference(b, r);
     EXPECT_EQ(Pixels(a), Pixels(b)) << "radius " << r;
+  }
+}
+
+TEST(OilFilter, TheBrightestPassThenTheDarkestCloseGapsAndDropDarkSpecks) {
+  // Grey shapes on a 9 x 9 picture: the first pass widens every bright shape by the radius, the
+  // second narrows it back, so a shape survives whole, a gap narrower than twice the radius fills
+  // and a dark speck smaller than the window goes. '#' is white, '.' black.
+  struct Case {
+    int radius;
+    std::vector<std::string> in, out;
+  } cases[] = {
+      {1,
+       {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........",
+        "........."},
+       {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........",
+        "........."}},
+      {2,
+       {".........", ".........", ".........", ".........", "..#...#..", ".........", ".........", ".........",
+        "........."},
+       {".........", ".........", ".........", ".........", "#########", ".........", ".........", ".........",
+        "........."}},
+      {1,
+       {"#########", "#########", "#########", "#########", "####.####", "#########", "#########", "#########",
+        "#########"},
+       {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+        "#########"}},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Fill(b, 9, 9, [&](int x, int y) { return c.in[size_t(y)][size_t(x)] == '#' ? 0xFFFFFFFFu : 0xFF000000u; });
+    OilFilter(b, c.radius);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 9; ++x)
+        EXPECT_EQ(b.GetPixel(x, y) & 0xFFFFFFu, c.out[size_t(y)][size_t(x)] == '#' ? 0xFFFFFFu : 0u)
+            << "radius " << c.radius << " " << c.in[4] << " at " << x << "," << y;
   }
 }
 

@@ -203,6 +203,33 @@ TEST(Shapes, TransparentGradientPressesARelief) {
   EXPECT_EQ(b.GetPixel(20, 33), before.GetPixel(20, 33));
 }
 
+TEST(Shapes, GradientOverlayCentresOnTheWorkBitmapsOwnPercentages) {
+  // The centre is the work bitmap's GradientCenter in per cent of the box, truncated: (55, 50)
+  // of 40 x 30 is (22, 15), (20, 80) is (8, 24). Linear styles use the centre across only.
+  struct Case {
+    int32_t style;
+    TPoint centre;
+  } cases[] = {{1, {55, 50}}, {1, {20, 80}}, {5, {55, 50}}, {6, {55, 50}}, {6, {20, 80}}};
+  const TColor area = WinColor(0xFF000000u), line = WinColor(0xFFFFFFFFu);
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 50, 40);
+    b.UseGradient = true;
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->GradientStyle = c.style;
+    b.PatternBitmap->GradientCenter = c.centre;
+    DrawRectangle(b, 5, 4, 45, 34, 0, area, line, 0);
+    TBitmap32 g;
+    g.SetSize(40, 30);
+    g.GradientStyle = c.style;
+    GradientFill(g, g, line, area, c.centre.X * 40 / 100, c.centre.Y * 30 / 100);
+    for (int32_t y = 4; y < 34; ++y)
+      for (int32_t x = 5; x < 45; ++x)
+        ASSERT_EQ(b.GetPixel(x, y), Lighten(kGround, Intensity(g.GetPixel(x - 5, y - 4)) - 128))
+            << "style " << c.style << " centre " << c.centre.X << "," << c.centre.Y << " at " << x << "," << y;
+  }
+}
+
 TEST(Shapes, TinyBoxGetsNoOverlay) {
   // A box of 2 pixels or less keeps the plain fill; one pixel more takes the pattern.
   for (int32_t size : {2, 3}) {

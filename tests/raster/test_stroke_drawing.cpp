@@ -130,6 +130,28 @@ TEST(StrokeDrawing, MergingAFlatDrawingPutsItsShadowByDirectionAndDistance) {
   }
 }
 
+TEST(StrokeDrawing, TheShadowCoversTheLocationsBoxWithItsLastRowAndColumn) {
+  // The location (10, 10)..(15, 15) cuts into the square stroke: the shadow is cast from every
+  // pixel of the strokes from 10 to 15 both ways, both ends included, moved 8 right and 8 down.
+  TLayerCollection layers;
+  auto* layer = MakeStrokeDrawing(layers);
+  layer->SetLocation(FloatRect(10, 10, 15, 15));
+  TBitmap32 target;
+  target.SetSize(40, 40);
+  target.Clear(0xFFFFFFFFu);
+  layer->RenderObject(&target, 5, 8, 255, 0xFF406080u);
+  struct Case {
+    int32_t x, y;
+    bool shadow;
+  } cases[] = {
+      {20, 20, true},  {23, 20, true},  {20, 23, true},  {23, 23, true},  {18, 23, true},  {23, 18, true},
+      {24, 20, false}, {20, 24, false}, {24, 24, false}, {17, 21, false}, {21, 17, false}, {23, 25, false},
+  };
+  for (const Case& c : cases)
+    ExpectNear(target.GetPixel(c.x, c.y), c.shadow ? 0xFF406080u : 0xFFFFFFFFu, 2,
+               std::to_string(c.x) + "," + std::to_string(c.y));
+}
+
 TEST(StrokeDrawing, ShadowAndObjectMergeAtTheObjectsOpacity) {
   TLayerCollection layers;
   auto* layer = MakeStrokeDrawing(layers);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <vector>
 
 #include "scene3d/object3d_form.h"
 
@@ -68,6 +69,45 @@ TEST(Object3dControls, ObjectResetReturnsTheSphereAndTurnsItBack) {
   EXPECT_FLOAT_EQ(sphere->Rotation[1], 1.0f);
   EXPECT_FLOAT_EQ(sphere->Rotation[2], 0.0f);
   EXPECT_EQ(s.form.GaugeBar9->value(), 20);
+}
+
+TEST(Object3dControls, EachBarChangesOnlyItsOwnValueOfTheSelectedConeOrTheLight) {
+  TShownForm s;
+  s.form.SpeedButton8Click();  // adds a cone and selects it
+  auto* cone = dynamic_cast<T3DCone*>(s.form.Selected());
+  ASSERT_NE(cone, nullptr);
+  const Tmypoint& light = s.form.Light().Vertex.Point;
+  // Every value one of the bars sets, in one row.
+  auto values = [&] {
+    return std::vector<float>{cone->Scale[0],
+                              cone->Scale[1],
+                              cone->Scale[2],
+                              cone->BottomRadius,
+                              cone->Position[2],
+                              cone->Rotation[0],
+                              cone->Rotation[1],
+                              cone->Rotation[2],
+                              light.X,
+                              light.Y,
+                              light.Z};
+  };
+  struct Case {
+    QScrollBar* bar;
+    int position;
+    size_t index;  // of the value in the row
+    float value;
+  } cases[] = {
+      {s.form.GaugeBar4, 30, 3, 1.5f},   {s.form.GaugeBar1, 50, 0, 2.5f},     {s.form.GaugeBar2, 10, 1, 0.5f},
+      {s.form.GaugeBar3, 70, 2, 3.5f},   {s.form.GaugeBar9, 5, 4, -25.0f},    {s.form.GaugeBar10, 90, 5, 90.0f},
+      {s.form.GaugeBar11, 45, 6, 45.0f}, {s.form.GaugeBar12, 180, 7, 180.0f}, {s.form.GaugeBar6, 40, 8, 2.0f},
+      {s.form.GaugeBar7, -30, 9, -1.5f}, {s.form.GaugeBar8, -100, 10, -5.0f}, {s.form.GaugeBar4, 0, 3, 0.0f},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> expected = values();
+    expected[c.index] = c.value;
+    c.bar->setValue(c.position);
+    EXPECT_EQ(values(), expected) << c.bar->objectName().toStdString() << " at " << c.position;
+  }
 }
 
 TEST(Object3dControls, AmbientLightSwitchesAndTheSidesBox) {
