@@ -112,6 +112,18 @@ TEST_F(DocumentSettings, BrushPicturesBrushFileAndStampAreTheMainWindows) {
   EXPECT_NE(brush->GetPixel(50, 50) & 0xFFFFFFu, brush->GetPixel(2, 2) & 0xFFFFFFu);
   EXPECT_NE(brush->GetPixel(50, 50) & 0xFFFFFFu, brush->GetPixel(30, 50) & 0xFFFFFFu);
   EXPECT_EQ(host->BrushImage(2)->Width(), 24);
+  // The crosshair: one opaque row and the same column through the middle, the rest clear, so
+  // that its lines cross on the point it marks.
+  TBitmap32* cross = host->BrushImage(2);
+  ASSERT_EQ(cross->Height(), 24);
+  int32_t line = -1;
+  for (int32_t y = 0; y < 24; ++y)
+    if (cross->GetPixel(0, y) == 0xFF000000u) line = y;
+  EXPECT_TRUE(line == 11 || line == 12) << line;
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 24; ++x) wrong += cross->GetPixel(x, y) != (x == line || y == line ? 0xFF000000u : 0u);
+  EXPECT_EQ(wrong, 0);
   for (int32_t i : {4, 5, 6}) EXPECT_EQ(host->BrushImage(i)->Width(), 100) << i;
   // The stamp preview is the current clip-art picture: the file's left half, its right half the
   // mask (white: opaque).

@@ -273,6 +273,27 @@ TEST(ScreenSaver, APictureLargerThanTheScreenIsStretched) {
   EXPECT_EQ(form.pos(), QPoint(40 / 2 - 30 / 2, 30 / 2 - 20 / 2));
 }
 
+// Not full screen, the window takes the picture's size: in the middle of the screen when the
+// album centres its pictures, else at (10, 10).
+TEST(ScreenSaver, AWindowedPictureStandsCentredOrAtTenTen) {
+  struct Case {
+    uint8_t Options;
+    QPoint Pos;
+  };
+  for (const Case& c : {Case{aoCenterPictures, QPoint(400 / 2 - 30 / 2, 300 / 2 - 20 / 2)}, Case{0, QPoint(10, 10)}}) {
+    SCOPED_TRACE(int(c.Options));
+    const std::string dir = FreshDir("saver_windowed_" + std::to_string(c.Options));
+    const std::string album =
+        MakeAlbum(dir, {{"a.png", PngBytes(30, 20)}, {"b.png", PngBytes(30, 20)}}, SaverTrailer(0, c.Options));
+    TForm1 form(album, {"/s"});
+    form.ScreenSizeOverride = QSize(400, 300);
+    form.FormCreate();
+    EXPECT_FALSE(form.MyPicShow2->Stretch());
+    EXPECT_EQ(form.size(), QSize(30, 20));
+    EXPECT_EQ(form.pos(), c.Pos);
+  }
+}
+
 TEST(ScreenSaver, TheConfigurationPanelShowsTheCredits) {
   const std::string dir = FreshDir("saver_config");
   for (const auto& [args, options, logo] : std::vector<std::tuple<std::vector<std::string>, uint8_t, bool>>{
