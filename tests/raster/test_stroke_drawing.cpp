@@ -97,6 +97,13 @@ void ExpectNear(TColor32 got, TColor32 want, int tol, const std::string& where) 
         << where << std::hex << " got " << got << " want " << want;
 }
 
+// The layer's object merged on a white 40 x 40 picture, its shadow 8 away in direction `dir`.
+void MergeOnWhite(TBitmap32& target, TBitmapLayer& layer, int32_t dir) {
+  target.SetSize(40, 40);
+  target.Clear(0xFFFFFFFFu);
+  layer.RenderObject(&target, dir, 8, 255, 0xFF406080u);
+}
+
 }  // namespace
 
 TEST(StrokeDrawing, MergingAFlatDrawingPutsItsShadowByDirectionAndDistance) {
@@ -104,9 +111,7 @@ TEST(StrokeDrawing, MergingAFlatDrawingPutsItsShadowByDirectionAndDistance) {
   TLayerCollection layers;
   auto* layer = MakeStrokeDrawing(layers);
   TBitmap32 target;
-  target.SetSize(40, 40);
-  target.Clear(0xFFFFFFFFu);
-  layer->RenderObject(&target, 5, 8, 255, 0xFF406080u);
+  MergeOnWhite(target, *layer, 5);
   struct Case {
     int32_t x, y;
     TColor32 want;
@@ -124,8 +129,7 @@ TEST(StrokeDrawing, MergingAFlatDrawingPutsItsShadowByDirectionAndDistance) {
     TPoint inShadow;
   } dirs[] = {{1, {3, 15}}, {2, {27, 15}}, {3, {15, 3}}, {4, {15, 27}}, {6, {3, 27}}, {7, {27, 3}}, {8, {3, 3}}};
   for (const Dir& d : dirs) {
-    target.Clear(0xFFFFFFFFu);
-    layer->RenderObject(&target, d.dir, 8, 255, 0xFF406080u);
+    MergeOnWhite(target, *layer, d.dir);
     ExpectNear(target.GetPixel(d.inShadow.X, d.inShadow.Y), 0xFF406080u, 2, "direction " + std::to_string(d.dir));
   }
 }
@@ -137,9 +141,7 @@ TEST(StrokeDrawing, TheShadowCoversTheLocationsBoxWithItsLastRowAndColumn) {
   auto* layer = MakeStrokeDrawing(layers);
   layer->SetLocation(FloatRect(10, 10, 15, 15));
   TBitmap32 target;
-  target.SetSize(40, 40);
-  target.Clear(0xFFFFFFFFu);
-  layer->RenderObject(&target, 5, 8, 255, 0xFF406080u);
+  MergeOnWhite(target, *layer, 5);
   struct Case {
     int32_t x, y;
     bool shadow;

@@ -56,6 +56,16 @@ struct TRecorder {
   }
 };
 
+// A loaded show stepping by 25 every 30 ms, run until its first frame is drawn.
+void StartQuarterSteps(TMvPicShow& show, TRecorder& rec) {
+  Load(show);
+  show.SetStep(25);
+  show.SetDelay(30);
+  rec.Attach(show);
+  show.Execute();
+  PumpUntil([&] { return rec.frames.size() >= 1; });
+}
+
 TEST(PictureShow, StepIsKeptWithinOneToAHundred) {
   TMyPicShow show;
   const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {4, 4}, {100, 100}, {101, 100}, {150, 100}};
@@ -246,13 +256,8 @@ TEST(PictureShow, UndrawnStyleKeepsShowingTheOldImage) {
 
 TEST(PictureShow, ClearingBusyEndsTheSteppingSoASecondRunStepsAlone) {
   TMyPicShow show;
-  Load(show);
-  show.SetStep(25);
-  show.SetDelay(30);
   TRecorder rec;
-  rec.Attach(show);
-  show.Execute();
-  PumpUntil([&] { return rec.frames.size() >= 1; });
+  StartQuarterSteps(show, rec);
   show.SetBusy(false);  // as the album builder does
   EXPECT_FALSE(show.Stepping());
   rec.frames.clear();
@@ -267,13 +272,8 @@ TEST(PictureShow, ClearingBusyEndsTheSteppingSoASecondRunStepsAlone) {
 // end, with every step and one completion.
 TEST(PictureShow, SettingBusyDuringARunKeepsItStepping) {
   TMyPicShow show;
-  Load(show);
-  show.SetStep(25);
-  show.SetDelay(30);
   TRecorder rec;
-  rec.Attach(show);
-  show.Execute();
-  PumpUntil([&] { return rec.frames.size() >= 1; });
+  StartQuarterSteps(show, rec);
   show.SetBusy(true);
   EXPECT_TRUE(show.Stepping());
   PumpUntil([&] { return rec.completes > 0; });
