@@ -22,8 +22,9 @@
 #
 # MUTATE_BUILD names a build folder already configured from this tree (e.g. build/test): the faults
 # are then planted in the tree itself and built there, each file put back as it was after its run
-# (and on any exit), so that a loaded machine builds the tree once rather than twice. Nothing else
-# may build in that folder or edit the tree meanwhile.
+# (and on any exit), so that a loaded machine builds the tree once rather than twice; at the end
+# the suites are linked again from the restored sources (a run that is stopped leaves that to the
+# next build). Nothing else may build in that folder or edit the tree meanwhile.
 #
 # Whatever the file times say, a planted fault is built into what runs: the objects ninja's
 # dependency log lists the file for are deleted after planting and again after putting the file
