@@ -16,6 +16,7 @@
 
 #include "document/child_form.h"
 #include "document/layer_commands.h"
+#include "document/text_typing.h"
 #include "mainwindow/drawing_colors.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
@@ -188,8 +189,7 @@ void TPenPanel::FillPatternButtonClick() {
         layer->BaseBitmap->Assign(&b);
       } else if (layer->ObjectKind == 16) {
         const TPaintingOptions& o = form_.PaintingHost()->Options();
-        TRect bounds{};
-        DrawFilledText(b, o.TextRadius, o.TextAngle, layer->Text, 1, layer->Color1, layer->Color2, false, bounds);
+        RenderRoundedText(*layer, layer->Text, o.TextRadius, o.TextAngle, layer->Color1, layer->Color2);
       }
       layer->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY | LOB_MOUSE_EVENTS);
     }

@@ -172,8 +172,7 @@ int32_t TMainFormBrowserHost::bkColor() const { return form_.TMainSettings::bkCo
 int32_t TMainFormBrowserHost::MemoColor() const { return form_.SkinMemoColor(); }
 TColor32 TMainFormBrowserHost::PaperColor() const { return TColor32(uint32_t(form_.TMainSettings::PaperColor)); }
 const TBitmap32* TMainFormBrowserHost::ActiveDocumentImage() const {
-  if (form_.parts_.ActiveDocumentImage) return form_.parts_.ActiveDocumentImage();
-  // Otherwise the view picture of the active document window.
+  // The view picture of the active document window, nullptr when none is open.
   const TChildForm* doc = form_.ActiveDocument();
   return doc ? doc->ImgView321->Bitmap() : nullptr;
 }

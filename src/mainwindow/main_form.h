@@ -89,8 +89,6 @@ struct TMainFormParts {
   std::function<TPaletteWindow*()> LayersForm;
   // Starts an outside program; false when it could not be started. Default: QProcess, detached.
   std::function<bool(const std::string& program)> StartProgram;
-  // The current image of the active document window, nullptr when none is open.
-  std::function<const TBitmap32*()> ActiveDocumentImage;
 };
 
 class TMainForm;

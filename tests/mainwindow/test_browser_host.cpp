@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <vector>
 
+#include "codecs/picture_io.h"
+#include "document/child_form.h"
+#include "document/image_opener.h"
 #include "files/browsers/browser_host.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
@@ -20,12 +25,10 @@ TEST(MainFormBrowserHost, TheFileBrowsersReadTheMainWindowsSettings) {
   test::TMainWindowEnv::PutText("UseMVStyle", "1");
   test::TMainWindowEnv::PutText("AlwaysCenter", "1");
   test::TMainWindowEnv::PutText("ImageDir", "/pictures/in");
-  TBitmap32 image;
-  image.SetSize(3, 2);
-  TMainFormParts parts;
-  parts.ActiveDocumentImage = [&image]() -> const TBitmap32* { return &image; };
+  const std::vector<uint32_t> px(3 * 2, 0xFF4080C0u);
+  SaveBitmapFile(env / "small.bmp", px.data(), 3, 2);
   {
-    TMainForm form({"brightmere"}, parts);
+    TMainForm form({"brightmere"}, TMainFormParts{});
     form.WindowDelta = {1, 2, 8, 27};
     TBrowserHost& host = BrowserHost();
     EXPECT_TRUE(host.UseMVStyle());
@@ -33,7 +36,18 @@ TEST(MainFormBrowserHost, TheFileBrowsersReadTheMainWindowsSettings) {
     EXPECT_EQ(host.ImageDir(), "/pictures/in");
     EXPECT_EQ(host.TempDir(), form.TempDir);
     EXPECT_EQ(host.WindowDelta(), (std::array<int32_t, 4>{1, 2, 8, 27}));
-    EXPECT_EQ(host.ActiveDocumentImage(), &image);
+    EXPECT_EQ(host.ActiveDocumentImage(), nullptr);  // no document open
+    form.AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = false; };
+    form.show();
+    form.OpenImageFile(env / "small.bmp");
+    QApplication::processEvents();
+    const TChildForm* doc = form.ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const TBitmap32* image = host.ActiveDocumentImage();
+    EXPECT_EQ(image, doc->ImgView321->Bitmap());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 3);
+    EXPECT_EQ(image->Height(), 2);
   }
   // Gone with the window: the defaults answer again.
   EXPECT_FALSE(BrowserHost().UseMVStyle());
