@@ -224,6 +224,7 @@ struct TCommand {
   bool Submenu;  // the row is a sub-menu: the rows naming it as Parent (Paste) or the main window (Reopen) fill it
   const char* Parent = nullptr;  // the Name of the sub-menu row it sits in; nullptr: the place's menu
   bool Checkable = false;        // a check item (the host keeps its check mark)
+  const char* Icon = nullptr;    // a tool-bar button's picture, by its icon-theme name
 };
 
 // Every command, place by place, each place's rows in their order on the screen.

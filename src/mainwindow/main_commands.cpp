@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,10 +27,29 @@
 #include "publish/print/page_layout.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
+#include "shared/controls/theme_icon.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 
 namespace brm {
+
+namespace {
+
+// A tool-bar button's picture where no icon theme has one: its caption's first letter.
+TIconPainter CaptionInitialPainter(const char* caption) {
+  const QString initial = QString::fromUtf8(caption).remove('&').left(1);
+  return [initial](QPainter& p, const QRect& r) {
+    p.setPen(QColor(40, 40, 48));
+    p.drawRoundedRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+    QFont font = p.font();
+    font.setPixelSize(std::max(6, r.height() * 2 / 3));
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(r, Qt::AlignCenter, initial);
+  };
+}
+
+}  // namespace
 
 TChildForm* TMainForm::ActiveDocument() const { return dynamic_cast<TChildForm*>(MDIClient->activeSubWindow()); }
 
@@ -280,6 +300,7 @@ void TMainForm::BuildCommands() {
     if (c.Place == TCommandPlace::ToolBar) {
       if (c.SeparatorBefore) ToolBar1->addSeparator();
       action = ToolBar1->addAction(c.Caption);
+      if (c.Icon) action->setIcon(ThemeIcon(c.Icon, CaptionInitialPainter(c.Caption)));
     } else if (menu) {
       if (c.SeparatorBefore) menu->addSeparator();
       if (c.Submenu) {

@@ -328,6 +328,7 @@ void TMainForm::BuildDocumentCommands() {
   paintingHost_ = new TMainPaintingHost(*this);
   ToolBar1 = addToolBar("Tools");
   ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setIconSize(QSize(16, 16));
   connect(MDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
     // A document window made elsewhere than by the opener still paints through the main window.
     if (auto* doc = dynamic_cast<TChildForm*>(window); doc && !doc->Painting) doc->Painting = paintingHost_;

@@ -167,10 +167,13 @@ void TMainForm::SetButtonBar(int32_t size) {
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
       button->setFixedSize(26, 26);
     } else {
-      // Measured from the caption as the button showed it before the change.
-      const QString shown = button->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : action->text();
-      button->setFixedSize(std::max(49, metrics.horizontalAdvance(shown) + 10), 41);
+      // Wide enough for the caption in the window's font, and never narrower than the button
+      // needs to show its caption (and the drop-down arrow of "Clear") whole.
       button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      button->setMinimumSize(0, 0);
+      button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      const int32_t fit = button->sizeHint().width();
+      button->setFixedSize(std::max({49, metrics.horizontalAdvance(action->text()) + 10, fit}), 41);
     }
   }
   ToolBar1->setFixedHeight(size == 0 ? 28 : 43);

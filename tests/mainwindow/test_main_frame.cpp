@@ -62,23 +62,37 @@ TEST_F(MainFrame, TheWindowKeepsWithinItsSizeLimits) {
 TEST_F(MainFrame, SmallAndLargeButtonsTakeTheirSizesAndTicks) {
   form->SetButtonBar(0);
   ASSERT_FALSE(Buttons(form->ToolBar1).empty());
-  for (QToolButton* b : Buttons(form->ToolBar1)) EXPECT_EQ(b->size(), QSize(26, 26)) << b->text().toStdString();
+  for (QToolButton* b : Buttons(form->ToolBar1)) {
+    const std::string caption = b->defaultAction()->text().toStdString();
+    EXPECT_EQ(b->size(), QSize(26, 26)) << caption;
+    // Small buttons show their picture alone, so every one needs a picture.
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << caption;
+    EXPECT_FALSE(b->icon().pixmap(QSize(16, 16)).isNull()) << caption;
+  }
   EXPECT_EQ(form->ToolBar1->height(), 28);
   EXPECT_TRUE(form->Small1->isChecked());
   EXPECT_FALSE(form->Large1->isChecked());
-  // From small: the captions were not shown, so every button is 49 wide.
-  form->SetButtonBar(1);
+  // Large from small and from large alike: 41 high, at least 49 wide and the caption plus 10 in
+  // the window's font, and wide enough that the caption (and the split arrow of "Clear") shows whole.
+  const QFontMetrics m(form->font());
+  for (int pass = 0; pass < 2; ++pass) {
+    form->SetButtonBar(1);
+    for (QToolButton* b : Buttons(form->ToolBar1)) {
+      const QString caption = b->defaultAction()->text();
+      EXPECT_EQ(b->height(), 41) << caption.toStdString();
+      EXPECT_GE(b->width(), std::max(49, m.horizontalAdvance(caption) + 10)) << caption.toStdString();
+      EXPECT_GE(b->width(), b->sizeHint().width()) << caption.toStdString();
+      EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+  }
+  // The short captions keep the narrowest width.
   for (QToolButton* b : Buttons(form->ToolBar1)) {
-    EXPECT_EQ(b->size(), QSize(49, 41)) << b->text().toStdString();
-    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    if (b->defaultAction()->text() == "New") {
+      EXPECT_EQ(b->width(), 49);
+    }
   }
   EXPECT_EQ(form->ToolBar1->height(), 43);
   EXPECT_TRUE(form->Large1->isChecked());
-  // From large: measured from the captions shown.
-  form->SetButtonBar(1);
-  const QFontMetrics m(form->font());
-  for (QToolButton* b : Buttons(form->ToolBar1))
-    EXPECT_EQ(b->width(), std::max(49, m.horizontalAdvance(b->defaultAction()->text()) + 10));
   // Another size changes nothing but unticks both, and is stored as small.
   form->SetButtonBar(7);
   EXPECT_FALSE(form->Small1->isChecked());
