@@ -25,15 +25,17 @@ class TIconCachingStyle : public QProxyStyle {
   mutable std::map<StandardPixmap, QIcon> icons_;
 };
 
-// Made at the first call, kept for the life of the process.
+// Made at the first call and never destroyed: a static application's clean-up would run at exit,
+// after the icon engines it loaded as plugins are gone, and crash releasing the theme icons that
+// document windows hold in the icon cache.
 inline QApplication& FuzzDocumentApp() {
   static int argc = 1;
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
   static const bool platform = (setenv("QT_QPA_PLATFORM", "offscreen", 0), true);
   (void)platform;
-  static QApplication app(argc, argv);
+  static QApplication* app = new QApplication(argc, argv);
   static const bool styled = (QApplication::setStyle(new TIconCachingStyle), true);
   (void)styled;
-  return app;
+  return *app;
 }

@@ -135,6 +135,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   void ImgView321Scroll();
   void ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum);
   void PaintBox2Paint();
+  // Fills the preview box's picture from the active layer (or the mask) by the preview mode.
+  void FillPreview();
   void SpeedButton29Click();
   void PaintBox2MouseDown(int32_t X, int32_t Y);
   void PaintBox2MouseMove(int32_t X, int32_t Y);

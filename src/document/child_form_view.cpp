@@ -110,6 +110,9 @@ TPreviewBox::TPreviewBox(TChildForm* form, QWidget* parent) : QWidget(parent), F
 }
 
 void TPreviewBox::paintEvent(QPaintEvent*) {
+  // Drawn afresh from the document at every paint, so that it shows the picture from the first
+  // paint on, whatever was loaded or changed since the box was last filled.
+  Form_->FillPreview();
   QImage image;
   Picture.AssignTo(image);
   QPainter painter(this);
@@ -304,6 +307,11 @@ void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
 // ---------------------------------------------------------------- preview
 
 void TChildForm::PaintBox2Paint() {
+  FillPreview();
+  PaintBox2->update();
+}
+
+void TChildForm::FillPreview() {
   const TBitmap32* src = nullptr;
   if (TabIndex() == tabMask)
     src = MaskBitmap.get();
@@ -314,7 +322,6 @@ void TChildForm::PaintBox2Paint() {
     PaintEnlargedPreview(*src);
   else
     PaintStandardPreview(*src);
-  PaintBox2->update();
 }
 
 void TChildForm::PaintStandardPreview(const TBitmap32& src) {

@@ -15,14 +15,16 @@ top='rgb(201,37,94)'
 
 start_editor photo.png
 
-# The photo's place on the screen: its top row is the only run of its colour, 160 pixels wide.
+# The photo's place on the screen: its top row is the one run of its colour 150 to 160 pixels
+# wide (the document's preview shows the photo's top-left corner too, narrower).
 found=
 for _ in $(seq 1 30); do
   sleep 0.5
   import -window root "$work/before.png"
   read -r w h x0 y0 < <(convert "$work/before.png" -fill black +opaque "$top" -fill white -opaque "$top" \
-    -trim -format "%w %h %X %Y\n" info: 2>/dev/null | tr -d + || true)
-  if [ "${w:-0}" -ge 150 ] && [ "${w:-0}" -le 160 ] && [ "${h:-0}" -le 2 ]; then found=1; break; fi
+    -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+    awk '$NF == "gray(255)" || $NF == "srgb(255,255,255)" { split($2, g, /[x+]/); if (g[1] >= 150 && g[1] <= 160 && g[2] <= 2) { print g[1], g[2], g[3], g[4]; exit } }') || true
+  if [ -n "${w:-}" ]; then found=1; break; fi
 done
 [ -n "$found" ] || { cat "$work/editor.log"; echo "the photo is not shown"; exit 1; }
 echo "photo at $x0,$y0"

@@ -351,6 +351,26 @@ TEST_F(OpenerTest, ColourDepthOfStillPictures) {
   EXPECT_FALSE(form->ToolButton4->isEnabled());
 }
 
+// The side panel's preview shows the top-left of a picture just opened, from its first paint,
+// before the mouse has been over the window.
+TEST_F(OpenerTest, AnOpenedPictureShowsInThePreviewAtOnce) {
+  const int32_t w = 120, h = 90;
+  std::vector<uint32_t> px(size_t(w * h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      px[size_t(y * w + x)] = 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 2) << 8 | 0x40;
+  test::WriteFile(Path("ramp.bmp"), EncodeBitmap(px.data(), w, h, TBitmapWriteOptions{}));
+  form->show();
+  TChildForm* doc = Open("ramp.bmp");
+  ASSERT_NE(doc, nullptr);
+  QApplication::processEvents();
+  const QImage shown = doc->PaintBox2->grab().toImage();
+  ASSERT_GE(shown.width(), 62);
+  ASSERT_GE(shown.height(), 52);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{61, 0}, std::pair{0, 51}, std::pair{61, 51}})
+    EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFFu, px[size_t(y * w + x)] & 0xFFFFFFu) << x << "," << y;
+}
+
 TEST(OpenerTables, ColourCountsGiveCodesAndLabels) {
   struct Case {
     int32_t c, p, code;

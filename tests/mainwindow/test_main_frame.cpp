@@ -3,6 +3,7 @@
 // commands that lead to outside programs.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -98,6 +99,35 @@ TEST_F(MainFrame, SmallAndLargeButtonsTakeTheirSizesAndTicks) {
   EXPECT_FALSE(form->Small1->isChecked());
   EXPECT_FALSE(form->Large1->isChecked());
   EXPECT_EQ(form->ToolBar1->height(), 43);
+}
+
+// A person sees what a button does by its caption or its picture: no visible button of the main
+// window, its tool box, its bars or an open document shows blank.
+TEST_F(MainFrame, NoVisibleButtonIsBlank) {
+  form->show();
+  ASSERT_NE(NewDocument(40, 30, 2), nullptr);
+  QApplication::processEvents();
+  std::vector<std::string> blank;
+  int32_t seen = 0;
+  for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(form.get()) || b->width() < 4 || b->height() < 4) continue;
+    ++seen;
+    if (!b->text().trimmed().isEmpty() || !b->icon().isNull()) continue;
+    // A drop-down arrow, or a colour swatch filled with its colour.
+    if (auto* t = qobject_cast<QToolButton*>(b); t && t->arrowType() != Qt::NoArrow) continue;
+    if (b->styleSheet().contains("background")) continue;
+    // Check boxes and radio buttons show their mark; buttons of their own class paint themselves.
+    if (std::string(b->metaObject()->className()) != "QToolButton" &&
+        std::string(b->metaObject()->className()) != "QPushButton")
+      continue;
+    std::string where;
+    for (QWidget* w = b->parentWidget(); w; w = w->parentWidget())
+      where += std::string("/") + w->metaObject()->className() + ":" + w->objectName().toStdString();
+    blank.push_back(b->objectName().toStdString() + " \"" + b->toolTip().toStdString() + "\" " +
+                    std::to_string(b->width()) + "x" + std::to_string(b->height()) + where);
+  }
+  EXPECT_GT(seen, 20);
+  EXPECT_TRUE(blank.empty()) << ::testing::PrintToString(blank);
 }
 
 TEST_F(MainFrame, ToolListsWidenTheToolBoxAndMoveItsColumns) {
