@@ -4,6 +4,7 @@
 #
 #   scripts/mutate.sh [list]          (the list defaults to tests/mutants.txt)
 #   scripts/mutate.sh --check [list]  (only checks that every row's `from` is on its line)
+#   (after editing sources, scripts/follow_mutants.py REV moves the rows with their lines)
 #
 # A row of the list is  path:line:from:to  : the first `from` on line `line` of `path` (from the top
 # of the tree) becomes `to`. A single colon inside `from` or `to` is written \: (a double one, as in
