@@ -3,6 +3,7 @@
 // centre picking) and the plug-in page without a host.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,6 +198,38 @@ TEST_F(EffectsFormTest, TheListHoldsThePagesInOrderAndChoosesThePageByItsEntry) 
   form.ListBox1Click();
   EXPECT_EQ(form.PageCaption(), "Blur");
   EXPECT_EQ(form.Notebook1->currentIndex(), 3);
+}
+
+// The bars and lists of a page start in one column, whatever the length of their captions.
+TEST_F(EffectsFormTest, ThePageControlsStartInOneColumn) {
+  TEffectsForm form;
+  form.show();
+  struct Case {
+    const char* Page;
+    std::vector<const char*> Controls;
+  };
+  const Case cases[] = {
+      {"Hue and Saturation", {"HueBar", "satbar", "hbrightbar", "ComboBox1"}},
+      {"Gamma Correction", {"gammabrightbar", "Gammacbar", "Gammaredbar", "GammaGreenBar", "gammabluebar"}},
+  };
+  for (const Case& c : cases) {
+    form.ShowPage(c.Page);
+    QApplication::processEvents();
+    std::vector<int> lefts;
+    for (const char* name : c.Controls) {
+      QWidget* row = form.findChild<QWidget*>(QString(name) + ".Row");
+      ASSERT_NE(row, nullptr) << name;
+      QWidget* control = nullptr;
+      for (QWidget* w : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QLabel*>(w) && w->isVisible()) {
+          control = w;
+          break;
+        }
+      ASSERT_NE(control, nullptr) << name;
+      lefts.push_back(control->mapTo(&form, QPoint(0, 0)).x());
+    }
+    for (size_t i = 1; i < lefts.size(); ++i) EXPECT_EQ(lefts[i], lefts[0]) << c.Page << " " << c.Controls[i];
+  }
 }
 
 TEST_F(EffectsFormTest, ApplyUndoRedoFollowThePageBaseAndBrightnessAccumulates) {

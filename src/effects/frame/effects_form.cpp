@@ -357,6 +357,26 @@ TEffectsForm::TEffectsForm(QWidget* owner, std::function<const TEffectPage*(cons
 
 TEffectsForm::~TEffectsForm() = default;
 
+// The captions before the bars, spin edits and lists of one box take the width of the widest, so
+// that the controls after them start in one column.
+void TEffectsForm::AlignRowLabels(TBuiltPage& built) {
+  std::map<QWidget*, std::vector<QLabel*>> columns;
+  for (TPageControl& c : built.Controls) {
+    const TEffectControlKind kind = c.Control->Kind;
+    if (kind != TEffectControlKind::TrackBar && kind != TEffectControlKind::SpinEdit &&
+        kind != TEffectControlKind::ComboBox)
+      continue;
+    QLayoutItem* first = c.Row->layout()->itemAt(0);
+    if (auto* label = first ? qobject_cast<QLabel*>(first->widget()) : nullptr)
+      columns[c.Row->parentWidget()].push_back(label);
+  }
+  for (auto& [box, labels] : columns) {
+    int32_t widest = 0;
+    for (QLabel* label : labels) widest = std::max(widest, label->sizeHint().width());
+    for (QLabel* label : labels) label->setMinimumWidth(widest);
+  }
+}
+
 void TEffectsForm::BuildPage(TBuiltPage& built) {
   built.Widget = new QWidget(this);
   built.Widget->setObjectName(QString::fromStdString(built.Caption));
@@ -364,6 +384,7 @@ void TEffectsForm::BuildPage(TBuiltPage& built) {
   if (built.Page)
     for (const TEffectControl& control : built.Page->Controls) BuildControl(built, control);
   layout->addStretch();
+  AlignRowLabels(built);
   // The shown state and the page's own rules at the defaults.
   for (TPageControl& c : built.Controls) {
     if (!c.Control->Visible) c.Row->hide();

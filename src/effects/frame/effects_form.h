@@ -226,6 +226,7 @@ class TEffectsForm : public QDialog {
     std::map<std::string, QButtonGroup*> RadioGroups;
   };
   void BuildPage(TBuiltPage& built);
+  void AlignRowLabels(TBuiltPage& built);
   void BuildControl(TBuiltPage& built, const TEffectControl& control);
   TPageControl* FindControl(const std::string& name);
   const TPageControl* FindControl(const std::string& name) const;
