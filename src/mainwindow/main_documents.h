@@ -75,8 +75,8 @@ class TMainDocumentHost : public TDocumentHost {
   // The layers palette's "Preview the merging of the Image and Mask layers".
   bool MergePreviewDown() override;
   void RepaintTrackEdits() override {}
-  void NavigatorShow(const TBitmap32*) override {}
-  void NavigatorEmpty() override {}
+  void NavigatorShow(const TBitmap32* picture) override;
+  void NavigatorEmpty() override;
   void SaveDocument(TChildForm* document) override;
   void SaveAnimation(TChildForm* document) override;
   bool ChangeDpi(int32_t&, int32_t&) override { return false; }

@@ -116,6 +116,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
   BuildLayersPalette();
+  BuildPreviewPalette();
   BuildVariantMenus();
   BuildDocumentCommands();
   BuildRotatePanel();

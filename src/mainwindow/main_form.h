@@ -47,6 +47,7 @@ class TChildForm;
 enum class TExtrudeArrow : uint8_t;
 class TMemoryStream;
 class TLayersForm;
+class TDropForm;
 struct TSliceNode;
 struct TVariantItem;
 class TspSkinOpenPictureDialog;
@@ -336,6 +337,9 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // ---- the layers palette, the tool variants and the Picture menu ----
   // The one layers palette of the run ("LayersForm"), a tool window of the main window.
   TLayersForm* LayersForm = nullptr;
+  // The one preview palette of the run ("DropForm"), a tool window of the main window: the
+  // active document's layer, and a click that scrolls the document there.
+  TDropForm* DropForm = nullptr;
   // The thirteen variant menus by ToolId (nullptr for a tool without variants); the tool box
   // pops them up under its buttons.
   std::array<QMenu*, 18> VariantPopupMenus{};
@@ -747,6 +751,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // Pastes a picture file into the active document (Paste From).
   void PasteFromFile(bool transparent);
   void BuildLayersPalette();
+  void BuildPreviewPalette();
   // The renderer, the 3D commands and their two panels.
   void BuildObject3dPanel();
   void BuildVariantMenus();

@@ -26,6 +26,7 @@
 #include "mainwindow/set_grid_form.h"
 #include "palettes/tool_box.h"
 #include "publish/net/url_download.h"
+#include "raster/bitmap_layer.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
 
@@ -314,6 +315,9 @@ void TMainForm::OptionToggled(QAction* item) {
     }
   } else if (item == ShowPreviewPalette1) {
     if (TPaletteWindow* drop = Palette(parts_.DropForm)) drop->Window()->setVisible(on);
+    // Shown, it takes the active document's layer at once.
+    if (TChildForm* doc = ActiveDocument(); on && doc && doc->ActiveLayer)
+      documentHost_->NavigatorShow(doc->ActiveLayer->Bitmap());
   } else if (item == ShowLayersToolPalette1) {
     if (TPaletteWindow* layers = Palette(parts_.LayersForm)) layers->Window()->setVisible(on);
   } else if (item == DisplayToolLists1) {

@@ -27,6 +27,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/pen_panel.h"
 #include "palettes/layers_form.h"
+#include "palettes/preview_navigator.h"
 #include "palettes/tool_box.h"
 #include "platform/arith.h"
 #include "platform/file_paths.h"
@@ -102,6 +103,17 @@ class TMainLayersHost : public TLayersHost {
   TMainForm& Form_;
 };
 
+class TPreviewPaletteWindow : public TPaletteWindow {
+ public:
+  explicit TPreviewPaletteWindow(TDropForm* form) : Form_(form) {}
+  QWidget* Window() override { return Form_; }
+  bool RolledUp() const override { return Form_->RolledUp(); }
+  void SetRolledUp(bool value) override { Form_->SetRolledUp(value); }
+
+ private:
+  TDropForm* Form_;
+};
+
 class TLayersPaletteWindow : public TPaletteWindow {
  public:
   explicit TLayersPaletteWindow(TLayersForm* form) : Form_(form) {}
@@ -125,6 +137,28 @@ void TMainForm::BuildLayersPalette() {
     auto window = std::make_shared<TLayersPaletteWindow>(LayersForm);
     parts_.LayersForm = [window] { return window.get(); };
   }
+}
+
+// ---------------------------------------------------------------- the preview palette
+
+void TMainForm::BuildPreviewPalette() {
+  DropForm = new TDropForm(this);
+  DropForm->ActiveDocument = [this]() -> TNavigatorTarget* {
+    TChildForm* doc = ActiveDocument();
+    return doc ? &doc->NavigatorTarget : nullptr;
+  };
+  if (!parts_.DropForm) {
+    auto window = std::make_shared<TPreviewPaletteWindow>(DropForm);
+    parts_.DropForm = [window] { return window.get(); };
+  }
+}
+
+void TMainDocumentHost::NavigatorShow(const TBitmap32* picture) {
+  if (form_.DropForm) form_.DropForm->ShowPicture(picture);
+}
+
+void TMainDocumentHost::NavigatorEmpty() {
+  if (form_.DropForm) form_.DropForm->Empty();
 }
 
 void TMainDocumentHost::RefreshLayerList() {

@@ -20,6 +20,7 @@
 #include "commands/edit_menu.h"
 #include "commands/help_commands.h"
 #include "mainwindow/layered_document_fixture.h"
+#include "palettes/preview_navigator.h"
 #include "palettes/tool_box.h"
 #include "platform/stream.h"
 #include "shared/controls/check_box.h"
@@ -128,6 +129,47 @@ TEST_F(MainFrame, NoVisibleButtonIsBlank) {
   }
   EXPECT_GT(seen, 20);
   EXPECT_TRUE(blank.empty()) << ::testing::PrintToString(blank);
+}
+
+// The preview palette is the main window's own: its tick shows and hides it, it shows the active
+// document's layer, a click in it scrolls that document, and it empties when the last closes.
+TEST_F(MainFrame, ThePreviewPaletteFollowsTheActiveDocument) {
+  ASSERT_NE(form->DropForm, nullptr);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form->DropForm->isVisible(), form->ShowPaintCan);
+  form->ShowPreviewPalette1->setChecked(true);
+  form->ShowPreviewPalette1->triggered(true);
+  EXPECT_TRUE(form->DropForm->isVisible());
+  EXPECT_EQ(form->DropForm->ActiveDocument(), nullptr);
+
+  TChildForm* doc = NewDocument(300, 200, 1);
+  ASSERT_NE(doc, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(form->DropForm->ActiveDocument(), &doc->NavigatorTarget);
+  const TBitmap32* shown = form->DropForm->ImgView321->Bitmap();
+  const TBitmap32* layer = doc->ActiveLayer->Bitmap();
+  ASSERT_EQ(shown->Width(), 300);
+  ASSERT_EQ(shown->Height(), 200);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{299, 0}, std::pair{150, 199}})
+    EXPECT_EQ(shown->GetPixel(x, y), layer->GetPixel(x, y)) << x << "," << y;
+
+  // Unticked it hides; ticked again it shows the layer as it is now.
+  form->ShowPreviewPalette1->setChecked(false);
+  form->ShowPreviewPalette1->triggered(false);
+  EXPECT_FALSE(form->DropForm->isVisible());
+  doc->ActiveLayer->Bitmap()->SetPixel(10, 10, 0xFF123456u);
+  form->ShowPreviewPalette1->setChecked(true);
+  form->ShowPreviewPalette1->triggered(true);
+  EXPECT_TRUE(form->DropForm->isVisible());
+  EXPECT_EQ(form->DropForm->ImgView321->Bitmap()->GetPixel(10, 10), 0xFF123456u);
+
+  // The last document closed leaves it empty.
+  doc->setAttribute(Qt::WA_DeleteOnClose);
+  doc->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->DropForm->ImgView321->Bitmap()->Empty());
+  EXPECT_EQ(form->DropForm->ActiveDocument(), nullptr);
 }
 
 TEST_F(MainFrame, ToolListsWidenTheToolBoxAndMoveItsColumns) {
