@@ -61,8 +61,18 @@ wait_window() {  # pattern, log file, what the program is called in messages
 
 # Starts the editor in $work with the given arguments and waits for its main window: sets
 # $editor_pid and $window, or ends the check.
+# The preview palette opens over the main window's right side, where it stands at first start:
+# it is moved aside, almost off the screen's lower right corner, so that it covers neither the
+# tool box nor the document and its copy of a photo is not taken for the photo. $palette names it.
 start_editor() {
   (cd "$work" && exec "$editor" "$@") >"$work/editor.log" 2>&1 &
   editor_pid=$!
   wait_window "^Brightmere Verdant" "$work/editor.log" editor
+  local main=$window
+  wait_window "^Preview" "$work/editor.log" editor
+  palette=$window
+  window=$main
+  local size
+  size=$(xdotool getdisplaygeometry)
+  xdotool windowmove "$palette" "$((${size% *} - 8))" "$((${size#* } - 8))"
 }
