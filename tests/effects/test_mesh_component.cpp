@@ -312,5 +312,23 @@ TEST(MeshOverlays, EachEntryLaysItsNetOverThePicture) {
   EXPECT_TRUE(first.DataDiffers(&second));
 }
 
+TEST(MeshComponent, AShownComponentRebuildsItsBufferAtEachNewSize) {
+  // The two cells meet on the middle column of the box; the buffer is the box at zoom 1.
+  TMeshFixture f;
+  ASSERT_TRUE(f.mesh.LoadMesh(f.dir / "two.msh"));
+  f.mesh.SaveBitmap(f.dir / "first.bmp");
+  ASSERT_EQ(f.mesh.Buffer().Width(), 200);
+  for (const int side : {100, 300, 160}) {
+    SCOPED_TRACE(side);
+    f.mesh.resize(side + 16, side + 16 + 92);
+    ASSERT_EQ(f.mesh.PaintBox->size(), QSize(side, side));
+    f.mesh.SaveBitmap(f.dir / "net.bmp");
+    EXPECT_EQ(f.mesh.Buffer().Width(), side);
+    EXPECT_EQ(f.mesh.Buffer().Height(), side);
+    EXPECT_EQ(f.mesh.Buffer().GetPixel(side / 2, side / 2) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(f.mesh.Buffer().GetPixel(side / 4, side / 2) & 0xFFFFFF, 0xFFFFFFu);
+  }
+}
+
 }  // namespace
 }  // namespace brm

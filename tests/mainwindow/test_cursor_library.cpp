@@ -52,14 +52,23 @@ Bytes Expected(const GroupEntry& e, const Bytes& data) {
 
 // The black strokes of a tool's sign in the cursor's lower right quarter, beside the cross at the
 // hot spot (16, 16): the line tool's is a 45-degree line from (21, 30) up to (30, 21), the text
-// tool's a T with its bar on row 21 and its stem on column 25.
+// tool's a T with its bar on row 21 and its stem on column 25, the 3D tool's a wire cube whose
+// front face is the square (20, 23) to (27, 30) and whose back face is shifted 3 up and right,
+// its slanted edges leaving the front face's corners.
 TEST(ToolCursorPictures, TheSignsLieWhereTheyAreDrawn) {
   using Pixels = std::set<std::pair<int, int>>;
-  Pixels line, text;
+  Pixels line, text, cube;
   for (int k = 0; k <= 9; ++k) line.insert({21 + k, 30 - k});
   for (int x = 21; x <= 29; ++x) text.insert({x, 21});
   for (int y = 21; y <= 30; ++y) text.insert({25, y});
-  const std::pair<const char*, Pixels> cases[] = {{"Linecur", line}, {"textcur", text}};
+  for (int k = 0; k <= 7; ++k) {
+    for (const auto& p : {std::pair{20 + k, 23}, {20 + k, 30}, {20, 23 + k}, {27, 23 + k}, {23 + k, 20}, {30, 20 + k}})
+      cube.insert(p);
+  }
+  for (int k = 0; k <= 3; ++k) {
+    for (const auto& p : {std::pair{20 + k, 23 - k}, {27 + k, 23 - k}, {27 + k, 30 - k}}) cube.insert(p);
+  }
+  const std::pair<const char*, Pixels> cases[] = {{"Linecur", line}, {"textcur", text}, {"3dcur", cube}};
   for (const auto& [name, expected] : cases) {
     const QImage picture = ToolCursorPicture(name);
     ASSERT_EQ(picture.size(), QSize(32, 32)) << name;

@@ -232,7 +232,9 @@ TEST_F(AssociationDesktop, ItemsAreDrawnWithTheCommandsEndVisible) {
   EXPECT_EQ(TPrefForm::ShownCommand("/p/prog", metrics, 400).toStdString(), "/p/prog");
 
   // The list draws its items through the page: the command column of a narrow header shows the
-  // end of the command, not its beginning.
+  // end of the command, not its beginning. The extension column is 60 pixels wide once the form
+  // is made.
+  EXPECT_EQ(form->Header->sectionSize(0), 60);
   form->Header->resizeSection(1, 119);
   const QRgb untouched = qRgb(1, 2, 3);
   QImage canvas(400, 24, QImage::Format_RGB32);

@@ -272,3 +272,29 @@ TEST(MVButton, GradientFramesBevelTheOtherWayFromThePlainFrames) {
     EXPECT_EQ(At(s, 1, 30), c.top) << int(c.style) << " " << c.pressed;
   }
 }
+
+TEST(MVButton, RectangularGradientsReachTheCornersOfTheBevelBox) {
+  // Bevel box (1, 1, 39, 39). A rectangular gradient runs in whole rows, so a pixel near a corner
+  // has the colour of the middle of its row; an elliptic one does not reach the corner.
+  struct TCase {
+    TBtnStyle style;
+    bool rectangular;
+  } cases[] = {
+      {TBtnStyle::mvGradDepressed, true},       {TBtnStyle::mvGradDoubleDepressed, true},
+      {TBtnStyle::mvGradDoubleRectangle, true}, {TBtnStyle::mvGrad3DFatBorder, true},
+      {TBtnStyle::mvGrad3DEllipse, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    TMVButton button;
+    button.resize(40, 40);
+    button.SetBtnStyle(c.style);
+    button.SetColor(0x0000F0);
+    button.SetColor2(0xF00000);
+    const TControlSurface& s = button.PaintSurface(0x808080);
+    for (const int y : {6, 33}) {
+      EXPECT_NE(At(s, 20, y), 0x808080) << y;
+      for (const int x : {6, 33}) EXPECT_EQ(At(s, x, y) == At(s, 20, y), c.rectangular) << x << "," << y;
+    }
+  }
+}

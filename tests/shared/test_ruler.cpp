@@ -343,5 +343,34 @@ TEST(RulerCorner, UnitTextsAndPaint) {
   EXPECT_TRUE(IsBlack(p, w - a, h - 3));
 }
 
+TEST(Ruler, TheStripSpansTheLengthLessTwoPixelsAtEachEnd) {
+  // The strip runs from 2 to the length - 2 along the ruler, whatever side it is on; the raised
+  // edge's white line lies just before it and its grey shadow line just after it. `across` is a
+  // line of the strip clear of its edges, its ticks, its half marks and its labels.
+  struct TCase {
+    TRulerDir dir;
+    int across;
+  } cases[] = {{rdTop, 33 - 10}, {rdBottom, 10}, {rdLeft, 33 - 10}, {rdRight, 10}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << c.dir);
+    TRsRuler ruler;
+    ruler.SetDirection(c.dir);
+    ruler.SetUnits(ruInch);
+    ruler.SetColor(0x30A0E0);
+    ruler.SetStartPos(5);
+    ruler.Paint();
+    const QImage& p = ruler.Picture();
+    const bool across = c.dir == rdTop || c.dir == rdBottom;
+    const int length = across ? p.width() : p.height();
+    ASSERT_EQ(length, 200);
+    const auto at = [&](int along) {
+      return (across ? p.pixel(along, c.across) : p.pixel(c.across, along)) & 0xFFFFFF;
+    };
+    for (const int along : {2, 3, length / 2 - 10, length - 4, length - 3}) EXPECT_EQ(at(along), 0xE0A030u) << along;
+    EXPECT_EQ(at(1), 0xFFFFFFu);
+    EXPECT_EQ(at(length - 2), 0xA0A0A0u);
+  }
+}
+
 }  // namespace
 }  // namespace brm

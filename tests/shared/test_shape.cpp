@@ -220,3 +220,23 @@ TEST(MVShape, InnerGradientRunsTheOtherWayForSteppedStylesOnly) {
   EXPECT_GT(At(t, 14, 30) >> 16, 200);
   EXPECT_GT(At(t, 3, 30) >> 16, 200);
 }
+
+TEST(ShapeGradient, AngularWedgesBesideTheStartTakeTheFirstStepOnBothSides) {
+  // A 400 x 400 box: N = 200 round the centre (200, 200). The wedge at q spans the rays through
+  // P(q) and P(q + 2); P(1) = (203, 0) and P(2) = (207, 0), P(358) = (193, 0) and P(359) = (197, 0).
+  // Pixel (204, 10) lies 1.4 degrees clockwise of the start, under the wedge at 1 (t = 1) and
+  // no later one; pixel (195, 10) lies 1.4 degrees before it, under the wedge at 358 (t = 1).
+  // The wedges that close the circle end at the start's first degree and leave both alone.
+  TBitmap32 g;
+  const TCanvasColor A = 0x000000, Z = 0xFFFFFF;
+  struct TCase {
+    int32_t style;
+    int64_t step;  // the first step, 255 x 1 / D truncated
+  } cases[] = {{9, Rgb(1, 1, 1)}, {10, Rgb(2, 2, 2)}};
+  for (const TCase& c : cases) {
+    RenderShapeGradient(g, 400, 400, c.style, 0, A, Z, A, Z);
+    EXPECT_EQ(Pix(g, 204, 10), c.step) << c.style;
+    EXPECT_EQ(Pix(g, 195, 10), c.step) << c.style;
+    EXPECT_EQ(Pix(g, 200, 10), 0) << c.style;  // on the start: the last wedge, t = 0
+  }
+}
