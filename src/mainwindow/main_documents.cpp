@@ -37,6 +37,7 @@
 #include "platform/registry_store.h"
 #include "shared/controls/shape.h"
 #include "shared/dialogs/alert.h"
+#include "shared/dialogs/size_dialogs.h"
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
 #include "views/image32.h"
@@ -339,6 +340,16 @@ void TMainForm::BuildDocumentCommands() {
 }
 
 void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
+
+bool TMainDocumentHost::ChangeDpi(int32_t& dpiHorz, int32_t& dpiVert) {
+  TdpiForm dialog(&form_);
+  dialog.SpinEdit1->setValue(dpiHorz);
+  dialog.SpinEdit2->setValue(dpiVert);
+  if (form_.RunDialog(dialog) != 1) return false;
+  dpiHorz = dialog.SpinEdit1->value();
+  dpiVert = dialog.SpinEdit2->value();
+  return true;
+}
 void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
 
 int32_t TMainForm::DocumentCount() const {

@@ -79,7 +79,7 @@ class TMainDocumentHost : public TDocumentHost {
   void NavigatorEmpty() override;
   void SaveDocument(TChildForm* document) override;
   void SaveAnimation(TChildForm* document) override;
-  bool ChangeDpi(int32_t&, int32_t&) override { return false; }
+  bool ChangeDpi(int32_t& dpiHorz, int32_t& dpiVert) override;
 
   TColor LeftColor = 0, RightColor = 0xFFFFFF;
 

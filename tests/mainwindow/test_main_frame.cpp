@@ -24,7 +24,9 @@
 #include "palettes/tool_box.h"
 #include "platform/stream.h"
 #include "shared/controls/check_box.h"
+#include "shared/controls/ruler.h"
 #include "shared/dialogs/info_dialog.h"
+#include "shared/dialogs/size_dialogs.h"
 #include "shared/dialogs/tips_dialog.h"
 
 namespace brm {
@@ -170,6 +172,38 @@ TEST_F(MainFrame, ThePreviewPaletteFollowsTheActiveDocument) {
   QApplication::processEvents();
   EXPECT_TRUE(form->DropForm->ImgView321->Bitmap()->Empty());
   EXPECT_EQ(form->DropForm->ActiveDocument(), nullptr);
+}
+
+// The rulers' "Change DPI" asks the DPI dialog, which opens at the rulers' values; OK gives
+// each ruler its value, Cancel leaves both.
+TEST_F(MainFrame, ChangeDpiSetsTheRulersThroughTheDialog) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->RsRuler1->SetDPI(96);
+  doc->RsRuler2->SetDPI(72);
+  struct Case {
+    int Answer;
+    int32_t Horz, Vert;
+    int32_t WantHorz, WantVert;
+  };
+  const Case cases[] = {{1, 150, 300, 150, 300}, {2, 600, 600, 150, 300}};
+  for (const Case& c : cases) {
+    std::pair<int, int> offered{-1, -1};
+    form->RunModal = [&](QDialog& d) {
+      auto* dpi = dynamic_cast<TdpiForm*>(&d);
+      if (!dpi) return 2;
+      offered = {dpi->SpinEdit1->value(), dpi->SpinEdit2->value()};
+      dpi->SpinEdit1->setValue(c.Horz);
+      dpi->SpinEdit2->setValue(c.Vert);
+      return c.Answer;
+    };
+    const std::pair<int, int> before{doc->RsRuler1->DPI(), doc->RsRuler2->DPI()};
+    doc->ChangeDPI1->trigger();
+    EXPECT_EQ(offered, before) << c.Answer;
+    EXPECT_EQ(doc->RsRuler1->DPI(), c.WantHorz) << c.Answer;
+    EXPECT_EQ(doc->RsRuler2->DPI(), c.WantVert) << c.Answer;
+  }
+  form->RunModal = nullptr;
 }
 
 TEST_F(MainFrame, ToolListsWidenTheToolBoxAndMoveItsColumns) {
