@@ -29,5 +29,38 @@ TEST(AffineTransformation, StepsComposeAndTheReverseUndoesThem) {
   EXPECT_DOUBLE_EQ(e.MaxY, 40);
 }
 
+TEST(AffineTransformation, TheReverseTakesEveryPointBackWhateverTheSteps) {
+  struct Case {
+    const char* name;
+    void (*steps)(TAffineTransformation&);
+  } cases[] = {
+      {"translate", [](TAffineTransformation& t) { t.Translate(7, -5); }},
+      {"scale", [](TAffineTransformation& t) { t.Scale(3, 0.5); }},
+      {"rotate 30", [](TAffineTransformation& t) { t.Rotate(30); }},
+      {"skew then translate", [](TAffineTransformation& t) { t.Skew(0.5, 0.25), t.Translate(11, 13); }},
+      {"rotate, scale, translate", [](TAffineTransformation& t) { t.Rotate(-45), t.Scale(2, 3), t.Translate(-6, 9); }},
+  };
+  const double points[][2] = {{0, 0}, {1, 0}, {0, 1}, {17, -4}, {-9.5, 23.25}};
+  for (const Case& c : cases) {
+    TAffineTransformation t;
+    c.steps(t);
+    for (const auto& p : points) {
+      double x = 0, y = 0, sx = 0, sy = 0;
+      t.Transform(p[0], p[1], x, y);
+      t.ReverseTransform(x, y, sx, sy);
+      EXPECT_NEAR(sx, p[0], 1e-9) << c.name << " (" << p[0] << ", " << p[1] << ")";
+      EXPECT_NEAR(sy, p[1], 1e-9) << c.name << " (" << p[0] << ", " << p[1] << ")";
+    }
+  }
+  // A fixed case: after skewing x by half of y and moving by (11, 13), (10, 4) lies at (23, 17).
+  TAffineTransformation t;
+  t.Skew(0.5, 0);
+  t.Translate(11, 13);
+  double sx = 0, sy = 0;
+  t.ReverseTransform(23, 17, sx, sy);
+  EXPECT_NEAR(sx, 10, 1e-9);
+  EXPECT_NEAR(sy, 4, 1e-9);
+}
+
 }  // namespace
 }  // namespace brm

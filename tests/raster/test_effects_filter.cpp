@@ -2,6 +2,9 @@
 // plain pixel-by-pixel forms of their rules.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -304,6 +307,37 @@ TEST(OilPaint, CopiesTheSourceThenFilters) {
   dst.Clear(0x12345678);
   OilPaint(dst, empty, 1);
   EXPECT_EQ(dst.GetPixel(4, 4), 0x12345678u);
+}
+
+// Counts the events posted to it.
+class TEventCounter : public QObject {
+ public:
+  int Seen = 0;
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    ++Seen;
+    return true;
+  }
+};
+
+TEST(Blur, EveryBlurThatPumpsMessagesHandlesTheEventsPostedBeforeIt) {
+  ASSERT_NE(QCoreApplication::instance(), nullptr);
+  TBitmap32 src, dst;
+  FillNoise(src, 64, 64, 3);
+  dst.SetSize(64, 64);
+  TEventCounter counter;
+  BlurPumpsMessages = true;
+  for (int round = 1; round <= 3; ++round) {
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    Blur(dst, src, 1, 0, 0);
+    EXPECT_EQ(counter.Seen, round) << round;
+  }
+  // Without the setting nothing is handled.
+  BlurPumpsMessages = false;
+  QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+  Blur(dst, src, 1, 0, 0);
+  EXPECT_EQ(counter.Seen, 3);
+  QCoreApplication::removePostedEvents(&counter);
 }
 
 }  // namespace

@@ -633,3 +633,23 @@ TEST(RenderText, EqualLinesUnderAGradientTakeEachTheirOwnPartOfIt) {
     EXPECT_GT(differ, b.Width()) << "round " << round;
   }
 }
+
+TEST(DrawFilledText, OneCharacterIsMeasuredAtItsOwnAnchorWhateverWasMeasuredBefore) {
+  // The bounds start afresh on every call: a single character's bounds are its one anchor point,
+  // even on a bitmap that has just measured a long text all round the circle.
+  struct Case {
+    int32_t angle;
+  } cases[] = {{0}, {90}, {180}, {270}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Styled(b, 200, 200);
+    b.Clear(0xFF000000u);
+    TRect wide, one;
+    DrawFilledText(b, 80, 0, "A LONG TEXT ALL ROUND THE CIRCLE", 0, kText, kBack, true, wide);
+    DrawFilledText(b, 80, c.angle, "I", 0, kText, kBack, true, one);
+    EXPECT_EQ(one.Left, one.Right) << c.angle;
+    EXPECT_EQ(one.Top, one.Bottom) << c.angle;
+    EXPECT_NEAR(one.Left, 100, 82) << c.angle;
+    EXPECT_NEAR(one.Top, 100, 82) << c.angle;
+  }
+}

@@ -185,6 +185,28 @@ TEST(SceneDialog, ConeApexChangesTheSelectedConeOnlyAndDeletingTheLastObjectDisa
   EXPECT_EQ(rig.form.ListBox1->item(0)->text(), "Cube");
 }
 
+TEST(SceneDialog, RenderedTextShowsTheGlyphOfEachCharacterItself) {
+  // A glyph drawn from its neighbour's list would show ' ' for '!' (nothing) and ',' for '-'.
+  struct Case {
+    const char* text;
+    bool tall;  // the glyph's mask is more than twice as tall as wide, else wider than tall
+  } cases[] = {{"!", true}, {"-", false}, {"l", true}};
+  for (const Case& c : cases) {
+    TSceneRig rig(true);
+    rig.form.Edit1->setText(QString::fromLatin1(c.text));
+    ASSERT_EQ(dynamic_cast<T3Dtext&>(*rig.form.Objects()[0]).Caption, c.text);
+    rig.form.QelBitBtn1Click();
+    const TMaskFacts f = MaskFacts(rig.form.MaskBitmap());
+    EXPECT_GT(f.White, 10) << c.text;
+    if (f.White <= 10) continue;
+    const int w = f.Right - f.Left + 1, h = f.Bottom - f.Top + 1;
+    if (c.tall)
+      EXPECT_GT(h, 2 * w) << c.text << ": " << w << " x " << h;
+    else
+      EXPECT_GT(w, h) << c.text << ": " << w << " x " << h;
+  }
+}
+
 int LitPixels(const QImage& picture) {
   int lit = 0;
   for (int y = 0; y < picture.height(); ++y)
