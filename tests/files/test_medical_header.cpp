@@ -841,5 +841,47 @@ TEST(ScannerReadersTest, GenesisTapeCopyAndLyingSizes) {
   EXPECT_EQ(o.shown, std::vector<std::string>{"This file is too small to be a Genesis DAT format image."});
 }
 
+// The image header may start at 3228, at 3240 or at 0; its geometry block lies at 2186 for the
+// first two and where the header's pointer at +148 says for the last, and is read only while
+// LinkB is set.
+TEST(ScannerReadersTest, GenesisHeaderPlacesAndTheirGeometryBlocks) {
+  struct Case {
+    uint32_t at;     // where "IMGF" is written
+    uint32_t block;  // where the geometry block must be read from
+    int16_t number;
+  };
+  const Case cases[] = {{3228, 2186, 11}, {3240, 2186, 12}, {0, 1000, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    const uint32_t start = 6000, dimX = 6, dimY = 4;
+    Bytes b(start + dimX * dimY * 2);
+    b.Text(c.at, "IMGF");
+    b.BE32(c.at + 4, start - c.at);
+    b.BE32(c.at + 8, dimX);
+    b.BE32(c.at + 12, dimY);
+    b.BE32(c.at + 16, 16);
+    b.BE32(c.at + 20, 0);
+    b.BE32(c.at + 136, 1);  // LinkA
+    b.BE32(c.at + 148, 1000);
+    b.BE32(c.at + 152, 1);  // LinkB
+    b.BE16(c.block + 10, uint16_t(c.number));
+    b.BEF32(c.block + 26, 2.5f);
+    b.BEF32(c.block + 50, 0.25f);
+    b.BEF32(c.block + 54, 0.125f);
+    if (c.block != 2186) b.BE16(2186 + 10, 99);  // a decoy where the disk layouts keep it
+    const Outcome o = Dispatch(b.data);
+    ASSERT_TRUE(o.readable);
+    EXPECT_TRUE(o.shown.empty());
+    EXPECT_EQ(o.header.ImageStart, int32_t(start));
+    EXPECT_EQ(o.header.DimX, int32_t(dimX));
+    EXPECT_EQ(o.header.DimY, int32_t(dimY));
+    EXPECT_EQ(o.header.BitsAllocated, 16);
+    EXPECT_EQ(o.header.ImageNumber, c.number);
+    EXPECT_FLOAT_EQ(float(o.header.VoxelZ), 2.5f);
+    EXPECT_FLOAT_EQ(float(o.header.VoxelX), 0.25f);
+    EXPECT_FLOAT_EQ(float(o.header.VoxelY), 0.125f);
+  }
+}
+
 }  // namespace medical_header_test
 }  // namespace brm

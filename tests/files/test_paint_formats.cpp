@@ -431,6 +431,9 @@ TEST(EmfReader, ReadsOurMetafileBackAtItsSizeAndDensity) {
   const TRawImage img = ReadEmfStream(file.data(), file.size(), &facts);
   ASSERT_EQ(img.Width, 24);
   ASSERT_EQ(img.Height, 14);
+  // Drawn on white: a true-colour picture without alpha.
+  EXPECT_EQ(img.BitsPerPixel, 24);
+  EXPECT_FALSE(img.HasAlpha);
   EXPECT_EQ(facts.DpiX, 150);
   EXPECT_EQ(facts.DpiY, 96);
   // Away from the block edges every pixel is its block's colour.

@@ -148,6 +148,31 @@ TEST_F(PaletteCommands, HideAllKeepsTheActiveRowAndShowAllShowsEveryLayer) {
   for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(doc->ImageLayer(i)->Selected()) << i;
 }
 
+// Show All rewrites the two state characters of every stored name that holds them, however short
+// the rest; a name too short to hold both is left as it is, and its layer is still shown.
+TEST_F(PaletteCommands, ShowAllRewritesTheStateCharactersOfShortNames) {
+  struct Case {
+    const char* name;
+    bool active;
+    const char* shown;
+  };
+  const Case cases[] = {{"", false, ""},    {"-", false, "-"},  {"--", false, "-+"},  {"++", false, "-+"},
+                        {"--", true, "-+"}, {"+-", true, "++"}, {"---", false, "-+-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.name << '"' << c.active);
+    TChildForm* doc = NewDocument(8, 6, 2);
+    ASSERT_NE(doc, nullptr);
+    TBitmapLayer* layer = doc->ImageLayer(1);
+    doc->ActiveLayer = c.active ? layer : doc->ImageLayer(0);
+    layer->SetName(c.name);
+    layer->SetSelected(false);
+    Palette().ShowAllLayers1->trigger();
+    EXPECT_EQ(layer->Name, c.shown);
+    EXPECT_TRUE(layer->Selected());
+    delete doc;
+  }
+}
+
 TEST_F(PaletteCommands, RenamingKeepsTheFlagsAndNumberAndAnEyeClickOpensNoNameBox) {
   TChildForm* doc = NewDocument(8, 6, 3);
   ASSERT_NE(doc, nullptr);

@@ -421,5 +421,32 @@ TEST_F(TextPanel, OffTheObjectsTabTheExtrusionSpinnerRedrawsOnlyAFloatingTextOfT
   EXPECT_EQ(Pixels(*bare->ImageLayer(0)), background);
 }
 
+// The dialog opens on the selected text object's style: its extrusion depth within the box's
+// range 1 to 255, its smoothing within the list's five entries.
+TEST_F(TextPanel, TheDialogShowsTheTextObjectsDepthAndSmoothingWithinTheirRanges) {
+  TChildForm* doc = NewDocument(120, 90, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* text = Object(*doc, 15, "Ab");
+  struct Case {
+    int32_t depth, shownDepth, smoothing, shownSmoothing;
+  };
+  const Case cases[] = {{0, 1, -1, 0},    {1, 1, 0, 0},     {2, 2, 1, 1},    {20, 20, 3, 3},
+                        {254, 254, 4, 4}, {255, 255, 4, 4}, {256, 255, 5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    text->Bitmap()->TextExtrudeDepth = c.depth;
+    text->Bitmap()->TextAntiAlias = c.smoothing;
+    int32_t depth = -1, smoothing = -1;
+    ASSERT_TRUE(EditText([&](TLabelForm& f) {
+      depth = f.SpinEdit6->value();
+      smoothing = f.ComboBox1->currentIndex();
+      return 2;
+    }));
+    EXPECT_EQ(depth, c.shownDepth);
+    EXPECT_EQ(smoothing, c.shownSmoothing);
+  }
+}
+
 }  // namespace
 }  // namespace brm
