@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "common/test_util.h"
 
@@ -40,6 +48,46 @@ TEST(SkinData, PicturesAreTheFilesNamedWhole) {
     }
   }
   EXPECT_EQ(skin.Color("Background", 0), 0x0C0B0A);
+}
+
+// A name that is no regular file is never opened: a named pipe in the skin's folder gives an
+// empty picture and does not hold up the load waiting for a writer, even when a writer stands
+// by with a whole picture to send.
+TEST(SkinData, APipeNamedByTheListIsNotRead) {
+  test::TTempDir folder;
+  const std::string pipe = folder / "pipe.png";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage face(2, 2, QImage::Format_RGB32);
+    face.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(face.save(&buffer, "PNG"));
+  }
+  test::WriteFile(folder / "pictures.lst", "pipe.png\n");
+  // The writer waits for a reader, sends the picture and ends the stream. A write to a pipe whose
+  // reader left fails rather than stopping the program.
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t n = ::write(fd, png.constData(), size_t(png.size()));
+    ::close(fd);
+  });
+  TSkinData skin;
+  const bool loaded = skin.LoadFromFolder(folder.Path());
+  // Lets the writer go when the load did not open the pipe.
+  const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (release >= 0) ::close(release);
+  sigaction(SIGPIPE, &previous, nullptr);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(skin.PictureCount(), 1);
+  EXPECT_TRUE(skin.Picture(0).isNull());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -156,6 +157,11 @@ TEST_F(Selector, TypedExtensionChoosesTheTabAndTheTabRenames) {
   EXPECT_EQ(d.FName->text(), "pic.TGA");
   EXPECT_EQ(d.spSkinNotebook1->currentWidget()->objectName(), "None");
   EXPECT_EQ(d.NoOptionsLabel->text(), "No options currently available for the selected image type");
+  // The whole text shows inside the label: it wraps to the label's width.
+  const QLabel* none = d.NoOptionsLabel;
+  const int flags = int(none->alignment()) | (none->wordWrap() ? int(Qt::TextWordWrap) : 0);
+  EXPECT_TRUE(
+      none->contentsRect().contains(none->fontMetrics().boundingRect(none->contentsRect(), flags, none->text())));
   d.FName->setText("pic.jpg");
   d.SpinEdit2->setValue(75);
   d.SpinEdit1->setValue(10);

@@ -149,6 +149,21 @@ TEST(DIBRoutines, SizesByColourCount) {
   EXPECT_EQ(info.biClrUsed, 0u);
 }
 
+// Every row of a DIB is padded to a whole number of 32-bit words: the image size is the height
+// times that padded row, checked on each side of a word boundary for every bit count.
+TEST(DIBRoutines, RowsArePaddedToWholeWords) {
+  struct Case {
+    int32_t colors, width, rowBytes;
+  };
+  for (const Case& c : {Case{2, 1, 4}, Case{2, 31, 4}, Case{2, 32, 4}, Case{2, 33, 8}, Case{2, 65, 12}, Case{16, 7, 4},
+                        Case{16, 8, 4}, Case{16, 9, 8}, Case{256, 3, 4}, Case{256, 4, 4}, Case{256, 5, 8},
+                        Case{257, 1, 4}, Case{257, 2, 8}, Case{257, 3, 12}, Case{257, 4, 12}, Case{257, 5, 16}}) {
+    TBitmapInfoHeader info;
+    InitializeBitmapInfoHeader(QImage(c.width, 3, QImage::Format_RGB32), info, c.colors);
+    EXPECT_EQ(info.biSizeImage, uint32_t(3 * c.rowBytes)) << c.colors << " colours, " << c.width << " wide";
+  }
+}
+
 TEST(DIBRoutines, ReadsRowsBottomUpAsBlueGreenRed) {
   QImage picture(3, 2, QImage::Format_ARGB32);
   for (int y = 0; y < 2; ++y)
