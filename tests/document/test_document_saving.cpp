@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QRadioButton>
 #include <QSpinBox>
@@ -1226,6 +1227,56 @@ TEST_F(SaveFixture, BmpVersionOfSaveAsChoosesTheHeader) {
       }
     if (Have("convert")) {
       EXPECT_TRUE(RunTool("convert", {QString::fromStdString(name), "-depth", "8", "rgb:-"}) == rgb);
+    }
+  }
+}
+
+// Save rewrites a file by the settings alone: the options word that Save As takes from the save
+// selector plays no part, with or without the program's own selector. A BMP gets the Windows 3.x
+// header (40 bytes), a TIFF the "TIFF Compression" setting and a PNG the interlace setting.
+TEST_F(SaveFixture, SaveWritesBySettingsNotByTheSaveAsOptions) {
+  host.S.TifCompression = 5;  // PackBits
+  host.S.Interlace = true;
+  struct TCase {
+    const char* File;
+    std::function<void(const std::string&)> Check;
+  };
+  const TCase cases[] = {
+      {"saved.bmp",
+       [&](const std::string& name) {
+         const std::vector<uint8_t> bytes = Bytes(name);
+         ASSERT_GT(bytes.size(), 18u);
+         EXPECT_EQ(bytes[14] | bytes[15] << 8 | bytes[16] << 16 | bytes[17] << 24, 40);
+       }},
+      {"saved.tif",
+       [&](const std::string& name) {
+         TImagePackParams got;
+         ReadImageParams(name, got);
+         EXPECT_EQ(got.TiffCompression, 5);
+       }},
+      {"saved.png",
+       [&](const std::string& name) {
+         const std::vector<uint8_t> bytes = Bytes(name);
+         ASSERT_GT(bytes.size(), 29u);
+         EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+         EXPECT_EQ(bytes[28], 1);  // Adam7
+       }},
+  };
+  for (bool ownSelector : {false, true}) {
+    host.S.UseMVStyle = ownSelector;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.File) + (ownSelector ? " with the own selector" : ""));
+      const std::string name = dir + "/" + c.File;
+      TRawImage old;
+      old.Width = 2, old.Height = 1, old.Pixels = {0xFF000000u, 0xFFFFFFFFu};
+      WriteImageFile(name, old, TImagePackParams{});
+      Caption(name);
+      ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocument());
+      c.Check(name);
+      const TRawImage back = Read(name);
+      ASSERT_EQ(back.Width, 40);
+      ASSERT_EQ(back.Height, 30);
+      EXPECT_EQ(back.Pixels[size_t(6 * 40 + 5)] | 0xFF000000u, doc.Layer().GetPixel(5, 6));
     }
   }
 }

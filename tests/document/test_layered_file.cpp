@@ -448,6 +448,27 @@ TEST(LayeredFile, AFileWithoutLayersTakesNoPaperOfItsDeclaredSize) {
             int64_t(16383) * 16383);
 }
 
+// A declared size of exactly the largest picture (2^28 pixels) reads; one row or column more is
+// refused with the read error, even in a file without layers that would allocate nothing.
+TEST(LayeredFile, TheDeclaredSizeMayReachThePixelLimitButNotPassIt) {
+  struct Case {
+    uint32_t w, h;
+    bool reads;
+  };
+  const Case cases[] = {{16384, 16384, true}, {65535, 4096, true}, {16384, 16385, false}, {16385, 16384, false}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> f = TFileBuilder().U16(0).U16(c.w).U16(c.h).U16(0).b;
+    Doc r;
+    try {
+      DecodeLayeredFile(*r.form, f.data(), f.size());
+      EXPECT_TRUE(c.reads) << c.w << " x " << c.h << ": read";
+    } catch (const EInOutError& e) {
+      EXPECT_FALSE(c.reads) << c.w << " x " << c.h << ": refused";
+      EXPECT_EQ(e.ErrorCode, 100);
+    }
+  }
+}
+
 // A picture object is sized once from its stored width and height: its location rectangle may be
 // tall, and the stored width by that height is more than any bitmap may hold.
 TEST(LayeredFile, APictureObjectIsSizedFromItsStoredSizeAlone) {

@@ -525,6 +525,41 @@ TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {
   EXPECT_EQ(d.form->ImgView321->Layers()->Count(), before + 1);
 }
 
+// The filled region's object takes its colour from the second fill over the white region: in
+// "Fill Style:" 0 every channel is white x k + StrokeColor x (1 - k), k = (255 - Intensity) / 255;
+// without intensity the picture's own pixels are cut out. The region's alpha is opaque.
+TEST(ObjectLayers, AFilledRegionObjectIsColouredByIntensity) {
+  struct Case {
+    int32_t intensity;
+    TColor32 pixel;  // 255 k + f (1 - k) for red 50, green 100, blue 200, rounded
+  };
+  const Case cases[] = {
+      {255, 0xFF3264C8u},  // k = 0: the stroke colour itself
+      {128, 0xFF98B1E3u},  // 127 + f 128 / 255: 152.1, 177.2, 227.4
+      {64, 0xFFCCD8F1u},   // 191 + f 64 / 255: 203.5, 216.1, 241.2
+      {0, 0xFF3060C0u},    // no second fill: the block's own colour
+  };
+  for (const Case& c : cases) {
+    PaintDoc d(20, 16);
+    for (int32_t y = 3; y < 7; ++y)
+      for (int32_t x = 5; x < 11; ++x) d.Layer().SetPixel(x, y, 0xFF3060C0u);
+    d.form->ImgView321->SetBitmap(&d.Layer());
+    d.form->SetTabIndex(tabObjects);
+    d.Tool(tiFill, 0);
+    d.host.S.Intensity = c.intensity;
+    d.painting.Options().ColorSimilarity = 0;
+    d.painting.Options().FillStyle = 0;
+    d.form->StrokeColor = 0x00C86432;  // red 0x32, green 0x64, blue 0xC8
+    d.form->FillRegionToObject(7, 4);
+    TBitmapLayer* obj = d.TopObject();
+    ASSERT_EQ(obj->Location(), (TFloatRect{5, 3, 11, 7})) << c.intensity;
+    ASSERT_EQ(obj->Bitmap()->Width(), 6);
+    ASSERT_EQ(obj->Bitmap()->Height(), 4);
+    for (auto [x, y] : {std::pair{0, 0}, {2, 1}, {5, 3}})
+      EXPECT_EQ(obj->Bitmap()->GetPixel(x, y), c.pixel) << c.intensity << " at " << x << "," << y;
+  }
+}
+
 TEST(ObjectLayers, LampRelightsTheLastSelected3DObjectAndThePendingOne) {
   PaintDoc d;
   d.form->SetTabIndex(tabObjects);

@@ -430,6 +430,36 @@ TEST(ToolState, PathTextAndTexturePanelsAreLaidOut) {
   EXPECT_FALSE(bar.Visible(osRotate3dPanel));
 }
 
+// "Object is Solid" and "Object is Hollow" show for the shape tools (3D, rectangle, circle) and
+// while a text is pending; "Use Home Position" then stands at 212, else where the hollow button
+// stands.
+TEST(ToolState, SolidAndHollowFollowTheShapeToolsAndPendingText) {
+  struct Case {
+    int32_t tool, tag;
+    bool textLayer, textObject;
+    bool shown;
+  };
+  const Case cases[] = {
+      {tiRectangle, 0, false, false, true}, {tiCircle, 1, false, false, true},   {tiRect3d, 1, false, false, true},
+      {tiRect3d, 4, false, false, true},    {tiDrawing, 0, false, false, false}, {tiPointer, 0, false, false, false},
+      {tiText, 0, false, false, false},     {tiText, 0, true, false, true},      {tiDrawing, 0, false, true, true},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    TOptionBar& bar = d.host.OptionBar();
+    bar[osRadioButton2].Left = 150;
+    d.Press(c.tool, c.tag);
+    d.form->TextLayerPending = c.textLayer;
+    d.form->TextObjectPending = c.textObject;
+    d.form->UpdateToolState();
+    const std::string what = std::to_string(c.tool) + "/" + std::to_string(c.tag) + (c.textLayer ? " text" : "") +
+                             (c.textObject ? " text object" : "");
+    EXPECT_EQ(bar.Visible(osRadioButton1), c.shown) << what;
+    EXPECT_EQ(bar.Visible(osRadioButton2), c.shown) << what;
+    EXPECT_EQ(bar.Get(osSRCheckBox3).Left, c.shown ? 212 : 150) << what;
+  }
+}
+
 // A tool change stops a playing animation: the stop button gives way to the play button.
 TEST(ToolState, AToolChangeStopsThePlayingAnimation) {
   struct TPlayHost : TDocumentHostDouble {
