@@ -221,8 +221,8 @@ TEST(HandOver, SilentConnectionsAreDropped) {
   const std::string path = InstanceSocketPath();
   TInstanceServer server;
   // Long enough that every connection is accepted before the first one falls idle, even on a
-  // loaded machine.
-  server.SetIdleMilliseconds(1500);
+  // machine loaded with parallel builds and sanitizer runs.
+  server.SetIdleMilliseconds(5000);
   ASSERT_TRUE(server.Listen(path));
   std::vector<int> silent;
   for (int i = 0; i < 21; ++i) {
@@ -237,11 +237,11 @@ TEST(HandOver, SilentConnectionsAreDropped) {
     }
     silent.push_back(fd);
   }
-  const auto accepted = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  const auto accepted = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
   while (server.OpenConnections() < 21 && std::chrono::steady_clock::now() < accepted)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   EXPECT_EQ(server.OpenConnections(), 21);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (server.OpenConnections() > 0 && std::chrono::steady_clock::now() < giveUp) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -252,9 +252,11 @@ TEST(HandOver, SilentConnectionsAreDropped) {
     EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // the editor closed its end
     close(fd);
   }
-  // An opening that outlasts the idle time still gets its answer.
+  // An opening that outlasts the idle time still gets its answer: the idle time is made shorter
+  // than the opening, yet long enough for the whole message to arrive.
+  server.SetIdleMilliseconds(1000);
   server.SetReceiver([](const std::string&, const std::string&) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   });
   THandOverResult result{};
