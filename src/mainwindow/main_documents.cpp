@@ -227,6 +227,11 @@ int32_t TMainDocumentHost::DocumentCount() { return form_.DocumentCount(); }
 
 TDockableForm* TMainDocumentHost::ToolBox() const { return dynamic_cast<TDockableForm*>(form_.DockableForm); }
 
+// The pen, font and style band shows while there is a document to draw on, in its drawing modes.
+void TMainDocumentHost::ShowDocumentBands(bool visible) {
+  if (form_.PenBar) form_.PenBar->setVisible(visible);
+}
+
 void TMainDocumentHost::SetToolBoxBarVisible(bool visible) {
   if (TDockableForm* box = ToolBox()) box->GroupBox1->setVisible(visible);
 }

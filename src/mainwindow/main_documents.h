@@ -33,7 +33,7 @@ class TMainDocumentHost : public TDocumentHost {
   void BandWidths(int32_t widths[3]) override;
   void SetBandWidths(const int32_t widths[3]) override;
   void ToolBoxPanelHeights(int32_t heights[3]) override;
-  void ShowDocumentBands(bool) override {}
+  void ShowDocumentBands(bool visible) override;
   void SetLayersPanel(bool visible, const std::string& caption) override;
   void SetToolBoxBarVisible(bool visible) override;
   void SetToolBarButtonEnabled(int32_t number, bool enabled) override;

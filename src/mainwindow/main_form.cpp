@@ -253,6 +253,8 @@ void TMainForm::FormCreate() {
   }
 
   LoadSettings();
+  // The pen band waits for a document.
+  PenBar->hide();
   ObjectPanels->TakeSettings();
   LoadRecentFiles();
   PenPanel->LoadImageLists(MRU);

@@ -206,6 +206,25 @@ TEST_F(MainFrame, ChangeDpiSetsTheRulersThroughTheDialog) {
   form->RunModal = nullptr;
 }
 
+// The pen band shows only while a document is open: hidden at start, shown with the first
+// document, hidden again when the last one closes.
+TEST_F(MainFrame, ThePenBandShowsWhileADocumentIsOpen) {
+  form->show();
+  QApplication::processEvents();
+  EXPECT_FALSE(form->PenBar->isVisibleTo(form.get()));
+  TChildForm* first = NewDocument(40, 30, 1);
+  TChildForm* second = NewDocument(20, 10, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(form->PenBar->isVisibleTo(form.get()));
+  for (TChildForm* doc : {second, first}) {
+    doc->setAttribute(Qt::WA_DeleteOnClose);
+    doc->close();
+    QApplication::processEvents();
+    EXPECT_EQ(form->PenBar->isVisibleTo(form.get()), doc == second) << (doc == second ? "one left" : "none left");
+  }
+}
+
 TEST_F(MainFrame, ToolListsWidenTheToolBoxAndMoveItsColumns) {
   auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
   ASSERT_NE(box, nullptr);

@@ -447,6 +447,8 @@ namespace {
 TEST_F(ObjectPanelsTest, OptionPanelsTakeARowBelowTheMainToolBarAndThePenPanel) {
   form->resize(640, 480);
   form->show();
+  // The pen band shows with a document.
+  ASSERT_NE(NewDocument(40, 30, 1), nullptr);
   Panels().EPanel9->show();
   QCoreApplication::processEvents();
   const QRect main = form->ToolBar1->geometry(), pen = form->PenBar->geometry();
