@@ -103,26 +103,17 @@ class TMainLayersHost : public TLayersHost {
   TMainForm& Form_;
 };
 
-class TPreviewPaletteWindow : public TPaletteWindow {
+// A floating palette (the layers or the preview palette) as the main window places it.
+template <class TForm>
+class TFloatingPaletteWindow : public TPaletteWindow {
  public:
-  explicit TPreviewPaletteWindow(TDropForm* form) : Form_(form) {}
+  explicit TFloatingPaletteWindow(TForm* form) : Form_(form) {}
   QWidget* Window() override { return Form_; }
   bool RolledUp() const override { return Form_->RolledUp(); }
   void SetRolledUp(bool value) override { Form_->SetRolledUp(value); }
 
  private:
-  TDropForm* Form_;
-};
-
-class TLayersPaletteWindow : public TPaletteWindow {
- public:
-  explicit TLayersPaletteWindow(TLayersForm* form) : Form_(form) {}
-  QWidget* Window() override { return Form_; }
-  bool RolledUp() const override { return Form_->RolledUp(); }
-  void SetRolledUp(bool value) override { Form_->SetRolledUp(value); }
-
- private:
-  TLayersForm* Form_;
+  TForm* Form_;
 };
 
 }  // namespace
@@ -134,7 +125,7 @@ void TMainForm::BuildLayersPalette() {
   LayersForm = new TLayersForm(host, this);
   QObject::connect(LayersForm, &QObject::destroyed, [host] { delete host; });
   if (!parts_.LayersForm) {
-    auto window = std::make_shared<TLayersPaletteWindow>(LayersForm);
+    auto window = std::make_shared<TFloatingPaletteWindow<TLayersForm>>(LayersForm);
     parts_.LayersForm = [window] { return window.get(); };
   }
 }
@@ -148,7 +139,7 @@ void TMainForm::BuildPreviewPalette() {
     return doc ? &doc->NavigatorTarget : nullptr;
   };
   if (!parts_.DropForm) {
-    auto window = std::make_shared<TPreviewPaletteWindow>(DropForm);
+    auto window = std::make_shared<TFloatingPaletteWindow<TDropForm>>(DropForm);
     parts_.DropForm = [window] { return window.get(); };
   }
 }

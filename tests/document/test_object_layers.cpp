@@ -505,14 +505,19 @@ TEST(ObjectLayers, APressOnALayerPicksWhatItHolds) {
   d.form->FloatingLayer = nullptr;
 }
 
-TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {
-  PaintDoc d(20, 16);
-  // A 6 x 4 block of one colour in a picture of other colours.
+// A 6 x 4 block of one colour at (5, 3) in a picture of other colours, the fill tool chosen on
+// the Objects tab.
+void FillToolOverABlock(PaintDoc& d) {
   for (int32_t y = 3; y < 7; ++y)
     for (int32_t x = 5; x < 11; ++x) d.Layer().SetPixel(x, y, 0xFF3060C0u);
   d.form->ImgView321->SetBitmap(&d.Layer());
   d.form->SetTabIndex(tabObjects);
   d.Tool(tiFill, 0);
+}
+
+TEST(ObjectLayers, FilledRegionOnTheObjectsTabBecomesAnObject) {
+  PaintDoc d(20, 16);
+  FillToolOverABlock(d);
   const int32_t before = d.form->ImgView321->Layers()->Count();
   d.form->FillRegionToObject(7, 4);
   ASSERT_EQ(d.form->ImgView321->Layers()->Count(), before + 1);
@@ -541,11 +546,7 @@ TEST(ObjectLayers, AFilledRegionObjectIsColouredByIntensity) {
   };
   for (const Case& c : cases) {
     PaintDoc d(20, 16);
-    for (int32_t y = 3; y < 7; ++y)
-      for (int32_t x = 5; x < 11; ++x) d.Layer().SetPixel(x, y, 0xFF3060C0u);
-    d.form->ImgView321->SetBitmap(&d.Layer());
-    d.form->SetTabIndex(tabObjects);
-    d.Tool(tiFill, 0);
+    FillToolOverABlock(d);
     d.host.S.Intensity = c.intensity;
     d.painting.Options().ColorSimilarity = 0;
     d.painting.Options().FillStyle = 0;
