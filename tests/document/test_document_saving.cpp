@@ -1233,13 +1233,15 @@ TEST_F(SaveFixture, BmpVersionOfSaveAsChoosesTheHeader) {
 
 // Save rewrites a file by the settings alone: the options word that Save As takes from the save
 // selector plays no part, with or without the program's own selector. A BMP gets the Windows 3.x
-// header (40 bytes), a TIFF the "TIFF Compression" setting and a PNG the interlace setting.
+// header (40 bytes), a TIFF the "TIFF Compression" setting, a PNG the interlace setting, and a
+// GIF is written as a still picture.
 TEST_F(SaveFixture, SaveWritesBySettingsNotByTheSaveAsOptions) {
   host.S.TifCompression = 5;  // PackBits
   host.S.Interlace = true;
   struct TCase {
     const char* File;
     std::function<void(const std::string&)> Check;
+    bool Lossless = true;  // a GIF keeps 256 colours of the picture's
   };
   const TCase cases[] = {
       {"saved.bmp",
@@ -1261,6 +1263,14 @@ TEST_F(SaveFixture, SaveWritesBySettingsNotByTheSaveAsOptions) {
          EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
          EXPECT_EQ(bytes[28], 1);  // Adam7
        }},
+      // A still picture, not a one-frame animation: no looping block.
+      {"saved.gif",
+       [&](const std::string& name) {
+         const std::vector<uint8_t> bytes = Bytes(name);
+         const std::string text(bytes.begin(), bytes.end());
+         EXPECT_EQ(text.find("NETSCAPE2.0"), std::string::npos);
+       },
+       false},
   };
   for (bool ownSelector : {false, true}) {
     host.S.UseMVStyle = ownSelector;
@@ -1276,7 +1286,9 @@ TEST_F(SaveFixture, SaveWritesBySettingsNotByTheSaveAsOptions) {
       const TRawImage back = Read(name);
       ASSERT_EQ(back.Width, 40);
       ASSERT_EQ(back.Height, 30);
-      EXPECT_EQ(back.Pixels[size_t(6 * 40 + 5)] | 0xFF000000u, doc.Layer().GetPixel(5, 6));
+      if (c.Lossless) {
+        EXPECT_EQ(back.Pixels[size_t(6 * 40 + 5)] | 0xFF000000u, doc.Layer().GetPixel(5, 6));
+      }
     }
   }
 }
