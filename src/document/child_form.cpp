@@ -38,8 +38,8 @@ namespace {
 constexpr TCursor kToolCursor[18] = {772, 774, 776, 784, 779, 778, -1,  782, 785,
                                      777, 781, 780, 772, 0,   786, 787, 0,   772};
 
-// The side panel's button pictures where no icon theme has them: a frame for the standard
-// preview, a larger frame with a plus for the enlarged one, "1:1" for the magnification toggle.
+// The preview buttons' pictures where no icon theme has them: a frame for the standard preview,
+// a larger frame with a plus for the enlarged one.
 void DrawPreviewFrame(QPainter& p, const QRect& r, bool enlarged) {
   const qreal s = r.width();
   p.setPen(QPen(QColor(40, 40, 48), std::max<qreal>(1, s / 16)));
@@ -49,15 +49,6 @@ void DrawPreviewFrame(QPainter& p, const QRect& r, bool enlarged) {
   if (!enlarged) return;
   p.drawLine(QPointF(s / 2, s * 0.3), QPointF(s / 2, s * 0.7));
   p.drawLine(QPointF(s * 0.3, s / 2), QPointF(s * 0.7, s / 2));
-}
-
-void DrawOneToOne(QPainter& p, const QRect& r) {
-  QFont font = p.font();
-  font.setPixelSize(std::max(6, r.height() / 2));
-  font.setBold(true);
-  p.setFont(font);
-  p.setPen(QColor(40, 40, 48));
-  p.drawText(r, Qt::AlignCenter, "1:1");
 }
 
 }  // namespace
@@ -104,7 +95,7 @@ void TChildForm::BuildComponents() {
   SpeedButton20->setToolTip("Toggles Magnification between 1 and the last level used");
   SpeedButton29->setIcon(ThemeIcon("view-preview", [](QPainter& p, const QRect& r) { DrawPreviewFrame(p, r, false); }));
   SpeedButton1->setIcon(ThemeIcon("zoom-in", [](QPainter& p, const QRect& r) { DrawPreviewFrame(p, r, true); }));
-  SpeedButton20->setIcon(ThemeIcon("zoom-original", DrawOneToOne));
+  SpeedButton20->setIcon(ThemeIcon("zoom-original", LetteringPainter("1:1", false)));
   for (QToolButton* b : {SpeedButton29, SpeedButton1, SpeedButton20}) b->setIconSize(QSize(16, 16));
   slider1 = new QScrollBar(Qt::Vertical, EPanel1);
   slider1->setRange(-9, 30);

@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -32,24 +31,6 @@
 #include "views/image32.h"
 
 namespace brm {
-
-namespace {
-
-// A tool-bar button's picture where no icon theme has one: its caption's first letter.
-TIconPainter CaptionInitialPainter(const char* caption) {
-  const QString initial = QString::fromUtf8(caption).remove('&').left(1);
-  return [initial](QPainter& p, const QRect& r) {
-    p.setPen(QColor(40, 40, 48));
-    p.drawRoundedRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
-    QFont font = p.font();
-    font.setPixelSize(std::max(6, r.height() * 2 / 3));
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(r, Qt::AlignCenter, initial);
-  };
-}
-
-}  // namespace
 
 TChildForm* TMainForm::ActiveDocument() const { return dynamic_cast<TChildForm*>(MDIClient->activeSubWindow()); }
 
@@ -300,7 +281,9 @@ void TMainForm::BuildCommands() {
     if (c.Place == TCommandPlace::ToolBar) {
       if (c.SeparatorBefore) ToolBar1->addSeparator();
       action = ToolBar1->addAction(c.Caption);
-      if (c.Icon) action->setIcon(ThemeIcon(c.Icon, CaptionInitialPainter(c.Caption)));
+      // Where no icon theme has the picture, the caption's initial in a frame.
+      if (c.Icon)
+        action->setIcon(ThemeIcon(c.Icon, LetteringPainter(QString::fromUtf8(c.Caption).remove('&').left(1), true)));
     } else if (menu) {
       if (c.SeparatorBefore) menu->addSeparator();
       if (c.Submenu) {

@@ -346,6 +346,8 @@ void TMainForm::BuildDocumentCommands() {
 
 void TMainDocumentHost::SaveDocument(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
 
+void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
+
 bool TMainDocumentHost::ChangeDpi(int32_t& dpiHorz, int32_t& dpiVert) {
   TdpiForm dialog(&form_);
   dialog.SpinEdit1->setValue(dpiHorz);
@@ -355,7 +357,6 @@ bool TMainDocumentHost::ChangeDpi(int32_t& dpiHorz, int32_t& dpiVert) {
   dpiVert = dialog.SpinEdit2->value();
   return true;
 }
-void TMainDocumentHost::SaveAnimation(TChildForm* document) { form_.SaveOneDocument(document, smSave); }
 
 int32_t TMainForm::DocumentCount() const {
   int32_t n = 0;

@@ -171,8 +171,6 @@ void TMainForm::SetButtonBar(int32_t size) {
       // Wide enough for the caption in the window's font, and never narrower than the button
       // needs to show its caption (and the drop-down arrow of "Clear") whole.
       button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-      button->setMinimumSize(0, 0);
-      button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       const int32_t fit = button->sizeHint().width();
       button->setFixedSize(std::max({49, metrics.horizontalAdvance(action->text()) + 10, fit}), 41);
     }

@@ -377,15 +377,23 @@ TEST(SkinnedPictureDialog, SaveFilterGivesTheTypedNameItsExtension) {
   EXPECT_EQ(dialog.Title, "Save file");
 }
 
-TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
-  const std::string dir = Folder("viewer");
-  QImage picture(40, 30, QImage::Format_RGB32);
-  picture.fill(QColor(200, 100, 50));
-  ASSERT_TRUE(picture.save(QString::fromStdString(dir + "/p.bmp"), "BMP"));
-  TspSkinOpenPictureDialog dialog;
-  dialog.FileName = dir + "/p.bmp";
+// The picture dialog, 600 x 400, opened on a w x h picture of one colour saved as `file` in a
+// folder of its own; the folder is returned.
+std::string OpenOnPicture(TspSkinOpenPictureDialog& dialog, const std::string& folder, const std::string& file, int w,
+                          int h, QColor colour) {
+  const std::string dir = Folder(folder);
+  QImage picture(w, h, QImage::Format_RGB32);
+  picture.fill(colour);
+  EXPECT_TRUE(picture.save(QString::fromStdString(dir + "/" + file), "BMP"));
+  dialog.FileName = dir + "/" + file;
   dialog.DialogWidth = 600;
   dialog.DialogHeight = 400;
+  return dir;
+}
+
+TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
+  TspSkinOpenPictureDialog dialog;
+  const std::string dir = OpenOnPicture(dialog, "viewer", "p.bmp", 40, 30, QColor(200, 100, 50));
   bool viewer = false;
   QSize size;
   dialog.RunForm = [&](TspOpenDlgForm& base) {
@@ -407,14 +415,8 @@ TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
 // The stretch button is a toggle: pressed, the picture is fitted into the pane keeping its
 // proportions; pressed again, it is shown at its own size.
 TEST(SkinnedPictureDialog, StretchButtonTogglesBetweenFittedAndActualSize) {
-  const std::string dir = Folder("stretch");
-  QImage picture(1200, 900, QImage::Format_RGB32);
-  picture.fill(QColor(30, 160, 90));
-  ASSERT_TRUE(picture.save(QString::fromStdString(dir + "/big.bmp"), "BMP"));
   TspSkinOpenPictureDialog dialog;
-  dialog.FileName = dir + "/big.bmp";
-  dialog.DialogWidth = 600;
-  dialog.DialogHeight = 400;
+  OpenOnPicture(dialog, "stretch", "big.bmp", 1200, 900, QColor(30, 160, 90));
   struct Step {
     bool checked;
     QSize box, shown;

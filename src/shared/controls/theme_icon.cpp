@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 
 namespace brm {
@@ -51,6 +53,18 @@ QIcon DrawnIcon(const TIconPainter& draw) {
     icon.addPixmap(picture);
   }
   return icon;
+}
+
+TIconPainter LetteringPainter(const QString& text, bool framed) {
+  return [text, framed](QPainter& p, const QRect& r) {
+    p.setPen(QColor(40, 40, 48));
+    if (framed) p.drawRoundedRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+    QFont font = p.font();
+    font.setPixelSize(std::max(6, framed ? r.height() * 2 / 3 : r.height() / 2));
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(r, Qt::AlignCenter, text);
+  };
 }
 
 QIcon ThemeIcon(const char* name, const TIconPainter& draw) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 #include <functional>
 
 class QPainter;
@@ -25,5 +26,9 @@ QIcon ThemeIcon(const char* name, const TIconPainter& draw);
 
 // The picture `draw` paints, at the sizes buttons use.
 QIcon DrawnIcon(const TIconPainter& draw);
+
+// Paints `text` in bold, centred, half the picture's height high (two thirds with `framed`, then
+// inside a rounded frame): a button's picture made of letters.
+TIconPainter LetteringPainter(const QString& text, bool framed);
 
 }  // namespace brm
