@@ -340,6 +340,8 @@ void TMainForm::BuildDocumentCommands() {
     if (auto* doc = dynamic_cast<TChildForm*>(window); doc && !doc->Painting) doc->Painting = paintingHost_;
     UpdateToolbarButtons();
   });
+  // The tool box, colours and palettes take the state of the document window that becomes active.
+  TChildForm::ConnectActivation(MDIClient);
   BuildCommands();
   BuildFrame();
 }

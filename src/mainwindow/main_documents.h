@@ -67,14 +67,16 @@ class TMainDocumentHost : public TDocumentHost {
   void StampInverted(const TBitmap32& stamp) override { stamp_.Assign(&stamp); }
   // Automatic crop: the Picture menu's Crop on the document when it is the active one.
   void Crop(TChildForm* document) override;
-  void SetLayerIntensityVisible(bool) override {}
+  // The layers palette's "Layer Intensity" edit (hidden for animations).
+  void SetLayerIntensityVisible(bool visible) override;
   // The layers palette's background toggle, its Objects panel's buttons and nudge spinner.
   bool BackgroundToggleDown() override;
   void ObjectPanelButton(const std::string& name) override;
   void NudgeObject(int32_t direction) override;
   // The layers palette's "Preview the merging of the Image and Mask layers".
   bool MergePreviewDown() override;
-  void RepaintTrackEdits() override {}
+  // The "Depth of Shadow" and "Layer Intensity" edits are repainted.
+  void RepaintTrackEdits() override;
   void NavigatorShow(const TBitmap32* picture) override;
   void NavigatorEmpty() override;
   void SaveDocument(TChildForm* document) override;

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -25,6 +26,7 @@
 #include "mainwindow/conversion_commands.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/object_panels.h"
 #include "mainwindow/pen_panel.h"
 #include "palettes/layers_form.h"
 #include "palettes/preview_navigator.h"
@@ -158,6 +160,15 @@ void TMainDocumentHost::RefreshLayerList() {
 
 void TMainDocumentHost::ClearLayers(TChildForm* document) {
   if (form_.LayersForm) form_.LayersForm->ClearLayers(document);
+}
+
+void TMainDocumentHost::SetLayerIntensityVisible(bool visible) {
+  if (form_.LayersForm) form_.LayersForm->spSkinTrackEdit1->setVisible(visible);
+}
+
+void TMainDocumentHost::RepaintTrackEdits() {
+  if (form_.ObjectPanels && form_.ObjectPanels->spSkinTrackEdit1) form_.ObjectPanels->spSkinTrackEdit1->update();
+  if (form_.LayersForm) form_.LayersForm->spSkinTrackEdit1->update();
 }
 
 void TMainDocumentHost::SetEditTabPanels(int32_t tab) {

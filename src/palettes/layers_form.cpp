@@ -381,6 +381,8 @@ void TLayersForm::RefreshLayerList() {
   }
   if (selected >= 0 && selected < spSkinListBox1->count()) spSkinListBox1->setCurrentRow(selected);
   spSkinTrackEdit1->setEnabled(activeRow > 0);
+  // Frames have no intensity of their own.
+  spSkinTrackEdit1->setVisible(doc->IsAnimation != 1);
   spSkinSpeedButton4->setEnabled(doc->IsAnimation != 1 || Host_->CanMergeAnimations());
   setWindowTitle(doc->IsAnimation == 1 ? "Frames" : "Layers");
   doc->ImgView321->Invalidate();

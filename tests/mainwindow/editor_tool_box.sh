@@ -7,7 +7,9 @@ set -euo pipefail
 editor=$1
 source "$(dirname "$0")/virtual_screen.sh"
 
-convert -size 120x80 xc:'rgb(201,37,94)' "$work/photo.png"
+# A true-colour picture: a one-colour palette file would open as a two-colour document, whose
+# tool box shows only black and white.
+convert -size 120x80 xc:'rgb(201,37,94)' PNG24:"$work/photo.png"
 start_editor photo.png
 sleep 2
 

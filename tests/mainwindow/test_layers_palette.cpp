@@ -56,6 +56,21 @@ TEST_F(LayersPalette, OneLayerRowAndNothingToDelete) {
   }
 }
 
+// The intensity edit follows the active document: hidden while frames are shown, back for layers.
+TEST_F(LayersPalette, IntensityEditHidesForFrames) {
+  TChildForm* image = NewDocument(12, 8, 2);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(Palette().spSkinTrackEdit1->isHidden());
+  TChildForm* frames = NewDocument(12, 8, 2, true);
+  ASSERT_NE(frames, nullptr);
+  EXPECT_TRUE(Palette().spSkinTrackEdit1->isHidden());
+  for (TChildForm* doc : {image, frames, image}) {
+    form->MDIClient->setActiveSubWindow(doc);
+    EXPECT_EQ(Palette().windowTitle().toStdString(), doc == frames ? "Frames" : "Layers");
+    EXPECT_EQ(Palette().spSkinTrackEdit1->isHidden(), doc == frames);
+  }
+}
+
 TEST_F(LayersPalette, AddLayerHidesEarlierRowsAndTakesTheNameAfterTheFirstBar) {
   TChildForm* doc = NewDocument(12, 8, 3);
   ASSERT_NE(doc, nullptr);

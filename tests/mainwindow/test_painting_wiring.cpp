@@ -44,6 +44,15 @@ namespace {
 
 using test::TMainWindowEnv;
 
+// A press and release in the middle of the widget, as the mouse gives them.
+void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, button, button, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, at, button, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QCoreApplication::sendEvent(w, &release);
+}
+
 // The real main window with its tool box and a 48 x 32 picture whose pixels differ in every
 // channel, opened through the opener as the program does.
 struct PaintingWiring : ::testing::Test {
@@ -206,16 +215,9 @@ TEST_F(PaintingWiring, TheAutoScrollTimerMovesTheViewTowardTheEdgeAndStops) {
 TEST_F(PaintingWiring, SwatchClicksShowTheirColoursAndJoinTheRecentColours) {
   TDockableForm* box = Box();
   ASSERT_NE(box, nullptr);
-  const auto click = [](QWidget* w, Qt::MouseButton button) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, button, button, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, button, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QCoreApplication::sendEvent(w, &release);
-  };
   const auto shown = [&](int x, int y) { return box->Image5->grab().toImage().pixel(x, y) & 0xFFFFFFu; };
-  click(box->Swatches[5], Qt::LeftButton);    // red
-  click(box->Swatches[13], Qt::RightButton);  // blue
+  Click(box->Swatches[5], Qt::LeftButton);    // red
+  Click(box->Swatches[13], Qt::RightButton);  // blue
   EXPECT_EQ(doc->LeftColor, TColor(0x0000FF));
   EXPECT_EQ(doc->RightColor, TColor(0xFF0000));
   EXPECT_EQ(form->DocumentHost()->LeftColor, TColor(0x0000FF));
@@ -225,7 +227,7 @@ TEST_F(PaintingWiring, SwatchClicksShowTheirColoursAndJoinTheRecentColours) {
   EXPECT_EQ(form->RecentColors[0], 0xFF0000);
   EXPECT_EQ(form->RecentColors[1], 0x0000FF);
   EXPECT_EQ(doc->ImgView321->Bitmap()->PenColor, Color32(TColor(0xFF0000)));
-  click(box->Image5, Qt::LeftButton);  // swap
+  Click(box->Image5, Qt::LeftButton);  // swap
   EXPECT_EQ(doc->LeftColor, TColor(0xFF0000));
   EXPECT_EQ(shown(8, 8), 0x0000FFu);
   EXPECT_EQ(shown(34, 36), 0xFF0000u);
@@ -309,16 +311,23 @@ TEST_F(PaintingWiring, ClosingTheClonedDocumentDropsTheSharedMarker) {
 TEST_F(PaintingWiring, ClosingTheMarkersDocumentFreesItFromTheOtherDocuments) {
   TMainDocumentHost& host = *form->DocumentHost();
   TChildForm* first = doc;
-  host.PressToolButton(tiClone);
+  form->OpenImageFile(env / "photo.bmp");
+  TChildForm* second = form->NewDocument;
+  ASSERT_NE(second, first);
+  QApplication::processEvents();
+  // The tool box's click hands the clone tool to both documents.
+  Click(Box()->Tools[tiClone]);
+  EXPECT_EQ(first->CurrentTool, tiClone);
+  EXPECT_EQ(second->CurrentTool, tiClone);
+  form->MDIClient->setActiveSubWindow(first);
   Send(QEvent::MouseButtonPress, 20, 15);
   Send(QEvent::MouseButtonRelease, 20, 15);
   TBitmapLayer* shared = first->CloneMarker;
   ASSERT_NE(shared, nullptr);
-  form->OpenImageFile(env / "photo.bmp");
-  doc = form->NewDocument;
-  ASSERT_NE(doc, first);
-  QApplication::processEvents();
-  host.PressToolButton(tiClone);
+  form->MDIClient->setActiveSubWindow(second);
+  EXPECT_TRUE(host.ToolButtonDown(tiClone));
+  EXPECT_EQ(host.CloneMarkerMember(), shared);
+  doc = second;
   Send(QEvent::MouseButtonPress, 10, 10);
   Send(QEvent::MouseButtonRelease, 10, 10);
   ASSERT_EQ(doc->CloneMarker, shared);  // one marker for the whole program
