@@ -195,8 +195,7 @@ void TPenPanel::FillPatternButtonClick() {
     }
     view.UsePattern = patternOn;
     view.Hollow = hollow;
-    RadioButton2->setChecked(hollow);
-    RadioButton1->setChecked(dialog.RadioButton1->isChecked());
+    SetObjectHollow(hollow);
     view.UseGradient = gradientOn;
     TPaintContext* ctx = d->PaintContext();
     if (gradientOn) {

@@ -146,11 +146,6 @@ void TPenPanel::BuildControls() {
       {"Red-Eye", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Black", "Hue", "Saturation", "Value"});
   connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(); });
   row->addWidget(ComboBox3);
-  RadioButton1 = new QRadioButton("Object is Solid", this);
-  RadioButton2 = new QRadioButton("Object is Hollow", this);
-  RadioButton1->setChecked(true);
-  row->addWidget(RadioButton1);
-  row->addWidget(RadioButton2);
   ComboBox4 = new QComboBox(this);
   ComboBox4->setObjectName("ComboBox4");
   ComboBox4->addItems({"RGB (normal)", "Hue ", "Saturation", "Image", "Darken", "Lighten"});
@@ -442,9 +437,13 @@ void TPenPanel::Tablet1Packet(int32_t pressure) {
   if (listed) trackbar5->setValue(pressure / 2);
 }
 
+void TPenPanel::SetObjectHollow(bool hollow) {
+  if (form_.RadioButton2) form_.RadioButton2->setChecked(hollow);
+  if (form_.RadioButton1) form_.RadioButton1->setChecked(!hollow);
+}
+
 void TPenPanel::SpeedButton3Click() {
-  RadioButton2->setChecked(false);
-  RadioButton1->setChecked(true);
+  SetObjectHollow(false);
   TChildForm* doc = Active();
   if (!doc) return;
   TMainDocumentHost* host = form_.DocumentHost();

@@ -18,7 +18,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QRadioButton;
 class QSlider;
 class QToolButton;
 
@@ -46,22 +45,21 @@ class TPenPanel : public QWidget {
   QMenu* Edit7Menu = nullptr;     // "Change Brush Directory"
   QAction* changedir1 = nullptr;  // "Change Brush Directory"
   QToolButton* LineWidthButton = nullptr;
-  QLabel* Label17 = nullptr;                                      // "Intensity:"
-  QSlider* trackbar5 = nullptr;                                   // 0 to 255
-  QLabel* Label25 = nullptr;                                      // "Fade:"
-  QSlider* GaugeBar2 = nullptr;                                   // 0 to 100
-  QLabel* Label9 = nullptr;                                       // "Color Similarity:"
-  QSlider* TrackBar3 = nullptr;                                   // 0 to 100
-  QCheckBox* SRCheckBox2 = nullptr;                               // "Water Only "
-  QComboBox* ComboBox3 = nullptr;                                 // the channel eraser's channels
-  QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;  // "Object is Solid", "Object is Hollow"
-  QToolButton* FillPatternButton = nullptr;                       // "Brush Style"
-  QToolButton* SpeedButton3 = nullptr;                            // "Reset Brush/Line Style"
-  QToolButton* SpeedButton2 = nullptr;                            // "Create new brush"
-  QComboBox* ComboBox4 = nullptr;                                 // the fill tool's styles
-  QLabel* Label13 = nullptr;                                      // "Fill Image:"
-  QComboBox* edit2 = nullptr;                                     // "Image to Paint With:"
-  QComboBox* edit3 = nullptr;                                     // "Fill Image:"
+  QLabel* Label17 = nullptr;                 // "Intensity:"
+  QSlider* trackbar5 = nullptr;              // 0 to 255
+  QLabel* Label25 = nullptr;                 // "Fade:"
+  QSlider* GaugeBar2 = nullptr;              // 0 to 100
+  QLabel* Label9 = nullptr;                  // "Color Similarity:"
+  QSlider* TrackBar3 = nullptr;              // 0 to 100
+  QCheckBox* SRCheckBox2 = nullptr;          // "Water Only "
+  QComboBox* ComboBox3 = nullptr;            // the channel eraser's channels
+  QToolButton* FillPatternButton = nullptr;  // "Brush Style"
+  QToolButton* SpeedButton3 = nullptr;       // "Reset Brush/Line Style"
+  QToolButton* SpeedButton2 = nullptr;       // "Create new brush"
+  QComboBox* ComboBox4 = nullptr;            // the fill tool's styles
+  QLabel* Label13 = nullptr;                 // "Fill Image:"
+  QComboBox* edit2 = nullptr;                // "Image to Paint With:"
+  QComboBox* edit3 = nullptr;                // "Fill Image:"
   QToolButton *ImageBrowseButton = nullptr, *ImageAdvBtn = nullptr;
   QToolButton *SpeedButton27 = nullptr, *SpeedButton28 = nullptr;
   QWidget* PaintBox1 = nullptr;           // the current stamp, 41 x 20
@@ -133,6 +131,8 @@ class TPenPanel : public QWidget {
   void InsertRecentImage(const std::string& name);
   void ApplyLineWidthPalette(TLineWidthPalette& palette, int result);
   void RefreshPenTips();
+  // The main window's "Object is Hollow" / "Object is Solid" choice, set without its click.
+  void SetObjectHollow(bool hollow);
   bool RunImageAttributes();
   TChildForm* Active() const;
 

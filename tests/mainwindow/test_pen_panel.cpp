@@ -287,6 +287,24 @@ TEST_F(PenPanelTest, PaintWithImageKeepsTheIntensityAboveZeroAndTheEraserTakesTh
   EXPECT_EQ(form->PaintingHost()->StatusText(1), " Intensity: 0");
 }
 
+// "Reset" on the pen band makes objects solid again through the main window's one choice, which
+// the text and 3D object renderers read.
+TEST_F(PenPanelTest, ResetTicksTheMainWindowsObjectIsSolid) {
+  form->RadioButton2->click();
+  ASSERT_TRUE(form->RadioButton2->isChecked());
+  TBitmap32& view = *doc->ImgView321->Bitmap();
+  view.UseGradient = view.UsePattern = true;
+  view.PatternTile = false;
+  pen->SpeedButton3->click();
+  EXPECT_TRUE(form->RadioButton1->isChecked());
+  EXPECT_FALSE(form->RadioButton2->isChecked());
+  EXPECT_FALSE(view.UseGradient);
+  EXPECT_FALSE(view.UsePattern);
+  EXPECT_TRUE(view.PatternTile);
+  // The band holds no second pair of its own.
+  EXPECT_TRUE(pen->findChildren<QRadioButton*>().isEmpty());
+}
+
 TEST_F(PenPanelTest, TheChannelListActsOnlyInTheChannelEraseVariant) {
   TPaintContext* ctx = doc->PaintContext();
   if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;
@@ -329,7 +347,8 @@ TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
   EXPECT_EQ(doc->LeftColor, TColor(0x563412));
   EXPECT_TRUE(view.UseGradient);
   EXPECT_TRUE(view.Hollow);
-  EXPECT_TRUE(pen->RadioButton2->isChecked());
+  EXPECT_TRUE(form->RadioButton2->isChecked());  // the main window's own choice
+  EXPECT_FALSE(form->RadioButton1->isChecked());
   ASSERT_NE(view.PatternBitmap, nullptr);
   EXPECT_EQ(view.PatternBitmap->GradientStyle, 4);
   EXPECT_EQ(view.PatternBitmap->GradientClickPoint.X, 30);
