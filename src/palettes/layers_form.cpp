@@ -233,6 +233,7 @@ TLayersForm::TLayersForm(TLayersHost* host, QWidget* parent) : QWidget(parent, Q
   spSkinListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(spSkinListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu2->popup(spSkinListBox1->viewport()->mapToGlobal(at)); });
+  EPanel2->installEventFilter(this);
   FormCreate();
 }
 
@@ -252,8 +253,17 @@ void TLayersForm::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TLayersForm::FormResize() {
+bool TLayersForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EPanel2 && event->type() == QEvent::Resize) FitLayerList();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TLayersForm::FitLayerList() {
   spSkinListBox1->setFixedHeight(std::max(18, EPanel2->height() - spSkinListBox1->y() - 10));
+}
+
+void TLayersForm::FormResize() {
+  FitLayerList();
   if (!RolledUp_ && height() >= 192) Host_->StoreLayersHeight(height());
 }
 

@@ -343,8 +343,11 @@ class TLayersForm : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The layer list follows the Image panel's height, which the layout sets after the window's.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FitLayerList();
   TChildForm* Document() const;
   // A flat button of a panel at the place, with its hint and the style's glyph.
   static QToolButton* PanelButton(QWidget* parent, int x, int y, int w, int h, const char* hint,

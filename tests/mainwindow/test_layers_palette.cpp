@@ -56,6 +56,31 @@ TEST_F(LayersPalette, OneLayerRowAndNothingToDelete) {
   }
 }
 
+// The palette as "Add New Layer" shows it: the list fills the Image panel down to 10 pixels above
+// its foot, so the background's row and the new layer's row are both in sight.
+TEST_F(LayersPalette, TheListFillsTheImagePanelAndShowsEveryRow) {
+  form->show();
+  TChildForm* doc = NewDocument(12, 8, 1);
+  ASSERT_NE(doc, nullptr);
+  Palette().hide();
+  QAction* add = form->findChild<QAction*>("AddNewLayer1");
+  ASSERT_NE(add, nullptr);
+  add->trigger();
+  ASSERT_TRUE(Palette().isVisible());
+  QApplication::processEvents();
+  TLayerListBox& list = *Palette().spSkinListBox1;
+  EXPECT_EQ(list.height(), Palette().EPanel2->height() - list.y() - 10);
+  ASSERT_EQ(list.count(), 2);
+  for (int32_t row = 0; row < 2; ++row) {
+    const QRect r = list.visualItemRect(list.item(row));
+    EXPECT_TRUE(list.viewport()->rect().contains(r))
+        << "row " << row << " at " << r.top() << ", list " << list.viewport()->height() << " high";
+  }
+  Palette().resize(Palette().width(), Palette().height() + 60);
+  QApplication::processEvents();
+  EXPECT_EQ(list.height(), Palette().EPanel2->height() - list.y() - 10);
+}
+
 // The intensity edit follows the active document: hidden while frames are shown, back for layers.
 TEST_F(LayersPalette, IntensityEditHidesForFrames) {
   TChildForm* image = NewDocument(12, 8, 2);
