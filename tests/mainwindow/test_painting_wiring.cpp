@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cctype>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -555,6 +556,41 @@ TEST(OpenFolders, ImageDirStartsInTheUsersPictures) {
   TMainForm form(std::vector<std::string>{"brightmere"}, TMainFormParts{});
   EXPECT_EQ(form.ImageDir, env / "My Pictures");
   EXPECT_NE(form.ImageDir, ProgramDir());
+}
+
+// The text tool as a person uses it: a click on the tool, a click on the picture, then keys typed
+// on the keyboard go into a floating text layer at the click, drawn in the left colour on a box of
+// the right colour ("Object is Solid").
+TEST_F(PaintingWiring, ClickingWithTheTextToolAndTypingDrawsTheText) {
+  Click(Box()->Tools[tiText]);
+  Send(QEvent::MouseButtonPress, 10, 10);
+  Send(QEvent::MouseButtonRelease, 10, 10);
+  QApplication::processEvents();
+  for (const char ch : std::string("Hi")) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    const auto key = Qt::Key(Qt::Key_A + (std::toupper(ch) - 'A'));
+    QKeyEvent press(QEvent::KeyPress, key, std::isupper(ch) ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar(ch)));
+    QCoreApplication::sendEvent(target, &press);
+  }
+  EXPECT_EQ(doc->TypedText, "Hi");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->FloatingLayer->Location().Left, 10);
+  EXPECT_EQ(doc->FloatingLayer->Location().Top, 10);
+  const TBitmap32& text = *doc->FloatingLayer->Bitmap();
+  ASSERT_GT(text.Width(), 0);
+  const TColor32 left = Color32(doc->LeftColor), right = Color32(doc->RightColor);
+  ASSERT_NE(left, right);
+  int32_t letters = 0, box = 0;
+  for (int32_t y = 0; y < text.Height(); ++y)
+    for (int32_t x = 0; x < text.Width(); ++x) {
+      const TColor32 c = text.GetPixel(x, y);
+      letters += c == left;
+      box += c == right;
+    }
+  EXPECT_GT(letters, 0);
+  EXPECT_GT(box, letters);
+  EXPECT_EQ(letters + box, text.Width() * text.Height());
 }
 
 }  // namespace
