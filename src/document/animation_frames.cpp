@@ -16,6 +16,7 @@
 #include "document/child_form.h"
 #include "document/layer_commands.h"
 #include "raster/bitmap_layer.h"
+#include "shared/controls/theme_icon.h"
 #include "shared/dialogs/ask.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
@@ -34,10 +35,17 @@ void TSpinValue::SetValue(int32_t v) {
 int32_t FrameDelayInterval(int32_t delay) { return int32_t(std::max<int64_t>(1, int64_t(delay) * 1000 / 60)); }
 
 namespace {
-QToolButton* StripButton(QWidget* parent, QHBoxLayout* row, const char* text, const char* hint) {
+// A strip button shows the theme's picture of its command (its caption's letters where the theme
+// has none), so that "Play" and "Next frame" look different.
+QToolButton* StripButton(QWidget* parent, QHBoxLayout* row, const char* text, const char* hint,
+                         const char* iconName = nullptr) {
   auto* b = new QToolButton(parent);
   b->setText(text);
   b->setToolTip(hint);
+  if (iconName) {
+    b->setIcon(ThemeIcon(iconName, LetteringPainter(QString::fromUtf8(text), false)));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  }
   row->addWidget(b);
   return b;
 }
@@ -46,13 +54,13 @@ QToolButton* StripButton(QWidget* parent, QHBoxLayout* row, const char* text, co
 TAnimationStrip::TAnimationStrip(TChildForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 2, 2, 2);
-  HomeBtn = StripButton(this, row, "|<", "First frame");
-  LeftBtn = StripButton(this, row, "<", "Previous frame");
-  VcrPlay = StripButton(this, row, ">", "Play animation");
-  vcrstop = StripButton(this, row, "[]", "Stop animation");
+  HomeBtn = StripButton(this, row, "|<", "First frame", "media-skip-backward");
+  LeftBtn = StripButton(this, row, "<", "Previous frame", "media-seek-backward");
+  VcrPlay = StripButton(this, row, "\u25B6", "Play animation", "media-playback-start");
+  vcrstop = StripButton(this, row, "\u25A0", "Stop animation", "media-playback-stop");
   vcrstop->hide();
-  RightBtn = StripButton(this, row, ">", "Next frame");
-  EndBtn = StripButton(this, row, ">|", "Last frame");
+  RightBtn = StripButton(this, row, ">", "Next frame", "media-seek-forward");
+  EndBtn = StripButton(this, row, ">|", "Last frame", "media-skip-forward");
   SpeedButton21 = StripButton(this, row, "+", "Add a new frame to the animation");
   DupBtn = StripButton(this, row, "++", "Duplicate the selected frame");
   DelBtn = StripButton(this, row, "-", "Delete the selected frame");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -45,6 +47,20 @@ struct Animation {
   int32_t ActiveIndex() const { return form->Image322->Layers()->IndexOf(form->ActiveLayer); }
   void Show(int32_t number) { Strip().SpinEdit6.SetValue(number); }
 };
+
+// The six playing buttons show six different pictures: "Play" and "Next frame" must not look alike.
+TEST(AnimationFrames, ThePlayingButtonsLookDifferent) {
+  Animation a(2);
+  TAnimationStrip& s = a.Strip();
+  const std::vector<QToolButton*> buttons = {s.HomeBtn, s.LeftBtn, s.VcrPlay, s.vcrstop, s.RightBtn, s.EndBtn};
+  std::vector<QImage> pictures;
+  for (QToolButton* b : buttons) {
+    SCOPED_TRACE(b->toolTip().toStdString());
+    ASSERT_FALSE(b->icon().isNull());
+    pictures.push_back(b->icon().pixmap(16, 16).toImage());
+    for (size_t i = 0; i + 1 < pictures.size(); ++i) EXPECT_NE(pictures[i], pictures.back()) << "like button " << i;
+  }
+}
 
 TEST(AnimationFrames, NextAndPreviousWrapAround) {
   struct Case {
