@@ -571,6 +571,21 @@ std::string FileFilter(TFileFilter filter) {
              "BitMap File (GIF)|*.GIF|.GIF;" +
              all + ";";
     case TFileFilter::WebTableDialog: return "Image files|*.BMP;*.PNG;*.JPG;*.GIF|" + all;
+    case TFileFilter::ImageSaveSelector:
+      return "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.BRML *.TIF *.TGA *.GIF|.ICO;Brightmere Layer Files "
+             "(BRML)|*.BRML|.BRML;Icon File (ICO)|*.ICO|.ICO;Animation File (GIF)|*.GIF *.AVI|.GIF;Bitmap File "
+             "(BMP)|*.Bmp|.BMP;BitMap File (PCX)|*.Pcx|.PCX;BitMap File (JPG)|*.JPG|.JPG;BitMap File (PNG)|*.Png|.PNG;"
+             "BitMap File (TIF)|*.Tif|.TIF;BitMap File (GIF)|*.GIF|.GIF;All files (*.*)|*.*;";
+    case TFileFilter::ImageSaveDialog:
+      return "Brightmere files|*.BMP;*.PCX;*.JPG;*.PNG;*.ICO;*.CUR;*.BRML;*.TIF;*.TGA;*.GIF|Brightmere Layer Files "
+             "(BRML)|*.BRML|Icon File (ICO)|*.ICO|Bitmap File (BMP)|*.Bmp|BitMap File (PCX)|*.Pcx|BitMap File (JPG)|"
+             "*.JPG|BitMap File (PNG)|*.Png|BitMap File (TIF)|*.Tif|BitMap File (GIF)|*.GIF|All files (*.*)|*.*|";
+    case TFileFilter::AnimationSaveSelector:
+      return "Animation files|*.AVI *.GIF *.TIF *.BMP|.AVI;Video Files (AVI)|*.AVI|.AVI;Animated GIF (GIF)|*.GIF|.GIF;"
+             "Bitmap (BMP)|*.BMP|.BMP;All files (*.*)|*.*;";
+    case TFileFilter::AnimationSaveDialog:
+      return "Animation files|*.AVI;*.GIF;*.TIF;*.BMP|Video Files (AVI)|*.AVI|Animated GIF (GIF)|*.GIF|Bitmap "
+             "(BMP)|*.BMP|All files (*.*)|*.*";
     case TFileFilter::HtmlFileSelector: return "Html files|*.HTML *.HTM;" + all + ";";
     case TFileFilter::HtmlFileDialog: return "Html files|*.HTML;*.HTM|" + all;
     case TFileFilter::MaskImageSelector:

@@ -307,6 +307,10 @@ enum class TFileFilter : uint8_t {
   MaskImageDialog,             // the layers palette's Load Mask from Image, the picture dialog
   MergeImageSelector,          // the layers palette's merge image, the program's own selector
   MergeImageDialog,            // the layers palette's merge image, the picture dialog
+  ImageSaveSelector,           // Save As and Export, the program's own save selector
+  ImageSaveDialog,             // Save As and Export, the picture dialog
+  AnimationSaveSelector,       // Save animation as, the program's own save selector
+  AnimationSaveDialog,         // Save animation as, the picture dialog
 };
 std::string FileFilter(TFileFilter filter);
 

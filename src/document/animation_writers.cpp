@@ -548,6 +548,7 @@ bool TAnimationWriter::SaveAnimationAs() {
   request.Title = "Save animation as...";
   request.InitialDir = s.SaveImageDir;
   request.FileName = FileExistsAny(caption) ? caption : "Untitled.GIF";
+  request.Filter = FileFilter(s.UseMVStyle ? TFileFilter::AnimationSaveSelector : TFileFilter::AnimationSaveDialog);
   if (!host_.ChooseSaveName(request)) return false;
   std::string name = request.FileName;
   if (UpperExtension(name).empty()) name += ".GIF";

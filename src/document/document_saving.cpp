@@ -318,6 +318,7 @@ bool TDocumentSaver::SaveDocumentAs(TSaveMode mode, const std::string& givenName
     request.InitialDir = folder;
     request.FileName = proposed;
     request.CaseRule = 3;
+    request.Filter = FileFilter(s.UseMVStyle ? TFileFilter::ImageSaveSelector : TFileFilter::ImageSaveDialog);
     name = proposed;
     if (host_.ChooseSaveName(request)) {
       accepted = true;

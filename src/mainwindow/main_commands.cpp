@@ -1,8 +1,6 @@
 // The main window's side of the command table: its menus and tool-bar buttons made from the
 // table, the actions' states kept current, and what the commands reach of the main window.
 #include <QAction>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -73,20 +71,6 @@ void TMainForm::StoreSavingSettings(const TSaveSettings& s) {
   OptPal = s.OptPal;
   PalPrompt = s.PalPrompt;
   SaveImageDir = s.SaveImageDir;
-}
-
-bool TMainForm::ChooseSaveName(TSaveRequest& request) {
-  if (SaveDialog) return SaveDialog(request);
-  // A relative start (no folder chosen yet) is taken from the current folder, as the document's name is.
-  const std::string joined =
-      request.InitialDir.empty() ? request.FileName : JoinPath(request.InitialDir, request.FileName);
-  const QString start = QFileInfo(QString::fromStdString(joined)).absoluteFilePath();
-  const QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(request.Title), start);
-  if (chosen.isEmpty()) return false;
-  request.FileName = chosen.toStdString();
-  request.Options = 0;
-  request.CaseRule = 3;
-  return true;
 }
 
 void TMainForm::EnableMainWindow(bool enabled) { setEnabled(enabled); }

@@ -1,6 +1,7 @@
 #include "mainwindow/main_documents.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "commands/object_file_commands.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
+#include "document/document_saving.h"
 #include "document/image_opener.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
@@ -515,6 +517,52 @@ bool TMainForm::ChooseOpenFile(const std::string& title, const std::string& fold
   }
   fileName = request.FileName;
   return !fileName.empty();
+}
+
+// The name to save under: the program's own save selector (with its options word and the
+// browser's letter-case rule) or the picture dialog in its save form, as UseMVStyle says. The
+// caller's filter is in the matching form.
+bool TMainForm::ChooseSaveName(TSaveRequest& request) {
+  if (SaveDialog) return SaveDialog(request);
+  // A relative start (no folder chosen yet) is taken from the current folder, as the document's name is.
+  const std::string folder = request.InitialDir.empty()
+                                 ? std::string()
+                                 : QDir(QString::fromStdString(request.InitialDir)).absolutePath().toStdString();
+  if (TMainSettings::UseMVStyle) {
+    TSaveSelectorDialog dialog(this);
+    dialog.SetCaption(request.Title);
+    dialog.InitialDir = folder;
+    dialog.MultiSelect = false;
+    dialog.Filter = request.Filter;
+    dialog.FileName = request.FileName;
+    if (dialog.ShowModal() != 1) return false;
+    std::string name = dialog.FileName;
+    if (const size_t bar = name.find('|'); bar != std::string::npos) name.erase(bar);
+    if (name.empty()) return false;
+    request.FileName = name;
+    request.Options = dialog.SaveOptions;
+    TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", false);
+    request.CaseRule = section.ReadInteger("FileNameCase", 3);
+    return true;
+  }
+  TspSkinSavePictureDialog dialog(this);
+  dialog.SetTitle(request.Title);
+  dialog.InitialDir = folder;
+  dialog.FileName = request.FileName;
+  if (!request.Filter.empty()) dialog.Filter = request.Filter;
+  // Its size is the browser's remembered one, else the active document window's.
+  const TChildForm* active = ActiveDocument();
+  const std::array<int32_t, 4> window = ReadDialogWindow(active ? static_cast<const QWidget&>(*active) : *this);
+  dialog.DialogWidth = window[2];
+  dialog.DialogHeight = window[3];
+  dialog.ViewStyle = WinFileView;
+  dialog.Setbkg(SaveDialogBackground());
+  if (!dialog.Execute() || dialog.FileName.empty()) return false;
+  WinFileView = dialog.ViewStyle;
+  request.FileName = dialog.FileName;
+  request.Options = 0;
+  request.CaseRule = 3;
+  return true;
 }
 
 TspSkinOpenPictureDialog& TMainForm::PictureDialog() {

@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +25,8 @@
 #include "commands/file_menu.h"
 #include "document/child_form.h"
 #include "document/document_saving.h"
+#include "files/browsers/selector_dialog.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "files/image_pack.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
@@ -238,6 +245,53 @@ TEST_F(FileCommands, SaveAsThroughTheDialogRenamesTheDocument) {
   EXPECT_EQ(LoadPictureFile(env / "copy.bmp").Width, 6);
   EXPECT_EQ(doc->windowTitle().toStdString(), env / "copy.bmp");
   EXPECT_EQ(form->SaveImageDir, env.Root());
+}
+
+// Save As through the real dialogs, as the main window's UseMVStyle chooses them: the picture
+// dialog or the program's own save selector, each listing the formats the editor writes; the name
+// typed there is written in the format of its extension and becomes the document's.
+TEST_F(FileCommands, SaveAsOffersTheFormatsInEitherDialogAndWritesTheTypedName) {
+  struct Case {
+    bool selector;
+    const char* name;
+  };
+  for (const Case c : {Case{false, "copy.jpg"}, Case{true, "copy.gif"}}) {
+    SCOPED_TRACE(c.name);
+    form->UseMVStyle = c.selector;
+    form->OpenImageFile(Picture("photo.png"));
+    TChildForm* doc = form->NewDocument;
+    ASSERT_NE(doc, nullptr);
+    form->MDIClient->setActiveSubWindow(doc);
+    std::vector<std::string> types;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* dialog = dynamic_cast<TspOpenDlgForm*>(modal)) {
+        for (int i = 0; i < dialog->FilterCombo->count(); ++i)
+          types.push_back(dialog->FilterCombo->itemText(i).toStdString());
+        dialog->NameEdit->setText(QString::fromStdString(env / c.name));
+        dialog->OkButton->click();
+      } else if (auto* selector = dynamic_cast<TSaveSelectorDialog*>(modal)) {
+        for (int i = 0; i < selector->FilterList->count(); ++i)
+          types.push_back(selector->FilterList->itemText(i).toStdString());
+        selector->FName->setText(c.name);
+        selector->done(mrOk);
+      } else if (modal) {
+        ADD_FAILURE() << "another dialog: " << modal->metaObject()->className();
+        modal->close();
+      }
+    });
+    form->ToolButton4Click();
+    ASSERT_FALSE(types.empty()) << "no save dialog came up";
+    EXPECT_EQ(types.front(), c.selector ? "Image files" : "Brightmere files");
+    EXPECT_NE(std::find(types.begin(), types.end(), "BitMap File (JPG)"), types.end());
+    EXPECT_NE(std::find(types.begin(), types.end(), "Brightmere Layer Files (BRML)"), types.end());
+    EXPECT_EQ(types.back(), "All files (*.*)");
+    const TRawImage written = LoadPictureFile(env / c.name);
+    EXPECT_EQ(written.Width, 6);
+    EXPECT_EQ(written.Height, 4);
+    EXPECT_EQ(doc->windowTitle().toStdString(), env / c.name);
+    delete doc;
+  }
 }
 
 TEST_F(FileCommands, FileMenuStates) {
