@@ -190,6 +190,74 @@ TEST_F(TiffFiles, OneSamplePicturesOfEveryPackedDepthReadPixelForPixel) {
   }
 }
 
+// An uncompressed TIFF of w x h pixels of `spp` (3 or more) 8-bit samples each, stored together in one
+// strip; the sample depths lie apart, as more than two of them do not fit in their entry.
+std::vector<uint8_t> EightBitSamplesTiff(int w, int h, int spp, uint16_t photometric,
+                                         const std::vector<uint8_t>& samples) {
+  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  auto put16 = [&](uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  const uint32_t stripAt = uint32_t(out.size());
+  out.insert(out.end(), samples.begin(), samples.end());
+  if (out.size() & 1) out.push_back(0);
+  const uint32_t depthsAt = uint32_t(out.size());  // BitsPerSample, one SHORT per sample
+  for (int i = 0; i < spp; ++i) put16(8);
+  const uint32_t ifdAt = uint32_t(out.size());
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(ifdAt >> (8 * i));
+  struct TEntry {
+    uint16_t tag, type;
+    uint32_t count, value;
+  };
+  const TEntry entries[] = {{256, 3, 1, uint32_t(w)},
+                            {257, 3, 1, uint32_t(h)},
+                            {258, 3, uint32_t(spp), depthsAt},
+                            {259, 3, 1, 1},
+                            {262, 3, 1, photometric},
+                            {273, 4, 1, stripAt},
+                            {277, 3, 1, uint32_t(spp)},
+                            {278, 3, 1, uint32_t(h)},
+                            {279, 4, 1, uint32_t(samples.size())}};
+  put16(uint32_t(std::size(entries)));
+  for (const TEntry& e : entries) {
+    put16(e.tag);
+    put16(e.type);
+    put32(e.count);
+    put32(e.value);
+  }
+  put32(0);
+  return out;
+}
+
+// Ink samples take away from white: each channel is (255 - ink) x (255 - black) / 255, full ink or
+// full black leaving none of it, whatever the other.
+TEST_F(TiffFiles, InkSamplesTakeTheirShareFromWhite) {
+  const struct {
+    uint8_t C, M, Y, K;
+    uint32_t Want;
+  } cases[] = {
+      {0, 0, 0, 0, 0xFFFFFFFFu},       {0, 0, 0, 255, 0xFF000000u},     {255, 0, 0, 128, 0xFF007F7Fu},
+      {0, 255, 0, 64, 0xFFBF00BFu},    {0, 0, 255, 200, 0xFF373700u},   {51, 102, 153, 0, 0xFFCC9966u},
+      {204, 0, 255, 250, 0xFF010500u}, {255, 255, 255, 0, 0xFF000000u},
+  };
+  std::vector<uint8_t> samples;
+  for (const auto& c : cases) samples.insert(samples.end(), {c.C, c.M, c.Y, c.K});
+  const int w = int(std::size(cases));
+  const std::vector<uint8_t> file = EightBitSamplesTiff(w, 1, 4, 5, samples);
+  const TRawImage img = ReadTiffStream(file.data(), file.size());
+  ASSERT_EQ(img.Width, w);
+  ASSERT_EQ(img.Height, 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(img.Pixels[i], c.Want) << "C " << int(c.C) << " M " << int(c.M) << " Y " << int(c.Y) << " K " << int(c.K);
+  }
+}
+
 TEST_F(TiffFiles, PagesAndDamagedFiles) {
   const fs::path dir = fs::path(BRM_TESTDATA) / "images/tiff";
   auto multi = ReadFile(dir / "multipage.tiff");

@@ -603,6 +603,42 @@ TEST_F(Selector, CreateFolderDialogLinesItsControlsUp) {
   EXPECT_LT(form.CancelButton->geometry().right(), form.HelpButton->x());
 }
 
+// Each options page stands its labelled controls under their labels on the label's left edge,
+// and no two controls of a page cover one another.
+TEST_F(Selector, OptionsPagesStandEachControlUnderItsLabel) {
+  TSaveSelectorDialog d;
+  const struct {
+    const char* Page;
+    const char* Label;
+    QWidget* Control;
+  } cases[] = {{"BMP", "BMP Version:", d.ComboBox3},
+               {"JPG", "Quality", d.SpinEdit2},
+               {"JPG", "Smoothness:", d.SpinEdit1},
+               {"TIF", "Compression:", d.ComboBox4},
+               {"PNG", "Compression:", d.ComboBox5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Page) + " " + c.Label);
+    const QWidget* page = d.spSkinNotebook1->findChild<QWidget*>(QString::fromLatin1(c.Page));
+    ASSERT_NE(page, nullptr);
+    const QLabel* label = nullptr;
+    for (const QLabel* l : page->findChildren<QLabel*>())
+      if (l->text() == QLatin1String(c.Label)) label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(c.Control->parentWidget(), page);
+    EXPECT_EQ(c.Control->x(), label->x());
+    EXPECT_LT(label->geometry().bottom(), c.Control->y());
+  }
+  for (int i = 0; i < d.spSkinNotebook1->count(); ++i) {
+    const QWidget* page = d.spSkinNotebook1->widget(i);
+    SCOPED_TRACE(page->objectName().toStdString());
+    const QList<QWidget*> controls = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype a = 0; a < controls.size(); ++a)
+      for (qsizetype b = a + 1; b < controls.size(); ++b)
+        EXPECT_FALSE(controls[a]->geometry().intersects(controls[b]->geometry()))
+            << controls[a]->metaObject()->className() << " and " << controls[b]->metaObject()->className();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Preview pane
 

@@ -108,6 +108,41 @@ TEST_F(SetupEntriesTest, DirsIconsIniDelete) {
   EXPECT_EQ(h.UninstallDeletes[1].Fixed[8], 2);
 }
 
+// Every entry section takes MinVersion and OnlyBelowVersion, each a Windows and an NT version of
+// two bytes: they open the entry's fixed part, MinVersion first.
+TEST_F(SetupEntriesTest, EveryEntrySectionKeepsItsVersionRange) {
+  Write("a.txt", "a file");
+  const std::string range = "; MinVersion: 4.1,4; OnlyBelowVersion: 5,5.01";
+  const TParsedHeader h = CompileHeader(
+      {"[Dirs]", "Name: {app}\\d" + range, "[Files]", "Source: a.txt; DestDir: {app}" + range, "[Icons]",
+       "Name: {group}\\a; Filename: {app}\\a.txt" + range, "[INI]", "Filename: {win}\\x.ini; Section: S" + range,
+       "[Registry]", "Root: HKLM; Subkey: S" + range, "[InstallDelete]", "Type: files; Name: {app}\\x" + range,
+       "[UninstallDelete]", "Type: files; Name: {app}\\y" + range, "[Run]", "Filename: {app}\\a.exe" + range,
+       "[UninstallRun]", "Filename: {app}\\b.exe" + range},
+      {"Uninstallable=0"});
+  const struct {
+    const char* Section;
+    const std::vector<TParsedHeader::TRecord>& Records;
+  } cases[] = {{"Dirs", h.Dirs},
+               {"Files", h.Files},
+               {"Icons", h.Icons},
+               {"INI", h.Inis},
+               {"Registry", h.Registry},
+               {"InstallDelete", h.InstallDeletes},
+               {"UninstallDelete", h.UninstallDeletes},
+               {"Run", h.Runs},
+               {"UninstallRun", h.UninstallRuns}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Section);
+    ASSERT_EQ(c.Records.size(), 1u);
+    const std::string& fixed = c.Records[0].Fixed;
+    EXPECT_EQ(U16(fixed, 0), 0x040Au) << "4.1 is 4.10";
+    EXPECT_EQ(U16(fixed, 2), 0x0400u);
+    EXPECT_EQ(U16(fixed, 4), 0x0500u);
+    EXPECT_EQ(U16(fixed, 6), 0x0501u);
+  }
+}
+
 TEST_F(SetupEntriesTest, EntryFaults) {
   const std::string pre4 =
       "unless support for Windows NT 3.x is disabled by using the MinVersion [Setup] section option, i.e. "

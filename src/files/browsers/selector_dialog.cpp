@@ -320,7 +320,7 @@ void TSelectorDialog::BuildOptionPages() {
     return w;
   };
   QWidget* bmp = page("BMP", TOptionsPage::Bmp);
-  new QLabel(QStringLiteral("BMP Version:"), bmp);
+  (new QLabel(QStringLiteral("BMP Version:"), bmp))->setGeometry(8, 4, 100, 16);
   ComboBox3 = new QComboBox(bmp);
   ComboBox3->addItems({"Old Windows bitmap.", "Windows 3.x or newer bitmap.", "IBM OS/2 version 1.x bitmap.",
                        "IBM OS/2 version 2.x bitmap"});
