@@ -72,6 +72,33 @@ struct MaskMergePanels : test::LayeredDocuments {
 
 // ---------------------------------------------------------------- the Mask panel
 
+// The Mask panel's buttons stand in a row where a person finds them, each with its hint.
+TEST_F(MaskMergePanels, TheMaskPanelButtonsStandInARowWithTheirHints) {
+  TLayersForm& p = Palette();
+  struct Case {
+    QWidget* Control;
+    QRect Geometry;
+    const char* Hint;
+  };
+  const Case cases[] = {
+      {p.SpeedButton21, {1, 1, 24, 25}, "Save Transparent Mask"},
+      {p.spSkinSpeedButton5, {25, 1, 24, 25}, "Restore Transparent Mask"},
+      {p.SpeedButton32, {54, 1, 24, 24}, "Preview the merging of the Image and Mask layers"},
+      {p.SpeedButton39, {80, 1, 24, 24}, "Clear Mask"},
+      {p.Bevel12, {106, 1, 5, 24}, ""},
+      {p.SpeedButton37, {116, 1, 24, 24}, "Save Mask to Image"},
+      {p.SpeedButton36, {141, 1, 24, 24}, "Load Mask from Image"},
+      {p.SpeedButton35, {166, 1, 24, 24}, "Specifies how to apply the image to the mask"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Hint);
+    ASSERT_NE(c.Control, nullptr);
+    EXPECT_EQ(c.Control->parentWidget(), p.Maskpanel);
+    EXPECT_EQ(c.Control->geometry(), c.Geometry);
+    EXPECT_EQ(c.Control->toolTip().toStdString(), c.Hint);
+  }
+}
+
 TEST_F(MaskMergePanels, AMaskKeptOnOneDocumentIsRestoredOnAnotherAtItsSize) {
   TChildForm* a = MaskDocument(30, 20);
   ASSERT_NE(a, nullptr);

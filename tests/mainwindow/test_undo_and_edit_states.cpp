@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolBar>
 
 #include "files/image_pack.h"
 #include "mainwindow/layered_document_fixture.h"
@@ -155,6 +156,35 @@ TEST_F(UndoAndEditStates, UndoAllUndoesEveryActionAndNothingWithOnlyBaseStates) 
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(0, 0), base);
   EXPECT_EQ(TUndoHistory::ChainLength(doc->History.UndoList), bases);
   EXPECT_FALSE(form->ToolButton5->isEnabled());
+}
+
+// Undo and Redo have nothing to act on before the first document and after the last one closes;
+// with a state left to undo and one undone, both are on. The tool bar's buttons follow.
+TEST_F(UndoAndEditStates, UndoAndRedoButtonsAreOffWithoutADocument) {
+  QWidget* undo = form->ToolBar1->widgetForAction(form->ToolButton5);
+  QWidget* redo = form->ToolBar1->widgetForAction(form->ToolButton6);
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+  const auto buttons = [&] {
+    EXPECT_EQ(undo->isEnabled(), form->ToolButton5->isEnabled());
+    EXPECT_EQ(redo->isEnabled(), form->ToolButton6->isEnabled());
+    return std::pair{form->ToolButton5->isEnabled(), form->ToolButton6->isEnabled()};
+  };
+  EXPECT_EQ(buttons(), std::pair(false, false));
+
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  BaseAndThreeActions(*doc);
+  form->ToolButton5MouseUp(Qt::LeftButton);
+  EXPECT_EQ(buttons(), std::pair(true, true));
+
+  // The painted document closes without saving.
+  prompts.Answers = {mrNo};
+  doc->setAttribute(Qt::WA_DeleteOnClose);
+  EXPECT_TRUE(doc->close());
+  QApplication::processEvents();
+  EXPECT_EQ(form->DocumentCount(), 0);
+  EXPECT_EQ(buttons(), std::pair(false, false));
 }
 
 // Which of the visible Edit items are enabled.

@@ -485,11 +485,21 @@ TEST(LibraryStamps, AlphaComesFromTheMask) {
   const uint32_t alpha[] = {255, 255, 0, 0, 0, 255, 255, 255};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(b.Bits()[i] >> 24, alpha[i]) << i;
   EXPECT_EQ(b.Bits()[0] & 0xFFFFFF, 0x102030u);
+  // Drawn over white at full strength: its opaque pixels cover the backdrop exactly, its clear
+  // ones leave it.
+  EXPECT_EQ(b.MasterAlpha(), 255u);
+  TBitmap32 backdrop;
+  backdrop.SetSize(4, 2);
+  backdrop.Clear(0xFFFFFFFFu);
+  stamps.Items[0]->Bitmap.DrawTo(&backdrop);
+  EXPECT_EQ(backdrop.GetPixel(0, 0), 0xFF102030u);
+  EXPECT_EQ(backdrop.GetPixel(2, 0), 0xFFFFFFFFu);
   // Replacing the current item.
   stamps.Index = 0;
   AddLibraryIconToStamps(r, 9, false, stamps);
   ASSERT_EQ(stamps.Items.size(), 1u);
   EXPECT_EQ(stamps.Items[0]->LibraryIndex, 9);
+  EXPECT_EQ(stamps.Items[0]->Bitmap.MasterAlpha(), 255u);
 }
 
 TEST(LibraryStamps, LoadStampFromLibraryIndexes) {

@@ -608,6 +608,37 @@ TEST(IconViewer, GridPlacesOfEveryLayout) {
   EXPECT_EQ(mixed, (std::vector<QPoint>{{10, 10}, {58, 10}, {10, 58}}));
 }
 
+// The grid's cell is as wide as the widest icon and as high as the highest, whatever their shapes.
+TEST(IconViewer, TheCellIsTheWidestIconByTheHighest) {
+  struct Case {
+    std::vector<QSize> Icons;
+    QSize Cell;
+  };
+  const Case cases[] = {
+      {{QSize(16, 32)}, QSize(16, 32)},
+      {{QSize(24, 8)}, QSize(24, 8)},
+      {{QSize(16, 32), QSize(24, 8)}, QSize(24, 32)},
+      {{QSize(24, 8), QSize(16, 32)}, QSize(24, 32)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Icons.size());
+    TLibChain chain;
+    for (size_t i = 0; i < c.Icons.size(); ++i) {
+      const Bytes file = IconFile({Solid(c.Icons[i].width(), c.Icons[i].height(), 4, 1)});
+      TMemoryStream s(file);
+      tLibRec* r = chain.Append();
+      r->Icon.LoadFromStream(s);
+      r->GroupId = int(i) + 1;
+      r->Name = "I" + std::to_string(i);
+    }
+    const Bytes library = BuildLibrary(chain);
+    const TLibraryIcons icons = LoadLibraryIcons(library.data(), library.size(), 0xFF808080u, false);
+    EXPECT_TRUE(icons.Error.empty()) << icons.Error;
+    ASSERT_EQ(icons.Pictures.size(), c.Icons.size());
+    EXPECT_EQ(icons.Cell, c.Cell);
+  }
+}
+
 // Printed, the library is one picture: transparent pixels white, the icons 2 pixels apart, the
 // gaps white.
 TEST(IconViewer, APrintedLibraryIsOnePictureWithWhiteGaps) {

@@ -395,5 +395,27 @@ TEST(ScreenSaver, ItsMessageDialogKeepsItsOwnPicture) {
   EXPECT_TRUE(TPlayerServices().AlertBeeps());
 }
 
+// The saver installs its own services while it lives and takes them away when it goes; services
+// installed by someone else meanwhile stay in place.
+TEST(ScreenSaver, ItsServicesLeaveWithIt) {
+  const std::string dir = FreshDir("saver_services");
+  const std::string program = dir + "/plain.scr";
+  WriteBytes(program, std::vector<uint8_t>(3000, 0x41));
+  SetMainServices(nullptr);
+  TMainServices* const fallback = &MainServices();
+  TPromptRecorder prompts;
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    TPlayerServices other(SaverLook());
+    {
+      TForm1 form(program, {"/s"});
+      EXPECT_NE(&MainServices(), fallback);
+      if (replaced) SetMainServices(&other);
+    }
+    EXPECT_EQ(&MainServices(), replaced ? &other : fallback);
+    SetMainServices(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -213,6 +213,33 @@ TEST(RaisedLabel, StyleSwapsOffsetAndButtonPresses) {
   EXPECT_EQ(label.LabelStyle(), lsRaised);
 }
 
+// As a button, a move with the left button held lowers the label while the point is inside its
+// client area, edges included, and raises it outside; a release inside raises it.
+TEST(RaisedLabel, TheClientAreaWithItsEdgesCountsAsInside) {
+  struct Case {
+    int x, y;
+    bool inside;
+  };
+  const Case cases[] = {{0, 0, true},    {50, 20, true},  {0, 20, true},   {50, 0, true},   {25, 10, true},
+                        {-1, 10, false}, {25, -1, false}, {51, 10, false}, {25, 21, false}, {-1, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    TLabel3D label;
+    label.SetAsButton(true);
+    label.resize(50, 20);
+    label.MouseDown(Qt::LeftButton, Qt::LeftButton, {}, 5, 5);
+    label.MouseMove(Qt::LeftButton, {}, 100, 100);
+    ASSERT_EQ(label.LabelStyle(), lsRaised);
+    label.MouseMove(Qt::LeftButton, {}, c.x, c.y);
+    EXPECT_EQ(label.LabelStyle(), c.inside ? lsLowered : lsRaised);
+    // A release: only inside does it raise the pressed label.
+    label.MouseMove(Qt::LeftButton, {}, 5, 5);
+    ASSERT_EQ(label.LabelStyle(), lsLowered);
+    label.MouseUp(Qt::LeftButton, {}, c.x, c.y);
+    EXPECT_EQ(label.LabelStyle(), c.inside ? lsRaised : lsLowered);
+  }
+}
+
 // Paints the label on a mid-grey ground and checks where its copies lie: every light pixel sits
 // at (dx, dy) from a caption pixel and every dark one at (-dx, -dy). Returns the light pixels.
 int CheckCopies(TLabel3D& label, int dx, int dy) {
