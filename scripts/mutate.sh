@@ -164,7 +164,7 @@ run_suite() {  # library log
   local lib=$1 log=$2 i pids=() ok=0 done_pid left
   for ((i = 0; i < jobs; i++)); do
     (cd "$build/tests/$lib" &&
-       GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+       GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:hard_rss_limit_mb=4000 \
          exec timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
     pids+=($!)
   done
