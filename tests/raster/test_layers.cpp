@@ -383,3 +383,25 @@ TEST(LayerLifetime, MovingBetweenCollectionsAndAssign) {
   EXPECT_EQ(copy->Cursor, crHandPoint);
   EXPECT_EQ(copy->LayerCollection(), &first);
 }
+
+TEST(LayerLifetime, AddPutsTheNewLayerInThisCollectionWhateverItsClassJoined) {
+  // A class function that makes its layer elsewhere (here: in no collection) still has the layer
+  // added here; one that joins this collection is not added twice.
+  struct Case {
+    const char* name;
+    TLayerClass make;
+  } const cases[] = {
+      {"outside", [](TLayerCollection*) -> TCustomLayer* { return new TCustomLayer(nullptr); }},
+      {"joined", &TCustomLayer::Create},
+  };
+  for (const Case& c : cases) {
+    TLayerCollection layers;
+    TCustomLayer* below = layers.Add<TCustomLayer>();
+    TCustomLayer* layer = layers.Add(c.make);
+    EXPECT_EQ(layer->LayerCollection(), &layers) << c.name;
+    ASSERT_EQ(layers.Count(), 2) << c.name;
+    EXPECT_EQ(layers.Items(0), below) << c.name;
+    EXPECT_EQ(layers.Items(1), layer) << c.name;
+    EXPECT_EQ(layer->Index(), 1) << c.name;
+  }
+}

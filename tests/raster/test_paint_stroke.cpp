@@ -411,3 +411,24 @@ TEST(PaintStroke, EraserWithoutATargetErasesThePaintingBitmap) {
   EXPECT_EQ(p.View.GetPixel(2, 2), 0x00336699u);
   EXPECT_EQ(p.View.GetPixel(3, 2), 0xFF336699u);
 }
+
+TEST(PaintStroke, ZoomSmearStretchesThePictureUnderTheDabIntoShrinkingFrames) {
+  // Brush 9 x 9 at (10, 10): the dab covers (6, 6)-(14, 14). Frames i = 0, 1, 2 each take the whole
+  // area under the dab stretched into (i, i)-(9 - i, 9 - i); only the first, a same-size copy,
+  // reaches the last column and row, so those hold the picture's own pixels there.
+  TPainter p(20, 20, 9, 9);
+  FillPicture(*p.Ctx->Work3);
+  p.Ctx->Work2->SetSize(20, 20);
+  p.Ctx->Work2->Clear(0xFFFFFFFFu);  // the smear's mask: white, the dab fully covering
+  p.Ctx->PaintMode = 5;
+  TBitmap32 picture;
+  picture.Assign(p.Ctx->Work3);
+  p.View.PaintStroke(&p.Layer, 10, 10, 0xFF000000u, kNoClone);
+  EXPECT_EQ(p.Painted().size(), 81u);
+  for (int32_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(p.Layer.GetPixel(14, 6 + k) & 0xFFFFFFu, picture.GetPixel(14, 6 + k) & 0xFFFFFFu) << "column, " << k;
+    EXPECT_EQ(p.Layer.GetPixel(6 + k, 14) & 0xFFFFFFu, picture.GetPixel(6 + k, 14) & 0xFFFFFFu) << "row, " << k;
+  }
+  // The middle of the smallest frame holds the middle of the area.
+  EXPECT_EQ(p.Layer.GetPixel(10, 10) & 0xFFFFFFu, picture.GetPixel(10, 10) & 0xFFFFFFu);
+}

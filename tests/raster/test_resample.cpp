@@ -333,6 +333,23 @@ TEST(Resample, SizesAndAlpha) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(small.At(x, y), whole.At(x, y));
 }
 
+TEST(Resample, ADestinationWithNoRoomIsLeftAlone) {
+  // A view of the destination with no column or no row to write (its pixels still there) takes
+  // nothing, whatever size is asked for; neither does a request for no pixels.
+  const TPicture src = Random(10, 10, 3);
+  struct Case {
+    int32_t viewW, viewH, askW, askH;
+  } const cases[] = {{0, 4, 6, 6}, {4, 0, 6, 6}, {0, 0, 6, 6}, {-3, 4, 6, 6}, {4, 4, 0, 6}, {4, 4, 6, -1}};
+  for (const Case& c : cases) {
+    TPicture buffer(4, 4, 0x12345678u);
+    const TPixelView view{buffer.Pixels.data(), c.viewW, c.viewH, 4};
+    for (TResampleFilter f : {FilterNamed("Box"), FilterNamed("Lanczos3")}) {
+      StretchPixels(view, c.askW, c.askH, src.ConstView(), 10, 10, f.Filter, f.Support, 0);
+      EXPECT_EQ(buffer.Pixels, std::vector<TColor32>(16, 0x12345678u)) << c.viewW << "x" << c.viewH;
+    }
+  }
+}
+
 TEST(Resample, ClassLibraryBitmaps) {
   QImage src(16, 8, QImage::Format_RGB888);
   src.fill(QColor(10, 200, 30));

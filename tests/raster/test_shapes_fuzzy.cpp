@@ -254,4 +254,36 @@ TEST(FuzzyEllipse, AGradientBodyKeepsToTheEllipse) {
   }
 }
 
+TEST(FuzzyEllipse, APatternBodyMixesTheAreaColourByTheAlphaOverTheEdgeColourOnlyWhenSolidAndFull) {
+  // A white pattern lays the area colour over the ellipse, weighed by the alpha. Only a solid
+  // ellipse at full alpha first gets a body in the edge colour, which the overlay then mixes
+  // with; otherwise it mixes with the picture. "Reverse Single" leaves the middle without edge
+  // tint; only a solid ellipse takes the alpha.
+  struct Case {
+    bool hollow;
+    int32_t alpha;
+    TColor32 under;
+    uint32_t alphaAfter;
+  } const cases[] = {
+      {false, 128, kGround, 128}, {false, 255, kEdge, 255}, {true, 128, kGround, 255}, {true, 255, kGround, 255}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 50, 50);
+    b.Setlinewidth(4);
+    b.Hollow = c.hollow;
+    b.UsePattern = true;
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->SetSize(2, 2);
+    b.PatternBitmap->Clear(0xFFFFFFFFu);
+    FuzzyEllipse(b, 5, 5, 44, 44, kArea, kEdge, 2, false, c.alpha);
+    const uint32_t body = Rgb(CombineReg(kArea, c.under, uint32_t(c.alpha)));
+    EMMS();
+    for (auto [x, y] : {std::pair{25, 25}, {18, 30}, {30, 18}}) {
+      EXPECT_EQ(Rgb(b.GetPixel(x, y)), body) << c.hollow << " " << c.alpha << " at " << x << "," << y;
+      EXPECT_EQ(b.GetPixel(x, y) >> 24, c.alphaAfter) << c.hollow << " " << c.alpha;
+    }
+    EXPECT_EQ(b.GetPixel(6, 6), kGround) << c.hollow << " " << c.alpha;  // box corner, outside
+  }
+}
+
 }  // namespace shapes_fuzzy_test

@@ -4,8 +4,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolButton>
 #include <vector>
 
 #include "scene3d/object3d_form.h"
@@ -155,6 +160,22 @@ TEST(Object3dControls, TheChosenFillColourGoesToTheSwatchAndTheSelectedObject) {
   EXPECT_EQ(sphere->Color[0], 0x99);
   EXPECT_EQ(sphere->Color[1], 0x66);
   EXPECT_EQ(sphere->Color[2], 0x33);
+}
+
+TEST(Object3dControls, TheRightColumnLinesUpBesideTheScene) {
+  // The labels, buttons and panels of the right column start on one line, 8 pixels right of the
+  // scene's frame; the cone panel reaches as far right as the name box above it, and its bar to
+  // the panel's own edge.
+  TObject3dForm form;
+  auto* scroll = qobject_cast<QScrollArea*>(form.Panel2->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr);
+  const int left = scroll->geometry().right() + 1 + 8;
+  EXPECT_EQ(left, 456);
+  const QWidget* column[] = {form.SpeedButton1, form.Label9, form.Label13, form.Conepanel,
+                             form.Label3,       form.Label5, form.Label1,  form.ListBox1};
+  for (const QWidget* w : column) EXPECT_EQ(w->x(), left) << w->objectName().toStdString();
+  EXPECT_EQ(form.Conepanel->geometry().right(), form.Edit1->geometry().right());
+  EXPECT_EQ(form.GaugeBar4->geometry().right(), form.Conepanel->width() - 1);
 }
 
 }  // namespace

@@ -596,6 +596,29 @@ TEST(RangeBar, LooksAreDrawnAsSet) {
   EXPECT_EQ(at(QPoint(0, 0)), track & 0xFFFFFFu);                // no buttons
 }
 
+TEST(RangeBar, PatternBackgroundAlternatesTheColourLightenedAndDarkenedByATenth) {
+  // The hatched track is a checkerboard of the bar colour at 110 % and at 100 / 110 of its value:
+  // grey 110 gives greys 121 and 100, neighbours across and down always differing.
+  TCustomRangeBar bar(nullptr, sbHorizontal);
+  bar.resize(200, 16);
+  bar.SetRange(1000);
+  bar.SetWindow(200);
+  bar.SetPosition(800);  // the handle at the far end
+  bar.SetColor(QColor(110, 110, 110));
+  ASSERT_EQ(bar.Backgnd(), bgPattern);
+  ASSERT_GT(bar.HandleRect().left(), 100);
+  const QImage shown = bar.grab().toImage();
+  const QRgb light = qRgb(121, 121, 121), dark = qRgb(100, 100, 100);
+  for (int y = 2; y < 14; ++y)
+    for (int x = 20; x < 90; ++x) {
+      const QRgb c = shown.pixel(x, y) | 0xFF000000u, right = shown.pixel(x + 1, y) | 0xFF000000u,
+                 down = shown.pixel(x, y + 1) | 0xFF000000u;
+      ASSERT_TRUE(c == light || c == dark) << std::hex << c << std::dec << " at " << x << "," << y;
+      EXPECT_NE(c, right) << x << "," << y;
+      EXPECT_NE(c, down) << x << "," << y;
+    }
+}
+
 TEST(BitmapList, ItemsHoldTheirOwnCopies) {
   TBitmap32List list;
   TBitmap32Item* item = list.Bitmaps()->Add();
