@@ -593,6 +593,29 @@ TEST(DocumentRulers, MenuOpensOnTheCornerAndOnRightReleases) {
   EXPECT_EQ(opened, 3);
 }
 
+// After a picture command the view shows layer 0, the size label its size at width 81 and the
+// document is modified.
+TEST(DocumentRulers, CanvasRefreshShowsLayerZeroAndItsSize) {
+  Doc d(300, 200);
+  d.Show();
+  QCoreApplication::processEvents();
+  d.form->SizeLabel->setFixedWidth(60);
+  // Layer 0 is changed as a picture command changes it; the view still holds its old copy.
+  TBitmap32* layer = d.form->ImageLayer(0)->Bitmap();
+  layer->SetSize(250, 180);
+  layer->Clear(0xFF102030u);
+  d.form->Modified = false;
+  d.form->RefreshCanvas();
+  const TBitmap32* view = d.form->ImgView321->Bitmap();
+  EXPECT_EQ(view->Width(), 250);
+  EXPECT_EQ(view->Height(), 180);
+  EXPECT_EQ(view->GetPixel(249, 179), 0xFF102030u);
+  EXPECT_EQ(d.form->SizeLabel->text().toStdString(), "250 x 180");
+  EXPECT_EQ(d.form->SizeLabel->minimumWidth(), 81);
+  EXPECT_EQ(d.form->SizeLabel->maximumWidth(), 81);
+  EXPECT_TRUE(d.form->Modified);
+}
+
 // ---------------------------------------------------------------- creation, start-up tool
 
 TEST(DocumentCreation, FieldsPaintContextAndOverlays) {
@@ -828,6 +851,24 @@ TEST(DocumentActivation, OnlyTheSharedOrAnOwnCloneMarkerIsLive) {
     d.form->CloneMarker = marker;
     EXPECT_EQ(d.form->LiveCloneMarker(), c.live ? marker : nullptr) << c.where;
     EXPECT_EQ(d.form->CloneMarker, c.live ? marker : nullptr) << c.where;
+  }
+}
+
+// The preview palette takes the active layer on activation only while it is shown, and never
+// without an active layer.
+TEST(DocumentActivation, ThePreviewPaletteTakesTheActiveLayerOnlyWhenShown) {
+  struct Case {
+    bool shown, layer, takes;
+  };
+  for (const Case& c :
+       {Case{false, true, false}, Case{true, true, true}, Case{true, false, false}, Case{false, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "shown " << c.shown << ", layer " << c.layer);
+    Doc d;
+    d.host.S.ShowCan = c.shown;
+    if (!c.layer) d.form->ActiveLayer = nullptr;
+    d.host.NavigatorShown = nullptr;
+    EXPECT_EQ(d.form->WMNCActivate(true), 0);
+    EXPECT_EQ(d.host.NavigatorShown, c.takes ? d.form->ImageLayer(0)->Bitmap() : nullptr);
   }
 }
 

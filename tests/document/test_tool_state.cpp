@@ -297,10 +297,16 @@ TEST(ToolState, CursorsFollowNoMouse) {
     bool noMouse;
     TCursor cursor;
   };
-  const Case cases[] = {{tiCircle, true, 775},       {tiClone, true, 783},         {tiDrawing, true, 772},
-                        {tiPutty, true, 772},        {tiSelector, true, 782},      {tiMagnify, true, 785},
-                        {tiLight, true, crDefault},  {tiCircle, false, crDefault}, {tiClone, false, crDefault},
-                        {tiStamp, false, crDefault}, {tiStamp, true, crNone}};
+  // With NoMouse on every tool has a cursor number of its own (distort shares the drawing one);
+  // the pointer and the lamp have none.
+  const Case cases[] = {{tiCircle, true, 775},        {tiClone, true, 783},         {tiDrawing, true, 772},
+                        {tiPutty, true, 772},         {tiSelector, true, 782},      {tiMagnify, true, 785},
+                        {tiRectangle, true, 776},     {tiLine, true, 779},          {tiFill, true, 777},
+                        {tiErase, true, 781},         {tiText, true, 780},          {tiNeedle, true, 774},
+                        {tiSpecial, true, 778},       {tiRect3d, true, 787},        {tiEffect, true, 786},
+                        {tiPointer, true, crDefault}, {tiLight, true, crDefault},   {tiCircle, false, crDefault},
+                        {tiClone, false, crDefault},  {tiRect3d, false, crDefault}, {tiStamp, false, crDefault},
+                        {tiStamp, true, crNone}};
   for (const Case& c : cases) {
     Doc d;
     d.host.S.NoMouse = c.noMouse;

@@ -70,6 +70,32 @@ TEST(TextTool, APressInsideDragsTheLayerAndKeepsItsText) {
   EXPECT_EQ(Pixels(d.Layer()), before);
 }
 
+// A drag of the layer ends with its release: the next press outside the layer places the text
+// where the layer was dragged to and starts a new box, rather than dragging the layer on.
+TEST(TextTool, AfterDraggingTheLayerAPressOutsidePlacesItsText) {
+  PaintDoc d(80, 60);
+  d.Tool(tiText, 0);
+  TextDrag(d, {10, 10}, {30, 20});
+  d.form->FloatingLayer->Bitmap()->FillRectS(0, 0, 20, 10, 0xFFFF0000u);
+  d.form->TypedText = "x";
+  d.Tool(tiText, 0);
+  TextDrag(d, {12, 12}, {17, 15});  // the layer now covers (15, 13) to (35, 23)
+  ASSERT_EQ(LayerAt(d.form->FloatingLayer).Left, 15);
+  EXPECT_FALSE(d.form->DraggingMarker);
+  const TColor32 outside = d.Layer().GetPixel(12, 11);
+  d.Tool(tiText, 0);
+  TextDrag(d, {50, 40}, {70, 50});
+  EXPECT_EQ(d.Layer().GetPixel(15, 13), 0xFFFF0000u);
+  EXPECT_EQ(d.Layer().GetPixel(34, 22), 0xFFFF0000u);
+  EXPECT_EQ(d.Layer().GetPixel(12, 11), outside);
+  EXPECT_TRUE(d.form->TypedText.empty());
+  const TFloatRect l = LayerAt(d.form->FloatingLayer);
+  EXPECT_EQ(l.Left, 50);
+  EXPECT_EQ(l.Top, 40);
+  EXPECT_EQ(l.Right, 70);
+  EXPECT_EQ(l.Bottom, 50);
+}
+
 TEST(TextTool, APressOutsidePutsTheTextIntoTheLayerWithOneUndoState) {
   for (const int32_t tab : {tabImage, tabMask}) {
     PaintDoc d(80, 60);
