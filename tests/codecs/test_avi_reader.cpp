@@ -218,5 +218,56 @@ TEST(AviReader, TwentyFourBitFramesAndTopDownRowsGiveTheirPixels) {
   }
 }
 
+// The stream header ("strh") gives each field from its own place: type and handler at 0 and 4,
+// flags at 8, scale and rate at 20 and 24, start and length at 28 and 32, the suggested buffer
+// at 36, the sample size at 44 and the frame rectangle's four signed 16-bit sides from 48. The
+// fields between (priority, language, initial frames, quality) are filled so that a field read
+// one place off shows.
+TEST(AviReader, StreamHeaderFieldsComeFromTheirOwnPlaces) {
+  std::vector<uint8_t> file = Avi(1, 1, 32, 0, 40, {}, {Rows({{0x00010203u}}, 32)});
+  const uint8_t strh[] = {'s', 't', 'r', 'h'};
+  const auto found = std::search(file.begin(), file.end(), std::begin(strh), std::end(strh));
+  ASSERT_NE(found, file.end());
+  const size_t at = size_t(found - file.begin()) + 8;
+  const std::vector<uint8_t> fields = [] {
+    std::vector<uint8_t> v;
+    Tag(v, "vids");
+    for (uint32_t x :
+         {0x44434241u, 0x00010010u, 0xEEEEEEEEu, 0xDDDDDDDDu, 1001u, 30000u, 2u, 3u, 0x00123456u, 0xCCCCCCCCu, 7u})
+      Put32(v, x);
+    for (uint32_t x : {0xFFFDu, 5u, 640u, 480u}) Put16(v, x);
+    return v;
+  }();
+  ASSERT_EQ(fields.size(), 56u);
+  std::copy(fields.begin(), fields.end(), file.begin() + std::ptrdiff_t(at));
+  auto avi = TAviFile::FromMemory(file);
+  const TAviStreamInfo& info = avi->VideoInfo();
+  struct Field {
+    const char* name;
+    int64_t got, want;
+  } cases[] = {
+      {"type", info.fccType, 0x73646976},  // "vids"
+      {"handler", info.fccHandler, 0x44434241},
+      {"flags", info.dwFlags, 0x00010010},
+      {"scale", info.dwScale, 1001},
+      {"rate", info.dwRate, 30000},
+      {"start", info.dwStart, 2},
+      {"length", info.dwLength, 3},
+      {"suggested buffer", info.dwSuggestedBufferSize, 0x00123456},
+      {"sample size", info.dwSampleSize, 7},
+      {"left", info.rcLeft, -3},
+      {"top", info.rcTop, 5},
+      {"right", info.rcRight, 640},
+      {"bottom", info.rcBottom, 480},
+  };
+  for (const Field& f : cases) EXPECT_EQ(f.got, f.want) << f.name;
+  // The one frame held counts from the stream's start: it is frame 2.
+  EXPECT_EQ(avi->FrameCount(), 1);
+  TAviFrame frame;
+  EXPECT_FALSE(avi->GetFrame(1, frame));
+  ASSERT_TRUE(avi->GetFrame(2, frame));
+  EXPECT_EQ(frame.Pixels, std::vector<uint32_t>{0xFF010203u});
+}
+
 }  // namespace
 }  // namespace brm

@@ -459,6 +459,18 @@ TEST(ColorRoutines, ToneTableAndCorrections) {
   const Case cases[] = {
       {"Reduce Red from Green", 1, 0, 7, 0, Rgb32(255, 0, 0), Rgb32(223, 0, 0)},
       {"Reduce Blue from Red", 4, 0, 7, 0, Rgb32(80, 0, 160), Rgb32(80, 0, 150)},
+      // Every mixing of (80, 40, 160): the named channel becomes (other + 7 x itself) >> 3.
+      {"Mix 1: red from green", 1, 0, 7, 0, Rgb32(80, 40, 160), Rgb32(75, 40, 160)},
+      {"Mix 2: blue from green", 2, 0, 7, 0, Rgb32(80, 40, 160), Rgb32(80, 40, 145)},
+      {"Mix 3: green from red", 3, 0, 7, 0, Rgb32(80, 40, 160), Rgb32(80, 45, 160)},
+      {"Mix 4: blue from red", 4, 0, 7, 0, Rgb32(80, 40, 160), Rgb32(80, 40, 150)},
+      {"Mix 5: red from blue", 5, 0, 7, 0, Rgb32(80, 40, 160), Rgb32(90, 40, 160)},
+      {"Mix 6: green from blue", 6, 0, 7, 0, Rgb32(80, 40, 160), Rgb32(80, 55, 160)},
+      {"Mix 7: none", 7, 0, 7, 0, Rgb32(80, 40, 160), Rgb32(80, 40, 160)},
+      // Saturation: m = (largest + smallest) / 2 = 105; each channel moves by gain x (c - m) x 2
+      // / 256, truncated toward zero (gains 128, 64 and 25 here; -128 each below).
+      {"Saturation of a colour", 50, 25, 6, 10, Rgb32(150, 100, 60), Rgb32(195, 98, 52)},
+      {"Saturation taken away", -50, -50, 6, -50, Rgb32(150, 100, 60), Rgb32(105, 105, 105)},
       {"Balance", 0, 0, 8, 0, Rgb32(200, 160, 145), Rgb32(200, 160, 145)},
       {"Saturation of grey", 10, 10, 6, 10, Rgb32(90, 90, 90, 0), Rgb32(90, 90, 90)},
       // Tone gains: t = ToneTable[average]; red moves by gain (t - 4) / 256, green by gain (t - 8)
