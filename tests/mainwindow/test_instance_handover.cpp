@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "mainwindow/instance_handover.h"
@@ -220,9 +221,9 @@ TEST(HandOver, SilentConnectionsAreDropped) {
   TMainWindowEnv env;
   const std::string path = InstanceSocketPath();
   TInstanceServer server;
-  // Long enough that every connection is accepted before the first one falls idle, even on a
-  // machine loaded with parallel builds and sanitizer runs.
-  server.SetIdleMilliseconds(5000);
+  // Timing on a loaded machine can only make the server late, never early: the checks below ask
+  // that nothing is dropped well before the idle time, and that everything is dropped in the end.
+  server.SetIdleMilliseconds(2000);
   ASSERT_TRUE(server.Listen(path));
   std::vector<int> silent;
   for (int i = 0; i < 21; ++i) {
@@ -237,21 +238,29 @@ TEST(HandOver, SilentConnectionsAreDropped) {
     }
     silent.push_back(fd);
   }
-  const auto accepted = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
-  while (server.OpenConnections() < 21 && std::chrono::steady_clock::now() < accepted)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  EXPECT_EQ(server.OpenConnections(), 21);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (server.OpenConnections() > 0 && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  // The number of connections whose far end the editor has closed (a read gives end of file).
+  const auto closedByEditor = [&silent] {
+    int closed = 0;
+    for (int fd : silent) {
+      char byte = 0;
+      closed += recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+    }
+    return closed;
+  };
+  const auto serveFor = [](std::chrono::milliseconds span, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  };
+  serveFor(std::chrono::milliseconds(300), [] { return false; });
+  EXPECT_EQ(closedByEditor(), 0) << "dropped before the idle time";
+  EXPECT_GT(server.OpenConnections(), 0);
+  serveFor(std::chrono::seconds(30), [&] { return closedByEditor() == 21 && server.OpenConnections() == 0; });
+  EXPECT_EQ(closedByEditor(), 21);
   ASSERT_EQ(server.OpenConnections(), 0);
-  for (int fd : silent) {
-    char byte = 0;
-    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // the editor closed its end
-    close(fd);
-  }
+  for (int fd : silent) close(fd);
   // An opening that outlasts the idle time still gets its answer: the idle time is made shorter
   // than the opening, yet long enough for the whole message to arrive.
   server.SetIdleMilliseconds(1000);
