@@ -101,6 +101,50 @@ TEST_F(TiffFiles, MinimumIsWhiteMatchesItsMinimumIsBlackTwin) {
   }
 }
 
+// A little-endian TIFF of one page built in memory: data blocks first (each starting on an even
+// offset), then the directory, whose offset goes into the header.
+struct TTiffBuilder {
+  struct TEntry {
+    uint16_t tag, type;
+    uint32_t count, value;  // a single SHORT sits in the low half, little-endian
+  };
+  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  void Put16(uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  }
+  void Put32(uint32_t v) {
+    Put16(v & 0xFFFF);
+    Put16(v >> 16);
+  }
+  // Appends a block and gives its offset.
+  uint32_t Block(const std::vector<uint8_t>& bytes) {
+    if (out.size() & 1) out.push_back(0);
+    const uint32_t at = uint32_t(out.size());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return at;
+  }
+  uint32_t Shorts(const std::vector<uint16_t>& values) {
+    std::vector<uint8_t> bytes;
+    for (uint16_t v : values) bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+    return Block(bytes);
+  }
+  std::vector<uint8_t> Finish(const std::vector<TEntry>& entries) {
+    if (out.size() & 1) out.push_back(0);
+    const uint32_t ifdAt = uint32_t(out.size());
+    for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(ifdAt >> (8 * i));
+    Put16(uint32_t(entries.size()));
+    for (const TEntry& e : entries) {
+      Put16(e.tag);
+      Put16(e.type);
+      Put32(e.count);
+      Put32(e.value);
+    }
+    Put32(0);
+    return out;
+  }
+};
+
 // An uncompressed one-sample TIFF of w x h written here: one sample a pixel, packed from the
 // most significant bit, rows padded to whole bytes, and for palette pictures a colour map.
 std::vector<uint8_t> OneSampleTiff(int w, int h, int bps, uint16_t photometric, const std::vector<uint8_t>& samples,
@@ -112,40 +156,15 @@ std::vector<uint8_t> OneSampleTiff(int w, int h, int bps, uint16_t photometric, 
       const size_t bit = size_t(x) * size_t(bps);
       strip[size_t(y) * rowBytes + bit / 8] |= uint8_t(samples[size_t(y * w + x)] << (8 - bps - int(bit % 8)));
     }
-  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
-  auto put16 = [&](uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-  };
-  auto put32 = [&](uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  const uint32_t stripAt = uint32_t(out.size());
-  out.insert(out.end(), strip.begin(), strip.end());
-  if (out.size() & 1) out.push_back(0);
-  const uint32_t mapAt = uint32_t(out.size());
-  for (uint16_t m : map) put16(m);
-  const uint32_t ifdAt = uint32_t(out.size());
-  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(ifdAt >> (8 * i));
-  struct TEntry {
-    uint16_t tag, type;
-    uint32_t count, value;
-  };
-  std::vector<TEntry> entries = {
+  TTiffBuilder tiff;
+  const uint32_t stripAt = tiff.Block(strip);
+  const uint32_t mapAt = tiff.Shorts(map);
+  std::vector<TTiffBuilder::TEntry> entries = {
       {256, 3, 1, uint32_t(w)}, {257, 3, 1, uint32_t(h)}, {258, 3, 1, uint32_t(bps)},
       {259, 3, 1, 1},           {262, 3, 1, photometric}, {273, 4, 1, stripAt},
       {277, 3, 1, 1},           {278, 3, 1, uint32_t(h)}, {279, 4, 1, uint32_t(strip.size())}};
   if (!map.empty()) entries.push_back({320, 3, uint32_t(map.size()), mapAt});
-  put16(uint32_t(entries.size()));
-  for (const TEntry& e : entries) {
-    put16(e.tag);
-    put16(e.type);
-    put32(e.count);
-    put32(e.value);  // a single SHORT sits in the low half, little-endian
-  }
-  put32(0);
-  return out;
+  return tiff.Finish(entries);
 }
 
 TEST_F(TiffFiles, OneSamplePicturesOfEveryPackedDepthReadPixelForPixel) {
@@ -194,44 +213,18 @@ TEST_F(TiffFiles, OneSamplePicturesOfEveryPackedDepthReadPixelForPixel) {
 // strip; the sample depths lie apart, as more than two of them do not fit in their entry.
 std::vector<uint8_t> EightBitSamplesTiff(int w, int h, int spp, uint16_t photometric,
                                          const std::vector<uint8_t>& samples) {
-  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
-  auto put16 = [&](uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-  };
-  auto put32 = [&](uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  const uint32_t stripAt = uint32_t(out.size());
-  out.insert(out.end(), samples.begin(), samples.end());
-  if (out.size() & 1) out.push_back(0);
-  const uint32_t depthsAt = uint32_t(out.size());  // BitsPerSample, one SHORT per sample
-  for (int i = 0; i < spp; ++i) put16(8);
-  const uint32_t ifdAt = uint32_t(out.size());
-  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(ifdAt >> (8 * i));
-  struct TEntry {
-    uint16_t tag, type;
-    uint32_t count, value;
-  };
-  const TEntry entries[] = {{256, 3, 1, uint32_t(w)},
-                            {257, 3, 1, uint32_t(h)},
-                            {258, 3, uint32_t(spp), depthsAt},
-                            {259, 3, 1, 1},
-                            {262, 3, 1, photometric},
-                            {273, 4, 1, stripAt},
-                            {277, 3, 1, uint32_t(spp)},
-                            {278, 3, 1, uint32_t(h)},
-                            {279, 4, 1, uint32_t(samples.size())}};
-  put16(uint32_t(std::size(entries)));
-  for (const TEntry& e : entries) {
-    put16(e.tag);
-    put16(e.type);
-    put32(e.count);
-    put32(e.value);
-  }
-  put32(0);
-  return out;
+  TTiffBuilder tiff;
+  const uint32_t stripAt = tiff.Block(samples);
+  const uint32_t depthsAt = tiff.Shorts(std::vector<uint16_t>(size_t(spp), 8));  // BitsPerSample, one per sample
+  return tiff.Finish({{256, 3, 1, uint32_t(w)},
+                      {257, 3, 1, uint32_t(h)},
+                      {258, 3, uint32_t(spp), depthsAt},
+                      {259, 3, 1, 1},
+                      {262, 3, 1, photometric},
+                      {273, 4, 1, stripAt},
+                      {277, 3, 1, uint32_t(spp)},
+                      {278, 3, 1, uint32_t(h)},
+                      {279, 4, 1, uint32_t(samples.size())}});
 }
 
 // Ink samples take away from white: each channel is (255 - ink) x (255 - black) / 255, full ink or
