@@ -82,6 +82,36 @@ TEST(EnlargeForm, StartsInPixelsWithItsDesignLayout) {
   EXPECT_TRUE(form.SpinFloatEdit1->isHidden());
 }
 
+// In every unit the size row's labels show their whole text, inside the panel, and no two
+// controls of the row cover each other, whatever the desktop's font.
+TEST(EnlargeForm, TheSizeRowShowsEveryLabelWhole) {
+  TEnlargeForm form;
+  for (const int unit : {suPixels, suInches, suPercent}) {
+    form.ComboBox2->setCurrentIndex(unit);
+    SCOPED_TRACE(unit);
+    // In inches and centimetres the decimal boxes lie raised over the whole-number ones.
+    const bool decimals = !form.SpinFloatEdit1->isHidden();
+    std::vector<QWidget*> row = {form.Label5, form.ComboBox2, form.Label1, form.Label2};
+    if (decimals) {
+      row.insert(row.end(), {form.SpinFloatEdit1, form.SpinFloatEdit2});
+    } else {
+      row.insert(row.end(), {form.SpinEdit1, form.SpinEdit2});
+    }
+    for (QLabel* label : {form.Label5, form.Label1, form.Label2})
+      if (!label->isHidden()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+      }
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row[i]->isHidden()) continue;
+      EXPECT_TRUE(form.Panel1->rect().contains(row[i]->geometry())) << i;
+      for (size_t j = i + 1; j < row.size(); ++j)
+        if (!row[j]->isHidden()) {
+          EXPECT_FALSE(row[i]->geometry().intersects(row[j]->geometry())) << i << " covers " << j;
+        }
+    }
+  }
+}
+
 TEST(EnlargeForm, InchesAndCentimetresShowTheImageSizeAtItsResolution) {
   struct Case {
     int32_t w, h, dpiX, dpiY;

@@ -111,6 +111,27 @@ void SetUpDialog(QDialog* dialog, const char* caption, int width, int height) {
 
 // ---------------------------------------------------------------- TEnlargeForm
 
+void TEnlargeForm::FitSizeRow() {
+  // The form's places suit a narrower font than the desktop's: each label is as wide as its
+  // text and ends just before its box, and the two size boxes narrow when "Height (y):" needs the
+  // room between them, so that no label is cut or covered.
+  const int unitsRight = ComboBox2->x() - 6;
+  const int unitsWidth = Label5->sizeHint().width();
+  Label5->setGeometry(std::max(4, unitsRight - unitsWidth), Label5->y(), std::min(unitsWidth, unitsRight - 4),
+                      Label5->height());
+  const int right = Panel1->width() - 6, gap = 4;
+  const int heightText = Label2->sizeHint().width();
+  const int box = std::min(81, (right - SpinEdit1->x() - heightText - 2 * gap) / 2);
+  SpinEdit1->setGeometry(SpinEdit1->x(), SpinEdit1->y(), box, SpinEdit1->height());
+  Label2->setFixedWidth(heightText);
+  Label2->move(SpinEdit1->geometry().right() + 1 + gap, Label2->y());
+  SpinEdit2->setGeometry(Label2->geometry().right() + 1 + gap, SpinEdit2->y(), box, SpinEdit2->height());
+  // The width's label also reads "Percent%:" in percentages.
+  const int widthText = std::max(Label1->sizeHint().width(), Label1->fontMetrics().horizontalAdvance("Percent%:"));
+  Label1->setFixedWidth(std::min(widthText, SpinEdit1->x() - gap - 4));
+  Label1->move(SpinEdit1->x() - gap - Label1->width(), Label1->y());
+}
+
 TEnlargeForm::TEnlargeForm(QWidget* parent) : QDialog(parent) {
   SetUpDialog(this, "Enlarge Canvas", 431, 257);
 
@@ -144,6 +165,7 @@ TEnlargeForm::TEnlargeForm(QWidget* parent) : QDialog(parent) {
     spin->hide();
     return spin;
   };
+  FitSizeRow();
   SpinFloatEdit1 = makeFloat(SpinEdit1);
   SpinFloatEdit2 = makeFloat(SpinEdit2);
 

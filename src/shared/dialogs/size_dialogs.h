@@ -89,6 +89,9 @@ class TEnlargeForm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FitSizeRow();
 };
 
 class TdpiForm : public QDialog {
