@@ -27,6 +27,7 @@
 #include "document/child_form.h"
 #include "document/document_saving.h"
 #include "document/image_opener.h"
+#include "files/browsers/file_request.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/brush_pictures.h"
@@ -282,18 +283,26 @@ bool RunOpenSelector(QWidget* owner, TOpenRequest& request) {
 
 // The skinned picture dialog, the main window's one (it keeps its view, size, filter and preview
 // from one use to the next), with the main window's background picture behind its buttons.
-bool RunPictureDialog(TspSkinOpenPictureDialog& dialog, TOpenRequest& request) {
-  dialog.SetTitle(request.Title);
-  dialog.Filter = request.Filter;
-  dialog.FileName.clear();
-  dialog.InitialDir = request.InitialDir;
-  dialog.ViewStyle = request.ViewStyle;
-  dialog.MultiSelection = request.MultiSelect;
-  if (request.DialogWidth > 0) {
-    dialog.DialogWidth = request.DialogWidth;
-    dialog.DialogHeight = request.DialogHeight;
+// The picture dialog set up for one question: its title, filter, folder, view style and size (0
+// keeps the size it had), with the main window's background picture behind its buttons.
+void PreparePictureDialog(TspSkinOpenPictureDialog& dialog, const std::string& title, const std::string& filter,
+                          const std::string& folder, int32_t viewStyle, int32_t width, int32_t height) {
+  dialog.SetTitle(title);
+  dialog.Filter = filter;
+  dialog.InitialDir = folder;
+  dialog.ViewStyle = viewStyle;
+  if (width > 0) {
+    dialog.DialogWidth = width;
+    dialog.DialogHeight = height;
   }
   dialog.Setbkg(SaveDialogBackground());
+}
+
+bool RunPictureDialog(TspSkinOpenPictureDialog& dialog, TOpenRequest& request) {
+  PreparePictureDialog(dialog, request.Title, request.Filter, request.InitialDir, request.ViewStyle,
+                       request.DialogWidth, request.DialogHeight);
+  dialog.FileName.clear();
+  dialog.MultiSelection = request.MultiSelect;
   const bool ok = dialog.Execute();
   request.ViewStyle = dialog.ViewStyle;
   request.DialogWidth = dialog.DialogWidth;
@@ -529,34 +538,27 @@ bool TMainForm::ChooseSaveName(TSaveRequest& request) {
                                  ? std::string()
                                  : QDir(QString::fromStdString(request.InitialDir)).absolutePath().toStdString();
   if (TMainSettings::UseMVStyle) {
-    TSaveSelectorDialog dialog(this);
-    dialog.SetCaption(request.Title);
-    dialog.InitialDir = folder;
-    dialog.MultiSelect = false;
-    dialog.Filter = request.Filter;
-    dialog.FileName = request.FileName;
-    if (dialog.ShowModal() != 1) return false;
-    std::string name = dialog.FileName;
-    if (const size_t bar = name.find('|'); bar != std::string::npos) name.erase(bar);
-    if (name.empty()) return false;
-    request.FileName = name;
-    request.Options = dialog.SaveOptions;
+    TFileRequest selector;
+    selector.Caption = request.Title;
+    selector.InitialDir = folder;
+    selector.Filter = request.Filter;
+    selector.Save = true;
+    selector.MultiSelect = false;
+    selector.ProposedName = request.FileName;
+    if (!RunSelector(this, selector)) return false;
+    request.FileName = selector.Files.front();
+    request.Options = selector.SaveOptions;
     TSettingsSection section(HKEY_CURRENT_USER, SettingsKeyPath + "\\Browser", false);
     request.CaseRule = section.ReadInteger("FileNameCase", 3);
     return true;
   }
   TspSkinSavePictureDialog dialog(this);
-  dialog.SetTitle(request.Title);
-  dialog.InitialDir = folder;
-  dialog.FileName = request.FileName;
-  if (!request.Filter.empty()) dialog.Filter = request.Filter;
   // Its size is the browser's remembered one, else the active document window's.
   const TChildForm* active = ActiveDocument();
   const std::array<int32_t, 4> window = ReadDialogWindow(active ? static_cast<const QWidget&>(*active) : *this);
-  dialog.DialogWidth = window[2];
-  dialog.DialogHeight = window[3];
-  dialog.ViewStyle = WinFileView;
-  dialog.Setbkg(SaveDialogBackground());
+  PreparePictureDialog(dialog, request.Title, request.Filter.empty() ? dialog.Filter : request.Filter, folder,
+                       WinFileView, window[2], window[3]);
+  dialog.FileName = request.FileName;
   if (!dialog.Execute() || dialog.FileName.empty()) return false;
   WinFileView = dialog.ViewStyle;
   request.FileName = dialog.FileName;

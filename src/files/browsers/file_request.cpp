@@ -21,6 +21,7 @@ bool RunSelector(QWidget* owner, TFileRequest& request) {
   dialog->MultiSelect = request.MultiSelect;
   dialog->FileName = request.ProposedName;
   if (dialog->ShowModal() != mrOk) return false;
+  request.SaveOptions = dialog->SaveOptions;
   request.Files.clear();
   std::string rest = dialog->FileName;
   for (size_t bar; !rest.empty(); rest.erase(0, bar == std::string::npos ? rest.size() : bar + 1)) {

@@ -3,6 +3,7 @@
 // window's background picture behind its buttons.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct TFileRequest {
   bool PictureDialog = false;  // the skinned picture dialog instead of the file dialog
   bool DialogMultiSelection = false;
   std::vector<std::string> Files;
-  bool FromDialog = false;  // answered by a skinned dialog (which returns only existing files)
+  uint32_t SaveOptions = 0;  // the save selector's options word
+  bool FromDialog = false;   // answered by a skinned dialog (which returns only existing files)
 };
 
 // The program's own selector; its result is a list of paths, each followed by "|". False on
