@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "publish/album/slide_preview.h"
 #include "shared/controls/effect_icons.h"
 #include "shared/controls/tree_file_list.h"
+#include "shared/help_recorder.h"
 
 namespace brm {
 namespace {
@@ -124,6 +126,25 @@ TEST_F(SlideFormTest, AddedFilesGetDefaultLinesAndEditsRewriteTheSelectedOne) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{a + "|118|40|3", b + "|118|40|3", c + "|118|40|3"}));
   EXPECT_STREQ(SlideEffectName(118), "Fade");
   EXPECT_EQ(form_->spSkinComboBox2->count(), 123);
+}
+
+TEST_F(SlideFormTest, HelpOpensTheTopicOfThePageOnTop) {
+  test::THelpRecorder help;
+  const std::vector<int32_t> topics = {1970, 1972, 1980, 1990, 2000};
+  ASSERT_EQ(form_->Tabs->count(), int(topics.size()));
+  for (int page = 0; page < form_->Tabs->count(); ++page) {
+    form_->Tabs->setCurrentIndex(page);
+    form_->HelpButton->click();
+  }
+  EXPECT_EQ(help.Topics, topics);
+}
+
+TEST_F(SlideFormTest, ButtonsWithoutCaptionsShowAPicture) {
+  for (QToolButton* b : {form_->spSkinSpeedButton1, form_->spSkinSpeedButton2, form_->spSkinSpeedButton7,
+                         form_->spSkinSpeedButton8}) {
+    EXPECT_FALSE(b->toolTip().isEmpty());
+    EXPECT_FALSE(b->icon().isNull()) << b->toolTip().toStdString();
+  }
 }
 
 TEST_F(SlideFormTest, MissingAndUnlistablePathsAreRefused) {

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +50,7 @@
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
 #include "shared/dialogs/progress.h"
+#include "shared/help_routing.h"
 #include "shared/shared_routines.h"
 
 namespace brm {
@@ -231,6 +233,8 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   spSkinSpeedButton1->setToolTip("Move selected item up one location");
   spSkinSpeedButton2 = new QToolButton;
   spSkinSpeedButton2->setToolTip("Move selected item down one location");
+  spSkinSpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+  spSkinSpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
   spSkinComboBox2 = new QComboBox;
   for (int i = 0; i < kSlideEffectCount; ++i) {
     const int icon = SlideEffectIcon(i);
@@ -269,6 +273,8 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   spSkinSpeedButton7->setToolTip("Select a music file");
   spSkinSpeedButton8 = new QToolButton;
   spSkinSpeedButton8->setToolTip("Play music file");
+  spSkinSpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  spSkinSpeedButton8->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   spSkinCheckRadioBox7 = new QCheckBox("Loop Music");
   int r = 0;
   wg->addWidget(new QLabel("Images:"), r++, 0);
@@ -322,6 +328,7 @@ TSlideForm::TSlideForm(QWidget* parent) : QDialog(parent) {
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(spSkinSpeedButton7, &QToolButton::clicked, this, [this] { spSkinSpeedButton7Click(); });
   connect(spSkinSpeedButton8, &QToolButton::clicked, this, [this] { spSkinSpeedButton8Click(); });
+  connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     try {
       BitBtn1Click();
@@ -422,6 +429,13 @@ void TSlideForm::spSkinSpeedButton7Click() {
   SetText(spSkinEdit1, music);
   MusicFolder = ExtractDir(music);
 }
+
+int32_t TSlideForm::HelpContextOfPage(int32_t page) {
+  static constexpr int32_t kPageHelp[] = {1970, 1972, 1980, 1990, 2000};
+  return page >= 0 && page < int32_t(std::size(kPageHelp)) ? kPageHelp[page] : kPageHelp[0];
+}
+
+void TSlideForm::HelpButtonClick() { ApplicationHelpContext(HelpContextOfPage(Tabs->currentIndex())); }
 
 void TSlideForm::spSkinSpeedButton8Click() {
   const std::string music = Text(spSkinEdit1);

@@ -110,6 +110,9 @@ class TSlideForm : public QDialog {
   // The album file Create writes: Edit1 as an absolute path, or its name in ViewersDir.
   std::string AlbumTarget() const;
   void SpeedButton4Click();
+  // Help: the help topic of the page on top.
+  void HelpButtonClick();
+  static int32_t HelpContextOfPage(int32_t page);
   void spSkinSpeedButton1Click();  // up
   void spSkinSpeedButton2Click();  // down
   void spSkinSpeedButton3Click();  // hide / show transition effect
