@@ -140,8 +140,8 @@ TEST_F(SlideFormTest, HelpOpensTheTopicOfThePageOnTop) {
 }
 
 TEST_F(SlideFormTest, ButtonsWithoutCaptionsShowAPicture) {
-  for (QToolButton* b : {form_->spSkinSpeedButton1, form_->spSkinSpeedButton2, form_->spSkinSpeedButton7,
-                         form_->spSkinSpeedButton8}) {
+  for (QToolButton* b :
+       {form_->spSkinSpeedButton1, form_->spSkinSpeedButton2, form_->spSkinSpeedButton7, form_->spSkinSpeedButton8}) {
     EXPECT_FALSE(b->toolTip().isEmpty());
     EXPECT_FALSE(b->icon().isNull()) << b->toolTip().toStdString();
   }
