@@ -155,6 +155,15 @@ TEST_F(PageLayout, OnlyTheActivePictureShowsUntilAllWindowsAreShown) {
   for (const MultiPrintRec& rec : form.PrintList) EXPECT_EQ(rec.PageLayer->Visible(), &rec == &active);
 }
 
+// The header and footer boxes are narrower than their default texts and show them from the start.
+TEST_F(PageLayout, HeaderAndFooterTextsShowFromTheirStart) {
+  TLayoutform form({Still(96, 48, 96, false)}, {});
+  for (QLineEdit* e : {form.Edit1, form.Edit2}) {
+    EXPECT_TRUE(e->text().startsWith("Place "));
+    EXPECT_EQ(e->cursorPosition(), 0);
+  }
+}
+
 TEST_F(PageLayout, PaperAndResolutionDialogs) {
   TLayoutform form({Still(96, 96, 0, true)}, {});
   // A ruler DPI of 0 sizes at 96: one inch is 20 page-view pixels.

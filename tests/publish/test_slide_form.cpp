@@ -139,6 +139,13 @@ TEST_F(SlideFormTest, HelpOpensTheTopicOfThePageOnTop) {
   EXPECT_EQ(help.Topics, topics);
 }
 
+// The status bar text made at opening is longer than its box: it shows from its start.
+TEST_F(SlideFormTest, LongTextsShowFromTheirStart) {
+  form_->FormShow();
+  EXPECT_TRUE(form_->Edit7->text().startsWith("Copyright"));
+  EXPECT_EQ(form_->Edit7->cursorPosition(), 0);
+}
+
 TEST_F(SlideFormTest, ButtonsWithoutCaptionsShowAPicture) {
   for (QToolButton* b :
        {form_->spSkinSpeedButton1, form_->spSkinSpeedButton2, form_->spSkinSpeedButton7, form_->spSkinSpeedButton8}) {

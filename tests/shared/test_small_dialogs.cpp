@@ -126,6 +126,24 @@ TEST(PreviewDialog, StretchFitsAndOkKeepsItsGap) {
   EXPECT_TRUE(form.Label1->isHidden());
 }
 
+// A picture larger than the window, such as a printed page, opens with its top-left corner in
+// view; a smaller one is centred.
+TEST(PreviewDialog, ALargePictureOpensAtItsTopLeftCorner) {
+  Tjpgform form;
+  QImage page(2000, 2600, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  form.SetPicture(page);
+  EXPECT_EQ(form.ImageEnView1->GetBitmapRect().Left, 0);
+  EXPECT_EQ(form.ImageEnView1->GetBitmapRect().Top, 0);
+  QImage small(40, 30, QImage::Format_RGB32);
+  small.fill(Qt::white);
+  form.SetPicture(small);
+  const TRect shown = form.ImageEnView1->GetBitmapRect();
+  const TRect vp = form.ImageEnView1->GetViewportRect();
+  EXPECT_EQ(shown.Left, (vp.Width() - 40) / 2);
+  EXPECT_EQ(shown.Top, (vp.Height() - 30) / 2);
+}
+
 // "Stretch Image" shows its whole caption at (12, 12): the box is as wide as box, gap and text,
 // and a press on the caption's last letter, sent to whatever lies under it, toggles stretching.
 TEST(PreviewDialog, TheStretchBoxHoldsItsWholeCaption) {

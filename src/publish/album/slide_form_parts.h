@@ -7,6 +7,10 @@
 namespace brm::slide_parts {
 
 inline std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
-inline void SetText(QLineEdit* e, const std::string& s) { e->setText(QString::fromStdString(s)); }
+// Sets a box's text, shown from its start when the box is narrower than the text.
+inline void SetText(QLineEdit* e, const std::string& s) {
+  e->setText(QString::fromStdString(s));
+  e->setCursorPosition(0);
+}
 
 }  // namespace brm::slide_parts

@@ -179,6 +179,9 @@ TLayoutform::TLayoutform(std::vector<TLayoutDocument> documents, TLayoutSettings
   Edit1 = new QLineEdit("Place Header Text Here", this);
   CheckBox3 = new QCheckBox("Show Footer:", this);
   Edit2 = new QLineEdit("Place Footer Text Here", this);
+  // The boxes are narrower than their texts: show the texts from their start.
+  Edit1->setCursorPosition(0);
+  Edit2->setCursorPosition(0);
   FontStylePanel = new QLabel("ABC", this);
   FontStyleButton = tool("...", "Font");
   RsRuler1 = new TRsRuler(this);

@@ -7,6 +7,7 @@
 #include "shared/controls/check_box.h"
 #include "shared/dialogs/form_layout.h"
 #include "views/image32.h"
+#include "views/range_bar.h"
 
 namespace brm {
 
@@ -41,6 +42,10 @@ Tjpgform::Tjpgform(QWidget* parent) : QDialog(parent) {
 
 void Tjpgform::SetPicture(const QImage& picture) {
   ImageEnView1->Bitmap()->Assign(picture.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32));
+  // A picture larger than the window opens at its top-left corner, where a page or a photo
+  // begins; a smaller one stays centred.
+  ImageEnView1->HorzScroll()->SetPosition(0);
+  ImageEnView1->VertScroll()->SetPosition(0);
   ImageEnView1->update();
 }
 
