@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -155,13 +156,19 @@ TEST_F(PageLayout, OnlyTheActivePictureShowsUntilAllWindowsAreShown) {
   for (const MultiPrintRec& rec : form.PrintList) EXPECT_EQ(rec.PageLayer->Visible(), &rec == &active);
 }
 
-// The header and footer boxes are narrower than their default texts and show them from the start.
-TEST_F(PageLayout, HeaderAndFooterTextsShowFromTheirStart) {
+// The header and footer boxes are narrower than their default texts and show them from the start;
+// the grid colour's drop-down button sits right of its swatch, on the grid size's row.
+TEST_F(PageLayout, HeaderFooterAndGridColourRows) {
   TLayoutform form({Still(96, 48, 96, false)}, {});
   for (QLineEdit* e : {form.Edit1, form.Edit2}) {
     EXPECT_TRUE(e->text().startsWith("Place "));
     EXPECT_EQ(e->cursorPosition(), 0);
   }
+  form.layout()->activate();
+  const QRect swatch = form.Patterns->geometry(), drop = form.FillPatternButton->geometry();
+  EXPECT_EQ(drop.left(), swatch.right() + 1);
+  EXPECT_EQ(drop.center().y(), swatch.center().y());
+  EXPECT_EQ(swatch.center().y(), form.SpinEdit1->geometry().center().y());
 }
 
 TEST_F(PageLayout, PaperAndResolutionDialogs) {

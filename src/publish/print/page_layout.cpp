@@ -234,8 +234,14 @@ TLayoutform::TLayoutform(std::vector<TLayoutDocument> documents, TLayoutSettings
   line(new QLabel("Height:", this), SpinFloatEdit4);
   line(CheckBox4, nullptr);
   line(CheckBox1, SpeedButton9);
-  line(new QLabel("Grid Size:", this), SpinEdit1, Patterns);
-  line(nullptr, FillPatternButton);
+  // The grid colour's swatch and its drop-down button sit side by side after the size.
+  auto* gridColor = new QHBoxLayout;
+  gridColor->setSpacing(0);
+  gridColor->addWidget(Patterns);
+  gridColor->addWidget(FillPatternButton);
+  grid->addWidget(new QLabel("Grid Size:", this), row, 0);
+  grid->addWidget(SpinEdit1, row, 1);
+  grid->addLayout(gridColor, row++, 2);
   line(CheckBox2, Edit1);
   line(CheckBox3, Edit2);
   line(new QLabel("Font:", this), FontStylePanel, FontStyleButton);
