@@ -2,6 +2,7 @@
 // success and failure) and the HTML editor.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -10,11 +11,13 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
 #include "common/test_util.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "platform/alerts.h"
 #include "publish/web/web_form.h"
 #include "shared/dialogs/balloon.h"
@@ -168,6 +171,33 @@ TEST(WebForm, ApplyNamesAsksAndWrites) {
   prompts.Answers = {mrYes};
   f.form.BitBtn5Click();
   EXPECT_NE(ReadPage(dir / "old.htm").find("var pictures = new Array(0);"), std::string::npos);
+}
+
+// Apply through the program's own picture dialog: it is a save dialog, so a page that does not
+// exist yet can be named.
+TEST(WebForm, ApplyAsksWithTheSavePictureDialog) {
+  TTempDir dir;
+  TWebForm form;  // the dialog's own file questions
+  form.SaveImageDir = dir.Path();
+  form.ListBox1->setCurrentRow(0);
+  form.Edit4->setText(QString::fromStdString(dir / "button.png"));
+  TPromptRecorder prompts;
+  std::string title, button;
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TspOpenDlgForm*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    title = dialog->windowTitle().toStdString();
+    button = dialog->OkButton->text().toStdString();
+    dialog->NameEdit->setText("page");
+    answered = dialog->OkAction();
+    if (!answered) dialog->reject();
+  });
+  form.BitBtn5Click();
+  EXPECT_EQ(title, "Save Web Effect");
+  EXPECT_EQ(button, "&Save");
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(std::filesystem::exists(dir / "page.html"));
 }
 
 TEST(WebForm, ApplyThatFailsReportsAndShowsNoSuccess) {

@@ -35,7 +35,9 @@ bool RunSelector(QWidget* owner, TFileRequest& request) {
 
 bool RunSkinnedDialog(QWidget* owner, TFileRequest& request) {
   std::unique_ptr<TspSkinOpenDialog> dialog;
-  if (request.PictureDialog)
+  if (request.PictureDialog && request.Save)
+    dialog = std::make_unique<TspSkinSavePictureDialog>(owner);
+  else if (request.PictureDialog)
     dialog = std::make_unique<TspSkinOpenPictureDialog>(owner);
   else if (request.Save)
     dialog = std::make_unique<TspSkinSaveDialog>(owner);
