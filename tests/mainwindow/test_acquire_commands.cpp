@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +15,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "codecs/picture_io.h"
@@ -492,6 +496,34 @@ TEST_F(AcquireCommands, PrintNamesTheActiveDocumentOnly) {
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(label, "card.png");
   EXPECT_EQ(hint, "card.png");
+}
+
+// Every menu path the shipped assistants name ("Effects > Color > Brightness") is a path of the
+// main window's menus.
+TEST_F(AcquireCommands, ShippedAssistantsNameMenuItemsThatExist) {
+  const std::filesystem::path folder = std::filesystem::path(BRM_SOURCE_ROOT) / "data" / "Assistants";
+  const QRegularExpression path(QStringLiteral("<b>([^<]+?(?: &gt; [^<]+?)+)</b>"));
+  int named = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    QFile file(QString::fromStdString(entry.path().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll()).simplified();
+    for (auto it = path.globalMatch(html); it.hasNext();) {
+      const QStringList steps = it.next().captured(1).split(QStringLiteral(" &gt; "));
+      QList<QAction*> level = form->menuBar()->actions();
+      QAction* found = nullptr;
+      for (const QString& step : steps) {
+        found = nullptr;
+        for (QAction* a : level)
+          if (a->text().remove('&').trimmed() == step) found = a;
+        if (!found) break;
+        level = found->menu() ? found->menu()->actions() : QList<QAction*>{};
+      }
+      EXPECT_NE(found, nullptr) << entry.path().filename() << ": " << steps.join(" > ").toStdString();
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 5);
 }
 
 TEST_F(AcquireCommands, AssistantsOpensANewPaletteEachTime) {

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +154,36 @@ TEST_F(AssistantPlayer, LargerSystemFontsEnlargeTheAssistant) {
     QTextCursor cursor(form->RichViewEdit1->document());
     cursor.movePosition(QTextCursor::NextCharacter);
     EXPECT_DOUBLE_EQ(cursor.charFormat().fontPointSize(), expected);
+  }
+}
+
+// The assistants the program ships: each plays from its first step to its last through
+// consecutive steps and closes after the last.
+TEST(ShippedAssistants, EachWalksItsStepsToTheEnd) {
+  const std::filesystem::path folder = std::filesystem::path(BRM_SOURCE_ROOT) / "data" / "Assistants";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".ast") files.push_back(entry.path().string());
+  ASSERT_GE(files.size(), 3u);
+  for (const std::string& file : files) {
+    TWzdPopupForm form;
+    form.ChooseFile = [&](std::string& name) {
+      name = file;
+      return true;
+    };
+    form.resize(380, 380);
+    form.show();
+    EXPECT_TRUE(form.RichViewEdit1->isVisible()) << file;
+    int32_t steps = 0;
+    while (form.HasStep(steps + 1)) ++steps;
+    EXPECT_GE(steps, 3) << file;
+    for (int32_t n = 2; n <= steps; ++n) {
+      form.QelBitBtn1->click();
+      EXPECT_EQ(form.Step, n) << file;
+    }
+    EXPECT_EQ(form.QelBitBtn1->text().toStdString(), "Finished ") << file;
+    form.QelBitBtn1->click();
+    EXPECT_FALSE(form.isVisible()) << file;
   }
 }
 
