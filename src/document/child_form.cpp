@@ -438,6 +438,11 @@ void TChildForm::showEvent(QShowEvent* event) {
   }
 }
 
+bool TChildForm::IsActiveDocument() const {
+  const QMdiArea* area = mdiArea();
+  return !area || area->activeSubWindow() == this;
+}
+
 void TChildForm::ConnectActivation(QMdiArea* area) {
   QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* w) {
     if (auto* child = dynamic_cast<TChildForm*>(w)) child->WMNCActivate(true);

@@ -114,6 +114,8 @@ class TChildForm : public QMdiSubWindow, public TEditTarget {
   // Calls WMNCActivate(true) on the document window that the area activates; deactivation
   // changes nothing.
   static void ConnectActivation(QMdiArea* area);
+  // Whether this is the active window of its MDI area (a window outside any area counts as active).
+  bool IsActiveDocument() const;
 
   // ---- form events ----
   void FormCreate();

@@ -301,7 +301,9 @@ void TChildForm::ImgView321PaintStage(TBitmap32* Buffer, uint32_t StageNum) {
     }
     MaskBitmap->DrawToRect(Buffer, r);
   }
-  if (s.ShowCan && ActiveLayer) Host_->NavigatorShow(ActiveLayer->Bitmap());
+  // Only the active document feeds the preview palette: another window's repaint (uncovered,
+  // or changed by a command) must not replace what it shows.
+  if (s.ShowCan && ActiveLayer && IsActiveDocument()) Host_->NavigatorShow(ActiveLayer->Bitmap());
 }
 
 // ---------------------------------------------------------------- preview

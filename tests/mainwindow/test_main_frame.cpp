@@ -133,6 +133,31 @@ TEST_F(MainFrame, NoVisibleButtonIsBlank) {
   EXPECT_TRUE(blank.empty()) << ::testing::PrintToString(blank);
 }
 
+// A document that is not the active one may repaint (uncovered by another window, or changed by
+// a command): the preview palette keeps showing the active document.
+TEST_F(MainFrame, ThePreviewPaletteIgnoresOtherDocumentsRepaints) {
+  form->show();
+  form->ShowPreviewPalette1->setChecked(true);
+  form->ShowPreviewPalette1->triggered(true);
+  TChildForm* other = NewDocument(120, 80, 1);
+  TChildForm* active = NewDocument(300, 200, 1);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(active, nullptr);
+  form->MDIClient->setActiveSubWindow(active);
+  QApplication::processEvents();
+  // The other document's view paints its picture stage.
+  TBitmap32 buffer;
+  buffer.SetSize(120, 80);
+  other->ImgView321PaintStage(&buffer, 2);
+  EXPECT_EQ(form->DropForm->ImgView321->Bitmap()->Width(), 300);
+  EXPECT_EQ(form->DropForm->ImgView321->Bitmap()->Height(), 200);
+  // Its own repaint still updates it.
+  active->ActiveLayer->Bitmap()->SetPixel(5, 5, 0xFF654321u);
+  active->ImgView321->Changed();
+  active->ImgView321->repaint();
+  EXPECT_EQ(form->DropForm->ImgView321->Bitmap()->GetPixel(5, 5), 0xFF654321u);
+}
+
 // The preview palette is the main window's own: its tick shows and hides it, it shows the active
 // document's layer, a click in it scrolls that document, and it empties when the last closes.
 TEST_F(MainFrame, ThePreviewPaletteFollowsTheActiveDocument) {
