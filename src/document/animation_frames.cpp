@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -52,8 +53,14 @@ QToolButton* StripButton(QWidget* parent, QHBoxLayout* row, const char* text, co
 }  // namespace
 
 TAnimationStrip::TAnimationStrip(TChildForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(2, 2, 2, 2);
+  // Two rows, so that a document window of ordinary width shows all of it: the buttons, then the
+  // delay and the frame counter.
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(2, 2, 2, 2);
+  rows->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(2);
+  rows->addLayout(row);
   HomeBtn = StripButton(this, row, "|<", "First frame", "media-skip-backward");
   LeftBtn = StripButton(this, row, "<", "Previous frame", "media-seek-backward");
   VcrPlay = StripButton(this, row, "\u25B6", "Play animation", "media-playback-start");
@@ -69,13 +76,18 @@ TAnimationStrip::TAnimationStrip(TChildForm& form, QWidget* parent) : QWidget(pa
   Label19 = new QLabel("Delay:", this);
   DelayLabel = new QLabel("10", this);
   Label12 = new QLabel("Frame 1", this);
-  row->addWidget(Label19);
+  row->addStretch(1);
+  auto* info = new QHBoxLayout;
+  info->setSpacing(6);
+  rows->addLayout(info);
+  info->addWidget(Label19);
   Label19->setCursor(Qt::PointingHandCursor);
   Label19->setToolTip("Change the delay of every frame");
   Label19->installEventFilter(this);
-  row->addWidget(DelayLabel);
-  row->addWidget(Label12);
-  row->addStretch(1);
+  info->addWidget(DelayLabel);
+  info->addSpacing(12);
+  info->addWidget(Label12);
+  info->addStretch(1);
   // The main window's timer plays the frames and calls Timer1Timer itself; a strip without one
   // plays on its own.
   Timer1 = form.Host() ? form.Host()->MainTimer() : nullptr;

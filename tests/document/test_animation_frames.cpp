@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -59,6 +60,26 @@ TEST(AnimationFrames, ThePlayingButtonsLookDifferent) {
     ASSERT_FALSE(b->icon().isNull());
     pictures.push_back(b->icon().pixmap(16, 16).toImage());
     for (size_t i = 0; i + 1 < pictures.size(); ++i) EXPECT_NE(pictures[i], pictures.back()) << "like button " << i;
+  }
+}
+
+// In a document window of the usual width every control of the strip is in sight, the frame
+// counter with all its digits.
+TEST(AnimationFrames, TheWholeStripFitsAnOrdinaryWindow) {
+  Animation a(12);
+  a.Strip().EndBtnClick();
+  a.Strip().show();
+  a.form->resize(300, 420);
+  a.form->show();
+  QCoreApplication::processEvents();
+  TAnimationStrip& s = a.Strip();
+  EXPECT_EQ(s.Label12->text().toStdString(), "Frame 12/12");
+  for (QWidget* w : s.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisible()) continue;
+    SCOPED_TRACE(w->toolTip().toStdString() + w->property("text").toString().toStdString());
+    EXPECT_GE(w->x(), 0);
+    EXPECT_LE(w->geometry().right(), s.width() - 1);
+    EXPECT_GE(w->width(), w->sizeHint().width());
   }
 }
 
