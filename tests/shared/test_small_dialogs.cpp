@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -238,6 +239,16 @@ TEST(AboutBox, ShowsFilledAndClosesWithoutSplashWait) {
     auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     version = box->Version->text().toStdString();
+    // Every line of the top area shows whole, left of the box picture and above the next line.
+    const QRect copyright = box->Copyright->geometry();
+    const QRect needed =
+        QFontMetrics(box->Copyright->font())
+            .boundingRect(QRect(0, 0, copyright.width(), 1000), Qt::TextWordWrap, box->Copyright->text());
+    EXPECT_TRUE(box->Copyright->text().endsWith("All Rights Reserved"));
+    EXPECT_LE(needed.height(), copyright.height());
+    EXPECT_LT(copyright.right(), box->BoxPanel->x());
+    EXPECT_LE(copyright.bottom(), box->Label4->y());
+    EXPECT_LE(box->Label6->geometry().bottom(), box->ContactMemo->y());
     intervalSeen = box->Timer1->interval();
     timerActive = box->Timer1->isActive();
     box->HelpBtn->click();

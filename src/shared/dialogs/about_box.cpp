@@ -88,11 +88,14 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   Bevel1->setGeometry(12, 40, 382, 2);
   Version = FormLabel(spSkinPanel1, "", 12, 48, 240, 34);
-  Copyright = FormLabel(spSkinPanel1, "", 12, 84, 240, 15);
+  // The copyright line is wider than the room left of the box picture: it wraps onto two lines.
+  Copyright = FormLabel(spSkinPanel1, "", 12, 84, 250, 28);
   Copyright->setFont(PixelFont("Arial", 11));
-  Label4 = FormLabel(spSkinPanel1, "Morrowvane Software", 12, 104, 240, 17);
-  Label5 = FormLabel(spSkinPanel1, "", 12, 122, 240, 17);
-  Label6 = FormLabel(spSkinPanel1, "Eastharbour, EH4 2LR", 12, 140, 240, 17);
+  Copyright->setWordWrap(true);
+  Copyright->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label4 = FormLabel(spSkinPanel1, "Morrowvane Software", 12, 114, 240, 17);
+  Label5 = FormLabel(spSkinPanel1, "", 12, 131, 240, 17);
+  Label6 = FormLabel(spSkinPanel1, "Eastharbour, EH4 2LR", 12, 148, 240, 17);
   Label1 = FormLabel(spSkinPanel1, "Protected by patent and design registration.", 12, 250, 382, 17);
   BoxPanel = new QFrame(spSkinPanel1);
   BoxPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -104,7 +107,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ContactMemo = new QPlainTextEdit(spSkinPanel1);
   ContactMemo->setReadOnly(true);
   ContactMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  ContactMemo->setGeometry(12, 162, 250, 80);
+  ContactMemo->setGeometry(12, 168, 250, 76);
   ContactMemo->setPlainText(
       QStringLiteral("Sales: sales@morrowvane.example\nSupport: support@morrowvane.example\n"
                      "Web: www.morrowvane.example"));
