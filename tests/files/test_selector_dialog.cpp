@@ -322,6 +322,26 @@ TEST_F(Selector, FirstUseDefaults) {
   EXPECT_EQ(Stored("Preview"), "1");
 }
 
+// The bottom bar's two check boxes show their whole captions beside the file-type list, at the
+// design size and at the smallest size the dialog allows, and stay clear of the buttons.
+TEST_F(Selector, TheBottomBarsCheckBoxesShowTheirWholeCaptions) {
+  TempDir dir;
+  TOpenSelectorDialog d;
+  Open(d, dir.Path());
+  for (const QSize size : {QSize(561, 379), d.minimumSize()}) {
+    d.resize(size);
+    QApplication::processEvents();
+    SCOPED_TRACE(size.width());
+    for (QCheckBox* box : {d.ShowDetail, d.Preview}) {
+      EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+      EXPECT_LT(box->geometry().right(), d.OkButton->x()) << box->text().toStdString();
+    }
+    EXPECT_LT(d.SearchAll->geometry().right(), d.ShowDetail->x());
+    EXPECT_LT(d.ShowDetail->geometry().right(), d.Preview->x());
+  }
+  d.done(mrCancel);
+}
+
 // With AlwaysCenter the stored place gives way to the centre of the screen's whole area, to the
 // pixel (integer halves of the difference).
 TEST_F(Selector, AlwaysCenterCentresOnTheScreenExactly) {

@@ -422,12 +422,14 @@ void TSelectorDialog::LayoutControls() {
   FileNameLabel->setGeometry(6, 30, 64, 16);
   FName->setGeometry(72, 27, std::max(40, reach - 72), 22);
   FileTypeLabel->setGeometry(6, 53, 64, 16);
-  const int typeWidth = std::max(60, reach - 72 - 24 - 220);
+  // The two check boxes take the width their captions need; the type list takes the rest.
+  const int detailWidth = ShowDetail->sizeHint().width(), previewWidth = Preview->sizeHint().width();
+  const int typeWidth = std::max(60, reach - 72 - 28 - detailWidth - 8 - previewWidth);
   FilterList->setGeometry(72, 50, typeWidth, 22);
   FilterBox->setGeometry(72, 50, typeWidth - 16, 22);
   SearchAll->setGeometry(72 + typeWidth, 50, 22, 22);
-  ShowDetail->setGeometry(72 + typeWidth + 28, 52, 110, 18);
-  Preview->setGeometry(72 + typeWidth + 140, 52, 90, 18);
+  ShowDetail->setGeometry(72 + typeWidth + 28, 52, detailWidth, 18);
+  Preview->setGeometry(ShowDetail->geometry().right() + 1 + 8, 52, previewWidth, 18);
 
   MainPanel->setGeometry(0, kTopHeight, w, std::max(0, h - kTopHeight - kBottomHeight));
   SplitterPanel->setGeometry(0, 0, MainPanel->width(), MainPanel->height());
