@@ -79,7 +79,12 @@ TEST_F(TreeFileList, RootListsNoUpEntriesAndASubFolderListsThemFirst) {
 
   list.SetDirectory(dir_ / "sub");
   EXPECT_EQ(list.Directory(), dir_ / "sub");
-  EXPECT_EQ(Listing(list, true), "D:/ E:/ F:.. G:inner H:z.txt");
+  // The one drive is the root folder, so no root entry repeats it; without the drives the root
+  // entry leads there.
+  EXPECT_EQ(Listing(list, true), "D:/ F:.. G:inner H:z.txt");
+  list.ListDetails &= ~uint32_t(ldsDrives);
+  list.SetDirectory(dir_ / "sub");
+  EXPECT_EQ(Listing(list, true), "E:/ F:.. G:inner H:z.txt");
   char buffer[4096];
   EXPECT_EQ(std::string(getcwd(buffer, sizeof buffer)), dir_ / "sub");  // the process follows the list
 }

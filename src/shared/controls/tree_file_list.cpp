@@ -678,10 +678,12 @@ void TspSkinTreeFileList::ListDirectory(const std::string& target) {
 
   if (ListDetails & ldsNewFile) AddItem('A', "NEW", 9, 0, 0, 0, 0, TreeLevel);
   if (ListDetails & ldsdesktop) AddItem('B', "Desktop", 45, 0, 0, 0, 0, TreeLevel);
-  if ((ListDetails & ldsDrives) && DriveItems) AddItem('D', "/", 2, 0, 0, 0, 0, TreeLevel);
+  const bool drives = (ListDetails & ldsDrives) && DriveItems;
+  if (drives) AddItem('D', "/", 2, 0, 0, 0, 0, TreeLevel);
   if (!TreeView && directory_ != "/" &&
       (RootEntry || Upper(directory_).find(Upper(BaseDirectory)) != std::string::npos)) {
-    if (RootEntry) AddItem('E', "/", 6, 0, 0, 0, 0, TreeLevel);
+    // The one drive is the root folder: with the drives listed, a root entry would repeat it.
+    if (RootEntry && !drives) AddItem('E', "/", 6, 0, 0, 0, 0, TreeLevel);
     AddItem('F', "..", 7, 0, 0, 0, 0, TreeLevel);
   }
   if (SearchMode == smsNormal)
