@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -214,6 +215,49 @@ TEST(AniEffectForm, TheValuesCarryEachControlToItsOwnField) {
     EXPECT_EQ(f.got, f.want) << f.name;
   EXPECT_FALSE(v.SpotGlare);
   EXPECT_EQ(v.FilterLine, "Soften,1,1,1");
+}
+
+// Each bar and spin edit of the effect pages starts at its own range and value; the value at the
+// low end shows that the range's first step is open.
+TEST(AniEffectForm, TheBarsStartWithTheirRangesAndValues) {
+  test::TTempDir dir;
+  TAniEffectForm form(nullptr, dir.Path() + "/none.brm");
+  struct Range {
+    const char* name;
+    int low, high, value;  // found
+    int wantLow, wantHigh, wantValue;
+  };
+  auto bar = [](const char* name, const QSlider* b, int low, int high, int value) {
+    return Range{name, b->minimum(), b->maximum(), b->value(), low, high, value};
+  };
+  auto spin = [](const char* name, const QSpinBox* s, int low, int high, int value) {
+    return Range{name, s->minimum(), s->maximum(), s->value(), low, high, value};
+  };
+  const Range ranges[] = {
+      bar("brightbar", form.brightbar, -255, 255, 10),
+      bar("Curlbar", form.Curlbar, 6, 250, 100),
+      bar("GaugeBar6", form.GaugeBar6, 0, 255, 255),
+      bar("MotionBar", form.MotionBar, 2, 50, 2),
+      bar("anglebar", form.anglebar, 0, 360, 45),
+      bar("ampbar", form.ampbar, 1, 100, 6),
+      bar("Wavelenbar", form.Wavelenbar, 1, 200, 6),
+      bar("phasebar", form.phasebar, 0, 360, 2),
+      bar("TrackBar4", form.TrackBar4, 2, 100, 6),
+      bar("TrackBar2", form.TrackBar2, 2, 100, 6),
+      bar("Trackbar3", form.Trackbar3, 2, 100, 6),
+      bar("Whirlpoolbar", form.Whirlpoolbar, 1, 30, 10),
+      spin("spSkinSpinEdit1", form.spSkinSpinEdit1, 1, 500, 10),
+      spin("SpinEdit5", form.SpinEdit5, 1, 360, 45),
+  };
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.low, r.wantLow);
+    EXPECT_EQ(r.high, r.wantHigh);
+    EXPECT_EQ(r.value, r.wantValue);
+  }
+  // The motion amount reaches down to 2 and no further.
+  form.MotionBar->setValue(1);
+  EXPECT_EQ(form.Values().MotionAmount, 2);
 }
 
 TEST(AniEffectForm, TheTextureListHoldsTheFoldersBitmapsAndSkipsBrokenOnes) {

@@ -537,6 +537,27 @@ TEST_F(EditCommands, ReplicateOfFloatingTextOnAnUpperLayerLaysItOverThePixels) {
   EXPECT_EQ(upper.GetPixel(4, 4), 0xFF0000FFu);
 }
 
+// Text of two rows on an upper layer: only the text's own pixels are laid over the layer; the
+// transparent pixel right of each row keeps nothing of the next row.
+TEST_F(EditCommands, ReplicateOfFloatingTextOnAnUpperLayerStaysInsideTheText) {
+  TChildForm* doc = NewDocument(20, 10, 2);
+  ASSERT_NE(doc, nullptr);
+  TBitmap32& upper = *doc->ActiveLayer->Bitmap();
+  ASSERT_NE(doc->ActiveLayer, doc->ImageLayer(0));
+  upper.Clear(0);
+  TBitmapLayer* text = FloatingText(*doc, {3, 2, 5, 4});
+  text->Bitmap()->SetSize(2, 2);
+  const TColor32 p[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0x80102030u}};
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 2; ++x) text->Bitmap()->SetPixel(x, y, p[y][x]);
+  form->RunCommand("SpeedButton38");
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      const bool inside = x >= 3 && x < 5 && y >= 2 && y < 4;
+      EXPECT_EQ(upper.GetPixel(x, y), inside ? p[y - 2][x - 3] : 0u) << x << "," << y;
+    }
+}
+
 TEST_F(EditCommands, ReplicateOfFloatingTextOnTheBackgroundFollowsTheZoomWithItsShadow) {
   TChildForm* doc = NewDocument(20, 10, 1);
   ASSERT_NE(doc, nullptr);

@@ -97,6 +97,11 @@ TEST_F(MaskMergePanels, TheMaskPanelButtonsStandInARowWithTheirHints) {
     EXPECT_EQ(c.Control->geometry(), c.Geometry);
     EXPECT_EQ(c.Control->toolTip().toStdString(), c.Hint);
   }
+  // The label naming the active layer stands under the row, 210 pixels wide.
+  ASSERT_NE(p.Label2, nullptr);
+  EXPECT_EQ(p.Label2->parentWidget(), p.Maskpanel);
+  EXPECT_EQ(p.Label2->pos(), QPoint(16, 52));
+  EXPECT_EQ(p.Label2->width(), 210);
 }
 
 TEST_F(MaskMergePanels, AMaskKeptOnOneDocumentIsRestoredOnAnotherAtItsSize) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/alerts.h"
@@ -29,6 +33,22 @@ TEST(ProgressReport, OpensVisibleOnTopWithItsLayout) {
   EXPECT_FALSE(report.Timer1->isActive());
   for (size_t i = 0; i < report.MVImages.size(); ++i)
     EXPECT_EQ(report.MVImages[i]->geometry(), QRect(24 + int(i) * 16, 10, 21, 23));
+}
+
+// The window opens centred on the screen's free area (to within its frame, which the window
+// system adds round the client area once the window is placed).
+TEST(ProgressReport, OpensCentredOnTheScreen) {
+  TProgressReport report;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  ASSERT_GT(area.width(), report.width());
+  const QRect frame = report.frameGeometry();
+  const int xSlack = std::max(1, frame.width() - report.width());
+  const int ySlack = std::max(1, frame.height() - report.height());
+  ASSERT_LT(xSlack, 20);  // side borders only: a misplaced window is off by far more
+  EXPECT_LE(std::abs(frame.center().x() - area.center().x()), xSlack);
+  EXPECT_LE(std::abs(frame.center().y() - area.center().y()), ySlack);
 }
 
 TEST(ProgressReport, MessagesShowTheirEndAndEmptyTextsKeepThePrevious) {
