@@ -98,6 +98,65 @@ TEST(AviWriter, TrueColourFramesAreBottomUpBgrRowsWithZeroPadding) {
   }
 }
 
+// With a sound track, each frame chunk is followed by the whole sound blocks that play until that
+// frame ends; a frame that brings no new block has no sound chunk after it, and a part block at
+// the end of the WAV data is left out.
+TEST(AviWriter, SoundFollowsEachFrameInWholeBlocks) {
+  // 44100 bytes a second in blocks of 4; at 10 frames a second each frame plays 4410 bytes.
+  // 10002 bytes are 2500 whole blocks and a part block.
+  TWaveSound sound;
+  ASSERT_TRUE(ParseWave(Wave(10002, 10002), sound));
+  const std::string file = testing_tools::SandboxDir() + "/sound.avi";
+  {
+    TAviWriteFormat f;
+    f.Width = 2, f.Height = 2, f.Rate = 10, f.Scale = 1;
+    f.Sound = sound;
+    TAviWriter writer(file, f);
+    const uint32_t px[4] = {0xFF010203u, 0xFF040506u, 0xFF070809u, 0xFF0A0B0Cu};
+    for (int k = 0; k < 5; ++k) writer.AddFrame(px, 2, 2);
+    writer.Finish();
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+  };
+  const std::string all(bytes.begin(), bytes.end());
+  const size_t movi = all.find("movi"), idx = all.rfind("idx1");
+  ASSERT_NE(movi, std::string::npos);
+  ASSERT_NE(idx, std::string::npos);
+  const uint32_t entries = u32(idx + 4) / 16;
+  ASSERT_EQ(idx + 8 + size_t(entries) * 16, bytes.size());
+  // (id, size) of every chunk the index lists, in order; the chunk at each offset carries them.
+  std::vector<std::pair<std::string, uint32_t>> chunks;
+  std::vector<uint8_t> played;
+  for (uint32_t e = 0; e < entries; ++e) {
+    const size_t at = idx + 8 + size_t(e) * 16;
+    const std::string id(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + 4));
+    const size_t chunk = movi + u32(at + 8);
+    ASSERT_LE(chunk + 8 + u32(at + 12), bytes.size());
+    EXPECT_EQ(std::string(bytes.begin() + ptrdiff_t(chunk), bytes.begin() + ptrdiff_t(chunk + 4)), id);
+    EXPECT_EQ(u32(chunk + 4), u32(at + 12));
+    chunks.push_back({id, u32(at + 12)});
+    if (id == "01wb")
+      played.insert(played.end(), bytes.begin() + ptrdiff_t(chunk + 8),
+                    bytes.begin() + ptrdiff_t(chunk + 8 + u32(at + 12)));
+  }
+  // Frames end at 4410, 8820, 13230 ... bytes, taken down to whole blocks and to the 10000 bytes
+  // of whole blocks there are.
+  using C = std::pair<std::string, uint32_t>;
+  EXPECT_EQ(chunks, (std::vector<C>{{"00db", 16},
+                                    {"01wb", 4408},
+                                    {"00db", 16},
+                                    {"01wb", 4412},
+                                    {"00db", 16},
+                                    {"01wb", 1180},
+                                    {"00db", 16},
+                                    {"00db", 16}}));
+  EXPECT_TRUE(played == std::vector<uint8_t>(sound.Data.begin(), sound.Data.begin() + 10000));
+}
+
 TEST(AviWriter, RefusesFormatsAndFramesItCannotWrite) {
   const std::string file = testing_tools::SandboxDir() + "/refused.avi";
   auto make = [&](int32_t w, int32_t h, int32_t bits, size_t colors, uint32_t rate) {

@@ -114,5 +114,71 @@ TEST(WpgWriter, RecordLengthsTakeTheirFormAtEachBoundary) {
   }
 }
 
+// The metafile header counts in 16-bit words: a header of 9 words, the whole metafile after the
+// placeable header, and its largest record; the records follow each other to the file's end.
+TEST(WmfWriter, HeaderCountsMatchTheRecords) {
+  const struct { int32_t width, height, dpi; } cases[] = {{1, 1, 72}, {2, 3, 96}, {5, 2, 0}, {8, 6, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<uint32_t> px(size_t(c.width) * size_t(c.height), 0xFF336699u);
+    const std::vector<uint8_t> f = EncodeWmf(px.data(), c.width, c.height, c.dpi);
+    auto u16 = [&](size_t at) { return WpgWordAt(f, at); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    ASSERT_GE(f.size(), 128u + 3u);
+    ASSERT_EQ(f.size() % 2, 0u);
+    // Placeable header: key, bounds in units of the picture's density, checksum of its ten words.
+    EXPECT_EQ(u32(0), 0x9AC6CDD7u);
+    EXPECT_EQ(u16(10), uint32_t(c.width));
+    EXPECT_EQ(u16(12), uint32_t(c.height));
+    EXPECT_EQ(u16(14), uint32_t(c.dpi > 0 ? c.dpi : 72));
+    uint32_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2) sum ^= u16(i);
+    EXPECT_EQ(u16(20), sum);
+    // Metafile header: type, its own size in words, version, size in words, objects, largest
+    // record, parameters.
+    EXPECT_EQ(u16(22), 1u);
+    EXPECT_EQ(u16(24), 9u);
+    EXPECT_EQ(u16(26), 0x0300u);
+    EXPECT_EQ(u32(28), (f.size() - 22) / 2);
+    EXPECT_EQ(u16(32), 0u);
+    EXPECT_EQ(u16(38), 0u);
+    // Records: size in words, then the function; the last is the 3-word end record.
+    std::vector<std::pair<uint32_t, uint32_t>> records;  // (words, function)
+    size_t at = 40;
+    while (at + 6 <= f.size()) {
+      const uint32_t words = u32(at);
+      ASSERT_GE(words, 3u);
+      records.push_back({words, u16(at + 4)});
+      at += size_t(words) * 2;
+    }
+    EXPECT_EQ(at, f.size());
+    const uint32_t stride = (uint32_t(c.width) * 3 + 3) / 4 * 4;
+    const uint32_t pictureWords = (28 + 40 + stride * uint32_t(c.height) + 1) / 2;
+    using R = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(records, (std::vector<R>{{5, 0x020B}, {5, 0x020C}, {pictureWords, 0x0F43}, {3, 0}}));
+    EXPECT_EQ(u32(34), pictureWords);  // the largest record
+    // The window is the picture's size (parameters in reverse order).
+    EXPECT_EQ(u16(46), 0u);
+    EXPECT_EQ(u16(48), 0u);
+    EXPECT_EQ(u16(56), uint32_t(c.height));
+    EXPECT_EQ(u16(58), uint32_t(c.width));
+    // The picture record: source copy, RGB colours, the source and destination rectangles, then a
+    // 24-bit DIB, bottom row first, blue green red.
+    EXPECT_EQ(u32(66), 0x00CC0020u);
+    EXPECT_EQ(u16(70), 0u);
+    const uint32_t h = uint32_t(c.height), w = uint32_t(c.width);
+    const uint32_t rects[8] = {h, w, 0, 0, h, w, 0, 0};
+    for (size_t k = 0; k < 8; ++k) EXPECT_EQ(u16(72 + 2 * k), rects[k]) << k;
+    EXPECT_EQ(u32(88), 40u);
+    EXPECT_EQ(u32(92), w);
+    EXPECT_EQ(u32(96), h);
+    EXPECT_EQ(u16(100), 1u);
+    EXPECT_EQ(u16(102), 24u);
+    EXPECT_EQ(f[128], 0x99);
+    EXPECT_EQ(f[129], 0x66);
+    EXPECT_EQ(f[130], 0x33);
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -812,6 +812,14 @@ TEST_F(SlideFormTest, LogoLicenceAndMusicChoosersFillTheirBoxes) {
   EXPECT_FALSE(asked[1].PictureDialog);
   EXPECT_EQ(asked[2].InitialDir, folderBefore);
   EXPECT_EQ(asked[3].InitialDir, folderBefore);
+  // The music question: the selector's WAV filter, or the picture dialog with the music filter.
+  for (size_t k : {2u, 3u}) {
+    EXPECT_EQ(asked[k].Caption, "Select a music file") << k;
+    EXPECT_EQ(asked[k].DialogTitle, "Select a music file") << k;
+    EXPECT_EQ(asked[k].Filter, "Wav files|*.Wav;All files (*.*)|*.*;") << k;
+    EXPECT_EQ(asked[k].DialogFilter, "music files|*.MP3 *.MP1;*.MP2;*.WAV|All files (*.*)|*.*") << k;
+    EXPECT_TRUE(asked[k].PictureDialog) << k;
+  }
 }
 
 TEST_F(SlideFormTest, PictureDialogAnswersAreAddedWithoutTheExistenceTest) {
