@@ -790,6 +790,8 @@ TEST(CanvasCopies, OverlappingCopiesWithinOneCanvas) {
       {{0, 1, 10, 11}, {0, 0, 10, 10}},  // one row down
       {{5, 5, 20, 20}, {0, 0, 15, 15}},  // clipped at the right and bottom
       {{-4, -3, 6, 7}, {0, 0, 10, 10}},  // clipped at the left and top
+      {{0, 5, 16, 6}, {0, 0, 16, 1}},    // the top row alone
+      {{2, 0, 12, 10}, {0, -9, 10, 1}},  // a source above the canvas: only its last row, row 0, lies in it
   };
   for (const Case& c : cases) {
     Surface s(16, 14);

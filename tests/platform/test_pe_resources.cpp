@@ -123,6 +123,34 @@ TEST(PeResources, OnlyAWholeVersionKeyAndSignatureGiveTheVersion) {
   }
 }
 
+// A file cut short inside the version block, whose resource directory still claims the whole
+// block, holds no version: neither the block's head nor its fixed part can be read.
+TEST(PeResources, AFileCutShortInsideTheVersionBlockHoldsNoVersion) {
+  constexpr uint32_t kBlock = 512 + 24 + 16 + 8 + 16 + 8 + 16;  // the block of PeWithVersion(1, 1)
+  struct Case {
+    const char* what;
+    uint32_t keep;  // bytes of the file kept
+    bool found;
+  } const cases[] = {
+      {"whole file", 0, true},
+      {"cut at the block", kBlock, false},
+      {"cut inside the block's head", kBlock + 3, false},
+      {"cut inside the fixed part", kBlock + 50, false},
+      {"cut right after the block", kBlock + 92, true},
+  };
+  TTempDir temp;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = PeWithVersion(1, 1);
+    if (c.keep != 0) file.resize(c.keep);
+    const std::string path = temp / "program.dll";
+    test::WriteFile(path, file);
+    uint32_t ms = 0xDEAD, ls = 0xBEEF;
+    EXPECT_EQ(GetFileFixedVersion(path, ms, ls), c.found) << c.what;
+    EXPECT_EQ(ms, c.found ? 0x00010002u : 0xDEADu) << c.what;
+    EXPECT_EQ(ls, c.found ? 0x00030004u : 0xBEEFu) << c.what;
+  }
+}
+
 // An entry is given at every position a directory holds and at none past its last.
 TEST(PeResources, EntriesAtEachPositionAndNonePastTheLast) {
   for (uint32_t count : {0u, 1u, 3u}) {

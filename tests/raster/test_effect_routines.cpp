@@ -189,6 +189,23 @@ TEST(EffectRoutines, FishEyeNearTheLensEdgeStaysInThePicture) {
   for (int32_t i = 0; i < 100; ++i) ASSERT_EQ(c.Bits()[i] >> 24, 255u);
 }
 
+TEST(EffectRoutines, FishEyeMixesEachSourceColumnWithTheNextOne) {
+  // On the middle row of a 20 x 20 picture (R = 20) the source point of a pixel d columns left
+  // of the middle lies c = 10 d / (20 - d) left of it, on the same row. The picture's red rises
+  // by 12 a column, so mixing columns ix and ix + 1 by the fraction gives 12 sx exactly; the
+  // columns read lie right of the pixel, not yet written.
+  TBitmap32 b;
+  Fill(b, 20, 20, [](int32_t x, int32_t y) { return Rgb32(uint32_t(12 * x), uint32_t(10 + y), 77); });
+  FishEye(b, 1.0f);
+  for (int32_t x = 1; x <= 9; ++x) {
+    const double d = 10 - x, sx = 10 - (1 / (1 - d / 20) - 1) * 10;
+    SCOPED_TRACE(x);
+    EXPECT_EQ(b.GetPixel(x, 10), Rgb32(uint32_t(std::lround(12 * sx)), 20, 77));
+  }
+  EXPECT_EQ(b.GetPixel(6, 10), Rgb32(90, 20, 77));  // source 7.5: halfway between columns 7 and 8
+  EXPECT_EQ(b.GetPixel(10, 10), Rgb32(120, 20, 77));
+}
+
 // ---- spray ----
 
 TEST(EffectRoutines, SprayMovesAtMostRadiusMinusOne) {

@@ -76,6 +76,19 @@ TEST(Object3dControls, ObjectResetReturnsTheSphereAndTurnsItBack) {
   EXPECT_EQ(s.form.GaugeBar9->value(), 20);
 }
 
+TEST(Object3dControls, OnlyTheFirstShowAddsTheOpeningObject) {
+  TObject3dForm form;
+  form.SetPictureSize(40, 30);
+  for (int shown = 1; shown <= 3; ++shown) {
+    form.show();
+    form.hide();
+    SCOPED_TRACE(shown);
+    ASSERT_EQ(form.Objects().size(), 1u);
+    ASSERT_EQ(form.ListBox1->count(), 1);
+    EXPECT_EQ(form.ListBox1->item(0)->text(), "Sphere");
+  }
+}
+
 TEST(Object3dControls, EachBarChangesOnlyItsOwnValueOfTheSelectedConeOrTheLight) {
   TShownForm s;
   s.form.SpeedButton8Click();  // adds a cone and selects it
