@@ -259,6 +259,26 @@ TEST(AnimationFrames, DeleteAsksAndKeepsTheLastFrame) {
   }
 }
 
+// Deleting a frame, whichever it is, leaves frame 1 the active frame and the only selected one,
+// with "++" before its name and "--" before every other.
+TEST(AnimationFrames, DeletingAFrameLeavesFrameOneTheOnlySelectedOne) {
+  for (const int32_t gone : {0, 1, 3}) {
+    SCOPED_TRACE(gone);
+    Animation a(4);
+    a.form->ActiveLayer = a.form->ImageLayer(gone);
+    for (int32_t i = 0; i < 4; ++i) a.form->ImageLayer(i)->SetSelected(i == gone);
+    ASSERT_TRUE(DeleteCurrentLayer(*a.form));
+    ASSERT_EQ(a.form->ImageLayerCount(), 3);
+    EXPECT_EQ(a.ActiveIndex(), 0);
+    EXPECT_EQ(a.form->ActiveLayer->Bitmap()->GetPixel(1, 1), FrameColor(gone == 0 ? 1 : 0));
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(a.form->ImageLayer(i)->Selected(), i == 0) << "frame " << i + 1;
+      EXPECT_EQ(a.form->ImageLayer(i)->Name.substr(0, 2), i == 0 ? "++" : "--") << "frame " << i + 1;
+      EXPECT_EQ(a.form->ImageLayer(i)->Tag, i);
+    }
+  }
+}
+
 // Deleting frame 1 of two leaves the spin at 0 (its bounds meet at 1, so it does not clamp);
 // Add and Duplicate then work on the one frame shown: Add puts the blank frame before it,
 // Duplicate puts the copy after it, and no error reaches the user.

@@ -83,6 +83,27 @@ TEST(ObjectLayers, StraightLinesGetTheirDirectionAndTenPixels) {
   }
 }
 
+// A four-point polygon starts as the four corners of its rectangle, whichever way it was dragged:
+// top left, top right, bottom left, bottom right, and no fifth point.
+TEST(ObjectLayers, AFourPointPolygonStartsAtTheCornersOfItsRectangle) {
+  const TPoint corners[4] = {{5, 6}, {25, 6}, {5, 20}, {25, 20}};
+  struct Case {
+    TPoint from, to;
+  };
+  for (const Case& c : {Case{{5, 6}, {25, 20}}, Case{{25, 20}, {5, 6}}, Case{{25, 6}, {5, 20}}}) {
+    SCOPED_TRACE(std::to_string(c.from.X) + "," + std::to_string(c.from.Y));
+    PaintDoc d;
+    TBitmapLayer* obj = Drag(d, tabObjects, tiLine, 3, c.from, c.to);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_EQ(obj->ObjectKind, 11);
+    EXPECT_EQ(obj->PointCount, 4);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(obj->Points[i], corners[i]) << "point " << i;
+      EXPECT_EQ(obj->PointsF[i], (TDoublePoint{double(corners[i].X), double(corners[i].Y)})) << "point " << i;
+    }
+  }
+}
+
 TEST(ObjectLayers, AutoArrowEndsFollowTheDrag) {
   struct Case {
     TPoint from, to;

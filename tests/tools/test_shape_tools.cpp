@@ -158,6 +158,21 @@ TEST(ShapeTools, CircleFillsAnEllipseOfItsBox) {
   EXPECT_EQ(d.Layer().GetPixel(11, 11), before[11 * 80 + 11]);
 }
 
+// The rectangle's own option panels by variant: the corner rounding for the rounded rectangle, the
+// "3D Style:" list for the 3D-style rectangle only; the rectangle panel for every variant.
+TEST(ShapeTools, RectanglePanelsFollowTheVariant) {
+  for (int32_t variant = 0; variant < 4; ++variant) {
+    SCOPED_TRACE(variant);
+    PaintDoc d;
+    d.Tool(tiRectangle, variant);
+    d.form->UpdateToolState();
+    const TOptionBar& bar = d.host.OptionBar();
+    EXPECT_EQ(bar.Visible(osPanel3dstyle), variant == 2);
+    EXPECT_EQ(bar.Visible(osRRPanel), variant == 1);
+    EXPECT_TRUE(bar.Visible(osRectPanel));
+  }
+}
+
 // The border polygon's first corner: on an image layer at the view's polygon angle (right middle
 // of the box at 0, bottom middle at 90, the angle a new view starts with), bottom middle on the
 // mask whatever the angle.

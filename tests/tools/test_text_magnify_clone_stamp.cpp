@@ -351,5 +351,18 @@ TEST(StampTool, TheTimerAsksForAStampOrPlacesOneWhileTheButtonIsHeld) {
   EXPECT_FALSE(d.painting.O.StampDue) << "no stamp once the button is released";
 }
 
+// A press with the stamp tool marks the document changed, on the Image tab and the Objects tab alike.
+TEST(StampTool, APressMarksTheDocumentChanged) {
+  for (const int32_t tab : {int32_t(tabImage), int32_t(tabObjects)}) {
+    PaintDoc d;
+    if (tab != tabImage) d.form->SetTabIndex(tab);
+    d.Tool(tiStamp, 0);
+    d.form->Modified = false;
+    d.Down(10, 10);
+    EXPECT_TRUE(d.form->Modified) << "tab " << tab;
+    d.Up(10, 10);
+  }
+}
+
 }  // namespace
 }  // namespace brm
