@@ -378,7 +378,8 @@ TEST(TransitionStyles, EveryListedStyleHasItsNameAndIcon) {
 // The cross styles half way through 200 x 100 (x = 100, y = 50): the four corner pieces cover
 // exactly their rectangles and the old image stays in the cross between them. The wipe copies
 // each corner in place; the motion squeezes each quarter of the picture, cut one past the middle,
-// into its corner, so each piece's first pixel is its quarter's first pixel.
+// into its corner, so each piece's first pixel is its quarter's first pixel; the four-way slide
+// moves each quarter in along its own side.
 TEST(TransitionStyles, CrossStylesCoverExactlyTheirFourCornerPieces) {
   struct Piece {
     int32_t l, t, r, b;  // on the screen
@@ -396,6 +397,11 @@ TEST(TransitionStyles, CrossStylesCoverExactlyTheirFourCornerPieces) {
       {56,
        false,
        {{0, 0, 51, 26, 0, 0}, {0, 75, 51, 100, 0, 51}, {150, 75, 200, 100, 101, 51}, {150, 0, 200, 26, 101, 0}}},
+      // The slide's quarters come in from beyond the screen's edges, so on the screen each shows
+      // only its inner part.
+      {57,
+       false,
+       {{0, 0, 51, 51, 50, 0}, {99, 0, 200, 26, 99, 25}, {150, 49, 200, 100, 101, 49}, {0, 75, 101, 100, 0, 51}}},
   };
   TFrameFixture f(200, 100);
   for (const Case& c : cases) {
