@@ -362,6 +362,13 @@ TEST_F(EffectsFormTest, TheSwatchChooserSetsEitherColourAndTheRampKeepsItsColour
   form.FormShow();
   TEffectSwatch* swatch = form.Swatch("MVShape2");
   ASSERT_NE(swatch, nullptr);
+  // The field: hues across from full red at the top left, down to row 139; from row 140 on, what
+  // the ramp leaves (its first and last columns, and its last row) stays white.
+  EXPECT_EQ(WinColor(swatch->ChooserPicture.GetPixel(0, 0)), TColor(0x0000FF));
+  EXPECT_NE(WinColor(swatch->ChooserPicture.GetPixel(0, 139)), TColor(0xFFFFFF));
+  EXPECT_NE(WinColor(swatch->ChooserPicture.GetPixel(160, 139)), TColor(0xFFFFFF));
+  for (const QPoint at : {QPoint(0, 140), QPoint(160, 140), QPoint(0, 158), QPoint(160, 158), QPoint(80, 159)})
+    EXPECT_EQ(WinColor(swatch->ChooserPicture.GetPixel(at.x(), at.y())), TColor(0xFFFFFF)) << at.x() << "," << at.y();
   const TColor first = swatch->Shape->Color();
   // Right button: the second colour, which redraws the ramp towards it.
   const TColor field = WinColor(swatch->ChooserPicture.GetPixel(40, 20));

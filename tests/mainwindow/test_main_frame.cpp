@@ -689,5 +689,27 @@ TEST(SystemInfo, TheDialogShowsTheSystemValuesInTheirLabels) {
   EXPECT_TRUE(form.Image321->isHidden());
 }
 
+// The Help menu in its groups: the help and the guides, then the repair, the web page and the
+// about box each set apart; F1 and F2 reach the help topics and the about box.
+TEST_F(MainFrame, TheHelpMenuShowsItsItemsInTheirGroups) {
+  std::vector<std::string> items;
+  for (QAction* a : form->Help1->actions()) {
+    std::string item = a->isSeparator() ? "-" : a->text().toStdString();
+    if (!a->shortcut().isEmpty()) item += " " + a->shortcut().toString().toStdString();
+    items.push_back(item);
+  }
+  const std::vector<std::string> want = {"&Help Topics F1",
+                                         "How To...",
+                                         "Assistants...",
+                                         "Tech Tips...",
+                                         "-",
+                                         "Repair Brightmere",
+                                         "-",
+                                         "&Visit Morrowvane on the Internet...",
+                                         "-",
+                                         "&About... F2"};
+  EXPECT_EQ(items, want);
+}
+
 }  // namespace
 }  // namespace brm

@@ -375,6 +375,52 @@ TEST(TransitionStyles, EveryListedStyleHasItsNameAndIcon) {
   EXPECT_EQ(TransitionStyleIcon(123), 0);
 }
 
+// The cross styles half way through 200 x 100 (x = 100, y = 50): the four corner pieces cover
+// exactly their rectangles and the old image stays in the cross between them. The wipe copies
+// each corner in place; the motion squeezes each quarter of the picture, cut one past the middle,
+// into its corner, so each piece's first pixel is its quarter's first pixel; the four-way slide
+// moves each quarter in along its own side.
+TEST(TransitionStyles, CrossStylesCoverExactlyTheirFourCornerPieces) {
+  struct Piece {
+    int32_t l, t, r, b;  // on the screen
+    int32_t sl, st;      // the picture pixel the piece's top left shows
+  };
+  struct Case {
+    int32_t style;
+    bool same;  // every covered pixel shows the picture's pixel at its place
+    Piece pieces[4];
+  } cases[] = {
+      {54, true, {{0, 0, 200, 25, 0, 0}, {0, 75, 200, 100, 0, 75}, {0, 0, 50, 100, 0, 0}, {150, 0, 200, 100, 150, 0}}},
+      {55,
+       true,
+       {{0, 0, 51, 26, 0, 0}, {0, 74, 51, 100, 0, 74}, {149, 74, 200, 100, 149, 74}, {149, 0, 200, 26, 149, 0}}},
+      {56,
+       false,
+       {{0, 0, 51, 26, 0, 0}, {0, 75, 51, 100, 0, 51}, {150, 75, 200, 100, 101, 51}, {150, 0, 200, 26, 101, 0}}},
+      // The slide's quarters come in from beyond the screen's edges, so on the screen each shows
+      // only its inner part.
+      {57,
+       false,
+       {{0, 0, 51, 51, 50, 0}, {99, 0, 200, 26, 99, 25}, {150, 49, 200, 100, 101, 49}, {0, 75, 101, 100, 0, 51}}},
+  };
+  TFrameFixture f(200, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    f.Draw(c.style, 50);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        bool covered = false;
+        for (const Piece& p : c.pieces) covered = covered || (x >= p.l && x < p.r && y >= p.t && y < p.b);
+        const bool right = covered ? (c.same ? f.IsNew(x, y) : !f.IsOld(x, y)) : f.IsOld(x, y);
+        if (!right && wrong++ == 0) ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << ")";
+      }
+    EXPECT_EQ(wrong, 0);
+    for (const Piece& p : c.pieces)
+      EXPECT_EQ(f.screen.GetPixel(p.l, p.t), f.picture.GetPixel(p.sl, p.st)) << p.l << "," << p.t;
+  }
+}
+
 // The curl's strip through the whole run: x div 2 wide at the start, W div 10 in the middle,
 // (W - x) div 2 near the end; it lies mirrored beside the wipe, taken from the next strip on. The
 // mirrored copy's edges are exchanged past each other, so it reaches one column further.
