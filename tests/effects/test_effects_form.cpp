@@ -3,12 +3,15 @@
 // centre picking) and the plug-in page without a host.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -230,6 +233,33 @@ TEST_F(EffectsFormTest, ThePageControlsStartInOneColumn) {
     }
     for (size_t i = 1; i < lefts.size(); ++i) EXPECT_EQ(lefts[i], lefts[0]) << c.Page << " " << c.Controls[i];
   }
+}
+
+// At the dialog's design size every page shows its captions whole: no label, check box or radio
+// button is narrower than its text.
+TEST_F(EffectsFormTest, EveryPageShowsItsCaptionsWhole) {
+  TEffectsForm form;
+  form.resize(697, 434);
+  form.show();
+  std::vector<std::string> cut;
+  for (const TEffectIdentity& e : EffectIdentities()) {
+    form.ShowPage(e.Caption);
+    QApplication::processEvents();
+    for (QWidget* w : form.Notebook1->currentWidget()->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      QString text;
+      if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap())
+        text = l->text();
+      else if (auto* b = qobject_cast<QAbstractButton*>(w);
+               b && (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)))
+        text = b->text();
+      if (text.trimmed().isEmpty() || text.contains('<')) continue;
+      if (w->width() < w->sizeHint().width())
+        cut.push_back(std::string(e.Caption) + ": '" + text.toStdString() + "' " + std::to_string(w->width()) + " < " +
+                      std::to_string(w->sizeHint().width()));
+    }
+  }
+  EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 TEST_F(EffectsFormTest, ApplyUndoRedoFollowThePageBaseAndBrightnessAccumulates) {

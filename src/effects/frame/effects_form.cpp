@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -377,6 +379,36 @@ void TEffectsForm::AlignRowLabels(TBuiltPage& built) {
   }
 }
 
+namespace {
+
+// The widest caption line a check box or radio button of a page may have: the page's column less
+// the button's indicator.
+constexpr int kCaptionWidth = 220;
+
+// A caption wider than that is broken into lines at its spaces, so that it shows whole.
+QString WrappedCaption(const QString& text, const QFontMetrics& metrics) {
+  if (metrics.horizontalAdvance(text) <= kCaptionWidth) return text;
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(' ')) {
+    const QString longer = line.isEmpty() ? word : line + ' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > kCaptionWidth) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join('\n');
+}
+
+void SetButtonCaption(QAbstractButton* button, const QString& text) {
+  button->setText(WrappedCaption(text, button->fontMetrics()));
+}
+
+}  // namespace
+
 void TEffectsForm::BuildPage(TBuiltPage& built) {
   built.Widget = new QWidget(this);
   built.Widget->setObjectName(QString::fromStdString(built.Caption));
@@ -465,7 +497,8 @@ void TEffectsForm::BuildControl(TBuiltPage& built, const TEffectControl& control
       auto* boxLayout = new QVBoxLayout(box);
       c.Buttons = new QButtonGroup(box);
       for (size_t i = 0; i < control.Items.size(); ++i) {
-        auto* b = new QRadioButton(QString::fromStdString(control.Items[i]), box);
+        auto* b = new QRadioButton(box);
+        SetButtonCaption(b, QString::fromStdString(control.Items[i]));
         c.Buttons->addButton(b, int(i));
         boxLayout->addWidget(b);
         if (int32_t(i) == control.Default) b->setChecked(true);
@@ -476,7 +509,8 @@ void TEffectsForm::BuildControl(TBuiltPage& built, const TEffectControl& control
       break;
     }
     case TEffectControlKind::CheckBox: {
-      auto* box = new QCheckBox(QString::fromStdString(control.Caption), row);
+      auto* box = new QCheckBox(row);
+      SetButtonCaption(box, QString::fromStdString(control.Caption));
       box->setChecked(control.Default != 0);
       rowLayout->addWidget(box);
       c.Widget = box;
@@ -484,7 +518,8 @@ void TEffectsForm::BuildControl(TBuiltPage& built, const TEffectControl& control
       break;
     }
     case TEffectControlKind::RadioButton: {
-      auto* button = new QRadioButton(QString::fromStdString(control.Caption), row);
+      auto* button = new QRadioButton(row);
+      SetButtonCaption(button, QString::fromStdString(control.Caption));
       QButtonGroup*& group = built.RadioGroups[control.Group];
       if (!group) group = new QButtonGroup(built.Widget);
       group->addButton(button);
@@ -753,7 +788,7 @@ void TEffectsForm::ApplyState(TBuiltPage& page, const TEffectPageState& state) {
       if (auto* l = qobject_cast<QLabel*>(c.Widget))
         l->setText(text);
       else if (auto* b = qobject_cast<QAbstractButton*>(c.Widget))
-        b->setText(text);
+        SetButtonCaption(b, text);
       else if (auto* g = qobject_cast<QGroupBox*>(c.Widget))
         g->setTitle(text);
       else if (QLabel* l2 = c.Row->findChild<QLabel*>())
