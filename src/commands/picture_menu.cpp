@@ -273,9 +273,9 @@ void FillPictureInfo(TEditTarget& doc, TInfoForm& form, const std::string& workF
     form.Label11->setText(QString::number(params.BitsPerSample));
     form.Label12->setText(QString::number(params.SamplesPerPixel));
     form.Label16->setText(QString::fromStdString(CompressionText(fileName)));
-    form.Label16->setFixedWidth(102);
+    form.Label16->setFixedWidth(104);
     form.Label14->setText(QString("%1 bytes").arg(file.size()));
-    form.Label15->setText(file.lastModified().toString("yyyy-MM-dd hh:mm:ss"));
+    form.Label15->setText(file.lastModified().toString("yyyy-MM-dd hh:mm"));
   } else {
     const int32_t code = doc.ColorDepthCode();
     form.Label11->setText(code == 0 ? "1" : code == 1 ? "4" : "8");
@@ -304,7 +304,7 @@ void FillPictureInfo(TEditTarget& doc, TInfoForm& form, const std::string& workF
       }
     }
     form.Label14->setText(QString("%1 bytes").arg(size));
-    form.Label15->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+    form.Label15->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
   }
   form.Image321->Bitmap()->Assign(view);
   form.Image321->update();

@@ -54,9 +54,8 @@ void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
       const QWidget* parent = w->parentWidget();
       if (w->width() < NeededWidth(w, text) || inTop.right() >= top->width() + 1 ||
           (parent && w->geometry().right() > parent->width()))
-        cut.insert(top->windowTitle().toStdString() + ": " + w->metaObject()->className() + " '" +
-                   text.toStdString() + "' " + std::to_string(w->width()) + " < " +
-                   std::to_string(NeededWidth(w, text)));
+        cut.insert(top->windowTitle().toStdString() + ": " + w->metaObject()->className() + " '" + text.toStdString() +
+                   "' " + std::to_string(w->width()) + " < " + std::to_string(NeededWidth(w, text)));
     }
   };
   scan();

@@ -297,6 +297,13 @@ TEST_F(PictureCommands, InfoOfASavedPictureReadsItsFile) {
   EXPECT_EQ(info.Label12->text().toStdString(), "3");
   EXPECT_EQ(info.Label14->text().toStdString(), std::to_string(std::filesystem::file_size(name)) + " bytes");
   EXPECT_TRUE(name.ends_with(info.Label9->text().toStdString()));
+  EXPECT_EQ(info.Label15->text(), QFileInfo(QString::fromStdString(name)).lastModified().toString("yyyy-MM-dd hh:mm"));
+  // Every caption and value of the box shows whole.
+  info.show();
+  for (QLabel* label : {info.Label4, info.Label15, info.Label7, info.Label11, info.Label6, info.Label14}) {
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_LE(label->geometry().right(), info.LabelBevel->width() - 2) << label->text().toStdString();
+  }
 }
 
 TEST_F(PictureCommands, MenuStatesFollowTheDocumentAndItsOutline) {

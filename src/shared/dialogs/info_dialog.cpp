@@ -24,8 +24,8 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   // A caption label and its value label in row `index` of a box; the rows of the left column
   // stand hidden until the system-information caller shows them.
   auto row = [](QWidget* box, QLabel*& caption, QLabel*& value, const char* text, int index, bool left) {
-    caption = FormLabel(box, text, 8, 8 + 24 * index, left ? 80 : 86, 17);
-    value = FormLabel(box, "", left ? 90 : 96, 8 + 24 * index, left ? 86 : 100, 17);
+    caption = FormLabel(box, text, 8, 8 + 24 * index, left ? 80 : 82, 17);
+    value = FormLabel(box, "", left ? 90 : 92, 8 + 24 * index, left ? 86 : 104, 17);
     caption->setHidden(left);
     value->setHidden(left);
   };
@@ -38,7 +38,7 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   row(LabelBevel, Label3, Label14, "Size", 6, false);
   row(LabelBevel, Label6, Label16, "Compression", 7, false);
   Label16->setWordWrap(true);
-  Label16->resize(100, 34);
+  Label16->resize(104, 34);
   row(PictureBevel, Label17, Label23, "Dimension:", 0, true);
   row(PictureBevel, Label18, Label26, "Colors", 1, true);
   row(PictureBevel, Label21, Label24, "Bits per Pixel", 2, true);
