@@ -77,7 +77,7 @@ QUrl HelpPageUrl(const std::string& file, uint32_t command, const THelpData& dat
   if (file.empty() || command == HH_CLOSE_ALL) return QUrl();
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
   if (command == HH_HELP_CONTEXT) {
-    const std::string page = JoinPath(ExtractDir(file), "context-" + std::to_string(data.Number) + ".html");
+    const std::string page = JoinPath(ExtractDir(file), std::to_string(data.Number) + ".html");
     if (QFileInfo(QString::fromStdString(page)).isFile()) url = QUrl::fromLocalFile(QString::fromStdString(page));
   } else if (command == HH_DISPLAY_INDEX && !data.Keyword.empty()) {
     // The keyword is only ever an anchor of the page, encoded as such.

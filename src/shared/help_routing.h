@@ -1,6 +1,7 @@
 // The program's help: every help request of the application goes through one handler, which
 // turns it into a call of the help viewer. The help is a folder of local HTML pages: "index.html"
-// is the contents page, and the topic of context number N is "context-N.html" beside it.
+// is the contents page, and the topic of context number N is "N.html" beside it (the page the
+// command line's help switches open too).
 #pragma once
 
 #include <QUrl>

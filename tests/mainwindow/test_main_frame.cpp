@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "commands/edit_menu.h"
 #include "commands/help_commands.h"
@@ -28,6 +29,7 @@
 #include "shared/dialogs/info_dialog.h"
 #include "shared/dialogs/size_dialogs.h"
 #include "shared/dialogs/tips_dialog.h"
+#include "shared/help_routing.h"
 
 namespace brm {
 namespace {
@@ -709,6 +711,25 @@ TEST_F(MainFrame, TheHelpMenuShowsItsItemsInTheirGroups) {
                                          "-",
                                          "&About... F2"};
   EXPECT_EQ(items, want);
+}
+
+// "How To..." and "Help Topics" open pages the program ships: How To's own topic page and the
+// contents page, each an existing file of the program data.
+TEST_F(MainFrame, HelpItemsOpenTheShippedPages) {
+  std::vector<std::string> opened;
+  SetHtmlHelpViewer([&](const std::string& file, uint32_t command, const THelpData& data) {
+    if (command != HH_CLOSE_ALL) opened.push_back(HelpPageUrl(file, command, data).toLocalFile().toStdString());
+  });
+  // Closing the help shows nothing; it tells whether a router answers, else one is made.
+  std::optional<TUseHTMLHelp> router;
+  if (!ApplicationHelpCommand(HELP_QUIT, {})) router.emplace();
+  for (QAction* a : form->Help1->actions())
+    if (a->text() == "How To..." || a->text() == "&Help Topics") a->trigger();
+  SetHtmlHelpViewer(nullptr);
+  ASSERT_EQ(opened.size(), 2u);
+  for (const std::string& page : opened) EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+  EXPECT_TRUE(opened[0].ends_with("/help/index.html")) << opened[0];
+  EXPECT_TRUE(opened[1].ends_with("/help/600.html")) << opened[1];
 }
 
 }  // namespace

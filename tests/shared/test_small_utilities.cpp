@@ -273,9 +273,9 @@ TEST(HelpRouting, EveryRequestBecomesOneViewerCall) {
 TEST(HelpRouting, PagesOfTheHelpFolder) {
   test::TTempDir dir;
   test::WriteFile(dir / "index.html", "<html></html>");
-  test::WriteFile(dir / "context-42.html", "<html></html>");
+  test::WriteFile(dir / "42.html", "<html></html>");
   const std::string index = dir / "index.html";
-  EXPECT_EQ(HelpPageUrl(index, HH_HELP_CONTEXT, {42, ""}).toLocalFile().toStdString(), dir / "context-42.html");
+  EXPECT_EQ(HelpPageUrl(index, HH_HELP_CONTEXT, {42, ""}).toLocalFile().toStdString(), dir / "42.html");
   EXPECT_EQ(HelpPageUrl(index, HH_HELP_CONTEXT, {43, ""}).toLocalFile().toStdString(), index);
   EXPECT_EQ(HelpPageUrl(index, HH_DISPLAY_TOPIC, {}).toLocalFile().toStdString(), index);
   // A keyword is only ever the page's anchor, whatever it holds.
