@@ -281,8 +281,6 @@ bool RunOpenSelector(QWidget* owner, TOpenRequest& request) {
   return true;
 }
 
-// The skinned picture dialog, the main window's one (it keeps its view, size, filter and preview
-// from one use to the next), with the main window's background picture behind its buttons.
 // The picture dialog set up for one question: its title, filter, folder, view style and size (0
 // keeps the size it had), with the main window's background picture behind its buttons.
 void PreparePictureDialog(TspSkinOpenPictureDialog& dialog, const std::string& title, const std::string& filter,
@@ -298,6 +296,8 @@ void PreparePictureDialog(TspSkinOpenPictureDialog& dialog, const std::string& t
   dialog.Setbkg(SaveDialogBackground());
 }
 
+// The skinned picture dialog, the main window's one (it keeps its view, size, filter and preview
+// from one use to the next), asked one open question.
 bool RunPictureDialog(TspSkinOpenPictureDialog& dialog, TOpenRequest& request) {
   PreparePictureDialog(dialog, request.Title, request.Filter, request.InitialDir, request.ViewStyle,
                        request.DialogWidth, request.DialogHeight);
