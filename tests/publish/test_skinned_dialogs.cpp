@@ -12,11 +12,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "common/dialog_driving.h"
 #include "common/sandbox.h"
@@ -410,6 +412,40 @@ TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
   EXPECT_EQ(dialog.DialogHeight, 420);
   EXPECT_EQ(dialog.FileName, dir + "/p.bmp");
   EXPECT_EQ(dialog.Files, (std::vector<std::string>{dir + "/p.bmp"}));
+}
+
+// A size taken from a small document window does not shrink the dialog below what its name box,
+// buttons and list need: every control of the lower panel lies whole inside the dialog.
+TEST(SkinnedPictureDialog, SmallRememberedSizeKeepsEveryControlWhole) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    std::unique_ptr<TspSkinOpenPictureDialog> dialog =
+        save ? std::make_unique<TspSkinSavePictureDialog>() : std::make_unique<TspSkinOpenPictureDialog>();
+    dialog->InitialDir = Folder(save ? "small-save" : "small-open");
+    dialog->DialogWidth = 300;
+    dialog->DialogHeight = 200;
+    QSize size;
+    int listWidth = 0;
+    std::vector<std::pair<std::string, QRect>> outside;
+    dialog->RunForm = [&](TspOpenDlgForm& form) {
+      form.show();
+      QApplication::processEvents();
+      size = form.size();
+      listWidth = form.ListStack->width();
+      for (QWidget* w : {static_cast<QWidget*>(form.NameEdit), static_cast<QWidget*>(form.FilterCombo),
+                         static_cast<QWidget*>(form.OkButton), static_cast<QWidget*>(form.CancelButton)}) {
+        const QRect r(w->mapTo(&form, QPoint(0, 0)), w->size());
+        if (!form.rect().contains(r) || r.width() < 40) outside.emplace_back(w->metaObject()->className(), r);
+      }
+      return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_GE(size.width(), 450);
+    EXPECT_GE(size.height(), 290);
+    EXPECT_GE(listWidth, 200) << "the file list beside the preview";
+    EXPECT_TRUE(outside.empty()) << outside.front().first;
+    EXPECT_EQ(dialog->DialogWidth, size.width());
+  }
 }
 
 // The stretch button is a toggle: pressed, the picture is fitted into the pane keeping its

@@ -111,6 +111,9 @@ std::vector<std::string> CaselessMasks(const std::string& masks) {
 
 TspOpenDlgForm::TspOpenDlgForm(bool saveMode, QWidget* parent) : QDialog(parent), SaveMode(saveMode) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // Callers size the dialog from a remembered size or a document window, which may be far
+  // smaller than the name box, the buttons and a usable list need.
+  setMinimumSize(kMinimumDialogSize);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -583,7 +586,7 @@ bool TspSkinOpenDialog::Execute() {
   form->SetNameText(nameText);
   if (picture_ && !folderPart.empty()) form->SelectName(nameText);
   // The size, centred on the screen.
-  const QSize fallback = picture_ ? QSize(550, 290) : QSize(450, 290);
+  const QSize fallback = picture_ ? QSize(550, 290) : kMinimumDialogSize;
   form->resize(DialogWidth > 0 ? QSize(DialogWidth, std::max(1, DialogHeight)) : fallback);
   AfterPlaced(*form);
   if (const QScreen* screen = form->screen())

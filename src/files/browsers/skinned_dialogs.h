@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QModelIndex>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,9 @@ std::vector<std::string> CaselessMasks(const std::string& masks);
 enum : int32_t { vsLargeIcons = 0, vsSmallIcons = 1, vsList = 2, vsDetails = 3 };
 
 // The form of the file dialog: tool bar, file list, name and filter boxes, OK and Cancel.
+// The smallest client size of the file and picture dialogs: the file dialog's first size.
+inline constexpr QSize kMinimumDialogSize{450, 290};
+
 class TspOpenDlgForm : public QDialog {
   Q_OBJECT
  public:
