@@ -94,7 +94,7 @@ TEST_F(FolderChooser, AlwaysCenterCentresOnTheScreenExactly) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
   const QRect whole = screen->geometry();
-  for (const QSize size : {QSize(600, 400), QSize(601, 401), QSize(500, 301)}) {
+  for (const QSize size : {QSize(600, 400), QSize(601, 401), QSize(560, 301)}) {
     Store("WindowPos", "40,50," + std::to_string(size.width()) + "," + std::to_string(size.height()));
     TDirSelectorDialog dialog;
     dialog.LoadSettings();
@@ -114,6 +114,30 @@ TEST_F(FolderChooser, ShowDrivesOffListsNoDrives) {
   dialog.CheckBox1->setChecked(true);
   dialog.CheckBox1Click();
   EXPECT_TRUE(HasDrive(*dialog.TreeFileList1));
+}
+
+// At the narrowest the dialog allows, with and without the Help button, the Show Drives caption
+// shows whole and no button covers it.
+TEST_F(FolderChooser, ShowDrivesCaptionShowsWholeBesideTheButtons) {
+  for (const bool help : {true, false}) {
+    SCOPED_TRACE(help ? "with Help" : "without Help");
+    TDirSelectorDialog dialog;
+    Prepare(dialog, dir_.Path());
+    dialog.ApplyShowHelp(help);
+    dialog.resize(1, dialog.height());
+    dialog.show();
+    QApplication::processEvents();
+    const QRect box(dialog.CheckBox1->mapTo(&dialog, QPoint(0, 0)), dialog.CheckBox1->size());
+    EXPECT_GE(box.width(), dialog.CheckBox1->sizeHint().width());
+    for (QPushButton* b : {dialog.OkButton, dialog.CancelButton, dialog.HelpButton}) {
+      if (!b->isVisible()) continue;
+      const QRect r(b->mapTo(&dialog, QPoint(0, 0)), b->size());
+      EXPECT_FALSE(r.intersects(box)) << b->text().toStdString() << " at " << r.x();
+    }
+    // Nothing above the check box in the stacking order hides its caption.
+    const QPoint inCaption = box.topLeft() + QPoint(box.width() - 4, box.height() / 2);
+    EXPECT_EQ(dialog.childAt(inCaption), dialog.CheckBox1) << "at x " << inCaption.x();
+  }
 }
 
 TEST_F(FolderChooser, TypingAFileMaskMovesToItsFolder) {

@@ -128,6 +128,7 @@ TDirSelectorDialog::TDirSelectorDialog(QWidget* parent) : QDialog(parent) {
   TreeFileList1->OnChange = [this] { TreeFileList1Change(); };
   TreeFileList1->OnListBoxDblClick = [this] { TreeFileList1DblClick(); };
   LocationBox->installEventFilter(this);
+  KeepDriveRowWhole();
   LayoutControls();
 }
 
@@ -148,8 +149,10 @@ void TDirSelectorDialog::LayoutControls() {
   Panel2->setGeometry(0, h - 38, w, 38);
   Label3->setGeometry(6, 11, 40, 16);
   ComboBox1->setGeometry(48, 8, 73, 22);
-  CheckBox1->setGeometry(132, 10, 120, 18);
+  CheckBox1->setGeometry(132, 10, CheckBox1->sizeHint().width(), 18);
   Panel5->setGeometry(w - 281, 0, 281, 38);
+  // The button panel's empty left part may reach over the check box on a narrow dialog.
+  CheckBox1->raise();
   MainPanel->setGeometry(0, 36, w, std::max(0, h - 36 - 38));
   FileListPanel->setGeometry(2, 2, std::max(0, MainPanel->width() - 4), std::max(0, MainPanel->height() - 4));
   TreeFileList1->setGeometry(2, 2, std::max(0, FileListPanel->width() - 4), std::max(0, FileListPanel->height() - 4));
@@ -258,6 +261,14 @@ void TDirSelectorDialog::ApplyShowHelp(bool showHelp) {
     OkButton->move(94, OkButton->y());
     CancelButton->move(186, CancelButton->y());
   }
+  KeepDriveRowWhole();
+}
+
+void TDirSelectorDialog::KeepDriveRowWhole() {
+  // The dialog is never so narrow that the first button covers the Show Drives caption.
+  const int firstButton = OkButton->x();
+  const int needed = 132 + CheckBox1->sizeHint().width() + 4 + 281 - firstButton;
+  setMinimumWidth(std::max(490, needed));
 }
 
 void TDirSelectorDialog::ShowView() {

@@ -64,6 +64,8 @@ class TDirSelectorDialog : public QDialog {
   void FillDriveBox();
   void ApplyShowDrives(bool showDrives);
   void ApplyShowHelp(bool showHelp);
+  // Widens the dialog's minimum so the drive row's caption shows whole beside the buttons.
+  void KeepDriveRowWhole();
   // Sets the list's details for the Show Drives check box and lists again.
   void CheckBox1Click();
   // Shows the button of the other view and lists the folder in the current one.
