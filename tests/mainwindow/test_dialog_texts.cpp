@@ -50,6 +50,9 @@ void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
         continue;
       }
       if (text.trimmed().isEmpty() || text.contains('<')) continue;
+      // A label shows its accelerator's '&' as a letter unless it names the control it focuses.
+      if (auto* l = qobject_cast<QLabel*>(w); l && !l->buddy() && QString(text).remove("&&").contains('&'))
+        cut.insert(top->windowTitle().toStdString() + ": QLabel '" + text.toStdString() + "' shows its '&'");
       const QRect inTop(w->mapTo(top, QPoint(0, 0)), w->size());
       const QWidget* parent = w->parentWidget();
       if (w->width() < NeededWidth(w, text) || inTop.right() >= top->width() + 1 ||

@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -665,14 +667,19 @@ TEST(IconViewer, APrintedLibraryIsOnePictureWithWhiteGaps) {
   EXPECT_EQ(onScreen.pixel(0, 0), form.Backdrop() | 0xFF000000u);
   // The layout dialog runs modally: once it is up, keep its picture and close it.
   QImage composed;
+  bool iconViewerLayout = false;
   QTimer::singleShot(0, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<tBRMprintdialog*>(w); dialog && dialog->isVisible()) {
         composed = dialog->Drawingimage;
+        // The icon viewer's own layout: the zoom bar across, under the miniature page.
+        iconViewerLayout = dialog->trackbar1->orientation() == Qt::Horizontal &&
+                           dialog->trackbar1->y() == dialog->Panel4->geometry().bottom() + 1 + 10;
         dialog->reject();
       }
   });
   form.SpeedButton2Click();
+  EXPECT_TRUE(iconViewerLayout);
   ASSERT_EQ(composed.size(), QSize(2 + 32 + 2 + 32, 2 + 32));
   EXPECT_EQ(composed.pixel(0, 0), 0xFFFFFFFFu);    // the border
   EXPECT_EQ(composed.pixel(34, 10), 0xFFFFFFFFu);  // the gap

@@ -112,6 +112,35 @@ TEST_F(PrintLayout, TheMiniaturePageIsATenthOfThePrintablePage) {
   EXPECT_EQ(dialog->Label5->text().toStdString(), "Recorder");
 }
 
+// The two players' layouts: the album viewer's zoom bar stands beside the miniature page, the
+// icon viewer's lies across 10 pixels under it, following it when the page is sized again. The
+// copies label's accelerator focuses the copies box (it shows no '&').
+TEST_F(PrintLayout, EachPlayerPlacesTheZoomBarItsWay) {
+  for (const TPrintLayoutBuild build : {TPrintLayoutBuild::AlbumViewer, TPrintLayoutBuild::IconViewer}) {
+    const bool icons = build == TPrintLayoutBuild::IconViewer;
+    SCOPED_TRACE(icons ? "icon viewer" : "album viewer");
+    tBRMprintdialog dialog(nullptr, build);
+    dialog.ScreenDpiX = dialog.ScreenDpiY = 96;
+    QImage picture(95, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    dialog.Prepare(picture, "/x/a.png");
+    EXPECT_EQ(dialog.Label2->buddy(), dialog.Copies);
+    EXPECT_EQ(dialog.trackbar1->orientation(), icons ? Qt::Horizontal : Qt::Vertical);
+    EXPECT_EQ(dialog.Panel4->y(), icons ? 64 : 68);
+    if (icons) {
+      EXPECT_EQ(dialog.trackbar1->geometry(), QRect(82, 64 + 126 + 10, 225, 16));
+      // A longer page (legal paper) moves the bar down with the page's foot.
+      printer_.Height = 14 * printer_.Dpi;
+      dialog.ReadPrinter(false);
+      dialog.SizePage();
+      EXPECT_EQ(dialog.trackbar1->y(), 64 + 154 + 10);
+    } else {
+      EXPECT_EQ(dialog.trackbar1->geometry(), QRect(86, 66, 19, 173));
+    }
+    printer_.Height = 11 * printer_.Dpi;
+  }
+}
+
 TEST_F(PrintLayout, ZoomStepsScaleThePicture) {
   struct TCase {
     int Step;

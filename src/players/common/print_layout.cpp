@@ -49,7 +49,7 @@ int32_t StrToIntStrict(const std::string& text) {
 
 }  // namespace
 
-tBRMprintdialog::tBRMprintdialog(QWidget* parent) : QDialog(parent) {
+tBRMprintdialog::tBRMprintdialog(QWidget* parent, TPrintLayoutBuild build) : QDialog(parent), Build(build) {
   setWindowTitle("Print");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFont(PixelFont("Arial", 12));
@@ -78,14 +78,23 @@ tBRMprintdialog::tBRMprintdialog(QWidget* parent) : QDialog(parent) {
 
   Panel4 = new QFrame(InnerPanel);
   Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel4->setGeometry(135, 68, 127, 137);
+  if (Build == TPrintLayoutBuild::IconViewer)
+    Panel4->setGeometry(131, 64, 127, 137);
+  else
+    Panel4->setGeometry(135, 68, 127, 137);
   PaintBox1 = new QWidget(Panel4);
   PaintBox1->setGeometry(10, 10, 105, 115);
   PaintBox1->installEventFilter(this);
   PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  trackbar1 = new QScrollBar(Qt::Vertical, InnerPanel);
-  trackbar1->setGeometry(86, 66, 19, 173);
+  // The icon viewer's zoom bar lies under the miniature page; the album viewer's stands beside it.
+  if (Build == TPrintLayoutBuild::IconViewer) {
+    trackbar1 = new QScrollBar(Qt::Horizontal, InnerPanel);
+    trackbar1->setGeometry(82, 220, 225, 16);
+  } else {
+    trackbar1 = new QScrollBar(Qt::Vertical, InnerPanel);
+    trackbar1->setGeometry(86, 66, 19, 173);
+  }
   trackbar1->setRange(-10, 10);
   trackbar1->setValue(0);
   trackbar1->setSingleStep(1);
@@ -105,6 +114,7 @@ tBRMprintdialog::tBRMprintdialog(QWidget* parent) : QDialog(parent) {
   Label2 = label(332, 288, "&Copies:");
   Copies = new QLineEdit("1", InnerPanel);
   Copies->setGeometry(331, 302, 42, 20);
+  Label2->setBuddy(Copies);
 
   BitBtn4 = new TGlyphButton(this);
   BitBtn4->SetCaption("Se&tup...");
@@ -145,6 +155,7 @@ void tBRMprintdialog::SizePage() {
   const int32_t h = Round(double(ScreenDpiY) * double(PageInchesY) / 10.0);
   PaintBox1->resize(w, h);
   Panel4->setGeometry(kLeftPartWidth / 2 - w / 2 - 10, Panel4->y(), w + 20, h + 20);
+  if (Build == TPrintLayoutBuild::IconViewer) trackbar1->move(trackbar1->x(), Panel4->y() + Panel4->height() + 10);
 }
 
 void tBRMprintdialog::Prepare(const QImage& picture, const std::string& name) {
@@ -195,8 +206,10 @@ void tBRMprintdialog::CenterImgClick() {
     CurrentPicture->Left = PaintBox1->width() / 2 - CurrentPicture->Width / 2;
     CurrentPicture->Top = PaintBox1->height() / 2 - CurrentPicture->Height / 2;
   }
-  PaintBox1->hide();
-  PaintBox1->show();
+  if (Build == TPrintLayoutBuild::AlbumViewer) {
+    PaintBox1->hide();
+    PaintBox1->show();
+  }
   PaintBox1->update();
 }
 
@@ -368,9 +381,9 @@ bool tBRMprintdialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void PrintBitmapWithLayout(const QImage& picture, const std::string& name) {
+void PrintBitmapWithLayout(const QImage& picture, const std::string& name, TPrintLayoutBuild build) {
   try {
-    tBRMprintdialog dialog(qApp ? qApp->activeWindow() : nullptr);
+    tBRMprintdialog dialog(qApp ? qApp->activeWindow() : nullptr, build);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       dialog.ScreenDpiX = Round(screen->logicalDotsPerInchX());
       dialog.ScreenDpiY = Round(screen->logicalDotsPerInchY());

@@ -30,10 +30,16 @@ struct PlacedPicture {
   bool Stretched = false;
 };
 
+// The two players lay the dialog out apart: the icon viewer's zoom bar is horizontal and follows
+// the miniature page's foot.
+enum class TPrintLayoutBuild { AlbumViewer, IconViewer };
+
 class tBRMprintdialog : public QDialog {
   Q_OBJECT
  public:
-  explicit tBRMprintdialog(QWidget* parent = nullptr);
+  explicit tBRMprintdialog(QWidget* parent = nullptr, TPrintLayoutBuild build = TPrintLayoutBuild::AlbumViewer);
+
+  const TPrintLayoutBuild Build;
 
   QFrame* LeftPanel;
   QFrame* InnerPanel;
@@ -86,7 +92,8 @@ class tBRMprintdialog : public QDialog {
 };
 
 // Runs the dialog for one picture; exceptions are reported and go no further.
-void PrintBitmapWithLayout(const QImage& picture, const std::string& name);
+void PrintBitmapWithLayout(const QImage& picture, const std::string& name,
+                           TPrintLayoutBuild build = TPrintLayoutBuild::AlbumViewer);
 
 // Prints a text item after the print dialog: its lines in the fixed-pitch font, the title
 // centred at the top of every page. Nothing is printed when the dialog is cancelled.

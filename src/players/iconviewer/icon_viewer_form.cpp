@@ -536,7 +536,7 @@ void TForm1::PrintLibrary(int32_t row) {
   FreeIcons();
   printMode_ = false;
   LoadLibIcon(data);
-  PrintBitmapWithLayout(composed, items_[size_t(row)].Entry.Name);
+  PrintBitmapWithLayout(composed, items_[size_t(row)].Entry.Name, TPrintLayoutBuild::IconViewer);
 }
 
 // ---- the window's buttons -------------------------------------------------------------------------
@@ -683,15 +683,16 @@ void TForm1::SpeedButton2Click() {
       QImage frame;
       step->Bitmap->AssignTo(frame);
       QPainter(&page).drawImage(0, 0, frame);
-      PrintBitmapWithLayout(page, name);
+      PrintBitmapWithLayout(page, name, TPrintLayoutBuild::IconViewer);
     } else if (ext == ".ICO" || ext == ".CUR") {
       TBitmap32 icon;
       loadicon(album_.ReadItem(size_t(row)), &items_[size_t(row)], true, icon);
-      PrintBitmapWithLayout(IconImageOf(icon), name);
+      PrintBitmapWithLayout(IconImageOf(icon), name, TPrintLayoutBuild::IconViewer);
     } else if (ext == ".BMP") {
       const std::vector<uint8_t> data = album_.ReadItem(size_t(row));
       PrintBitmapWithLayout(
-          IconRawToImage(ReadBitmapStream(data.data(), data.size())).convertToFormat(QImage::Format_RGB32), name);
+          IconRawToImage(ReadBitmapStream(data.data(), data.size())).convertToFormat(QImage::Format_RGB32), name,
+          TPrintLayoutBuild::IconViewer);
     } else if (ext == ".TXT") {
       PrintFile(name);
     } else if (ext == ".ICL" || ext == ".CUL") {
