@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -608,6 +609,37 @@ TEST_F(EffectsFormTest, TheReduceColorsPageCountsTheColoursOfTheResultEachTimeIt
   form.ShowPage("Blur");
   form.ShowPage("Reduce Colors");
   EXPECT_EQ(shown(), "This image currently contains " + std::to_string(left.size()) + " unique colors.");
+}
+
+// The bars of the picture-moving pages open at their start values and stop at the ends their
+// routines are made for (sizes of at least 2, refraction of at least 10).
+TEST_F(EffectsFormTest, TheDistortingBarsHaveTheirRangesAndStartValues) {
+  struct Case {
+    const char* Page;
+    const char* Bar;
+    int Min, Max, Start;
+  };
+  const Case cases[] = {
+      {"Lens", "trackbar16", 10, 200, 20},      {"Mosaic", "GaugeBar5", 2, 20, 10},
+      {"Mosaic", "GaugeBar4", 0, 255, 255},     {"Pinch", "pinchbar", -100, 100, 20},
+      {"Pinch", "radiusbar", 1, 100, 20},       {"Pinch", "twistbar", -360, 360, 0},
+      {"Pixelize", "TrackBar1", 2, 100, 2},     {"Pixelize", "GaugeBar11", 0, 255, 255},
+      {"Ripple", "ampbar", 1, 100, 6},          {"Ripple", "Wavelenbar", 1, 200, 6},
+      {"Ripple", "phasebar", 0, 360, 2},        {"Spray", "TrackBar4", 2, 100, 6},
+      {"Wave", "TrackBar2", 2, 100, 6},         {"Wave", "Trackbar3", 2, 100, 6},
+      {"Whirlpool", "Whirlpoolbar", 1, 30, 10},
+  };
+  TEffectsForm form;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Page) + " " + c.Bar);
+    form.ShowPage(c.Page);
+    auto* bar = qobject_cast<QScrollBar*>(form.ControlWidget(c.Bar));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), c.Min);
+    EXPECT_EQ(bar->maximum(), c.Max);
+    EXPECT_EQ(bar->value(), c.Start);
+    EXPECT_EQ(form.PageValues().Int(c.Bar), c.Start);
+  }
 }
 
 }  // namespace

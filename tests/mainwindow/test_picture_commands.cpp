@@ -321,5 +321,29 @@ TEST_F(PictureCommands, MenuStatesFollowTheDocumentAndItsOutline) {
   EXPECT_TRUE(form->findChild<QAction*>("Crop1")->isEnabled());
 }
 
+// Info shows the picture its layers make together, and leaves the layers apart: their number,
+// sizes and pixels and the undo history stay as they were.
+TEST_F(PictureCommands, InfoShowsTheLayersTogetherAndLeavesThemApart) {
+  TChildForm* doc = NewDocument(40, 30, 3);
+  ASSERT_NE(doc, nullptr);
+  const TLayerShot before = LayerShot(*doc);
+  const int32_t undo = doc->History.UndoId;
+  std::vector<TColor32> shown;
+  form->RunModal = [&](QDialog& d) {
+    auto* info = dynamic_cast<TInfoForm*>(&d);
+    EXPECT_NE(info, nullptr);
+    if (info) shown = LayerPixels(*info->Image321->Bitmap());
+    return 1;
+  };
+  form->RunCommand("Info1");
+  form->RunModal = nullptr;
+  ASSERT_EQ(doc->ImageLayerCount(), 3);
+  EXPECT_TRUE(LayerShot(*doc) == before);
+  EXPECT_EQ(doc->History.UndoId, undo);
+  // The picture is the view's: the half transparent upper layers over the background.
+  EXPECT_EQ(shown, LayerPixels(*doc->DrawBitmap()));
+  EXPECT_NE(shown, before.Pixels[0]);
+}
+
 }  // namespace
 }  // namespace brm

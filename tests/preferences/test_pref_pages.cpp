@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <vector>
 
@@ -76,6 +77,35 @@ TEST(PrefPages, HelpWithoutAHelpServiceDoesNothing) {
   TPrefForm form(nullptr, TPrefServices{});
   form.PageControl1->setCurrentIndex(3);
   EXPECT_NO_THROW(form.BitBtn6->click());
+}
+
+// The pages' explanations wrap within the dialog: each shows whole on as many lines as it needs,
+// and the dialog keeps to the screen however long they are.
+TEST(PrefPages, ExplanationsWrapWithinTheDialog) {
+  TPrefForm form(nullptr, TPrefServices{});
+  form.show();
+  const QRect screen = form.screen()->availableGeometry();
+  EXPECT_LE(form.frameGeometry().width(), screen.width());
+  int wrapped = 0;
+  for (int i = 0; i < form.PageControl1->count(); ++i) {
+    SCOPED_TRACE(form.PageControl1->tabText(i).toStdString());
+    form.PageControl1->setCurrentIndex(i);
+    QWidget* page = form.PageControl1->widget(i);
+    if (page->layout()) page->layout()->activate();
+    QApplication::processEvents();
+    for (const QLabel* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+      if (label->text().size() < 80) continue;  // captions, not explanations
+      const QFontMetrics metrics(label->font());
+      EXPECT_LE(label->geometry().right(), page->width());
+      // Whole: tall enough for the lines the text takes at the label's width.
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+      if (metrics.horizontalAdvance(label->text()) > label->width()) {
+        EXPECT_GE(label->height(), 2 * metrics.lineSpacing());
+        ++wrapped;
+      }
+    }
+  }
+  EXPECT_GT(wrapped, 0) << "no explanation is longer than a line";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "common/test_util.h"
 #include "platform/alerts.h"
+#include "shared/controls/back_image_panel.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/settings_section.h"
 #include "shared/shared_routines.h"
@@ -308,6 +309,26 @@ TEST_F(FolderChooser, SelectFolderAcceptsTheListsFolder) {
   std::string other = dir_.Path();
   EXPECT_FALSE(SelectFolder("Choose", other, false, true, true, true));
   EXPECT_EQ(other, dir_.Path());
+}
+
+// At any width the location row keeps its shape: the location box over the favourites box but
+// its 16-pixel drop-down button, both from the left 64, and the two view buttons taking turns at
+// one place in the right panel, clear of the favourites box.
+TEST_F(FolderChooser, TheLocationRowKeepsItsShapeAtAnyWidth) {
+  TDirSelectorDialog dialog;
+  dialog.show();
+  for (const int width : {490, 640, 900}) {
+    SCOPED_TRACE(width);
+    dialog.resize(width, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.width(), width);
+    EXPECT_EQ(dialog.ComboBox2->x(), 64);
+    EXPECT_EQ(dialog.LocationBox->geometry(), dialog.ComboBox2->geometry().adjusted(0, 0, -16, 0));
+    EXPECT_EQ(dialog.Panel3->geometry(), QRect(width - 35, 0, 35, 36));
+    EXPECT_EQ(dialog.NormViewBtn->geometry(), dialog.TreeViewBtn->geometry());
+    EXPECT_TRUE(dialog.Panel3->rect().contains(dialog.TreeViewBtn->geometry()));
+    EXPECT_EQ(dialog.ComboBox2->geometry().right() + 1 + 2, dialog.Panel3->x());
+  }
 }
 
 }  // namespace
