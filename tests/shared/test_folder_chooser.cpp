@@ -317,7 +317,7 @@ TEST_F(FolderChooser, SelectFolderAcceptsTheListsFolder) {
 TEST_F(FolderChooser, TheLocationRowKeepsItsShapeAtAnyWidth) {
   TDirSelectorDialog dialog;
   dialog.show();
-  for (const int width : {490, 640, 900}) {
+  for (const int width : {dialog.minimumWidth(), 640, 900}) {
     SCOPED_TRACE(width);
     dialog.resize(width, 300);
     QApplication::processEvents();
