@@ -701,10 +701,14 @@ TEST_F(Selector, ThumbnailKeysFollowTheColumn) {
   ASSERT_GT(below, 0) << "the thumbnails need two rows";
   d.Image1Click(d.Thumbnails[0]);
   EXPECT_EQ(d.Thumbnails[0]->Shape(), TMVImageType::mvDepressed);  // the open selector flips the frame
+  // The status line names the thumbnail the key moved to, counted from 1.
+  const std::string size = " out of 7  16 x 16 x 16M (32 bit XP)";
   d.BitBtn7KeyUp(Qt::Key_Down);
   EXPECT_EQ(d.SelectedThumbnail, below);
+  EXPECT_EQ(d.Label1->text().toStdString(), " Icon  " + std::to_string(below + 1) + size);
   d.BitBtn7KeyUp(Qt::Key_Up);
   EXPECT_EQ(d.SelectedThumbnail, 0);
+  EXPECT_EQ(d.Label1->text().toStdString(), " Icon  1" + size);
   d.Image1Click(d.Thumbnails[6]);
   EXPECT_EQ(d.Label1->text().toStdString(), " Icon  7 out of 7  16 x 16 x 16M (32 bit XP)");
   d.BitBtn7KeyUp(Qt::Key_Down);
