@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/sandbox.h"
 #include "common/test_util.h"
+#include "platform/exceptions.h"
 
 namespace brm {
 namespace {
@@ -103,6 +105,30 @@ TEST(FilePathsErrorCodes, HostErrorsShowTheTextOfTheirCondition) {
   // An errno with no code of the table carries itself, shown as the system's own text.
   EXPECT_EQ(IOErrorCodeFromErrno(EXDEV), kHostErrorBase + EXDEV);
   EXPECT_EQ(IOErrorText(IOErrorCodeFromErrno(EXDEV)), std::strerror(EXDEV));
+}
+
+// When neither the folder asked for nor the private work folder can take a work file, the
+// editor's own code for a work file that cannot be made reaches the caller, with its text.
+TEST(FilePathsWorkFiles, NoPrivateFolderEitherRaisesTheWorkFileCode) {
+  TTempDir temp;
+  WriteFile(temp / "file", "x");
+  const std::string blocked = temp / "file/sub";  // a file is in the way of both folders
+  testing_tools::TScopedEnv work("BRM_WORK_DIR", std::string(temp / "file/work"));
+  for (bool from : {false, true}) {
+    std::string path;
+    try {
+      if (from)
+        CreateUniqueFileFrom(blocked, "bmp", path, 41);
+      else
+        CreateUniqueFile(blocked, "bmp", path);
+      ADD_FAILURE() << "no exception, from " << from;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, 10001) << from;
+      EXPECT_EQ(e.Message(),
+                "Unable to create temporary file! Check\rdirectory settings under Preferences in\rthe Options menu.")
+          << from;
+    }
+  }
 }
 
 }  // namespace

@@ -391,6 +391,26 @@ TEST(BitmapLayer, LongPointListsEditWithoutRunningPastTheirSlots) {
   }
 }
 
+TEST(BitmapLayer, MovingAPointListMovesEveryPointEvenWhenEverySlotIsTaken) {
+  // The drawing tool gathers up to 1,002 points, so a list can fill every slot.
+  for (int32_t n : {3, kMaxObjectPoints, kObjectPointSlots}) {
+    TLayerCollection layers;
+    auto* layer = MakePointObject(layers, 14, n);
+    const std::vector<TPoint> old(layer->Points.begin(), layer->Points.begin() + n);
+    layers.MouseDown(mbLeft, ssShift, old[0].X, old[0].Y);
+    ASSERT_EQ(layer->DragState, dsMove) << n;
+    layers.MouseMove(ssShift, old[0].X + 5, old[0].Y + 3);
+    layers.MouseUp(mbLeft, 0, old[0].X + 5, old[0].Y + 3);
+    ASSERT_EQ(layer->PointCount, n);
+    for (int32_t i = 0; i < n; ++i) {
+      const TPoint moved = Point(old[size_t(i)].X + 5, old[size_t(i)].Y + 3);
+      ASSERT_EQ(layer->Points[i], moved) << n << " point " << i;
+      ASSERT_EQ(layer->BasePoints[i], moved) << n << " point " << i;
+      ASSERT_EQ(layer->PointsF[i], (TDoublePoint{double(moved.X), double(moved.Y)})) << n << " point " << i;
+    }
+  }
+}
+
 TEST(BitmapLayer, ShiftReleaseDeletesTheCurrentPointAndMovesTheLaterOnesDown) {
   struct Case {
     int32_t current;
