@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include "document/child_form.h"
 #include "document/document_host_double.h"
 #include "document/painting_host_double.h"
+#include "painting_fixture.h"
 #include "platform/alerts.h"
 #include "raster/palette.h"
 #include "raster/rubberband_layer.h"
@@ -1075,6 +1077,55 @@ TEST(DocumentClose, CancelKeepsTheWindowNoFreesIt) {
   EXPECT_TRUE(f.isNull());
   EXPECT_TRUE(host.Called("ClearLayers"));
   EXPECT_FALSE(host.Called("SaveDocument"));
+}
+
+// ---------------------------------------------------------------- mouse surface
+
+// The surface keeps the mouse while a button is held on a shown window, and lets it go on the
+// release, so that other widgets get the mouse again.
+TEST(DocumentMouse, ThePressGrabsTheMouseAndTheReleaseLetsItGo) {
+  testing_tools::PaintDoc d;
+  d.form->resize(300, 200);
+  d.form->show();
+  ASSERT_TRUE(d.form->PaintBox1->isVisible());
+  ASSERT_EQ(QWidget::mouseGrabber(), nullptr);
+  d.Tool(tiRectangle, 0);
+  d.Down(5, 5);
+  EXPECT_EQ(QWidget::mouseGrabber(), d.form->PaintBox1);
+  d.Move(12, 9);
+  d.Up(12, 9);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// While a freehand object is drawn on the Objects tab the stroke so far shows on the surface: a
+// polyline through the points in the left colour, as wide as the line width at the zoom.
+TEST(DocumentMouse, TheFreehandStrokeShowsInTheLeftColourAtTheLineWidth) {
+  struct Case {
+    int32_t lineWidth;
+    int32_t firstRow, lastRow;  // the rows the horizontal stretch at y 10 covers
+  };
+  for (const Case& c : {Case{1, 10, 10}, Case{3, 9, 11}}) {
+    SCOPED_TRACE(c.lineWidth);
+    testing_tools::PaintDoc d;  // left colour: red 0x99, green 0x66, blue 0x33
+    d.form->SetTabIndex(tabObjects);
+    d.Tool(tiDrawing, 0);
+    d.host.S.LineWidth = c.lineWidth;
+    d.form->PaintBox1->resize(40, 30);
+    d.Down(5, 10);
+    d.Move(25, 10);
+    d.Move(25, 25);
+    ASSERT_GE(d.form->PointCount, 2);
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 0));
+    d.form->PaintBox1->render(&img);
+    const QRgb left = qRgb(0x99, 0x66, 0x33);
+    for (int32_t x = 8; x <= 22; ++x)
+      for (int32_t y = c.firstRow - 1; y <= c.lastRow + 1; ++y)
+        EXPECT_EQ(img.pixel(x, y), y < c.firstRow || y > c.lastRow ? qRgb(0, 0, 0) : left) << x << "," << y;
+    for (int32_t y = 14; y <= 22; ++y) EXPECT_EQ(img.pixel(25, y), left) << y;
+    EXPECT_EQ(img.pixel(12, 20), qRgb(0, 0, 0));
+    d.Up(25, 25);
+  }
 }
 
 }  // namespace

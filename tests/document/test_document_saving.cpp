@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1197,6 +1198,59 @@ TEST_F(SaveFixture, FaxCodingsOfSaveAsWriteFillOrderTwo) {
   const std::string dump = RunTool("tiffdump", {QString::fromStdString(large)});
   EXPECT_EQ(dump.find("FillOrder (266)"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Compression (259) SHORT (3) 1<2>"), std::string::npos) << dump;
+}
+
+// Save As of a PNG with the own options takes the zlib level from bits 1-4 of the options word:
+// 0 stores the data, 1 is level 4, 2 level 9, any other value keeps the default 9; Save writes
+// level 9. The level shows in the FLEVEL bits of the image data's zlib header (0 fastest, 1 fast,
+// 3 maximum), and only a stored stream starts with a block of type 0.
+TEST_F(SaveFixture, PngCompressionOfSaveAsFollowsTheOptionsWord) {
+  // The zlib header of the first IDAT chunk and the first byte of its deflate stream.
+  auto zlibStart = [](const std::vector<uint8_t>& png) {
+    std::array<uint8_t, 3> head{};
+    for (size_t at = 8; at + 12 <= png.size();) {
+      const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+      if (std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8) == "IDAT") {
+        if (length >= 3) std::copy_n(png.begin() + long(at) + 8, 3, head.begin());
+        break;
+      }
+      at += length + 12;
+    }
+    return head;
+  };
+  auto expectLevel = [&](const std::string& name, int32_t flevel) {
+    const std::array<uint8_t, 3> head = zlibStart(Bytes(name));
+    EXPECT_EQ(head[0], 0x78);  // deflate with a 32 KB window
+    EXPECT_EQ(head[1] >> 6, flevel);
+    EXPECT_EQ((head[2] >> 1) & 3, flevel == 0 ? 0 : 2) << "first block type";
+    const TRawImage back = Read(name);
+    ASSERT_EQ(back.Width, 40);
+    ASSERT_EQ(back.Height, 30);
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x)
+        ASSERT_EQ(back.Pixels[size_t(y * 40 + x)] | 0xFF000000u, doc.Layer().GetPixel(x, y)) << x << "," << y;
+  };
+  struct Case {
+    uint32_t choice;
+    int32_t flevel;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {15, 3}};
+  host.S.UseMVStyle = true;
+  host.DialogAnswer = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    const std::string name = dir + "/level" + std::to_string(c.choice) + ".png";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = c.choice << 1;
+    ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
+    expectLevel(name, c.flevel);
+  }
+  // Save over the stored file writes it at level 9 whatever the last options were.
+  const std::string stored = dir + "/level0.png";
+  Caption(stored);
+  host.Chosen.Options = 0;
+  ASSERT_TRUE(TDocumentSaver(*doc.form, host).SaveDocument());
+  expectLevel(stored, 3);
 }
 
 // Save As of a BMP takes the header from the options word's version: 0 old Windows and 2 OS/2

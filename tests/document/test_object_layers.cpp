@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QScrollBar>
+#include <QToolButton>
 #include <algorithm>
 
 #include "painting_fixture.h"
@@ -598,6 +599,32 @@ TEST(ObjectLayers, LampRelightsTheLastSelected3DObjectAndThePendingOne) {
   EXPECT_FLOAT_EQ(d.form->LightPosition[0], -5.0f);
   EXPECT_FLOAT_EQ(d.form->LightPosition[1], -7.0f);
   EXPECT_EQ(std::count(d.painting.Log.begin(), d.painting.Log.end(), "Render3DObject"), 1);
+}
+
+// A move over a layer points the enlarged preview at the image point under the pointer (window
+// point over the zoom, truncated); with the standard preview the last point stays where it was.
+TEST(ObjectLayers, AMoveOverALayerAimsOnlyTheEnlargedPreview) {
+  struct Case {
+    bool enlarged;
+    int32_t slider;  // the zoom slider's position: the zoom itself from 1 up
+    TPoint at, last;
+  };
+  const Case cases[] = {{false, 1, {13, 7}, {-7, -9}},
+                        {true, 1, {13, 7}, {13, 7}},
+                        {true, 2, {13, 7}, {6, 3}},
+                        {true, 3, {29, 20}, {9, 6}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.enlarged << " at zoom " << c.slider);
+    PaintDoc d;
+    d.form->SetTabIndex(tabObjects);
+    TBitmapLayer* obj = d.form->CreateObjectLayer(5, {2, 2, 12, 12});
+    d.form->slider1->setValue(c.slider);
+    (c.enlarged ? d.form->SpeedButton1 : d.form->SpeedButton29)->setChecked(true);
+    ASSERT_EQ(d.form->ScrollPosition(), (TPoint{0, 0}));
+    d.form->LastPoint = {-7, -9};
+    d.form->LayerMouseMove(obj, 0, c.at.X, c.at.Y);
+    EXPECT_EQ(d.form->LastPoint, c.last);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/sandbox.h"
 #include "document/child_form.h"
 #include "document/document_host_double.h"
+#include "raster/rubberband_layer.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -289,6 +290,46 @@ TEST(ToolState, ThePointerKeepsTheFloatingSelectionAndActivationDoesNotMergeIt) 
   d.form->Activating = true;
   d.form->UpdateToolState();
   EXPECT_EQ(d.form->FloatingLayer, floating);
+}
+
+// The cut panel is for the pointer alone: it shows for a rubber band that is not a finished
+// polygon (shape 4) or for a floating selection that is not polygon text; under any other tool it
+// stays hidden even while the floating selection is kept (the window copying its state).
+TEST(ToolState, TheCutPanelShowsOnlyUnderThePointer) {
+  struct Case {
+    int32_t tool;
+    int32_t band;  // the rubber band's shape code, -1: no band
+    bool floating, polygonText;
+    bool visible;
+  };
+  const Case cases[] = {
+      {tiPointer, -1, true, false, true},   {tiPointer, -1, true, true, false},   {tiPointer, 0, false, false, true},
+      {tiPointer, 4, false, false, false},  {tiPointer, -1, false, false, false}, {tiDrawing, -1, true, false, false},
+      {tiSelector, -1, true, false, false}, {tiFill, -1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << " band " << c.band << " floating " << c.floating
+                                    << " polygon text " << c.polygonText);
+    Doc d;
+    if (c.band >= 0) {
+      auto* band = new TRubberbandLayer(d.form->ImgView321->Layers());
+      band->ShapeCode = c.band;
+      d.form->RubberBand = band;
+    }
+    if (c.floating) {
+      auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+      floating->Bitmap()->SetSize(2, 2);
+      d.form->FloatingLayer = floating;
+    }
+    if (c.polygonText) {
+      d.form->TextLayerPending = true;
+      d.host.Tags[tiText] = 2;
+    }
+    d.Press(c.tool);
+    d.form->Activating = true;
+    d.form->UpdateToolState();
+    EXPECT_EQ(d.host.OptionBar().Visible(osCutPanel), c.visible);
+  }
 }
 
 TEST(ToolState, CursorsFollowNoMouse) {

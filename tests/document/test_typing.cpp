@@ -137,6 +137,37 @@ TEST(Typing, KeyEventsTypeWholeCharactersIntoATextObject) {
   }
 }
 
+// A typed character is appended in UTF-8: one byte below U+0080, two below U+0800, three below
+// U+10000 and four above, each length checked at both of its ends.
+TEST(Typing, ACharacterIsAppendedInUtf8AtEveryLengthBoundary) {
+  struct Case {
+    uint32_t code;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0x41, "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE9, "\xC3\xA9"},
+      {0x3A9, "\xCE\xA9"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x20AC, "\xE2\x82\xAC"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x1F600, "\xF0\x9F\x98\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "ab";
+    AppendCharacter(text, c.code);
+    EXPECT_EQ(text, std::string("ab") + c.bytes) << std::hex << c.code;
+    // Backspace takes the whole character off again.
+    RemoveLastCharacter(text);
+    EXPECT_EQ(text, "ab") << std::hex << c.code;
+  }
+}
+
 TEST(Typing, BackspaceOnAnEmptyTextKeepsItEmpty) {
   TypingDoc d;
   d.form->SetTabIndex(tabObjects);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "document/painting_fixture.h"
 #include "tools/tool_handlers.h"
 
@@ -76,6 +78,43 @@ TEST(FillTool, ReplaceColourWithHollowBlendsAtFullWeight) {
   EXPECT_EQ(hollow, full);
   EXPECT_NE(hollow, half);
   EXPECT_NE(half, 0xFFC0A080u);
+}
+
+// "Replace Color" through a pattern mixes the stroke colour with the other button's colour: a
+// black pattern pixel gives the stroke colour, a white one the other colour (the engine's mix at
+// full weight lands within one step of it), whichever button pressed.
+TEST(FillTool, ReplaceColourThroughAPatternTakesTheOtherButtonsColour) {
+  const TColor32 left = 0xFF996633u, right = 0xFF4488CCu;  // the fixture's two colours
+  auto within1 = [](TColor32 got, TColor32 want) {
+    for (int32_t shift : {0, 8, 16, 24})
+      if (std::abs(int32_t((got >> shift) & 0xFF) - int32_t((want >> shift) & 0xFF)) > 1) return false;
+    return true;
+  };
+  struct Case {
+    Qt::MouseButton button;
+    TColor32 onBlack, onWhite;
+  };
+  for (const Case& c : {Case{Qt::LeftButton, left, right}, Case{Qt::RightButton, right, left}}) {
+    SCOPED_TRACE(c.button);
+    PaintDoc d;
+    BlockPicture(d.Layer());
+    // Pattern columns alternate black and white.
+    auto pattern = std::make_unique<TBitmap32>();
+    pattern->SetSize(2, 1);
+    pattern->SetPixel(0, 0, 0xFF000000u);
+    pattern->SetPixel(1, 0, 0xFFFFFFFFu);
+    d.Layer().PatternBitmap = std::move(pattern);
+    d.Layer().UsePattern = true;
+    d.host.S.Intensity = 255;
+    d.Tool(tiFill, 2);
+    FillClick(d, 8, 8, c.button);
+    EXPECT_EQ(d.Layer().GetPixel(8, 8), c.onBlack);
+    EXPECT_PRED2(within1, d.Layer().GetPixel(9, 8), c.onWhite);
+    EXPECT_EQ(d.Layer().GetPixel(14, 12), c.onBlack);
+    EXPECT_PRED2(within1, d.Layer().GetPixel(5, 5), c.onWhite);
+    // Pixels of another colour stay.
+    EXPECT_EQ(d.Layer().GetPixel(4, 8), 0xFF204060u);
+  }
 }
 
 TEST(FillTool, FillToBorderOnTheMaskTabFillsTheLayer) {

@@ -443,6 +443,28 @@ TEST(ShapeTools, SoftCircleOutlineWithShiftGivesTheBrushBack) {
   EXPECT_EQ(Pixels(*d.Ctx().BrushTip()), tipAfter);
 }
 
+// With "Object is Solid" the soft circle outline first fills its box with the other button's
+// colour; the outline then goes round it (the middle is checked, clear of the dabs).
+TEST(ShapeTools, SolidSoftCircleOutlineFillsItsBoxWithTheOtherColour) {
+  struct Case {
+    Qt::MouseButton button;
+    TColor32 fill;
+  };
+  for (const Case& c : {Case{Qt::LeftButton, 0xFF4488CCu}, Case{Qt::RightButton, 0xFF996633u}}) {
+    SCOPED_TRACE(c.button);
+    PaintDoc d(80, 60);
+    d.SetTip(8);
+    d.painting.O.ObjectHollow = false;
+    d.Tool(tiCircle, 0);
+    d.Down(10, 10, c.button);
+    d.Move(40, 30);
+    d.Move(70, 50);
+    d.Up(70, 50, c.button, Qt::ShiftModifier);
+    for (const TPoint p : {TPoint{40, 30}, TPoint{30, 30}, TPoint{55, 25}, TPoint{40, 38}})
+      EXPECT_EQ(d.Layer().GetPixel(p.X, p.Y), c.fill) << p.X << "," << p.Y;
+  }
+}
+
 // The 3D tool's scene variants on the Image tab: a pending floating text is dropped, and on OK
 // the scene is laid onto the layer where the dialog's first picture is lit (its intensity is the
 // alpha); Cancel leaves the picture.

@@ -213,6 +213,9 @@ TEST(CloneTool, TheFirstPressPlacesTheMarkerTheSecondPaints) {
   EXPECT_EQ(d.form->CloneMarker->Bitmap()->Height(), crosshair.Height());
   EXPECT_EQ(d.form->CloneMarker->Bitmap()->GetPixel(5, 5), crosshair.GetPixel(5, 5));
   EXPECT_EQ(Pixels(d.Layer()), before);
+  // The marker is not selected: commands on the selected objects leave it alone.
+  EXPECT_FALSE(d.form->CloneMarker->Selected());
+  EXPECT_TRUE(d.form->SelectedObjects().empty());
   // A stroke away from the marker paints from the source and the marker returns to the clone
   // point ("Fixed Point").
   d.Down(45, 40);
