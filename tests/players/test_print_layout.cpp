@@ -47,6 +47,7 @@ class TRecordingPrinter : public TPagePrinter {
   int32_t LineHeight = 100;
   int32_t CharWidth = 50;
   bool DialogAnswer = true;
+  size_t CancelJob = 0;                           // the job (from 1) the user cancels in the abort dialog; 0 for none
   std::function<void(TRecordingPrinter&)> Setup;  // what the setup dialog changes
 
   struct TJob {
@@ -68,7 +69,7 @@ class TRecordingPrinter : public TPagePrinter {
   void BeginDoc() override { Jobs.push_back({title_, {}, {}, {{}}}); }
   void NewPage() override { Jobs.back().Pages.emplace_back(); }
   void EndDoc() override {}
-  bool Aborted() const override { return false; }
+  bool Aborted() const override { return CancelJob != 0 && Jobs.size() >= CancelJob; }
   void StretchDraw(const TRect& rect, const QImage& picture) override {
     Jobs.back().Pictures.push_back(rect);
     Jobs.back().PictureSizes.push_back(picture.size());
@@ -226,6 +227,27 @@ TEST_F(PrintLayout, EachCopyIsAJobIntoTheComputedRectangle) {
     EXPECT_EQ(job.PictureSizes[0], QSize(90, 40));
   }
   EXPECT_EQ(dialog->result(), mrOk);
+}
+
+TEST_F(PrintLayout, ACancelledJobEndsTheCopies) {
+  struct TCase {
+    size_t Cancel;
+    size_t Jobs;
+  } cases[] = {{0, 3}, {1, 1}, {2, 2}, {3, 3}};
+  for (const TCase& c : cases) {
+    printer_.Jobs.clear();
+    printer_.CancelJob = c.Cancel;
+    TPromptRecorder prompts;
+    auto dialog = Open(95, 40);
+    dialog->Copies->setText("3");
+    dialog->BitBtn3Click();
+    ASSERT_EQ(printer_.Jobs.size(), c.Jobs) << c.Cancel;
+    // Copies before the cancelled one print their picture; the cancelled job draws nothing.
+    for (size_t j = 0; j < c.Jobs; ++j)
+      EXPECT_EQ(printer_.Jobs[j].Pictures.size(), j + 1 == c.Cancel ? 0u : 1u) << c.Cancel << " job " << j;
+    EXPECT_TRUE(prompts.Records.empty()) << c.Cancel;  // no message for a cancelled job
+    EXPECT_EQ(dialog->result(), mrOk);
+  }
 }
 
 TEST_F(PrintLayout, ACopyCountThatIsNoNumberIsReportedAndNothingPrints) {

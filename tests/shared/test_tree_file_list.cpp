@@ -89,6 +89,33 @@ TEST_F(TreeFileList, RootListsNoUpEntriesAndASubFolderListsThemFirst) {
   EXPECT_EQ(std::string(getcwd(buffer, sizeof buffer)), dir_ / "sub");  // the process follows the list
 }
 
+TEST_F(TreeFileList, NewAndDesktopEntriesCarryTheirIcons) {
+  MakeDir(dir_ / "sub");
+  struct TCase {
+    TspskinTreeListDetails Details;
+    char Kind;
+    const char* Name;
+    int32_t Icon;
+  } cases[] = {{ldsNewFile, 'A', "NEW", 9}, {ldsdesktop, 'B', "Desktop", 45}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TspSkinTreeFileList list;
+    list.ListDetails = ldsDirectories;
+    list.SetDirectory(dir_.Path());
+    for (int32_t i = 0; i < list.Count(); ++i) EXPECT_NE(list.GetItemKind(i), c.Kind);  // only when asked
+    list.ListDetails = ldsDirectories | c.Details;
+    list.SetDirectory(dir_.Path());
+    int32_t found = 0;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      if (list.GetItemKind(i) != c.Kind) continue;
+      ++found;
+      EXPECT_EQ(list.GetItemPath(i), c.Name);
+      EXPECT_EQ(list.GetItemIcon(i), c.Icon);
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
 TEST_F(TreeFileList, WithoutRootEntryTheUpEntryStaysInsideTheBaseFolder) {
   MakeDir(dir_ / "a/b");
   TspSkinTreeFileList list;
