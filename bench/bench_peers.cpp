@@ -22,6 +22,8 @@
 //     pixels).
 // The second argument of each benchmark is the thread count of every side (BRM worker count,
 // vips concurrency, MagickCore's thread limit).
+// BM_Memcpy_Fresh (argument: the thread count) is the blur pass's bound on as many threads: the
+// same 48 MB copied into fresh memory over the worker pool.
 //
 // `brm_bench_peers check` prints, as JSON, the largest difference and the PSNR between our
 // output and each peer's for the blur and resampling jobs.
@@ -29,6 +31,7 @@
 #include <magick/MagickCore.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -195,12 +198,36 @@ void BM_Blur_Magick(benchmark::State& state) {
   Items(state);
 }
 
+// The bound of one blur pass on `threads` threads: memcpy of the same 48 MB into fresh memory
+// allocated in the timed loop as the blur's destination is, its rows shared out over the worker
+// pool in the blur's pieces (at least a quarter megapixel each). Both read the picture once and
+// write it once; what the blur adds is arithmetic.
+void BM_Memcpy_Fresh(benchmark::State& state) {
+  const TThreads threads(state.range(0));
+  const TBitmap32& src = Photo();
+  const int64_t grain = std::max<int64_t>(8, (int64_t(1) << 18) / kW);
+  for (auto _ : state) {
+    TBitmap32 dst;
+    dst.SetSize(kW, kH);
+    brm::ParallelFor(kH, grain, [&](int64_t first, int64_t last) {
+      std::memcpy(dst.ScanLine(int32_t(first)), src.ScanLine(int32_t(first)), size_t(last - first) * kW * 4);
+    });
+    benchmark::DoNotOptimize(dst.Bits());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 8);
+}
+
 void BlurArgs(benchmark::internal::Benchmark* b) {
   b->ArgsProduct({{1, 3}, {1, 2, 4, 8}})->ArgNames({"passes", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_Blur_Ours)->Apply(BlurArgs);
 BENCHMARK(BM_Blur_Vips)->Apply(BlurArgs);
 BENCHMARK(BM_Blur_Magick)->Apply(BlurArgs);
+BENCHMARK(BM_Memcpy_Fresh)
+    ->ArgsProduct({{1, 2, 4, 8}})
+    ->ArgNames({"threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- resampling: argument 0 = 0 down to 1000 x 750, 1 up to 8000 x 6000
 

@@ -334,14 +334,20 @@ for policy in policies:
             for peer, name in zip(peers, names[1:]):
                 row(op, "in-process", policy, many, peer, t[names[0]], t[name], ld,
                     "same thread count; goal 2x libvips" if peer == "libvips" else "same thread count", again=again)
-            # How ours scales: its times at 1, 2, 4 ... threads on the same run.
+            # How ours scales: its times at 1, 2, 4 ... threads on the same run; the blur beside
+            # its bound, memcpy of the same 48 MB into fresh memory on as many threads (the pass
+            # reads the picture once and writes it once, as the copy does).
             counts = sorted({1, 2, 4, many} - {c for c in (2, 4) if c > many})
             base = names[0].rsplit("/threads:", 1)[0]
-            s, ld, again = gbench("brm_bench_peers", [f"{base}/threads:{c}" for c in counts], policy, many)
+            bound = [f"BM_Memcpy_Fresh/threads:{c}" for c in counts] if op.startswith("Blur") else []
+            s, ld, again = gbench("brm_bench_peers", [f"{base}/threads:{c}" for c in counts] + bound, policy, many)
             one = s[f"{base}/threads:1"]
-            checks.append((f"{op}, ours, {policy} pages: " + ", ".join(
-                f"{c} threads {s[f'{base}/threads:{c}']:.1f} ms ({one / s[f'{base}/threads:{c}']:.1f}x)" for c in counts),
-                True))
+            text = f"{op}, ours, {policy} pages: " + ", ".join(
+                f"{c} threads {s[f'{base}/threads:{c}']:.1f} ms ({one / s[f'{base}/threads:{c}']:.1f}x)" for c in counts)
+            if bound:
+                text += "; memcpy of the 48 MB into fresh memory: " + ", ".join(
+                    f"{c} threads {s[m]:.1f} ms (ours {s[f'{base}/threads:{c}'] / s[m]:.2f}x it)" for c, m in zip(counts, bound))
+            checks.append((text, True))
 
 # ---- the outputs, checked for every kind of job that had a row
 def measured(*prefixes):

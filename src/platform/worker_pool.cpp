@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +21,18 @@ std::atomic<int32_t> gSetCount{0};
 // Pieces a loop is cut into for each worker: more than one, so that a worker slowed down by the
 // rest of the machine holds up less of the loop, and few enough that each piece stays large.
 constexpr int64_t kPiecesPerWorker = 4;
+
+// How long a pool thread that has run out of pieces watches for the next loop before it sleeps.
+// Waking a sleeping thread takes tens to hundreds of microseconds on a virtual machine, and
+// loops often come in pairs (a resampling's filter lists, then its rows): a thread still
+// watching takes the second loop's pieces at once.
+constexpr auto kWatch = std::chrono::microseconds(200);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 int32_t DefaultWorkerCount() {
   static const int32_t count = [] {
@@ -48,7 +61,9 @@ struct TJob {
   alignas(64) std::atomic<bool> Failed{false};
   std::exception_ptr Error;
   std::mutex ErrorLock;
-  int32_t Active = 0;  // pool threads inside Run; guarded by the pool's lock
+  // Pool threads inside Run: changed under the pool's lock, read without it by the caller
+  // watching for the loop's end.
+  std::atomic<int32_t> Active{0};
 
   int64_t Start(int64_t piece) const { return Count * piece / Pieces; }
 
@@ -76,7 +91,7 @@ class TPool {
     {
       std::lock_guard<std::mutex> lock(lock_);
       job_ = &job;
-      ++generation_;
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     tInsideLoop = true;
@@ -84,7 +99,16 @@ class TPool {
     tInsideLoop = false;
     std::unique_lock<std::mutex> lock(lock_);
     job_ = nullptr;
-    done_.wait(lock, [&] { return job.Active == 0; });
+    // No thread joins the loop from here on; the last pieces end soon after this thread's, and
+    // watching for that costs less than a wake-up.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int32_t n = 1; job.Active.load(std::memory_order_acquire) != 0; ++n) {
+      if (n % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+      Pause();
+    }
+    lock.lock();
+    done_.wait(lock, [&] { return job.Active.load(std::memory_order_relaxed) == 0; });
   }
 
  private:
@@ -95,23 +119,26 @@ class TPool {
     {
       std::lock_guard<std::mutex> lock(lock_);
       stop_ = true;
+      stopping_ = true;
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     stop_ = false;
+    stopping_ = false;
     // A new thread waits for the loops after the current generation: it must not take the one
     // about to be announced for the current one.
-    for (int32_t i = 0; i < count; ++i) threads_.emplace_back([this, seen = generation_] { Serve(seen); });
+    for (int32_t i = 0; i < count; ++i) threads_.emplace_back([this, seen = generation_.load()] { Serve(seen); });
   }
 
   void Serve(uint64_t seen) {
     tInsideLoop = true;
     for (;;) {
+      Watch(seen);
       std::unique_lock<std::mutex> lock(lock_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_relaxed) != seen; });
       if (stop_) return;
-      seen = generation_;
+      seen = generation_.load(std::memory_order_relaxed);
       TJob* job = job_;
       if (!job) continue;
       ++job->Active;
@@ -122,12 +149,24 @@ class TPool {
     }
   }
 
+  // Spins until a loop after `seen` is announced, or the pool stops, or kWatch has passed.
+  void Watch(uint64_t seen) {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int32_t n = 1;; ++n) {
+      if (generation_.load(std::memory_order_acquire) != seen || stopping_.load(std::memory_order_relaxed)) return;
+      if (n % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+      Pause();
+    }
+  }
+
   std::mutex lock_;
   std::condition_variable wake_, done_;
   std::vector<std::thread> threads_;
   TJob* job_ = nullptr;
-  uint64_t generation_ = 0;
+  // Changed under lock_ only; read without it by the threads watching for a loop.
+  std::atomic<uint64_t> generation_{0};
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};
 };
 
 // Never destroyed: a loop may run while static objects are torn down, and the threads end with

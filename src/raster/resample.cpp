@@ -121,49 +121,106 @@ void NormalizeLast(TContributors& c) {
   for (size_t k = first; k < c.Weight.size(); ++k) c.Weight[k] = float(double(c.Weight[k]) / sum);
 }
 
-TContributors BuildContributors(int32_t dstSize, int32_t srcSize, TFilterProc filter, float support) {
-  TContributors c;
-  c.Start.reserve(size_t(dstSize) + 1);
-  // Destination pixel 0 lies on source pixel 0 and the last on the last. A one-pixel source
-  // scales by the destination size; a one-pixel destination takes the filtered centre of the
-  // whole source.
-  float scale;
-  bool single = dstSize == 1 && srcSize > 1;
-  if (srcSize == 1)
-    scale = float(dstSize) / float(srcSize);
-  else if (single)
-    scale = 1.0f / float(srcSize);
-  else
-    scale = float(dstSize - 1) / float(srcSize - 1);
-  for (int32_t i = 0; i < dstSize; ++i) {
-    if (i > 0) NormalizeLast(c);
+// One axis of a resampling: where each destination pixel lies on the source and how far its
+// filter reaches. Destination pixel 0 lies on source pixel 0 and the last on the last. A
+// one-pixel source scales by the destination size; a one-pixel destination takes the filtered
+// centre of the whole source.
+struct TAxis {
+  int32_t DstSize, SrcSize;
+  TFilterProc Filter;
+  float Support, Scale;
+  bool Single;
+
+  TAxis(int32_t dstSize, int32_t srcSize, TFilterProc filter, float support)
+      : DstSize(dstSize), SrcSize(srcSize), Filter(filter), Support(support), Single(dstSize == 1 && srcSize > 1) {
+    if (srcSize == 1)
+      Scale = float(dstSize) / float(srcSize);
+    else if (Single)
+      Scale = 1.0f / float(srcSize);
+    else
+      Scale = float(dstSize - 1) / float(srcSize - 1);
+  }
+  // About the taps of one destination pixel's list.
+  int64_t TapsEach() const { return 2 * int64_t(std::ceil(Support * std::max(1.0f, 1.0f / Scale))) + 2; }
+};
+
+// Appends the lists of destination pixels [first, last) to c: each list depends on its index
+// alone, so lists made in pieces and joined in order are those of one loop.
+void AppendContributors(TContributors& c, const TAxis& a, int32_t first, int32_t last) {
+  for (int32_t i = first; i < last; ++i) {
     c.Start.push_back(int32_t(c.Pixel.size()));
-    float center = single ? float(srcSize - 1) / 2.0f : float(i) / scale;
-    if (scale >= 1.0f) {
-      int64_t lo = int64_t(std::floor(center - support));
-      int64_t hi = int64_t(std::ceil(center + support));
+    float center = a.Single ? float(a.SrcSize - 1) / 2.0f : float(i) / a.Scale;
+    if (a.Scale >= 1.0f) {
+      int64_t lo = int64_t(std::floor(center - a.Support));
+      int64_t hi = int64_t(std::ceil(center + a.Support));
       for (int64_t j = lo; j <= hi; ++j) {
-        float w = filter(center - float(j));
+        float w = a.Filter(center - float(j));
         if (w == 0.0f) continue;
-        c.Pixel.push_back(MirrorIndex(j, srcSize));
+        c.Pixel.push_back(MirrorIndex(j, a.SrcSize));
         c.Weight.push_back(w);
       }
     } else {
-      float width = support / scale;
-      float fscale = 1.0f / scale;
+      float width = a.Support / a.Scale;
+      float fscale = 1.0f / a.Scale;
       int64_t lo = int64_t(std::floor(center - width));
       int64_t hi = int64_t(std::ceil(center + width));
       for (int64_t j = lo; j <= hi; ++j) {
-        float w = filter((center - float(j)) / fscale) / fscale;
+        float w = a.Filter((center - float(j)) / fscale) / fscale;
         if (w == 0.0f) continue;
-        c.Pixel.push_back(MirrorIndex(j, srcSize));
+        c.Pixel.push_back(MirrorIndex(j, a.SrcSize));
         c.Weight.push_back(w);
       }
     }
+    NormalizeLast(c);
   }
-  if (dstSize > 0) NormalizeLast(c);
-  c.Start.push_back(int32_t(c.Pixel.size()));
-  return c;
+}
+
+// The lists of both axes. A large shrink gives every destination pixel a long list (some 25
+// taps a pixel for a Lanczos3 shrink by 4, each weight two sines), about a millisecond on one
+// thread before the passes can start; so the lists are made in chunks of about a thousand taps
+// on the worker pool and joined in order.
+void BuildContributors(const TAxis& x, const TAxis& y, TContributors& across, TContributors& down) {
+  constexpr int64_t kChunkTaps = 1024, kChunksAPiece = 4;
+  struct TChunk {
+    const TAxis* Axis;
+    int32_t First, Last;
+    TContributors Lists;
+  };
+  std::vector<TChunk> chunks;
+  for (const TAxis* a : {&x, &y}) {
+    const int32_t size = int32_t(std::clamp<int64_t>(kChunkTaps / a->TapsEach(), 1, std::max(a->DstSize, 1)));
+    for (int32_t i = 0; i < a->DstSize; i += size) chunks.push_back({a, i, std::min(a->DstSize, i + size), {}});
+  }
+  ParallelFor(int64_t(chunks.size()), kChunksAPiece, [&](int64_t first, int64_t last) {
+    for (int64_t k = first; k < last; ++k) {
+      TChunk& c = chunks[size_t(k)];
+      const size_t taps = size_t(c.Last - c.First) * size_t(c.Axis->TapsEach());
+      c.Lists.Start.reserve(size_t(c.Last - c.First));
+      c.Lists.Pixel.reserve(taps);
+      c.Lists.Weight.reserve(taps);
+      AppendContributors(c.Lists, *c.Axis, c.First, c.Last);
+    }
+  });
+  for (TContributors* out : {&across, &down}) {
+    const TAxis* a = out == &across ? &x : &y;
+    size_t pixels = 0;
+    for (const TChunk& c : chunks)
+      if (c.Axis == a) pixels += c.Lists.Pixel.size();
+    out->Start.clear();
+    out->Start.reserve(size_t(a->DstSize) + 1);
+    out->Pixel.clear();
+    out->Pixel.reserve(pixels);
+    out->Weight.clear();
+    out->Weight.reserve(pixels);
+    for (const TChunk& c : chunks) {
+      if (c.Axis != a) continue;
+      const int32_t base = int32_t(out->Pixel.size());
+      for (const int32_t start : c.Lists.Start) out->Start.push_back(base + start);
+      out->Pixel.insert(out->Pixel.end(), c.Lists.Pixel.begin(), c.Lists.Pixel.end());
+      out->Weight.insert(out->Weight.end(), c.Lists.Weight.begin(), c.Lists.Weight.end());
+    }
+    out->Start.push_back(int32_t(out->Pixel.size()));
+  }
 }
 
 // Work memory: 64-byte aligned floats, not cleared.
@@ -789,8 +846,10 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   int32_t writeHeight = std::min(dstHeight, dst.Height);
   if (writeWidth <= 0 || writeHeight <= 0 || !dst.Bits) return;
 
-  const TColumnPlan across = PlanColumns(BuildContributors(dstWidth, srcWidth, filter, support), writeWidth, srcWidth);
-  const TContributors down = BuildContributors(dstHeight, srcHeight, filter, support);
+  TContributors acrossLists, down;
+  BuildContributors(TAxis(dstWidth, srcWidth, filter, support), TAxis(dstHeight, srcHeight, filter, support),
+                    acrossLists, down);
+  const TColumnPlan across = PlanColumns(std::move(acrossLists), writeWidth, srcWidth);
   int32_t capacity = 1;
   for (int32_t y = 0; y < writeHeight; ++y) {
     int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];

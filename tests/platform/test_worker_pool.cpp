@@ -155,6 +155,32 @@ TEST(WorkerPool, NestedLoopsAndLoopsOfTwoThreadsFinish) {
   }
 }
 
+// Loops that follow each other at once are taken by pool threads still watching for the next
+// one: each loop's pieces run once, on more than one thread, and the caller returns only after
+// every thread has left the loop (its job lives on the caller's stack, which the next loop
+// reuses).
+TEST(WorkerPool, LoopsInQuickSuccessionRunEveryPieceOnce) {
+  TWorkerCountScope workers(4);
+  std::set<std::thread::id> threads;
+  std::mutex lock;
+  for (int32_t round = 0; round < 3000; ++round) {
+    std::vector<int32_t> hits(64, 0);
+    std::atomic<int32_t> inside{0};
+    ParallelFor(64, 4, [&](int64_t first, int64_t last) {
+      ++inside;
+      for (int64_t i = first; i < last; ++i) ++hits[size_t(i)];
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        threads.insert(std::this_thread::get_id());
+      }
+      --inside;
+    });
+    ASSERT_EQ(inside.load(), 0) << "round " << round;
+    ASSERT_EQ(std::count(hits.begin(), hits.end(), 1), 64) << "round " << round;
+  }
+  EXPECT_GE(threads.size(), 2u);
+}
+
 TEST(WorkerPool, TheCountCanBeFixedAndRestored) {
   const int32_t machine = WorkerCount();
   EXPECT_GE(machine, 1);

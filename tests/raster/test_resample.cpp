@@ -182,6 +182,26 @@ TEST(Resample, EqualsThePlainReference) {
     }
 }
 
+TEST(Resample, LargeShrinksEqualTheReferenceOnEveryWorkerCount) {
+  // Shrinks by 10 and more: every destination pixel weighs tens of source pixels on both axes,
+  // so the filter lists are made in many chunks (on the worker pool when there are several
+  // workers) and joined; the odd sizes end the chunks and the rows' bands at uneven places.
+  struct Size {
+    int32_t sw, sh, dw, dh;
+  };
+  for (const Size& s : {Size{1201, 901, 97, 73}, Size{613, 1499, 41, 101}})
+    for (const char* name : {"Lanczos3", "Mitchell"}) {
+      const TResampleFilter& f = FilterNamed(name);
+      const TPicture src = Random(s.sw, s.sh, uint32_t(s.sw ^ s.dh));
+      const TPicture plain = Reference(src, s.dw, s.dh, f);
+      for (int32_t count : {1, 3, 8}) {
+        const TWorkerCountScope workers(count);
+        ASSERT_EQ(Stretch(src, s.dw, s.dh, f).Pixels, plain.Pixels)
+            << name << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh << ", " << count << " workers";
+      }
+    }
+}
+
 TEST(Resample, WideShrinkOfATallSourceGivesTheSameSums) {
   // Two rows from two hundred across 12000 columns: every row of the first pass is needed at once,
   // far more than fit the cache, so the rows are kept for a few columns at a time.
