@@ -20,6 +20,15 @@ struct PrefPageCase {
   int32_t Topic;
 };
 
+// Brings page i to the front, laid out; the page.
+QWidget* ShowPage(TPrefForm& form, int i) {
+  form.PageControl1->setCurrentIndex(i);
+  QWidget* page = form.PageControl1->widget(i);
+  if (page->layout()) page->layout()->activate();
+  QApplication::processEvents();
+  return page;
+}
+
 TEST(PrefPages, HelpOpensTheTopicOfThePageOnShow) {
   const std::vector<PrefPageCase> pages = {{"Interface ", 1562},       {"Start-Up", 1569},   {"Saving", 1563},
                                            {"Palette", 1564},          {"3D Objects", 1566}, {"Misc", 1565},
@@ -47,10 +56,7 @@ TEST(PrefPages, NoControlOfAPageCoversAnother) {
   form.show();
   for (int i = 0; i < form.PageControl1->count(); ++i) {
     SCOPED_TRACE(form.PageControl1->tabText(i).toStdString());
-    form.PageControl1->setCurrentIndex(i);
-    QWidget* page = form.PageControl1->widget(i);
-    if (page->layout()) page->layout()->activate();
-    QApplication::processEvents();
+    QWidget* page = ShowPage(form, i);
     std::vector<QWidget*> shown;
     for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (w->isVisibleTo(page)) shown.push_back(w);
@@ -89,10 +95,7 @@ TEST(PrefPages, ExplanationsWrapWithinTheDialog) {
   int wrapped = 0;
   for (int i = 0; i < form.PageControl1->count(); ++i) {
     SCOPED_TRACE(form.PageControl1->tabText(i).toStdString());
-    form.PageControl1->setCurrentIndex(i);
-    QWidget* page = form.PageControl1->widget(i);
-    if (page->layout()) page->layout()->activate();
-    QApplication::processEvents();
+    QWidget* page = ShowPage(form, i);
     for (const QLabel* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
       if (label->text().size() < 80) continue;  // captions, not explanations
       const QFontMetrics metrics(label->font());
