@@ -326,6 +326,9 @@ TEST_F(FolderChooser, TheLocationRowKeepsItsShapeAtAnyWidth) {
     EXPECT_EQ(dialog.LocationBox->geometry(), dialog.ComboBox2->geometry().adjusted(0, 0, -16, 0));
     EXPECT_EQ(dialog.Panel3->geometry(), QRect(width - 35, 0, 35, 36));
     EXPECT_EQ(dialog.NormViewBtn->geometry(), dialog.TreeViewBtn->geometry());
+    // Each view button shows a picture, not a blank face.
+    EXPECT_FALSE(dialog.TreeViewBtn->icon().pixmap(16, 16).isNull());
+    EXPECT_FALSE(dialog.NormViewBtn->icon().pixmap(16, 16).isNull());
     EXPECT_TRUE(dialog.Panel3->rect().contains(dialog.TreeViewBtn->geometry()));
     EXPECT_EQ(dialog.ComboBox2->geometry().right() + 1 + 2, dialog.Panel3->x());
   }

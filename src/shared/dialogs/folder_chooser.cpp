@@ -90,8 +90,10 @@ TDirSelectorDialog::TDirSelectorDialog(QWidget* parent) : QDialog(parent) {
   Panel3 = new TEPanel(Panel1);
   TreeViewBtn = new QToolButton(Panel3);
   TreeViewBtn->setToolTip(QStringLiteral("Change file list from normal view to tree view"));
+  TreeViewBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   NormViewBtn = new QToolButton(Panel3);
   NormViewBtn->setToolTip(QStringLiteral("Change file list from tree view to normal view"));
+  NormViewBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
   MainPanel = new QFrame(this);
   MainPanel->setFrameShape(QFrame::StyledPanel);
   FileListPanel = new QFrame(MainPanel);
