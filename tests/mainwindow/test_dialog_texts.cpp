@@ -34,12 +34,20 @@ int NeededWidth(QWidget* w, const QString& text) {
   return QFontMetrics(w->font()).horizontalAdvance(shown) + 4;
 }
 
-// The captions cut in a window, each as "window: class 'text'"; every page of its tab widgets.
+// The captions cut in a window, each as "window: class 'text'", and the buttons that show
+// neither a caption nor a picture; every page of its tab widgets.
 void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
   auto scan = [&] {
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible()) continue;
       QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(w);
+          b && b->text().trimmed().isEmpty() && b->icon().isNull() && !qobject_cast<QCheckBox*>(b) &&
+          !qobject_cast<QRadioButton*>(b) &&
+          !(qobject_cast<QToolButton*>(b) && static_cast<QToolButton*>(b)->arrowType() != Qt::NoArrow) &&
+          b->styleSheet().isEmpty())  // a colour swatch paints its colour
+        cut.insert(top->windowTitle().toStdString() + ": " + b->metaObject()->className() + " '" +
+                   b->objectName().toStdString() + "' " + b->toolTip().toStdString() + " is blank");
       if (auto* l = qobject_cast<QLabel*>(w)) {
         if (l->wordWrap() || !l->pixmap().isNull()) continue;
         text = l->text();
