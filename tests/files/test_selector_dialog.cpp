@@ -115,6 +115,22 @@ TEST_F(Selector, SaveSelectorKeepsTheNameAndJoinsItWithTheLocation) {
   EXPECT_EQ(Stored("DirCount"), "1");     // and the settings are saved
 }
 
+// A file type with many masks shows them from the first, however narrow the box.
+TEST_F(Selector, ALongMaskListShowsFromItsStart) {
+  TempDir dir;
+  TOpenSelectorDialog d;
+  Open(d, dir.Path(),
+       "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF *.PSD *.CUT *.FAX|.BMP;Bitmap|*.Bmp|.BMP;"
+       "All files (*.*)|*.*");
+  EXPECT_EQ(d.FilterBox->cursorPosition(), 0) << "on opening";
+  for (const int index : {0, 1, 0}) {
+    d.FilterList->setCurrentIndex(index);
+    d.FilterListChange();
+    EXPECT_EQ(d.FilterBox->cursorPosition(), 0) << index;
+  }
+  EXPECT_TRUE(d.FilterBox->text().startsWith("*.BMP *.PCX"));
+}
+
 TEST_F(Selector, FileTypeAndNameBoxRules) {
   TempDir dir;
   TSaveSelectorDialog d;

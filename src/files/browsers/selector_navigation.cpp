@@ -171,7 +171,7 @@ void TSelectorDialog::LocationBoxExit() {
     return;
   }
   MakeCurrent(ListFolder());
-  if (!mask.empty()) FilterBox->setText(Q(mask));
+  if (!mask.empty()) ShowMask(mask);
 }
 
 void TSelectorDialog::UpOneLevelClick() {
@@ -234,12 +234,18 @@ void TSelectorDialog::FilterListChange() {
   const int index = FilterList->currentIndex();
   if (index < 0) return;
   const TSelectorFilterItem item = SplitFilterItem(S(FilterList->itemData(index).toString()));
-  FilterBox->setText(Q(item.Masks));
+  ShowMask(item.Masks);
   if (!SaveMode) return;
   const std::string box = S(FName->text());
   if (!Showing && !box.empty() && UpperExtension(box) != UpperText(item.Extension))
     SetNameBox(ReplaceExtension(box, item.Extension));
   SelectTabOfExtension(item.Extension);
+}
+
+void TSelectorDialog::ShowMask(const std::string& masks) {
+  // A long list of masks shows from its first one, not its tail.
+  FilterBox->setText(Q(masks));
+  FilterBox->setCursorPosition(0);
 }
 
 void TSelectorDialog::FilterBoxChange() {
