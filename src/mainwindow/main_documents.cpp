@@ -540,7 +540,9 @@ bool TMainForm::ChooseSaveName(TSaveRequest& request) {
   if (TMainSettings::UseMVStyle) {
     TFileRequest selector;
     selector.Caption = request.Title;
-    selector.InitialDir = folder;
+    // The selector shows its start in the Location box and joins the typed name to it: with no
+    // folder chosen yet that is the current folder, where a bare name would be written anyway.
+    selector.InitialDir = folder.empty() ? QDir::currentPath().toStdString() : folder;
     selector.Filter = request.Filter;
     selector.Save = true;
     selector.MultiSelect = false;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -292,6 +293,34 @@ TEST_F(FileCommands, SaveAsOffersTheFormatsInEitherDialogAndWritesTheTypedName) 
     EXPECT_EQ(doc->windowTitle().toStdString(), env / c.name);
     delete doc;
   }
+}
+
+// An untitled picture saved through the save selector with no save folder chosen yet: the
+// Location box names the current folder, and the typed name is written there.
+TEST_F(FileCommands, TheSaveSelectorStartsInTheCurrentFolderWhenNoneIsChosen) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(env.Root())));
+  form->UseMVStyle = true;
+  form->SaveImageDir.clear();
+  form->RunModal = [](QDialog&) { return 1; };
+  form->New1->trigger();
+  form->RunModal = nullptr;
+  auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  std::string location;
+  QTimer::singleShot(0, [&] {
+    if (auto* selector = dynamic_cast<TSaveSelectorDialog*>(QApplication::activeModalWidget())) {
+      location = selector->LocationBox->text().toStdString();
+      selector->FName->setText("fresh.bmp");
+      selector->done(mrOk);
+    }
+  });
+  form->ToolButton4Click();
+  QDir::setCurrent(before);
+  EXPECT_EQ(location, QDir(QString::fromStdString(env.Root())).absolutePath().toStdString());
+  EXPECT_TRUE(fs::exists(env / "fresh.bmp"));
+  EXPECT_EQ(doc->windowTitle().toStdString(), env / "fresh.bmp");
 }
 
 TEST_F(FileCommands, FileMenuStates) {
