@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -201,8 +202,7 @@ void BuildContributors(const TAxis& x, const TAxis& y, TContributors& across, TC
       AppendContributors(c.Lists, *c.Axis, c.First, c.Last);
     }
   });
-  for (TContributors* out : {&across, &down}) {
-    const TAxis* a = out == &across ? &x : &y;
+  for (const auto& [a, out] : {std::pair{&x, &across}, std::pair{&y, &down}}) {
     size_t pixels = 0;
     for (const TChunk& c : chunks)
       if (c.Axis == a) pixels += c.Lists.Pixel.size();

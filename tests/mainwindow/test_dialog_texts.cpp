@@ -1,5 +1,6 @@
 // Every dialog the main window's menus open shows its captions whole: no label, check box, radio
-// button or push button is narrower than its text, or reaches past its parent or its window.
+// button or push button is narrower than its text, or reaches past its parent or its window; no
+// label shows its accelerator's '&', and no button is blank.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -34,6 +35,14 @@ int NeededWidth(QWidget* w, const QString& text) {
   return QFontMetrics(w->font()).horizontalAdvance(shown) + 4;
 }
 
+// A push or tool button that shows neither a caption nor a picture (arrow buttons and colour
+// swatches paint their own face).
+bool IsBlankButton(const QAbstractButton* b) {
+  if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)) return false;
+  if (auto* t = qobject_cast<const QToolButton*>(b); t && t->arrowType() != Qt::NoArrow) return false;
+  return b->text().trimmed().isEmpty() && b->icon().isNull() && b->styleSheet().isEmpty();
+}
+
 // The captions cut in a window, each as "window: class 'text'", and the buttons that show
 // neither a caption nor a picture; every page of its tab widgets.
 void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
@@ -41,11 +50,7 @@ void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible()) continue;
       QString text;
-      if (auto* b = qobject_cast<QAbstractButton*>(w);
-          b && b->text().trimmed().isEmpty() && b->icon().isNull() && !qobject_cast<QCheckBox*>(b) &&
-          !qobject_cast<QRadioButton*>(b) &&
-          !(qobject_cast<QToolButton*>(b) && static_cast<QToolButton*>(b)->arrowType() != Qt::NoArrow) &&
-          b->styleSheet().isEmpty())  // a colour swatch paints its colour
+      if (auto* b = qobject_cast<QAbstractButton*>(w); b && IsBlankButton(b))
         cut.insert(top->windowTitle().toStdString() + ": " + b->metaObject()->className() + " '" +
                    b->objectName().toStdString() + "' " + b->toolTip().toStdString() + " is blank");
       if (auto* l = qobject_cast<QLabel*>(w)) {

@@ -194,8 +194,6 @@ class TSelectorDialog : public QDialog {
   void NormViewBtnClick();
   void FilterListChange();
   void FilterBoxChange();
-  // Puts the masks into the mask box, showing them from the start.
-  void ShowMask(const std::string& masks);
   void FNameChange();
   void TextCaseClick(QAction* item);
   void FileNameCaseClick(QAction* item);

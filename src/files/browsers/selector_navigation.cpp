@@ -45,6 +45,7 @@
 #include "raster/color32.h"
 #include "shared/controls/header_control.h"
 #include "shared/controls/image_frame.h"
+#include "shared/controls/line_edit_text.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
@@ -171,7 +172,7 @@ void TSelectorDialog::LocationBoxExit() {
     return;
   }
   MakeCurrent(ListFolder());
-  if (!mask.empty()) ShowMask(mask);
+  if (!mask.empty()) SetTextFromStart(FilterBox, Q(mask));
 }
 
 void TSelectorDialog::UpOneLevelClick() {
@@ -234,18 +235,12 @@ void TSelectorDialog::FilterListChange() {
   const int index = FilterList->currentIndex();
   if (index < 0) return;
   const TSelectorFilterItem item = SplitFilterItem(S(FilterList->itemData(index).toString()));
-  ShowMask(item.Masks);
+  SetTextFromStart(FilterBox, Q(item.Masks));
   if (!SaveMode) return;
   const std::string box = S(FName->text());
   if (!Showing && !box.empty() && UpperExtension(box) != UpperText(item.Extension))
     SetNameBox(ReplaceExtension(box, item.Extension));
   SelectTabOfExtension(item.Extension);
-}
-
-void TSelectorDialog::ShowMask(const std::string& masks) {
-  // A long list of masks shows from its first one, not its tail.
-  FilterBox->setText(Q(masks));
-  FilterBox->setCursorPosition(0);
 }
 
 void TSelectorDialog::FilterBoxChange() {

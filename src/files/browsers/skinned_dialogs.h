@@ -55,10 +55,10 @@ std::vector<std::string> CaselessMasks(const std::string& masks);
 // View styles of the file list.
 enum : int32_t { vsLargeIcons = 0, vsSmallIcons = 1, vsList = 2, vsDetails = 3 };
 
-// The form of the file dialog: tool bar, file list, name and filter boxes, OK and Cancel.
 // The smallest client size of the file and picture dialogs: the file dialog's first size.
 inline constexpr QSize kMinimumDialogSize{450, 290};
 
+// The form of the file dialog: tool bar, file list, name and filter boxes, OK and Cancel.
 class TspOpenDlgForm : public QDialog {
   Q_OBJECT
  public:

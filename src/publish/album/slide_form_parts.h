@@ -4,13 +4,12 @@
 #include <QLineEdit>
 #include <string>
 
+#include "shared/controls/line_edit_text.h"
+
 namespace brm::slide_parts {
 
 inline std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 // Sets a box's text, shown from its start when the box is narrower than the text.
-inline void SetText(QLineEdit* e, const std::string& s) {
-  e->setText(QString::fromStdString(s));
-  e->setCursorPosition(0);
-}
+inline void SetText(QLineEdit* e, const std::string& s) { SetTextFromStart(e, QString::fromStdString(s)); }
 
 }  // namespace brm::slide_parts

@@ -38,6 +38,7 @@
 #include "publish/print/printer.h"
 #include "raster/bitmap_layer.h"
 #include "raster/color32.h"
+#include "shared/controls/line_edit_text.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
@@ -176,12 +177,11 @@ TLayoutform::TLayoutform(std::vector<TLayoutDocument> documents, TLayoutSettings
   SpeedButton9 = tool("All", "Display all open windows");
   SpeedButton9->setCheckable(true);
   CheckBox2 = new QCheckBox("Show Header:", this);
-  Edit1 = new QLineEdit("Place Header Text Here", this);
+  Edit1 = new QLineEdit(this);
+  SetTextFromStart(Edit1, "Place Header Text Here");
   CheckBox3 = new QCheckBox("Show Footer:", this);
-  Edit2 = new QLineEdit("Place Footer Text Here", this);
-  // The boxes are narrower than their texts: show the texts from their start.
-  Edit1->setCursorPosition(0);
-  Edit2->setCursorPosition(0);
+  Edit2 = new QLineEdit(this);
+  SetTextFromStart(Edit2, "Place Footer Text Here");
   FontStylePanel = new QLabel("ABC", this);
   FontStyleButton = tool("...", "Font");
   RsRuler1 = new TRsRuler(this);

@@ -40,6 +40,9 @@ const char* const kRoot = "Root";
 const char* const kUp = "Up";
 const char* const kInvalidLocation = "is not a valid location!\rA location must point to an existing DOS directory.";
 constexpr int32_t kHelpContext = 193;
+// The drive row: the Show Drives box's left, and the button panel anchored at the right.
+constexpr int kShowDrivesLeft = 132;
+constexpr int kButtonPanelWidth = 281;
 constexpr int kKindRole = Qt::UserRole + 1;
 constexpr int kFullTextRole = Qt::UserRole + 2;
 
@@ -151,8 +154,8 @@ void TDirSelectorDialog::LayoutControls() {
   Panel2->setGeometry(0, h - 38, w, 38);
   Label3->setGeometry(6, 11, 40, 16);
   ComboBox1->setGeometry(48, 8, 73, 22);
-  CheckBox1->setGeometry(132, 10, CheckBox1->sizeHint().width(), 18);
-  Panel5->setGeometry(w - 281, 0, 281, 38);
+  CheckBox1->setGeometry(kShowDrivesLeft, 10, CheckBox1->sizeHint().width(), 18);
+  Panel5->setGeometry(w - kButtonPanelWidth, 0, kButtonPanelWidth, 38);
   // The button panel's empty left part may reach over the check box on a narrow dialog.
   CheckBox1->raise();
   MainPanel->setGeometry(0, 36, w, std::max(0, h - 36 - 38));
@@ -269,7 +272,7 @@ void TDirSelectorDialog::ApplyShowHelp(bool showHelp) {
 void TDirSelectorDialog::KeepDriveRowWhole() {
   // The dialog is never so narrow that the first button covers the Show Drives caption.
   const int firstButton = OkButton->x();
-  const int needed = 132 + CheckBox1->sizeHint().width() + 4 + 281 - firstButton;
+  const int needed = kShowDrivesLeft + CheckBox1->sizeHint().width() + 4 + kButtonPanelWidth - firstButton;
   setMinimumWidth(std::max(490, needed));
 }
 
