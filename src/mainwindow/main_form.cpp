@@ -40,6 +40,7 @@
 #include "platform/user_paths.h"
 #include "raster/bitmap32.h"
 #include "raster/palette.h"
+#include "shared/controls/mdi_tabs_bar.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/ask.h"
 #include "shared/shared_routines.h"
@@ -98,6 +99,10 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
 
   StatusBar1 = new QStatusBar(this);
   setStatusBar(StatusBar1);
+  // The tabs take what the status panels leave; a passing message does not hide them.
+  spSkinMDITabsBar1 = new TMdiTabsBar(MDIClient, StatusBar1);
+  spSkinMDITabsBar1->setObjectName("spSkinMDITabsBar1");
+  StatusBar1->addPermanentWidget(spSkinMDITabsBar1, 1);
 
   listbox1 = new QListWidget(this);
   listbox1->setToolTip("Brush List");

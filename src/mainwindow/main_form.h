@@ -53,6 +53,7 @@ struct TVariantItem;
 class TspSkinOpenPictureDialog;
 class TMainDocumentHost;
 class TMainPaintingHost;
+class TMdiTabsBar;
 struct TOpenerEnvironment;
 struct TPaletteEditorStart;
 struct TStampList;
@@ -126,7 +127,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QWidget* Panel2;        // dock site on the left
   QWidget* spSkinPanel1;  // dock site on the right
   QStatusBar* StatusBar1;
-  QListWidget* listbox1;  // the brush list (hidden)
+  TMdiTabsBar* spSkinMDITabsBar1;  // the open documents' tabs, in the status bar
+  QListWidget* listbox1;           // the brush list (hidden)
   QMenu* File1;
   QAction* Exit1;
   QAction* SetPalette1 = nullptr;  // "Set Palette..."

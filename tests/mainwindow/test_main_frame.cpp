@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "palettes/tool_box.h"
 #include "platform/stream.h"
 #include "shared/controls/check_box.h"
+#include "shared/controls/mdi_tabs_bar.h"
 #include "shared/controls/ruler.h"
 #include "shared/dialogs/info_dialog.h"
 #include "shared/dialogs/size_dialogs.h"
@@ -360,6 +363,73 @@ TEST_F(MainFrame, TheWindowMenuTilesTheDocuments) {
   form->Tile1->trigger();
   EXPECT_EQ(w[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
   EXPECT_EQ(w[1]->geometry(), QRect(0, area.height() / 2, area.width(), area.height() - area.height() / 2));
+}
+
+// A left click on tab `index` of the status bar's document tabs, as the mouse gives it.
+void ClickTab(QTabBar& tabs, int index) {
+  const QPointF at = tabs.tabRect(index).center();
+  const QPointF global = tabs.mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&tabs, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&tabs, &release);
+}
+
+TEST_F(MainFrame, TheStatusBarsTabsSwitchBetweenTheOpenDocuments) {
+  form->resize(900, 700);
+  form->show();
+  QApplication::processEvents();
+  TMdiTabsBar* tabs = form->spSkinMDITabsBar1;
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->parentWidget(), static_cast<QWidget*>(form->StatusBar1));
+  EXPECT_FALSE(tabs->isVisible());
+  TChildForm* a = NewDocument(200, 100, 1);
+  TChildForm* b = NewDocument(200, 100, 1);
+  TChildForm* c = NewDocument(200, 100, 1);
+  ASSERT_TRUE(a && b && c);
+  a->setWindowTitle("/tmp/pictures/first.png");
+  b->setWindowTitle("/tmp/pictures/Black & White.png (Black)");
+  QApplication::processEvents();
+  ASSERT_EQ(tabs->count(), 3);
+  EXPECT_TRUE(tabs->isVisible());
+  // In the order opened, each the last part of its caption, the whole caption as its hint.
+  EXPECT_EQ(tabs->tabText(0), "first.png");
+  EXPECT_EQ(tabs->tabToolTip(0), "/tmp/pictures/first.png");
+  EXPECT_EQ(tabs->tabText(1), "Black && White.png (Black)");
+  EXPECT_EQ(tabs->tabText(2), c->windowTitle());
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  // A minimised document comes back when its tab is clicked.
+  form->MDIClient->setActiveSubWindow(a);
+  c->showMinimized();
+  QApplication::processEvents();
+  ASSERT_TRUE(c->isMinimized());
+  ClickTab(*tabs, 2);
+  EXPECT_EQ(form->MDIClient->activeSubWindow(), c);
+  EXPECT_FALSE(c->isMinimized());
+  // A document maximised over the others: a tab brings another to the front.
+  a->showMaximized();
+  form->MDIClient->setActiveSubWindow(a);
+  QApplication::processEvents();
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  ClickTab(*tabs, 1);
+  EXPECT_EQ(form->MDIClient->activeSubWindow(), b);
+  EXPECT_TRUE(b->isMaximized());
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  // The current tab follows the active window whichever way it becomes active.
+  form->MDIClient->setActiveSubWindow(a);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  // A closed document takes its tab with it; the last one closed hides the bar.
+  b->close();
+  QApplication::processEvents();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->WindowAt(0), a);
+  EXPECT_EQ(tabs->WindowAt(1), c);
+  EXPECT_EQ(tabs->tabText(1), c->windowTitle());
+  a->close();
+  c->close();
+  QApplication::processEvents();
+  EXPECT_EQ(tabs->count(), 0);
+  EXPECT_FALSE(tabs->isVisible());
 }
 
 TEST_F(MainFrame, OptionTicksSetTheirSettings) {
