@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "platform/alerts.h"
@@ -424,6 +426,43 @@ TEST_F(PdfPrint, ThreeCopiesAreThreeFilesTitledWithTheItem) {
     EXPECT_EQ(InfoField(info, "Title"), "harbour view.png") << info;
     EXPECT_EQ(InfoField(info, "Pages"), "1") << info;
   }
+}
+
+TEST(PrinterlessPrint, EachJobGoesIntoThePdfFileTheUserNames) {
+  TQtPagePrinter printer;
+  if (printer.PrinterName() != "PDF file") GTEST_SKIP() << "this machine has a printer";
+  SetPrinter(&printer);
+  const std::string dir = FreshDir("printerless");
+  std::vector<std::string> offered, answers = {dir + "/first", ""};
+  printer.ChoosePdfFile = [&](const std::string& suggested) {
+    offered.push_back(suggested);
+    return offered.size() <= answers.size() ? answers[offered.size() - 1] : std::string();
+  };
+  TPromptRecorder prompts;
+  tBRMprintdialog dialog;
+  QImage picture(95, 40, QImage::Format_RGB32);
+  picture.fill(QColor(0x20, 0x80, 0x40));
+  dialog.Prepare(picture, "/album/harbour view.png");
+  EXPECT_EQ(dialog.Label5->text(), "PDF file");
+  // Two copies: the first goes where the user says (".pdf" added), the second is cancelled.
+  dialog.Copies->setText("2");
+  dialog.BitBtn3Click();
+  SetPrinter(nullptr);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0], QDir::homePath().toStdString() + "/harbour view.pdf");
+  std::ifstream first(dir + "/first.pdf", std::ios::binary);
+  std::string head(5, '\0');
+  first.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_TRUE(prompts.Records.empty());  // a cancelled file question is no failure
+  EXPECT_EQ(printer.PdfFiles, std::vector<std::string>{dir + "/first.pdf"});
+  // The next job asks again rather than overwrite the last file.
+  answers.push_back(dir + "/second.pdf");
+  printer.BeginDoc();
+  EXPECT_FALSE(printer.Aborted());
+  printer.EndDoc();
+  EXPECT_EQ(offered.size(), 3u);
+  EXPECT_TRUE(std::ifstream(dir + "/second.pdf").good());
 }
 
 TEST_F(PdfPrint, LongTextsRepeatTheTitleOnEveryPage) {

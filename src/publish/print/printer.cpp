@@ -1,5 +1,9 @@
 #include "publish/print/printer.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageSetupDialog>
@@ -31,6 +35,16 @@ struct TQtPagePrinter::TImpl {
   std::unique_ptr<QPainter> painter;
   std::string pdfFolder;
   bool pageStarted = false;
+  bool cancelled = false;  // the user gave no file for a job without a printer
+  bool askedFile = false;  // the output file was named for this job only
+
+  // After a job on a file named for it alone: the next job asks again.
+  void ForgetAskedFile() {
+    if (!askedFile) return;
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    askedFile = false;
+  }
 };
 
 TQtPagePrinter::TQtPagePrinter() : impl_(std::make_unique<TImpl>()) {}
@@ -57,17 +71,45 @@ int32_t TQtPagePrinter::PageHeight() const { return impl_->printer.height(); }
 
 void TQtPagePrinter::SetTitle(const std::string& title) { impl_->printer.setDocName(QString::fromStdString(title)); }
 
+namespace {
+
+// Where a job's PDF file is first offered: the job's title as a file name, in the home folder.
+std::string SuggestedPdfPath(const QString& title) {
+  QString base = QFileInfo(title).completeBaseName();
+  if (base.isEmpty()) base = QStringLiteral("print");
+  return QDir(QDir::homePath()).filePath(base + QStringLiteral(".pdf")).toStdString();
+}
+
+}  // namespace
+
 void TQtPagePrinter::BeginDoc() {
+  impl_->cancelled = false;
   if (!impl_->pdfFolder.empty()) {
     const std::string file = impl_->pdfFolder + "/job" + std::to_string(PdfFiles.size() + 1) + ".pdf";
     impl_->printer.setOutputFileName(QString::fromStdString(file));
     PdfFiles.push_back(file);
+  } else if (impl_->printer.outputFormat() == QPrinter::PdfFormat && impl_->printer.outputFileName().isEmpty()) {
+    // No printer and no file chosen in the print dialog: the job needs a file to go to.
+    const std::string suggested = SuggestedPdfPath(impl_->printer.docName());
+    QString file = ChoosePdfFile ? QString::fromStdString(ChoosePdfFile(suggested))
+                                 : QFileDialog::getSaveFileName(QApplication::activeWindow(), "Print to PDF File",
+                                                                QString::fromStdString(suggested),
+                                                                "PDF files (*.pdf);;All files (*)");
+    if (file.isEmpty()) {
+      impl_->cancelled = true;
+      return;
+    }
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    impl_->printer.setOutputFileName(file);
+    impl_->askedFile = true;
+    PdfFiles.push_back(file.toStdString());
   }
   impl_->painter = std::make_unique<QPainter>();
   // A job that cannot start (no printer, an output file that cannot be made) is a failure, not
   // an abort: it is reported instead of passing for a cancelled job.
   if (!impl_->painter->begin(&impl_->printer)) {
     impl_->painter.reset();
+    impl_->ForgetAskedFile();
     throw EInOutError("The print job \"" + impl_->printer.docName().toStdString() + "\" could not be started.", EIO);
   }
 }
@@ -79,9 +121,10 @@ void TQtPagePrinter::NewPage() {
 void TQtPagePrinter::EndDoc() {
   if (impl_->painter && impl_->painter->isActive()) impl_->painter->end();
   impl_->painter.reset();
+  impl_->ForgetAskedFile();
 }
 
-bool TQtPagePrinter::Aborted() const { return impl_->printer.printerState() == QPrinter::Aborted; }
+bool TQtPagePrinter::Aborted() const { return impl_->cancelled || impl_->printer.printerState() == QPrinter::Aborted; }
 
 void TQtPagePrinter::StretchDraw(const TRect& rect, const QImage& picture) {
   if (!impl_->painter || Aborted() || picture.isNull()) return;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ class TQtPagePrinter : public TPagePrinter {
   std::vector<std::string> PdfFiles;  // the files written so far
   // Set: the print dialog is not shown and answers this (tests); the setup dialog is skipped.
   std::optional<bool> PrintDialogAnswer;
+  // Without a printer a job goes into a PDF file that the user names when the job starts; an
+  // empty answer cancels the job. Set: asked instead of the save dialog, with the suggested path.
+  std::function<std::string(const std::string& suggested)> ChoosePdfFile;
 
   std::string PrinterName() const override;
   int32_t DpiX() const override;
