@@ -33,10 +33,14 @@ TScanSourceForm::TScanSourceForm(const std::vector<TScanDevice>& devices, const 
     if (devices_[i].Name == current) row = int32_t(i);
   }
   if (!devices_.empty()) ListBox1->setCurrentRow(row);
+  NoDeviceLabel = new QLabel("No scanner was found.", this);
+  NoDeviceLabel->setVisible(devices_.empty());
+  layout->addWidget(NoDeviceLabel);
   auto* buttons = new QDialogButtonBox(this);
   OkButton = buttons->addButton("Select", QDialogButtonBox::AcceptRole);
   CancelButton = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
-  OkButton->setDefault(true);
+  OkButton->setEnabled(!devices_.empty());
+  (devices_.empty() ? CancelButton : OkButton)->setDefault(true);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -26,11 +26,13 @@ TTwainRoute TwainRouteOf(int32_t useAltTwain);
 // The four capture items, in the menu's order.
 enum class TCaptureItem : int32_t { Desktop, ActiveWindow, WindowObject, Selection };
 
-// The device list: one row per device; OK with a row chosen.
+// The device list: one row per device; OK with a row chosen. Without devices the list says so
+// and only Cancel is left.
 class TScanSourceForm : public QDialog {
  public:
   TScanSourceForm(const std::vector<TScanDevice>& devices, const std::string& current, QWidget* parent = nullptr);
   QListWidget* ListBox1;
+  QLabel* NoDeviceLabel;  // "No scanner was found.", shown only when the list is empty
   QPushButton* OkButton;
   QPushButton* CancelButton;
   // The chosen device's name; empty when none is chosen.

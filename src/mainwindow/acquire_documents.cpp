@@ -93,8 +93,8 @@ std::unique_ptr<TScanner> TMainForm::StartScanner() {
 }
 
 bool TMainForm::ChooseScanDevice(TScanner& scanner, std::string& device) {
+  // Shown also without devices, so that the user learns that none was found.
   const std::vector<TScanDevice> devices = scanner.Devices();
-  if (devices.empty()) return false;
   TScanSourceForm form(devices, device, this);
   if (RunDialog(form) != 1) return false;
   const std::string chosen = form.Chosen();

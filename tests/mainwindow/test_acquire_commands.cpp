@@ -140,6 +140,7 @@ struct AcquireCommands : ::testing::Test {
   std::optional<std::string> pickDevice = std::string("fake:A");
   std::optional<std::string> pickSource = std::string("Flatbed");
   int32_t deviceLists = 0;
+  int32_t emptyLists = 0;  // device lists shown without a device
   std::vector<std::string> preselected;
 
   void SetUp() override {
@@ -155,6 +156,13 @@ struct AcquireCommands : ::testing::Test {
       if (auto* list = dynamic_cast<TScanSourceForm*>(&d)) {
         ++deviceLists;
         preselected.push_back(list->Chosen());
+        // An empty list says so and leaves only Cancel.
+        EXPECT_EQ(list->NoDeviceLabel->isVisibleTo(list), list->ListBox1->count() == 0);
+        EXPECT_EQ(list->OkButton->isEnabled(), list->ListBox1->count() > 0);
+        if (list->ListBox1->count() == 0) {
+          ++emptyLists;
+          return 2;
+        }
         if (!pickDevice) return 2;
         const QList<QListWidgetItem*> rows = list->ListBox1->findItems(
             *pickDevice == "fake:A" ? "Acme One (flatbed scanner)" : "Acme Two (camera)", Qt::MatchExactly);
@@ -267,10 +275,12 @@ TEST_F(AcquireCommands, AnAcquisitionThatBringsNothingMakesNoDocument) {
     };
     pickDevice = c.ChooseDevice ? std::optional<std::string>("fake:A") : std::nullopt;
     pickSource = c.Scan ? std::optional<std::string>("Automatic Document Feeder") : std::nullopt;
-    const int32_t count = form->UntitledCount;
+    const int32_t count = form->UntitledCount, lists = emptyLists;
     form->Acquire1->trigger();
     form->AcquirefromDigitalCamera1->trigger();
     EXPECT_TRUE(Documents().empty());
+    // Without a device each command still shows its (empty) device list.
+    EXPECT_EQ(emptyLists - lists, c.Installed && !c.Devices ? 2 : 0);
     EXPECT_EQ(form->UntitledCount, count);
     // Only the component route (here "Acquire from Digital Camera" always) names the missing library.
     const std::vector<std::string> expected =
