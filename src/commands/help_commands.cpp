@@ -76,6 +76,11 @@ TSystemInfo ReadSystemInfo() {
   const fs::space_info root = fs::space("/", ec);
   if (!ec) s.DiskSize = std::to_string(root.capacity / 1048576) + " MB";
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) s.User = pw->pw_name;
+  // The processor's architecture and the kernel's name, as the system names them.
+  s.Processor = QSysInfo::currentCpuArchitecture().toStdString();
+  QString platform = QSysInfo::kernelType();
+  if (!platform.isEmpty()) platform[0] = platform[0].toUpper();
+  s.Platform = platform.toStdString();
   // The kernel's version "major.minor" and its build (the patch level).
   const std::string kernel = QSysInfo::kernelVersion().toStdString();
   int major = 0, minor = 0, build = 0;
@@ -89,11 +94,12 @@ TSystemInfo ReadSystemInfo() {
 void FillSystemInfo(TInfoForm& f, const TSystemInfo& info) {
   f.ShowSystemLabels();
   f.Image321->hide();
-  // The left column's rows hold the system values; its two rows of free resources stay hidden.
+  // The left column's rows hold the system values; the rows of free resources and of planes have
+  // no value and stay hidden.
   for (QLabel* l : {f.Label17, f.Label23, f.Label18, f.Label26, f.Label21, f.Label24, f.Label22, f.Label25, f.Label20,
                     f.Label28, f.Label19, f.Label27})
     l->show();
-  for (QLabel* l : {f.Label1, f.Label10, f.Label2, f.Label13}) l->hide();
+  for (QLabel* l : {f.Label1, f.Label10, f.Label2, f.Label13, f.Label7, f.Label11, f.Label8, f.Label12}) l->hide();
   const std::pair<QLabel*, const std::string*> values[] = {
       {f.Label9, &info.Organisation}, {f.Label15, &info.Owner},     {f.Label16, &info.MemoryAvailable},
       {f.Label14, &info.MemoryTotal}, {f.Label23, &info.Processor}, {f.Label26, &info.DiskSize},

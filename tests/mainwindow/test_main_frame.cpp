@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -749,9 +750,29 @@ TEST(SystemInfo, TheDialogShowsTheSystemValuesInTheirLabels) {
   EXPECT_NE(info.DiskSize.find(" MB"), std::string::npos);
   EXPECT_FALSE(info.User.empty());
   EXPECT_FALSE(info.Version.empty());
-  EXPECT_TRUE(info.Processor.empty());
+  EXPECT_EQ(info.Processor, QSysInfo::currentCpuArchitecture().toStdString());
+  EXPECT_EQ(info.Platform, "Linux");
   TInfoForm form;
   FillSystemInfo(form, info);
+  EXPECT_EQ(form.Label23->text().toStdString(), info.Processor);
+  EXPECT_EQ(form.Label25->text().toStdString(), info.Platform);
+  // No row shows a caption without a value: free resources and planes are hidden.
+  for (QLabel* l :
+       {form.Label1, form.Label10, form.Label2, form.Label13, form.Label7, form.Label11, form.Label8, form.Label12})
+    EXPECT_TRUE(l->isHidden()) << l->text().toStdString();
+  // Each value's letters stand level with its caption's, also the two-line memory value.
+  auto inkTop = [](QLabel* l) {
+    const QImage image = l->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 96) return l->y() + y;
+    return -1;
+  };
+  for (auto [caption, value] : {std::pair{form.Label3, form.Label14}, std::pair{form.Label6, form.Label16},
+                                std::pair{form.Label17, form.Label23}}) {
+    ASSERT_GE(inkTop(caption), 0) << caption->text().toStdString();
+    EXPECT_NEAR(inkTop(value), inkTop(caption), 2) << caption->text().toStdString();
+  }
   EXPECT_EQ(form.Label9->text().toStdString(), "unknown");
   EXPECT_EQ(form.Label14->text().toStdString(), info.MemoryTotal);
   EXPECT_EQ(form.Label26->text().toStdString(), info.DiskSize);

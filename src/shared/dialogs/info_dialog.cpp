@@ -37,7 +37,9 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   row(LabelBevel, Label8, Label12, "Planes", 5, false);
   row(LabelBevel, Label3, Label14, "Size", 6, false);
   row(LabelBevel, Label6, Label16, "Compression", 7, false);
+  // Two lines high for a long compression name; its first line level with its caption.
   Label16->setWordWrap(true);
+  Label16->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label16->resize(104, 34);
   row(PictureBevel, Label17, Label23, "Dimension:", 0, true);
   row(PictureBevel, Label18, Label26, "Colors", 1, true);
