@@ -17,22 +17,25 @@ namespace brm {
 namespace {
 
 const char* const TipTexts[TipCount] = {
-    "Hold down Shift while you draw a rectangle or an ellipse to make it a square or a circle.",
-    "Every layer has its own opacity and blend mode: set them in the layers palette.",
+    "Hold down Ctrl while you draw a rectangle or an ellipse to make it a square or a circle; hold down Shift to "
+    "draw it out from its centre.",
+    "Every layer has its own opacity: set it in the intensity box of the layers palette.",
     "Double-click a layer's name in the layers palette to rename it.",
     "The right mouse button paints with the right drawing colour.",
     "Ctrl+Z undoes your last step; the number of undo levels is set under Preferences.",
-    "Save your work as a layered file to keep every layer for later editing.",
-    "A transparent PNG uses the paper colour as its transparent colour.",
+    "Save your work as a Brightmere Layer File (.BRML) to keep every layer for later editing.",
+    "A GIF can be saved with the paper colour as its transparent colour.",
     "The tolerance fill fills every pixel that is close enough in colour to the one you click.",
     "Use the effects dialog to preview an effect before you apply it.",
     "An animation is a series of frames; each frame keeps its own delay.",
     "Split a picture into its colour channels, edit one, and combine them again.",
-    "Text you type can become polygon objects that you can reshape point by point.",
-    "The zoom buttons keep the point under the mouse where it is.",
+    "The text tool's Polygon variant types your text as polygon objects.",
+    "Click with the magnifier to zoom in on a point, right-click to zoom out, or drag a box to fill the view with "
+    "it.",
     "Make an album of your pictures that plays on its own, without the editor.",
-    "Masks protect parts of a picture from painting and effects.",
-    "Press F1 in any dialog to open its help page.",
+    "Paint a layer's mask on the Mask panel of the layers palette; its preview shows the mask over the "
+    "background.",
+    "Right-click a layer in the layers palette for more layer commands.",
 };
 
 // The picture of tip n: a coloured badge with its number on a clear ground, placed so that no
