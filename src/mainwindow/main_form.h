@@ -232,6 +232,11 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // The per-user application-data folder (the user's XDG data folder), no trailing "/".
   std::string getdatadir() const;
   void SizeDockPanel(QWidget* panel, bool showing, QWidget* client);
+  // A palette that comes up over the docked tool box would hide its tools: it moves beside the
+  // main window where the screen has room, else beside the tool box, and under the other palette
+  // where the two would meet. Runs whenever a palette is shown.
+  void KeepPaletteOffToolBox(QWidget* palette);
+  void WatchPaletteShows(QWidget* palette);
 
   // Opens a file into a new document window (NewDocument afterwards); the opener's errors leave
   // to the caller.

@@ -6,13 +6,17 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -211,6 +215,51 @@ void PlaceToolBox(QWidget* box, QWidget* site, QMainWindow* window, int32_t x, i
 }
 
 }  // namespace
+
+void TMainForm::KeepPaletteOffToolBox(QWidget* palette) {
+  if (!palette || !palette->isVisible() || !DockableForm || !DockableForm->isVisible() || DockableForm->isWindow())
+    return;
+  const QRect tools(DockableForm->mapToGlobal(QPoint(0, 0)), DockableForm->size());
+  QRect place = palette->frameGeometry();
+  if (!place.intersects(tools)) return;
+  const QScreen* screen = palette->screen() ? palette->screen() : QGuiApplication::primaryScreen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  const QRect frame = frameGeometry();
+  if (frame.right() + place.width() <= room.right())
+    place.moveLeft(frame.right() + 1);
+  else if (frame.left() - place.width() >= room.left())
+    place.moveRight(frame.left() - 1);
+  else if (AlignBarLeft == 0)
+    place.moveLeft(tools.right() + 1);
+  else
+    place.moveRight(tools.left() - 1);
+  // The preview and layers palettes start at one place: the later one goes under the other.
+  for (TPaletteWindow* other : {Palette(parts_.DropForm), Palette(parts_.LayersForm)}) {
+    QWidget* w = other ? other->Window() : nullptr;
+    if (!w || w == palette || !w->isVisible()) continue;
+    const QRect o = w->frameGeometry();
+    if (o.intersects(place) && o.bottom() + place.height() <= room.bottom()) place.moveTop(o.bottom() + 1);
+  }
+  palette->move(place.topLeft() + (palette->pos() - palette->frameGeometry().topLeft()));
+}
+
+void TMainForm::WatchPaletteShows(QWidget* palette) {
+  // Placed once the window system has put it up, so that its frame is known.
+  struct TShowWatcher : QObject {
+    TMainForm* Form;
+    explicit TShowWatcher(TMainForm* form, QObject* parent) : QObject(parent), Form(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) {
+        QPointer<QWidget> w = static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, Form, [form = Form, w] {
+          if (w) form->KeepPaletteOffToolBox(w);
+        });
+      }
+      return false;
+    }
+  };
+  if (palette) palette->installEventFilter(new TShowWatcher(this, palette));
+}
 
 void TMainForm::Left1Click() {
   AlignBarLeft = 0;

@@ -130,6 +130,7 @@ void TMainForm::BuildLayersPalette() {
     auto window = std::make_shared<TFloatingPaletteWindow<TLayersForm>>(LayersForm);
     parts_.LayersForm = [window] { return window.get(); };
   }
+  WatchPaletteShows(LayersForm);
 }
 
 // ---------------------------------------------------------------- the preview palette
@@ -144,6 +145,7 @@ void TMainForm::BuildPreviewPalette() {
     auto window = std::make_shared<TFloatingPaletteWindow<TDropForm>>(DropForm);
     parts_.DropForm = [window] { return window.get(); };
   }
+  WatchPaletteShows(DropForm);
 }
 
 void TMainDocumentHost::NavigatorShow(const TBitmap32* picture) {

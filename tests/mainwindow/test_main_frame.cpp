@@ -433,6 +433,34 @@ TEST_F(MainFrame, TheStatusBarsTabsSwitchBetweenTheOpenDocuments) {
   EXPECT_FALSE(tabs->isVisible());
 }
 
+TEST_F(MainFrame, PalettesComeUpBesideTheDockedToolBoxNotOverIt) {
+  form->resize(660, 560);
+  form->show();
+  QApplication::processEvents();
+  QWidget* box = form->DockableForm;
+  ASSERT_TRUE(box && box->isVisible() && !box->isWindow());
+  const QRect tools(box->mapToGlobal(QPoint(0, 0)), box->size());
+  // Both palettes come up where the settings put them, over the tool box and over each other.
+  QWidget* palettes[] = {form->DropForm, form->LayersForm};
+  for (QWidget* p : palettes) {
+    p->hide();
+    p->setGeometry(tools.left() + 10, tools.top() + 10, 256, 191);
+  }
+  for (QWidget* p : palettes) {
+    p->show();
+    QApplication::processEvents();
+  }
+  for (QWidget* p : palettes) EXPECT_FALSE(p->frameGeometry().intersects(tools)) << p->objectName().toStdString();
+  EXPECT_FALSE(form->DropForm->frameGeometry().intersects(form->LayersForm->frameGeometry()));
+  // A palette that leaves the tool box free stays where it was put.
+  form->DropForm->hide();
+  const QPoint free(tools.left() - 300, tools.bottom() - 100);
+  form->DropForm->move(free);
+  form->DropForm->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form->DropForm->pos(), free);
+}
+
 TEST_F(MainFrame, OptionTicksSetTheirSettings) {
   struct TCase {
     QAction* Item;
