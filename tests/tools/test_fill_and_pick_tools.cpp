@@ -232,6 +232,54 @@ TEST(Eyedropper, OnTheMaskTabTheToolReadsTheMask) {
   EXPECT_EQ(d.form->LeftColor, TColor(0x404040));
 }
 
+// Alt with any tool picks the button's colour from the mask on the Mask tab and from the drawing
+// bitmap on every other tab, also once the document has a mask; the paper variant always reads
+// the drawing bitmap.
+TEST(Eyedropper, AltPickReadsTheMaskOnlyOnTheMaskTab) {
+  struct Case {
+    int32_t tab, variant;
+    Qt::MouseButton button;
+    bool fromMask;
+  };
+  const Case cases[] = {{tabMask, 0, Qt::LeftButton, true},     {tabMask, 0, Qt::RightButton, true},
+                        {tabImage, 0, Qt::LeftButton, false},   {tabImage, 0, Qt::RightButton, false},
+                        {tabObjects, 0, Qt::LeftButton, false}, {tabMask, 1, Qt::LeftButton, false}};
+  const TColor32 mask = 0xFF404850u, drawn = 0xFF102030u;
+  for (const Case& c : cases) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabMask);
+    ASSERT_TRUE(d.form->MaskBitmap);
+    d.form->SetTabIndex(c.tab);
+    ASSERT_TRUE(d.form->MaskBitmap);
+    ASSERT_NE(d.form->MaskBitmap.get(), &d.Draw());
+    d.form->MaskBitmap->SetPixel(6, 4, mask);
+    // The drawing bitmap is a copy of the active layer.
+    d.Layer().SetPixel(6, 4, drawn);
+    d.Draw().SetPixel(6, 4, drawn);
+    d.host.Tags[tiNeedle] = c.variant;
+    d.Tool(tiDrawing, 0);
+    const TColor left = d.form->LeftColor, right = d.form->RightColor;
+    const TColor32 paper = d.host.S.PaperColor;
+    d.Down(6, 4, c.button, Qt::AltModifier);
+    d.Up(6, 4, c.button);
+    const std::string at = "tab " + std::to_string(c.tab) + " variant " + std::to_string(c.variant);
+    if (c.variant == 1) {
+      EXPECT_EQ(d.host.S.PaperColor, drawn) << at;
+      EXPECT_EQ(d.form->LeftColor, left) << at;
+      EXPECT_EQ(d.form->RightColor, right) << at;
+      continue;
+    }
+    const TColor want = WinColor(c.fromMask ? mask : drawn);
+    const bool rightButton = c.button == Qt::RightButton;
+    EXPECT_EQ(rightButton ? d.form->RightColor : d.form->LeftColor, want) << at;
+    EXPECT_EQ(rightButton ? d.form->LeftColor : d.form->RightColor, rightButton ? left : right) << at;
+    ASSERT_FALSE(d.host.DrawingColors.empty()) << at;
+    EXPECT_EQ(d.host.DrawingColors.back(), (std::pair<int32_t, int32_t>{rightButton ? dcRight : dcLeft, int32_t(want)}))
+        << at;
+    EXPECT_EQ(d.host.S.PaperColor, paper) << at;
+  }
+}
+
 TEST(Eyedropper, PaperColourExtracterStoresTheArgbValue) {
   PaintDoc d;
   d.Layer().SetPixel(3, 3, 0xFF112233u);

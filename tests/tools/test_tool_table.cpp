@@ -50,6 +50,42 @@ TEST(ToolTable, TheToolsRulesAreTheirOwn) {
   }
 }
 
+// With no floating selection and no pending text, the transparency panel shows for the tools that
+// lay paint at an opacity (the line only in its first two variants) and the shadow panel for the
+// stamp and the two shape tools; under the stamp the shadow panel sits left at 160 pixels,
+// otherwise it fills its band.
+TEST(ToolTable, TheTransparencyAndShadowPanelsFollowTheTool) {
+  struct Case {
+    int32_t tool, tag;
+    bool trans, shadow;
+  };
+  const Case cases[] = {
+      {tiStamp, 0, true, true},     {tiCircle, 0, true, true},    {tiCircle, 3, true, true},
+      {tiRectangle, 0, true, true}, {tiRectangle, 2, true, true}, {tiDrawing, 0, true, false},
+      {tiFill, 0, true, false},     {tiSpecial, 1, true, false},  {tiEffect, 0, true, false},
+      {tiErase, 0, true, false},    {tiLine, 0, true, false},     {tiLine, 1, true, false},
+      {tiLine, 2, false, false},    {tiLine, 3, false, false},    {tiPointer, 0, false, false},
+      {tiText, 0, false, false},    {tiMagnify, 0, false, false}, {tiClone, 0, false, false},
+      {tiNeedle, 0, false, false},  {tiPutty, 0, false, false},   {tiSelector, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    PaintDoc d;
+    for (TOptionSlot s : {osTransPanel, osShadowpanel})
+      d.host.OptionBar()[s].Visible = !(s == osTransPanel ? c.trans : c.shadow);
+    d.Tool(c.tool, c.tag);
+    d.form->UpdateToolState();
+    const TOptionBar& bar = d.host.OptionBar();
+    EXPECT_EQ(bar.Visible(osTransPanel), c.trans) << c.tool << "/" << c.tag;
+    EXPECT_EQ(bar.Visible(osShadowpanel), c.shadow) << c.tool << "/" << c.tag;
+    if (c.shadow) {
+      EXPECT_EQ(bar.Get(osShadowpanel).Align, c.tool == tiStamp ? oaLeft : oaClient) << c.tool << "/" << c.tag;
+      if (c.tool == tiStamp) {
+        EXPECT_EQ(bar.Get(osShadowpanel).Width, 160);
+      }
+    }
+  }
+}
+
 // Each tool that hands its gesture to a tool family is reached, with its own id, at mouse-down.
 TEST(ToolTable, MouseDownReachesTheToolThatIsDown) {
   for (int32_t id : {tiPointer, tiRect3d}) {
