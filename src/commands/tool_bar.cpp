@@ -1,5 +1,5 @@
-// The main tool bar's buttons. The picture buttons (Export to Effects) are enabled exactly while
-// a document window is open.
+// The main tool bar's buttons. Save is enabled while the active document has unsaved changes; the
+// picture buttons (Export to Effects) exactly while a document window is open.
 #include "commands/command_table.h"
 #include "commands/edit_menu.h"
 #include "commands/file_menu.h"
@@ -18,6 +18,9 @@ bool EditTextShown(const TCommandState& state) {
   return state.Active && state.Active->Host() && state.Active->Host()->OptionBar().Visible(osSpeedButton4);
 }
 
+// "Save" is enabled exactly while the active document has unsaved changes.
+bool ActiveDocumentModified(const TCommandState& state) { return state.Active && state.Active->Modified; }
+
 }  // namespace
 
 std::vector<TCommand> ToolBarCommands() {
@@ -27,6 +30,9 @@ std::vector<TCommand> ToolBarCommands() {
        nullptr, false, false, nullptr, false, "document-new"},
       {"ToolButton2", bar, "Open", nullptr, "Open an existing image", [](TCommandHost& h) { h.ToolButton2Click(); },
        nullptr, nullptr, false, false, nullptr, false, "document-open"},
+      {"ToolButton3", bar, "Save", nullptr, "Save existing image",
+       [](TCommandHost& h) { SaveActiveDocument(h, smSave); }, ActiveDocumentModified, nullptr, false, false, nullptr,
+       false, "document-save"},
       {"ToolButton4", bar, "Export", nullptr, "Save existing image as another file",
        [](TCommandHost& h) { SaveActiveDocument(h, smSaveAs); }, AnyDocumentOpen, nullptr, false, false, nullptr, false,
        "document-save-as"},

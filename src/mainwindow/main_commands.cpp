@@ -330,6 +330,7 @@ void TMainForm::BuildCommands() {
                                                        {"Median1", &Median1},
                                                        {"ToolButton1", &ToolButton1},
                                                        {"ToolButton2", &ToolButton2},
+                                                       {"ToolButton3", &ToolButton3},
                                                        {"ToolButton4", &ToolButton4},
                                                        {"ToolButton5", &ToolButton5},
                                                        {"ToolButton6", &ToolButton6},

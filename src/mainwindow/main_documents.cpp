@@ -212,6 +212,7 @@ void TMainDocumentHost::ToolBoxPanelHeights(int32_t heights[3]) { std::fill(heig
 void TMainDocumentHost::SetToolBarButtonEnabled(int32_t number, bool enabled) {
   QAction* button = nullptr;
   switch (number) {
+    case 3: button = form_.ToolButton3; break;
     case 4: button = form_.ToolButton4; break;
     case 5: button = form_.ToolButton5; break;
     case 6: button = form_.ToolButton6; break;

@@ -277,6 +277,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   QToolBar* ToolBar1 = nullptr;
   QAction* Open1 = nullptr;         // File > Open
   QAction* ToolButton2 = nullptr;   // "Open"
+  QAction* ToolButton3 = nullptr;   // "Save"
   QAction* ToolButton4 = nullptr;   // "Export"
   QAction* ToolButton5 = nullptr;   // "Undo"
   QAction* ToolButton6 = nullptr;   // "Redo"

@@ -2,6 +2,8 @@
 // menu's enabled states, and the file operation.
 #include <gtest/gtest.h>
 
+#include <QToolBar>
+
 #include <sys/stat.h>
 
 #include <QAction>
@@ -88,6 +90,36 @@ TEST_F(FileCommands, SaveWritesThePaintedPixelOnlyAndClearsModified) {
     }
   }
   EXPECT_EQ(form->RecentFiles.front(), path);
+}
+
+// The tool bar's Save button, between Open and Export: offered only while the active document has
+// unsaved changes, and it saves in place as File > Save does.
+TEST_F(FileCommands, TheToolBarsSaveButtonSavesAChangedDocument) {
+  ASSERT_NE(form->ToolButton3, nullptr);
+  const QList<QAction*> bar = form->ToolBar1->actions();
+  const auto at = [&](QAction* a) { return bar.indexOf(a); };
+  EXPECT_EQ(at(form->ToolButton3), at(form->ToolButton2) + 1);
+  EXPECT_EQ(at(form->ToolButton4), at(form->ToolButton3) + 1);
+  EXPECT_EQ(form->ToolButton3->text(), "Save");
+  EXPECT_EQ(form->ToolButton3->toolTip(), "Save existing image");
+  form->UpdateCommandStates();
+  EXPECT_FALSE(form->ToolButton3->isEnabled());  // no document
+  const std::string path = Picture("button.png");
+  form->OpenImageFile(path);
+  TChildForm* doc = form->NewDocument;
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  form->UpdateCommandStates();
+  EXPECT_FALSE(form->ToolButton3->isEnabled());  // opened, unchanged
+  doc->ActiveLayer->Bitmap()->SetPixel(4, 2, 0xFF102030u);
+  doc->Modified = true;
+  form->UpdateCommandStates();
+  ASSERT_TRUE(form->ToolButton3->isEnabled());
+  form->ToolButton3->trigger();
+  EXPECT_FALSE(doc->Modified);
+  EXPECT_EQ(LoadPictureFile(path).Pixels[2 * 6 + 4] & 0xFFFFFFu, 0x102030u);
+  form->UpdateCommandStates();
+  EXPECT_FALSE(form->ToolButton3->isEnabled());
 }
 
 // File > Save over a file whose owner may not write it asks first, as root too; No keeps it.
