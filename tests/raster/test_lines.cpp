@@ -170,6 +170,53 @@ TEST(LineXS, PartlyOutsideSegmentsStayInsideTheBitmap) {
   for (int32_t x = 0; x < 6; ++x) EXPECT_TRUE(drawn.count({x, 3})) << x;
 }
 
+TEST(LineXS, TheEndIsPaintedOnlyWithLastOrWhenClippingMovedIt) {
+  // Segments along whole pixels that end on the bitmap's last column or row (inside the clip, but
+  // not well inside, so the checked walk draws them): without L every pixel but the end's is
+  // painted, the end point keeping no weight.
+  struct Case {
+    int32_t x1, y1, x2, y2;
+  } cases[] = {{1, 4, 9, 4}, {4, 1, 4, 9}, {9, 4, 1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
+    TBitmap32 b;
+    b.SetSize(10, 10);
+    b.Clear(0xFF000000u);
+    b.LineXS(FixedFromInt(c.x1), FixedFromInt(c.y1), FixedFromInt(c.x2), FixedFromInt(c.y2), 0xFFFFFFFFu, false);
+    TPixelSet expect;
+    const int32_t sx = c.x2 > c.x1 ? 1 : c.x2 < c.x1 ? -1 : 0, sy = c.y2 > c.y1 ? 1 : c.y2 < c.y1 ? -1 : 0;
+    for (int32_t x = c.x1, y = c.y1; x != c.x2 || y != c.y2; x += sx, y += sy) expect.insert({x, y});
+    EXPECT_EQ(Changed(b, 0xFF000000u), expect);
+    b.Clear(0xFF000000u);
+    b.LineXS(FixedFromInt(c.x1), FixedFromInt(c.y1), FixedFromInt(c.x2), FixedFromInt(c.y2), 0xFFFFFFFFu, true);
+    EXPECT_TRUE(Changed(b, 0xFF000000u).count({c.x2, c.y2}));
+  }
+
+  // An end cut back by the clip is drawn as if L were set: to (15, 4) without L gives the same
+  // pixels as to the clip's edge (10, 4) with L.
+  for (bool across : {false, true}) {
+    SCOPED_TRACE(across ? "down" : "right");
+    const TFixed x2 = FixedFromInt(across ? 4 : 15), y2 = FixedFromInt(across ? 15 : 4);
+    const TFixed cx = FixedFromInt(across ? 4 : 10), cy = FixedFromInt(across ? 10 : 4);
+    TBitmap32 cut, edge;
+    cut.SetSize(10, 10);
+    cut.Clear(0xFF000000u);
+    edge.SetSize(10, 10);
+    edge.Clear(0xFF000000u);
+    const TFixed x1 = FixedFromInt(across ? 4 : 1), y1 = FixedFromInt(across ? 1 : 4);
+    cut.LineXS(x1, y1, x2, y2, 0xFFFFFFFFu, false);
+    edge.LineXS(x1, y1, cx, cy, 0xFFFFFFFFu, true);
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(cut.GetPixel(x, y), edge.GetPixel(x, y)) << x << "," << y;
+    // Without L the same segment to the edge paints whole pixels, which the cut one does not.
+    TBitmap32 plain;
+    plain.SetSize(10, 10);
+    plain.Clear(0xFF000000u);
+    plain.LineXS(x1, y1, cx, cy, 0xFFFFFFFFu, false);
+    EXPECT_NE(plain.GetPixel(across ? 4 : 5, across ? 5 : 4), cut.GetPixel(across ? 4 : 5, across ? 5 : 4));
+  }
+}
+
 TEST(PixelRuns, BlendedRunsOrderAndClipStrokedRunsNeedOrder) {
   TBitmap32 b;
   b.SetSize(8, 4);

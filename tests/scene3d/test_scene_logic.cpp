@@ -2,6 +2,7 @@
 // and the floating-point environment around a draw.
 #include <gtest/gtest.h>
 
+#include <QSurfaceFormat>
 #include <cfenv>
 
 #include "scene3d/scene_gl.h"
@@ -67,6 +68,21 @@ TEST(SceneLogic, ShapesAndLightsStartWithTheirClassDefaults) {
   EXPECT_FALSE(scene.Active);
   EXPECT_EQ(scene.FieldOfView, 30.0f);
   scene.RenderToBitmaps();  // not active: nothing
+}
+
+TEST(SceneLogic, ContextsAskForEightBitsAColourADepthBufferAndTwoBuffersInAWindow) {
+  TsceneGL scene;
+  for (bool bitmap : {false, true}) {
+    SCOPED_TRACE(bitmap ? "bitmap" : "window");
+    scene.BitmapMode = bitmap;
+    const QSurfaceFormat f = scene.PixelFormat();
+    EXPECT_EQ(f.renderableType(), QSurfaceFormat::OpenGL);
+    EXPECT_EQ(f.redBufferSize(), 8);
+    EXPECT_EQ(f.greenBufferSize(), 8);
+    EXPECT_EQ(f.blueBufferSize(), 8);
+    EXPECT_GE(f.depthBufferSize(), 24);
+    EXPECT_EQ(f.swapBehavior(), bitmap ? QSurfaceFormat::SingleBuffer : QSurfaceFormat::DoubleBuffer);
+  }
 }
 
 TEST(SceneLogic, DrawsRunWithExceptionsMaskedAndTheCallersEnvironmentComesBack) {
