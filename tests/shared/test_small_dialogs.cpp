@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <set>
 
 #include "codecs/skin_data.h"
 #include "help_recorder.h"
@@ -76,27 +77,31 @@ TEST(TipsDialog, StepsWrapBothWaysAndRepaintThePicture) {
   EXPECT_TRUE(form.spSkinButton1->isHidden());
 }
 
-// Tip n's picture is a badge carrying the tip's number counted from 1, so that the pictures
-// follow the order in which "Next Tip" shows the tips.
-TEST(TipsDialog, EachPictureCarriesItsTipsNumberFromOne) {
+// Every tip has a picture of its own: drawn on a clear ground, spread over the picture area
+// rather than a spot in it, in more than a flat colour or two, and no two tips with the same one.
+TEST(TipsDialog, EachTipHasItsOwnDrawnPicture) {
   TTipform form;
   ASSERT_EQ(form.ImageList1.size(), size_t(TipCount));
-  for (int tip : {0, 1, 8, TipCount - 1}) {
+  for (int tip = 0; tip < TipCount; ++tip) {
     const QImage& picture = form.ImageList1[size_t(tip)];
-    QRect badge;
+    ASSERT_EQ(picture.size(), QSize(134, 93)) << tip;
+    QRect drawn;
+    int clear = 0;
+    std::set<QRgb> colours;
     for (int y = 0; y < picture.height(); ++y)
-      for (int x = 0; x < picture.width(); ++x)
-        if (qAlpha(picture.pixel(x, y)) == 255) badge |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(badge.isEmpty()) << tip;
-    // The number as it looks on that badge's ground, in the dialogs' bold 20-pixel face.
-    QImage expected(badge.size(), QImage::Format_ARGB32);
-    expected.fill(picture.pixel(badge.topLeft()));
-    QPainter p(&expected);
-    p.setPen(Qt::black);
-    p.setFont(PixelFont("Arial", 20, true));
-    p.drawText(expected.rect(), Qt::AlignCenter, QString::number(tip + 1));
-    p.end();
-    EXPECT_EQ(picture.copy(badge), expected) << tip;
+      for (int x = 0; x < picture.width(); ++x) {
+        const QRgb pixel = picture.pixel(x, y);
+        if (qAlpha(pixel) == 0) ++clear;
+        if (qAlpha(pixel) == 255) {
+          drawn |= QRect(x, y, 1, 1);
+          colours.insert(pixel);
+        }
+      }
+    EXPECT_GT(clear, 0) << tip;
+    EXPECT_GE(drawn.width(), 134 / 2) << tip;
+    EXPECT_GE(drawn.height(), 93 / 2) << tip;
+    EXPECT_GE(colours.size(), 4u) << tip;
+    for (int other = 0; other < tip; ++other) EXPECT_NE(picture, form.ImageList1[size_t(other)]) << other << " " << tip;
   }
 }
 
