@@ -587,6 +587,46 @@ TEST(DicomHeaderTest, ImplicitDataSetWithoutPreambleAndTheByteOrderRepair) {
   }
 }
 
+TEST(DicomHeaderTest, BigEndianExplicitDataSetWithoutPreambleIsReadWhole) {
+  // No preamble: the first group, 8, reads 0x0800, so the header is read big-endian, and its
+  // first element, whose VR letters then sit in the high bytes, makes the whole set explicit.
+  Bytes b;
+  size_t at = 0;
+  auto element = [&](uint16_t g, uint16_t e, const char* vr, const std::string& value) {
+    b.BE16(at, g);
+    b.BE16(at + 2, e);
+    b.Text(at + 4, vr);
+    b.BE16(at + 6, uint32_t(value.size()));
+    b.Text(at + 8, value);
+    at += 8 + value.size();
+  };
+  element(0x0008, 0x0060, "CS", "MR");
+  element(0x0028, 0x0010, "US", std::string("\x00\x02", 2));
+  element(0x0028, 0x0011, "US", std::string("\x00\x03", 2));
+  element(0x0028, 0x0100, "US", std::string("\x00\x10", 2));
+  element(0x0028, 0x0101, "US", std::string("\x00\x08", 2));
+  element(0x0020, 0x0013, "IS", "42");
+  const std::string samples(12, '\x05');
+  b.BE16(at, 0x7FE0);
+  b.BE16(at + 2, 0x0010);
+  b.Text(at + 4, "OW");
+  b.BE16(at + 6, 0);
+  b.BE32(at + 8, uint32_t(samples.size()));
+  b.Text(at + 12, samples);
+  const MedicalMemorySource source = b.Source();
+  MessageLog log;
+  MedicalHeader h;
+  ASSERT_TRUE(ReadDicomHeader(source, h, log.Messages()));
+  EXPECT_TRUE(log.shown.empty());
+  EXPECT_EQ(h.DimY, 2);
+  EXPECT_EQ(h.DimX, 3);
+  EXPECT_EQ(h.BitsAllocated, 16);
+  EXPECT_EQ(h.BitsStored, 8);
+  EXPECT_EQ(h.ImageNumber, 42);
+  EXPECT_EQ(h.LittleEndian, 0);
+  EXPECT_EQ(h.ImageStart, int32_t(b.data.size() - samples.size()));
+}
+
 TEST(DicomHeaderTest, GePrivateSyntaxCutsLengthsAndGivesBigEndianSamples) {
   // The header is implicit little-endian; lengths keep their low 16 bits and the samples are
   // big-endian, as the syntax says.

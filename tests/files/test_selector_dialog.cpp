@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -845,6 +846,29 @@ TEST_F(Selector, SideBySideSplitGivesTheListHalfAndIsStored) {
   EXPECT_GT(d.ListPaneSize, 100);
   d.done(mrCancel);
   EXPECT_EQ(Stored("SplitDir"), "Vert");
+}
+
+// Going back from side by side to one above the other checks only the horizontal split button,
+// gives the list half the main panel's height, and is stored.
+TEST_F(Selector, SplittingBackAboveAndBelowGivesTheListHalfTheHeight) {
+  TempDir dir;
+  Store("SplitDir", "Vert");
+  Store("SplitPos", "120");
+  TSaveSelectorDialog d;
+  Open(d, dir.Path());
+  d.resize(640, 480);
+  d.show();
+  ASSERT_TRUE(d.SideBySide);
+  d.SplitHButton->click();
+  EXPECT_FALSE(d.SideBySide);
+  EXPECT_TRUE(d.SplitHButton->isChecked());
+  EXPECT_FALSE(d.SplitVButton->isChecked());
+  EXPECT_EQ(d.ListPaneSize, d.MainPanel->height() / 2);
+  EXPECT_GT(d.ListPaneSize, 50);
+  EXPECT_EQ(d.SplitterPanel->cursor().shape(), Qt::SplitVCursor);
+  d.done(mrCancel);
+  EXPECT_EQ(Stored("SplitDir"), "Horz");
+  EXPECT_EQ(Stored("SplitPos"), std::to_string(d.ListPaneSize));
 }
 
 TEST_F(Selector, TextAndPicturePreviews) {

@@ -2,6 +2,7 @@
 // success and failure) and the HTML editor.
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -115,6 +116,38 @@ TEST(WebForm, FileLabelsSpanTheNameBoxAndItsBrowseButton) {
     EXPECT_LT(label.bottom(), box.top());
     EXPECT_GT(button.left(), box.right());
   }
+}
+
+// The number inputs start at their defaults and keep within their ranges: a value typed past
+// either end is held at that end.
+TEST(WebForm, NumberInputsHaveTheirRangesAndDefaults) {
+  TWebForm w;
+  struct TCase {
+    const char* Name;
+    QAbstractSlider* Bar;
+    QSpinBox* Spin;
+    int Low, High, Default;
+  };
+  const TCase cases[] = {
+      {"slideout strip", nullptr, w.SpinEdit1, 2, 32000, 20},
+      {"columns", nullptr, w.SpinEdit2, 1, 50, 3},
+      {"thumbnail width", nullptr, w.SpinEdit3, 10, 65535, 100},
+      {"thumbnail height", nullptr, w.SpinEdit4, 10, 65535, 100},
+      {"transparency", w.GaugeBar1, nullptr, 1, 100, 100},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto value = [&] { return c.Spin ? c.Spin->value() : c.Bar->value(); };
+    auto set = [&](int v) { c.Spin ? c.Spin->setValue(v) : c.Bar->setValue(v); };
+    EXPECT_EQ(value(), c.Default);
+    set(c.High + 1);
+    EXPECT_EQ(value(), c.High);
+    set(c.Low - 1);
+    EXPECT_EQ(value(), c.Low);
+  }
+  EXPECT_TRUE(w.CheckBox2->isChecked());
+  EXPECT_FALSE(w.CheckBox1->isChecked());
+  EXPECT_EQ(w.Edit3->text(), "1");
 }
 
 TEST(WebForm, ImageListAddsExistingFilesAndDeletesTheSelection) {
