@@ -7,8 +7,8 @@
 #include <QRect>
 
 #include "effects/channels/combine_form.h"
-#include "shared/dialogs/dialog_parts.h"
 #include "shared/dialogs/balloon.h"
+#include "shared/dialogs/dialog_parts.h"
 
 namespace brm {
 namespace {

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>

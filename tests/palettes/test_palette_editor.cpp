@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QRect>
 #include <QPixmap>
+#include <QRect>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <filesystem>
@@ -544,8 +544,8 @@ TEST_F(PaletteEditor, TheGridSitsInTheCornerInLineWithTheControlsAroundIt) {
     const QRect grid = f.PaintBox1->geometry();
     EXPECT_EQ(grid.size(), QSize(161, 161));
     EXPECT_EQ(grid.left(), grid.top());
-    for (const QWidget* w : {static_cast<QWidget*>(f.ResetPal), static_cast<QWidget*>(f.BitBtn1),
-                             static_cast<QWidget*>(f.CheckBox1)})
+    for (const QWidget* w :
+         {static_cast<QWidget*>(f.ResetPal), static_cast<QWidget*>(f.BitBtn1), static_cast<QWidget*>(f.CheckBox1)})
       EXPECT_EQ(w->x(), grid.left());
     EXPECT_EQ(f.selectedcolor->y(), grid.top());
     EXPECT_LT(grid.right(), f.selectedcolor->x());

@@ -403,12 +403,12 @@ TEST(AlbumViewer, AShownIconLetsTheBackdropThroughItsTransparentPixels) {
   auto put = [&](size_t at, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) icon[at + size_t(i)] = uint8_t(v >> (8 * i));
   };
-  put(2, 1, 2), put(4, 1, 2);          // an icon file of one image
-  icon[6] = 2, icon[7] = 1;            // 2 x 1
-  put(6 + 12, 22, 4);                  // the image follows the directory
+  put(2, 1, 2), put(4, 1, 2);  // an icon file of one image
+  icon[6] = 2, icon[7] = 1;    // 2 x 1
+  put(6 + 12, 22, 4);          // the image follows the directory
   put(22, 40, 4), put(26, 2, 4), put(30, 2, 4), put(34, 1, 2), put(36, 32, 2);
   for (const uint8_t b : {0, 0, 255, 255, 9, 9, 9, 0}) icon.push_back(b);  // (B, G, R, A) per pixel
-  for (int i = 0; i < 4; ++i) icon.push_back(0);                          // the AND mask row
+  for (int i = 0; i < 4; ++i) icon.push_back(0);                           // the AND mask row
   const std::string dir = FreshDir("viewer_icon");
   const std::string album = MakeAlbum(dir, {{"tip.ico", icon}}, Trailer());
   TForm1 form(album);

@@ -310,14 +310,10 @@ TEST(MVButton, PressedCaptionMovesByTwoOnlyForItsLooks) {
     TBtnStyle style;
     int shift;
     int64_t pressedInk;
-  } cases[] = {{TBtnStyle::mvClear, 0, 0xFFFFFF},
-               {TBtnStyle::mv3DBorder, 2, kInk},
-               {TBtnStyle::mvChiseled, 2, kInk},
-               {TBtnStyle::mvDoubleEllipse, 2, kInk},
-               {TBtnStyle::mvEllipse, 0, 0xFFFFFF},
-               {TBtnStyle::mvFrameBtn, 0, 0xFFFFFF},
-               {TBtnStyle::mvPushBtn, 4, kInk},
-               {TBtnStyle::mvGradDoubleRectangle, 2, kInk},
+  } cases[] = {{TBtnStyle::mvClear, 0, 0xFFFFFF},    {TBtnStyle::mv3DBorder, 2, kInk},
+               {TBtnStyle::mvChiseled, 2, kInk},     {TBtnStyle::mvDoubleEllipse, 2, kInk},
+               {TBtnStyle::mvEllipse, 0, 0xFFFFFF},  {TBtnStyle::mvFrameBtn, 0, 0xFFFFFF},
+               {TBtnStyle::mvPushBtn, 4, kInk},      {TBtnStyle::mvGradDoubleRectangle, 2, kInk},
                {TBtnStyle::mvGradDepressed, 0, kInk}};
   // The box round the caption's pixels, looked for inside the frames.
   auto inked = [&](const TControlSurface& s, int64_t ink) {
