@@ -642,5 +642,45 @@ TEST_F(EffectsFormTest, TheDistortingBarsHaveTheirRangesAndStartValues) {
   }
 }
 
+// A page's rules may choose an entry of one of its radio groups: that entry shows checked (and
+// only it), and the page reads it back.
+TEST_F(EffectsFormTest, APageRuleChoosesTheEntryOfARadioGroup) {
+  TEffectPage mosaic;
+  mosaic.Caption = "Mosaic";
+  TEffectControl shape;
+  shape.Kind = TEffectControlKind::RadioGroup;
+  shape.Name = "RadioGroup3";
+  shape.Caption = "Shape";
+  shape.Items = {"Rectangle", "Ellipse", "3D Button"};
+  shape.Max = 2;
+  shape.Default = 0;
+  TEffectControl round;
+  round.Kind = TEffectControlKind::CheckBox;
+  round.Name = "CheckBox7";
+  round.Caption = "Round";
+  round.Max = 1;
+  round.Redraws = false;
+  mosaic.Controls = {shape, round};
+  mosaic.OnChange = [](const std::string& changed, TEffectPageState& state) {
+    if (changed == "CheckBox7") state.Values.Ints["RadioGroup3"] = state.Values.Int("CheckBox7") ? 2 : 1;
+  };
+  TEffectsForm form(nullptr, [&](const std::string& c) { return c == "Mosaic" ? &mosaic : FindEffectPage(c); });
+  form.ShowPage("Mosaic");  // names are unique within a page only
+  QWidget* box = form.ControlWidget("RadioGroup3");
+  ASSERT_NE(box, nullptr);
+  const QList<QRadioButton*> entries = box->findChildren<QRadioButton*>();
+  ASSERT_EQ(entries.size(), 3);
+  EXPECT_TRUE(entries[0]->isChecked());
+  struct Case {
+    int32_t round;
+    int32_t entry;
+  };
+  for (const Case c : {Case{1, 2}, Case{0, 1}, Case{1, 2}}) {
+    form.SetControlValue("CheckBox7", c.round);
+    EXPECT_EQ(form.PageValues("Mosaic").Int("RadioGroup3"), c.entry) << c.round;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(entries[i]->isChecked(), i == c.entry) << c.round << " entry " << i;
+  }
+}
+
 }  // namespace
 }  // namespace brm

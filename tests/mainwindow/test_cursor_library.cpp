@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QImage>
 #include <QPixmap>
 #include <filesystem>
 #include <set>
@@ -78,6 +79,31 @@ TEST(ToolCursorPictures, TheSignsLieWhereTheyAreDrawn) {
         if (picture.pixel(x, y) == 0xFF000000u) black.insert({x, y});
     EXPECT_EQ(black, expected) << name;
   }
+}
+
+// Every drawing cursor has the same cross about its hot spot (16, 16): four black arms of five
+// pixels, 3 to 7 pixels off the spot, the spot itself left clear. Outside the sign's corner
+// nothing else is black.
+TEST(ToolCursorPictures, TheCrossSurroundsTheHotSpot) {
+  using Pixels = std::set<std::pair<int, int>>;
+  Pixels cross;
+  for (int k = 0; k < 5; ++k)
+    for (const auto& p : {std::pair{16, 9 + k}, {16, 19 + k}, {9 + k, 16}, {19 + k, 16}}) cross.insert(p);
+  int drawn = 0;
+  for (const auto& c : ToolCursors) {
+    const std::string name = c.Name;
+    if (name == "openhand" || name == "Zoom") continue;  // a hand and a glass, without the cross
+    ++drawn;
+    const QImage picture = ToolCursorPicture(name);
+    ASSERT_EQ(picture.size(), QSize(32, 32)) << name;
+    Pixels black;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        if ((x < 18 || y < 18) && picture.pixel(x, y) == 0xFF000000u) black.insert({x, y});
+    EXPECT_EQ(black, cross) << name;
+    EXPECT_EQ(qAlpha(picture.pixel(16, 16)), 0) << name;
+  }
+  EXPECT_EQ(drawn, 13);
 }
 
 TEST(CursorLibrary, PicturesAreCountedAcrossTheGroups) {

@@ -491,6 +491,9 @@ TEST_F(OpenerTest, AFileThatFailsToReadMakesNoDocumentAndLeavesTheRecentList) {
   EXPECT_EQ(prompts.Records[0].Caption, "Error");
   EXPECT_EQ(prompts.Records[0].Text, "An Error has occurred in loading the image.");
   EXPECT_THROW(form->OpenImageFile(Path("broken.brml")), EInOutError);
+  // The picture's object file is looked for only while a picture opens: after the failure, Open
+  // and Save Object ask for their file again.
+  EXPECT_FALSE(form->OpeningWithImage);
   EXPECT_EQ(form->NewDocument, nullptr);
   EXPECT_EQ(form->DocumentCount(), 0);
   EXPECT_TRUE(form->RecentFiles.empty());

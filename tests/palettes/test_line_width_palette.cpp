@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -251,6 +252,26 @@ TEST(LineWidthPalette, ABrushThatCannotBeDeletedIsReportedAndKeptInTheList) {
   EXPECT_EQ(prompts.Records[1].Kind, TPromptKind::Alert);
   EXPECT_NE(prompts.Records[1].Text.find("stuck.bmp"), std::string::npos) << prompts.Records[1].Text;
   EXPECT_EQ(p.ListBox1->count(), 1);
+}
+
+// The brushes show as 40 x 40 tiles that fill the list's width row by row, left to right, so every
+// brush is reached without scrolling sideways.
+TEST(LineWidthPalette, TheBrushTilesFillTheListRowByRow) {
+  QTemporaryDir dir;
+  for (int i = 0; i < 12; ++i) LwWriteBrush(LwPath(dir, ("brush" + std::to_string(i) + ".bmp").c_str()));
+  TLineWidthPalette p(nullptr, dir.path().toStdString());
+  ASSERT_EQ(p.ListBox1->count(), 12);
+  p.show();
+  QApplication::processEvents();
+  const int room = p.ListBox1->viewport()->width();
+  const int perRow = room / 40;
+  ASSERT_GE(perRow, 2);
+  ASSERT_LT(perRow, 12);
+  for (int i = 0; i < 12; ++i) {
+    const QRect tile = p.ListBox1->visualItemRect(p.ListBox1->item(i));
+    EXPECT_EQ(tile, QRect((i % perRow) * 40, (i / perRow) * 40, 40, 40)) << i;
+  }
+  EXPECT_FALSE(p.ListBox1->horizontalScrollBar()->isVisible());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QRect>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <filesystem>
@@ -531,6 +532,25 @@ TEST_F(PaletteEditor, GradientButtonRampsBetweenTheChosenColours) {
   };
   f.BitBtn3Click();
   EXPECT_EQ(Snapshot(), ramped);
+}
+
+// The grid is 161 pixels square in both sizes and sits at the dialog's top left margin: in line
+// with the buttons and the check box below it and with the top of the colour frame beside it,
+// clear of both.
+TEST_F(PaletteEditor, TheGridSitsInTheCornerInLineWithTheControlsAroundIt) {
+  for (const int32_t depth : {1, 2}) {
+    SCOPED_TRACE(depth);
+    TColorForm f({0, depth});
+    const QRect grid = f.PaintBox1->geometry();
+    EXPECT_EQ(grid.size(), QSize(161, 161));
+    EXPECT_EQ(grid.left(), grid.top());
+    for (const QWidget* w :
+         {static_cast<QWidget*>(f.ResetPal), static_cast<QWidget*>(f.BitBtn1), static_cast<QWidget*>(f.CheckBox1)})
+      EXPECT_EQ(w->x(), grid.left());
+    EXPECT_EQ(f.selectedcolor->y(), grid.top());
+    EXPECT_LT(grid.right(), f.selectedcolor->x());
+    EXPECT_LT(grid.bottom(), f.ResetPal->y());
+  }
 }
 
 }  // namespace

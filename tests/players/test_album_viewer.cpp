@@ -396,6 +396,32 @@ TEST(AlbumViewer, TheBackdropAndTheIconComeFromTheCompiledInSkin) {
   EXPECT_NE(icon.pixel(16, 16) | 0xFF000000u, 0xFFDCE4ECu);
 }
 
+// An icon of the album shows its transparent pixels in the skin's backdrop (white is for paper):
+// a 2 x 1 true-colour icon, its left pixel opaque red, its right one fully transparent.
+TEST(AlbumViewer, AShownIconLetsTheBackdropThroughItsTransparentPixels) {
+  std::vector<uint8_t> icon(6 + 16 + 40, 0);
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) icon[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  put(2, 1, 2), put(4, 1, 2);  // an icon file of one image
+  icon[6] = 2, icon[7] = 1;    // 2 x 1
+  put(6 + 12, 22, 4);          // the image follows the directory
+  put(22, 40, 4), put(26, 2, 4), put(30, 2, 4), put(34, 1, 2), put(36, 32, 2);
+  for (const uint8_t b : {0, 0, 255, 255, 9, 9, 9, 0}) icon.push_back(b);  // (B, G, R, A) per pixel
+  for (int i = 0; i < 4; ++i) icon.push_back(0);                           // the AND mask row
+  const std::string dir = FreshDir("viewer_icon");
+  const std::string album = MakeAlbum(dir, {{"tip.ico", icon}}, Trailer());
+  TForm1 form(album);
+  form.FormCreate();
+  const QImage shown = form.ImageEn1->Picture();
+  ASSERT_EQ(shown.size(), QSize(2, 1));
+  const QRgb red = shown.pixel(0, 0);  // the blend of an opaque pixel may round by one
+  EXPECT_EQ(qRed(red), 255);
+  EXPECT_LE(qGreen(red), 1);
+  EXPECT_LE(qBlue(red), 1);
+  EXPECT_EQ(shown.pixel(1, 0), 0xFFDCE4ECu);
+}
+
 // The button bar is 92 pixels high; the list, the splitter and the views fill what lies below it,
 // whatever the window's size.
 TEST(AlbumViewer, TheButtonBarIs92HighAndTheBodyFillsTheRest) {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRect>
 #include <QScreen>
 #include <QTimer>
 
@@ -77,8 +78,13 @@ TEST(PlayerDialogs, ProgressStartSizesTheWindowByCount) {
   } cases[] = {{0, 80, false, 44}, {1, 80, false, 44}, {2, 133, true, 96}, {40, 133, true, 96}};
   for (const TCase& c : cases) {
     TProgressReport progress;
+    // As wide as the editor's progress window: 8-pixel margins round the 297-pixel panels.
+    EXPECT_EQ(progress.width(), 313);
+    EXPECT_EQ(progress.PromptPanel->geometry(), QRect(8, 8, 297, 25));
+    EXPECT_EQ(progress.ProgressPanel->geometry(), QRect(8, 40, 297, 41));
     progress.Cancelled = true;
     progress.Start(c.Count);
+    EXPECT_EQ(progress.width(), 313) << c.Count;
     EXPECT_EQ(progress.height(), c.Height) << c.Count;
     EXPECT_EQ(!progress.ProgressPanel->isHidden(), c.Gauge) << c.Count;
     EXPECT_EQ(progress.CancelButton->y(), c.CancelTop) << c.Count;

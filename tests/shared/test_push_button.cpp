@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRect>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -296,5 +297,46 @@ TEST(MVButton, RectangularGradientsReachTheCornersOfTheBevelBox) {
       EXPECT_NE(At(s, 20, y), 0x808080) << y;
       for (const int x : {6, 33}) EXPECT_EQ(At(s, x, y) == At(s, 20, y), c.rectangular) << x << "," << y;
     }
+  }
+}
+
+// While pressed, the caption of the bevelled and elliptic looks (3D border to double ellipse) and
+// of the push-button and gradient looks (push button to gradient double rectangle) moves 2 pixels
+// right and down, the push button's by 2 more with its pressed figure; the looks on either side of
+// those two runs keep it in place (and write it in white while pressed).
+TEST(MVButton, PressedCaptionMovesByTwoOnlyForItsLooks) {
+  constexpr int64_t kInk = 0xA7C413;  // the caption colour, found in no frame
+  struct Case {
+    TBtnStyle style;
+    int shift;
+    int64_t pressedInk;
+  } cases[] = {{TBtnStyle::mvClear, 0, 0xFFFFFF},    {TBtnStyle::mv3DBorder, 2, kInk},
+               {TBtnStyle::mvChiseled, 2, kInk},     {TBtnStyle::mvDoubleEllipse, 2, kInk},
+               {TBtnStyle::mvEllipse, 0, 0xFFFFFF},  {TBtnStyle::mvFrameBtn, 0, 0xFFFFFF},
+               {TBtnStyle::mvPushBtn, 4, kInk},      {TBtnStyle::mvGradDoubleRectangle, 2, kInk},
+               {TBtnStyle::mvGradDepressed, 0, kInk}};
+  // The box round the caption's pixels, looked for inside the frames.
+  auto inked = [&](const TControlSurface& s, int64_t ink) {
+    QRect box;
+    for (int32_t y = 8; y < 42; ++y)
+      for (int32_t x = 8; x < 82; ++x)
+        if (At(s, x, y) == ink) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    TMVButton button;
+    button.resize(90, 50);
+    button.SetBtnStyle(c.style);
+    button.SetTextAlign(mvCenter);
+    button.SetCaption("Hg");
+    button.Font.Height = -16;
+    button.Font.Color = 0x13C4A7;
+    const QRect up = inked(button.PaintSurface(0x808080), kInk);
+    ASSERT_FALSE(up.isEmpty());
+    Press(button, Qt::LeftButton, {45, 25});
+    ASSERT_TRUE(button.Pressed());
+    const QRect down = inked(button.PaintSurface(0x808080), c.pressedInk);
+    EXPECT_EQ(down, up.translated(c.shift, c.shift));
   }
 }

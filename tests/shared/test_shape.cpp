@@ -119,6 +119,34 @@ TEST(MVShape, PenWidthSetsTheFigureAndBevelBoxes) {
   EXPECT_EQ(At(s, 10, 4), Rgb(0, 0, 255));
 }
 
+// The low-bevelled look is a groove and the high-bevelled one a ridge: two bevels, on the bevel box
+// (1, 1, Width - 1, Height - 1) inset by 2 (right and bottom by 3) and inset by 3 (right and bottom
+// by 4), the inner one with the outer one's colours exchanged; the ridge's outer bevel is white at
+// the top left and grey at the bottom right, the groove's the other way round.
+TEST(MVShape, BevelledLooksDrawTwoNestedBevelsWithExchangedColours) {
+  const int64_t white = Rgb(255, 255, 255), gray = Rgb(128, 128, 128);
+  struct Case {
+    TMVShapeType type;
+    int64_t outerTopLeft, innerTopLeft;
+  } cases[] = {{mvHiBeveled, white, gray}, {mvLowBeveled, gray, white}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    TMVShape shape;
+    shape.resize(30, 20);
+    shape.SetShape(c.type);
+    const TControlSurface& s = shape.PaintSurface(kBack);
+    // Outer box (3, 3, 26, 16), inner box (4, 4, 25, 15); the lines exclude their end points.
+    EXPECT_EQ(At(s, 3, 10), c.outerTopLeft);   // outer left
+    EXPECT_EQ(At(s, 10, 3), c.outerTopLeft);   // outer top
+    EXPECT_EQ(At(s, 4, 10), c.innerTopLeft);   // inner left
+    EXPECT_EQ(At(s, 10, 4), c.innerTopLeft);   // inner top
+    EXPECT_EQ(At(s, 10, 15), c.innerTopLeft);  // outer bottom
+    EXPECT_EQ(At(s, 25, 10), c.innerTopLeft);  // outer right
+    EXPECT_EQ(At(s, 10, 14), c.outerTopLeft);  // inner bottom
+    EXPECT_EQ(At(s, 24, 10), c.outerTopLeft);  // inner right
+  }
+}
+
 TEST(ShapeGradient, StylesRunFromStartToEndWithTheirWhiteEdges) {
   TBitmap32 g;
   const TCanvasColor S = 0x2040F0, E = 0xE0A010;    // (240, 64, 32) to (16, 160, 224)

@@ -116,6 +116,22 @@ TEST_F(TreeFileList, NewAndDesktopEntriesCarryTheirIcons) {
   }
 }
 
+// A listed folder shows as a closed folder (icon 8) until it is opened in the tree.
+TEST_F(TreeFileList, ListedFoldersCarryTheClosedFolderIcon) {
+  MakeDir(dir_ / "sub");
+  MakeDir(dir_ / "other");
+  TspSkinTreeFileList list;
+  list.ListDetails = ldsDirectories;
+  list.SetDirectory(dir_.Path());
+  int32_t folders = 0;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    if (list.GetItemKind(i) != 'G') continue;
+    ++folders;
+    EXPECT_EQ(list.GetItemIcon(i), 8) << list.GetItemPath(i);
+  }
+  EXPECT_EQ(folders, 2);
+}
+
 TEST_F(TreeFileList, WithoutRootEntryTheUpEntryStaysInsideTheBaseFolder) {
   MakeDir(dir_ / "a/b");
   TspSkinTreeFileList list;
