@@ -6,9 +6,14 @@
 //
 // And one pass of the 5 x 5 box blur over the shared 4000 x 3000 photograph beside a memcpy of
 // the same picture, both into a destination already in memory, on one thread (BlurInto: the
-// source is left as it is, nothing is copied back).
+// source is left as it is, nothing is copied back). Both count the minor page faults of one run
+// (`faults`: fresh memory touched in the timed loop; none on either side). And the pass over a
+// strip held in the caches, for the time of its arithmetic alone.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -181,15 +186,24 @@ void PixelArgs(benchmark::internal::Benchmark* b) {
 
 using bench_pictures::Photo;
 
+// Minor page faults of this process so far: the fresh memory it has touched.
+double MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_minflt);
+}
+
 void BM_MemcpyPhoto(benchmark::State& state) {
   const brm::TBitmap32& src = Photo();
   brm::TBitmap32 dst;
   dst.Assign(&src);
   const size_t bytes = size_t(src.Width()) * size_t(src.Height()) * 4;
+  const double before = MinorFaults();
   for (auto _ : state) {
     std::memcpy(dst.Bits(), src.Bits(), bytes);
     benchmark::ClobberMemory();
   }
+  state.counters["faults"] = benchmark::Counter(MinorFaults() - before, benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes) * 2);
 }
 
@@ -201,12 +215,38 @@ void BM_BlurOnePass(benchmark::State& state) {
   const brm::TBitmap32& src = Photo();
   brm::TBitmap32 dst;
   dst.Assign(&src);
+  const double before = MinorFaults();
   for (auto _ : state) {
     brm::BlurInto(dst, src, 1);
     benchmark::ClobberMemory();
   }
+  state.counters["faults"] = benchmark::Counter(MinorFaults() - before, benchmark::Counter::kAvgIterations);
   brm::SetBlurRows(brm::TBlurRows::Widest);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.Width()) * src.Height() * 8);
+}
+
+// The same pass over a strip of the photograph's first 64 rows (1 MB each way, held in the caches
+// from one iteration to the next): the time of the row routines' arithmetic without the memory
+// traffic, given as `picture_ms`, its time scaled to the whole 4000 x 3000 picture, to be read
+// beside BM_MemcpyPhoto. Arguments as above, one worker.
+void BM_BlurOnePassInCache(benchmark::State& state) {
+  const brm::TWorkerCountScope workers(1);
+  brm::SetBlurRows(state.range(0) ? brm::TBlurRows::AVX2 : brm::TBlurRows::Widest);
+  const brm::TBitmap32& photo = Photo();
+  constexpr int32_t kRows = 64;
+  brm::TBitmap32 src, dst;
+  src.SetSize(photo.Width(), kRows);
+  for (int32_t y = 0; y < kRows; ++y) std::copy_n(photo.ScanLine(y), photo.Width(), src.ScanLine(y));
+  dst.Assign(&src);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    brm::BlurInto(dst, src, 1);
+    benchmark::ClobberMemory();
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  brm::SetBlurRows(brm::TBlurRows::Widest);
+  state.counters["picture_ms"] =
+      benchmark::Counter(ms * double(photo.Height()) / kRows, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -217,6 +257,7 @@ BENCHMARK(BM_BlurOnePass)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
+BENCHMARK(BM_BlurOnePassInCache)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BlendLine)->Apply(RowArgs);
 BENCHMARK(BM_BlendLineEx)->Apply(RowArgs);
 BENCHMARK(BM_BlendMemEx)->Apply(PixelArgs);

@@ -250,11 +250,18 @@ for policy in policies:
             "libdeflate; file no larger")
     if wanted("Blur 1 pass vs memcpy"):
         names = ["BM_MemcpyPhoto", "BM_BlurOnePass/workers:1/avx2:0", "BM_BlurOnePass/workers:1/avx2:1"]
-        t, ld, again = gbench("brm_bench_blend", names, policy, 1)
+        # The same pass over a 64-row strip held in the caches: the routines' arithmetic alone,
+        # scaled to the picture's 3000 rows, printed beside the rows.
+        arithmetic = ["BM_BlurOnePassInCache/avx2:0", "BM_BlurOnePassInCache/avx2:1"]
+        t, ld, again = gbench("brm_bench_blend", names + arithmetic, policy, 1)
         row("Blur 1 pass vs memcpy, 48 MB", "in-process", policy, 1, "memcpy", t[names[1]], t[names[0]], ld,
             "goal 1.5 x memcpy; widest rows", goal=1.5, again=again)
         row("Blur 1 pass vs memcpy, 48 MB", "in-process", policy, 1, "memcpy", t[names[2]], t[names[0]], ld,
             "goal 1.5 x memcpy; AVX2 rows", goal=1.5)
+        wide, avx2 = (t[a] * 3000 / 64 for a in arithmetic)
+        checks.append((f"Blur 1 pass, {policy} pages: the arithmetic alone (a strip in the caches, scaled to the "
+                       f"picture): widest rows {wide:.1f} ms ({wide / t[names[0]]:.2f}x memcpy), AVX2 rows {avx2:.1f} ms "
+                       f"({avx2 / t[names[0]]:.2f}x memcpy)", True))
     if wanted("BlendLine"):
         names = ["BM_MemcpyRows", "BM_BlendLine/impl:2/content:0", "BM_BlendLine/impl:1/content:0"]
         t, ld, again = gbench("brm_bench_blend", names, policy, 1)
