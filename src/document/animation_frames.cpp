@@ -192,7 +192,10 @@ void TAnimationStrip::SpinEdit6Change() {
   int32_t t = SpinEdit6.Value - 1;
   if (t > n - 1) t = 0;
   if (t < 0) t = n - 1;
-  Label12->setText(QString::fromStdString("Frame " + std::to_string(SpinEdit6.Value) + "/" + std::to_string(n)));
+  // The spin names the frame shown. A one-frame strip does not hold it within 1..1, so First or
+  // deleting frame 1 of two would leave "Frame 0/1": the value becomes the frame's number.
+  SpinEdit6.Value = t + 1;
+  Label12->setText(QString::fromStdString("Frame " + std::to_string(t + 1) + "/" + std::to_string(n)));
   MarkFrame(t);
   Repaint();
 }

@@ -200,6 +200,33 @@ TEST(AnimationFrames, TheViewShowsTheSteppedToFrameAtOnce) {
   EXPECT_EQ(ShownColour(*a.form), FrameColor(0)) << "deleted: frame 1 shows";
 }
 
+// The strip never names a frame 0: First on the only frame, and deleting frame 1 of two, show
+// "Frame 1/1".
+TEST(AnimationFrames, TheOnlyFrameIsFrameOneOfOne) {
+  {
+    Animation a(1);
+    a.Strip().HomeBtnClick();
+    EXPECT_EQ(a.Strip().Label12->text().toStdString(), "Frame 1/1");
+    EXPECT_EQ(a.Strip().SpinEdit6.Value, 1);
+  }
+  {
+    Animation a(2);
+    TPromptRecorder recorder;
+    recorder.Answers.push_back(mrYes);
+    a.Strip().DelBtnClick();
+    ASSERT_EQ(a.form->ImageLayerCount(), 1);
+    EXPECT_EQ(a.Strip().Label12->text().toStdString(), "Frame 1/1");
+    EXPECT_EQ(a.Strip().SpinEdit6.Value, 1);
+    // A frame added after it is frame 2 of 2 once shown, the first still frame 1.
+    a.Strip().SpeedButton21Click();
+    ASSERT_EQ(a.form->ImageLayerCount(), 2);
+    a.Strip().HomeBtnClick();
+    EXPECT_EQ(a.Strip().Label12->text().toStdString(), "Frame 1/2");
+    a.Strip().EndBtnClick();
+    EXPECT_EQ(a.Strip().Label12->text().toStdString(), "Frame 2/2");
+  }
+}
+
 TEST(AnimationFrames, DelayIntervals) {
   struct Case {
     int32_t delay, ms;
