@@ -233,6 +233,32 @@ TEST(SkinnedFileDialog, NameBoxEnterAndOkAction) {
   }
 }
 
+// Names typed in quotes, as several names are written: where several may be chosen, every existing
+// one in typed order (in the listed folder or with their own); else the first.
+TEST(SkinnedFileDialog, SeveralNamesTypedInQuotesAreChosen) {
+  const std::string dir = Folder("quoted");
+  Touch(dir + "/a.png");
+  Touch(dir + "/b.png");
+  const std::string typed = "\"b.png\" \"missing.png\"  \"" + dir + "/a.png\"";
+  for (const bool several : {true, false}) {
+    SCOPED_TRACE(several);
+    TspSkinOpenDialog dialog;
+    dialog.InitialDir = dir;
+    dialog.Filter = "All|*.*";
+    dialog.MultiSelection = several;
+    dialog.RunForm = [&](TspOpenDlgForm& form) {
+      form.NameEdit->setText(QString::fromStdString(typed));
+      Key(form.NameEdit, Qt::Key_Return);
+      return form.result();
+    };
+    ASSERT_TRUE(dialog.Execute());
+    const std::vector<std::string> want =
+        several ? std::vector<std::string>{dir + "/b.png", dir + "/a.png"} : std::vector<std::string>{dir + "/b.png"};
+    EXPECT_EQ(dialog.Files, want);
+    EXPECT_EQ(dialog.FileName, dir + "/b.png");
+  }
+}
+
 TEST(SkinnedFileDialog, NewFolderIsMadeOnce) {
   const std::string dir = Folder("newfolder");
   TspOpenDlgForm form(false);

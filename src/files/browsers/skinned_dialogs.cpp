@@ -381,6 +381,21 @@ std::string TspOpenDlgForm::TypedPath() const {
   return text.front() == '/' ? text : JoinPath(folder_, text);
 }
 
+std::vector<std::string> TspOpenDlgForm::TypedFiles() const {
+  const std::string text = S(NameEdit->text());
+  std::vector<std::string> out;
+  for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+    const size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = Trim(text.substr(open + 1, close - open - 1));
+    open = close;
+    if (name.empty()) continue;
+    const std::string path = name.front() == '/' ? name : JoinPath(folder_, name);
+    if (IsFile(path)) out.push_back(path);
+  }
+  return out;
+}
+
 void TspOpenDlgForm::BackButtonClick() {
   if (History.size() < 2) return;
   const size_t at = History.size() - 2;
@@ -435,6 +450,10 @@ void TspOpenDlgForm::ListItemActivate(const std::string& path) {
 
 void TspOpenDlgForm::NameEditEnter() {
   const std::string text = S(NameEdit->text());
+  if (text.find('"') != std::string::npos && !SaveMode) {
+    OkAction();  // names in quotes
+    return;
+  }
   if (text.find('*') != std::string::npos) {
     SetMask(text);
     return;
@@ -465,6 +484,14 @@ bool TspOpenDlgForm::OkAction() {
     const std::string joined = JoinPath(folder_, text);
     if (joined.find('*') != std::string::npos) return false;
     FileName = text.find('/') != std::string::npos ? text : joined;
+    accept();
+    return true;
+  }
+  // Names typed in quotes: every one of them where several may be chosen, else the first.
+  if (const std::vector<std::string> typed = TypedFiles(); !typed.empty()) {
+    const bool several = ListView->selectionMode() == QAbstractItemView::ExtendedSelection;
+    TypedChoice = several ? typed : std::vector<std::string>{typed.front()};
+    FileName = typed.front();
     accept();
     return true;
   }
@@ -602,7 +629,7 @@ bool TspSkinOpenDialog::Execute() {
   AfterClose(*form);
   if (result != QDialog::Accepted) return false;
   FileName = form->FileName;
-  Files = form->SelectedFiles();
+  Files = form->TypedChoice.empty() ? form->SelectedFiles() : form->TypedChoice;
   // A file taken from the name box, with nothing selected, is the one file chosen.
   if (Files.empty() && !saveMode_ && !DirSelection && IsFile(FileName)) Files.push_back(FileName);
   return true;

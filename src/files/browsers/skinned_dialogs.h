@@ -69,6 +69,8 @@ class TspOpenDlgForm : public QDialog {
   bool DirSelection = false;
   // The result name: the proposed name in, the chosen path out.
   std::string FileName;
+  // With several names typed in quotes and several allowed: every one of them, in typed order.
+  std::vector<std::string> TypedChoice;
   std::vector<TDialogFilter> Filters;
 
   // Tool bar.
@@ -124,6 +126,9 @@ class TspOpenDlgForm : public QDialog {
   // The name box's text as a path: as typed when it starts with "/", else in the listed folder;
   // empty for an empty box.
   std::string TypedPath() const;
+  // The names the name box holds in double quotes ("a.png" "b.png"), each as a path as above,
+  // the existing files only; empty when the box holds no quoted name.
+  std::vector<std::string> TypedFiles() const;
 
   // Puts a text into the name box without running its change handler.
   void SetNameText(const std::string& text);
