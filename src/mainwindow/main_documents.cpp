@@ -534,16 +534,17 @@ bool TMainForm::ChooseOpenFile(const std::string& title, const std::string& fold
 // caller's filter is in the matching form.
 bool TMainForm::ChooseSaveName(TSaveRequest& request) {
   if (SaveDialog) return SaveDialog(request);
-  // A relative start (no folder chosen yet) is taken from the current folder, as the document's name is.
+  // A relative start is taken from the current folder, as the document's name is. With no folder
+  // chosen yet both dialogs start in the current folder, where a bare name would be written anyway
+  // (not in the program's folder, which may not be writable).
   const std::string folder = request.InitialDir.empty()
-                                 ? std::string()
+                                 ? QDir::currentPath().toStdString()
                                  : QDir(QString::fromStdString(request.InitialDir)).absolutePath().toStdString();
   if (TMainSettings::UseMVStyle) {
     TFileRequest selector;
     selector.Caption = request.Title;
-    // The selector shows its start in the Location box and joins the typed name to it: with no
-    // folder chosen yet that is the current folder, where a bare name would be written anyway.
-    selector.InitialDir = folder.empty() ? QDir::currentPath().toStdString() : folder;
+    // The selector shows its start in the Location box and joins the typed name to it.
+    selector.InitialDir = folder;
     selector.Filter = request.Filter;
     selector.Save = true;
     selector.MultiSelect = false;

@@ -327,6 +327,33 @@ TEST_F(FileCommands, SaveAsOffersTheFormatsInEitherDialogAndWritesTheTypedName) 
   }
 }
 
+// The same through the picture dialog's save form: it lists the current folder, not the program's.
+TEST_F(FileCommands, TheSaveDialogStartsInTheCurrentFolderWhenNoneIsChosen) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(env.Root())));
+  form->UseMVStyle = false;
+  form->SaveImageDir.clear();
+  form->RunModal = [](QDialog&) { return 1; };
+  form->New1->trigger();
+  form->RunModal = nullptr;
+  auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+  ASSERT_NE(doc, nullptr);
+  form->MDIClient->setActiveSubWindow(doc);
+  std::string listed;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = dynamic_cast<TspOpenDlgForm*>(QApplication::activeModalWidget())) {
+      listed = dialog->ListedFolder();
+      dialog->NameEdit->setText("plain.bmp");
+      if (!dialog->OkAction()) dialog->reject();
+    }
+  });
+  form->ToolButton4Click();
+  QDir::setCurrent(before);
+  EXPECT_EQ(listed, QDir(QString::fromStdString(env.Root())).absolutePath().toStdString());
+  EXPECT_TRUE(fs::exists(env / "plain.bmp"));
+  EXPECT_EQ(doc->windowTitle().toStdString(), env / "plain.bmp");
+}
+
 // An untitled picture saved through the save selector with no save folder chosen yet: the
 // Location box names the current folder, and the typed name is written there.
 TEST_F(FileCommands, TheSaveSelectorStartsInTheCurrentFolderWhenNoneIsChosen) {
