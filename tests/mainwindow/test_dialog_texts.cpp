@@ -1,6 +1,7 @@
 // Every dialog the main window's menus open shows its captions whole: no label, check box, radio
 // button or push button is narrower than its text, or reaches past its parent or its window; no
-// label shows its accelerator's '&', and no button is blank.
+// wrapped label is lower than its lines; no label shows its accelerator's '&', and no button is
+// blank.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -54,7 +55,15 @@ void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
         cut.insert(top->windowTitle().toStdString() + ": " + b->metaObject()->className() + " '" +
                    b->objectName().toStdString() + "' " + b->toolTip().toStdString() + " is blank");
       if (auto* l = qobject_cast<QLabel*>(w)) {
-        if (l->wordWrap() || !l->pixmap().isNull()) continue;
+        if (!l->pixmap().isNull()) continue;
+        // A wrapped text needs the height of its lines at the label's width.
+        if (l->wordWrap()) {
+          if (!l->text().trimmed().isEmpty() && l->heightForWidth(l->width()) > l->height() + 1)
+            cut.insert(top->windowTitle().toStdString() + ": QLabel '" + l->text().toStdString() + "' needs " +
+                       std::to_string(l->heightForWidth(l->width())) + " pixels of height, has " +
+                       std::to_string(l->height()));
+          continue;
+        }
         text = l->text();
       } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         if (auto* t = qobject_cast<QToolButton*>(b); t && t->toolButtonStyle() == Qt::ToolButtonIconOnly) continue;

@@ -216,6 +216,31 @@ TEST(MediaDialog, HelpTopicFollowsThePageAndRangesSwap) {
   EXPECT_EQ(last, 6);
 }
 
+// Both pages' wrapped texts have the height of their lines (the palette page's first text runs to
+// four lines in the program's font).
+TEST(MediaDialog, EveryWrappedTextFitsItsPlace) {
+  test::TTestServices services;
+  TMediaform form;
+  form.show();
+  for (const bool palettePage : {false, true}) {
+    form.Panel3->setVisible(!palettePage);
+    form.spSkinPanel1->setVisible(palettePage);
+    QApplication::processEvents();
+    int checked = 0;
+    for (QLabel* l : form.findChildren<QLabel*>()) {
+      if (!l->isVisible() || !l->wordWrap()) continue;
+      ++checked;
+      EXPECT_LE(l->heightForWidth(l->width()), l->height() + 1) << l->text().toStdString();
+      // Nothing below it starts inside it.
+      for (QWidget* w : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != l && w->isVisible() && w->y() > l->y()) {
+          EXPECT_GE(w->y(), l->y() + l->heightForWidth(l->width())) << l->text().toStdString();
+        }
+    }
+    EXPECT_GE(checked, 2) << palettePage;
+  }
+}
+
 TEST(AviSpeedDialog, SpinLimitsBalloonAndSkinPicture) {
   test::TTestServices services;
   TSkinData skin;

@@ -21,10 +21,11 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
 
   Panel3 = new QFrame(this);
   Panel3->setGeometry(16, 16, 365, 233);
+  // The wrapped texts have room for their lines in the program's font: three and four lines.
   Label2 = FormLabel(Panel3,
                      "Due to the size of the animation you are attempting to load. You may wish to use a sub-set "
                      "rather then the entire animation.",
-                     8, 8, 349, 36);
+                     8, 4, 349, 46);
   Label2->setWordWrap(true);
   Label4 = FormLabel(Panel3, "This file contains 100 frames what would you like to do with it select a subset", 8, 52,
                      349, 36);
@@ -44,7 +45,7 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
                               "Because you are attempting to save a paletted image, You may have Brightmere either "
                               "create a palette for you based on the colors being used by that image or use the "
                               "default palette.",
-                              8, 8, 349, 54);
+                              8, 4, 349, 62);
   spSkinStdLabel3->setWordWrap(true);
   spSkinCheckRadioBox2 = new QRadioButton(QStringLiteral("Optimize Palette"), spSkinPanel1);
   spSkinCheckRadioBox2->setGeometry(8, 70, 349, 20);
