@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>

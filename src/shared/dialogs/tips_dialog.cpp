@@ -22,8 +22,7 @@ namespace brm {
 namespace {
 
 const char* const TipTexts[TipCount] = {
-    "Hold down Ctrl while you draw a rectangle or an ellipse to make it a square or a circle; hold down Shift to "
-    "draw it out from its centre.",
+    "Hold Ctrl while you draw a rectangle or ellipse for a square or circle, and Shift to draw from the centre.",
     "Every layer has its own opacity: set it in the intensity box of the layers palette.",
     "Double-click a layer's name in the layers palette to rename it.",
     "The right mouse button paints with the right drawing colour.",
@@ -35,11 +34,9 @@ const char* const TipTexts[TipCount] = {
     "An animation is a series of frames; each frame keeps its own delay.",
     "Split a picture into its colour channels, edit one, and combine them again.",
     "The text tool's Polygon variant types your text as polygon objects.",
-    "Click with the magnifier to zoom in on a point, right-click to zoom out, or drag a box to fill the view with "
-    "it.",
+    "Click with the magnifier to zoom in on a point, right-click to zoom out, or drag a box to fill the view.",
     "Make an album of your pictures that plays on its own, without the editor.",
-    "Paint a layer's mask on the Mask panel of the layers palette; its preview shows the mask over the "
-    "background.",
+    "Paint a layer's mask on the layers palette's Mask panel; its preview shows the mask over the background.",
     "Right-click a layer in the layers palette for more layer commands.",
 };
 
