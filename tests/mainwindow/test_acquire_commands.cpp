@@ -29,6 +29,7 @@
 #include "commands/acquire_commands.h"
 #include "document/child_form.h"
 #include "document/layer_commands.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "files/image_pack.h"
 #include "files/scanner.h"
 #include "mainwindow/main_form.h"
@@ -624,6 +625,33 @@ TEST_F(AcquireCommands, TheLayoutsGridColourIsPickedFromTheColourPopUpAndCancelK
     EXPECT_TRUE(popped);
     EXPECT_EQ(result, c.expected);
   }
+}
+
+// Without an answering hook the skinned open dialog itself is shown; leaving it with Cancel
+// chooses no assistant, whatever name the window held before.
+TEST_F(AcquireCommands, CancellingTheOpenDialogChoosesNoAssistant) {
+  form->OpenFileDialog = nullptr;
+  form->TMainSettings::UseMVStyle = false;
+  QAction* item = nullptr;
+  for (QAction* a : form->Help1->actions())
+    if (a->text() == "Assistants...") item = a;
+  ASSERT_NE(item, nullptr);
+  QString shownTitle;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = dynamic_cast<TspOpenDlgForm*>(QApplication::activeModalWidget())) {
+      shownTitle = dialog->windowTitle();
+      dialog->reject();
+    }
+  });
+  item->trigger();
+  TWzdPopupForm* cancelled = WzdPopupForm;
+  ASSERT_NE(cancelled, nullptr);
+  EXPECT_EQ(shownTitle.toStdString(), "Select an Assistant");
+  EXPECT_EQ(cancelled->FileName, "");
+  EXPECT_EQ(cancelled->Memo1->toPlainText().toStdString(), "No Assistant Selected");
+  EXPECT_FALSE(cancelled->RichViewEdit1->isVisibleTo(cancelled));
+  EXPECT_EQ(cancelled->QelBitBtn1->text().toStdString(), "Close");
+  cancelled->QelBitBtn1->click();
 }
 
 }  // namespace

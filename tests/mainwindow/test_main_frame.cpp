@@ -419,6 +419,11 @@ TEST_F(MainFrame, TheStatusBarsTabsSwitchBetweenTheOpenDocuments) {
   // The current tab follows the active window whichever way it becomes active.
   form->MDIClient->setActiveSubWindow(a);
   EXPECT_EQ(tabs->currentIndex(), 0);
+  // However else the current tab moves (the wheel over the bar), its document comes forward.
+  tabs->setCurrentIndex(2);
+  EXPECT_EQ(form->MDIClient->activeSubWindow(), c);
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(form->MDIClient->activeSubWindow(), a);
   // A closed document takes its tab with it; the last one closed hides the bar.
   b->close();
   QApplication::processEvents();

@@ -403,5 +403,22 @@ TEST(ToolBox, BrushToolRefreshesTheBrushFromItsFileWithoutADocument) {
   EXPECT_EQ(host.Brush.GetPixel(50, 50), 0xFF603010u);
 }
 
+// The palette grid: 8 columns x 32 rows of 7-pixel cells, each in its entry's colour, inside a
+// one-pixel margin; past the last row nothing is painted, as above the first.
+TEST(ToolBox, PaletteGridShowsTheTwoHundredFiftySixEntriesInTheirCells) {
+  Box b(false);
+  b.box->LastPickedEntry = -1;
+  const QImage grid = b.box->PaintBox2->grab().toImage();
+  ASSERT_EQ(grid.size(), QSize(8 * 7 + 2, 32 * 7 + 2));
+  for (int32_t entry = 0; entry < 256; ++entry) {
+    const TColor c = PaletteIndexColor(entry);
+    const QRgb want = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    const int left = 7 * (entry % 8) + 1, top = 7 * (entry / 8) + 1;
+    for (const QPoint at : {QPoint(left, top), QPoint(left + 6, top + 6)})
+      ASSERT_EQ(grid.pixel(at), want) << entry << " at " << at.x() << "," << at.y();
+  }
+  for (int x = 0; x < grid.width(); ++x) EXPECT_EQ(grid.pixel(x, grid.height() - 1), grid.pixel(x, 0)) << x;
+}
+
 }  // namespace
 }  // namespace brm

@@ -260,5 +260,42 @@ TEST(PlayerIcon, DamagedAndUnusualFilesNeverCrash) {
   }
 }
 
+// An icon stream of one image: the directory entry's colour count decides the palette and the
+// row layout, and a count of 0 leaves it to the bits per pixel.
+TEST(PlayerIcon, IconStreamsTakeTheEntrysColourCountElseTheBitsPerPixel) {
+  struct TCase {
+    int Bits, Count, Entries;
+    uint8_t Index;  // the first pixel's palette index, written in the row layout of the colour value
+    uint8_t Row0;
+  } cases[] = {{8, 0, 256, 200, 200},  // 256 entries from 8 bits, a byte a pixel
+               {4, 0, 16, 5, 0x50},    // 16 entries from 4 bits, the high half-byte first
+               {8, 16, 16, 5, 0x50}};  // the count says 16: 16 entries, read 4 bits a pixel
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Bits * 1000 + c.Count);
+    std::vector<uint8_t> image(40, 0);
+    Put32(image, 0, 40);
+    Put32(image, 4, 2);
+    Put32(image, 8, 2);
+    Put16(image, 12, 1);
+    Put16(image, 14, uint32_t(c.Bits));
+    std::vector<uint8_t> palette(size_t(c.Entries) * 4, 0);
+    palette[4 * size_t(c.Index) + 2] = 10;  // red
+    palette[4 * size_t(c.Index) + 1] = 20;  // green
+    palette[4 * size_t(c.Index) + 0] = 30;  // blue
+    image.insert(image.end(), palette.begin(), palette.end());
+    const std::vector<uint8_t> rows = {c.Row0, 0, 0, 0}, mask = {0x40, 0, 0, 0};  // the second pixel clear
+    image.insert(image.end(), rows.begin(), rows.end());
+    image.insert(image.end(), mask.begin(), mask.end());
+    const uint8_t entry[12] = {2, 1, uint8_t(c.Count), 0, 1, 0, uint8_t(c.Bits), 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> stream = OneImageIconStream(entry, image.data(), image.size());
+    TBitmap32 target;
+    DecodeIconStream(stream.data(), stream.size(), kBackdrop, false, target);
+    ASSERT_EQ(target.Width(), 2);
+    ASSERT_EQ(target.Height(), 1);
+    EXPECT_EQ(target.GetPixel(0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(target.GetPixel(1, 0), kBackdrop);
+  }
+}
+
 }  // namespace
 }  // namespace brm

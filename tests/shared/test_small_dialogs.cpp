@@ -291,5 +291,40 @@ TEST(AboutBox, ShowsFilledAndClosesWithoutSplashWait) {
   EXPECT_EQ(help.Topics, std::vector<int32_t>{330});
 }
 
+// The transparent-GIF tip's board is a whole checkerboard: across it and down it, every pixel
+// inside the frame is drawn, in two colours taking turns in squares of 8 pixels.
+TEST(TipsDialog, TheTransparencyTipsBoardIsAWholeCheckerboard) {
+  TTipform form;
+  ASSERT_GT(form.ImageList1.size(), 6u);
+  const QImage& picture = form.ImageList1[6];
+  // A row above the star and a column left of it, inside the frame (8, 10, 80 x 72) and clear of
+  // its line.
+  struct Line {
+    QPoint from, step;
+    int length;
+  } lines[] = {{{9, 13}, {1, 0}, 78}, {{12, 11}, {0, 1}, 70}};
+  for (const Line& line : lines) {
+    std::vector<std::pair<QRgb, int>> runs;
+    for (int i = 0; i < line.length; ++i) {
+      const QPoint at = line.from + line.step * i;
+      const QRgb pixel = picture.pixel(at);
+      ASSERT_EQ(qAlpha(pixel), 255) << at.x() << "," << at.y();
+      if (runs.empty() || runs.back().first != pixel)
+        runs.push_back({pixel, 1});
+      else
+        ++runs.back().second;
+    }
+    // The squares cut by the frame at both ends are shorter; the rest are 8, two colours in turn.
+    ASSERT_GE(runs.size(), 9u);
+    EXPECT_NE(runs[0].first, runs[1].first);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].first, runs[i % 2].first) << i;
+      if (i > 0 && i + 1 < runs.size()) {
+        EXPECT_EQ(runs[i].second, 8) << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm
