@@ -327,59 +327,43 @@ TEST_F(FileCommands, SaveAsOffersTheFormatsInEitherDialogAndWritesTheTypedName) 
   }
 }
 
-// The same through the picture dialog's save form: it lists the current folder, not the program's.
-TEST_F(FileCommands, TheSaveDialogStartsInTheCurrentFolderWhenNoneIsChosen) {
-  const QString before = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(env.Root())));
-  form->UseMVStyle = false;
-  form->SaveImageDir.clear();
-  form->RunModal = [](QDialog&) { return 1; };
-  form->New1->trigger();
-  form->RunModal = nullptr;
-  auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
-  ASSERT_NE(doc, nullptr);
-  form->MDIClient->setActiveSubWindow(doc);
-  std::string listed;
-  QTimer::singleShot(0, [&] {
-    if (auto* dialog = dynamic_cast<TspOpenDlgForm*>(QApplication::activeModalWidget())) {
-      listed = dialog->ListedFolder();
-      dialog->NameEdit->setText("plain.bmp");
-      if (!dialog->OkAction()) dialog->reject();
-    }
-  });
-  form->ToolButton4Click();
-  QDir::setCurrent(before);
-  EXPECT_EQ(listed, QDir(QString::fromStdString(env.Root())).absolutePath().toStdString());
-  EXPECT_TRUE(fs::exists(env / "plain.bmp"));
-  EXPECT_EQ(doc->windowTitle().toStdString(), env / "plain.bmp");
-}
-
-// An untitled picture saved through the save selector with no save folder chosen yet: the
-// Location box names the current folder, and the typed name is written there.
-TEST_F(FileCommands, TheSaveSelectorStartsInTheCurrentFolderWhenNoneIsChosen) {
-  const QString before = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(env.Root())));
-  form->UseMVStyle = true;
-  form->SaveImageDir.clear();
-  form->RunModal = [](QDialog&) { return 1; };
-  form->New1->trigger();
-  form->RunModal = nullptr;
-  auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
-  ASSERT_NE(doc, nullptr);
-  form->MDIClient->setActiveSubWindow(doc);
-  std::string location;
-  QTimer::singleShot(0, [&] {
-    if (auto* selector = dynamic_cast<TSaveSelectorDialog*>(QApplication::activeModalWidget())) {
-      location = selector->LocationBox->text().toStdString();
-      selector->FName->setText("fresh.bmp");
-      selector->done(mrOk);
-    }
-  });
-  form->ToolButton4Click();
-  QDir::setCurrent(before);
-  EXPECT_EQ(location, QDir(QString::fromStdString(env.Root())).absolutePath().toStdString());
-  EXPECT_TRUE(fs::exists(env / "fresh.bmp"));
-  EXPECT_EQ(doc->windowTitle().toStdString(), env / "fresh.bmp");
+// An untitled picture saved with no save folder chosen yet, through the save selector and through
+// the picture dialog's save form: each starts in the current folder (the selector's Location box,
+// the dialog's list; not the program's folder), and the typed name is written there.
+TEST_F(FileCommands, SaveDialogsStartInTheCurrentFolderWhenNoneIsChosen) {
+  const std::string root = QDir(QString::fromStdString(env.Root())).absolutePath().toStdString();
+  for (const bool selector : {true, false}) {
+    SCOPED_TRACE(selector);
+    const std::string name = selector ? "fresh.bmp" : "plain.bmp";
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(env.Root())));
+    form->UseMVStyle = selector;
+    form->SaveImageDir.clear();
+    form->RunModal = [](QDialog&) { return 1; };
+    form->New1->trigger();
+    form->RunModal = nullptr;
+    auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+    ASSERT_NE(doc, nullptr);
+    form->MDIClient->setActiveSubWindow(doc);
+    std::string start;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* s = dynamic_cast<TSaveSelectorDialog*>(modal)) {
+        start = s->LocationBox->text().toStdString();
+        s->FName->setText(QString::fromStdString(name));
+        s->done(mrOk);
+      } else if (auto* d = dynamic_cast<TspOpenDlgForm*>(modal)) {
+        start = d->ListedFolder();
+        d->NameEdit->setText(QString::fromStdString(name));
+        if (!d->OkAction()) d->reject();
+      }
+    });
+    form->ToolButton4Click();
+    QDir::setCurrent(before);
+    EXPECT_EQ(start, root);
+    EXPECT_TRUE(fs::exists(env / name));
+    EXPECT_EQ(doc->windowTitle().toStdString(), env / name);
+  }
 }
 
 TEST_F(FileCommands, FileMenuStates) {
