@@ -56,6 +56,13 @@ struct FileCommands : ::testing::Test {
     form->SavePrompt = false;
     form->SaveBackUp = false;
   }
+  // The document the opener makes of `path`, made the active one; nullptr when none was made.
+  TChildForm* OpenActive(const std::string& path) {
+    form->OpenImageFile(path);
+    TChildForm* doc = form->NewDocument;
+    if (doc) form->MDIClient->setActiveSubWindow(doc);
+    return doc;
+  }
   // A 6 x 4 PNG whose pixels differ in every channel.
   std::string Picture(const std::string& name) {
     TRawImage raw;
@@ -70,10 +77,8 @@ struct FileCommands : ::testing::Test {
 
 TEST_F(FileCommands, SaveWritesThePaintedPixelOnlyAndClearsModified) {
   const std::string path = Picture("photo.png");
-  form->OpenImageFile(path);
-  TChildForm* doc = form->NewDocument;
+  TChildForm* doc = OpenActive(path);
   ASSERT_NE(doc, nullptr);
-  form->MDIClient->setActiveSubWindow(doc);
   doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
   doc->Modified = true;
   const TRawImage before = LoadPictureFile(path);
@@ -105,10 +110,8 @@ TEST_F(FileCommands, TheToolBarsSaveButtonSavesAChangedDocument) {
   form->UpdateCommandStates();
   EXPECT_FALSE(form->ToolButton3->isEnabled());  // no document
   const std::string path = Picture("button.png");
-  form->OpenImageFile(path);
-  TChildForm* doc = form->NewDocument;
+  TChildForm* doc = OpenActive(path);
   ASSERT_NE(doc, nullptr);
-  form->MDIClient->setActiveSubWindow(doc);
   form->UpdateCommandStates();
   EXPECT_FALSE(form->ToolButton3->isEnabled());  // opened, unchanged
   doc->ActiveLayer->Bitmap()->SetPixel(4, 2, 0xFF102030u);
@@ -125,10 +128,8 @@ TEST_F(FileCommands, TheToolBarsSaveButtonSavesAChangedDocument) {
 // File > Save over a file whose owner may not write it asks first, as root too; No keeps it.
 TEST_F(FileCommands, SaveOverAReadOnlyFileAsksAndNoKeepsIt) {
   const std::string path = Picture("locked.png");
-  form->OpenImageFile(path);
-  TChildForm* doc = form->NewDocument;
+  TChildForm* doc = OpenActive(path);
   ASSERT_NE(doc, nullptr);
-  form->MDIClient->setActiveSubWindow(doc);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   const std::vector<uint8_t> before = Bytes(path);
   doc->ActiveLayer->Bitmap()->SetPixel(2, 1, 0xFF0A0B0Cu);
@@ -165,10 +166,8 @@ TEST_F(FileCommands, SavingAStrokeOnA256ColourPictureKeepsItsColours) {
   const std::string path = env / "dithered.png";
   WriteImageFile(path, indexed, p);
 
-  form->OpenImageFile(path);
-  TChildForm* doc = form->NewDocument;
+  TChildForm* doc = OpenActive(path);
   ASSERT_NE(doc, nullptr);
-  form->MDIClient->setActiveSubWindow(doc);
   // The stroke: black, 3 pixels wide with a soft edge, from (10, 20) to (110, 90).
   TBitmap32& layer = *doc->ActiveLayer->Bitmap();
   std::vector<double> distance(size_t(layer.Width()) * size_t(layer.Height()));
@@ -400,10 +399,8 @@ TEST_F(FileCommands, FileMenuStates) {
 // shortcut fires, and again when a document becomes active or a mouse button is released in it.
 TEST_F(FileCommands, ShortcutsActOnTheStateAsItIsWhenPressed) {
   const std::string path = Picture("photo.png");
-  form->OpenImageFile(path);
-  TChildForm* doc = form->NewDocument;
+  TChildForm* doc = OpenActive(path);
   ASSERT_NE(doc, nullptr);
-  form->MDIClient->setActiveSubWindow(doc);
   form->File1Click();
   ASSERT_FALSE(form->Save1->isEnabled());
   doc->Modified = true;
