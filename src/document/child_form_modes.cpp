@@ -230,8 +230,10 @@ void TChildForm::MergePieces(bool commit) {
     delete LightLayer;
     LightLayer = nullptr;
   }
-  // The floating selection: drawn on the Image and Mask tabs, on every tab one undo state.
-  if (FloatingLayer && !ToolDown(tiText)) {
+  // The floating selection or text: drawn on the Image and Mask tabs, on every tab one undo
+  // state. A text still being typed is placed too, whatever tool is down: left on the view
+  // without a reference it would show on screen yet never reach the picture or its file.
+  if (FloatingLayer) {
     const TRect R = TruncatedPlace(FloatingLayer->Location());
     TBitmap32* f = FloatingLayer->Bitmap();
     const int32_t intensity = Host_->Settings().Intensity;
@@ -269,8 +271,6 @@ void TChildForm::MergePieces(bool commit) {
   }
   // Image-tab objects go into the layer unless the pointer is working on them.
   if (!pointer && Painting->MergeObjectsIntoLayer(this, tabImage, true)) History.SaveUndo();
-  // A floating text layer stays on the view but is no longer the selection.
-  if (commit) FloatingLayer = nullptr;
   // The Save button follows the modified flag.
   Host_->SetToolBarButtonEnabled(3, Modified);
 }

@@ -164,18 +164,23 @@ TEST(EditModes, FloatingSelectionOnTheImageTabIsDrawnWithTheIntensity) {
   EXPECT_EQ(d.form->FloatingLayer, nullptr);
 }
 
-TEST(EditModes, FloatingTextSurvivesWhileTheTextToolIsDown) {
+// Picking the text tool again (or saving) while a text is floating places the text: it is not
+// left on the view, seen but outside the picture.
+TEST(EditModes, FloatingTextIsPlacedWhileTheTextToolIsDown) {
   PaintDoc d;
   d.Tool(tiText, 2);
   TBitmapLayer* text = Piece(d, {2, 2, 10, 8}, 0xFF0000FFu);
   d.form->FloatingLayer = text;
+  d.form->TextLayerPending = true;
   const int32_t layers = d.form->ImgView321->Layers()->Count();
   const int32_t undo = d.UndoStates();
   d.form->CommitPendingEdits();
   EXPECT_EQ(d.form->FloatingLayer, nullptr);
-  EXPECT_EQ(d.form->ImgView321->Layers()->Count(), layers);
-  EXPECT_EQ(d.UndoStates(), undo);
-  delete text;
+  EXPECT_FALSE(d.form->TextLayerPending);
+  EXPECT_EQ(d.form->ImgView321->Layers()->Count(), layers - 1);
+  EXPECT_EQ(d.UndoStates(), undo + 1);
+  EXPECT_EQ(d.Layer().GetPixel(4, 4), 0xFF0000FFu);
+  EXPECT_TRUE(d.form->Modified);
 }
 
 TEST(EditModes, MergePendingEditsKeepsThePieces) {

@@ -593,5 +593,36 @@ TEST_F(PaintingWiring, ClickingWithTheTextToolAndTypingDrawsTheText) {
   EXPECT_EQ(letters + box, text.Width() * text.Height());
 }
 
+// A second click with the text tool places the typed text into the picture as one action: the
+// main window's Undo button comes on, and Undo takes the text away again.
+TEST_F(PaintingWiring, PlacedTextIsOneActionThatUndoTakesAway) {
+  const std::vector<TColor32> before(Layer().Bits(), Layer().Bits() + W * H);
+  Click(Box()->Tools[tiText]);
+  Send(QEvent::MouseButtonPress, 4, 4);
+  Send(QEvent::MouseButtonRelease, 4, 4);
+  QApplication::processEvents();
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  ASSERT_NE(target, nullptr);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::ShiftModifier, "W");
+  QCoreApplication::sendEvent(target, &press);
+  ASSERT_EQ(doc->TypedText, "W");
+  ASSERT_FALSE(form->ToolButton5->isEnabled());
+  // The first click pressed the pointer; the person picks the text tool again and clicks away.
+  Click(Box()->Tools[tiText]);
+  Send(QEvent::MouseButtonPress, 30, 24);
+  Send(QEvent::MouseButtonRelease, 30, 24);
+  QApplication::processEvents();
+  const auto changed = [&] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < W * H; ++i) n += Layer().Bits()[i] != before[size_t(i)];
+    return n;
+  };
+  ASSERT_GT(changed(), 0);
+  EXPECT_TRUE(form->ToolButton5->isEnabled());
+  form->ToolButton5->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(changed(), 0);
+}
+
 }  // namespace
 }  // namespace brm
