@@ -21,6 +21,13 @@ namespace brm {
 
 namespace {
 
+// The status bar's text for a layer's place: "X:" left " Y:" top " W:" width " H:" height, in
+// picture pixels at zoom z, each rounded.
+std::string StatusPlace(const TFloatRect& l, float z) {
+  return "X:" + std::to_string(Round(l.Left / z)) + " Y:" + std::to_string(Round(l.Top / z)) +
+         " W:" + std::to_string(Round((l.Right - l.Left) / z)) + " H:" + std::to_string(Round((l.Bottom - l.Top) / z));
+}
+
 // The option panels of the main window's option bar that object properties show or hide.
 constexpr TOptionSlot kObjectPanels[] = {oscircletextpanel, osCutPanel,  osTransPanel,   osShadowpanel,  osRectPanel,
                                          osPolyTextPanel,   osdirpanel,  osRotatePanel,  osPolygonPanel, osPanel3dstyle,
@@ -420,11 +427,7 @@ void TChildForm::LayerMouseDown(TCustomLayer* Sender, TMouseButton Button, TShif
 
 void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t X, int32_t Y) {
   if (!Painting) return;
-  auto place = [](const TFloatRect& l, float z) {
-    return "X:" + std::to_string(Round(l.Left / z)) + " Y:" + std::to_string(Round(l.Top / z)) +
-           " W:" + std::to_string(Round((l.Right - l.Left) / z)) +
-           " H:" + std::to_string(Round((l.Bottom - l.Top) / z));
-  };
+  const auto place = StatusPlace;
   if (Object3DLayer) Painting->SetStatusText(1, place(Object3DLayer->Location(), 1.0f));
   if (auto* layer = dynamic_cast<TBitmapLayer*>(Sender); layer && IsObjectLayer(layer, *this))
     Painting->SetStatusText(1, place(layer->Location(), Zoom));
@@ -469,6 +472,8 @@ void TChildForm::ObjectMouseUp(TCustomLayer* Sender, TMouseButton Button, TShift
     layer->SetLocation({float(SnapToGridStep(Trunc(l.Left), gx)), float(SnapToGridStep(Trunc(l.Top), gy)),
                         float(SnapToGridStep(Trunc(l.Right), gx)), float(SnapToGridStep(Trunc(l.Bottom), gy))});
   }
+  // The move events report the place before each step, so the drop shows where the object lies.
+  Painting->SetStatusText(1, StatusPlace(layer->Location(), Zoom));
   Host_->SetIntensity(layer->Opacity());
   o.ObjectHollow = layer->Bitmap()->Hollow;
   ObjectMouseUpKind(layer);

@@ -347,6 +347,25 @@ TEST(ObjectLayers, ReleasingAMovedObjectCarriesTheOtherSelectedOnes) {
   EXPECT_EQ(other->Location(), shifted(otherAt, 3.5f, -3));
 }
 
+// The status bar follows a dragged object and, once it is dropped, shows where it lies (the
+// move events report the place before each step).
+TEST(ObjectLayers, TheStatusBarShowsWhereADraggedObjectWasDropped) {
+  PaintDoc d(80, 60);
+  d.form->SetTabIndex(tabObjects);
+  TBitmapLayer* obj = d.form->CreateObjectLayer(5, {10, 10, 40, 40});
+  ASSERT_NE(obj, nullptr);
+  obj->SetSelected(true);
+  const TPoint from = d.form->ImgView321->BitmapToControl({25, 25});
+  const TPoint to = d.form->ImgView321->BitmapToControl({40, 35});
+  obj->MouseDown(mbLeft, 0, from.X, from.Y);
+  ASSERT_EQ(obj->DragState, dsMove);
+  obj->MouseMove(0, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
+  obj->MouseMove(0, to.X, to.Y);
+  obj->MouseUp(mbLeft, 0, to.X, to.Y);
+  EXPECT_EQ(obj->Location(), (TFloatRect{25, 20, 55, 50}));
+  EXPECT_EQ(d.painting.Status[1], "X:25 Y:20 W:30 H:30");
+}
+
 // A release loads the option controls of the object's kind from the object, and only those.
 TEST(ObjectLayers, ReleaseLoadsTheControlsOfTheKind) {
   struct Want {
