@@ -4,6 +4,9 @@
 #include <type_traits>
 #include <variant>
 
+#include <QStandardPaths>
+#include <QString>
+
 #include "mainwindow/settings_section.h"
 #include "platform/file_paths.h"
 #include "platform/user_paths.h"
@@ -204,6 +207,17 @@ bool WriteSettingRow(TSettingsSection& w, const TSettingRow& row, const TMainSet
       row.Member);
 }
 
+// Where no editor for web pages ships beside the program: the first text editor of the desktop
+// found on the search path, else the desktop's opener, which hands the page to the user's choice.
+std::string DesktopTextEditor() {
+  for (const char* name :
+       {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed", "pluma", "featherpad", "leafpad"}) {
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (!found.isEmpty()) return found.toStdString();
+  }
+  return "xdg-open";
+}
+
 }  // namespace
 
 const std::vector<TSettingRow>& SettingsTable() { return MakeSettingsTable(); }
@@ -220,7 +234,7 @@ void ReadSettings(TSettingsSection& r, const TSettingsEnvironment& env, TMainSet
   if (s.HtmlEditor.empty()) {
     const std::string first = JoinPath(prog, "Html.Exe");
     const std::string second = JoinPath(prog, "html/html.exe");
-    s.HtmlEditor = FileExistsAny(first) ? first : FileExistsAny(second) ? second : "NotePad.Exe";
+    s.HtmlEditor = FileExistsAny(first) ? first : FileExistsAny(second) ? second : DesktopTextEditor();
   }
   // A brush size decides the line width.
   if (s.usebrushsize >= 1) s.LineWidth = s.usebrushsize - 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <type_traits>
@@ -45,7 +46,18 @@ struct SettingsTest : ::testing::Test {
   }
 };
 
+// The search path for programs, set for one test and put back after it.
+struct SearchPath {
+  std::string saved;
+  explicit SearchPath(const std::string& path) : saved(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    setenv("PATH", path.c_str(), 1);
+  }
+  ~SearchPath() { setenv("PATH", saved.c_str(), 1); }
+};
+
 TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
+  std::filesystem::create_directories(env / "no-programs");
+  const SearchPath path(env / "no-programs");
   const TMainSettings s = Read();
   EXPECT_EQ(s.Window, "0,0,660,480");
   EXPECT_EQ(s.WindowBounds, (std::array<int32_t, 4>{0, 0, 660, 480}));
@@ -71,7 +83,8 @@ TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
   // The open dialogs start in the user's pictures, not in the program's folder.
   EXPECT_EQ(s.ImageDir, env / "Pictures");
   EXPECT_EQ(s.ClipArtDir, env / "program/clipart");
-  EXPECT_EQ(s.HtmlEditor, "NotePad.Exe");
+  // Without an editor beside the program or on the search path, the desktop's opener.
+  EXPECT_EQ(s.HtmlEditor, "xdg-open");
   // Work files default to the private work folder; the folders below the data folder are made.
   EXPECT_EQ(s.TempDir, env.WorkDir());
   EXPECT_EQ(s.TextureDir, env.DataHome() + "/Morrowvane/Brightmere/Patterns");
@@ -305,6 +318,17 @@ TEST_F(SettingsTest, FolderAndProgramFallbacks) {
   EXPECT_TRUE(std::filesystem::is_directory(env / "made/below"));
   EXPECT_EQ(s.HtmlEditor, e.ProgramDir + "/Html.Exe");
   EXPECT_EQ(s.InterfaceCursors, e.CursorLibrary);
+}
+
+// Without an editor beside the program, web pages open in a text editor of the desktop found
+// on the search path, not in a program of another system.
+TEST_F(SettingsTest, TheHtmlEditorIsADesktopTextEditorOnTheSearchPath) {
+  const std::string bin = env / "bin";
+  std::filesystem::create_directories(bin);
+  TMainWindowEnv::Touch(bin + "/mousepad");
+  std::filesystem::permissions(bin + "/mousepad", std::filesystem::perms::owner_all);
+  const SearchPath path(bin);
+  EXPECT_EQ(Read().HtmlEditor, bin + "/mousepad");
 }
 
 }  // namespace
