@@ -176,6 +176,73 @@ void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t
 }
 void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) { HorizontalSSE2From(base, w, out, 0); }
 
+// Slide and Horizontal in one sweep over chunks of four pixels (two registers of sums, the
+// pixels' own layout): the sums just slid stay in registers for the row, the pixels a position
+// along come from a register pair by one shuffle, and the row is written a whole line (four
+// chunks) at a time, past the caches with `stream`. The row's last chunk and the pixels after the
+// last whole chunk go through the steps above.
+void SlideRowSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                  const TColor32* nextEnter, bool stream) {
+  if (w < 16) {
+    SlideSSE2(enter, leave, w, base);
+    HorizontalSSE2(base, w, out);
+    return;
+  }
+  const int32_t count = w / 4;
+  const __m128i zero = _mm_setzero_si128();
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
+  auto chunk = [&](int32_t c, __m128i& u0, __m128i& u1) {
+    __m128i* p = reinterpret_cast<__m128i*>(PixelLanes(base, 4 * c));
+    const __m128i in = Load(enter + 4 * c), gone = Load(leave + 4 * c);
+    u0 = _mm_sub_epi16(_mm_add_epi16(_mm_load_si128(p), _mm_unpacklo_epi8(in, zero)), _mm_unpacklo_epi8(gone, zero));
+    u1 =
+        _mm_sub_epi16(_mm_add_epi16(_mm_load_si128(p + 1), _mm_unpackhi_epi8(in, zero)), _mm_unpackhi_epi8(gone, zero));
+    _mm_store_si128(p, u0);
+    _mm_store_si128(p + 1, u1);
+  };
+  // The upper pixel of lo and the lower of hi.
+  auto between = [](__m128i lo, __m128i hi) {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(lo), _mm_castsi128_pd(hi), 1));
+  };
+  __m128i u0, u1;
+  chunk(0, u0, u1);
+  // The pair sums of pixels -2 and -1, which repeat pixel 0.
+  __m128i pairsBefore = _mm_unpacklo_epi64(_mm_add_epi16(u0, u0), _mm_add_epi16(u0, u0));
+  // Slides chunk c + 1 and gives the pixels of chunk c.
+  auto step = [&](int32_t c) {
+    __m128i n0, n1;
+    chunk(c + 1, n0, n1);
+    const __m128i pairs0 = _mm_add_epi16(u0, between(u0, u1));
+    const __m128i pairs1 = _mm_add_epi16(u1, between(u1, n0));
+    const __m128i s0 = _mm_add_epi16(_mm_add_epi16(pairsBefore, pairs0), u1);
+    const __m128i s1 = _mm_add_epi16(_mm_add_epi16(pairs0, pairs1), n0);
+    pairsBefore = pairs1;
+    u0 = n0;
+    u1 = n1;
+    return _mm_packus_epi16(Div25(s0), Div25(s1));
+  };
+  __m128i* const dst = reinterpret_cast<__m128i*>(out);
+  int32_t c = 0;
+  for (; c + 4 < count; c += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 4 * c), _MM_HINT_T0);
+    const __m128i q0 = step(c), q1 = step(c + 1), q2 = step(c + 2), q3 = step(c + 3);
+    if (stream) {
+      _mm_stream_si128(dst + c, q0);
+      _mm_stream_si128(dst + c + 1, q1);
+      _mm_stream_si128(dst + c + 2, q2);
+      _mm_stream_si128(dst + c + 3, q3);
+    } else {
+      Store(dst + c, q0);
+      Store(dst + c + 1, q1);
+      Store(dst + c + 2, q2);
+      Store(dst + c + 3, q3);
+    }
+  }
+  for (; c + 1 < count; ++c) Store(dst + c, step(c));
+  SlideSSE2From(enter, leave, w, base, 4 * count);
+  HorizontalSSE2From(base, w, out, 4 * (count - 1));
+}
+
 #if defined(BRM_BLUR_AVX2)
 
 // The wide rows work in chunks of pixels that follow each other in memory: eight a chunk for
@@ -233,8 +300,9 @@ BRM_AVX2 void StartAVX2(const TColor32* const rows[5], int32_t w, uint16_t* base
 }
 
 // One sweep over the chunks: with kSlide each chunk's sums first take the entering row and give
-// up the leaving one, and the row is written from them (with `stream` past the caches); the row
-// that enters the window next is asked for from memory meanwhile, a line every two chunks.
+// up the leaving one, and the row up to its last chunk is written from them (with `stream` past
+// the caches); the row that enters the window next is asked for from memory meanwhile, a line
+// every two chunks.
 template <bool kSlide>
 BRM_AVX2 void SweepAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                         const TColor32* nextEnter, bool stream) {
@@ -291,39 +359,31 @@ BRM_AVX2 void SweepAVX2(const TColor32* enter, const TColor32* leave, int32_t w,
     }
   }
   if (c + 1 < g.Count) _mm256_storeu_si256(dst + c, step(c));
-  if constexpr (kSlide) SlideSSE2From(enter, leave, w, base, g.Tail - 2);
-  HorizontalSSE2From(base, w, out, g.Tail);
 }
 
-BRM_AVX2 void SlideAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  if (w < kMinChunkWidth8) return SlideSSE2(enter, leave, w, base);
-  const TChunks g = ChunksOf<8>(w);
-  const __m256i signs = _mm256_set1_epi16(int16_t(0xFF01));
-  for (int32_t c = 0; c < g.Count; ++c) {
-    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(enter + 8 * c));
-    const __m256i gone = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(leave + 8 * c));
-    __m256i* p = Chunk8(base, w, c);
-    _mm256_store_si256(
-        p, _mm256_add_epi16(_mm256_load_si256(p), _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs)));
-    _mm256_store_si256(
-        p + 1, _mm256_add_epi16(_mm256_load_si256(p + 1), _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs)));
-  }
-  SlideSSE2From(enter, leave, w, base, g.Tail - 2);
-}
-
-BRM_AVX2 void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
+// The wide sweeps return before the plain steps finish the row: the SSE2 steps are built
+// without the VEX encoding, and called from within a wide routine they would run with the upper
+// halves of the registers dirty (the compiler does not always clear them before such a call),
+// each instruction then waiting on the whole register, and every such instruction of the
+// program after them too (the SSE2 rows ran three times slower after a wide pass). A wide
+// routine clears them when it returns.
+void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
   if (w < kMinChunkWidth8) return HorizontalSSE2(base, w, out);
   SweepAVX2<false>(nullptr, nullptr, w, base, out, nullptr, false);
+  HorizontalSSE2From(base, w, out, ChunksOf<8>(w).Tail);
 }
 
-BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
-                           const TColor32* nextEnter, bool stream) {
+void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                  const TColor32* nextEnter, bool stream) {
   if (w < kMinChunkWidth8) {
     SlideSSE2(enter, leave, w, base);
     HorizontalSSE2(base, w, out);
     return;
   }
   SweepAVX2<true>(enter, leave, w, base, out, nextEnter, stream);
+  const int32_t tail = ChunksOf<8>(w).Tail;
+  SlideSSE2From(enter, leave, w, base, tail - 2);
+  HorizontalSSE2From(base, w, out, tail);
 }
 
 #define BRM_AVX512 __attribute__((target("avx512f,avx512bw")))
@@ -357,8 +417,9 @@ BRM_AVX512 void StartAVX512(const TColor32* const rows[5], int32_t w, uint16_t* 
 }
 
 // One sweep over the chunks: with kSlide each chunk's sums first take the entering row and give
-// up the leaving one, and the row is written from them (with `stream` past the caches, a whole
-// line at a time); the row that enters the window next is asked for from memory meanwhile.
+// up the leaving one, and the row up to its last chunk is written from them (with `stream` past
+// the caches, a whole line at a time); the row that enters the window next is asked for from
+// memory meanwhile.
 template <bool kSlide>
 BRM_AVX512 void SweepAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                             const TColor32* nextEnter, bool stream) {
@@ -403,48 +464,37 @@ BRM_AVX512 void SweepAVX512(const TColor32* enter, const TColor32* leave, int32_
     u0 = n0;
     u1 = n1;
   }
-  if constexpr (kSlide) SlideSSE2From(enter, leave, w, base, g.Tail - 2);
-  HorizontalSSE2From(base, w, out, g.Tail);
 }
 
-BRM_AVX512 void SlideAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  if (w < 32) return SlideSSE2(enter, leave, w, base);
-  const TChunks g = ChunksOf<16>(w);
-  const __m512i signs = _mm512_set1_epi16(int16_t(0xFF01));
-  for (int32_t c = 0; c < g.Count; ++c) {
-    const __m512i in = _mm512_loadu_si512(enter + 16 * c), gone = _mm512_loadu_si512(leave + 16 * c);
-    __m512i* p = ChunkLanes(base, w, c);
-    _mm512_store_si512(
-        p, _mm512_add_epi16(_mm512_load_si512(p), _mm512_maddubs_epi16(_mm512_unpacklo_epi8(in, gone), signs)));
-    _mm512_store_si512(
-        p + 1, _mm512_add_epi16(_mm512_load_si512(p + 1), _mm512_maddubs_epi16(_mm512_unpackhi_epi8(in, gone), signs)));
-  }
-  SlideSSE2From(enter, leave, w, base, g.Tail - 2);
-}
-
-BRM_AVX512 void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
+// The plain steps finish the row after the sweep has returned, as for AVX2.
+void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
   if (w < 32) return HorizontalSSE2(base, w, out);
   SweepAVX512<false>(nullptr, nullptr, w, base, out, nullptr, false);
+  HorizontalSSE2From(base, w, out, ChunksOf<16>(w).Tail);
 }
 
-BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
-                               const TColor32* nextEnter, bool stream) {
+void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                    const TColor32* nextEnter, bool stream) {
   if (w < 32) {
     SlideSSE2(enter, leave, w, base);
     HorizontalSSE2(base, w, out);
     return;
   }
   SweepAVX512<true>(enter, leave, w, base, out, nextEnter, stream);
+  const int32_t tail = ChunksOf<16>(w).Tail;
+  SlideSSE2From(enter, leave, w, base, tail - 2);
+  HorizontalSSE2From(base, w, out, tail);
 }
 
 #endif
 
 struct TBlurRoutines {
+  // The sums of a row from its five rows, and the row from its sums.
   void (*Start)(const TColor32* const rows[5], int32_t w, uint16_t* base);
-  void (*Slide)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base);
   void (*Horizontal)(uint16_t* base, int32_t w, TColor32* out);
-  // Slide then Horizontal, where a routine does both in one sweep (else null). It asks for the
-  // next entering row ahead and, with `stream`, writes the row past the caches.
+  // The next row: its sums slid by the entering and leaving rows, and the row from them, in one
+  // sweep. It asks for the next entering row ahead and, with `stream`, writes the row past the
+  // caches.
   void (*SlideRow)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                    const TColor32* nextEnter, bool stream);
 };
@@ -452,10 +502,10 @@ struct TBlurRoutines {
 TBlurRows gBlurRows = TBlurRows::Widest;
 
 const TBlurRoutines& ChosenRoutines() {
-  static const TBlurRoutines sse2{StartSSE2, SlideSSE2, HorizontalSSE2, nullptr};
+  static const TBlurRoutines sse2{StartSSE2, HorizontalSSE2, SlideRowSSE2};
 #if defined(BRM_BLUR_AVX2)
-  static const TBlurRoutines avx2{StartAVX2, SlideAVX2, HorizontalAVX2, SlideRowAVX2};
-  static const TBlurRoutines avx512{StartAVX512, SlideAVX512, HorizontalAVX512, SlideRowAVX512};
+  static const TBlurRoutines avx2{StartAVX2, HorizontalAVX2, SlideRowAVX2};
+  static const TBlurRoutines avx512{StartAVX512, HorizontalAVX512, SlideRowAVX512};
   static const bool hasAvx2 = blendset::ProcessorHasAVX2();
   static const bool hasAvx512 = hasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   if (hasAvx512 && gBlurRows == TBlurRows::Widest) return avx512;
@@ -473,20 +523,15 @@ class TPassRows {
   // With `stream` the output row goes past the caches (a large final result, read much later).
   template <class RowOf>
   void Row(int32_t r, RowOf&& rowOf, TColor32* out, bool stream = false) {
-    if (r == last_ + 1 && routines_.SlideRow) {
-      routines_.SlideRow(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base(), out, rowOf(r + 3), stream);
-      last_ = r;
-      return;
-    }
     if (r == last_ + 1) {
-      routines_.Slide(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base());
+      routines_.SlideRow(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base(), out, rowOf(r + 3), stream);
     } else {
       const TColor32* rows[5];
       for (int32_t i = 0; i < 5; ++i) rows[i] = rowOf(r + i - 2);
       routines_.Start(rows, w_, vsum_.Base());
+      routines_.Horizontal(vsum_.Base(), w_, out);
     }
     last_ = r;
-    routines_.Horizontal(vsum_.Base(), w_, out);
   }
 
  private:
