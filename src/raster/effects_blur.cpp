@@ -55,10 +55,10 @@ void YieldToApplication() {
 // row repeat the edge pixels. Both are exact integer sums, so every routine gives the same
 // bytes.
 //
-// In the plain layout (the SSE2 steps, and the ends of the 512-bit rows) pixel p's lanes start
-// kLead pixels into the sums' memory, which is 64-byte aligned. The AVX2 and 512-bit rows keep
-// the sums in layouts of their own, described with them, made so that the bytes are widened
-// without lane-crossing shuffles and the result comes out in pixel order.
+// In the plain layout (the SSE2 steps, and the ends of the AVX2 and 512-bit rows) pixel p's lanes
+// start kLead pixels into the sums' memory, which is 64-byte aligned. The AVX2 and 512-bit rows
+// keep the rest of the sums in a layout of their own, described with them, made so that the
+// bytes are widened in one step and the result comes out in pixel order.
 
 constexpr int32_t kLead = 8;
 
@@ -176,184 +176,221 @@ void SlideSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t
 }
 void HorizontalSSE2(uint16_t* base, int32_t w, TColor32* out) { HorizontalSSE2From(base, w, out, 0); }
 
+// Slide and Horizontal in one sweep over chunks of four pixels (two registers of sums, the
+// pixels' own layout): the sums just slid stay in registers for the row, the pixels a position
+// along come from a register pair by one shuffle, and the row is written a whole line (four
+// chunks) at a time, past the caches with `stream`. The row's last chunk and the pixels after the
+// last whole chunk go through the steps above.
+void SlideRowSSE2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                  const TColor32* nextEnter, bool stream) {
+  if (w < 16) {
+    SlideSSE2(enter, leave, w, base);
+    HorizontalSSE2(base, w, out);
+    return;
+  }
+  const int32_t count = w / 4;
+  const __m128i zero = _mm_setzero_si128();
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
+  auto chunk = [&](int32_t c, __m128i& u0, __m128i& u1) {
+    __m128i* p = reinterpret_cast<__m128i*>(PixelLanes(base, 4 * c));
+    const __m128i in = Load(enter + 4 * c), gone = Load(leave + 4 * c);
+    u0 = _mm_sub_epi16(_mm_add_epi16(_mm_load_si128(p), _mm_unpacklo_epi8(in, zero)), _mm_unpacklo_epi8(gone, zero));
+    u1 =
+        _mm_sub_epi16(_mm_add_epi16(_mm_load_si128(p + 1), _mm_unpackhi_epi8(in, zero)), _mm_unpackhi_epi8(gone, zero));
+    _mm_store_si128(p, u0);
+    _mm_store_si128(p + 1, u1);
+  };
+  // The upper pixel of lo and the lower of hi.
+  auto between = [](__m128i lo, __m128i hi) {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(lo), _mm_castsi128_pd(hi), 1));
+  };
+  __m128i u0, u1;
+  chunk(0, u0, u1);
+  // The pair sums of pixels -2 and -1, which repeat pixel 0.
+  __m128i pairsBefore = _mm_unpacklo_epi64(_mm_add_epi16(u0, u0), _mm_add_epi16(u0, u0));
+  // Slides chunk c + 1 and gives the pixels of chunk c.
+  auto step = [&](int32_t c) {
+    __m128i n0, n1;
+    chunk(c + 1, n0, n1);
+    const __m128i pairs0 = _mm_add_epi16(u0, between(u0, u1));
+    const __m128i pairs1 = _mm_add_epi16(u1, between(u1, n0));
+    const __m128i s0 = _mm_add_epi16(_mm_add_epi16(pairsBefore, pairs0), u1);
+    const __m128i s1 = _mm_add_epi16(_mm_add_epi16(pairs0, pairs1), n0);
+    pairsBefore = pairs1;
+    u0 = n0;
+    u1 = n1;
+    return _mm_packus_epi16(Div25(s0), Div25(s1));
+  };
+  __m128i* const dst = reinterpret_cast<__m128i*>(out);
+  int32_t c = 0;
+  for (; c + 4 < count; c += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 4 * c), _MM_HINT_T0);
+    const __m128i q0 = step(c), q1 = step(c + 1), q2 = step(c + 2), q3 = step(c + 3);
+    if (stream) {
+      _mm_stream_si128(dst + c, q0);
+      _mm_stream_si128(dst + c + 1, q1);
+      _mm_stream_si128(dst + c + 2, q2);
+      _mm_stream_si128(dst + c + 3, q3);
+    } else {
+      Store(dst + c, q0);
+      Store(dst + c + 1, q1);
+      Store(dst + c + 2, q2);
+      Store(dst + c + 3, q3);
+    }
+  }
+  for (; c + 1 < count; ++c) Store(dst + c, step(c));
+  SlideSSE2From(enter, leave, w, base, 4 * count);
+  HorizontalSSE2From(base, w, out, 4 * (count - 1));
+}
+
 #if defined(BRM_BLUR_AVX2)
 
-// The AVX2 rows split the row into two halves that run side by side, one in each 128-bit half of
-// the registers: lane A makes columns [0, L), lane B columns [M, w) with M = w - L (the halves
-// may overlap by a few columns, written twice with the same bytes). A register holds two pixels
-// of each lane, so the neighbours two pixels away are the registers before and after it and only
-// the one-pixel shifts need a byte alignment, within the 128-bit halves. The entering and leaving
-// rows are widened and subtracted in one step (bytes interleaved, multiplied by +1 and -1 and
-// added pairwise), and the packed result of both lanes comes out in pixel order.
-//
-// The sums are kept in blocks of four pixels a lane, two registers a block, for blocks -1 .. L/4:
-// block -1 gives lane B the pixels left of M and block L/4 gives lane A the pixels from L on. Lane
-// A's pixels left of 0 and lane B's right of w - 1 are made from the edge pixels when a row is
-// made (the sums kept there are never read).
-constexpr int32_t kMinPairWidth = 64;
-
-struct TPairHalves {
-  int32_t L, M;
+// The wide rows work in chunks of pixels that follow each other in memory: eight a chunk for
+// AVX2, sixteen for AVX-512. A chunk's sums are kept as two registers in the order the byte
+// interleaving gives them, two pixels in each 128-bit lane: pixels 0, 1, 4, 5 (, 8, 9, 12, 13)
+// and 2, 3, 6, 7 (, 10, 11, 14, 15). So the entering and leaving rows are widened and subtracted
+// in one multiply-add of interleaved bytes (+1, -1), and the packed result comes out in pixel
+// order. The neighbours of a lane's pair come from the other register or, one lane along, from a
+// whole-lane shift. The chunks make the row up to its last full chunk but one; the rest of the
+// row keeps its sums in the plain layout and goes through the SSE2 steps. Each row is read from
+// start to end and written a whole 64-byte line at a time, as a copy does.
+struct TChunks {
+  int32_t Count;  // chunks, all but the last made by them
+  int32_t Tail;   // first pixel of the plain steps
 };
-// L a multiple of 16 (whole lines per lane where the row allows), at least half the row and at
-// most w - 4; with w >= kMinPairWidth, M >= 4 as well.
-inline TPairHalves PairHalves(int32_t w) {
-  const int32_t L = (w + 31) / 32 * 16;
-  return {L, w - L};
+template <int32_t kPixels>
+inline TChunks ChunksOf(int32_t w) {
+  return {w / kPixels, (w / kPixels - 1) * kPixels};
 }
-inline __m256i* PairBlock(uint16_t* base, int32_t k) { return reinterpret_cast<__m256i*>(base + size_t(k + 1) * 32); }
+// The chunks' sums sit after the plain layout's (which the tail uses), 64-byte aligned.
+inline char* ChunkArea(uint16_t* base, int32_t w) {
+  const size_t plain = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t);
+  return reinterpret_cast<char*>(base) + (plain + 63) / 64 * 64;
+}
 
-// Four pixels of x = a (lane A) and b (lane B).
-BRM_AVX2 inline __m256i LoadPair(const TColor32* row, int32_t a, int32_t b) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(row + a)), Load(row + b), 1);
+inline __m256i* Chunk8(uint16_t* base, int32_t w, int32_t c) {
+  return reinterpret_cast<__m256i*>(ChunkArea(base, w)) + size_t(c) * 2;
 }
+// The upper lane of lo and the lower lane of hi: each lane's neighbour one lane along.
+BRM_AVX2 inline __m256i NextLane(__m256i hi, __m256i lo) { return _mm256_permute2x128_si256(lo, hi, 0x21); }
+// Sums 0..6375 divided by 25, as (sum * 5243) shr 17, and packed to bytes.
+BRM_AVX2 inline __m256i Div25Pack(__m256i s0, __m256i s1) {
+  const __m256i magic = _mm256_set1_epi16(5243);
+  return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(s0, magic), 1),
+                             _mm256_srli_epi16(_mm256_mulhi_epu16(s1, magic), 1));
+}
+
+constexpr int32_t kMinChunkWidth8 = 16;
 
 BRM_AVX2 void StartAVX2(const TColor32* const rows[5], int32_t w, uint16_t* base) {
-  if (w < kMinPairWidth) return StartSSE2(rows, w, base);
-  const TPairHalves g = PairHalves(w);
+  if (w < kMinChunkWidth8) return StartSSE2(rows, w, base);
+  const TChunks g = ChunksOf<8>(w);
   const __m256i zero = _mm256_setzero_si256();
-  for (int32_t k = -1; k <= g.L / 4; ++k) {
-    // Where a block reaches past the row, any pixels of the row do (their sums are not read).
-    const int32_t a = std::clamp(4 * k, 0, w - 4), b = std::clamp(g.M + 4 * k, 0, w - 4);
+  for (int32_t c = 0; c < g.Count; ++c) {
     __m256i lo = zero, hi = zero;
     for (int i = 0; i < 5; ++i) {
-      const __m256i v = LoadPair(rows[i], a, b);
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + 8 * c));
       lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
       hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
     }
-    _mm256_store_si256(PairBlock(base, k), lo);
-    _mm256_store_si256(PairBlock(base, k) + 1, hi);
+    _mm256_store_si256(Chunk8(base, w, c), lo);
+    _mm256_store_si256(Chunk8(base, w, c) + 1, hi);
   }
+  StartTail(rows, g.Tail - 2, w, base);
 }
 
-// One sweep over the blocks: with kSlide each block's sums first take the entering row and give
-// up the leaving one, and the row is written from them (with `stream` past the caches). The row
-// that enters the window next is asked for from memory meanwhile.
+// One sweep over the chunks: with kSlide each chunk's sums first take the entering row and give
+// up the leaving one, and the row up to its last chunk is written from them (with `stream` past
+// the caches); the row that enters the window next is asked for from memory meanwhile, a line
+// every two chunks.
 template <bool kSlide>
 BRM_AVX2 void SweepAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                         const TColor32* nextEnter, bool stream) {
-  const TPairHalves g = PairHalves(w);
-  const int32_t M = g.M, last = g.L / 4;
+  const TChunks g = ChunksOf<8>(w);
   const __m256i signs = _mm256_set1_epi16(int16_t(0xFF01));  // bytes +1, -1
-  const __m256i magic = _mm256_set1_epi16(5243);
-  // The two registers of block k (pixels 4k, 4k + 1 and 4k + 2, 4k + 3 of each lane).
-  auto block = [&]<bool kEdge>(int32_t k, __m256i & r0, __m256i & r1) __attribute__((target("avx2"), always_inline)) {
-    __m256i* p = PairBlock(base, k);
-    r0 = _mm256_load_si256(p);
-    r1 = _mm256_load_si256(p + 1);
+  stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
+  auto chunk = [&](int32_t c, __m256i & u0, __m256i & u1) __attribute__((target("avx2"), always_inline)) {
+    __m256i* p = Chunk8(base, w, c);
+    u0 = _mm256_load_si256(p);
+    u1 = _mm256_load_si256(p + 1);
     if constexpr (kSlide) {
-      int32_t a = 4 * k, b = M + 4 * k;
-      if constexpr (kEdge) {
-        a = std::clamp(a, 0, w - 4);
-        b = std::clamp(b, 0, w - 4);
-      }
-      const __m256i in = LoadPair(enter, a, b), gone = LoadPair(leave, a, b);
-      r0 = _mm256_add_epi16(r0, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs));
-      r1 = _mm256_add_epi16(r1, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs));
-      _mm256_store_si256(p, r0);
-      _mm256_store_si256(p + 1, r1);
+      const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(enter + 8 * c));
+      const __m256i gone = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(leave + 8 * c));
+      u0 = _mm256_add_epi16(u0, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs));
+      u1 = _mm256_add_epi16(u1, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs));
+      _mm256_store_si256(p, u0);
+      _mm256_store_si256(p + 1, u1);
     }
   };
-  // Registers a, b: the pixel pairs of block k - 1; before: the pair sums (pixel + next) of the
-  // pair ahead of a.
-  __m256i a, b, c, before;
-  block.template operator()<true>(-1, c, b);
-  block.template operator()<false>(0, a, c);
-  // Lane A's pixels -2, -1 repeat pixel 0.
-  b = _mm256_blend_epi32(b, _mm256_unpacklo_epi64(a, a), 0x0F);
-  before = _mm256_add_epi16(b, _mm256_alignr_epi8(a, b, 8));
-  b = c;
-  TColor32* const outA = out;
-  TColor32* const outB = out + M;
-  stream = stream && (reinterpret_cast<uintptr_t>(out) & 15) == 0 && (M & 3) == 0;
-  // Slides block k and gives the pixels of block k - 1, lane A in the low half.
-  auto step = [&]<bool kEdge>(int32_t k) __attribute__((target("avx2"), always_inline)) {
+  __m256i u0, u1;
+  chunk(0, u0, u1);
+  // The pair sums of pixels -2 and -1 (upper lane), which repeat pixel 0.
+  __m256i pairsBefore = _mm256_permute4x64_epi64(_mm256_add_epi16(u0, u0), 0);
+  // Slides chunk c + 1 and gives the pixels of chunk c.
+  auto step = [&](int32_t c) __attribute__((target("avx2"), always_inline)) {
     __m256i n0, n1;
-    block.template operator()<kEdge>(k, n0, n1);
-    // Lane B's pixels w, w + 1 repeat pixel w - 1.
-    if constexpr (kEdge) n0 = _mm256_blend_epi32(n0, _mm256_unpackhi_epi64(b, b), 0xF0);
-    const __m256i pa = _mm256_add_epi16(a, _mm256_alignr_epi8(b, a, 8));
-    const __m256i pb = _mm256_add_epi16(b, _mm256_alignr_epi8(n0, b, 8));
-    const __m256i s0 = _mm256_add_epi16(_mm256_add_epi16(before, pa), b);
-    const __m256i s1 = _mm256_add_epi16(_mm256_add_epi16(pa, pb), n0);
-    before = pb;
-    a = n0;
-    b = n1;
-    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(s0, magic), 1),
-                               _mm256_srli_epi16(_mm256_mulhi_epu16(s1, magic), 1));
+    chunk(c + 1, n0, n1);
+    // Each lane's next pair after u1's: u0's pair one lane along.
+    const __m256i after = NextLane(n0, u0);
+    const __m256i pairs0 = _mm256_add_epi16(u0, _mm256_alignr_epi8(u1, u0, 8));
+    const __m256i pairs1 = _mm256_add_epi16(u1, _mm256_alignr_epi8(after, u1, 8));
+    // Each lane's pair sums before u0's: u1's one lane back.
+    const __m256i s0 = _mm256_add_epi16(_mm256_add_epi16(NextLane(pairs1, pairsBefore), pairs0), u1);
+    const __m256i s1 = _mm256_add_epi16(_mm256_add_epi16(pairs0, pairs1), after);
+    pairsBefore = pairs1;
+    u0 = n0;
+    u1 = n1;
+    return Div25Pack(s0, s1);
   };
-  auto put = [&](int32_t k, __m256i q) __attribute__((target("avx2"), always_inline)) {
-    const int32_t x = 4 * (k - 1);
+  __m256i* const dst = reinterpret_cast<__m256i*>(out);
+  int32_t c = 0;
+  // Two chunks a step: one line of the output, its two halves written one after the other (with
+  // a chunk's work between the halves of a line written past the caches, a pass takes about a
+  // third longer).
+  for (; c + 2 < g.Count; c += 2) {
+    if constexpr (kSlide) _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 8 * c), _MM_HINT_T0);
+    const __m256i q0 = step(c), q1 = step(c + 1);
     if (stream) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(q));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(outB + x), _mm256_extracti128_si256(q, 1));
+      _mm256_stream_si256(dst + c, q0);
+      _mm256_stream_si256(dst + c + 1, q1);
     } else {
-      // Lane B first: where the halves overlap, lane A's later store leaves the same bytes.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(outB + x), _mm256_extracti128_si256(q, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(q));
+      _mm256_storeu_si256(dst + c, q0);
+      _mm256_storeu_si256(dst + c + 1, q1);
     }
-  };
-  int32_t k = 1;
-  for (; k + 4 < last; k += 4) {
-    if constexpr (kSlide) {
-      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + 4 * k), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(nextEnter + M + 4 * k), _MM_HINT_T0);
-    }
-    for (int32_t i = 0; i < 4; ++i) put(k + i, step.template operator()<false>(k + i));
   }
-  for (; k < last; ++k) put(k, step.template operator()<false>(k));
-  put(last, step.template operator()<true>(last));
+  if (c + 1 < g.Count) _mm256_storeu_si256(dst + c, step(c));
 }
 
-BRM_AVX2 void SlideAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  if (w < kMinPairWidth) return SlideSSE2(enter, leave, w, base);
-  const TPairHalves g = PairHalves(w);
-  const __m256i signs = _mm256_set1_epi16(int16_t(0xFF01));
-  for (int32_t k = -1; k <= g.L / 4; ++k) {
-    const int32_t a = std::clamp(4 * k, 0, w - 4), b = std::clamp(g.M + 4 * k, 0, w - 4);
-    const __m256i in = LoadPair(enter, a, b), gone = LoadPair(leave, a, b);
-    __m256i* p = PairBlock(base, k);
-    _mm256_store_si256(
-        p, _mm256_add_epi16(_mm256_load_si256(p), _mm256_maddubs_epi16(_mm256_unpacklo_epi8(in, gone), signs)));
-    _mm256_store_si256(
-        p + 1, _mm256_add_epi16(_mm256_load_si256(p + 1), _mm256_maddubs_epi16(_mm256_unpackhi_epi8(in, gone), signs)));
-  }
-}
-
-BRM_AVX2 void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
-  if (w < kMinPairWidth) return HorizontalSSE2(base, w, out);
+// The wide sweeps return before the plain steps finish the row: the SSE2 steps are built
+// without the VEX encoding, and called from within a wide routine they would run with the upper
+// halves of the registers dirty (the compiler does not always clear them before such a call),
+// each instruction then waiting on the whole register, and every such instruction of the
+// program after them too (the SSE2 rows ran three times slower after a wide pass). A wide
+// routine clears them when it returns.
+void HorizontalAVX2(uint16_t* base, int32_t w, TColor32* out) {
+  if (w < kMinChunkWidth8) return HorizontalSSE2(base, w, out);
   SweepAVX2<false>(nullptr, nullptr, w, base, out, nullptr, false);
+  HorizontalSSE2From(base, w, out, ChunksOf<8>(w).Tail);
 }
 
-BRM_AVX2 void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
-                           const TColor32* nextEnter, bool stream) {
-  if (w < kMinPairWidth) {
+void SlideRowAVX2(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                  const TColor32* nextEnter, bool stream) {
+  if (w < kMinChunkWidth8) {
     SlideSSE2(enter, leave, w, base);
     HorizontalSSE2(base, w, out);
     return;
   }
   SweepAVX2<true>(enter, leave, w, base, out, nextEnter, stream);
+  const int32_t tail = ChunksOf<8>(w).Tail;
+  SlideSSE2From(enter, leave, w, base, tail - 2);
+  HorizontalSSE2From(base, w, out, tail);
 }
 
 #define BRM_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-// The same with 512-bit registers, in chunks of sixteen pixels. A chunk's sums are kept as two
-// registers in the order the byte interleaving gives them: pixels 0, 1, 4, 5, 8, 9, 12, 13 and
-// 2, 3, 6, 7, 10, 11, 14, 15, two pixels in each 128-bit lane, so that the entering and leaving
-// rows are widened and subtracted in one multiply-add of interleaved bytes and the packed result
-// comes out in pixel order. The neighbours of a lane's pair come from the other register or, one
-// lane along, from a whole-lane shift. The chunks make the row up to its last full chunk but one;
-// the rest of the row (16 to 31 pixels) keeps its sums in the plain layout and goes through the
-// SSE2 steps.
-struct TChunks {
-  int32_t Count;  // chunks of sixteen pixels, all but the last made by them
-  int32_t Tail;   // first pixel of the plain steps
-};
-inline TChunks ChunksOf(int32_t w) { return {w / 16, (w / 16 - 1) * 16}; }
-// The chunks' sums sit after the plain layout's (which the tail uses).
+// The 512-bit rows: the chunks above, of sixteen pixels.
 inline __m512i* ChunkLanes(uint16_t* base, int32_t w, int32_t c) {
-  const size_t plain = (size_t(w) + kLead + 32) * 4 * sizeof(uint16_t);
-  return reinterpret_cast<__m512i*>(reinterpret_cast<char*>(base) + (plain + 63) / 64 * 64) + size_t(c) * 2;
+  return reinterpret_cast<__m512i*>(ChunkArea(base, w)) + size_t(c) * 2;
 }
 // Lanes n .. n + 3 of the eight in lo, hi (the zero-masked form: the plain one's undefined
 // filler trips the compiler's uninitialised-use check).
@@ -364,7 +401,7 @@ BRM_AVX512 inline __m512i ShiftLanes(__m512i hi, __m512i lo) {
 
 BRM_AVX512 void StartAVX512(const TColor32* const rows[5], int32_t w, uint16_t* base) {
   if (w < 32) return StartSSE2(rows, w, base);
-  const TChunks g = ChunksOf(w);
+  const TChunks g = ChunksOf<16>(w);
   const __m512i zero = _mm512_setzero_si512();
   for (int32_t c = 0; c < g.Count; ++c) {
     __m512i lo = zero, hi = zero;
@@ -380,12 +417,13 @@ BRM_AVX512 void StartAVX512(const TColor32* const rows[5], int32_t w, uint16_t* 
 }
 
 // One sweep over the chunks: with kSlide each chunk's sums first take the entering row and give
-// up the leaving one, and the row is written from them (with `stream` past the caches, a whole
-// line at a time); the row that enters the window next is asked for from memory meanwhile.
+// up the leaving one, and the row up to its last chunk is written from them (with `stream` past
+// the caches, a whole line at a time); the row that enters the window next is asked for from
+// memory meanwhile.
 template <bool kSlide>
 BRM_AVX512 void SweepAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                             const TColor32* nextEnter, bool stream) {
-  const TChunks g = ChunksOf(w);
+  const TChunks g = ChunksOf<16>(w);
   const __m512i signs = _mm512_set1_epi16(int16_t(0xFF01));  // bytes +1, -1
   const __m512i magic = _mm512_set1_epi16(5243);
   stream = stream && (reinterpret_cast<uintptr_t>(out) & 63) == 0;
@@ -426,48 +464,37 @@ BRM_AVX512 void SweepAVX512(const TColor32* enter, const TColor32* leave, int32_
     u0 = n0;
     u1 = n1;
   }
-  if constexpr (kSlide) SlideSSE2From(enter, leave, w, base, g.Tail - 2);
-  HorizontalSSE2From(base, w, out, g.Tail);
 }
 
-BRM_AVX512 void SlideAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base) {
-  if (w < 32) return SlideSSE2(enter, leave, w, base);
-  const TChunks g = ChunksOf(w);
-  const __m512i signs = _mm512_set1_epi16(int16_t(0xFF01));
-  for (int32_t c = 0; c < g.Count; ++c) {
-    const __m512i in = _mm512_loadu_si512(enter + 16 * c), gone = _mm512_loadu_si512(leave + 16 * c);
-    __m512i* p = ChunkLanes(base, w, c);
-    _mm512_store_si512(
-        p, _mm512_add_epi16(_mm512_load_si512(p), _mm512_maddubs_epi16(_mm512_unpacklo_epi8(in, gone), signs)));
-    _mm512_store_si512(
-        p + 1, _mm512_add_epi16(_mm512_load_si512(p + 1), _mm512_maddubs_epi16(_mm512_unpackhi_epi8(in, gone), signs)));
-  }
-  SlideSSE2From(enter, leave, w, base, g.Tail - 2);
-}
-
-BRM_AVX512 void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
+// The plain steps finish the row after the sweep has returned, as for AVX2.
+void HorizontalAVX512(uint16_t* base, int32_t w, TColor32* out) {
   if (w < 32) return HorizontalSSE2(base, w, out);
   SweepAVX512<false>(nullptr, nullptr, w, base, out, nullptr, false);
+  HorizontalSSE2From(base, w, out, ChunksOf<16>(w).Tail);
 }
 
-BRM_AVX512 void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
-                               const TColor32* nextEnter, bool stream) {
+void SlideRowAVX512(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
+                    const TColor32* nextEnter, bool stream) {
   if (w < 32) {
     SlideSSE2(enter, leave, w, base);
     HorizontalSSE2(base, w, out);
     return;
   }
   SweepAVX512<true>(enter, leave, w, base, out, nextEnter, stream);
+  const int32_t tail = ChunksOf<16>(w).Tail;
+  SlideSSE2From(enter, leave, w, base, tail - 2);
+  HorizontalSSE2From(base, w, out, tail);
 }
 
 #endif
 
 struct TBlurRoutines {
+  // The sums of a row from its five rows, and the row from its sums.
   void (*Start)(const TColor32* const rows[5], int32_t w, uint16_t* base);
-  void (*Slide)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base);
   void (*Horizontal)(uint16_t* base, int32_t w, TColor32* out);
-  // Slide then Horizontal, where a routine does both in one sweep (else null). It asks for the
-  // next entering row ahead and, with `stream`, writes the row past the caches.
+  // The next row: its sums slid by the entering and leaving rows, and the row from them, in one
+  // sweep. It asks for the next entering row ahead and, with `stream`, writes the row past the
+  // caches.
   void (*SlideRow)(const TColor32* enter, const TColor32* leave, int32_t w, uint16_t* base, TColor32* out,
                    const TColor32* nextEnter, bool stream);
 };
@@ -475,10 +502,10 @@ struct TBlurRoutines {
 TBlurRows gBlurRows = TBlurRows::Widest;
 
 const TBlurRoutines& ChosenRoutines() {
-  static const TBlurRoutines sse2{StartSSE2, SlideSSE2, HorizontalSSE2, nullptr};
+  static const TBlurRoutines sse2{StartSSE2, HorizontalSSE2, SlideRowSSE2};
 #if defined(BRM_BLUR_AVX2)
-  static const TBlurRoutines avx2{StartAVX2, SlideAVX2, HorizontalAVX2, SlideRowAVX2};
-  static const TBlurRoutines avx512{StartAVX512, SlideAVX512, HorizontalAVX512, SlideRowAVX512};
+  static const TBlurRoutines avx2{StartAVX2, HorizontalAVX2, SlideRowAVX2};
+  static const TBlurRoutines avx512{StartAVX512, HorizontalAVX512, SlideRowAVX512};
   static const bool hasAvx2 = blendset::ProcessorHasAVX2();
   static const bool hasAvx512 = hasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   if (hasAvx512 && gBlurRows == TBlurRows::Widest) return avx512;
@@ -496,20 +523,15 @@ class TPassRows {
   // With `stream` the output row goes past the caches (a large final result, read much later).
   template <class RowOf>
   void Row(int32_t r, RowOf&& rowOf, TColor32* out, bool stream = false) {
-    if (r == last_ + 1 && routines_.SlideRow) {
-      routines_.SlideRow(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base(), out, rowOf(r + 3), stream);
-      last_ = r;
-      return;
-    }
     if (r == last_ + 1) {
-      routines_.Slide(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base());
+      routines_.SlideRow(rowOf(r + 2), rowOf(r - 3), w_, vsum_.Base(), out, rowOf(r + 3), stream);
     } else {
       const TColor32* rows[5];
       for (int32_t i = 0; i < 5; ++i) rows[i] = rowOf(r + i - 2);
       routines_.Start(rows, w_, vsum_.Base());
+      routines_.Horizontal(vsum_.Base(), w_, out);
     }
     last_ = r;
-    routines_.Horizontal(vsum_.Base(), w_, out);
   }
 
  private:

@@ -1,8 +1,9 @@
 // The box blur's row routines (plain SSE2, AVX2, the widest) against a plain count of the box
 // rule: each byte the sum of the 25 bytes around it, edges repeated, divided by 25. The sizes sit
 // where the routines change their steps: the window's edge (widths and heights 1 .. 6), the
-// vector widths, the width from which the AVX2 rows split a row into two halves, and rows of
-// 2056 and 2061 pixels; pass counts at the ends of the effect's range.
+// vector widths, the chunk counts of the wide rows (odd and even, as they make two chunks a
+// step) and the plain steps that finish their rows, and rows of 2056 and 2061 pixels; pass
+// counts at the ends of the effect's range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,11 +75,11 @@ void ExpectBlurRowsGiveTheBoxRule(const TBitmap32& src, int32_t passes, const st
 }
 
 TEST(BlurRows, EveryRoutineGivesTheBoxRuleAtTheEdgesOfItsSteps) {
-  // Widths: the window (1 .. 6), the SSE2 and AVX2 steps (7 .. 17, 31 .. 33), the two halves
-  // from 64 on with every remainder of 32, and rows whose halves overlap or start off a 16-byte
-  // boundary.
-  const int32_t widths[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16, 17, 31, 32, 33, 47,  48,  62,
-                            63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 79, 80, 95, 96, 97, 100, 127, 129};
+  // Widths: the window (1 .. 6), the SSE2 steps (7 .. 9), the first widths of the AVX2 chunks
+  // (15 .. 17) and of the 512-bit ones (31 .. 33), two to six chunks of each with every count of
+  // leftover pixels (23 .. 25, 39 .. 41, 47 .. 72), and longer rows.
+  const int32_t widths[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16, 17, 23, 24, 25, 31, 32, 33, 39,  40,  41,
+                            47, 48, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 79, 80, 95, 96, 97, 100, 127, 129};
   for (int32_t w : widths)
     for (int32_t h : {1, 2, 4, 5, 6, 9}) {
       TBitmap32 src;

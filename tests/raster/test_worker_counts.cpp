@@ -112,15 +112,19 @@ TEST(WorkerCounts, BlurIntoAndEveryRowRoutineGiveTheSameBytes) {
 }
 
 // Results of 16 MB and more are written past the caches, a whole line at a time where a row
-// allows: every row routine still gives the bytes of the plain SSE2 rows, with rows that start on
-// a 32-byte boundary (width 2056) and rows that do not (width 2061).
+// starts on a 64-byte line: every row routine still gives the bytes of the same pass kept in the
+// caches (a rectangle over the whole picture goes row by row through a buffer), with every row on
+// a line (width 2064, an even count of AVX2 chunks), every other row (2056, an odd count) and
+// almost none (2061).
 TEST(WorkerCounts, BlurResultsWrittenPastTheCachesGiveTheSameBytes) {
-  for (int32_t w : {2056, 2061}) {
-    TBitmap32 src, reference, out;
+  for (int32_t w : {2064, 2056, 2061}) {
+    TBitmap32 src, reference, copy, out;
     FillNoise(src, w, 2050, 5);
     SetBlurRows(TBlurRows::SSE2);
-    BlurInto(reference, src, 1);
-    for (TBlurRows rows : {TBlurRows::AVX2, TBlurRows::Widest}) {
+    copy.Assign(&src);
+    reference.SetSize(w, 2050);
+    Blur(reference, copy, 1, 1, 0);
+    for (TBlurRows rows : {TBlurRows::SSE2, TBlurRows::AVX2, TBlurRows::Widest}) {
       for (int32_t workers : {1, 3}) {
         const TWorkerCountScope scope(workers);
         SetBlurRows(rows);
