@@ -12,10 +12,10 @@ std::vector<TCommand> ToolsMenuCommands() {
   return {
       {"HtmlEditor1", TCommandPlace::Tools, "Html Editor", nullptr, nullptr, HtmlEditor1Click, nullptr, nullptr, false,
        false},
-      {"EMailImages1", TCommandPlace::Tools, "E-Mail Images", nullptr, nullptr, EMailImages, nullptr, nullptr, false,
-       false},
       {"ConvertaGroupofImage1", TCommandPlace::Tools, "Convert a Group of Images", nullptr, nullptr,
        ConvertaGroupofImage, nullptr, nullptr, false, false},
+      {"EMailImages1", TCommandPlace::Tools, "E-Mail Images", nullptr, nullptr, EMailImages, nullptr, nullptr, false,
+       false},
       {"CreateExecutableLibrary1", TCommandPlace::Tools, "Create Album or Slide Show", nullptr, nullptr,
        CreateAlbumOrSlideShow, nullptr, nullptr, false, false},
   };

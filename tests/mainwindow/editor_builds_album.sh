@@ -55,7 +55,7 @@ start_editor
 sleep 1
 # Tools > Create Album or Slide Show: "Effec&ts" shares the Tools menu's letter, so the Help menu
 # is opened by its letter and Left moves to Tools, the menu before it (its first item lights up);
-# then its fourth item (after Html Editor, E-Mail Images and "Convert a Group of Images").
+# then its fourth item (after Html Editor, "Convert a Group of Images" and E-Mail Images).
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 200)) $((Y + 300)) click 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true

@@ -287,7 +287,7 @@ TEST_F(MainFormTest, ToolsMenuRunsTheUsersProgramsWithoutAShell) {
   Names captions;
   for (QAction* a : form.Tools1->actions()) captions.push_back(a->text().toStdString());
   // Each item goes in at position 1, so they end up in the reverse of the store's order.
-  EXPECT_EQ(captions, (Names{"Html Editor", "Zed", "Alpha", "&Amp", "E-Mail Images", "Convert a Group of Images",
+  EXPECT_EQ(captions, (Names{"Html Editor", "Zed", "Alpha", "&Amp", "Convert a Group of Images", "E-Mail Images",
                              "Create Album or Slide Show"}));
   form.Tools1->actions()[2]->trigger();
   EXPECT_EQ(started, Names{"/bin/alpha"});
