@@ -126,6 +126,26 @@ TEST_F(EffectsCommands, TheObjectsTabWithoutASelectionWritesTheLayerAndKeepsItsA
     }
 }
 
+// With its layers cleared the document has no active layer: on the Objects tab with nothing
+// selected, OK finds no target for the result and leaves the document as it was.
+TEST_F(EffectsCommands, TheObjectsTabWithoutASelectionOrAnActiveLayerWritesNothing) {
+  TChildForm* doc = NewDocument(12, 8, 2);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  Palette().ClearLayers(doc);
+  ASSERT_EQ(doc->ActiveLayer, nullptr);
+  const int32_t undo = UndoCount(*doc);
+  TEffectsAnswer answer;
+  answer.Applies = 1;
+  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  EffectItem(*form, 0)->trigger();
+  form->RunEffectsDialog = nullptr;
+  EXPECT_FALSE(answer.Loaded.empty());  // the dialog ran on the edit view's picture
+  EXPECT_EQ(doc->ImageLayerCount(), 0);
+  EXPECT_EQ(doc->ActiveLayer, nullptr);
+  EXPECT_EQ(UndoCount(*doc), undo);
+}
+
 TEST_F(EffectsCommands, TheMenuHoldsTheEffectsByKindAndFollowsTheOpenDocuments) {
   const QStringList wanted = {"Color", "Outline", "Tile", "Special", "User Defined", "Plugins", "", "Web Effects"};
   QStringList captions;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "document/animation_frames.h"
 #include "document/layer_commands.h"
@@ -142,6 +143,63 @@ TEST_F(LayersPalette, ARowDrawsTheWholeNameAfterItsFirstBar) {
     p.drawText(QRect(60, 2, 140, 16), Qt::AlignLeft | Qt::AlignTop, "Sky|Sea");
   });
   EXPECT_EQ(row, whole);
+}
+
+// The arrows beside the eye, in the 13 x 16 cell 30 pixels into the row: an up arrow over a down
+// arrow, both solid. Every row has them but the background's, which has them only among frames.
+TEST_F(LayersPalette, RowsShowSolidUpAndDownArrowsButTheBackgroundOnlyAmongFrames) {
+  struct Case {
+    bool frames;
+    int32_t row;
+    bool arrows;
+  };
+  for (const Case c : {Case{false, 1, true}, Case{false, 0, false}, Case{true, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << c.frames << " row " << c.row);
+    TChildForm* doc = NewDocument(12, 8, 2, c.frames);
+    ASSERT_NE(doc, nullptr);
+    QImage image(200, 18, QImage::Format_ARGB32);
+    image.fill(0xFFFFFFFFu);
+    {
+      QPainter p(&image);
+      Palette().spSkinListBox1DrawItem(p, c.row, QRect(0, 0, 200, 18));
+    }
+    const QRgb ground = Palette().spSkinListBox1->palette().base().color().rgba();
+    // The run of drawn pixels in each line of the cell; a gap in a line fails.
+    std::vector<int> widths;
+    for (int y = 1; y < 17; ++y) {
+      int first = -1, last = -1, count = 0;
+      for (int x = 30; x < 43; ++x)
+        if (image.pixel(x, y) != ground) {
+          if (first < 0) first = x;
+          last = x;
+          ++count;
+        }
+      EXPECT_TRUE(count == 0 || count == last - first + 1) << "line " << y;
+      widths.push_back(count);
+    }
+    if (!c.arrows) {
+      EXPECT_EQ(std::count(widths.begin(), widths.end(), 0), 16);
+    } else {
+      // Upper half: narrow at its tip, widening down to a broad base; lower half the other way.
+      const std::vector<int> up(widths.begin(), widths.begin() + 8), down(widths.begin() + 8, widths.end());
+      auto drawn = [](const std::vector<int>& w) {
+        std::vector<int> out;
+        for (int n : w)
+          if (n > 0) out.push_back(n);
+        return out;
+      };
+      const std::vector<int> u = drawn(up), d = drawn(down);
+      ASSERT_GE(u.size(), 4u);
+      ASSERT_GE(d.size(), 4u);
+      EXPECT_TRUE(std::is_sorted(u.begin(), u.end())) << testing::PrintToString(u);
+      EXPECT_TRUE(std::is_sorted(d.rbegin(), d.rend())) << testing::PrintToString(d);
+      EXPECT_LE(u.front(), 3);
+      EXPECT_GE(u.back(), 9);
+      EXPECT_GE(d.front(), 9);
+      EXPECT_LE(d.back(), 3);
+    }
+    delete doc;
+  }
 }
 
 TEST_F(LayersPalette, FlattenComposesHiddenLayersAndMergeLeavesOneRowAndOneUndoState) {

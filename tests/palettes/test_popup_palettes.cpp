@@ -16,6 +16,8 @@
 #include "palettes/color_palette.h"
 #include "palettes/picture_lists.h"
 #include "palettes/popup_form.h"
+#include "raster/bevel_frames.h"
+#include "raster/shapes.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -177,6 +179,33 @@ TEST(PictureLists, ItemsAndAClickEndsWithOk) {
     shadows.ListBox1DrawItem(i, row, TRect{0, 0, 60, 35});
     EXPECT_EQ(row.GetPixel(20, 15), 0xFF008080u);
     EXPECT_EQ(row.GetPixel(52, 28), i == 0 ? 0xFFFFFFFFu : 0xFF808080u) << i;
+  }
+}
+
+// A button-style item: items 0 to 8 show the 3D button of their shape kind, items 9 to 28 the
+// bevel frame of style number i - 8, each over the whole item on grey.
+TEST(PictureLists, ButtonItemsUpToEightAreButtonsAndTheRestBevelFrames) {
+  TButtonForm buttons;
+  auto styled = [](TBitmap32& b, int32_t i) {
+    b.SetSize(90, 50);
+    b.Clear(0xFF808080u);
+    b.ShapeKind = i;
+    b.Setlinewidth(7);
+    b.FrameStyle = uint8_t(i - 8);
+  };
+  auto pixels = [](const TBitmap32& b) { return std::vector<TColor32>(b.Bits(), b.Bits() + 90 * 50); };
+  for (int32_t i : {1, 8, 9, 28}) {
+    SCOPED_TRACE(i);
+    TBitmap32 item, button, frame;
+    item.SetSize(90, 50);
+    item.Clear(0xFFFFFFFFu);
+    buttons.ListBox1DrawItem(i, item, TRect{0, 0, 90, 50});
+    styled(button, i);
+    DrawButton3D(button, 0, 0, 90, 50, 0xFF000000u, 0xFFFFFFFFu, 255);
+    styled(frame, i);
+    DrawBevelFrame(frame, 0, 0, 90, 50, 5, 0xFF000000u, 0xFFFFFFFFu, "", 255, 50, false, 1);
+    ASSERT_NE(pixels(button), pixels(frame));  // the two kinds tell apart at this item
+    EXPECT_EQ(pixels(item), pixels(i <= 8 ? button : frame));
   }
 }
 

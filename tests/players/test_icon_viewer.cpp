@@ -113,6 +113,8 @@ TEST(IconViewer, WithoutTheMarkerItSaysSoAndTheButtonsDoNothing) {
   EXPECT_EQ(prompts.Records[0].Caption, "Error");
   EXPECT_EQ(prompts.Records[0].Text, kNoIcons);
   EXPECT_EQ(form.ListBox1->count(), 0);
+  // Without a trailer the window keeps its own client size.
+  EXPECT_EQ(form.size(), QSize(636, 452));
   bool asked = false;
   form.ChooseFolder = [&](std::string&) { return asked = true; };
   form.SpeedButton1Click();
@@ -158,6 +160,33 @@ TEST(IconViewer, TheTrailerGivesCaptionStatusAndButtons) {
     EXPECT_EQ(form.EPanel1->width() - form.SpeedButton5->x(), 169);
     EXPECT_EQ(form.EPanel1->width() - form.SpeedButton4->x(), 77);
   }
+}
+
+// Each text of the trailer is a count byte and at most one character less than its field: a
+// longer text is cut, and its count never reaches into the next field.
+TEST(IconViewer, TheWriterKeepsEveryTrailerTextWithinItsField) {
+  const std::string dir = FreshDir("icons_long_texts");
+  IconAlbumTrailer t = IconTrailer();
+  t.Title = std::string(60, 'T');
+  t.Date = std::string(60, 'D');
+  t.StatusText = std::string(200, 'S');
+  t.Author = std::string(60, 'A');
+  t.ExportFolder = std::string(200, 'E');
+  const std::vector<uint8_t> file = ReadBytes(MakeCopy(dir, {{"a.txt", {'x'}}}, t));
+  ASSERT_GT(file.size(), kIconTrailerSize);
+  const uint8_t* trailer = file.data() + file.size() - kIconTrailerSize;
+  struct TField {
+    size_t at, size;
+    char letter;
+  } fields[] = {{1, 50, 'T'}, {51, 50, 'D'}, {101, 128, 'S'}, {229, 50, 'A'}, {279, 128, 'E'}};
+  for (const TField& f : fields) {
+    SCOPED_TRACE(f.letter);
+    EXPECT_EQ(trailer[f.at], f.size - 1);
+    EXPECT_EQ(trailer[f.at + f.size - 1], uint8_t(f.letter));
+  }
+  const IconAlbumTrailer back = DecodeIconAlbumTrailer(trailer);
+  EXPECT_EQ(back.Title, std::string(49, 'T'));
+  EXPECT_EQ(back.Date, std::string(49, 'D'));
 }
 
 TEST(IconViewer, StoredTextsAndSizesAreKeptInBounds) {

@@ -169,6 +169,38 @@ TEST_F(TabletTest, PacketFieldsFollowTheDataBits) {
   EXPECT_EQ(Read32(packets.entries[2].bytes.data()), 70u);  // 50 + 10 x 2
 }
 
+// The pen's direction from both tilts, in tenths of a degree: azimuth clockwise from up, altitude
+// above the tablet (90 degrees upright), each tilt measured in degrees.
+TEST_F(TabletTest, OrientationComesFromBothTiltsInDegrees) {
+  struct TCase {
+    double xTilt, yTilt;
+    uint32_t azimuth, altitude;
+  } cases[] = {
+      {45, 0, 900, 450},    // leaning right
+      {0, 45, 1800, 450},   // leaning towards the user
+      {-45, 0, 2700, 450},  // leaning left
+      {45, -45, 450, 353},  // right and away: tan 45 = 1 both ways, altitude atan(1 / sqrt 2)
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xTilt << "," << c.yTilt);
+    TTablet tablet;
+    tablet.LoadDefaultContext();
+    tablet.Context.lcOptions |= CXO_MESSAGES;
+    tablet.Context.lcPktData = PK_ORIENTATION;
+    tablet.SetPacketSize(12);
+    TPacketLog packets;
+    tablet.OnPacket = packets.Handler(12);
+    tablet.Open();
+    TTabletSample s;
+    s.XTilt = c.xTilt;
+    s.YTilt = c.yTilt;
+    tablet.Sample(s);
+    ASSERT_EQ(packets.entries.size(), 1u);
+    EXPECT_EQ(Read32(packets.entries[0].bytes.data()), c.azimuth);
+    EXPECT_EQ(Read32(packets.entries[0].bytes.data() + 4), c.altitude);
+  }
+}
+
 TEST_F(TabletTest, ASmallPacketSizeNeverOverrunsTheBuffer) {
   TTablet tablet;
   TPacketLog packets;
