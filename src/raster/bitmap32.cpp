@@ -329,15 +329,15 @@ void TBitmap32::Assign(const QImage& source) {
     SetSize(0, 0);
     return;
   }
-  // A picture of 32 bits per pixel keeps its alpha bytes; any other gets alpha 255.
+  // A picture of 32 bits per pixel keeps its alpha bytes; any other gets alpha 255. A picture with
+  // alpha goes through the straight 32-bit format, which recovers the colours of a deep
+  // premultiplied one exactly (the opaque 32-bit format loses them where alpha is low).
   QImage img;
-  bool keepAlpha = source.depth() == 32;
+  const bool keepAlpha = source.depth() == 32;
   if (source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32)
     img = source;
-  else if (keepAlpha && source.hasAlphaChannel())
-    img = source.convertToFormat(QImage::Format_ARGB32);
   else
-    img = source.convertToFormat(QImage::Format_RGB32);
+    img = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   const int32_t w = img.width(), h = img.height();
   std::vector<uint32_t> pixels(size_t(w) * h);
   for (int32_t y = 0; y < h; ++y) std::memcpy(pixels.data() + size_t(y) * w, img.constScanLine(y), size_t(w) * 4);

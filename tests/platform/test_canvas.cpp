@@ -238,6 +238,29 @@ TEST(CanvasText, AntiAliasedTextBlendsEdgesAndStillSetsAlphaZero) {
   EXPECT_GT(grey, 0);
 }
 
+TEST(CanvasText, AliasedTurnedTextAndItsFilledCellWriteOnlyTheirTwoColours) {
+  // Without anti-aliasing, text at any angle writes hard pixels: the filled cell of the opaque
+  // background mode has no blended edge along its slanted sides, and neither have the glyphs.
+  for (int32_t angle : {300, 450, 1350}) {
+    Surface s(160, 160);
+    s.canvas.Font.Size = 16;
+    s.canvas.Font.AntiAlias = false;
+    s.canvas.Font.Angle = angle;
+    s.canvas.Font.Color = 0x0000FF;   // red
+    s.canvas.Brush.Color = 0x00FF00;  // green
+    s.canvas.TransparentText = false;
+    s.canvas.TextOut(70, 80, "Slanted");
+    ASSERT_GT(s.CountTouched(), 200) << angle;
+    int text = 0;
+    for (uint32_t p : s.px) {
+      if (p == kFill) continue;
+      text += p == Px(0x0000FF);
+      ASSERT_TRUE(p == Px(0x0000FF) || p == Px(0x00FF00)) << std::hex << p << " at angle " << std::dec << angle;
+    }
+    EXPECT_GT(text, 20) << angle;
+  }
+}
+
 TEST(CanvasText, TextRectMeasuresAlignsWrapsAndClips) {
   Surface s(200, 100);
   s.canvas.Font.Name = "Arial";

@@ -1,6 +1,9 @@
 // Line frames, rings, the one-call invert, transparency and the picture button's measures.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+
 #include "raster/bevel_frames.h"
 #include "raster/blend.h"
 
@@ -280,6 +283,32 @@ TEST(BevelFrames, BrushedEdgeWithoutAPaintToolKeepsTheWholeFrame) {
     EXPECT_EQ(Rgb(b.GetPixel(x, y)), Rgb(kFrame)) << x << "," << y;
   EXPECT_EQ(Rgb(b.GetPixel(7, 15)), Rgb(kArea));
   EXPECT_EQ(b.GetPixel(3, 15), kGround);
+}
+
+TEST(BevelFrames, TheGradientEllipticRingsKeepAFlatInsideTheOtherRingsTakeTheGradient) {
+  // With UseGradient and a gradient work bitmap, the inner shape of the flat elliptic ring and of
+  // the corner, polygon and star rings is a gradient from the frame to the area colour; the
+  // gradient elliptic rings (10, 11 and 22) take only the pattern setting, so theirs is flat.
+  struct Case {
+    int32_t style;
+    bool gradient;
+  } cases[] = {{9, true}, {10, false}, {11, false}, {12, true}, {14, true}, {16, true}, {19, true}, {22, false}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    Ground(b, 40, 34);
+    b.Setlinewidth(4);
+    b.UseGradient = true;
+    b.PatternBitmap = std::make_unique<TBitmap32>();
+    b.PatternBitmap->GradientStyle = 1;
+    Frame(b, c.style);
+    std::set<uint32_t> inside;
+    for (int32_t y = 12; y <= 19; ++y)
+      for (int32_t x = 14; x <= 23; ++x) inside.insert(Rgb(b.GetPixel(x, y)));
+    if (c.gradient)
+      EXPECT_GT(inside.size(), 3u) << "style " << c.style;
+    else
+      EXPECT_EQ(inside, std::set<uint32_t>{Rgb(kArea)}) << "style " << c.style;
+  }
 }
 
 }  // namespace bevel_frames_test

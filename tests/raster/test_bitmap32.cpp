@@ -496,6 +496,12 @@ TEST(Bitmap32Assign, FromPicturesOfEveryDepth) {
   argb.setPixel(0, 0, qRgba(10, 20, 30, 40));
   argb.setPixel(1, 0, qRgba(1, 2, 3, 0));
   QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8);
+  // Deep premultiplied pictures with little alpha: opaque, in the pictures' own colours.
+  QImage faint(2, 1, QImage::Format_ARGB32);
+  faint.setPixel(0, 0, qRgba(200, 100, 50, 16));
+  faint.setPixel(1, 0, qRgba(7, 250, 128, 3));
+  const QImage deep = faint.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+  const QImage floats = faint.convertToFormat(QImage::Format_RGBA16FPx4_Premultiplied);
   struct Case {
     const char* name;
     const QImage* img;
@@ -504,6 +510,8 @@ TEST(Bitmap32Assign, FromPicturesOfEveryDepth) {
       {"24-bit", &rgb, 0xFF0A141Eu, 0xFFC86400u},
       {"32-bit with alpha", &argb, 0x280A141Eu, 0x00010203u},
       {"paletted", &indexed, 0xFF0A141Eu, 0xFFC86400u},
+      {"16 bits a channel, premultiplied", &deep, 0xFFC86432u, 0xFF07FA80u},
+      {"half floats, premultiplied", &floats, 0xFFC86432u, 0xFF07FA80u},
   };
   for (const Case& c : cases) {
     TBitmap32 b;

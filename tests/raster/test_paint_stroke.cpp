@@ -432,3 +432,48 @@ TEST(PaintStroke, ZoomSmearStretchesThePictureUnderTheDabIntoShrinkingFrames) {
   // The middle of the smallest frame holds the middle of the area.
   EXPECT_EQ(p.Layer.GetPixel(10, 10) & 0xFFFFFFu, picture.GetPixel(10, 10) & 0xFFFFFFu);
 }
+
+TEST(PaintStroke, MagnifyAndColourReplaceCutTheDabToTransparentBlackOutsideTheBrush) {
+  // Both modes prepare the dab from the picture and cut it to the brush to transparent black, so a
+  // transparent layer stays transparent black wherever the brush is black (a cut that only cleared
+  // the alpha would leave the picture's colours in the layer's transparent pixels).
+  for (int32_t mode : {10, 12}) {
+    TPainter p(20, 16, 6, 6);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 6; ++x) p.Ctx->Brush->SetPixel(x, y, (x + y) % 3 ? 0xFFFFFFFFu : 0xFF000000u);
+    FillPicture(*p.Ctx->Work3);
+    p.Ctx->PaintMode = mode;
+    p.View.PenColor = 0xFF2040C0u;
+    p.View.PaintStroke(&p.Layer, 10, 8, 0xFF20C040u, kNoClone);
+    TPixelSet expect;
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 6; ++x)
+        if ((x + y) % 3) expect.insert({7 + x, 5 + y});
+    EXPECT_EQ(p.Painted(), expect) << "mode " << mode;
+  }
+}
+
+TEST(PaintStroke, BulgeLaysThePictureUnderTheDabThroughTheDisplacedMask) {
+  // Bulge takes its mask from Work2's scratch picture: white there lets the displaced picture
+  // under the dab show, opaque, wherever the brush is white; a black brush pixel keeps it out.
+  TPainter p(20, 20, 9, 9);
+  FillPicture(*p.Ctx->Work3);
+  p.Ctx->Work2->PatternBitmap = std::make_unique<TBitmap32>();
+  p.Ctx->Work2->PatternBitmap->SetSize(20, 20);
+  p.Ctx->Work2->PatternBitmap->Clear(0xFFFFFFFFu);
+  p.Ctx->Brush->SetPixel(4, 4, 0xFF000000u);
+  p.Ctx->PaintMode = 6;
+  p.View.PaintStroke(&p.Layer, 10, 10, 0xFF000000u, kNoClone);
+  int opaque = 0;
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      const TColor32 c = p.Layer.GetPixel(x, y);
+      const bool inDab = x >= 6 && x <= 14 && y >= 6 && y <= 14;
+      if (!inDab) {
+        EXPECT_EQ(c, 0u) << x << "," << y;
+      }
+      opaque += (c >> 24) == 255;
+    }
+  EXPECT_GT(opaque, 40);
+  EXPECT_EQ(p.Layer.GetPixel(10, 10) >> 24, 0u);  // under the black brush pixel
+}
