@@ -124,11 +124,21 @@ TEST(DocumentZoom, AFloatingSelectionTakesTheZoomAndItsScrollRemainder) {
     d.form->SetScrollPosition({50, 34});
     auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
     floating->Bitmap()->SetSize(10, 10);
+    floating->SetLocation({4, 6, 14, 16});
+    floating->SetScaled(true);
     floating->SubPixelX = 7;
     floating->SubPixelY = 5;
     d.form->FloatingLayer = floating;
     d.form->slider1->setValue(c.slider);
     const TPoint scroll = d.form->ScrollPosition();
+    // The piece is shown, and answers the mouse, over the picture pixels it lies on at the new zoom.
+    d.form->ImgView321->UpdateCache();  // as the next paint does
+    const TRect shown = d.form->ImgView321->GetBitmapRect();
+    const TFloatRect at = floating->GetAdjustedLocation();
+    EXPECT_FLOAT_EQ(at.Left, float(shown.Left) + 4 * c.zoom);
+    EXPECT_FLOAT_EQ(at.Top, float(shown.Top) + 6 * c.zoom);
+    EXPECT_FLOAT_EQ(at.Right, float(shown.Left) + 14 * c.zoom);
+    EXPECT_FLOAT_EQ(at.Bottom, float(shown.Top) + 16 * c.zoom);
     EXPECT_FLOAT_EQ(floating->Zoom, c.zoom);
     EXPECT_EQ(floating->ScrollX, scroll.X);
     EXPECT_EQ(floating->ScrollY, scroll.Y);
@@ -429,6 +439,11 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
         << c.last.X << "," << c.last.Y;
     EXPECT_EQ(box.GetPixelS(c.frame.X, c.frame.Y), 0xFFFFFFFFu) << c.last.X << "," << c.last.Y;
     EXPECT_EQ(box.GetPixelS(c.frame.X - 1, c.frame.Y - 1), 0xFF000000u) << c.last.X << "," << c.last.Y;
+    // The box's corners show the square's corners: nine columns and nine rows, no fewer.
+    const TBitmap32& src = *d.form->ActiveLayer->Bitmap();
+    EXPECT_EQ(box.GetPixelS(0, 0), src.GetPixelS(c.centre.X - 4, c.centre.Y - 4)) << c.last.X << "," << c.last.Y;
+    EXPECT_EQ(box.GetPixelS(box.Width() - 1, box.Height() - 1), src.GetPixelS(c.centre.X + 4, c.centre.Y + 4))
+        << c.last.X << "," << c.last.Y;
   }
 }
 

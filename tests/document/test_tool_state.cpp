@@ -332,6 +332,30 @@ TEST(ToolState, TheCutPanelShowsOnlyUnderThePointer) {
   }
 }
 
+// Only polygon text being placed puts the transparency panel away: a pending text layer of the
+// other variants keeps it, and so does the polygon variant with no text pending.
+TEST(ToolState, OnlyPendingPolygonTextHidesTheTransparencyPanel) {
+  struct Case {
+    bool pending;
+    int32_t textTag;
+    bool visible;
+  };
+  const Case cases[] = {{false, 0, true}, {true, 0, true}, {false, 2, true}, {true, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pending " << c.pending << " text variant " << c.textTag);
+    Doc d;
+    auto* floating = new TBitmapLayer(d.form->ImgView321->Layers());
+    floating->Bitmap()->SetSize(2, 2);
+    d.form->FloatingLayer = floating;
+    d.form->TextLayerPending = c.pending;
+    d.host.Tags[tiText] = c.textTag;
+    d.Press(tiPointer);
+    d.form->Activating = true;
+    d.form->UpdateToolState();
+    EXPECT_EQ(d.host.OptionBar().Visible(osTransPanel), c.visible);
+  }
+}
+
 TEST(ToolState, CursorsFollowNoMouse) {
   struct Case {
     int32_t tool;

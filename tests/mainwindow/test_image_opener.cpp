@@ -28,6 +28,7 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
+#include "palettes/layers_form.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
@@ -133,6 +134,10 @@ TEST_F(OpenerTest, AOneFrameGifIsAStillDocumentWithItsBackground) {
   EXPECT_EQ(LayerDisplayName(doc->ImageLayer(0)->Name), "Background");
   EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->GetPixel(0, 0), 0xFF102030u);
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16 colors");
+  // A still picture: no frame strip, and the layers palette keeps its intensity bar.
+  EXPECT_FALSE(doc->AniPanel->isVisibleTo(doc));
+  ASSERT_NE(form->LayersForm, nullptr);
+  EXPECT_TRUE(form->LayersForm->spSkinTrackEdit1->isVisibleTo(form->LayersForm));
 }
 
 // What the second frame is drawn over is decided by the first frame's disposal: kept, cleared

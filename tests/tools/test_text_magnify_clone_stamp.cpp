@@ -70,6 +70,30 @@ TEST(TextTool, APressInsideDragsTheLayerAndKeepsItsText) {
   EXPECT_EQ(Pixels(d.Layer()), before);
 }
 
+// The text layer holds the pixels from its left and top edges up to, not including, its right
+// and bottom edges: a press on its first column or row drags it, a press just past its last
+// column or row starts a new box there.
+TEST(TextTool, APressOnTheLayersFirstColumnOrRowDragsItAndOneJustPastItsEndStartsABox) {
+  struct Case {
+    TPoint press;
+    bool drags;
+  };
+  const Case cases[] = {{{10, 20}, true}, {{20, 10}, true}, {{39, 29}, true}, {{40, 20}, false}, {{20, 30}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.press.X << "," << c.press.Y);
+    PaintDoc d(80, 60);
+    d.Tool(tiText, 0);
+    TextDrag(d, {10, 10}, {40, 30});
+    ASSERT_EQ(LayerAt(d.form->FloatingLayer), (TFloatRect{10, 10, 40, 30}));
+    d.Tool(tiText, 0);
+    TextDrag(d, c.press, {c.press.X + 6, c.press.Y + 4});
+    const TFloatRect want =
+        c.drags ? TFloatRect{16, 14, 46, 34}
+                : TFloatRect{float(c.press.X), float(c.press.Y), float(c.press.X + 6), float(c.press.Y + 4)};
+    EXPECT_EQ(LayerAt(d.form->FloatingLayer), want);
+  }
+}
+
 // A drag of the layer ends with its release: the next press outside the layer places the text
 // where the layer was dragged to and starts a new box, rather than dragging the layer on.
 TEST(TextTool, AfterDraggingTheLayerAPressOutsidePlacesItsText) {
