@@ -269,5 +269,23 @@ TEST(AviReader, StreamHeaderFieldsComeFromTheirOwnPlaces) {
   EXPECT_EQ(frame.Pixels, std::vector<uint32_t>{0xFF010203u});
 }
 
+// A file with a video and a sound stream: the "auds" stream is the sound, with its format block
+// as stored (PCM, one channel, 8000 samples a second, 8 bits) and its stream header.
+TEST(AviReader, TheSoundStreamIsTheAudio) {
+  auto avi = TAviFile::Open(std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/raw_sound.avi");
+  ASSERT_TRUE(avi);
+  ASSERT_TRUE(avi->HasAudio());
+  EXPECT_EQ(avi->AudioInfo().fccType, 0x73647561u);  // "auds"
+  EXPECT_EQ(avi->AudioInfo().dwRate, 8000u);
+  const std::vector<uint8_t>& f = avi->AudioFormat();
+  ASSERT_GE(f.size(), 16u);
+  auto u16 = [&](size_t at) { return uint32_t(f[at] | f[at + 1] << 8); };
+  EXPECT_EQ(u16(0), 1u);  // PCM
+  EXPECT_EQ(u16(2), 1u);  // channels
+  EXPECT_EQ(u16(4) | u16(6) << 16, 8000u);
+  EXPECT_EQ(u16(14), 8u);
+  EXPECT_GT(avi->AudioSampleCount(), 0);
+}
+
 }  // namespace
 }  // namespace brm
