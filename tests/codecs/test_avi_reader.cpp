@@ -287,5 +287,25 @@ TEST(AviReader, TheSoundStreamIsTheAudio) {
   EXPECT_GT(avi->AudioSampleCount(), 0);
 }
 
+// Motion-JPEG frames: the frames of a real clip decode; a frame whose data is no JPEG, or a JPEG
+// cut short, only fails that frame.
+TEST(AviReader, AMotionJpegFrameThatDoesNotDecodeFailsAlone) {
+  auto clip = TAviFile::Open(std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/mjpeg.avi");
+  ASSERT_TRUE(clip);
+  ASSERT_GE(clip->FrameCount(), 1);
+  TAviFrame good;
+  ASSERT_TRUE(clip->GetFrame(int32_t(clip->VideoInfo().dwStart), good));
+  ASSERT_FALSE(good.Pixels.empty());
+  const uint32_t mjpg = 'M' | 'J' << 8 | 'P' << 16 | uint32_t('G') << 24;
+  const std::vector<uint8_t> soi = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+  auto avi = TAviFile::FromMemory(Avi(2, 2, 24, mjpg, 40, {}, {std::vector<uint8_t>(64, 0x5A), soi}));
+  ASSERT_EQ(avi->FrameCount(), 2);
+  for (int32_t n : {0, 1}) {
+    SCOPED_TRACE(n);
+    TAviFrame frame;
+    EXPECT_FALSE(avi->GetFrame(n, frame));
+  }
+}
+
 }  // namespace
 }  // namespace brm
