@@ -269,5 +269,43 @@ TEST(AviReader, StreamHeaderFieldsComeFromTheirOwnPlaces) {
   EXPECT_EQ(frame.Pixels, std::vector<uint32_t>{0xFF010203u});
 }
 
+// A file with a video and a sound stream: the "auds" stream is the sound, with its format block
+// as stored (PCM, one channel, 8000 samples a second, 8 bits) and its stream header.
+TEST(AviReader, TheSoundStreamIsTheAudio) {
+  auto avi = TAviFile::Open(std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/raw_sound.avi");
+  ASSERT_TRUE(avi);
+  ASSERT_TRUE(avi->HasAudio());
+  EXPECT_EQ(avi->AudioInfo().fccType, 0x73647561u);  // "auds"
+  EXPECT_EQ(avi->AudioInfo().dwRate, 8000u);
+  const std::vector<uint8_t>& f = avi->AudioFormat();
+  ASSERT_GE(f.size(), 16u);
+  auto u16 = [&](size_t at) { return uint32_t(f[at] | f[at + 1] << 8); };
+  EXPECT_EQ(u16(0), 1u);  // PCM
+  EXPECT_EQ(u16(2), 1u);  // channels
+  EXPECT_EQ(u16(4) | u16(6) << 16, 8000u);
+  EXPECT_EQ(u16(14), 8u);
+  EXPECT_GT(avi->AudioSampleCount(), 0);
+}
+
+// Motion-JPEG frames: the frames of a real clip decode; a frame whose data is no JPEG, or a JPEG
+// cut short, only fails that frame.
+TEST(AviReader, AMotionJpegFrameThatDoesNotDecodeFailsAlone) {
+  auto clip = TAviFile::Open(std::string(BRM_SOURCE_ROOT) + "/tests/data/avi/mjpeg.avi");
+  ASSERT_TRUE(clip);
+  ASSERT_GE(clip->FrameCount(), 1);
+  TAviFrame good;
+  ASSERT_TRUE(clip->GetFrame(int32_t(clip->VideoInfo().dwStart), good));
+  ASSERT_FALSE(good.Pixels.empty());
+  const uint32_t mjpg = 'M' | 'J' << 8 | 'P' << 16 | uint32_t('G') << 24;
+  const std::vector<uint8_t> soi = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+  auto avi = TAviFile::FromMemory(Avi(2, 2, 24, mjpg, 40, {}, {std::vector<uint8_t>(64, 0x5A), soi}));
+  ASSERT_EQ(avi->FrameCount(), 2);
+  for (int32_t n : {0, 1}) {
+    SCOPED_TRACE(n);
+    TAviFrame frame;
+    EXPECT_FALSE(avi->GetFrame(n, frame));
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -90,5 +90,23 @@ TEST(SkinData, APipeNamedByTheListIsNotRead) {
   EXPECT_TRUE(skin.Picture(0).isNull());
 }
 
+// A folder without a picture list is no skin: loading it says so and leaves the skin empty, also
+// after a skin was loaded before.
+TEST(SkinData, AFolderWithoutAPictureListIsNoSkin) {
+  test::TTempDir folder;
+  QImage face(2, 2, QImage::Format_RGB32);
+  face.fill(qRgb(1, 2, 3));
+  ASSERT_TRUE(face.save(QString::fromStdString(folder / "face.png"), "PNG"));
+  test::WriteFile(folder / "pictures.lst", "face.png\n");
+  TSkinData skin;
+  ASSERT_TRUE(skin.LoadFromFolder(folder.Path()));
+  ASSERT_EQ(skin.PictureCount(), 1);
+  std::filesystem::remove(folder / "pictures.lst");
+  test::WriteFile(folder / "colors.lst", "Background = #0A0B0C\n");
+  EXPECT_FALSE(skin.LoadFromFolder(folder.Path()));
+  EXPECT_EQ(skin.PictureCount(), 0);
+  EXPECT_EQ(skin.Color("Background", -1), -1);
+}
+
 }  // namespace
 }  // namespace brm

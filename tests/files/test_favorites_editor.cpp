@@ -4,16 +4,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "files/browsers/selector_dialog.h"
 #include "platform/alerts.h"
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "selector_test_util.h"
+#include "shared/controls/back_image_panel.h"
+#include "shared/controls/header_control.h"
+#include "shared/dialogs/balloon.h"
 #include "shared/settings_section.h"
 
 namespace brm {
@@ -141,6 +146,63 @@ TEST_F(FavoritesEditor, TheSelectorReloadsWhatTheEditorWrote) {
   selector.SpeedButton2Click();
   EXPECT_EQ(selector.ComboBox2->count(), 0);  // no default entry after the editor
   EXPECT_EQ(Stored("DirCount"), "0");
+}
+
+// Both dialogs are laid out at fixed places: each part's rectangle in its parent.
+TEST_F(FavoritesEditor, TheDialogsPlaceTheirParts) {
+  TAssociateDialog d;
+  TAssociateEditDialog e;
+  QWidget* frame = d.Header->parentWidget();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* name;
+    QWidget* widget;
+    QWidget* parent;
+    QRect rect;  // a width or height of -1 is not fixed
+  } parts[] = {
+      {"favourites dialog", &d, nullptr, {0, 0, 553, 320}},
+      {"left area", d.LeftPanel, &d, {0, 0, 434, 320}},
+      {"right area", d.RightPanel, &d, {434, 0, 119, 320}},
+      {"list frame", frame, d.LeftPanel, {14, 16, 393, 181}},
+      {"skin picture", d.Image1, d.LeftPanel, {36, 212, -1, -1}},
+      {"balloon", d.Balloon1, d.LeftPanel, {107, 212, 290, 77}},
+      {"Add", d.AddButton, d.RightPanel, {11, 12, 89, 25}},
+      {"Edit", d.EditButton, d.RightPanel, {11, 40, 89, 25}},
+      {"Delete", d.DeleteButton, d.RightPanel, {11, 68, 89, 25}},
+      {"Done", d.OkButton, d.RightPanel, {11, 236, 89, 25}},
+      {"Help", d.HelpButton, d.RightPanel, {11, 264, 89, 25}},
+      {"entry dialog", &e, nullptr, {0, 0, 472, 133}},
+      {"path box", e.AppPath, &e, {112, 48, 317, -1}},
+      {"browse button", e.TempDirBrowse, &e, {-1, -1, 23, 23}},
+      {"OK", e.OkButton, &e, {99, 88, 87, 25}},
+      {"Cancel", e.CancelButton, &e, {191, 88, 87, 25}},
+      {"entry Help", e.HelpButton, &e, {283, 88, 87, 25}},
+  };
+  for (const auto& p : parts) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NE(p.widget, nullptr);
+    if (p.parent) {
+      EXPECT_EQ(p.widget->parentWidget(), p.parent);
+      if (p.rect.x() >= 0) {
+        EXPECT_EQ(p.widget->pos(), p.rect.topLeft());
+      }
+    }
+    if (p.rect.width() >= 0) {
+      EXPECT_EQ(p.widget->width(), p.rect.width());
+    }
+    if (p.rect.height() >= 0) {
+      EXPECT_EQ(p.widget->height(), p.rect.height());
+    }
+  }
+  EXPECT_EQ(d.Header->height(), 18);
+  // The list lies below the header inside the frame; the browse button right of the path box.
+  EXPECT_EQ(d.Applist->parentWidget(), frame);
+  EXPECT_GE(d.Applist->y(), d.Header->geometry().bottom());
+  EXPECT_GT(e.TempDirBrowse->x(), e.AppPath->geometry().right());
+  EXPECT_EQ(e.TempDirBrowse->y(), e.AppPath->y());
+  // Both boxes take at most 128 characters.
+  EXPECT_EQ(e.Edit1->maxLength(), 128);
+  EXPECT_EQ(e.AppPath->maxLength(), 128);
 }
 
 }  // namespace

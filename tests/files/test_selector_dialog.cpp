@@ -36,6 +36,7 @@
 #include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "selector_test_util.h"
+#include "shared/controls/header_control.h"
 #include "shared/controls/image_frame.h"
 #include "shared/controls/tree_file_list.h"
 #include "shared/dialogs/preview_dialog.h"
@@ -978,6 +979,25 @@ TEST(SelectorJpegPreview, ShowsTheSizeAndLeavesNoWorkFileOnAnyPath) {
   EXPECT_EQ(prompts.Records.size(), 1u);
   EXPECT_TRUE(std::filesystem::is_empty(host.Work));
   SetBrowserHost(nullptr);
+}
+
+class TMemoHost : public THostDouble {
+ public:
+  int32_t MemoColor() const override { return 0x123456; }  // blue 0x12, green 0x34, red 0x56
+};
+
+// The column header takes the main window's memo colour; the selected tab too, and the other tabs
+// that colour darkened by 20 in each channel (not below 0).
+TEST_F(Selector, TheHeaderAndTheTabsTakeTheMemoColour) {
+  TMemoHost memoHost;
+  SetBrowserHost(&memoHost);
+  TSaveSelectorDialog d;
+  const QColor memo(0x56, 0x34, 0x12);
+  EXPECT_EQ(d.Header->palette().color(QPalette::Button), memo);
+  EXPECT_EQ(d.Header->palette().color(QPalette::Window), memo);
+  ASSERT_NE(d.TabSet1, nullptr);
+  EXPECT_EQ(d.TabSet1->palette().color(QPalette::Button), memo);
+  EXPECT_EQ(d.TabSet1->palette().color(QPalette::Window), QColor(0x42, 0x20, 0x00));
 }
 
 }  // namespace

@@ -927,5 +927,30 @@ TEST_F(SlideFormTest, LayoutNumbersTakeAtMostEighteenDigits) {
   }
 }
 
+// The two colour indexes load from the low 8 bits of their numbers, up to the last colour, 15.
+TEST_F(SlideFormTest, ColourIndexesLoadFromTheirLowByte) {
+  form_->ComboBox1->setCurrentIndex(5);
+  form_->ComboBox2->setCurrentIndex(9);
+  std::vector<std::string> lines = form_->LayoutLines();  // no files: 38 lines
+  ASSERT_EQ(lines.size(), 38u);
+  ASSERT_EQ(lines[21], "5");  // background colour
+  ASSERT_EQ(lines[22], "9");  // logo colour
+  const struct {
+    const char* stored;
+    int index;
+  } cases[] = {{"15", 15}, {"271", 15}, {"258", 2}, {"0", 0}};
+  const std::string file = (dir_ / "colours.BRS").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    lines[21] = lines[22] = c.stored;
+    WriteLines(file, lines);
+    form_->ComboBox1->setCurrentIndex(7);
+    form_->ComboBox2->setCurrentIndex(7);
+    form_->LoadLayout(file);
+    EXPECT_EQ(form_->ComboBox1->currentIndex(), c.index);
+    EXPECT_EQ(form_->ComboBox2->currentIndex(), c.index);
+  }
+}
+
 }  // namespace
 }  // namespace brm
