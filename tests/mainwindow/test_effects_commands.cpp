@@ -50,6 +50,16 @@ QAction* EffectItem(TMainForm& form, int32_t tag) {
   return nullptr;
 }
 
+// Opens the first effect from the menu, presses Apply once and OK; returns what the dialog showed.
+TEffectsAnswer ApplyTheFirstEffect(TMainForm& form) {
+  TEffectsAnswer answer;
+  answer.Applies = 1;
+  form.RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
+  EffectItem(form, 0)->trigger();
+  form.RunEffectsDialog = nullptr;
+  return answer;
+}
+
 // The picture brightened by amount with the alpha of `alphaFrom`.
 std::vector<TColor32> BrightenedKeepingAlpha(const TBitmap32& picture, int32_t amount, const TBitmap32& alphaFrom) {
   TBitmap32 out;
@@ -110,11 +120,7 @@ TEST_F(EffectsCommands, TheObjectsTabWithoutASelectionWritesTheLayerAndKeepsItsA
   doc->SetTabIndex(tabObjects);
   TBitmap32 before;
   before.Assign(doc->ActiveLayer->Bitmap());
-  TEffectsAnswer answer;
-  answer.Applies = 1;
-  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
-  EffectItem(*form, 0)->trigger();
-  form->RunEffectsDialog = nullptr;
+  const TEffectsAnswer answer = ApplyTheFirstEffect(*form);
   // The edit view's picture was loaded; the layer takes it brightened with its own alpha.
   ASSERT_EQ(answer.Loaded.size(), size_t(doc->DrawBitmap()->Width()) * doc->DrawBitmap()->Height());
   const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
@@ -135,11 +141,7 @@ TEST_F(EffectsCommands, TheObjectsTabWithoutASelectionOrAnActiveLayerWritesNothi
   Palette().ClearLayers(doc);
   ASSERT_EQ(doc->ActiveLayer, nullptr);
   const int32_t undo = UndoCount(*doc);
-  TEffectsAnswer answer;
-  answer.Applies = 1;
-  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
-  EffectItem(*form, 0)->trigger();
-  form->RunEffectsDialog = nullptr;
+  const TEffectsAnswer answer = ApplyTheFirstEffect(*form);
   EXPECT_FALSE(answer.Loaded.empty());  // the dialog ran on the edit view's picture
   EXPECT_EQ(doc->ImageLayerCount(), 0);
   EXPECT_EQ(doc->ActiveLayer, nullptr);
@@ -252,11 +254,7 @@ TEST_F(EffectsCommands, TwoSelectedObjectsLoadTheHigherAndOkWritesBothWithItsAlp
   doc->SetTabIndex(tabObjects);
   low->SetSelected(true);
   high->SetSelected(true);
-  TEffectsAnswer answer;
-  answer.Applies = 1;
-  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
-  EffectItem(*form, 0)->trigger();
-  form->RunEffectsDialog = nullptr;
+  const TEffectsAnswer answer = ApplyTheFirstEffect(*form);
   ASSERT_EQ(answer.Loaded.size(), 24u);
   EXPECT_EQ(answer.Loaded[0], 0xFF405060u);
   for (TBitmapLayer* layer : {low, high}) {
@@ -275,11 +273,7 @@ TEST_F(EffectsCommands, WithTheStampToolDownOkReplacesTheCurrentStamp) {
   form->StampIndex = 0;
   TBitmap32 layerBefore;
   layerBefore.Assign(doc->ActiveLayer->Bitmap());
-  TEffectsAnswer answer;
-  answer.Applies = 1;
-  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
-  EffectItem(*form, 0)->trigger();
-  form->RunEffectsDialog = nullptr;
+  const TEffectsAnswer answer = ApplyTheFirstEffect(*form);
   EXPECT_EQ(answer.Loaded.size(), 25u);
   EXPECT_EQ(stamp.GetPixel(1, 1), 0x801A2A3Au);
   EXPECT_EQ(PixelsOf(*form->Bitmap32List2[0]), PixelsOf(stamp));
@@ -293,11 +287,7 @@ TEST_F(EffectsCommands, TheMaskSourcePushesAnUndoState) {
   ASSERT_TRUE(doc->MaskBitmap);
   doc->MaskBitmap->Clear(0xFF404040u);
   const int32_t undo = UndoCount(*doc);
-  TEffectsAnswer answer;
-  answer.Applies = 1;
-  form->RunEffectsDialog = [&](TEffectsForm& f) { return answer(f); };
-  EffectItem(*form, 0)->trigger();
-  form->RunEffectsDialog = nullptr;
+  ApplyTheFirstEffect(*form);
   EXPECT_EQ(doc->MaskBitmap->GetPixel(3, 3), 0xFF4A4A4Au);
   EXPECT_EQ(UndoCount(*doc), undo + 1);
 }
