@@ -139,7 +139,15 @@ std::string HtmlAddonAddress(const std::string& list, const std::string& fallbac
 }
 
 void HtmlEditor1Click(TCommandHost& host) {
-  if (host.StartProgram(host.HtmlEditorProgram())) return;
+  const std::string editor = host.HtmlEditorProgram();
+  // The desktop's opener needs a page to open: with none, there is no editor to start.
+  if (fs::path(editor).filename() == kDesktopOpener) {
+    ShowAlert("Html Editor",
+              "No HTML editor was found on this system.\r\rInstall a text editor, or choose the "
+              "program on the Misc page of Options > Set Preferences...");
+    return;
+  }
+  if (host.StartProgram(editor)) return;
   if (!AskYesNo("Error in running",
                 "Unable to run the Html Editor!\r\rThe program file Html.Exe may be missing or "
                 "corrupted.\r\rDo you wish to download a copy of the Html Editor\rfrom our web "

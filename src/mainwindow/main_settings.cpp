@@ -215,7 +215,7 @@ std::string DesktopTextEditor() {
     const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (!found.isEmpty()) return found.toStdString();
   }
-  return "xdg-open";
+  return kDesktopOpener;
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ std::string UserCacheDir();
 std::string XdgDataHome();
 std::string XdgConfigHome();
 
+// The desktop's opener: given a file, it starts the program the user chose for that kind of file.
+// Without a file it has nothing to do.
+inline constexpr const char* kDesktopOpener = "xdg-open";
+
 // The folder of the running program (from /proc/self/exe), without a trailing "/".
 std::string ProgramDir();
 

@@ -690,6 +690,27 @@ TEST(HtmlAddonList, TheLastHtmlRecordWithAnAddressWins) {
   EXPECT_EQ(HtmlAddonAddress(r, fallback), fallback);
 }
 
+// Where the editor is the desktop's opener (no text editor installed), the menu item has no
+// page to hand it: it says so and starts nothing, rather than starting a program that does nothing.
+TEST_F(MainFrame, HtmlEditorWithoutAnEditorSaysSoAndStartsNothing) {
+  std::vector<std::string> started;
+  TMainFormParts parts;
+  parts.StartProgram = [&](const std::string& p) {
+    started.push_back(p);
+    return true;
+  };
+  form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+  for (const std::string& opener : {std::string("xdg-open"), std::string("/usr/bin/xdg-open")}) {
+    prompts.Records.clear();
+    form->HtmlEditor = opener;
+    form->HtmlEditor1->trigger();
+    EXPECT_TRUE(started.empty()) << opener;
+    ASSERT_EQ(prompts.Records.size(), 1u) << opener;
+    EXPECT_EQ(prompts.Records[0].Caption, "Html Editor");
+    EXPECT_NE(prompts.Records[0].Text.find("No HTML editor was found"), std::string::npos);
+  }
+}
+
 TEST_F(MainFrame, HtmlEditorOffersTheAddOnAndKeepsItUnrun) {
   std::vector<std::string> started, fetched;
   bool startWorks = false;
