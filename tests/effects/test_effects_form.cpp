@@ -642,6 +642,37 @@ TEST_F(EffectsFormTest, TheDistortingBarsHaveTheirRangesAndStartValues) {
   }
 }
 
+// The bars of the colour pages open at their start values and reach both ends of their ranges:
+// brightness and contrast run from -255 to 255, the gamma offsets from 0 to 255.
+TEST_F(EffectsFormTest, TheColourBarsHaveTheirRangesAndStartValues) {
+  struct Case {
+    const char* Page;
+    const char* Bar;
+    int Min, Max, Start;
+  };
+  const Case cases[] = {
+      {"Brightness", "brightbar", -255, 255, 10},         {"Gamma Correction", "gammabrightbar", -255, 255, 0},
+      {"Gamma Correction", "Gammacbar", -255, 255, 0},    {"Gamma Correction", "Gammaredbar", 0, 255, 0},
+      {"Gamma Correction", "GammaGreenBar", 0, 255, 0},   {"Gamma Correction", "gammabluebar", 0, 255, 0},
+      {"Hue and Saturation", "HueBar", -180, 180, 0},     {"Hue and Saturation", "satbar", -100, 100, 0},
+      {"Hue and Saturation", "hbrightbar", -100, 100, 0},
+  };
+  TEffectsForm form;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Page) + " " + c.Bar);
+    form.ShowPage(c.Page);
+    auto* bar = qobject_cast<QScrollBar*>(form.ControlWidget(c.Bar));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), c.Min);
+    EXPECT_EQ(bar->maximum(), c.Max);
+    EXPECT_EQ(form.PageValues().Int(c.Bar), c.Start);
+    // The low end itself is a value the page reads.
+    form.SetControlValue(c.Bar, c.Min);
+    EXPECT_EQ(form.PageValues().Int(c.Bar), c.Min);
+    form.SetControlValue(c.Bar, c.Start);
+  }
+}
+
 // A page's rules may choose an entry of one of its radio groups: that entry shows checked (and
 // only it), and the page reads it back.
 TEST_F(EffectsFormTest, APageRuleChoosesTheEntryOfARadioGroup) {

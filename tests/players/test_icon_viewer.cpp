@@ -241,6 +241,10 @@ TEST(IconViewer, IconsShowWithTheirLabel) {
   form.FormCreate();
   EXPECT_FALSE(form.Image2->isHidden());
   EXPECT_EQ(form.InfoLabel->text(), "  32x32x16 744 bytes");
+  // The icon sits at (8, 8) of the viewer; its label in the bottom bar starts under its left edge.
+  const QPoint icon = form.Image2->mapTo(form.ViewerPanel, QPoint(0, 0));
+  EXPECT_EQ(icon, QPoint(8, 8));
+  EXPECT_EQ(form.InfoLabel->mapTo(form.ViewerPanel, QPoint(0, 0)).x(), icon.x());
   EXPECT_EQ(form.Image2->Picture().size(), QSize(32, 32));
   EXPECT_EQ(form.Image2->Picture().pixel(5, 5), 0xFF300000u);
   Select(form, 1);

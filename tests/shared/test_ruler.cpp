@@ -310,6 +310,51 @@ TEST(Ruler, HairLinePixelsAndRepaint) {
   EXPECT_TRUE(Changed(plain, ruler.Picture()).empty());
 }
 
+// The rectangle style inverts one rectangle from the ruler's start up to the position, across
+// the band between the strip's label row and its outer edge line. H, the height of "0", is read
+// from where the top ruler's line style begins (height - H - 7).
+TEST(Ruler, HairLineRectanglesInvertTheirBand) {
+  int H = 0;
+  {
+    TRsRuler ruler;
+    ruler.SetHairLine(true);
+    ruler.Paint();
+    const QImage clean = ruler.Picture().copy();
+    ruler.SetHairLinePos(60);
+    const auto drawn = Changed(clean, ruler.Picture());
+    ASSERT_FALSE(drawn.empty());
+    H = 33 - 7 - drawn.front().second;
+    ASSERT_GT(H, 0);
+  }
+  const int pos = 50;
+  struct Case {
+    TRulerDir dir;
+    QRect band;  // left, top, right and bottom, the right and bottom excluded
+  };
+  const Case cases[] = {
+      {rdTop, QRect(QPoint(1, 33 - H - 7), QPoint(pos - 1, 33 - 8 - 1))},
+      {rdBottom, QRect(QPoint(1, 8), QPoint(pos - 1, H + 7 - 1))},
+      {rdLeft, QRect(QPoint(33 - H - 6, 1), QPoint(33 - 8 - 1, pos - 1))},
+      {rdRight, QRect(QPoint(8, 1), QPoint(H + 6 - 1, pos - 1))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << c.dir);
+    TRsRuler ruler;
+    ruler.SetDirection(c.dir);
+    ruler.SetHairLine(true);
+    ruler.SetHairLineStyle(hlsRect);
+    ruler.Paint();
+    const QImage clean = ruler.Picture().copy();
+    ruler.SetHairLinePos(pos);
+    const auto drawn = Changed(clean, ruler.Picture());
+    EXPECT_EQ(int(drawn.size()), c.band.width() * c.band.height());
+    for (const auto& [x, y] : drawn) {
+      EXPECT_TRUE(c.band.contains(x, y)) << x << "," << y;
+      EXPECT_EQ(ruler.Picture().pixel(x, y) & 0xFFFFFF, (clean.pixel(x, y) ^ 0xFFFFFF) & 0xFFFFFF) << x << "," << y;
+    }
+  }
+}
+
 TEST(RulerCorner, UnitTextsAndPaint) {
   TRsRulerCorner corner;
   EXPECT_EQ(corner.width(), 24);

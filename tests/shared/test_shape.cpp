@@ -179,6 +179,20 @@ TEST(ShapeGradient, StylesRunFromStartToEndWithTheirWhiteEdges) {
   }
 }
 
+// Style 4 runs its 45-degree lines down and to the left, one step a line, the lines from the
+// top edge first and then those from the right edge: every pixel of the anti-diagonal
+// x + y = d takes the colour after d + 1 steps. Black to white over a 10 x 7 box moves 17 steps
+// of exactly 15, so the pixel is grey 15 (x + y + 1), up to 240 in the bottom right corner.
+TEST(ShapeGradient, DownLeftDiagonalsTakeOneStepEach) {
+  TBitmap32 g;
+  RenderShapeGradient(g, 10, 7, 4, 0, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF);
+  for (int32_t y = 0; y < 7; ++y)
+    for (int32_t x = 0; x < 10; ++x) {
+      const int32_t v = 15 * (x + y + 1);
+      EXPECT_EQ(Pix(g, x, y), Rgb(v, v, v)) << x << "," << y;
+    }
+}
+
 TEST(ShapeGradient, MirroredAndAngularStylesInterpolateInIntegers) {
   TBitmap32 g;
   const TCanvasColor A = 0x000000, Z = 0xFFFFFF;

@@ -283,6 +283,29 @@ TEST(DpiForm, ResolutionsStayBetweenTwoAndNineHundredNinetyNineThousand) {
   }
 }
 
+// The two resolution boxes stand in one column, one under the other and of one size, each on
+// the row of its label and to the right of it.
+TEST(DpiForm, TheResolutionBoxesStandInOneColumnBesideTheirLabels) {
+  TdpiForm form;
+  const QRect first = form.SpinEdit1->geometry(), second = form.SpinEdit2->geometry();
+  ASSERT_EQ(form.SpinEdit1->parentWidget(), form.SpinEdit2->parentWidget());
+  EXPECT_EQ(second.x(), first.x());
+  EXPECT_EQ(second.size(), first.size());
+  EXPECT_GT(second.y(), first.bottom());
+  struct Row {
+    QLabel* label;
+    QWidget* box;
+  };
+  for (const Row& r : {Row{form.Label1, form.SpinEdit1}, Row{form.Label2, form.SpinEdit2}}) {
+    SCOPED_TRACE(r.label->text().toStdString());
+    ASSERT_EQ(r.label->parentWidget(), r.box->parentWidget());
+    EXPECT_LT(r.label->geometry().right(), r.box->x());
+    EXPECT_TRUE(r.label->geometry().top() <= r.box->geometry().bottom() &&
+                r.box->geometry().top() <= r.label->geometry().bottom());
+  }
+  EXPECT_EQ(form.Label2->x(), form.Label1->x());
+}
+
 TEST(DpiForm, ShowsTheSkinsPictureTwentyOneWhenThereIsOne) {
   struct TServices : TMainServices {
     TSkinData Skin;
