@@ -69,6 +69,14 @@ TEST_F(MainFrame, TheWindowKeepsWithinItsSizeLimits) {
   EXPECT_GE(form->minimumHeight(), form->DockableForm->minimumSizeHint().height());
 }
 
+// The main tool bar is a band of the cool bar at the top: the user can drag it to another place,
+// as every band of the frame.
+TEST_F(MainFrame, TheMainToolBarCanBeMovedByTheUser) {
+  ASSERT_NE(form->ToolBar1, nullptr);
+  EXPECT_TRUE(form->ToolBar1->isMovable());
+  EXPECT_EQ(form->toolBarArea(form->ToolBar1), Qt::TopToolBarArea);
+}
+
 TEST_F(MainFrame, SmallAndLargeButtonsTakeTheirSizesAndTicks) {
   form->SetButtonBar(0);
   ASSERT_FALSE(Buttons(form->ToolBar1).empty());

@@ -283,6 +283,33 @@ TEST_F(ObjectPanelsTest, ShadowColourTakesColourAndOpacityOrOpensThePaletteEdito
   form->RunModal = nullptr;
 }
 
+// The shadow colour pop-up offers "Change Image Palette" only for sixteen colours (code 1) and an
+// 8-bit sample of up to 256 colours (code 3), and sizes its image palette 16 up to code 1, else 256.
+TEST_F(ObjectPanelsTest, TheShadowPopUpOffersThePaletteEditorOnlyForPalettedDepths) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    int32_t code;
+    bool changeShown;
+    int32_t paletteSize;
+  };
+  for (const Case c :
+       {Case{0, false, 16}, Case{1, true, 16}, Case{2, false, 256}, Case{3, true, 256}, Case{4, false, 256}}) {
+    doc->SetColorDepthCode(c.code);
+    bool shown = !c.changeShown;
+    int32_t size = -1;
+    Panels().RunColorPalette = [&](TColorPalette& p) {
+      shown = !p.SpeedButton8->isHidden();
+      size = p.ImagePaletteSize;
+      return 2;
+    };
+    Panels().SpeedButton1->click();
+    EXPECT_EQ(shown, c.changeShown) << "code " << c.code;
+    EXPECT_EQ(size, c.paletteSize) << "code " << c.code;
+  }
+  Panels().RunColorPalette = nullptr;
+}
+
 TEST_F(ObjectPanelsTest, FadeStyleAndCurveGiveNewShapesTheirStyle) {
   TChildForm* doc = NewDocument(60, 40, 1);
   ASSERT_NE(doc, nullptr);

@@ -371,6 +371,50 @@ TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
   EXPECT_EQ(click.Y, 41);
 }
 
+// The crayon (picture 4) and chalk (picture 6) tips carry a grain that leaves pixels of the tip
+// out, so that a dab shows the medium's texture: the waxy crayon keeps most of its tip, the chalk
+// leaves more of it out.
+TEST_F(PenPanelTest, CrayonAndChalkTipsAreGrainedAndTheCrayonKeepsMoreOfItsTip) {
+  auto leftOut = [&](int32_t index) {
+    const TBitmap32& tip = *Host().BrushImage(index);
+    EXPECT_EQ(tip.Width(), 100);
+    EXPECT_EQ(tip.Height(), 100);
+    int32_t out = 0, all = 0;
+    for (int32_t y = 30; y < 70; ++y)
+      for (int32_t x = 30; x < 70; ++x) {
+        ++all;
+        out += tip.GetPixel(x, y) == 0xFF000000u;  // a grain pixel
+      }
+    return double(out) / all;
+  };
+  const double crayon = leftOut(4), chalk = leftOut(6);
+  EXPECT_GT(crayon, 0.0);
+  EXPECT_LT(crayon, 0.5);
+  EXPECT_LT(crayon, chalk);
+  EXPECT_LT(chalk, 1.0);
+}
+
+// With documents open but none of them active, accepted Brush Style still styles every open
+// document; there is no active document to take the colours or a rebuilt gradient brush.
+TEST_F(PenPanelTest, BrushStyleWithNoActiveDocumentStylesEveryOpenDocument) {
+  TBitmap32& view = *doc->ImgView321->Bitmap();
+  doc->LeftColor = 0x0000FF;
+  form->MDIClient->setActiveSubWindow(nullptr);
+  ASSERT_EQ(form->ActiveDocument(), nullptr);
+  pen->RunFillPalette = [](TFillPalette& d) {
+    d.Color1 = 0xFF123456u;
+    d.CheckBox1->setChecked(true);
+    d.GradientStyle = 2;
+    return 1;
+  };
+  pen->FillPatternButtonClick();
+  EXPECT_TRUE(view.UseGradient);
+  ASSERT_NE(view.PatternBitmap, nullptr);
+  EXPECT_EQ(view.PatternBitmap->GradientStyle, 2);
+  EXPECT_EQ(doc->LeftColor, TColor(0x0000FF));
+  EXPECT_FALSE(doc->InPopup);
+}
+
 // Accepted, Brush Style draws every selected text object again in its own colours and keeps that
 // picture as the object's base; a selected object of another kind keeps its picture.
 TEST_F(PenPanelTest, BrushStyleDrawsSelectedTextObjectsAgainAndNoOtherKind) {

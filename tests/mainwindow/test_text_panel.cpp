@@ -183,8 +183,8 @@ TEST_F(TextPanel, EditTextOverTheFloatingTextKeepsItsDirectionAndTakesRichText) 
   EXPECT_EQ(Pixels(*text), before);
 }
 
-// "Object is Hollow" draws the floating text of variant 0 again as an outline, and turns variant
-// 1's bitmap hollow; the other variants keep their picture as it is.
+// "Object is Hollow" draws the floating text of variants 0 (plain) and 1 (round) again, hollow;
+// the other variants keep their picture as it is.
 TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
   for (const int32_t variant : {0, 1, 2}) {
     SCOPED_TRACE(variant);
@@ -202,7 +202,9 @@ TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
       EXPECT_NE(Pixels(*text), solid);
       EXPECT_TRUE(HasInk(*text));
     } else if (variant == 1) {
+      // The round text is drawn again: its ground no longer takes the area colour.
       EXPECT_TRUE(text->Bitmap()->Hollow);
+      EXPECT_NE(Pixels(*text), solid);
     } else {
       EXPECT_EQ(Pixels(*text), solid);
     }
