@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "common/test_util.h"
 #include "effects/catalogue/catalogue.h"
@@ -611,26 +613,18 @@ TEST_F(EffectsFormTest, TheReduceColorsPageCountsTheColoursOfTheResultEachTimeIt
   EXPECT_EQ(shown(), "This image currently contains " + std::to_string(left.size()) + " unique colors.");
 }
 
-// The bars of the picture-moving pages open at their start values and stop at the ends their
-// routines are made for (sizes of at least 2, refraction of at least 10).
-TEST_F(EffectsFormTest, TheDistortingBarsHaveTheirRangesAndStartValues) {
-  struct Case {
-    const char* Page;
-    const char* Bar;
-    int Min, Max, Start;
-  };
-  const Case cases[] = {
-      {"Lens", "trackbar16", 10, 200, 20},      {"Mosaic", "GaugeBar5", 2, 20, 10},
-      {"Mosaic", "GaugeBar4", 0, 255, 255},     {"Pinch", "pinchbar", -100, 100, 20},
-      {"Pinch", "radiusbar", 1, 100, 20},       {"Pinch", "twistbar", -360, 360, 0},
-      {"Pixelize", "TrackBar1", 2, 100, 2},     {"Pixelize", "GaugeBar11", 0, 255, 255},
-      {"Ripple", "ampbar", 1, 100, 6},          {"Ripple", "Wavelenbar", 1, 200, 6},
-      {"Ripple", "phasebar", 0, 360, 2},        {"Spray", "TrackBar4", 2, 100, 6},
-      {"Wave", "TrackBar2", 2, 100, 6},         {"Wave", "Trackbar3", 2, 100, 6},
-      {"Whirlpool", "Whirlpoolbar", 1, 30, 10},
-  };
+// A bar of an effect page: its range and the value it opens at.
+struct TBarCase {
+  const char* Page;
+  const char* Bar;
+  int Min, Max, Start;
+};
+
+// Each bar on its page has its range and opens at its start value, which the page reads; the low
+// end itself is a value the page reads back.
+void ExpectBarRanges(const std::vector<TBarCase>& cases) {
   TEffectsForm form;
-  for (const Case& c : cases) {
+  for (const TBarCase& c : cases) {
     SCOPED_TRACE(std::string(c.Page) + " " + c.Bar);
     form.ShowPage(c.Page);
     auto* bar = qobject_cast<QScrollBar*>(form.ControlWidget(c.Bar));
@@ -639,38 +633,48 @@ TEST_F(EffectsFormTest, TheDistortingBarsHaveTheirRangesAndStartValues) {
     EXPECT_EQ(bar->maximum(), c.Max);
     EXPECT_EQ(bar->value(), c.Start);
     EXPECT_EQ(form.PageValues().Int(c.Bar), c.Start);
+    form.SetControlValue(c.Bar, c.Min);
+    EXPECT_EQ(form.PageValues().Int(c.Bar), c.Min);
+    form.SetControlValue(c.Bar, c.Start);
   }
+}
+
+// The bars of the picture-moving pages open at their start values and stop at the ends their
+// routines are made for (sizes of at least 2, refraction of at least 10).
+TEST_F(EffectsFormTest, TheDistortingBarsHaveTheirRangesAndStartValues) {
+  ExpectBarRanges({
+      {"Lens", "trackbar16", 10, 200, 20},
+      {"Mosaic", "GaugeBar5", 2, 20, 10},
+      {"Mosaic", "GaugeBar4", 0, 255, 255},
+      {"Pinch", "pinchbar", -100, 100, 20},
+      {"Pinch", "radiusbar", 1, 100, 20},
+      {"Pinch", "twistbar", -360, 360, 0},
+      {"Pixelize", "TrackBar1", 2, 100, 2},
+      {"Pixelize", "GaugeBar11", 0, 255, 255},
+      {"Ripple", "ampbar", 1, 100, 6},
+      {"Ripple", "Wavelenbar", 1, 200, 6},
+      {"Ripple", "phasebar", 0, 360, 2},
+      {"Spray", "TrackBar4", 2, 100, 6},
+      {"Wave", "TrackBar2", 2, 100, 6},
+      {"Wave", "Trackbar3", 2, 100, 6},
+      {"Whirlpool", "Whirlpoolbar", 1, 30, 10},
+  });
 }
 
 // The bars of the colour pages open at their start values and reach both ends of their ranges:
 // brightness and contrast run from -255 to 255, the gamma offsets from 0 to 255.
 TEST_F(EffectsFormTest, TheColourBarsHaveTheirRangesAndStartValues) {
-  struct Case {
-    const char* Page;
-    const char* Bar;
-    int Min, Max, Start;
-  };
-  const Case cases[] = {
-      {"Brightness", "brightbar", -255, 255, 10},         {"Gamma Correction", "gammabrightbar", -255, 255, 0},
-      {"Gamma Correction", "Gammacbar", -255, 255, 0},    {"Gamma Correction", "Gammaredbar", 0, 255, 0},
-      {"Gamma Correction", "GammaGreenBar", 0, 255, 0},   {"Gamma Correction", "gammabluebar", 0, 255, 0},
-      {"Hue and Saturation", "HueBar", -180, 180, 0},     {"Hue and Saturation", "satbar", -100, 100, 0},
+  ExpectBarRanges({
+      {"Brightness", "brightbar", -255, 255, 10},
+      {"Gamma Correction", "gammabrightbar", -255, 255, 0},
+      {"Gamma Correction", "Gammacbar", -255, 255, 0},
+      {"Gamma Correction", "Gammaredbar", 0, 255, 0},
+      {"Gamma Correction", "GammaGreenBar", 0, 255, 0},
+      {"Gamma Correction", "gammabluebar", 0, 255, 0},
+      {"Hue and Saturation", "HueBar", -180, 180, 0},
+      {"Hue and Saturation", "satbar", -100, 100, 0},
       {"Hue and Saturation", "hbrightbar", -100, 100, 0},
-  };
-  TEffectsForm form;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.Page) + " " + c.Bar);
-    form.ShowPage(c.Page);
-    auto* bar = qobject_cast<QScrollBar*>(form.ControlWidget(c.Bar));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->minimum(), c.Min);
-    EXPECT_EQ(bar->maximum(), c.Max);
-    EXPECT_EQ(form.PageValues().Int(c.Bar), c.Start);
-    // The low end itself is a value the page reads.
-    form.SetControlValue(c.Bar, c.Min);
-    EXPECT_EQ(form.PageValues().Int(c.Bar), c.Min);
-    form.SetControlValue(c.Bar, c.Start);
-  }
+  });
 }
 
 // A page's rules may choose an entry of one of its radio groups: that entry shows checked (and
