@@ -427,10 +427,9 @@ void TChildForm::LayerMouseDown(TCustomLayer* Sender, TMouseButton Button, TShif
 
 void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t X, int32_t Y) {
   if (!Painting) return;
-  const auto place = StatusPlace;
-  if (Object3DLayer) Painting->SetStatusText(1, place(Object3DLayer->Location(), 1.0f));
+  if (Object3DLayer) Painting->SetStatusText(1, StatusPlace(Object3DLayer->Location(), 1.0f));
   if (auto* layer = dynamic_cast<TBitmapLayer*>(Sender); layer && IsObjectLayer(layer, *this))
-    Painting->SetStatusText(1, place(layer->Location(), Zoom));
+    Painting->SetStatusText(1, StatusPlace(layer->Location(), Zoom));
   if (LightLayer) {
     // The lamp relights the last selected 3D object of the Objects tab, and the pending one.
     const TFloatRect& lamp = LightLayer->Location();
@@ -456,7 +455,7 @@ void TChildForm::LayerMouseMove(TCustomLayer* Sender, TShiftState, int32_t X, in
     LastPoint = {Trunc((X + scroll.X) / double(Zoom)), Trunc((Y + scroll.Y) / double(Zoom))};
     PaintBox2Paint();
   }
-  if (FloatingLayer) Painting->SetStatusText(1, place(FloatingLayer->Location(), 1.0f));
+  if (FloatingLayer) Painting->SetStatusText(1, StatusPlace(FloatingLayer->Location(), 1.0f));
 }
 
 void TChildForm::ObjectMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <type_traits>
 #include <variant>
 
+#include "common/sandbox.h"
 #include "mainwindow/main_settings.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/settings_section.h"
@@ -46,18 +46,9 @@ struct SettingsTest : ::testing::Test {
   }
 };
 
-// The search path for programs, set for one test and put back after it.
-struct SearchPath {
-  std::string saved;
-  explicit SearchPath(const std::string& path) : saved(std::getenv("PATH") ? std::getenv("PATH") : "") {
-    setenv("PATH", path.c_str(), 1);
-  }
-  ~SearchPath() { setenv("PATH", saved.c_str(), 1); }
-};
-
 TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
   std::filesystem::create_directories(env / "no-programs");
-  const SearchPath path(env / "no-programs");
+  const testing_tools::TScopedEnv path("PATH", env / "no-programs");
   const TMainSettings s = Read();
   EXPECT_EQ(s.Window, "0,0,660,480");
   EXPECT_EQ(s.WindowBounds, (std::array<int32_t, 4>{0, 0, 660, 480}));
@@ -327,7 +318,7 @@ TEST_F(SettingsTest, TheHtmlEditorIsADesktopTextEditorOnTheSearchPath) {
   std::filesystem::create_directories(bin);
   TMainWindowEnv::Touch(bin + "/mousepad");
   std::filesystem::permissions(bin + "/mousepad", std::filesystem::perms::owner_all);
-  const SearchPath path(bin);
+  const testing_tools::TScopedEnv path("PATH", bin);
   EXPECT_EQ(Read().HtmlEditor, bin + "/mousepad");
 }
 

@@ -254,6 +254,19 @@ std::vector<std::pair<int, int>> Changed(const QImage& a, const QImage& b) {
   return out;
 }
 
+// Paints the ruler, then moves its hair line to `pos`: the picture before, and the pixels changed.
+struct THairLineDrawn {
+  QImage clean;
+  std::vector<std::pair<int, int>> drawn;
+};
+THairLineDrawn DrawHairLine(TRsRuler& ruler, int pos) {
+  ruler.Paint();
+  THairLineDrawn out{ruler.Picture().copy(), {}};
+  ruler.SetHairLinePos(pos);
+  out.drawn = Changed(out.clean, ruler.Picture());
+  return out;
+}
+
 TEST(Ruler, HairLineDrawsItselfAway) {
   for (const TRulerDir dir : {rdTop, rdBottom, rdLeft, rdRight}) {
     for (const THairLineStyle style : {hlsLine, hlsRect}) {
@@ -262,10 +275,7 @@ TEST(Ruler, HairLineDrawsItselfAway) {
       ruler.SetDirection(dir);
       ruler.SetHairLine(true);
       ruler.SetHairLineStyle(style);
-      ruler.Paint();
-      const QImage clean = ruler.Picture().copy();
-      ruler.SetHairLinePos(50);
-      const auto first = Changed(clean, ruler.Picture());
+      const auto [clean, first] = DrawHairLine(ruler, 50);
       EXPECT_FALSE(first.empty());
       const QImage at50 = ruler.Picture().copy();
       ruler.SetHairLinePos(50);  // unchanged: nothing drawn
@@ -280,12 +290,9 @@ TEST(Ruler, HairLineDrawsItselfAway) {
 TEST(Ruler, HairLinePixelsAndRepaint) {
   TRsRuler ruler;
   ruler.SetHairLine(true);
-  ruler.Paint();
-  const QImage clean = ruler.Picture().copy();
-  ruler.SetHairLinePos(60);
+  const auto [clean, drawn] = DrawHairLine(ruler, 60);
   const int h = 33;
   // A grey line in not-xor mode on one column, from the label row to the strip's bottom edge.
-  const auto drawn = Changed(clean, ruler.Picture());
   ASSERT_FALSE(drawn.empty());
   for (const auto& [x, y] : drawn) {
     EXPECT_EQ(x, 60);
@@ -318,10 +325,7 @@ TEST(Ruler, HairLineRectanglesInvertTheirBand) {
   {
     TRsRuler ruler;
     ruler.SetHairLine(true);
-    ruler.Paint();
-    const QImage clean = ruler.Picture().copy();
-    ruler.SetHairLinePos(60);
-    const auto drawn = Changed(clean, ruler.Picture());
+    const auto drawn = DrawHairLine(ruler, 60).drawn;
     ASSERT_FALSE(drawn.empty());
     H = 33 - 7 - drawn.front().second;
     ASSERT_GT(H, 0);
@@ -343,10 +347,7 @@ TEST(Ruler, HairLineRectanglesInvertTheirBand) {
     ruler.SetDirection(c.dir);
     ruler.SetHairLine(true);
     ruler.SetHairLineStyle(hlsRect);
-    ruler.Paint();
-    const QImage clean = ruler.Picture().copy();
-    ruler.SetHairLinePos(pos);
-    const auto drawn = Changed(clean, ruler.Picture());
+    const auto [clean, drawn] = DrawHairLine(ruler, pos);
     EXPECT_EQ(int(drawn.size()), c.band.width() * c.band.height());
     for (const auto& [x, y] : drawn) {
       EXPECT_TRUE(c.band.contains(x, y)) << x << "," << y;
