@@ -1,13 +1,20 @@
 // Entry point of every test executable: the sandbox and a headless application object first
 // (fonts, painting and widgets need one), then GoogleTest.
+#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/sandbox.h"
@@ -47,6 +54,68 @@ class TWorkingFolderKeeper : public ::testing::EmptyTestEventListener {
   std::filesystem::path start_;
 };
 
+// A case that hangs (a modal dialog nobody closes, a loop waiting for what never comes) would
+// otherwise run until the runner kills the whole program, which then prints nothing of the case.
+// Past a time limit (BRM_TEST_CASE_SECONDS, five minutes unless set) the case's name and the
+// stack of the thread running it are printed, and the program ends.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
+void PrintStackAndEnd(int) {
+  if (__sanitizer_print_stack_trace) {
+    __sanitizer_print_stack_trace();
+  } else {
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+  }
+  _exit(3);
+}
+
+int64_t SecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the watching thread reads: kept for the program's whole life (nothing here needs a
+// destructor), so the thread never sees it go.
+struct TWatchedCase {
+  std::atomic<int64_t> Started{0};
+  std::atomic<bool> Running{false};
+  char Name[512] = {};
+};
+TWatchedCase watched;
+
+class TCaseWatchdog : public ::testing::EmptyTestEventListener {
+ public:
+  static void Start(int seconds) {
+    static const pthread_t testThread = pthread_self();
+    std::signal(SIGUSR2, PrintStackAndEnd);
+    std::thread([seconds] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (!watched.Running.load() || SecondsNow() - watched.Started.load() < seconds) continue;
+        std::fprintf(stderr, "\n%s is still running after %d s: it is stopped here, in:\n", watched.Name, seconds);
+        std::fflush(stderr);
+        pthread_kill(testThread, SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        _exit(3);
+      }
+    }).detach();
+  }
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    Watch(std::string(info.test_suite_name()) + "." + info.name());
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { watched.Running.store(false); }
+  // What follows the last case (the application's and the fixtures' teardown) is watched too.
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { Watch("the end of the program, after its last case,"); }
+  static void Stop() { watched.Running.store(false); }
+
+ private:
+  static void Watch(const std::string& name) {
+    std::snprintf(watched.Name, sizeof watched.Name, "%s", name.c_str());
+    watched.Started.store(SecondsNow());
+    watched.Running.store(true);
+  }
+};
+
 }  // namespace
 
 const std::string& SandboxDir() {
@@ -68,9 +137,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new brm::testing_tools::TWorkingFolderKeeper);
+    const char* limit = std::getenv("BRM_TEST_CASE_SECONDS");
+    const int seconds = limit ? std::atoi(limit) : 300;
+    if (seconds > 0) {
+      brm::testing_tools::TCaseWatchdog::Start(seconds);
+      ::testing::UnitTest::GetInstance()->listeners().Append(new brm::testing_tools::TCaseWatchdog);
+    }
     result = RUN_ALL_TESTS();
   }
   std::error_code ec;
   std::filesystem::remove_all(sandbox, ec);
+  brm::testing_tools::TCaseWatchdog::Stop();
   return result;
 }
