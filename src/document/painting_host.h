@@ -39,16 +39,16 @@ struct TPaintingOptions {
   std::string FillImage;                   // "Fill Image:"
   int32_t ArrowLengthSpin = 4, ArrowWidthSpin = 20, ArrowEndsIndex = 1;
   bool JustArrowhead = false;
-  int32_t SidesSpin = 5, RadiusSpin = 50;   // "# of Sides:", "Radius %:"
-  int32_t Style3DIndex = 0;                 // "3D Style:"
-  int32_t FadeStyleTag = 0;                 // "Fade Style" button Tag
-  bool ObjectHollow = false;                // "Object is Hollow" (else "Object is Solid")
-  bool UseHomePosition = false;             // "Use Home Position": rectangles start at (0, 0)
-  int32_t RotationBar = 0;                  // Trackbar4
-  int32_t TextRadius = 100, TextAngle = 0;  // "Radius:", "Angle:"
-  TCanvasFont Font;                         // the font dialog's font
-  int32_t FillBlendIndex = 0;               // the fill's blend list (ComboBox10), -1 when none is chosen
-  bool CloneFixedPoint = true;              // "Fixed Point" of the clone panel
+  int32_t SidesSpin = 5, RadiusSpin = 50;  // "# of Sides:", "Radius %:"
+  int32_t Style3DIndex = 0;                // "3D Style:"
+  int32_t FadeStyleTag = 0;                // "Fade Style" button Tag
+  bool ObjectHollow = false;               // "Object is Hollow" (else "Object is Solid")
+  bool UseHomePosition = false;            // "Use Home Position": rectangles start at (0, 0)
+  int32_t RotationBar = 0;                 // Trackbar4
+  int32_t TextRadius = 35, TextAngle = 0;  // "Radius:", "Angle:"
+  TCanvasFont Font;                        // the font dialog's font
+  int32_t FillBlendIndex = 0;              // the fill's blend list (ComboBox10), -1 when none is chosen
+  bool CloneFixedPoint = true;             // "Fixed Point" of the clone panel
   // Stamp settings ("Advanced settings" of the stamp tool).
   int32_t StampFlowRate = 1;            // 1 to 40
   bool StampWhileIdle = false;          // "Constantly place image even when mouse is idle "

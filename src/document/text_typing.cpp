@@ -83,7 +83,14 @@ TSize TextLineMeasure(TBitmap32& b, const std::string& text, TSize start) {
 TSize TextCircleMeasure(TBitmap32& b, int32_t radius, int32_t angle, TColor32 left, TColor32 right) {
   TRect a{};
   DrawFilledText(b, radius, angle, kCircleAlphabet, 1, left, right, true, a);
-  return {2 * CachedTextExtent(b, "MI").cx + (a.Right - a.Left), 2 * CachedTextExtent(b, "Mg").cy + (a.Bottom - a.Top)};
+  // The text is drawn about the bitmap's centre, so the box reaches as far from the centre on
+  // each side as the letters reach on the farther one: on a circle the alphabet does not go round
+  // (a large radius), its letters' box lies mostly above or below the centre, and a box only as
+  // high as the letters would leave the text near the top of the circle outside the bitmap.
+  const int32_t cx = b.Width() / 2, cy = b.Height() / 2;
+  const int32_t across = std::max(cx - a.Left, a.Right - cx), down = std::max(cy - a.Top, a.Bottom - cy);
+  return {2 * CachedTextExtent(b, "MI").cx + 2 * std::max(across, 0),
+          2 * CachedTextExtent(b, "Mg").cy + 2 * std::max(down, 0)};
 }
 
 void SizeTextLayer(TBitmapLayer& layer, TSize size) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,16 +16,19 @@
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
 #include "commands/object3d_commands.h"
+#include "commands/text_panel.h"
 #include "document/child_form.h"
 #include "document/painting_host.h"
 #include "document/text_typing.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
+#include "mainwindow/main_settings.h"
 #include "palettes/color_palette.h"
 #include "palettes/fuzzy_form.h"
 #include "palettes/picture_lists.h"
@@ -233,6 +237,44 @@ void TObjectPanels::BuildControls() {
   connect(ComboBox8, &QComboBox::activated, this, [this] { ComboBox8Change(); });
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
 
+  fontpanel = ObjectPanel(holder, bar, "fontpanel");
+  FontStylePanel = PanelCaption(fontpanel, "ABC");
+  FontStylePanel->setObjectName("FontStylePanel");
+  FontStyleButton = PanelToolButton(fontpanel, "FontStyleButton", "Font", "Text Font");
+  connect(FontStyleButton, &QToolButton::clicked, this, [this] {
+    form_.FontStyleButtonClick();
+    ShowTextFont();
+  });
+
+  circletextpanel = ObjectPanel(holder, bar, "circletextpanel");
+  PanelCaption(circletextpanel, "Radius:");
+  SpinEdit9 = PanelSpin(circletextpanel, "SpinEdit9", 0, 360, 35);
+  PanelCaption(circletextpanel, "Angle:");
+  SpinEdit10 = PanelSpin(circletextpanel, "SpinEdit10", -360, 360, 0);
+  // A value typed digit by digit applies once it is complete: each change hands the keyboard to
+  // the document, which would otherwise take the digits after the first.
+  for (QSpinBox* spin : {SpinEdit9, SpinEdit10}) {
+    spin->setKeyboardTracking(false);
+    connect(spin, &QSpinBox::valueChanged, this,
+            [this] { form_.SpinEdit9Change(SpinEdit9->value(), SpinEdit10->value()); });
+  }
+
+  OvcFourWaySpinner5 = ObjectPanel(holder, bar, "OvcFourWaySpinner5");
+  OvcFourWaySpinner5->setToolTip("Extrude Text - Direction");
+  const std::pair<Qt::ArrowType, TExtrudeArrow> arrows[] = {{Qt::UpArrow, TExtrudeArrow::Up},
+                                                            {Qt::DownArrow, TExtrudeArrow::Down},
+                                                            {Qt::LeftArrow, TExtrudeArrow::Left},
+                                                            {Qt::RightArrow, TExtrudeArrow::Right}};
+  for (size_t i = 0; i < std::size(arrows); ++i) {
+    auto* b = new QToolButton(OvcFourWaySpinner5);
+    b->setArrowType(arrows[i].first);
+    b->setToolTip("Extrude Text - Direction");
+    OvcFourWaySpinner5->layout()->addWidget(b);
+    ExtrudeArrows[i] = b;
+    connect(b, &QToolButton::clicked, this, [this, arrow = arrows[i].second] { form_.OvcFourWaySpinner5Click(arrow); });
+  }
+  ShowTextFont();
+
   form_.addToolBar(Qt::TopToolBarArea, EPanel9);
   EPanel9->hide();
 
@@ -253,6 +295,15 @@ void TObjectPanels::BuildControls() {
     host->OptionBar()[osSpinEdit3].Value = SpinEdit3->value();
     host->OptionBar()[osComboBox8].ItemIndex = 0;
   }
+}
+
+void TObjectPanels::ShowTextFont() {
+  // The sample shows the text font's face and style at a size that fits the bar.
+  QFont font(QString::fromStdString(form_.FontName));
+  font.setPointSize(10);
+  font.setBold(form_.FontStyle == fsBoldCode || form_.FontStyle == fsBoldItalicCode);
+  font.setItalic(form_.FontStyle == fsItalicCode || form_.FontStyle == fsBoldItalicCode);
+  if (FontStylePanel->font() != font) FontStylePanel->setFont(font);
 }
 
 void TObjectPanels::TakeSettings() {
@@ -571,10 +622,17 @@ void TObjectPanels::Sync() {
   auto show = [&](QWidget* control, bool visible) {
     if (control->isHidden() == visible) control->setVisible(visible);
   };
-  const std::pair<QWidget*, TOptionSlot> panels[] = {{PolygonPanel, osPolygonPanel}, {RRPanel, osRRPanel},
-                                                     {LinePanel, osLinePanel},       {dirpanel, osdirpanel},
-                                                     {Panel3dstyle, osPanel3dstyle}, {RectPanel, osRectPanel},
-                                                     {Shadowpanel, osShadowpanel},   {PolyTextPanel, osPolyTextPanel}};
+  const std::pair<QWidget*, TOptionSlot> panels[] = {{PolygonPanel, osPolygonPanel},
+                                                     {RRPanel, osRRPanel},
+                                                     {LinePanel, osLinePanel},
+                                                     {dirpanel, osdirpanel},
+                                                     {Panel3dstyle, osPanel3dstyle},
+                                                     {RectPanel, osRectPanel},
+                                                     {Shadowpanel, osShadowpanel},
+                                                     {PolyTextPanel, osPolyTextPanel},
+                                                     {fontpanel, osfontpanel},
+                                                     {circletextpanel, oscircletextpanel},
+                                                     {OvcFourWaySpinner5, osOvcFourWaySpinner5}};
   for (const auto& [panel, slot] : panels) {
     const bool visible = active && bar.Visible(slot);
     show(panel, visible);
@@ -589,7 +647,9 @@ void TObjectPanels::Sync() {
   show(EPanel9, any);
   // The controls show what the document took from the object last selected.
   const TPaintingOptions& o = painting->Options();
+  // A box keeps what is being typed into it until the value is complete.
   auto setSpin = [](QSpinBox* spin, int32_t value) {
+    if (spin->value() == value || spin->hasFocus()) return;
     const QSignalBlocker quiet(spin);
     spin->setValue(value);
   };
@@ -597,6 +657,9 @@ void TObjectPanels::Sync() {
   setSpin(SpinEdit3, o.RadiusSpin);
   setSpin(SpinEdit5, o.ArrowLengthSpin);
   setSpin(SpinEdit8, o.ArrowWidthSpin);
+  setSpin(SpinEdit9, o.TextRadius);
+  setSpin(SpinEdit10, o.TextAngle);
+  ShowTextFont();
   {
     const QSignalBlocker quiet(ComboBox6);
     ComboBox6->setCurrentIndex(std::clamp(o.ArrowEndsIndex, 0, 3));

@@ -36,6 +36,9 @@ class TObjectPanels : public QObject {
   QToolBar* EPanel9 = nullptr;  // the bar holding the panels
   QWidget *PolygonPanel = nullptr, *RRPanel = nullptr, *LinePanel = nullptr, *dirpanel = nullptr;
   QWidget *Panel3dstyle = nullptr, *RectPanel = nullptr, *Shadowpanel = nullptr, *PolyTextPanel = nullptr;
+  // The text panels: the font ("ABC" sample and its button), rounded text's radius and angle, and
+  // the extrusion direction of normal text.
+  QWidget *fontpanel = nullptr, *circletextpanel = nullptr, *OvcFourWaySpinner5 = nullptr;
 
   // ---- controls ----
   QSpinBox* SpinEdit2 = nullptr;           // "# of Sides:", 3-100
@@ -58,6 +61,12 @@ class TObjectPanels : public QObject {
   QToolButton* SpeedButton1 = nullptr;     // "Shadow Color"
   QComboBox* ComboBox8 = nullptr;          // "Text Style:": "Flat", "Contoured"
   QToolButton* SpeedButton6 = nullptr;     // "Light Source"
+  QLabel* FontStylePanel = nullptr;        // the "ABC" sample in the text font
+  QToolButton* FontStyleButton = nullptr;  // "Font"
+  QSpinBox* SpinEdit9 = nullptr;           // "Radius:", 0-360
+  QSpinBox* SpinEdit10 = nullptr;          // "Angle:", -360-360
+  // "Extrude Text - Direction": up, down, left and right.
+  QToolButton* ExtrudeArrows[4] = {};
   // The Tag of the buttons that keep the last choice of their pop-up.
   int32_t SpeedButton10Tag = 0, SpeedButton43Tag = 0, SpeedButton6Tag = 0;
 
@@ -89,6 +98,8 @@ class TObjectPanels : public QObject {
   void Sync();
   // The sides and the curve start from the settings read at start-up.
   void TakeSettings();
+  // The "ABC" sample takes the text font of the settings.
+  void ShowTextFont();
 
   // Seams the tests answer; empty: the pop-up below its button. Each returns the pop-up's result.
   std::function<int(TPopupForm&)> RunPopup;

@@ -1,9 +1,11 @@
 // The text panel through the main window: "Edit Text" with nothing to edit, over a selection
 // outline, over the floating text and over selected text objects; the "Radius:" and "Angle:"
 // boxes; the extrusion direction spinner; and the font chosen in the dialog.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,11 +14,13 @@
 #include <fstream>
 
 #include "commands/text_panel.h"
+#include "common/dialog_driving.h"
 #include "document/tool_state.h"
 #include "effects/text/label_form.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_painting.h"
+#include "mainwindow/object_panels.h"
 #include "raster/rubberband_layer.h"
 
 namespace brm {
@@ -276,6 +280,57 @@ TEST_F(TextPanel, RadiusAndAngleRedrawTheFloatingTextAndTheRoundedObjectsOnly) {
   form->SpinEdit9Change(60, 180);
   EXPECT_NE(Pixels(*rounded), roundedAt45);
   EXPECT_NE(Pixels(*text), textAt45);
+}
+
+// Rounded text as a person sets it on the panel: the letters stay inside the layer whatever the
+// radius and angle, the area colour fills the rest.
+TEST_F(TextPanel, RoundedTextKeepsItsLettersInsideAtEveryRadiusAndAngleOfThePanel) {
+  TChildForm* doc = OutlinedDocument(1);
+  ASSERT_NE(doc, nullptr);
+  doc->LeftColor = 0x0000FF;  // red text
+  doc->RightColor = 0xFFFFFF;
+  ASSERT_TRUE(TypeText("HELLO"));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  doc->UpdateToolState();
+  form->UpdateCommandStates();
+  TObjectPanels& panels = *form->ObjectPanels;
+  EXPECT_TRUE(panels.circletextpanel->isVisibleTo(form.get()));
+  EXPECT_TRUE(panels.fontpanel->isVisibleTo(form.get()));
+  EXPECT_FALSE(panels.OvcFourWaySpinner5->isVisibleTo(form.get()));  // normal text only
+  EXPECT_EQ(panels.SpinEdit9->value(), 35);
+  EXPECT_EQ(panels.SpinEdit10->value(), 0);
+  const auto letterPixels = [&] {
+    int count = 0;
+    for (TColor32 c : Pixels(*text)) count += (c & 0xFFFFFFu) == 0xFF0000u && (c >> 24) >= 128;
+    return count;
+  };
+  EXPECT_GT(letterPixels(), 40) << "radius 35";
+  struct Case {
+    int radius, angle;
+  };
+  for (const Case c : {Case{100, 0}, Case{100, 180}, Case{200, 90}, Case{60, -45}, Case{10, 0}}) {
+    panels.SpinEdit9->setValue(c.radius);
+    panels.SpinEdit10->setValue(c.angle);
+    EXPECT_EQ(form->PaintingHost()->Options().TextRadius, c.radius);
+    EXPECT_EQ(form->PaintingHost()->Options().TextAngle, c.angle);
+    EXPECT_GT(letterPixels(), 40) << c.radius << " " << c.angle;
+  }
+  // A radius typed into the box, key by key where the keyboard is, applies whole.
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  panels.SpinEdit9->setFocus();
+  ASSERT_TRUE(testing_tools::WaitUntil([&] { return QApplication::focusWidget() == panels.SpinEdit9; }));
+  panels.SpinEdit9->selectAll();
+  for (const int key : {Qt::Key_1, Qt::Key_2, Qt::Key_0, Qt::Key_Return}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QString() : QString(QChar(key)));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+  }
+  EXPECT_EQ(form->PaintingHost()->Options().TextRadius, 120);
+  EXPECT_EQ(doc->TypedText, "HELLO");
+  EXPECT_GT(letterPixels(), 40);
 }
 
 TEST_F(TextPanel, TheExtrusionSpinnerTurnsTheSelectedObjectsAndRedrawsOnlyTexts) {
