@@ -14,7 +14,9 @@
 # longer on its line, is reported apart and counts as not caught.
 #
 # A fault runs the suite of its own library first; when that passes, every other suite whose program
-# holds the library's code runs too, and the fault counts as caught when any of them fails.
+# holds the library's code runs too, and the fault counts as caught when any of them fails. Test
+# programs of their own (a tests/ folder's add_executable brm_X_tests) count as suites too; one that
+# ctest runs under xvfb-run runs here on a virtual screen of its own, in one shard.
 #
 # The scratch copy and its build folder stay in build/mutate between runs (ninja and ccache rebuild
 # only what a fault touches). Settings: MUTATE_JOBS (build jobs and test shards, 3), MUTATE_TIMEOUT
@@ -112,8 +114,16 @@ library_of() {
 # The suites that can catch a fault in a library: its own first, then every other suite whose
 # program holds the library's code (read from the CMake files: a library's DEPS and links, and a
 # suite's DEPS), those holding fewer libraries first, as they build and run sooner.
-declare -A drivers=()
-while read -r lib suites; do drivers[$lib]=$suites; done < <(python3 - "$root" <<'EOF2'
+declare -A drivers=() suite_dir=() suite_screen=()
+while read -r lib suites; do
+  if [[ $lib == @* ]]; then
+    read -r d screen <<<"$suites"
+    suite_dir[${lib#@}]=$d
+    suite_screen[${lib#@}]=$screen
+  else
+    drivers[$lib]=$suites
+  fi
+done < <(python3 - "$root" <<'EOF2'
 import os, re, sys
 root = sys.argv[1]
 deps, folder = {}, {}
@@ -141,17 +151,28 @@ def closure(libs):
         seen.add(lib)
         todo += [x for x in deps.get(lib, ()) if x.startswith("brm_")]
     return {folder[x] for x in seen if x in folder}
-holds = {}
-for t in os.listdir(os.path.join(root, "tests")):
-    cm = os.path.join(root, "tests", t, "CMakeLists.txt")
-    if not os.path.exists(cm):
+holds, where = {}, {}
+for d, _, names in os.walk(os.path.join(root, "tests")):
+    if "CMakeLists.txt" not in names:
         continue
-    m = re.search(r"brm_add_test_suite\(brm_(\w+)_tests\s+DEPS([^)]*)\)", open(cm).read())
+    text = re.sub(r"#.*", "", open(os.path.join(d, "CMakeLists.txt")).read())
+    rel = os.path.relpath(d, os.path.join(root, "tests"))
+    # A suite made by the suite function, or a test program of its own linked against libraries
+    # (those that ctest runs under a virtual X screen run under one here too).
+    m = re.search(r"brm_add_test_suite\(brm_(\w+)_tests\s+DEPS([^)]*)\)", text)
     if m:
         holds[m.group(1)] = closure(m.group(2).split())
+        where[m.group(1)] = (rel, False)
+    for m in re.finditer(r"add_executable\(brm_(\w+)_tests\b", text):
+        links = re.search(r"target_link_libraries\(brm_%s_tests([^)]*)\)" % m.group(1), text)
+        if links:
+            holds[m.group(1)] = closure(w for w in links.group(1).split() if w.startswith("brm_"))
+            where[m.group(1)] = (rel, "xvfb-run" in text)
 for lib in sorted(set(folder.values())):
     others = sorted((s for s in holds if s != lib and lib in holds[s]), key=lambda s: (len(holds[s]), s))
     print(lib, " ".join(([lib] if lib in holds else []) + others))
+for suite, (rel, screen) in sorted(where.items()):
+    print("@" + suite, rel, int(screen))
 EOF2
 )
 suites_of() {  # library
@@ -161,11 +182,18 @@ suites_of() {  # library
 # Runs the suite in MUTATE_JOBS shards side by side; it passes when every shard passes. The first
 # shard that fails stops the others: one failure decides.
 run_suite() {  # library log
-  local lib=$1 log=$2 i pids=() ok=0 done_pid left
-  for ((i = 0; i < jobs; i++)); do
-    (cd "$build/tests/$lib" &&
-       GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:hard_rss_limit_mb=4000 \
-         exec timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
+  local lib=$1 log=$2 i pids=() ok=0 done_pid left shards=$jobs
+  local dir=${suite_dir[$lib]:-$lib} screen=()
+  # A suite that needs an X screen runs on one virtual screen of its own, in one shard (virtual
+  # screens started side by side can pick the same number).
+  if [[ ${suite_screen[$lib]:-0} == 1 ]]; then
+    screen=(xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
+    shards=1
+  fi
+  for ((i = 0; i < shards; i++)); do
+    (cd "$build/tests/$dir" &&
+       GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:hard_rss_limit_mb=4000 \
+         exec "${screen[@]}" timeout "$limit" "$build/bin/brm_${lib}_tests" --gtest_brief=1 --gtest_fail_fast) >"$log.$i" 2>&1 &
     pids+=($!)
   done
   for ((left = ${#pids[@]}; left > 0; left--)); do
@@ -175,7 +203,7 @@ run_suite() {  # library log
     fi
   done
   wait "${pids[@]}" 2>/dev/null || true
-  for ((i = 0; i < jobs; i++)); do cat "$log.$i"; rm -f "$log.$i"; done >>"$log"
+  for ((i = 0; i < shards; i++)); do cat "$log.$i"; rm -f "$log.$i"; done >>"$log"
   return $ok
 }
 

@@ -142,6 +142,7 @@ TEST(SlideShow, AVcrSlideStopsTheShowWithItsButtons) {
   EXPECT_EQ(form.MyPicShow2->Picture()->Width(), 7);  // the next one (a) is loaded ahead again
 }
 
+// A windowed show waits out of sight until its first picture places the window.
 TEST(SlideShow, WindowedPicturesStandAtTenTenWithTheirSize) {
   const std::string dir = FreshDir("show_windowed");
   const std::vector<std::string> files = SlideFiles(dir, {{"a.png", 23}});
@@ -151,6 +152,7 @@ TEST(SlideShow, WindowedPicturesStandAtTenTenWithTheirSize) {
   form.CenterPictures = false;
   form.AddLine(files[0] + "|0|0|0");
   form.FormShow();
+  EXPECT_EQ(form.pos(), QPoint(-2300, -2300));
   form.FitAndShow();
   EXPECT_EQ(form.pos(), QPoint(10, 10));
   EXPECT_EQ(form.size(), QSize(23, 6));

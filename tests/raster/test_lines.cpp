@@ -88,6 +88,27 @@ TEST(LineToS, DrawsEachSegmentWithoutItsEndAndMovesThePen) {
   EXPECT_EQ(p.View.GetPixel(5, 0) & 0x00FFFFFFu, 0xFF8000u);
 }
 
+// The blended pen line leaves each segment's end alone too; the next segment starts there, so a
+// corner is blended once and the polyline's final point not at all.
+TEST(LineToTS, BlendsEachSegmentWithoutItsEndAndMovesThePen) {
+  TBitmap32 b;
+  b.SetSize(12, 12);
+  b.Clear(kBack);
+  b.PenColor = kHalf;
+  b.MoveTo(0, 0);
+  b.LineToTS(10, 0);
+  b.LineToTS(10, 10);
+  EXPECT_EQ(b.PenPosX, 10);
+  EXPECT_EQ(b.PenPosY, 10);
+  TColor32 blended = kBack;
+  BlendMem(kHalf, blended);
+  const TPixelSet changed = Changed(b, kBack);
+  EXPECT_EQ(changed.size(), 20u);
+  EXPECT_FALSE(changed.count({10, 10}));
+  EXPECT_EQ(b.GetPixel(10, 0), blended);
+  EXPECT_EQ(b.GetPixel(0, 0), blended);
+}
+
 TEST(LineT, BlendsEveryPixelOfTheWalkAndTheEndWithLast) {
   TBitmap32 b;
   b.SetSize(8, 8);

@@ -356,6 +356,29 @@ TEST(MeshRenderer, FlipHandsTheFrameOverAndSizesAreHeldTo480Rows) {
   EXPECT_EQ(gmp.Frame().GetPixel(4, 20 - 1 - 4), Rgb15(255, 0, 0));
 }
 
+// A foreground picture smaller than the frame lands at the top left; the foreground has nothing
+// past the picture's own rows and columns, so the frame keeps its background there.
+TEST(MeshRenderer, ASmallForegroundCoversOnlyItsOwnPixels) {
+  TGMP gmp;
+  gmp.SetSize(30, 20);
+  gmp.SetBackColor(0x0000FF);
+  QImage fg(12, 5, QImage::Format_RGB32);
+  fg.fill(qRgb(0, 0, 0));
+  fg.setPixel(11, 4, qRgb(0, 255, 0));
+  gmp.SetForegroundBitmap(fg);
+  gmp.SetEnableForegroundBitmap(true);
+  Mesh3D mesh;
+  gmp.RotateObject(mesh, 0.1f, 1, 0, 0);
+  // Rows of the frame count from the bottom: picture row y is frame row 20 - 1 - y.
+  EXPECT_EQ(gmp.Frame().GetPixel(11, 20 - 1 - 4), Rgb15(0, 255, 0));
+  for (int32_t y = 0; y < 20; ++y) {
+    for (int32_t x = 0; x < 30; ++x) {
+      if (x == 11 && y == 4) continue;
+      EXPECT_EQ(gmp.Frame().GetPixel(x, 20 - 1 - y), Rgb15(255, 0, 0)) << x << "," << y;
+    }
+  }
+}
+
 TEST(MeshRenderer, RenderingTakesNoMemory) {
   TGMP gmp;
   gmp.SetSize(120, 100);

@@ -259,5 +259,25 @@ TEST(SceneDialog, DuplicateCopiesPlaceAndScaleButTakesTheDepthBar) {
   EXPECT_EQ(rig.form.ListBox1->item(1)->text(), "Sphere");
 }
 
+// The rendered pictures turn each object about x, then y, then z: a sphere stretched along x lies
+// wide, and turned a quarter about the view axis (z) it stands tall.
+TEST(SceneDialog, OkTurnsObjectsAboutTheViewAxis) {
+  for (const float turn : {0.0f, 90.0f}) {
+    SCOPED_TRACE(turn);
+    TSceneRig rig(false);
+    Tentity& sphere = *rig.form.Objects()[0];
+    sphere.Scale[0] = 3;
+    sphere.Rotation[2] = turn;
+    rig.form.QelBitBtn1Click();
+    const TMaskFacts f = MaskFacts(rig.form.MaskBitmap());
+    ASSERT_GT(f.White, 0);
+    const int wide = f.Right - f.Left + 1, tall = f.Bottom - f.Top + 1;
+    if (turn == 0.0f)
+      EXPECT_GT(wide, 2 * tall);
+    else
+      EXPECT_GT(tall, 2 * wide);
+  }
+}
+
 }  // namespace
 }  // namespace brm
