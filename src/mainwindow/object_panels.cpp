@@ -275,6 +275,29 @@ void TObjectPanels::BuildControls() {
   }
   ShowTextFont();
 
+  HomePanel = ObjectPanel(holder, bar, "HomePanel");
+  SRCheckBox3 = new QCheckBox("Use Home Position", HomePanel);
+  SRCheckBox3->setObjectName("SRCheckBox3");
+  HomePanel->layout()->addWidget(SRCheckBox3);
+  connect(SRCheckBox3, &QCheckBox::toggled, this, [this](bool on) {
+    if (TMainPaintingHost* painting = form_.PaintingHost()) painting->Options().UseHomePosition = on;
+  });
+
+  clonepanel = ObjectPanel(holder, bar, "clonepanel");
+  SRCheckBox1 = new QCheckBox("Fixed Point", clonepanel);
+  SRCheckBox1->setObjectName("SRCheckBox1");
+  SRCheckBox1->setChecked(true);
+  clonepanel->layout()->addWidget(SRCheckBox1);
+  SpeedButton44 = PanelToolButton(clonepanel, "SpeedButton44", "Update Every Operation",
+                                  "Update drawing area after every operation");
+  SpeedButton44->setCheckable(true);
+  connect(SRCheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    if (TMainPaintingHost* painting = form_.PaintingHost()) painting->Options().CloneFixedPoint = on;
+  });
+  connect(SpeedButton44, &QToolButton::toggled, this, [this](bool on) {
+    if (TMainPaintingHost* painting = form_.PaintingHost()) painting->Options().UpdateAfterEveryOperation = on;
+  });
+
   form_.addToolBar(Qt::TopToolBarArea, EPanel9);
   EPanel9->hide();
 
@@ -289,6 +312,9 @@ void TObjectPanels::BuildControls() {
     o.JustArrowhead = false;
     o.Style3DIndex = 0;
     o.FadeStyleTag = 0;
+    o.UseHomePosition = SRCheckBox3->isChecked();
+    o.CloneFixedPoint = SRCheckBox1->isChecked();
+    o.UpdateAfterEveryOperation = SpeedButton44->isChecked();
   }
   if (TMainDocumentHost* host = form_.DocumentHost()) {
     host->OptionBar()[osSpinEdit2].Value = SpinEdit2->value();
@@ -632,7 +658,9 @@ void TObjectPanels::Sync() {
                                                      {PolyTextPanel, osPolyTextPanel},
                                                      {fontpanel, osfontpanel},
                                                      {circletextpanel, oscircletextpanel},
-                                                     {OvcFourWaySpinner5, osOvcFourWaySpinner5}};
+                                                     {OvcFourWaySpinner5, osOvcFourWaySpinner5},
+                                                     {HomePanel, osSRCheckBox3},
+                                                     {clonepanel, osclonepanel}};
   for (const auto& [panel, slot] : panels) {
     const bool visible = active && bar.Visible(slot);
     show(panel, visible);

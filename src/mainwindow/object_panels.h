@@ -39,6 +39,8 @@ class TObjectPanels : public QObject {
   // The text panels: the font ("ABC" sample and its button), rounded text's radius and angle, and
   // the extrusion direction of normal text.
   QWidget *fontpanel = nullptr, *circletextpanel = nullptr, *OvcFourWaySpinner5 = nullptr;
+  // "Use Home Position" of the rectangle, circle and selector tools; the clone tool's panel.
+  QWidget *HomePanel = nullptr, *clonepanel = nullptr;
 
   // ---- controls ----
   QSpinBox* SpinEdit2 = nullptr;           // "# of Sides:", 3-100
@@ -65,6 +67,9 @@ class TObjectPanels : public QObject {
   QToolButton* FontStyleButton = nullptr;  // "Font"
   QSpinBox* SpinEdit9 = nullptr;           // "Radius:", 0-360
   QSpinBox* SpinEdit10 = nullptr;          // "Angle:", -360-360
+  QCheckBox* SRCheckBox3 = nullptr;        // "Use Home Position"
+  QCheckBox* SRCheckBox1 = nullptr;        // "Fixed Point", checked at start
+  QToolButton* SpeedButton44 = nullptr;    // "Update drawing area after every operation", a toggle
   // "Extrude Text - Direction": up, down, left and right.
   QToolButton* ExtrudeArrows[4] = {};
   // The Tag of the buttons that keep the last choice of their pop-up.

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/mainwindow_test_env.h"
+#include "mainwindow/object_panels.h"
 #include "mainwindow/toolbox_host.h"
 #include "palettes/tool_box.h"
 #include "platform/alerts.h"
@@ -278,6 +280,52 @@ TEST_F(PaintingWiring, OpenAsksTheProgramsOwnSelectorForSeveralFiles) {
   form->ToolButton2Click();
   EXPECT_TRUE(seen);
   EXPECT_EQ(form->DocumentCount(), before);
+}
+
+// "Use Home Position" shows with the selection tools and starts every selection at the image's
+// corner; the clone panel shows with the clone tool and its choices reach the painting.
+TEST_F(PaintingWiring, TheHomePositionAndClonePanelsShowWithTheirToolsAndTakeEffect) {
+  TObjectPanels& panels = *form->ObjectPanels;
+  const auto shown = [&](QWidget* w) {
+    form->UpdateCommandStates();
+    return w->isVisibleTo(form.get());
+  };
+  Click(Box()->Tools[tiSelector]);
+  ASSERT_TRUE(Box()->ToolDown(tiSelector));
+  EXPECT_TRUE(shown(panels.HomePanel));
+  EXPECT_FALSE(shown(panels.clonepanel));
+  const auto select = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    Send(QEvent::MouseButtonPress, x0, y0);
+    Send(QEvent::MouseMove, (x0 + x1) / 2, (y0 + y1) / 2);
+    Send(QEvent::MouseMove, x1, y1);
+    Send(QEvent::MouseButtonRelease, x1, y1);
+    return doc->RubberBand ? doc->RubberBand->Location() : TFloatRect{-1, -1, -1, -1};
+  };
+  const TFloatRect plain = select(20, 10, 40, 25);
+  EXPECT_EQ(plain.Left, 20.0f);
+  EXPECT_EQ(plain.Top, 10.0f);
+  panels.SRCheckBox3->click();
+  EXPECT_TRUE(form->PaintingHost()->Options().UseHomePosition);
+  // A finished selection hands over to the pointer; the selector is taken up again.
+  Click(Box()->Tools[tiSelector]);
+  const TFloatRect home = select(42, 28, 30, 20);
+  EXPECT_EQ(home.Left, 0.0f);
+  EXPECT_EQ(home.Top, 0.0f);
+  // The far corner is where the pointer let go, as without the home position.
+  EXPECT_EQ(home.Right - 30, plain.Right - 40);
+  EXPECT_EQ(home.Bottom - 20, plain.Bottom - 25);
+
+  Click(Box()->Tools[tiClone]);
+  ASSERT_TRUE(Box()->ToolDown(tiClone));
+  EXPECT_TRUE(shown(panels.clonepanel));
+  EXPECT_FALSE(shown(panels.HomePanel));
+  EXPECT_TRUE(panels.SRCheckBox1->isChecked());
+  EXPECT_TRUE(form->PaintingHost()->Options().CloneFixedPoint);
+  panels.SRCheckBox1->click();
+  EXPECT_FALSE(form->PaintingHost()->Options().CloneFixedPoint);
+  EXPECT_FALSE(form->PaintingHost()->Options().UpdateAfterEveryOperation);
+  panels.SpeedButton44->click();
+  EXPECT_TRUE(form->PaintingHost()->Options().UpdateAfterEveryOperation);
 }
 
 // The shared clone marker lives on one document's view: closing that document makes the main
