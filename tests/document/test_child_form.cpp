@@ -14,6 +14,7 @@
 
 #include "document/child_form.h"
 #include "document/document_host_double.h"
+#include "document/layer_commands.h"
 #include "document/painting_host_double.h"
 #include "painting_fixture.h"
 #include "platform/alerts.h"
@@ -1110,6 +1111,27 @@ TEST(DocumentMouse, ThePressGrabsTheMouseAndTheReleaseLetsItGo) {
   d.Move(12, 9);
   d.Up(12, 9);
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// A window whose layers were cleared (as while a file is read into it) has no active layer: a
+// click and a drag on its surface start nothing and change nothing.
+TEST(DocumentMouse, WithoutAnActiveLayerTheMouseChangesNothing) {
+  for (const int32_t tool : {tiDrawing, tiRectangle, tiFill}) {
+    testing_tools::PaintDoc d;
+    d.Tool(tool, 0);
+    ClearLayers(*d.form);
+    ASSERT_EQ(d.form->ActiveLayer, nullptr);
+    const std::vector<TColor32> view = testing_tools::Pixels(d.Draw());
+    const int32_t undo = d.UndoStates();
+    d.Down(5, 5);
+    EXPECT_FALSE(d.form->MouseIsDown) << tool;
+    d.Move(12, 9);
+    d.Up(12, 9);
+    EXPECT_EQ(testing_tools::Pixels(d.Draw()), view) << tool;
+    EXPECT_EQ(d.UndoStates(), undo) << tool;
+    EXPECT_FALSE(d.form->Modified) << tool;
+    EXPECT_EQ(d.form->RubberBand, nullptr) << tool;
+  }
 }
 
 // While a freehand object is drawn on the Objects tab the stroke so far shows on the surface: a
