@@ -1134,6 +1134,38 @@ TEST(DocumentMouse, WithoutAnActiveLayerTheMouseChangesNothing) {
   }
 }
 
+// The stamp overlay is made unselected, also in a window opened while the pointer (which leaves
+// the view's layers as they are) is the tool: shown, it draws the stamp's picture alone, with no
+// selection frame or handles over its edges.
+TEST(DocumentMouse, TheStampOverlayShowsItsPictureWithoutSelectionMarks) {
+  TDocumentHostDouble host;
+  host.Pressed.push_back(tiPointer);
+  TChildForm form(&host);
+  form.setAttribute(Qt::WA_DeleteOnClose, false);
+  TBitmapLayer* layer = form.AddImageLayer();
+  layer->Bitmap()->SetSize(40, 30);
+  layer->Bitmap()->Clear(0xFF808080u);
+  form.ActiveLayer = layer;
+  form.ImgView321->SetBitmap(layer->Bitmap());
+  form.resize(300, 200);
+  form.show();
+  TBitmapLayer* overlay = form.StampOverlay;
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(overlay->Selected());
+  const TColor32 stamp = 0xFF12AB34u;
+  overlay->Bitmap()->SetSize(12, 9);
+  overlay->Bitmap()->Clear(stamp);
+  overlay->SetScaled(true);
+  overlay->SetLocation({10, 8, 22, 17});
+  overlay->SetVisible(true);
+  form.ImgView321->PaintBuffer();
+  const TBitmap32& shown = *form.ImgView321->Buffer();
+  int32_t n = 0;
+  for (int32_t y = 0; y < shown.Height(); ++y)
+    for (int32_t x = 0; x < shown.Width(); ++x) n += shown.GetPixel(x, y) == stamp;
+  EXPECT_EQ(n, 12 * 9);
+}
+
 // While a freehand object is drawn on the Objects tab the stroke so far shows on the surface: a
 // polyline through the points in the left colour, as wide as the line width at the zoom.
 TEST(DocumentMouse, TheFreehandStrokeShowsInTheLeftColourAtTheLineWidth) {
