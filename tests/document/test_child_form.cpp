@@ -14,6 +14,7 @@
 
 #include "document/child_form.h"
 #include "document/document_host_double.h"
+#include "document/layer_commands.h"
 #include "document/painting_host_double.h"
 #include "painting_fixture.h"
 #include "platform/alerts.h"
@@ -1110,6 +1111,59 @@ TEST(DocumentMouse, ThePressGrabsTheMouseAndTheReleaseLetsItGo) {
   d.Move(12, 9);
   d.Up(12, 9);
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// A window whose layers were cleared (as while a file is read into it) has no active layer: a
+// click and a drag on its surface start nothing and change nothing.
+TEST(DocumentMouse, WithoutAnActiveLayerTheMouseChangesNothing) {
+  for (const int32_t tool : {tiDrawing, tiRectangle, tiFill}) {
+    testing_tools::PaintDoc d;
+    d.Tool(tool, 0);
+    ClearLayers(*d.form);
+    ASSERT_EQ(d.form->ActiveLayer, nullptr);
+    const std::vector<TColor32> view = testing_tools::Pixels(d.Draw());
+    const int32_t undo = d.UndoStates();
+    d.Down(5, 5);
+    EXPECT_FALSE(d.form->MouseIsDown) << tool;
+    d.Move(12, 9);
+    d.Up(12, 9);
+    EXPECT_EQ(testing_tools::Pixels(d.Draw()), view) << tool;
+    EXPECT_EQ(d.UndoStates(), undo) << tool;
+    EXPECT_FALSE(d.form->Modified) << tool;
+    EXPECT_EQ(d.form->RubberBand, nullptr) << tool;
+  }
+}
+
+// The stamp overlay is made unselected, also in a window opened while the pointer (which leaves
+// the view's layers as they are) is the tool: shown, it draws the stamp's picture alone, with no
+// selection frame or handles over its edges.
+TEST(DocumentMouse, TheStampOverlayShowsItsPictureWithoutSelectionMarks) {
+  TDocumentHostDouble host;
+  host.Pressed.push_back(tiPointer);
+  TChildForm form(&host);
+  form.setAttribute(Qt::WA_DeleteOnClose, false);
+  TBitmapLayer* layer = form.AddImageLayer();
+  layer->Bitmap()->SetSize(40, 30);
+  layer->Bitmap()->Clear(0xFF808080u);
+  form.ActiveLayer = layer;
+  form.ImgView321->SetBitmap(layer->Bitmap());
+  form.resize(300, 200);
+  form.show();
+  TBitmapLayer* overlay = form.StampOverlay;
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(overlay->Selected());
+  const TColor32 stamp = 0xFF12AB34u;
+  overlay->Bitmap()->SetSize(12, 9);
+  overlay->Bitmap()->Clear(stamp);
+  overlay->SetScaled(true);
+  overlay->SetLocation({10, 8, 22, 17});
+  overlay->SetVisible(true);
+  form.ImgView321->PaintBuffer();
+  const TBitmap32& shown = *form.ImgView321->Buffer();
+  int32_t n = 0;
+  for (int32_t y = 0; y < shown.Height(); ++y)
+    for (int32_t x = 0; x < shown.Width(); ++x) n += shown.GetPixel(x, y) == stamp;
+  EXPECT_EQ(n, 12 * 9);
 }
 
 // While a freehand object is drawn on the Objects tab the stroke so far shows on the surface: a

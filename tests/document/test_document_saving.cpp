@@ -823,6 +823,29 @@ TEST_F(AnimationFileFixture, SaveFrameAsGifIsTransparentOnlyWithTheOptionsBit) {
   }
 }
 
+// Save Animation As to a GIF through the program's own selector, with no prompt: every frame is
+// transparent exactly when the selector's options word has bit 0 set; the other bits do not count.
+TEST_F(AnimationFileFixture, SaveAnimationAsGifIsTransparentOnlyWithTheOptionsBit) {
+  MakePatternFrames(2);
+  host.S.UseMVStyle = true;
+  host.S.PalPrompt = false;
+  host.S.OptPal = false;
+  host.S.PaperColor = Pixel(0, 0, 0);
+  host.DialogAnswer = true;
+  for (const uint32_t options : {0u, 1u, 2u, 3u}) {
+    const std::string name = dir + "/anim" + std::to_string(options) + ".gif";
+    host.Chosen.FileName = name;
+    host.Chosen.Options = options;
+    prompts.Records.clear();
+    ASSERT_TRUE(TAnimationWriter(*doc.form, host).SaveAnimationAs()) << options;
+    EXPECT_TRUE(prompts.Records.empty()) << options;
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), 2u) << options;
+    for (const auto& f : p.GifFrames) EXPECT_EQ(f.TransparentIndex >= 0, (options & 1) != 0) << options;
+  }
+}
+
 // Save Frame As to a GIF asks the same Save Options as an animation: its answers choose the
 // frame's transparency and the palette setting, and "Do not prompt me again" is kept.
 TEST_F(AnimationFileFixture, SaveFrameAsGifAsksTheSaveOptions) {

@@ -53,6 +53,32 @@ TEST(ObjectLayers, ToolsOfTheObjectsTabMakeTheirKinds) {
   }
 }
 
+// The 3D object tool on the Objects tab: the body the renderer built becomes the object itself
+// (kind 25), filled or hollow as chosen, rendered, selected and handed to the pointer (tool and
+// variant 6) so that it can be moved and turned at once.
+TEST(ObjectLayers, ThreeDBodyBecomesTheSelectedObjectUnderThePointer) {
+  for (const bool hollow : {false, true}) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabObjects);
+    d.painting.O.ObjectHollow = hollow;
+    auto* body = new TBitmapLayer(d.form->ImgView321->Layers());
+    d.form->Object3DLayer = body;
+    d.Tool(tiRect3d, 0);
+    d.Down(5, 6);
+    d.Move(25, 20);
+    d.Up(25, 20);
+    EXPECT_TRUE(d.painting.Called("Build3DObject")) << hollow;
+    EXPECT_TRUE(d.painting.Called("Render3DObject")) << hollow;
+    EXPECT_EQ(d.form->Object3DLayer, nullptr) << hollow;
+    EXPECT_EQ(body->ObjectKind, 25) << hollow;
+    EXPECT_EQ(body->FadeStyle, hollow ? 0 : 255) << hollow;
+    EXPECT_TRUE(body->Selected()) << hollow;
+    EXPECT_EQ(d.host.Pressed.back(), tiPointer) << hollow;
+    EXPECT_EQ(d.form->CurrentTool, tiPointer) << hollow;
+    EXPECT_EQ(d.form->ToolVariant, 6) << hollow;
+  }
+}
+
 TEST(ObjectLayers, ObjectCreationRecordsNoUndoState) {
   PaintDoc d;
   d.form->SetTabIndex(tabObjects);

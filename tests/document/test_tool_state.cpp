@@ -472,6 +472,32 @@ TEST(ToolState, TheFillPanelsListsFollowTheToolAndTheFillVariant) {
   }
 }
 
+// "Fill Image:" with its two buttons and label shows only while the "Fill Style:" list shows with
+// "Image" chosen; the choice alone, under a tool or a tab that hides the list, shows nothing.
+TEST(ToolState, TheFillImageFieldShowsOnlyWithTheFillStyleListOnImage) {
+  struct Case {
+    int32_t tool, tag, tab, style;
+    bool field;
+  };
+  const Case cases[] = {
+      {tiFill, 0, tabImage, 3, true},      {tiFill, 0, tabImage, 0, false},  {tiFill, 0, tabImage, 4, false},
+      {tiSelector, 3, tabImage, 3, false}, {tiErase, 1, tabImage, 3, false}, {tiFill, 0, tabMask, 3, false},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.form->TabSet1->setCurrentIndex(c.tab);
+    d.host.Tags[tiFill] = 0;
+    d.host.OptionBar()[osComboBox4].ItemIndex = c.style;
+    d.Press(c.tool, c.tag);
+    d.form->UpdateToolState();
+    const TOptionBar& bar = d.host.OptionBar();
+    const std::string what = std::to_string(c.tool) + "/" + std::to_string(c.tag) + " tab " + std::to_string(c.tab) +
+                             " style " + std::to_string(c.style);
+    for (TOptionSlot s : {osedit3, osSpeedButton27, osSpeedButton28, osLabel13})
+      EXPECT_EQ(bar.Visible(s), c.field) << what << " " << OptionSlotName(s);
+  }
+}
+
 // Text along a path being typed: its panel shows with "Flat" chosen when nothing was; the 3D tool's panel
 // places its texture button 6 pixels from its right edge and the texture field up to 2 pixels
 // before the button.

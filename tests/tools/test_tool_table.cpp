@@ -86,6 +86,40 @@ TEST(ToolTable, TheTransparencyAndShadowPanelsFollowTheTool) {
   }
 }
 
+// The fade panel shows for the tools that fade as they paint, for the first variant of the two
+// shape tools while the view paints with a gradient, and with the transparency panel under the
+// drawing tool; the distort and drawing tools put it on the left. It shows on the Image and Mask
+// tabs only.
+TEST(ToolTable, TheFadePanelFollowsTheToolTheGradientAndTheTab) {
+  struct Case {
+    int32_t tool, tag, tab;
+    bool gradient, shown, left;
+  };
+  const Case cases[] = {
+      {tiDrawing, 0, tabImage, false, true, true},      {tiDrawing, 5, tabMask, false, true, true},
+      {tiDrawing, 0, tabComposite, false, false, true}, {tiPutty, 0, tabImage, false, true, true},
+      {tiSpecial, 1, tabImage, false, true, false},     {tiEffect, 0, tabMask, false, true, false},
+      {tiErase, 0, tabImage, false, true, false},       {tiErase, 0, tabComposite, false, false, false},
+      {tiRectangle, 0, tabImage, true, true, false},    {tiRectangle, 0, tabImage, false, false, false},
+      {tiRectangle, 1, tabImage, true, false, false},   {tiCircle, 0, tabMask, true, true, false},
+      {tiCircle, 3, tabImage, true, false, false},      {tiFill, 0, tabImage, true, false, false},
+      {tiLine, 0, tabImage, false, false, false},       {tiStamp, 0, tabImage, false, false, false},
+  };
+  for (const Case& c : cases) {
+    PaintDoc d;
+    d.form->SetTabIndex(c.tab);
+    d.Tool(c.tool, c.tag);
+    d.Draw().UseGradient = c.gradient;
+    d.host.OptionBar()[osFadepanel].Visible = !c.shown;
+    d.host.OptionBar()[osFadepanel].Align = oaNone;
+    d.form->UpdateToolState();
+    const TOptionControl& fade = d.host.OptionBar().Get(osFadepanel);
+    const std::string what = std::to_string(c.tool) + "/" + std::to_string(c.tag) + " tab " + std::to_string(c.tab);
+    EXPECT_EQ(fade.Visible, c.shown) << what;
+    EXPECT_EQ(fade.Align == oaLeft, c.left) << what;
+  }
+}
+
 // Each tool that hands its gesture to a tool family is reached, with its own id, at mouse-down.
 TEST(ToolTable, MouseDownReachesTheToolThatIsDown) {
   for (int32_t id : {tiPointer, tiRect3d}) {
