@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster/bitmap32.h"
@@ -312,6 +315,26 @@ TEST(TransitionStyles, JaggedStylesFillFromTheirOwnSides) {
           EXPECT_NE(f.IsOld(columns[i], rows[j]), covered) << c.style << " at " << columns[i] << "," << rows[j];
         }
     }
+}
+
+// The arrow pairs meet at or part from the icon's middle line: each pair is its own mirror image
+// across that line, and each single arrow the mirror image of the one pointing the other way.
+TEST(TransitionStyles, ArrowIconsMirrorAcrossTheirMiddle) {
+  const auto picture = [](int n) { return EffectIcon(n).toImage().convertToFormat(QImage::Format_ARGB32); };
+  struct Case {
+    int icon, mirror;
+    bool horizontal;
+  } cases[] = {{7, 7, true}, {11, 11, true}, {10, 10, false}, {12, 12, false}, {5, 6, true}, {8, 9, false}};
+  for (const Case& c : cases) {
+    const QImage a = picture(c.icon), b = picture(c.mirror);
+    int worst = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QRgb m = c.horizontal ? b.pixel(15 - x, y) : b.pixel(x, 15 - y);
+        worst = std::max(worst, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(m)));
+      }
+    EXPECT_LE(worst, 16) << c.icon << " against " << c.mirror;
+  }
 }
 
 TEST(TransitionStyles, FanSweepsClockwiseFromTwelveOClock) {
