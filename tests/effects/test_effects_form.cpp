@@ -677,6 +677,19 @@ TEST_F(EffectsFormTest, TheColourBarsHaveTheirRangesAndStartValues) {
   });
 }
 
+// The bars of the tone pages: thresholds and levels over the channel's range, each opening at
+// its own value; Solarize's threshold starts at 1.
+TEST_F(EffectsFormTest, TheToneBarsHaveTheirRangesAndStartValues) {
+  ExpectBarRanges({
+      {"Solarize", "slider1", 1, 255, 125},
+      {"Posterize", "posterizebar", 0, 255, 205},
+      {"Threshold", "threshholdbar", 0, 255, 120},
+      {"Line Engrave", "engravebar", 0, 255, 120},
+      {"Line Engrave", "Linesizebar", -10, 10, 1},
+      {"Tile Maker", "GaugeBar1", 0, 255, 125},
+  });
+}
+
 // A page's rules may choose an entry of one of its radio groups: that entry shows checked (and
 // only it), and the page reads it back.
 TEST_F(EffectsFormTest, APageRuleChoosesTheEntryOfARadioGroup) {

@@ -866,6 +866,37 @@ TEST_F(MainFrame, TheHelpMenuShowsItsItemsInTheirGroups) {
   EXPECT_EQ(items, want);
 }
 
+// The Edit menu in its groups: undo and redo, the clipboard and selection items, the object
+// files, then the clipboard viewer; the separators stand after Redo, Select All and Save Image
+// with Objects only.
+TEST_F(MainFrame, TheEditMenuShowsItsItemsInTheirGroups) {
+  std::vector<std::string> items;
+  for (QAction* a : form->Edit1->actions()) {
+    std::string item = a->isSeparator() ? "-" : a->text().toStdString();
+    if (!a->shortcut().isEmpty()) item += " " + a->shortcut().toString().toStdString();
+    items.push_back(item);
+  }
+  const std::vector<std::string> want = {"&Undo Ctrl+Z",
+                                         "Undo All",
+                                         "&Redo",
+                                         "-",
+                                         "Use paper color as transparent color",
+                                         "Cut Ctrl+X",
+                                         "&Copy Ctrl+C",
+                                         "&Paste",
+                                         "Paste From...",
+                                         "Delete Del",
+                                         "Select All with Copy Ctrl+Alt+A",
+                                         "Select &All Ctrl+A",
+                                         "-",
+                                         "Save Object",
+                                         "Open Object Ctrl+Alt+O",
+                                         "Save Image with Objects",
+                                         "-",
+                                         "&Show Clipboard"};
+  EXPECT_EQ(items, want);
+}
+
 // "How To..." and "Help Topics" open pages the program ships: How To's own topic page and the
 // contents page, each an existing file of the program data.
 TEST_F(MainFrame, HelpItemsOpenTheShippedPages) {

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
 
 #include "document/painting_host.h"
@@ -456,6 +457,15 @@ TEST_F(ObjectPanelsTest, TheTextureEditTexturesTheLastSelected3DObject) {
   for (int32_t i = 0; i < last->Bitmap()->Width() * last->Bitmap()->Height(); ++i)
     drawn += (last->Bitmap()->Bits()[i] >> 24) != 0;
   EXPECT_GT(drawn, 0);
+
+  // A file that is no picture is taken as no texture: the renderer keeps the texture it has and
+  // the object is drawn without one.
+  const std::string notPicture = env / "broken.bmp";
+  std::ofstream(notPicture) << "no picture";
+  form->Edit6->setText(QString::fromStdString(notPicture));
+  EXPECT_EQ(last->MeshName, notPicture);
+  EXPECT_EQ(form->GMP1->RenderMode, rmSolid);
+  EXPECT_EQ(form->GMP1->Texel(5, 5), TGMP::ToColor15(0x0000FF));
 
   last->FillAlpha = 0;
   form->Edit6->setText("no such file.bmp");

@@ -486,6 +486,41 @@ TEST(IconViewer, TheSlideShowStepsOverTextsAndACloseRequestOnlyStopsIt) {
   EXPECT_EQ(TForm1(copy).SlideMilliseconds, 1800);
 }
 
+// Stop and Start handled together while an item is on show: the clicks return at once (no show
+// runs inside the show) and the show begins again with the first item.
+TEST(IconViewer, StoppingAndStartingAgainBeginsTheShowWithTheFirstItem) {
+  const std::string dir = FreshDir("icons_restart");
+  const std::string copy =
+      MakeCopy(dir, {{"a.ico", Icon(16, 4, 1)}, {"b.ico", Icon(16, 4, 2)}, {"c.ico", Icon(16, 4, 3)}}, IconTrailer());
+  TForm1 form(copy);
+  form.FormCreate();
+  form.SlideMilliseconds = 40;
+  form.show();
+  std::vector<int> shown;
+  bool restarted = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const int row = form.ListBox1->currentRow();
+    if (form.SlideShowRunning() && (shown.empty() || shown.back() != row) && form.ListBox1->item(row)->isSelected())
+      shown.push_back(row);
+    if (!restarted && shown == std::vector<int>{0, 1}) {
+      restarted = true;
+      form.SpeedButton3Click();
+      form.SpeedButton3Click();
+      EXPECT_TRUE(form.SlideShowRunning());  // back while the show goes on
+      EXPECT_EQ(form.SpeedButton3->text(), "Stop");
+    }
+    if (shown.size() >= 4) form.close();
+  });
+  watch.start(5);
+  // A show that never stops on its own is ended after a while.
+  QTimer::singleShot(3000, &form, [&] { form.close(); });
+  form.SpeedButton3Click();
+  EXPECT_FALSE(form.SlideShowRunning());
+  ASSERT_GE(shown.size(), 4u) << ::testing::PrintToString(shown);
+  EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 4), (std::vector<int>{0, 1, 0, 1}));
+}
+
 TEST(IconViewer, RunSparrowlinesStartsTheSiblingOrSaysItCannot) {
   const std::string dir = FreshDir("icons_run");
   const std::string sibling = dir + "/Sparrowline.Exe";

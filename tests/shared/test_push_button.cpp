@@ -65,6 +65,23 @@ TEST(MVButton, OnlyALeftPressInsideThePressesAndFiresOnMouseDown) {
   EXPECT_TRUE(button.Pressed());
 }
 
+// The cursor switch: on, the button takes screen cursor 20; off, the default cursor 0, each time
+// the switch is set.
+TEST(MVButton, TheCursorSwitchChoosesScreenCursorTwentyOrTheDefault) {
+  TMVButton button;
+  EXPECT_FALSE(button.ShowCursor());
+  EXPECT_EQ(button.CursorNumber(), 0);
+  struct Case {
+    bool value;
+    int32_t cursor;
+  };
+  for (const Case c : {Case{true, 20}, Case{true, 20}, Case{false, 0}, Case{false, 0}, Case{true, 20}}) {
+    button.SetShowCursor(c.value);
+    EXPECT_EQ(button.ShowCursor(), c.value);
+    EXPECT_EQ(button.CursorNumber(), c.cursor) << c.value;
+  }
+}
+
 TEST(MVButton, PressedRectangleIsBlackWithAWhiteCaption) {
   TMVButton button;
   button.resize(80, 40);

@@ -90,6 +90,24 @@ TEST_F(RegistryTest, RelativeAndAbsolutePaths) {
   EXPECT_EQ(reg.OpenPath, "");
 }
 
+// A new root closes the open key and takes the absolute paths; the same root again changes
+// nothing, not even the open key.
+TEST_F(RegistryTest, AnotherRootClosesTheOpenKeyAndTheSameRootKeepsIt) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyPath("Software\\Morrowvane", false));
+  reg.SetRoot(HKEY_CURRENT_USER);
+  EXPECT_EQ(reg.OpenPath, "Software\\Morrowvane");
+  EXPECT_EQ(reg.ReadText("Hex"), "0x1F");
+
+  reg.SetRoot(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(reg.RootHandle, HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(reg.OpenHandle, 0u);
+  EXPECT_EQ(reg.OpenPath, "");
+  EXPECT_FALSE(reg.OpenKeyPath("\\Software\\Morrowvane", false));  // made below the user's root only
+  reg.SetRoot(HKEY_CURRENT_USER);
+  EXPECT_TRUE(reg.OpenKeyPath("\\Software\\Morrowvane", false));
+}
+
 TEST_F(RegistryTest, KeysTheUserMayOnlyReadOpenForReading) {
   ASSERT_EQ(Store().SetKeyReadOnly(HKEY_CURRENT_USER, "Software\\Morrowvane", true), ERROR_SUCCESS);
   TRegistry reg;

@@ -7,6 +7,9 @@
 #include <QTabletEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/exceptions.h"
 
@@ -72,6 +75,19 @@ TEST(Tablet, WithoutATabletNothingFails) {
   tablet.OnPacket = [&](TTablet*, uint32_t, uint32_t, const uint8_t*) { packet = true; };
   tablet.Sample(TTabletSample{});
   EXPECT_FALSE(packet);
+}
+
+// The first device's name is kept to at most 101 characters.
+TEST_F(TabletTest, TheDeviceNameKeepsAtMost101Characters) {
+  std::string name;
+  for (int i = 0; i < 150; ++i) name += char('a' + i % 26);
+  for (const size_t length : {size_t(150), size_t(101), size_t(100)}) {
+    const std::string given = name.substr(0, length);
+    SetTabletDeviceQuery([given] { return std::vector<std::string>{given, "Second"}; });
+    TTablet tablet;
+    EXPECT_TRUE(tablet.Present);
+    EXPECT_EQ(tablet.DeviceName, name.substr(0, std::min<size_t>(length, 101))) << length;
+  }
 }
 
 TEST_F(TabletTest, PacketsOfTheMainWindowsContext) {

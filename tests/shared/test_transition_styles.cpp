@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster/bitmap32.h"
@@ -284,6 +287,54 @@ TEST(TransitionStyles, JaggedEdgesMoveFromFrameToFrame) {
   // Rows fill from the right: the right edge is new, the left edge old.
   EXPECT_TRUE(f.IsNew(139, 20));
   EXPECT_TRUE(f.IsOld(0, 20));
+}
+
+// Each jagged style half way through 200 x 100 (x = 100, y = 50; row jitter within 27, column
+// jitter within 13), probed where the jitter cannot decide. Of columns 10, 68 and 190, row strips
+// of kind 1 cover 190, kind 2 cover 10 and 68, kind 3 cover 68, kind 4 cover 10 and 190; of rows
+// 5, 34 and 95, column strips of kind 1 cover 95, kind 2 cover 5 and 34, kind 3 cover 34, kind 4
+// cover 5 and 95. A pixel shows the new picture when its row strip or its column strip covers it.
+TEST(TransitionStyles, JaggedStylesFillFromTheirOwnSides) {
+  struct Case {
+    int32_t style, rowKind, colKind;
+  } cases[] = {{65, 1, 0},  {66, 2, 0},  {67, 3, 0},  {68, 4, 0},  {76, 0, 1},  {77, 0, 2},
+               {78, 0, 3},  {79, 0, 4},  {100, 1, 1}, {101, 1, 2}, {102, 2, 1}, {103, 2, 2},
+               {104, 1, 3}, {105, 2, 3}, {106, 3, 1}, {107, 3, 2}, {108, 3, 3}, {109, 4, 4}};
+  const int32_t columns[3] = {10, 68, 190}, rows[3] = {5, 34, 95};
+  // covers[kind][probe], the same for rows and columns; kind 0 covers nothing.
+  constexpr bool covers[5][3] = {{0, 0, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}};
+  TFrameFixture f(200, 100);
+  RandSeed = 7;
+  for (const Case& c : cases)
+    for (int32_t draw = 0; draw < 3; ++draw) {  // the jitter differs from frame to frame
+      f.Draw(c.style, 50);
+      for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j) {
+          const bool covered = covers[c.rowKind][i] || covers[c.colKind][j];
+          EXPECT_EQ(f.IsNew(columns[i], rows[j]), covered) << c.style << " at " << columns[i] << "," << rows[j];
+          EXPECT_NE(f.IsOld(columns[i], rows[j]), covered) << c.style << " at " << columns[i] << "," << rows[j];
+        }
+    }
+}
+
+// The arrow pairs meet at or part from the icon's middle line: each pair is its own mirror image
+// across that line, and each single arrow the mirror image of the one pointing the other way.
+TEST(TransitionStyles, ArrowIconsMirrorAcrossTheirMiddle) {
+  const auto picture = [](int n) { return EffectIcon(n).toImage().convertToFormat(QImage::Format_ARGB32); };
+  struct Case {
+    int icon, mirror;
+    bool horizontal;
+  } cases[] = {{7, 7, true}, {11, 11, true}, {10, 10, false}, {12, 12, false}, {5, 6, true}, {8, 9, false}};
+  for (const Case& c : cases) {
+    const QImage a = picture(c.icon), b = picture(c.mirror);
+    int worst = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QRgb m = c.horizontal ? b.pixel(15 - x, y) : b.pixel(x, 15 - y);
+        worst = std::max(worst, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(m)));
+      }
+    EXPECT_LE(worst, 16) << c.icon << " against " << c.mirror;
+  }
 }
 
 TEST(TransitionStyles, FanSweepsClockwiseFromTwelveOClock) {

@@ -592,9 +592,12 @@ void TForm1::SpeedButton3Click() {
   SpeedButton3->setText(showRunning_ ? "Stop" : "Start");
   if (!showRunning_ && showWait_) showWait_->quit();
   ListBox1->clearSelection();
-  // A click while the show runs only changes the state; the running show sees it.
+  // A click while the show runs only changes the state; the running show sees it. A start
+  // before the stopped show has ended makes it begin again with the first item.
+  if (showRunning_ && inShow_) restartShow_ = true;
   if (!showRunning_ || inShow_) return;
   inShow_ = true;
+  restartShow_ = false;
   while (showRunning_) {
     bool shown = false;
     for (int i = 0; i < ListBox1->count() && showRunning_; ++i) {
@@ -612,6 +615,10 @@ void TForm1::SpeedButton3Click() {
       if (showRunning_) wait.exec();
       showWait_ = nullptr;
       if (i < ListBox1->count()) ListBox1->item(i)->setSelected(false);
+      if (restartShow_) {
+        restartShow_ = false;
+        i = -1;
+      }
     }
     // A list of texts only has nothing to show: the show ends instead of spinning.
     if (!shown) {

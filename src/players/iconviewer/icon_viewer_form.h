@@ -184,6 +184,7 @@ class TForm1 : public QMainWindow {
   int32_t shownRow_ = -1;
   bool showRunning_ = false;
   bool inShow_ = false;
+  bool restartShow_ = false;        // started again before the stopped show had ended
   QEventLoop* showWait_ = nullptr;  // the wait of the item on show
   // The animation.
   std::unique_ptr<TRecordChain<tMultiRec>> steps_;
