@@ -872,6 +872,28 @@ TEST_F(Selector, SplittingBackAboveAndBelowGivesTheListHalfTheHeight) {
   EXPECT_EQ(Stored("SplitPos"), std::to_string(d.ListPaneSize));
 }
 
+// The file list's menu item "Show Preview" carries the preview box's tick when the menu opens,
+// and choosing it toggles the box and shows or hides the preview pane with it.
+TEST_F(Selector, ShowPreviewMenuItemCarriesAndTogglesThePreviewTick) {
+  TempDir dir;
+  TSaveSelectorDialog d;
+  Open(d, dir.Path());
+  d.resize(640, 480);
+  d.show();
+  ASSERT_TRUE(d.Preview->isChecked());  // the save selector's first-use default
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked);
+    emit d.TreeFileList1->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(d.ShowPreview1->isChecked(), ticked);
+    d.PopupMenu1->hide();
+    d.ShowPreview1->trigger();
+    EXPECT_EQ(d.Preview->isChecked(), !ticked);
+    EXPECT_EQ(d.ViewerPanel->isHidden(), ticked);
+    EXPECT_EQ(d.SplitBtnPanel->isHidden(), ticked);
+  }
+  d.done(mrCancel);
+}
+
 TEST_F(Selector, TextAndPicturePreviews) {
   TempDir dir;
   WriteFile(dir / "notes.txt", Bytes{'o', 'n', 'e', '\n', 't', 'w', 'o', '\n'});
