@@ -123,8 +123,13 @@ TEST(AnimationFrames, FirstAndLast) {
 TEST(AnimationFrames, AddOnFrameThreeOfFiveInsertsABlankPaperFrameThere) {
   Animation a(5);
   a.Show(3);
+  a.host.LayersPanelVisible = false;
+  a.host.LayersCaption.clear();
   a.Strip().SpeedButton21Click();
   ASSERT_EQ(a.form->ImageLayerCount(), 6);
+  // The layers palette comes up listing the frames.
+  EXPECT_TRUE(a.host.LayersPanelVisible);
+  EXPECT_EQ(a.host.LayersCaption, "Frames");
   TBitmapLayer* added = a.form->ImageLayer(2);
   EXPECT_EQ(a.form->ActiveLayer, added);
   EXPECT_EQ(LayerDisplayName(added->Name), "Frame 6");

@@ -97,11 +97,13 @@ TEST(SliceTree, APressNearACutPicksItsUpperOrLeftHalfByTheCursor) {
     TPoint at;
     const TSliceNode* want;
   };
-  const Case cases[] = {{crSizeNS, {200, 85}, p.top},    {crSizeNS, {200, 75}, p.top},
-                        {crSizeNS, {200, 86}, nullptr},  {crSizeNS, {200, 74}, nullptr},
-                        {crSizeWE, {104, 150}, p.left},  {crSizeWE, {96, 150}, p.left},
-                        {crSizeWE, {200, 85}, nullptr},  {crDefault, {200, 80}, nullptr},
-                        {crSizeNS, {200, 199}, nullptr}, {crSizeWE, {299, 50}, nullptr}};
+  // Six pixels off a cut lies outside the strict bounds of one of its halves: no pick.
+  const Case cases[] = {
+      {crSizeNS, {200, 85}, p.top},    {crSizeNS, {200, 75}, p.top},    {crSizeNS, {200, 86}, nullptr},
+      {crSizeNS, {200, 74}, nullptr},  {crSizeWE, {104, 150}, p.left},  {crSizeWE, {96, 150}, p.left},
+      {crSizeWE, {200, 85}, nullptr},  {crDefault, {200, 80}, nullptr}, {crSizeNS, {200, 199}, nullptr},
+      {crSizeWE, {299, 50}, nullptr},  {crSizeWE, {105, 150}, p.left},  {crSizeWE, {95, 150}, p.left},
+      {crSizeWE, {106, 150}, nullptr}, {crSizeWE, {94, 150}, nullptr}};
   for (const Case& c : cases) {
     TSliceNode* found = nullptr;
     HitSliceEdge(p.root.get(), p.root.get(), c.cursor, c.at, found);
