@@ -14,6 +14,8 @@
 #include "mainwindow/layered_document_fixture.h"
 #include "raster/blend_modes.h"
 #include "shared/dialogs/balloon.h"
+#include "shared/dialogs/dialog_parts.h"
+#include "shared/help_recorder.h"
 
 namespace brm {
 namespace {
@@ -33,6 +35,7 @@ struct MergeLayerCommand : test::LayeredDocuments {
     std::vector<std::string> Rows, Styles;
     int32_t ShownIntensity = -1;
     bool ShownDelete = false;
+    bool PressHelp = false;
   };
   TAnswer answer;
   void Merge() {
@@ -49,6 +52,7 @@ struct MergeLayerCommand : test::LayeredDocuments {
         answer.Styles.push_back(f->ComboBox14->itemText(i).toStdString());
       answer.ShownIntensity = f->GaugeBar12->value();
       answer.ShownDelete = f->RadioButton1->isChecked();
+      if (answer.PressHelp) f->QelBitBtn3->click();
       f->spSkinListBox1->setCurrentRow(answer.Row);
       f->ComboBox14->setCurrentIndex(answer.Style);
       f->GaugeBar12->setValue(answer.Intensity);
@@ -93,6 +97,15 @@ TEST_F(MergeLayerCommand, MergingALayerWithItselfIsRefusedAfterAnUndoState) {
   EXPECT_EQ(MergeUndoCount(*doc), undo + 1);
   EXPECT_EQ(doc->ImageLayerCount(), 2);
   for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(x, 2), before.GetPixel(x, 2));
+}
+
+TEST_F(MergeLayerCommand, HelpOpensTheMergeLayerTopic) {
+  test::THelpRecorder help;
+  TChildForm* doc = NewDocument(10, 6, 2);
+  ASSERT_NE(doc, nullptr);
+  answer.PressHelp = true;
+  Merge();
+  EXPECT_EQ(help.Topics, std::vector<int32_t>{338});
 }
 
 TEST_F(MergeLayerCommand, NormalAtFullIntensityShowsTheOpaqueSourceAndDeletesIt) {

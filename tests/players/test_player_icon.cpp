@@ -297,5 +297,16 @@ TEST(PlayerIcon, IconStreamsTakeTheEntrysColourCountElseTheBitsPerPixel) {
   }
 }
 
+// A one-image icon stream is the 22-byte header (reserved 0, type 1, count 1, the directory
+// entry's 12 bytes, the image offset 22) followed by the image data and nothing else.
+TEST(PlayerIcon, OneImageStreamIsTheHeaderFollowedByTheImage) {
+  const uint8_t entry[12] = {16, 32, 0, 0, 1, 0, 8, 0, 3, 0, 0, 0};
+  const std::vector<uint8_t> image = {0xA1, 0xB2, 0xC3};
+  std::vector<uint8_t> want = {0, 0, 1, 0, 1, 0, 16, 32, 0, 0, 1, 0, 8, 0, 3, 0, 0, 0, 22, 0, 0, 0, 0xA1, 0xB2, 0xC3};
+  EXPECT_EQ(OneImageIconStream(entry, image.data(), image.size()), want);
+  want.resize(22);
+  EXPECT_EQ(OneImageIconStream(entry, nullptr, 0), want);
+}
+
 }  // namespace
 }  // namespace brm
