@@ -352,8 +352,11 @@ TEST_F(TextPanel, TheExtrusionSpinnerTurnsTheSelectedObjectsAndRedrawsOnlyTexts)
                {TExtrudeArrow::Left, {1, -1}},
                {TExtrudeArrow::Right, {-1, 1}}};
   std::vector<std::vector<TColor32>> drawn;
-  for (const Case& c : cases) {
-    form->OvcFourWaySpinner5Click(c.arrow);
+  // The bar's arrow buttons, in the order of the cases.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    ASSERT_EQ(int(c.arrow), int(i));
+    form->ObjectPanels->ExtrudeArrows[i]->click();
     EXPECT_EQ(text->Bitmap()->TextExtrudeDir, c.dir);
     EXPECT_EQ(shape->Bitmap()->TextExtrudeDir, c.dir);
     EXPECT_EQ(text->Text, "Ab");
@@ -439,17 +442,21 @@ TEST_F(TextPanel, AFontChosenInTheDialogGoesToTheTexts) {
   // The text panel's own font button does the same; Cancel changes nothing.
   form->FontDialog = [](TCanvasFont& font) {
     font.Size = 12;
+    font.Style = fsBold;
     return true;
   };
-  form->FontStyleButtonClick();
+  form->ObjectPanels->FontStyleButton->click();
   EXPECT_EQ(form->TMainSettings::FontSize, 12);
+  // The "ABC" sample beside the button shows the font's face and style.
+  EXPECT_TRUE(form->ObjectPanels->FontStylePanel->font().bold());
+  EXPECT_EQ(form->ObjectPanels->FontStylePanel->font().family().toStdString(), form->TMainSettings::FontName);
   EXPECT_LT(text->Bitmap()->Height(), bigHeight);
   const int32_t height12 = text->Bitmap()->Height();
   form->FontDialog = [](TCanvasFont& font) {
     font.Size = 60;
     return false;
   };
-  form->FontStyleButtonClick();
+  form->ObjectPanels->FontStyleButton->click();
   EXPECT_EQ(form->TMainSettings::FontSize, 12);
   EXPECT_EQ(text->Bitmap()->Height(), height12);
 }
