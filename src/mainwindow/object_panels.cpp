@@ -1,5 +1,6 @@
 #include "mainwindow/object_panels.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -279,9 +280,7 @@ void TObjectPanels::BuildControls() {
   SRCheckBox3 = new QCheckBox("Use Home Position", HomePanel);
   SRCheckBox3->setObjectName("SRCheckBox3");
   HomePanel->layout()->addWidget(SRCheckBox3);
-  connect(SRCheckBox3, &QCheckBox::toggled, this, [this](bool on) {
-    if (TMainPaintingHost* painting = form_.PaintingHost()) painting->Options().UseHomePosition = on;
-  });
+  BindOption(SRCheckBox3, &TPaintingOptions::UseHomePosition);
 
   clonepanel = ObjectPanel(holder, bar, "clonepanel");
   SRCheckBox1 = new QCheckBox("Fixed Point", clonepanel);
@@ -291,12 +290,8 @@ void TObjectPanels::BuildControls() {
   SpeedButton44 = PanelToolButton(clonepanel, "SpeedButton44", "Update Every Operation",
                                   "Update drawing area after every operation");
   SpeedButton44->setCheckable(true);
-  connect(SRCheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-    if (TMainPaintingHost* painting = form_.PaintingHost()) painting->Options().CloneFixedPoint = on;
-  });
-  connect(SpeedButton44, &QToolButton::toggled, this, [this](bool on) {
-    if (TMainPaintingHost* painting = form_.PaintingHost()) painting->Options().UpdateAfterEveryOperation = on;
-  });
+  BindOption(SRCheckBox1, &TPaintingOptions::CloneFixedPoint);
+  BindOption(SpeedButton44, &TPaintingOptions::UpdateAfterEveryOperation);
 
   form_.addToolBar(Qt::TopToolBarArea, EPanel9);
   EPanel9->hide();
@@ -312,15 +307,20 @@ void TObjectPanels::BuildControls() {
     o.JustArrowhead = false;
     o.Style3DIndex = 0;
     o.FadeStyleTag = 0;
-    o.UseHomePosition = SRCheckBox3->isChecked();
-    o.CloneFixedPoint = SRCheckBox1->isChecked();
-    o.UpdateAfterEveryOperation = SpeedButton44->isChecked();
   }
   if (TMainDocumentHost* host = form_.DocumentHost()) {
     host->OptionBar()[osSpinEdit2].Value = SpinEdit2->value();
     host->OptionBar()[osSpinEdit3].Value = SpinEdit3->value();
     host->OptionBar()[osComboBox8].ItemIndex = 0;
   }
+}
+
+void TObjectPanels::BindOption(QAbstractButton* button, bool TPaintingOptions::*option) {
+  const auto take = [this, option](bool on) {
+    if (TMainPaintingHost* painting = form_.PaintingHost()) painting->Options().*option = on;
+  };
+  take(button->isChecked());
+  connect(button, &QAbstractButton::toggled, this, take);
 }
 
 void TObjectPanels::ShowTextFont() {

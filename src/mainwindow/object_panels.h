@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -26,6 +27,7 @@ class TChildForm;
 class TColorPalette;
 class TMainForm;
 class TPopupForm;
+struct TPaintingOptions;
 
 class TObjectPanels : public QObject {
  public:
@@ -112,6 +114,8 @@ class TObjectPanels : public QObject {
 
  private:
   void BuildControls();
+  // The painting option follows the check of the button, from now on.
+  void BindOption(QAbstractButton* button, bool TPaintingOptions::*option);
   int Popup(TPopupForm& popup, QToolButton* button);
   // The drawing style's shape style becomes the 3D style list's index.
   void Prologue(TChildForm& doc);

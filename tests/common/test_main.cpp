@@ -86,9 +86,9 @@ TWatchedCase watched;
 class TCaseWatchdog : public ::testing::EmptyTestEventListener {
  public:
   static void Start(int seconds) {
-    static const pthread_t testThread = pthread_self();
+    const pthread_t testThread = pthread_self();
     std::signal(SIGUSR2, PrintStackAndEnd);
-    std::thread([seconds] {
+    std::thread([seconds, testThread] {
       for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         if (!watched.Running.load() || SecondsNow() - watched.Started.load() < seconds) continue;

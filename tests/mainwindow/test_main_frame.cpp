@@ -51,6 +51,17 @@ std::vector<QToolButton*> Buttons(QToolBar* bar) {
   return out;
 }
 
+// A menu's items as a person reads them: "-" for a separator, else the text and its shortcut.
+std::vector<std::string> MenuItems(const QMenu* menu) {
+  std::vector<std::string> items;
+  for (QAction* a : menu->actions()) {
+    std::string item = a->isSeparator() ? "-" : a->text().toStdString();
+    if (!a->shortcut().isEmpty()) item += " " + a->shortcut().toString().toStdString();
+    items.push_back(item);
+  }
+  return items;
+}
+
 TEST_F(MainFrame, TheWindowKeepsWithinItsSizeLimits) {
   // A bare frame is held at 640 x 480; with the tool box docked, at what the tool box needs.
   TMainForm bare({"brightmere"}, TMainFormParts{});
@@ -847,12 +858,6 @@ TEST(SystemInfo, TheDialogShowsTheSystemValuesInTheirLabels) {
 // The Help menu in its groups: the help and the guides, then the repair, the web page and the
 // about box each set apart; F1 and F2 reach the help topics and the about box.
 TEST_F(MainFrame, TheHelpMenuShowsItsItemsInTheirGroups) {
-  std::vector<std::string> items;
-  for (QAction* a : form->Help1->actions()) {
-    std::string item = a->isSeparator() ? "-" : a->text().toStdString();
-    if (!a->shortcut().isEmpty()) item += " " + a->shortcut().toString().toStdString();
-    items.push_back(item);
-  }
   const std::vector<std::string> want = {"&Help Topics F1",
                                          "How To...",
                                          "Assistants...",
@@ -863,19 +868,13 @@ TEST_F(MainFrame, TheHelpMenuShowsItsItemsInTheirGroups) {
                                          "&Visit Morrowvane on the Internet...",
                                          "-",
                                          "&About... F2"};
-  EXPECT_EQ(items, want);
+  EXPECT_EQ(MenuItems(form->Help1), want);
 }
 
 // The Edit menu in its groups: undo and redo, the clipboard and selection items, the object
 // files, then the clipboard viewer; the separators stand after Redo, Select All and Save Image
 // with Objects only.
 TEST_F(MainFrame, TheEditMenuShowsItsItemsInTheirGroups) {
-  std::vector<std::string> items;
-  for (QAction* a : form->Edit1->actions()) {
-    std::string item = a->isSeparator() ? "-" : a->text().toStdString();
-    if (!a->shortcut().isEmpty()) item += " " + a->shortcut().toString().toStdString();
-    items.push_back(item);
-  }
   const std::vector<std::string> want = {"&Undo Ctrl+Z",
                                          "Undo All",
                                          "&Redo",
@@ -894,7 +893,7 @@ TEST_F(MainFrame, TheEditMenuShowsItsItemsInTheirGroups) {
                                          "Save Image with Objects",
                                          "-",
                                          "&Show Clipboard"};
-  EXPECT_EQ(items, want);
+  EXPECT_EQ(MenuItems(form->Edit1), want);
 }
 
 // "How To..." and "Help Topics" open pages the program ships: How To's own topic page and the

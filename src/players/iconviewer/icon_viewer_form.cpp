@@ -617,7 +617,7 @@ void TForm1::SpeedButton3Click() {
       if (i < ListBox1->count()) ListBox1->item(i)->setSelected(false);
       if (restartShow_) {
         restartShow_ = false;
-        i = -1;
+        i = -1;  // the loop's step brings the show back to the first item
       }
     }
     // A list of texts only has nothing to show: the show ends instead of spinning.
