@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/child_form.h"
 #include "raster/bevel_frames.h"
@@ -15,13 +16,15 @@ namespace brm {
 
 namespace {
 
-// Paints each row through the form's drawing into a bitmap of the row's size.
+// Paints each row through the form's drawing into a bitmap of the row's visible size: a list
+// taller than the pop-up shows a scroll bar, and the pictures are drawn beside it, whole.
 class TPictureDelegate : public QStyledItemDelegate {
  public:
   TPictureDelegate(TPictureListForm* form) : QStyledItemDelegate(form), Form_(form) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     TBitmap32 row;
-    row.SetSize(option.rect.width(), option.rect.height());
+    const int32_t visible = Form_->ListBox1->viewport()->width() - option.rect.left();
+    row.SetSize(std::max(1, std::min(option.rect.width(), visible)), option.rect.height());
     row.Clear(0xFFFFFFFFu);
     Form_->ListBox1DrawItem(index.row(), row, TRect{0, 0, row.Width(), row.Height()});
     QImage image;
@@ -49,6 +52,7 @@ TPictureListForm::TPictureListForm(QWidget* owner, int32_t width, int32_t itemHe
   ListBox1 = new QListWidget(Panel1);
   ListBox1->setItemDelegate(new TPictureDelegate(this));
   ListBox1->setUniformItemSizes(true);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   inner->addWidget(ListBox1);
   QObject::connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1ListBoxClick(); });
   resize(width, 200);

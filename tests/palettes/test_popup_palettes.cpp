@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -180,6 +181,29 @@ TEST(PictureLists, ItemsAndAClickEndsWithOk) {
     EXPECT_EQ(row.GetPixel(20, 15), 0xFF008080u);
     EXPECT_EQ(row.GetPixel(52, 28), i == 0 ? 0xFFFFFFFFu : 0xFF808080u) << i;
   }
+}
+
+// The shadow list holds more rows than its 200 pixels show, so a scroll bar takes part of its 60
+// pixels: each row's picture is drawn whole in what is left, and the list never scrolls sideways.
+TEST(PictureLists, ShownShadowRowsFitBesideTheScrollBar) {
+  TShadwForm shadows;
+  shadows.show();
+  QApplication::processEvents();
+  QListWidget& list = *shadows.ListBox1;
+  ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+  EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+  const int32_t visible = list.viewport()->width();
+  ASSERT_LT(visible, 60);
+  const QImage shown = list.viewport()->grab().toImage();
+  const QRect first = list.visualItemRect(list.item(0));
+  const int32_t y = first.top() + first.height() / 2;
+  const double scale = shown.width() / double(visible);
+  auto at = [&](int32_t x) { return shown.pixel(int32_t(x * scale), int32_t(y * scale)) & 0xFFFFFFu; };
+  // The object's black outline ten pixels in from each side of the row, teal between.
+  EXPECT_EQ(at(10), 0x000000u);
+  EXPECT_EQ(at(visible - 11), 0x000000u) << visible;
+  EXPECT_EQ(at(visible / 2), 0x008080u);
+  EXPECT_EQ(at(visible - 5), 0xFFFFFFu);
 }
 
 // A button-style item: items 0 to 8 show the 3D button of their shape kind, items 9 to 28 the
