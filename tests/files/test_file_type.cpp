@@ -59,7 +59,7 @@ class FileTypeTest : public ::testing::Test {
       else
         unsetenv(name.c_str());
     }
-    TRegistryStore::Instance().SetLocation(temp_ / "registry-after");
+    TRegistryStore::Instance().SetLocation(TRegistryStore::DefaultLocation());
   }
   // The default value of a key of the classes branch; "<none>" when the key is missing.
   static std::string Value(const std::string& key) {

@@ -31,7 +31,7 @@ class TMainWindowEnv {
     TRegistryStore::Instance().SetLocation(root_ + "/registry");
   }
   ~TMainWindowEnv() {
-    TRegistryStore::Instance().SetLocation(root_ + "/registry.after");
+    TRegistryStore::Instance().SetLocation(TRegistryStore::DefaultLocation());
     for (auto& [name, value] : saved_) {
       if (value.first) {
         setenv(name.c_str(), value.second.c_str(), 1);

@@ -84,7 +84,7 @@ struct AssociationDesktop : ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    TRegistryStore::Instance().SetLocation(root + "/registry.after");
+    TRegistryStore::Instance().SetLocation(TRegistryStore::DefaultLocation());
   }
 
   // The list's items by extension: class and command.

@@ -16,6 +16,9 @@ namespace {
 class BalloonTest : public ::testing::Test {
  protected:
   void SetUp() override { TRegistryStore::Instance().SetLocation(temp_ / "registry"); }
+  // Back to the run's own file while this one's folder still exists: a later write would make
+  // the removed folder again.
+  void TearDown() override { TRegistryStore::Instance().SetLocation(TRegistryStore::DefaultLocation()); }
   void SetColours(const std::string& pen, const std::string& back) {
     HKEY key = 0;
     ASSERT_EQ(TRegistryStore::Instance().CreateKey(HKEY_CURRENT_USER, "Software\\Morrowvane", key), ERROR_SUCCESS);

@@ -23,6 +23,9 @@ class RegistryTest : public ::testing::Test {
     Store().SetInteger(key, "Binary", 3);
     Store().CloseKey(key);
   }
+  // Back to the run's own file while this one's folder still exists: a later write would make
+  // the removed folder again.
+  void TearDown() override { Store().SetLocation(TRegistryStore::DefaultLocation()); }
   static TRegistryStore& Store() { return TRegistryStore::Instance(); }
   test::TTempDir temp_;
 };
