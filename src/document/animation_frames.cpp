@@ -144,6 +144,8 @@ void TAnimationStrip::MarkFrame(int32_t t) {
 void TAnimationStrip::Repaint() {
   Form_.Host()->RefreshLayerList();
   Form_.ImgView321->Invalidate();
+  // The side panel's preview shows the active layer: with another frame shown it shows that one.
+  Form_.PaintBox2Paint();
 }
 
 void TAnimationStrip::SetModified() {

@@ -205,6 +205,27 @@ TEST(AnimationFrames, TheViewShowsTheSteppedToFrameAtOnce) {
   EXPECT_EQ(ShownColour(*a.form), FrameColor(0)) << "deleted: frame 1 shows";
 }
 
+// The side panel's preview follows the frame shown, a new blank frame and a copy included.
+TEST(AnimationFrames, ThePreviewShowsTheFrameShown) {
+  Animation a(4);
+  auto previewed = [&] { return a.form->PaintBox2->Picture.GetPixelS(1, 1); };
+  ASSERT_EQ(a.form->ActiveLayer->Bitmap()->GetPixelS(1, 1), FrameColor(0));
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"next", [&] { a.Strip().RightBtnClick(); }},     {"next", [&] { a.Strip().RightBtnClick(); }},
+      {"previous", [&] { a.Strip().LeftBtnClick(); }},  {"last", [&] { a.Strip().EndBtnClick(); }},
+      {"first", [&] { a.Strip().HomeBtnClick(); }},     {"spin", [&] { a.Show(3); }},
+      {"add", [&] { a.Strip().SpeedButton21Click(); }}, {"next", [&] { a.Strip().RightBtnClick(); }},
+      {"duplicate", [&] { a.Strip().DupBtnClick(); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    EXPECT_EQ(previewed(), a.form->ActiveLayer->Bitmap()->GetPixelS(1, 1)) << what;
+  }
+  // The added frame is paper, the others keep their colours: the preview did change.
+  a.Show(3);
+  EXPECT_EQ(previewed(), 0xFF6A5B4Cu);
+}
+
 // The strip never names a frame 0: First on the only frame, and deleting frame 1 of two, show
 // "Frame 1/1".
 TEST(AnimationFrames, TheOnlyFrameIsFrameOneOfOne) {
