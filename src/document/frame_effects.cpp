@@ -271,6 +271,8 @@ void RunFrameEffect(TChildForm& doc, TBitmap32& work, const TFrameEffectValues& 
     if (TBitmap32* from = FrameBitmap(doc, f)) work.Assign(from);
     const int32_t kind = v.MotionZoom ? 1 : v.MotionRadial ? 2 : 0;
     ForEachTarget(doc, f, N, existing, [&](TBitmap32& target, int32_t) {
+      // The radial trail's first turn keeps the target where the turned picture leaves a corner.
+      scratch.Assign(&target);
       MotionBlur(target, work, scratch, v.MotionAmount, v.MotionAngle, kind);
       work.Assign(&target);
     });
@@ -292,11 +294,13 @@ void RunFrameEffect(TChildForm& doc, TBitmap32& work, const TFrameEffectValues& 
              TRect{0, 0, target.Width() - 1, target.Height() - 1});
     });
   } else if (e == "Rotate") {
+    if (TBitmap32* from = FrameBitmap(doc, f)) work.Assign(from);
     ForEachTarget(doc, f, N, existing, [&](TBitmap32& target, int32_t) {
       if (v.RotateKind == 2) {
-        // The work picture is the rotation's work space: a copy of the target turned back onto it.
-        work.Assign(&target);
-        RotateAboutCenter(target, work, scratch, v.RotateDegrees);
+        // The target turns about its centre. The work picture is the turn's work space: where the
+        // turned picture leaves a corner uncovered, the From frame (then the turn before) shows.
+        scratch.Assign(&target);
+        RotateAboutCenter(target, scratch, work, v.RotateDegrees);
       } else {
         FlipKeepingAlpha(target, v.RotateKind == 0 ? 0 : 1);
       }

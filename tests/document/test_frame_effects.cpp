@@ -314,8 +314,8 @@ TEST(FrameEffects, EachChoiceOfAPageRunsItsOwnRoutineWithItsOwnValues) {
        [](TBitmap32& e, TBitmap32&, int32_t) { FlipKeepingAlpha(e, 1); }},
       {"rotate by degrees", [](TFrameEffectValues& v) { v.Effect = "Rotate", v.RotateKind = 2, v.RotateDegrees = 30; },
        [&scratch](TBitmap32& e, TBitmap32& w, int32_t) {
-         w.Assign(&e);
-         RotateAboutCenter(e, w, scratch, 30);
+         scratch.Assign(&e);
+         RotateAboutCenter(e, scratch, w, 30);
        }},
       {"motion linear", [](TFrameEffectValues& v) { v.Effect = "Motion", v.MotionAmount = 4, v.MotionAngle = 30; },
        [&scratch](TBitmap32& e, TBitmap32& w, int32_t) {
@@ -335,6 +335,7 @@ TEST(FrameEffects, EachChoiceOfAPageRunsItsOwnRoutineWithItsOwnValues) {
          v.Effect = "Motion", v.MotionAmount = 4, v.MotionAngle = 30, v.MotionRadial = true;
        },
        [&scratch](TBitmap32& e, TBitmap32& w, int32_t) {
+         scratch.Assign(&e);
          MotionBlur(e, w, scratch, 4, 30, 2);
          w.Assign(&e);
        }},
@@ -355,6 +356,38 @@ TEST(FrameEffects, EachChoiceOfAPageRunsItsOwnRoutineWithItsOwnValues) {
       EXPECT_TRUE(SamePicture(a.Frame(2 + k), expected)) << c.what << ", target " << k;
     }
   }
+}
+
+// Rotating by 90 degrees over three new frames turns each copy a quarter more, counter-clockwise
+// on the screen: the right column of the frame before becomes the top row.
+TEST(FrameEffects, RotateTurnsEachNewFrameAQuarterMore) {
+  FxAnimation a(1, 7, 7);
+  PaintFxPattern(a.Frame(1));
+  TBitmap32 original;
+  original.Assign(&a.Frame(1));
+  TFrameEffectValues v;
+  v.Effect = "Rotate";
+  v.RotateKind = 2;
+  v.RotateDegrees = 90;
+  v.N = 3;
+  a.Run(v);
+  ASSERT_EQ(a.Count(), 4);
+  auto turned = [&](int32_t x, int32_t y, int32_t quarters) {
+    for (int32_t q = 0; q < quarters; ++q) {
+      const int32_t from = 6 - y;
+      y = x;
+      x = from;
+    }
+    return original.GetPixel(x, y);
+  };
+  int32_t differing = 0;
+  for (int32_t k = 1; k <= 3; ++k)
+    for (int32_t y = 0; y < 7; ++y)
+      for (int32_t x = 0; x < 7; ++x) {
+        EXPECT_EQ(a.Frame(1 + k).GetPixel(x, y), turned(x, y, k)) << "frame " << 1 + k << " at " << x << "," << y;
+        differing += a.Frame(1 + k).GetPixel(x, y) != original.GetPixel(x, y);
+      }
+  EXPECT_GT(differing, 100);
 }
 
 TEST(FrameEffects, BrightnessChangesOnlyTheChosenChannels) {
