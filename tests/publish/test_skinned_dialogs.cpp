@@ -419,6 +419,27 @@ std::string OpenOnPicture(TspSkinOpenPictureDialog& dialog, const std::string& f
   return dir;
 }
 
+// A name typed whole with its extension, in either letter case, keeps one extension: the given
+// one is not added after the typed one.
+TEST(SkinnedPictureDialog, ATypedExtensionIsNotDoubled) {
+  const std::string dir = Folder("save-typed");
+  for (const char* typed : {"out.pdf", "out.PDF", "/tmp/out.Pdf"}) {
+    TspSkinSavePictureDialog dialog;
+    dialog.InitialDir = dir;
+    dialog.Filter = "PDF File|*.PDF";
+    std::string shown;
+    dialog.RunForm = [&](TspOpenDlgForm& form) {
+      for (const char* c = typed; *c; ++c) form.NameEdit->insert(QString(QChar(*c)));  // one key at a time
+      shown = form.NameEdit->text().toStdString();
+      return form.OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(dialog.Execute()) << typed;
+    EXPECT_EQ(shown, typed) << typed;
+    const std::string expected = typed[0] == '/' ? std::string(typed) : dir + "/" + typed;
+    EXPECT_EQ(dialog.FileName, expected);
+  }
+}
+
 TEST(SkinnedPictureDialog, PictureShownInTheViewerAndSizeRemembered) {
   TspSkinOpenPictureDialog dialog;
   const std::string dir = OpenOnPicture(dialog, "viewer", "p.bmp", 40, 30, QColor(200, 100, 50));

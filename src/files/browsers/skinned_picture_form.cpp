@@ -328,11 +328,19 @@ void TspOpenPictureDlgForm::NameOrFilterChange() {
   const std::string ext = masks.empty() ? std::string() : masks.substr(1);
   if (SaveMode && (ext.size() == 4 || UpperText(ext) == FormatOf(TFormatId::Layered).OwnExtension()) && !text.empty() &&
       ext.find('*') == std::string::npos) {
-    const std::string named = ReplaceExtension(text, ext);
+    std::string named = ReplaceExtension(text, ext);
+    int end = int(named.size() - ext.size());
+    // Typing the extension by hand, in any letter case, before the one given above would leave
+    // it twice ("photo.pdf.PDF"): the name keeps the one typed.
+    const std::string stem = named.substr(0, named.size() - ext.size());
+    if (stem.size() > ext.size() && UpperText(stem.substr(stem.size() - ext.size())) == UpperText(ext)) {
+      named = stem;
+      end = int(named.size());
+    }
     if (named != text) {
       const int cursor = NameEdit->cursorPosition();
       SetNameText(named);
-      NameEdit->setCursorPosition(std::min<int>(cursor, int(named.size() - ext.size())));
+      NameEdit->setCursorPosition(std::min(cursor, end));
     }
   }
   // A program or icon library named in the box shows its icons.
