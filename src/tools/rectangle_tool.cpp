@@ -88,7 +88,9 @@ void RectangleUp(TEditTarget& t, const TToolGesture& g) {
 // The option bar, overlays and cursor of the tool.
 void RectanglePanels(int32_t variant, TToolPanels& p) {
   p.NoMouseCursor = 776;
-  p.RectPanelLeft = p.RectPanel = true;
+  p.RectPanelLeft = true;
+  // "Fade Style" chooses how the faded 3D rectangle fades; the other variants have no use for it.
+  p.RectPanel = variant == 3;
   p.RRPanel = variant == 1;
   p.TransPanel = true;
   p.GradientFade = variant == 0;

@@ -159,7 +159,8 @@ TEST(ShapeTools, CircleFillsAnEllipseOfItsBox) {
 }
 
 // The rectangle's own option panels by variant: the corner rounding for the rounded rectangle, the
-// "3D Style:" list for the 3D-style rectangle only; the rectangle panel for every variant.
+// "3D Style:" list for the 3D-style rectangle only, and "Fade Style" for the faded 3D rectangle
+// only (the circle tool's faded 3D ellipse shows it too).
 TEST(ShapeTools, RectanglePanelsFollowTheVariant) {
   for (int32_t variant = 0; variant < 4; ++variant) {
     SCOPED_TRACE(variant);
@@ -169,7 +170,10 @@ TEST(ShapeTools, RectanglePanelsFollowTheVariant) {
     const TOptionBar& bar = d.host.OptionBar();
     EXPECT_EQ(bar.Visible(osPanel3dstyle), variant == 2);
     EXPECT_EQ(bar.Visible(osRRPanel), variant == 1);
-    EXPECT_TRUE(bar.Visible(osRectPanel));
+    EXPECT_EQ(bar.Visible(osRectPanel), variant == 3);
+    d.Tool(tiCircle, variant);
+    d.form->UpdateToolState();
+    EXPECT_EQ(bar.Visible(osRectPanel), variant == 3) << "circle";
   }
 }
 
