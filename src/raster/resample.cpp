@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -704,7 +705,7 @@ const TRowRoutines& ChosenRows() {
 // Work memory of the passes that a thread keeps from one call to the next: a band's ring and
 // column rows are written afresh by every call, and memory fresh from the system costs a page
 // fault per 4 KB page at its first write, which on the pool's threads took longer than the
-// band's sums. Slots above kKeptBytes are given back after the call.
+// band's sums. Slots above kKeptBytes are given back after each piece.
 constexpr size_t kKeptBytes = size_t(1) << 20;
 
 class TWorkFloats {
@@ -716,11 +717,12 @@ class TWorkFloats {
     }
     return memory_.get();
   }
-  void Trim() {
-    if (capacity_ * sizeof(float) > kKeptBytes) {
-      memory_.reset();
-      capacity_ = 0;
-    }
+  // True when the memory was given back.
+  bool Trim() {
+    if (capacity_ * sizeof(float) <= kKeptBytes) return false;
+    memory_.reset();
+    capacity_ = 0;
+    return true;
   }
 
  private:
@@ -728,9 +730,19 @@ class TWorkFloats {
   size_t capacity_ = 0;
 };
 
+// What a thread keeps between its pieces: the work memory, and which resampling (its call
+// number) and tile of columns the ring's rows belong to. A piece of the same call and tile uses
+// the rows the ring holds, which the thread's piece before made: the ring goes on from one piece
+// to the next instead of making the rows above the piece again.
 struct TThreadWork {
   TWorkFloats Ring, Spare, Columns;
+  std::vector<int32_t> Tags;  // Tags[r mod capacity] = r while the ring holds source row r
+  uint64_t Call = 0;
+  size_t Tile = 0;
 };
+
+// Numbers the resamplings, so that a thread tells its ring's rows from another call's.
+std::atomic<uint64_t> gCalls{0};
 
 // The rows of the horizontal pass that the vertical pass needs, for one tile of destination
 // columns, kept in a ring: source row r lives in slot r mod capacity. The capacity covers the span
@@ -740,20 +752,20 @@ struct TThreadWork {
 // horizontal pass), so the vertical pass reads them without converting.
 class TRowRing {
  public:
-  TRowRing(int32_t capacity, int32_t floatsPerRow, TWorkFloats& memory)
+  TRowRing(int32_t capacity, int32_t floatsPerRow, TWorkFloats& memory, std::vector<int32_t>& tags)
       : capacity_(capacity),
         floatsPerRow_(size_t(floatsPerRow)),
-        tags_(size_t(capacity), -1),
+        tags_(tags),
         rows_(memory.Get(size_t(capacity) * size_t(floatsPerRow))) {}
   float* Slot(int32_t r) { return rows_ + size_t(r % capacity_) * floatsPerRow_; }
   bool Has(int32_t r) const { return tags_[size_t(r % capacity_)] == r; }
   void Keep(int32_t r) { tags_[size_t(r % capacity_)] = r; }
-  void Clear() { std::fill(tags_.begin(), tags_.end(), -1); }
+  void Clear() { tags_.assign(size_t(capacity_), -1); }
 
  private:
   int32_t capacity_;
   size_t floatsPerRow_;
-  std::vector<int32_t> tags_;
+  std::vector<int32_t>& tags_;
   float* rows_;
 };
 
@@ -761,74 +773,89 @@ class TRowRing {
 // level cache (1 MB a core here) beside the source columns and the weights.
 constexpr size_t kRingBytes = size_t(512) << 10;
 
-// Destination rows [y0, y1) of both passes. Each call has its own ring and makes every source
-// row its rows read, so calls for different rows are independent and give the same bytes.
-void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t y0, int32_t y1, const TConstPixelView& src,
-               const TColumnPlan& across, const TContributors& down, int32_t capacity, uint32_t alphaBits,
-               const TRowRoutines& routines) {
-  // Tiles of destination columns: one where the ring holds the whole width, else tiles of about
-  // equal width, each a whole number of blocks wide (every source row is read once per tile).
-  const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
-  int32_t tileWidth = writeWidth;
-  if (size_t(writeWidth) > fits) {
-    const size_t tiles = (size_t(writeWidth) + fits - 1) / fits;
-    tileWidth = int32_t(((size_t(writeWidth) + tiles - 1) / tiles + kBlock - 1) / kBlock * kBlock);
+// Tiles of destination columns: one where the ring holds the whole width, else tiles of about
+// equal width, each a whole number of blocks wide (every source row is read once per tile), with
+// the source columns each tile reads.
+struct TTiles {
+  int32_t Width = 0;
+  std::vector<std::pair<int32_t, int32_t>> Spans;
+  size_t WidestSpan = 1;
+
+  TTiles(const TColumnPlan& across, int32_t writeWidth, int32_t capacity) {
+    const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
+    Width = writeWidth;
+    if (size_t(writeWidth) > fits) {
+      const size_t tiles = (size_t(writeWidth) + fits - 1) / fits;
+      Width = int32_t(((size_t(writeWidth) + tiles - 1) / tiles + kBlock - 1) / kBlock * kBlock);
+    }
+    for (int32_t x0 = 0; x0 < writeWidth; x0 += Width) {
+      Spans.push_back(SourceSpan(across, x0, std::min(writeWidth, x0 + Width)));
+      WidestSpan = std::max(WidestSpan, size_t(Spans.back().second - Spans.back().first + 1));
+    }
   }
-  std::vector<std::pair<int32_t, int32_t>> spans;
-  size_t widestSpan = 1;
-  for (int32_t x0 = 0; x0 < writeWidth; x0 += tileWidth) {
-    spans.push_back(SourceSpan(across, x0, std::min(writeWidth, x0 + tileWidth)));
-    widestSpan = std::max(widestSpan, size_t(spans.back().second - spans.back().first + 1));
-  }
+};
+
+// Destination rows [y0, y1) of both passes over one tile of columns. The rows of the
+// horizontal pass depend on nothing but their index, so a piece gives the same bytes whether it
+// makes them or finds them in its thread's ring from an earlier piece of the same call.
+void RunPasses(const TPixelView& dst, int32_t writeWidth, const TTiles& tiles, size_t tile, int32_t y0, int32_t y1,
+               const TConstPixelView& src, const TColumnPlan& across, const TContributors& down, int32_t capacity,
+               uint32_t alphaBits, const TRowRoutines& routines, uint64_t call) {
   const int32_t groupRows = routines.Rows;
-  const size_t floatsPerRow = 4 * size_t(std::min(tileWidth, writeWidth));
+  const size_t floatsPerRow = 4 * size_t(std::min(tiles.Width, writeWidth));
   thread_local TThreadWork work;
   struct TTrim {
     TThreadWork& Work;
-    ~TTrim() { Work.Ring.Trim(), Work.Spare.Trim(), Work.Columns.Trim(); }
-  } trim{work};
-  TRowRing ring(capacity, int32_t(floatsPerRow), work.Ring);
-  float* const spare = work.Spare.Get(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
-  float* const columns = work.Columns.Get(widestSpan * 4 * size_t(groupRows));
-  std::vector<const float*> rows;
-  for (size_t tile = 0; tile < spans.size(); ++tile) {
-    const int32_t x0 = int32_t(tile) * tileWidth, x1 = std::min(writeWidth, x0 + tileWidth);
-    const auto [s0, s1] = spans[tile];
-    ring.Clear();
-    for (int32_t y = y0; y < y1; ++y) {
-      const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
-      if (first < end) {
-        auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
-        // The missing rows from the first to the last this destination row reads, a group at a time;
-        // a group goes on past the last with the next rows (the ring has room for them).
-        const int32_t ahead = std::min(*lo + capacity - 1, src.Height - 1);
-        for (int32_t r = *lo; r <= *hi;) {
-          if (ring.Has(r)) {
-            ++r;
-            continue;
-          }
-          const TColor32* in[4];
-          float* out[4];
-          int32_t n = 0;
-          for (; n < groupRows && r + n <= ahead && !ring.Has(r + n); ++n) {
-            in[n] = src.Bits + size_t(r + n) * size_t(src.Stride);
-            out[n] = ring.Slot(r + n);
-          }
-          for (int32_t m = n; m < groupRows; ++m) {
-            in[m] = in[n - 1];
-            out[m] = spare;
-          }
-          routines.ToFloats(in, s0, s1 - s0 + 1, columns);
-          routines.Horizontal(columns, s0, across, x0, x1, out);
-          for (int32_t m = 0; m < n; ++m) ring.Keep(r + m);
-          r += n;
-        }
-      }
-      rows.clear();
-      for (int32_t k = first; k < end; ++k) rows.push_back(ring.Slot(down.Pixel[size_t(k)]));
-      routines.Vertical(rows.data(), down.Weight.data() + first, end - first, x1 - x0, alphaBits,
-                        dst.Bits + size_t(y) * size_t(dst.Stride) + size_t(x0));
+    ~TTrim() {
+      const bool ring = Work.Ring.Trim();
+      Work.Spare.Trim(), Work.Columns.Trim();
+      if (ring) Work.Call = 0;
     }
+  } trim{work};
+  TRowRing ring(capacity, int32_t(floatsPerRow), work.Ring, work.Tags);
+  if (work.Call != call || work.Tile != tile || work.Tags.size() != size_t(capacity)) {
+    ring.Clear();
+    work.Call = call;
+    work.Tile = tile;
+  }
+  float* const spare = work.Spare.Get(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
+  float* const columns = work.Columns.Get(tiles.WidestSpan * 4 * size_t(groupRows));
+  std::vector<const float*> rows;
+  const int32_t x0 = int32_t(tile) * tiles.Width, x1 = std::min(writeWidth, x0 + tiles.Width);
+  const auto [s0, s1] = tiles.Spans[tile];
+  for (int32_t y = y0; y < y1; ++y) {
+    const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
+    if (first < end) {
+      auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
+      // The missing rows from the first to the last this destination row reads, a group at a time;
+      // a group goes on past the last with the next rows (the ring has room for them).
+      const int32_t ahead = std::min(*lo + capacity - 1, src.Height - 1);
+      for (int32_t r = *lo; r <= *hi;) {
+        if (ring.Has(r)) {
+          ++r;
+          continue;
+        }
+        const TColor32* in[4];
+        float* out[4];
+        int32_t n = 0;
+        for (; n < groupRows && r + n <= ahead && !ring.Has(r + n); ++n) {
+          in[n] = src.Bits + size_t(r + n) * size_t(src.Stride);
+          out[n] = ring.Slot(r + n);
+        }
+        for (int32_t m = n; m < groupRows; ++m) {
+          in[m] = in[n - 1];
+          out[m] = spare;
+        }
+        routines.ToFloats(in, s0, s1 - s0 + 1, columns);
+        routines.Horizontal(columns, s0, across, x0, x1, out);
+        for (int32_t m = 0; m < n; ++m) ring.Keep(r + m);
+        r += n;
+      }
+    }
+    rows.clear();
+    for (int32_t k = first; k < end; ++k) rows.push_back(ring.Slot(down.Pixel[size_t(k)]));
+    routines.Vertical(rows.data(), down.Weight.data() + first, end - first, x1 - x0, alphaBits,
+                      dst.Bits + size_t(y) * size_t(dst.Stride) + size_t(x0));
   }
 }
 
@@ -860,27 +887,43 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   const TRowRoutines& routines = ChosenRows();
   capacity = std::min(capacity + routines.Rows - 1, srcHeight);
   const TConstPixelView from{src.Bits, srcWidth, srcHeight, src.Stride};
-  auto band = [&](int64_t y0, int64_t y1) {
-    RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24, routines);
+  const TTiles tiles(across, writeWidth, capacity);
+  const uint64_t call = gCalls.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Rows [top, top + rows) of every tile, as items tile by tile: item i is row top + i mod rows
+  // of tile i / rows.
+  auto items = [&](int64_t top, int64_t rows) {
+    return [&, top, rows](int64_t first, int64_t last) {
+      while (first < last) {
+        const int64_t tile = first / rows, end = std::min(last, (tile + 1) * rows);
+        RunPasses(dst, writeWidth, tiles, size_t(tile), int32_t(top + first % rows),
+                  int32_t(top + (end - 1) % rows + 1), from, across, down, capacity, uint32_t(alpha) << 24, routines,
+                  call);
+        first = end;
+      }
+    };
   };
-  // The destination rows are shared out over the worker pool, bands of at least about 64 K
-  // pixels and 16 rows. A band makes again the source rows its first rows share with the band
-  // above (the ring's capacity less the rows one row moves on), so bands are also long enough
-  // that these stay below about 15 % of the source rows the band reads (a Lanczos3 shrink by 4
-  // moves on 4 rows a row and makes some 24 rows of the band above again: at least 40 rows,
-  // which rules where the destination is wider than 1,600 pixels). With a pump the rows go in
-  // waves, the pump running between them on this thread.
+  // The destination rows are shared out over the worker pool, each worker walking its own run of
+  // rows down in pieces of about 16 K pixels and keeping its ring from one piece to the next. A
+  // run makes again the source rows its first rows share with the run above (the ring's
+  // capacity less the rows one row moves on), and so does a worker taking over the back half of
+  // another's run, so runs are at least about 64 K pixels and 16 rows, and long enough that these
+  // rows stay below about 15 % of the source rows the run reads (a Lanczos3 shrink by 4 moves on
+  // 4 rows a row and makes some 24 rows of the run above again: at least 40 rows, which rules
+  // where the destination is wider than 1,600 pixels). With a pump the rows go in waves, the
+  // pump running between them on this thread.
   const double rowsPerRow = std::max(1.0, double(srcHeight) / double(dstHeight));
   const int64_t grain = std::max<int64_t>(
       {16, (int64_t(1) << 16) / writeWidth, int64_t(std::ceil((double(capacity) - rowsPerRow) / (0.15 * rowsPerRow)))});
+  const int64_t step = std::clamp<int64_t>((int64_t(1) << 14) / tiles.Width, 2, grain);
+  const int64_t tileCount = int64_t(tiles.Spans.size());
   if (!pump) {
-    ParallelFor(writeHeight, grain, band);
+    ParallelForInOrder(tileCount * writeHeight, grain, step, items(0, writeHeight));
     return;
   }
   const int64_t wave = grain * WorkerCount();
   for (int64_t y = 0; y < writeHeight; y += wave) {
-    const int64_t top = y;
-    ParallelFor(std::min<int64_t>(wave, writeHeight - y), grain, [&](int64_t a, int64_t b) { band(top + a, top + b); });
+    const int64_t rows = std::min<int64_t>(wave, writeHeight - y);
+    ParallelForInOrder(tileCount * rows, grain, step, items(y, rows));
     pump();
   }
 }
