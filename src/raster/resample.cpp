@@ -144,6 +144,19 @@ struct TAxis {
   }
   // About the taps of one destination pixel's list.
   int64_t TapsEach() const { return 2 * int64_t(std::ceil(Support * std::max(1.0f, 1.0f / Scale))) + 2; }
+  // Where destination pixel i lies on the source, and the source indexes [lo, hi] its filter may
+  // reach before mirroring.
+  float Center(int32_t i) const { return Single ? float(SrcSize - 1) / 2.0f : float(i) / Scale; }
+  float Width() const { return Scale >= 1.0f ? Support : Support / Scale; }
+  std::pair<int64_t, int64_t> Window(float center) const {
+    return {int64_t(std::floor(center - Width())), int64_t(std::ceil(center + Width()))};
+  }
+  // The source indexes from the first to the last of pixel i's list span at most this many:
+  // mirroring at the edges and leaving out taps of weight 0 only narrow the window.
+  int64_t Span(int32_t i) const {
+    const auto [lo, hi] = Window(Center(i));
+    return std::min<int64_t>(hi - lo + 1, SrcSize);
+  }
 };
 
 // Appends the lists of destination pixels [first, last) to c: each list depends on its index
@@ -151,10 +164,9 @@ struct TAxis {
 void AppendContributors(TContributors& c, const TAxis& a, int32_t first, int32_t last) {
   for (int32_t i = first; i < last; ++i) {
     c.Start.push_back(int32_t(c.Pixel.size()));
-    float center = a.Single ? float(a.SrcSize - 1) / 2.0f : float(i) / a.Scale;
+    const float center = a.Center(i);
+    const auto [lo, hi] = a.Window(center);
     if (a.Scale >= 1.0f) {
-      int64_t lo = int64_t(std::floor(center - a.Support));
-      int64_t hi = int64_t(std::ceil(center + a.Support));
       for (int64_t j = lo; j <= hi; ++j) {
         float w = a.Filter(center - float(j));
         if (w == 0.0f) continue;
@@ -162,10 +174,7 @@ void AppendContributors(TContributors& c, const TAxis& a, int32_t first, int32_t
         c.Weight.push_back(w);
       }
     } else {
-      float width = a.Support / a.Scale;
       float fscale = 1.0f / a.Scale;
-      int64_t lo = int64_t(std::floor(center - width));
-      int64_t hi = int64_t(std::ceil(center + width));
       for (int64_t j = lo; j <= hi; ++j) {
         float w = a.Filter((center - float(j)) / fscale) / fscale;
         if (w == 0.0f) continue;
@@ -177,51 +186,44 @@ void AppendContributors(TContributors& c, const TAxis& a, int32_t first, int32_t
   }
 }
 
-// The lists of both axes. A large shrink gives every destination pixel a long list (some 25
-// taps a pixel for a Lanczos3 shrink by 4, each weight two sines), about a millisecond on one
-// thread before the passes can start; so the lists are made in chunks of about a thousand taps
-// on the worker pool and joined in order.
-void BuildContributors(const TAxis& x, const TAxis& y, TContributors& across, TContributors& down) {
-  constexpr int64_t kChunkTaps = 1024, kChunksAPiece = 4;
+// The lists of one axis. A large shrink gives every destination pixel a long list (some 25 taps
+// a pixel for a Lanczos3 shrink by 4, each weight two sines), a third of a millisecond for 1,000
+// columns on one thread before the passes can start; so the lists are made in chunks of about a
+// thousand taps on the worker pool, a chunk a piece (the pool's threads often join late, woken
+// from their sleep, and then take the chunks left), and joined in order.
+TContributors BuildContributors(const TAxis& a) {
+  constexpr int64_t kChunkTaps = 1024;
   struct TChunk {
-    const TAxis* Axis;
     int32_t First, Last;
     TContributors Lists;
   };
   std::vector<TChunk> chunks;
-  for (const TAxis* a : {&x, &y}) {
-    const int32_t size = int32_t(std::clamp<int64_t>(kChunkTaps / a->TapsEach(), 1, std::max(a->DstSize, 1)));
-    for (int32_t i = 0; i < a->DstSize; i += size) chunks.push_back({a, i, std::min(a->DstSize, i + size), {}});
-  }
-  ParallelFor(int64_t(chunks.size()), kChunksAPiece, [&](int64_t first, int64_t last) {
+  const int32_t size = int32_t(std::clamp<int64_t>(kChunkTaps / a.TapsEach(), 1, std::max(a.DstSize, 1)));
+  for (int32_t i = 0; i < a.DstSize; i += size) chunks.push_back({i, std::min(a.DstSize, i + size), {}});
+  ParallelFor(int64_t(chunks.size()), 1, [&](int64_t first, int64_t last) {
     for (int64_t k = first; k < last; ++k) {
       TChunk& c = chunks[size_t(k)];
-      const size_t taps = size_t(c.Last - c.First) * size_t(c.Axis->TapsEach());
+      const size_t taps = size_t(c.Last - c.First) * size_t(a.TapsEach());
       c.Lists.Start.reserve(size_t(c.Last - c.First));
       c.Lists.Pixel.reserve(taps);
       c.Lists.Weight.reserve(taps);
-      AppendContributors(c.Lists, *c.Axis, c.First, c.Last);
+      AppendContributors(c.Lists, a, c.First, c.Last);
     }
   });
-  for (const auto& [a, out] : {std::pair{&x, &across}, std::pair{&y, &down}}) {
-    size_t pixels = 0;
-    for (const TChunk& c : chunks)
-      if (c.Axis == a) pixels += c.Lists.Pixel.size();
-    out->Start.clear();
-    out->Start.reserve(size_t(a->DstSize) + 1);
-    out->Pixel.clear();
-    out->Pixel.reserve(pixels);
-    out->Weight.clear();
-    out->Weight.reserve(pixels);
-    for (const TChunk& c : chunks) {
-      if (c.Axis != a) continue;
-      const int32_t base = int32_t(out->Pixel.size());
-      for (const int32_t start : c.Lists.Start) out->Start.push_back(base + start);
-      out->Pixel.insert(out->Pixel.end(), c.Lists.Pixel.begin(), c.Lists.Pixel.end());
-      out->Weight.insert(out->Weight.end(), c.Lists.Weight.begin(), c.Lists.Weight.end());
-    }
-    out->Start.push_back(int32_t(out->Pixel.size()));
+  size_t pixels = 0;
+  for (const TChunk& c : chunks) pixels += c.Lists.Pixel.size();
+  TContributors out;
+  out.Start.reserve(size_t(a.DstSize) + 1);
+  out.Pixel.reserve(pixels);
+  out.Weight.reserve(pixels);
+  for (const TChunk& c : chunks) {
+    const int32_t base = int32_t(out.Pixel.size());
+    for (const int32_t start : c.Lists.Start) out.Start.push_back(base + start);
+    out.Pixel.insert(out.Pixel.end(), c.Lists.Pixel.begin(), c.Lists.Pixel.end());
+    out.Weight.insert(out.Weight.end(), c.Lists.Weight.begin(), c.Lists.Weight.end());
   }
+  out.Start.push_back(int32_t(out.Pixel.size()));
+  return out;
 }
 
 // Work memory: 64-byte aligned floats, not cleared.
@@ -736,6 +738,7 @@ class TWorkFloats {
 // to the next instead of making the rows above the piece again.
 struct TThreadWork {
   TWorkFloats Ring, Spare, Columns;
+  TContributors Down;         // the lists of the piece's destination rows
   std::vector<int32_t> Tags;  // Tags[r mod capacity] = r while the ring holds source row r
   uint64_t Call = 0;
   size_t Tile = 0;
@@ -799,7 +802,7 @@ struct TTiles {
 // horizontal pass depend on nothing but their index, so a piece gives the same bytes whether it
 // makes them or finds them in its thread's ring from an earlier piece of the same call.
 void RunPasses(const TPixelView& dst, int32_t writeWidth, const TTiles& tiles, size_t tile, int32_t y0, int32_t y1,
-               const TConstPixelView& src, const TColumnPlan& across, const TContributors& down, int32_t capacity,
+               const TConstPixelView& src, const TColumnPlan& across, const TAxis& downAxis, int32_t capacity,
                uint32_t alphaBits, const TRowRoutines& routines, uint64_t call) {
   const int32_t groupRows = routines.Rows;
   const size_t floatsPerRow = 4 * size_t(std::min(tiles.Width, writeWidth));
@@ -818,13 +821,19 @@ void RunPasses(const TPixelView& dst, int32_t writeWidth, const TTiles& tiles, s
     work.Call = call;
     work.Tile = tile;
   }
+  // The rows' lists are made here rather than before the passes: each depends on its row alone,
+  // and made on the worker pool with the passes they hold up no worker.
+  TContributors& down = work.Down;
+  down.Start.clear(), down.Pixel.clear(), down.Weight.clear();
+  AppendContributors(down, downAxis, y0, y1);
+  down.Start.push_back(int32_t(down.Pixel.size()));
   float* const spare = work.Spare.Get(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
   float* const columns = work.Columns.Get(tiles.WidestSpan * 4 * size_t(groupRows));
   std::vector<const float*> rows;
   const int32_t x0 = int32_t(tile) * tiles.Width, x1 = std::min(writeWidth, x0 + tiles.Width);
   const auto [s0, s1] = tiles.Spans[tile];
   for (int32_t y = y0; y < y1; ++y) {
-    const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
+    const int32_t first = down.Start[size_t(y - y0)], end = down.Start[size_t(y - y0) + 1];
     if (first < end) {
       auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
       // The missing rows from the first to the last this destination row reads, a group at a time;
@@ -873,17 +882,13 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   int32_t writeHeight = std::min(dstHeight, dst.Height);
   if (writeWidth <= 0 || writeHeight <= 0 || !dst.Bits) return;
 
-  TContributors acrossLists, down;
-  BuildContributors(TAxis(dstWidth, srcWidth, filter, support), TAxis(dstHeight, srcHeight, filter, support),
-                    acrossLists, down);
-  const TColumnPlan across = PlanColumns(std::move(acrossLists), writeWidth, srcWidth);
+  const TAxis downAxis(dstHeight, srcHeight, filter, support);
+  const TColumnPlan across =
+      PlanColumns(BuildContributors(TAxis(dstWidth, srcWidth, filter, support)), writeWidth, srcWidth);
+  // The ring holds the most source rows one destination row reads, from its first to its last
+  // (taken from the rows' windows: their lists are made with the passes).
   int32_t capacity = 1;
-  for (int32_t y = 0; y < writeHeight; ++y) {
-    int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
-    if (first == end) continue;
-    auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
-    capacity = std::max(capacity, *hi - *lo + 1);
-  }
+  for (int32_t y = 0; y < writeHeight; ++y) capacity = int32_t(std::max<int64_t>(capacity, downAxis.Span(y)));
   const TRowRoutines& routines = ChosenRows();
   capacity = std::min(capacity + routines.Rows - 1, srcHeight);
   const TConstPixelView from{src.Bits, srcWidth, srcHeight, src.Stride};
@@ -896,8 +901,8 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
       while (first < last) {
         const int64_t tile = first / rows, end = std::min(last, (tile + 1) * rows);
         RunPasses(dst, writeWidth, tiles, size_t(tile), int32_t(top + first % rows),
-                  int32_t(top + (end - 1) % rows + 1), from, across, down, capacity, uint32_t(alpha) << 24, routines,
-                  call);
+                  int32_t(top + (end - 1) % rows + 1), from, across, downAxis, capacity, uint32_t(alpha) << 24,
+                  routines, call);
         first = end;
       }
     };
