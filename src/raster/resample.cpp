@@ -908,7 +908,8 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
     };
   };
   // The destination rows are shared out over the worker pool, each worker walking its own run of
-  // rows down in pieces of about 16 K pixels and keeping its ring from one piece to the next. A
+  // rows down in pieces of about 8 K pixels and keeping its ring from one piece to the next (the
+  // pieces are small so that the workers end together: a piece once started is its worker's). A
   // run makes again the source rows its first rows share with the run above (the ring's
   // capacity less the rows one row moves on), and so does a worker taking over the back half of
   // another's run, so runs are at least about 64 K pixels and 16 rows, and long enough that these
@@ -919,7 +920,7 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   const double rowsPerRow = std::max(1.0, double(srcHeight) / double(dstHeight));
   const int64_t grain = std::max<int64_t>(
       {16, (int64_t(1) << 16) / writeWidth, int64_t(std::ceil((double(capacity) - rowsPerRow) / (0.15 * rowsPerRow)))});
-  const int64_t step = std::clamp<int64_t>((int64_t(1) << 14) / tiles.Width, 2, grain);
+  const int64_t step = std::clamp<int64_t>((int64_t(1) << 13) / tiles.Width, 2, grain);
   const int64_t tileCount = int64_t(tiles.Spans.size());
   if (!pump) {
     ParallelForInOrder(tileCount * writeHeight, grain, step, items(0, writeHeight));
