@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -52,9 +53,26 @@ int32_t DefaultWorkerCount() {
 // runs alone.
 thread_local bool tInsideLoop = false;
 
+// One worker's share of an in-order loop, [first, last) in one word (first in the high half) so
+// that the owner taking its next piece from the front and a thief taking the back half agree on
+// every item; on a cache line of its own.
+struct alignas(64) TShare {
+  std::atomic<uint64_t> Range{0};
+
+  static uint64_t Pack(int64_t first, int64_t last) { return uint64_t(first) << 32 | uint64_t(last); }
+  static int64_t First(uint64_t r) { return int64_t(r >> 32); }
+  static int64_t Last(uint64_t r) { return int64_t(r & 0xFFFFFFFFu); }
+};
+
 struct TJob {
   const std::function<void(int64_t, int64_t)>* Body = nullptr;
   int64_t Count = 0, Pieces = 0;
+  // In-order loops: one share a worker, Step items a piece; null for the plain hand-out.
+  TShare* Shares = nullptr;
+  int32_t ShareCount = 0;
+  int64_t Step = 0;
+  // Threads that have joined the loop: the n-th to join owns share n.
+  std::atomic<int32_t> Joined{0};
   // On a cache line of its own: every worker takes its pieces from it, and the fields above are
   // read on each piece.
   alignas(64) std::atomic<int64_t> Next{0};
@@ -68,15 +86,85 @@ struct TJob {
   int64_t Start(int64_t piece) const { return Count * piece / Pieces; }
 
   void Run() {
+    if (Shares) {
+      RunInOrder();
+      return;
+    }
     for (int64_t piece; (piece = Next.fetch_add(1, std::memory_order_relaxed)) < Pieces;) {
       if (Failed.load(std::memory_order_relaxed)) continue;
-      try {
-        (*Body)(Start(piece), Start(piece + 1));
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(ErrorLock);
-        if (!Error) Error = std::current_exception();
-        Failed = true;
+      RunPiece(Start(piece), Start(piece + 1));
+    }
+  }
+
+ private:
+  void RunPiece(int64_t first, int64_t last) {
+    try {
+      (*Body)(first, last);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(ErrorLock);
+      if (!Error) Error = std::current_exception();
+      Failed = true;
+    }
+  }
+
+  // The next piece from the front of a share: false when it is empty.
+  bool TakeFront(TShare& share, int64_t& first, int64_t& last) {
+    uint64_t r = share.Range.load(std::memory_order_relaxed);
+    for (;;) {
+      const int64_t f = TShare::First(r), l = TShare::Last(r);
+      if (f >= l) return false;
+      const int64_t n = std::min(l, f + Step);
+      if (share.Range.compare_exchange_weak(r, TShare::Pack(n, l), std::memory_order_relaxed)) {
+        first = f;
+        last = n;
+        return true;
       }
+    }
+  }
+
+  // Takes the back half of the largest share left: false when nothing is left to take. The
+  // share of a worker that has joined keeps its last two steps (it is working through them; a
+  // thief would make again what the owner's next piece already has); a share whose owner has
+  // not joined yet can be taken whole, so that a late thread holds up nobody.
+  bool Steal(int64_t& first, int64_t& last) {
+    for (;;) {
+      const int32_t joined = Joined.load(std::memory_order_relaxed);
+      int32_t best = -1;
+      int64_t bestLeft = 0;
+      for (int32_t i = 0; i < ShareCount; ++i) {
+        const uint64_t r = Shares[i].Range.load(std::memory_order_relaxed);
+        const int64_t left = TShare::Last(r) - TShare::First(r);
+        if (left <= 0 || (i < joined && left < 2 * Step)) continue;
+        if (left > bestLeft) best = i, bestLeft = left;
+      }
+      if (best < 0) return false;
+      uint64_t r = Shares[best].Range.load(std::memory_order_relaxed);
+      const int64_t f = TShare::First(r), l = TShare::Last(r), left = l - f;
+      if (left <= 0 || (best < Joined.load(std::memory_order_relaxed) && left < 2 * Step)) continue;
+      const int64_t take = left < 2 * Step ? left : left / 2;
+      if (Shares[best].Range.compare_exchange_strong(r, TShare::Pack(f, l - take), std::memory_order_relaxed)) {
+        first = l - take;
+        last = l;
+        return true;
+      }
+    }
+  }
+
+  void RunInOrder() {
+    // Threads past the shares' count (a loop of fewer workers than the pool's) stay out.
+    const int32_t own = Joined.fetch_add(1, std::memory_order_relaxed);
+    if (own >= ShareCount) return;
+    TShare& mine = Shares[own];
+    while (!Failed.load(std::memory_order_relaxed)) {
+      int64_t first, last;
+      if (TakeFront(mine, first, last)) {
+        RunPiece(first, last);
+        continue;
+      }
+      if (!Steal(first, last)) return;
+      // What was taken becomes this worker's share, in pieces as its own (others may take its
+      // back half in turn).
+      mine.Range.store(TShare::Pack(first, last), std::memory_order_relaxed);
     }
   }
 };
@@ -211,6 +299,36 @@ void ParallelFor(int64_t count, int64_t grain, const std::function<void(int64_t 
   job.Count = count;
   job.Pieces = pieces;
   pool.Run(job, workers);
+  if (job.Error) std::rethrow_exception(job.Error);
+}
+
+void ParallelForInOrder(int64_t count, int64_t grain, int64_t step,
+                        const std::function<void(int64_t first, int64_t last)>& body) {
+  if (count <= 0) return;
+  step = std::max<int64_t>(step, 1);
+  grain = std::max<int64_t>(grain, step);
+  const int32_t workers = int32_t(std::min<int64_t>(WorkerCount(), count / grain));
+  // The shares' bounds are kept in 32 bits each.
+  if (workers <= 1 || tInsideLoop || count >= (int64_t(1) << 31)) {
+    body(0, count);
+    return;
+  }
+  TPool& pool = Pool();
+  std::unique_lock<std::mutex> busy(pool.Busy, std::try_to_lock);
+  if (!busy.owns_lock()) {
+    body(0, count);
+    return;
+  }
+  const std::unique_ptr<TShare[]> shares(new TShare[size_t(workers)]);
+  for (int32_t i = 0; i < workers; ++i)
+    shares[size_t(i)].Range.store(TShare::Pack(count * i / workers, count * (i + 1) / workers));
+  TJob job;
+  job.Body = &body;
+  job.Count = count;
+  job.Shares = shares.get();
+  job.ShareCount = workers;
+  job.Step = step;
+  pool.Run(job, WorkerCount());
   if (job.Error) std::rethrow_exception(job.Error);
 }
 

@@ -32,6 +32,16 @@ void SetWorkerCount(int32_t count);
 // other pieces have ended (pieces not yet started are skipped).
 void ParallelFor(int64_t count, int64_t grain, const std::function<void(int64_t first, int64_t last)>& body);
 
+// ParallelFor for loops whose pieces share work with the piece before them (a band of rows that
+// needs rows of the band above): each worker walks a share of consecutive items of its own (at
+// least `grain` items), in pieces of `step` items taken in increasing order, so that a thread's
+// next piece mostly starts where its last one ended and a body can go on from what it kept in
+// its thread's state. A worker whose share is done takes the back half of the largest share
+// left, which keeps the workers busy together however fast each is. A range shorter than two
+// grains, or one worker, runs as one piece on the calling thread. Exceptions as in ParallelFor.
+void ParallelForInOrder(int64_t count, int64_t grain, int64_t step,
+                        const std::function<void(int64_t first, int64_t last)>& body);
+
 // Fixes the worker count for the lifetime of a scope, then restores the previous setting.
 class TWorkerCountScope {
  public:

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -143,6 +144,19 @@ struct TAxis {
   }
   // About the taps of one destination pixel's list.
   int64_t TapsEach() const { return 2 * int64_t(std::ceil(Support * std::max(1.0f, 1.0f / Scale))) + 2; }
+  // Where destination pixel i lies on the source, and the source indexes [lo, hi] its filter may
+  // reach before mirroring.
+  float Center(int32_t i) const { return Single ? float(SrcSize - 1) / 2.0f : float(i) / Scale; }
+  float Width() const { return Scale >= 1.0f ? Support : Support / Scale; }
+  std::pair<int64_t, int64_t> Window(float center) const {
+    return {int64_t(std::floor(center - Width())), int64_t(std::ceil(center + Width()))};
+  }
+  // The source indexes from the first to the last of pixel i's list span at most this many:
+  // mirroring at the edges and leaving out taps of weight 0 only narrow the window.
+  int64_t Span(int32_t i) const {
+    const auto [lo, hi] = Window(Center(i));
+    return std::min<int64_t>(hi - lo + 1, SrcSize);
+  }
 };
 
 // Appends the lists of destination pixels [first, last) to c: each list depends on its index
@@ -150,10 +164,9 @@ struct TAxis {
 void AppendContributors(TContributors& c, const TAxis& a, int32_t first, int32_t last) {
   for (int32_t i = first; i < last; ++i) {
     c.Start.push_back(int32_t(c.Pixel.size()));
-    float center = a.Single ? float(a.SrcSize - 1) / 2.0f : float(i) / a.Scale;
+    const float center = a.Center(i);
+    const auto [lo, hi] = a.Window(center);
     if (a.Scale >= 1.0f) {
-      int64_t lo = int64_t(std::floor(center - a.Support));
-      int64_t hi = int64_t(std::ceil(center + a.Support));
       for (int64_t j = lo; j <= hi; ++j) {
         float w = a.Filter(center - float(j));
         if (w == 0.0f) continue;
@@ -161,10 +174,7 @@ void AppendContributors(TContributors& c, const TAxis& a, int32_t first, int32_t
         c.Weight.push_back(w);
       }
     } else {
-      float width = a.Support / a.Scale;
       float fscale = 1.0f / a.Scale;
-      int64_t lo = int64_t(std::floor(center - width));
-      int64_t hi = int64_t(std::ceil(center + width));
       for (int64_t j = lo; j <= hi; ++j) {
         float w = a.Filter((center - float(j)) / fscale) / fscale;
         if (w == 0.0f) continue;
@@ -176,51 +186,44 @@ void AppendContributors(TContributors& c, const TAxis& a, int32_t first, int32_t
   }
 }
 
-// The lists of both axes. A large shrink gives every destination pixel a long list (some 25
-// taps a pixel for a Lanczos3 shrink by 4, each weight two sines), about a millisecond on one
-// thread before the passes can start; so the lists are made in chunks of about a thousand taps
-// on the worker pool and joined in order.
-void BuildContributors(const TAxis& x, const TAxis& y, TContributors& across, TContributors& down) {
-  constexpr int64_t kChunkTaps = 1024, kChunksAPiece = 4;
+// The lists of one axis. A large shrink gives every destination pixel a long list (some 25 taps
+// a pixel for a Lanczos3 shrink by 4, each weight two sines), a third of a millisecond for 1,000
+// columns on one thread before the passes can start; so the lists are made in chunks of about a
+// thousand taps on the worker pool, a chunk a piece (the pool's threads often join late, woken
+// from their sleep, and then take the chunks left), and joined in order.
+TContributors BuildContributors(const TAxis& a) {
+  constexpr int64_t kChunkTaps = 1024;
   struct TChunk {
-    const TAxis* Axis;
     int32_t First, Last;
     TContributors Lists;
   };
   std::vector<TChunk> chunks;
-  for (const TAxis* a : {&x, &y}) {
-    const int32_t size = int32_t(std::clamp<int64_t>(kChunkTaps / a->TapsEach(), 1, std::max(a->DstSize, 1)));
-    for (int32_t i = 0; i < a->DstSize; i += size) chunks.push_back({a, i, std::min(a->DstSize, i + size), {}});
-  }
-  ParallelFor(int64_t(chunks.size()), kChunksAPiece, [&](int64_t first, int64_t last) {
+  const int32_t size = int32_t(std::clamp<int64_t>(kChunkTaps / a.TapsEach(), 1, std::max(a.DstSize, 1)));
+  for (int32_t i = 0; i < a.DstSize; i += size) chunks.push_back({i, std::min(a.DstSize, i + size), {}});
+  ParallelFor(int64_t(chunks.size()), 1, [&](int64_t first, int64_t last) {
     for (int64_t k = first; k < last; ++k) {
       TChunk& c = chunks[size_t(k)];
-      const size_t taps = size_t(c.Last - c.First) * size_t(c.Axis->TapsEach());
+      const size_t taps = size_t(c.Last - c.First) * size_t(a.TapsEach());
       c.Lists.Start.reserve(size_t(c.Last - c.First));
       c.Lists.Pixel.reserve(taps);
       c.Lists.Weight.reserve(taps);
-      AppendContributors(c.Lists, *c.Axis, c.First, c.Last);
+      AppendContributors(c.Lists, a, c.First, c.Last);
     }
   });
-  for (const auto& [a, out] : {std::pair{&x, &across}, std::pair{&y, &down}}) {
-    size_t pixels = 0;
-    for (const TChunk& c : chunks)
-      if (c.Axis == a) pixels += c.Lists.Pixel.size();
-    out->Start.clear();
-    out->Start.reserve(size_t(a->DstSize) + 1);
-    out->Pixel.clear();
-    out->Pixel.reserve(pixels);
-    out->Weight.clear();
-    out->Weight.reserve(pixels);
-    for (const TChunk& c : chunks) {
-      if (c.Axis != a) continue;
-      const int32_t base = int32_t(out->Pixel.size());
-      for (const int32_t start : c.Lists.Start) out->Start.push_back(base + start);
-      out->Pixel.insert(out->Pixel.end(), c.Lists.Pixel.begin(), c.Lists.Pixel.end());
-      out->Weight.insert(out->Weight.end(), c.Lists.Weight.begin(), c.Lists.Weight.end());
-    }
-    out->Start.push_back(int32_t(out->Pixel.size()));
+  size_t pixels = 0;
+  for (const TChunk& c : chunks) pixels += c.Lists.Pixel.size();
+  TContributors out;
+  out.Start.reserve(size_t(a.DstSize) + 1);
+  out.Pixel.reserve(pixels);
+  out.Weight.reserve(pixels);
+  for (const TChunk& c : chunks) {
+    const int32_t base = int32_t(out.Pixel.size());
+    for (const int32_t start : c.Lists.Start) out.Start.push_back(base + start);
+    out.Pixel.insert(out.Pixel.end(), c.Lists.Pixel.begin(), c.Lists.Pixel.end());
+    out.Weight.insert(out.Weight.end(), c.Lists.Weight.begin(), c.Lists.Weight.end());
   }
+  out.Start.push_back(int32_t(out.Pixel.size()));
+  return out;
 }
 
 // Work memory: 64-byte aligned floats, not cleared.
@@ -704,7 +707,7 @@ const TRowRoutines& ChosenRows() {
 // Work memory of the passes that a thread keeps from one call to the next: a band's ring and
 // column rows are written afresh by every call, and memory fresh from the system costs a page
 // fault per 4 KB page at its first write, which on the pool's threads took longer than the
-// band's sums. Slots above kKeptBytes are given back after the call.
+// band's sums. Slots above kKeptBytes are given back after each piece.
 constexpr size_t kKeptBytes = size_t(1) << 20;
 
 class TWorkFloats {
@@ -716,11 +719,12 @@ class TWorkFloats {
     }
     return memory_.get();
   }
-  void Trim() {
-    if (capacity_ * sizeof(float) > kKeptBytes) {
-      memory_.reset();
-      capacity_ = 0;
-    }
+  // True when the memory was given back.
+  bool Trim() {
+    if (capacity_ * sizeof(float) <= kKeptBytes) return false;
+    memory_.reset();
+    capacity_ = 0;
+    return true;
   }
 
  private:
@@ -728,9 +732,20 @@ class TWorkFloats {
   size_t capacity_ = 0;
 };
 
+// What a thread keeps between its pieces: the work memory, and which resampling (its call
+// number) and tile of columns the ring's rows belong to. A piece of the same call and tile uses
+// the rows the ring holds, which the thread's piece before made: the ring goes on from one piece
+// to the next instead of making the rows above the piece again.
 struct TThreadWork {
   TWorkFloats Ring, Spare, Columns;
+  TContributors Down;         // the lists of the piece's destination rows
+  std::vector<int32_t> Tags;  // Tags[r mod capacity] = r while the ring holds source row r
+  uint64_t Call = 0;
+  size_t Tile = 0;
 };
+
+// Numbers the resamplings, so that a thread tells its ring's rows from another call's.
+std::atomic<uint64_t> gCalls{0};
 
 // The rows of the horizontal pass that the vertical pass needs, for one tile of destination
 // columns, kept in a ring: source row r lives in slot r mod capacity. The capacity covers the span
@@ -740,20 +755,20 @@ struct TThreadWork {
 // horizontal pass), so the vertical pass reads them without converting.
 class TRowRing {
  public:
-  TRowRing(int32_t capacity, int32_t floatsPerRow, TWorkFloats& memory)
+  TRowRing(int32_t capacity, int32_t floatsPerRow, TWorkFloats& memory, std::vector<int32_t>& tags)
       : capacity_(capacity),
         floatsPerRow_(size_t(floatsPerRow)),
-        tags_(size_t(capacity), -1),
+        tags_(tags),
         rows_(memory.Get(size_t(capacity) * size_t(floatsPerRow))) {}
   float* Slot(int32_t r) { return rows_ + size_t(r % capacity_) * floatsPerRow_; }
   bool Has(int32_t r) const { return tags_[size_t(r % capacity_)] == r; }
   void Keep(int32_t r) { tags_[size_t(r % capacity_)] = r; }
-  void Clear() { std::fill(tags_.begin(), tags_.end(), -1); }
+  void Clear() { tags_.assign(size_t(capacity_), -1); }
 
  private:
   int32_t capacity_;
   size_t floatsPerRow_;
-  std::vector<int32_t> tags_;
+  std::vector<int32_t>& tags_;
   float* rows_;
 };
 
@@ -761,74 +776,95 @@ class TRowRing {
 // level cache (1 MB a core here) beside the source columns and the weights.
 constexpr size_t kRingBytes = size_t(512) << 10;
 
-// Destination rows [y0, y1) of both passes. Each call has its own ring and makes every source
-// row its rows read, so calls for different rows are independent and give the same bytes.
-void RunPasses(const TPixelView& dst, int32_t writeWidth, int32_t y0, int32_t y1, const TConstPixelView& src,
-               const TColumnPlan& across, const TContributors& down, int32_t capacity, uint32_t alphaBits,
-               const TRowRoutines& routines) {
-  // Tiles of destination columns: one where the ring holds the whole width, else tiles of about
-  // equal width, each a whole number of blocks wide (every source row is read once per tile).
-  const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
-  int32_t tileWidth = writeWidth;
-  if (size_t(writeWidth) > fits) {
-    const size_t tiles = (size_t(writeWidth) + fits - 1) / fits;
-    tileWidth = int32_t(((size_t(writeWidth) + tiles - 1) / tiles + kBlock - 1) / kBlock * kBlock);
+// Tiles of destination columns: one where the ring holds the whole width, else tiles of about
+// equal width, each a whole number of blocks wide (every source row is read once per tile), with
+// the source columns each tile reads.
+struct TTiles {
+  int32_t Width = 0;
+  std::vector<std::pair<int32_t, int32_t>> Spans;
+  size_t WidestSpan = 1;
+
+  TTiles(const TColumnPlan& across, int32_t writeWidth, int32_t capacity) {
+    const size_t fits = std::max<size_t>(kRingBytes / (size_t(capacity) * 16), 2 * kBlock);
+    Width = writeWidth;
+    if (size_t(writeWidth) > fits) {
+      const size_t tiles = (size_t(writeWidth) + fits - 1) / fits;
+      Width = int32_t(((size_t(writeWidth) + tiles - 1) / tiles + kBlock - 1) / kBlock * kBlock);
+    }
+    for (int32_t x0 = 0; x0 < writeWidth; x0 += Width) {
+      Spans.push_back(SourceSpan(across, x0, std::min(writeWidth, x0 + Width)));
+      WidestSpan = std::max(WidestSpan, size_t(Spans.back().second - Spans.back().first + 1));
+    }
   }
-  std::vector<std::pair<int32_t, int32_t>> spans;
-  size_t widestSpan = 1;
-  for (int32_t x0 = 0; x0 < writeWidth; x0 += tileWidth) {
-    spans.push_back(SourceSpan(across, x0, std::min(writeWidth, x0 + tileWidth)));
-    widestSpan = std::max(widestSpan, size_t(spans.back().second - spans.back().first + 1));
-  }
+};
+
+// Destination rows [y0, y1) of both passes over one tile of columns. The rows of the
+// horizontal pass depend on nothing but their index, so a piece gives the same bytes whether it
+// makes them or finds them in its thread's ring from an earlier piece of the same call.
+void RunPasses(const TPixelView& dst, int32_t writeWidth, const TTiles& tiles, size_t tile, int32_t y0, int32_t y1,
+               const TConstPixelView& src, const TColumnPlan& across, const TAxis& downAxis, int32_t capacity,
+               uint32_t alphaBits, const TRowRoutines& routines, uint64_t call) {
   const int32_t groupRows = routines.Rows;
-  const size_t floatsPerRow = 4 * size_t(std::min(tileWidth, writeWidth));
+  const size_t floatsPerRow = 4 * size_t(std::min(tiles.Width, writeWidth));
   thread_local TThreadWork work;
   struct TTrim {
     TThreadWork& Work;
-    ~TTrim() { Work.Ring.Trim(), Work.Spare.Trim(), Work.Columns.Trim(); }
-  } trim{work};
-  TRowRing ring(capacity, int32_t(floatsPerRow), work.Ring);
-  float* const spare = work.Spare.Get(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
-  float* const columns = work.Columns.Get(widestSpan * 4 * size_t(groupRows));
-  std::vector<const float*> rows;
-  for (size_t tile = 0; tile < spans.size(); ++tile) {
-    const int32_t x0 = int32_t(tile) * tileWidth, x1 = std::min(writeWidth, x0 + tileWidth);
-    const auto [s0, s1] = spans[tile];
-    ring.Clear();
-    for (int32_t y = y0; y < y1; ++y) {
-      const int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
-      if (first < end) {
-        auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
-        // The missing rows from the first to the last this destination row reads, a group at a time;
-        // a group goes on past the last with the next rows (the ring has room for them).
-        const int32_t ahead = std::min(*lo + capacity - 1, src.Height - 1);
-        for (int32_t r = *lo; r <= *hi;) {
-          if (ring.Has(r)) {
-            ++r;
-            continue;
-          }
-          const TColor32* in[4];
-          float* out[4];
-          int32_t n = 0;
-          for (; n < groupRows && r + n <= ahead && !ring.Has(r + n); ++n) {
-            in[n] = src.Bits + size_t(r + n) * size_t(src.Stride);
-            out[n] = ring.Slot(r + n);
-          }
-          for (int32_t m = n; m < groupRows; ++m) {
-            in[m] = in[n - 1];
-            out[m] = spare;
-          }
-          routines.ToFloats(in, s0, s1 - s0 + 1, columns);
-          routines.Horizontal(columns, s0, across, x0, x1, out);
-          for (int32_t m = 0; m < n; ++m) ring.Keep(r + m);
-          r += n;
-        }
-      }
-      rows.clear();
-      for (int32_t k = first; k < end; ++k) rows.push_back(ring.Slot(down.Pixel[size_t(k)]));
-      routines.Vertical(rows.data(), down.Weight.data() + first, end - first, x1 - x0, alphaBits,
-                        dst.Bits + size_t(y) * size_t(dst.Stride) + size_t(x0));
+    ~TTrim() {
+      const bool ring = Work.Ring.Trim();
+      Work.Spare.Trim(), Work.Columns.Trim();
+      if (ring) Work.Call = 0;
     }
+  } trim{work};
+  TRowRing ring(capacity, int32_t(floatsPerRow), work.Ring, work.Tags);
+  if (work.Call != call || work.Tile != tile || work.Tags.size() != size_t(capacity)) {
+    ring.Clear();
+    work.Call = call;
+    work.Tile = tile;
+  }
+  // The rows' lists are made here rather than before the passes: each depends on its row alone,
+  // and made on the worker pool with the passes they hold up no worker.
+  TContributors& down = work.Down;
+  down.Start.clear(), down.Pixel.clear(), down.Weight.clear();
+  AppendContributors(down, downAxis, y0, y1);
+  down.Start.push_back(int32_t(down.Pixel.size()));
+  float* const spare = work.Spare.Get(floatsPerRow);  // the sums of rows a group holds beyond the last one needed
+  float* const columns = work.Columns.Get(tiles.WidestSpan * 4 * size_t(groupRows));
+  std::vector<const float*> rows;
+  const int32_t x0 = int32_t(tile) * tiles.Width, x1 = std::min(writeWidth, x0 + tiles.Width);
+  const auto [s0, s1] = tiles.Spans[tile];
+  for (int32_t y = y0; y < y1; ++y) {
+    const int32_t first = down.Start[size_t(y - y0)], end = down.Start[size_t(y - y0) + 1];
+    if (first < end) {
+      auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
+      // The missing rows from the first to the last this destination row reads, a group at a time;
+      // a group goes on past the last with the next rows (the ring has room for them).
+      const int32_t ahead = std::min(*lo + capacity - 1, src.Height - 1);
+      for (int32_t r = *lo; r <= *hi;) {
+        if (ring.Has(r)) {
+          ++r;
+          continue;
+        }
+        const TColor32* in[4];
+        float* out[4];
+        int32_t n = 0;
+        for (; n < groupRows && r + n <= ahead && !ring.Has(r + n); ++n) {
+          in[n] = src.Bits + size_t(r + n) * size_t(src.Stride);
+          out[n] = ring.Slot(r + n);
+        }
+        for (int32_t m = n; m < groupRows; ++m) {
+          in[m] = in[n - 1];
+          out[m] = spare;
+        }
+        routines.ToFloats(in, s0, s1 - s0 + 1, columns);
+        routines.Horizontal(columns, s0, across, x0, x1, out);
+        for (int32_t m = 0; m < n; ++m) ring.Keep(r + m);
+        r += n;
+      }
+    }
+    rows.clear();
+    for (int32_t k = first; k < end; ++k) rows.push_back(ring.Slot(down.Pixel[size_t(k)]));
+    routines.Vertical(rows.data(), down.Weight.data() + first, end - first, x1 - x0, alphaBits,
+                      dst.Bits + size_t(y) * size_t(dst.Stride) + size_t(x0));
   }
 }
 
@@ -846,41 +882,54 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   int32_t writeHeight = std::min(dstHeight, dst.Height);
   if (writeWidth <= 0 || writeHeight <= 0 || !dst.Bits) return;
 
-  TContributors acrossLists, down;
-  BuildContributors(TAxis(dstWidth, srcWidth, filter, support), TAxis(dstHeight, srcHeight, filter, support),
-                    acrossLists, down);
-  const TColumnPlan across = PlanColumns(std::move(acrossLists), writeWidth, srcWidth);
+  const TAxis downAxis(dstHeight, srcHeight, filter, support);
+  const TColumnPlan across =
+      PlanColumns(BuildContributors(TAxis(dstWidth, srcWidth, filter, support)), writeWidth, srcWidth);
+  // The ring holds the most source rows one destination row reads, from its first to its last
+  // (taken from the rows' windows: their lists are made with the passes).
   int32_t capacity = 1;
-  for (int32_t y = 0; y < writeHeight; ++y) {
-    int32_t first = down.Start[size_t(y)], end = down.Start[size_t(y) + 1];
-    if (first == end) continue;
-    auto [lo, hi] = std::minmax_element(down.Pixel.begin() + first, down.Pixel.begin() + end);
-    capacity = std::max(capacity, *hi - *lo + 1);
-  }
+  for (int32_t y = 0; y < writeHeight; ++y) capacity = int32_t(std::max<int64_t>(capacity, downAxis.Span(y)));
   const TRowRoutines& routines = ChosenRows();
   capacity = std::min(capacity + routines.Rows - 1, srcHeight);
   const TConstPixelView from{src.Bits, srcWidth, srcHeight, src.Stride};
-  auto band = [&](int64_t y0, int64_t y1) {
-    RunPasses(dst, writeWidth, int32_t(y0), int32_t(y1), from, across, down, capacity, uint32_t(alpha) << 24, routines);
+  const TTiles tiles(across, writeWidth, capacity);
+  const uint64_t call = gCalls.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Rows [top, top + rows) of every tile, as items tile by tile: item i is row top + i mod rows
+  // of tile i / rows.
+  auto items = [&](int64_t top, int64_t rows) {
+    return [&, top, rows](int64_t first, int64_t last) {
+      while (first < last) {
+        const int64_t tile = first / rows, end = std::min(last, (tile + 1) * rows);
+        RunPasses(dst, writeWidth, tiles, size_t(tile), int32_t(top + first % rows),
+                  int32_t(top + (end - 1) % rows + 1), from, across, downAxis, capacity, uint32_t(alpha) << 24,
+                  routines, call);
+        first = end;
+      }
+    };
   };
-  // The destination rows are shared out over the worker pool, bands of at least about 64 K
-  // pixels and 16 rows. A band makes again the source rows its first rows share with the band
-  // above (the ring's capacity less the rows one row moves on), so bands are also long enough
-  // that these stay below about 15 % of the source rows the band reads (a Lanczos3 shrink by 4
-  // moves on 4 rows a row and makes some 24 rows of the band above again: at least 40 rows,
-  // which rules where the destination is wider than 1,600 pixels). With a pump the rows go in
-  // waves, the pump running between them on this thread.
+  // The destination rows are shared out over the worker pool, each worker walking its own run of
+  // rows down in pieces of about 8 K pixels and keeping its ring from one piece to the next (the
+  // pieces are small so that the workers end together: a piece once started is its worker's). A
+  // run makes again the source rows its first rows share with the run above (the ring's
+  // capacity less the rows one row moves on), and so does a worker taking over the back half of
+  // another's run, so runs are at least about 64 K pixels and 16 rows, and long enough that these
+  // rows stay below about 15 % of the source rows the run reads (a Lanczos3 shrink by 4 moves on
+  // 4 rows a row and makes some 24 rows of the run above again: at least 40 rows, which rules
+  // where the destination is wider than 1,600 pixels). With a pump the rows go in waves, the
+  // pump running between them on this thread.
   const double rowsPerRow = std::max(1.0, double(srcHeight) / double(dstHeight));
   const int64_t grain = std::max<int64_t>(
       {16, (int64_t(1) << 16) / writeWidth, int64_t(std::ceil((double(capacity) - rowsPerRow) / (0.15 * rowsPerRow)))});
+  const int64_t step = std::clamp<int64_t>((int64_t(1) << 13) / tiles.Width, 2, grain);
+  const int64_t tileCount = int64_t(tiles.Spans.size());
   if (!pump) {
-    ParallelFor(writeHeight, grain, band);
+    ParallelForInOrder(tileCount * writeHeight, grain, step, items(0, writeHeight));
     return;
   }
   const int64_t wave = grain * WorkerCount();
   for (int64_t y = 0; y < writeHeight; y += wave) {
-    const int64_t top = y;
-    ParallelFor(std::min<int64_t>(wave, writeHeight - y), grain, [&](int64_t a, int64_t b) { band(top + a, top + b); });
+    const int64_t rows = std::min<int64_t>(wave, writeHeight - y);
+    ParallelForInOrder(tileCount * rows, grain, step, items(y, rows));
     pump();
   }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -179,6 +180,134 @@ TEST(WorkerPool, LoopsInQuickSuccessionRunEveryPieceOnce) {
     ASSERT_EQ(std::count(hits.begin(), hits.end(), 1), 64) << "round " << round;
   }
   EXPECT_GE(threads.size(), 2u);
+}
+
+struct TRun {
+  int64_t First, Last;
+  std::thread::id Thread;
+  int64_t Order;  // when the piece started, among all pieces of the loop
+};
+
+std::vector<TRun> InOrderPieces(int64_t count, int64_t grain, int64_t step) {
+  std::mutex lock;
+  std::vector<TRun> pieces;
+  ParallelForInOrder(count, grain, step, [&](int64_t first, int64_t last) {
+    std::lock_guard<std::mutex> guard(lock);
+    pieces.push_back({first, last, std::this_thread::get_id(), int64_t(pieces.size())});
+  });
+  return pieces;
+}
+
+// The in-order hand-out covers every item once in pieces of at most the step; a range shorter than
+// two grains, or one worker, runs as one piece on the calling thread.
+TEST(WorkerPool, InOrderPiecesCoverTheRangeOnce) {
+  struct {
+    int32_t Workers;
+    int64_t Count, Grain, Step;
+  } cases[] = {{1, 1000, 10, 4}, {2, 1000, 10, 4}, {4, 7, 1, 1}, {4, 1001, 10, 3}, {8, 3000, 16, 16}, {3, 5, 1, 10},
+               {6, 64, 32, 8},   {5, 65, 64, 8},   {7, 1, 1, 1}, {4, 0, 1, 1},     {8, 9, 1, 1}};
+  for (const auto& c : cases) {
+    TWorkerCountScope workers(c.Workers);
+    SCOPED_TRACE(testing::Message() << c.Workers << " workers, " << c.Count << " items, grain " << c.Grain << ", step "
+                                    << c.Step);
+    std::vector<TRun> pieces = InOrderPieces(c.Count, c.Grain, c.Step);
+    if (c.Count == 0) {
+      EXPECT_TRUE(pieces.empty());
+      continue;
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const TRun& a, const TRun& b) { return a.First < b.First; });
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front().First, 0);
+    EXPECT_EQ(pieces.back().Last, c.Count);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) {
+        EXPECT_EQ(pieces[i].First, pieces[i - 1].Last);
+      }
+      EXPECT_LT(pieces[i].First, pieces[i].Last);
+      if (pieces.size() > 1) {
+        EXPECT_LE(pieces[i].Last - pieces[i].First, c.Step);
+      }
+    }
+    if (c.Workers == 1 || c.Count < 2 * std::max(c.Grain, c.Step)) {
+      ASSERT_EQ(pieces.size(), 1u);
+      EXPECT_EQ(pieces[0].Thread, std::this_thread::get_id());
+    }
+  }
+}
+
+// Each worker walks its own run of items from the front: a thread's next piece starts where its
+// last one ended, except where it goes over to another run. With four workers of equal speed over
+// 4,000 items in steps of 10 there are some 400 pieces; a hand-out that gave each piece to
+// whichever thread came first would leave nearly every piece apart from its thread's last one.
+TEST(WorkerPool, InOrderPiecesGoOnWhereTheThreadsLastOneEnded) {
+  TWorkerCountScope workers(4);
+  std::mutex lock;
+  std::map<std::thread::id, std::vector<std::pair<int64_t, int64_t>>> byThread;
+  ParallelForInOrder(4000, 100, 10, [&](int64_t first, int64_t last) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::lock_guard<std::mutex> guard(lock);
+    byThread[std::this_thread::get_id()].push_back({first, last});
+  });
+  size_t pieces = 0, jumps = 0;
+  int64_t items = 0;
+  for (const auto& [thread, runs] : byThread) {
+    pieces += runs.size();
+    for (size_t i = 0; i < runs.size(); ++i) {
+      items += runs[i].second - runs[i].first;
+      if (i > 0 && runs[i].first != runs[i - 1].second) ++jumps;
+    }
+  }
+  EXPECT_EQ(items, 4000);
+  EXPECT_GE(pieces, 400u);
+  // Each jump is a worker going over to another run (a share taken over or the back half of one):
+  // two or three in all when the workers keep pace, some more where a loaded machine held threads
+  // up, far from the hundreds of pieces handed to whichever thread comes first.
+  EXPECT_LE(jumps, 40u) << "of " << pieces << " pieces";
+  EXPECT_GE(byThread.size(), 2u);
+}
+
+// A worker held up in its first piece leaves the rest of its run to the others: they take the back
+// half of it again and again, up to the last two steps, which the worker itself goes on with.
+TEST(WorkerPool, AWorkerHeldUpHasItsRunTakenOver) {
+  for (const int32_t count : {2, 4}) {
+    SCOPED_TRACE(testing::Message() << count << " workers");
+    TWorkerCountScope workers(count);
+    std::atomic<int64_t> done{0};
+    std::atomic<bool> heldOnce{false};
+    int64_t doneWhileHeld = -1;
+    ParallelForInOrder(1000, 10, 5, [&](int64_t first, int64_t last) {
+      if (!heldOnce.exchange(true)) {
+        // Until the others have done all but this worker's own share's last two steps and this piece.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (done.load() < 1000 - 3 * 5 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        doneWhileHeld = done.load();
+      }
+      done += last - first;
+    });
+    EXPECT_EQ(done.load(), 1000);
+    EXPECT_GE(doneWhileHeld, 1000 - 3 * 5);
+  }
+}
+
+// The first exception of a piece reaches the caller; pieces not yet started are skipped, and the
+// pool serves the next loop.
+TEST(WorkerPool, AnExceptionOfAnInOrderPieceReachesTheCaller) {
+  TWorkerCountScope workers(4);
+  std::atomic<int64_t> done{0};
+  EXPECT_THROW(ParallelForInOrder(1000, 10, 5,
+                                  [&](int64_t first, int64_t last) {
+                                    if (first <= 500 && 500 < last) throw std::runtime_error("piece failed");
+                                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                                    done += last - first;
+                                  }),
+               std::runtime_error);
+  EXPECT_LT(done.load(), 1000 - 5);
+  std::vector<std::atomic<int32_t>> hits(777);
+  ParallelForInOrder(777, 7, 3, [&](int64_t first, int64_t last) {
+    for (int64_t i = first; i < last; ++i) ++hits[size_t(i)];
+  });
+  for (const auto& h : hits) ASSERT_EQ(h.load(), 1);
 }
 
 TEST(WorkerPool, TheCountCanBeFixedAndRestored) {

@@ -270,6 +270,40 @@ TEST(Resample, EveryWorkerCountGivesTheSameBytes) {
     }
 }
 
+TEST(Resample, RowsInRunsOverColumnTilesGiveTheBytesOfOneWorker) {
+  // Tall sources shrunk by 15 to 20 down and enlarged across: each destination row reads some 100
+  // source rows, so the columns go in several tiles, and each tile's rows are shared out in runs
+  // that the workers walk in pieces, taking over the back halves of each other's runs; a thread's
+  // ring goes on from one piece to its next only within a tile and a call. With a pump the rows
+  // go in waves, every tile's in each.
+  struct Size {
+    int32_t sw, sh, dw, dh;
+  };
+  for (const Size& s : {Size{150, 3001, 1203, 157}, Size{97, 2400, 517, 121}})
+    for (const char* name : {"Lanczos3", "Bell"}) {
+      const TResampleFilter& f = FilterNamed(name);
+      const TPicture src = Random(s.sw, s.sh, uint32_t(s.sh - s.dw));
+      TPicture one(s.dw, s.dh);
+      {
+        const TWorkerCountScope workers(1);
+        one = Stretch(src, s.dw, s.dh, f);
+      }
+      // One worker with a pump goes from tile to tile within each wave, and back to the first tile
+      // with the next wave's rows.
+      for (int32_t count : {1, 2, 5, 8}) {
+        const TWorkerCountScope workers(count);
+        EXPECT_TRUE(Stretch(src, s.dw, s.dh, f).Pixels == one.Pixels) << name << ", " << count << " workers";
+        // A call on another source in between leaves its rows in the threads' rings: the next
+        // call must make its own.
+        const TPicture other = Stretch(Random(s.sw, s.sh, 5), s.dw, s.dh, f);
+        ASSERT_EQ(other.Pixels.size(), one.Pixels.size());
+        TPicture pumped(s.dw, s.dh);
+        StretchPixels(pumped.View(), s.dw, s.dh, src.ConstView(), s.sw, s.sh, f.Filter, f.Support, 0, [] {});
+        EXPECT_TRUE(pumped.Pixels == one.Pixels) << name << ", " << count << " workers with a pump";
+      }
+    }
+}
+
 TEST(Resample, OnePixelWideSourceEnlarges) {
   TPicture src(1, 4);
   for (int y = 0; y < 4; ++y) src.At(0, y) = 0xFF000000u | uint32_t(y * 60) << 16 | 0x2040;
