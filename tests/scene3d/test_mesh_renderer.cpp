@@ -18,8 +18,15 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// The non-throwing form too: the system's GL driver allocates with it and frees with the plain
+// delete above, and the two must agree on the allocator.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  ++gRendererNewCount;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace brm;
 
