@@ -172,6 +172,24 @@ TEST(MeshComponent, PointerFindsTheCellAndFiresItsEvents) {
   EXPECT_EQ(f.mesh.HoverCell(), 2);
 }
 
+// A way from the generator that runs exactly through a corner of the cell's polygon touches two
+// edges at their ends but crosses neither properly: the cell is still found. A way that crosses
+// an edge between its ends is no cell.
+TEST(MeshComponent, AWayThroughACornerOfTheCellIsNoProperCrossing) {
+  TMeshFixture f;
+  ASSERT_TRUE(f.mesh.LoadMesh(f.dir / "two.msh"));
+  // Pixel (x, y) of the 200 x 200 box is the mesh point (5x, 5 (200 - y)).
+  struct TCase {
+    int x, y, cell;
+  };
+  for (const TCase c : {TCase{-25, 250, 1},     // (-125, -250): on the line from (250, 500) through corner (0, 0)
+                        TCase{225, 250, 2},     // (1125, -250): through corner (1000, 0) from (750, 500)
+                        TCase{-25, 245, 0},     // (-125, -225): crosses the bottom edge inside it
+                        TCase{-30, 250, 0}}) {  // (-150, -250): crosses the left edge inside it
+    EXPECT_EQ(f.mesh.CellAt(c.x, c.y), c.cell) << c.x << "," << c.y;
+  }
+}
+
 TEST(MeshComponent, ZoomEditShiftsAndProperties) {
   TMeshFixture f;
   ASSERT_TRUE(f.mesh.LoadMesh(f.dir / "two.msh"));

@@ -210,6 +210,36 @@ TEST_F(MergeAnimations, DeleteAsksWithTheFramesNameAndLocation) {
   EXPECT_EQ(dialog->ListBox1->count(), 2);
 }
 
+// After a delete the list keeps a row selected at the same place, or the new last row when the
+// last frame went, so that the next Delete asks about a neighbour and not about frame 0.
+TEST_F(MergeAnimations, DeletingTheLastFrameSelectsTheNewLastRow) {
+  TChildForm* doc = NewDocument(6, 5, 1, true);
+  ASSERT_NE(doc, nullptr);
+  auto dialog = Dialog(doc);
+  for (int32_t i = 0; i < 3; ++i) dialog->MVButton1->click();
+  ASSERT_EQ(doc->ImageLayerCount(), 4);
+  dialog->ListBox1->setCurrentRow(3);
+  prompts.Answers = {mrYes};
+  dialog->SpeedButton4->click();
+  ASSERT_EQ(doc->ImageLayerCount(), 3);
+  EXPECT_EQ(dialog->ListBox1->currentRow(), 2);
+  TBitmapLayer* last = doc->ImageLayer(2);
+  const std::string name = LayerDisplayName(last->Name);
+  prompts.Records.clear();
+  prompts.Answers = {mrYes};
+  dialog->SpeedButton4->click();
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Text, "Do you wish to Delete " + name + " from location 2?");
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_NE(doc->ImageLayer(i), last);
+  // A middle row stays selected where it was.
+  dialog->MVButton1->click();
+  dialog->ListBox1->setCurrentRow(1);
+  prompts.Answers = {mrYes};
+  dialog->SpeedButton4->click();
+  EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
+}
+
 TEST_F(MergeAnimations, AnimatedCursorsAreReadOrRefused) {
   TChildForm* doc = NewDocument(6, 5, 1, true);
   ASSERT_NE(doc, nullptr);

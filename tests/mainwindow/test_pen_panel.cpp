@@ -371,6 +371,46 @@ TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
   EXPECT_EQ(click.Y, 41);
 }
 
+// "Angle:" is shown exactly when the angle bar is: hidden on a document that has no gradient yet,
+// shown for the styles that have an angle, hidden for the others and while gradients are off.
+TEST_F(PenPanelTest, TheAngleLabelShowsExactlyWithTheAngleBar) {
+  struct TShown {
+    bool bar = true, edit = true, label = true;
+  };
+  TShown seen;
+  auto look = [&seen](TFillPalette& d) {
+    seen = {d.Trackbar4->isVisibleTo(&d), d.Edit1->isVisibleTo(&d), d.Label1->isVisibleTo(&d)};
+    return 2;
+  };
+  ASSERT_FALSE(bool(doc->ImgView321->Bitmap()->PatternBitmap));
+  pen->RunFillPalette = look;
+  pen->FillPatternButtonClick();
+  EXPECT_FALSE(seen.bar);
+  EXPECT_FALSE(seen.edit);
+  EXPECT_FALSE(seen.label);
+  struct TCase {
+    bool on;
+    int32_t style;
+    bool angle;
+  };
+  for (const TCase c : {TCase{true, 1, true}, TCase{true, 5, false}, TCase{true, 9, true}, TCase{false, 1, false}}) {
+    SCOPED_TRACE(c.style);
+    pen->RunFillPalette = [c](TFillPalette& d) {
+      d.CheckBox1->setChecked(c.on);
+      d.GradientStyle = c.style;
+      return 1;
+    };
+    pen->FillPatternButtonClick();
+    ASSERT_TRUE(bool(doc->ImgView321->Bitmap()->PatternBitmap));
+    seen = TShown{!c.angle, !c.angle, !c.angle};
+    pen->RunFillPalette = look;
+    pen->FillPatternButtonClick();
+    EXPECT_EQ(seen.bar, c.angle);
+    EXPECT_EQ(seen.edit, c.angle);
+    EXPECT_EQ(seen.label, c.angle);
+  }
+}
+
 // The crayon (picture 4) and chalk (picture 6) tips carry a grain that leaves pixels of the tip
 // out, so that a dab shows the medium's texture: the waxy crayon keeps most of its tip, the chalk
 // leaves more of it out.

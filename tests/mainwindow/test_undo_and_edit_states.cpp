@@ -126,6 +126,33 @@ TEST_F(UndoAndEditStates, TheUndoListNamesStatesByPositionAndAChoiceUndoesToIt) 
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(0, 0), 0xFF000003u);
 }
 
+// Either list forgets itself when it closes, so that the next right click opens a list of its own
+// rather than reaching for the one that is gone.
+TEST_F(UndoAndEditStates, EachClosedListIsForgottenAndTheNextOneOpens) {
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  BaseAndThreeActions(*doc);
+  doc->Undo();
+  doc->Undo();
+  form->UpdateCommandStates();
+  struct TCase {
+    bool redo;
+    std::vector<std::string> items;
+  };
+  for (const TCase& c :
+       {TCase{true, {"0", "1"}}, TCase{true, {"0", "1"}}, TCase{false, {"0", "1"}}, TCase{true, {"0", "1"}}}) {
+    SCOPED_TRACE(c.redo ? "redo" : "undo");
+    TUndoListChoice choice;
+    choice.Arm(*form);
+    if (c.redo)
+      form->ToolButton6MouseUp(Qt::RightButton);
+    else
+      form->ToolButton5MouseUp(Qt::RightButton);
+    EXPECT_EQ(choice.Items, c.items);
+    EXPECT_EQ(form->UndoListForm, nullptr);
+  }
+}
+
 TEST_F(UndoAndEditStates, ABaseStateOfAnUpperLayerIsNotListedButCounts) {
   TChildForm* doc = NewDocument(20, 10, 1);
   ASSERT_NE(doc, nullptr);
