@@ -2,6 +2,7 @@
 // the bitmap record, walked by the format's rules and read back by ImageMagick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -88,6 +89,13 @@ TEST(WpgWriter, RecordLengthsTakeTheirFormAtEachBoundary) {
     EXPECT_EQ(WpgWordAt(f, bitmap.Body), 4u);
     EXPECT_EQ(WpgWordAt(f, bitmap.Body + 2), uint32_t(h));
     EXPECT_EQ(WpgWordAt(f, bitmap.Body + 4), 8u);
+    // The resolution is the one at which the start record gives the picture's size, in units of
+    // 1/1200 inch.
+    const uint32_t xres = WpgWordAt(f, bitmap.Body + 6), yres = WpgWordAt(f, bitmap.Body + 8);
+    ASSERT_GT(xres, 0u);
+    ASSERT_GT(yres, 0u);
+    EXPECT_EQ(WpgWordAt(f, records[0].Body + 2), std::min(0xFFFFu, 4u * 1200 / xres));
+    EXPECT_EQ(WpgWordAt(f, records[0].Body + 4), std::min(0xFFFFu, uint32_t(h) * 1200 / yres));
     std::vector<uint8_t> indexes;
     for (size_t at = bitmap.Body + 10; at < bitmap.Body + bitmap.Length;) {
       const uint8_t n = f[at++];

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <QImage>
 #include <QProcess>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -166,6 +168,33 @@ TEST(TransparentPngWriter, FailuresReportAndLeaveNoFile) {
     }
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
   }
+
+  // A regular file whose writing stops part way (here at the process's file size limit) is
+  // reported the same way and removed, never left cut short.
+  const std::string cut = dir / "cut.png";
+  QImage noise(200, 150, QImage::Format_ARGB32);
+  uint32_t seed = 7;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+    }
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;  // far less than the noise's file
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    SavePngFile(cut, noise, NoTransparentColor);
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(message, "Error Writing PNG File!");
+  EXPECT_FALSE(std::filesystem::exists(cut));
 }
 
 }  // namespace

@@ -488,6 +488,45 @@ TEST_F(TiffFiles, BlackAndWhiteInEveryFaxCodingRoundTripsAndLibtiffAgrees) {
   EXPECT_THROW(EncodeTiff({a}, colour), EInvalidGraphic);
 }
 
+// A flat picture packs far tighter than one with detail: LERC keeps a strip of one colour in a
+// few dozen bytes, some 80,000 decoded bytes to one stored, past what zstd or LZMA reach. Such a
+// strip is a sound file and reads whole.
+TEST_F(TiffFiles, AFlatLercStripReadsWhole) {
+  TRawImage a;
+  a.Width = 2048;
+  a.Height = 1024;
+  a.Pixels.assign(size_t(a.Width) * size_t(a.Height), 0xFF4080C0u);
+  TTiffWriteOptions o;
+  o.Compression = tcUncompressed;
+  const auto bytes = EncodeTiff({a}, o);
+  const fs::path file = fs::temp_directory_path() / ("brm_tiffflat_" + std::to_string(getpid()) + ".tif");
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::string out = file.string() + ".lerc.tif";
+  ASSERT_EQ(std::system(("tiffcp -c lerc -r 1024 '" + file.string() + "' '" + out + "'").c_str()), 0);
+  const auto packed = ReadFile(out);
+  fs::remove(file);
+  fs::remove(out);
+  // The one strip's stored size, from the directory of the little-endian file tiffcp wrote.
+  ASSERT_GE(packed.size(), 8u);
+  ASSERT_EQ(packed[0], 'I');
+  const auto u16 = [&](size_t at) { return uint32_t(packed.at(at)) | uint32_t(packed.at(at + 1)) << 8; };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t ifd = u32(4);
+  uint32_t stored = 0;
+  for (uint32_t i = 0; i < u16(ifd); ++i) {
+    const size_t e = ifd + 2 + 12 * size_t(i);
+    if (u16(e) == 279) stored = u16(e + 2) == 3 ? u16(e + 8) : u32(e + 8);
+  }
+  ASSERT_GT(stored, 0u);
+  const uint64_t decoded = uint64_t(a.Width) * uint64_t(a.Height) * 3;
+  ASSERT_GT(decoded / stored, 65536u) << stored << " bytes: not as tight as this file is meant to be";
+  const TRawImage img = ReadTiffStream(packed.data(), packed.size());
+  ASSERT_EQ(img.Width, a.Width);
+  ASSERT_EQ(img.Height, a.Height);
+  EXPECT_TRUE(img.Pixels == a.Pixels);
+}
+
 // Files of layouts the common writers make that a reader must take: 12-bit grey, signed and
 // floating-point samples, WebP, ZSTD and LZMA strips, tiles and planes. Each is written by
 // ImageMagick or libtiff's tools from one picture, and must read as ImageMagick reads it.

@@ -76,6 +76,15 @@ TEST(ProgramIconWalk, RowsWrapAtThePreviewWidth) {
   EXPECT_EQ(walk.Thumbnails[1].Left, 50);
   EXPECT_EQ(walk.Thumbnails[2].Left, 10);
   EXPECT_EQ(walk.Thumbnails[2].Top, 50);
+  // Width 60: the grid's start already reaches the width less 50, so every group opens a row of
+  // its own before its first thumbnail, besides the row each thumbnail opens after itself.
+  const TProgramIconWalk narrow = WalkProgramIcons(dir / "p.exe", 60, w.context);
+  ASSERT_EQ(narrow.Thumbnails.size(), 3u);
+  const int32_t tops[3] = {50, 90, 170};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(narrow.Thumbnails[i].Left, 10) << i;
+    EXPECT_EQ(narrow.Thumbnails[i].Top, tops[i]) << i;
+  }
 }
 
 TEST(ProgramIconWalk, StopAsksBeforeTheNextGroupAndKeepsWhatWasMade) {

@@ -118,6 +118,49 @@ TEST(IconExtract, IconsOfAProgramFile) {
   EXPECT_EQ(stopped.Thumbnails.size(), 1u);
 }
 
+// The file's extension picks the reader: a program extension of the list, in any case and the
+// last one too, is read for its resources; a name that is only the start of a listed extension
+// goes to the icon-library reader, which refuses a program file.
+TEST(IconExtract, OnlyAWholeProgramExtensionReadsTheResources) {
+  const Bytes img = ImageBytes(Solid(16, 16, 32, 0xFF0000FFu));
+  Bytes group;
+  Put16(group, 0);
+  Put16(group, 1);
+  Put16(group, 1);
+  group.insert(group.end(), {16, 16, 0, 0});
+  Put16(group, 1);
+  Put16(group, 32);
+  Put32(group, uint32_t(img.size()));
+  Put16(group, 1);
+  uint32_t tree = 0;
+  const Bytes file = ThirtyTwoBitProgram({{3, {img}}, {14, {group}}}, &tree);
+  TempDir dir;
+  TIconPalette program{};
+  TIconReaderContext ctx;
+  ctx.ProgramPalette = &program;
+  struct TCase {
+    const char* Name;
+    bool Resources;
+  } cases[] = {{"p.exe", true}, {"p.Dll", true}, {"p.CPL", true}, {"p.vbx", true}, {"p.ocx", true}, {"p.drv", true},
+               {"p.skl", true}, {"p.SKL", true}, {"p.sk", false}, {"p.dl", false}, {"p.e", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(dir / c.Name, file);
+    std::vector<std::string> errors;
+    ctx.OnError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    TIconChain chain;
+    const TIconExtraction out = ExtractFileIcons(dir / c.Name, 400, chain, ctx);
+    if (c.Resources) {
+      EXPECT_TRUE(errors.empty());
+      ASSERT_EQ(out.Thumbnails.size(), 1u);
+      EXPECT_EQ(out.Thumbnails[0].Picture.GetPixelS(1, 1), 0xFF0000FFu);
+    } else {
+      EXPECT_TRUE(out.Thumbnails.empty());
+      EXPECT_EQ(errors, std::vector<std::string>{"Invalid image, must be a PE or NE."});
+    }
+  }
+}
+
 TEST(IconExtract, ProgramWithoutIconsShowsNothing) {
   BuiltLibrary lib(false);
   ASSERT_TRUE(lib.ok) << "the library could not be built";

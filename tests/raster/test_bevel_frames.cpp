@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "raster/bevel_frames.h"
 #include "raster/blend.h"
@@ -283,6 +284,32 @@ TEST(BevelFrames, BrushedEdgeWithoutAPaintToolKeepsTheWholeFrame) {
     EXPECT_EQ(Rgb(b.GetPixel(x, y)), Rgb(kFrame)) << x << "," << y;
   EXPECT_EQ(Rgb(b.GetPixel(7, 15)), Rgb(kArea));
   EXPECT_EQ(b.GetPixel(3, 15), kGround);
+}
+
+// The corner rings 12 to 14 differ only in their ring's colours: each inside is the same rounded
+// rectangle in the area colour, whatever number of sides the polygon rings would take.
+TEST(BevelFrames, TheCornerRingsShareOneRoundedInside) {
+  std::vector<bool> first;
+  for (int32_t style : {12, 13, 14}) {
+    TBitmap32 b;
+    Ground(b, 40, 34);
+    b.Setlinewidth(4);
+    b.ShapeSides = 5;
+    b.ShapeRadius = 6;
+    Frame(b, style);
+    std::vector<bool> inside;
+    int32_t count = 0;
+    for (int32_t y = 0; y < 34; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        inside.push_back(Rgb(b.GetPixel(x, y)) == Rgb(kArea));
+        count += inside.back();
+      }
+    EXPECT_GT(count, 200) << "style " << style;
+    if (first.empty())
+      first = inside;
+    else
+      EXPECT_TRUE(inside == first) << "style " << style;
+  }
 }
 
 TEST(BevelFrames, TheGradientEllipticRingsKeepAFlatInsideTheOtherRingsTakeTheGradient) {
