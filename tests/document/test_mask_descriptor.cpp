@@ -97,6 +97,14 @@ TEST(MaskDescriptor, TheMaskPictureCarriesAlphaAsGreyAndComesBackExactly) {
   narrow.SetSize(1, 4);
   EXPECT_FALSE(SplitMaskPicture(narrow, back));
   EXPECT_EQ(back.Width(), 3);
+  // Two columns are wide enough: one selection pixel, its alpha from the white right one.
+  TBitmap32 pair;
+  pair.SetSize(2, 1);
+  pair.SetPixel(0, 0, 0xFF102030u);
+  pair.SetPixel(1, 0, 0xFFFFFFFFu);
+  ASSERT_TRUE(SplitMaskPicture(pair, back));
+  ASSERT_EQ(back.Width(), 1);
+  EXPECT_EQ(back.GetPixel(0, 0), 0xFF102030u);
 }
 
 }  // namespace

@@ -911,6 +911,25 @@ TEST_F(OpenerTest, ThousandsOfTinyFramesAndLayersEachCostTheirPixels) {
   EXPECT_EQ(tiff->ImageLayer(7)->Bitmap()->GetPixel(0, 0) & 0xFFFFFF, 7u);
 }
 
+// The pages of a TIFF file of several pages become frames of a true-colour document, however few
+// colours the pages hold.
+TEST_F(OpenerTest, TiffPagesOpenAsTrueColourFrames) {
+  std::vector<TRawImage> pages(2);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    pages[i].Width = 3;
+    pages[i].Height = 2;
+    pages[i].Pixels.assign(6, i == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+  }
+  test::WriteFile(Path("two.tif"), EncodeTiff(pages));
+  TChildForm* doc = Open("two.tif");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  EXPECT_EQ(doc->IsAnimation, 1);
+  EXPECT_EQ(doc->ColorLabelTag, 4);
+  EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
+  EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(2, 1), 0xFFFFFFFFu);
+}
+
 // A layered file whose layers together pass the document limit is refused before any layer is
 // made, though each layer alone could be read.
 TEST_F(OpenerTest, ALayeredFilePastTheDocumentLimitIsRefused) {

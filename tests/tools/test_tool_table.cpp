@@ -120,6 +120,26 @@ TEST(ToolTable, TheFadePanelFollowsTheToolTheGradientAndTheTab) {
   }
 }
 
+// Away from the clone tool, the rectangle panel is put on the left of its band whenever the
+// rectangle or the circle tool is down, in every variant; other tools leave its place alone.
+TEST(ToolTable, TheRectanglePanelSitsLeftUnderTheRectangleAndCircleTools) {
+  struct Case {
+    int32_t tool, tag;
+    bool left;
+  };
+  const Case cases[] = {
+      {tiCircle, 0, true},    {tiCircle, 1, true}, {tiCircle, 3, true}, {tiCircle, 4, true},   {tiRectangle, 0, true},
+      {tiRectangle, 3, true}, {tiLine, 0, false},  {tiFill, 0, false},  {tiPointer, 0, false}, {tiClone, 0, false},
+  };
+  for (const Case& c : cases) {
+    PaintDoc d;
+    d.host.OptionBar()[osRectPanel].Align = oaNone;
+    d.Tool(c.tool, c.tag);
+    d.form->UpdateToolState();
+    EXPECT_EQ(d.host.OptionBar().Get(osRectPanel).Align, c.left ? oaLeft : oaNone) << c.tool << "/" << c.tag;
+  }
+}
+
 // Each tool that hands its gesture to a tool family is reached, with its own id, at mouse-down.
 TEST(ToolTable, MouseDownReachesTheToolThatIsDown) {
   for (int32_t id : {tiPointer, tiRect3d}) {
