@@ -96,6 +96,26 @@ TEST(Typing, EachSelectedTextObjectOfTheTabTakesTheKey) {
   EXPECT_EQ(a->BaseBitmap->Width(), a->Bitmap()->Width());
 }
 
+// A key taken by a selected text object goes nowhere else: with the "Polygon" variant of the text
+// tool on the Objects tab it makes no glyph object and moves the glyph position on by nothing.
+TEST(Typing, AKeyTakenByATextObjectMakesNoGlyph) {
+  TypingDoc d;
+  d.form->SetTabIndex(tabObjects);
+  d.host.Tags[tiText] = 2;
+  d.form->TextAdvance = 0;
+  TBitmapLayer* text = d.TextObject(15, "ab");
+  const int32_t before = d.LayerCount();
+  d.Type("A ");
+  EXPECT_EQ(text->Text, "abA ");
+  EXPECT_EQ(d.LayerCount(), before);
+  EXPECT_EQ(d.form->TextAdvance, 0);
+  // Without a selected text object the same keys make a glyph and move on.
+  text->SetSelected(false);
+  d.Type("A ");
+  EXPECT_EQ(d.LayerCount(), before + 1);
+  EXPECT_GT(d.form->TextAdvance, 0);
+}
+
 TEST(Typing, EnterAndEscInATextObjectAreCharactersOfItsText) {
   TypingDoc d;
   d.form->SetTabIndex(tabObjects);
