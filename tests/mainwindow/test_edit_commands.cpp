@@ -648,5 +648,34 @@ TEST_F(EditCommands, SelectAllAtZoomTwoCoversTheViewWithImagePoints) {
   EXPECT_EQ(ClipText(), "BRMMask30,8,100,50,");
 }
 
+// Every floating selection the Edit menu makes follows the view's zoom: its location is in image
+// pixels and the view shows it at twice its size at zoom 2.
+TEST_F(EditCommands, FloatingSelectionsFollowTheViewsZoom) {
+  for (const char* command : {"Copy1", "Cut1", "Pasteasnewselection1"}) {
+    SCOPED_TRACE(command);
+    TChildForm* doc = NewDocument(200, 150, 1);
+    ASSERT_NE(doc, nullptr);
+    doc->ImgView321->SetScale(2);
+    doc->Zoom = 2.0f;
+    if (std::string(command) == "Pasteasnewselection1")
+      PutClipboard(Picture(60, 40), "");
+    else
+      Band(*doc, TFloatRect{20, 40, 140, 120}, 8);  // (10, 20)-(70, 60) in image pixels
+    form->RunCommand(command);
+    ASSERT_NE(doc->FloatingLayer, nullptr);
+    EXPECT_TRUE(doc->FloatingLayer->Scaled());
+    const TFloatRect l = doc->FloatingLayer->Location();
+    EXPECT_EQ(l.Right - l.Left, 60);
+    EXPECT_EQ(l.Bottom - l.Top, 40);
+    // The view shows it where it shows those image pixels: twice its size.
+    const TPoint from = doc->ImgView321->BitmapToControl({int32_t(l.Left), int32_t(l.Top)});
+    const TPoint to = doc->ImgView321->BitmapToControl({int32_t(l.Right), int32_t(l.Bottom)});
+    EXPECT_EQ(to.X - from.X, 120);
+    const TFloatRect shown = doc->FloatingLayer->GetAdjustedLocation();
+    EXPECT_EQ((TRect{int32_t(shown.Left), int32_t(shown.Top), int32_t(shown.Right), int32_t(shown.Bottom)}),
+              (TRect{from.X, from.Y, to.X, to.Y}));
+  }
+}
+
 }  // namespace
 }  // namespace brm

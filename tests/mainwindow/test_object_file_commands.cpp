@@ -550,5 +550,37 @@ TEST_F(ObjectFileCommands, TheEditMenuOffersTheObjectItemsByTheirRules) {
   EXPECT_FALSE(open->Enabled(form->CurrentCommandState()));
 }
 
+// The version 4.0 origin pair is the smallest left and top of the written rectangles, but never
+// more than 2000: objects that all lie further out give 2000.
+TEST_F(ObjectFileCommands, TheOriginPairIsTheSmallestCornerCutAtTwoThousand) {
+  struct Case {
+    std::vector<TRect> places;
+    std::string x, y;
+  } cases[] = {
+      {{{2100, 2300, 2140, 2330}}, "2000", "2000"},
+      {{{2001, 2001, 2041, 2031}, {2600, 2500, 2650, 2550}}, "2000", "2000"},
+      {{{1990, 2300, 2030, 2340}, {2050, 2010, 2090, 2040}}, "1990", "2000"},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    TChildForm* doc = NewDocument(100, 80, 1);
+    ASSERT_NE(doc, nullptr);
+    doc->SetTabIndex(tabObjects);
+    for (const TRect& r : c.places) {
+      TBitmapLayer* o = doc->CreateObjectLayer(5, r);
+      ASSERT_NE(o, nullptr);
+      o->SetSelected(true);
+    }
+    const std::string name = env / ("far" + std::to_string(n++) + ".brq");
+    AnswerSave(name);
+    form->SaveObject1Click();
+    const std::vector<std::string> lines = Lines(FileText(name));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(lines.begin() + 1, lines.begin() + 4)),
+              (std::vector<std::string>{std::to_string(c.places.size()), c.x, c.y}));
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -519,5 +519,24 @@ TEST_F(ObjectPanelsTest, TheShadowOpacityKeepsItsBoundsThroughTheColourPopUp) {
   Panels().RunColorPalette = nullptr;
 }
 
+// The shadow depth runs from 1 to 30: a depth asked past either end stops there, on the objects
+// and in the status line alike.
+TEST_F(ObjectPanelsTest, ShadowDepthStopsAtOneAndThirty) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabComposite);
+  TBitmapLayer* object = Object(*doc, 3);
+  struct Case {
+    int asked, depth;
+  };
+  for (const Case c : {Case{31, 30}, Case{45, 30}, Case{0, 1}}) {
+    Panels().spSkinTrackEdit1->setValue(12);
+    Panels().spSkinTrackEdit1->setValue(c.asked);
+    EXPECT_EQ(Panels().spSkinTrackEdit1->value(), c.depth) << c.asked;
+    EXPECT_EQ(object->Bitmap()->ShadowDistance, c.depth) << c.asked;
+    EXPECT_EQ(form->PaintingHost()->StatusText(1), " Depth: " + std::to_string(c.depth)) << c.asked;
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -293,5 +293,21 @@ TEST_F(PaletteCommands, AddDeleteAndMergeAllFollowFramesMode) {
   EXPECT_EQ(prompts.Records[0].Text, "Are you sure that you wish to Delete Layer 1?");
 }
 
+// The intensity edit takes 0 to 100: a value past either end stops there, and the layer's
+// opacity with it.
+TEST_F(PaletteCommands, IntensityStopsAtZeroAndAHundred) {
+  TChildForm* doc = NewDocument(10, 10, 2);
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    int asked, shown, opacity;
+  };
+  for (const Case c : {Case{150, 100, 255}, Case{101, 100, 255}, Case{-4, 0, 1}}) {
+    Palette().spSkinTrackEdit1->setValue(50);
+    Palette().spSkinTrackEdit1->setValue(c.asked);
+    EXPECT_EQ(Palette().spSkinTrackEdit1->value(), c.shown) << c.asked;
+    EXPECT_EQ(doc->ActiveLayer->Opacity(), c.opacity) << c.asked;
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -420,5 +420,27 @@ TEST(ToolBox, PaletteGridShowsTheTwoHundredFiftySixEntriesInTheirCells) {
   for (int x = 0; x < grid.width(); ++x) EXPECT_EQ(grid.pixel(x, grid.height() - 1), grid.pixel(x, 0)) << x;
 }
 
+// The retouch tool's drawn drop stands upright: its ink is balanced about the picture's middle
+// column, over the whole drop and in its tip alone (the top rows).
+TEST(ToolBox, TheDrawnDropStandsUprightAboutItsMiddle) {
+  const QImage drop = DrawnToolIcon(tiSpecial).pixmap(QSize(40, 40)).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(drop.size(), QSize(40, 40));
+  // The alpha-weighted mean column (pixel centres at x + 0.5) of rows [from, to).
+  const auto centre = [&](int from, int to) {
+    double sum = 0, weight = 0;
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < drop.width(); ++x) {
+        sum += qAlpha(drop.pixel(x, y)) * (x + 0.5);
+        weight += qAlpha(drop.pixel(x, y));
+      }
+    return weight > 0 ? sum / weight : -1.0;
+  };
+  int first = 0;
+  while (first < drop.height() && centre(first, first + 1) < 0) ++first;
+  ASSERT_LT(first, 12);  // the tip is near the top
+  EXPECT_NEAR(centre(0, drop.height()), 20.0, 0.1);
+  EXPECT_NEAR(centre(first, first + 8), 20.0, 0.2);
+}
+
 }  // namespace
 }  // namespace brm

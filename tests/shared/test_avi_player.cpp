@@ -578,5 +578,43 @@ TEST(AviRle, AShortFileDeclaringAHugeRleFrameIsRefusedBeforeAnyFrameIsRead) {
   }
 }
 
+// A frame smaller than its control: centred, it sits at the truncated half offsets of the spare
+// room; not centred, at the top left. Pixels outside the frame keep what the caller's bitmap held.
+TEST_F(AviFiles, AFrameInALargerControlSitsAtTheHalfOffsetsWhenCentred) {
+  constexpr int32_t kCW = 101, kCH = 81;
+  constexpr TColor32 kMark = 0xFF123456u;
+  struct Case {
+    bool center;
+    int32_t ox, oy;
+  } cases[] = {{true, 18, 16}, {false, 0, 0}};  // (101 - 64) div 2, (81 - 48) div 2
+  const auto& ref = Reference("raw.avi");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.center);
+    TDCAVIPlay player;
+    player.SetPlaySound(false);
+    player.SetAutoSize(false);
+    player.resize(kCW, kCH);
+    player.SetCenter(c.center);
+    TBitmap32 target;
+    target.SetSize(kCW, kCH);
+    target.Clear(kMark);
+    player.FrameBitmap = &target;
+    player.SetFileName(Path("raw.avi"));
+    ASSERT_TRUE(player.IsOpen());
+    ASSERT_EQ(player.width(), kCW);
+    target.Clear(kMark);
+    player.ShowFrame(2);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kCH; ++y)
+      for (int32_t x = 0; x < kCW; ++x) {
+        const int32_t fx = x - c.ox, fy = y - c.oy;
+        const bool inside = fx >= 0 && fy >= 0 && fx < kW && fy < kH;
+        const uint32_t want = inside ? ref[2][size_t(fy * kW + fx)] : kMark;
+        if (target.GetPixel(x, y) != want && wrong++ == 0) ADD_FAILURE() << "first wrong pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace
 }  // namespace brm

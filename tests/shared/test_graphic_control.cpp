@@ -151,3 +151,37 @@ TEST(QelImage, PaintReachesTheScreenAndLeavesTheRestToTheParent) {
   EXPECT_EQ(shot.pixel(6, 7) & 0xFFFFFFu, uint32_t(NumberedAt(1, 2)));
   EXPECT_EQ(shot.pixel(12, 12) & 0xFFFFFFu, 0xC86432u);  // the parent shows through
 }
+
+// An icon is drawn pixel by pixel: its pixels with alpha 128 or more land opaque, the others let
+// the parent show, and nothing is drawn or read past the destination rectangle, centred or
+// stretched (a 4 x 4 icon fills its pixel buffer exactly, so a row too many is noticed).
+TEST(QelImage, IconsDrawTheirOpaquePixelsInsideTheirRectangleOnly) {
+  auto p = Numbered(4, 4);
+  const uint8_t alpha[4] = {255, 128, 127, 0};  // by column
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x)
+      p->Image().SetPixel(x, y, (p->Image().GetPixel(x, y) & 0x00FFFFFFu) | uint32_t(alpha[x]) << 24);
+  TPicture icon;
+  icon.SetIcon(p->Image());
+  TQelImage image;
+  image.SetCenter(true);
+  image.SetPicture(icon);
+  struct Case {
+    bool stretch;
+    int32_t w, h;
+    int32_t ox, oy, scale;  // where the icon's (0, 0) lands; the side each icon pixel covers
+  } cases[] = {{false, 10, 9, 3, 2, 1}, {true, 8, 8, 0, 0, 2}};  // centred: (10 - 4) div 2, (9 - 4) div 2
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stretch);
+    image.resize(c.w, c.h);
+    image.SetStretch(c.stretch);
+    const TControlSurface& s = image.PaintSurface(0);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x) {
+        const int32_t ix = (x - c.ox) / c.scale, iy = (y - c.oy) / c.scale;
+        const bool inside = x >= c.ox && y >= c.oy && ix < 4 && iy < 4;
+        const int64_t want = inside && alpha[ix] >= 128 ? NumberedAt(ix, iy) : -1;
+        ASSERT_EQ(At(s, x, y), want) << x << "," << y;
+      }
+  }
+}

@@ -418,5 +418,36 @@ TEST(Ruler, TheStripSpansTheLengthLessTwoPixelsAtEachEnd) {
   }
 }
 
+// The corner's filled L for the other three positions: two bars each, reaching 2 and 8 pixels
+// from the corner's outer edges, a being the height of "0" plus 6 (read off the left-top
+// corner's black L).
+TEST(RulerCorner, TheFilledLOfEveryPositionReachesItsEdges) {
+  TRsRulerCorner corner;
+  corner.SetUnits(ruNone);
+  corner.SetColor(0x30A0E0);
+  corner.Paint();
+  const int w = 24, h = 24;
+  int a = 0;
+  for (int y = h - 1; y >= 0 && a == 0; --y)
+    if (IsBlack(corner.Picture(), w - 3, y)) a = h - y;
+  ASSERT_GT(a, 9);
+  struct Case {
+    TCornerPos position;
+    std::vector<QPoint> filled, clear;
+  } cases[] = {
+      {cpRightTop, {{2, h - a}, {a - 1, h - 9}, {8, h - 3}, {a - 1, h - 3}}, {{7, h - 3}, {a, h - 5}}},
+      {cpLeftBottom, {{w - a, 8}, {w - 3, a - 1}, {w - a, 2}, {w - 9, 2}}, {{w - 8, 3}, {w - a - 1, 10}}},
+      {cpRightBottom, {{2, 8}, {a - 1, a - 1}, {8, 2}, {a - 1, 2}}, {{7, 3}, {a, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    corner.SetPosition(c.position);
+    corner.Paint();
+    const QImage& p = corner.Picture();
+    for (const QPoint& at : c.filled) EXPECT_EQ(p.pixel(at) & 0xFFFFFF, 0xE0A030u) << at.x() << "," << at.y();
+    for (const QPoint& at : c.clear) EXPECT_NE(p.pixel(at) & 0xFFFFFF, 0xE0A030u) << at.x() << "," << at.y();
+  }
+}
+
 }  // namespace
 }  // namespace brm
