@@ -264,6 +264,19 @@ TPool& Pool() {
   return *pool;
 }
 
+// Runs the job on `threads` threads of the pool, the calling thread one of them, and raises again
+// the first exception of a piece. While another thread has the pool the loop runs here alone.
+void RunJob(TJob& job, int32_t threads) {
+  TPool& pool = Pool();
+  std::unique_lock<std::mutex> busy(pool.Busy, std::try_to_lock);
+  if (!busy.owns_lock()) {
+    (*job.Body)(0, job.Count);
+    return;
+  }
+  pool.Run(job, threads);
+  if (job.Error) std::rethrow_exception(job.Error);
+}
+
 }  // namespace
 
 int32_t WorkerCount() {
@@ -288,18 +301,11 @@ void ParallelFor(int64_t count, int64_t grain, const std::function<void(int64_t 
     body(0, count);
     return;
   }
-  TPool& pool = Pool();
-  std::unique_lock<std::mutex> busy(pool.Busy, std::try_to_lock);
-  if (!busy.owns_lock()) {
-    body(0, count);
-    return;
-  }
   TJob job;
   job.Body = &body;
   job.Count = count;
   job.Pieces = pieces;
-  pool.Run(job, workers);
-  if (job.Error) std::rethrow_exception(job.Error);
+  RunJob(job, workers);
 }
 
 void ParallelForInOrder(int64_t count, int64_t grain, int64_t step,
@@ -313,12 +319,6 @@ void ParallelForInOrder(int64_t count, int64_t grain, int64_t step,
     body(0, count);
     return;
   }
-  TPool& pool = Pool();
-  std::unique_lock<std::mutex> busy(pool.Busy, std::try_to_lock);
-  if (!busy.owns_lock()) {
-    body(0, count);
-    return;
-  }
   const std::unique_ptr<TShare[]> shares(new TShare[size_t(workers)]);
   for (int32_t i = 0; i < workers; ++i)
     shares[size_t(i)].Range.store(TShare::Pack(count * i / workers, count * (i + 1) / workers));
@@ -328,8 +328,7 @@ void ParallelForInOrder(int64_t count, int64_t grain, int64_t step,
   job.Shares = shares.get();
   job.ShareCount = workers;
   job.Step = step;
-  pool.Run(job, WorkerCount());
-  if (job.Error) std::rethrow_exception(job.Error);
+  RunJob(job, WorkerCount());
 }
 
 }  // namespace brm

@@ -32,6 +32,16 @@ std::vector<TPiece> Pieces(int64_t count, int64_t grain) {
   return pieces;
 }
 
+// Pieces sorted by their first item cover [0, count) once, each starting where the one before
+// ended.
+template <class TPieces>
+void ExpectConsecutiveCover(const TPieces& pieces, int64_t count) {
+  ASSERT_FALSE(pieces.empty());
+  EXPECT_EQ(pieces.front().First, 0);
+  EXPECT_EQ(pieces.back().Last, count);
+  for (size_t i = 1; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].First, pieces[i - 1].Last);
+}
+
 // Every item exactly once, in consecutive pieces of at least the grain, for every worker count;
 // one worker (or a range shorter than the grain) runs as one piece on the calling thread.
 TEST(WorkerPool, PiecesCoverTheRangeOnceAndKeepTheGrain) {
@@ -48,15 +58,10 @@ TEST(WorkerPool, PiecesCoverTheRangeOnceAndKeepTheGrain) {
       EXPECT_TRUE(pieces.empty());
       continue;
     }
-    ASSERT_FALSE(pieces.empty());
-    EXPECT_EQ(pieces.front().First, 0);
-    EXPECT_EQ(pieces.back().Last, c.Count);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      if (i > 0) {
-        EXPECT_EQ(pieces[i].First, pieces[i - 1].Last);
-      }
+    ExpectConsecutiveCover(pieces, c.Count);
+    for (const TPiece& p : pieces) {
       if (pieces.size() > 1) {
-        EXPECT_GE(pieces[i].Last - pieces[i].First, c.Grain);
+        EXPECT_GE(p.Last - p.First, c.Grain);
       }
     }
     if (c.Workers == 1 || c.Count <= c.Grain) {
@@ -216,16 +221,11 @@ TEST(WorkerPool, InOrderPiecesCoverTheRangeOnce) {
       continue;
     }
     std::sort(pieces.begin(), pieces.end(), [](const TRun& a, const TRun& b) { return a.First < b.First; });
-    ASSERT_FALSE(pieces.empty());
-    EXPECT_EQ(pieces.front().First, 0);
-    EXPECT_EQ(pieces.back().Last, c.Count);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      if (i > 0) {
-        EXPECT_EQ(pieces[i].First, pieces[i - 1].Last);
-      }
-      EXPECT_LT(pieces[i].First, pieces[i].Last);
+    ExpectConsecutiveCover(pieces, c.Count);
+    for (const TRun& p : pieces) {
+      EXPECT_LT(p.First, p.Last);
       if (pieces.size() > 1) {
-        EXPECT_LE(pieces[i].Last - pieces[i].First, c.Step);
+        EXPECT_LE(p.Last - p.First, c.Step);
       }
     }
     if (c.Workers == 1 || c.Count < 2 * std::max(c.Grain, c.Step)) {
