@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/resource.h>
 
 #include <QImage>
 #include <QProcess>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -179,20 +177,15 @@ TEST(TransparentPngWriter, FailuresReportAndLeaveNoFile) {
       seed = seed * 1664525u + 1013904223u;
       noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
     }
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 4096;  // far less than the noise's file
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    SavePngFile(cut, noise, NoTransparentColor);
-  } catch (const Exception& e) {
-    message = e.Message();
+  {
+    const test::TFileSizeLimit limit(4096);  // far less than the noise's file
+    try {
+      SavePngFile(cut, noise, NoTransparentColor);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(message, "Error Writing PNG File!");
   EXPECT_FALSE(std::filesystem::exists(cut));
 }

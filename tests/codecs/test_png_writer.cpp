@@ -3,12 +3,10 @@
 // deflates them in one call, choosing each row's filter among the ones named.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "common/test_util.h"
 #include "platform/exceptions.h"
 #include "platform/worker_pool.h"
 
@@ -200,20 +199,15 @@ TEST(PngWriterRoutes, AFailedSaveReportsWhyAndLeavesNoPartOfTheFile) {
   }
 
   const std::filesystem::path file = dir / ("brm_png_cut_" + std::to_string(getpid()) + ".png");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 8192;  // far less than the picture's file
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int code = 0;
-  try {
-    SavePngFile(file.string(), px.data(), 600, 400, TPngWriteOptions{});
-  } catch (const EInOutError& e) {
-    code = e.ErrorCode;
+  {
+    const test::TFileSizeLimit limit(8192);  // far less than the picture's file
+    try {
+      SavePngFile(file.string(), px.data(), 600, 400, TPngWriteOptions{});
+    } catch (const EInOutError& e) {
+      code = e.ErrorCode;
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(code, EFBIG);
   EXPECT_FALSE(std::filesystem::exists(file));
   std::filesystem::remove(file);

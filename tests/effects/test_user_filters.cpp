@@ -1,10 +1,8 @@
 #include "effects/user_filters.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,15 +162,11 @@ TEST(UserFilters, AFailedWriteKeepsTheOldFileAndIsReported) {
   for (int i = 0; i < 50; ++i) list.Add("Filter " + std::to_string(i));
   // The file system refuses the write part way: a file may grow no further than the old one.
   TPromptRecorder prompts;
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = old.size();
-  setrlimit(RLIMIT_FSIZE, &small);
-  const bool written = list.SaveFilters(path);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, handler);
+  bool written = false;
+  {
+    const test::TFileSizeLimit limit(old.size());
+    written = list.SaveFilters(path);
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadAll(path), old);
   EXPECT_EQ(prompts.Records.size(), 1u);

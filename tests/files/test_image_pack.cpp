@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -533,24 +531,17 @@ TEST_F(ImagePack, PngSavesThatFailSayWhyInTheFormatsWords) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    if (c.SizeLimit) {
-      rlimit small = saved;
-      small.rlim_cur = c.SizeLimit;
-      setrlimit(RLIMIT_FSIZE, &small);
-    }
     std::string message;
     int code = 0;
-    try {
-      WriteImageFile(c.File, src, p);
-    } catch (const EInOutError& e) {
-      message = e.what();
-      code = e.ErrorCode;
+    {
+      const test::TFileSizeLimit limit(c.SizeLimit);
+      try {
+        WriteImageFile(c.File, src, p);
+      } catch (const EInOutError& e) {
+        message = e.what();
+        code = e.ErrorCode;
+      }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
     EXPECT_EQ(message, c.Want);
     EXPECT_NE(code, 0);
     EXPECT_EQ(fs::exists(c.File), c.Remains);
