@@ -29,6 +29,7 @@
 #include "shared/dialogs/tips_dialog.h"
 #include "test_services.h"
 #include "views/image32.h"
+#include "views/range_bar.h"
 
 namespace brm {
 namespace {
@@ -148,6 +149,39 @@ TEST(PreviewDialog, ALargePictureOpensAtItsTopLeftCorner) {
   const TRect vp = form.ImageEnView1->GetViewportRect();
   EXPECT_EQ(shown.Left, (vp.Width() - 40) / 2);
   EXPECT_EQ(shown.Top, (vp.Height() - 30) / 2);
+}
+
+// A stretched picture fits the window whole: the scroll bars have nothing left to move, and a
+// scroll bar dragged all the way keeps it in view. Unstretched, the bars scroll it again.
+TEST(PreviewDialog, AStretchedPictureCannotBeScrolledOutOfView) {
+  Tjpgform form;
+  form.resize(380, 381);
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  form.SetPicture(picture);
+  TImgView32& view = *form.ImageEnView1;
+  const auto clickStretch = [&] {
+    form.CheckBox1->MouseDown(Qt::LeftButton, {}, 2, 2);
+    form.CheckBox1->MouseUp(Qt::LeftButton, {}, 2, 2);
+  };
+  clickStretch();
+  ASSERT_TRUE(form.CheckBox1->Checked());
+  const TRect vp = view.GetViewportRect();
+  const TRect fitted = view.GetBitmapRect();  // centred in the window
+  EXPECT_EQ(fitted.Top, (vp.Height() - (fitted.Bottom - fitted.Top)) / 2);
+  for (TCustomRangeBar* bar : {view.HorzScroll(), view.VertScroll()}) bar->SetPosition(1000);
+  const TRect shown = view.GetBitmapRect();
+  EXPECT_GE(shown.Left, 0);
+  EXPECT_GE(shown.Top, 0);
+  EXPECT_LE(shown.Right, vp.Width());
+  EXPECT_LE(shown.Bottom, vp.Height());
+  EXPECT_EQ(shown.Right - shown.Left, vp.Width());  // wider than tall: fitted to the width
+
+  clickStretch();
+  ASSERT_FALSE(form.CheckBox1->Checked());
+  view.HorzScroll()->SetPosition(100);
+  EXPECT_EQ(view.GetBitmapRect().Left, -100);
+  EXPECT_EQ(view.GetBitmapRect().Right - view.GetBitmapRect().Left, 640);
 }
 
 // "Stretch Image" shows its whole caption at (12, 12): the box is as wide as box, gap and text,

@@ -56,6 +56,8 @@ void Tjpgform::CheckBox1Click() {
     ImageEnView1->SetScaleMode(smScale);
     ImageEnView1->SetScale(1.0f);
   }
+  // The scroll bars follow the size shown: a fitted picture leaves them nothing to move.
+  ImageEnView1->UpdateScrollBars();
   ImageEnView1->update();
 }
 
