@@ -385,6 +385,36 @@ TEST_F(MainFrame, TheWindowMenuTilesTheDocuments) {
   EXPECT_EQ(w[1]->geometry(), QRect(0, area.height() / 2, area.width(), area.height() - area.height() / 2));
 }
 
+// Arranging the windows leaves the active document active, and the tool bar's Undo and Save
+// buttons keep telling its state, not that of a window arranged on the way.
+TEST_F(MainFrame, ArrangingTheWindowsKeepsTheActiveDocumentsButtons) {
+  form->resize(900, 700);
+  form->show();
+  std::vector<TChildForm*> docs;
+  for (int i = 0; i < 4; ++i) docs.push_back(NewDocument(60, 50, 1));
+  for (TChildForm* doc : docs) {
+    ASSERT_NE(doc, nullptr);
+    doc->Modified = false;
+    doc->UpdateToolState();
+  }
+  TChildForm* edited = docs.back();
+  edited->SaveUndo();
+  edited->Modified = true;
+  for (TChildForm* doc : docs) doc->showMaximized();
+  form->MDIClient->setActiveSubWindow(edited);
+  edited->UpdateToolState();
+  QApplication::processEvents();
+  ASSERT_TRUE(form->ToolButton5->isEnabled());
+  for (QAction* arrange : {form->Tile1, form->Cascade1, form->Tile1, form->TileVertical1, form->Cascade1}) {
+    SCOPED_TRACE(arrange->objectName().toStdString());
+    arrange->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form->MDIClient->activeSubWindow(), edited);
+    EXPECT_TRUE(form->ToolButton5->isEnabled());  // Undo
+    EXPECT_TRUE(form->ToolButton3->isEnabled());  // Save
+  }
+}
+
 // A left click on tab `index` of the status bar's document tabs, as the mouse gives it.
 void ClickTab(QTabBar& tabs, int index) {
   const QPointF at = tabs.tabRect(index).center();
