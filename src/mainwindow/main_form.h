@@ -668,7 +668,8 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void LoadObject1Click();
   void SaveImageandObjects1Click();
   void button1Click();
-  std::string ObjectFolder() const override { return ObjectDir; }
+  // The folder the object dialogs start in; the user's own objects folder is made on first use.
+  std::string ObjectFolder() const override;
   void SetObjectFolder(const std::string& folder) override { ObjectDir = folder; }
   bool UsesFileSelectors() const override { return UseMVStyle; }
   bool ObjectsWithImage() const override { return OpeningWithImage; }

@@ -83,7 +83,7 @@ class TMainLayersHost : public TLayersHost {
                       const std::string& dialogFilter, std::string& fileName) override {
     return Form_.ChooseOpenFile(title, folder, selectorFilter, dialogFilter, fileName);
   }
-  std::string ObjectDir() override { return Form_.ObjectDir; }
+  std::string ObjectDir() override { return Form_.ObjectFolder(); }
   void SetObjectDir(const std::string& folder) override { Form_.ObjectDir = folder; }
   std::string HtmlEditor() override { return Form_.HtmlEditor; }
   bool ChooseImageFile(const std::string& selectorFilter, const std::string& dialogFilter,

@@ -3,12 +3,20 @@
 #include "commands/object_file_commands.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/main_settings.h"
+#include "platform/file_write.h"
 
 namespace brm {
 
 void TMainForm::SaveObject1Click() { RunCommand("SaveObject1"); }
 void TMainForm::LoadObject1Click() { RunCommand("LoadObject1"); }
 void TMainForm::SaveImageandObjects1Click() { RunCommand("SaveImageandObjects1"); }
+
+std::string TMainForm::ObjectFolder() const {
+  // A first run has no objects folder yet: without it the dialogs would open elsewhere.
+  if (ObjectDir == DefaultObjectDir()) MakeDirectories(ObjectDir, 0700);
+  return ObjectDir;
+}
 
 void TMainForm::button1Click() {
   if (TChildForm* doc = ActiveDocument()) ShapeFromObjectFile(*this, *doc);

@@ -168,9 +168,7 @@ const std::vector<TSettingRow>& MakeSettingsTable() {
       {"TempDir", "TempDir", &S::TempDir, std::string(), [](E env) { return TSettingValue(env.WorkDir); }},
       {"BrushDir", "BrushDir", &S::BrushDir, std::string(),
        [](E env) { return TSettingValue(ProgramSub(env, "Brushes")); }},
-      // Saved objects are the user's: they go to the user's data folder, never beside the program.
-      {"ObjectDir", "ObjectDir", &S::ObjectDir, std::string(),
-       [](E) { return TSettingValue(JoinPath(UserDataDir(), "Objects")); }},
+      {"ObjectDir", "ObjectDir", &S::ObjectDir, std::string(), [](E) { return TSettingValue(DefaultObjectDir()); }},
       {nullptr, "Language", &S::Language, 0},
   };
   return rows;
@@ -219,6 +217,8 @@ std::string DesktopTextEditor() {
 }
 
 }  // namespace
+
+std::string DefaultObjectDir() { return JoinPath(UserDataDir(), "Objects"); }
 
 const std::vector<TSettingRow>& SettingsTable() { return MakeSettingsTable(); }
 

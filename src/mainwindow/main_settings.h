@@ -153,6 +153,10 @@ struct TSettingRow {
 // font style, dithering and precision rules) are read and written after the table's rows.
 const std::vector<TSettingRow>& SettingsTable();
 
+// Where saved objects go unless the user chose another folder: the user's data folder, never
+// beside the program.
+std::string DefaultObjectDir();
+
 // Reads every value in its order, with its default, limits and side rules (folders made,
 // fallbacks taken). Values of another type take their defaults and the reading goes on.
 void ReadSettings(TSettingsSection& section, const TSettingsEnvironment& env, TMainSettings& s);

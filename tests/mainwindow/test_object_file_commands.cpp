@@ -141,6 +141,41 @@ TEST_F(ObjectFileCommands, AFloatingCutOutIsSavedAsOnePictureRecordWithTheFixedS
   EXPECT_TRUE(Alerts().empty());
 }
 
+// On a first run the user's objects folder does not exist yet; the save and open dialogs make it
+// so that they open there. A folder the user chose and that has gone is not made again.
+TEST_F(ObjectFileCommands, TheDialogsOpenInTheUsersObjectsFolderMadeOnFirstUse) {
+  TChildForm* doc = NewDocument(20, 20, 1);
+  ASSERT_NE(doc, nullptr);
+  const std::string objects = JoinPath(UserDataDir(), "Objects");
+  std::filesystem::remove_all(objects);
+  ASSERT_EQ(form->ObjectDir, objects);
+  std::vector<std::string> started;
+  form->SaveDialog = [&](TSaveRequest& r) {
+    started.push_back(r.InitialDir);
+    EXPECT_TRUE(std::filesystem::is_directory(r.InitialDir)) << r.InitialDir;
+    return false;
+  };
+  form->OpenPictureDialog = [&](TOpenRequest& r) {
+    started.push_back(r.InitialDir);
+    EXPECT_TRUE(std::filesystem::is_directory(r.InitialDir)) << r.InitialDir;
+    return false;
+  };
+  form->SaveObject1Click();
+  std::filesystem::remove_all(objects);
+  form->LoadObject1Click();
+  EXPECT_EQ(started, std::vector<std::string>({objects, objects}));
+
+  const std::string gone = env / "gone";
+  form->ObjectDir = gone;
+  form->SaveDialog = [&](TSaveRequest& r) {
+    started.push_back(r.InitialDir);
+    return false;
+  };
+  form->SaveObject1Click();
+  EXPECT_EQ(started.back(), gone);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
 TEST_F(ObjectFileCommands, ASelectionOutlineIsSavedAsOneStrokeDrawingOfAllItsPoints) {
   TChildForm* doc = NewDocument(40, 40, 1);
   ASSERT_NE(doc, nullptr);
