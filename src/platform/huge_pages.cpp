@@ -1,10 +1,15 @@
 #include "platform/huge_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older systems refuse it
+#endif
 
 namespace brm {
 
@@ -37,6 +42,14 @@ void* AllocateLargeZeroed(size_t bytes) {
   void* p = std::calloc(bytes > 0 ? bytes : 1, 1);
   AdviseHugePages(p, bytes);
   return p;
+}
+
+bool MakeResident(void* p, size_t bytes) {
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(page - 1);
+  if (!p || end <= first) return true;
+  return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
 }
 
 }  // namespace brm

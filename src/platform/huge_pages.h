@@ -49,4 +49,10 @@ void* AllocateLarge(size_t bytes);
 // but not on a 2 MB boundary. Free it with std::free. nullptr when there is no memory.
 void* AllocateLargeZeroed(size_t bytes);
 
+// Makes the whole pages inside [p, p + bytes) resident and writable without changing what they
+// hold: the system clears fresh pages then, on the calling thread, rather than at their first
+// write. False where the system cannot (before Linux 5.14) or has no memory left; the pages then
+// fault as they are written.
+bool MakeResident(void* p, size_t bytes);
+
 }  // namespace brm

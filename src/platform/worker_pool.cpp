@@ -24,10 +24,20 @@ std::atomic<int32_t> gSetCount{0};
 constexpr int64_t kPiecesPerWorker = 4;
 
 // How long a pool thread that has run out of pieces watches for the next loop before it sleeps.
-// Waking a sleeping thread takes tens to hundreds of microseconds on a virtual machine, and
-// loops often come in pairs (a resampling's filter lists, then its rows): a thread still
-// watching takes the second loop's pieces at once.
+// Waking a sleeping thread takes tens to hundreds of microseconds on a virtual machine (150 to
+// 300 for the first loop of a resampling), and loops often come in pairs (a resampling's filter
+// lists, then its rows): a thread still watching takes the second loop's pieces at once. Longer
+// is worse, not better: while the pool's threads run, every unmapping of memory by the caller
+// between two loops (freeing a picture) has to interrupt them to flush their address
+// translations, and freeing a 48 MB picture took 1.0 ms with them watching against 0.55 ms with
+// them asleep.
 constexpr auto kWatch = std::chrono::microseconds(200);
+
+// How long the calling thread, done with its own pieces, watches for the others' last pieces
+// before it sleeps: the tail of a loop of long pieces (a resampling's rows) lasts a few hundred
+// microseconds, and waking the caller after it added 50 to 80 to every such loop. The other
+// threads are working meanwhile.
+constexpr auto kTailWatch = std::chrono::milliseconds(1);
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -190,7 +200,7 @@ class TPool {
     // No thread joins the loop from here on; the last pieces end soon after this thread's, and
     // watching for that costs less than a wake-up.
     lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + kWatch;
+    const auto until = std::chrono::steady_clock::now() + kTailWatch;
     for (int32_t n = 1; job.Active.load(std::memory_order_acquire) != 0; ++n) {
       if (n % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
       Pause();

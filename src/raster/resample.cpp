@@ -894,10 +894,33 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   const TConstPixelView from{src.Bits, srcWidth, srcHeight, src.Stride};
   const TTiles tiles(across, writeWidth, capacity);
   const uint64_t call = gCalls.fetch_add(1, std::memory_order_relaxed) + 1;
+  // The destination is often fresh memory, and under huge pages the rows of several workers
+  // share a 2 MB page of it: the first to write the page has the system clear it (150 to 300
+  // microseconds) while the others writing into it wait. So each thread first makes one 2 MB
+  // block of the destination resident (blocks taken in turn; the contents stay as they are), and
+  // the threads without one make their first source rows meanwhile, which come before their
+  // first destination row.
+  const uintptr_t dstFirst = reinterpret_cast<uintptr_t>(dst.Bits);
+  const uintptr_t dstEnd =
+      reinterpret_cast<uintptr_t>(dst.Bits + size_t(writeHeight - 1) * size_t(dst.Stride) + size_t(writeWidth));
+  const uintptr_t firstBlock = dstFirst & ~uintptr_t(kHugePageSize - 1);
+  const int32_t blocks =
+      dstEnd - dstFirst < kHugePageSize ? 0 : int32_t((dstEnd - firstBlock + kHugePageSize - 1) / kHugePageSize);
+  std::atomic<int32_t> nextBlock{0};
   // Rows [top, top + rows) of every tile, as items tile by tile: item i is row top + i mod rows
   // of tile i / rows.
   auto items = [&](int64_t top, int64_t rows) {
     return [&, top, rows](int64_t first, int64_t last) {
+      thread_local uint64_t tResidentCall = 0;
+      if (tResidentCall != call) {
+        tResidentCall = call;
+        const int32_t b = blocks ? nextBlock.fetch_add(1, std::memory_order_relaxed) : 0;
+        if (b < blocks) {
+          const uintptr_t from = std::max(dstFirst, firstBlock + uintptr_t(b) * kHugePageSize);
+          const uintptr_t to = std::min(dstEnd, firstBlock + uintptr_t(b + 1) * kHugePageSize);
+          MakeResident(reinterpret_cast<void*>(from), to - from);
+        }
+      }
       while (first < last) {
         const int64_t tile = first / rows, end = std::min(last, (tile + 1) * rows);
         RunPasses(dst, writeWidth, tiles, size_t(tile), int32_t(top + first % rows),

@@ -116,5 +116,22 @@ TEST(PixelBuffer, AssignZerosClearsEverySizeAndReleaseHandsTheMemoryOver) {
   EXPECT_EQ(TPixelBuffer().release(), nullptr);
 }
 
+// Making memory resident changes nothing it holds, over whole huge pages and over ranges that
+// start and end inside pages, and the memory stays writable.
+TEST(PixelBuffer, MakeResidentKeepsWhatTheMemoryHolds) {
+  const size_t n = 3 * kHugePageSize / sizeof(uint32_t) + 777;
+  uint32_t* p = static_cast<uint32_t*>(AllocateLarge(n * sizeof(uint32_t)));
+  ASSERT_NE(p, nullptr);
+  const std::vector<uint32_t> pattern = Pattern(n);
+  std::copy(pattern.begin(), pattern.begin() + n / 2, p);  // the rest is fresh, never written
+  MakeResident(p + 1234, n * sizeof(uint32_t) / 3);
+  MakeResident(p, n * sizeof(uint32_t));
+  EXPECT_TRUE(std::equal(p, p + n / 2, pattern.begin()));
+  std::copy(pattern.begin() + n / 2, pattern.end(), p + n / 2);
+  MakeResident(p + 5, 100);  // within one page: nothing to do
+  EXPECT_TRUE(std::equal(p, p + n, pattern.begin()));
+  std::free(p);
+}
+
 }  // namespace
 }  // namespace brm

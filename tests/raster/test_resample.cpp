@@ -242,6 +242,29 @@ TEST(Resample, ColumnTilesGiveTheSameSums) {
     for (int32_t x = 0; x < 50; ++x) ASSERT_EQ(part.At(x, y), x < 45 ? whole.At(x, y) : 0x5A5A5A5Au) << x << "," << y;
 }
 
+TEST(Resample, ALargeDestinationKeepsWhatLiesOutsideTheRowsWritten) {
+  // A destination of several 2 MB blocks, which the workers make resident before they write into
+  // it: within the view the pixels are those of the whole picture, and the columns past the view
+  // and the rows below it keep what they held, on every worker count.
+  const TPicture src = Random(1600, 1200, 31);
+  const TResampleFilter& f = FilterNamed("Lanczos3");
+  TPicture whole(1000, 700);
+  {
+    const TWorkerCountScope workers(1);
+    whole = Stretch(src, 1000, 700, f, 255);
+  }
+  for (int32_t count : {1, 3, 8}) {
+    const TWorkerCountScope workers(count);
+    TPicture part(1100, 800, 0x5A5A5A5Au);
+    StretchPixels({part.Pixels.data(), 1000, 700, 1100}, 1000, 700, src.ConstView(), 1600, 1200, f.Filter, f.Support,
+                  255);
+    for (int32_t y = 0; y < 800; ++y)
+      for (int32_t x = 0; x < 1100; ++x)
+        ASSERT_EQ(part.At(x, y), x < 1000 && y < 700 ? whole.At(x, y) : 0x5A5A5A5Au)
+            << x << "," << y << ", " << count << " workers";
+  }
+}
+
 TEST(Resample, EveryWorkerCountGivesTheSameBytes) {
   // Sizes whose destination rows are cut into several bands, each making again the source rows
   // it shares with the band above; with a pump the bands go in waves with the pump between them.
