@@ -899,13 +899,15 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
   // microseconds) while the others writing into it wait. So each thread first makes one 2 MB
   // block of the destination resident (blocks taken in turn; the contents stay as they are), and
   // the threads without one make their first source rows meanwhile, which come before their
-  // first destination row.
+  // first destination row. Small pages are cleared one by one as each worker first writes its
+  // own rows, in parallel: making them resident ahead would only put that work on fewer threads.
   const uintptr_t dstFirst = reinterpret_cast<uintptr_t>(dst.Bits);
   const uintptr_t dstEnd =
       reinterpret_cast<uintptr_t>(dst.Bits + size_t(writeHeight - 1) * size_t(dst.Stride) + size_t(writeWidth));
   const uintptr_t firstBlock = dstFirst & ~uintptr_t(kHugePageSize - 1);
-  const int32_t blocks =
-      dstEnd - dstFirst < kHugePageSize ? 0 : int32_t((dstEnd - firstBlock + kHugePageSize - 1) / kHugePageSize);
+  const int32_t blocks = !LargeBuffersUseHugePages() || dstEnd - dstFirst < kHugePageSize
+                             ? 0
+                             : int32_t((dstEnd - firstBlock + kHugePageSize - 1) / kHugePageSize);
   std::atomic<int32_t> nextBlock{0};
   // Rows [top, top + rows) of every tile, as items tile by tile: item i is row top + i mod rows
   // of tile i / rows.
