@@ -642,3 +642,35 @@ TEST(ToolState, AFinishedPolygonSelectionIsRecordedAndDropped) {
 
 }  // namespace tool_state_test
 }  // namespace brm
+
+namespace brm {
+namespace tool_state_test {
+
+// The pen panel shows whatever tool is down. The rotate panel shows with the stamp tool, laid out
+// left beside the shadow panel; the other tools, with no pending text and no floating selection,
+// leave it hidden.
+TEST(ToolState, ThePenPanelAlwaysShowsAndTheStampToolShowsTheRotatePanel) {
+  struct Case {
+    int32_t tool;
+    bool rotate;
+  };
+  const Case cases[] = {{tiPointer, false}, {tiDrawing, false}, {tiStamp, true},
+                        {tiFill, false},    {tiText, false},    {tiClone, false}};
+  for (const Case& c : cases) {
+    Doc d;
+    TOptionBar& bar = d.host.OptionBar();
+    bar[osPenPanel].Visible = false;
+    bar[osRotatePanel].Visible = !c.rotate;
+    d.Press(c.tool);
+    d.form->UpdateToolState();
+    EXPECT_TRUE(bar.Visible(osPenPanel)) << c.tool;
+    EXPECT_EQ(bar.Visible(osRotatePanel), c.rotate) << c.tool;
+    if (c.rotate) {
+      EXPECT_EQ(bar.Get(osRotatePanel).Align, oaLeft);
+      EXPECT_EQ(bar.Get(osShadowpanel).Align, oaLeft);
+    }
+  }
+}
+
+}  // namespace tool_state_test
+}  // namespace brm
