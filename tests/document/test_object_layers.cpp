@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "document/layer_commands.h"
 #include "painting_fixture.h"
 #include "raster/rubberband_layer.h"
 
@@ -625,6 +626,25 @@ TEST(ObjectLayers, AFilledRegionObjectIsColouredByIntensity) {
     ASSERT_EQ(obj->Bitmap()->Height(), 4);
     for (auto [x, y] : {std::pair{0, 0}, {2, 1}, {5, 3}})
       EXPECT_EQ(obj->Bitmap()->GetPixel(x, y), c.pixel) << c.intensity << " at " << x << "," << y;
+  }
+}
+
+// The region fill needs a painting host and an active layer: a window without its painting host,
+// or whose image layers were cleared, makes no object and no floating selection.
+TEST(ObjectLayers, AFilledRegionNeedsThePaintingHostAndAnActiveLayer) {
+  for (const bool withPainting : {false, true}) {
+    PaintDoc d(20, 16);
+    FillToolOverABlock(d);
+    if (withPainting) {
+      ClearLayers(*d.form);
+      ASSERT_EQ(d.form->ActiveLayer, nullptr);
+    } else {
+      d.form->Painting = nullptr;
+    }
+    const int32_t before = d.form->ImgView321->Layers()->Count();
+    d.form->FillRegionToObject(7, 4);
+    EXPECT_EQ(d.form->ImgView321->Layers()->Count(), before) << withPainting;
+    EXPECT_EQ(d.form->FloatingLayer, nullptr) << withPainting;
   }
 }
 

@@ -642,3 +642,70 @@ TEST(ToolState, AFinishedPolygonSelectionIsRecordedAndDropped) {
 
 }  // namespace tool_state_test
 }  // namespace brm
+
+namespace brm {
+namespace tool_state_test {
+
+// The pen panel shows whatever tool is down. The rotate panel shows with the stamp tool, laid out
+// left beside the shadow panel; the other tools, with no pending text and no floating selection,
+// leave it hidden.
+TEST(ToolState, ThePenPanelAlwaysShowsAndTheStampToolShowsTheRotatePanel) {
+  struct Case {
+    int32_t tool;
+    bool rotate;
+  };
+  const Case cases[] = {{tiPointer, false}, {tiDrawing, false}, {tiStamp, true},
+                        {tiFill, false},    {tiText, false},    {tiClone, false}};
+  for (const Case& c : cases) {
+    Doc d;
+    TOptionBar& bar = d.host.OptionBar();
+    bar[osPenPanel].Visible = false;
+    bar[osRotatePanel].Visible = !c.rotate;
+    d.Press(c.tool);
+    d.form->UpdateToolState();
+    EXPECT_TRUE(bar.Visible(osPenPanel)) << c.tool;
+    EXPECT_EQ(bar.Visible(osRotatePanel), c.rotate) << c.tool;
+    if (c.rotate) {
+      EXPECT_EQ(bar.Get(osRotatePanel).Align, oaLeft);
+      EXPECT_EQ(bar.Get(osShadowpanel).Align, oaLeft);
+    }
+  }
+}
+
+// The pointer hides the brush panel that the stamp tool showed.
+TEST(ToolState, ThePointerHidesTheBrushPanel) {
+  Doc d;
+  TOptionBar& bar = d.host.OptionBar();
+  d.Press(tiStamp);
+  d.form->UpdateToolState();
+  ASSERT_TRUE(bar.Visible(osBrushPanel));
+  d.Press(tiPointer);
+  d.form->UpdateToolState();
+  EXPECT_FALSE(bar.Visible(osBrushPanel));
+}
+
+// A rectangular selection under the pointer shows the cut panel and its two buttons; with
+// "Auto Crop" checked the selection is cropped at once and the panel and its buttons hide.
+TEST(ToolState, AutoCropHidesTheCutPanelAndItsButtons) {
+  struct TCropHost : TDocumentHostDouble {
+    int32_t Crops = 0;
+    void Crop(TChildForm*) override { ++Crops; }
+  };
+  for (const bool autoCrop : {false, true}) {
+    TCropHost host;
+    TChildForm form(&host);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    TOptionBar& bar = host.OptionBar();
+    bar[osAutoCrop1].Checked = autoCrop;
+    form.RubberBand = new TRubberbandLayer(form.ImgView321->Layers());
+    form.RubberBand->ShapeCode = 0;
+    host.Pressed.push_back(tiPointer);
+    form.UpdateToolState();
+    EXPECT_EQ(host.Crops > 0, autoCrop);
+    for (const TOptionSlot slot : {osCutPanel, osSpeedButton54, osSpeedButton15})
+      EXPECT_EQ(bar.Visible(slot), !autoCrop) << OptionSlotName(slot) << (autoCrop ? " with" : " without");
+  }
+}
+
+}  // namespace tool_state_test
+}  // namespace brm

@@ -321,6 +321,35 @@ TEST(UndoHistory, UndoingOnTheMaskTabRebuildsTheMaskFromTheAlpha) {
   EXPECT_EQ(doc.mask->Width(), 1);
 }
 
+// On the Mask tab a document without a mask picture, or without an active layer, still undoes
+// and redoes; there is then no mask to rebuild and a mask that exists is left as it was.
+TEST(UndoHistory, OnTheMaskTabUndoWithoutAMaskOrAnActiveLayerRebuildsNothing) {
+  for (const bool withMask : {false, true}) {
+    SCOPED_TRACE(withMask ? "a mask, no active layer" : "an active layer, no mask");
+    TDocumentDouble doc(1);
+    TUndoHistory history(doc);
+    AddBase(doc, history, 0, 1);
+    Act(doc, history, 2);
+    doc.tab = 2;
+    if (withMask) {
+      doc.mask = std::make_unique<TBitmap32>();
+      doc.mask->SetSize(1, 1);
+      doc.active = -1;
+    }
+    history.Undo();
+    const bool undone = SamePicture(*doc.layers[0], 1);
+    history.Redo();
+    const bool redone = SamePicture(*doc.layers[0], 2);
+    if (withMask) {
+      EXPECT_EQ(doc.mask->Width(), 1);
+      EXPECT_EQ(doc.mask->Height(), 1);
+    } else {
+      EXPECT_TRUE(undone);
+      EXPECT_TRUE(redone);
+    }
+  }
+}
+
 TEST(UndoHistory, RestoringAStateBringsBackItsColourDepthAndPalette) {
   TDocumentDouble doc(1);
   TUndoHistory history(doc);

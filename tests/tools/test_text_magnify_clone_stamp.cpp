@@ -146,6 +146,36 @@ TEST(TextTool, APressOutsidePutsTheTextIntoTheLayerWithOneUndoState) {
   }
 }
 
+// On the Objects tab "Normal" makes a text object (kind 15) and "Rounded" a text on a circle
+// (kind 16) over the dragged box, both waiting for their text; "Polygon" places a floating text
+// layer as on the Image tab.
+TEST(TextTool, OnTheObjectsTabTheVariantsMakeTextObjectsOrAFloatingLayer) {
+  struct Case {
+    int32_t variant, kind;  // kind -1: no object, a floating text layer
+  };
+  const Case cases[] = {{0, 15}, {1, 16}, {2, -1}};
+  for (const Case& c : cases) {
+    PaintDoc d(80, 60);
+    d.form->SetTabIndex(tabObjects);
+    d.Tool(tiText, c.variant);
+    const int32_t before = d.form->ImgView321->Layers()->Count();
+    TextDrag(d, {10, 12}, {50, 40});
+    if (c.kind < 0) {
+      EXPECT_NE(d.form->FloatingLayer, nullptr) << c.variant;
+      EXPECT_TRUE(d.form->TextLayerPending) << c.variant;
+      EXPECT_FALSE(d.form->TextObjectPending) << c.variant;
+      continue;
+    }
+    ASSERT_EQ(d.form->ImgView321->Layers()->Count(), before + 1) << c.variant;
+    const TBitmapLayer* obj = d.TopObject();
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->ObjectKind, c.kind) << c.variant;
+    EXPECT_EQ(obj->OwnTab, tabObjects) << c.variant;
+    EXPECT_TRUE(d.form->TextObjectPending) << c.variant;
+    EXPECT_EQ(d.form->FloatingLayer, nullptr) << c.variant;
+  }
+}
+
 // A document shown with a view whose buffer is 400 x 300 and a picture larger than the view.
 struct ViewDoc : PaintDoc {
   ViewDoc() : PaintDoc(800, 600) {
