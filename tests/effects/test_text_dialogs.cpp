@@ -309,6 +309,7 @@ TEST(RtfText, ThePlainTextOfRichText) {
       {"{\\rtf1 bin\\bin3 \x01\x02\x03 end}", "bin end"},
       {"{\\rtf1 {\\b bold} plain\\par\\par}", "bold plain"},
       {"{\\rtf1 cut \\'8", "cut "},
+      {"{\\rtf1 caf\\'e9 \\'C9t\\'e9 \\'fc\\'FC}", "caf\xC3\xA9 \xC3\x89t\xC3\xA9 \xC3\xBC\xC3\xBC"},
       {"{\\rtf1 unbalanced}}} tail", "unbalanced tail"},
       {"plain text, not rich", "plain text, not rich"},
   };

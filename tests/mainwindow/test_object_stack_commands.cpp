@@ -3,8 +3,10 @@
 // palette's merge of a tab, stepping, nudging, adjusting, the background toggle, the document's
 // object menu and its arrow keys.
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QToolButton>
 
 #include "codecs/picture_io.h"
@@ -266,6 +268,46 @@ TEST_F(ObjectStack, AdjustingTurnsAndScalesSelectedPointObjectsWrappingTheAngle)
   doc->ObjectAngle = 10;
   Palette().OvcFourWaySpinner4->Click(fwRight);
   EXPECT_EQ(doc->ObjectAngle, 12);
+}
+
+// The Objects panel's buttons and spinners stand at their places with their hints, and the two
+// four-way spinners keep themselves square whatever size a layout hands them.
+TEST_F(ObjectStack, TheObjectPanelsControlsStandInPlaceAndItsSpinnersStaySquare) {
+  TLayersForm& p = Palette();
+  struct Place {
+    QWidget* control;
+    QRect at;
+    const char* hint;
+  };
+  const Place places[] = {
+      {p.SpeedButton12, {4, 1, 24, 24}, "Send object to back"},
+      {p.SpeedButton6, {29, 1, 24, 24}, "Bring object to front"},
+      {p.SpeedButton22, {54, 1, 24, 24}, "Toggle background image on and off"},
+      {p.SpeedButton41, {79, 1, 24, 24}, "Merge the selected object with the image"},
+      {p.SpeedButton26, {104, 1, 24, 24}, "Merge the selected object with the image and then delete the object"},
+      {p.SpeedButton7, {129, 1, 24, 24}, "Delete the selected object"},
+      {p.SpeedButton13, {154, 1, 24, 24}, "Step through all objects"},
+      {p.OvcFourWaySpinner3, {179, 2, 25, 25}, "Nudge object"},
+      {p.OvcFourWaySpinner4, {205, 2, 25, 25}, "Adjust object"},
+  };
+  for (const Place& c : places) {
+    EXPECT_EQ(c.control->parentWidget(), p.ObjectPanel) << c.hint;
+    EXPECT_EQ(c.control->geometry(), c.at) << c.hint;
+    EXPECT_EQ(c.control->toolTip().toStdString(), c.hint);
+  }
+  // A size handed over by a layout, shown or not: the shorter side wins.
+  const auto sizeTo = [](QWidget* w, QSize size) {
+    const QSize old = w->size();
+    w->resize(size);
+    QResizeEvent event(w->size(), old);
+    QCoreApplication::sendEvent(w, &event);
+    return w->size();
+  };
+  for (TFourWaySpinner* spinner : {p.OvcFourWaySpinner3, p.OvcFourWaySpinner4}) {
+    EXPECT_EQ(sizeTo(spinner, {40, 25}), QSize(25, 25)) << spinner->toolTip().toStdString();
+    EXPECT_EQ(sizeTo(spinner, {25, 31}), QSize(25, 25)) << spinner->toolTip().toStdString();
+    EXPECT_EQ(spinner->Acceleration, 10);
+  }
 }
 
 TEST_F(ObjectStack, BackgroundToggleWhitensTheViewUnderTheObjects) {

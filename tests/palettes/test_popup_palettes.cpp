@@ -261,6 +261,27 @@ TEST(ColorPalette, RingAnglesGiveTheHueBytes) {
   }
 }
 
+// The hue ring lies between the outer circle (0, 0)-(159, 159) and the inner one (20, 20)-(139,
+// 139): the corners outside the one and the band between the inner circle and the square keep the
+// button face, and the ring's colour at an angle a clockwise from straight up is hue 359 - a.
+TEST(ColorPalette, TheHueRingLiesBetweenItsTwoCircles) {
+  TColorPalette pal;
+  pal.SetColorCount(257);
+  const TColor32 face = 0xFF000000u | (pal.palette().color(QPalette::Button).rgb() & 0xFFFFFF);
+  const auto ring = [](int a) { return Color32(HslToColor((359 - a) / 359.0, 1.0, 0.47)); };
+  struct Case {
+    int32_t x, y;
+    TColor32 colour;
+  };
+  const Case cases[] = {
+      {0, 0, face},     {157, 0, face},     {0, 158, face},       {157, 158, face},  // corners outside the ring
+      {78, 30, face},   {30, 78, face},     {78, 128, face},                         // inside the inner circle
+      {78, 3, ring(0)}, {3, 78, ring(270)}, {78, 153, ring(180)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pal.RingPicture.GetPixel(c.x, c.y) | 0xFF000000u, c.colour | 0xFF000000u) << c.x << "," << c.y;
+}
+
 TEST(ColorPalette, SquareCornersGiveBlackAndWhite) {
   TColorPalette pal;
   pal.SetColorCount(257);

@@ -270,6 +270,24 @@ TEST(ToolBox, ChannelEraseLaysBackTheActiveLayersAlpha) {
   }
 }
 
+// The colour spectrum runs through the hues from left to right, and from white at the top through
+// the pure hue half-way down to black at the foot.
+TEST(ToolBox, TheSpectrumGoesFromWhiteThroughEachHueToBlack) {
+  const int32_t w = 360, h = 101;
+  struct Case {
+    int32_t x;
+    TColor pure;  // red in the low byte
+  };
+  for (const Case c : {Case{0, 0x0000FF}, Case{120, 0x00FF00}, Case{240, 0xFF0000}}) {
+    EXPECT_EQ(TDockableForm::SpectrumColorAt(c.x, 0, w, h), TColor(0xFFFFFF)) << c.x;
+    EXPECT_EQ(TDockableForm::SpectrumColorAt(c.x, 50, w, h), c.pure) << c.x;
+    EXPECT_EQ(TDockableForm::SpectrumColorAt(c.x, 100, w, h), TColor(0)) << c.x;
+    // A quarter of the way down: half-way from white to the hue; three quarters: half-way to black.
+    EXPECT_EQ(TDockableForm::SpectrumColorAt(c.x, 25, w, h), TColor(c.pure | 0x808080)) << c.x;
+    EXPECT_EQ(TDockableForm::SpectrumColorAt(c.x, 75, w, h), TColor(c.pure & 0x808080)) << c.x;
+  }
+}
+
 TEST(ToolBox, DockZonesByFifths) {
   const QSize client(100, 50);
   struct Case {

@@ -144,6 +144,40 @@ TEST_F(PrintLayout, EachPlayerPlacesTheZoomBarItsWay) {
   }
 }
 
+// The dialog's controls stand where the layout puts them, in both players: the labels and the
+// divider at the head of the inner panel, the check boxes and the copies box at its foot, and the
+// buttons of the right part.
+TEST_F(PrintLayout, TheControlsStandAtTheirPlaces) {
+  for (const TPrintLayoutBuild build : {TPrintLayoutBuild::AlbumViewer, TPrintLayoutBuild::IconViewer}) {
+    SCOPED_TRACE(build == TPrintLayoutBuild::IconViewer ? "icon viewer" : "album viewer");
+    tBRMprintdialog dialog(nullptr, build);
+    EXPECT_EQ(dialog.size(), QSize(532, 382));
+    EXPECT_EQ(dialog.InnerPanel->geometry(), QRect(16, 16, 389, 337));
+    struct Place {
+      const char* name;
+      QWidget* control;
+      QPoint at;
+    };
+    const Place places[] = {{"Label1", dialog.Label1, {16, 12}},          {"Label4", dialog.Label4, {56, 12}},
+                            {"Label3", dialog.Label3, {16, 28}},          {"Label5", dialog.Label5, {56, 28}},
+                            {"Bevel1", dialog.Bevel1, {14, 44}},          {"CenterImg", dialog.CenterImg, {16, 264}},
+                            {"StretchImg", dialog.StretchImg, {16, 284}}, {"CheckBox6", dialog.CheckBox6, {16, 304}},
+                            {"Label2", dialog.Label2, {332, 288}},        {"Copies", dialog.Copies, {331, 302}}};
+    for (const Place& p : places) {
+      EXPECT_EQ(p.control->parentWidget(), dialog.InnerPanel) << p.name;
+      EXPECT_EQ(p.control->pos(), p.at) << p.name;
+    }
+    EXPECT_EQ(dialog.Label1->text(), "Print:");
+    EXPECT_EQ(dialog.Label3->text(), "Using:");
+    EXPECT_EQ(dialog.Bevel1->width(), 359);
+    EXPECT_EQ(dialog.Copies->size(), QSize(42, 20));
+    // The right part begins 426 pixels in.
+    EXPECT_EQ(dialog.BitBtn4->pos(), QPoint(426 + 8, 16));
+    EXPECT_EQ(dialog.BitBtn3->pos(), QPoint(426 + 8, 300));
+    EXPECT_EQ(dialog.BitBtn1->pos(), QPoint(426 + 9, 328));
+  }
+}
+
 TEST_F(PrintLayout, ZoomStepsScaleThePicture) {
   struct TCase {
     int Step;

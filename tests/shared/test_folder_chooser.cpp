@@ -1,6 +1,7 @@
 #include "shared/dialogs/folder_chooser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -309,6 +310,37 @@ TEST_F(FolderChooser, SelectFolderAcceptsTheListsFolder) {
   std::string other = dir_.Path();
   EXPECT_FALSE(SelectFolder("Choose", other, false, true, true, true));
   EXPECT_EQ(other, dir_.Path());
+}
+
+// An empty folder starts the chooser in the current folder, however long its path: here one
+// past the system's path limit, reached folder by folder.
+TEST_F(FolderChooser, AnEmptyFolderStartsInTheCurrentFolderOfAnyLength) {
+  ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+  const std::string name(200, 'd');
+  std::string deep = std::filesystem::canonical(dir_.Path()).string();
+  int depth = 0;
+  while (deep.size() <= 4200) {
+    ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(name.c_str()), 0);
+    deep += "/" + name;
+    ++depth;
+  }
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TDirSelectorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->CancelButtonClick();
+  });
+  std::string folder;
+  EXPECT_FALSE(SelectFolder("Choose", folder, false, true, true, false));
+  EXPECT_EQ(folder, deep);
+  // The folders are taken down from the inside (the dialog moves the current folder, and the full
+  // paths are too long to name).
+  ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+  for (int i = 0; i < depth; ++i) ASSERT_EQ(chdir(name.c_str()), 0);
+  for (; depth > 0; --depth) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(name.c_str()), 0);
+  }
 }
 
 // At any width the location row keeps its shape: the location box over the favourites box but

@@ -379,5 +379,34 @@ TEST(PictureShow, PaintingTilesTheBackgroundAndCentresTheFrame) {
   EXPECT_EQ(buf.GetPixel(99, 59) & 0xFFFFFF, 0x112233u);
 }
 
+// Without a picture the background alone is painted: stretched over the client area, or centred
+// in it with the colour around.
+TEST(PictureShow, TheBackgroundIsStretchedOrCentredByItsMode) {
+  TMyPicShow show;
+  show.SetAutoSize(false);
+  show.resize(100, 60);
+  show.SetColor(0x332211);  // red 0x11, green 0x22, blue 0x33
+  TBitmap32 bg;
+  bg.SetSize(30, 25);
+  for (int32_t y = 0; y < 25; ++y)
+    for (int32_t x = 0; x < 30; ++x)
+      bg.SetPixel(x, y, 0xFF000000u | uint32_t(200 - x) << 16 | uint32_t(y * 3) << 8 | 77u);
+  show.SetBgPicture(&bg);
+  const TBitmap32& buf = show.PaintBuffer();
+
+  show.SetBgMode(bmCentered);
+  show.RenderPaintBuffer();
+  // (100 - 30) div 2 = 35 across, (60 - 25) div 2 = 17 down.
+  EXPECT_EQ(buf.GetPixel(35, 17), bg.GetPixel(0, 0));
+  EXPECT_EQ(buf.GetPixel(64, 41), bg.GetPixel(29, 24));
+  for (const QPoint outside : {QPoint(34, 17), QPoint(35, 16), QPoint(65, 41), QPoint(64, 42)})
+    EXPECT_EQ(buf.GetPixel(outside.x(), outside.y()) & 0xFFFFFF, 0x112233u) << outside.x() << "," << outside.y();
+
+  show.SetBgMode(bmStretched);
+  show.RenderPaintBuffer();
+  EXPECT_EQ(buf.GetPixel(0, 0), bg.GetPixel(0, 0));
+  EXPECT_EQ(buf.GetPixel(99, 59), bg.GetPixel(29, 24));
+}
+
 }  // namespace
 }  // namespace brm

@@ -78,6 +78,25 @@ TEST(TipsDialog, StepsWrapBothWaysAndRepaintThePicture) {
   EXPECT_TRUE(form.spSkinButton1->isHidden());
 }
 
+// "Next Tip" walks through every tip in turn, wrapping to the first only past the last one, and
+// "Last Tip" walks back the same way; the memo shows the tip of each step.
+TEST(TipsDialog, NextAndLastVisitEveryTipInTurn) {
+  test::TTestServices services;
+  TTipform form;
+  for (int step = 1; step <= TipCount; ++step) {
+    form.BitBtn4->click();
+    const int tip = step % TipCount;
+    ASSERT_EQ(form.TipIndex, tip) << "after " << step << " steps forward";
+    EXPECT_EQ(form.spSkinMemo1->toPlainText(), form.ListBox1->item(tip)->text());
+  }
+  for (int step = 1; step <= TipCount; ++step) {
+    form.QelBitBtn2->click();
+    const int tip = (TipCount - step) % TipCount;
+    ASSERT_EQ(form.TipIndex, tip) << "after " << step << " steps back";
+    EXPECT_EQ(form.spSkinMemo1->toPlainText(), form.ListBox1->item(tip)->text());
+  }
+}
+
 // Every tip has a picture of its own: drawn on a clear ground, spread over the picture area
 // rather than a spot in it, in more than a flat colour or two, and no two tips with the same one.
 TEST(TipsDialog, EachTipHasItsOwnDrawnPicture) {

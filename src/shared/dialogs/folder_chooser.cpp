@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/alerts.h"
 #include "platform/sys_colors.h"
@@ -52,8 +54,9 @@ std::string UpperName(std::string s) {
 }
 
 std::string CurrentFolder() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string("/");
+  // The system sizes the buffer, so that a folder deeper than any fixed buffer is still found.
+  const std::unique_ptr<char, void (*)(void*)> path(getcwd(nullptr, 0), std::free);
+  return path ? std::string(path.get()) : std::string("/");
 }
 
 void MakeCurrent(const std::string& folder) {
