@@ -1425,3 +1425,30 @@ TEST_F(SaveFixture, SaveAsksBeforeOverwritingAFileTheListShowsReadOnly) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// A document whose view holds no picture writes its AVI at the first frame's size, in both
+// directions, rather than a movie with no rows or no columns.
+TEST_F(AnimationFileFixture, AviWithAnEmptyViewTakesTheFirstFrameSize) {
+  MakePatternFrames(2);
+  doc.form->ImgView321->Bitmap()->SetSize(0, 0);
+  const std::string name = dir + "/noview.avi";
+  TAnimationWriter(*doc.form, host).SaveAnimationAvi(name);
+  auto avi = TAviFile::Open(name);
+  ASSERT_TRUE(avi);
+  EXPECT_EQ(avi->VideoFormat().biWidth, W);
+  EXPECT_EQ(avi->VideoFormat().biHeight, H);
+  ASSERT_EQ(avi->FrameCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    TAviFrame f;
+    ASSERT_TRUE(avi->GetFrame(i, f)) << i;
+    ASSERT_EQ(f.Width, W) << i;
+    ASSERT_EQ(f.Height, H) << i;
+    EXPECT_EQ(f.Pixels[size_t((H - 1) * W + W - 1)] & 0xFFFFFFu, Pixel(i, W - 1, H - 1) & 0xFFFFFFu) << i;
+  }
+}
+
+}  // namespace
+}  // namespace brm

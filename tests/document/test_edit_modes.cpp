@@ -255,3 +255,41 @@ TEST(EditModes, ActivatingChangesOnlyWhatIsPendingInTheBand) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// Painting the pending curve is an edit: whether it is committed (the band freed) or merged (the
+// band kept, its curve done), the document becomes modified, and the Save button follows.
+TEST(EditModes, PaintingThePendingCurveMarksTheDocumentModified) {
+  for (const bool commit : {true, false}) {
+    PaintDoc d;
+    auto* band = new TRubberbandLayer(d.form->ImgView321->Layers());
+    band->ShapeCode = 4;
+    band->Points[0] = {2, 10};
+    band->Points[1] = {10, 2};
+    band->Points[2] = {20, 18};
+    band->Points[3] = {30, 10};
+    band->SetShapeColor(0x0000FF);
+    d.form->RubberBand = band;
+    d.form->Modified = false;
+    d.host.ButtonEnabled[3] = false;
+    const int32_t undo = d.UndoStates();
+    if (commit)
+      d.form->CommitPendingEdits();
+    else
+      d.form->MergePendingEdits();
+    EXPECT_EQ(d.UndoStates(), undo + 1) << commit;
+    EXPECT_TRUE(d.form->Modified) << commit;
+    EXPECT_TRUE(d.host.ButtonEnabled[3]) << commit;
+    if (commit) {
+      EXPECT_EQ(d.form->RubberBand, nullptr);
+    } else {
+      ASSERT_EQ(d.form->RubberBand, band);
+      EXPECT_EQ(band->ShapeCode, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brm

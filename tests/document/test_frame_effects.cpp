@@ -514,3 +514,38 @@ TEST(FrameEffects, WipeTurnsEachTransitionPictureIntoAFrame) {
 
 }  // namespace
 }  // namespace brm
+
+namespace brm {
+namespace {
+
+// A From frame without pixels gives the wipe nothing to play: the transition control is never
+// shown and no frame is added.
+TEST(FrameEffects, WipeFromAFrameWithoutPixelsMakesNoFrames) {
+  FxAnimation a(2, 40, 30);
+  a.Frame(1).SetSize(0, 0);
+  TFrameEffectValues v;
+  v.Effect = "Wipe";
+  v.From = 1;
+  v.To = 2;
+  v.N = 4;
+  v.WipeStyle = 1;
+  TMyPicShow* show = a.form->MyPicShow1;
+  ASSERT_NE(show, nullptr);
+  bool shown = false;
+  int32_t steps = 0;
+  show->OnProgress = [&](QObject*) {
+    ++steps;
+    shown = shown || !show->isHidden();
+  };
+  a.Run(v);
+  EXPECT_EQ(steps, 0);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(show->isHidden());
+  ASSERT_EQ(a.Count(), 2) << "no frame was added";
+  EXPECT_TRUE(a.Frame(1).Empty());
+  EXPECT_EQ(a.Frame(2).Width(), 40);
+  EXPECT_EQ(a.Frame(2).GetPixel(3, 3), FxAnimation::Colour(1));
+}
+
+}  // namespace
+}  // namespace brm

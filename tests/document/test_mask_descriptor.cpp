@@ -2,6 +2,8 @@
 // and how a paste reads a damaged or foreign text.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "document/mask_descriptor.h"
 
 namespace brm {
@@ -105,6 +107,32 @@ TEST(MaskDescriptor, TheMaskPictureCarriesAlphaAsGreyAndComesBackExactly) {
   ASSERT_TRUE(SplitMaskPicture(pair, back));
   ASSERT_EQ(back.Width(), 1);
   EXPECT_EQ(back.GetPixel(0, 0), 0xFF102030u);
+}
+
+}  // namespace
+}  // namespace brm
+
+namespace brm {
+namespace {
+
+// A region reads as many points as its count gives; fields after them belong to no point.
+TEST(MaskDescriptor, ARegionReadsOnlyTheCountedPoints) {
+  struct Case {
+    const char* text;
+    std::vector<TPoint> points;
+  };
+  const Case cases[] = {
+      {"BRMMask30,6,50,40,2,0,0,49,0,25,39,", {{0, 0}, {49, 0}}},
+      {"BRMMask30,6,50,40,0,7,8,", {}},
+      {"BRMMask30,6,50,40,1,3,4,5,6,7,8,", {{3, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TMaskDescriptor d = ReadMaskDescriptor(c.text, kCapacity);
+    EXPECT_EQ(d.PointCount, int32_t(c.points.size()));
+    EXPECT_EQ(d.Points, c.points);
+    EXPECT_TRUE(d.HasOutline());
+  }
 }
 
 }  // namespace

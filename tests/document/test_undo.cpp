@@ -780,3 +780,24 @@ TEST(UndoHistory, AStrokeCostsTheAreaItChangedNotTheWholeLayer) {
   EXPECT_TRUE(SamePixels(*doc.layers[0], *after.back()));
   EXPECT_TRUE(SamePixels(doc.view, *after.back()));
 }
+
+namespace brm {
+namespace {
+
+// On the Mask tab before any mask picture exists there is no mask to rebuild: undo and redo
+// still lay the layer's states back.
+TEST(UndoHistory, UndoOnTheMaskTabWithoutAMaskPictureStillRestoresTheLayer) {
+  TDocumentDouble doc(1);
+  TUndoHistory history(doc);
+  AddBase(doc, history, 0, 1);
+  Act(doc, history, 2);
+  doc.tab = 2;
+  history.Undo();
+  EXPECT_TRUE(SamePicture(*doc.layers[0], 1));
+  history.Redo();
+  EXPECT_TRUE(SamePicture(*doc.layers[0], 2));
+  EXPECT_EQ(doc.mask, nullptr);
+}
+
+}  // namespace
+}  // namespace brm
