@@ -665,6 +665,23 @@ TEST(EcatTest, DirectoryChainThatPointsBackEndsTheWalk) {
   EXPECT_TRUE(Dispatch(b.data).readable);
 }
 
+TEST(EcatTest, MatrixInTheSecondDirectoryBlockIsFoundThroughTheChain) {
+  // The first directory block holds no matrix and names block 3 as the next one; the matrix's
+  // entry lies there, in either byte order.
+  for (bool swapped : {false, true}) {
+    Bytes b = EcatFile(8, 8, 3, {6}, swapped);
+    const size_t first = 512 + 16, second = 1024 + 16;
+    std::copy_n(b.data.begin() + first, 16, b.data.begin() + second);
+    std::fill_n(b.data.begin() + first, 16, 0);
+    b.Put(512 + 4, 3, 4, swapped);
+    b.Put(1024 + 4, 3, 4, swapped);  // the second block names itself: the walk ends there
+    const Outcome o = Dispatch(b.data, "/scans/pet.v");
+    ASSERT_TRUE(o.readable) << swapped;
+    EXPECT_EQ(o.header.DimZ, 3) << swapped;
+    EXPECT_EQ(o.header.ImageStart, 6 * 512) << swapped;
+  }
+}
+
 TEST(EcatTest, QuestionsRefusalsAndUnevenSlices) {
   {
     // Zero planes asks; OK goes on with the same values, Abort stops.

@@ -188,6 +188,26 @@ TEST_F(SetupCompilerTest, DiskSpanningSplitsTheDataAcrossDisks) {
   }
 }
 
+TEST_F(SetupCompilerTest, FirstDiskLeavesExactlyTheClusterRoundedReserve) {
+  // One file larger than a disk fills the first disk to the last byte of its free space: the disk
+  // size less the installer and the reserve, each rounded up to whole clusters (a size already a
+  // whole number of clusters stays as it is).
+  Write("a.bin", Noise(300000, 4));
+  struct Case {
+    uint32_t cluster, reserve, reserveOnDisk;
+  } cases[] = {{512, 1024, 1024}, {512, 1025, 1536}, {512, 0, 0}, {1, 1000, 1000}, {4096, 4096, 4096}, {4096, 1, 4096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cluster) + " / " + std::to_string(c.reserve));
+    const std::string exe =
+        Compile(Script({"DiskSpanning=1", "DiskSize=262144", "Uninstallable=0", "UseSetupLdr=1",
+                        "DiskClusterSize=" + std::to_string(c.cluster), "ReserveBytes=" + std::to_string(c.reserve)},
+                       {"[Files]", "Source: a.bin; DestDir: {app}"}));
+    const uint64_t installer = std::filesystem::file_size(exe);
+    const uint64_t clusters = installer / c.cluster + (installer % c.cluster != 0 ? 1 : 0);
+    EXPECT_EQ(ReadAll(Path("setup.1")).size(), 262144u - clusters * c.cluster - c.reserveOnDisk);
+  }
+}
+
 TEST_F(SetupCompilerTest, FirstDiskReserveLargerThanTheDiskFails) {
   Write("a.txt", Text(1000));
   Write("setup.exe", "old installer");

@@ -150,6 +150,27 @@ TEST(SkinnedFileDialog, GoToLastFolderVisited) {
   EXPECT_EQ(form.ListedFolder(), fs::path(b).parent_path().string());
 }
 
+TEST(SkinnedFileDialog, FolderBoxListsTheChosenFolderEveryTime) {
+  // The folder box shows the listed folder's chain; choosing an entry lists that folder, and it
+  // keeps doing so after the box was refilled for the new folder.
+  const std::string top = Folder("chain");
+  const std::string inner = top + "/inner", deepest = inner + "/deepest";
+  fs::create_directories(deepest);
+  TspOpenDlgForm form(false);
+  form.ListFolder(deepest);
+  QComboBox* box = form.FolderCombo;
+  ASSERT_GE(box->count(), 3);
+  EXPECT_EQ(box->currentIndex(), box->count() - 1);
+  EXPECT_EQ(box->currentData().toString().toStdString(), deepest);
+  emit box->activated(box->count() - 2);
+  EXPECT_EQ(form.ListedFolder(), inner);
+  ASSERT_EQ(box->currentData().toString().toStdString(), inner);
+  emit box->activated(box->count() - 2);
+  EXPECT_EQ(form.ListedFolder(), top);
+  form.UpButtonClick();
+  EXPECT_EQ(box->currentData().toString().toStdString(), fs::path(top).parent_path().string());
+}
+
 TEST(SkinnedFileDialog, SecondExecuteKeepsSizeViewAndFilter) {
   const std::string dir = Folder("second");
   TspSkinOpenDialog dialog;
