@@ -197,8 +197,8 @@ TEST(EditModes, MergePendingEditsKeepsThePieces) {
   EXPECT_EQ(floating->Bitmap()->ShadowDistance, 12);
 }
 
-TEST(EditModes, UnfinishedCurveIsPaintedAndFreed) {
-  PaintDoc d;
+// A curve left pending on the document: a blue Bezier band of four points.
+TRubberbandLayer* PendingCurve(PaintDoc& d) {
   auto* band = new TRubberbandLayer(d.form->ImgView321->Layers());
   band->ShapeCode = 4;
   band->Points[0] = {2, 10};
@@ -207,6 +207,12 @@ TEST(EditModes, UnfinishedCurveIsPaintedAndFreed) {
   band->Points[3] = {30, 10};
   band->SetShapeColor(0x0000FF);
   d.form->RubberBand = band;
+  return band;
+}
+
+TEST(EditModes, UnfinishedCurveIsPaintedAndFreed) {
+  PaintDoc d;
+  PendingCurve(d);
   const std::vector<TColor32> before = Pixels(d.Layer());
   const int32_t undo = d.UndoStates();
   d.form->CommitPendingEdits();
@@ -264,14 +270,7 @@ namespace {
 TEST(EditModes, PaintingThePendingCurveMarksTheDocumentModified) {
   for (const bool commit : {true, false}) {
     PaintDoc d;
-    auto* band = new TRubberbandLayer(d.form->ImgView321->Layers());
-    band->ShapeCode = 4;
-    band->Points[0] = {2, 10};
-    band->Points[1] = {10, 2};
-    band->Points[2] = {20, 18};
-    band->Points[3] = {30, 10};
-    band->SetShapeColor(0x0000FF);
-    d.form->RubberBand = band;
+    TRubberbandLayer* band = PendingCurve(d);
     d.form->Modified = false;
     d.host.ButtonEnabled[3] = false;
     const int32_t undo = d.UndoStates();

@@ -346,6 +346,14 @@ TEST(PictureShow, PictureChangesNotifyOnceAndSizeTheControl) {
   EXPECT_EQ(show.width(), 50);
 }
 
+// A 30 x 25 background whose every pixel differs from its neighbours.
+void FillBackground(TBitmap32& bg) {
+  bg.SetSize(30, 25);
+  for (int32_t y = 0; y < 25; ++y)
+    for (int32_t x = 0; x < 30; ++x)
+      bg.SetPixel(x, y, 0xFF000000u | uint32_t(200 - x) << 16 | uint32_t(y * 3) << 8 | 77u);
+}
+
 TEST(PictureShow, PaintingTilesTheBackgroundAndCentresTheFrame) {
   TMyPicShow show;
   Load(show);
@@ -355,10 +363,7 @@ TEST(PictureShow, PaintingTilesTheBackgroundAndCentresTheFrame) {
   show.SetCenter(true);
   // A 30 x 25 background: it also sets the frame's size, so the picture is cut to 30 x 25.
   TBitmap32 bg;
-  bg.SetSize(30, 25);
-  for (int32_t y = 0; y < 25; ++y)
-    for (int32_t x = 0; x < 30; ++x)
-      bg.SetPixel(x, y, 0xFF000000u | uint32_t(200 - x) << 16 | uint32_t(y * 3) << 8 | 77u);
+  FillBackground(bg);
   show.SetBgPicture(&bg);
   show.Execute();
   ASSERT_EQ(show.Screen()->Width(), 30);
@@ -387,10 +392,7 @@ TEST(PictureShow, TheBackgroundIsStretchedOrCentredByItsMode) {
   show.resize(100, 60);
   show.SetColor(0x332211);  // red 0x11, green 0x22, blue 0x33
   TBitmap32 bg;
-  bg.SetSize(30, 25);
-  for (int32_t y = 0; y < 25; ++y)
-    for (int32_t x = 0; x < 30; ++x)
-      bg.SetPixel(x, y, 0xFF000000u | uint32_t(200 - x) << 16 | uint32_t(y * 3) << 8 | 77u);
+  FillBackground(bg);
   show.SetBgPicture(&bg);
   const TBitmap32& buf = show.PaintBuffer();
 
