@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "common/sandbox.h"
@@ -19,8 +20,8 @@ namespace {
 using TStatus = TConverterProcess::TStatus;
 
 // The conversion of these tests, by the request's first word: "upper" answers the rest in
-// capitals, "refuse" cannot convert, "exit" and "kill" end the child, "hang" never answers,
-// "pid" answers the child's process id.
+// capitals, "refuse" cannot convert, "throw" fails with an error after half an answer, "exit"
+// and "kill" end the child, "hang" never answers, "pid" answers the child's process id.
 bool TestConvert(const std::string& request, std::string& answer) {
   const std::string word = request.substr(0, request.find(' '));
   const std::string rest = request.size() > word.size() ? request.substr(word.size() + 1) : "";
@@ -28,6 +29,10 @@ bool TestConvert(const std::string& request, std::string& answer) {
     answer = rest;
     for (char& c : answer) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
     return true;
+  }
+  if (word == "throw") {
+    answer = "half";
+    throw std::runtime_error("cannot");
   }
   if (word == "exit") _exit(3);
   if (word == "kill") raise(SIGKILL);
@@ -42,7 +47,7 @@ bool TestConvert(const std::string& request, std::string& answer) {
 }
 
 // One child serves request after request, large ones both ways included, and a conversion that
-// fails leaves it serving.
+// fails, or ends in an error, leaves it serving.
 TEST(ConverterProcess, OneChildServesManyRequests) {
   TConverterProcess converter(TestConvert, 5000);
   EXPECT_EQ(converter.ChildId(), 0);
@@ -63,6 +68,7 @@ TEST(ConverterProcess, OneChildServesManyRequests) {
   } cases[] = {
       {"upper mixed Case 1", TStatus::Done, "MIXED CASE 1"},
       {"refuse", TStatus::Failed, ""},
+      {"throw", TStatus::Failed, ""},
       {"upper " + big, TStatus::Done, expected},
       {"upper", TStatus::Done, ""},
       {std::string("upper a\0b", 9), TStatus::Done, std::string("A\0B", 3)},

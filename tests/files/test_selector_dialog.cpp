@@ -732,6 +732,11 @@ TEST_F(Selector, ThumbnailKeysFollowTheColumn) {
   d.BitBtn7KeyUp(Qt::Key_Down);
   EXPECT_EQ(d.SelectedThumbnail, 6);  // the last one stays
   EXPECT_EQ(d.Bevel1->pos(), d.Thumbnails[6]->pos() - QPoint(3, 3));
+  // Enter on the thumbnails' focus button is the OK button.
+  ASSERT_NE(d.result(), mrOk);
+  Key(d.BitBtn7, QEvent::KeyRelease, Qt::Key_Enter);
+  EXPECT_EQ(d.result(), mrOk);
+  EXPECT_EQ(d.FileName, dir / "many.ico");
 }
 
 TEST_F(Selector, NameEndingInADotIsReadAsAnimatedCursor) {
@@ -826,6 +831,13 @@ TEST_F(Selector, ReturnActsAsOk) {
     Key(&d, QEvent::KeyPress, key);
     EXPECT_EQ(d.result(), mrOk) << key;
     EXPECT_EQ(d.FileName, dir / "typed.bmp") << key;
+    // Released on the thumbnails' focus button, with no thumbnails shown, it is OK too.
+    TSaveSelectorDialog e;
+    Open(e, dir.Path(), kSaveFilter);
+    e.FName->setText("keyed.bmp");
+    Key(e.BitBtn7, QEvent::KeyRelease, key);
+    EXPECT_EQ(e.result(), mrOk) << key;
+    EXPECT_EQ(e.FileName, dir / "keyed.bmp") << key;
   }
 }
 
