@@ -1034,5 +1034,26 @@ TEST_F(Selector, TheHeaderAndTheTabsTakeTheMemoColour) {
   EXPECT_EQ(d.TabSet1->palette().color(QPalette::Window), QColor(0x42, 0x20, 0x00));
 }
 
+// A picture shown again when the pane is rebuilt (here by a new split) lies on the memo colour.
+TEST_F(Selector, ARebuiltPicturePreviewLiesOnTheMemoColour) {
+  TMemoHost memoHost;
+  SetBrowserHost(&memoHost);
+  TempDir dir;
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(200, 10, 10));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir / "pic.bmp")));
+  TSaveSelectorDialog d;
+  Open(d, dir.Path(), kSaveFilter);
+  d.Preview->setChecked(true);
+  d.PreviewClick();
+  Click(d, dir / "pic.bmp");
+  ASSERT_TRUE(d.ImageViewer->isVisibleTo(&d));
+  d.SplitHButtonClick();
+  EXPECT_TRUE(d.ImageViewer->isVisibleTo(&d));
+  EXPECT_EQ(d.ImageViewer->pixmap().size(), QSize(30, 20));
+  EXPECT_TRUE(d.ImageViewer->autoFillBackground());
+  EXPECT_EQ(d.ImageViewer->palette().color(QPalette::Window), QColor(0x56, 0x34, 0x12));
+}
+
 }  // namespace
 }  // namespace brm
