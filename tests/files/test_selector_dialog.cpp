@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -31,6 +32,7 @@
 #include "common/sandbox.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/search_dialogs.h"
+#include "files/icons/icon_extract.h"
 #include "icon_test_util.h"
 #include "platform/alerts.h"
 #include "platform/registry_store.h"
@@ -1032,6 +1034,47 @@ TEST_F(Selector, TheHeaderAndTheTabsTakeTheMemoColour) {
   ASSERT_NE(d.TabSet1, nullptr);
   EXPECT_EQ(d.TabSet1->palette().color(QPalette::Button), memo);
   EXPECT_EQ(d.TabSet1->palette().color(QPalette::Window), QColor(0x42, 0x20, 0x00));
+}
+
+// The open selector lays a program's icons out in cells of the largest icon met (at least 32),
+// from (10, 10), a new row where the next cell would pass the pane's width; again on resizing.
+TEST_F(Selector, ProgramIconsAreLaidOutInCellsAndAgainOnResizing) {
+  TempDir dir;
+  uint32_t tree = 0;
+  const Bytes red = ImageBytes(Solid(16, 16, 32, 0xFFC81E0Au)), green = ImageBytes(Solid(48, 48, 32, 0xFF0AB41Eu));
+  const std::vector<GroupEntry> group{{16, 16, 0, 32, uint32_t(red.size()), 1},
+                                      {48, 48, 0, 32, uint32_t(green.size()), 2},
+                                      {16, 16, 0, 32, uint32_t(red.size()), 1},
+                                      {48, 48, 0, 32, uint32_t(green.size()), 2}};
+  WriteFile(dir / "p.exe", ThirtyTwoBitProgram({{3, {red, green}}, {14, {GroupOf(group)}}}, &tree));
+  TOpenSelectorDialog d;
+  d.resize(700, 400);
+  Open(d, dir.Path());
+  d.show();
+  d.Preview->setChecked(true);
+  d.PreviewClick();
+  QApplication::processEvents();
+  Click(d, dir / "p.exe");
+  ASSERT_EQ(d.Thumbnails.size(), 4u);
+  const int cellW = std::max(32, IconCellWidth), cellH = std::max(32, IconCellHeight);
+  ASSERT_GE(cellW, 48);
+  const auto expectPlaces = [&](const char* when) {
+    const int pane = d.scrollbox1->viewport()->width() > 0 ? d.scrollbox1->viewport()->width() : d.scrollbox1->width();
+    int x = 10, y = 10;
+    for (size_t i = 0; i < d.Thumbnails.size(); ++i) {
+      EXPECT_EQ(d.Thumbnails[i]->pos(), QPoint(x, y)) << when << " " << i;
+      x += cellW + 8;
+      if (x >= pane - (cellW + 18)) {
+        x = 10;
+        y += cellH + 8;
+      }
+    }
+  };
+  expectPlaces("shown");
+  d.resize(540, 400);
+  QApplication::processEvents();
+  EXPECT_GT(d.Thumbnails[3]->y(), 10) << "the narrow pane needs a second row";
+  expectPlaces("narrow");
 }
 
 // A picture shown again when the pane is rebuilt (here by a new split) lies on the memo colour.
