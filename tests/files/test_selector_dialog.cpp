@@ -1077,6 +1077,32 @@ TEST_F(Selector, ProgramIconsAreLaidOutInCellsAndAgainOnResizing) {
   expectPlaces("narrow");
 }
 
+// In the save selector the frame goes back to (6, 6) for a program's icons, wherever the last
+// file's selected thumbnail had put it.
+TEST_F(Selector, TheFrameReturnsToItsCornerForAProgramsIcons) {
+  TempDir dir;
+  std::vector<TestImage> images;
+  for (int i = 0; i < 3; ++i) images.push_back(Solid(16, 16, 32, 0xFF000000u | uint32_t(i * 60)));
+  WriteFile(dir / "a.ico", IconFile(images));
+  uint32_t tree = 0;
+  const Bytes red = ImageBytes(Solid(16, 16, 32, 0xFFC81E0Au));
+  WriteFile(dir / "p.exe",
+            ThirtyTwoBitProgram({{3, {red}}, {14, {GroupOf({{16, 16, 0, 32, uint32_t(red.size()), 1}})}}}, &tree));
+  TSaveSelectorDialog d;
+  d.resize(700, 400);
+  Open(d, dir.Path(), "All files (*.*)|*.*");
+  d.Preview->setChecked(true);
+  d.PreviewClick();
+  Click(d, dir / "a.ico");
+  ASSERT_EQ(d.Thumbnails.size(), 3u);
+  d.Image1Click(d.Thumbnails[2]);
+  ASSERT_NE(d.Bevel1->pos(), QPoint(6, 6));
+  Click(d, dir / "p.exe");
+  ASSERT_EQ(d.Thumbnails.size(), 1u);
+  EXPECT_TRUE(d.Bevel1->isVisibleTo(&d));
+  EXPECT_EQ(d.Bevel1->pos(), QPoint(6, 6));
+}
+
 // A picture shown again when the pane is rebuilt (here by a new split) lies on the memo colour.
 TEST_F(Selector, ARebuiltPicturePreviewLiesOnTheMemoColour) {
   TMemoHost memoHost;
