@@ -163,6 +163,21 @@ TEST(ConverterProcess, ChildrenAreReplacedAndEnded) {
   EXPECT_NE(kill(last, 0), 0) << "the child outlived its converter";
 }
 
+// The child keeps none of the program's files open: a pipe's reading end sees its end once the
+// program closes the writing end, while the child serves on.
+TEST(ConverterProcess, TheChildHoldsNoneOfTheProgramsFiles) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  TConverterProcess converter(TestConvert, 5000);
+  ASSERT_EQ(converter.Convert("upper a").Answer, "A");
+  ::close(pipeEnds[1]);
+  ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+  char c = 0;
+  EXPECT_EQ(::read(pipeEnds[0], &c, 1), 0) << "the child holds the writing end";
+  ::close(pipeEnds[0]);
+  EXPECT_EQ(converter.Convert("upper b").Answer, "B");
+}
+
 // A program started with its standard input closed gets descriptor 0 for the first thing it
 // opens, here the converter's socket: stopping the converter closes it like any other.
 TEST(ConverterProcess, ASocketOnDescriptorZeroIsClosedToo) {
