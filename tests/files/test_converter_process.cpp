@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "common/sandbox.h"
@@ -19,8 +20,8 @@ namespace {
 using TStatus = TConverterProcess::TStatus;
 
 // The conversion of these tests, by the request's first word: "upper" answers the rest in
-// capitals, "refuse" cannot convert, "exit" and "kill" end the child, "hang" never answers,
-// "pid" answers the child's process id.
+// capitals, "refuse" cannot convert, "throw" fails with an error after half an answer, "exit"
+// and "kill" end the child, "hang" never answers, "pid" answers the child's process id.
 bool TestConvert(const std::string& request, std::string& answer) {
   const std::string word = request.substr(0, request.find(' '));
   const std::string rest = request.size() > word.size() ? request.substr(word.size() + 1) : "";
@@ -28,6 +29,10 @@ bool TestConvert(const std::string& request, std::string& answer) {
     answer = rest;
     for (char& c : answer) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
     return true;
+  }
+  if (word == "throw") {
+    answer = "half";
+    throw std::runtime_error("cannot");
   }
   if (word == "exit") _exit(3);
   if (word == "kill") raise(SIGKILL);
@@ -42,7 +47,7 @@ bool TestConvert(const std::string& request, std::string& answer) {
 }
 
 // One child serves request after request, large ones both ways included, and a conversion that
-// fails leaves it serving.
+// fails, or ends in an error, leaves it serving.
 TEST(ConverterProcess, OneChildServesManyRequests) {
   TConverterProcess converter(TestConvert, 5000);
   EXPECT_EQ(converter.ChildId(), 0);
@@ -63,6 +68,7 @@ TEST(ConverterProcess, OneChildServesManyRequests) {
   } cases[] = {
       {"upper mixed Case 1", TStatus::Done, "MIXED CASE 1"},
       {"refuse", TStatus::Failed, ""},
+      {"throw", TStatus::Failed, ""},
       {"upper " + big, TStatus::Done, expected},
       {"upper", TStatus::Done, ""},
       {std::string("upper a\0b", 9), TStatus::Done, std::string("A\0B", 3)},
@@ -155,6 +161,21 @@ TEST(ConverterProcess, ChildrenAreReplacedAndEnded) {
     EXPECT_EQ(fourth.Answer, std::to_string(last));
   }
   EXPECT_NE(kill(last, 0), 0) << "the child outlived its converter";
+}
+
+// The child keeps none of the program's files open: a pipe's reading end sees its end once the
+// program closes the writing end, while the child serves on.
+TEST(ConverterProcess, TheChildHoldsNoneOfTheProgramsFiles) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  TConverterProcess converter(TestConvert, 5000);
+  ASSERT_EQ(converter.Convert("upper a").Answer, "A");
+  ::close(pipeEnds[1]);
+  ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+  char c = 0;
+  EXPECT_EQ(::read(pipeEnds[0], &c, 1), 0) << "the child holds the writing end";
+  ::close(pipeEnds[0]);
+  EXPECT_EQ(converter.Convert("upper b").Answer, "B");
 }
 
 // A program started with its standard input closed gets descriptor 0 for the first thing it

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 
+#include "common/test_util.h"
 #include "files/browsers/selector_dialog.h"
 #include "platform/alerts.h"
 #include "platform/registry_store.h"
@@ -19,7 +21,9 @@
 #include "shared/controls/back_image_panel.h"
 #include "shared/controls/header_control.h"
 #include "shared/dialogs/balloon.h"
+#include "shared/help_recorder.h"
 #include "shared/settings_section.h"
+#include "shared/test_services.h"
 
 namespace brm {
 namespace {
@@ -203,6 +207,71 @@ TEST_F(FavoritesEditor, TheDialogsPlaceTheirParts) {
   // Both boxes take at most 128 characters.
   EXPECT_EQ(e.Edit1->maxLength(), 128);
   EXPECT_EQ(e.AppPath->maxLength(), 128);
+}
+
+// Both dialogs' Help buttons ask for their own topics.
+TEST_F(FavoritesEditor, HelpButtonsAskForTheirTopics) {
+  test::THelpRecorder help;
+  TAssociateDialog d;
+  TAssociateEditDialog e;
+  d.HelpButton->click();
+  e.HelpButton->click();
+  EXPECT_EQ(help.Topics, (std::vector<int32_t>{191, 202}));
+}
+
+// With an interface language chosen, the entry dialog takes its labels, captions and buttons from
+// that language's file; the caption entry depends on whether an entry is added or edited.
+TEST_F(FavoritesEditor, TheEntryDialogSpeaksTheChosenLanguage) {
+  test::TTestServices services;
+  std::filesystem::create_directories(UserDataDir());
+  test::WriteFile(UserDataDir() + "/Deutsch.lng",
+                  "989 Pfad:\n990 Ordner hinzufuegen\n991 Ordner bearbeiten\n992 &Name:\n"
+                  "10001 Gut\n10002 Abbrechen\n10003 &Hilfe\n");
+  services.LanguageCaptions = {"English", "Deutsch"};
+  struct TSeen {
+    std::string Caption, Path, Name, Ok, Cancel, Help;
+  };
+  const auto seen = [](std::string name) {
+    TSeen s;
+    QTimer::singleShot(0, [&s] {
+      auto* d = qobject_cast<TAssociateEditDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      s = {d->windowTitle().toStdString(),        d->PathLabel->text().toStdString(),
+           d->NameLabel->text().toStdString(),    d->OkButton->text().toStdString(),
+           d->CancelButton->text().toStdString(), d->HelpButton->text().toStdString()};
+      d->CancelButton->click();
+    });
+    std::string path = "/p";
+    EditFavoriteEntry(name, path, 2);
+    return s;
+  };
+  const struct {
+    int32_t Language;
+    const char* Name;
+    const char* Caption;
+    const char* Path;
+    const char* NameLabel;
+    const char* Ok;
+    const char* Cancel;
+    const char* Help;
+  } cases[] = {
+      {2, "", "Ordner hinzufuegen", "Pfad:", "&Name:", "Gut", "Abbrechen", "&Hilfe"},
+      {2, "Home", "Ordner bearbeiten", "Pfad:", "&Name:", "Gut", "Abbrechen", "&Hilfe"},
+      {1, "", "Add Favorite Directory", "Directory Path:", "Directory &Name:", "OK", "Cancel", "&Help"},
+      {1, "Home", "Edit Favorite Directory", "Directory Path:", "Directory &Name:", "OK", "Cancel", "&Help"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Language) + " " + c.Name);
+    services.LanguageNumber = c.Language;
+    const TSeen s = seen(c.Name);
+    EXPECT_EQ(s.Caption, c.Caption);
+    EXPECT_EQ(s.Path, c.Path);
+    EXPECT_EQ(s.Name, c.NameLabel);
+    EXPECT_EQ(s.Ok, c.Ok);
+    EXPECT_EQ(s.Cancel, c.Cancel);
+    EXPECT_EQ(s.Help, c.Help);
+  }
+  std::filesystem::remove(UserDataDir() + "/Deutsch.lng");
 }
 
 }  // namespace

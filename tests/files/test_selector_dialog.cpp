@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -31,6 +32,7 @@
 #include "common/sandbox.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/search_dialogs.h"
+#include "files/icons/icon_extract.h"
 #include "icon_test_util.h"
 #include "platform/alerts.h"
 #include "platform/registry_store.h"
@@ -732,6 +734,11 @@ TEST_F(Selector, ThumbnailKeysFollowTheColumn) {
   d.BitBtn7KeyUp(Qt::Key_Down);
   EXPECT_EQ(d.SelectedThumbnail, 6);  // the last one stays
   EXPECT_EQ(d.Bevel1->pos(), d.Thumbnails[6]->pos() - QPoint(3, 3));
+  // Enter on the thumbnails' focus button is the OK button.
+  ASSERT_NE(d.result(), mrOk);
+  Key(d.BitBtn7, QEvent::KeyRelease, Qt::Key_Enter);
+  EXPECT_EQ(d.result(), mrOk);
+  EXPECT_EQ(d.FileName, dir / "many.ico");
 }
 
 TEST_F(Selector, NameEndingInADotIsReadAsAnimatedCursor) {
@@ -826,6 +833,13 @@ TEST_F(Selector, ReturnActsAsOk) {
     Key(&d, QEvent::KeyPress, key);
     EXPECT_EQ(d.result(), mrOk) << key;
     EXPECT_EQ(d.FileName, dir / "typed.bmp") << key;
+    // Released on the thumbnails' focus button, with no thumbnails shown, it is OK too.
+    TSaveSelectorDialog e;
+    Open(e, dir.Path(), kSaveFilter);
+    e.FName->setText("keyed.bmp");
+    Key(e.BitBtn7, QEvent::KeyRelease, key);
+    EXPECT_EQ(e.result(), mrOk) << key;
+    EXPECT_EQ(e.FileName, dir / "keyed.bmp") << key;
   }
 }
 
@@ -1020,6 +1034,94 @@ TEST_F(Selector, TheHeaderAndTheTabsTakeTheMemoColour) {
   ASSERT_NE(d.TabSet1, nullptr);
   EXPECT_EQ(d.TabSet1->palette().color(QPalette::Button), memo);
   EXPECT_EQ(d.TabSet1->palette().color(QPalette::Window), QColor(0x42, 0x20, 0x00));
+}
+
+// The open selector lays a program's icons out in cells of the largest icon met (at least 32),
+// from (10, 10), a new row where the next cell would pass the pane's width; again on resizing.
+TEST_F(Selector, ProgramIconsAreLaidOutInCellsAndAgainOnResizing) {
+  TempDir dir;
+  uint32_t tree = 0;
+  const Bytes red = ImageBytes(Solid(16, 16, 32, 0xFFC81E0Au)), green = ImageBytes(Solid(48, 48, 32, 0xFF0AB41Eu));
+  const std::vector<GroupEntry> group{{16, 16, 0, 32, uint32_t(red.size()), 1},
+                                      {48, 48, 0, 32, uint32_t(green.size()), 2},
+                                      {16, 16, 0, 32, uint32_t(red.size()), 1},
+                                      {48, 48, 0, 32, uint32_t(green.size()), 2}};
+  WriteFile(dir / "p.exe", ThirtyTwoBitProgram({{3, {red, green}}, {14, {GroupOf(group)}}}, &tree));
+  TOpenSelectorDialog d;
+  d.resize(700, 400);
+  Open(d, dir.Path());
+  d.show();
+  d.Preview->setChecked(true);
+  d.PreviewClick();
+  QApplication::processEvents();
+  Click(d, dir / "p.exe");
+  ASSERT_EQ(d.Thumbnails.size(), 4u);
+  const int cellW = std::max(32, IconCellWidth), cellH = std::max(32, IconCellHeight);
+  ASSERT_GE(cellW, 48);
+  const auto expectPlaces = [&](const char* when) {
+    const int pane = d.scrollbox1->viewport()->width() > 0 ? d.scrollbox1->viewport()->width() : d.scrollbox1->width();
+    int x = 10, y = 10;
+    for (size_t i = 0; i < d.Thumbnails.size(); ++i) {
+      EXPECT_EQ(d.Thumbnails[i]->pos(), QPoint(x, y)) << when << " " << i;
+      x += cellW + 8;
+      if (x >= pane - (cellW + 18)) {
+        x = 10;
+        y += cellH + 8;
+      }
+    }
+  };
+  expectPlaces("shown");
+  d.resize(540, 400);
+  QApplication::processEvents();
+  EXPECT_GT(d.Thumbnails[3]->y(), 10) << "the narrow pane needs a second row";
+  expectPlaces("narrow");
+}
+
+// In the save selector the frame goes back to (6, 6) for a program's icons, wherever the last
+// file's selected thumbnail had put it.
+TEST_F(Selector, TheFrameReturnsToItsCornerForAProgramsIcons) {
+  TempDir dir;
+  std::vector<TestImage> images;
+  for (int i = 0; i < 3; ++i) images.push_back(Solid(16, 16, 32, 0xFF000000u | uint32_t(i * 60)));
+  WriteFile(dir / "a.ico", IconFile(images));
+  uint32_t tree = 0;
+  const Bytes red = ImageBytes(Solid(16, 16, 32, 0xFFC81E0Au));
+  WriteFile(dir / "p.exe",
+            ThirtyTwoBitProgram({{3, {red}}, {14, {GroupOf({{16, 16, 0, 32, uint32_t(red.size()), 1}})}}}, &tree));
+  TSaveSelectorDialog d;
+  d.resize(700, 400);
+  Open(d, dir.Path(), "All files (*.*)|*.*");
+  d.Preview->setChecked(true);
+  d.PreviewClick();
+  Click(d, dir / "a.ico");
+  ASSERT_EQ(d.Thumbnails.size(), 3u);
+  d.Image1Click(d.Thumbnails[2]);
+  ASSERT_NE(d.Bevel1->pos(), QPoint(6, 6));
+  Click(d, dir / "p.exe");
+  ASSERT_EQ(d.Thumbnails.size(), 1u);
+  EXPECT_TRUE(d.Bevel1->isVisibleTo(&d));
+  EXPECT_EQ(d.Bevel1->pos(), QPoint(6, 6));
+}
+
+// A picture shown again when the pane is rebuilt (here by a new split) lies on the memo colour.
+TEST_F(Selector, ARebuiltPicturePreviewLiesOnTheMemoColour) {
+  TMemoHost memoHost;
+  SetBrowserHost(&memoHost);
+  TempDir dir;
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(200, 10, 10));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir / "pic.bmp")));
+  TSaveSelectorDialog d;
+  Open(d, dir.Path(), kSaveFilter);
+  d.Preview->setChecked(true);
+  d.PreviewClick();
+  Click(d, dir / "pic.bmp");
+  ASSERT_TRUE(d.ImageViewer->isVisibleTo(&d));
+  d.SplitHButtonClick();
+  EXPECT_TRUE(d.ImageViewer->isVisibleTo(&d));
+  EXPECT_EQ(d.ImageViewer->pixmap().size(), QSize(30, 20));
+  EXPECT_TRUE(d.ImageViewer->autoFillBackground());
+  EXPECT_EQ(d.ImageViewer->palette().color(QPalette::Window), QColor(0x56, 0x34, 0x12));
 }
 
 }  // namespace
