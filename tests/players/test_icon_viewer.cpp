@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -122,6 +124,56 @@ TEST(IconViewer, WithoutTheMarkerItSaysSoAndTheButtonsDoNothing) {
   EXPECT_FALSE(asked);
   EXPECT_EQ(form.SpeedButton3->text(), "Start");
   EXPECT_EQ(prompts.Records.size(), 1u);
+}
+
+// Dragging the splitter shows a line at the pointer, kept inside the window's body, and the release
+// makes the list as wide as the pointer's place on the splitter plus the list less the splitter.
+TEST(IconViewer, DraggingTheSplitterSetsTheListWidth) {
+  const std::string dir = FreshDir("icons_splitter");
+  const std::string copy = dir + "/plain.bin";
+  WriteBytes(copy, std::vector<uint8_t>(2000, 0x41));
+  TPromptRecorder prompts;
+  TForm1 form(copy);
+  form.FormCreate();
+  form.show();
+  QCoreApplication::processEvents();
+  form.FormResize();
+  QFrame* splitter = form.Splitterpanel;
+  QRubberBand* line = form.findChild<QRubberBand*>();
+  ASSERT_NE(line, nullptr);
+  const int listWidth = form.ListBox1->width(), bodyWidth = form.centralWidget()->width();
+  ASSERT_EQ(splitter->x(), listWidth);
+  ASSERT_GT(splitter->height(), 100);
+  ASSERT_GT(bodyWidth, listWidth + 100);
+  const auto send = [&](QEvent::Type type, int x) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(x, 5), QPointF(x, 5), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(splitter, &e);
+  };
+  // A move before any press draws nothing.
+  send(QEvent::MouseMove, 30);
+  EXPECT_FALSE(line->isVisibleTo(&form));
+  send(QEvent::MouseButtonPress, 2);
+  EXPECT_TRUE(line->isVisibleTo(&form));
+  EXPECT_EQ(line->geometry(), QRect(splitter->x() + 2, splitter->y() + 2, 2, splitter->height() - 2));
+  send(QEvent::MouseMove, 60);
+  EXPECT_EQ(line->x(), splitter->x() + 60);
+  send(QEvent::MouseMove, 100000);
+  EXPECT_EQ(line->x(), bodyWidth - 1);
+  send(QEvent::MouseMove, -100000);
+  EXPECT_EQ(line->x(), 0);
+  send(QEvent::MouseButtonRelease, 60);
+  EXPECT_FALSE(line->isVisibleTo(&form));
+  EXPECT_EQ(form.ListBox1->width(), listWidth + 60 - splitter->width());
+  EXPECT_EQ(splitter->x(), form.ListBox1->width());
+  // Once released, moving no longer moves the line.
+  const QRect released = line->geometry();
+  send(QEvent::MouseMove, 10);
+  EXPECT_EQ(line->geometry(), released);
+  // Dragged far left the list keeps 20 pixels.
+  send(QEvent::MouseButtonPress, 0);
+  send(QEvent::MouseButtonRelease, -100000);
+  EXPECT_EQ(form.ListBox1->width(), 20);
 }
 
 // The trailer's flags decide the buttons; Export takes Print's place when Print is hidden, and
@@ -486,6 +538,20 @@ TEST(IconViewer, TheSlideShowStepsOverTextsAndACloseRequestOnlyStopsIt) {
   EXPECT_EQ(TForm1(copy).SlideMilliseconds, 1800);
 }
 
+// A list of texts only has nothing to show: Start ends the show at once and offers Start again.
+TEST(IconViewer, AShowOfTextsOnlyEndsAtOnce) {
+  const std::string dir = FreshDir("icons_show_texts");
+  const std::string copy = MakeCopy(dir, {{"a.txt", {'a'}}, {"b.txt", {'b'}}}, IconTrailer());
+  TForm1 form(copy);
+  form.FormCreate();
+  form.SlideMilliseconds = 40;
+  form.show();
+  ASSERT_EQ(form.ListBox1->count(), 2);
+  form.SpeedButton3Click();
+  EXPECT_FALSE(form.SlideShowRunning());
+  EXPECT_EQ(form.SpeedButton3->text(), "Start");
+}
+
 // Stop and Start handled together while an item is on show: the clicks return at once (no show
 // runs inside the show) and the show begins again with the first item.
 TEST(IconViewer, StoppingAndStartingAgainBeginsTheShowWithTheFirstItem) {
@@ -623,6 +689,34 @@ TEST(IconViewer, AnimatedCursorsPlayTheirSteps) {
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Text, "Stream read error");
   EXPECT_EQ(form.DisplayFrame(false), 1);
+}
+
+// Each tick of the playing animation shows the next step and waits that step's own time.
+TEST(IconViewer, EachTickShowsTheNextStepForItsOwnTime) {
+  const std::string dir = FreshDir("icons_ani_ticks");
+  const Bytes red = IconFile({Solid(32, 32, 32, 0xFFFF0000u)}, 2);
+  const Bytes green = IconFile({Solid(32, 32, 32, 0xFF00FF00u)}, 2);
+  const std::string copy = MakeCopy(dir, {{"rates.ani", Ani({red, green}, 2, {6, 30}, {})}}, IconTrailer());
+  TPromptRecorder prompts;
+  TForm1 form(copy);
+  form.FormCreate();
+  form.show();
+  ASSERT_EQ(form.StepCount(), 2);
+  form.PlayBtnClick();
+  EXPECT_EQ(form.Timer1->interval(), 100);  // 6 jiffies
+  const auto tick = [&] { ASSERT_TRUE(QMetaObject::invokeMethod(form.Timer1, "timeout", Qt::DirectConnection)); };
+  const auto shown = [&] { return form.PaintBox1->grab().toImage().pixel(20, 20) & 0xFFFFFF; };
+  tick();
+  EXPECT_EQ(shown(), 0xFF0000u);
+  EXPECT_EQ(form.Timer1->interval(), 100);
+  EXPECT_TRUE(form.Timer1->isActive());
+  tick();
+  EXPECT_EQ(shown(), 0x00FF00u);
+  EXPECT_EQ(form.Timer1->interval(), 500);  // 30 jiffies
+  tick();                                   // round again to the first step
+  EXPECT_EQ(shown(), 0xFF0000u);
+  EXPECT_EQ(form.Timer1->interval(), 100);
+  form.StopBtnClick();
 }
 
 TEST(IconViewer, StepTimesAreComputedWithoutOverflow) {

@@ -2,6 +2,7 @@
 // seam (to PDF files), the exported page picture and the PDF file, read back with poppler.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +29,8 @@
 #include "publish/print/printer.h"
 #include "raster/bitmap_layer.h"
 #include "shared/controls/ruler.h"
+#include "shared/dialogs/size_dialogs.h"
+#include "shared/help_routing.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -749,6 +753,162 @@ TEST_F(PageLayout, AnAnimationLeftOffThePageAddsNoPdfPages) {
   EXPECT_EQ(Field(Tool("pdfinfo", {QString::fromStdString(pdf)}), "Pages:"), "1");
   form.PrintList.back().PageLayer->SetSelected(true);  // and the animation
   EXPECT_EQ(form.PdfPageCount(), 5);
+}
+
+// A printer chosen in the setup dialog, with its page size.
+class TChosenPrinter : public TFailingPrinter {
+ public:
+  bool Answer = true;
+  int32_t Width = 0, Height = 0;
+  std::string PrinterName() const override { return "office laser"; }
+  int32_t PageWidth() const override { return Width; }
+  int32_t PageHeight() const override { return Height; }
+  bool ExecutePrintDialog() override { return Answer; }
+};
+
+// "Setup..." takes the chosen printer's page (its pixels over its pixels an inch) as the paper and
+// puts every picture back in the corner at its own size; a page under an inch changes nothing.
+TEST_F(PageLayout, SetupTakesThePrintersPageAndPutsThePicturesBack) {
+  TChosenPrinter chosen;
+  SetPrinter(&chosen);
+  TLayoutform form({Still(50, 50, 50, false), Still(200, 100, 100, true)}, {});
+  MultiPrintRec& rec = *form.CurrentPrintRec;
+  form.RBMouseDown(rec.PageLayer);
+  rec.PageLayer->SetLocation(TFloatRect{10, 20, 70, 50});
+  form.RBMouseup(rec.PageLayer);
+  const QString before = form.Label14->text();
+  // Cancelled: nothing changes.
+  chosen.Answer = false;
+  form.BitBtn5->click();
+  EXPECT_EQ(form.Label14->text(), before);
+  EXPECT_EQ(Loc(rec), (TRect{10, 20, 70, 50}));
+  // 3900 x 2400 at 300 DPI is 13 x 8 inches: a side above 12 inches views at 15 DPI.
+  chosen.Answer = true;
+  chosen.Width = 3900, chosen.Height = 2400;
+  form.BitBtn5->click();
+  EXPECT_EQ(form.Label14->text().toStdString(), "office laser");
+  EXPECT_EQ(form.PageDpi, 15);
+  EXPECT_EQ(form.Image321->Bitmap()->Width(), 195);
+  EXPECT_EQ(form.Image321->Bitmap()->Height(), 120);
+  EXPECT_EQ(Loc(rec), (TRect{0, 0, 30, 15}));  // 2 x 1 inches
+  EXPECT_EQ(Loc(form.PrintList.front()), (TRect{0, 0, 15, 15}));
+  // A page narrower than an inch keeps the paper and the places.
+  form.RBMouseDown(rec.PageLayer);
+  rec.PageLayer->SetLocation(TFloatRect{10, 20, 40, 35});
+  form.RBMouseup(rec.PageLayer);
+  chosen.Width = 290;
+  form.BitBtn5->click();
+  EXPECT_EQ(form.PageDpi, 15);
+  EXPECT_EQ(form.Image321->Bitmap()->Width(), 195);
+  EXPECT_EQ(Loc(rec), (TRect{10, 20, 40, 35}));
+}
+
+// Without a host's question the DPI dialog asks: for the resolution in whole numbers, and again,
+// retitled and with boxes of two decimals holding the paper's inches, for the paper size.
+TEST_F(PageLayout, TheResolutionAndPaperDialogsAskThemselves) {
+  TLayoutform form({Still(96, 96, 96, true)}, {});
+  struct Answer {
+    bool ok;
+    double a, b;
+  };
+  std::string title, label1, label2;
+  std::vector<double> shown;
+  std::vector<int> decimals;
+  const auto answerWith = [&](Answer answer) {
+    title.clear(), label1.clear(), label2.clear(), shown.clear(), decimals.clear();
+    QTimer::singleShot(0, [&, answer] {
+      auto* dialog = qobject_cast<TdpiForm*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      title = dialog->windowTitle().toStdString();
+      label1 = dialog->Label1->text().toStdString();
+      label2 = dialog->Label2->text().toStdString();
+      const QList<QDoubleSpinBox*> boxes = dialog->findChildren<QDoubleSpinBox*>();
+      if (boxes.size() == 2) {
+        for (QDoubleSpinBox* b : boxes) shown.push_back(b->value()), decimals.push_back(b->decimals());
+        boxes[0]->setValue(answer.a), boxes[1]->setValue(answer.b);
+      } else {
+        shown = {double(dialog->SpinEdit1->value()), double(dialog->SpinEdit2->value())};
+        dialog->SpinEdit1->setValue(int(answer.a)), dialog->SpinEdit2->setValue(int(answer.b));
+      }
+      if (answer.ok)
+        dialog->accept();
+      else
+        dialog->reject();
+    });
+  };
+  // The paper: 8.5 x 11 inches to start; 13 x 8.25 views at 15 DPI.
+  answerWith({true, 13, 8.25});
+  form.ChangePaperDimensions1Click();
+  EXPECT_EQ(title, "Change Paper Size");
+  EXPECT_EQ(label1, "Paper Width (x):");
+  EXPECT_EQ(label2, "Paper Height (y):");
+  EXPECT_EQ(shown, (std::vector<double>{8.5, 11}));
+  EXPECT_EQ(decimals, (std::vector<int>{2, 2}));
+  EXPECT_EQ(form.PageDpi, 15);
+  EXPECT_EQ(form.Image321->Bitmap()->Width(), 195);
+  EXPECT_EQ(form.Image321->Bitmap()->Height(), 123);
+  // Cancelled: nothing changes.
+  answerWith({false, 8.5, 11});
+  form.ChangePaperDimensions1Click();
+  // The paper shown is the page view over its DPI: 195 x 123 at 15 is 13 x 8.2 inches.
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NEAR(shown[0], 13, 1e-9);
+  EXPECT_NEAR(shown[1], 8.2, 1e-9);
+  EXPECT_EQ(form.Image321->Bitmap()->Width(), 195);
+  // The resolution: the picture's 96 DPI to start; at 48 it is two inches, 30 page-view pixels.
+  answerWith({true, 48, 48});
+  form.ChangeDPI1Click();
+  EXPECT_EQ(shown, (std::vector<double>{96, 96}));
+  EXPECT_EQ(form.ImageDpiX, 48);
+  EXPECT_EQ(Loc(form.PrintList.front()), (TRect{0, 0, 30, 30}));
+  answerWith({false, 24, 24});
+  form.ChangeDPI1Click();
+  EXPECT_EQ(form.ImageDpiX, 48);
+}
+
+// Help opens the print page, or the PDF page when the dialog saves a PDF file.
+TEST_F(PageLayout, HelpOpensThePageOfTheDialogsMode) {
+  std::vector<int64_t> pages;
+  SetHtmlHelpViewer([&](const std::string&, uint32_t, const THelpData& data) { pages.push_back(data.Number); });
+  TLayoutform print({Still(8, 8, 96, true)}, {});
+  print.HelpButton->click();
+  TLayoutform pdf({Still(8, 8, 96, true)}, {});
+  pdf.SetUpForPdf();
+  pdf.HelpButton->click();
+  SetHtmlHelpViewer(nullptr);
+  EXPECT_EQ(pages, (std::vector<int64_t>{470, 3500}));
+}
+
+// A header dragged to a new size is drawn again from its text at that size.
+TEST_F(PageLayout, AResizedHeaderIsDrawnAgainAtItsSize) {
+  TLayoutform form({Still(4, 4, 96, true)}, {});
+  form.Edit1->setText("Header");
+  form.Edit2->setText("A much longer footer line");
+  form.CheckBox2->click();
+  form.CheckBox3->click();
+  ASSERT_NE(form.HeaderLayer, nullptr);
+  TBitmapLayer* header = form.HeaderLayer;
+  TBitmap32 before;
+  before.Assign(header->Bitmap());
+  const TFloatRect at = header->Location();
+  const float w = at.Right - at.Left, h = at.Bottom - at.Top;
+  ASSERT_GT(w, 4);
+  // Twice the size: the bitmap follows.
+  form.RBMouseDown(header);
+  header->SetLocation(TFloatRect{10, 30, 10 + 2 * w, 30 + 2 * h});
+  form.RBMouseup(header);
+  EXPECT_EQ(header->Bitmap()->Width(), int32_t(2 * w));
+  EXPECT_EQ(header->Bitmap()->Height(), int32_t(2 * h));
+  // Back to its own size elsewhere: the header's picture as it was, not the footer's.
+  form.RBMouseDown(header);
+  header->SetLocation(TFloatRect{40, 60, 40 + w, 60 + h});
+  form.RBMouseup(header);
+  ASSERT_EQ(header->Bitmap()->Width(), before.Width());
+  ASSERT_EQ(header->Bitmap()->Height(), before.Height());
+  int32_t differing = 0;
+  for (int32_t y = 0; y < before.Height(); ++y)
+    for (int32_t x = 0; x < before.Width(); ++x) differing += header->Bitmap()->GetPixel(x, y) != before.GetPixel(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -136,5 +136,69 @@ TEST(ArrowPad, EmptyGlyphAlwaysShowsArrowsAndHoverFrameNeedsAGlyph) {
   EXPECT_EQ(pad.CanvasImage().pixel(32, 32), qRgb(10, 200, 30));
 }
 
+// The frames around a glyph: a pressed plain box sinks on the pressed side for every direction,
+// the framed pad sinks whole when pressed, and a pad of a further style shows an etched frame when hot.
+TEST(ArrowPad, GlyphFramesForEachDirectionAndState) {
+  struct Case {
+    const char* name;
+    int style;
+    QPoint press;  // (-1, -1): hovered, not pressed
+    std::vector<std::pair<QPoint, QRgb>> pixels;
+  } cases[] = {
+      {"up",
+       1,
+       {32, 5},
+       {{{20, 1}, Gray},
+        {{1, 20}, Gray},
+        {{63, 20}, Gray},
+        {{1, 45}, White},
+        {{20, 63}, White},
+        {{63, 45}, White},
+        {{1, 30}, Silver},
+        {{63, 2}, Gray},
+        {{63, 60}, White}}},
+      {"down",
+       1,
+       {32, 60},
+       {{{1, 45}, Gray},
+        {{20, 62}, Gray},
+        {{20, 63}, Gray},
+        {{20, 2}, White},
+        {{63, 20}, White},
+        {{1, 30}, Silver},
+        {{1, 61}, Gray}}},
+      {"right",
+       1,
+       {60, 32},
+       {{{62, 20}, Gray},
+        {{45, 1}, Gray},
+        {{20, 1}, White},
+        {{2, 20}, White},
+        {{20, 63}, White},
+        {{30, 1}, Silver},
+        {{2, 62}, White}}},
+      {"framed, pressed", 0, {32, 5}, {{{30, 0}, Gray}, {{0, 30}, Gray}, {{30, 64}, White}, {{64, 30}, White}}},
+      {"etched, hot",
+       2,
+       {-1, -1},
+       {{{30, 0}, Gray}, {{0, 30}, Gray}, {{30, 63}, Gray}, {{63, 30}, Gray}, {{30, 64}, White}, {{64, 30}, White}}},
+  };
+  for (const Case& c : cases) {
+    TMVStar pad;
+    pad.SetGlyph(Glyph(21, 21));
+    QImage white(21, 21, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    pad.Setmask(white);
+    pad.SetStyle(c.style);
+    if (c.press.x() < 0)
+      pad.MouseEnter();
+    else
+      pad.PressDirection(Qt::LeftButton, {}, c.press.x(), c.press.y());
+    const QImage image = pad.CanvasImage();
+    for (const auto& [at, colour] : c.pixels)
+      EXPECT_EQ(image.pixel(at), colour) << c.name << " at " << at.x() << "," << at.y();
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -294,3 +294,63 @@ TEST(MVImage, ShapedBitmapDrawsAndPressesOnlyItsOpaquePixels) {
   Mouse(image, QEvent::MouseButtonPress, {3, 2});
   EXPECT_FALSE(image.Pressed());
 }
+
+// The frame bevels on 40 x 30 with a one-pixel pen lie on the box (1, 1, 39, 29): the frame bevel
+// has rings at insets 0, 1 (outer colours) and 5, 6 (swapped); the groove and ridge rings at 2 and
+// 3 of that box. A gradient frame draws the same bevel as its plain one.
+TEST(MVImage, FrameBevelsAreRaisedOrSunkAsTheirFrame) {
+  const int64_t white = Rgb(255, 255, 255), gray = Rgb(128, 128, 128);
+  struct Case {
+    TMVImageType shape;
+    int32_t outerX, innerX;  // the left edges of the first ring and of the swapped ring
+    int64_t outer, inner;    // their colours
+  } cases[] = {
+      {TMVImageType::mv3DFrame, 1, 6, white, gray},       {TMVImageType::mvChiseled, 1, 6, gray, white},
+      {TMVImageType::mvGrad3DFrame, 1, 6, white, gray},   {TMVImageType::mvGradChiseled, 1, 6, gray, white},
+      {TMVImageType::mvHiBeveled, 3, 4, white, gray},     {TMVImageType::mvLowBeveled, 3, 4, gray, white},
+      {TMVImageType::mvGradHiBeveled, 3, 4, white, gray}, {TMVImageType::mvGradLowBeveled, 3, 4, gray, white},
+  };
+  for (const Case& c : cases) {
+    TMVImage image;
+    image.resize(40, 30);
+    image.SetShape(c.shape);
+    image.SetPen({clBlackColor, 1, psSolid});
+    const TControlSurface& s = image.PaintSurface(kBack);
+    EXPECT_EQ(At(s, c.outerX, 15), c.outer) << int(c.shape);
+    EXPECT_EQ(At(s, c.innerX, 15), c.inner) << int(c.shape);
+    EXPECT_EQ(At(s, 20, c.outerX), c.outer) << int(c.shape);  // the top edge like the left
+  }
+}
+
+// A pattern fill with a pen of width 0 draws no outline; a pen of width 1 does.
+TEST(MVImage, APatternedRectangleHasAnOutlineOnlyWithAPen) {
+  const int64_t green = Rgb(0, 255, 0);
+  for (int32_t width : {0, 1}) {
+    TMVImage image;
+    image.resize(24, 16);
+    image.SetShape(TMVImageType::mvRectangle);
+    image.SetPattern(2);
+    image.SetPenColor(0x00FF00);
+    image.SetPen({clBlackColor, width, psSolid});
+    const TControlSurface& s = image.PaintSurface(kBack);
+    for (QPoint p : {QPoint(0, 8), QPoint(12, 0), QPoint(23, 8), QPoint(12, 15)})
+      EXPECT_EQ(At(s, p.x(), p.y()) == green, width == 1) << "pen " << width << " at " << p.x() << "," << p.y();
+  }
+}
+
+// A double click lets go of the shaped bitmap pressed by the click before it.
+TEST(MVImage, ADoubleClickReleasesTheShapedBitmap) {
+  QWidget parent;
+  parent.resize(40, 40);
+  TMVImage image(&parent);
+  image.resize(6, 5);
+  image.SetShape(TMVImageType::mvbitmap);
+  TBitmap32 pic;
+  Fill(pic, 6, 5, Color32FromRGBA(0xFE, 0x01, 0x80));
+  pic.SetPixel(3, 2, kMark);
+  image.Picture().SetBitmap(pic);
+  Mouse(image, QEvent::MouseButtonPress, {3, 2});
+  ASSERT_TRUE(image.Pressed());
+  Mouse(image, QEvent::MouseButtonDblClick, {3, 2});
+  EXPECT_FALSE(image.Pressed());
+}

@@ -413,6 +413,29 @@ TEST_F(TreeFileList, TreeOfAPathOpensEachFolderBelowItsParent) {
   EXPECT_EQ(list.GetItemPath(a + 1), dir_ / "A/B");
 }
 
+// Going to the root from a folder deep in the tree closes every folder on the way up: the folders
+// below the root leave, the root's own folder stays, shown closed.
+TEST_F(TreeFileList, TheRootOfATreeClosesEveryFolderOnTheWay) {
+  MakeDir(dir_ / "A/B/inner");
+  TspSkinTreeFileList list;
+  list.ListDetails = ldsDirectories | ldsFiles | ldsDrives;
+  list.TreeView = true;
+  list.ChangeMaskAndDirectory("*.*", dir_ / "A/B");
+  ASSERT_EQ(list.Directory(), dir_ / "A/B");
+  const std::string top = dir_.Path().substr(0, dir_.Path().find('/', 1));  // e.g. "/tmp"
+  list.SetDirectory("/");
+  EXPECT_EQ(list.Directory(), "/");
+  int32_t topRow = -1;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const std::string path = list.GetItemPath(i);
+    EXPECT_NE(path.rfind(top + "/", 0), 0u) << path << " is still listed";
+    if (path == top) topRow = i;
+  }
+  ASSERT_GE(topRow, 0);
+  EXPECT_EQ(list.GetItemOpen(topRow), 0);
+  EXPECT_EQ(list.GetItemIcon(topRow), 8);
+}
+
 TEST_F(TreeFileList, DetailTexts) {
   TspSkinTreeFileList list;
   list.AddItem('H', "/x/f.bmp", 18, faReadOnly | faHidden | faSysFile | faArchive, 0x20FFFF, 1234567, 0, 0);
