@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -334,6 +335,72 @@ TEST(LibraryForm, KeysMoveTheCurrentIcon) {
     EXPECT_EQ(selected, 1);
   }
   EXPECT_EQ(form.Edit1->text(), "I0");
+}
+
+// The grid answers the left button only: a click selects the icon under it, a double click is OK.
+TEST(LibraryForm, TheGridAnswersTheLeftButton) {
+  LibrarySetup setup(5);
+  TStampList stamps;
+  TLibraryForm form(nullptr, &stamps);
+  form.PaintBox1->resize(400, 200);
+  form.LayoutGrid();
+  ASSERT_EQ(form.IconCount, 5);
+  const auto send = [&](QEvent::Type type, int index, Qt::MouseButton button) {
+    const QPointF at(CellCentre(form, index));
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, at, form.PaintBox1->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(form.PaintBox1, &e);
+  };
+  const auto selected = [&] {
+    std::vector<bool> out;
+    for (const tLibRec* r = form.Chain.Head(); r; r = r->Next) out.push_back(r->Selected);
+    return out;
+  };
+  send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 2, Qt::LeftButton);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false, false}));
+  send(QEvent::MouseButtonPress, 4, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, 4, Qt::RightButton);
+  send(QEvent::MouseButtonDblClick, 4, Qt::RightButton);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_TRUE(stamps.Items.empty());
+  send(QEvent::MouseButtonDblClick, 2, Qt::LeftButton);
+  EXPECT_EQ(form.result(), mrOk);
+  ASSERT_EQ(stamps.Items.size(), 1u);
+  EXPECT_EQ(stamps.Items[0]->LibraryIndex, 2);
+}
+
+// Enter on the grid edits the icon; Delete deletes the selected icons, but only marks the library
+// changed while the name is being typed.
+TEST(LibraryForm, EnterEditsAndDeleteSparesANameBeingTyped) {
+  LibrarySetup setup(3);
+  TLibraryForm form;
+  TPromptRecorder prompts;
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::sendEvent(form.ScrollBar1, &enter);
+  EXPECT_EQ(form.result(), mrAbort);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error in running ");
+
+  form.SelectOnly(1);
+  form.EditingName = true;
+  form.Modified = false;
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(&form, &del);
+  EXPECT_TRUE(form.Modified);
+  EXPECT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(form.IconCount, 3);
+
+  form.EditingName = false;
+  form.Modified = false;
+  form.SelectOnly(1);
+  prompts.Answers = {mrYes};
+  QKeyEvent del2(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(&form, &del2);
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[1].Caption, "Delete Image");
+  EXPECT_EQ(Names(form.Chain), (std::vector<std::string>{"I0", "I2"}));
+  EXPECT_TRUE(form.Modified);
 }
 
 TEST(LibraryForm, DeleteAsksForEachIcon) {
