@@ -364,6 +364,17 @@ TEST(LibraryForm, TheGridAnswersTheLeftButton) {
   send(QEvent::MouseButtonDblClick, 4, Qt::RightButton);
   EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false, false}));
   EXPECT_TRUE(stamps.Items.empty());
+  // A left drag from the gap before cell 1 to cell 3 bands cells 1 to 3.
+  const auto sendAt = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), form.PaintBox1->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(form.PaintBox1, &e);
+  };
+  sendAt(QEvent::MouseButtonPress, form.CellOrigin(1) - QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+  sendAt(QEvent::MouseMove, CellCentre(form, 3), Qt::NoButton, Qt::LeftButton);
+  sendAt(QEvent::MouseButtonRelease, CellCentre(form, 3), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, true, true, true, false}));
+  send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 2, Qt::LeftButton);
   send(QEvent::MouseButtonDblClick, 2, Qt::LeftButton);
   EXPECT_EQ(form.result(), mrOk);
   ASSERT_EQ(stamps.Items.size(), 1u);
