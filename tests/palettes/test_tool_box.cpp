@@ -192,6 +192,24 @@ TEST(ToolBox, ARightClickOnTheIndicatorAsksForTheSlideout) {
   EXPECT_EQ(doc.LeftColor, TColor(0x00FF00));
 }
 
+// The mouse moving over the tool box hides the stamp preview left on the picture.
+TEST(ToolBox, TheMouseOverTheBoxHidesTheStampPreview) {
+  Box b;
+  ASSERT_NE(b.doc->StampOverlay, nullptr);
+  for (QWidget* panel : {b.box->EPanel1, b.box->EPanel2, b.box->EPanel3}) {
+    b.doc->StampOverlay->SetVisible(true);
+    const QPointF at(3, 3);
+    QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
+    EXPECT_FALSE(b.doc->StampOverlay->Visible());
+  }
+  // No document: nothing to hide, nothing breaks.
+  Box none(false);
+  const QPointF at(3, 3);
+  QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(none.box->EPanel2, &move);
+}
+
 TEST(ToolBox, NoDocumentNoMenuAndTheTabsThatShutMenus) {
   Box none(false);
   none.Click(tiLine, Qt::RightButton);
