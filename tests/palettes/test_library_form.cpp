@@ -414,6 +414,48 @@ TEST(LibraryForm, EnterEditsAndDeleteSparesANameBeingTyped) {
   EXPECT_TRUE(form.Modified);
 }
 
+// The spinner moves the current icon like the arrow keys, after a short pause.
+TEST(LibraryForm, TheSpinnerStepsAfterAPause) {
+  LibrarySetup setup(12);
+  TLibraryForm form;
+  form.PaintBox1->resize(4 * 26 + 5, 200);
+  form.LayoutGrid();
+  ASSERT_EQ(form.Columns(), 4);
+  form.SelectOnly(0);
+  struct Case {
+    QPushButton* button;
+    int expected;
+  };
+  const Case cases[] = {{form.SpinRight, 1}, {form.SpinDown, 5}, {form.SpinLeft, 4}, {form.SpinUp, 0}};
+  for (const Case& c : cases) {
+    const int before = form.CurrentIndex;
+    c.button->click();
+    EXPECT_EQ(form.CurrentIndex, before);  // not before the pause
+    for (int i = 0; i < 100 && form.CurrentIndex == before; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(form.CurrentIndex, c.expected);
+  }
+}
+
+// Loading another library shows its icons with the first one current and selected.
+TEST(LibraryForm, LoadingAnotherLibrarySelectsItsFirstIcon) {
+  LibrarySetup setup(2);
+  const std::string other = setup.dir / "other.icl";
+  WriteTestLibrary(other, 4);
+  TLibraryForm form;
+  form.SelectOnly(1);
+  form.ChooseLibraryFile = [&] { return other; };
+  form.BitBtn3->click();
+  EXPECT_EQ(form.LibraryFile, other);
+  ASSERT_EQ(form.IconCount, 4);
+  EXPECT_EQ(form.CurrentIndex, 0);
+  std::vector<bool> selected;
+  for (const tLibRec* r = form.Chain.Head(); r; r = r->Next) selected.push_back(r->Selected);
+  EXPECT_EQ(selected, (std::vector<bool>{true, false, false, false}));
+}
+
 TEST(LibraryForm, DeleteAsksForEachIcon) {
   LibrarySetup setup(4);
   TLibraryForm form;
