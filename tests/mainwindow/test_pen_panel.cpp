@@ -305,6 +305,23 @@ TEST_F(PenPanelTest, ResetTicksTheMainWindowsObjectIsSolid) {
   EXPECT_TRUE(pen->findChildren<QRadioButton*>().isEmpty());
 }
 
+// "Reset" ends a fade and gives the brush back the intensity of the band.
+TEST_F(PenPanelTest, ResetEndsAFade) {
+  TBitmap32& view = *doc->ImgView321->Bitmap();
+  TPaintContext* ctx = doc->PaintContext();
+  ASSERT_NE(ctx, nullptr);
+  pen->trackbar5->setValue(77);
+  ctx->Alpha = 5;
+  view.FadeOn = true;
+  pen->SpeedButton3->click();
+  EXPECT_FALSE(view.FadeOn);
+  EXPECT_EQ(ctx->Alpha, 77);
+  // Without a fade the intensity stays as it is.
+  ctx->Alpha = 9;
+  pen->SpeedButton3->click();
+  EXPECT_EQ(ctx->Alpha, 9);
+}
+
 TEST_F(PenPanelTest, TheChannelListActsOnlyInTheChannelEraseVariant) {
   TPaintContext* ctx = doc->PaintContext();
   if (!ctx->StrokeSource()) ctx->StrokeSource() = new TBitmap32;

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <memory>
 
+#include "document/child_form.h"
+#include "document/document_host_double.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/file_request.h"
 #include "palettes/color_palette.h"
@@ -344,6 +346,75 @@ TEST(FillPalette, TheAngleControlsShowOnlyWhileTheGradientIsOn) {
   for (QWidget* w : std::initializer_list<QWidget*>{f.Trackbar4, f.Label1, f.Edit1}) EXPECT_TRUE(w->isVisibleTo(&f));
   f.CheckBox2->click();
   for (QWidget* w : std::initializer_list<QWidget*>{f.Trackbar4, f.Label1, f.Edit1}) EXPECT_FALSE(w->isVisibleTo(&f));
+  // Gradients ticked and then unticked: the controls go, the preview is colour 1.
+  f.Color1 = 0xFF204060u;
+  f.CheckBox1->click();
+  ASSERT_TRUE(f.Trackbar4->isVisibleTo(&f));
+  f.CheckBox1->click();
+  for (QWidget* w : std::initializer_list<QWidget*>{f.Trackbar4, f.Label1, f.Edit1}) EXPECT_FALSE(w->isVisibleTo(&f));
+  EXPECT_EQ(f.Preview().GetPixel(30, 70), 0xFF204060u);
+}
+
+// After the colours are chosen the gradient is drawn again about the middle of the preview.
+TEST(FillPalette, NewColoursRedrawTheGradientAboutTheMiddle) {
+  QTemporaryDir dir;
+  TFillPalette f(nullptr, dir.path().toStdString());
+  f.CheckBox1->click();
+  f.Image321MouseUp(10, 20);
+  ASSERT_EQ(f.GradientCentre.X, 10);
+  f.RunColorPalette = [&](TColorPalette& p) {
+    p.QelBtn1.Color = 0x0000FF;
+    p.QelBtn1.Color2 = 0x00FF00;
+    return 1;
+  };
+  f.SpeedButton12->click();
+  EXPECT_EQ(f.GradientCentre.X, 55);
+  EXPECT_EQ(f.GradientCentre.Y, 50);
+  EXPECT_TRUE(FpSameColours(f.Preview(), *FpGradient(f, f.GradientStyle, f.Trackbar4->value(), {55, 50})));
+}
+
+// With a document the palette's extra button shows only for the colour-depth codes 1 and 3.
+TEST(FillPalette, TheExtraPaletteButtonFollowsTheDocumentsColourDepth) {
+  QTemporaryDir dir;
+  for (int code : {0, 1, 2, 3, 4}) {
+    testing_tools::TDocumentHostDouble host;
+    TChildForm doc(&host);
+    doc.setAttribute(Qt::WA_DeleteOnClose, false);
+    doc.ColorLabelTag = code;
+    TFillPalette f(nullptr, dir.path().toStdString());
+    f.ActiveDocument = &doc;
+    bool shown = false;
+    f.RunColorPalette = [&](TColorPalette& p) {
+      shown = !p.SpeedButton8->isHidden();
+      return 2;
+    };
+    f.SpeedButton12->click();
+    EXPECT_EQ(shown, code == 1 || code == 3) << code;
+  }
+}
+
+// A second press of the predefined-gradient button, or Help, while the list is up closes the list
+// with Cancel: the style stays.
+TEST(FillPalette, TheGradientButtonOrHelpClosesAnOpenList) {
+  QTemporaryDir dir;
+  for (int via : {0, 1}) {
+    TFillPalette f(nullptr, dir.path().toStdString());
+    const int style = f.GradientStyle;
+    int closedWith = -1;
+    f.RunGradientList = [&](TGradientform& list) {
+      list.CheckListBox1->setCurrentRow(3);
+      if (via == 0)
+        f.SpeedButton9->click();
+      else
+        f.BitBtn3Click();
+      closedWith = list.ModalResult;
+      return list.ModalResult;
+    };
+    f.SpeedButton9->click();
+    EXPECT_EQ(closedWith, 2) << via;
+    EXPECT_EQ(f.GradientStyle, style) << via;
+    EXPECT_FALSE(f.CheckBox1->isChecked()) << via;
+  }
 }
 
 }  // namespace

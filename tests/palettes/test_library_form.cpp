@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -334,6 +335,125 @@ TEST(LibraryForm, KeysMoveTheCurrentIcon) {
     EXPECT_EQ(selected, 1);
   }
   EXPECT_EQ(form.Edit1->text(), "I0");
+}
+
+// The grid answers the left button only: a click selects the icon under it, a double click is OK.
+TEST(LibraryForm, TheGridAnswersTheLeftButton) {
+  LibrarySetup setup(5);
+  TStampList stamps;
+  TLibraryForm form(nullptr, &stamps);
+  form.PaintBox1->resize(400, 200);
+  form.LayoutGrid();
+  ASSERT_EQ(form.IconCount, 5);
+  const auto send = [&](QEvent::Type type, int index, Qt::MouseButton button) {
+    const QPointF at(CellCentre(form, index));
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, at, form.PaintBox1->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(form.PaintBox1, &e);
+  };
+  const auto selected = [&] {
+    std::vector<bool> out;
+    for (const tLibRec* r = form.Chain.Head(); r; r = r->Next) out.push_back(r->Selected);
+    return out;
+  };
+  send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 2, Qt::LeftButton);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false, false}));
+  send(QEvent::MouseButtonPress, 4, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, 4, Qt::RightButton);
+  send(QEvent::MouseButtonDblClick, 4, Qt::RightButton);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_TRUE(stamps.Items.empty());
+  // A left drag from the gap before cell 1 to cell 3 bands cells 1 to 3.
+  const auto sendAt = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), form.PaintBox1->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(form.PaintBox1, &e);
+  };
+  sendAt(QEvent::MouseButtonPress, form.CellOrigin(1) - QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+  sendAt(QEvent::MouseMove, CellCentre(form, 3), Qt::NoButton, Qt::LeftButton);
+  sendAt(QEvent::MouseButtonRelease, CellCentre(form, 3), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, true, true, true, false}));
+  send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 2, Qt::LeftButton);
+  send(QEvent::MouseButtonDblClick, 2, Qt::LeftButton);
+  EXPECT_EQ(form.result(), mrOk);
+  ASSERT_EQ(stamps.Items.size(), 1u);
+  EXPECT_EQ(stamps.Items[0]->LibraryIndex, 2);
+}
+
+// Enter on the grid edits the icon; Delete deletes the selected icons, but only marks the library
+// changed while the name is being typed.
+TEST(LibraryForm, EnterEditsAndDeleteSparesANameBeingTyped) {
+  LibrarySetup setup(3);
+  TLibraryForm form;
+  TPromptRecorder prompts;
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::sendEvent(form.ScrollBar1, &enter);
+  EXPECT_EQ(form.result(), mrAbort);
+  ASSERT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(prompts.Records[0].Caption, "Error in running ");
+
+  form.SelectOnly(1);
+  form.EditingName = true;
+  form.Modified = false;
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(&form, &del);
+  EXPECT_TRUE(form.Modified);
+  EXPECT_EQ(prompts.Records.size(), 1u);
+  EXPECT_EQ(form.IconCount, 3);
+
+  form.EditingName = false;
+  form.Modified = false;
+  form.SelectOnly(1);
+  prompts.Answers = {mrYes};
+  QKeyEvent del2(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(&form, &del2);
+  ASSERT_EQ(prompts.Records.size(), 2u);
+  EXPECT_EQ(prompts.Records[1].Caption, "Delete Image");
+  EXPECT_EQ(Names(form.Chain), (std::vector<std::string>{"I0", "I2"}));
+  EXPECT_TRUE(form.Modified);
+}
+
+// The spinner moves the current icon like the arrow keys, after a short pause.
+TEST(LibraryForm, TheSpinnerStepsAfterAPause) {
+  LibrarySetup setup(12);
+  TLibraryForm form;
+  form.PaintBox1->resize(4 * 26 + 5, 200);
+  form.LayoutGrid();
+  ASSERT_EQ(form.Columns(), 4);
+  form.SelectOnly(0);
+  struct Case {
+    QPushButton* button;
+    int expected;
+  };
+  const Case cases[] = {{form.SpinRight, 1}, {form.SpinDown, 5}, {form.SpinLeft, 4}, {form.SpinUp, 0}};
+  for (const Case& c : cases) {
+    const int before = form.CurrentIndex;
+    c.button->click();
+    EXPECT_EQ(form.CurrentIndex, before);  // not before the pause
+    for (int i = 0; i < 100 && form.CurrentIndex == before; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(form.CurrentIndex, c.expected);
+  }
+}
+
+// Loading another library shows its icons with the first one current and selected.
+TEST(LibraryForm, LoadingAnotherLibrarySelectsItsFirstIcon) {
+  LibrarySetup setup(2);
+  const std::string other = setup.dir / "other.icl";
+  WriteTestLibrary(other, 4);
+  TLibraryForm form;
+  form.SelectOnly(1);
+  form.ChooseLibraryFile = [&] { return other; };
+  form.BitBtn3->click();
+  EXPECT_EQ(form.LibraryFile, other);
+  ASSERT_EQ(form.IconCount, 4);
+  EXPECT_EQ(form.CurrentIndex, 0);
+  std::vector<bool> selected;
+  for (const tLibRec* r = form.Chain.Head(); r; r = r->Next) selected.push_back(r->Selected);
+  EXPECT_EQ(selected, (std::vector<bool>{true, false, false, false}));
 }
 
 TEST(LibraryForm, DeleteAsksForEachIcon) {

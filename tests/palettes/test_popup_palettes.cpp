@@ -350,6 +350,84 @@ TEST(ColorPalette, GridIsColumnMajorAndFollowsTheScreen) {
   EXPECT_EQ(pal.ColorCount, 257);
 }
 
+// The arrow keys move the selected cell of the grid one step, column-major, and stop at its edges.
+TEST(ColorPalette, ArrowKeysWalkTheGridAndStopAtItsEdges) {
+  struct Case {
+    int key, times;
+    int32_t entry;
+  };
+  const auto press = [](TColorPalette& pal, int key, int times) {
+    for (int i = 0; i < times; ++i) {
+      QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(&pal, &e);
+      EXPECT_TRUE(e.isAccepted());
+    }
+  };
+  {
+    TColorPalette pal;
+    pal.ScreenColors = 16777216;
+    pal.SetColorCount(257);  // 16 x 16
+    const Case cases[] = {{Qt::Key_Left, 1, 0},  {Qt::Key_Up, 1, 0},     {Qt::Key_Right, 1, 16},
+                          {Qt::Key_Down, 1, 17}, {Qt::Key_Down, 30, 31}, {Qt::Key_Right, 30, 255},
+                          {Qt::Key_Up, 1, 254},  {Qt::Key_Left, 1, 238}, {Qt::Key_Up, 30, 224},
+                          {Qt::Key_Left, 30, 0}};
+    for (const Case& c : cases) {
+      press(pal, c.key, c.times);
+      EXPECT_EQ(pal.SelectedEntry(), c.entry) << c.key << " x" << c.times;
+    }
+  }
+  {
+    TColorPalette pal;
+    pal.ScreenColors = 16;
+    pal.SetColorCount(257);  // 4 x 4
+    press(pal, Qt::Key_Right, 9);
+    EXPECT_EQ(pal.SelectedEntry(), 12);
+    press(pal, Qt::Key_Down, 9);
+    EXPECT_EQ(pal.SelectedEntry(), 15);
+  }
+}
+
+// Dragging over the ring with the left button held turns the hue; a move with no button leaves it.
+TEST(ColorPalette, TheHueFollowsOnlyALeftButtonDrag) {
+  TColorPalette pal;
+  pal.SetColorCount(257);
+  pal.Model.SetHSLBytes(10, 200, 128);
+  pal.ImageHSMouseDown(Qt::LeftButton, 78, 3);
+  ASSERT_EQ(pal.Model.HueByte, 255);
+  // The picture box is a plain widget subclass, declared only in the palette's own file.
+  QWidget* ring = nullptr;
+  for (QWidget* w : pal.findChildren<QWidget*>())
+    if (static_cast<const void*>(w) == static_cast<const void*>(pal.ImageHS)) ring = w;
+  ASSERT_NE(ring, nullptr);
+  const auto move = [&](QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(at), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(ring, &e);
+  };
+  move({3, 78}, Qt::NoButton);
+  EXPECT_EQ(pal.Model.HueByte, 255);
+  move({3, 78}, Qt::LeftButton);
+  EXPECT_EQ(pal.Model.HueByte, 63);
+  EXPECT_EQ(pal.QelBtn1.Color, pal.Model.Color());
+}
+
+// The Right button makes the right colour the edited one and shows it in the bars.
+TEST(ColorPalette, TheRightButtonEditsTheRightColour) {
+  TColorPalette pal;
+  pal.SetColorCount(257);
+  pal.LeftColor = 0x000000;
+  pal.RightColor = 0x204080;  // blue 0x20, green 0x40, red 0x80
+  pal.SpeedButton2->click();
+  EXPECT_TRUE(pal.RightDown());
+  EXPECT_EQ(pal.CurrentColor, TColor(0x204080));
+  EXPECT_EQ(pal.QelBtn1.Color2, TColor(0x204080));
+  EXPECT_EQ(pal.EditedColor(), TColor(0x204080));
+  EXPECT_EQ(pal.GaugeBar1->value(), 0x80);
+  EXPECT_EQ(pal.GaugeBar3->value(), 0x20);
+  pal.SpeedButton1->click();
+  EXPECT_FALSE(pal.RightDown());
+  EXPECT_EQ(pal.CurrentColor, TColor(0));
+}
+
 TEST(ColorPalette, RightClicksSwitchTheEditedSide) {
   TColorPalette pal;
   pal.SetColorCount(257);

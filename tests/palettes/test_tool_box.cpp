@@ -98,6 +98,118 @@ TEST(ToolBox, ClicksChooseToolsAndOpenMenusByTheRules) {
   }
 }
 
+// The chalk (1), pencil (3) and crayon (8) brushes take their tip from the brush pictures 6, 5 and 4
+// and the picture shape; the picture brush (2) takes the shape with the brush picture 0; the plain
+// brush keeps the pen style of the settings and the brush picture 0.
+TEST(ToolBox, EachBrushVariantTakesItsTipPictureAndShape) {
+  struct TTipHost : TBoxHost {
+    std::array<TBitmap32, 7> Pictures;
+    TTipHost() {
+      for (size_t i = 0; i < Pictures.size(); ++i) {
+        Pictures[i].SetSize(10, 10);
+        Pictures[i].Clear(0xFF000000u | uint32_t(0x101010 * (i + 1)));
+      }
+    }
+    TBitmap32* BrushImage(int32_t index) override { return &Pictures.at(size_t(index)); }
+  };
+  struct Case {
+    const char* item;
+    int32_t picture, shape;
+  };
+  const Case cases[] = {{"Chalk", 6, 7}, {"Pencil", 5, 7}, {"Crayon", 4, 7}, {"Oil", 0, 7}, {"Normal", 0, 2}};
+  for (const Case& c : cases) {
+    TDocumentHostDouble docHost;
+    docHost.S.LineWidth = 100;  // the tip at the picture's own size
+    docHost.S.PenStyle = 2;
+    TChildForm doc(&docHost);
+    doc.setAttribute(Qt::WA_DeleteOnClose, false);
+    TTipHost host;
+    host.Active = &doc;
+    host.Docs = {&doc};
+    TDockableForm box(&host);
+    box.PopupMenuAt = [&](QMenu* menu, const QPoint&) {
+      for (QAction* a : menu->actions())
+        if (a->text() == c.item) a->trigger();
+    };
+    // A left click on the chosen brush tool opens its menu.
+    ASSERT_TRUE(box.ToolDown(tiDrawing));
+    box.DrawingToolMouseDown(tiDrawing);
+    box.ToolMouseUp(tiDrawing, Qt::LeftButton, false);
+    EXPECT_EQ(doc.BrushShape, c.shape) << c.item;
+    TBitmap32* tip = doc.PaintContext()->BrushTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->Width(), 10) << c.item;
+    EXPECT_EQ(tip->GetPixel(5, 5) & 0xFFFFFFu, uint32_t(0x101010 * (c.picture + 1))) << c.item;
+  }
+}
+
+// Docking the tool box at the left, right or top tells the main window where its bar stands:
+// 0, 1 or 2; floating counts as the top.
+TEST(ToolBox, DockingMovesTheBarAlignment) {
+  struct TAlignHost : TBoxHost {
+    std::vector<int32_t> Aligns;
+    void SetAlignBarLeft(int32_t value) override { Aligns.push_back(value); }
+  } host;
+  TDockableForm box(&host);
+  emit box.dockLocationChanged(Qt::RightDockWidgetArea);
+  emit box.dockLocationChanged(Qt::LeftDockWidgetArea);
+  emit box.dockLocationChanged(Qt::TopDockWidgetArea);
+  emit box.topLevelChanged(false);
+  emit box.topLevelChanged(true);
+  EXPECT_EQ(host.Aligns, (std::vector<int32_t>{1, 0, 2, 2}));
+}
+
+// A right click on the colour indicator asks the main window for the slide-out picker; a left one
+// swaps the colours instead.
+TEST(ToolBox, ARightClickOnTheIndicatorAsksForTheSlideout) {
+  struct TSlideHost : TBoxHost {
+    int32_t Slideouts = 0;
+    void RequestSlideout() override { ++Slideouts; }
+  };
+  TDocumentHostDouble docHost;
+  TChildForm doc(&docHost);
+  doc.setAttribute(Qt::WA_DeleteOnClose, false);
+  doc.LeftColor = 0x0000FF;
+  doc.RightColor = 0x00FF00;
+  TSlideHost host;
+  host.Active = &doc;
+  host.Docs = {&doc};
+  TDockableForm box(&host);
+  QWidget* indicator = box.Image5;
+  ASSERT_NE(indicator, nullptr);
+  const auto release = [&](Qt::MouseButton button) {
+    const QPointF at(10, 10);
+    QMouseEvent e(QEvent::MouseButtonRelease, at, indicator->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(indicator, &e);
+  };
+  release(Qt::RightButton);
+  EXPECT_EQ(host.Slideouts, 1);
+  EXPECT_EQ(doc.LeftColor, TColor(0x0000FF));
+  release(Qt::MiddleButton);
+  EXPECT_EQ(host.Slideouts, 1);
+  release(Qt::LeftButton);
+  EXPECT_EQ(host.Slideouts, 1);
+  EXPECT_EQ(doc.LeftColor, TColor(0x00FF00));
+}
+
+// The mouse moving over the tool box hides the stamp preview left on the picture.
+TEST(ToolBox, TheMouseOverTheBoxHidesTheStampPreview) {
+  Box b;
+  ASSERT_NE(b.doc->StampOverlay, nullptr);
+  for (QWidget* panel : {b.box->EPanel1, b.box->EPanel2, b.box->EPanel3}) {
+    b.doc->StampOverlay->SetVisible(true);
+    const QPointF at(3, 3);
+    QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
+    EXPECT_FALSE(b.doc->StampOverlay->Visible());
+  }
+  // No document: nothing to hide, nothing breaks.
+  Box none(false);
+  const QPointF at(3, 3);
+  QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(none.box->EPanel2, &move);
+}
+
 TEST(ToolBox, NoDocumentNoMenuAndTheTabsThatShutMenus) {
   Box none(false);
   none.Click(tiLine, Qt::RightButton);
