@@ -484,7 +484,8 @@ TEST(RubberbandLayer, TheEmbossedStrokePreviewPaintsOnlyInsideEachStroke) {
       {5, 5, false},   {95, 55, false},  // outside the box
   };
   for (const Case& c : cases)
-    EXPECT_EQ(view.GetPixel(c.x, c.y) != white, c.painted) << c.x << "," << c.y << ": " << std::hex << view.GetPixel(c.x, c.y);
+    EXPECT_EQ(view.GetPixel(c.x, c.y) != white, c.painted)
+        << c.x << "," << c.y << ": " << std::hex << view.GetPixel(c.x, c.y);
   // The relief: the two opposite inner edges of a stroke differ.
   EXPECT_NE(view.GetPixel(22, 30), view.GetPixel(38, 30));
 }
