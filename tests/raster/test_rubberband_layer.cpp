@@ -479,6 +479,7 @@ TEST(RubberbandLayer, TheEmbossedStrokePreviewPaintsOnlyInsideEachStroke) {
     bool painted;
   } cases[] = {
       {30, 30, true},  {70, 30, true},   // inside each stroke
+      {62, 38, true},                    // by the last point of the last stroke
       {50, 30, false},                   // between them: two strokes, not one outline of eight points
       {15, 15, false}, {85, 45, false},  // in the box, outside the strokes
       {5, 5, false},   {95, 55, false},  // outside the box
