@@ -660,6 +660,8 @@ void TPrefForm::FillPatternButtonClick() {
     dialog.CheckBox2->setChecked(true);
     preview.Clear(dialog.Color1);
     preview.PatternTile = true;
+    // The name alone was copied above; loading needs the setter to see a new name.
+    preview.PatternFile.clear();
     preview.SetPatternFile(mine.PatternFile);
     FillPatternRect(preview, 0, 0, preview.BoundsRect(), dialog.Color2, nullptr, kPatternMask);
   } else {

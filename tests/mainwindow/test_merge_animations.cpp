@@ -1,6 +1,7 @@
 // The merge-animations dialog on documents of the real main window: frames of GIF, AVI and single
 // pictures inserted at the beginning or the end, frames added, deleted and moved, animated cursors
 // read, and the layers palette's Merge all opening it.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -301,6 +302,99 @@ TEST_F(MergeAnimations, AFileThePackCannotReadIsReportedAndTheStripKept) {
   dialog->OpenMergeFile(bad);
   EXPECT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(dialog->spSkinListBox1->count(), 2);
+}
+
+// Clicking a row of the document's list makes that frame the document's active frame and moves
+// the frame counter to it.
+TEST_F(MergeAnimations, ClickingAFrameOfTheDocumentsListMakesItCurrent) {
+  TChildForm* doc = NewDocument(6, 5, 3, true);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->AniPanel, nullptr);
+  auto dialog = Dialog(doc);
+  ASSERT_EQ(dialog->ListBox1->count(), 3);
+  for (const int32_t row : {2, 0, 1}) {
+    dialog->ListBox1->setCurrentRow(row);
+    emit dialog->ListBox1->itemClicked(dialog->ListBox1->item(row));
+    EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(row)) << row;
+    EXPECT_EQ(doc->AniPanel->SpinEdit6.Value, row + 1) << row;
+  }
+}
+
+// In a document in layers mode there is no frame counter: the frame after the inserted ones
+// (here the inserted picture itself, at the end) becomes the active layer.
+TEST_F(MergeAnimations, AppendingToALayeredPictureMakesTheNewLayerActive) {
+  TChildForm* doc = NewDocument(6, 5, 2, false);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->IsAnimation, 0);
+  doc->ActiveLayer = doc->ImageLayer(0);
+  auto dialog = Dialog(doc);
+  dialog->MVButton1->click();  // one plain frame at the end
+  ASSERT_EQ(doc->ImageLayerCount(), 3);
+  EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(2));
+}
+
+// The source strip shows each frame of the file scaled into its item; a frame is read once, and
+// one that can no longer be read shows nothing.
+TEST_F(MergeAnimations, TheSourceStripShowsEachFrameAndReadsItOnce) {
+  TChildForm* doc = NewDocument(12, 9, 1, true);
+  ASSERT_NE(doc, nullptr);
+  auto dialog = Dialog(doc);
+  // Before any file and for an animated cursor the strip draws no pictures.
+  EXPECT_TRUE(dialog->StripThumb(0).isNull());
+  const std::vector<TColor32> colors{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  const std::string gif = WriteGif("three.gif", colors, 12, 9);
+  dialog->OpenMergeFile(gif);
+  ASSERT_EQ(dialog->spSkinListBox1->count(), 3);
+  dialog->show();  // the strip lays its items out when shown
+  QApplication::processEvents();
+  const QImage strip = dialog->spSkinListBox1->viewport()->grab().toImage();
+  for (int32_t k = 0; k < 3; ++k) {
+    const QRect item = dialog->spSkinListBox1->visualItemRect(dialog->spSkinListBox1->item(k));
+    ASSERT_FALSE(item.isEmpty()) << k;
+    const QColor seen = strip.pixelColor(item.center());
+    EXPECT_EQ(seen.rgb(), QColor::fromRgba(colors[size_t(k)]).rgb()) << k;
+    // The item's corner lies outside the scaled frame.
+    EXPECT_NE(strip.pixelColor(item.topLeft()).rgb(), QColor::fromRgba(colors[size_t(k)]).rgb()) << k;
+  }
+  const QImage first = dialog->StripThumb(0);
+  ASSERT_FALSE(first.isNull());
+  // Gone from the disk: the frames read before keep their pictures, the others have none.
+  auto other = Dialog(doc);
+  other->OpenMergeFile(gif);
+  EXPECT_FALSE(other->StripThumb(1).isNull());
+  std::filesystem::remove(gif);
+  EXPECT_EQ(dialog->StripThumb(0), first);
+  EXPECT_FALSE(other->StripThumb(1).isNull());
+  EXPECT_TRUE(other->StripThumb(2).isNull());
+  const std::string ani = env / "spin.ani";
+  std::filesystem::copy_file(std::string(BRM_SOURCE_ROOT) + "/tests/data/ani/spin.ani", ani);
+  dialog->OpenMergeFile(ani);
+  EXPECT_TRUE(dialog->StripThumb(0).isNull());
+}
+
+// "..." asks for a file and opens it; a cancelled or empty answer changes nothing.
+TEST_F(MergeAnimations, TheBrowseButtonOpensTheChosenFile) {
+  TChildForm* doc = NewDocument(6, 5, 1, true);
+  ASSERT_NE(doc, nullptr);
+  auto dialog = Dialog(doc);
+  const std::string gif = WriteGif("two.gif", {0xFFFF0000u, 0xFF00FF00u}, 6, 5);
+  struct Case {
+    bool answered;
+    std::string name;
+    int strip;
+  } cases[] = {{false, gif, 0}, {true, "", 0}, {true, gif, 2}};
+  int asked = 0;
+  for (const Case& c : cases) {
+    dialog->ChooseFile = [&](std::string& name) {
+      ++asked;
+      name = c.name;
+      return c.answered;
+    };
+    dialog->TempBrowseButton->click();
+    EXPECT_EQ(dialog->spSkinListBox1->count(), c.strip) << c.answered << " " << c.name;
+  }
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(dialog->MergeFileName, gif);
 }
 
 TEST_F(MergeAnimations, TheLayersPalettesMergeAllOpensItOnFrames) {

@@ -388,6 +388,133 @@ TEST_F(ObjectFileCommands, OldFilesMakeTheirObjectsButKindsEightAndElevenMakeNon
   EXPECT_EQ(objects[before + 1]->LineWidth, 2);
 }
 
+// A 3D object read from a file takes its faces value by value and is put 10 units into the scene;
+// a mesh of 30 faces carries 9 values a face, any other count 12.
+TEST_F(ObjectFileCommands, AMeshReadFromAFileTakesItsFacesAndStandsTenUnitsDeep) {
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    int32_t faces;
+    uint8_t values;
+  } cases[] = {{6, 12}, {30, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faces);
+    TObjectRecord mesh;
+    mesh.Kind = 25;
+    mesh.Right = mesh.Bottom = 40;
+    mesh.Width = mesh.Height = 40;
+    mesh.TextureFile = "bricks.bmp";
+    for (int32_t f = 0; f < c.faces; ++f) {
+      TObjectFileFace face{4, {}};
+      for (int v = 0; v < c.values; ++v) face.Reals.push_back(f + v * 0.25);  // every value apart
+      mesh.Faces.push_back(face);
+    }
+    PutFile(env / "mesh.brq", WriteObjectFile(0, 0, {mesh}));
+    doc->MeshValueCount = 0;
+    const size_t before = Objects(*doc).size();
+    AnswerOpen({env / "mesh.brq"});
+    form->LoadObject1Click();
+    EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    const std::vector<TBitmapLayer*> objects = Objects(*doc);
+    ASSERT_EQ(objects.size(), before + 1);
+    const TBitmapLayer& o = *objects.back();
+    EXPECT_EQ(o.ObjectKind, 25);
+    EXPECT_EQ(doc->MeshValueCount, c.values);
+    ASSERT_EQ(o.Mesh.FaceCount, c.faces);
+    for (int32_t f : {0, c.faces - 1}) {
+      const MeshFace& face = o.Mesh.ModelFaces[size_t(f)];
+      EXPECT_EQ(face.VertexCount, 4);
+      for (int v = 0; v < c.values; ++v)
+        EXPECT_FLOAT_EQ(face.Vertices[v / 3][v % 3], float(f + v * 0.25)) << "face " << f << " value " << v;
+    }
+    EXPECT_EQ(o.MeshName, "bricks.bmp");
+    EXPECT_FLOAT_EQ(o.Mesh.Position[0], 0.0f);
+    EXPECT_FLOAT_EQ(o.Mesh.Position[1], 0.0f);
+    EXPECT_FLOAT_EQ(o.Mesh.Position[2], -10.0f);
+    EXPECT_EQ(doc->CurrentTool, tiPointer);
+  }
+}
+
+// A stroke drawing read from a file keeps the length of each of its strokes.
+TEST_F(ObjectFileCommands, AStrokeDrawingReadFromAFileKeepsItsStrokeLengths) {
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  TObjectRecord r;
+  r.Kind = 12;
+  r.Right = 50, r.Bottom = 40;
+  r.Width = 50, r.Height = 40;
+  r.PointCount = 5;
+  r.Points = {{0, 0}, {10, 10}, {20, 5}, {30, 30}, {40, 35}};
+  r.StrokeCount = 2;
+  r.StrokeLengths = {2, 3};
+  PutFile(env / "strokes.brq", WriteObjectFile(0, 0, {r}));
+  const size_t before = Objects(*doc).size();
+  AnswerOpen({env / "strokes.brq"});
+  form->LoadObject1Click();
+  EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+  const std::vector<TBitmapLayer*> objects = Objects(*doc);
+  ASSERT_EQ(objects.size(), before + 1);
+  const TBitmapLayer& o = *objects.back();
+  EXPECT_EQ(o.ObjectKind, 12);
+  EXPECT_EQ(o.StrokeCount, 2u);
+  EXPECT_EQ(o.StrokeLengths[0], 2);
+  EXPECT_EQ(o.StrokeLengths[1], 3);
+  EXPECT_EQ(o.StrokeLengths[2], 0);
+}
+
+// Text objects read from a file are drawn again from their text: kind 15 as lines of text over
+// colour 2 (or over nothing when hollow), kept as the object's source copy; kind 16 along its
+// circle at the file's height.
+TEST_F(ObjectFileCommands, TextObjectsReadFromAFileAreDrawnFromTheirText) {
+  TChildForm* doc = NewDocument(200, 150, 1);
+  ASSERT_NE(doc, nullptr);
+  const TColor32 ink = 0xFFFF0000u, paper = 0xFF00FF00u;
+  struct Case {
+    int32_t kind;
+    int32_t hollow;
+  } cases[] = {{15, 0}, {15, 1}, {16, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind * 10 + c.hollow);
+    TObjectRecord r;
+    r.Kind = c.kind;
+    r.Right = 120, r.Bottom = 60;
+    r.Width = 120, r.Height = 60;
+    r.Text = "MMM";
+    r.FontName = "Arial";
+    r.FontSize = 20;
+    r.Color1 = ink;
+    r.Color2 = paper;
+    r.Hollow = c.hollow;
+    r.RadiusPercent = 0;
+    PutFile(env / "text.brq", WriteObjectFile(0, 0, {r}));
+    const size_t before = Objects(*doc).size();
+    AnswerOpen({env / "text.brq"});
+    form->LoadObject1Click();
+    EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    const std::vector<TBitmapLayer*> objects = Objects(*doc);
+    ASSERT_EQ(objects.size(), before + 1);
+    const TBitmapLayer& o = *objects.back();
+    EXPECT_EQ(o.ObjectKind, c.kind);
+    const TBitmap32& b = *o.Bitmap();
+    ASSERT_FALSE(b.Empty());
+    size_t inked = 0;
+    for (int32_t y = 0; y < b.Height(); ++y)
+      for (int32_t x = 0; x < b.Width(); ++x) inked += (b.GetPixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF);
+    EXPECT_GT(inked, 10u);
+    if (c.kind == 15) {
+      // Sized to the text, not to the file's box; the corner is background.
+      EXPECT_LT(b.Height(), 60);
+      EXPECT_EQ(b.GetPixel(0, 0), c.hollow ? 0u : paper);
+      ASSERT_NE(o.BaseBitmap, nullptr);
+      ASSERT_EQ(o.BaseBitmap->Width(), b.Width());
+      ASSERT_EQ(o.BaseBitmap->Height(), b.Height());
+      EXPECT_TRUE(std::equal(b.Bits(), b.Bits() + size_t(b.Width()) * size_t(b.Height()), o.BaseBitmap->Bits()));
+    } else {
+      EXPECT_EQ(b.Height(), 60);  // the file's height: the circle is not cut to the text
+    }
+  }
+}
+
 TEST_F(ObjectFileCommands, ANameWithoutExtensionOpensTheObjectFileAndOtherFilesAreSkipped) {
   TChildForm* doc = NewDocument(100, 80, 1);
   ASSERT_NE(doc, nullptr);

@@ -24,6 +24,7 @@
 #include "files/image_pack.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
+#include "palettes/color_palette.h"
 #include "palettes/fill_palette.h"
 #include "palettes/palette_editor.h"
 #include "platform/alerts.h"
@@ -510,6 +511,159 @@ TEST_F(PreferencesCommand, TheJpegPreviewShowsTheActiveDocumentAtThePagesQuality
   EXPECT_TRUE(near(fine.centre, 0xFF336699u)) << std::hex << fine.centre;
   // The work file is gone again.
   EXPECT_EQ(files(), before);
+}
+
+// The colour pop-ups of the Interface and Start-Up pages: the paper and grid swatches offer one
+// only over a document and take its left colour; the start-up brush swatch takes both colours
+// and ticks "Use Brush Color:".
+TEST_F(PreferencesCommand, TheSwatchButtonsTakeTheColoursOfTheirPopUp) {
+  struct Offer {
+    bool leftRight = false, spectrum = false;
+    TColor current = 0, right = 0;
+  };
+  std::vector<Offer> offers;
+  form->AdjustPreferences = [&](TPrefServices& s) {
+    s.RunColorPalette = [&](TColorPalette& p) {
+      // The spectrum picture: the child at 8, 8 of 160 x 160.
+      bool spectrum = false;
+      for (const QWidget* w : p.findChildren<QWidget*>())
+        if (w->geometry() == QRect(8, 8, 160, 160)) spectrum = spectrum || !w->isHidden();
+      offers.push_back({p.ShowLeftRight, spectrum, p.CurrentColor, p.RightColor});
+      p.QelBtn1.Color = 0x112233;
+      p.QelBtn1.Color2 = 0x445566;
+      return 2;  // closed without OK: the swatch takes the colours all the same
+    };
+  };
+  // No document: the paper and grid buttons offer nothing; the brush colour needs none.
+  Run([&](TPrefForm& f) {
+    f.MVShape1->SetColor(0x0000FF);
+    f.MVShape2->SetColor(0x00FF00);
+    f.FontStyleButton->click();
+    f.SpeedButton1->click();
+    EXPECT_TRUE(offers.empty());
+    EXPECT_EQ(f.MVShape1->Color(), 0x0000FF);
+    EXPECT_EQ(f.MVShape2->Color(), 0x00FF00);
+    f.MVShape3->SetColor(0x010203);
+    f.MVShape3->SetColor2(0x040506);
+    f.spSkinCheckRadioBox5->setChecked(false);
+    f.spSkinSpeedButton1->click();
+    EXPECT_EQ(offers.size(), 1u);
+    EXPECT_EQ(f.MVShape3->Color(), 0x112233);
+    EXPECT_EQ(f.MVShape3->Color2(), 0x445566);
+    EXPECT_TRUE(f.spSkinCheckRadioBox5->isChecked());
+    return 2;
+  });
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_TRUE(offers[0].leftRight);
+  EXPECT_EQ(offers[0].current, TColor(0x010203));
+  EXPECT_EQ(offers[0].right, TColor(0x040506));
+  EXPECT_TRUE(offers[0].spectrum);  // laid out for more than 256 colours: the spectrum shows
+
+  const std::string path = env / "page.png";
+  TRawImage raw;
+  raw.Width = 8, raw.Height = 8;
+  raw.Pixels.assign(64, 0xFFFFFFFFu);
+  WriteImageFile(path, raw, TImagePackParams{});
+  form->OpenImageFile(path);
+  ASSERT_NE(form->NewDocument, nullptr);
+  form->MDIClient->setActiveSubWindow(form->NewDocument);
+  offers.clear();
+  Run([&](TPrefForm& f) {
+    struct Case {
+      QToolButton* button;
+      TMVShape* swatch;
+      TColor before;
+    } cases[] = {{f.FontStyleButton, f.MVShape1, 0x0000FF}, {f.SpeedButton1, f.MVShape2, 0x00FF00}};
+    for (const Case& c : cases) {
+      c.swatch->SetColor(c.before);
+      const size_t count = offers.size();
+      c.button->click();
+      if (offers.size() != count + 1) {
+        ADD_FAILURE() << c.button->objectName().toStdString() << " offered no pop-up";
+        continue;
+      }
+      EXPECT_FALSE(offers.back().leftRight);
+      EXPECT_TRUE(offers.back().spectrum);
+      EXPECT_EQ(offers.back().current, c.before);
+      EXPECT_EQ(c.swatch->Color(), 0x112233) << c.button->objectName().toStdString();
+    }
+    return 2;
+  });
+}
+
+// "..." on the Cursors page: the chosen library goes into the box and its pictures are counted;
+// cancelling keeps the box.
+TEST_F(PreferencesCommand, TheCursorLibraryButtonTakesTheChosenFile) {
+  const std::string library = WriteCursorLibrary(env / "chosen.cul");
+  std::string answer;
+  std::vector<std::string> offered;
+  form->AdjustPreferences = [&](TPrefServices& s) {
+    s.ChooseCursorFile = [&](std::string& file) {
+      offered.push_back(file);
+      if (answer.empty()) return false;
+      file = answer;
+      return true;
+    };
+  };
+  Run([&](TPrefForm& f) {
+    f.Edit6->setText(QString::fromStdString(env / "missing.cul"));
+    answer.clear();
+    f.SpeedButton7->click();
+    EXPECT_EQ(f.Edit6->text().toStdString(), env / "missing.cul");
+    EXPECT_EQ(f.CursorImageCount, 0);
+    answer = library;
+    f.SpeedButton7->click();
+    EXPECT_EQ(f.Edit6->text().toStdString(), library);
+    EXPECT_EQ(f.CursorImageCount, 12);
+    return 2;
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{env / "missing.cul", env / "missing.cul"}));
+}
+
+// A pattern start-up style: the "Brush Style" dialog opens with its pattern box ticked and the
+// pattern tiled over its preview in the swatch's colours (colour 1 under black, colour 2 under
+// white); OK keeps the pattern.
+TEST_F(PreferencesCommand, TheFillPaletteShowsAPatternStyleTiled) {
+  const std::string pattern = env / "dot.bmp";
+  {
+    TBitmap32 p;
+    p.SetSize(4, 4);
+    p.Clear(0xFFFFFFFFu);
+    p.SetPixel(0, 0, 0xFF000000u);
+    p.SaveToFile(pattern);
+  }
+  form->usebrushstyle = 4;  // pattern on, not ticked
+  form->brushstylename = pattern;
+  bool offered = false;
+  Run(
+      [&](TPrefForm& f) {
+        f.MVShape3->SetColor(0x0000FF);   // red
+        f.MVShape3->SetColor2(0x00FF00);  // green
+        f.FillPatternButtonClick();
+        EXPECT_TRUE(f.Image321Bitmap.UsePattern);
+        EXPECT_EQ(f.Image321Bitmap.PatternFile, pattern);
+        return 1;
+      },
+      [&](QDialog& d) {
+        auto* p = dynamic_cast<TFillPalette*>(&d);
+        if (!p) return 2;
+        offered = true;
+        EXPECT_TRUE(p->CheckBox2->isChecked());
+        EXPECT_FALSE(p->CheckBox1->isChecked());
+        const TBitmap32& preview = p->Preview();
+        // Near the middle on a multiple of the tile: black in a tiled pattern, white in one
+        // stretched over the whole preview.
+        const int32_t x = preview.Width() / 8 * 4, y = preview.Height() / 8 * 4;
+        EXPECT_GE(x, 8);
+        EXPECT_EQ(preview.GetPixel(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(preview.GetPixel(1, 0), 0xFF00FF00u);
+        EXPECT_EQ(preview.GetPixel(x, y), 0xFFFF0000u) << x << "," << y;
+        EXPECT_EQ(preview.GetPixel(x + 1, y), 0xFF00FF00u);
+        return 1;
+      });
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(form->usebrushstyle, 4 + 1);
+  EXPECT_EQ(form->brushstylename, pattern);
 }
 
 TEST_F(PreferencesCommand, TheFillPaletteChangesTheStartUpBrushStyleOnlyOnOk) {

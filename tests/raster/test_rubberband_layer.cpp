@@ -450,3 +450,43 @@ TEST(RubberbandLayer, AltReleaseInsertsOnlyWithin32000OfASegment) {
     }
   }
 }
+
+// Code 7 previews a stroke drawing embossed: only the inside of each stroke changes on the view,
+// and the relief lights one side of a stroke and shades the other.
+TEST(RubberbandLayer, TheEmbossedStrokePreviewPaintsOnlyInsideEachStroke) {
+  TLayerCollection layers;
+  auto* band = MakeBand(layers, 7, 10, 10, 90, 50);
+  band->Zoom = 1.0f;
+  band->SetSelected(false);  // no handles over the picture
+  band->StrokePenColor = 0x000000;
+  band->StrokeBrushColor = 0x0000FF;
+  // Two squares, one stroke each: (20, 20)-(40, 40) and (60, 20)-(80, 40).
+  band->PointCount = 8;
+  const TPoint points[8] = {{20, 20}, {40, 20}, {40, 40}, {20, 40}, {60, 20}, {80, 20}, {80, 40}, {60, 40}};
+  for (int32_t i = 0; i < 8; ++i) {
+    band->Points[i] = points[i];
+    band->PointsF[i] = {double(points[i].X), double(points[i].Y)};
+  }
+  band->StrokeCount = 2;
+  band->StrokeLengths[0] = band->StrokeLengths[1] = 4;
+  const TColor32 white = 0xFFFFFFFFu;
+  TBitmap32 view;
+  view.SetSize(100, 60);
+  view.Clear(white);
+  band->PaintGDI(*view.Canvas());
+  struct Case {
+    int32_t x, y;
+    bool painted;
+  } cases[] = {
+      {30, 30, true},  {70, 30, true},   // inside each stroke
+      {62, 38, true},                    // by the last point of the last stroke
+      {50, 30, false},                   // between them: two strokes, not one outline of eight points
+      {15, 15, false}, {85, 45, false},  // in the box, outside the strokes
+      {5, 5, false},   {95, 55, false},  // outside the box
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(view.GetPixel(c.x, c.y) != white, c.painted)
+        << c.x << "," << c.y << ": " << std::hex << view.GetPixel(c.x, c.y);
+  // The relief: the two opposite inner edges of a stroke differ.
+  EXPECT_NE(view.GetPixel(22, 30), view.GetPixel(38, 30));
+}

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <vector>
 
@@ -169,6 +175,144 @@ TEST(Object3dControls, TheChosenFillColourGoesToTheSwatchAndTheSelectedObject) {
     return true;
   };
   s.form.FillPatternButtonClick();
+  EXPECT_EQ(s.form.Color(), TColor(0x336699));
+  EXPECT_EQ(sphere->Color[0], 0x99);
+  EXPECT_EQ(sphere->Color[1], 0x66);
+  EXPECT_EQ(sphere->Color[2], 0x33);
+}
+
+// A mouse event on the scene's window at (x, y) with one button changing and the buttons held.
+void SendMouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+  const QPointF local(x, y);
+  QMouseEvent event(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &event);
+}
+
+TEST(Object3dControls, ARightClickThatDidNotDragOpensTheSceneMenu) {
+  TShownForm s;
+  QWidget* panel = s.form.Panel2;
+  QMenu* menu = s.form.PopupMenu1;
+  // Pressed and released in place: the menu opens.
+  SendMouse(panel, QEvent::MouseButtonPress, 10, 10, Qt::RightButton, Qt::RightButton);
+  SendMouse(panel, QEvent::MouseButtonRelease, 10, 10, Qt::RightButton, Qt::NoButton);
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  // Dragged with the right button (moving the object): no menu on release.
+  SendMouse(panel, QEvent::MouseButtonPress, 10, 10, Qt::RightButton, Qt::RightButton);
+  SendMouse(panel, QEvent::MouseMove, 10, 20, Qt::NoButton, Qt::RightButton);
+  SendMouse(panel, QEvent::MouseButtonRelease, 10, 20, Qt::RightButton, Qt::NoButton);
+  EXPECT_FALSE(menu->isVisible());
+  // A later right click in place opens it again: the press forgets the earlier drag.
+  SendMouse(panel, QEvent::MouseButtonPress, 10, 10, Qt::RightButton, Qt::RightButton);
+  SendMouse(panel, QEvent::MouseButtonRelease, 10, 10, Qt::RightButton, Qt::NoButton);
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  // A left click opens nothing.
+  SendMouse(panel, QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(panel, QEvent::MouseButtonRelease, 10, 10, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(menu->isVisible());
+  // The keyboard's menu key opens it; the mouse's own menu event does not (the release did).
+  QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(5, 5), panel->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(panel, &byMouse);
+  EXPECT_FALSE(menu->isVisible());
+  QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(5, 5), panel->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(panel, &byKey);
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+}
+
+TEST(Object3dControls, DraggingInTheSceneTurnsTheObjectUntilTheButtonIsReleased) {
+  TShownForm s;
+  Tentity* sphere = s.form.Selected();
+  ASSERT_NE(sphere, nullptr);
+  QWidget* panel = s.form.Panel2;
+  T3dMouse& mouse = s.form.Mouse();
+  SendMouse(panel, QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(s.form.Dragging());
+  SendMouse(panel, QEvent::MouseMove, 10, 10, Qt::NoButton, Qt::LeftButton);  // anchors
+  EXPECT_TRUE(mouse.LeftDrag);
+  const float before = sphere->Rotation[2];
+  SendMouse(panel, QEvent::MouseMove, 25, 10, Qt::NoButton, Qt::LeftButton);  // turns about z by x
+  EXPECT_FLOAT_EQ(sphere->Rotation[2] - before, 15.0f);
+  SendMouse(panel, QEvent::MouseButtonRelease, 25, 10, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(s.form.Dragging());
+  EXPECT_FALSE(mouse.LeftDrag);  // the release ends the manipulator's drag too
+  // Moves without a held button after the release turn nothing.
+  const float released = sphere->Rotation[2];
+  SendMouse(panel, QEvent::MouseMove, 60, 10, Qt::NoButton, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(sphere->Rotation[2], released);
+  // A new press anchors afresh: the object does not jump to the pointer.
+  SendMouse(panel, QEvent::MouseButtonPress, 60, 10, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(panel, QEvent::MouseMove, 60, 10, Qt::NoButton, Qt::LeftButton);
+  SendMouse(panel, QEvent::MouseMove, 61, 10, Qt::NoButton, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(sphere->Rotation[2], released + 1.0f);
+}
+
+TEST(Object3dControls, TheResetPutsATextObjectUpAndLeftAndTheFontButtonsSetItsStyle) {
+  TShownForm s;
+  s.form.SpeedButton11Click();  // adds a text object and selects it
+  auto* text = dynamic_cast<T3Dtext*>(s.form.Selected());
+  ASSERT_NE(text, nullptr);
+  text->Position[0] = text->Position[1] = 4;
+  text->Position[2] = -30;
+  s.form.SpeedButton1Click();
+  EXPECT_FLOAT_EQ(text->Position[0], -1.0f);
+  EXPECT_FLOAT_EQ(text->Position[1], 1.0f);
+  EXPECT_FLOAT_EQ(text->Position[2], -10.0f);
+  struct Case {
+    QToolButton* button;
+    bool italic;
+    int32_t weight;
+  } cases[] = {
+      {s.form.spSkinSpeedButton2, false, 700},  // bold on
+      {s.form.spSkinSpeedButton1, true, 700},   // italic on as well
+      {s.form.spSkinSpeedButton2, true, 400},   // bold off
+      {s.form.spSkinSpeedButton1, false, 400},  // italic off
+  };
+  for (const Case& c : cases) {
+    c.button->click();
+    EXPECT_EQ(text->Italic, c.italic) << c.button->objectName().toStdString();
+    EXPECT_EQ(text->Weight, c.weight) << c.button->objectName().toStdString();
+  }
+}
+
+TEST(Object3dControls, TheTimerAndAResizeGiveTheSelectedObjectTheSwatchColour) {
+  TShownForm s;
+  Tentity* sphere = s.form.Selected();
+  ASSERT_NE(sphere, nullptr);
+  s.form.SetColor(0x336699);  // blue 0x33, green 0x66, red 0x99
+  sphere->SetColor(0, 0, 0);
+  s.form.Timer1Timer();
+  EXPECT_EQ(sphere->Color[0], 0x99);
+  EXPECT_EQ(sphere->Color[1], 0x66);
+  EXPECT_EQ(sphere->Color[2], 0x33);
+  s.form.show();  // a hidden window gets its resize only when shown
+  s.form.SetColor(0x102030);
+  s.form.resize(s.form.width() + 10, s.form.height() + 10);
+  EXPECT_EQ(sphere->Color[0], 0x30);
+  EXPECT_EQ(sphere->Color[1], 0x20);
+  EXPECT_EQ(sphere->Color[2], 0x10);
+}
+
+TEST(Object3dControls, WithoutAChooserTheFillButtonAsksTheColourDialog) {
+  TShownForm s;
+  Tentity* sphere = s.form.Selected();
+  ASSERT_NE(sphere, nullptr);
+  s.form.SetColor(0x0000FF);
+  QColor offered;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      ADD_FAILURE() << "no colour dialog";
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+      return;
+    }
+    offered = dialog->currentColor();
+    dialog->setCurrentColor(QColor(0x99, 0x66, 0x33));
+    dialog->accept();
+  });
+  s.form.FillPatternButtonClick();
+  EXPECT_EQ(offered, QColor(0xFF, 0, 0));  // the swatch's red
   EXPECT_EQ(s.form.Color(), TColor(0x336699));
   EXPECT_EQ(sphere->Color[0], 0x99);
   EXPECT_EQ(sphere->Color[1], 0x66);
