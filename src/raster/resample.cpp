@@ -909,20 +909,22 @@ void StretchPixels(const TPixelView& dst, int32_t dstWidth, int32_t dstHeight, c
                              ? 0
                              : int32_t((dstEnd - firstBlock + kHugePageSize - 1) / kHugePageSize);
   std::atomic<int32_t> nextBlock{0};
+  // Once a call per thread: the next block not yet taken.
+  auto takeBlockOnce = [&] {
+    thread_local uint64_t tResidentCall = 0;
+    if (tResidentCall == call) return;
+    tResidentCall = call;
+    const int32_t b = blocks ? nextBlock.fetch_add(1, std::memory_order_relaxed) : 0;
+    if (b >= blocks) return;
+    const uintptr_t from = std::max(dstFirst, firstBlock + uintptr_t(b) * kHugePageSize);
+    const uintptr_t to = std::min(dstEnd, firstBlock + uintptr_t(b + 1) * kHugePageSize);
+    MakeResident(reinterpret_cast<void*>(from), to - from);
+  };
   // Rows [top, top + rows) of every tile, as items tile by tile: item i is row top + i mod rows
   // of tile i / rows.
   auto items = [&](int64_t top, int64_t rows) {
     return [&, top, rows](int64_t first, int64_t last) {
-      thread_local uint64_t tResidentCall = 0;
-      if (tResidentCall != call) {
-        tResidentCall = call;
-        const int32_t b = blocks ? nextBlock.fetch_add(1, std::memory_order_relaxed) : 0;
-        if (b < blocks) {
-          const uintptr_t from = std::max(dstFirst, firstBlock + uintptr_t(b) * kHugePageSize);
-          const uintptr_t to = std::min(dstEnd, firstBlock + uintptr_t(b + 1) * kHugePageSize);
-          MakeResident(reinterpret_cast<void*>(from), to - from);
-        }
-      }
+      takeBlockOnce();
       while (first < last) {
         const int64_t tile = first / rows, end = std::min(last, (tile + 1) * rows);
         RunPasses(dst, writeWidth, tiles, size_t(tile), int32_t(top + first % rows),

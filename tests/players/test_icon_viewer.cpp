@@ -104,10 +104,15 @@ void Select(TForm1& form, int row) {
   ASSERT_TRUE(form.ListBox1->item(row)->isSelected());
 }
 
-TEST(IconViewer, WithoutTheMarkerItSaysSoAndTheButtonsDoNothing) {
-  const std::string dir = FreshDir("icons_none");
-  const std::string copy = dir + "/plain.bin";
+// A program file that carries no icons (no marker at its end), in a fresh folder `name`.
+std::string PlainProgram(const std::string& name) {
+  const std::string copy = FreshDir(name) + "/plain.bin";
   WriteBytes(copy, std::vector<uint8_t>(2000, 0x41));
+  return copy;
+}
+
+TEST(IconViewer, WithoutTheMarkerItSaysSoAndTheButtonsDoNothing) {
+  const std::string copy = PlainProgram("icons_none");
   TPromptRecorder prompts;
   TForm1 form(copy);
   form.FormCreate();
@@ -129,9 +134,7 @@ TEST(IconViewer, WithoutTheMarkerItSaysSoAndTheButtonsDoNothing) {
 // Dragging the splitter shows a line at the pointer, kept inside the window's body, and the release
 // makes the list as wide as the pointer's place on the splitter plus the list less the splitter.
 TEST(IconViewer, DraggingTheSplitterSetsTheListWidth) {
-  const std::string dir = FreshDir("icons_splitter");
-  const std::string copy = dir + "/plain.bin";
-  WriteBytes(copy, std::vector<uint8_t>(2000, 0x41));
+  const std::string copy = PlainProgram("icons_splitter");
   TPromptRecorder prompts;
   TForm1 form(copy);
   form.FormCreate();
