@@ -325,8 +325,9 @@ void TChildForm::FormCreate() {
   StampOverlay->SetLocation(TFloatRect{-200, -200, -200, -200});
   StampOverlay->SetVisible(false);
   ImgView321->EndUpdate();
-  // The soft brush tip from the opposite edge setting.
-  MakeBrushTip(*ctx->Work2, 0xFF000000u, 0xFF000000u, tipMode, s.PenStyle, 257 - s.brushedge, ctx->Brush->Width(),
+  // The soft brush tip from the opposite edge setting, white inside and black outside as every
+  // tip is drawn: its intensity is what the brush lays (black on black would paint nothing).
+  MakeBrushTip(*ctx->Work2, 0xFFFFFFFFu, 0xFF000000u, tipMode, s.PenStyle, 257 - s.brushedge, ctx->Brush->Width(),
                ctx->Brush->Height());
   ctx->Brush->Clear(0xFF000000u);
   ctx->Brush->SetDrawMode(dmBlend);

@@ -236,6 +236,35 @@ TEST_F(PenPanelTest, TypedBrushSizesAreDigitsAtMost300AndZeroPaintsWithoutFault)
   EXPECT_EQ(form->LineWidth, 0);
 }
 
+// A size typed into the box gives a brush that paints: a stroke across the photo with the
+// paint brush leaves the left colour under the middle of its path.
+TEST_F(PenPanelTest, ABrushSizeTypedIntoTheBoxPaintsInTheLeftColour) {
+  ASSERT_TRUE(Host().ToolButtonDown(tiDrawing));
+  for (const char* size : {"1", "6", "12"}) {
+    SCOPED_TRACE(size);
+    form->OpenImageFile(env / "photo.bmp");
+    doc = form->NewDocument;
+    ASSERT_NE(doc, nullptr);
+    pen->Edit7->setText("");
+    pen->Edit7->setText(size);
+    ASSERT_EQ(form->LineWidth, std::atoi(size));
+    const auto send = [&](QEvent::Type type, int32_t x, int32_t y) {
+      const TPoint c = doc->ImgView321->BitmapToControl({x, y});
+      const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
+      QMouseEvent e(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
+                    Qt::NoModifier);
+      QCoreApplication::sendEvent(doc->PaintBox1, &e);
+    };
+    send(QEvent::MouseButtonPress, 8, 15);
+    for (int32_t x = 9; x <= 32; ++x) send(QEvent::MouseMove, x, 15);
+    send(QEvent::MouseButtonRelease, 32, 15);
+    QApplication::processEvents();
+    const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+    for (int32_t x = 14; x <= 26; x += 4) EXPECT_EQ(layer.ScanLine(15)[x] & 0xFFFFFFu, 0u) << "x " << x;
+  }
+}
+
 TEST_F(PenPanelTest, PenPressureDrivesTheIntensityOnlyForTheListedTools) {
   ASSERT_TRUE(Host().ToolButtonDown(tiDrawing));
   pen->Tablet1Packet(511);
