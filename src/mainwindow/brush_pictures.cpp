@@ -51,7 +51,7 @@ std::vector<std::unique_ptr<TBitmap32>> MakeBrushPictures() {
   MakeBrushTip(*light, 0xFFFFFF80u, 0xFF000000u, 4, 0, 0, 30, 45);
   list.push_back(std::move(light));
   list.push_back(GrainedTip(20, 4, 0x43524159u));  // crayon: one pixel in four left out
-  list.push_back(round(250));                      // pencil: a hard edge
+  list.push_back(round(2));                        // pencil: a hard edge, a one-pixel ramp
   list.push_back(GrainedTip(0, 2, 0x4348414Cu));   // chalk: one pixel in two left out
   return list;
 }

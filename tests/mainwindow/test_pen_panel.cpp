@@ -265,6 +265,17 @@ TEST_F(PenPanelTest, ABrushSizeTypedIntoTheBoxPaintsInTheLeftColour) {
   }
 }
 
+// The pencil's built-in tip has a hard edge: full intensity a few pixels inside its round edge,
+// nothing in the corners.
+TEST_F(PenPanelTest, ThePencilTipIsHardEdged) {
+  const auto level = [](const TBitmap32& tip, int32_t x, int32_t y) { return int32_t(tip.GetPixel(x, y) & 0xFF); };
+  const TBitmap32& pencil = *Host().BrushImage(5);
+  ASSERT_EQ(pencil.Width(), 100);
+  for (const auto& [x, y] : {std::pair{3, 50}, {50, 50}, {96, 50}, {50, 3}, {50, 96}})
+    EXPECT_EQ(level(pencil, x, y), 255) << x << "," << y;
+  EXPECT_EQ(level(pencil, 2, 2), 0);
+}
+
 TEST_F(PenPanelTest, PenPressureDrivesTheIntensityOnlyForTheListedTools) {
   ASSERT_TRUE(Host().ToolButtonDown(tiDrawing));
   pen->Tablet1Packet(511);
