@@ -379,7 +379,10 @@ void TPenPanel::Edit7Change() {
   form_.LineWidth = host->Settings().LineWidth = std::min(text.toInt(), TMainSettings::MaxLineWidth);
   const uint16_t width = uint16_t(form_.LineWidth);
   doc->ImgView321->Bitmap()->Setlinewidth(width);
-  doc->SetBrushBitmap(host->BrushImage(0));
+  // Chalk, pencil and crayon keep their own tip at the new size, as the line palette keeps it.
+  const int32_t variant = host->ToolButtonDown(tiDrawing) ? host->ToolButtonTag(tiDrawing) : -1;
+  const int32_t tip = VariantTip(variant);
+  doc->SetBrushBitmap(host->BrushImage(tip >= 0 ? tip : 0));
   ShowPenTip(*doc, nullptr, doc->LeftColor);
   for (TBitmapLayer* layer : SelectedViewLayers(*doc)) {
     layer->LineWidth = form_.LineWidth;

@@ -265,6 +265,30 @@ TEST_F(PenPanelTest, ABrushSizeTypedIntoTheBoxPaintsInTheLeftColour) {
   }
 }
 
+// A size typed with the paint brush in the chalk, pencil or crayon variant keeps that variant's
+// tip at the new size; the other variants take the current brush picture.
+TEST_F(PenPanelTest, ATypedSizeKeepsTheVariantsOwnTip) {
+  ASSERT_TRUE(Host().ToolButtonDown(tiDrawing));
+  const auto pixels = [](const TBitmap32& b) {
+    return std::vector<TColor32>(b.Bits(), b.Bits() + b.Width() * b.Height());
+  };
+  struct Case {
+    int32_t variant, picture;
+  } cases[] = {{1, 6}, {3, 5}, {8, 4}, {0, 0}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    Host().SetToolButtonTag(tiDrawing, c.variant);
+    pen->Edit7->setText("");
+    pen->Edit7->setText("20");
+    const std::vector<TColor32> typed = pixels(*doc->PaintContext()->Brush);
+    ASSERT_EQ(typed.size(), 400u);
+    doc->SetBrushBitmap(Host().BrushImage(c.picture));
+    EXPECT_EQ(typed, pixels(*doc->PaintContext()->Brush));
+    doc->SetBrushBitmap(Host().BrushImage(c.picture == 0 ? 6 : 0));
+    EXPECT_NE(typed, pixels(*doc->PaintContext()->Brush));
+  }
+}
+
 // The pencil's built-in tip has a hard edge: full intensity a few pixels inside its round edge,
 // nothing in the corners.
 TEST_F(PenPanelTest, ThePencilTipIsHardEdged) {
