@@ -6,13 +6,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +285,38 @@ TEST(AniEffectForm, TheTextureListHoldsTheFoldersBitmapsAndSkipsBrokenOnes) {
   QApplication::processEvents();
   EXPECT_FALSE(form.ListBox4->grab().isNull());
   form.hide();
+  // Each item, drawn in its place, shows its picture stretched to 32 x 32 two pixels in from the
+  // item's corner (and nothing else left of its name, which starts 40 pixels in); the unreadable
+  // file draws nothing at all.
+  const QRgb ground = qRgb(32, 48, 64);
+  const QRect place(10, 20, 160, 36);
+  const auto drawItem = [&](int row) {
+    QImage image(180, 60, QImage::Format_ARGB32);
+    image.fill(ground);
+    QPainter p(&image);
+    QStyleOptionViewItem option;
+    option.rect = place;
+    option.state = QStyle::State_Enabled;
+    form.ListBox4->itemDelegate()->paint(&p, option, form.ListBox4->model()->index(row, 0));
+    p.end();
+    return image;
+  };
+  for (const int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    const QImage image = drawItem(row);
+    int wrong = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < place.left() + 40; ++x) {
+        const bool thumb = x >= 12 && x < 44 && y >= 22 && y < 54;
+        if (image.pixel(x, y) != (thumb ? qRgb(0, 255, 0) : ground) && wrong++ == 0)
+          ADD_FAILURE() << "first wrong pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  const QImage broken = drawItem(2);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 180; ++x) ASSERT_EQ(broken.pixel(x, y), ground) << x << "," << y;
+
   // A folder that does not exist empties the list.
   form.Edit4->setText(QString::fromStdString(dir.Path() + "/missing"));
   EXPECT_EQ(form.ListBox4->count(), 0);

@@ -265,6 +265,32 @@ TEST_F(EffectsFormTest, EveryPageShowsItsCaptionsWhole) {
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
+// The bottom row: Apply, Undo and Redo, then OK, Cancel and Help. OK is the default button (Enter
+// presses it) and closes with OK once an Apply has enabled it; Cancel closes with Cancel.
+TEST_F(EffectsFormTest, OkIsTheDefaultButtonAndClosesWithOkCancelWithCancel) {
+  TEffectsForm form;
+  const Picture source(12, 8);
+  form.LoadSource(source, false);
+  form.ShowPage("Brightness");
+  form.FormShow();
+  const std::vector<QPushButton*> row = {form.BitBtn5, form.UndoBtn, form.spSkinButton1,
+                                         form.BitBtn2, form.BitBtn3, form.BitBtn4};
+  const std::vector<QString> captions = {"Apply", "Undo", "Redo", "OK", "Cancel", "&Help"};
+  for (size_t i = 0; i < row.size(); ++i) {
+    EXPECT_EQ(row[i]->text(), captions[i]);
+    EXPECT_EQ(row[i]->isDefault(), row[i] == form.BitBtn2) << captions[i].toStdString();
+  }
+  EXPECT_FALSE(form.BitBtn2->isEnabled());
+  form.BitBtn5Click();
+  ASSERT_TRUE(form.BitBtn2->isEnabled());
+  form.setResult(-1);
+  form.BitBtn2->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  form.setResult(-1);
+  form.BitBtn3->click();
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
 TEST_F(EffectsFormTest, ApplyUndoRedoFollowThePageBaseAndBrightnessAccumulates) {
   TEffectsForm form;
   const Picture source(30, 20);

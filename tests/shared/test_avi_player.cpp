@@ -616,5 +616,73 @@ TEST_F(AviFiles, AFrameInALargerControlSitsAtTheHalfOffsetsWhenCentred) {
   }
 }
 
+// The sound output takes plain PCM (tag 1) of 8 or 16 bits with channels and a rate; every field
+// comes from its little-endian place in the format block, and anything else is left silent.
+TEST(AviSound, OnlyPlainPcmOfEightOrSixteenBitsIsPlayed) {
+  // tag, channels, rate, bytes per second, block align, bits: 16 bytes.
+  const auto block = [](uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    const uint32_t perSecond = rate * channels * (bits / 8);
+    const uint16_t align = uint16_t(channels * (bits / 8));
+    return std::vector<uint8_t>{uint8_t(tag),
+                                uint8_t(tag >> 8),
+                                uint8_t(channels),
+                                uint8_t(channels >> 8),
+                                uint8_t(rate),
+                                uint8_t(rate >> 8),
+                                uint8_t(rate >> 16),
+                                uint8_t(rate >> 24),
+                                uint8_t(perSecond),
+                                uint8_t(perSecond >> 8),
+                                uint8_t(perSecond >> 16),
+                                uint8_t(perSecond >> 24),
+                                uint8_t(align),
+                                uint8_t(align >> 8),
+                                uint8_t(bits),
+                                uint8_t(bits >> 8)};
+  };
+  struct Case {
+    std::vector<uint8_t> format;
+    bool played;
+    int32_t rate, channels, bits;
+  };
+  std::vector<uint8_t> withExtra = block(1, 2, 22050, 8);
+  withExtra.insert(withExtra.end(), {0, 0});
+  std::vector<uint8_t> shortBlock = block(1, 2, 44100, 16);
+  shortBlock.pop_back();
+  const Case cases[] = {
+      {block(1, 2, 44100, 16), true, 44100, 2, 16},
+      {block(1, 1, 8000, 8), true, 8000, 1, 8},
+      {block(1, 6, 96000, 16), true, 96000, 6, 16},                            // the rate's third byte counts
+      {block(1, 1, 0x01000000 + 11025, 16), true, 0x01000000 + 11025, 1, 16},  // and its fourth
+      {block(1, 0x0102, 8000, 8), true, 8000, 0x0102, 8},                      // the channels' second byte
+      {withExtra, true, 22050, 2, 8},
+      {block(0, 2, 44100, 16), false, 0, 0, 0},
+      {block(2, 2, 44100, 16), false, 0, 0, 0},  // ADPCM
+      {block(3, 2, 44100, 32), false, 0, 0, 0},  // floating point
+      {block(0x0101, 2, 44100, 16), false, 0, 0, 0},
+      {block(1, 0, 44100, 16), false, 0, 0, 0},
+      {block(1, 2, 0, 16), false, 0, 0, 0},
+      {block(1, 2, 44100, 24), false, 0, 0, 0},
+      {block(1, 2, 44100, 4), false, 0, 0, 0},
+      {block(1, 2, 44100, 16 + 256), false, 0, 0, 0},
+      {shortBlock, false, 0, 0, 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    TPcmFormat pcm{-1, -1, -1};
+    EXPECT_EQ(ReadPcmFormat(c.format, pcm), c.played);
+    if (c.played) {
+      EXPECT_EQ(pcm.Rate, c.rate);
+      EXPECT_EQ(pcm.Channels, c.channels);
+      EXPECT_EQ(pcm.Bits, c.bits);
+    } else {
+      EXPECT_EQ(pcm.Rate, -1);  // left alone
+      EXPECT_EQ(pcm.Channels, -1);
+      EXPECT_EQ(pcm.Bits, -1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brm

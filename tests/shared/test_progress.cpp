@@ -33,6 +33,24 @@ TEST(ProgressReport, OpensVisibleOnTopWithItsLayout) {
   EXPECT_FALSE(report.Timer1->isActive());
   for (size_t i = 0; i < report.MVImages.size(); ++i)
     EXPECT_EQ(report.MVImages[i]->geometry(), QRect(24 + int(i) * 16, 10, 21, 23));
+  EXPECT_EQ(report.MVImage16->geometry(), QRect(24, 10, 21, 23));
+  // The panels, the gauge and the Stop buttons where the window places them.
+  EXPECT_EQ(report.Prompt->geometry(), QRect(8, 8, 297, 25));
+  EXPECT_EQ(report.Label1->pos(), QPoint(8, 4));
+  EXPECT_EQ(report.ProgressPanel->geometry(), QRect(8, 40, 297, 41));
+  EXPECT_EQ(report.spSkinPanel1->geometry(), report.ProgressPanel->geometry());
+  EXPECT_EQ(report.ProgressBar->parentWidget(), report.ProgressPanel);
+  EXPECT_EQ(report.ProgressBar->geometry(), QRect(6, 8, 257, 25));
+  EXPECT_EQ(report.ProgressBar->value(), 0);
+  EXPECT_EQ(report.ProgressBar->maximum(), 100);
+  EXPECT_EQ(report.SpeedButton1->parentWidget(), report.ProgressPanel);
+  EXPECT_EQ(report.SpeedButton1->geometry(), QRect(264, 8, 25, 25));
+  EXPECT_EQ(report.CancelButton->geometry(), QRect(119, 92, 75, 25));
+  // The window's and the gauge's text: Arial of 11 pixels.
+  for (const QWidget* w : {static_cast<const QWidget*>(&report), static_cast<const QWidget*>(report.ProgressBar)}) {
+    EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << w->metaObject()->className();
+    EXPECT_EQ(w->font().pixelSize(), 11) << w->metaObject()->className();
+  }
 }
 
 // The window opens centred on the screen's free area (to within its frame, which the window

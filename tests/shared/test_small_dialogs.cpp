@@ -125,6 +125,28 @@ TEST(TipsDialog, EachTipHasItsOwnDrawnPicture) {
   }
 }
 
+// The magnifier tip: the lens shows the dotted pixels beside it seen large, so its filled cells
+// have the colours of the small dots (grey, and red for the one it is centred on), with the
+// lens's paper between them.
+TEST(TipsDialog, TheMagnifiersLensShowsTheDotsInTheirOwnColours) {
+  TTipform form;
+  ASSERT_GT(form.ImageList1.size(), 12u);
+  const QImage& picture = form.ImageList1[12];
+  const QRgb dot = picture.pixel(8, 54), redDot = picture.pixel(24, 66);
+  ASSERT_EQ(qAlpha(dot), 255);
+  ASSERT_NE(dot, redDot);
+  EXPECT_EQ(picture.pixel(9, 55), dot);  // a dot is 2 x 2
+  // Cells of the lens 10 pixels wide about its centre (66, 38), read in their middles.
+  EXPECT_EQ(picture.pixel(66, 38), redDot);
+  for (const QPoint cell : {QPoint(-1, -1), QPoint(1, 1)})
+    EXPECT_EQ(picture.pixel(66 + cell.x() * 10, 38 + cell.y() * 10), dot) << cell.x() << "," << cell.y();
+  for (const QPoint cell : {QPoint(1, 0), QPoint(0, 1), QPoint(-1, 0)}) {
+    const QRgb paper = picture.pixel(66 + cell.x() * 10, 38 + cell.y() * 10);
+    EXPECT_NE(paper, dot) << cell.x() << "," << cell.y();
+    EXPECT_NE(paper, redDot) << cell.x() << "," << cell.y();
+  }
+}
+
 TEST(PreviewDialog, StretchFitsAndOkKeepsItsGap) {
   Tjpgform form;
   EXPECT_EQ(form.windowTitle(), "Preview");

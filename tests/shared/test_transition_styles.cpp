@@ -337,6 +337,49 @@ TEST(TransitionStyles, ArrowIconsMirrorAcrossTheirMiddle) {
   }
 }
 
+// The turning icon's head sits on the gap of its open circle at twelve o'clock and points along
+// the circle there, to the right: right of the circle's upright middle line it is its own mirror
+// image across the level line through its point (y = 3), and it reaches out to the right.
+TEST(TransitionStyles, TurningIconsHeadPointsAlongItsCircle) {
+  const QImage icon = EffectIcon(17).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(icon.size(), QSize(16, 16));
+  int worst = 0;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 9; x < 13; ++x)
+      worst = std::max(worst, std::abs(qAlpha(icon.pixel(x, y)) - qAlpha(icon.pixel(x, 5 - y))));
+  EXPECT_LE(worst, 16);
+  EXPECT_GT(qAlpha(icon.pixel(10, 2)), 128);
+  EXPECT_GT(qAlpha(icon.pixel(9, 1)), 64);
+  EXPECT_EQ(qAlpha(icon.pixel(13, 2)), 0);
+}
+
+// The four-pointed star about the centre of 200 x 100: half way (x = 100, y = 50) it is turned a
+// half turn onto itself, its side points at (-100, 50) and (300, 50) and its waist corners at
+// (50 or 150, 25 or 75), so its side arms cross the frame's side columns from row 33.3 to 66.7
+// and the lower arm is 50 wide where it leaves the waist. A quarter of the way (x = 50, y = 25)
+// it is turned a quarter turn: its long arms stand upright and its short ones lie level.
+TEST(TransitionStyles, StarTurnsAboutTheCentreWithItsFourPoints) {
+  TFrameFixture f(200, 100);
+  f.Draw(129, 50);
+  for (const int32_t x : {0, 199}) {
+    for (const int32_t y : {36, 40, 50, 60, 63}) EXPECT_TRUE(f.IsNew(x, y)) << x << "," << y;
+    for (const int32_t y : {0, 20, 30, 31, 69, 70, 80, 99}) EXPECT_TRUE(f.IsOld(x, y)) << x << "," << y;
+  }
+  EXPECT_TRUE(f.IsNew(100, 50));
+  EXPECT_TRUE(f.IsNew(60, 80));
+  EXPECT_TRUE(f.IsNew(140, 20));
+  EXPECT_TRUE(f.IsOld(40, 80));
+  EXPECT_TRUE(f.IsOld(160, 20));
+
+  f.Draw(129, 25);
+  EXPECT_TRUE(f.IsNew(100, 3));
+  EXPECT_TRUE(f.IsNew(100, 96));
+  EXPECT_TRUE(f.IsNew(60, 50));
+  EXPECT_TRUE(f.IsOld(40, 50));
+  EXPECT_TRUE(f.IsNew(140, 50));
+  EXPECT_TRUE(f.IsOld(160, 50));
+}
+
 TEST(TransitionStyles, FanSweepsClockwiseFromTwelveOClock) {
   TFrameFixture f(100, 100);
   f.Draw(131, 25);  // a quarter turn: the upper right quarter

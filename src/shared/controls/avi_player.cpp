@@ -24,6 +24,17 @@ constexpr TColor kBtnFace = TColor(0x8000000F);
 
 // ---- sound ----------------------------------------------------------------------------------
 
+bool ReadPcmFormat(const std::vector<uint8_t>& format, TPcmFormat& pcm) {
+  if (format.size() < 16) return false;
+  const uint8_t* f = format.data();
+  const uint16_t tag = uint16_t(f[0] | f[1] << 8), channels = uint16_t(f[2] | f[3] << 8);
+  const uint32_t rate = uint32_t(f[4]) | uint32_t(f[5]) << 8 | uint32_t(f[6]) << 16 | uint32_t(f[7]) << 24;
+  const uint16_t bits = uint16_t(f[14] | f[15] << 8);
+  if (tag != 1 || channels == 0 || rate == 0 || (bits != 8 && bits != 16)) return false;
+  pcm = {int32_t(rate), int32_t(channels), int32_t(bits)};
+  return true;
+}
+
 struct TAudioPlay::Impl {
 #ifdef BRM_HAVE_MULTIMEDIA
   std::unique_ptr<QAudioSink> sink;
@@ -45,17 +56,14 @@ void TAudioPlay::Play(TAviFile& file, int64_t end, int64_t start) {
   if (start >= end) return;
 #ifdef BRM_HAVE_MULTIMEDIA
   // Plain PCM of 8 or 16 bits is what the sound output takes; other formats stay silent.
-  const std::vector<uint8_t>& fmt = file.AudioFormat();
-  const uint16_t tag = uint16_t(fmt[0] | fmt[1] << 8), channels = uint16_t(fmt[2] | fmt[3] << 8);
-  const uint32_t rate = uint32_t(fmt[4]) | uint32_t(fmt[5]) << 8 | uint32_t(fmt[6]) << 16 | uint32_t(fmt[7]) << 24;
-  const uint16_t bits = uint16_t(fmt[14] | fmt[15] << 8);
-  if (tag != 1 || channels == 0 || rate == 0 || (bits != 8 && bits != 16)) return;
+  TPcmFormat pcm;
+  if (!ReadPcmFormat(file.AudioFormat(), pcm)) return;
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) return;
   QAudioFormat format;
-  format.setSampleRate(int(rate));
-  format.setChannelCount(channels);
-  format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+  format.setSampleRate(pcm.Rate);
+  format.setChannelCount(pcm.Channels);
+  format.setSampleFormat(pcm.Bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
   if (!device.isFormatSupported(format)) return;
   const std::vector<uint8_t> data = file.ReadAudio(start, end - start);
   if (data.empty()) return;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codecs/avi_file.h"
 #include "raster/bitmap32.h"
@@ -22,6 +23,18 @@
 class QTimer;
 
 namespace brm {
+
+// The sound track's layout as the sound output takes it: plain PCM of 8 or 16 bits.
+struct TPcmFormat {
+  int32_t Rate = 0;
+  int32_t Channels = 0;
+  int32_t Bits = 0;
+};
+
+// Reads the stream's format block (tag, channels, rate, ..., bits per sample at byte 14, little
+// endian) into pcm. False, with pcm left alone, for a block shorter than 16 bytes, a tag other than
+// plain PCM (1), no channels, a rate of 0 or samples of other than 8 or 16 bits.
+bool ReadPcmFormat(const std::vector<uint8_t>& format, TPcmFormat& pcm);
 
 // Plays a range of the audio stream on the default sound output; silent where there is none.
 class TAudioPlay {
