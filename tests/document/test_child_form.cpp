@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -752,6 +753,46 @@ TEST(DocumentStartup, BrushStyleBitsSetGradientAndPatternFlags) {
   EXPECT_TRUE(vb->Hollow);
   EXPECT_EQ(vb->GradientCenter, (TPoint{50, 50}));
   EXPECT_EQ(vb->PatternFile, "weave.bmp");
+}
+
+// Where no icon theme has pictures for them, the preview buttons draw their own: a small frame for
+// the standard preview, a frame out to near the edges and crossed by a plus for the enlarged one.
+TEST(DocumentPreview, WithoutAnIconThemeThePreviewButtonsDrawTheirOwnPictures) {
+  { Doc first; }  // the first window sets the program's icon themes up
+  struct ThemeLess {
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const QStringList paths = QIcon::themeSearchPaths(), fallbackPaths = QIcon::fallbackSearchPaths();
+    ThemeLess() {
+      QIcon::setThemeSearchPaths({});
+      QIcon::setFallbackSearchPaths({});
+      QIcon::setThemeName("no-such-theme");
+      QIcon::setFallbackThemeName("no-such-theme");
+    }
+    ~ThemeLess() {
+      QIcon::setThemeSearchPaths(paths);
+      QIcon::setFallbackSearchPaths(fallbackPaths);
+      QIcon::setThemeName(theme);
+      QIcon::setFallbackThemeName(fallback);
+    }
+  };
+  QImage standard, enlarged;
+  {
+    ThemeLess none;
+    Doc d;
+    standard = d.form->SpeedButton29->icon().pixmap(16, 16).toImage();
+    enlarged = d.form->SpeedButton1->icon().pixmap(16, 16).toImage();
+  }
+  ASSERT_EQ(standard.size(), QSize(16, 16));
+  ASSERT_EQ(enlarged.size(), QSize(16, 16));
+  // Two pixels in from the corner: outside the small frame, inside the large one.
+  EXPECT_EQ(qAlpha(standard.pixel(2, 2)), 0);
+  EXPECT_EQ(qAlpha(enlarged.pixel(2, 2)), 255);
+  EXPECT_EQ(qAlpha(standard.pixel(13, 13)), 0);
+  EXPECT_EQ(qAlpha(enlarged.pixel(13, 13)), 255);
+  // The centre: white inside the small frame, dark where the plus crosses.
+  EXPECT_EQ(standard.pixel(8, 8), qRgb(255, 255, 255));
+  EXPECT_EQ(qAlpha(enlarged.pixel(8, 8)), 255);
+  EXPECT_LT(qRed(enlarged.pixel(8, 8)), 200);
 }
 
 // ---------------------------------------------------------------- activation
