@@ -46,7 +46,16 @@ class TPaintingHostDouble : public TPaintingHost {
     StampTimerOn = enabled;
   }
   void SelectShape(TEditTarget*) override { Log.push_back("SelectShape"); }
+  void PopupSelectionMenu(bool floating, int32_t screenX, int32_t screenY) override {
+    Menus.push_back({floating, {screenX, screenY}});
+  }
 
+  // A selection menu opened: the floating piece's (true) or the band's, at a screen point.
+  struct MenuCall {
+    bool Floating;
+    TPoint At;
+    bool operator==(const MenuCall& o) const { return Floating == o.Floating && At == o.At; }
+  };
   struct ToolCall {
     int32_t Tool;
     TToolPhase Phase;
@@ -75,6 +84,7 @@ class TPaintingHostDouble : public TPaintingHost {
   int32_t StampInterval = 0;
   bool StampTimerOn = false;
   std::vector<std::string> Log;
+  std::vector<MenuCall> Menus;
 };
 
 }  // namespace brm::testing_tools

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -419,15 +420,15 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
   struct Case {
     TPoint last;
     TPoint centre;
-    TPoint frame;
+    TPoint frame, frameEnd;  // the white rectangle's corners, the far ones excluded
   };
   const Case cases[] = {
-      {{10, 10}, {10, 10}, {30, 27}},  // inside: the frame at its place
-      {{1, 10}, {4, 10}, {6, 27}},     // left border: first nine columns
-      {{38, 10}, {35, 10}, {54, 27}},  // right border (width 40): last nine columns
-      {{36, 10}, {35, 10}, {38, 27}},  // c + 4 at the width: last nine columns, the frame moved in
-      {{10, 2}, {10, 4}, {30, 13}},    // top border
-      {{10, 27}, {10, 25}, {30, 41}},  // bottom border (height 30): last nine rows, the frame moved down
+      {{10, 10}, {10, 10}, {30, 27}, {38, 33}},  // inside: the frame at its place
+      {{1, 10}, {4, 10}, {6, 27}, {14, 33}},     // left border: first nine columns
+      {{38, 10}, {35, 10}, {54, 27}, {62, 33}},  // right border (width 40): last nine columns
+      {{36, 10}, {35, 10}, {38, 27}, {46, 33}},  // c + 4 at the width: last nine columns, the frame moved in
+      {{10, 2}, {10, 4}, {30, 13}, {38, 21}},    // top border: 8 rows high
+      {{10, 27}, {10, 25}, {30, 41}, {38, 49}},  // bottom border (height 30): last nine rows, the frame moved down
   };
   for (const Case& c : cases) {
     Doc d(40, 30);
@@ -438,8 +439,25 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
     // The middle of the box shows the square's centre pixel.
     EXPECT_EQ(box.GetPixelS(35, 31), d.form->ActiveLayer->Bitmap()->GetPixelS(c.centre.X, c.centre.Y))
         << c.last.X << "," << c.last.Y;
-    EXPECT_EQ(box.GetPixelS(c.frame.X, c.frame.Y), 0xFFFFFFFFu) << c.last.X << "," << c.last.Y;
-    EXPECT_EQ(box.GetPixelS(c.frame.X - 1, c.frame.Y - 1), 0xFF000000u) << c.last.X << "," << c.last.Y;
+    // The frames are outlines as a device context draws them, the right column and bottom row
+    // left out: white on (frame)-(frameEnd), black one pixel further out; the picture shows
+    // inside the white one and round the black one (no picture pixel here is black or white).
+    const auto ring = [&](int32_t grow, int32_t x, int32_t y) {
+      const int32_t x1 = c.frame.X - grow, y1 = c.frame.Y - grow, x2 = c.frameEnd.X + grow - 1,
+                    y2 = c.frameEnd.Y + grow - 1;
+      return x >= x1 && x <= x2 && y >= y1 && y <= y2 && (x == x1 || x == x2 || y == y1 || y == y2);
+    };
+    for (int32_t y = c.frame.Y - 3; y <= c.frameEnd.Y + 2; ++y)
+      for (int32_t x = c.frame.X - 3; x <= c.frameEnd.X + 2; ++x) {
+        const TColor32 got = box.GetPixelS(x, y);
+        if (ring(0, x, y))
+          EXPECT_EQ(got, 0xFFFFFFFFu) << x << "," << y << " for " << c.last.X << "," << c.last.Y;
+        else if (ring(1, x, y))
+          EXPECT_EQ(got, 0xFF000000u) << x << "," << y << " for " << c.last.X << "," << c.last.Y;
+        else
+          EXPECT_TRUE(got != 0xFFFFFFFFu && got != 0xFF000000u)
+              << x << "," << y << " for " << c.last.X << "," << c.last.Y;
+      }
     // The box's corners show the square's corners: nine columns and nine rows, no fewer.
     const TBitmap32& src = *d.form->ActiveLayer->Bitmap();
     EXPECT_EQ(box.GetPixelS(0, 0), src.GetPixelS(c.centre.X - 4, c.centre.Y - 4)) << c.last.X << "," << c.last.Y;
@@ -752,6 +770,46 @@ TEST(DocumentStartup, BrushStyleBitsSetGradientAndPatternFlags) {
   EXPECT_TRUE(vb->Hollow);
   EXPECT_EQ(vb->GradientCenter, (TPoint{50, 50}));
   EXPECT_EQ(vb->PatternFile, "weave.bmp");
+}
+
+// Where no icon theme has pictures for them, the preview buttons draw their own: a small frame for
+// the standard preview, a frame out to near the edges and crossed by a plus for the enlarged one.
+TEST(DocumentPreview, WithoutAnIconThemeThePreviewButtonsDrawTheirOwnPictures) {
+  { Doc first; }  // the first window sets the program's icon themes up
+  struct ThemeLess {
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const QStringList paths = QIcon::themeSearchPaths(), fallbackPaths = QIcon::fallbackSearchPaths();
+    ThemeLess() {
+      QIcon::setThemeSearchPaths({});
+      QIcon::setFallbackSearchPaths({});
+      QIcon::setThemeName("no-such-theme");
+      QIcon::setFallbackThemeName("no-such-theme");
+    }
+    ~ThemeLess() {
+      QIcon::setThemeSearchPaths(paths);
+      QIcon::setFallbackSearchPaths(fallbackPaths);
+      QIcon::setThemeName(theme);
+      QIcon::setFallbackThemeName(fallback);
+    }
+  };
+  QImage standard, enlarged;
+  {
+    ThemeLess none;
+    Doc d;
+    standard = d.form->SpeedButton29->icon().pixmap(16, 16).toImage();
+    enlarged = d.form->SpeedButton1->icon().pixmap(16, 16).toImage();
+  }
+  ASSERT_EQ(standard.size(), QSize(16, 16));
+  ASSERT_EQ(enlarged.size(), QSize(16, 16));
+  // Two pixels in from the corner: outside the small frame, inside the large one.
+  EXPECT_EQ(qAlpha(standard.pixel(2, 2)), 0);
+  EXPECT_EQ(qAlpha(enlarged.pixel(2, 2)), 255);
+  EXPECT_EQ(qAlpha(standard.pixel(13, 13)), 0);
+  EXPECT_EQ(qAlpha(enlarged.pixel(13, 13)), 255);
+  // The centre: white inside the small frame, dark where the plus crosses.
+  EXPECT_EQ(standard.pixel(8, 8), qRgb(255, 255, 255));
+  EXPECT_EQ(qAlpha(enlarged.pixel(8, 8)), 255);
+  EXPECT_LT(qRed(enlarged.pixel(8, 8)), 200);
 }
 
 // ---------------------------------------------------------------- activation

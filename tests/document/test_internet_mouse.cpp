@@ -49,6 +49,38 @@ TEST(InternetMouse, TheLineToolCutsTheSliceUnderThePointerInTheChosenDirection) 
   }
 }
 
+// A press of the line tool picks the slice under it and spans the preview line across that slice:
+// top to bottom for a cut down, left to right for a cut across. A press on a cut picks nothing,
+// and the line stays at the point.
+TEST(InternetMouse, ALinePressSpansThePreviewAcrossTheSliceUnderIt) {
+  struct Case {
+    bool vertical;
+    TPoint at, start, last;
+  };
+  // The picture is first cut down at x 100: halves (0, 0)-(100, 119) and (100, 0)-(299, 119).
+  const Case cases[] = {
+      {true, {200, 60}, {200, 0}, {200, 119}}, {false, {200, 60}, {100, 60}, {299, 60}},
+      {true, {40, 30}, {40, 0}, {40, 119}},    {false, {40, 30}, {0, 30}, {100, 30}},
+      {true, {100, 60}, {100, 60}, {100, 60}}, {false, {100, 60}, {100, 60}, {100, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.vertical ? "down " : "across ") << c.at.X << "," << c.at.Y);
+    InternetDoc d;
+    d.painting.Buttons["VertBtn"] = true;
+    d.Click(100, 60);
+    ASSERT_EQ(d.form->CurrentSlice, nullptr);
+    d.painting.Buttons["VertBtn"] = c.vertical;
+    d.painting.Buttons["HorzBtn"] = !c.vertical;
+    d.Down(c.at.X, c.at.Y);
+    EXPECT_EQ(d.form->StartPoint, c.start);
+    EXPECT_EQ(d.form->LastPoint, c.last);
+    const TSliceNode* root = d.form->SliceRoot.get();
+    const bool onCut = c.at.X == 100;
+    EXPECT_EQ(d.form->CurrentSlice, onCut ? nullptr : c.at.X < 100 ? root->FirstChild.get() : root->SecondChild.get());
+    EXPECT_FALSE(d.form->Modified);
+  }
+}
+
 TEST(InternetMouse, TheSurfaceShowsTheCutsOverThePicture) {
   InternetDoc d;
   d.painting.Buttons["VertBtn"] = true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QScrollBar>
+#include <vector>
 
 #include "document/rubber_bands.h"
 #include "painting_fixture.h"
@@ -164,6 +166,56 @@ TEST(RubberBands, DraggingNearTheEdgesStartsTheAutoScroll) {
     EXPECT_EQ(d.painting.TimerOn, c.edges != 0) << c.x << "," << c.y;
   }
   d.Up(1, 1);
+}
+
+// A release on the finished selection band, or on the floating piece, ends the auto-scroll its
+// drag may have started; the right button opens the selection menu at the pointer's place on the
+// screen: the band's menu for the band, the piece's own for the piece. The piece is selected
+// again, shown with mouse events and no longer drawn over the view, and the status bar tells
+// where it lies and how large it is.
+TEST(RubberBands, AReleaseOnTheSelectionStopsTheScrollAndOpensItsMenu) {
+  PaintDoc d(60, 60);
+  d.Tool(tiSelector, 0);
+  d.Down(5, 6);
+  d.Move(14, 25);
+  d.Up(14, 25);
+  ASSERT_NE(d.form->RubberBand, nullptr);
+  TRubberbandLayer& band = *d.form->RubberBand;
+  const QPoint screen = d.form->ImgView321->mapToGlobal(QPoint(8, 9));
+  struct Case {
+    Qt::MouseButton button;
+    std::vector<testing_tools::TPaintingHostDouble::MenuCall> menus;
+  };
+  for (const Case& c : {Case{Qt::LeftButton, {}}, Case{Qt::RightButton, {{false, {screen.x(), screen.y()}}}}}) {
+    d.painting.Menus.clear();
+    d.painting.TimerOn = true;  // as a drag along the view's edge leaves it
+    band.MouseUp(c.button == Qt::LeftButton ? mbLeft : mbRight, 0, 8, 9);
+    EXPECT_FALSE(d.painting.TimerOn) << c.button;
+    EXPECT_EQ(d.painting.Menus, c.menus) << c.button;
+  }
+
+  // A piece lifted by the selection by filling.
+  for (int32_t y = 30; y < 40; ++y)
+    for (int32_t x = 30; x < 40; ++x) d.Layer().SetPixel(x, y, 0xFF102030u);
+  d.Tool(tiSelector, 3);
+  d.Down(33, 33);
+  d.Up(33, 33);
+  TBitmapLayer* piece = d.form->FloatingLayer;
+  ASSERT_NE(piece, nullptr);
+  piece->SetLocation({10.4f, 20.6f, 42.0f, 35.5f});
+  for (const Case& c : {Case{Qt::LeftButton, {}}, Case{Qt::RightButton, {{true, {screen.x(), screen.y()}}}}}) {
+    d.painting.Menus.clear();
+    d.painting.Status.clear();
+    d.painting.TimerOn = true;
+    piece->SetSelected(false);
+    piece->SetLayerOptions(LOB_VISIBLE | LOB_GDI_OVERLAY);
+    piece->MouseUp(c.button == Qt::LeftButton ? mbLeft : mbRight, 0, 8, 9);
+    EXPECT_FALSE(d.painting.TimerOn) << c.button;
+    EXPECT_EQ(d.painting.Menus, c.menus) << c.button;
+    EXPECT_TRUE(piece->Selected()) << c.button;
+    EXPECT_EQ(piece->LayerOptions(), LOB_VISIBLE | LOB_MOUSE_EVENTS) << c.button;
+    EXPECT_EQ(d.painting.Status[1], "X:10 Y:21 W:32 H:15") << c.button;
+  }
 }
 
 TEST(RubberBands, RectangleSelectionStaysWithItsCornersAndThePointer) {

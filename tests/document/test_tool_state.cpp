@@ -328,7 +328,21 @@ TEST(ToolState, TheCutPanelShowsOnlyUnderThePointer) {
     d.Press(c.tool);
     d.form->Activating = true;
     d.form->UpdateToolState();
-    EXPECT_EQ(d.host.OptionBar().Visible(osCutPanel), c.visible);
+    const TOptionBar& bar = d.host.OptionBar();
+    EXPECT_EQ(bar.Visible(osCutPanel), c.visible);
+    // Its place on the bar whether it shows or not: 176 wide, the two four-way spinners at 116
+    // and 141. Shown, it fills the bar beside the rotate panel (a band or a floating piece is
+    // there to cut), and its buttons show with it.
+    EXPECT_EQ(bar.Get(osCutPanel).Width, 176);
+    EXPECT_EQ(bar.Get(osOvcFourWaySpinner2).Left, 116);
+    EXPECT_EQ(bar.Get(osOvcFourWaySpinner1).Left, 141);
+    if (c.visible) {
+      EXPECT_EQ(bar.Get(osCutPanel).Align, oaClient);
+      EXPECT_TRUE(bar.Visible(osRotatePanel));
+      EXPECT_EQ(bar.Get(osRotatePanel).Align, oaLeft);
+    }
+    EXPECT_EQ(bar.Visible(osSpeedButton54), c.visible);
+    EXPECT_EQ(bar.Visible(osSpeedButton15), c.visible);
   }
 }
 

@@ -382,7 +382,7 @@ TEST(UndoHistory, RestoringAStateBringsBackItsColourDepthAndPalette) {
 TEST(UndoHistory, BaseStatesOfNewLayersAreThoseSaveUndoRecords) {
   for (const bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "SaveBaseState" : "SaveUndo");
-    TDocumentDouble doc(4);
+    TDocumentDouble doc(5);
     TUndoHistory history(doc);
     doc.palette[7] = {7, 8, 9, 0};
     TUndoNode* newest = nullptr;
@@ -412,6 +412,27 @@ TEST(UndoHistory, BaseStatesOfNewLayersAreThoseSaveUndoRecords) {
     history.Undo();
     EXPECT_TRUE(SamePicture(*doc.layers[2], 12));
     EXPECT_EQ(doc.palette[7], (TPaletteEntry{7, 8, 9, 0}));
+    // A layer added after an undo starts from a base state of its own, and the undone action can
+    // no longer be redone: the list is emptied and the Redo button goes off.
+    ASSERT_NE(history.RedoList, nullptr);
+    ASSERT_TRUE(doc.redoEnabled);
+    doc.active = 4;
+    Paint(*doc.layers[4], 14);
+    if (fast) {
+      history.UndoId = -1;
+      TUndoNode* last = nullptr;
+      history.SaveBaseState(last);
+      EXPECT_EQ(last->LayerIndex, 4);
+    } else {
+      AddBase(doc, history, 4, 14);
+    }
+    EXPECT_EQ(history.RedoList, nullptr);
+    EXPECT_FALSE(doc.redoEnabled);
+    EXPECT_EQ(Ids(history.UndoList), (std::vector<int32_t>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(LayerIndices(history.UndoList), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    const TUndoNode* added = history.UndoList;
+    while (added->Next) added = added->Next;
+    EXPECT_TRUE(SamePicture(*Picture(added->Snapshot), 14));
   }
 }
 
