@@ -93,5 +93,70 @@ TEST(DxfDrawing, HeaderExtentsWinOnlyWhenWholeAndInOrder) {
   }
 }
 
+// Every group code of an entity lands in its own field: the first point (10, 20, 30), a line's
+// second point (11, 21, 31), radius or height (40), the two angles (50, 51), colour (62), the
+// closed flag (70) and the text (1). A light-weight polyline's 10/20 pairs are its points; a
+// stray 20 before its first 10, and its elevation (30), add no point.
+TEST(DxfDrawing, GroupCodesFillTheEntityFields) {
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\nA\n62\n5\n10\n1.5\n20\n-2\n30\n3\n11\n4\n21\n5.25\n31\n-6\n"
+      "0\nCIRCLE\n8\nA\n10\n7\n20\n8\n30\n9\n40\n2.5\n"
+      "0\nARC\n8\nB\n10\n-1\n20\n-3\n40\n4\n50\n30\n51\n210\n"
+      "0\nTEXT\n8\nB\n10\n11\n20\n12\n40\n1.75\n1\nHello\n"
+      "0\nLWPOLYLINE\n8\nB\n70\n1\n20\n99\n30\n7\n10\n1\n20\n2\n10\n3\n20\n4\n10\n5\n20\n6\n"
+      "0\nLWPOLYLINE\n8\nB\n70\n0\n10\n-8\n20\n-9\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const auto d = DXF_Object::FromText(text, "fields");
+  ASSERT_EQ(d->Name, "fields");
+  ASSERT_EQ(d->Layers.size(), 2u);
+  auto list = [&](size_t layer, const char* name) -> const Entity_List& {
+    for (const auto& l : d->Layers[layer]->Lists)
+      if (l->Name == name) return *l;
+    ADD_FAILURE() << "no list " << name << " on layer " << layer;
+    static const Entity_List none;
+    return none;
+  };
+  auto points = [](const TDxfEntity& e) {
+    std::vector<std::vector<double>> out;
+    for (const TDxfPoint3& p : e.Points) out.push_back({p.X, p.Y, p.Z});
+    return out;
+  };
+  using P = std::vector<std::vector<double>>;
+  EXPECT_EQ(d->Layers[0]->Name, "A");
+  EXPECT_EQ(d->Layers[1]->Name, "B");
+
+  const Entity_List& lines = list(0, "LINE");
+  ASSERT_EQ(lines.Entities.size(), 1u);
+  EXPECT_EQ(points(lines.Entities[0]), (P{{1.5, -2, 3}, {4, 5.25, -6}}));
+  EXPECT_EQ(lines.Entities[0].Color, 5);
+
+  const Entity_List& circles = list(0, "CIRCLE");
+  ASSERT_EQ(circles.Entities.size(), 1u);
+  EXPECT_EQ(points(circles.Entities[0]), (P{{7, 8, 9}}));
+  EXPECT_EQ(circles.Entities[0].Radius, 2.5);
+  EXPECT_EQ(circles.Entities[0].Color, 256);  // by layer when not given
+
+  const Entity_List& arcs = list(1, "ARC");
+  ASSERT_EQ(arcs.Entities.size(), 1u);
+  EXPECT_EQ(points(arcs.Entities[0]), (P{{-1, -3, 0}}));
+  EXPECT_EQ(arcs.Entities[0].Radius, 4.0);
+  EXPECT_EQ(arcs.Entities[0].StartAngle, 30.0);
+  EXPECT_EQ(arcs.Entities[0].EndAngle, 210.0);
+
+  const Entity_List& texts = list(1, "TEXT");
+  ASSERT_EQ(texts.Entities.size(), 1u);
+  EXPECT_EQ(points(texts.Entities[0]), (P{{11, 12, 0}}));
+  EXPECT_EQ(texts.Entities[0].Radius, 1.75);
+  EXPECT_EQ(texts.Entities[0].Text, "Hello");
+
+  const Entity_List& polylines = list(1, "POLYLINE");
+  ASSERT_EQ(polylines.Entities.size(), 2u);
+  EXPECT_EQ(points(polylines.Entities[0]), (P{{1, 2, 0}, {3, 4, 0}, {5, 6, 0}}));
+  EXPECT_TRUE(polylines.Entities[0].Closed);
+  EXPECT_EQ(points(polylines.Entities[1]), (P{{-8, -9, 0}}));
+  EXPECT_FALSE(polylines.Entities[1].Closed);
+}
+
 }  // namespace
 }  // namespace brm

@@ -150,8 +150,22 @@ TEST_F(ConvertForm, ListAddDeleteClearAndTheEmptyListAlert) {
     return true;
   };
   form_->BitBtn1Click();
-  // The list is sorted; the missing file is reported and left out.
+  // The list is sorted; the missing file is reported and left out. Every file is a picture item
+  // (kind G, icon 8) with no attributes, time, size, open mark or level.
   EXPECT_EQ(form_->Files(), (std::vector<std::string>{a, b, c}));
+  auto expectPictureItems = [&] {
+    for (int32_t i = 0; i < form_->backuplist->Count(); ++i) {
+      SCOPED_TRACE(form_->backuplist->GetItemPath(i));
+      EXPECT_EQ(form_->backuplist->GetItemKind(i), 'G');
+      EXPECT_EQ(form_->backuplist->GetItemIcon(i), 8);
+      EXPECT_EQ(form_->backuplist->GetItemAttr(i), 0);
+      EXPECT_EQ(form_->backuplist->GetItemTime(i), 0);
+      EXPECT_EQ(form_->backuplist->GetItemSize(i), 0);
+      EXPECT_EQ(form_->backuplist->GetItemOpen(i), 0);
+      EXPECT_EQ(form_->backuplist->GetItemLevel(i), 0);
+    }
+  };
+  expectPictureItems();
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Caption, "Error");
   EXPECT_EQ(prompts.Records[0].Text, "Unable to open file " + (dir_ / "src/missing.bmp").string());
@@ -168,6 +182,7 @@ TEST_F(ConvertForm, ListAddDeleteClearAndTheEmptyListAlert) {
   };
   form_->BitBtn1Click();
   EXPECT_EQ(form_->Files(), (std::vector<std::string>{a, b}));
+  expectPictureItems();
   EXPECT_EQ(prompts.Records.size(), 1u);
   // Browse puts the chosen folder into the destination field.
   std::string asked;

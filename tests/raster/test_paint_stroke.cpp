@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -450,6 +451,49 @@ TEST(PaintStroke, MagnifyAndColourReplaceCutTheDabToTransparentBlackOutsideTheBr
       for (int32_t x = 0; x < 6; ++x)
         if ((x + y) % 3) expect.insert({7 + x, 5 + y});
     EXPECT_EQ(p.Painted(), expect) << "mode " << mode;
+  }
+}
+
+TEST(PaintStroke, RippleAndPinchModesDistortThePictureUnderTheDabCutToBrushAndSource) {
+  // The dab is the picture under it (Work3), run through the mode's distortion with its fixed
+  // settings, then cut to the brush and to the picture's own transparency: pixels outside keep
+  // their colour at alpha 0. On a transparent layer at full opacity the layer takes the dab as it is.
+  constexpr int32_t kW = 21, kH = 21, kX = 20, kY = 20;  // dab origin (10, 10)
+  struct TCase {
+    int32_t Mode;
+    std::function<void(TBitmap32&, const TBitmap32&)> Distort;
+  } cases[] = {
+      {7,
+       [](TBitmap32& s, const TBitmap32& w2) {
+         Ripple(s, w2, 2, 5, 2.9f, false, {0, 0, kW, kH});
+       }},
+      {8, [](TBitmap32& s, const TBitmap32& w2) { Pinch(s, w2, kW / 2, kH / 2, 1.5, 0.5, 65.0); }},
+      {9, [](TBitmap32& s, const TBitmap32& w2) { Pinch(s, w2, kW / 2, kH / 2, 1.0, 0.5, 30.0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    TPainter p(40, 40, kW, kH);
+    FillPicture(*p.Ctx->Work3);
+    for (int32_t y = 0; y < 40; ++y) p.Ctx->Work3->SetPixel(24, y, p.Ctx->Work3->GetPixel(24, y) & 0xFFFFFFu);
+    p.Ctx->Brush->SetPixel(1, 2, 0xFF000000u);
+    p.Ctx->Brush->SetPixel(17, 14, 0xFF000000u);
+    p.Ctx->PaintMode = c.Mode;
+    p.Ctx->Alpha = 255;
+    p.View.GradientAngle = 30;
+    TBitmap32 under;
+    under.SetSize(kW, kH);
+    for (int32_t j = 0; j < kH; ++j)
+      for (int32_t i = 0; i < kW; ++i) under.SetPixel(i, j, p.Ctx->Work3->GetPixel(10 + i, 10 + j));
+    TBitmap32 dab;
+    dab.Assign(&under);
+    c.Distort(dab, under);
+    p.View.PaintStroke(&p.Layer, kX, kY, 0xFF20C040u, kNoClone);
+    for (int32_t j = 0; j < kH; ++j)
+      for (int32_t i = 0; i < kW; ++i) {
+        const bool out = (p.Ctx->Brush->GetPixel(i, j) & 0xFFFFFFu) == 0 || (under.GetPixel(i, j) >> 24) == 0;
+        const TColor32 expect = out ? dab.GetPixel(i, j) & 0xFFFFFFu : dab.GetPixel(i, j);
+        EXPECT_EQ(p.Layer.GetPixel(10 + i, 10 + j), expect) << i << "," << j;
+      }
   }
 }
 
