@@ -78,6 +78,13 @@ struct Conversion : ::testing::Test {
       if (auto* d = dynamic_cast<TChildForm*>(w)) docs.push_back(d);
     return docs;
   }
+  // The size and colour labels of the document's side panel are both fixed at 81 pixels.
+  static void ExpectSideLabelsEightyOneWide(const TChildForm& doc) {
+    for (const QLabel* label : {doc.SizeLabel, doc.ColorLabel}) {
+      EXPECT_EQ(label->minimumWidth(), 81) << label->text().toStdString();
+      EXPECT_EQ(label->maximumWidth(), 81) << label->text().toStdString();
+    }
+  }
   // Divides `file` into n frames through Open Image as Animation.
   TChildForm* Divide(const std::string& file, int32_t n) {
     chosen = {file};
@@ -110,6 +117,7 @@ TEST_F(Conversion, FourStripsOfAThreeHundredWidePicture) {
   EXPECT_EQ(doc->SizeLabel->text().toStdString(), "75 x 100");
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
   EXPECT_EQ(doc->ColorLabelTag, 4);
+  ExpectSideLabelsEightyOneWide(*doc);
   EXPECT_EQ(doc->windowTitle().toStdString(), file);
   EXPECT_EQ(doc->AniPanel->SpinEdit7.Value, 10);
   EXPECT_FALSE(doc->AniPanel->isHidden());
@@ -260,6 +268,7 @@ TEST_F(Conversion, NewAnimationFromImagesMakesAFramePerFile) {
   EXPECT_EQ(doc->ImageLayer(2)->Bitmap()->Bits()[3 * 12 + 9], Pixel(9, 3));
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
   EXPECT_EQ(doc->SizeLabel->text().toStdString(), "12 x 8");
+  ExpectSideLabelsEightyOneWide(*doc);
   EXPECT_EQ(form->ImageDir, env.Root());
   EXPECT_EQ(form->UntitledCount, 2);
 }

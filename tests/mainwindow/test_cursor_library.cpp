@@ -55,10 +55,11 @@ Bytes Expected(const GroupEntry& e, const Bytes& data) {
 // hot spot (16, 16): the line tool's is a 45-degree line from (21, 30) up to (30, 21), the text
 // tool's a T with its bar on row 21 and its stem on column 25, the 3D tool's a wire cube whose
 // front face is the square (20, 23) to (27, 30) and whose back face is shifted 3 up and right,
-// its slanted edges leaving the front face's corners.
+// its slanted edges leaving the front face's corners; the retouch tool's is an eight-armed star
+// about (25, 25): a vertical and a horizontal bar of 13 pixels and two diagonals of 9.
 TEST(ToolCursorPictures, TheSignsLieWhereTheyAreDrawn) {
   using Pixels = std::set<std::pair<int, int>>;
-  Pixels line, text, cube;
+  Pixels line, text, cube, star;
   for (int k = 0; k <= 9; ++k) line.insert({21 + k, 30 - k});
   for (int x = 21; x <= 29; ++x) text.insert({x, 21});
   for (int y = 21; y <= 30; ++y) text.insert({25, y});
@@ -69,7 +70,16 @@ TEST(ToolCursorPictures, TheSignsLieWhereTheyAreDrawn) {
   for (int k = 0; k <= 3; ++k) {
     for (const auto& p : {std::pair{20 + k, 23 - k}, {27 + k, 23 - k}, {27 + k, 30 - k}}) cube.insert(p);
   }
-  const std::pair<const char*, Pixels> cases[] = {{"Linecur", line}, {"textcur", text}, {"3dcur", cube}};
+  for (int k = 0; k <= 12; ++k) {
+    star.insert({25, 19 + k});
+    star.insert({19 + k, 25});
+  }
+  for (int k = 0; k <= 8; ++k) {
+    star.insert({21 + k, 21 + k});
+    star.insert({21 + k, 29 - k});
+  }
+  const std::pair<const char*, Pixels> cases[] = {
+      {"Linecur", line}, {"textcur", text}, {"3dcur", cube}, {"specialcur", star}};
   for (const auto& [name, expected] : cases) {
     const QImage picture = ToolCursorPicture(name);
     ASSERT_EQ(picture.size(), QSize(32, 32)) << name;

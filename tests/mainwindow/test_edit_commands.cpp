@@ -634,6 +634,10 @@ TEST_F(EditCommands, SelectAllAtZoomTwoCoversTheViewWithImagePoints) {
   ASSERT_NE(band, nullptr);
   const TFloatRect l = band->Location();
   EXPECT_EQ((TFloatRect{l.Left, l.Top, l.Right, l.Bottom}), (TFloatRect{0, 0, 200, 100}));
+  // The location is in view pixels: the band is not scaled by the view again.
+  EXPECT_FALSE(band->Scaled());
+  EXPECT_EQ(band->Zoom, 2.0f);
+  EXPECT_TRUE(band->Selected());
   EXPECT_EQ(band->ShapeCode, 8);
   EXPECT_EQ(band->PointCount, 4);
   const TPoint corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};

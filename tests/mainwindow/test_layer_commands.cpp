@@ -359,6 +359,9 @@ TEST_F(LayerCommands, ImportLayerWithAWaitingTextPlacesTheTextAndFloatsTheFile) 
   ASSERT_NE(doc->FloatingLayer, nullptr);
   EXPECT_EQ(doc->FloatingLayer->Bitmap()->Width(), 12);
   EXPECT_EQ(doc->FloatingLayer->Bitmap()->GetPixel(5, 4), 0xFFC80A14u);
+  // What floats now is a picture: no text waits for typing any more.
+  EXPECT_FALSE(doc->TextLayerPending);
+  EXPECT_TRUE(doc->Modified);
 }
 
 TEST_F(LayerCommands, ExportLayerWritesThePaperColourUnderTransparentPixelsAndProposesAPng) {

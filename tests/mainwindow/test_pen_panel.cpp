@@ -452,6 +452,45 @@ TEST_F(PenPanelTest, BrushStyleCancelChangesNothingAndOkAppliesTheGradient) {
   EXPECT_EQ(click.Y, 41);
 }
 
+// The brush style dialog's pattern list opens on the pattern chosen last; a row past the end of a
+// list that has since shrunk opens on the last pattern, a row before it on the first. OK keeps the
+// row shown, Cancel keeps the remembered one.
+TEST_F(PenPanelTest, ThePatternListOpensOnThePatternChosenLast) {
+  const std::string folder = env / "patterns";
+  std::filesystem::create_directories(folder);
+  const std::vector<uint32_t> px(8 * 8, 0xFF808080u);
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) SaveBitmapFile(folder + "/" + name, px.data(), 8, 8);
+  form->TMainSettings::TextureDir = folder;
+  struct TCase {
+    int32_t remembered, shown;
+  };
+  for (const TCase c : {TCase{1, 1}, TCase{2, 2}, TCase{3, 2}, TCase{7, 2}, TCase{0, 0}, TCase{-1, 0}}) {
+    SCOPED_TRACE(c.remembered);
+    pen->PatternListIndex = c.remembered;
+    int32_t shown = -2;
+    std::string chosen, expected;
+    pen->RunFillPalette = [&](TFillPalette& d) {
+      EXPECT_EQ(d.ListBox1->count(), 3);
+      shown = d.ListBox1->currentRow();
+      chosen = d.SelectedPattern();
+      if (QListWidgetItem* item = d.ListBox1->item(c.shown)) expected = item->text().toStdString();
+      return 1;
+    };
+    pen->FillPatternButtonClick();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(chosen, expected);
+    EXPECT_EQ(pen->PatternListIndex, c.shown);
+  }
+  pen->PatternListIndex = 2;
+  pen->RunFillPalette = [](TFillPalette& d) {
+    d.ListBox1->setCurrentRow(0);
+    return 2;
+  };
+  pen->FillPatternButtonClick();
+  EXPECT_EQ(pen->PatternListIndex, 2);
+}
+
 // "Angle:" is shown exactly when the angle bar is: hidden on a document that has no gradient yet,
 // shown for the styles that have an angle, hidden for the others and while gradients are off.
 TEST_F(PenPanelTest, TheAngleLabelShowsExactlyWithTheAngleBar) {

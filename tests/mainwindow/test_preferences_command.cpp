@@ -360,6 +360,47 @@ TEST_F(PreferencesCommand, CancelKeepsTheSkinChosenAndTheDefaultPalette) {
   EXPECT_EQ(form->SkinData(), nullptr);
 }
 
+// A chosen skin colours both dock sites with its main picture's pixel (30, 50); "Default skin"
+// drops it at once: no skin pictures, the bar and dialog pictures back at 26 and 21, the dock
+// sites drawn as the main window again.
+TEST_F(PreferencesCommand, TheDefaultSkinBringsBackTheBuiltInPicturesAndDockSites) {
+  const std::string skin = env / "skins/green";
+  fs::create_directories(skin);
+  {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 150, 0));
+    picture.setPixel(30, 50, qRgb(10, 200, 30));
+    picture.save(QString::fromStdString(skin + "/main.png"));
+    std::ofstream(skin + "/pictures.lst") << "main.png\n";
+  }
+  form->AdjustPreferences = [&](TPrefServices& s) {
+    s.ChooseSkin = [&](std::string& folder) {
+      folder = skin;
+      return true;
+    };
+  };
+  form->SkinBarPictureIndex = 4;  // as a skin's own bar picture would leave it
+  const QColor plain = form->palette().color(QPalette::Window);
+  Run([&](TPrefForm& f) {
+    f.SpeedButton3->click();
+    EXPECT_NE(form->SkinData(), nullptr);
+    for (const QWidget* site : {form->Panel2, form->spSkinPanel1}) {
+      EXPECT_TRUE(site->autoFillBackground());
+      EXPECT_EQ(site->palette().color(QPalette::Window), QColor(10, 200, 30));
+    }
+    f.SpeedButton39->click();
+    EXPECT_TRUE(f.Edit5->text().isEmpty());
+    return 2;
+  });
+  EXPECT_EQ(form->SkinData(), nullptr);
+  EXPECT_EQ(form->SkinBarPictureIndex, 26);
+  EXPECT_EQ(form->SkinFormPictureIndex(), 21);
+  for (const QWidget* site : {form->Panel2, form->spSkinPanel1}) {
+    EXPECT_FALSE(site->autoFillBackground());
+    EXPECT_EQ(site->palette().color(QPalette::Window), plain);
+  }
+}
+
 TEST_F(PreferencesCommand, CancellingTheDefaultPaletteEditorPutsTheOldPaletteBack) {
   ProgramPalette->palPalEntry[7] = TPaletteEntry{11, 22, 33, 0};
   const std::vector<TPaletteEntry> before = ProgramPalette->palPalEntry;

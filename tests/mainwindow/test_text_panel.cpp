@@ -217,6 +217,33 @@ TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
   }
 }
 
+// "Object is Hollow" and "Object is Solid" draw a selected round text object again along its
+// circle in its own colours: hollow, the ground around the letters is clear; solid, it takes the
+// object's second colour. An object that is not selected keeps its picture.
+TEST_F(TextPanel, SolidAndHollowDrawTheSelectedRoundTextAgain) {
+  TChildForm* doc = NewDocument(120, 90, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* rounded = Object(*doc, 16, "ROUND");
+  TBitmapLayer* other = Object(*doc, 16, "ROUND", false);
+  const std::vector<TColor32> otherBefore = Pixels(*other);
+  auto inkOfFirstColour = [&] {
+    for (TColor32 c : Pixels(*rounded))
+      if ((c >> 24) > 0x80 && (c & 0xFFFFFFu) == (rounded->Color1 & 0xFFFFFFu)) return true;
+    return false;
+  };
+  const TPoint corners[] = {{0, 0}, {59, 0}, {0, 59}, {59, 59}};
+  form->RadioButton2Click();
+  EXPECT_TRUE(rounded->Bitmap()->Hollow);
+  for (const TPoint p : corners) EXPECT_EQ(rounded->Bitmap()->GetPixel(p.X, p.Y) >> 24, 0u) << p.X << "," << p.Y;
+  EXPECT_TRUE(inkOfFirstColour());
+  form->RadioButton1Click();
+  EXPECT_FALSE(rounded->Bitmap()->Hollow);
+  for (const TPoint p : corners) EXPECT_EQ(rounded->Bitmap()->GetPixel(p.X, p.Y), rounded->Color2) << p.X << "," << p.Y;
+  EXPECT_TRUE(inkOfFirstColour());
+  EXPECT_EQ(Pixels(*other), otherBefore);
+}
+
 TEST_F(TextPanel, OnTheObjectsTabTheSelectedTextObjectsTakeTheText) {
   TChildForm* doc = NewDocument(120, 90, 1);
   ASSERT_NE(doc, nullptr);
