@@ -64,7 +64,8 @@ void TChildForm::PaintBox1MouseDown(TMouseButton Button, TShiftState Shift, int3
 
   // Prologue.
   if (o.NoCursor) PaintBox1->setCursor(Qt::BlankCursor);
-  o.DrawfromCenter1 = (Shift & ssShift) != 0;
+  // Shapes and selections grow from the pressed point with Shift held or the menu item ticked.
+  o.DrawfromCenter1 = (Shift & ssShift) != 0 || o.DrawFromCenterTick;
   o.DrawSquare1 = (Shift & ssCtrl) != 0;
   draw->Assign(ActiveLayer->Bitmap());
   draw->FadeLevel = s.Intensity;

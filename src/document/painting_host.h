@@ -24,10 +24,11 @@ class TBitmapLayer;
 struct TPaintingOptions {
   bool NoCursor = false;
   int32_t GridX = 1, GridY = 1;
-  bool SnaptoGrid1 = false;      // "Snap Cursor to Drawing Grid"
-  bool SnapToGridItem = false;   // "Snap to Grid" (objects released on the grid)
-  bool DrawfromCenter1 = false;  // hidden flag: Shift at mouse-down
-  bool DrawSquare1 = false;      // hidden flag: Ctrl at mouse-down
+  bool SnaptoGrid1 = false;         // "Snap Cursor to Drawing Grid"
+  bool SnapToGridItem = false;      // "Snap to Grid" (objects released on the grid)
+  bool DrawfromCenter1 = false;     // hidden flag: Shift at mouse-down, or the menu tick below
+  bool DrawFromCenterTick = false;  // "Draw from Center" of the Options menu
+  bool DrawSquare1 = false;         // hidden flag: Ctrl at mouse-down
   bool StatusIsHex = false;
   int32_t ShadowPercent = 96;
   bool RandomlyRotateBrush = false;

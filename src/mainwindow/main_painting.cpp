@@ -38,6 +38,7 @@ TPaintingOptions& TMainPaintingHost::Options() {
   o.GridX = std::max(1, form_.TMainSettings::GridX);
   o.GridY = std::max(1, form_.TMainSettings::GridY);
   o.SnaptoGrid1 = form_.TMainSettings::SnapToGrid;
+  o.DrawFromCenterTick = form_.TMainSettings::DrawfromCenter;
   o.StatusIsHex = form_.TMainSettings::StatusIsHex;
   o.ShadowPercent = form_.TMainSettings::ShadowPercent;
   o.Font.Name = form_.TMainSettings::FontName;

@@ -328,6 +328,33 @@ TEST_F(PaintingWiring, TheHomePositionAndClonePanelsShowWithTheirToolsAndTakeEff
   EXPECT_TRUE(form->PaintingHost()->Options().UpdateAfterEveryOperation);
 }
 
+// "Draw from Center" in the Options menu makes a selection grow from the pressed point, as
+// Shift does; unticked, the pressed point is a corner. (The mirrored corner follows the point of
+// the move before, so the drag rests a move at its end.)
+TEST_F(PaintingWiring, TheDrawFromCenterTickGrowsASelectionFromThePressedPoint) {
+  const auto select = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    Click(Box()->Tools[tiSelector]);
+    Send(QEvent::MouseButtonPress, x0, y0);
+    Send(QEvent::MouseMove, (x0 + x1) / 2, (y0 + y1) / 2);
+    Send(QEvent::MouseMove, x1, y1);
+    Send(QEvent::MouseMove, x1, y1);
+    Send(QEvent::MouseButtonRelease, x1, y1);
+    return doc->RubberBand ? doc->RubberBand->Location() : TFloatRect{-1, -1, -1, -1};
+  };
+  const TFloatRect corner = select(30, 20, 40, 25);
+  EXPECT_EQ(corner.Left, 30.0f);
+  EXPECT_EQ(corner.Top, 20.0f);
+  form->DrawfromCenter1->trigger();
+  ASSERT_TRUE(form->TMainSettings::DrawfromCenter);
+  const TFloatRect centred = select(30, 20, 40, 25);
+  EXPECT_EQ(centred.Left, 20.0f);
+  EXPECT_EQ(centred.Top, 15.0f);
+  EXPECT_EQ(centred.Right, corner.Right);
+  EXPECT_EQ(centred.Bottom, corner.Bottom);
+  form->DrawfromCenter1->trigger();
+  EXPECT_EQ(select(30, 20, 40, 25).Left, 30.0f);
+}
+
 // The shared clone marker lives on one document's view: closing that document makes the main
 // window forget it, and the clone brush makes a new one on the next press.
 TEST_F(PaintingWiring, ClosingTheClonedDocumentDropsTheSharedMarker) {
