@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -57,6 +60,22 @@ class TPatternItemDelegate : public QStyledItemDelegate {
   mutable TListPictureCache cache_;
 };
 
+// The picture of a gradient button: its style drawn black to white, so that the buttons tell
+// their gradients apart.
+QIcon GradientStyleIcon(int32_t style, QSize size) {
+  TBitmap32 sample;
+  sample.SetSize(size.width(), size.height());
+  sample.GradientStyle = style;
+  sample.GradientAngle = 0;
+  GradientFill(sample, sample, TColor(0x000000), TColor(0xFFFFFF), size.width() / 2, size.height() / 2);
+  // The fill writes colour only: the picture is made opaque to be shown.
+  for (int32_t y = 0; y < sample.Height(); ++y)
+    for (TColor32* p = sample.ScanLine(y); p != sample.ScanLine(y) + sample.Width(); ++p) *p |= 0xFF000000u;
+  QImage image;
+  sample.AssignTo(image);
+  return QIcon(QPixmap::fromImage(image));
+}
+
 QToolButton* StyleButton(QWidget* parent, const char* text, const char* hint, QRect at) {
   auto* b = new QToolButton(parent);
   b->setText(text);
@@ -69,7 +88,7 @@ QToolButton* StyleButton(QWidget* parent, const char* text, const char* hint, QR
 
 TFillPalette::TFillPalette(QWidget* owner, const std::string& textureDir) : QDialog(owner), TextureDir(textureDir) {
   setWindowTitle("Brush Style");
-  setFixedSize(430, 330);
+  setFixedSize(430, 364);
 
   // Colours and the preview.
   SpeedButton12 = StyleButton(this, "Colors", "Select from entire color palette", {8, 8, 60, 24});
@@ -101,6 +120,8 @@ TFillPalette::TFillPalette(QWidget* owner, const std::string& textureDir) : QDia
     b->setObjectName(kNames[i]);
     b->setCheckable(true);
     b->setProperty("Tag", kTags[i]);
+    b->setIconSize(QSize(22, 18));
+    b->setIcon(GradientStyleIcon(kTags[i], b->iconSize()));
     GradientButtons[i] = b;
     QObject::connect(b, &QToolButton::clicked, this, [this, b] { GradientButtonClick(b); });
   }
@@ -161,14 +182,15 @@ TFillPalette::TFillPalette(QWidget* owner, const std::string& textureDir) : QDia
       "page.",
       this);
   Balloon2->setWordWrap(true);
-  Balloon2->setGeometry(126, 232, 150, 56);
+  // Tall enough for the whole note at the dialog's font.
+  Balloon2->setGeometry(126, 234, 150, 88);
   BitBtn1 = new QPushButton("OK", this);
   BitBtn1->setDefault(true);
-  BitBtn1->setGeometry(160, 296, 80, 26);
+  BitBtn1->setGeometry(160, 330, 80, 26);
   BitBtn2 = new QPushButton("Cancel", this);
-  BitBtn2->setGeometry(250, 296, 80, 26);
+  BitBtn2->setGeometry(250, 330, 80, 26);
   BitBtn3 = new QPushButton("&Help", this);
-  BitBtn3->setGeometry(340, 296, 80, 26);
+  BitBtn3->setGeometry(340, 330, 80, 26);
   for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->setAutoDefault(false);
   BitBtn1->setDefault(true);
   QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -90,6 +92,37 @@ TEST(FillPalette, GradientsAndPatternsExcludeEachOtherAndBothMayBeOff) {
   EXPECT_FALSE(f.Preview().UseGradient);
   EXPECT_FALSE(f.Preview().UsePattern);
   EXPECT_TRUE(f.Preview().Hollow);
+}
+
+// Each gradient button shows its own style, drawn black to white: the linear one runs dark to
+// light from left to right, and no two buttons show the same picture.
+TEST(FillPalette, EachGradientButtonShowsItsStyle) {
+  QTemporaryDir dir;
+  TFillPalette f(nullptr, dir.path().toStdString());
+  std::vector<QImage> pictures;
+  for (QToolButton* b : f.GradientButtons) {
+    ASSERT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    pictures.push_back(b->icon().pixmap(b->iconSize()).toImage());
+  }
+  const QImage& linear = pictures[0];
+  ASSERT_EQ(f.GradientButtons[0]->property("Tag").toInt(), 1);
+  const int y = linear.height() / 2;
+  EXPECT_LT(qGray(linear.pixel(1, y)), 64);
+  EXPECT_GT(qGray(linear.pixel(linear.width() - 2, y)), 192);
+  EXPECT_EQ(qAlpha(linear.pixel(1, y)), 255);
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+}
+
+// The note under the gradients shows whole, above the buttons.
+TEST(FillPalette, TheNoteUnderTheGradientsIsNotCut) {
+  QTemporaryDir dir;
+  TFillPalette f(nullptr, dir.path().toStdString());
+  const QRect note = f.Balloon2->geometry();
+  EXPECT_LE(f.Balloon2->heightForWidth(note.width()), note.height());
+  EXPECT_LE(note.bottom(), f.BitBtn1->geometry().top());
+  EXPECT_GE(note.top(), f.RadioButton1->geometry().bottom());
+  EXPECT_LE(f.BitBtn1->geometry().bottom(), f.height());
 }
 
 TEST(FillPalette, APredefinedGradientGivesStyleItemPlusFourteen) {
