@@ -181,6 +181,38 @@ TEST_F(InternetCommand, ADownloadBeyondTheSizeLimitOfTheSettingsSaysSo) {
   DownloadLimits() = TDownloadLimits();
 }
 
+// The limits' settings count only as whole positive numbers: text after the digits, zero, a sign
+// or nothing leaves the default (256 MB, 300 s); larger values stop at 1 TB and at one day.
+TEST_F(InternetCommand, DownloadLimitSettingsTakeWholePositiveNumbersUpToTheirCaps) {
+  struct Case {
+    const char* megabytes;
+    const char* seconds;
+    int64_t maxBytes;
+    int32_t timeLimitMs;
+  } cases[] = {
+      {"", "", TDownloadLimits::kDefaultMaxBytes, TDownloadLimits::kDefaultFtpTimeLimitMs},
+      {"1", "1", int64_t(1) << 20, 1000},
+      {"12abc", "90s", TDownloadLimits::kDefaultMaxBytes, TDownloadLimits::kDefaultFtpTimeLimitMs},
+      {"3 MB", "20.5", TDownloadLimits::kDefaultMaxBytes, TDownloadLimits::kDefaultFtpTimeLimitMs},
+      {"0", "0", TDownloadLimits::kDefaultMaxBytes, TDownloadLimits::kDefaultFtpTimeLimitMs},
+      {"-5", "-5", TDownloadLimits::kDefaultMaxBytes, TDownloadLimits::kDefaultFtpTimeLimitMs},
+      {"1048576", "86400", int64_t(1) << 40, 86400000},
+      {"2000000", "100000", int64_t(1) << 40, 86400000},
+  };
+  typedSite = "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.megabytes << "\" \"" << c.seconds << '"');
+    DownloadLimits() = TDownloadLimits();
+    DownloadLimits().MaxBytes = 7, DownloadLimits().FtpTimeLimitMs = 7;  // each run sets both anew
+    TMainWindowEnv::PutText("DownloadLimitMB", c.megabytes);
+    TMainWindowEnv::PutText("FtpTimeLimitSeconds", c.seconds);
+    form->OpenImagefromInternet1Click();
+    EXPECT_EQ(DownloadLimits().MaxBytes, c.maxBytes);
+    EXPECT_EQ(DownloadLimits().FtpTimeLimitMs, c.timeLimitMs);
+  }
+  DownloadLimits() = TDownloadLimits();
+}
+
 TEST_F(InternetCommand, EMailImagesShowsTheEmailDialog) {
   QString caption;
   form->RunModal = [&](QDialog& d) {

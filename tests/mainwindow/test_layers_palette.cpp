@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include "document/animation_frames.h"
 #include "document/layer_commands.h"
@@ -199,6 +201,56 @@ TEST_F(LayersPalette, RowsShowSolidUpAndDownArrowsButTheBackgroundOnlyAmongFrame
       EXPECT_LE(d.back(), 3);
     }
     delete doc;
+  }
+}
+
+// The edited row (its name starts with "+") has the marker in the 13 x 16 cell at the row's start:
+// a solid triangle pointing right, its upright side on the left. Line by line its drawn pixels are
+// one unbroken run from that side, widening down to the point's line and narrowing after it. Other
+// rows leave the cell empty.
+TEST_F(LayersPalette, TheEditedRowAloneShowsASolidTriangleMarker) {
+  TChildForm* doc = NewDocument(12, 8, 3);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<std::string> rows = Palette().Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r[0] == '+'; }), 1);
+  const QRgb ground = Palette().spSkinListBox1->palette().base().color().rgba();
+  for (int32_t row = 0; row < 3; ++row) {
+    SCOPED_TRACE(rows[size_t(row)]);
+    QImage image(200, 18, QImage::Format_ARGB32);
+    image.fill(0xFFFFFFFFu);
+    {
+      QPainter p(&image);
+      Palette().spSkinListBox1DrawItem(p, row, QRect(0, 0, 200, 18));
+    }
+    std::vector<int> widths;
+    std::set<int> lefts;
+    for (int y = 0; y < 16; ++y) {
+      int first = -1, last = -1, count = 0;
+      for (int x = 0; x < 13; ++x)
+        if (image.pixel(x, y) != ground) {
+          if (first < 0) first = x;
+          last = x;
+          ++count;
+        }
+      EXPECT_TRUE(count == 0 || count == last - first + 1) << "line " << y;
+      if (count > 0) {
+        widths.push_back(count);
+        lefts.insert(first);
+      }
+    }
+    if (rows[size_t(row)][0] != '+') {
+      EXPECT_TRUE(widths.empty()) << testing::PrintToString(widths);
+      continue;
+    }
+    ASSERT_GE(widths.size(), 8u) << testing::PrintToString(widths);
+    EXPECT_EQ(lefts.size(), 1u) << testing::PrintToString(lefts);
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    EXPECT_TRUE(std::is_sorted(widths.begin(), widest + 1)) << testing::PrintToString(widths);
+    EXPECT_TRUE(std::is_sorted(widest, widths.end(), std::greater<int>())) << testing::PrintToString(widths);
+    EXPECT_GE(*widest, 6) << testing::PrintToString(widths);
+    EXPECT_LE(widths.front(), 2);
+    EXPECT_LE(widths.back(), 2);
   }
 }
 

@@ -97,6 +97,36 @@ TEST(TipsDialog, NextAndLastVisitEveryTipInTurn) {
   }
 }
 
+// The left area is one column: the bulb, the tip's memo and "Show Tips at Startup" share its left
+// edge, the memo and the picture panel stand side by side at one height, both 180 x 145, the check
+// box below them and the buttons' column to their right, all inside the 518 x 262 client.
+TEST(TipsDialog, TheLeftAreaStandsInOneColumnBesideThePicture) {
+  test::TTestServices services;
+  TTipform form;
+  const QRect client(0, 0, 518, 262);
+  EXPECT_EQ(form.size(), client.size());
+  const QRect bulb = form.Image1->geometry(), memo = form.spSkinMemo1->geometry(),
+              panel = form.spSkinPanel1->geometry(), box = form.spSkinCheckRadioBox1->geometry();
+  EXPECT_EQ(bulb.size(), QSize(33, 33));
+  EXPECT_EQ(memo.size(), QSize(180, 145));
+  EXPECT_EQ(panel.size(), QSize(180, 145));
+  EXPECT_EQ(form.Image2->size(), QSize(141, 105));
+  EXPECT_TRUE(QRect(QPoint(0, 0), panel.size()).contains(form.Image2->geometry()));
+  EXPECT_EQ(bulb.left(), memo.left());
+  EXPECT_EQ(box.left(), memo.left());
+  EXPECT_EQ(panel.top(), memo.top());
+  EXPECT_GT(panel.left(), memo.right());
+  EXPECT_GT(memo.top(), bulb.bottom());
+  EXPECT_GT(box.top(), memo.bottom());
+  EXPECT_EQ(form.spSkinCheckRadioBox1->Caption(), "Show Tips at Startup");
+  for (const QRect& r : {bulb, memo, panel, box}) EXPECT_TRUE(client.contains(r));
+  for (QWidget* button : {static_cast<QWidget*>(form.BitBtn4), static_cast<QWidget*>(form.QelBitBtn2),
+                          static_cast<QWidget*>(form.QelBitBtn1), static_cast<QWidget*>(form.QelBitBtn3)}) {
+    EXPECT_GT(button->geometry().left(), panel.right());
+    EXPECT_TRUE(client.contains(button->geometry()));
+  }
+}
+
 // Every tip has a picture of its own: drawn on a clear ground, spread over the picture area
 // rather than a spot in it, in more than a flat colour or two, and no two tips with the same one.
 TEST(TipsDialog, EachTipHasItsOwnDrawnPicture) {

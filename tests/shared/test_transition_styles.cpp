@@ -317,6 +317,40 @@ TEST(TransitionStyles, JaggedStylesFillFromTheirOwnSides) {
     }
 }
 
+// On a 10 x 10 frame the jitter draws from 0 to 10 div 7 - 1 = 0, so every jagged edge is straight
+// and lies where the strip rules put it. Strips 5 wide cover every row and column, so a pixel shows
+// the new picture exactly when the row strip's span holds its column or the column strip's span
+// holds its row. Spans of each kind for an extent of 6 and of 8 (x = y), '#' covered:
+TEST(TransitionStyles, JaggedStripsWithoutJitterEndWhereTheirKindPutsThem) {
+  struct Span {
+    int32_t extent;
+    const char* kinds[5];  // kind 0 covers nothing
+  } spans[] = {
+      {6, {"..........", "....######", "######....", "..######..", "###....###"}},
+      {8, {"..........", "..########", "########..", ".########.", "####..####"}},
+  };
+  struct Case {
+    int32_t style, rowKind, colKind;
+  } cases[] = {{65, 1, 0},  {66, 2, 0},  {67, 3, 0},  {68, 4, 0},  {76, 0, 1},  {77, 0, 2},
+               {78, 0, 3},  {79, 0, 4},  {100, 1, 1}, {101, 1, 2}, {102, 2, 1}, {103, 2, 2},
+               {104, 1, 3}, {105, 2, 3}, {106, 3, 1}, {107, 3, 2}, {108, 3, 3}, {109, 4, 4}};
+  TFrameFixture f(10, 10);
+  for (const Span& s : spans) {
+    const int32_t p = s.extent * 10;
+    ASSERT_EQ(TransitionQuantities(10, 10, p, 4).x, s.extent);
+    ASSERT_EQ(TransitionQuantities(10, 10, p, 4).y, s.extent);
+    for (const Case& c : cases) {
+      f.Draw(c.style, p);
+      for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+          const bool covered = s.kinds[c.rowKind][x] == '#' || s.kinds[c.colKind][y] == '#';
+          EXPECT_EQ(f.IsNew(x, y), covered) << c.style << " at " << s.extent << ": " << x << "," << y;
+          EXPECT_NE(f.IsOld(x, y), covered) << c.style << " at " << s.extent << ": " << x << "," << y;
+        }
+    }
+  }
+}
+
 // The arrow pairs meet at or part from the icon's middle line: each pair is its own mirror image
 // across that line, and each single arrow the mirror image of the one pointing the other way.
 TEST(TransitionStyles, ArrowIconsMirrorAcrossTheirMiddle) {
