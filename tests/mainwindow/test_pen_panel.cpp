@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTabletEvent>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "document/child_form.h"
 #include "document/image_opener.h"
 #include "mainwindow/drawing_colors.h"
+#include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
@@ -838,6 +840,141 @@ TEST_F(PenPanelTest, TheLinePaletteAppliesItsValuesAndToolClicksApplyThemAgain) 
   pen->LineWidthButtonClick(false);
   EXPECT_FALSE(same(*Host().BrushImage(0), chalk));
   EXPECT_EQ(doc->PaintContext()->Brush->Width(), 20);
+}
+
+// A custom tip (shape 7) with the pencil or crayon variant: the palette's hidden 100 x 100 tip
+// image takes that variant's own picture, and its preview is the left colour at full master alpha
+// whatever the intensity, with the tip's intensity as its alpha.
+TEST_F(PenPanelTest, TheLinePaletteShowsThePencilOrCrayonPictureAsTheCustomTip) {
+  ASSERT_TRUE(Host().ToolButtonDown(tiDrawing));
+  doc->LeftColor = 0x3366CC;
+  Host().SetDrawingColor(dcLeft, 0x3366CC);
+  pen->trackbar5->setValue(100);
+  struct Case {
+    int32_t variant, picture;
+  } cases[] = {{3, 5}, {8, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    Host().SetToolButtonTag(tiDrawing, c.variant);
+    doc->BrushShape = 7;
+    const TBitmap32& picture = *Host().BrushImage(c.picture);
+    ASSERT_EQ(picture.Width(), 100);
+    ASSERT_EQ(picture.Height(), 100);
+    bool shown = false;
+    pen->RunLineWidthPalette = [&](TLineWidthPalette& p) {
+      shown = true;
+      const TBitmap32& tip = *p.Image322->Bitmap();
+      EXPECT_EQ(tip.Width(), 100);
+      EXPECT_EQ(tip.Height(), 100);
+      const bool sized = tip.Width() == 100 && tip.Height() == 100;
+      EXPECT_TRUE(sized && std::equal(tip.Bits(), tip.Bits() + 100 * 100, picture.Bits()));
+      const TBitmap32& preview = *p.Image321->Bitmap();
+      EXPECT_EQ(preview.MasterAlpha(), 255u);
+      EXPECT_EQ(preview.DrawMode(), dmBlend);
+      for (const auto& [x, y] : {std::pair{50, 50}, {2, 2}, {20, 70}}) {
+        EXPECT_EQ(preview.GetPixel(x, y) & 0xFFFFFFu, Color32(TColor(0x3366CC)) & 0xFFFFFFu) << x << "," << y;
+        EXPECT_EQ(preview.GetPixel(x, y) >> 24, picture.GetPixel(x, y) & 0xFFu) << x << "," << y;
+      }
+      return 1;
+    };
+    pen->LineWidthButton->click();
+    EXPECT_TRUE(shown);
+  }
+}
+
+// Sizes from the palette reach the 3D object being built and, in the Objects mode, every selected
+// object; one with a paint context of its own takes a copy of the document's tip. Reset then turns
+// the selected objects' gradient and pattern fill off.
+TEST_F(PenPanelTest, TheLinePaletteSizesTheObjectInConstructionAndSelectedObjects) {
+  Host().SetToolButtonTag(tiDrawing, 0);
+  doc->SetTabIndex(tabObjects);
+  auto* object3d = new TBitmapLayer(doc->ImgView321->Layers());
+  test::SquareMesh(object3d->Mesh);
+  doc->Object3DLayer = object3d;
+  form->GMP1->SetSize(40, 40);
+  // A line object: lines paint with a paint context of their own.
+  TBitmapLayer* object = doc->CreateObjectLayer(9, {2, 2, 30, 12});
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(object->Bitmap()->PaintContext, nullptr);
+  object->SetSelected(true);
+  auto* unselected = new TBitmapLayer(doc->ImgView321->Layers());
+  unselected->Bitmap()->SetSize(10, 10);
+  unselected->OwnTab = unselected->CurrentTab = tabObjects;
+  unselected->LineWidth = 3;
+  unselected->SetSelected(false);
+  pen->RunLineWidthPalette = [](TLineWidthPalette& p) {
+    p.SetLineWidth(17);
+    return 1;
+  };
+  pen->LineWidthButton->click();
+  ASSERT_EQ(form->LineWidth, 17);
+  EXPECT_EQ(object3d->Mesh.PenWidth, 17);
+  EXPECT_EQ(object->LineWidth, 17);
+  EXPECT_EQ(object->Bitmap()->linewidth(), 17);
+  EXPECT_EQ(unselected->LineWidth, 3);
+  const TBitmap32& tip = *doc->PaintContext()->Brush;
+  const TBitmap32& own = *object->Bitmap()->PaintContext->Brush;
+  ASSERT_EQ(tip.Width(), 17);
+  ASSERT_EQ(own.Width(), tip.Width());
+  ASSERT_EQ(own.Height(), tip.Height());
+  EXPECT_TRUE(std::equal(own.Bits(), own.Bits() + own.Width() * own.Height(), tip.Bits()));
+
+  object->Bitmap()->UseGradient = object->Bitmap()->UsePattern = true;
+  unselected->Bitmap()->UseGradient = unselected->Bitmap()->UsePattern = true;
+  // Reset with the pointer down, which keeps the objects selected.
+  Box()->PressTool(tiPointer);
+  ASSERT_TRUE(object->Selected());
+  pen->SpeedButton3->click();
+  EXPECT_TRUE(object->Selected());
+  EXPECT_FALSE(object->Bitmap()->UseGradient);
+  EXPECT_FALSE(object->Bitmap()->UsePattern);
+  EXPECT_TRUE(unselected->Bitmap()->UseGradient);
+  EXPECT_TRUE(unselected->Bitmap()->UsePattern);
+  doc->Object3DLayer = nullptr;
+  delete object3d;
+}
+
+// With "Show Pen Tip" on, the palette's values give every open document the variant's own tip,
+// not only the active one.
+TEST_F(PenPanelTest, TheLinePaletteGivesEveryOpenDocumentThePencilOrCrayonTip) {
+  TChildForm* first = doc;
+  form->OpenImageFile(env / "photo.bmp");
+  TChildForm* second = form->NewDocument;
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  ASSERT_EQ(form->ActiveDocument(), second);
+  pen->Edit7->setText("");
+  pen->Edit7->setText("20");
+  Host().Settings().ShowShadow = true;  // "Show Pen Tip"
+  const auto pixels = [](const TBitmap32& b) {
+    return std::vector<TColor32>(b.Bits(), b.Bits() + b.Width() * b.Height());
+  };
+  struct Case {
+    int32_t variant, picture;
+  } cases[] = {{3, 5}, {8, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    first->SetBrushBitmap(Host().BrushImage(6));  // the chalk tip, before
+    Host().SetToolButtonTag(tiDrawing, c.variant);
+    pen->LineWidthButtonClick(false);
+    const std::vector<TColor32> own = pixels(*first->PaintContext()->Brush);
+    ASSERT_EQ(own.size(), 400u);
+    first->SetBrushBitmap(Host().BrushImage(c.picture));
+    EXPECT_EQ(own, pixels(*first->PaintContext()->Brush));
+  }
+}
+
+// The clip-art panel's small preview shows the current stamp stretched over the whole box.
+TEST_F(PenPanelTest, TheClipArtPreviewShowsTheStampStretched) {
+  TBitmap32 stamp;
+  stamp.SetSize(2, 1);
+  stamp.ScanLine(0)[0] = 0xFFFF0000u;
+  stamp.ScanLine(0)[1] = 0xFF0000FFu;
+  Host().StampInverted(stamp);
+  const QImage shot = pen->PaintBox1->grab().toImage();
+  ASSERT_EQ(shot.width(), 41);
+  EXPECT_EQ(shot.pixel(3, 10) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(shot.pixel(37, 10) & 0xFFFFFFu, 0x0000FFu);
 }
 
 TEST(PenPanelSettings, TheClipArtFolderIsTheUsersOwnWhenThereIsOne) {
