@@ -455,6 +455,36 @@ TEST(DicomHeaderTest, MessagesOfTheErrorPaths) {
   }
 }
 
+// A value of 70000 bytes that ends on the file's last byte lies inside the file and is refused as
+// too large; one byte less of file and its length runs past the end, so only its low 16 bits
+// (4464) are skipped, which here lands on the pixel data.
+TEST(DicomHeaderTest, ALongValueEndingOnTheLastByteIsInsideTheFile) {
+  const uint32_t declared = 70000, low = declared & 0xFFFF;
+  for (const size_t present : {size_t(declared), size_t(declared) - 1}) {
+    SCOPED_TRACE(present);
+    DataSet set;
+    set.Image(4, 4, 16).ExplicitLength(0x0009, 0x1010, "OB", declared);
+    const size_t valueStart = set.Size();
+    set.Raw(std::string(low, 'x')).Pixels(32);
+    const size_t pixels = set.Size() - 32;
+    set.Raw(std::string(present - (set.Size() - valueStart), 'x'));
+    ASSERT_EQ(set.Size(), valueStart + present);
+    const Outcome o = Parse(set);
+    if (present == declared) {
+      EXPECT_FALSE(o.readable);
+      EXPECT_EQ(o.shown, std::vector<std::string>{"Very large DICOM header: is this really a DICOM file? " +
+                                                  std::to_string(valueStart)});
+    } else {
+      EXPECT_TRUE(o.readable);
+      EXPECT_EQ(o.shown, std::vector<std::string>{});
+      EXPECT_EQ(o.header.ImageStart, int32_t(pixels));
+      EXPECT_EQ(o.header.DimX, 4);
+      EXPECT_EQ(o.header.DimY, 4);
+      EXPECT_EQ(o.header.BitsAllocated, 16);
+    }
+  }
+}
+
 TEST(DicomHeaderTest, DecimalValuesAndNumbers) {
   DataSet set;
   set.Explicit(0x0018, 0x0050, "DS", "2.5 ")

@@ -241,6 +241,55 @@ TEST(IconLibrary, DamagedLibrariesKeepWhatWasRead) {
   }
 }
 
+// A file whose last image ends on its last byte (no padding after it) holds every icon; one byte
+// fewer and the last image is missing, so only the icons before it are kept.
+TEST(IconLibrary, LastImageMayEndOnTheFilesLastByte) {
+  TLibChain chain;
+  AddIcon(chain, Solid(32, 32, 4, 3), 1, "One");
+  AddIcon(chain, Solid(16, 16, 8, 77), 2, "Two");
+  const Bytes good = BuildLibrary(chain);
+  TLibChain whole;
+  {
+    TMemoryStream s(good);
+    ASSERT_EQ(ReadLibraryStream(s, whole).IconCount, 2);
+  }
+  const tLibRec* last = whole.Tail();
+  const size_t end = size_t(last->DibOffset) + size_t(last->DibSize);
+  ASSERT_LT(end, good.size());  // the writer pads after the image
+
+  struct Case {
+    size_t cut;
+    bool complete;
+  } cases[] = {{end, true}, {end - 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cut);
+    TMemoryStream s(Bytes(good.begin(), good.begin() + ptrdiff_t(c.cut)));
+    TLibChain back;
+    if (c.complete) {
+      const TLibReadInfo info = ReadLibraryStream(s, back);
+      EXPECT_EQ(info.IconCount, 2);
+      EXPECT_EQ(info.MaxWidth, 32);
+      EXPECT_EQ(info.MaxHeight, 32);
+    } else {
+      EXPECT_THROW(ReadLibraryStream(s, back), EInOutError);
+    }
+    ASSERT_EQ(back.Count(), c.complete ? 2 : 1);
+    const char* names[] = {"One", "Two"};
+    const int32_t colours[] = {16, 256};
+    int i = 0;
+    for (const tLibRec *a = whole.Head(), *r = back.Head(); r; a = a->Next, r = r->Next, ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(r->Name, names[i]);
+      EXPECT_EQ(r->Colours, colours[i]);
+      EXPECT_EQ(r->Width, a->Width);
+      EXPECT_EQ(r->Height, a->Height);
+      EXPECT_EQ(r->DibSize, a->DibSize);
+      ASSERT_EQ(r->Icon.ImageSize(), a->Icon.ImageSize());
+      EXPECT_TRUE(std::equal(r->Icon.Image(), r->Icon.Image() + r->Icon.ImageSize(), a->Icon.Image()));
+    }
+  }
+}
+
 // --- icons of program files and icon libraries -------------------------------------------
 
 struct Extractor {
