@@ -504,6 +504,31 @@ TEST_F(AnimationFixture, TiffPagesFollowFrameOrder) {
   }
 }
 
+// Every page of a multi-page TIFF is stored at the document's colour depth: two colours at 1 bit,
+// sixteen and 256 colours in one sample (the TIFF writer keeps 4-bit pictures in 8-bit samples),
+// the true-colour depths at 8 bits of three samples.
+TEST_F(AnimationFixture, TiffPagesTakeTheSampleLayoutOfTheColourDepth) {
+  MakeFrames(2, {});
+  struct Case {
+    int32_t depth, bits, samples;
+  } cases[] = {{0, 1, 1}, {1, 8, 1}, {2, 8, 3}, {3, 8, 1}, {4, 8, 3}};
+  for (const Case& c : cases) {
+    doc.form->ColorLabelTag = c.depth;
+    const std::string name = dir + "/depth" + std::to_string(c.depth) + ".tif";
+    TAnimationWriter(*doc.form, host).SaveAnimationTif(name, 5);
+    for (int32_t page = 0; page < 2; ++page) {
+      TRawImage raw;
+      TImagePackParams p;
+      p.ImageIndex = page;
+      ReadImageFile(name, raw, p);
+      EXPECT_EQ(p.TiffPageCount, 2) << c.depth;
+      EXPECT_EQ(raw.Width, 40) << c.depth;
+      EXPECT_EQ(p.BitsPerSample, c.bits) << "depth " << c.depth << " page " << page;
+      EXPECT_EQ(p.SamplesPerPixel, c.samples) << "depth " << c.depth << " page " << page;
+    }
+  }
+}
+
 TEST_F(AnimationFixture, StripAssemblesFramesAndRefusesTooLong) {
   MakeFrames(5, {});
   prompts.Answers.push_back(mrYes);  // Vertical

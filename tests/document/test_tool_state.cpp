@@ -723,3 +723,41 @@ TEST(ToolState, AutoCropHidesTheCutPanelAndItsButtons) {
 
 }  // namespace tool_state_test
 }  // namespace brm
+
+namespace brm {
+namespace tool_state_test {
+
+// The line tool's panels by variant and tab: the line-ends panel for the arrow (variant 1), the
+// direction list only on the Objects tab and for every variant but 3, aligned left; no other tool
+// shows the direction list.
+TEST(ToolState, TheLineToolsDirectionListShowsOnTheObjectsTabForAllVariantsButThree) {
+  struct Case {
+    int32_t tab, tool, tag;
+    bool dir, line;
+  } cases[] = {{tabObjects, tiLine, 0, true, false},      {tabObjects, tiLine, 1, true, true},
+               {tabObjects, tiLine, 2, true, false},      {tabObjects, tiLine, 3, false, false},
+               {tabObjects, tiLine, 4, true, false},      {tabImage, tiLine, 0, false, false},
+               {tabImage, tiLine, 1, false, true},        {tabImage, tiLine, 3, false, false},
+               {tabObjects, tiRectangle, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tab " + std::to_string(c.tab) + " tool " + std::to_string(c.tool) + " tag " + std::to_string(c.tag));
+    Doc d;
+    d.host.OptionBar()[osdirpanel].Visible = !c.dir;
+    d.host.OptionBar()[osLinePanel].Visible = !c.line;
+    d.form->TabSet1->setCurrentIndex(c.tab);
+    d.Press(c.tool, c.tag);
+    d.form->UpdateToolState();
+    const TOptionBar& bar = d.host.OptionBar();
+    EXPECT_EQ(bar.Visible(osdirpanel), c.dir);
+    if (c.dir) {
+      EXPECT_EQ(bar.Get(osdirpanel).Align, oaLeft);
+    }
+    EXPECT_EQ(bar.Visible(osLinePanel), c.line);
+    if (c.line) {
+      EXPECT_EQ(bar.Get(osLinePanel).Align, oaClient);
+    }
+  }
+}
+
+}  // namespace tool_state_test
+}  // namespace brm
