@@ -103,8 +103,8 @@ void WriteTiffFor(const std::string& fileName, const TRawImage& img, const TImag
   o.FillOrder = p.TiffFillOrder == 2 ? 2 : 1;
   const bool fax = setting >= 1 && setting <= 4;
   const int depth = fax ? 1 : DepthOf(p);
-  o.BitsPerPixel = depth == 4 ? 8 : depth;
-  if (o.BitsPerPixel == 8) o.Palette = WritePalette(img, p, depth);
+  o.BitsPerPixel = depth;
+  if (depth == 4 || depth == 8) o.Palette = WritePalette(img, p, depth);
   o.XResolution = p.DpiX > 0 ? p.DpiX : 72;
   o.YResolution = p.DpiY > 0 ? p.DpiY : 72;
   struct stat st {};

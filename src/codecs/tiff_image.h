@@ -63,9 +63,10 @@ struct TTiffWriteOptions {
   // tcUncompressed, tcLzw, tcPackBits, tcDeflate or tcLzma at every depth; the fax codings at 1 bit; tcJpeg
   // at 24 bits.
   uint16_t Compression = tcLzw;
-  // 1 (black and white), 8 (palette, up to 256 colours), 24 (RGB) or 32 (RGB with alpha).
+  // 1 (black and white), 4 or 8 (palette, up to 16 or 256 colours), 24 (RGB) or 32 (RGB with
+  // alpha).
   int BitsPerPixel = 24;
-  std::vector<uint32_t> Palette;  // for 8 bits: the colours to map to; empty: chosen per page
+  std::vector<uint32_t> Palette;  // for 4 and 8 bits: the colours to map to; empty: chosen per page
   bool Predictor = false;         // horizontal differencing for LZW and Deflate (8 bits a sample)
   double XResolution = 72, YResolution = 72;
   int32_t RowsPerStrip = 0;  // 0: strips of about 64 KiB

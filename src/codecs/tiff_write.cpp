@@ -1,5 +1,5 @@
-// Writing TIFF files through libtiff: one or many pages, black and white, paletted, RGB and RGB
-// with alpha, in strips. LZW strips are coded by the image pack's hooks and written raw.
+// Writing TIFF files through libtiff: one or many pages, black and white, paletted (16 or 256
+// colours), RGB and RGB with alpha, in strips. LZW strips are coded by the image pack's hooks and written raw.
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +46,18 @@ std::vector<uint8_t> PageSamples(const TRawImage& img, int bpp, const std::vecto
                                  bool whiteIsZero) {
   const size_t n = size_t(img.Width) * size_t(img.Height);
   if (bpp == 8) return MapToPalette(img.Pixels.data(), n, palette);
+  if (bpp == 4) {
+    // Two indices a byte, the left pixel in the high half.
+    const std::vector<uint8_t> index = MapToPalette(img.Pixels.data(), n, palette);
+    std::vector<uint8_t> packed(rowBytes * size_t(img.Height), 0);
+    for (int32_t y = 0; y < img.Height; ++y)
+      for (int32_t x = 0; x < img.Width; ++x) {
+        uint8_t& b = packed[size_t(y) * rowBytes + size_t(x >> 1)];
+        const uint8_t v = uint8_t(index[size_t(y) * size_t(img.Width) + size_t(x)] & 0x0F);
+        b = uint8_t(b | ((x & 1) ? v : v << 4));
+      }
+    return packed;
+  }
   const int spp = bpp == 24 ? 3 : bpp == 32 ? 4 : 1;
   std::vector<uint8_t> samples(rowBytes * size_t(img.Height), 0);
   for (int32_t y = 0; y < img.Height; ++y) {
@@ -73,13 +85,13 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
   const uint16_t spp = bpp == 24 ? 3 : bpp == 32 ? 4 : 1;
   Libtiff().SetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(img.Width));
   Libtiff().SetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(img.Height));
-  Libtiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bpp == 1 ? 1 : 8));
+  Libtiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bpp == 1 ? 1 : bpp == 4 ? 4 : 8));
   Libtiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
   Libtiff().SetField(tif, TIFFTAG_COMPRESSION, o.Compression);
   const bool fax = IsFax(o.Compression);
   Libtiff().SetField(tif, TIFFTAG_PHOTOMETRIC,
                      uint16_t(bpp == 1   ? (fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
-                              : bpp == 8 ? PHOTOMETRIC_PALETTE
+                              : bpp <= 8 ? PHOTOMETRIC_PALETTE
                                          : PHOTOMETRIC_RGB));
   Libtiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   Libtiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
@@ -95,9 +107,10 @@ void SetPageTags(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, co
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     Libtiff().SetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
-  if (bpp == 8) {
-    std::vector<uint16_t> r(256, 0), g(256, 0), b(256, 0);
-    for (size_t i = 0; i < palette.size(); ++i) {
+  if (bpp == 4 || bpp == 8) {
+    const size_t entries = size_t(1) << bpp;
+    std::vector<uint16_t> r(entries, 0), g(entries, 0), b(entries, 0);
+    for (size_t i = 0; i < std::min(palette.size(), entries); ++i) {
       r[i] = uint16_t(((palette[i] >> 16) & 0xFF) * 257);
       g[i] = uint16_t(((palette[i] >> 8) & 0xFF) * 257);
       b[i] = uint16_t((palette[i] & 0xFF) * 257);
@@ -133,15 +146,18 @@ void WritePage(TIFF* tif, const TRawImage& img, const TTiffWriteOptions& o, cons
     throw EInvalidGraphic("A TIFF page needs a picture");
   const int bpp = o.BitsPerPixel;
   const int spp = bpp == 24 ? 3 : bpp == 32 ? 4 : 1;
-  const size_t rowBytes = bpp == 1 ? size_t((img.Width + 7) / 8) : size_t(img.Width) * size_t(spp);
+  const size_t rowBytes = bpp == 1   ? size_t((img.Width + 7) / 8)
+                          : bpp == 4 ? size_t((img.Width + 1) / 2)
+                                     : size_t(img.Width) * size_t(spp);
   std::vector<uint32_t> palette;
-  if (bpp == 8) {
-    const size_t n = size_t(img.Width) * size_t(img.Height);
-    palette = o.Palette.empty() ? ChoosePalette(img.Pixels.data(), n, 256) : o.Palette;
-    if (palette.size() > 256) palette.resize(256);
+  if (bpp == 4 || bpp == 8) {
+    const size_t n = size_t(img.Width) * size_t(img.Height), most = size_t(1) << bpp;
+    palette = o.Palette.empty() ? ChoosePalette(img.Pixels.data(), n, int(most)) : o.Palette;
+    if (palette.size() > most) palette.resize(most);
   }
   std::vector<uint8_t> samples = PageSamples(img, bpp, palette, rowBytes, IsFax(o.Compression));
-  const bool predictor = o.Predictor && bpp != 1 && (o.Compression == tcLzw || o.Compression == tcDeflate);
+  // The differencing works on whole 8-bit samples.
+  const bool predictor = o.Predictor && bpp >= 8 && (o.Compression == tcLzw || o.Compression == tcDeflate);
   uint32_t rowsPerStrip = o.RowsPerStrip > 0 ? uint32_t(o.RowsPerStrip)
                                              : uint32_t(std::max<size_t>(1, 65536 / std::max<size_t>(rowBytes, 1)));
   // JPEG strips hold whole blocks of 8 rows, or the whole picture.
@@ -162,7 +178,7 @@ namespace {
 
 void CheckWriteOptions(const TTiffWriteOptions& options, const TLzwHooks& hooks) {
   const int bpp = options.BitsPerPixel;
-  if (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32) throw EInvalidGraphic("Unsupported TIFF depth");
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) throw EInvalidGraphic("Unsupported TIFF depth");
   if (!CompressionWritable(options.Compression, bpp)) throw EInvalidGraphic("This TIFF compression cannot be written");
   if (options.Compression == tcLzw && !hooks.TiffEncode) throw EInvalidGraphic("LZW support is not installed");
 }

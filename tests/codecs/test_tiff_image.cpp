@@ -335,7 +335,8 @@ TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
   const Case cases[] = {{tcUncompressed, 24, false}, {tcLzw, 24, false},         {tcLzw, 24, true},
                         {tcLzw, 32, false},          {tcPackBits, 24, false},    {tcDeflate, 32, true},
                         {tcLzw, 8, false},           {tcUncompressed, 1, false}, {tcLzma, 24, false},
-                        {tcDeflate, 8, true}};
+                        {tcDeflate, 8, true},        {tcLzw, 4, false},          {tcPackBits, 4, false},
+                        {tcDeflate, 4, true}};
   unsigned seed = 5;
   for (const Case& c : cases) {
     TRawImage a, b;
@@ -377,6 +378,31 @@ TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
     fs::remove(file);
     fs::remove(log);
     fs::remove(file.string() + ".copy.tif");
+  }
+}
+
+// A picture of sixteen colours is written with 4 bits a pixel, two pixels a byte, and reads back
+// pixel for pixel, whatever the width's parity.
+TEST_F(TiffFiles, SixteenColoursAreWrittenInFourBitsAndReadBackExactly) {
+  for (const int32_t width : {7, 8}) {
+    TRawImage img;
+    img.Width = width;
+    img.Height = 5;
+    for (int32_t i = 0; i < img.Width * img.Height; ++i) {
+      const uint32_t k = uint32_t(i * 7 % 16);
+      img.Pixels.push_back(0xFF000000u | (k * 16) << 16 | (255 - k * 16) << 8 | (k * 5));
+    }
+    TTiffWriteOptions o;
+    o.Compression = tcUncompressed;
+    o.BitsPerPixel = 4;
+    const auto bytes = EncodeTiff({img}, o);
+    const auto pages = ReadTiff(bytes.data(), bytes.size());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].BitsPerSample, 4) << width;
+    EXPECT_EQ(pages[0].SamplesPerPixel, 1) << width;
+    EXPECT_EQ(pages[0].Image.Pixels, img.Pixels) << width;
+    // The strip holds a row in (width + 1) / 2 bytes.
+    EXPECT_LE(bytes.size(), size_t(img.Height * ((width + 1) / 2)) + 600) << width;
   }
 }
 

@@ -505,13 +505,13 @@ TEST_F(AnimationFixture, TiffPagesFollowFrameOrder) {
 }
 
 // Every page of a multi-page TIFF is stored at the document's colour depth: two colours at 1 bit,
-// sixteen and 256 colours in one sample (the TIFF writer keeps 4-bit pictures in 8-bit samples),
-// the true-colour depths at 8 bits of three samples.
+// sixteen colours at 4 bits and 256 colours at 8 bits of one sample, the true-colour depths at 8
+// bits of three samples.
 TEST_F(AnimationFixture, TiffPagesTakeTheSampleLayoutOfTheColourDepth) {
   MakeFrames(2, {});
   struct Case {
     int32_t depth, bits, samples;
-  } cases[] = {{0, 1, 1}, {1, 8, 1}, {2, 8, 3}, {3, 8, 1}, {4, 8, 3}};
+  } cases[] = {{0, 1, 1}, {1, 4, 1}, {2, 8, 3}, {3, 8, 1}, {4, 8, 3}};
   for (const Case& c : cases) {
     doc.form->ColorLabelTag = c.depth;
     const std::string name = dir + "/depth" + std::to_string(c.depth) + ".tif";
