@@ -29,6 +29,17 @@ void AddIcon(TLibChain& chain, const TestImage& t, int32_t group, const std::str
   r->Name = name;
 }
 
+// A record read back holds the written one's name, colour code, size and image bytes.
+void ExpectReadAsWritten(const tLibRec& r, const tLibRec& a, const char* name, int32_t colours) {
+  EXPECT_EQ(r.Name, name);
+  EXPECT_EQ(r.Colours, colours);
+  EXPECT_EQ(r.Width, a.Width);
+  EXPECT_EQ(r.Height, a.Height);
+  EXPECT_EQ(r.DibSize, a.DibSize);
+  ASSERT_EQ(r.Icon.ImageSize(), a.Icon.ImageSize());
+  EXPECT_TRUE(std::equal(r.Icon.Image(), r.Icon.Image() + r.Icon.ImageSize(), a.Icon.Image()));
+}
+
 TEST(IconLibrary, ImageSizeRule) {
   EXPECT_EQ(IconImageSize(32, 32, 2), 304);
   EXPECT_EQ(IconImageSize(32, 32, 16), 744);
@@ -149,13 +160,7 @@ TEST(IconLibrary, WrittenLibraryReadsBackTheSame) {
   int i = 0;
   for (tLibRec *a = chain.Head(), *r = back.Head(); a && r; a = a->Next, r = r->Next, ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(r->Name, names[i]);
-    EXPECT_EQ(r->Colours, colours[i]);
-    EXPECT_EQ(r->Width, a->Width);
-    EXPECT_EQ(r->Height, a->Height);
-    EXPECT_EQ(r->DibSize, a->DibSize);
-    ASSERT_EQ(r->Icon.ImageSize(), a->Icon.ImageSize());
-    EXPECT_TRUE(std::equal(r->Icon.Image(), r->Icon.Image() + r->Icon.ImageSize(), a->Icon.Image()));
+    ExpectReadAsWritten(*r, *a, names[i], colours[i]);
     // Groups are runs of equal ids.
     if (r->Prev) {
       EXPECT_EQ(r->GroupId == r->Prev->GroupId, a->GroupId == a->Prev->GroupId);
@@ -279,13 +284,7 @@ TEST(IconLibrary, LastImageMayEndOnTheFilesLastByte) {
     int i = 0;
     for (const tLibRec *a = whole.Head(), *r = back.Head(); r; a = a->Next, r = r->Next, ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(r->Name, names[i]);
-      EXPECT_EQ(r->Colours, colours[i]);
-      EXPECT_EQ(r->Width, a->Width);
-      EXPECT_EQ(r->Height, a->Height);
-      EXPECT_EQ(r->DibSize, a->DibSize);
-      ASSERT_EQ(r->Icon.ImageSize(), a->Icon.ImageSize());
-      EXPECT_TRUE(std::equal(r->Icon.Image(), r->Icon.Image() + r->Icon.ImageSize(), a->Icon.Image()));
+      ExpectReadAsWritten(*r, *a, names[i], colours[i]);
     }
   }
 }

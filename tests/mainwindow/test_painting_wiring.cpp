@@ -101,6 +101,16 @@ struct PaintingWiring : ::testing::Test {
     QMouseEvent e(type, QPointF(at), QPointF(at), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(doc->PaintBox1, &e);
   }
+  // A selection band dragged from (x0, y0) to (x1, y1), resting a move at its end; its place, or
+  // -1s when no band was made.
+  TFloatRect DragBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    Send(QEvent::MouseButtonPress, x0, y0);
+    Send(QEvent::MouseMove, (x0 + x1) / 2, (y0 + y1) / 2);
+    Send(QEvent::MouseMove, x1, y1);
+    Send(QEvent::MouseMove, x1, y1);
+    Send(QEvent::MouseButtonRelease, x1, y1);
+    return doc->RubberBand ? doc->RubberBand->Location() : TFloatRect{-1, -1, -1, -1};
+  }
   void Drag(int32_t x0, int32_t x1, int32_t y) {
     Send(QEvent::MouseButtonPress, x0, y);
     for (int32_t x = x0 + 2; x <= x1; x += 2) Send(QEvent::MouseMove, x, y);
@@ -294,21 +304,14 @@ TEST_F(PaintingWiring, TheHomePositionAndClonePanelsShowWithTheirToolsAndTakeEff
   ASSERT_TRUE(Box()->ToolDown(tiSelector));
   EXPECT_TRUE(shown(panels.HomePanel));
   EXPECT_FALSE(shown(panels.clonepanel));
-  const auto select = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    Send(QEvent::MouseButtonPress, x0, y0);
-    Send(QEvent::MouseMove, (x0 + x1) / 2, (y0 + y1) / 2);
-    Send(QEvent::MouseMove, x1, y1);
-    Send(QEvent::MouseButtonRelease, x1, y1);
-    return doc->RubberBand ? doc->RubberBand->Location() : TFloatRect{-1, -1, -1, -1};
-  };
-  const TFloatRect plain = select(20, 10, 40, 25);
+  const TFloatRect plain = DragBand(20, 10, 40, 25);
   EXPECT_EQ(plain.Left, 20.0f);
   EXPECT_EQ(plain.Top, 10.0f);
   panels.SRCheckBox3->click();
   EXPECT_TRUE(form->PaintingHost()->Options().UseHomePosition);
   // A finished selection hands over to the pointer; the selector is taken up again.
   Click(Box()->Tools[tiSelector]);
-  const TFloatRect home = select(42, 28, 30, 20);
+  const TFloatRect home = DragBand(42, 28, 30, 20);
   EXPECT_EQ(home.Left, 0.0f);
   EXPECT_EQ(home.Top, 0.0f);
   // The far corner is where the pointer let go, as without the home position.
@@ -330,16 +333,11 @@ TEST_F(PaintingWiring, TheHomePositionAndClonePanelsShowWithTheirToolsAndTakeEff
 
 // "Draw from Center" in the Options menu makes a selection grow from the pressed point, as
 // Shift does; unticked, the pressed point is a corner. (The mirrored corner follows the point of
-// the move before, so the drag rests a move at its end.)
+// the move before: the drag rests a move at its end.)
 TEST_F(PaintingWiring, TheDrawFromCenterTickGrowsASelectionFromThePressedPoint) {
   const auto select = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     Click(Box()->Tools[tiSelector]);
-    Send(QEvent::MouseButtonPress, x0, y0);
-    Send(QEvent::MouseMove, (x0 + x1) / 2, (y0 + y1) / 2);
-    Send(QEvent::MouseMove, x1, y1);
-    Send(QEvent::MouseMove, x1, y1);
-    Send(QEvent::MouseButtonRelease, x1, y1);
-    return doc->RubberBand ? doc->RubberBand->Location() : TFloatRect{-1, -1, -1, -1};
+    return DragBand(x0, y0, x1, y1);
   };
   const TFloatRect corner = select(30, 20, 40, 25);
   EXPECT_EQ(corner.Left, 30.0f);
