@@ -73,6 +73,11 @@ std::vector<TBitmapLayer*> SelectedViewLayers(TChildForm& doc) {
   return selected;
 }
 
+// The paint brush's variant while its button is down, else -1.
+int32_t DownBrushVariant(TMainDocumentHost& host) {
+  return host.ToolButtonDown(tiDrawing) ? host.ToolButtonTag(tiDrawing) : -1;
+}
+
 // The brush picture of a drawing variant: chalk, pencil and crayon have their own; -1 for the others.
 int32_t VariantTip(int32_t variant) {
   switch (variant) {
@@ -251,7 +256,7 @@ void TPenPanel::LineWidthButtonClick(bool fromButton) {
     } else {
       // The custom tip: pencil and crayon have their own pictures, else the chosen brush file.
       TBitmap32 work;
-      const int32_t variant = host->ToolButtonDown(tiDrawing) ? host->ToolButtonTag(tiDrawing) : -1;
+      const int32_t variant = DownBrushVariant(*host);
       if (variant == 3 || variant == 8) {
         work.Assign(host->BrushImage(variant == 3 ? 5 : 4));
       } else if (const std::string brush = palette.SelectedBrush(); !brush.empty()) {
@@ -316,7 +321,7 @@ void TPenPanel::ApplyLineWidthPalette(TLineWidthPalette& palette, int result) {
     if (ctx) ctx->Alpha = palette.GaugeBar2->value();
     form_.brushedge = s.brushedge = palette.GaugeBar3->value();
     doc->BrushShape = form_.PenStyle = s.PenStyle = palette.BrushShape;
-    const int32_t variant = host->ToolButtonDown(tiDrawing) ? host->ToolButtonTag(tiDrawing) : -1;
+    const int32_t variant = DownBrushVariant(*host);
     // Item 0 keeps the tip's unscaled picture: every later preparation scales it by the line
     // width, so a tip already at that width would shrink again.
     if (const int32_t tip = VariantTip(variant); tip >= 0) {
@@ -355,7 +360,7 @@ void TPenPanel::ApplyLineWidthPalette(TLineWidthPalette& palette, int result) {
         RepaintObject(*layer);
       }
     }
-    if (host->ToolButtonDown(tiDrawing) && host->ToolButtonTag(tiDrawing) == 4) doc->LoadBrushImage(s.BrushImageText);
+    if (DownBrushVariant(*host) == 4) doc->LoadBrushImage(s.BrushImageText);
     doc->InPopup = false;
   }
 }
@@ -363,8 +368,7 @@ void TPenPanel::ApplyLineWidthPalette(TLineWidthPalette& palette, int result) {
 void TPenPanel::RefreshPenTips() {
   TMainDocumentHost* host = form_.DocumentHost();
   if (!host->Settings().ShowShadow) return;
-  const int32_t variant = host->ToolButtonDown(tiDrawing) ? host->ToolButtonTag(tiDrawing) : -1;
-  const int32_t tip = VariantTip(variant);
+  const int32_t tip = VariantTip(DownBrushVariant(*host));
   for (TChildForm* doc : host->DocumentWindows())
     ShowPenTip(*doc, tip >= 0 ? host->BrushImage(tip) : nullptr, doc->LeftColor);
 }
@@ -380,8 +384,7 @@ void TPenPanel::Edit7Change() {
   const uint16_t width = uint16_t(form_.LineWidth);
   doc->ImgView321->Bitmap()->Setlinewidth(width);
   // Chalk, pencil and crayon keep their own tip at the new size, as the line palette keeps it.
-  const int32_t variant = host->ToolButtonDown(tiDrawing) ? host->ToolButtonTag(tiDrawing) : -1;
-  const int32_t tip = VariantTip(variant);
+  const int32_t tip = VariantTip(DownBrushVariant(*host));
   doc->SetBrushBitmap(host->BrushImage(tip >= 0 ? tip : 0));
   ShowPenTip(*doc, nullptr, doc->LeftColor);
   for (TBitmapLayer* layer : SelectedViewLayers(*doc)) {
@@ -395,7 +398,7 @@ void TPenPanel::TrackBar5Change() {
   TMainDocumentHost* host = form_.DocumentHost();
   int32_t position = trackbar5->value();
   const bool stampTablet = host->ToolButtonDown(tiStamp) && form_.PaintingHost()->Options().StampUseTablet;
-  const bool paintWithImage = host->ToolButtonDown(tiDrawing) && host->ToolButtonTag(tiDrawing) == 4;
+  const bool paintWithImage = DownBrushVariant(*host) == 4;
   if ((stampTablet || paintWithImage) && position < 1) {
     position = 1;
     const QSignalBlocker quiet(trackbar5);
