@@ -21,11 +21,19 @@ namespace {
 
 const char* const kUnknownFormat = "Unknown picture format: the file is not a picture this program can read";
 
+// The signature decides; a name is asked only when no signature claims the bytes.
+const TPictureFormat* FormatOfPicture(const uint8_t* data, size_t size, const std::string& name) {
+  if (const TPictureFormat* format = FormatOfContent(data, size)) return format;
+  if (name.empty()) return nullptr;
+  const TPictureFormat* named = FormatOfName(name);
+  return named && (named->Decode || HasPictureReader(*named)) ? named : nullptr;
+}
+
 }  // namespace
 
-TRawImage LoadPictureStream(const uint8_t* data, size_t size) {
+TRawImage LoadPictureStream(const uint8_t* data, size_t size, const std::string& name) {
   if (!data || size == 0) throw EInvalidGraphic("The picture file is empty");
-  if (const TPictureFormat* format = FormatOfContent(data, size)) {
+  if (const TPictureFormat* format = FormatOfPicture(data, size, name)) {
     if (format->Decode) return format->Decode(data, size);
     // A format read only through its row's reader (one added to the image pack at start).
     TPictureRead r;
@@ -138,8 +146,9 @@ TPictureFileBytes::~TPictureFileBytes() {
 
 TRawImage LoadPictureFile(const std::string& fileName) {
   const TPictureFileBytes bytes(
-      fileName, [](const uint8_t* d, size_t n) { return n == 0 || FormatOfContent(d, n) != nullptr; }, kUnknownFormat);
-  return LoadPictureStream(bytes.Data(), bytes.Size());
+      fileName, [&](const uint8_t* d, size_t n) { return n == 0 || FormatOfPicture(d, n, fileName) != nullptr; },
+      kUnknownFormat);
+  return LoadPictureStream(bytes.Data(), bytes.Size(), fileName);
 }
 
 }  // namespace brm

@@ -29,7 +29,8 @@ struct TRawImage {
   bool HasAlpha = false;
 };
 
-// Reads a picture file of any format the table recognises by its signature.
+// Reads a picture file of any format the table recognises by its signature, or, when no
+// signature claims it, of the format its extension names (see LoadPictureStream).
 TRawImage LoadPictureFile(const std::string& fileName);
 // The whole file. When `accept` is given it sees the first bytes (up to 16) first, and a file it
 // refuses raises EInvalidGraphic without being read whole. EInOutError when the file cannot be
@@ -59,8 +60,11 @@ class TPictureFileBytes {
   size_t mappedSize_ = 0;
 };
 
-// Reads a picture held in memory.
-TRawImage LoadPictureStream(const uint8_t* data, size_t size);
+// Reads a picture held in memory, recognised by its signature. Pictures that came with a file
+// name (an album's item, a file) give it as `name`: when no signature claims the bytes, they are
+// read as the format the name's extension names, so that formats without a signature of their
+// own (PCX, Targa, a metafile without its placeable header) still read.
+TRawImage LoadPictureStream(const uint8_t* data, size_t size, const std::string& name = std::string());
 
 // Largest picture the readers accept, in pixels; larger headers are refused before anything is
 // allocated. Fuzzing builds accept one megapixel: a few bytes of well packed data can legitimately

@@ -16,6 +16,7 @@
 
 #include "codecs/picture_io.h"
 #include "codecs/picture_io_internal.h"
+#include "codecs/raster_formats.h"
 #include "platform/exceptions.h"
 
 namespace brm {
@@ -358,6 +359,45 @@ TEST(PictureFormats, AreRecognisedByTheirSignatureNotTheirName) {
   TRawImage img = LoadPictureFile((tmp / "really_a_png.bmp").string());
   EXPECT_EQ(img.Pixels, px);
   EXPECT_TRUE(img.HasAlpha);
+}
+
+// PCX and Targa have no signature of their own: bytes that came with a name (an album's item, a
+// file) read as the format the name says when no signature claims them. Where a signature claims
+// them it still decides, and a name does not make bytes of another kind readable.
+TEST(PictureFormats, BytesNoSignatureClaimsReadAsTheirNameSays) {
+  const std::vector<uint32_t> px = Gradient(7, 4, false);
+  const std::vector<uint8_t> pcx = EncodePcx(px.data(), 7, 4), tga = EncodeTga(px.data(), 7, 4),
+                             png = EncodePng(px.data(), 7, 4), text = {'h', 'e', 'l', 'l', 'o', '!', '!', '!'};
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    std::string name;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"PCX named .pcx", pcx, "beach.pcx", true},  {"PCX named in capitals", pcx, "BEACH.PCX", true},
+      {"PCX without a name", pcx, "", false},      {"PCX named as text", pcx, "beach.txt", false},
+      {"Targa named .tga", tga, "pier.tga", true}, {"Targa without a name", tga, "", false},
+      {"PNG named .pcx", png, "odd.pcx", true},    {"text named .pcx", text, "notes.pcx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.reads) {
+      EXPECT_THROW(LoadPictureStream(c.bytes.data(), c.bytes.size(), c.name), EInvalidGraphic);
+      continue;
+    }
+    const TRawImage img = LoadPictureStream(c.bytes.data(), c.bytes.size(), c.name);
+    ASSERT_EQ(img.Width, 7);
+    ASSERT_EQ(img.Height, 4);
+    EXPECT_EQ(img.Pixels, px);
+  }
+
+  // A file is read the same way, under its own name.
+  TempDir tmp;
+  WriteBytes(tmp / "beach.pcx", pcx);
+  WriteBytes(tmp / "beach.dat", pcx);
+  EXPECT_EQ(LoadPictureFile((tmp / "beach.pcx").string()).Pixels, px);
+  EXPECT_THROW(LoadPictureFile((tmp / "beach.dat").string()), EInvalidGraphic);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/picture_io.h"
+#include "codecs/raster_formats.h"
 #include "common/sandbox.h"
 #include "publish/album/album_format.h"
 
@@ -68,6 +69,17 @@ inline std::string MakeAlbum(const std::string& dir, const std::vector<TAlbumIte
 inline std::vector<uint8_t> PngBytes(int32_t w, int32_t h, uint32_t seed = 0) {
   const std::vector<uint32_t> px = Gradient(w, h, seed);
   return EncodePng(px.data(), w, h);
+}
+
+// Formats without a signature of their own: the players know them by the item's name.
+inline std::vector<uint8_t> PcxBytes(int32_t w, int32_t h, uint32_t seed = 0) {
+  const std::vector<uint32_t> px = Gradient(w, h, seed);
+  return EncodePcx(px.data(), w, h);
+}
+
+inline std::vector<uint8_t> TgaBytes(int32_t w, int32_t h, uint32_t seed = 0) {
+  const std::vector<uint32_t> px = Gradient(w, h, seed);
+  return EncodeTga(px.data(), w, h);
 }
 
 inline std::vector<uint8_t> BmpBytes(int32_t w, int32_t h, uint32_t seed = 0) {

@@ -177,6 +177,28 @@ TEST(AlbumViewer, GifItemsReadThroughTheCodecsTheViewerInstalls) {
   EXPECT_TRUE(prompts.Records.empty());
 }
 
+// A PCX picture carries no signature: the viewer knows it by the item's name. A Targa item is not
+// one the viewer shows: the view keeps the picture before it.
+TEST(AlbumViewer, PcxItemsShowByTheirNames) {
+  const std::string dir = FreshDir("viewer_pcx");
+  const std::string album = MakeAlbum(
+      dir, {{"beach.png", PngBytes(10, 8, 1)}, {"Pier.PCX", PcxBytes(13, 9, 2)}, {"cliff.tga", TgaBytes(11, 6, 3)}},
+      Trailer());
+  TPromptRecorder prompts;
+  TForm1 form(album);
+  form.FormCreate();
+  ASSERT_EQ(form.ListBox1->count(), 3);
+  const std::pair<int, QSize> steps[] = {{1, {13, 9}}, {2, {13, 9}}, {0, {10, 8}}, {1, {13, 9}}};
+  for (const auto& [row, size] : steps) {
+    SCOPED_TRACE(row);
+    form.ListBox1->setCurrentRow(row);
+    form.ListBox1ListBoxClick();
+    EXPECT_EQ(form.ImageEn1->Picture().size(), size);
+  }
+  EXPECT_EQ(form.ImageEn1->Picture().pixel(12, 8), Gradient(13, 9, 2)[8 * 13 + 12]);
+  EXPECT_TRUE(prompts.Records.empty());
+}
+
 TEST(AlbumViewer, AnEntryPointingPastTheFileShowsNothing) {
   const std::string dir = FreshDir("viewer_broken");
   const std::string album = MakeAlbum(dir, {{"a.png", PngBytes(11, 13)}, {"b.png", PngBytes(9, 7)}}, Trailer());

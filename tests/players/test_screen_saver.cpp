@@ -255,6 +255,28 @@ TEST(ScreenSaver, SkippedItemsKeepThePictureBeforeAndTheShowLoops) {
   }
 }
 
+// PCX and Targa pictures carry no signature: the saver knows them by the item's name.
+TEST(ScreenSaver, PcxAndTargaItemsShowByTheirNames) {
+  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
+  const std::vector<uint32_t> greenPx(8 * 6, green), bluePx(8 * 6, blue);
+  const std::string dir = FreshDir("saver_pcx");
+  const std::string album = MakeAlbum(dir,
+                                      {{"one.png", SolidPng(8, 6, red)},
+                                       {"two.PCX", EncodePcx(greenPx.data(), 8, 6)},
+                                       {"three.tga", EncodeTga(bluePx.data(), 8, 6)}},
+                                      SaverTrailer(0));
+  TPromptRecorder prompts;
+  TForm1 form(album, {"/s"});
+  form.FormCreate();
+  std::vector<uint32_t> shown = {ShownColour(form)};
+  for (int i = 0; i < 3; ++i) {
+    form.ShowNextPicture();
+    shown.push_back(ShownColour(form));
+  }
+  EXPECT_EQ(shown, (std::vector<uint32_t>{red, green, blue, red}));
+  EXPECT_TRUE(prompts.Records.empty());
+}
+
 TEST(ScreenSaver, APictureLargerThanTheScreenIsStretched) {
   const std::string dir = FreshDir("saver_stretch");
   const std::string album = MakeAlbum(dir, {{"big.png", PngBytes(50, 20)}, {"small.png", PngBytes(30, 20)}},

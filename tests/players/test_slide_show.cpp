@@ -240,6 +240,26 @@ TEST_F(AlbumShow, OnePassShowsEachPictureOnceAndClosesAfterTheLastPause) {
   EXPECT_FALSE(form.Timer1->isActive());
 }
 
+// A PCX slide carries no signature: the show knows it by its name.
+TEST(AlbumShowPictures, APcxSlideLoadsByItsName) {
+  const std::string dir = FreshDir("show_album_pcx");
+  const std::string album = MakeAlbum(dir, {{"one.png", PngBytes(5, 4, 1)}, {"two.pcx", PcxBytes(9, 3, 2)}}, {});
+  AlbumReader reader;
+  ASSERT_TRUE(reader.Open(album));
+  TPreview1Form form;
+  FastTransitions(form);
+  form.SetAlbum(&reader);
+  for (const AlbumEntry& e : reader.Entries()) form.AddLine(e.Name + "|0|0");
+  std::vector<int32_t> loaded;
+  form.OnSlideLoaded = [&](int32_t index) { loaded.push_back(index); };
+  form.SlideIndex = 1;
+  form.ShowNextSlide();
+  EXPECT_EQ(loaded, std::vector<int32_t>{1});
+  ASSERT_NE(form.MyPicShow2->Picture(), nullptr);
+  EXPECT_EQ(form.MyPicShow2->Picture()->Width(), 9);
+  EXPECT_EQ(form.MyPicShow2->Picture()->Height(), 3);
+}
+
 TEST_F(AlbumShow, TheEntryFlagsDriveTheSlideAndAKeyStopsTheTimer) {
   TPreview1Form form;
   Fill(form, 0);

@@ -216,7 +216,7 @@ QImage TForm1::LoadItemPicture(size_t index) {
     DecodePlayerIcon(data.data(), data.size(), backdrop_, false, icon, nullptr);
     return ToImage(icon);
   }
-  return RawToImage(LoadPictureStream(data.data(), data.size()));
+  return RawToImage(LoadPictureStream(data.data(), data.size(), items_[index].Entry.Name));
 }
 
 void TForm1::ListBox1ListBoxClick() {
@@ -371,7 +371,7 @@ void TForm1::SpeedButton2Click() {
       PrintBitmapWithLayout(ToImage(icon), name);
     } else if (format && format->Has(fAlbumPrint)) {
       const std::vector<uint8_t> data = album_.ReadItem(size_t(row));
-      const QImage picture = RawToImage(LoadPictureStream(data.data(), data.size()));
+      const QImage picture = RawToImage(LoadPictureStream(data.data(), data.size(), name));
       ImageEn1->SetPicture(picture);
       PrintBitmapWithLayout(picture.convertToFormat(QImage::Format_RGB32), name);
     } else if (format && format->Id == TFormatId::Bmp) {

@@ -380,7 +380,7 @@ void TForm1::ListBox1ListBoxClick() {
     ImageEn1->show();
     try {
       const std::vector<uint8_t> data = ReadFocusedItem(row);
-      ImageEn1->SetPicture(IconRawToImage(LoadPictureStream(data.data(), data.size())));
+      ImageEn1->SetPicture(IconRawToImage(LoadPictureStream(data.data(), data.size(), item.Entry.Name)));
     } catch (const std::exception&) {
       // A picture that does not load leaves the view empty, without a message.
       ImageEn1->SetPicture(QImage());

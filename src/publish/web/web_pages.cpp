@@ -175,7 +175,7 @@ bool MeasureWebImage(const std::string& fileName, TWebSizes& sizes) {
       sizes.Height = height;
       return true;
     }
-    const TRawImage image = LoadPictureStream(bytes.data(), bytes.size());
+    const TRawImage image = LoadPictureStream(bytes.data(), bytes.size(), fileName);
     sizes.Width = image.Width;
     sizes.Height = image.Height;
     return true;
