@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "codecs/picture_io.h"
+#include "codecs/raster_formats.h"
 #include "common/test_util.h"
 #include "platform/exceptions.h"
 #include "publish/web/web_pages.h"
@@ -299,6 +300,9 @@ TEST(WebPages, MeasuringPicturesOfEveryKind) {
   Png(dir / "p.png", 5, 9);
   test::WriteFile(dir / "text.png", "no picture at all");
   test::WriteFile(dir / "cut.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10", 6));
+  // PCX has no signature of its own: it is known by its name.
+  const std::vector<uint8_t> pcx = EncodePcx(px.data(), 11, 3);
+  test::WriteFile(dir / "b.pcx", std::string(pcx.begin(), pcx.end()));
   const struct {
     std::string file;
     bool measured;
@@ -306,6 +310,7 @@ TEST(WebPages, MeasuringPicturesOfEveryKind) {
   } cases[] = {
       {dir / "j.jpg", true, 33, 17},  {dir / "p.png", true, 5, 9},     {dir / "text.png", false, 7, 8},
       {dir / "cut.jpg", false, 7, 8}, {dir / "none.png", false, 7, 8}, {dir.Path(), false, 7, 8},
+      {dir / "b.pcx", true, 11, 3},
   };
   for (const auto& c : cases) {
     TWebSizes sizes{7, 8};
