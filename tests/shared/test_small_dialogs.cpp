@@ -322,27 +322,35 @@ TEST(MediaDialog, HelpTopicFollowsThePageAndRangesSwap) {
 }
 
 // Both pages' wrapped texts have the height of their lines (the palette page's first text runs to
-// four lines in the program's font).
+// four lines in the program's font), also with the opener's text on the frames in place of the
+// form's own.
 TEST(MediaDialog, EveryWrappedTextFitsItsPlace) {
   test::TTestServices services;
   TMediaform form;
   form.show();
+  const QString framesText = form.Label4->text();
+  const QString openerText = QStringLiteral(
+      "This file contains 9999 frames. Please specify, using the fields provided below, the sub-set of the animation "
+      "that you wish to load.");
   for (const bool palettePage : {false, true}) {
-    form.Panel3->setVisible(!palettePage);
-    form.spSkinPanel1->setVisible(palettePage);
-    QApplication::processEvents();
-    int checked = 0;
-    for (QLabel* l : form.findChildren<QLabel*>()) {
-      if (!l->isVisible() || !l->wordWrap()) continue;
-      ++checked;
-      EXPECT_LE(l->heightForWidth(l->width()), l->height() + 1) << l->text().toStdString();
-      // Nothing below it starts inside it.
-      for (QWidget* w : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != l && w->isVisible() && w->y() > l->y()) {
-          EXPECT_GE(w->y(), l->y() + l->heightForWidth(l->width())) << l->text().toStdString();
-        }
+    for (const QString& frames : {framesText, openerText}) {
+      form.Label4->setText(frames);
+      form.Panel3->setVisible(!palettePage);
+      form.spSkinPanel1->setVisible(palettePage);
+      QApplication::processEvents();
+      int checked = 0;
+      for (QLabel* l : form.findChildren<QLabel*>()) {
+        if (!l->isVisible() || !l->wordWrap()) continue;
+        ++checked;
+        EXPECT_LE(l->heightForWidth(l->width()), l->height() + 1) << l->text().toStdString();
+        // Nothing below it starts inside it.
+        for (QWidget* w : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+          if (w != l && w->isVisible() && w->y() > l->y()) {
+            EXPECT_GE(w->y(), l->y() + l->heightForWidth(l->width())) << l->text().toStdString();
+          }
+      }
+      EXPECT_GE(checked, 2) << palettePage;
     }
-    EXPECT_GE(checked, 2) << palettePage;
   }
 }
 

@@ -21,14 +21,15 @@ TMediaform::TMediaform(QWidget* parent) : QDialog(parent) {
 
   Panel3 = new QFrame(this);
   Panel3->setGeometry(16, 16, 365, 233);
-  // The wrapped texts have room for their lines in the program's font: three and four lines.
+  // The wrapped texts have room for their lines in the program's font: three lines each on this
+  // page (the opener's text on the frames runs to three), four for the palette page's first.
   Label2 = FormLabel(Panel3,
                      "Due to the size of the animation you are attempting to load. You may wish to use a sub-set "
                      "rather then the entire animation.",
                      8, 4, 349, 46);
   Label2->setWordWrap(true);
   Label4 = FormLabel(Panel3, "This file contains 100 frames what would you like to do with it select a subset", 8, 52,
-                     349, 36);
+                     349, 46);
   Label4->setWordWrap(true);
   Label3 = FormLabel(Panel3, "From frame", 8, 104, 90, 17);
   SpinEdit2 = FormSpin(Panel3, 1, 9999, 1, QRect(100, 100, 80, 22));
