@@ -921,15 +921,19 @@ TEST_F(AnimationFileFixture, TransparentSaveAsksInAPopupAndPutsThePaperFirstInTh
       {4, 20, 21, 20},  // 24-bit: the nearest of all 256
       {1, 20, 21, 15},  // sixteen colours: the nearest of the first sixteen
       {4, 0, 1, -1},    // nearest to entry 0 itself: only entry 0 changes
+      {4, 20, 20, 20},  // an exact match keeps its place against every later entry
+      {4, 0, 0, -1},    // the paper is entry 0 already: the palette stays as it was
+      {1, 9, 9, 9},     // an exact match among the first sixteen
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.depthCode * 1000 + c.paperRed);
+    SCOPED_TRACE(std::to_string(c.depthCode) + ": " + std::to_string(c.paperRed) + "," + std::to_string(c.paperGreen));
     ProgramPalette = std::make_shared<TLogPalette>();
     for (uint32_t i = 0; i < 256; ++i) ProgramPalette->palPalEntry.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
     const std::vector<TPaletteEntry> before = ProgramPalette->palPalEntry;
     MakePatternFrames(2);
     doc.form->ColorLabelTag = c.depthCode;
-    const std::string name = dir + "/paper" + std::to_string(c.depthCode) + "_" + std::to_string(c.paperRed) + ".gif";
+    const std::string name = dir + "/paper" + std::to_string(c.depthCode) + "_" + std::to_string(c.paperRed) + "_" +
+                             std::to_string(c.paperGreen) + ".gif";
     std::ofstream(name, std::ios::binary).write("old!", 4);
     Caption(name);
     host.S.UseMVStyle = true;

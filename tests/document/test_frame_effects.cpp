@@ -339,6 +339,27 @@ TEST(FrameEffects, EachChoiceOfAPageRunsItsOwnRoutineWithItsOwnValues) {
          MotionBlur(e, w, scratch, 4, 30, 2);
          w.Assign(&e);
        }},
+      // Diffuse light: the picture is its own height map, the light of the given size at the
+      // middle, strength 1, over the whole picture; a light without width or height lights nothing.
+      {"spotlight diffuse",
+       [](TFrameEffectValues& v) {
+         v.Effect = "Spotlight", v.SpotGlare = false, v.SpotColor = 0xFFE0C040u, v.SpotX = 6, v.SpotY = 4;
+         v.SpotWidth = 7, v.SpotHeight = 3;
+       },
+       [](TBitmap32& e, TBitmap32& w, int32_t) {
+         w.Assign(&e);
+         BumpLight(e, w, 6, 4, 7, 3, 1, 0, 0, e.Width() - 1, e.Height() - 1, 0xFFE0C040u, false);
+       }},
+      {"spotlight diffuse without width",
+       [](TFrameEffectValues& v) {
+         v.Effect = "Spotlight", v.SpotGlare = false, v.SpotX = 6, v.SpotY = 4, v.SpotWidth = 0, v.SpotHeight = 3;
+       },
+       [](TBitmap32&, TBitmap32&, int32_t) {}},
+      {"spotlight diffuse without height",
+       [](TFrameEffectValues& v) {
+         v.Effect = "Spotlight", v.SpotGlare = false, v.SpotX = 6, v.SpotY = 4, v.SpotWidth = 7, v.SpotHeight = 0;
+       },
+       [](TBitmap32&, TBitmap32&, int32_t) {}},
   };
   for (const Case& c : cases) {
     FxAnimation a(1, 13, 11);

@@ -501,5 +501,33 @@ TEST(ShapeTools, SceneVariantsLayTheLitSceneOntoTheLayer) {
   }
 }
 
+// A shape on an image layer paints with the edit view's line width, whatever width the layer
+// carried before (a layer read from a layered file keeps the width it was saved with).
+TEST(ShapeTools, ShapesOnALayerTakeTheViewsLineWidth) {
+  for (const int32_t tool : {tiRectangle, tiCircle})
+    for (const auto& [view, layer] : {std::pair{5, 1}, {2, 9}}) {
+      PaintDoc d(60, 40);
+      SolidTip(d, 3);
+      d.Draw().Setlinewidth(uint16_t(view));
+      d.Layer().Setlinewidth(uint16_t(layer));
+      d.painting.O.ObjectHollow = true;
+      d.Tool(tool, 0);
+      const std::vector<TColor32> before = Pixels(d.Layer());
+      Drag(d, {10, 8}, {40, 30});
+      // The frame's band across the middle row and the middle column: `view` pixels of the stroke
+      // colour from the box's edge, the picture kept on both sides of it.
+      const TColor32 k = Color32(d.form->LeftColor);
+      for (int32_t i = -1; i <= view; ++i) {
+        const bool band = i >= 0 && i < view;
+        const int32_t x = 10 + i, y = 8 + i;
+        EXPECT_EQ(d.Layer().GetPixel(x, 19), band ? k : before[size_t(19 * 60 + x)])
+            << tool << " view " << view << " layer " << layer << " x " << x;
+        EXPECT_EQ(d.Layer().GetPixel(25, y), band ? k : before[size_t(y * 60 + 25)])
+            << tool << " view " << view << " layer " << layer << " y " << y;
+      }
+      EXPECT_EQ(d.Layer().PaintContext, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace brm
