@@ -3,9 +3,12 @@
 // codes, text and rich-text files, and the plain text of RTF.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -207,6 +210,56 @@ TEST(LabelForm, TextFilesGoIntoTheMemoAndRichTextIntoTheRichTextBox) {
   EXPECT_EQ(form.RichEdit1->toPlainText().toStdString(), "Dear Sir\nYours");
   // The rich text is what the dialog hands back.
   EXPECT_EQ(form.TypedText(), "Dear Sir\rYours");
+}
+
+// Rich text is told by the name's last four characters in any case: a name that is only ".rtf"
+// qualifies, a shorter one or one that ends otherwise is read as plain text.
+TEST(LabelForm, OnlyNamesEndingInDotRtfAreReadAsRichText) {
+  test::TTempDir dir;
+  const std::string rich = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich \\b text\\b0\\par}";
+  struct Case {
+    const char* name;
+    bool rich;
+  };
+  const Case cases[] = {{".rtf", true},  {".RtF", true},       {"rtf", false},
+                        {"a.rtf", true}, {"a.rtf.txt", false}, {"a.rtfx", false}};
+  for (const Case& c : cases) std::ofstream(dir / c.name, std::ios::binary) << rich;
+  // Bare names are found in the current folder before the program's.
+  struct TCurrent {
+    QString before = QDir::currentPath();
+    ~TCurrent() { QDir::setCurrent(before); }
+  } current;
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path())));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLabelForm form(nullptr, LabelSettingForTest());
+    form.FileEdit->setText(c.name);
+    EXPECT_EQ(form.RichEdit1->isVisibleTo(&form), c.rich);
+    EXPECT_EQ(form.Memo1->isVisibleTo(&form), !c.rich);
+    for (QToolButton* b : {form.SpeedButton6, form.SpeedButton5, form.SpeedButton4})
+      EXPECT_EQ(b->isVisibleTo(&form), !c.rich);
+    EXPECT_EQ(form.TypedText(), c.rich ? "Rich text" : rich);
+  }
+}
+
+// OK is the dialog's default button: Return typed in the file name box ends the dialog with OK,
+// Escape with Cancel.
+TEST(LabelForm, ReturnIsOkAndEscapeIsCancel) {
+  struct Case {
+    Qt::Key key;
+    bool ok;
+  };
+  for (const Case& c : {Case{Qt::Key_Return, true}, Case{Qt::Key_Enter, true}, Case{Qt::Key_Escape, false}}) {
+    SCOPED_TRACE(c.key);
+    TLabelForm form(nullptr, LabelSettingForTest());
+    form.show();
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.BitBtn2->isDefault());
+    QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QApplication::sendEvent(form.FileEdit, &press);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result() == 1, c.ok);
+  }
 }
 
 TEST(LabelForm, TheImportChooserFillsTheFileName) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace brm {
 namespace {
@@ -446,6 +448,55 @@ TEST(RulerCorner, TheFilledLOfEveryPositionReachesItsEdges) {
     const QImage& p = corner.Picture();
     for (const QPoint& at : c.filled) EXPECT_EQ(p.pixel(at) & 0xFFFFFF, 0xE0A030u) << at.x() << "," << at.y();
     for (const QPoint& at : c.clear) EXPECT_NE(p.pixel(at) & 0xFFFFFF, 0xE0A030u) << at.x() << "," << at.y();
+  }
+}
+
+// The unit text of each corner position is written where its position puts it, a being the
+// height of "0" plus 6 and c := (height of "0" + 4 - text width) div 2: left-top at
+// (width + c - a + 1, height - a), right-top at ((a - text width) div 2 + 2, height - a),
+// left-bottom at (width + c - a + 1, 8), right-bottom at ((a - text width) div 2 + 2, 8). Taken
+// against the right-bottom corner's, the text of the others is the same picture moved by
+// width - a - 2 across and by height - a - 8 down.
+TEST(RulerCorner, TheUnitTextOfEveryPositionSitsWhereItsPositionPutsIt) {
+  TRsRulerCorner corner;
+  corner.SetUnits(ruNone);
+  corner.SetColor(0x30A0E0);
+  corner.Paint();
+  const int w = 24, h = 24;
+  int a = 0;
+  for (int y = h - 1; y >= 0 && a == 0; --y)
+    if (IsBlack(corner.Picture(), w - 3, y)) a = h - y;
+  ASSERT_GT(a, 9);
+  // The right-bottom corner's text cell below its top line, clear of the edge; moved by each
+  // position's shift it stays clear of the left-top corner's black L.
+  const QRect cell(QPoint(3, 9), QPoint(a, a + 1));
+  struct Place {
+    TCornerPos position;
+    QPoint shift;
+  } places[] = {{cpRightBottom, {0, 0}},
+                {cpRightTop, {0, h - a - 8}},
+                {cpLeftBottom, {w - a - 2, 0}},
+                {cpLeftTop, {w - a - 2, h - a - 8}}};
+  for (const TRulerUnit units : {ruInch, ruCenti, ruPixel}) {
+    corner.SetUnits(units);
+    SCOPED_TRACE(corner.UnitText());
+    std::set<std::pair<int, int>> first;
+    for (const Place& place : places) {
+      SCOPED_TRACE(place.position);
+      corner.SetPosition(place.position);
+      corner.Paint();
+      const QImage& p = corner.Picture();
+      const QRect area = cell.translated(place.shift);
+      std::set<std::pair<int, int>> text;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+          if (IsBlack(p, x, y)) text.insert({x - place.shift.x(), y - place.shift.y()});
+      ASSERT_FALSE(text.empty());
+      if (place.position == cpRightBottom)
+        first = text;
+      else
+        EXPECT_EQ(text, first);
+    }
   }
 }
 

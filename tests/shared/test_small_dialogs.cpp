@@ -298,6 +298,23 @@ TEST(InfoDialog, SystemLabelsAndMemoColour) {
   for (const auto& [label, text] : expected) EXPECT_EQ(label->text(), text);
 }
 
+// OK is the dialog's default button in both modes: Return pressed in the dialog ends it with 1.
+TEST(InfoDialog, ReturnEndsTheDialogWithOk) {
+  test::TTestServices services;
+  for (const bool system : {false, true}) {
+    SCOPED_TRACE(system ? "system information" : "icon information");
+    TInfoForm form;
+    if (system) form.ShowSystemLabels();
+    form.show();
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.QelBitBtn1->isDefault());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&form, &press);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), 1);
+  }
+}
+
 TEST(MediaDialog, HelpTopicFollowsThePageAndRangesSwap) {
   test::THelpRecorder help;
   test::TTestServices services;
