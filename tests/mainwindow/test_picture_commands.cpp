@@ -207,6 +207,39 @@ TEST_F(PictureCommands, InvertFlipsColoursKeepsAlphaAndTwiceRestoresExactly) {
   EXPECT_EQ(LayerPixels(*doc->ActiveLayer->Bitmap()), once);
 }
 
+// On the Mask tab Invert turns the mask over in all four channels and leaves the layers; on the
+// Image tab a mask kept from before stays as it is and only the active layer is inverted.
+TEST_F(PictureCommands, InvertTurnsTheMaskOverOnlyOnTheMaskTab) {
+  for (const bool maskTab : {true, false}) {
+    SCOPED_TRACE(maskTab);
+    TChildForm* doc = NewDocument(8, 6, 2);
+    ASSERT_NE(doc, nullptr);
+    if (maskTab) doc->SetTabIndex(tabMask);
+    ASSERT_EQ(doc->TabIndex(), maskTab ? tabMask : tabImage);
+    if (!doc->MaskBitmap) doc->MaskBitmap = std::make_unique<TBitmap32>();
+    doc->MaskBitmap->SetSize(8, 6);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        doc->MaskBitmap->SetPixel(x, y, 0x80000040u | uint32_t(x * 20) << 16 | uint32_t(y * 30) << 8);
+    const std::vector<TColor32> mask = LayerPixels(*doc->MaskBitmap);
+    const TLayerShot before = LayerShot(*doc);
+    ASSERT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
+    doc->Modified = false;
+    form->RunCommand("Invert1");
+    TLayerShot expected = before;
+    std::vector<TColor32> expectedMask = mask;
+    if (maskTab) {
+      for (TColor32& c : expectedMask) c ^= 0xFFFFFFFFu;
+    } else {
+      for (TColor32& c : expected.Pixels[1]) c ^= 0x00FFFFFFu;
+    }
+    EXPECT_EQ(LayerPixels(*doc->MaskBitmap), expectedMask);
+    EXPECT_TRUE(LayerShot(*doc) == expected);
+    EXPECT_TRUE(doc->Modified);
+    delete doc;
+  }
+}
+
 TEST_F(PictureCommands, InvertWithTheClipArtToolInvertsTheStampAndLeavesTheLayer) {
   TChildForm* doc = NewStampDocument(8, 6, 2);
   ASSERT_NE(doc, nullptr);
