@@ -13,6 +13,7 @@
 #include "mainwindow/layered_document_fixture.h"
 #include "palettes/tool_box.h"
 #include "raster/rubberband_layer.h"
+#include "shared/controls/ruler.h"
 #include "shared/dialogs/info_dialog.h"
 
 namespace brm {
@@ -275,6 +276,28 @@ TEST_F(PictureCommands, DuplicateCopiesNamesAndPixelsUnderTheNextUntitledNumber)
   EXPECT_EQ(copy->ColorLabel->text(), doc->ColorLabel->text());
   EXPECT_EQ(copy->SizeLabel->text().toStdString(), "10 x 7");
   EXPECT_TRUE(copy->Modified);
+}
+
+// The copy's rulers read 90 dots per inch whatever the original's; its colour label keeps the
+// original's text and code at the label width of 81; its view shows the original's background.
+TEST_F(PictureCommands, DuplicateSetsTheRulersToNinetyAndKeepsTheColourLabel) {
+  TChildForm* doc = NewDocument(12, 9, 2);
+  ASSERT_NE(doc, nullptr);
+  doc->RsRuler1->SetDPI(72);
+  doc->RsRuler2->SetDPI(150);
+  doc->ColorLabelTag = 2;
+  doc->ColorLabel->setText("256 Colors");
+  form->RunCommand("Duplicate1");
+  auto* copy = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, doc);
+  EXPECT_EQ(copy->RsRuler1->DPI(), 90);
+  EXPECT_EQ(copy->RsRuler2->DPI(), 90);
+  EXPECT_EQ(copy->ColorLabelTag, 2);
+  EXPECT_EQ(copy->ColorLabel->text().toStdString(), "256 Colors");
+  EXPECT_EQ(copy->ColorLabel->minimumWidth(), 81);
+  EXPECT_EQ(copy->ColorLabel->maximumWidth(), 81);
+  EXPECT_EQ(LayerPixels(*copy->ImgView321->Bitmap()), LayerPixels(*doc->ImageLayer(0)->Bitmap()));
 }
 
 TEST_F(PictureCommands, InfoOfAnUnsavedWidePictureMeasuresItThroughAWorkFileLeftNowhere) {
