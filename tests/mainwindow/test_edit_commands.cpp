@@ -558,6 +558,37 @@ TEST_F(EditCommands, ReplicateOfFloatingTextOnAnUpperLayerStaysInsideTheText) {
     }
 }
 
+// Text on an upper layer that hangs over the layer's edges: the part on the layer is laid from its
+// first column and row to its last, nothing of the rest lands anywhere.
+TEST_F(EditCommands, ReplicateOfFloatingTextOnAnUpperLayerIsClippedToTheLayer) {
+  struct Case {
+    TFloatRect at;
+    int32_t left, top;  // where the text's pixel (0, 0) lands
+  };
+  for (const Case c : {Case{{-1, -2, 2, 1}, -1, -2}, Case{{0, 0, 3, 3}, 0, 0}, Case{{18, 8, 21, 11}, 18, 8},
+                       Case{{17, 7, 20, 10}, 17, 7}}) {
+    SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+    TChildForm* doc = NewDocument(20, 10, 2);
+    ASSERT_NE(doc, nullptr);
+    TBitmap32& upper = *doc->ActiveLayer->Bitmap();
+    ASSERT_NE(doc->ActiveLayer, doc->ImageLayer(0));
+    upper.Clear(0);
+    TBitmapLayer* text = FloatingText(*doc, c.at);
+    text->Bitmap()->SetSize(3, 3);
+    auto ink = [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(0x10 + x) << 16 | uint32_t(0x20 + y) << 8; };
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 3; ++x) text->Bitmap()->SetPixel(x, y, ink(x, y));
+    form->RunCommand("SpeedButton38");
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 20; ++x) {
+        const int32_t tx = x - c.left, ty = y - c.top;
+        const bool inside = tx >= 0 && tx < 3 && ty >= 0 && ty < 3;
+        EXPECT_EQ(upper.GetPixel(x, y), inside ? ink(tx, ty) : 0u) << x << "," << y;
+      }
+    delete doc;
+  }
+}
+
 TEST_F(EditCommands, ReplicateOfFloatingTextOnTheBackgroundFollowsTheZoomWithItsShadow) {
   TChildForm* doc = NewDocument(20, 10, 1);
   ASSERT_NE(doc, nullptr);

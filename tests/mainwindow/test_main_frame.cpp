@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabBar>
@@ -485,6 +486,43 @@ TEST_F(MainFrame, TheStatusBarsTabsSwitchBetweenTheOpenDocuments) {
   QApplication::processEvents();
   EXPECT_EQ(tabs->count(), 0);
   EXPECT_FALSE(tabs->isVisible());
+}
+
+// A palette put over the docked tool box moves to the right of the main window when it fits there
+// to the last pixel of the screen's free area; one pixel short, it goes elsewhere.
+TEST_F(MainFrame, APaletteOverTheToolBoxGoesRightOfTheWindowWhenItJustFits) {
+  form->resize(500, 400);
+  form->show();
+  QApplication::processEvents();
+  QWidget* box = form->DockableForm;
+  ASSERT_TRUE(box && box->isVisible() && !box->isWindow());
+  ASSERT_NE(form->screen(), nullptr);
+  const QRect room = form->screen()->availableGeometry();
+  QWidget* palette = form->DropForm;
+  form->LayersForm->hide();
+  for (const int32_t shortBy : {0, 1}) {
+    SCOPED_TRACE(shortBy);
+    palette->hide();
+    palette->resize(256, 191);
+    const int32_t width = palette->frameGeometry().width();
+    // The window system may settle the frame a step later: moved until it stands.
+    for (int32_t tries = 0; tries < 5 && form->frameGeometry().right() + width != room.right() + shortBy; ++tries) {
+      form->move(form->pos() + QPoint(room.right() - width + shortBy - form->frameGeometry().right(), 0));
+      QApplication::processEvents();
+    }
+    const QRect frame = form->frameGeometry();
+    ASSERT_EQ(frame.right() + width, room.right() + shortBy);
+    const QRect tools(box->mapToGlobal(QPoint(0, 0)), box->size());
+    palette->move(tools.left() + 10, tools.top() + 10);
+    palette->show();
+    QApplication::processEvents();
+    const QRect place = palette->frameGeometry();
+    EXPECT_FALSE(place.intersects(tools));
+    if (shortBy == 0)
+      EXPECT_EQ(place.left(), frame.right() + 1);
+    else
+      EXPECT_NE(place.left(), frame.right() + 1);
+  }
 }
 
 TEST_F(MainFrame, PalettesComeUpBesideTheDockedToolBoxNotOverIt) {

@@ -3,6 +3,8 @@
 // and the slide-out colour picker asked for by the tool box comes after them.
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <thread>
 
 #include "document/animation_frames.h"
 #include "mainwindow/layered_document_fixture.h"
@@ -196,6 +198,30 @@ TEST_F(MainTimer, TheSlideOutPickerWaitsForTheOtherJobsAndSetsTheColourPicked) {
   EXPECT_EQ(shown, 2);
   EXPECT_NE(doc->LeftColor, TColor(0x654321));
   EXPECT_NE(doc->RightColor, TColor(0x654321));
+}
+
+// Asked for while the timer already runs a job (a slow animation here), the picker waits for the
+// next tick: the request does not start the count to that tick afresh, so the frames keep their
+// rhythm.
+TEST_F(MainTimer, ThePickerAskedForDuringPlaybackLeavesTheNextTickWhereItWas) {
+  TChildForm* doc = NewDocument(8, 6, 2, true);
+  ASSERT_NE(doc, nullptr);
+  for (int32_t i = 0; i < 2; ++i) doc->ImageLayer(i)->FrameDelay = 600;  // ten seconds a frame
+  form->Timer1->setTimerType(Qt::PreciseTimer);                          // no rounding of the tick's time to compare
+  doc->AniPanel->VcrPlay->click();
+  form->Timer1Timer();
+  ASSERT_TRUE(form->Timer1->isActive());
+  ASSERT_EQ(form->Timer1->interval(), 10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const int left = form->Timer1->remainingTime();
+  ASSERT_LT(left, 9950);
+  form->RequestSlideout();
+  EXPECT_TRUE(form->SlideoutDue);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_LE(form->Timer1->remainingTime(), left);
+  EXPECT_EQ(form->Timer1->interval(), 10000);
+  doc->AniPanel->vcrstop->click();
+  EXPECT_FALSE(form->Timer1->isActive());
 }
 
 // A main window made without the program's tool box (none, or a window of another kind) still

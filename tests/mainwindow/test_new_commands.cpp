@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -156,6 +160,49 @@ TEST_F(NewCommand, SizeAndResolutionAreStoredAndCentimetresSetTheRulers) {
   EXPECT_EQ(doc->RsRuler2->DPI(), 150);
   EXPECT_EQ(doc->RsRuler1->Units(), ruCenti);
   EXPECT_EQ(doc->RsRuler2->Units(), ruCenti);
+}
+
+// A picture larger than the main window's client area: the new window fills the area from its own
+// top-left corner less 10 pixels on the right and, below, 64 pixels for New and 44 for Paste as
+// new Image.
+TEST_F(NewCommand, ALargePictureFitsTheWindowToTheClientArea) {
+  form->resize(1000, 760);
+  form->show();
+  // A first window brings up what the frame shows while documents are open.
+  TChildForm* first = New([](TNewForm& f) {
+    f.SpinEdit1->setValue(40);
+    f.SpinEdit2->setValue(30);
+  });
+  ASSERT_NE(first, nullptr);
+  QApplication::processEvents();
+  struct Case {
+    const char* command;
+    int32_t bottomMargin;
+  };
+  for (const Case c : {Case{"New1", 64}, Case{"PasteasnewImage1", 44}}) {
+    SCOPED_TRACE(c.command);
+    QImage picture(2400, 1800, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 20, 30));
+    QGuiApplication::clipboard()->setImage(picture);
+    form->RunModal = [](QDialog& d) {
+      if (auto* f = dynamic_cast<TNewForm*>(&d)) {
+        f->SpinEdit1->setValue(2400);
+        f->SpinEdit2->setValue(1800);
+      }
+      return 1;
+    };
+    form->RunCommand(c.command);
+    form->RunModal = nullptr;
+    ASSERT_EQ(form->DocumentCount(), 2);
+    auto* doc = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+    ASSERT_NE(doc, first);
+    ASSERT_EQ(doc->ImgView321->Bitmap()->Height(), 1800);
+    ASSERT_FALSE(doc->isMaximized());
+    const QSize area = form->MDIClient->viewport()->size();
+    EXPECT_EQ(doc->width(), area.width() - doc->x() - 10);
+    EXPECT_EQ(doc->height(), area.height() - doc->y() - c.bottomMargin);
+    delete doc;
+  }
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -193,6 +193,39 @@ TEST_F(Object3dCommandsTest, AHeldPadTurnsStepByStepUntilReleasedAndTheRightButt
   EXPECT_FALSE(form->Rotating3D());
 }
 
+// Turned by a pad, a finished object is drawn by its own fill alpha whatever "Object is Hollow"
+// says for the object in construction: the solid one keeps its face in colour 2, the hollow one
+// stays a wire frame in colour 1 with nothing inside.
+TEST_F(Object3dCommandsTest, ATurnedObjectKeepsItsOwnSolidOrHollowLook) {
+  for (const bool optionHollow : {true, false}) {
+    SCOPED_TRACE(optionHollow);
+    TChildForm* doc = NewDocument(120, 100, 1);
+    ASSERT_NE(doc, nullptr);
+    doc->SetTabIndex(tabObjects);
+    ASSERT_NE(doc->Painting, nullptr);
+    doc->Painting->Options().ObjectHollow = optionHollow;
+    // The pad turns the last selected object: each in its turn.
+    auto turn = [&] {
+      SendPadMouse(form->MVStar4, QEvent::MouseButtonPress, Qt::RightButton);
+      SendPadMouse(form->MVStar4, QEvent::MouseButtonRelease, Qt::RightButton);
+    };
+    TBitmapLayer* solid = Object3D(*doc, 0xFF0000, 0x00FF00, 255);
+    turn();
+    solid->SetSelected(false);
+    TBitmapLayer* hollow = Object3D(*doc, 0xFF0000, 0x00FF00, 0);
+    turn();
+    ASSERT_EQ(solid->Bitmap()->Width(), 40);
+    ASSERT_EQ(hollow->Bitmap()->Width(), 40);
+    EXPECT_EQ(solid->Bitmap()->GetPixel(20, 20), Color32FromRGBA(0, 255, 0));
+    EXPECT_EQ(AlphaComponent(hollow->Bitmap()->GetPixel(20, 20)), 0);
+    EXPECT_GT(CountWhere(*hollow->Bitmap(), [](TColor32 c) { return c == Color32FromRGBA(0, 0, 255); }), 0);
+    EXPECT_EQ(CountWhere(*hollow->Bitmap(), [](TColor32 c) { return c == Color32FromRGBA(0, 255, 0); }), 0);
+    EXPECT_EQ(solid->FillAlpha, 255);
+    EXPECT_EQ(hollow->FillAlpha, 0);
+    delete doc;
+  }
+}
+
 TEST_F(Object3dCommandsTest, TheTextureButtonMakesTheChosenPictureTheTexture) {
   test::TTempDir dir;
   TBitmap32 picture;

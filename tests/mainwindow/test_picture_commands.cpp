@@ -13,6 +13,7 @@
 #include "mainwindow/layered_document_fixture.h"
 #include "palettes/tool_box.h"
 #include "raster/rubberband_layer.h"
+#include "shared/controls/ruler.h"
 #include "shared/dialogs/info_dialog.h"
 
 namespace brm {
@@ -207,6 +208,39 @@ TEST_F(PictureCommands, InvertFlipsColoursKeepsAlphaAndTwiceRestoresExactly) {
   EXPECT_EQ(LayerPixels(*doc->ActiveLayer->Bitmap()), once);
 }
 
+// On the Mask tab Invert turns the mask over in all four channels and leaves the layers; on the
+// Image tab a mask kept from before stays as it is and only the active layer is inverted.
+TEST_F(PictureCommands, InvertTurnsTheMaskOverOnlyOnTheMaskTab) {
+  for (const bool maskTab : {true, false}) {
+    SCOPED_TRACE(maskTab);
+    TChildForm* doc = NewDocument(8, 6, 2);
+    ASSERT_NE(doc, nullptr);
+    if (maskTab) doc->SetTabIndex(tabMask);
+    ASSERT_EQ(doc->TabIndex(), maskTab ? tabMask : tabImage);
+    if (!doc->MaskBitmap) doc->MaskBitmap = std::make_unique<TBitmap32>();
+    doc->MaskBitmap->SetSize(8, 6);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        doc->MaskBitmap->SetPixel(x, y, 0x80000040u | uint32_t(x * 20) << 16 | uint32_t(y * 30) << 8);
+    const std::vector<TColor32> mask = LayerPixels(*doc->MaskBitmap);
+    const TLayerShot before = LayerShot(*doc);
+    ASSERT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
+    doc->Modified = false;
+    form->RunCommand("Invert1");
+    TLayerShot expected = before;
+    std::vector<TColor32> expectedMask = mask;
+    if (maskTab) {
+      for (TColor32& c : expectedMask) c ^= 0xFFFFFFFFu;
+    } else {
+      for (TColor32& c : expected.Pixels[1]) c ^= 0x00FFFFFFu;
+    }
+    EXPECT_EQ(LayerPixels(*doc->MaskBitmap), expectedMask);
+    EXPECT_TRUE(LayerShot(*doc) == expected);
+    EXPECT_TRUE(doc->Modified);
+    delete doc;
+  }
+}
+
 TEST_F(PictureCommands, InvertWithTheClipArtToolInvertsTheStampAndLeavesTheLayer) {
   TChildForm* doc = NewStampDocument(8, 6, 2);
   ASSERT_NE(doc, nullptr);
@@ -242,6 +276,28 @@ TEST_F(PictureCommands, DuplicateCopiesNamesAndPixelsUnderTheNextUntitledNumber)
   EXPECT_EQ(copy->ColorLabel->text(), doc->ColorLabel->text());
   EXPECT_EQ(copy->SizeLabel->text().toStdString(), "10 x 7");
   EXPECT_TRUE(copy->Modified);
+}
+
+// The copy's rulers read 90 dots per inch whatever the original's; its colour label keeps the
+// original's text and code at the label width of 81; its view shows the original's background.
+TEST_F(PictureCommands, DuplicateSetsTheRulersToNinetyAndKeepsTheColourLabel) {
+  TChildForm* doc = NewDocument(12, 9, 2);
+  ASSERT_NE(doc, nullptr);
+  doc->RsRuler1->SetDPI(72);
+  doc->RsRuler2->SetDPI(150);
+  doc->ColorLabelTag = 2;
+  doc->ColorLabel->setText("256 Colors");
+  form->RunCommand("Duplicate1");
+  auto* copy = dynamic_cast<TChildForm*>(form->MDIClient->subWindowList().last());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, doc);
+  EXPECT_EQ(copy->RsRuler1->DPI(), 90);
+  EXPECT_EQ(copy->RsRuler2->DPI(), 90);
+  EXPECT_EQ(copy->ColorLabelTag, 2);
+  EXPECT_EQ(copy->ColorLabel->text().toStdString(), "256 Colors");
+  EXPECT_EQ(copy->ColorLabel->minimumWidth(), 81);
+  EXPECT_EQ(copy->ColorLabel->maximumWidth(), 81);
+  EXPECT_EQ(LayerPixels(*copy->ImgView321->Bitmap()), LayerPixels(*doc->ImageLayer(0)->Bitmap()));
 }
 
 TEST_F(PictureCommands, InfoOfAnUnsavedWidePictureMeasuresItThroughAWorkFileLeftNowhere) {

@@ -217,6 +217,54 @@ TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
   }
 }
 
+// Drawn again, the floating text takes the drawing style's gradient and pattern settings (angle,
+// style, centre, both flags and the pattern file) only while the edit view's bitmap has a pattern
+// bitmap; without one it keeps its own.
+TEST_F(TextPanel, TheRedrawnTextTakesTheDrawingStyleOnlyOverAPatternBitmap) {
+  struct Style {
+    int32_t angle, style;
+    TPoint centre;
+    bool gradient, pattern;
+    std::string file;
+    bool operator==(const Style&) const = default;
+  };
+  auto styleOf = [](const TBitmap32& b) {
+    return Style{b.GradientAngle, b.GradientStyle, b.GradientCenter, b.UseGradient, b.UsePattern, b.PatternFile};
+  };
+  for (const bool withPattern : {false, true}) {
+    SCOPED_TRACE(withPattern);
+    TChildForm* doc = OutlinedDocument(0);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(TypeText("STYLE"));
+    ASSERT_TRUE(doc->TextLayerPending);
+    TBitmap32& text = *doc->FloatingLayer->Bitmap();
+    text.GradientAngle = 0, text.GradientStyle = 0, text.GradientCenter = {55, 50};
+    text.UseGradient = text.UsePattern = false;
+    text.SetPatternFile("");
+    const Style own = styleOf(text);
+    TBitmap32& view = *doc->ImgView321->Bitmap();
+    view.GradientAngle = 30, view.GradientStyle = 2, view.GradientCenter = {10, 90};
+    view.UseGradient = view.UsePattern = true;
+    view.PatternFile = env / "no such pattern.bmp";
+    if (withPattern) {
+      view.PatternBitmap = std::make_unique<TBitmap32>();
+      view.PatternBitmap->SetSize(4, 4);
+    } else {
+      view.PatternBitmap.reset();
+    }
+    const Style drawing = styleOf(view);
+    form->RadioButton2Click();
+    ASSERT_EQ(doc->FloatingLayer->Bitmap(), &text);
+    EXPECT_TRUE(text.Hollow);
+    EXPECT_TRUE(styleOf(text) == (withPattern ? drawing : own));
+    EXPECT_TRUE(HasInk(*doc->FloatingLayer));
+    form->RadioButton1Click();
+    EXPECT_FALSE(text.Hollow);
+    EXPECT_TRUE(styleOf(text) == (withPattern ? drawing : own));
+    delete doc;
+  }
+}
+
 // "Object is Hollow" and "Object is Solid" draw a selected round text object again along its
 // circle in its own colours: hollow, the ground around the letters is clear; solid, it takes the
 // object's second colour. An object that is not selected keeps its picture.
