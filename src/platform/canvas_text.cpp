@@ -87,12 +87,16 @@ QString StripPrefix(const QString& s, int& mnemonic) {
 
 QString ExpandTabs(const QString& s) {
   QString out;
+  qsizetype column = 0;  // characters since the start of the line
   for (QChar c : s) {
     if (c == QLatin1Char('\t')) {
-      do out += QLatin1Char(' ');
-      while (out.size() % 8 != 0);
+      do {
+        out += QLatin1Char(' ');
+        ++column;
+      } while (column % 8 != 0);
     } else {
       out += c;
+      column = c == QLatin1Char('\n') || c == QLatin1Char('\r') ? 0 : column + 1;
     }
   }
   return out;

@@ -103,6 +103,33 @@ TEST(FormatTable, SignaturesRecogniseContent) {
   EXPECT_EQ(FormatOfContent(nullptr, 0), nullptr);
 }
 
+// A signature test needs only the header bytes it compares: those bytes alone are accepted, one
+// fewer is refused, and a byte that differs from the header is refused.
+TEST(FormatTable, SignaturesNeedJustTheBytesTheyCompare) {
+  struct Case {
+    TFormatId id;
+    std::string header, other;  // the shortest accepted start; the same length refused
+  };
+  const Case cases[] = {
+      {TFormatId::Bmp, "BM", "BN"},
+      {TFormatId::Jpeg, "\xFF\xD8\xFF", "\xFF\xD8\xFE"},
+      {TFormatId::Png, "\x89PNG\r\n\x1a\n", "\x89PNG\r\n\x1a\r"},
+      {TFormatId::Tiff, std::string("II*\0", 4), std::string("II*\1", 4)},
+      {TFormatId::Tiff, std::string("MM\0*", 4), std::string("MM\1*", 4)},
+      // maker 10, any version, encoding 0 (none) or 1 (run lengths)
+      {TFormatId::Pcx, std::string("\x0A\x05\x01", 3), std::string("\x0A\x05\x02", 3)},
+      {TFormatId::Pcx, std::string("\x0A\x00\x00", 3), std::string("\x0B\x00\x00", 3)},
+  };
+  for (const Case& c : cases) {
+    const TPictureFormat& f = FormatOf(c.id);
+    ASSERT_NE(f.Signature, nullptr) << f.Name;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.header.data());
+    EXPECT_TRUE(f.Signature(bytes, c.header.size())) << f.Name;
+    EXPECT_FALSE(f.Signature(bytes, c.header.size() - 1)) << f.Name;
+    EXPECT_FALSE(f.Signature(reinterpret_cast<const uint8_t*>(c.other.data()), c.other.size())) << f.Name;
+  }
+}
+
 // A file whose row is read by content is read as the format its signature names: a fax file
 // holding a TIFF picture reads as TIFF.
 TEST(FormatTable, FaxFilesReadAsTheirSignatureSays) {

@@ -329,6 +329,37 @@ TEST(CanvasText, TextRectPrefixCharacters) {
   EXPECT_EQ(a.Right, b.Right);
 }
 
+TEST(CanvasText, ExpandedTabsReachTheNextStopOfEightCharactersOnTheirLine) {
+  // A tab becomes the blanks up to the next multiple of eight characters, counted from the start
+  // of its own line, and always at least one: the text measures as wide as the same text written
+  // with those blanks.
+  Surface s(10, 10);
+  s.canvas.Font.Name = "Arial";
+  s.canvas.Font.Size = 10;
+  auto width = [&](const char* text, uint32_t flags) {
+    TCanvasRect r{0, 0, 1000, 0};
+    s.canvas.TextRect(r, DT_CALCRECT | flags, text);
+    return r.Right;
+  };
+  const struct {
+    const char *tabbed, *spaced;
+    uint32_t flags;
+  } cases[] = {
+      {"\tX", "        X", DT_SINGLELINE},
+      {"abc\tX", "abc     X", DT_SINGLELINE},
+      {"abcdefg\tX", "abcdefg X", DT_SINGLELINE},
+      {"abcdefgh\tX", "abcdefgh        X", DT_SINGLELINE},
+      {"a\t\tX", "a               X", DT_SINGLELINE},
+      // The second line is the wider one; its tab stops start again at its own first character.
+      {"a\n\tX", "a\n        X", 0},
+      {"ab\r\nWW\tWWWW", "ab\r\nWW      WWWW", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(width(c.tabbed, c.flags | DT_EXPANDTABS), width(c.spaced, c.flags)) << c.spaced;
+    EXPECT_GT(width(c.spaced, c.flags), width("X", 0)) << c.spaced;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lines
 

@@ -564,6 +564,68 @@ TEST_F(SlideFormTest, MissingUnknownAndBrokenLayouts) {
   EXPECT_EQ(form_->SpinEdit2->value(), 480);
 }
 
+TEST_F(SlideFormTest, LayoutButtonsAskForAFileAndTakeTheFirstChosen) {
+  // Save and Load each ask the file chooser once; they act only when the chooser answers OK with
+  // at least one file, and then on the first one.
+  const std::string ready = (dir_ / "ready.BRS").string();
+  form_->Edit9->setText("Saved group");
+  ASSERT_EQ(form_->SaveLayout(ready), ready);
+  const std::string start = (dir_ / "pics").string();
+  const struct {
+    bool ok;
+    std::vector<std::string> files;
+    bool acts;
+  } answers[] = {
+      {true, {"first", "second"}, true},
+      {false, {"first"}, false},  // cancelled: whatever the list holds is not used
+      {true, {}, false},          // OK with nothing chosen
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(::testing::Message() << "ok " << a.ok << ", " << a.files.size() << " files");
+    std::vector<TFileRequest> asked;
+    std::vector<std::string> named;
+    for (const std::string& f : a.files) named.push_back((dir_ / (f + ".txt")).string());
+    form_->ChooseFile = [&](TFileRequest& r) {
+      asked.push_back(r);
+      r.Files = named;
+      return a.ok;
+    };
+    form_->SlideShowDir = start;
+    form_->BitBtn1->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Caption, "Save Distribution Layout");
+    EXPECT_TRUE(asked[0].Save);
+    EXPECT_TRUE(asked[0].MultiSelect);
+    EXPECT_EQ(asked[0].InitialDir, start);
+    EXPECT_EQ(asked[0].DialogInitialDir, start);
+    EXPECT_EQ(asked[0].ProposedName, (dir_ / "prog" / "ImageLib.BRS").string());
+    EXPECT_EQ(asked[0].Filter, "Distribution files|*.BRS;All files (*.*)|*.*;");
+    EXPECT_EQ(asked[0].DialogFilter, "Distribution files|*.BRS|All files (*.*)|*.*");
+    EXPECT_EQ(fs::exists(dir_ / "first.BRS"), a.acts);
+    EXPECT_FALSE(fs::exists(dir_ / "second.BRS"));
+    EXPECT_EQ(form_->SlideShowDir, a.acts ? dir_.string() : start);
+    fs::remove(dir_ / "first.BRS");
+
+    // Loading the layout saved above brings its group name back.
+    asked.clear();
+    named.assign(a.files.size(), (dir_ / "none.BRS").string());
+    if (!named.empty()) named[0] = ready;
+    form_->Edit9->setText("Before");
+    form_->SlideShowDir = start;
+    form_->BitBtn2->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Caption, "Load Distribution Layout");
+    EXPECT_FALSE(asked[0].Save);
+    EXPECT_TRUE(asked[0].MultiSelect);
+    EXPECT_EQ(asked[0].InitialDir, start);
+    EXPECT_EQ(asked[0].DialogInitialDir, start);
+    EXPECT_EQ(asked[0].Filter, "Distribution files|*.BRS;All files (*.*)|*.*;");
+    EXPECT_EQ(asked[0].DialogFilter, "Distribution files|*.BRS|All files (*.*)|*.*");
+    EXPECT_EQ(form_->Edit9->text().toStdString(), a.acts ? "Saved group" : "Before");
+    EXPECT_EQ(form_->SlideShowDir, a.acts ? dir_.string() : start);
+  }
+}
+
 TEST_F(SlideFormTest, OlderLayoutKeepsWhatItDoesNotHold) {
   const std::string a = Pic("a.bmp");
   form_->Edit9->setText("Kept group");

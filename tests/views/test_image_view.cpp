@@ -473,6 +473,34 @@ TEST(Image, AutoSizeTakesTheScaledBitmapSize) {
   EXPECT_EQ(resized, 1);
 }
 
+TEST(Image, AutoSizeTakesTheScaledSizeOnlyWhenBothSidesArePositive) {
+  // A side that scales to nothing (rounded to 0) leaves the control at the size it had; the
+  // resize event fires only while an update is open, so never here.
+  const struct {
+    float scale;
+    int32_t bw, bh, w, h;
+  } cases[] = {
+      {0.02f, 20, 40, 77, 55},  // 0.4 x 0.8: the width rounds to 0
+      {0.02f, 40, 20, 77, 55},  // 0.8 x 0.4: the height does
+      {0.02f, 10, 10, 77, 55},  // both do
+      {0.05f, 20, 40, 1, 2},    // 1 x 2 is taken
+      {2.0f, 3, 1, 6, 2},
+  };
+  for (const auto& c : cases) {
+    TImage32 image;
+    image.resize(77, 55);
+    image.SetScaleMode(smScale);
+    image.SetScale(c.scale);
+    image.SetAutoSize(true);
+    int resized = 0;
+    image.OnBitmapResize = [&](TCustomImage32*) { ++resized; };
+    image.Bitmap()->SetSize(c.bw, c.bh);
+    EXPECT_EQ(image.width(), c.w) << c.scale << " " << c.bw << "x" << c.bh;
+    EXPECT_EQ(image.height(), c.h) << c.scale << " " << c.bw << "x" << c.bh;
+    EXPECT_EQ(resized, 0);
+  }
+}
+
 TEST(RangeBar, PositionStaysInsideTheRangeOrCentresSmallContent) {
   TCustomRangeBar bar;
   int changes = 0;
