@@ -420,18 +420,24 @@ TEST(Ruler, TheStripSpansTheLengthLessTwoPixelsAtEachEnd) {
   }
 }
 
-// The corner's filled L for the other three positions: two bars each, reaching 2 and 8 pixels
-// from the corner's outer edges, a being the height of "0" plus 6 (read off the left-top
-// corner's black L).
-TEST(RulerCorner, TheFilledLOfEveryPositionReachesItsEdges) {
-  TRsRulerCorner corner;
+// The length of the 24 x 24 corner's legs, the height of "0" plus 6, read off the left-top
+// corner's black L; the corner is painted without units in a light blue.
+int CornerLegLength(TRsRulerCorner& corner) {
   corner.SetUnits(ruNone);
   corner.SetColor(0x30A0E0);
   corner.Paint();
+  const int w = corner.Picture().width(), h = corner.Picture().height();
+  for (int y = h - 1; y >= 0; --y)
+    if (IsBlack(corner.Picture(), w - 3, y)) return h - y;
+  return 0;
+}
+
+// The corner's filled L for the other three positions: two bars each, reaching 2 and 8 pixels
+// from the corner's outer edges, a being the length of the corner's legs.
+TEST(RulerCorner, TheFilledLOfEveryPositionReachesItsEdges) {
+  TRsRulerCorner corner;
   const int w = 24, h = 24;
-  int a = 0;
-  for (int y = h - 1; y >= 0 && a == 0; --y)
-    if (IsBlack(corner.Picture(), w - 3, y)) a = h - y;
+  const int a = CornerLegLength(corner);
   ASSERT_GT(a, 9);
   struct Case {
     TCornerPos position;
@@ -459,13 +465,8 @@ TEST(RulerCorner, TheFilledLOfEveryPositionReachesItsEdges) {
 // width - a - 2 across and by height - a - 8 down.
 TEST(RulerCorner, TheUnitTextOfEveryPositionSitsWhereItsPositionPutsIt) {
   TRsRulerCorner corner;
-  corner.SetUnits(ruNone);
-  corner.SetColor(0x30A0E0);
-  corner.Paint();
   const int w = 24, h = 24;
-  int a = 0;
-  for (int y = h - 1; y >= 0 && a == 0; --y)
-    if (IsBlack(corner.Picture(), w - 3, y)) a = h - y;
+  const int a = CornerLegLength(corner);
   ASSERT_GT(a, 9);
   // The right-bottom corner's text cell below its top line, clear of the edge; moved by each
   // position's shift it stays clear of the left-top corner's black L.
