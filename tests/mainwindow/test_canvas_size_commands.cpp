@@ -265,6 +265,27 @@ TEST_F(SizeCommands, MagnifyByThreeGivesOnePixelMoreThanThreeTimesAndDrawsTheGri
   }
 }
 
+TEST_F(SizeCommands, MagnifyWithGridPutsEverySourcePixelInItsOwnSquareBetweenTheLines) {
+  // A 10 x 8 picture by 3 becomes 31 x 25: lines at every third column and row up to 30 and 24,
+  // the source pixel (x, y) filling the 2 x 2 square between them at (3x + 1, 3y + 1).
+  TChildForm* doc = NewDocument(10, 8, 2);
+  ASSERT_NE(doc, nullptr);
+  Run("MagnifyCanvas1", [&](TEnlargeForm& f) {
+    f.CheckBox3->setChecked(true);
+    f.Patterns->SetColor(0x00FF00);  // green
+  });
+  for (int32_t i = 0; i < 2; ++i) {
+    const TBitmap32* b = doc->ImageLayer(i)->Bitmap();
+    ASSERT_EQ(b->Width(), 31);
+    ASSERT_EQ(b->Height(), 25);
+    for (int32_t y = 0; y < 25; ++y)
+      for (int32_t x = 0; x < 31; ++x) {
+        const bool onLine = x % 3 == 0 || y % 3 == 0;
+        ASSERT_EQ(b->GetPixel(x, y), onLine ? 0xFF00FF00u : Pixel(i, x / 3, y / 3)) << i << ": " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(SizeCommands, AMagnificationTooLargeForMemoryIsReportedAndChangesNothing) {
   TChildForm* doc = NewDocument(1000, 1000, 1);
   ASSERT_NE(doc, nullptr);

@@ -484,6 +484,45 @@ TEST_F(EditCommands, PlaceRegionDrawsEverySelectedObjectAndRemovesOnlyTheTopmost
   EXPECT_TRUE(doc->Modified);
 }
 
+TEST_F(EditCommands, PlaceRegionDrawsAFreehandLineThroughItsPointsOnly) {
+  // A freehand line of three points: along the bottom and up the right side. The placed layer
+  // changes on those two segments and nowhere else (no segment back to the origin or beyond).
+  TChildForm* doc = NewDocument(60, 50, 1);
+  ASSERT_NE(doc, nullptr);
+  TLayerCollection* layers = doc->ImgView321->Layers();
+  auto* line = new TBitmapLayer(layers);
+  line->Bitmap()->SetSize(41, 21);
+  line->SetLocation({10.0f, 20.0f, 51.0f, 41.0f});
+  line->ObjectKind = 13;
+  line->OwnTab = line->CurrentTab = tabObjects;
+  line->Color1 = 0xFFFF0000u;
+  line->LineWidth = 1;
+  line->PointCount = 3;
+  line->Points[0] = {10, 40};
+  line->Points[1] = {50, 40};
+  line->Points[2] = {50, 20};
+  line->SetSelected(true);
+  const int32_t count = layers->Count();
+  const TBitmap32& b = *doc->ActiveLayer->Bitmap();
+  const auto before = Pixels(b);
+  form->RunCommand("SpeedButton5");
+  EXPECT_EQ(b.GetPixel(30, 40) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(b.GetPixel(50, 30) & 0xFFFFFFu, 0xFF0000u);
+  const auto after = Pixels(b);
+  ASSERT_EQ(after.size(), before.size());
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const bool nearBottom = y >= 39 && y <= 41 && x >= 9 && x <= 51;
+      const bool nearSide = x >= 49 && x <= 51 && y >= 19 && y <= 41;
+      if (nearBottom || nearSide) continue;
+      ASSERT_EQ(after[size_t(y) * size_t(b.Width()) + size_t(x)], before[size_t(y) * size_t(b.Width()) + size_t(x)])
+          << x << "," << y;
+    }
+  // The line was the topmost drawn object: it is placed and gone.
+  EXPECT_EQ(layers->Count(), count - 1);
+  EXPECT_EQ(layers->IndexOf(line), -1);
+}
+
 TEST_F(EditCommands, ReplicateStampsTheFloatingSelectionAndKeepsIt) {
   TChildForm* doc = NewDocument(60, 50, 1);
   ASSERT_NE(doc, nullptr);

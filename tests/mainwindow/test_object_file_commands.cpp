@@ -744,5 +744,43 @@ TEST_F(ObjectFileCommands, TheOriginPairIsTheSmallestCornerCutAtTwoThousand) {
   }
 }
 
+// Save Object writes the selected objects of the Objects tab and, of the selected ones elsewhere,
+// only the last: the reference object. Nothing unselected is written.
+TEST_F(ObjectFileCommands, SaveObjectWritesTheSelectedObjectsOfTheObjectsTabAndTheLastSelectedOne) {
+  struct Object {
+    TRect place;
+    int32_t tab;
+    bool selected;
+  };
+  struct Case {
+    std::vector<Object> objects;
+    std::vector<std::string> head;  // count, then the origin pair
+  } cases[] = {
+      {{{{10, 10, 50, 40}, tabObjects, true}, {{60, 20, 100, 70}, tabImage, true}}, {"2", "10", "10"}},
+      {{{{10, 10, 50, 40}, tabObjects, false}, {{60, 20, 100, 70}, tabImage, true}}, {"1", "60", "20"}},
+      {{{{10, 10, 50, 40}, tabImage, true}, {{60, 20, 100, 70}, tabObjects, true}}, {"1", "60", "20"}},
+      {{{{60, 20, 100, 70}, tabImage, true}, {{10, 10, 50, 40}, tabImage, false}}, {"1", "60", "20"}},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    TChildForm* doc = NewDocument(200, 150, 1);
+    ASSERT_NE(doc, nullptr);
+    doc->SetTabIndex(tabObjects);
+    for (const Object& o : c.objects) {
+      TBitmapLayer* layer = doc->CreateObjectLayer(5, o.place);
+      ASSERT_NE(layer, nullptr);
+      layer->OwnTab = layer->CurrentTab = o.tab;
+      layer->SetSelected(o.selected);
+    }
+    const std::string name = env / ("chosen" + std::to_string(n++) + ".brq");
+    AnswerSave(name);
+    form->SaveObject1Click();
+    const std::vector<std::string> lines = Lines(FileText(name));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(lines.begin() + 1, lines.begin() + 4)), c.head);
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -150,6 +151,43 @@ TEST_F(UndoAndEditStates, EachClosedListIsForgottenAndTheNextOneOpens) {
       form->ToolButton5MouseUp(Qt::RightButton);
     EXPECT_EQ(choice.Items, c.items);
     EXPECT_EQ(form->UndoListForm, nullptr);
+  }
+}
+
+// A right click on the tool bar's Undo button drops down the undo list and one on its Redo button
+// the redo list; a left click is the button's own one step and opens neither.
+TEST_F(UndoAndEditStates, ARightClickOnEachToolBarButtonDropsDownItsOwnList) {
+  TChildForm* doc = NewDocument(20, 10, 1);
+  ASSERT_NE(doc, nullptr);
+  BaseAndThreeActions(*doc);
+  doc->Undo();
+  form->UpdateCommandStates();
+  auto release = [](QWidget* widget, Qt::MouseButton button) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+  };
+  struct Case {
+    QAction* button;
+    Qt::MouseButton mouse;
+    std::vector<std::string> items;
+  };
+  for (const Case& c :
+       {Case{form->ToolButton5, Qt::RightButton, {"0", "1", "2"}}, Case{form->ToolButton6, Qt::RightButton, {"0"}},
+        Case{form->ToolButton5, Qt::LeftButton, {}}, Case{form->ToolButton6, Qt::LeftButton, {}}}) {
+    SCOPED_TRACE(c.button->objectName().toStdString() + (c.mouse == Qt::LeftButton ? " left" : " right"));
+    QWidget* widget = form->ToolBar1->widgetForAction(c.button);
+    ASSERT_NE(widget, nullptr);
+    widget->resize(std::max(widget->width(), 20), std::max(widget->height(), 20));
+    TUndoListChoice choice;
+    choice.Arm(*form);
+    release(widget, c.mouse);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(choice.Items, c.items);
+    EXPECT_EQ(form->UndoListForm, nullptr);
+    // A cancelled list leaves the history where it was.
+    EXPECT_EQ(TUndoHistory::ChainLength(doc->History.UndoList), 3);
+    EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(0, 0), 0xFF000002u);
   }
 }
 
