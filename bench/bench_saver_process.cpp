@@ -25,7 +25,6 @@
 #include "codecs/picture_io.h"
 #include "common/driver_main.h"
 #include "common/files.h"
-#include "players/screensaver/saver_pictures.h"
 #include "publish/album/album_format.h"
 
 namespace {
@@ -72,7 +71,7 @@ void Make(const std::string& dir) {
 brm::TRawImage Show(const std::string& copy, size_t index) {
   brm::AlbumReader album;
   if (!album.Open(copy)) throw std::runtime_error(copy + " holds no album");
-  return brm::saver::ReadAlbumPicture(album, index);
+  return album.ReadPicture(index);
 }
 
 void ShowToFile(const std::string& copy, size_t index, const std::string& out) {

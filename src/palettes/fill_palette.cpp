@@ -69,8 +69,7 @@ QIcon GradientStyleIcon(int32_t style, QSize size) {
   sample.GradientAngle = 0;
   GradientFill(sample, sample, TColor(0x000000), TColor(0xFFFFFF), size.width() / 2, size.height() / 2);
   // The fill writes colour only: the picture is made opaque to be shown.
-  for (int32_t y = 0; y < sample.Height(); ++y)
-    for (TColor32* p = sample.ScanLine(y); p != sample.ScanLine(y) + sample.Width(); ++p) *p |= 0xFF000000u;
+  sample.ResetAlpha();
   QImage image;
   sample.AssignTo(image);
   return QIcon(QPixmap::fromImage(image));

@@ -168,6 +168,13 @@ struct SaveFixture : ::testing::Test {
   }
   void Caption(const std::string& name) { doc.form->setWindowTitle(QString::fromStdString(name)); }
   TRawImage Read(const std::string& f) { return LoadPictureFile(f); }
+  // Picture `index` of a file of many (TIFF pages, GIF frames), with what the reader says of it.
+  static TRawImage ReadPage(const std::string& f, int32_t index, TImagePackParams& p) {
+    TRawImage raw;
+    p.ImageIndex = index;
+    ReadImageFile(f, raw, p);
+    return raw;
+  }
 };
 
 TEST_F(SaveFixture, SaveRewritesPictureKeepsBackupAndClearsModifiedAfterwards) {
@@ -491,10 +498,8 @@ TEST_F(AnimationFixture, TiffPagesFollowFrameOrder) {
   const std::string name = dir + "/pages.tif";
   TAnimationWriter(*doc.form, host).SaveAnimationTif(name, 5);
   for (int32_t i = 0; i < 3; ++i) {
-    TRawImage raw;
     TImagePackParams p;
-    p.ImageIndex = i;
-    ReadImageFile(name, raw, p);
+    const TRawImage raw = ReadPage(name, i, p);
     EXPECT_EQ(p.TiffPageCount, 3);
     ASSERT_EQ(raw.Width, 40);
     EXPECT_EQ(raw.Pixels[0] & 0xFFFFFFu, doc.form->ImageLayer(i)->Bitmap()->GetPixel(0, 0) & 0xFFFFFFu) << i;
@@ -517,10 +522,8 @@ TEST_F(AnimationFixture, TiffPagesTakeTheSampleLayoutOfTheColourDepth) {
     const std::string name = dir + "/depth" + std::to_string(c.depth) + ".tif";
     TAnimationWriter(*doc.form, host).SaveAnimationTif(name, 5);
     for (int32_t page = 0; page < 2; ++page) {
-      TRawImage raw;
       TImagePackParams p;
-      p.ImageIndex = page;
-      ReadImageFile(name, raw, p);
+      const TRawImage raw = ReadPage(name, page, p);
       EXPECT_EQ(p.TiffPageCount, 2) << c.depth;
       EXPECT_EQ(raw.Width, 40) << c.depth;
       EXPECT_EQ(p.BitsPerSample, c.bits) << "depth " << c.depth << " page " << page;
@@ -1038,11 +1041,8 @@ struct SubRangeFixture : AnimationFileFixture {
       TImagePackParams info;
       ReadImageParams(name, info);
       for (int32_t i = 0; i < info.GifImageCount; ++i) {
-        TRawImage raw;
         TImagePackParams p;
-        p.ImageIndex = i;
-        ReadImageFile(name, raw, p);
-        firsts.push_back(raw.Pixels[0]);
+        firsts.push_back(ReadPage(name, i, p).Pixels[0]);
       }
     }
     std::vector<int32_t> tags;

@@ -210,13 +210,13 @@ void TForm1::loadicon(const std::vector<uint8_t>& stream, TViewerItem* item, boo
 }
 
 QImage TForm1::LoadItemPicture(size_t index) {
-  const std::vector<uint8_t> data = album_.ReadItem(index);
   if (NamedAs(items_[index].Entry.Name, fIconFile)) {
+    const std::vector<uint8_t> data = album_.ReadItem(index);
     TBitmap32 icon;
     DecodePlayerIcon(data.data(), data.size(), backdrop_, false, icon, nullptr);
     return ToImage(icon);
   }
-  return RawToImage(LoadPictureStream(data.data(), data.size(), items_[index].Entry.Name));
+  return RawToImage(album_.ReadPicture(index));
 }
 
 void TForm1::ListBox1ListBoxClick() {
@@ -370,8 +370,7 @@ void TForm1::SpeedButton2Click() {
       loadicon(album_.ReadItem(size_t(row)), &items_[size_t(row)], true, icon);
       PrintBitmapWithLayout(ToImage(icon), name);
     } else if (format && format->Has(fAlbumPrint)) {
-      const std::vector<uint8_t> data = album_.ReadItem(size_t(row));
-      const QImage picture = RawToImage(LoadPictureStream(data.data(), data.size(), name));
+      const QImage picture = RawToImage(album_.ReadPicture(size_t(row)));
       ImageEn1->SetPicture(picture);
       PrintBitmapWithLayout(picture.convertToFormat(QImage::Format_RGB32), name);
     } else if (format && format->Id == TFormatId::Bmp) {

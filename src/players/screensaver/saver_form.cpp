@@ -18,7 +18,6 @@
 #include "platform/file_paths.h"
 #include "players/common/player_dialogs.h"
 #include "players/common/player_skin.h"
-#include "players/screensaver/saver_pictures.h"
 #include "raster/bitmap32.h"
 #include "shared/controls/picture_show.h"
 #include "shared/dialogs/alert.h"
@@ -216,7 +215,7 @@ void TForm1::ShowNextPicture() {
       // A picture that cannot be read, inflated or decoded is skipped as a text item is: no
       // message over a running saver, and the next transition shows the picture before again.
       try {
-        const TRawImage raw = ReadAlbumPicture(album_, size_t(SlideIndex));
+        const TRawImage raw = album_.ReadPicture(size_t(SlideIndex));
         const AlbumEntry& entry = album_.Entries()[size_t(SlideIndex)];
         MyPicShow2->SetStyle(line.Effect);
         MyPicShow2->SetDelay(uint16_t((line.Delay & 0xFF) * 10 + 10));

@@ -405,6 +405,11 @@ std::vector<uint8_t> AlbumReader::ReadItem(size_t index) const {
   return InflateRaw(packed.get(), e.DataSize);
 }
 
+TRawImage AlbumReader::ReadPicture(size_t index) const {
+  const std::vector<uint8_t> data = ReadItem(index);
+  return LoadPictureStream(data.data(), data.size(), entries_[index].Name);
+}
+
 std::string AlbumReader::ExportItem(size_t index, const std::string& folder) const {
   if (index >= entries_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   const std::string path = ExportTarget(index, folder);

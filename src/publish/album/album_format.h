@@ -3,6 +3,7 @@
 // trailer that ends the file. The editor writes it; the players read it from their own file.
 #pragma once
 
+#include "codecs/picture_io.h"
 #include "codecs/raw_deflate.h"
 
 #include <cstdint>
@@ -101,6 +102,9 @@ class AlbumReader {
   // The i-th item inflated; raises EInOutError when its entry points outside the item data and
   // brm::Exception when the data do not inflate.
   std::vector<uint8_t> ReadItem(size_t index) const;
+  // The i-th item decoded as a picture: known by its signature or, for formats without one
+  // (PCX, Targa), by its stored name. Raises what reading, inflating or decoding raises.
+  TRawImage ReadPicture(size_t index) const;
   // Writes item i into folder under the file-name part of its stored Name (never outside the
   // folder: names that are empty, "." or ".." are refused) and returns the path written.
   std::string ExportItem(size_t index, const std::string& folder) const;

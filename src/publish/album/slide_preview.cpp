@@ -208,8 +208,7 @@ void TPreview1Form::FormShow() {
 bool TPreview1Form::LoadSlide(int32_t index, const std::string& path) {
   TRawImage raw;
   if (album_) {
-    const std::vector<uint8_t> data = album_->ReadItem(size_t(index));
-    raw = LoadPictureStream(data.data(), data.size(), album_->Entries()[size_t(index)].Name);
+    raw = album_->ReadPicture(size_t(index));
   } else {
     raw = LoadPictureFile(path);
   }
