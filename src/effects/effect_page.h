@@ -123,9 +123,18 @@ enum class TEffectApplyKind {
   OnResult,      // the operation changes the result image itself
 };
 
+// A group box whose controls stand in a grid, row by row, under the box's title.
+struct TEffectGrid {
+  std::string Title;
+  int32_t Columns = 1;
+};
+
 struct TEffectPage {
   std::string Caption;  // the page's caption and the effect's name
   std::vector<TEffectControl> Controls;
+  // Groups laid out as grids (the 5 x 5 filter matrix), by group name; any other group stacks its
+  // controls one under another.
+  std::map<std::string, TEffectGrid> Grids;
   TEffectApplyKind ApplyKind = TEffectApplyKind::Accumulating;
   // Apply first on the alpha picture, then on the effect image (Blur, User Defined).
   bool FiltersAlphaFirst = false;

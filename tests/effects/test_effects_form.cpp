@@ -15,15 +15,18 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/test_util.h"
+#include "effects/add_filter_form.h"
 #include "effects/catalogue/catalogue.h"
 #include "effects/catalogue/plugins.h"
 #include "effects/frame/effect_identity.h"
@@ -265,6 +268,32 @@ TEST_F(EffectsFormTest, EveryPageShowsItsCaptionsWhole) {
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
+// At the dialog's design size every page shows its controls whole in height too: no bar, spin
+// edit, list or caption is squeezed below the height it needs (a page with more rows than fit
+// would draw its spin edits as lines).
+TEST_F(EffectsFormTest, EveryPageShowsItsControlsAtTheirFullHeight) {
+  TEffectsForm form;
+  form.resize(697, 434);
+  form.show();
+  std::vector<std::string> squeezed;
+  for (const TEffectIdentity& e : EffectIdentities()) {
+    form.ShowPage(e.Caption);
+    QApplication::processEvents();
+    for (QWidget* w : form.Notebook1->currentWidget()->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->objectName().startsWith("qt_")) continue;
+      if (!qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QScrollBar*>(w) && !qobject_cast<QComboBox*>(w) &&
+          !qobject_cast<QLabel*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w))
+        continue;
+      const int needed = w->minimumSizeHint().height();
+      if (w->height() < needed)
+        squeezed.push_back(std::string(e.Caption) + ": " + w->metaObject()->className() + " '" +
+                           w->objectName().toStdString() + "' " + std::to_string(w->height()) + " < " +
+                           std::to_string(needed));
+    }
+  }
+  EXPECT_TRUE(squeezed.empty()) << ::testing::PrintToString(squeezed);
+}
+
 // The bottom row: Apply, Undo and Redo, then OK, Cancel and Help. OK is the default button (Enter
 // presses it) and closes with OK once an Apply has enabled it; Cancel closes with Cancel.
 TEST_F(EffectsFormTest, OkIsTheDefaultButtonAndClosesWithOkCancelWithCancel) {
@@ -457,6 +486,14 @@ TEST_F(EffectsFormTest, TheSwatchChooserSetsEitherColourAndTheRampKeepsItsColour
   EXPECT_EQ(swatch->Shape->Color(), 0x123456);
 }
 
+// Runs act on the "New Filter" dialog once it shows.
+void WhenAddFilterUp(const std::function<void(TAddFilterForm&)>& act) {
+  QTimer::singleShot(0, [act] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<TAddFilterForm*>(w); dialog && dialog->isVisible()) act(*dialog);
+  });
+}
+
 TEST_F(EffectsFormTest, DeletingTheFirstFilterLeavesNoneSelected) {
   {
     std::ofstream out((dir / "data") + "/brightmere/BRM3Filters.brm", std::ios::binary);
@@ -477,8 +514,28 @@ TEST_F(EffectsFormTest, DeletingTheFirstFilterLeavesNoneSelected) {
   EXPECT_EQ(form.Filters.ItemIndex(), -1);
   // The controls keep what they showed.
   EXPECT_EQ(form.PageValues().Int("SpinEdit15"), 5);
-  // A new filter named as another gives two of that name.
-  form.SpeedButton3Click("Soft");
+  // The page's New button asks for the name in the "New Filter" dialog, which starts with
+  // "Filter" and carries the effects dialog's button captions. Cancel adds nothing.
+  auto* add = form.findChild<QToolButton*>("SpeedButton3");
+  ASSERT_NE(add, nullptr);
+  std::string title, shownName, cancelCaption;
+  WhenAddFilterUp([&](TAddFilterForm& dialog) {
+    title = dialog.windowTitle().toStdString();
+    shownName = dialog.Edit1->text().toStdString();
+    cancelCaption = dialog.BitBtn2->text().toStdString();
+    dialog.BitBtn2->click();
+  });
+  add->click();
+  EXPECT_EQ(title, "New Filter");
+  EXPECT_EQ(shownName, "Filter");
+  EXPECT_EQ(cancelCaption, form.BitBtn3->text().toStdString());
+  EXPECT_EQ(list->count(), 1);
+  // A new filter named as another gives two of that name; it is selected and shows the identity.
+  WhenAddFilterUp([](TAddFilterForm& dialog) {
+    dialog.Edit1->setText("Soft");
+    dialog.BitBtn1->click();
+  });
+  add->click();
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->itemText(0), "Soft");
   EXPECT_EQ(list->itemText(1), "Soft");

@@ -221,9 +221,8 @@ TEffectPage UserDefinedPage() {
   page.Controls.push_back(list);
   for (int32_t i = 0; i < 25; ++i)
     page.Controls.push_back(effect_pages::InGroup(
-        effect_pages::Spin("SpinEdit" + std::to_string(3 + i), i == 0 ? "Filter Matrix Effect:" : "", -200, 200,
-                           i == 12 ? 1 : 0, false),
-        "FilterMatrix"));
+        effect_pages::Spin("SpinEdit" + std::to_string(3 + i), "", -200, 200, i == 12 ? 1 : 0, false), "FilterMatrix"));
+  page.Grids["FilterMatrix"] = TEffectGrid{"Filter Matrix Effect:", 5};
   page.Controls.push_back(effect_pages::Spin("SpinEdit28", "Bias factor to apply to filter", -255, 255, 0, false));
   page.Controls.push_back(effect_pages::Spin("SpinEdit39", "Divisor", -300, 300, 1, false));
   page.Controls.push_back(effect_pages::Label(

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +31,7 @@
 
 #include "codecs/image_processing.h"
 #include "document/document_saving.h"
+#include "effects/add_filter_form.h"
 #include "effects/catalogue/plugins.h"
 #include "effects/frame/effect_identity.h"
 #include "files/browsers/browser_host.h"
@@ -427,17 +429,30 @@ void TEffectsForm::BuildPage(TBuiltPage& built) {
 
 void TEffectsForm::BuildControl(TBuiltPage& built, const TEffectControl& control) {
   QWidget* parent = built.Widget;
-  QBoxLayout* parentLayout = static_cast<QBoxLayout*>(built.Widget->layout());
+  QLayout* parentLayout = built.Widget->layout();
+  const TEffectGrid* grid = nullptr;
   if (!control.Group.empty()) {
+    if (built.Page) {
+      const auto found = built.Page->Grids.find(control.Group);
+      if (found != built.Page->Grids.end()) grid = &found->second;
+    }
     QGroupBox*& group = built.Groups[control.Group];
     if (!group) {
       group = new QGroupBox(built.Widget);
       group->setObjectName(QString::fromStdString(control.Group));
-      new QVBoxLayout(group);
-      parentLayout->addWidget(group);
+      if (grid) {
+        group->setTitle(QString::fromStdString(grid->Title));
+        // Close-set cells, so that a 5 x 5 matrix fits the page beside its other controls.
+        auto* cells = new QGridLayout(group);
+        cells->setContentsMargins(6, 2, 6, 2);
+        cells->setSpacing(2);
+      } else {
+        new QVBoxLayout(group);
+      }
+      static_cast<QBoxLayout*>(parentLayout)->addWidget(group);
     }
     parent = group;
-    parentLayout = static_cast<QBoxLayout*>(group->layout());
+    parentLayout = group->layout();
   }
   TPageControl c;
   c.Control = &control;
@@ -600,7 +615,7 @@ void TEffectsForm::BuildControl(TBuiltPage& built, const TEffectControl& control
       rowLayout->addLayout(column, 1);
       c.Widget = filterList_;
       connect(filterList_, &QComboBox::activated, this, [this] { ComboBox3Change(); });
-      connect(add, &QToolButton::clicked, this, [this] { SpeedButton3Click("Filter"); });
+      connect(add, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
       connect(del, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
       break;
     }
@@ -628,7 +643,13 @@ void TEffectsForm::BuildControl(TBuiltPage& built, const TEffectControl& control
     }
   }
   if (c.Widget && c.Widget->objectName().isEmpty()) c.Widget->setObjectName(QString::fromStdString(name));
-  parentLayout->addWidget(row);
+  if (auto* cells = qobject_cast<QGridLayout*>(parentLayout)) {
+    const int32_t columns = std::max<int32_t>(1, grid->Columns);
+    const int32_t index = cells->count();
+    cells->addWidget(row, index / columns, index % columns);
+  } else {
+    parentLayout->addWidget(row);
+  }
   built.Controls.push_back(c);
 }
 
@@ -970,11 +991,13 @@ void TEffectsForm::ComboBox3Change() {
   FillFilterCombo(filterList_, Filters);
 }
 
-void TEffectsForm::SpeedButton3Click(const std::string& name) {
+void TEffectsForm::SpeedButton3Click() {
   if (!filterList_) return;
+  // The shown filter keeps its edits whether or not a new one is added.
   ReadFilterControls();
-  Filters.Add(name);
-  FillFilterCombo(filterList_, Filters);
+  if (AddUserFilter(Filters, this, BitBtn2->text().toStdString(), BitBtn3->text().toStdString(),
+                    BitBtn4->text().toStdString()))
+    FillFilterCombo(filterList_, Filters);
 }
 
 void TEffectsForm::SpeedButton4Click() {

@@ -201,7 +201,7 @@ class TEffectsForm : public QDialog {
 
   // The filter list of the User Defined page.
   void ComboBox3Change();
-  void SpeedButton3Click(const std::string& name);  // a new filter of that name
+  void SpeedButton3Click();  // asks for a new filter's name and adds it
   void SpeedButton4Click();
 
  protected:
