@@ -1,15 +1,18 @@
 // Every dialog the main window's menus open shows its captions whole: no label, check box, radio
 // button or push button is narrower than its text, or reaches past its parent or its window; no
-// wrapped label is lower than its lines; no label shows its accelerator's '&', and no button is
-// blank.
+// wrapped label is lower than its lines; no edit, list or button is lower than it needs; no label
+// shows its accelerator's '&', and no button is blank.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QToolButton>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layered_document_fixture.h"
@@ -50,6 +54,14 @@ void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
   auto scan = [&] {
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible()) continue;
+      // Edits, lists and buttons squeezed well below the height they need show as lines (a few
+      // pixels less is a designed height).
+      if ((qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+           qobject_cast<QAbstractButton*>(w)) &&
+          !w->objectName().startsWith("qt_") && w->height() * 4 < w->minimumSizeHint().height() * 3)
+        cut.insert(top->windowTitle().toStdString() + ": " + w->metaObject()->className() + " '" +
+                   w->objectName().toStdString() + "' " + std::to_string(w->height()) + " pixels high < " +
+                   std::to_string(w->minimumSizeHint().height()));
       QString text;
       if (auto* b = qobject_cast<QAbstractButton*>(w); b && IsBlankButton(b))
         cut.insert(top->windowTitle().toStdString() + ": " + b->metaObject()->className() + " '" +
@@ -92,24 +104,32 @@ void FindCutCaptions(QWidget* top, std::set<std::string>& cut) {
     }
 }
 
-void MenuItems(QMenu* menu, std::vector<QAction*>& out) {
+// The items of a menu and its submenus, each with the menus that hold it (outermost first).
+void MenuItems(QMenu* menu, std::vector<std::pair<std::vector<QMenu*>, QAction*>>& out, std::vector<QMenu*> path = {}) {
+  path.push_back(menu);
   for (QAction* a : menu->actions()) {
     if (a->menu())
-      MenuItems(a->menu(), out);
+      MenuItems(a->menu(), out, path);
     else if (!a->isSeparator())
-      out.push_back(a);
+      out.emplace_back(path, a);
   }
 }
 
 TEST_F(LayeredDocuments, EveryMenuDialogShowsItsCaptionsWhole) {
   form->show();
   ASSERT_NE(NewDocument(64, 48, 2), nullptr);
-  std::vector<QAction*> items;
+  std::vector<std::pair<std::vector<QMenu*>, QAction*>> items;
   for (QAction* a : form->menuBar()->actions())
     if (a->menu()) MenuItems(a->menu(), items);
   std::set<std::string> cut, windows;
   auto inspect = [&](QWidget* window) {
-    if (!windows.insert(window->metaObject()->className() + window->windowTitle().toStdString()).second) return;
+    // A window is looked at once per set of shown controls (the effects dialog shows a page per
+    // effect under one title).
+    std::string shown;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (w->isVisible() && !w->objectName().isEmpty()) shown += w->objectName().toStdString() + ",";
+    if (!windows.insert(window->metaObject()->className() + window->windowTitle().toStdString() + "|" + shown).second)
+      return;
     FindCutCaptions(window, cut);
   };
   // Dialogs run through the main window's hook are shown for the look and cancelled; others are
@@ -136,8 +156,11 @@ TEST_F(LayeredDocuments, EveryMenuDialogShowsItsCaptionsWhole) {
   // Items that end the program, print, reach devices or the network, or change the settings
   // store are left out.
   const std::vector<QString> skipped = {"xit", "Close", "Print", "TWAIN", "Camera", "Capture", "Repair", "Visit"};
-  for (QAction* item : items) {
-    const QString text = item->text();
+  for (const auto& [menus, item] : items) {
+    // Opening its menus enables the item as a person finds it.
+    for (QMenu* menu : menus) emit menu->aboutToShow();
+    // Captions are compared without their accelerator marks ("C&lose All").
+    const QString text = QString(item->text()).remove('&');
     if (!item->isEnabled() ||
         std::any_of(skipped.begin(), skipped.end(), [&](const QString& s) { return text.contains(s); }))
       continue;
@@ -145,7 +168,9 @@ TEST_F(LayeredDocuments, EveryMenuDialogShowsItsCaptionsWhole) {
     QApplication::processEvents();
   }
   watcher.stop();
-  EXPECT_GE(windows.size(), 12u);
+  // Every effect page, the size dialogs, the colour dialogs and the file dialogs: an item that
+  // closed the documents early would leave most of them unseen.
+  EXPECT_GE(windows.size(), 70u);
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
