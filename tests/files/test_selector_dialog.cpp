@@ -31,6 +31,7 @@
 
 #include "common/sandbox.h"
 #include "files/browsers/browser_host.h"
+#include "files/browsers/file_request.h"
 #include "files/browsers/search_dialogs.h"
 #include "files/icons/icon_extract.h"
 #include "icon_test_util.h"
@@ -117,6 +118,32 @@ TEST_F(Selector, SaveSelectorKeepsTheNameAndJoinsItWithTheLocation) {
   EXPECT_EQ(d.FileName, dir / "out/pic.bmp");
   EXPECT_EQ(d.SaveOptions, 0x01000001u);  // filled on Cancel too
   EXPECT_EQ(Stored("DirCount"), "1");     // and the settings are saved
+}
+
+// A caller's proposed name shows in the File Name box when the selector opens; OK saves it in
+// the Location, the selector's start folder.
+TEST_F(Selector, TheRequestsProposedNameShowsInTheNameBox) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "out");
+  TFileRequest request;
+  request.Save = true;
+  request.MultiSelect = false;
+  request.Caption = "Save animation as...";
+  request.InitialDir = dir / "out";
+  request.Filter = "Animated GIF (GIF)|*.GIF|.GIF;All files (*.*)|*.*;";
+  request.ProposedName = dir / "Work/anim.gif";
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TSaveSelectorDialog*>(w); d && d->isVisible()) {
+        shown = d->FName->text();
+        d->done(mrOk);
+      }
+  });
+  ASSERT_TRUE(RunSelector(nullptr, request));
+  EXPECT_EQ(shown, "anim.gif");
+  ASSERT_EQ(request.Files.size(), 1u);
+  EXPECT_EQ(request.Files[0], dir / "out/anim.gif");
 }
 
 // A file type with many masks shows them from the first, however narrow the box.

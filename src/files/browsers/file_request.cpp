@@ -1,5 +1,6 @@
 #include "files/browsers/file_request.h"
 
+#include <QLineEdit>
 #include <memory>
 
 #include "files/browsers/browser_host.h"
@@ -19,7 +20,9 @@ bool RunSelector(QWidget* owner, TFileRequest& request) {
   dialog->InitialDir = request.InitialDir;
   dialog->Filter = request.Filter;
   dialog->MultiSelect = request.MultiSelect;
-  dialog->FileName = request.ProposedName;
+  // The proposed name goes straight into the File Name box (the save selector keeps its name part
+  // there and joins it with the Location).
+  dialog->FName->setText(QString::fromStdString(request.ProposedName));
   if (dialog->ShowModal() != mrOk) return false;
   request.SaveOptions = dialog->SaveOptions;
   request.Files.clear();
