@@ -199,7 +199,7 @@ size_t GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* out
       addEntry(prev, first[code]);
       prev = code;
     } else if (code == next) {
-      if (full) return damaged();
+      // (A full table's next slot is 4096, beyond every 12-bit code.)
       addEntry(prev, first[prev]);
       emit(code);
       prev = code;
@@ -207,9 +207,9 @@ size_t GifLzwDecode(TStream& source, int32_t height, int32_t width, uint8_t* out
       return damaged();
     }
     if (!haveCode()) return sink.Written();
+    // A full table takes no more entries; the codes after it go on with the table as it is
+    // until a clear code (an encoder may put the clear code off).
     code = readCode();
-    // A full table takes no more entries: only a clear code may go on (or the end code end).
-    if (full && code != clear && code != end) return damaged();
   }
 }
 

@@ -37,9 +37,10 @@ class GifFiles : public ::testing::Test {
 };
 
 TEST_F(GifFiles, RealFilesReadLikeImageMagickOrRaise) {
-  // Two files ImageMagick reads are refused on purpose: one uses a minimum code size of 11 (the
-  // codec takes 2 to 9), the other lets the code table fill and goes on without a clear code.
-  const std::set<std::string> refusedOnPurpose = {"issue_2811.gif", "iss634.gif"};
+  // One file ImageMagick reads is refused on purpose: it uses a minimum code size of 11 (the codec
+  // takes 2 to 9). ("iss634.gif" lets the code table fill and goes on without a clear code: it is
+  // read like the others.)
+  const std::set<std::string> refusedOnPurpose = {"issue_2811.gif"};
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(BRM_TESTDATA) / "images/gif")) {
     if (refusedOnPurpose.count(entry.path().filename().string())) {

@@ -123,28 +123,43 @@ TEST(GifLzw, RefusesBadStreamsWithPositionUnchanged) {
     GifLzwDecode(s, 4, 4, out, false);
     EXPECT_EQ(s.Position(), 0);
   }
-  // A table that fills and goes on without a clear code.
-  {
-    std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}};
-    int next = 6, width = 3;
-    while (next < 4096) {
-      codes.push_back({0, width});
-      ++next;
-      if (next == (1 << width) && width < 12) ++width;
-    }
-    std::vector<std::pair<int, int>> good = codes, bad = codes;
-    good.push_back({4, 12});
-    good.push_back({1, 3});
-    good.push_back({5, 3});
-    bad.push_back({1, 12});
-    bad.push_back({5, 12});
-    std::vector<uint8_t> big(1 << 24);
-    TMemoryStream ok(GifStream(2, good));
-    GifLzwDecode(ok, 4096, 4096, big.data(), false);
-    EXPECT_GT(ok.Position(), 0);
-    TMemoryStream rejected(GifStream(2, bad));
-    GifLzwDecode(rejected, 4096, 4096, big.data(), false);
-    EXPECT_EQ(rejected.Position(), 0);
+}
+
+// A table that has filled may go on without a clear code (the encoder put it off): the codes
+// after it are read with the table as it is, and a later clear code starts a new one.
+TEST(GifLzw, CodesAfterAFullTableUseTheTableAsItIs) {
+  // Codes of single zeros that fill the table; every entry they make holds two zeros.
+  std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}};
+  size_t filled = 1;
+  int next = 6, width = 3;
+  while (next < 4096) {
+    codes.push_back({0, width});
+    filled += 1;
+    ++next;
+    if (next == (1 << width) && width < 12) ++width;
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> tail;
+    std::vector<uint8_t> pixels;  // after the filled part
+  };
+  const Case cases[] = {
+      {"single pixels", {{1, 12}, {3, 12}, {5, 12}}, {1, 3}},
+      {"a table entry made before it filled", {{2, 12}, {7, 12}, {5, 12}}, {2, 0, 0}},
+      {"a clear code later starts a new table", {{3, 12}, {4, 12}, {1, 3}, {1, 3}, {6, 3}, {5, 4}}, {3, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> all = codes;
+    all.insert(all.end(), c.tail.begin(), c.tail.end());
+    TMemoryStream s(GifStream(2, all));
+    const size_t total = filled + c.pixels.size();
+    std::vector<uint8_t> out(total + 8, 0xEE);
+    const size_t written = GifLzwDecode(s, 1, int32_t(total), out.data(), false);
+    EXPECT_EQ(s.Position(), int64_t(s.Bytes().size())) << c.what;
+    EXPECT_EQ(written, total) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + std::ptrdiff_t(filled), out.begin() + std::ptrdiff_t(total)), c.pixels)
+        << c.what;
+    EXPECT_EQ(out[total], 0xEE) << c.what;
   }
 }
 
