@@ -416,6 +416,33 @@ TEST(DocumentPreview, StandardPreviewStaysInsideThePicture) {
   EXPECT_NE(small.form->PaintBox2->Picture.GetPixelS(20, 9), small.form->ActiveLayer->Bitmap()->GetPixelS(19, 9));
 }
 
+// A pointer move over the picture keeps the point as the last one, and repaints the preview only
+// while the enlarged preview is down: the box then shows the square round the new point, while the
+// standard preview is left as it was painted.
+TEST(DocumentPreview, APointerMoveRepaintsOnlyTheEnlargedPreview) {
+  const TColor32 untouched = 0xFF0000FFu;  // no pixel of the fixture's picture is pure blue
+  for (const bool enlarged : {false, true}) {
+    SCOPED_TRACE(enlarged ? "enlarged" : "standard");
+    testing_tools::PaintDoc d(40, 30);
+    d.Tool(tiPointer, 0);
+    (enlarged ? d.form->SpeedButton1 : d.form->SpeedButton29)->setChecked(true);
+    ASSERT_EQ(d.form->SpeedButton1->isChecked(), enlarged);
+    d.form->PaintBox2->Picture.Clear(untouched);
+    d.Move(20, 15);
+    EXPECT_EQ(d.form->LastPoint, (TPoint{20, 15}));
+    const TBitmap32& box = d.form->PaintBox2->Picture;
+    const TBitmap32& src = d.Layer();
+    if (enlarged) {
+      EXPECT_EQ(box.GetPixelS(35, 31), src.GetPixelS(20, 15));
+      EXPECT_EQ(box.GetPixelS(0, 0), src.GetPixelS(16, 11));
+      EXPECT_EQ(box.GetPixelS(box.Width() - 1, box.Height() - 1), src.GetPixelS(24, 19));
+    } else {
+      for (const TPoint at : {TPoint{0, 0}, TPoint{35, 31}, TPoint{box.Width() - 1, box.Height() - 1}})
+        EXPECT_EQ(box.GetPixelS(at.X, at.Y), untouched) << at.X << "," << at.Y;
+    }
+  }
+}
+
 TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
   struct Case {
     TPoint last;
@@ -1128,6 +1155,40 @@ TEST(DocumentClose, LastDocumentDisablesTheToolBarAndEmptiesTheNavigator) {
     if (last) {
       EXPECT_EQ(d.host.LayersCaption, "Layers");
     }
+  }
+}
+
+// Closing the last document hides the document bands, the layers panel (captioned "Layers" again)
+// and the tool box's bar; a window that stays open, or one of several, leaves them shown.
+TEST(DocumentClose, OnlyTheLastWindowClosingHidesTheBandsThePanelAndTheToolBoxBar) {
+  struct Case {
+    int32_t documents;
+    bool modified;
+    int answer;
+    bool hides;
+  };
+  const Case cases[] = {{1, false, mrNone, true},
+                        {1, true, mrNo, true},
+                        {1, true, mrCancel, false},
+                        {2, false, mrNone, false},
+                        {0, false, mrNone, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.documents << " documents, answer " << c.answer);
+    Doc d;
+    d.host.Documents = c.documents;
+    d.host.BandsVisible = d.host.LayersPanelVisible = d.host.ToolBoxBarVisible = true;
+    d.host.LayersCaption = "Frames";
+    d.form->Modified = c.modified;
+    TPromptRecorder recorder;
+    if (c.modified) recorder.Answers.push_back(c.answer);
+    bool canClose = false;
+    d.form->FormCloseQuery(canClose);
+    EXPECT_EQ(canClose, c.answer != mrCancel);
+    EXPECT_EQ(d.host.BandsVisible, !c.hides);
+    EXPECT_EQ(d.host.LayersPanelVisible, !c.hides);
+    EXPECT_EQ(d.host.ToolBoxBarVisible, !c.hides);
+    EXPECT_EQ(d.host.LayersCaption, c.hides ? "Layers" : "Frames");
+    EXPECT_EQ(d.host.NavigatorEmptied, c.hides);
   }
 }
 

@@ -532,6 +532,47 @@ TEST_F(AnimationFixture, TiffPagesTakeTheSampleLayoutOfTheColourDepth) {
   }
 }
 
+// The GIF and TIFF writers first copy the file the window's caption names into the work folder,
+// and only with the backup setting on and that file there: the copy holds the old bytes.
+TEST_F(AnimationFixture, GifAndTiffWritersBackUpTheCaptionsFileOnlyWhenOnAndThere) {
+  MakeFrames(2, {});
+  struct Case {
+    bool setting, exists;
+  };
+  const std::string oldText = "the old file";
+  const std::vector<uint8_t> old(oldText.begin(), oldText.end());
+  for (const char* ext : {".gif", ".tif"}) {
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+      const std::string file = std::string("anim") + (c.setting ? "On" : "Off") + (c.exists ? "There" : "New") + ext;
+      const std::string name = dir + "/" + file;
+      const std::string backup = host.S.TempDir + "/Backup of " + file;
+      SCOPED_TRACE(file);
+      Caption(name);
+      if (c.exists) std::ofstream(name) << oldText;
+      host.S.SaveBackUp = c.setting;
+      host.Copies.clear();
+      TAnimationWriter writer(*doc.form, host);
+      if (std::string(ext) == ".gif")
+        writer.SaveAnimationGif(name, 0, false);
+      else
+        writer.SaveAnimationTif(name, 5);
+      if (c.setting && c.exists) {
+        EXPECT_EQ(host.Copies, std::vector<std::string>{name + " -> " + backup});
+        EXPECT_EQ(Bytes(backup), old);
+      } else {
+        EXPECT_TRUE(host.Copies.empty());
+        EXPECT_FALSE(fs::exists(backup));
+      }
+      // The animation itself was written over the old file.
+      const std::vector<uint8_t> written = Bytes(name);
+      ASSERT_GT(written.size(), 4u);
+      EXPECT_NE(written, old);
+      TImagePackParams p;
+      EXPECT_EQ(ReadPage(name, 1, p).Width, 40);
+    }
+  }
+}
+
 TEST_F(AnimationFixture, StripAssemblesFramesAndRefusesTooLong) {
   MakeFrames(5, {});
   prompts.Answers.push_back(mrYes);  // Vertical

@@ -456,6 +456,29 @@ TEST(ToolState, SaveButtonFollowsModifiedAndPanelsFollowTheToolAndVariant) {
   EXPECT_EQ(d.host.OptionBar().Get(osPolygonPanel).Width, 137);
 }
 
+// Whatever tool is down, and whether it shows or not, the rotate panel takes its place at the
+// bar's left, 180 wide.
+TEST(ToolState, TheRotatePanelStandsLeftAndOneHundredEightyWideForEveryTool) {
+  struct Case {
+    int32_t tool, tag;
+    bool shown;
+  };
+  const Case cases[] = {{tiPointer, 0, false}, {tiDrawing, 0, false}, {tiRectangle, 3, false},
+                        {tiCircle, 4, false},  {tiStamp, 0, true},    {tiText, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << "/" << c.tag);
+    Doc d;
+    TOptionBar& bar = d.host.OptionBar();
+    bar[osRotatePanel].Width = 0;
+    bar[osRotatePanel].Align = oaNone;
+    d.Press(c.tool, c.tag);
+    d.form->UpdateToolState();
+    EXPECT_EQ(bar.Visible(osRotatePanel), c.shown);
+    EXPECT_EQ(bar.Get(osRotatePanel).Width, 180);
+    EXPECT_EQ(bar.Get(osRotatePanel).Align, oaLeft);
+  }
+}
+
 // The fill panel shows for the fill tool, colour-to-colour erasing and selecting by filling; its
 // "Fill Style:" list shows for fill variant 0 and the blend list for variant 2, neither when
 // selecting by filling, and the colour-to-colour eraser hides "Fill Style:" and its label.

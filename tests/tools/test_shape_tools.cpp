@@ -501,6 +501,33 @@ TEST(ShapeTools, SceneVariantsLayTheLitSceneOntoTheLayer) {
   }
 }
 
+// A filled shape on an image layer paints with the edit view's pattern, lent to the layer for that
+// shape only: the layer gives it back as it gives back the paint context, and the view keeps its own.
+TEST(ShapeTools, ShapesOnALayerBorrowTheViewsPatternForTheShapeOnly) {
+  for (const int32_t tag : {0, 1, 3}) {
+    SCOPED_TRACE(tag);
+    PaintDoc d(60, 40);
+    SolidTip(d, 3);
+    auto pattern = std::make_unique<TBitmap32>();
+    pattern->SetSize(2, 1);
+    pattern->SetPixel(0, 0, 0xFF000000u);
+    pattern->SetPixel(1, 0, 0xFFFFFFFFu);
+    const TBitmap32* own = pattern.get();
+    d.Draw().PatternBitmap = std::move(pattern);
+    d.Draw().UsePattern = true;
+    d.painting.O.ObjectHollow = false;
+    d.Tool(tiRectangle, tag);
+    Drag(d, {10, 8}, {40, 30});
+    // The pattern shows: neighbouring columns inside the shape differ.
+    EXPECT_NE(d.Layer().GetPixel(24, 19), d.Layer().GetPixel(25, 19));
+    EXPECT_FALSE(d.Layer().PatternBitmap) << "the layer keeps a pattern";
+    EXPECT_EQ(d.Layer().PaintContext, nullptr);
+    ASSERT_EQ(d.Draw().PatternBitmap.get(), own);
+    EXPECT_EQ(own->GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(own->GetPixel(1, 0), 0xFFFFFFFFu);
+  }
+}
+
 // A shape on an image layer paints with the edit view's line width, whatever width the layer
 // carried before (a layer read from a layered file keeps the width it was saved with).
 TEST(ShapeTools, ShapesOnALayerTakeTheViewsLineWidth) {
