@@ -1019,6 +1019,23 @@ TEST_F(MainFrame, TheEditMenuShowsItsItemsInTheirGroups) {
   EXPECT_EQ(MenuItems(form->Edit1), want);
 }
 
+// The Layers menu in its groups: the layer's own commands (add, delete, move, copy), then the
+// layer files and the shadow and merge commands; the one separator stands before Import Layer.
+TEST_F(MainFrame, TheLayersMenuShowsItsItemsInTheirGroups) {
+  const std::vector<std::string> want = {"Add New Layer",
+                                         "Delete Selected Layer",
+                                         "Move Selected Layer",
+                                         "Copy Selected Layer",
+                                         "-",
+                                         "Import Layer",
+                                         "Export Layer",
+                                         "Add Shadow to Selected Layer",
+                                         "Remove Shadow from Selected Layer",
+                                         "Merge  Selected  Layer",
+                                         "Apply Effect to Shadow of Selected Layer"};
+  EXPECT_EQ(MenuItems(form->Layers1), want);
+}
+
 // "How To..." and "Help Topics" open pages the program ships: How To's own topic page and the
 // contents page, each an existing file of the program data.
 TEST_F(MainFrame, HelpItemsOpenTheShippedPages) {
