@@ -192,6 +192,8 @@ struct AcquireCommands : ::testing::Test {
     EXPECT_EQ(doc->windowTitle().toStdString(), caption);
     EXPECT_TRUE(doc->Modified);
     EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
+    // A true-colour document: the depth code undo, the colour commands and saving read.
+    EXPECT_EQ(doc->ColorLabelTag, 4);
     EXPECT_EQ(doc->SizeLabel->text().toStdString(), std::to_string(width) + " x " + std::to_string(height));
     ASSERT_EQ(doc->ImageLayerCount(), 1);
     EXPECT_EQ(LayerDisplayName(doc->ImageLayer(0)->Name), "Background");

@@ -525,6 +525,61 @@ TEST_F(MainFrame, APaletteOverTheToolBoxGoesRightOfTheWindowWhenItJustFits) {
   }
 }
 
+// A palette put over the docked tool box that has no room right of the main window goes left of
+// it when it fits there to the last pixel of the screen's free area, its right edge just left of
+// the window's frame; one pixel short, it goes beside the tool box on the side away from the
+// window's edge the tool box is docked at.
+TEST_F(MainFrame, APaletteOverTheToolBoxGoesLeftOfTheWindowOrBesideTheToolBox) {
+  ASSERT_NE(form->screen(), nullptr);
+  const QRect room = form->screen()->availableGeometry();
+  QWidget* palette = form->DropForm;
+  form->LayersForm->hide();
+  palette->resize(256, 191);
+  // Its frame as it stands once shown.
+  palette->show();
+  QApplication::processEvents();
+  const int32_t width = palette->frameGeometry().width();
+  // Narrower than the room by less than the palette: it never fits right of the window.
+  form->resize(room.width() - width - 20, 400);
+  form->show();
+  QApplication::processEvents();
+  struct TCase {
+    QAction* Dock;
+    int32_t ShortBy;
+  };
+  for (const TCase c : {TCase{form->Right1, 0}, TCase{form->Left1, 0}, TCase{form->Right1, 1}, TCase{form->Left1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.Dock->text().toStdString() << " short by " << c.ShortBy);
+    palette->hide();
+    c.Dock->trigger();
+    QApplication::processEvents();
+    QWidget* box = form->DockableForm;
+    ASSERT_TRUE(box && box->isVisible() && !box->isWindow());
+    // The window system may settle the frame a step later: moved until it stands.
+    for (int32_t tries = 0; tries < 5 && form->frameGeometry().left() - width != room.left() - c.ShortBy; ++tries) {
+      form->move(form->pos() + QPoint(room.left() - c.ShortBy + width - form->frameGeometry().left(), 0));
+      QApplication::processEvents();
+    }
+    const QRect frame = form->frameGeometry();
+    ASSERT_EQ(frame.left() - width, room.left() - c.ShortBy);
+    ASSERT_GT(frame.right() + width, room.right());
+    const QRect tools(box->mapToGlobal(QPoint(0, 0)), box->size());
+    palette->move(tools.left() + 10, tools.top() + 10);
+    palette->show();
+    QApplication::processEvents();
+    const QRect place = palette->frameGeometry();
+    EXPECT_FALSE(place.intersects(tools));
+    EXPECT_EQ(place.size().width(), width);
+    if (c.ShortBy == 0) {
+      EXPECT_EQ(place.right(), frame.left() - 1);
+      EXPECT_EQ(place.left(), room.left());
+    } else if (form->AlignBarLeft == 0) {
+      EXPECT_EQ(place.left(), tools.right() + 1);
+    } else {
+      EXPECT_EQ(place.right(), tools.left() - 1);
+    }
+  }
+}
+
 TEST_F(MainFrame, PalettesComeUpBesideTheDockedToolBoxNotOverIt) {
   form->resize(660, 560);
   form->show();
@@ -962,6 +1017,23 @@ TEST_F(MainFrame, TheEditMenuShowsItsItemsInTheirGroups) {
                                          "-",
                                          "&Show Clipboard"};
   EXPECT_EQ(MenuItems(form->Edit1), want);
+}
+
+// The Layers menu in its groups: the layer's own commands (add, delete, move, copy), then the
+// layer files and the shadow and merge commands; the one separator stands before Import Layer.
+TEST_F(MainFrame, TheLayersMenuShowsItsItemsInTheirGroups) {
+  const std::vector<std::string> want = {"Add New Layer",
+                                         "Delete Selected Layer",
+                                         "Move Selected Layer",
+                                         "Copy Selected Layer",
+                                         "-",
+                                         "Import Layer",
+                                         "Export Layer",
+                                         "Add Shadow to Selected Layer",
+                                         "Remove Shadow from Selected Layer",
+                                         "Merge  Selected  Layer",
+                                         "Apply Effect to Shadow of Selected Layer"};
+  EXPECT_EQ(MenuItems(form->Layers1), want);
 }
 
 // "How To..." and "Help Topics" open pages the program ships: How To's own topic page and the
