@@ -9,6 +9,7 @@
 #include "effects/channels/combine_form.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/dialog_parts.h"
+#include "shared/help_recorder.h"
 
 namespace brm {
 namespace {
@@ -63,6 +64,13 @@ TEST(CombineForm, EveryControlSitsInItsPlace) {
   EXPECT_FALSE(form.Label4->isHidden());
   EXPECT_FALSE(form.ComboBox4->isHidden());
   EXPECT_EQ(form.Label4->pos(), QPoint(28, 176));
+}
+
+TEST(CombineForm, HelpOpensItsTopic) {
+  test::THelpRecorder help;
+  TCombineForm form(nullptr);
+  form.QelBitBtn3->click();
+  EXPECT_EQ(help.Topics, (std::vector<int32_t>{3200}));
 }
 
 }  // namespace

@@ -336,6 +336,36 @@ TEST_F(LayersPalette, ASelectionClickRewritesTheRowsButNotTheStoredNames) {
   EXPECT_EQ(Palette().Rows()[2][0], '-');
 }
 
+// Rebuilding the rows puts "++" on the active layer's row and "-" first on every other, keeps each
+// other row's shown flag, stores the text back in the layer and leaves the selected row alone; a
+// stored name of the two flags alone has them too.
+TEST_F(LayersPalette, RefreshMarksTheActiveLayerKeepsTheShownFlagsAndStoresTheRows) {
+  struct Case {
+    int32_t active;
+    std::vector<std::string> stored, rows;
+  };
+  const Case cases[] = {
+      {1, {"+-0|Background", "-+", "++2|Sky"}, {"--0|Background", "++", "-+2|Sky"}},
+      {0, {"--0|Background", "+-", "x+"}, {"++0|Background", "--", "-+"}},
+      {2, {"++0|Background", "--1|Layer 1", "-+"}, {"-+0|Background", "--1|Layer 1", "++"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active);
+    TChildForm* doc = NewDocument(6, 4, 3);
+    ASSERT_NE(doc, nullptr);
+    for (int32_t i = 0; i < 3; ++i) doc->ImageLayer(i)->SetName(c.stored[size_t(i)]);
+    doc->ActiveLayer = doc->ImageLayer(c.active);
+    Palette().spSkinListBox1->setCurrentRow(1);
+    Palette().RefreshLayerList();
+    EXPECT_EQ(Palette().Rows(), c.rows);
+    EXPECT_EQ(LayerStoredNames(*doc), c.rows);
+    EXPECT_EQ(Palette().spSkinListBox1->currentRow(), 1);
+    // The intensity edit is for layers above the background only.
+    EXPECT_EQ(Palette().spSkinTrackEdit1->isEnabled(), c.active > 0);
+    delete doc;
+  }
+}
+
 TEST_F(LayersPalette, TheChannelEraserFollowsTheLayerChosen) {
   auto* box = dynamic_cast<TDockableForm*>(form->DockableForm);
   ASSERT_NE(box, nullptr);

@@ -89,6 +89,9 @@ TEST_F(MaskMergePanels, TheMaskPanelButtonsStandInARowWithTheirHints) {
       {p.SpeedButton37, {116, 1, 24, 24}, "Save Mask to Image"},
       {p.SpeedButton36, {141, 1, 24, 24}, "Load Mask from Image"},
       {p.SpeedButton35, {166, 1, 24, 24}, "Specifies how to apply the image to the mask"},
+      {p.Edit5, {9, 33, 190, 20}, ""},
+      {p.SpeedButton34, {199, 32, 24, 24}, "Select an image file to use in the mask"},
+      {p.SpeedButton33, {173, 41, 24, 24}, "Merge the Image and Mask layers together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Hint);

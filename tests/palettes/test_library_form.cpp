@@ -22,6 +22,7 @@
 #include "files/icons/icon_library.h"
 #include "palettes/library_form.h"
 #include "platform/alerts.h"
+#include "platform/registry_store.h"
 #include "platform/user_paths.h"
 #include "shared/settings_section.h"
 
@@ -555,6 +556,23 @@ TEST(LibraryForm, RegistryValuesOnClose) {
   TSettingsSection s(HKEY_CURRENT_USER, LibrarySettingsKey, false);
   EXPECT_EQ(s.ReadString("LibraryFile", ""), setup.file);
   EXPECT_EQ(s.ReadString("LibWindow", ""), "20,30,500,420");
+}
+
+// Opening the window only reads its settings and the icon editor's: a store without them still
+// has neither key while the window is up; closing it writes the window's values.
+TEST(LibraryForm, OpeningReadsTheSettingsWithoutMakingThem) {
+  TempDir dir;
+  TRegistryStore::Instance().SetLocation(dir / "registry");
+  {
+    TLibraryForm form;
+    EXPECT_FALSE(TSettingsSection(HKEY_CURRENT_USER, LibrarySettingsKey, false).IsOpen());
+    EXPECT_FALSE(TSettingsSection(HKEY_CURRENT_USER, IconEditorSettingsKey, false).IsOpen());
+    form.reject();
+  }
+  TSettingsSection written(HKEY_CURRENT_USER, LibrarySettingsKey, false);
+  EXPECT_TRUE(written.IsOpen());
+  EXPECT_FALSE(written.ReadString("LibWindow", "").empty());
+  TRegistryStore::Instance().SetLocation(TRegistryStore::DefaultLocation());
 }
 
 TEST(LibraryForm, EditStartsTheIconEditor) {

@@ -243,6 +243,28 @@ TEST(ColorPalette, LeftIsTheSideEditedAtStart) {
   EXPECT_TRUE(pal.ModeButtons[0]->isChecked());
 }
 
+// The pop-up's size and the places of its preview and buttons (left, top, width, height).
+TEST(ColorPalette, ThePopUpAndItsPartsHaveTheirSizesAndPlaces) {
+  TColorPalette pal;
+  EXPECT_EQ(pal.size(), QSize(349, 354));
+  struct Case {
+    const char* name;
+    QWidget* widget;
+    QRect place;
+  } cases[] = {
+      {"PaintBox2", pal.PaintBox2, {74, 318, 95, 26}},
+      {"SpeedButton1", pal.SpeedButton1, {16, 318, 53, 18}},
+      {"SpeedButton2", pal.SpeedButton2, {174, 318, 53, 18}},
+      {"spSkinSpeedButton1", pal.spSkinSpeedButton1, {312, 316, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.widget, nullptr) << c.name;
+    EXPECT_EQ(c.widget->geometry(), c.place) << c.name;
+  }
+  // Everything lies inside the pop-up.
+  for (const Case& c : cases) EXPECT_TRUE(pal.rect().contains(c.widget->geometry())) << c.name;
+}
+
 TEST(ColorPalette, RingAnglesGiveTheHueBytes) {
   struct Case {
     int32_t x, y;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -129,6 +131,38 @@ TEST(IconViewer, WithoutTheMarkerItSaysSoAndTheButtonsDoNothing) {
   EXPECT_FALSE(asked);
   EXPECT_EQ(form.SpeedButton3->text(), "Start");
   EXPECT_EQ(prompts.Records.size(), 1u);
+}
+
+// The export dialog: its caption and size, the "Export Method" group across the dialog with equal
+// margins and its three choices inside it in order (the first chosen), the library box unticked
+// and OK in the middle below them.
+TEST(IconViewer, TheExportDialogShowsItsChoicesInOneColumn) {
+  TForm2 f;
+  EXPECT_EQ(f.windowTitle().toStdString(), "Export Icons...");
+  EXPECT_EQ(f.size(), QSize(312, 174));
+  EXPECT_EQ(f.RadioGroup1->title().toStdString(), "Export Method");
+  const QRect group = f.RadioGroup1->geometry();
+  EXPECT_EQ(group.left(), f.width() - 1 - group.right());
+  EXPECT_TRUE(f.rect().contains(group));
+  const char* const captions[] = {"Export icons and cursors unchanged", "Export all selected icons as cursors",
+                                  "Export all selected cursors as icons"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(f.Methods[i]->text().toStdString(), captions[i]);
+    EXPECT_EQ(f.Methods[i]->parentWidget(), f.RadioGroup1);
+    EXPECT_TRUE(f.RadioGroup1->rect().contains(f.Methods[i]->geometry())) << i;
+    if (i > 0) {
+      EXPECT_GT(f.Methods[i]->y(), f.Methods[i - 1]->geometry().bottom()) << i;
+    }
+  }
+  EXPECT_EQ(f.ItemIndex(), 0);
+  EXPECT_EQ(f.CheckBox1->text().toStdString(), "Export entire icon library");
+  EXPECT_FALSE(f.CheckBox1->isChecked());
+  EXPECT_GT(f.CheckBox1->y(), group.bottom());
+  EXPECT_TRUE(f.rect().contains(f.CheckBox1->geometry()));
+  EXPECT_EQ(f.OkButton->text().toStdString(), "OK");
+  EXPECT_NEAR(f.OkButton->geometry().center().x(), f.width() / 2, 1);
+  EXPECT_GT(f.OkButton->y(), f.CheckBox1->geometry().bottom());
+  EXPECT_TRUE(f.rect().contains(f.OkButton->geometry()));
 }
 
 // Dragging the splitter shows a line at the pointer, kept inside the window's body, and the release

@@ -218,6 +218,36 @@ TEST_F(AssociationDesktop, ACommandWithTheFieldIsStoredUnchangedAnotherGetsItApp
   }
 }
 
+// The MIME database is read up to its first 2000 entries, for the list and for a new opener alike:
+// a picture type listed later is neither shown nor given an opener.
+TEST_F(AssociationDesktop, OnlyTheFirstTwoThousandEntriesOfTheDatabaseCount) {
+  std::string globs = "# generated\n";
+  for (int i = 0; i < 1998; ++i)
+    globs += "50:application/x-other" + std::to_string(i) + ":*.o" + std::to_string(i) + "\n";
+  globs += "50:image/jpeg:*.jpg\n50:image/bmp:*.bmp\n50:image/gif:*.gif\n";  // the 1999th to 2001st
+  test::WriteFile(root + "/sys/mime/globs2", globs);
+  test::WriteFile(root + "/sys/applications/oldview.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Old View\nExec=" + oldview +
+                      " --view %f\nMimeType=image/bmp;image/jpeg;image/gif;\n");
+  const std::string list = root + "/config/mimeapps.list";
+  test::WriteFile(list,
+                  "[Default Applications]\nimage/bmp=oldview.desktop;\nimage/jpeg=oldview.desktop;\n"
+                  "image/gif=oldview.desktop;\n");
+  form->FillAssociationList();
+  const auto items = Items();
+  EXPECT_EQ(items.size(), 2u);
+  EXPECT_TRUE(items.count(".JPG"));
+  EXPECT_TRUE(items.count(".BMP"));
+  EXPECT_FALSE(items.count(".GIF"));
+
+  const std::string before = AssocReadAll(list);
+  form->SetAssociation(".GIF", "/usr/bin/viewer");
+  EXPECT_EQ(AssocReadAll(list), before);
+  form->SetAssociation(".BMP", "/usr/bin/viewer");
+  EXPECT_NE(AssocReadAll(list), before);
+  EXPECT_EQ(Items().at(".BMP").Command, "/usr/bin/viewer \"%1\"");
+}
+
 TEST_F(AssociationDesktop, ItemsAreDrawnWithTheCommandsEndVisible) {
   const QFont font = form->Applist->font();
   const QFontMetrics metrics(font);

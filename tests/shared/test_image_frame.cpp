@@ -354,3 +354,37 @@ TEST(MVImage, ADoubleClickReleasesTheShapedBitmap) {
   Mouse(image, QEvent::MouseButtonDblClick, {3, 2});
   EXPECT_FALSE(image.Pressed());
 }
+
+// The shape region is every pixel whose colour differs from the top-left one, in the parent's
+// coordinates, and nothing else: runs that reach the bottom row end with it, and a column that
+// differs all the way down is one run of the whole height.
+TEST(MVImage, TheShapeRegionHoldsExactlyThePixelsUnlikeTheCorner) {
+  QWidget parent;
+  parent.resize(100, 100);
+  TMVImage image(&parent);
+  image.move(4, 7);
+  image.resize(5, 4);
+  image.SetShape(TMVImageType::mvbitmap);
+  const TColor32 key = Color32FromRGBA(0x10, 0x20, 0x30), ink = Color32FromRGBA(0xC8, 0x40, 0x08);
+  const char* const rows[] = {
+      "k#kk#",
+      "k##k#",
+      "kk#k#",
+      "k#k##",
+  };
+  TBitmap32 pic;
+  Fill(pic, 5, 4, key);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 5; ++x)
+      if (rows[y][x] == '#') pic.SetPixel(x, y, ink);
+  image.Picture().SetBitmap(pic);
+
+  const std::optional<TRegion> region = image.ShapeRegion();
+  ASSERT_TRUE(region.has_value());
+  EXPECT_EQ(region->Bounds(), (TCanvasRect{5, 7, 9, 11}));
+  for (int32_t y = -1; y <= 4; ++y)
+    for (int32_t x = -1; x <= 5; ++x) {
+      const bool inside = x >= 0 && y >= 0 && x < 5 && y < 4 && rows[y][x] == '#';
+      EXPECT_EQ(region->Contains(4 + x, 7 + y), inside) << x << "," << y;
+    }
+}

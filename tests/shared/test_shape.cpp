@@ -282,3 +282,38 @@ TEST(ShapeGradient, AngularWedgesBesideTheStartTakeTheFirstStepOnBothSides) {
     EXPECT_EQ(Pix(g, 200, 10), 0) << c.style;  // on the start: the last wedge, t = 0
   }
 }
+
+// A pattern fills the plain figures (0 to 12, 25 and 26) by drawing the figure whatever the
+// gradient style; the gradient figures (13 to 24) take no pattern fill, so with a gradient style
+// that draws no figure their outline ring stays the parent's, in either pattern mode.
+TEST(MVShape, APatternFillsPlainFiguresButNotGradientFigures) {
+  struct Case {
+    TMVShapeType type;
+    bool patterned;
+  } cases[] = {
+      {mvRectangle, true}, {mvGrad3DBorder, false},   {mvGradDepressed, false}, {mvGradDoubleDepressed, false},
+      {mvDepressed, true}, {mvDoubleDepressed, true},
+  };
+  for (const bool transparent : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << int(c.type) << (transparent ? " transparent" : " two-coloured"));
+      TMVShape shape;
+      shape.resize(30, 20);
+      shape.SetShape(c.type);
+      shape.SetGradStyle(9);
+      shape.SetPattern(4);
+      shape.SetTransParent(transparent);
+      const TControlSurface& s = shape.PaintSurface(kBack);
+      // The outline ring, the top row and the left column.
+      int drawn = 0, black = 0, ring = 0;
+      for (int32_t x = 0; x < 30; ++x, ++ring) drawn += At(s, x, 0) != -1, black += At(s, x, 0) == 0;
+      for (int32_t y = 1; y < 20; ++y, ++ring) drawn += At(s, 0, y) != -1, black += At(s, 0, y) == 0;
+      if (!c.patterned) {
+        EXPECT_EQ(drawn, 0);
+      } else if (transparent) {
+        EXPECT_GT(drawn, 0);
+      } else {
+        EXPECT_EQ(black, ring);  // the figure's outline in the pen's black
+      }
+    }
+}

@@ -456,5 +456,43 @@ TEST(TipsDialog, TheTransparencyTipsBoardIsAWholeCheckerboard) {
   }
 }
 
+// The palette page stands in one column: its options and the separating line between the
+// transparency box and "Do not prompt me again" share the left edge and the width.
+TEST(MediaDialog, ThePalettePageLineSpansTheColumnOfItsBoxes) {
+  test::TTestServices services;
+  TMediaform form;
+  const QRect column = form.spSkinCheckRadioBox1->geometry();
+  for (QWidget* w : std::initializer_list<QWidget*>{form.spSkinCheckRadioBox2, form.spSkinCheckRadioBox3,
+                                                    form.spSkinCheckRadioBox4, form.spSkinBevel2}) {
+    EXPECT_EQ(w->parentWidget(), form.spSkinPanel1);
+    EXPECT_EQ(w->x(), column.x()) << w->objectName().toStdString();
+    EXPECT_EQ(w->width(), column.width()) << w->objectName().toStdString();
+  }
+  EXPECT_GE(form.spSkinBevel2->y(), form.spSkinCheckRadioBox4->geometry().bottom());
+  EXPECT_LE(form.spSkinBevel2->geometry().bottom(), column.top());
+}
+
+// The layer-opacity tip draws a spin box whose up and down arrows are a matching pair: each one
+// the mirror of itself left to right, and the up arrow the down arrow turned upside down.
+TEST(TipsDialog, TheIntensityBoxsArrowsAreAMatchingPair) {
+  TTipform form;
+  ASSERT_GT(form.ImageList1.size(), 1u);
+  const QImage& picture = form.ImageList1[1];
+  // The arrows stand about the line x = 125 and on either side of the line y = 46.
+  const auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 8 && std::abs(qAlpha(a) - qAlpha(b)) <= 8;
+  };
+  int ink = 0;
+  for (int y = 38; y <= 45; ++y)
+    for (int x = 121; x <= 128; ++x) {
+      const QRgb up = picture.pixel(x, y);
+      ink += qGray(up) < 128;
+      EXPECT_TRUE(near(up, picture.pixel(249 - x, y))) << x << "," << y;  // left to right
+      EXPECT_TRUE(near(up, picture.pixel(x, 91 - y))) << x << "," << y;   // upside down
+    }
+  EXPECT_GE(ink, 6);  // the arrows are there at all
+}
+
 }  // namespace
 }  // namespace brm

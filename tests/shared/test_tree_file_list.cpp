@@ -618,5 +618,32 @@ TEST_F(TreeFileList, GoingUpFromTheRootCollapsesWhatIsListedBelowIt) {
   EXPECT_EQ(list.GetItemKind(0), 'D');  // the root itself stays
 }
 
+// Left to itself, the list asks the desktop for the small icon of each file and folder: a file row
+// and a folder row draw the desktop's icon, except for the icons the list keeps of its own.
+TEST_F(TreeFileList, TheDesktopGivesTheIconsOfFilesAndFolders) {
+  test::WriteFile(dir_ / "a.bmp", "x");
+  MakeDir(dir_ / "sub");
+  TspSkinTreeFileList list;
+  ASSERT_TRUE(list.ShellIcon);
+  EXPECT_FALSE(list.ShellIcon(dir_ / "a.bmp").isNull());
+  EXPECT_FALSE(list.ShellIcon(dir_ / "sub").isNull());
+  struct Case {
+    char kind;
+    std::string path;
+    int32_t icon;
+    TFileItemDrawing::TIconSource source;
+  } cases[] = {{'H', dir_ / "a.bmp", 18, TFileItemDrawing::Shell},
+               {'G', dir_ / "sub", 8, TFileItemDrawing::Shell},
+               {'G', dir_ / "sub", 12, TFileItemDrawing::BuiltIn}};
+  for (const Case& c : cases) {
+    TspSkinTreeFileList one;
+    one.AddItem(c.kind, c.path, c.icon, c.kind == 'G' ? faDirectory : faArchive, 0, 1, 0, 0);
+    const TFileItemDrawing plan = one.PlanFileItem(0, QRect(0, 0, 200, 18));
+    EXPECT_EQ(plan.Source, c.source) << c.icon;
+    EXPECT_EQ(plan.IconNumber, c.icon);
+    EXPECT_EQ(plan.ShellPath, c.path);
+  }
+}
+
 }  // namespace
 }  // namespace brm
