@@ -364,6 +364,29 @@ TEST(PspFile, CanvasMayNotOutgrowWhatTheFileCouldDescribe) {
   EXPECT_THROW(ReadPspStream(pastLimit.data(), pastLimit.size()), EInvalidGraphic);
 }
 
+// A run-length count of 128 copies 128 literal bytes; only counts above it repeat the next byte
+// (count - 128 times). One row holds a literal string of 128, a run of 127, a run of 2 and a
+// literal string behind them in every channel.
+TEST(PspFile, RunLengthCountsAroundOneHundredAndTwentyEight) {
+  std::vector<uint32_t> px;
+  for (uint32_t i = 0; i < 128; ++i)
+    px.push_back(0xFF000000u | (i * 7 % 256) << 16 | (i * 13 + 5) % 256 << 8 | (i * 29 + 11) % 256);
+  px.insert(px.end(), 127, 0xFF3C5A78u);
+  px.insert(px.end(), 2, 0xFFA0B0C0u);
+  for (uint32_t i = 0; i < 9; ++i) px.push_back(0xFF000000u | (i * 31 + 1) << 16 | (i * 17 + 2) << 8 | (i * 23 + 3));
+  const int32_t w = int32_t(px.size());
+  for (const uint16_t major : {3, 5}) {
+    SCOPED_TRACE(major);
+    TPspBuilder b(major, 1, 24, w, 1);
+    b.Layers.push_back({0, 0, w, 1, px, false});
+    const Bytes file = b.Build();
+    const TRawImage img = ReadPspStream(file.data(), file.size());
+    ASSERT_EQ(img.Width, w);
+    ASSERT_EQ(img.Height, 1);
+    EXPECT_EQ(img.Pixels, px);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Animator pictures.
 

@@ -2,6 +2,8 @@
 // and read back.
 #include "publish/installer/setup_output.h"
 
+#include <fcntl.h>
+
 #include "setup_test_support.h"
 
 namespace brm {
@@ -261,6 +263,37 @@ TEST_F(SetupOutputTest, OutputFileRefusesToWriteThroughALink) {
   TSetupOutFile f;
   EXPECT_THROW(f.Create(Path("link.exe")), EInOutError);
   EXPECT_EQ(ReadAll(Path("target.txt")), "keep");
+}
+
+// With the standard input closed, the next file opened gets descriptor 0: such a file is still
+// flushed on Close, and the descriptor given back.
+TEST_F(SetupOutputTest, OutputFileOnDescriptorZeroIsFlushedAndClosed) {
+  const int savedInput = ::dup(0);
+  ASSERT_GE(savedInput, 0);
+  struct TRestoreInput {
+    int saved;
+    ~TRestoreInput() {
+      ::dup2(saved, 0);
+      ::close(saved);
+    }
+  } restore{savedInput};
+  ::close(0);
+  const std::string path = Path("first.bin");
+  bool descriptorFreed = false;
+  {
+    TSetupOutFile f;
+    f.Create(path);
+    ASSERT_EQ(::fcntl(0, F_GETFD), FD_CLOEXEC) << "the file should have taken descriptor 0";
+    f.Write("buffered", 8);
+    f.Close();
+    descriptorFreed = ::fcntl(0, F_GETFD) == -1;
+    // Reopening the same object works as on any other descriptor.
+    f.OpenAppend(path);
+    f.Write("+more", 5);
+    f.Close();
+  }
+  EXPECT_TRUE(descriptorFreed);
+  EXPECT_EQ(ReadAll(path), "buffered+more");
 }
 
 }  // namespace

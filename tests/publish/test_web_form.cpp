@@ -172,6 +172,57 @@ TEST(WebForm, ImageListAddsExistingFilesAndDeletesTheSelection) {
   EXPECT_EQ(f.form.ListBox2->item(0)->text().toStdString(), dir / "b.png");
 }
 
+// The three browse buttons: a name from the selector that exists goes into the button's box(es)
+// and the folder becomes ImageDir; a missing one gives the "Error" alert and leaves every box as it
+// was (the folder is still taken). Cancelling changes nothing.
+TEST(WebForm, BrowseButtonsFillTheirBoxesOnlyWithExistingFiles) {
+  TTempDir dir;
+  test::WriteFile(dir / "a.png", "x");
+  struct TCase {
+    const char* name;
+    void (TWebForm::*click)();
+    bool edit4, edit1, edit2;  // the boxes the button fills
+  };
+  const TCase cases[] = {
+      {"first image", &TWebForm::SpeedButton2Click, true, false, true},
+      {"mouse-over image", &TWebForm::SpeedButton1Click, false, true, false},
+      {"slide-out image", &TWebForm::SpeedButton5Click, false, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormFixture f;
+    TPromptRecorder prompts;
+    TWebForm& w = f.form;
+    auto boxes = [&] {
+      return std::vector<std::string>{w.Edit4->text().toStdString(), w.Edit1->text().toStdString(),
+                                      w.Edit2->text().toStdString()};
+    };
+    w.Edit4->setText("four");
+    w.Edit1->setText("one");
+    w.Edit2->setText("two");
+    const std::vector<std::string> before = boxes();
+    f.answers = {{dir / "gone.png"}, {}, {dir / "a.png"}};
+    (w.*c.click)();
+    EXPECT_EQ(boxes(), before);
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Error");
+    EXPECT_EQ(prompts.Records[0].Text, "Unable to open file " + (dir / "gone.png"));
+    EXPECT_EQ(w.ImageDir, dir.Path());
+    w.ImageDir = "elsewhere";
+    (w.*c.click)();  // cancelled
+    EXPECT_EQ(boxes(), before);
+    EXPECT_EQ(w.ImageDir, "elsewhere");
+    (w.*c.click)();
+    const std::string chosen = dir / "a.png";
+    EXPECT_EQ(boxes(), (std::vector<std::string>{c.edit4 ? chosen : "four", c.edit1 ? chosen : "one",
+                                                 c.edit2 ? chosen : "two"}));
+    EXPECT_EQ(w.ImageDir, dir.Path());
+    EXPECT_EQ(prompts.Records.size(), 1u);
+    ASSERT_EQ(f.asked.size(), 3u);
+    EXPECT_EQ(f.asked[0].Caption, "Select an Image");
+  }
+}
+
 TEST(WebForm, ApplyNamesAsksAndWrites) {
   TTempDir dir;
   TFormFixture f;

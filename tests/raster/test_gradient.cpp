@@ -257,6 +257,39 @@ TEST(Gradient, DiamondTurnsOnlyRightAfterConstruction) {
   EXPECT_NEAR(RedComponent(turned.Pattern.GetPixel(128, 128)), RedComponent(g.Pattern.GetPixel(128, 128)), 2);
 }
 
+// At any angle the diamond is the centre block of the magnified table picture turned on a canvas
+// enlarged to hold it, the block's corner at half the canvas less half the block, halves
+// truncated: a canvas of odd width (as at 20 or 45 degrees) puts the block half a pixel off the
+// turn's centre.
+TEST(Gradient, DiamondAtAnyAngleIsTheCentreBlockOfTheEnlargedTurn) {
+  auto table = [](int32_t x, int32_t y) {
+    if (y <= 127) return x <= 127 ? 255 - x - y : x - y;
+    return x <= 127 ? y - x : x + y - 255;
+  };
+  TBitmap32 big;
+  big.SetSize(512, 512);
+  for (int32_t y = 0; y < 512; ++y)
+    for (int32_t x = 0; x < 512; ++x) big.SetPixel(x, y, Gray32(uint8_t(table(x / 2, y / 2)), 0));
+  const TGradientColors ramp = MakeGradientColors(0x000000, 0xFFFFFF, 0, 0);
+  const struct {
+    int32_t angle, canvas;  // the turned canvas's width and height
+  } cases[] = {{20, 657}, {45, 725}, {-135, 725}, {30, 700}, {90, 512}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    TBitmap32 whole, pattern;
+    RotatePicture(big, whole, c.angle, 0);
+    ASSERT_EQ(whole.Width(), c.canvas);
+    ASSERT_EQ(whole.Height(), c.canvas);
+    RenderGradientPattern(gsDiamond, ramp, pattern, c.angle);
+    ASSERT_EQ(pattern.Width(), 256);
+    ASSERT_EQ(pattern.Height(), 256);
+    const int32_t corner = c.canvas / 2 - 128;
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x)
+        ASSERT_EQ(pattern.GetPixel(x, y), whole.GetPixel(corner + x, corner + y)) << x << "," << y;
+  }
+}
+
 TEST(Gradient, CustomRecoloursThePatternByBrightness) {
   TGradient g;
   g.SetColorBegin(0x000000);
