@@ -508,5 +508,27 @@ TEST_F(CompositeMerge, TheMergedPictureShowsTheObjectsOverTheBase) {
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(8, 8), kBase);
 }
 
+// Saving keeps the mask only when there is one: without a document, or on a document that has no
+// mask, the holder keeps what it held.
+TEST_F(MaskMergePanels, SavingWithoutAMaskKeepsTheHolder) {
+  Palette().SpeedButton21->click();
+  EXPECT_TRUE(Palette().Maskholder.Empty());
+
+  TChildForm* a = MaskDocument(6, 4);
+  ASSERT_NE(a, nullptr);
+  PaintMask(*a, [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 60); });
+  const std::vector<TColor32> kept = PixelsOf(*a->MaskBitmap);
+  Palette().SpeedButton21->click();
+  ASSERT_EQ(PixelsOf(Palette().Maskholder), kept);
+
+  TChildForm* b = NewDocument(9, 5, 2);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->MaskBitmap, nullptr);
+  Palette().SpeedButton21->click();
+  EXPECT_EQ(Palette().Maskholder.Width(), 6);
+  EXPECT_EQ(Palette().Maskholder.Height(), 4);
+  EXPECT_EQ(PixelsOf(Palette().Maskholder), kept);
+}
+
 }  // namespace
 }  // namespace brm

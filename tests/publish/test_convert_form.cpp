@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -408,6 +410,49 @@ TEST_F(ConvertForm, StopAndErrorsEndTheRun) {
     EXPECT_NE(prompts.Records.back().Caption, "Group Conversion");
     EXPECT_NE(prompts.Records.back().Text.find("nvalid"), std::string::npos) << prompts.Records.back().Text;
     for (const std::string& name : OutFiles()) EXPECT_EQ(name.find(".saving-"), std::string::npos) << name;
+  }
+}
+
+// Each control is headed by its caption: the three choice boxes have theirs on their left on the
+// same line, the file list and the destination field have theirs just above them.
+TEST_F(ConvertForm, EachCaptionStandsWithItsControl) {
+  form_->show();
+  form_->layout()->activate();
+  const auto box = [this](const QWidget* w) { return QRect(w->mapTo(form_.get(), QPoint(0, 0)), w->size()); };
+  const QList<QLabel*> labels = form_->findChildren<QLabel*>();
+  struct Case {
+    const char* caption;
+    const QWidget* control;
+    bool beside;  // else above
+  };
+  const Case cases[] = {
+      {"Graphics to convert:", form_->backuplist, false},
+      {"Convert all images to file type of:", form_->ComboBox1, true},
+      {"Convert all images to resolution of:", form_->ComboBox2, true},
+      {"Destination Directory in which to store converted images:", form_->SplitEdit, false},
+      {"Dither images of different resolutions using:", form_->ComboBox3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const QLabel* label = nullptr;
+    for (const QLabel* l : labels)
+      if (l->text() == c.caption) label = l;
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isVisible());
+    const QRect r = box(label), k = box(c.control);
+    if (c.beside) {
+      EXPECT_LT(r.right(), k.left());
+      EXPECT_GE(r.center().y(), k.top());
+      EXPECT_LE(r.center().y(), k.bottom());
+    } else {
+      EXPECT_LT(r.bottom(), k.top());
+      EXPECT_LE(r.left(), k.right());
+      // No other caption stands between this one and its control.
+      for (const QLabel* l : labels) {
+        if (l == label || !l->isVisible()) continue;
+        EXPECT_FALSE(box(l).top() > r.bottom() && box(l).bottom() < k.top()) << l->text().toStdString();
+      }
+    }
   }
 }
 

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -336,6 +338,33 @@ TEST(WebForm, EditorStartsWithTheFileAsItsOnlyArgument) {
   ASSERT_EQ(prompts.Records.size(), 1u);
   EXPECT_EQ(prompts.Records[0].Caption, "Error in running");
   EXPECT_EQ(prompts.Records[0].Text, "Cannot locate " + (dir / "no-such-editor"));
+}
+
+// Along the bottom stand Apply, Editor, OK and Help in that order; OK is the default button, so
+// Return typed in a name box ends the dialog with result 1.
+TEST(WebForm, ReturnInANameBoxEndsWithOk) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key);
+    TFormFixture f;
+    TWebForm& w = f.form;
+    w.show();
+    ASSERT_TRUE(w.isVisible());
+    const QPushButton* row[] = {w.BitBtn5, w.UndoBtn, w.OkBtn, w.BitBtn4};
+    const char* const captions[] = {"Apply", "Editor", "OK", "&Help"};
+    for (size_t i = 0; i < std::size(row); ++i) {
+      EXPECT_EQ(row[i]->text().toStdString(), captions[i]);
+      EXPECT_EQ(row[i]->isDefault(), row[i] == w.OkBtn) << captions[i];
+      if (i > 0) {
+        EXPECT_LT(row[i - 1]->geometry().right(), row[i]->geometry().left()) << captions[i];
+      }
+    }
+    w.ListBox1->setCurrentRow(0);
+    ASSERT_TRUE(w.Edit4->isVisible());
+    QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QApplication::sendEvent(w.Edit4, &press);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), 1);
+  }
 }
 
 }  // namespace
