@@ -241,18 +241,28 @@ TEST_F(EffectsFormTest, ThePageControlsStartInOneColumn) {
   }
 }
 
-// At the dialog's design size every page shows its captions whole: no label, check box or radio
-// button is narrower than its text.
-TEST_F(EffectsFormTest, EveryPageShowsItsCaptionsWhole) {
+// At the dialog's design size every page shows its captions whole (no label, check box or radio
+// button is narrower than its text) and its controls at their full height (no bar, spin edit,
+// list or caption is squeezed below the height it needs: a page with more rows than fit would
+// draw its spin edits as lines).
+TEST_F(EffectsFormTest, EveryPageShowsItsCaptionsAndControlsWhole) {
   TEffectsForm form;
   form.resize(697, 434);
   form.show();
-  std::vector<std::string> cut;
+  std::vector<std::string> cut, squeezed;
   for (const TEffectIdentity& e : EffectIdentities()) {
     form.ShowPage(e.Caption);
     QApplication::processEvents();
     for (QWidget* w : form.Notebook1->currentWidget()->findChildren<QWidget*>()) {
-      if (!w->isVisible()) continue;
+      if (!w->isVisible() || w->objectName().startsWith("qt_")) continue;
+      if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QScrollBar*>(w) || qobject_cast<QComboBox*>(w) ||
+          qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w)) {
+        const int needed = w->minimumSizeHint().height();
+        if (w->height() < needed)
+          squeezed.push_back(std::string(e.Caption) + ": " + w->metaObject()->className() + " '" +
+                             w->objectName().toStdString() + "' " + std::to_string(w->height()) + " < " +
+                             std::to_string(needed));
+      }
       QString text;
       if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap())
         text = l->text();
@@ -266,31 +276,6 @@ TEST_F(EffectsFormTest, EveryPageShowsItsCaptionsWhole) {
     }
   }
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
-}
-
-// At the dialog's design size every page shows its controls whole in height too: no bar, spin
-// edit, list or caption is squeezed below the height it needs (a page with more rows than fit
-// would draw its spin edits as lines).
-TEST_F(EffectsFormTest, EveryPageShowsItsControlsAtTheirFullHeight) {
-  TEffectsForm form;
-  form.resize(697, 434);
-  form.show();
-  std::vector<std::string> squeezed;
-  for (const TEffectIdentity& e : EffectIdentities()) {
-    form.ShowPage(e.Caption);
-    QApplication::processEvents();
-    for (QWidget* w : form.Notebook1->currentWidget()->findChildren<QWidget*>()) {
-      if (!w->isVisible() || w->objectName().startsWith("qt_")) continue;
-      if (!qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QScrollBar*>(w) && !qobject_cast<QComboBox*>(w) &&
-          !qobject_cast<QLabel*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w))
-        continue;
-      const int needed = w->minimumSizeHint().height();
-      if (w->height() < needed)
-        squeezed.push_back(std::string(e.Caption) + ": " + w->metaObject()->className() + " '" +
-                           w->objectName().toStdString() + "' " + std::to_string(w->height()) + " < " +
-                           std::to_string(needed));
-    }
-  }
   EXPECT_TRUE(squeezed.empty()) << ::testing::PrintToString(squeezed);
 }
 

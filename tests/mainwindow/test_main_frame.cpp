@@ -488,6 +488,18 @@ TEST_F(MainFrame, TheStatusBarsTabsSwitchBetweenTheOpenDocuments) {
   EXPECT_FALSE(tabs->isVisible());
 }
 
+// Moves a window sideways until the right (or left) edge of its frame stands at x; the window
+// system may settle the frame a step later, so it is moved until it stands.
+void MoveFrameEdgeTo(QWidget& window, bool rightEdge, int32_t x) {
+  for (int32_t tries = 0; tries < 5; ++tries) {
+    const QRect frame = window.frameGeometry();
+    const int32_t at = rightEdge ? frame.right() : frame.left();
+    if (at == x) return;
+    window.move(window.pos() + QPoint(x - at, 0));
+    QApplication::processEvents();
+  }
+}
+
 // A palette put over the docked tool box moves to the right of the main window when it fits there
 // to the last pixel of the screen's free area; one pixel short, it goes elsewhere.
 TEST_F(MainFrame, APaletteOverTheToolBoxGoesRightOfTheWindowWhenItJustFits) {
@@ -505,11 +517,7 @@ TEST_F(MainFrame, APaletteOverTheToolBoxGoesRightOfTheWindowWhenItJustFits) {
     palette->hide();
     palette->resize(256, 191);
     const int32_t width = palette->frameGeometry().width();
-    // The window system may settle the frame a step later: moved until it stands.
-    for (int32_t tries = 0; tries < 5 && form->frameGeometry().right() + width != room.right() + shortBy; ++tries) {
-      form->move(form->pos() + QPoint(room.right() - width + shortBy - form->frameGeometry().right(), 0));
-      QApplication::processEvents();
-    }
+    MoveFrameEdgeTo(*form, true, room.right() + shortBy - width);
     const QRect frame = form->frameGeometry();
     ASSERT_EQ(frame.right() + width, room.right() + shortBy);
     const QRect tools(box->mapToGlobal(QPoint(0, 0)), box->size());
@@ -554,11 +562,7 @@ TEST_F(MainFrame, APaletteOverTheToolBoxGoesLeftOfTheWindowOrBesideTheToolBox) {
     QApplication::processEvents();
     QWidget* box = form->DockableForm;
     ASSERT_TRUE(box && box->isVisible() && !box->isWindow());
-    // The window system may settle the frame a step later: moved until it stands.
-    for (int32_t tries = 0; tries < 5 && form->frameGeometry().left() - width != room.left() - c.ShortBy; ++tries) {
-      form->move(form->pos() + QPoint(room.left() - c.ShortBy + width - form->frameGeometry().left(), 0));
-      QApplication::processEvents();
-    }
+    MoveFrameEdgeTo(*form, false, room.left() - c.ShortBy + width);
     const QRect frame = form->frameGeometry();
     ASSERT_EQ(frame.left() - width, room.left() - c.ShortBy);
     ASSERT_GT(frame.right() + width, room.right());

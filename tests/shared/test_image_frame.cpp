@@ -241,13 +241,20 @@ TEST(MVImage, GradientFramesRunFromColorDownToColor2) {
   EXPECT_LT((innerTop >> 16) & 0xFF, (innerBottom >> 16) & 0xFF);
 }
 
+// A shaped-bitmap image control placed at `at` with `size` inside its parent (a child the parent
+// owns).
+TMVImage& ShapedImage(QWidget& parent, QPoint at, QSize size) {
+  auto* image = new TMVImage(&parent);
+  image->move(at);
+  image->resize(size);
+  image->SetShape(TMVImageType::mvbitmap);
+  return *image;
+}
+
 TEST(MVImage, ShapedBitmapDrawsAndPressesOnlyItsOpaquePixels) {
   QWidget parent;
   parent.resize(100, 100);
-  TMVImage image(&parent);
-  image.move(10, 20);
-  image.resize(6, 5);
-  image.SetShape(TMVImageType::mvbitmap);
+  TMVImage& image = ShapedImage(parent, {10, 20}, {6, 5});
   const TColor32 key = Color32FromRGBA(0xFE, 0x01, 0x80), up = Color32FromRGBA(0x31, 0xA2, 0x57),
                  down = Color32FromRGBA(0x9C, 0x6D, 0x14);
   TBitmap32 pic, pressed;
@@ -342,9 +349,7 @@ TEST(MVImage, APatternedRectangleHasAnOutlineOnlyWithAPen) {
 TEST(MVImage, ADoubleClickReleasesTheShapedBitmap) {
   QWidget parent;
   parent.resize(40, 40);
-  TMVImage image(&parent);
-  image.resize(6, 5);
-  image.SetShape(TMVImageType::mvbitmap);
+  TMVImage& image = ShapedImage(parent, {0, 0}, {6, 5});
   TBitmap32 pic;
   Fill(pic, 6, 5, Color32FromRGBA(0xFE, 0x01, 0x80));
   pic.SetPixel(3, 2, kMark);
@@ -361,10 +366,7 @@ TEST(MVImage, ADoubleClickReleasesTheShapedBitmap) {
 TEST(MVImage, TheShapeRegionHoldsExactlyThePixelsUnlikeTheCorner) {
   QWidget parent;
   parent.resize(100, 100);
-  TMVImage image(&parent);
-  image.move(4, 7);
-  image.resize(5, 4);
-  image.SetShape(TMVImageType::mvbitmap);
+  TMVImage& image = ShapedImage(parent, {4, 7}, {5, 4});
   const TColor32 key = Color32FromRGBA(0x10, 0x20, 0x30), ink = Color32FromRGBA(0xC8, 0x40, 0x08);
   const char* const rows[] = {
       "k#kk#",
