@@ -251,6 +251,8 @@ TEST(PnmReader, FormsMaximumValuesAndLimits) {
   };
   const TGood good[] = {
       {"P2\n# c\n3 1\n255\n0 128 255\n", {0xFF000000u, 0xFF808080u, 0xFFFFFFFFu}},
+      // A comment may start right after the magic number.
+      {"P2# made by hand\n2 1 255 0 255\n", {0xFF000000u, 0xFFFFFFFFu}},
       {"P3 2 1 65535 65535 0 32768 1 2 3\n", {0xFFFF0080u, 0xFF000000u}},
       {"P1\n3 1\n101", {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
       {"P2 2 1 1 1 0\n", {0xFFFFFFFFu, 0xFF000000u}},

@@ -29,6 +29,25 @@ TEST(AffineTransformation, StepsComposeAndTheReverseUndoesThem) {
   EXPECT_DOUBLE_EQ(e.MaxY, 40);
 }
 
+// The extent is the corners' own extremes, on whichever side of the origin they all lie.
+TEST(AffineTransformation, TheMeasureIsTheExtremesOfTheCorners) {
+  struct Case {
+    double dx, dy;
+    TTransformExtent expected;
+  };
+  // A 30 x 40 source taken back through a move by (dx, dy) lies at (-dx, -dy) to (30 - dx, 40 - dy).
+  const Case cases[] = {{-10, -20, {10, 40, 20, 60}}, {50, 60, {-50, -20, -60, -20}}, {15, -5, {-15, 15, 5, 45}}};
+  for (const Case& c : cases) {
+    TAffineTransformation t;
+    t.Translate(c.dx, c.dy);
+    const TTransformExtent e = MeasureTransform(t, 30, 40);
+    EXPECT_DOUBLE_EQ(e.MinX, c.expected.MinX) << c.dx << ", " << c.dy;
+    EXPECT_DOUBLE_EQ(e.MaxX, c.expected.MaxX) << c.dx << ", " << c.dy;
+    EXPECT_DOUBLE_EQ(e.MinY, c.expected.MinY) << c.dx << ", " << c.dy;
+    EXPECT_DOUBLE_EQ(e.MaxY, c.expected.MaxY) << c.dx << ", " << c.dy;
+  }
+}
+
 TEST(AffineTransformation, TheReverseTakesEveryPointBackWhateverTheSteps) {
   struct Case {
     const char* name;
