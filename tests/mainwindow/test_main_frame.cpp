@@ -500,6 +500,17 @@ void MoveFrameEdgeTo(QWidget& window, bool rightEdge, int32_t x) {
   }
 }
 
+// Shows a palette put just inside the tool box's rectangle (screen coordinates) and gives the
+// place it takes: never over the tool box.
+QRect ShowPaletteOver(QWidget& palette, const QRect& tools) {
+  palette.move(tools.left() + 10, tools.top() + 10);
+  palette.show();
+  QApplication::processEvents();
+  const QRect place = palette.frameGeometry();
+  EXPECT_FALSE(place.intersects(tools));
+  return place;
+}
+
 // A palette put over the docked tool box moves to the right of the main window when it fits there
 // to the last pixel of the screen's free area; one pixel short, it goes elsewhere.
 TEST_F(MainFrame, APaletteOverTheToolBoxGoesRightOfTheWindowWhenItJustFits) {
@@ -521,11 +532,7 @@ TEST_F(MainFrame, APaletteOverTheToolBoxGoesRightOfTheWindowWhenItJustFits) {
     const QRect frame = form->frameGeometry();
     ASSERT_EQ(frame.right() + width, room.right() + shortBy);
     const QRect tools(box->mapToGlobal(QPoint(0, 0)), box->size());
-    palette->move(tools.left() + 10, tools.top() + 10);
-    palette->show();
-    QApplication::processEvents();
-    const QRect place = palette->frameGeometry();
-    EXPECT_FALSE(place.intersects(tools));
+    const QRect place = ShowPaletteOver(*palette, tools);
     if (shortBy == 0)
       EXPECT_EQ(place.left(), frame.right() + 1);
     else
@@ -567,11 +574,7 @@ TEST_F(MainFrame, APaletteOverTheToolBoxGoesLeftOfTheWindowOrBesideTheToolBox) {
     ASSERT_EQ(frame.left() - width, room.left() - c.ShortBy);
     ASSERT_GT(frame.right() + width, room.right());
     const QRect tools(box->mapToGlobal(QPoint(0, 0)), box->size());
-    palette->move(tools.left() + 10, tools.top() + 10);
-    palette->show();
-    QApplication::processEvents();
-    const QRect place = palette->frameGeometry();
-    EXPECT_FALSE(place.intersects(tools));
+    const QRect place = ShowPaletteOver(*palette, tools);
     EXPECT_EQ(place.size().width(), width);
     if (c.ShortBy == 0) {
       EXPECT_EQ(place.right(), frame.left() - 1);
