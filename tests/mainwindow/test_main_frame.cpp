@@ -500,6 +500,14 @@ void MoveFrameEdgeTo(QWidget& window, bool rightEdge, int32_t x) {
   }
 }
 
+// Shows the main window at `size` and gives its tool box (docked, it stands inside the window).
+QWidget* ShowWithToolBox(TMainForm& form, QSize size) {
+  form.resize(size);
+  form.show();
+  QApplication::processEvents();
+  return form.DockableForm;
+}
+
 // Shows a palette put just inside the tool box's rectangle (screen coordinates) and gives the
 // place it takes: never over the tool box.
 QRect ShowPaletteOver(QWidget& palette, const QRect& tools) {
@@ -514,10 +522,7 @@ QRect ShowPaletteOver(QWidget& palette, const QRect& tools) {
 // A palette put over the docked tool box moves to the right of the main window when it fits there
 // to the last pixel of the screen's free area; one pixel short, it goes elsewhere.
 TEST_F(MainFrame, APaletteOverTheToolBoxGoesRightOfTheWindowWhenItJustFits) {
-  form->resize(500, 400);
-  form->show();
-  QApplication::processEvents();
-  QWidget* box = form->DockableForm;
+  QWidget* box = ShowWithToolBox(*form, {500, 400});
   ASSERT_TRUE(box && box->isVisible() && !box->isWindow());
   ASSERT_NE(form->screen(), nullptr);
   const QRect room = form->screen()->availableGeometry();
@@ -588,10 +593,7 @@ TEST_F(MainFrame, APaletteOverTheToolBoxGoesLeftOfTheWindowOrBesideTheToolBox) {
 }
 
 TEST_F(MainFrame, PalettesComeUpBesideTheDockedToolBoxNotOverIt) {
-  form->resize(660, 560);
-  form->show();
-  QApplication::processEvents();
-  QWidget* box = form->DockableForm;
+  QWidget* box = ShowWithToolBox(*form, {660, 560});
   ASSERT_TRUE(box && box->isVisible() && !box->isWindow());
   const QRect tools(box->mapToGlobal(QPoint(0, 0)), box->size());
   // Both palettes come up where the settings put them, over the tool box and over each other.

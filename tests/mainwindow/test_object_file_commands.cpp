@@ -45,6 +45,36 @@ struct ObjectFileCommands : test::LayeredDocuments {
     s << in.rdbuf();
     return s.str();
   }
+  // A rectangle object of a new document: its place, the tab it belongs to and whether it is
+  // selected.
+  struct TPlacedObject {
+    TRect place;
+    int32_t tab = tabObjects;
+    bool selected = true;
+  };
+  // A new document on the Objects tab holding these rectangle objects; nullptr when one could
+  // not be made.
+  TChildForm* DocumentWithObjects(int32_t width, int32_t height, const std::vector<TPlacedObject>& objects) {
+    TChildForm* doc = NewDocument(width, height, 1);
+    if (!doc) return nullptr;
+    doc->SetTabIndex(tabObjects);
+    for (const TPlacedObject& o : objects) {
+      TBitmapLayer* layer = doc->CreateObjectLayer(5, o.place);
+      if (!layer) return nullptr;
+      layer->OwnTab = layer->CurrentTab = o.tab;
+      layer->SetSelected(o.selected);
+    }
+    return doc;
+  }
+  // Runs Save Object into `name` and gives the file's head after its title line: the object
+  // count and the origin pair (empty when the file is shorter).
+  std::vector<std::string> SavedObjectHead(const std::string& name) {
+    AnswerSave(name);
+    form->SaveObject1Click();
+    const std::vector<std::string> lines = Lines(FileText(name));
+    if (lines.size() < 4) return {};
+    return {lines.begin() + 1, lines.begin() + 4};
+  }
   static void PutFile(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
   }
@@ -726,20 +756,10 @@ TEST_F(ObjectFileCommands, TheOriginPairIsTheSmallestCornerCutAtTwoThousand) {
   int32_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
-    TChildForm* doc = NewDocument(100, 80, 1);
-    ASSERT_NE(doc, nullptr);
-    doc->SetTabIndex(tabObjects);
-    for (const TRect& r : c.places) {
-      TBitmapLayer* o = doc->CreateObjectLayer(5, r);
-      ASSERT_NE(o, nullptr);
-      o->SetSelected(true);
-    }
-    const std::string name = env / ("far" + std::to_string(n++) + ".brq");
-    AnswerSave(name);
-    form->SaveObject1Click();
-    const std::vector<std::string> lines = Lines(FileText(name));
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ((std::vector<std::string>(lines.begin() + 1, lines.begin() + 4)),
+    std::vector<TPlacedObject> objects;
+    for (const TRect& r : c.places) objects.push_back({r});
+    ASSERT_NE(DocumentWithObjects(100, 80, objects), nullptr);
+    EXPECT_EQ(SavedObjectHead(env / ("far" + std::to_string(n++) + ".brq")),
               (std::vector<std::string>{std::to_string(c.places.size()), c.x, c.y}));
   }
 }
@@ -747,13 +767,8 @@ TEST_F(ObjectFileCommands, TheOriginPairIsTheSmallestCornerCutAtTwoThousand) {
 // Save Object writes the selected objects of the Objects tab and, of the selected ones elsewhere,
 // only the last: the reference object. Nothing unselected is written.
 TEST_F(ObjectFileCommands, SaveObjectWritesTheSelectedObjectsOfTheObjectsTabAndTheLastSelectedOne) {
-  struct Object {
-    TRect place;
-    int32_t tab;
-    bool selected;
-  };
   struct Case {
-    std::vector<Object> objects;
+    std::vector<TPlacedObject> objects;
     std::vector<std::string> head;  // count, then the origin pair
   } cases[] = {
       {{{{10, 10, 50, 40}, tabObjects, true}, {{60, 20, 100, 70}, tabImage, true}}, {"2", "10", "10"}},
@@ -764,21 +779,8 @@ TEST_F(ObjectFileCommands, SaveObjectWritesTheSelectedObjectsOfTheObjectsTabAndT
   int32_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
-    TChildForm* doc = NewDocument(200, 150, 1);
-    ASSERT_NE(doc, nullptr);
-    doc->SetTabIndex(tabObjects);
-    for (const Object& o : c.objects) {
-      TBitmapLayer* layer = doc->CreateObjectLayer(5, o.place);
-      ASSERT_NE(layer, nullptr);
-      layer->OwnTab = layer->CurrentTab = o.tab;
-      layer->SetSelected(o.selected);
-    }
-    const std::string name = env / ("chosen" + std::to_string(n++) + ".brq");
-    AnswerSave(name);
-    form->SaveObject1Click();
-    const std::vector<std::string> lines = Lines(FileText(name));
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ((std::vector<std::string>(lines.begin() + 1, lines.begin() + 4)), c.head);
+    ASSERT_NE(DocumentWithObjects(200, 150, c.objects), nullptr);
+    EXPECT_EQ(SavedObjectHead(env / ("chosen" + std::to_string(n++) + ".brq")), c.head);
   }
 }
 

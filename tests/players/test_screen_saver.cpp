@@ -52,6 +52,16 @@ uint32_t ShownColour(const TForm1& form) {
   return p->GetPixel(p->Width() / 2, p->Height() / 2) | 0xFF000000u;
 }
 
+// The centre colours of the picture shown first and after each of `steps` next pictures.
+std::vector<uint32_t> ShownColours(TForm1& form, int steps) {
+  std::vector<uint32_t> shown = {ShownColour(form)};
+  for (int i = 0; i < steps; ++i) {
+    form.ShowNextPicture();
+    shown.push_back(ShownColour(form));
+  }
+  return shown;
+}
+
 // Pumps events until the control's transition has ended (or a few seconds have passed).
 void WaitForTransition(TForm1& form) {
   QElapsedTimer timer;
@@ -244,12 +254,7 @@ TEST(ScreenSaver, SkippedItemsKeepThePictureBeforeAndTheShowLoops) {
     TPromptRecorder prompts;
     TForm1 form(album, {"/s"});
     form.FormCreate();
-    std::vector<uint32_t> shown = {ShownColour(form)};
-    for (int i = 0; i < 5; ++i) {
-      form.ShowNextPicture();
-      shown.push_back(ShownColour(form));
-    }
-    EXPECT_EQ(shown, (std::vector<uint32_t>{red, red, blue, red, red, blue}));
+    EXPECT_EQ(ShownColours(form, 5), (std::vector<uint32_t>{red, red, blue, red, red, blue}));
     EXPECT_TRUE(prompts.Records.empty());
     EXPECT_FALSE(form.Closed());
   }
@@ -268,12 +273,7 @@ TEST(ScreenSaver, PcxAndTargaItemsShowByTheirNames) {
   TPromptRecorder prompts;
   TForm1 form(album, {"/s"});
   form.FormCreate();
-  std::vector<uint32_t> shown = {ShownColour(form)};
-  for (int i = 0; i < 3; ++i) {
-    form.ShowNextPicture();
-    shown.push_back(ShownColour(form));
-  }
-  EXPECT_EQ(shown, (std::vector<uint32_t>{red, green, blue, red}));
+  EXPECT_EQ(ShownColours(form, 3), (std::vector<uint32_t>{red, green, blue, red}));
   EXPECT_TRUE(prompts.Records.empty());
 }
 

@@ -564,6 +564,18 @@ TEST_F(SlideFormTest, MissingUnknownAndBrokenLayouts) {
   EXPECT_EQ(form_->SpinEdit2->value(), 480);
 }
 
+// The chooser question of the layout buttons: several files may be chosen, both forms start in
+// `start` and show the distribution files first.
+void ExpectLayoutRequest(const TFileRequest& r, const std::string& caption, bool save, const std::string& start) {
+  EXPECT_EQ(r.Caption, caption);
+  EXPECT_EQ(r.Save, save);
+  EXPECT_TRUE(r.MultiSelect);
+  EXPECT_EQ(r.InitialDir, start);
+  EXPECT_EQ(r.DialogInitialDir, start);
+  EXPECT_EQ(r.Filter, "Distribution files|*.BRS;All files (*.*)|*.*;");
+  EXPECT_EQ(r.DialogFilter, "Distribution files|*.BRS|All files (*.*)|*.*");
+}
+
 TEST_F(SlideFormTest, LayoutButtonsAskForAFileAndTakeTheFirstChosen) {
   // Save and Load each ask the file chooser once; they act only when the chooser answers OK with
   // at least one file, and then on the first one.
@@ -593,14 +605,8 @@ TEST_F(SlideFormTest, LayoutButtonsAskForAFileAndTakeTheFirstChosen) {
     form_->SlideShowDir = start;
     form_->BitBtn1->click();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].Caption, "Save Distribution Layout");
-    EXPECT_TRUE(asked[0].Save);
-    EXPECT_TRUE(asked[0].MultiSelect);
-    EXPECT_EQ(asked[0].InitialDir, start);
-    EXPECT_EQ(asked[0].DialogInitialDir, start);
+    ExpectLayoutRequest(asked[0], "Save Distribution Layout", true, start);
     EXPECT_EQ(asked[0].ProposedName, (dir_ / "prog" / "ImageLib.BRS").string());
-    EXPECT_EQ(asked[0].Filter, "Distribution files|*.BRS;All files (*.*)|*.*;");
-    EXPECT_EQ(asked[0].DialogFilter, "Distribution files|*.BRS|All files (*.*)|*.*");
     EXPECT_EQ(fs::exists(dir_ / "first.BRS"), a.acts);
     EXPECT_FALSE(fs::exists(dir_ / "second.BRS"));
     EXPECT_EQ(form_->SlideShowDir, a.acts ? dir_.string() : start);
@@ -614,13 +620,7 @@ TEST_F(SlideFormTest, LayoutButtonsAskForAFileAndTakeTheFirstChosen) {
     form_->SlideShowDir = start;
     form_->BitBtn2->click();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].Caption, "Load Distribution Layout");
-    EXPECT_FALSE(asked[0].Save);
-    EXPECT_TRUE(asked[0].MultiSelect);
-    EXPECT_EQ(asked[0].InitialDir, start);
-    EXPECT_EQ(asked[0].DialogInitialDir, start);
-    EXPECT_EQ(asked[0].Filter, "Distribution files|*.BRS;All files (*.*)|*.*;");
-    EXPECT_EQ(asked[0].DialogFilter, "Distribution files|*.BRS|All files (*.*)|*.*");
+    ExpectLayoutRequest(asked[0], "Load Distribution Layout", false, start);
     EXPECT_EQ(form_->Edit9->text().toStdString(), a.acts ? "Saved group" : "Before");
     EXPECT_EQ(form_->SlideShowDir, a.acts ? dir_.string() : start);
   }

@@ -432,10 +432,8 @@ void TEffectsForm::BuildControl(TBuiltPage& built, const TEffectControl& control
   QLayout* parentLayout = built.Widget->layout();
   const TEffectGrid* grid = nullptr;
   if (!control.Group.empty()) {
-    if (built.Page) {
-      const auto found = built.Page->Grids.find(control.Group);
-      if (found != built.Page->Grids.end()) grid = &found->second;
-    }
+    const auto found = built.Page->Grids.find(control.Group);
+    if (found != built.Page->Grids.end()) grid = &found->second;
     QGroupBox*& group = built.Groups[control.Group];
     if (!group) {
       group = new QGroupBox(built.Widget);
