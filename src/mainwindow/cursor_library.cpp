@@ -4,6 +4,9 @@
 #include <QPixmap>
 #include <vector>
 
+#include "files/icons/icon_decode.h"
+#include "files/icons/icon_file.h"
+#include "files/icons/icon_library.h"
 #include "files/icons/resource_file.h"
 #include "platform/file_paths.h"
 #include "platform/stream.h"
@@ -25,6 +28,43 @@ uint8_t ReadByteAt(TStream& s, int64_t offset) {
 
 void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int k = 0; k < bytes; ++k) out.push_back(uint8_t(value >> (8 * k)));
+}
+
+// The first image of an icon or cursor file with its transparency: pixels under a set mask bit
+// are transparent (a screen-inverting one too, as a cursor picture cannot invert). An empty
+// picture when the file is no icon or cursor file or its image cannot be read.
+QImage ReadFirstIconImage(const std::string& fileName) {
+  try {
+    TFileStream file(fileName, fmOpenRead);
+    std::vector<uint8_t> bytes(size_t(file.Size()));
+    file.ReadBuffer(bytes.data(), bytes.size());
+    TMemoryStream s(bytes);
+    if (bytes.size() < 22) return {};
+    s.SetPosition(2);
+    const uint16_t type = s.ReadU16();
+    const uint16_t count = s.ReadU16();
+    if ((type != 1 && type != 2) || count == 0) return {};
+    s.SetPosition(18);
+    const TIconImageInfo info = ReadIconImageHeader(s, s.ReadU32());
+    if (!IconPixelsInFile(info, int64_t(bytes.size()))) return {};
+    QImage image(info.Width, info.Height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    TIconPalette palette{};
+    bool failed = false;
+    DecodeIconImage(s, info, TIconFlavour::Record, palette, 0,
+                    {reinterpret_cast<TColor32*>(image.bits()), info.Width, info.Height},
+                    [&](const std::exception&) { failed = true; });
+    if (failed) return {};
+    // Alpha 1 marks a screen-inverting pixel: shown as transparent.
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<TColor32*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if (AlphaComponent(row[x]) == 1) row[x] = 0;
+    }
+    return image;
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -95,15 +135,42 @@ QImage CursorLibraryPicture(const std::string& library, int32_t index, const std
       ~TRemove() { unlink(path.c_str()); }
     } remove{work};
     if (!ExtractCursorPicture(library, work, index)) return {};
-    QImage image(QString::fromStdString(work), "ICO");
-    return image;
+    return ReadFirstIconImage(work);
   } catch (const std::exception&) {
     return {};
   }
 }
 
+std::vector<uint8_t> BuildCursorLibrary(const std::vector<TCursorLibraryPicture>& pictures) {
+  // Transparent pixels go to the icon writer as a colour no cursor picture uses, which the
+  // writer then masks out.
+  constexpr TColor32 hole = Color32FromRGBA(255, 0, 255);
+  constexpr int32_t trueColour = 4;
+  TIconPalette palette{};
+  TLibChain chain;
+  int32_t group = 0;
+  for (const TCursorLibraryPicture& item : pictures) {
+    const QImage picture = item.Picture.convertToFormat(QImage::Format_ARGB32);
+    if (picture.width() != 32 || picture.height() != 32) throw EWriteError("A cursor picture must be 32 x 32.");
+    std::vector<TColor32> bits(32 * 32);
+    for (int y = 0; y < 32; ++y) {
+      const auto* row = reinterpret_cast<const TColor32*>(picture.constScanLine(y));
+      for (int x = 0; x < 32; ++x)
+        bits[size_t(y * 32 + x)] = AlphaComponent(row[x]) < 128 ? hole : row[x] | 0xFF000000u;
+    }
+    TMemoryStream icon(EncodeIcon(bits.data(), 32, 32, trueColour, hole, palette));
+    tLibRec* r = chain.Append();
+    r->Icon.LoadFromStream(icon);
+    r->GroupId = ++group;
+    r->Name = item.Name;
+  }
+  return BuildLibrary(chain);
+}
+
 bool LoadCursorFromIconFile(const std::string& fileName, QCursor& cursor) {
-  QImage image(QString::fromStdString(fileName));
+  // The icon's own mask decides what is transparent; other pictures are read as they are.
+  QImage image = ReadFirstIconImage(fileName);
+  if (image.isNull()) image = QImage(QString::fromStdString(fileName));
   if (image.isNull()) image = QImage(QString::fromStdString(fileName), "ICO");
   if (image.isNull()) return false;
   cursor = QCursor(QPixmap::fromImage(image), image.width() / 2, image.height() / 2);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include <QCursor>
+#include <QImage>
+#include <vector>
 
 namespace brm {
 
@@ -27,6 +29,16 @@ int32_t CountCursorPictures(const std::string& library);
 // Picture `index` of a library, copied out through a work file in `workDir`; an empty picture
 // when there is none.
 QImage CursorLibraryPicture(const std::string& library, int32_t index, const std::string& workDir);
+
+// A picture of a cursor library and the name of the icon group that holds it.
+struct TCursorLibraryPicture {
+  std::string Name;
+  QImage Picture;
+};
+
+// A cursor library holding the pictures in order, one icon group each: every picture (32 x 32)
+// is kept as a true-colour icon whose pixels of less than half opacity are transparent.
+std::vector<uint8_t> BuildCursorLibrary(const std::vector<TCursorLibraryPicture>& pictures);
 
 // A cursor from a single-image icon file, its hot spot at the picture's centre; false when the
 // file holds no picture.

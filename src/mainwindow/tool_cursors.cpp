@@ -119,6 +119,47 @@ QImage ToolCursorPicture(const std::string& name) {
   return image;
 }
 
+namespace {
+
+// Pictures of the library that the tools do not draw themselves: a long crosshair, a ring round
+// the hot spot and a small target.
+QImage LibraryOnlyPicture(const std::string& name) {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  Outlined(p, [&] {
+    if (name == "Crosshair") {
+      p.drawLine(16, 2, 16, 13);
+      p.drawLine(16, 19, 16, 30);
+      p.drawLine(2, 16, 13, 16);
+      p.drawLine(19, 16, 30, 16);
+    } else if (name == "Ring") {
+      p.drawEllipse(8, 8, 16, 16);
+      p.drawPoint(16, 16);
+    } else if (name == "Target") {
+      p.drawEllipse(12, 12, 8, 8);
+      p.drawLine(16, 6, 16, 10);
+      p.drawLine(16, 22, 16, 26);
+      p.drawLine(6, 16, 10, 16);
+      p.drawLine(22, 16, 26, 16);
+    }
+  });
+  return image;
+}
+
+}  // namespace
+
+std::vector<TCursorLibraryPicture> CursorLibraryPictures() {
+  std::vector<TCursorLibraryPicture> list;
+  // The slots' own pictures first, so that the default choice (picture n for slot n) shows each
+  // tool's usual cursor; the circle slot takes the circle tool's picture.
+  for (const char* name : {"HoleCros", "Syringe", "CircleCur", "Linecur", "RectCur", "ScissorCur", "specialcur",
+                           "textcur", "erasecur", "fillcur", "Clone", "3dcur", "Effectcur"})
+    list.push_back({name, ToolCursorPicture(name)});
+  for (const char* name : {"Crosshair", "Ring", "Target"}) list.push_back({name, LibraryOnlyPicture(name)});
+  return list;
+}
+
 void LoadToolCursors(const std::string& drawCursorFile) {
   for (const auto& c : ToolCursors) {
     const QImage picture = ToolCursorPicture(c.Name);

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "mainwindow/cursor_library.h"
 
 namespace brm {
 
@@ -17,6 +20,12 @@ extern const TToolCursorInfo ToolCursors[15];
 
 // The 32 x 32 picture of a tool cursor by its name (an empty picture for an unknown name).
 QImage ToolCursorPicture(const std::string& name);
+
+// The pictures of the program's cursor library with their names: first the ten interface
+// cursors in slot order (drawing, colour extractor, circle, line, rectangle, scissors,
+// retouching, text, eraser, fill), then other pictures a slot may take instead. Every picture is
+// 32 x 32 with its hot spot at the centre.
+std::vector<TCursorLibraryPicture> CursorLibraryPictures();
 
 // Registers the fifteen cursors; cursor 772 is taken from `drawCursorFile` instead when that
 // names a readable cursor or icon picture.

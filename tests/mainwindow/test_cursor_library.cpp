@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/tool_cursors.h"
 #include "platform/exceptions.h"
+#include "platform/user_paths.h"
 #include "views/image32.h"
 
 namespace brm {
@@ -228,6 +229,53 @@ TEST_F(InterfaceCursorTest, WithoutTheToolsOwnCursorsNothingIsExtracted) {
   form.NoMouse = true;
   EXPECT_TRUE(form.ExtractCursor(env / "out", 0));
   EXPECT_EQ(ReadFile(env / "out").size(), 22 + lib.icons[0].size());
+}
+
+// Which pixels of a picture are seen (at least half opaque): the shape a cursor shows.
+std::vector<bool> Shape(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  std::vector<bool> seen;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) seen.push_back(qAlpha(image.pixel(x, y)) >= 128);
+  return seen;
+}
+
+// The library the program data ships: every picture the build drew is there in order, with its
+// shape and its colours, and the start-up of the main window takes the first ten as the slots'
+// cursors, so that the circle slot (which no tool picture fills otherwise) shows the circle.
+TEST(ShippedCursorLibrary, HoldsEveryPictureAndFillsTheSlots) {
+  const std::string library = FindProgramDataFile("interface.cul");
+  ASSERT_TRUE(std::filesystem::exists(library)) << library;
+  const std::vector<TCursorLibraryPicture> drawn = CursorLibraryPictures();
+  ASSERT_GT(drawn.size(), 10u);
+  ASSERT_EQ(CountCursorPictures(library), int32_t(drawn.size()));
+  TempDir work;
+  for (size_t n = 0; n < drawn.size(); ++n) {
+    const QImage read = CursorLibraryPicture(library, int32_t(n), work.Path());
+    ASSERT_EQ(read.size(), QSize(32, 32)) << drawn[n].Name;
+    EXPECT_EQ(Shape(read), Shape(drawn[n].Picture)) << drawn[n].Name;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const QRgb want = drawn[n].Picture.pixel(x, y);
+        if (qAlpha(want) == 255) {
+          EXPECT_EQ(read.pixel(x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << drawn[n].Name;
+        }
+      }
+    }
+  }
+
+  TMainWindowEnv env;
+  for (int16_t number : InterfaceCursorSlots) UnregisterCursor(number);
+  TMainForm form({"brightmere"}, {});
+  EXPECT_EQ(form.InterfaceCursors, library);
+  const char* slotPictures[10] = {"HoleCros",   "Syringe",    "CircleCur", "Linecur",  "RectCur",
+                                  "ScissorCur", "specialcur", "textcur",   "erasecur", "fillcur"};
+  for (size_t n = 0; n < 10; ++n) {
+    const QCursor* cursor = RegisteredCursor(InterfaceCursorSlots[n]);
+    ASSERT_NE(cursor, nullptr) << n;
+    EXPECT_EQ(Shape(cursor->pixmap().toImage()), Shape(ToolCursorPicture(slotPictures[n]))) << n;
+    EXPECT_EQ(cursor->hotSpot(), QPoint(16, 16)) << n;
+  }
 }
 
 }  // namespace
