@@ -240,14 +240,8 @@ std::vector<bool> Shape(const QImage& picture) {
   return seen;
 }
 
-// The library the program data ships: every picture the build drew is there in order, with its
-// shape and its colours, and the start-up of the main window takes the first ten as the slots'
-// cursors, so that the circle slot (which no tool picture fills otherwise) shows the circle.
-TEST(ShippedCursorLibrary, HoldsEveryPictureAndFillsTheSlots) {
-  const std::string library = FindProgramDataFile("interface.cul");
-  ASSERT_TRUE(std::filesystem::exists(library)) << library;
-  const std::vector<TCursorLibraryPicture> drawn = CursorLibraryPictures();
-  ASSERT_GT(drawn.size(), 10u);
+// Every picture of a library read back has the shape and the colours it was drawn with.
+void ExpectPicturesOf(const std::string& library, const std::vector<TCursorLibraryPicture>& drawn) {
   ASSERT_EQ(CountCursorPictures(library), int32_t(drawn.size()));
   TempDir work;
   for (size_t n = 0; n < drawn.size(); ++n) {
@@ -263,6 +257,26 @@ TEST(ShippedCursorLibrary, HoldsEveryPictureAndFillsTheSlots) {
       }
     }
   }
+}
+
+// The library built from the cursor pictures keeps each picture in order, with its shape (the
+// icon's mask) and its colours; a picture of another size is refused.
+TEST(CursorLibraryBuilder, KeepsEveryPictureWithItsMask) {
+  const std::vector<TCursorLibraryPicture> drawn = CursorLibraryPictures();
+  ASSERT_GT(drawn.size(), 10u);
+  TempDir dir;
+  WriteFile(dir / "built.cul", BuildCursorLibrary(drawn));
+  ExpectPicturesOf(dir / "built.cul", drawn);
+  EXPECT_THROW(BuildCursorLibrary({{"big", QImage(48, 48, QImage::Format_ARGB32)}}), EWriteError);
+}
+
+// The library the program data ships holds the same pictures, and the start-up of the main window
+// takes the first ten as the slots' cursors, so that the circle slot (which no tool picture fills
+// otherwise) shows the circle.
+TEST(ShippedCursorLibrary, HoldsEveryPictureAndFillsTheSlots) {
+  const std::string library = FindProgramDataFile("interface.cul");
+  ASSERT_TRUE(std::filesystem::exists(library)) << library;
+  ExpectPicturesOf(library, CursorLibraryPictures());
 
   TMainWindowEnv env;
   for (int16_t number : InterfaceCursorSlots) UnregisterCursor(number);
