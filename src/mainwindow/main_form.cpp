@@ -154,6 +154,7 @@ TMainForm::TMainForm(std::vector<std::string> args, TMainFormParts parts, QWidge
   MainForm = this;
   SetMainServices(this);
   SetBrowserHost(&browserHost_);
+  SetToleranceFillServices(&fillServices_);
   qApp->installEventFilter(this);
   FormCreate();
 }
@@ -167,6 +168,7 @@ TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
   if (&MainServices() == static_cast<TMainServices*>(this)) SetMainServices(nullptr);
   if (&BrowserHost() == &browserHost_) SetBrowserHost(nullptr);
+  if (&ToleranceFillServices() == &fillServices_) SetToleranceFillServices(nullptr);
 }
 
 bool TMainFormBrowserHost::UseMVStyle() const { return form_.TMainSettings::UseMVStyle; }

@@ -19,6 +19,7 @@
 #include "commands/object3d_commands.h"
 #include "document/document_saving.h"
 #include "files/browsers/browser_host.h"
+#include "mainwindow/main_fill_services.h"
 #include "mainwindow/main_settings.h"
 #include "shared/main_services.h"
 
@@ -747,6 +748,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   // One page of the chosen device through the route's differences.
   void ScanOnePage(TAcquiredBy by);
   TMainFormBrowserHost browserHost_{*this};
+  TMainFillServices fillServices_{*this};
   void Trace(const std::string& text);
   void ApplySettings();
   void FillBrushList(const std::string& folder);

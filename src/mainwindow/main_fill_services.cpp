@@ -1,0 +1,77 @@
+#include "mainwindow/main_fill_services.h"
+
+#include "document/child_form.h"
+#include "mainwindow/conversion_commands.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/main_form.h"
+#include "views/image32.h"
+
+namespace brm {
+
+namespace {
+
+// The image attributes live in the document settings, where the attributes dialog keeps them.
+const TDocumentSettings* Attributes(const TMainForm& form) {
+  return form.DocumentHost() ? &form.DocumentHost()->Settings() : nullptr;
+}
+
+}  // namespace
+
+int32_t TMainFillServices::MergePlacement() const {
+  const TDocumentSettings* s = Attributes(form_);
+  return s ? s->MergePlacement : TSharedFillServices::MergePlacement();
+}
+
+int32_t TMainFillServices::MergeStartX() const {
+  const TDocumentSettings* s = Attributes(form_);
+  return s ? s->MergeStartX : TSharedFillServices::MergeStartX();
+}
+
+int32_t TMainFillServices::MergeStartY() const {
+  const TDocumentSettings* s = Attributes(form_);
+  return s ? s->MergeStartY : TSharedFillServices::MergeStartY();
+}
+
+bool TMainFillServices::MergeTint() const {
+  const TDocumentSettings* s = Attributes(form_);
+  return s ? s->MergeTint : TSharedFillServices::MergeTint();
+}
+
+bool TMainFillServices::MergeEmboss() const {
+  const TDocumentSettings* s = Attributes(form_);
+  return s ? s->MergeEmboss : TSharedFillServices::MergeEmboss();
+}
+
+int32_t TMainFillServices::MergeIntensity() const {
+  const TDocumentSettings* s = Attributes(form_);
+  return s ? s->MergeIntensity : TSharedFillServices::MergeIntensity();
+}
+
+bool TMainFillServices::HasActiveDocument() const { return form_.ActiveDocument() != nullptr; }
+
+TColor TMainFillServices::LeftColor() const {
+  const TChildForm* doc = form_.ActiveDocument();
+  return doc ? doc->LeftColor : TSharedFillServices::LeftColor();
+}
+
+TColor TMainFillServices::RightColor() const {
+  const TChildForm* doc = form_.ActiveDocument();
+  return doc ? doc->RightColor : TSharedFillServices::RightColor();
+}
+
+std::string TMainFillServices::DocumentCaption() const {
+  const TChildForm* doc = form_.ActiveDocument();
+  return doc ? doc->FileName() : std::string();
+}
+
+TBitmap32* TMainFillServices::DocumentViewBitmap() const {
+  const TChildForm* doc = form_.ActiveDocument();
+  return doc && doc->ImgView321 ? doc->ImgView321->Bitmap() : nullptr;
+}
+
+void TMainFillServices::LoadPicture(const std::string& fileName, TBitmap32& picture) const {
+  TImagePackParams params;
+  ReadPicture(fileName, picture, params, OpaqueOfWinColor(form_.TMainSettings::PaperColor));
+}
+
+}  // namespace brm
