@@ -276,6 +276,39 @@ TEST(Object3dControls, TheResetPutsATextObjectUpAndLeftAndTheFontButtonsSetItsSt
   }
 }
 
+// Clicking a row of the object list selects its object and shows that object's own colour on the
+// swatch (each channel in its place) and its caption in the text box.
+TEST(Object3dControls, ClickingARowOfTheListShowsThatObjectsColourAndCaption) {
+  TShownForm s;
+  s.form.show();  // the rows have places on the screen only when shown
+  Tentity* sphere = s.form.Selected();
+  ASSERT_NE(sphere, nullptr);
+  s.form.SpeedButton8Click();  // adds a cone and selects it
+  Tentity* cone = s.form.Selected();
+  ASSERT_NE(cone, sphere);
+  ASSERT_EQ(s.form.ListBox1->count(), 2);
+  sphere->SetColor(0x12, 0xA4, 0x56);
+  sphere->Caption = "ball";
+  cone->SetColor(0xC8, 0x7F, 0x03);
+  cone->Caption = "hat";
+  struct {
+    int row;
+    Tentity* object;
+    TColor colour;
+    const char* caption;
+  } cases[] = {{0, sphere, 0x56A412, "ball"}, {1, cone, 0x037FC8, "hat"}, {0, sphere, 0x56A412, "ball"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row);
+    QWidget* rows = s.form.ListBox1->viewport();
+    const QPoint at = s.form.ListBox1->visualItemRect(s.form.ListBox1->item(c.row)).center();
+    SendMouse(rows, QEvent::MouseButtonPress, at.x(), at.y(), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(rows, QEvent::MouseButtonRelease, at.x(), at.y(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(s.form.Selected(), c.object);
+    EXPECT_EQ(s.form.Color(), c.colour);
+    EXPECT_EQ(s.form.Edit1->text().toStdString(), c.caption);
+  }
+}
+
 TEST(Object3dControls, TheTimerAndAResizeGiveTheSelectedObjectTheSwatchColour) {
   TShownForm s;
   Tentity* sphere = s.form.Selected();
