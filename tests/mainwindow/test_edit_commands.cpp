@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPainter>
@@ -235,6 +236,12 @@ TEST_F(EditCommands, PasteAsNewImageWithoutAPictureMakesAnEmptyUntitledDocument)
   ASSERT_EQ(b.Height(), 100);
   EXPECT_EQ(b.GetPixel(50, 50) & 0xFFFFFFu, 0xFFFFFFu);  // the default paper colour
   EXPECT_EQ(doc->ColorText(), "16M Colors");
+  EXPECT_EQ(doc->SizeLabel->text().toStdString(), "100 x 100");
+  // The side panel's size and colour labels are fixed at 81 pixels.
+  for (const QLabel* label : {doc->SizeLabel, doc->ColorLabel}) {
+    EXPECT_EQ(label->minimumWidth(), 81) << label->text().toStdString();
+    EXPECT_EQ(label->maximumWidth(), 81) << label->text().toStdString();
+  }
 
   PutClipboard(Picture(30, 20), "");
   form->RunCommand("PasteasnewImage1");

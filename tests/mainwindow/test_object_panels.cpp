@@ -284,6 +284,33 @@ TEST_F(ObjectPanelsTest, ShadowColourTakesColourAndOpacityOrOpensThePaletteEdito
   form->RunModal = nullptr;
 }
 
+// Of the floating layers only text being typed takes the shadow colour: a floating cut-out keeps
+// its own, while the drawing style and the active layer still take the choice.
+TEST_F(ObjectPanelsTest, AFloatingCutOutKeepsItsShadowColour) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  auto* cutOut = new TBitmapLayer(doc->ImgView321->Layers());
+  cutOut->Bitmap()->SetSize(10, 10);
+  cutOut->SetLocation(TFloatRect{1, 1, 11, 11});
+  cutOut->Bitmap()->ShadowColor = 0xFF000000u;
+  cutOut->Bitmap()->ShadowAlpha = 30;
+  doc->FloatingLayer = cutOut;
+  doc->TextLayerPending = false;
+  Panels().RunColorPalette = [](TColorPalette& p) {
+    p.QelBtn1.Color = 0x00FF00;  // green
+    p.IntensityBar->setValue(200);
+    return 1;
+  };
+  Panels().SpeedButton1->click();
+  Panels().RunColorPalette = nullptr;
+  EXPECT_EQ(cutOut->Bitmap()->ShadowColor, 0xFF000000u);
+  EXPECT_EQ(cutOut->Bitmap()->ShadowAlpha, 30);
+  for (const TBitmap32* b : {doc->ImgView321->Bitmap(), doc->ActiveLayer->Bitmap()}) {
+    EXPECT_EQ(b->ShadowColor, 0xFF00FF00u);
+    EXPECT_EQ(b->ShadowAlpha, 200);
+  }
+}
+
 // The shadow colour pop-up offers "Change Image Palette" only for sixteen colours (code 1) and an
 // 8-bit sample of up to 256 colours (code 3), and sizes its image palette 16 up to code 1, else 256.
 TEST_F(ObjectPanelsTest, TheShadowPopUpOffersThePaletteEditorOnlyForPalettedDepths) {
