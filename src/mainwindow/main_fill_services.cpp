@@ -1,5 +1,6 @@
 #include "mainwindow/main_fill_services.h"
 
+#include "codecs/picture_params.h"
 #include "document/child_form.h"
 #include "mainwindow/conversion_commands.h"
 #include "mainwindow/main_documents.h"
