@@ -364,6 +364,30 @@ TEST(DocumentPaint, PreviewPaletteTakesTheActiveLayerWhenShown) {
   }
 }
 
+// A window that holds no image layer yet (its picture not loaded) still shows its mask with the
+// merge preview down: there is nothing to merge under it.
+TEST(DocumentPaint, MaskTabMergePreviewWithoutAnImageLayerShowsTheMaskAtHalfAlpha) {
+  TDocumentHostDouble host;
+  TChildForm f(&host);
+  ASSERT_EQ(f.ImageLayerCount(), 0);
+  TBitmap32 picture;
+  picture.SetSize(4, 4);
+  f.ImgView321->SetBitmap(&picture);
+  f.MaskBitmap = std::make_unique<TBitmap32>();
+  f.MaskBitmap->SetSize(4, 4);
+  f.MaskBitmap->Clear(0xFFA0C0E0u);
+  f.TabSet1->setCurrentIndex(tabMask);
+  host.MergePreview = true;
+  TBitmap32 buffer;
+  buffer.SetSize(6, 6);
+  buffer.Clear(0xFF000000u);
+  ASSERT_NO_THROW(f.ImgView321PaintStage(&buffer, 4));
+  const TColor32 c = buffer.GetPixelS(1, 1);
+  EXPECT_NEAR(int(c >> 16 & 255), 0xA0 * 128 / 255, 1);
+  EXPECT_NEAR(int(c >> 8 & 255), 0xC0 * 128 / 255, 1);
+  EXPECT_NEAR(int(c & 255), 0xE0 * 128 / 255, 1);
+}
+
 // ---------------------------------------------------------------- preview
 
 // A new window starts with the standard preview down; the two buttons are a radio pair.
@@ -377,6 +401,17 @@ TEST(DocumentPreview, ANewWindowStartsWithTheStandardPreviewDown) {
   d.form->SpeedButton29->click();
   EXPECT_TRUE(d.form->SpeedButton29->isChecked());
   EXPECT_FALSE(d.form->SpeedButton1->isChecked());
+}
+
+// The mouse camera setting starts every new window with the enlarged preview down instead.
+TEST(DocumentPreview, TheMouseCameraSettingStartsWithTheEnlargedPreviewDown) {
+  for (bool camera : {false, true}) {
+    TDocumentHostDouble host;
+    host.S.MouseCam = camera;
+    TChildForm f(&host);
+    EXPECT_EQ(f.SpeedButton1->isChecked(), camera);
+    EXPECT_EQ(f.SpeedButton29->isChecked(), !camera);
+  }
 }
 
 TEST(DocumentPreview, StandardPreviewFollowsTheScrollAtEveryZoom) {

@@ -180,6 +180,24 @@ TEST(ObjectLayers, InternetTabAreasAreWhiteAndBlackWithoutShadow) {
   }
 }
 
+// An object's outline takes the line width setting as the view draws it: a width past the
+// largest the picture holds stays the largest rather than wrapping round to a thin line, and a
+// negative one is none.
+TEST(ObjectLayers, AnObjectsLineWidthIsHeldToTheRangeAPictureHolds) {
+  struct Case {
+    int32_t setting, width;
+  };
+  for (const Case& c : {Case{7, 7}, Case{65535, 65535}, Case{70000, 65535}, Case{-3, 0}}) {
+    PaintDoc d;
+    d.form->SetTabIndex(tabObjects);
+    d.host.S.LineWidth = c.setting;
+    TBitmapLayer* obj = d.form->CreateObjectLayer(5, {5, 6, 25, 20});
+    ASSERT_NE(obj, nullptr) << c.setting;
+    EXPECT_EQ(obj->LineWidth, c.setting);
+    EXPECT_EQ(obj->Bitmap()->linewidth(), c.width) << c.setting;
+  }
+}
+
 TEST(ObjectLayers, StampRegionAndSceneAreStoredAsPictures) {
   PaintDoc d;
   d.form->SetTabIndex(tabObjects);
