@@ -1,6 +1,8 @@
 // Skew/Shear through the main window: the active layer grows to hold the sheared picture with
 // transparent paper around it, only the last moved bar applies, one Undo restores the layer, and
 // a large canvas is previewed reduced.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
 
@@ -77,6 +79,33 @@ TEST_F(SkewCommand, OnlyTheLastMovedBarApplies) {
   // The background layer and the canvas keep their size.
   EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->Height(), 40);
   EXPECT_EQ(doc->ImgView321->Bitmap()->Height(), 40);
+}
+
+// OK is the dialog's default button: Return typed on a bar shears, Escape leaves the layer alone.
+TEST_F(SkewCommand, ReturnIsOkAndEscapeIsCancel) {
+  struct Case {
+    Qt::Key key;
+    int32_t width;
+  };
+  for (const Case c : {Case{Qt::Key_Return, 120}, Case{Qt::Key_Enter, 120}, Case{Qt::Key_Escape, 100}}) {
+    SCOPED_TRACE(c.key);
+    TChildForm* doc = NewDocument(100, 40, 1);
+    ASSERT_NE(doc, nullptr);
+    form->RunModal = [&](QDialog& d) {
+      auto* f = dynamic_cast<TSkewForm*>(&d);
+      EXPECT_NE(f, nullptr);
+      if (!f) return 2;
+      f->GaugeBar1->setValue(50);
+      f->show();
+      QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      QApplication::sendEvent(f->GaugeBar1, &press);
+      EXPECT_FALSE(f->isVisible());
+      return f->result();
+    };
+    form->RunCommand("Skew1");
+    form->RunModal = nullptr;
+    EXPECT_EQ(doc->ImageLayer(0)->Bitmap()->Width(), c.width);
+  }
 }
 
 TEST_F(SkewCommand, ALargeCanvasIsPreviewedReduced) {

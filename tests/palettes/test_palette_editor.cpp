@@ -17,7 +17,10 @@
 #include <sstream>
 
 #include "codecs/tif_lzw.h"
+#include "common/dialog_driving.h"
 #include "common/test_util.h"
+#include "files/browsers/browser_host.h"
+#include "files/browsers/selector_dialog.h"
 #include "files/image_pack.h"
 #include "palettes/color_palette.h"
 #include "palettes/palette_editor.h"
@@ -386,6 +389,41 @@ TEST_F(PaletteEditor, LoadingChoosesTheReaderByExtension) {
   f.LoadPalClick();
   EXPECT_EQ(Entry(77), Rgb(5, 6, 6));
   EXPECT_TRUE(prompts.Records.empty());
+}
+
+// With the program's own selector in use, the editor's chooser reports a file only when one was
+// picked: closing the selector without one is no choice.
+TEST_F(PaletteEditor, TheProgramsSelectorGivesAFileOnlyWhenOneIsPicked) {
+  struct TSelectorHost : TBrowserHost {
+    bool UseMVStyle() const override { return true; }
+  } host;
+  SetBrowserHost(&host);
+  struct TRestoreHost {
+    ~TRestoreHost() { SetBrowserHost(nullptr); }
+  } restore;
+  TTempDir dir;
+  const std::string path = dir / "pick.pal";
+  test::WriteFile(path, std::string("JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n"));
+  for (const bool pick : {true, false}) {
+    SCOPED_TRACE(pick);
+    TColorForm f({0, 2});
+    bool shown = false;
+    testing_tools::WhenModal<TOpenSelectorDialog>(
+        [&](TOpenSelectorDialog& dialog) {
+          if (!pick) return;  // closed without a choice
+          dialog.FName->setText(QString::fromStdString(path));
+          dialog.OkButton->setFocus();
+          dialog.OkButton->click();
+        },
+        &shown);
+    TPaletteFileRequest request;
+    request.Caption = "Select a Palette File";
+    request.InitialDir = dir.Path();
+    request.FileName = "stale.pal";
+    EXPECT_EQ(f.ChooseFile(request), pick);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(request.FileName, pick ? path : std::string());
+  }
 }
 
 TEST_F(PaletteEditor, AnImagesColourMapSetsItsEntriesOnly) {

@@ -232,6 +232,43 @@ TEST(MVButton, IconSitsByTheTextAlignment) {
   }
 }
 
+// The first paint with an icon keeps the 32 x 32 picture under the icon's place (taken before the
+// icon is drawn) as the pressed glyph; a glyph already set is left as it is.
+TEST(MVButton, ThePictureUnderTheIconBecomesThePressedGlyph) {
+  TMVButton button;  // mv3DBorder, pen 1: content box (0, 0, 65, 65)
+  TBitmap32 icon;
+  icon.SetSize(8, 8);
+  icon.Clear(Color32FromRGBA(250, 0, 0));
+  button.SetIcon(icon);
+  button.SetTextAlign(mvLeft);  // the icon at (6, 28)
+  ASSERT_TRUE(button.BitMapDown().Empty());
+  const TControlSurface& s = button.PaintSurface(0x808080);
+  const TBitmap32& down = button.BitMapDown();
+  ASSERT_EQ(down.Width(), 32);
+  ASSERT_EQ(down.Height(), 32);
+  int compared = 0;
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) {
+      const int64_t under = down.GetPixel(x, y) & 0x00FFFFFFu;
+      EXPECT_NE(under, 0xFA0000) << x << "," << y;  // not the icon
+      if ((x >= 8 || y >= 8) && At(s, 6 + x, 28 + y) >= 0) {
+        ++compared;
+        EXPECT_EQ(under, At(s, 6 + x, 28 + y)) << x << "," << y;
+      }
+    }
+  EXPECT_GT(compared, 32 * 32 / 2);
+
+  TMVButton preset;
+  preset.SetIcon(icon);
+  TBitmap32 glyph;
+  glyph.SetSize(4, 4);
+  glyph.Clear(Color32FromRGBA(1, 2, 3));
+  preset.SetBitMapDown(glyph);
+  preset.PaintSurface(0x808080);
+  EXPECT_EQ(preset.BitMapDown().Width(), 4);
+  EXPECT_EQ(preset.BitMapDown().GetPixel(3, 3) & 0x00FFFFFFu, 0x010203u);
+}
+
 TEST(MVButton, AniIconReadsPlainIconFilesOnlyWithoutTheExactAniExtension) {
   std::string dir = testing::TempDir();
   QImage picture(5, 4, QImage::Format_ARGB32);
