@@ -2,11 +2,11 @@
 // in the document's object in construction, sized, lit, textured and centred by the drag; the
 // scene variants lay what the "3d Scene" dialog made onto the active layer.
 #include <QApplication>
-#include <QMouseEvent>
 #include <cmath>
 #include <fstream>
 
 #include "codecs/picture_io.h"
+#include "mainwindow/document_mouse.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_painting.h"
@@ -33,20 +33,6 @@ struct ObjectToolTest : test::LayeredDocuments {
     Host().PressToolButton(tiRect3d);
     return doc;
   }
-  static void Mouse(TChildForm& doc, QEvent::Type type, TPoint p) {
-    const TPoint c = doc.ImgView321->BitmapToControl(p);
-    const QPoint at = doc.PaintBox1->mapFrom(doc.ImgView321, QPoint(c.X, c.Y));
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent e(type, QPointF(at), QPointF(at), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(doc.PaintBox1, &e);
-  }
-  static void DragBox(TChildForm& doc, TPoint from, TPoint to) {
-    Mouse(doc, QEvent::MouseButtonPress, from);
-    Mouse(doc, QEvent::MouseMove, {(from.X + to.X) / 2, (from.Y + to.Y) / 2});
-    Mouse(doc, QEvent::MouseMove, to);
-    Mouse(doc, QEvent::MouseButtonRelease, to);
-  }
   static std::array<float, 3> Reach(const Mesh3D& mesh) {
     std::array<float, 3> e{0, 0, 0};
     for (int32_t f = 0; f < mesh.FaceCount; ++f)
@@ -68,7 +54,7 @@ TEST_F(ObjectToolTest, ADragBuildsABodySizedAndCentredByTheBoxFromEitherCorner) 
     ASSERT_NE(doc, nullptr);
     doc->LeftColor = 0x0000FF;
     doc->RightColor = 0x00FF00;
-    DragBox(*doc, c.From, c.To);
+    test::SurfaceDrag(*doc, c.From, c.To);
     TBitmapLayer* body = doc->Object3DLayer;
     ASSERT_NE(body, nullptr) << c.From.X;
     const std::array<float, 3> reach = Reach(body->Mesh);
@@ -104,7 +90,7 @@ TEST_F(ObjectToolTest, OnTheObjectsTabTheBodyBecomesA3DObject) {
   ASSERT_NE(doc, nullptr);
   doc->SetTabIndex(tabObjects);
   Host().PressToolButton(tiRect3d);
-  DragBox(*doc, {40, 40}, {140, 120});
+  test::SurfaceDrag(*doc, {40, 40}, {140, 120});
   EXPECT_EQ(doc->Object3DLayer, nullptr);
   TBitmapLayer* object = nullptr;
   TLayerCollection* layers = doc->ImgView321->Layers();
@@ -133,7 +119,7 @@ TEST_F(ObjectToolTest, TheDepthIsTheWidthOrTheSettingAndTheSphereIsAlwaysRound) 
     form->TMainSettings::ObjectDepth = 50;
     TChildForm* doc = NewToolDocument(c.Variant);
     ASSERT_NE(doc, nullptr);
-    DragBox(*doc, {10, 10}, {130, 90});
+    test::SurfaceDrag(*doc, {10, 10}, {130, 90});
     ASSERT_NE(doc->Object3DLayer, nullptr);
     EXPECT_NEAR(Reach(doc->Object3DLayer->Mesh)[2], c.ExpectedDepthReach, 1e-3) << c.Variant << " " << c.Same;
   }
@@ -170,7 +156,7 @@ TEST_F(ObjectToolTest, HollowLampAndTextureChooseHowTheBodyIsRendered) {
       lamp->SetLocation({100, 50, 130, 95});
       doc->LightLayer = lamp;
     }
-    DragBox(*doc, {20, 30}, {80, 70});
+    test::SurfaceDrag(*doc, {20, 30}, {80, 70});
     TBitmapLayer* body = doc->Object3DLayer;
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(form->GMP1->RenderMode, c.Mode) << c.Hollow << c.Lamp << c.Texture;
@@ -213,7 +199,7 @@ TEST_F(ObjectToolTest, TheSceneVariantsLayTheSceneOntoTheLayerOrNothingOnCancel)
         scene->ImageBitmap().Clear(0xFF00C000u);
         return ok ? 1 : 2;
       };
-      DragBox(*doc, {20, 20}, {60, 60});
+      test::SurfaceDrag(*doc, {20, 20}, {60, 60});
       form->RunModal = nullptr;
       EXPECT_TRUE(asked) << variant;
       EXPECT_EQ(doc->Object3DLayer, nullptr);

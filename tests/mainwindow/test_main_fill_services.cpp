@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <memory>
 #include <set>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
 #include "document/image_opener.h"
+#include "mainwindow/document_mouse.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
@@ -47,20 +47,8 @@ struct MainFillTest : ::testing::Test {
     QApplication::processEvents();
   }
   TMainDocumentHost& Host() const { return *form->DocumentHost(); }
-  // A press, moves and a release of the left button on the document's surface, in image points.
   void Drag(TPoint from, TPoint to) {
-    const auto send = [&](QEvent::Type type, int32_t x, int32_t y) {
-      const TPoint c = doc->ImgView321->BitmapToControl({x, y});
-      const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
-      QMouseEvent e(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
-                    Qt::NoModifier);
-      QCoreApplication::sendEvent(doc->PaintBox1, &e);
-    };
-    send(QEvent::MouseButtonPress, from.X, from.Y);
-    send(QEvent::MouseMove, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
-    send(QEvent::MouseMove, to.X, to.Y);
-    send(QEvent::MouseButtonRelease, to.X, to.Y);
+    test::SurfaceDrag(*doc, from, to);
     QApplication::processEvents();
   }
 };

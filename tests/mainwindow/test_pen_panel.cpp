@@ -22,6 +22,7 @@
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
 #include "document/image_opener.h"
+#include "mainwindow/document_mouse.h"
 #include "mainwindow/drawing_colors.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
@@ -225,16 +226,9 @@ TEST_F(PenPanelTest, TypedBrushSizesAreDigitsAtMost300AndZeroPaintsWithoutFault)
   pen->Edit7->setText("0");
   EXPECT_EQ(form->LineWidth, 0);
   // A stroke with a zero-size brush runs (the sanitizers watch it).
-  const auto send = [&](QEvent::Type type, int32_t x, int32_t y) {
-    const TPoint c = doc->ImgView321->BitmapToControl({x, y});
-    const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
-    QMouseEvent e(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton), Qt::NoModifier);
-    QCoreApplication::sendEvent(doc->PaintBox1, &e);
-  };
-  send(QEvent::MouseButtonPress, 5, 5);
-  send(QEvent::MouseMove, 10, 8);
-  send(QEvent::MouseButtonRelease, 12, 9);
+  test::SurfaceMouse(*doc, QEvent::MouseButtonPress, {5, 5});
+  test::SurfaceMouse(*doc, QEvent::MouseMove, {10, 8});
+  test::SurfaceMouse(*doc, QEvent::MouseButtonRelease, {12, 9});
   EXPECT_EQ(form->LineWidth, 0);
 }
 
@@ -250,17 +244,9 @@ TEST_F(PenPanelTest, ABrushSizeTypedIntoTheBoxPaintsInTheLeftColour) {
     pen->Edit7->setText("");
     pen->Edit7->setText(size);
     ASSERT_EQ(form->LineWidth, std::atoi(size));
-    const auto send = [&](QEvent::Type type, int32_t x, int32_t y) {
-      const TPoint c = doc->ImgView321->BitmapToControl({x, y});
-      const QPoint at = doc->PaintBox1->mapFrom(doc->ImgView321, QPoint(c.X, c.Y));
-      QMouseEvent e(type, QPointF(at), QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
-                    Qt::NoModifier);
-      QCoreApplication::sendEvent(doc->PaintBox1, &e);
-    };
-    send(QEvent::MouseButtonPress, 8, 15);
-    for (int32_t x = 9; x <= 32; ++x) send(QEvent::MouseMove, x, 15);
-    send(QEvent::MouseButtonRelease, 32, 15);
+    test::SurfaceMouse(*doc, QEvent::MouseButtonPress, {8, 15});
+    for (int32_t x = 9; x <= 32; ++x) test::SurfaceMouse(*doc, QEvent::MouseMove, {x, 15});
+    test::SurfaceMouse(*doc, QEvent::MouseButtonRelease, {32, 15});
     QApplication::processEvents();
     const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
     for (int32_t x = 14; x <= 26; x += 4) EXPECT_EQ(layer.ScanLine(15)[x] & 0xFFFFFFu, 0u) << "x " << x;
