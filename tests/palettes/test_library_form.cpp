@@ -336,6 +336,16 @@ TEST(LibraryForm, KeysMoveTheCurrentIcon) {
     EXPECT_EQ(selected, 1);
   }
   EXPECT_EQ(form.Edit1->text(), "I0");
+  // The keys move the current icon, not the view: scrolled down one row, Up from the third row
+  // to the second (still in view) leaves the scroll bar where it was.
+  form.ScrollBar1->setValue(1);
+  form.SelectOnly(9);
+  for (const Case& c : {Case{Qt::Key_Up, 5}, Case{Qt::Key_Down, 9}, Case{Qt::Key_Left, 8}, Case{Qt::Key_Right, 9}}) {
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QApplication::sendEvent(form.ScrollBar1, &press);
+    EXPECT_EQ(form.CurrentIndex, c.expected) << c.key;
+    EXPECT_EQ(form.ScrollBar1->value(), 1) << c.key;
+  }
 }
 
 // The grid answers the left button only: a click selects the icon under it, a double click is OK.

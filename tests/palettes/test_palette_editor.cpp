@@ -142,6 +142,14 @@ TEST_F(PaletteEditor, BrightnessMovesTheThreeBarsClamped) {
   EXPECT_EQ(Entry(9), Rgb(240, 0, 0));
   f.ResetColorClick();
   EXPECT_EQ(Entry(9), Rgb(250, 10, 5));
+  // Raised to the top, the brightest channel reaches full 255 and the others rise with it.
+  TColorForm g({9, 2});
+  g.BrightBar->setValue(255);
+  EXPECT_EQ(g.RedBar->value(), 255);
+  EXPECT_EQ(g.GreenBar->value(), 15);
+  EXPECT_EQ(g.BlueBar->value(), 10);
+  Release(g.BrightBar);
+  EXPECT_EQ(Entry(9), Rgb(255, 15, 10));
 }
 
 TEST_F(PaletteEditor, ShiftPaletteMovesEntriesUpFromTheSelectedOne) {

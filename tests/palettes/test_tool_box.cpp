@@ -472,10 +472,12 @@ TEST(ToolBox, ColourPaletteButtonHandsTheChosenColoursToTheDocument) {
   EXPECT_EQ(b.doc->RightColor, TColor(0x0D0E0F));
   EXPECT_EQ(b.doc->ImgView321->Bitmap()->PenColor, Color32(TColor(0x0D0E0F)));
   EXPECT_FALSE(b.doc->InPopup);
-  // "Change Image Palette" opens the palette editor and keeps the colours.
+  // "Change Image Palette" opens the palette editor and keeps the colours: the pop-up's own
+  // button is pressed and the pop-up closes with what that button left.
   b.box->RunColorPalette = [](TColorPalette& p) {
     p.QelBtn1.Color = 0x777777;
-    return 5;
+    p.SpeedButton8->click();
+    return p.ModalResult;
   };
   b.box->SpeedButton1Click();
   EXPECT_EQ(b.host.PaletteEditorOpened, 1);
