@@ -383,6 +383,33 @@ TEST_F(TiffFiles, WrittenFilesReadBackAndPassLibtiff) {
 
 // A picture of sixteen colours is written with 4 bits a pixel, two pixels a byte, and reads back
 // pixel for pixel, whatever the width's parity.
+// Without the LZW coder installed only LZW is refused: every other compression still writes a
+// file that reads back.
+TEST_F(TiffFiles, WithoutTheLzwCoderOnlyLzwIsRefused) {
+  TRawImage a;
+  a.Width = 9;
+  a.Height = 7;
+  a.Pixels = TestPicture(a.Width, a.Height, 3, false);
+  const TLzwHooks none;
+  for (const uint16_t compression : {tcUncompressed, tcPackBits, tcDeflate}) {
+    TTiffWriteOptions o;
+    o.Compression = compression;
+    std::vector<uint8_t> bytes;
+    ASSERT_NO_THROW(bytes = EncodeTiff({a}, o, none)) << compression;
+    const auto pages = ReadTiff(bytes.data(), bytes.size());
+    ASSERT_EQ(pages.size(), 1u) << compression;
+    EXPECT_EQ(pages[0].Image.Width, 9) << compression;
+  }
+  TTiffWriteOptions lzw;
+  lzw.Compression = tcLzw;
+  try {
+    EncodeTiff({a}, lzw, none);
+    ADD_FAILURE() << "LZW written without its coder";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_STREQ(e.what(), "LZW support is not installed");
+  }
+}
+
 TEST_F(TiffFiles, SixteenColoursAreWrittenInFourBitsAndReadBackExactly) {
   for (const int32_t width : {7, 8}) {
     TRawImage img;
