@@ -280,6 +280,13 @@ TEST(CanvasText, TextRectMeasuresAlignsWrapsAndClips) {
   h = s.canvas.TextRect(narrow, DT_CALCRECT | DT_WORDBREAK, "alpha alpha alpha");
   EXPECT_EQ(h, 3 * lineH);
   EXPECT_LE(narrow.Right, wordW + 2);
+  // A text exactly as wide as the rectangle stays on one line; one pixel less breaks it.
+  const int pairW = s.canvas.TextWidth("alpha beta");
+  const struct { int width, lines; } exact[] = {{pairW, 1}, {pairW - 1, 2}};
+  for (const auto& c : exact) {
+    TCanvasRect r{0, 0, c.width, 0};
+    EXPECT_EQ(s.canvas.TextRect(r, DT_CALCRECT | DT_WORDBREAK, "alpha beta"), c.lines * lineH) << c.width;
+  }
   // Line breaks split lines without DT_SINGLELINE.
   TCanvasRect two{0, 0, 200, 0};
   EXPECT_EQ(s.canvas.TextRect(two, DT_CALCRECT, "one\r\ntwo"), 2 * lineH);
