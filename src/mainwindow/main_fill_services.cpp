@@ -9,44 +9,16 @@
 
 namespace brm {
 
-namespace {
+// The image attributes live in the document settings, where the attributes dialog keeps them;
+// the document host exists for as long as the services are installed.
+const TDocumentSettings& TMainFillServices::Attributes() const { return form_.DocumentHost()->Settings(); }
 
-// The image attributes live in the document settings, where the attributes dialog keeps them.
-const TDocumentSettings* Attributes(const TMainForm& form) {
-  return form.DocumentHost() ? &form.DocumentHost()->Settings() : nullptr;
-}
-
-}  // namespace
-
-int32_t TMainFillServices::MergePlacement() const {
-  const TDocumentSettings* s = Attributes(form_);
-  return s ? s->MergePlacement : TSharedFillServices::MergePlacement();
-}
-
-int32_t TMainFillServices::MergeStartX() const {
-  const TDocumentSettings* s = Attributes(form_);
-  return s ? s->MergeStartX : TSharedFillServices::MergeStartX();
-}
-
-int32_t TMainFillServices::MergeStartY() const {
-  const TDocumentSettings* s = Attributes(form_);
-  return s ? s->MergeStartY : TSharedFillServices::MergeStartY();
-}
-
-bool TMainFillServices::MergeTint() const {
-  const TDocumentSettings* s = Attributes(form_);
-  return s ? s->MergeTint : TSharedFillServices::MergeTint();
-}
-
-bool TMainFillServices::MergeEmboss() const {
-  const TDocumentSettings* s = Attributes(form_);
-  return s ? s->MergeEmboss : TSharedFillServices::MergeEmboss();
-}
-
-int32_t TMainFillServices::MergeIntensity() const {
-  const TDocumentSettings* s = Attributes(form_);
-  return s ? s->MergeIntensity : TSharedFillServices::MergeIntensity();
-}
+int32_t TMainFillServices::MergePlacement() const { return Attributes().MergePlacement; }
+int32_t TMainFillServices::MergeStartX() const { return Attributes().MergeStartX; }
+int32_t TMainFillServices::MergeStartY() const { return Attributes().MergeStartY; }
+bool TMainFillServices::MergeTint() const { return Attributes().MergeTint; }
+bool TMainFillServices::MergeEmboss() const { return Attributes().MergeEmboss; }
+int32_t TMainFillServices::MergeIntensity() const { return Attributes().MergeIntensity; }
 
 bool TMainFillServices::HasActiveDocument() const { return form_.ActiveDocument() != nullptr; }
 

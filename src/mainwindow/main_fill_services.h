@@ -9,6 +9,7 @@
 namespace brm {
 
 class TMainForm;
+struct TDocumentSettings;
 
 class TMainFillServices : public TSharedFillServices {
  public:
@@ -28,6 +29,8 @@ class TMainFillServices : public TSharedFillServices {
   void LoadPicture(const std::string& fileName, TBitmap32& picture) const override;
 
  private:
+  const TDocumentSettings& Attributes() const;
+
   TMainForm& form_;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "document/child_form.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/new_image_form.h"
@@ -45,11 +46,7 @@ struct LayeredDocuments : ::testing::Test {
   TMainWindowEnv env;
   TPromptRecorder prompts;
   std::unique_ptr<TMainForm> form;
-  void SetUp() override {
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-  }
+  void SetUp() override { form = test::MainWindowWithToolBox(); }
   void TearDown() override { form.reset(); }
   TLayersForm& Palette() const { return *form->LayersForm; }
 

@@ -8,6 +8,7 @@
 
 #include "codecs/color_quantize.h"
 #include "commands/color_depth_commands.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "palettes/palette_editor.h"
 #include "raster/palette.h"
@@ -122,9 +123,7 @@ TEST_F(ColorDepthCommands, TheDitherSettingChecksItsItemOrNone) {
     SCOPED_TRACE(stored);
     form.reset();
     test::TMainWindowEnv::PutText("Dithermethod", stored);
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+    form = test::MainWindowWithToolBox();
     for (const char* item : {"None1", "Burkes1", "Bayer1", "Floyd1", "Median1"})
       EXPECT_EQ(Item(item)->isChecked(), std::string(item) == checked) << item;
     EXPECT_EQ(DitherFlags(form->DitherMethod()), std::string(checked).empty() ? 32 : 64);

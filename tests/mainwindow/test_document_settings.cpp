@@ -14,6 +14,7 @@
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
 #include "document/image_opener.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
@@ -35,9 +36,7 @@ struct DocumentSettings : ::testing::Test {
   std::unique_ptr<TMainForm> form;
 
   void Start() {
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+    form = test::MainWindowWithToolBox();
     form->AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = false; };
     form->show();
   }

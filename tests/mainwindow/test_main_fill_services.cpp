@@ -13,6 +13,7 @@
 #include "document/child_form.h"
 #include "document/image_opener.h"
 #include "mainwindow/document_mouse.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
@@ -33,11 +34,7 @@ struct MainFillTest : ::testing::Test {
   TChildForm* doc = nullptr;
 
   void SetUp() override {
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-    form->TMainSettings::StartMagnify = 1;
-    form->AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = false; };
+    form = test::PaintingMainWindow();
     const std::vector<uint32_t> white(60 * 50, 0xFFFFFFFFu);
     SaveBitmapFile(env / "white.bmp", white.data(), 60, 50);
     form->show();

@@ -27,6 +27,7 @@
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
 #include "mainwindow/drawing_colors.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
@@ -66,11 +67,7 @@ struct PaintingWiring : ::testing::Test {
   static constexpr int32_t W = 48, H = 32;
 
   void SetUp() override {
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-    form->TMainSettings::StartMagnify = 1;
-    form->AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = false; };
+    form = test::PaintingMainWindow();
     std::vector<uint32_t> px(size_t(W * H));
     for (int32_t y = 0; y < H; ++y)
       for (int32_t x = 0; x < W; ++x)

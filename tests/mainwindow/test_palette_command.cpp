@@ -17,6 +17,7 @@
 #include "document/child_form.h"
 #include "files/browsers/selector_dialog.h"
 #include "files/browsers/skinned_dialogs.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/new_image_form.h"
@@ -38,9 +39,7 @@ struct SetPaletteCommand : ::testing::Test {
   std::unique_ptr<TMainForm> form;
   std::vector<TPaletteEntry> before = ProgramPalette->palPalEntry;
   void SetUp() override {
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
+    form = test::MainWindowWithToolBox();
     form->show();
   }
   void TearDown() override {

@@ -24,6 +24,7 @@
 #include "document/image_opener.h"
 #include "mainwindow/document_mouse.h"
 #include "mainwindow/drawing_colors.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/layered_document_fixture.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
@@ -60,12 +61,8 @@ struct PenPanelTest : ::testing::Test {
   TPenPanel* pen = nullptr;
 
   void SetUp() override {
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-    form->TMainSettings::StartMagnify = 1;
+    form = test::PaintingMainWindow();
     form->TMainSettings::ShowShadow = true;
-    form->AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = false; };
     std::vector<uint32_t> px(40 * 30);
     for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
     SaveBitmapFile(env / "photo.bmp", px.data(), 40, 30);

@@ -23,6 +23,7 @@
 #include "files/browsers/skinned_dialogs.h"
 #include "files/icon_test_util.h"
 #include "files/icons/icon_library.h"
+#include "mainwindow/editor_window.h"
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/main_painting.h"
@@ -77,11 +78,7 @@ struct StampLibrary : ::testing::Test {
       TSettingsSection s(HKEY_CURRENT_USER, LibrarySettingsKey, true);
       s.WriteString("LibraryFile", env / "stamps.icl");
     }
-    TMainFormParts parts;
-    parts.CreateToolBox = CreateMainToolBox;
-    form = std::make_unique<TMainForm>(std::vector<std::string>{"brightmere"}, parts);
-    form->TMainSettings::StartMagnify = 1;
-    form->AdjustOpener = [](TOpenerEnvironment& e) { e.ShowProgressWindows = false; };
+    form = test::PaintingMainWindow();
     std::vector<uint32_t> px(60 * 40, 0xFFFFFFFFu);
     SaveBitmapFile(env / "white.bmp", px.data(), 60, 40);
     form->show();

@@ -27,6 +27,12 @@ void Press(QWidget& w, Qt::MouseButton button, QPoint at, QEvent::Type type = QE
 }
 
 // Rows (and their count of inked pixels) of a surface whose pixel differs from `back`.
+// Makes `icon` 8 x 8 of red 250, a colour nothing else on a button has.
+void MakeRedIcon(TBitmap32& icon) {
+  icon.SetSize(8, 8);
+  icon.Clear(Color32FromRGBA(250, 0, 0));
+}
+
 std::vector<int32_t> InkedRows(const TControlSurface& s, int64_t ink) {
   std::vector<int32_t> rows;
   for (int32_t y = 0; y < s.Bitmap().Height(); ++y)
@@ -209,8 +215,7 @@ TEST(MVButton, PatternColoursAreTheShapesTheOtherWayRound) {
 TEST(MVButton, IconSitsByTheTextAlignment) {
   TMVButton button;  // mv3DBorder, pen 1: content box (0, 0, 65, 65)
   TBitmap32 icon;
-  icon.SetSize(8, 8);
-  icon.Clear(Color32FromRGBA(250, 0, 0));
+  MakeRedIcon(icon);
   button.SetIcon(icon);
   EXPECT_TRUE(button.ShowIcon());
   struct Case {
@@ -237,8 +242,7 @@ TEST(MVButton, IconSitsByTheTextAlignment) {
 TEST(MVButton, ThePictureUnderTheIconBecomesThePressedGlyph) {
   TMVButton button;  // mv3DBorder, pen 1: content box (0, 0, 65, 65)
   TBitmap32 icon;
-  icon.SetSize(8, 8);
-  icon.Clear(Color32FromRGBA(250, 0, 0));
+  MakeRedIcon(icon);
   button.SetIcon(icon);
   button.SetTextAlign(mvLeft);  // the icon at (6, 28)
   ASSERT_TRUE(button.BitMapDown().Empty());
