@@ -103,6 +103,10 @@ void TMainDocumentHost::TakeSettings() {
   s.AutoHideToolBar = form_.AutoHide;
   s.BrushTempFile = form_.BrushTempFile;
   s.Polycount = polycountGiven_ = form_.Polycount;
+  // The option bar carries the Options menu's ticks that the tool state reads: automatic crop
+  // and drawing from the centre.
+  OptionBar()[osAutoCrop1].Checked = form_.AutoCrop;
+  OptionBar()[osDrawfromCenter1].Checked = form_.TMainSettings::DrawfromCenter;
   s.Shadevalue = form_.Shadevalue;
   s.RoundRect = form_.RoundRect;
   std::copy(form_.PanelWidth.begin(), form_.PanelWidth.end(), s.PanelWidth);

@@ -350,6 +350,24 @@ TEST_F(PaintingWiring, TheDrawFromCenterTickGrowsASelectionFromThePressedPoint) 
   EXPECT_EQ(select(30, 20, 40, 25).Left, 30.0f);
 }
 
+// "Set Selection Tools to Auto Crop" crops the picture to a rectangular selection as soon as it
+// is drawn; unticked, the selection stays and the picture keeps its size.
+TEST_F(PaintingWiring, TheAutoCropTickCropsThePictureToTheDrawnSelection) {
+  Click(Box()->Tools[tiSelector]);
+  const TFloatRect band = DragBand(10, 6, 30, 21);
+  ASSERT_GT(band.Right, band.Left);
+  EXPECT_EQ(Layer().Width(), W);
+  EXPECT_EQ(Layer().Height(), H);
+  const TColor32 corner = Layer().GetPixel(int32_t(band.Left), int32_t(band.Top));
+  form->SetSelectionToolstoAutoCrop1->trigger();
+  ASSERT_TRUE(form->AutoCrop);
+  Click(Box()->Tools[tiSelector]);
+  DragBand(10, 6, 30, 21);
+  EXPECT_EQ(Layer().Width(), int32_t(band.Right - band.Left));
+  EXPECT_EQ(Layer().Height(), int32_t(band.Bottom - band.Top));
+  EXPECT_EQ(Layer().GetPixel(0, 0), corner);
+}
+
 // The shared clone marker lives on one document's view: closing that document makes the main
 // window forget it, and the clone brush makes a new one on the next press.
 TEST_F(PaintingWiring, ClosingTheClonedDocumentDropsTheSharedMarker) {
