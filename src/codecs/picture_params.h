@@ -87,6 +87,9 @@ struct TImagePackParams {
   // also stored as the background colour.
   bool PngTransparent = false;
   uint32_t PngBackground = 0xFFFFFFFF;
+  // Reads: each pixel is laid over PngBackground and becomes opaque, so that a picture with
+  // transparency shows as it would on that colour instead of showing the colours kept under it.
+  bool PngOverBackground = false;
 
   // --- TGA ---
   bool TgaCompressed = false;  // run-length packets

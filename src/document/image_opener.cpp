@@ -371,6 +371,7 @@ void ReadStill(TOpenerEnvironment& env, const std::string& fileName, TBitmap32& 
   params.GifFillColor = env.PaperColor | 0xFF000000u;
   params.IconBackground = env.PaperColor & 0x00FFFFFFu;
   params.PngBackground = env.PaperColor | 0xFF000000u;
+  params.PngOverBackground = true;
   params.VectorPixels = env.VectorPixels;
   // A drawing by an outside program (PostScript) that takes a moment shows the progress window,
   // whose Stop ends it.

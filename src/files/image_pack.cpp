@@ -91,6 +91,23 @@ void BindReaders() {
   });
 }
 
+// Every pixel blended over the opaque colour `background` by its alpha, then made opaque.
+void LayOverBackground(TRawImage& image, uint32_t background) {
+  const uint32_t bg[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
+  for (uint32_t& px : image.Pixels) {
+    const uint32_t a = px >> 24;
+    if (a == 255) continue;
+    uint32_t out = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+      const int shift = 16 - 8 * c;
+      const uint32_t v = (px >> shift) & 0xFF;
+      out |= ((v * a + bg[c] * (255 - a) + 127) / 255) << shift;
+    }
+    px = out;
+  }
+  image.HasAlpha = false;
+}
+
 TPictureRead ReadAny(const std::string& fileName, const TImagePackParams& given, bool pixels) {
   BindReaders();
   const TPictureFormat* format = FormatOfName(fileName);
@@ -111,6 +128,8 @@ TPictureRead ReadAny(const std::string& fileName, const TImagePackParams& given,
   const TPictureFileBytes bytes(fileName, accept,
                                 std::string("Invalid image: the file is no ") + format->Name + " file");
   ReadPictureAs(*format, TPictureSource{fileName, bytes.Data(), bytes.Size()}, r, pixels);
+  if (pixels && format->Id == TFormatId::Png && r.Params.PngOverBackground)
+    LayOverBackground(r.Image, r.Params.PngBackground);
   return r;
 }
 

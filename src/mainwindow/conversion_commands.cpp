@@ -49,6 +49,7 @@ void ReadPicture(const std::string& fileName, TBitmap32& picture, TImagePackPara
                  int32_t index) {
   params.GifFillColor = paper | 0xFF000000u;
   params.PngBackground = paper | 0xFF000000u;
+  params.PngOverBackground = true;
   params.IconBackground = paper & 0x00FFFFFFu;
   params.ImageIndex = index;
   TRawImage raw;

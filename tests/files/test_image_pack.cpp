@@ -505,6 +505,37 @@ TEST_F(ImagePack, PngTransparencyPutsTheBackgroundEntryInTrns) {
     EXPECT_EQ(theirs[i] >> 24, src.Pixels[i] == src.Pixels[0] ? 0u : 255u) << i;
 }
 
+// A PNG with transparency read for a document is laid over the background colour asked for and
+// becomes opaque; read plainly, its alpha is kept as stored.
+TEST_F(ImagePack, PngReadOverTheBackgroundBecomesOpaque) {
+  TRawImage src;
+  src.Width = 3;
+  src.Height = 1;
+  src.Pixels = {0xFF00FF00u, 0x80FF0000u, 0x00000000u};  // opaque green, half red, transparent black
+  TImagePackParams w;
+  w.BitsPerSample = 8;
+  w.SamplesPerPixel = 4;
+  const std::string file = Path("alpha.png");
+  WriteImageFile(file, src, w);
+  struct TCase {
+    bool Over;
+    uint32_t Background;
+    std::vector<uint32_t> Want;
+  };
+  const TCase cases[] = {{false, 0xFFFFFFFFu, src.Pixels},
+                         {true, 0xFFFFFFFFu, {0xFF00FF00u, 0xFFFF7F7Fu, 0xFFFFFFFFu}},
+                         {true, 0xFF000000u, {0xFF00FF00u, 0xFF800000u, 0xFF000000u}},
+                         {true, 0xFF2040C0u, {0xFF00FF00u, 0xFF902060u, 0xFF2040C0u}}};
+  for (const TCase& c : cases) {
+    TImagePackParams r;
+    r.PngOverBackground = c.Over;
+    r.PngBackground = c.Background;
+    TRawImage got;
+    ReadImageFile(file, got, r);
+    EXPECT_EQ(got.Pixels, c.Want) << c.Over << " " << std::hex << c.Background;
+  }
+}
+
 // A PNG save that fails says so in the words of every other format's save: the file that cannot
 // be made, the device that fills up, the file that may grow no further (removed, never left half
 // written); and a refused save never touches an existing file by that name beforehand.

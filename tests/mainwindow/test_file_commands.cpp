@@ -97,6 +97,31 @@ TEST_F(FileCommands, SaveWritesThePaintedPixelOnlyAndClearsModified) {
   EXPECT_EQ(form->RecentFiles.front(), path);
 }
 
+// A PNG with a transparent background opens as it looks on the paper (white): not with the black
+// kept under its transparent pixels, and its half-transparent edge is blended, not made solid.
+// Saved again, the file holds what was shown.
+TEST_F(FileCommands, ATransparentPngOpensOnThePaperColourAndSavesSo) {
+  TRawImage raw;
+  raw.Width = 2, raw.Height = 2;
+  raw.Pixels = {0x00000000u, 0x80FF0000u, 0xFF0000FFu, 0x00000000u};
+  TImagePackParams rgba;
+  rgba.BitsPerSample = 8;
+  rgba.SamplesPerPixel = 4;
+  const std::string path = env / "logo.png";
+  WriteImageFile(path, raw, rgba);
+  TChildForm* doc = OpenActive(path);
+  ASSERT_NE(doc, nullptr);
+  const TBitmap32& layer = *doc->ActiveLayer->Bitmap();
+  const std::vector<uint32_t> shown = {0xFFFFFFFFu, 0xFFFF7F7Fu, 0xFF0000FFu, 0xFFFFFFFFu};
+  EXPECT_EQ(std::vector<uint32_t>(layer.Bits(), layer.Bits() + 4), shown);
+  doc->Modified = true;
+  form->UpdateCommandStates();
+  form->Save1->trigger();
+  const TRawImage saved = LoadPictureFile(path);
+  ASSERT_EQ(saved.Pixels.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(saved.Pixels[i] | 0xFF000000u, shown[i]) << i;
+}
+
 // The tool bar's Save button, between Open and Export: offered only while the active document has
 // unsaved changes, and it saves in place as File > Save does.
 TEST_F(FileCommands, TheToolBarsSaveButtonSavesAChangedDocument) {
