@@ -921,6 +921,30 @@ TEST(DocumentActivation, ToolButtonAndTagOfTheDocument) {
   EXPECT_EQ(d.host.Tags[2], 3);
 }
 
+// With NoMouse on, moving the mouse over the surface keeps showing the cursor the tool was
+// chosen with (the tools whose cursor is the same on activation and on choosing).
+TEST(DocumentActivation, AMouseMoveKeepsTheToolsOwnCursor) {
+  const struct Case {
+    int32_t tool;
+    TCursor cursor;
+  } cases[] = {{tiDrawing, 772},  {tiNeedle, 774},  {tiRectangle, 776}, {tiLine, 779},         {tiSpecial, 778},
+               {tiSelector, 782}, {tiMagnify, 785}, {tiFill, 777},      {tiErase, 781},        {tiText, 780},
+               {tiEffect, 786},   {tiRect3d, 787},  {tiPutty, 772},     {tiPointer, crDefault}};
+  for (const Case& c : cases) {
+    Doc d;
+    testing_tools::TPaintingHostDouble painting;
+    d.form->Painting = &painting;
+    d.host.S.NoMouse = true;
+    d.host.Pressed = {c.tool};
+    d.form->CurrentTool = c.tool;
+    d.form->UpdateToolState();
+    ASSERT_EQ(d.form->PaintBox1Cursor, c.cursor) << c.tool;
+    d.form->PaintBox1MouseMove(0, 5, 5);
+    EXPECT_EQ(d.form->PaintBox1Cursor, c.cursor) << c.tool;
+    d.form->Painting = nullptr;
+  }
+}
+
 TEST(DocumentActivation, CloneToolRecreatesTheRedMarker) {
   Doc d;
   auto* old = new TBitmapLayer(d.form->ImgView321->Layers());

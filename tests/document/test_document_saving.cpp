@@ -1049,6 +1049,46 @@ TEST_F(AnimationFileFixture, TheProgramPaletteIsEveryFramesColourTable) {
   ProgramPalette = saved;
 }
 
+// A transparent GIF is written even when there is no program palette to put the paper colour
+// into (none made, or one without entries): the frames are transparent and the palette is left
+// as it was.
+TEST_F(AnimationFileFixture, TransparentGifWithoutAProgramPaletteIsStillWritten) {
+  const HPALETTE saved = ProgramPalette;
+  struct Case {
+    const char* name;
+    bool exists;  // a palette object without entries, or none at all
+    bool wholeAnimation;
+  } cases[] = {{"none_frame", false, false},
+               {"none_anim", false, true},
+               {"empty_frame", true, false},
+               {"empty_anim", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramPalette = c.exists ? std::make_shared<TLogPalette>() : nullptr;
+    MakePatternFrames(2);
+    doc.form->ActiveLayer = doc.form->ImageLayer(1);
+    host.S.UseMVStyle = true;
+    host.S.PalPrompt = false;
+    host.S.OptPal = false;
+    host.S.PaperColor = Pixel(0, 0, 0);
+    const std::string name = dir + "/" + c.name + ".gif";
+    TAnimationWriter writer(*doc.form, host);
+    if (c.wholeAnimation)
+      writer.SaveAnimationGif(name, 0, true);
+    else
+      writer.SaveFrameGif(name, 0, true);
+    TImagePackParams p;
+    ReadImageParams(name, p);
+    ASSERT_EQ(p.GifFrames.size(), c.wholeAnimation ? 2u : 1u);
+    for (const auto& f : p.GifFrames) EXPECT_GE(f.TransparentIndex, 0);
+    EXPECT_EQ(ProgramPalette != nullptr, c.exists);
+    if (ProgramPalette) {
+      EXPECT_TRUE(ProgramPalette->palPalEntry.empty());
+    }
+  }
+  ProgramPalette = saved;
+}
+
 // A 7-frame file; the document holds frames of a sub-range of it, edited to 4 frames.
 struct SubRangeFixture : AnimationFileFixture {
   // Frames of one colour each (a GIF keeps them exactly), the colour of the tag.

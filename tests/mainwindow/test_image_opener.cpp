@@ -33,6 +33,7 @@
 #include "platform/exceptions.h"
 #include "raster/bitmap_layer.h"
 #include "raster/palette.h"
+#include "shared/controls/check_box.h"
 #include "shared/dialogs/media_dialog.h"
 #include "shared/dialogs/progress.h"
 #include "shared/settings_section.h"
@@ -281,6 +282,58 @@ TEST_F(OpenerTest, AGifSavedAsGifOpensAgainToTheSameFrames) {
     delete second;
     delete first;
   }
+}
+
+// A GIF with a transparent colour, whichever palette index that is (the first one too), makes
+// the Save Options prompt of a GIF Save As offer transparency, and the copy left as offered is
+// transparent again; a GIF without one offers none.
+TEST_F(OpenerTest, AGifsTransparentColourAtAnyIndexIsOfferedWhenSavingAsGif) {
+  form->SavePrompt = false;
+  form->SaveBackUp = false;
+  form->PalPrompt = true;
+  form->UseMVStyle = true;
+  struct Case {
+    const char* name;
+    int32_t transparentIndex;  // -1: none
+  } cases[] = {{"none", -1}, {"first", 0}, {"third", 2}};
+  std::vector<bool> offered;
+  prompts.OnPrompt = [&](const TUserPrompt& p) {
+    if (auto* dialog = qobject_cast<TMediaform*>(p.Dialog); dialog && p.Caption == "Save Options")
+      offered.push_back(dialog->spSkinCheckRadioBox4->Checked());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGifFile gif;
+    gif.ScreenWidth = 4;
+    gif.ScreenHeight = 2;
+    gif.GlobalPalette = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
+    TGifFrame f;
+    f.Width = 4;
+    f.Height = 2;
+    f.Indexes = {0, 1, 2, 3, 3, 2, 1, 0};
+    f.Palette = gif.GlobalPalette;
+    f.TransparentIndex = c.transparentIndex;
+    gif.Frames = {f};
+    const std::string name = std::string(c.name) + ".gif";
+    test::WriteFile(Path(name), EncodeGif(gif));
+    TChildForm* doc = Open(name);
+    ASSERT_NE(doc, nullptr);
+    form->MDIClient->setActiveSubWindow(doc);
+    const std::string again = Path(std::string("again-") + name);
+    form->SaveDialog = [&](TSaveRequest& r) {
+      r.FileName = again;
+      return true;
+    };
+    offered.clear();
+    form->ToolButton4Click();
+    EXPECT_EQ(offered, std::vector<bool>{c.transparentIndex >= 0});
+    TImagePackParams p;
+    ReadImageParams(again, p);
+    ASSERT_EQ(p.GifFrames.size(), 1u);
+    EXPECT_EQ(p.GifFrames[0].TransparentIndex >= 0, c.transparentIndex >= 0);
+    delete doc;
+  }
+  prompts.OnPrompt = nullptr;
 }
 
 TEST_F(OpenerTest, AHugeLogicalScreenIsCutToWhatTheFramesFillOrRefused) {
