@@ -40,10 +40,6 @@
 
 namespace brm {
 
-namespace {
-
-// The program palette gets the paper colour at index 0; the entry nearest to it takes entry 0's
-// old colour (at most index 15 in a sixteen-colour document).
 void MovePaperColorToFront(TColor32 paper, int32_t depthCode) {
   if (!ProgramPalette || ProgramPalette->palPalEntry.empty()) return;
   auto& entries = ProgramPalette->palPalEntry;
@@ -61,6 +57,8 @@ void MovePaperColorToFront(TColor32 paper, int32_t depthCode) {
   entries[0] = TPaletteEntry{uint8_t(r), uint8_t(g), uint8_t(b), 0};
   if (k != 0) entries[size_t(k)] = old;
 }
+
+namespace {
 
 int BitsOfDepth(int32_t depthCode) { return depthCode == 0 ? 1 : depthCode == 1 ? 4 : 8; }
 

@@ -27,6 +27,10 @@ bool PatchLoopIdentifier(std::vector<uint8_t>& gif);
 // The rate an AVI proposes for a first frame delay of `delay` sixtieths: `rate` frames per
 // `scale` seconds (a delay of 0 or less proposes what a delay of 1 does).
 void AviDefaultRate(int32_t delay, int32_t& rate, int32_t& scale);
+// The program palette gets the paper colour at index 0; the entry nearest to it takes entry 0's
+// old colour (at most index 15 in a sixteen-colour document), so that a transparent GIF written
+// with the program palette has the paper colour to make transparent.
+void MovePaperColorToFront(TColor32 paper, int32_t depthCode);
 // The frames of a strip: false when it is too long (above 6000) or too broad (above 5000).
 bool StripFits(int32_t frameWidth, int32_t frameHeight, int32_t frames, bool vertical);
 

@@ -157,7 +157,8 @@ bool SaveRouteExists(const std::string& ext) {
 }
 
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
-                          const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options) {
+                          const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options,
+                          bool gifTransparent) {
   const TPictureFormat* format = FormatOfName(fileName);
   const bool paletted = format && format->Has(fPalettedOnly);
   TImagePackParams p;
@@ -198,6 +199,9 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   if (saveAs && p.TiffCompression >= 1 && p.TiffCompression <= 4 && picture.Width() <= 1200 && picture.Height() <= 1200)
     p.TiffFillOrder = 2;
   p.GifInterlaced = settings.Interlace;
+  // A transparent GIF's transparent colour is the paper colour.
+  p.GifTransparent = gifTransparent;
+  p.GifTransparentColor = settings.PaperColor;
   p.TgaCompressed = false;
   // The written picture is opaque; a JPEG file (which keeps no alpha) is written straight from
   // the picture's pixels, other formats from an opaque copy.
@@ -238,7 +242,16 @@ bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture
         // The chart that carries the metafile is sized by this rule; the picture fills its back image.
         (void)MetafileChartExtent(picture.Width());
       }
-      WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options);
+      bool gifTransparent = false;
+      if (!saveAs && format->Id == TFormatId::Gif) {
+        // Saved by its own name, a GIF keeps the transparency it was opened with, unless the Save
+        // Options prompt, when it is shown, says otherwise.
+        doc_.InPopup = true;
+        gifTransparent = TAnimationWriter(doc_, host_).SaveOptionsPrompt(doc_.GifTransparent);
+        doc_.InPopup = false;
+        if (gifTransparent && s.OptPal) MovePaperColorToFront(s.PaperColor, doc_.ColorLabelTag);
+      }
+      WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options, gifTransparent);
       break;
   }
   return true;

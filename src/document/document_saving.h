@@ -95,9 +95,11 @@ bool SaveRouteExists(const std::string& ext);
 // Writes `picture` to `fileName` through its row's writer (not layered files, icons or
 // animations) with the depth of the colour-depth code (0 two colours ... 4 true colour), through
 // a new file renamed over the target. `saveAs` and `options` give the Save As column: the
-// options word's fields.
+// options word's fields. A GIF is written transparent where pixels are the paper colour when
+// `gifTransparent` is set.
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
-                          const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options);
+                          const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options,
+                          bool gifTransparent = false);
 
 // The hourglass cursor while it exists.
 struct TWaitCursor {

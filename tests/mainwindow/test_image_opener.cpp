@@ -336,6 +336,75 @@ TEST_F(OpenerTest, AGifsTransparentColourAtAnyIndexIsOfferedWhenSavingAsGif) {
   prompts.OnPrompt = nullptr;
 }
 
+// Saved by its own name (Save, not Save As), a GIF keeps the transparency it was opened with:
+// the pixels that were transparent stay so and the others keep their colours. When the Save
+// Options prompt is shown, its box decides.
+TEST_F(OpenerTest, SavingAGifByItsNameKeepsItsTransparency) {
+  form->SavePrompt = false;
+  form->SaveBackUp = false;
+  form->UseMVStyle = true;
+  struct Case {
+    const char* name;
+    int32_t transparentIndex;  // -1: none
+    bool prompt, untick, transparent;
+  } cases[] = {{"plain", -1, false, false, false},
+               {"kept", 0, false, false, true},
+               {"asked", 2, true, false, true},
+               {"refused", 0, true, true, false}};
+  const std::vector<uint32_t> colours = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
+  const std::vector<uint8_t> indexes = {0, 1, 2, 3, 3, 2, 1, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->PalPrompt = c.prompt;
+    int32_t asked = 0;
+    prompts.OnPrompt = [&](const TUserPrompt& p) {
+      auto* dialog = qobject_cast<TMediaform*>(p.Dialog);
+      if (!dialog || p.Caption != "Save Options") return;
+      ++asked;
+      if (c.untick) dialog->spSkinCheckRadioBox4->SetChecked(false);
+    };
+    TGifFile gif;
+    gif.ScreenWidth = 4;
+    gif.ScreenHeight = 2;
+    gif.GlobalPalette = colours;
+    TGifFrame f;
+    f.Width = 4;
+    f.Height = 2;
+    f.Indexes = indexes;
+    f.Palette = colours;
+    f.TransparentIndex = c.transparentIndex;
+    gif.Frames = {f};
+    const std::string name = std::string(c.name) + ".gif";
+    test::WriteFile(Path(name), EncodeGif(gif));
+    TChildForm* doc = Open(name);
+    ASSERT_NE(doc, nullptr);
+    form->MDIClient->setActiveSubWindow(doc);
+    doc->Modified = true;
+    form->UpdateCommandStates();
+    form->Save1->trigger();
+    EXPECT_EQ(asked, c.prompt ? 1 : 0);
+    const std::vector<uint8_t> bytes = testing_tools::ReadFileBytes(Path(name));
+    const TGifFile saved = ReadGif(bytes.data(), bytes.size());
+    ASSERT_EQ(saved.Frames.size(), 1u);
+    const TGifFrame& s = saved.Frames[0];
+    EXPECT_EQ(s.TransparentIndex >= 0, c.transparent);
+    const std::vector<uint32_t>& palette = s.Palette.empty() ? saved.GlobalPalette : s.Palette;
+    ASSERT_EQ(s.Indexes.size(), indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i) {
+      const bool wasClear = int32_t(indexes[i]) == c.transparentIndex;
+      if (c.transparent) {
+        EXPECT_EQ(int32_t(s.Indexes[i]) == s.TransparentIndex, wasClear) << i;
+      }
+      if (!wasClear) {
+        ASSERT_LT(size_t(s.Indexes[i]), palette.size());
+        EXPECT_EQ(palette[s.Indexes[i]] & 0xFFFFFFu, colours[indexes[i]] & 0xFFFFFFu) << i;
+      }
+    }
+    delete doc;
+  }
+  prompts.OnPrompt = nullptr;
+}
+
 TEST_F(OpenerTest, AHugeLogicalScreenIsCutToWhatTheFramesFillOrRefused) {
   TGifFile gif;
   gif.ScreenWidth = 64;
