@@ -197,6 +197,10 @@ TEST(ShadowDialog, PreviewSilhouetteLiesUnderTheSampleDirectlyBehindAndMovesWith
   TShadowPreview& view = *form.ImgView321;
   const TBitmap32& sample = view.SampleLayer;
   const TBitmap32& shadow = view.ShadowLayer;
+  // The stored sample is 75 x 53; the view's paper is its size and the shadow layer twice it.
+  EXPECT_EQ((TPoint{sample.Width(), sample.Height()}), (TPoint{75, 53}));
+  EXPECT_EQ((TPoint{view.ViewBitmap.Width(), view.ViewBitmap.Height()}), (TPoint{75, 53}));
+  EXPECT_EQ((TPoint{shadow.Width(), shadow.Height()}), (TPoint{150, 106}));
   // Every sample pixel with alpha has shadow under it, and no shadow lies outside the sample.
   int32_t covered = 0;
   for (int32_t y = 0; y < shadow.Height(); ++y)

@@ -149,6 +149,33 @@ TEST(PlayerDialogs, ThePlayersMessageKeepsItsOkButtonAndShowsTheSkinPicture) {
   EXPECT_FALSE(shown.isNull());
 }
 
+// The dialogs' emblem is a framed picture standing on an easel, drawn symmetrically: what is
+// painted leaves as wide a clear margin on the left as on the right, in each player's stored
+// skin. A frame drawn a pixel off leaves the picture lopsided beside the dialogs' balloons.
+TEST(PlayerDialogs, TheDialogEmblemStandsCentredInItsPicture) {
+  struct Case {
+    const char* Look;
+    TPlayerLook Settings;
+    int32_t Index;
+  };
+  for (const Case& c : {Case{"album players", TPlayerLook{}, kSkinDialogPicture},
+                        Case{"icon-library viewer", IconViewerLook(), kIconSkinDialogPicture}}) {
+    SCOPED_TRACE(c.Look);
+    const QImage picture = MakeStoredSkin(c.Settings).Picture(c.Index);
+    ASSERT_EQ(picture.size(), QSize(65, 82));
+    int left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (qAlpha(picture.pixel(x, y)) > 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, left);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(left, picture.width() - 1 - right);
+  }
+}
+
 TEST(PlayerDialogs, PadRightFillsToTheWidthOnly) {
   EXPECT_EQ(PadRight(".B", 3), ".B ");
   EXPECT_EQ(PadRight("", 3), "   ");
