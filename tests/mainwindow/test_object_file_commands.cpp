@@ -764,6 +764,43 @@ TEST_F(ObjectFileCommands, TheOriginPairIsTheSmallestCornerCutAtTwoThousand) {
   }
 }
 
+// A floating cut-out or a selection outline is written alone; its origin pair is its own left and
+// top, each cut at 2000 as the objects' corner is.
+TEST_F(ObjectFileCommands, AFloatingPieceOrOutlineFarOutHasItsOriginCutAtTwoThousand) {
+  struct Case {
+    bool outline;
+    TFloatRect place;
+    std::string x, y;
+  } cases[] = {
+      {false, {2100, 2300, 2140, 2330}, "2000", "2000"}, {false, {2001, 1990, 2005, 1995}, "2000", "1990"},
+      {true, {2001, 2001, 2041, 2031}, "2000", "2000"},  {true, {1999, 2500, 2040, 2550}, "1999", "2000"},
+      {true, {2000, 7, 2010, 9}, "2000", "7"},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    TChildForm* doc = NewDocument(60, 40, 1);
+    ASSERT_NE(doc, nullptr);
+    const TPoint corner{int32_t(c.place.Left), int32_t(c.place.Top)};
+    if (c.outline) {
+      auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+      band->SetLocation(c.place);
+      band->PointCount = 1;
+      band->Points[0] = corner;
+      doc->RubberBand = band;
+    } else {
+      auto* cut = new TBitmapLayer(doc->ImgView321->Layers());
+      cut->SetLocation(c.place);
+      cut->Bitmap()->SetSize(1, 1);
+      cut->PointCount = 1;
+      cut->Points[0] = corner;
+      doc->FloatingLayer = cut;
+    }
+    EXPECT_EQ(SavedObjectHead(env / ("piece" + std::to_string(n++) + ".brq")),
+              (std::vector<std::string>{"1", c.x, c.y}));
+  }
+}
+
 // Save Object writes the selected objects of the Objects tab and, of the selected ones elsewhere,
 // only the last: the reference object. Nothing unselected is written.
 TEST_F(ObjectFileCommands, SaveObjectWritesTheSelectedObjectsOfTheObjectsTabAndTheLastSelectedOne) {
