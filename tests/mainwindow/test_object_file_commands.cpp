@@ -620,17 +620,21 @@ TEST_F(ObjectFileCommands, BrokenFilesGiveTheErrorAndKeepTheObjectsReadBeforeIt)
     const char* what;
     std::string text;
     size_t kept;
+    uintmax_t size = 0;  // when set, the file is padded with zero bytes to this size
   };
   const Case cases[] = {
       {"102 faces", tooMany, 1},
       {"a cut-off file", whole.substr(0, whole.size() - 20), 1},
       {"a huge count", "Brightmere Object File - version 4.0\r\n2000000000\r\n0\r\n0\r\n", 0},
       {"a huge picture", hugePicture, 0},
+      // Beyond 512 MiB a file is not read at all, however good its first records are.
+      {"a file over 512 MiB", WriteObjectFile(0, 0, {good}), 0, (uintmax_t(512) << 20) + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     prompts.Records.clear();
     PutFile(env / "broken.brq", c.text);
+    if (c.size) std::filesystem::resize_file(env / "broken.brq", c.size);
     const size_t before = Objects(*doc).size();
     AnswerOpen({env / "broken.brq"});
     form->LoadObject1Click();
