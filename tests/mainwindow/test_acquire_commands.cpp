@@ -577,15 +577,23 @@ TEST_F(AcquireCommands, AssistantsOpensANewPaletteEachTime) {
   EXPECT_EQ(WzdPopupForm->FileName, file);
   EXPECT_EQ(selectorFilter, "Brightmere Assistant File|*.ast;");
 
-  // Cancel: the message and a Close button that closes the window.
+  // Cancel in the selector or in the picture dialog: the message and a Close button that closes
+  // the window.
   form->OpenSelector = [](TOpenRequest&) { return false; };
-  item->trigger();
-  TWzdPopupForm* cancelled = WzdPopupForm;
-  EXPECT_EQ(cancelled->Memo1->toPlainText().toStdString(), "No Assistant Selected");
-  EXPECT_FALSE(cancelled->RichViewEdit1->isVisibleTo(cancelled));
-  EXPECT_EQ(cancelled->QelBitBtn1->text().toStdString(), "Close");
-  cancelled->QelBitBtn1->click();
-  EXPECT_FALSE(cancelled->isVisible());
+  form->OpenFileDialog = [](TOpenRequest&) { return false; };
+  for (bool selector : {true, false}) {
+    SCOPED_TRACE(selector);
+    form->TMainSettings::UseMVStyle = selector;
+    item->trigger();
+    TWzdPopupForm* cancelled = WzdPopupForm;
+    ASSERT_NE(cancelled, first);
+    EXPECT_TRUE(cancelled->FileName.empty());
+    EXPECT_EQ(cancelled->Memo1->toPlainText().toStdString(), "No Assistant Selected");
+    EXPECT_FALSE(cancelled->RichViewEdit1->isVisibleTo(cancelled));
+    EXPECT_EQ(cancelled->QelBitBtn1->text().toStdString(), "Close");
+    cancelled->QelBitBtn1->click();
+    EXPECT_FALSE(cancelled->isVisible());
+  }
   EXPECT_TRUE(first->isVisible());
 }
 

@@ -6,11 +6,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QInputDevice>
 #include <QLayout>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointingDevice>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "platform/alerts.h"
 #include "platform/sys_colors.h"
 #include "platform/user_paths.h"
+#include "preferences/pref_form.h"
 #include "raster/bitmap32.h"
 #include "raster/palette.h"
 #include "shared/help_routing.h"
@@ -104,6 +107,32 @@ TEST_F(MainFormTest, CreationMakesTheSharedObjectsAndSweepsOldWorkFiles) {
   EXPECT_EQ(GlobalMask, nullptr);
   EXPECT_FALSE(std::filesystem::exists(brushFile));
   EXPECT_TRUE(std::filesystem::exists(env.WorkDir() + "/12345678.BMP"));
+}
+
+// A mouse and a keyboard are no tablet: the editor starts without one, and the preferences' tablet
+// switch cannot be turned on.
+TEST_F(MainFormTest, AMouseAndAKeyboardAreNoTablet) {
+  ASSERT_NE(QPointingDevice::primaryPointingDevice(), nullptr);
+  ASSERT_NE(QInputDevice::primaryKeyboard(), nullptr);
+  ASSERT_FALSE(QInputDevice::devices().isEmpty());
+  for (const QInputDevice* device : QInputDevice::devices()) {
+    const auto type = device->type();
+    ASSERT_TRUE(type == QInputDevice::DeviceType::Mouse || type == QInputDevice::DeviceType::Keyboard)
+        << device->name().toStdString();
+  }
+  TMainForm form({"brightmere"}, Parts());
+  EXPECT_FALSE(form.TabletPresent);
+  int shown = 0;
+  form.RunModal = [&](QDialog& d) {
+    if (auto* preferences = dynamic_cast<TPrefForm*>(&d)) {
+      ++shown;
+      EXPECT_FALSE(preferences->CheckBox11->isEnabled());
+    }
+    return 2;
+  };
+  ASSERT_NE(form.SetPreferences1, nullptr);
+  form.SetPreferences1->trigger();
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(MainFormTest, TheTraceSwitchShowsTheStartUpSteps) {

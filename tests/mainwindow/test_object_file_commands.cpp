@@ -620,17 +620,21 @@ TEST_F(ObjectFileCommands, BrokenFilesGiveTheErrorAndKeepTheObjectsReadBeforeIt)
     const char* what;
     std::string text;
     size_t kept;
+    uintmax_t size = 0;  // when set, the file is padded with zero bytes to this size
   };
   const Case cases[] = {
       {"102 faces", tooMany, 1},
       {"a cut-off file", whole.substr(0, whole.size() - 20), 1},
       {"a huge count", "Brightmere Object File - version 4.0\r\n2000000000\r\n0\r\n0\r\n", 0},
       {"a huge picture", hugePicture, 0},
+      // Beyond 512 MiB a file is not read at all, however good its first records are.
+      {"a file over 512 MiB", WriteObjectFile(0, 0, {good}), 0, (uintmax_t(512) << 20) + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     prompts.Records.clear();
     PutFile(env / "broken.brq", c.text);
+    if (c.size) std::filesystem::resize_file(env / "broken.brq", c.size);
     const size_t before = Objects(*doc).size();
     AnswerOpen({env / "broken.brq"});
     form->LoadObject1Click();
@@ -761,6 +765,43 @@ TEST_F(ObjectFileCommands, TheOriginPairIsTheSmallestCornerCutAtTwoThousand) {
     ASSERT_NE(DocumentWithObjects(100, 80, objects), nullptr);
     EXPECT_EQ(SavedObjectHead(env / ("far" + std::to_string(n++) + ".brq")),
               (std::vector<std::string>{std::to_string(c.places.size()), c.x, c.y}));
+  }
+}
+
+// A floating cut-out or a selection outline is written alone; its origin pair is its own left and
+// top, each cut at 2000 as the objects' corner is.
+TEST_F(ObjectFileCommands, AFloatingPieceOrOutlineFarOutHasItsOriginCutAtTwoThousand) {
+  struct Case {
+    bool outline;
+    TFloatRect place;
+    std::string x, y;
+  } cases[] = {
+      {false, {2100, 2300, 2140, 2330}, "2000", "2000"}, {false, {2001, 1990, 2005, 1995}, "2000", "1990"},
+      {true, {2001, 2001, 2041, 2031}, "2000", "2000"},  {true, {1999, 2500, 2040, 2550}, "1999", "2000"},
+      {true, {2000, 7, 2010, 9}, "2000", "7"},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    TChildForm* doc = NewDocument(60, 40, 1);
+    ASSERT_NE(doc, nullptr);
+    const TPoint corner{int32_t(c.place.Left), int32_t(c.place.Top)};
+    if (c.outline) {
+      auto* band = new TRubberbandLayer(doc->ImgView321->Layers());
+      band->SetLocation(c.place);
+      band->PointCount = 1;
+      band->Points[0] = corner;
+      doc->RubberBand = band;
+    } else {
+      auto* cut = new TBitmapLayer(doc->ImgView321->Layers());
+      cut->SetLocation(c.place);
+      cut->Bitmap()->SetSize(1, 1);
+      cut->PointCount = 1;
+      cut->Points[0] = corner;
+      doc->FloatingLayer = cut;
+    }
+    EXPECT_EQ(SavedObjectHead(env / ("piece" + std::to_string(n++) + ".brq")),
+              (std::vector<std::string>{"1", c.x, c.y}));
   }
 }
 

@@ -279,7 +279,8 @@ TEST_F(PictureCommands, DuplicateCopiesNamesAndPixelsUnderTheNextUntitledNumber)
 }
 
 // The copy's rulers read 90 dots per inch whatever the original's; its colour label keeps the
-// original's text and code at the label width of 81; its view shows the original's background.
+// original's text and code; its size and colour labels are 81 wide; its view shows the original's
+// background.
 TEST_F(PictureCommands, DuplicateSetsTheRulersToNinetyAndKeepsTheColourLabel) {
   TChildForm* doc = NewDocument(12, 9, 2);
   ASSERT_NE(doc, nullptr);
@@ -295,8 +296,11 @@ TEST_F(PictureCommands, DuplicateSetsTheRulersToNinetyAndKeepsTheColourLabel) {
   EXPECT_EQ(copy->RsRuler2->DPI(), 90);
   EXPECT_EQ(copy->ColorLabelTag, 2);
   EXPECT_EQ(copy->ColorLabel->text().toStdString(), "256 Colors");
-  EXPECT_EQ(copy->ColorLabel->minimumWidth(), 81);
-  EXPECT_EQ(copy->ColorLabel->maximumWidth(), 81);
+  // Both labels of the side panel, as every new document's, are fixed at 81 pixels.
+  for (const QLabel* label : {copy->SizeLabel, copy->ColorLabel}) {
+    EXPECT_EQ(label->minimumWidth(), 81) << label->text().toStdString();
+    EXPECT_EQ(label->maximumWidth(), 81) << label->text().toStdString();
+  }
   EXPECT_EQ(LayerPixels(*copy->ImgView321->Bitmap()), LayerPixels(*doc->ImageLayer(0)->Bitmap()));
 }
 
