@@ -1,6 +1,8 @@
 // The object-file commands (see object_file_commands.h).
 #include "commands/object_file_commands.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
@@ -46,6 +48,11 @@ std::string ReadWholeFile(const std::string& name) {
     const int32_t code = IOErrorCodeFromErrno(errno);
     throw EInOutError(IOErrorText(code), code);
   }
+  // A file past the limit is refused before any of it is read; the count while reading still
+  // holds for files that grow or report no size.
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) == 0 && st.st_size > kLargestObjectFile)
+    throw EInOutError(IOErrorText(kObjectFileFormatError), kObjectFileFormatError);
   std::string text;
   char buffer[65536];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) {
