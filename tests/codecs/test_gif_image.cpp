@@ -632,5 +632,55 @@ TEST_F(GifFiles, CommentsAreWrittenInWholeBlocksAndReadBackWhole) {
   }
 }
 
+// After complete frames, a block that breaks off means the file is damaged, and it is refused.
+// Bytes that start no block (padding, a second file pasted on) are passed over; what follows
+// them is read as far as it goes, so that a block there that breaks off ends the file with the
+// frames read before it.
+TEST_F(GifFiles, ABlockThatBreaksOffRefusesTheFileUnlessStrayBytesCameFirst) {
+  TGifFile gif;
+  gif.ScreenWidth = 3;
+  gif.ScreenHeight = 2;
+  gif.GlobalPalette = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  TGifFrame frame;
+  frame.Width = 3;
+  frame.Height = 2;
+  frame.Indexes = {1, 2, 3, 3, 2, 1};
+  frame.Palette = gif.GlobalPalette;
+  gif.Frames = {frame};
+  const std::vector<uint8_t> whole = EncodeGif(gif);
+  ASSERT_EQ(whole.back(), 0x3B);
+  const std::vector<uint8_t> body(whole.begin(), whole.end() - 1);  // without the trailer
+  const std::vector<uint8_t> frameBlocks(whole.begin() + std::ptrdiff_t(FirstDescriptor(whole)), whole.end() - 1);
+  std::vector<uint8_t> strayThenFrame = {'G', 'I', 'F'};
+  strayThenFrame.insert(strayThenFrame.end(), frameBlocks.begin(), frameBlocks.end());
+  strayThenFrame.push_back(0x3B);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> after;  // what follows the first frame
+    size_t frames;               // 0: refused
+  };
+  const Case cases[] = {
+      {"a descriptor cut short", {0x2C, 0, 0, 0}, 0},
+      {"a local colour table cut short", {0x2C, 0, 0, 0, 0, 3, 0, 2, 0, 0x87, 1, 2, 3}, 0},
+      {"a comment cut short", {0x21, 0xFE, 5, 'a', 'b'}, 0},
+      {"stray bytes, then a descriptor cut short", {'G', 'I', 'F', 0x2C, 0, 0, 0}, 1},
+      {"stray bytes, then a comment cut short", {0x99, 0x21, 0xFE, 5, 'a', 'b'}, 1},
+      {"stray bytes, then a whole frame", strayThenFrame, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = body;
+    bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+    if (c.frames == 0) {
+      EXPECT_THROW(ReadGif(bytes.data(), bytes.size()), EInvalidGraphic);
+      continue;
+    }
+    const TGifFile read = ReadGif(bytes.data(), bytes.size());
+    ASSERT_EQ(read.Frames.size(), c.frames);
+    for (const TGifFrame& f : read.Frames) EXPECT_TRUE(f.Indexes == frame.Indexes);
+  }
+}
+
 }  // namespace
 }  // namespace brm

@@ -58,6 +58,7 @@ class TPspBuilder {
   std::vector<uint32_t> Palette;
   std::vector<TPspLayer> Layers;
   std::vector<uint32_t> Composite;  // full-size composite in a composite bank when not empty
+  uint16_t CompositeType = 0;       // 0 the composite itself, 1 a thumbnail
   double Resolution = 118.11;
   uint8_t Metric = 2;  // per centimetre
 
@@ -101,7 +102,7 @@ class TPspBuilder {
       AppendU16LE(ca, compression_);
       AppendU16LE(ca, 1);
       AppendU32LE(ca, 256);
-      AppendU16LE(ca, 0);  // the composite, not a thumbnail
+      AppendU16LE(ca, CompositeType);
       Put(bank, Block(17, Chunk(ca), {}));
       Bytes image;
       Put(image, ChannelBlocks(Composite, false));
@@ -277,16 +278,27 @@ INSTANTIATE_TEST_SUITE_P(VersionsAndCompressions, PspReader,
                          ::testing::Values(TPspCase{3, 0}, TPspCase{3, 1}, TPspCase{3, 2}, TPspCase{5, 0},
                                            TPspCase{5, 1}, TPspCase{5, 2}, TPspCase{6, 2}));
 
-TEST(PspFile, CompositeIsPreferredToTheLayers) {
-  TPspBuilder b(6, 1, 24, 5, 3);
+// The full-size composite is preferred to the layers; a composite bank whose only picture is a
+// thumbnail has nothing for the canvas, and the layers give the picture.
+TEST(PspFile, CompositeIsPreferredToTheLayersButAThumbnailIsNot) {
   std::vector<uint32_t> composite = LayerPixels(5, 3);
   for (uint32_t& p : composite) p |= 0xFF000000u;
-  b.Composite = composite;
-  b.Layers.push_back({0, 0, 5, 3, std::vector<uint32_t>(15, 0xFF123456u), false});
-  const Bytes file = b.Build();
-  const TRawImage img = ReadPspStream(file.data(), file.size());
-  EXPECT_EQ(img.Pixels, composite);
-  EXPECT_FALSE(img.HasAlpha);
+  const std::vector<uint32_t> layer(15, 0xFF123456u);
+  struct Case {
+    uint16_t major, compression, compositeType;
+    const std::vector<uint32_t>& expected;
+  } cases[] = {{6, 1, 0, composite}, {3, 0, 1, layer}, {5, 1, 1, layer}, {6, 2, 1, layer}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.major) + ", composite type " + std::to_string(c.compositeType));
+    TPspBuilder b(c.major, c.compression, 24, 5, 3);
+    b.Composite = composite;
+    b.CompositeType = c.compositeType;
+    b.Layers.push_back({0, 0, 5, 3, layer, false});
+    const Bytes file = b.Build();
+    const TRawImage img = ReadPspStream(file.data(), file.size());
+    EXPECT_EQ(img.Pixels, c.expected);
+    EXPECT_FALSE(img.HasAlpha);
+  }
 }
 
 TEST(PspFile, PalettedAndGreyPictures) {
