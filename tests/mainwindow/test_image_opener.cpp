@@ -70,6 +70,26 @@ struct OpenerTest : ::testing::Test {
   }
 };
 
+// The colours and pixels of a one-frame 4 x 2 GIF: each of four colours twice.
+const std::vector<uint32_t> kFourColours = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
+const std::vector<uint8_t> kFourColourIndexes = {0, 1, 2, 3, 3, 2, 1, 0};
+
+// That GIF, with `transparentIndex` as its transparent colour (-1: none).
+std::vector<uint8_t> FourColourGif(int32_t transparentIndex) {
+  TGifFile gif;
+  gif.ScreenWidth = 4;
+  gif.ScreenHeight = 2;
+  gif.GlobalPalette = kFourColours;
+  TGifFrame f;
+  f.Width = 4;
+  f.Height = 2;
+  f.Indexes = kFourColourIndexes;
+  f.Palette = kFourColours;
+  f.TransparentIndex = transparentIndex;
+  gif.Frames = {f};
+  return EncodeGif(gif);
+}
+
 // A GIF of n frames of 3 x 2, frame i filled with palette index i % 4 and delay 5 + i hundredths.
 std::vector<uint8_t> GifOfFrames(int32_t n) {
   TGifFile gif;
@@ -303,19 +323,8 @@ TEST_F(OpenerTest, AGifsTransparentColourAtAnyIndexIsOfferedWhenSavingAsGif) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TGifFile gif;
-    gif.ScreenWidth = 4;
-    gif.ScreenHeight = 2;
-    gif.GlobalPalette = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
-    TGifFrame f;
-    f.Width = 4;
-    f.Height = 2;
-    f.Indexes = {0, 1, 2, 3, 3, 2, 1, 0};
-    f.Palette = gif.GlobalPalette;
-    f.TransparentIndex = c.transparentIndex;
-    gif.Frames = {f};
     const std::string name = std::string(c.name) + ".gif";
-    test::WriteFile(Path(name), EncodeGif(gif));
+    test::WriteFile(Path(name), FourColourGif(c.transparentIndex));
     TChildForm* doc = Open(name);
     ASSERT_NE(doc, nullptr);
     form->MDIClient->setActiveSubWindow(doc);
@@ -351,8 +360,8 @@ TEST_F(OpenerTest, SavingAGifByItsNameKeepsItsTransparency) {
                {"kept", 0, false, false, true},
                {"asked", 2, true, false, true},
                {"refused", 0, true, true, false}};
-  const std::vector<uint32_t> colours = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
-  const std::vector<uint8_t> indexes = {0, 1, 2, 3, 3, 2, 1, 0};
+  const std::vector<uint32_t>& colours = kFourColours;
+  const std::vector<uint8_t>& indexes = kFourColourIndexes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     form->PalPrompt = c.prompt;
@@ -363,19 +372,8 @@ TEST_F(OpenerTest, SavingAGifByItsNameKeepsItsTransparency) {
       ++asked;
       if (c.untick) dialog->spSkinCheckRadioBox4->SetChecked(false);
     };
-    TGifFile gif;
-    gif.ScreenWidth = 4;
-    gif.ScreenHeight = 2;
-    gif.GlobalPalette = colours;
-    TGifFrame f;
-    f.Width = 4;
-    f.Height = 2;
-    f.Indexes = indexes;
-    f.Palette = colours;
-    f.TransparentIndex = c.transparentIndex;
-    gif.Frames = {f};
     const std::string name = std::string(c.name) + ".gif";
-    test::WriteFile(Path(name), EncodeGif(gif));
+    test::WriteFile(Path(name), FourColourGif(c.transparentIndex));
     TChildForm* doc = Open(name);
     ASSERT_NE(doc, nullptr);
     form->MDIClient->setActiveSubWindow(doc);
