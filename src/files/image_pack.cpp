@@ -91,7 +91,8 @@ void BindReaders() {
   });
 }
 
-// Every pixel blended over the opaque colour `background` by its alpha, then made opaque.
+// Every pixel blended over the opaque colour `background` by its alpha, rounded to nearest (the
+// engine's blend sets round otherwise), then made opaque.
 void LayOverBackground(TRawImage& image, uint32_t background) {
   const uint32_t bg[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
   for (uint32_t& px : image.Pixels) {
