@@ -122,16 +122,23 @@ TEST_F(InternetPanel, SlicesAreCutFromTheActiveLayerInEveryFormat) {
   }
 }
 
-TEST_F(InternetPanel, ANameWithoutExtensionGivesBitmapSlices) {
+TEST_F(InternetPanel, ANameWithoutAPictureExtensionGivesBitmapSlices) {
   TChildForm* doc = WebDocument(64, 32);
   ASSERT_NE(doc, nullptr);
-  const std::string folder = env / "plain";
-  fs::create_directory(folder);
-  AnswerSave(folder + "/site");
-  Palette().SpeedButton16Click();
-  EXPECT_NE(ReadWebText(folder + "/site.HTML").find("<IMG SRC=\"site1.BMP\" WIDTH=\"64\" HEIGHT=\"32\""),
-            std::string::npos);
-  EXPECT_TRUE(fs::exists(folder + "/site1.BMP"));
+  TSliceNode* c = doc->SliceRoot.get();
+  ASSERT_TRUE(SplitSlice(c, false, 0, 12));
+  // A person naming the page itself gets the same page and pictures as one naming no extension.
+  for (const char* chosen : {"site", "site.html", "site.htm", "site.ico"}) {
+    const std::string folder = env / (std::string("plain_") + chosen);
+    fs::create_directory(folder);
+    AnswerSave(folder + "/" + chosen);
+    Palette().SpeedButton16Click();
+    const std::string page = ReadWebText(folder + "/site.HTML");
+    EXPECT_NE(page.find("<IMG SRC=\"site1.BMP\" WIDTH=\"64\" HEIGHT=\"12\""), std::string::npos) << chosen;
+    EXPECT_NE(page.find("<IMG SRC=\"site2.BMP\" WIDTH=\"64\" HEIGHT=\"20\""), std::string::npos) << chosen;
+    EXPECT_TRUE(fs::exists(folder + "/site1.BMP")) << chosen;
+    EXPECT_TRUE(fs::exists(folder + "/site2.BMP")) << chosen;
+  }
 }
 
 TEST_F(InternetPanel, AnExistingPageIsReplacedOnlyAfterYesAndWholeOrNotAtAll) {
