@@ -190,6 +190,33 @@ TEST(ObjectMergePicture, OpacityBelowFullBlendsAndFullOpacityKeepsTheBitmapsMode
   }
 }
 
+// A fuzzy ellipse object is round in every fade style: merged into a layer it paints its middle
+// and leaves the corners of its rectangle, outside the ellipse, as the layer had them.
+TEST(ObjectMergeShape, AFuzzyEllipseLeavesTheCornersOfItsRectangle) {
+  const TRect r{6, 5, 38, 31};
+  const TColor32 under = 0xFF204060u;
+  for (const int32_t style : {0, 1, 2, 3}) {
+    SCOPED_TRACE(style);
+    TLayerCollection layers;
+    TBitmapLayer* object = MergeProbeObject(layers, 4, r);
+    object->FadeStyle = style;
+    TBitmap32 A, V;
+    A.SetSize(44, 36);
+    A.Clear(under);
+    V.SetSize(44, 36);
+    ASSERT_TRUE(DrawObjectIntoLayer(*object, A, V, TObjectMergeValues{}));
+    const TPoint corners[] = {
+        {r.Left, r.Top},        {r.Left + 2, r.Top + 1},    {r.Right - 1, r.Top},       {r.Right - 2, r.Top + 1},
+        {r.Left, r.Bottom - 1}, {r.Left + 1, r.Bottom - 2}, {r.Right - 1, r.Bottom - 1}};
+    for (const TPoint& c : corners) EXPECT_EQ(A.GetPixel(c.X, c.Y), under) << c.X << "," << c.Y;
+    // Some fade styles leave the middle clear and colour the rim: the ellipse shows somewhere.
+    bool painted = false;
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+      for (int32_t x = r.Left; x < r.Right; ++x) painted = painted || A.GetPixel(x, y) != under;
+    EXPECT_TRUE(painted);
+  }
+}
+
 // A 3D button object of shape code 8 or less is a button with a lit and a shaded edge; from 9 on
 // it is a bevel frame of style code - 8, and style 1 is a flat band in the first colour alone.
 TEST(ObjectMergeStyle, ShapeCodeNineIsTheFlatBevelFrameNotAButton) {
