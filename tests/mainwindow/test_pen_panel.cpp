@@ -648,6 +648,29 @@ TEST_F(PenPanelTest, CreateNewPatternOpensA32By32DocumentInThePaperColour) {
   EXPECT_EQ(form->UntitledCount, counter + 1);
 }
 
+// "Create new brush": a 100 x 100 picture to draw a brush on, in white on black, shown at
+// 90 dots per inch on both rulers, captioned with the next untitled number.
+TEST_F(PenPanelTest, CreateNewBrushOpensABlack100By100DocumentAtNinetyDotsPerInch) {
+  form->TMainSettings::newdpix = form->TMainSettings::newdpiy = 300;  // File > New's resolution is not taken
+  const int32_t counter = form->UntitledCount;
+  pen->SpeedButton2Click();
+  TChildForm* made = form->ActiveDocument();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, doc);
+  EXPECT_EQ(made->windowTitle().toStdString(), "New Brush " + std::to_string(counter));
+  EXPECT_EQ(form->UntitledCount, counter + 1);
+  EXPECT_EQ(made->RulerDpi().X, 90);
+  EXPECT_EQ(made->RulerDpi().Y, 90);
+  EXPECT_EQ(made->SizeText(), "100 x 100");
+  EXPECT_EQ(made->ColorText(), "16M Colors");
+  const TBitmap32& picture = *made->ImgView321->Bitmap();
+  ASSERT_EQ(picture.Width(), 100);
+  ASSERT_EQ(picture.Height(), 100);
+  for (const auto& [x, y] : {std::pair{0, 0}, {50, 50}, {99, 99}}) EXPECT_EQ(picture.GetPixel(x, y), 0xFF000000u);
+  ASSERT_NE(made->ActiveLayer, nullptr);
+  EXPECT_EQ(made->ActiveLayer->Bitmap()->GetPixel(99, 0), 0xFF000000u);
+}
+
 TEST_F(PenPanelTest, TheFillStyleListShowsTheImageControlsOnlyForImage) {
   for (int i = 0; i < 6; ++i) {
     pen->ComboBox4->setCurrentIndex(i);
