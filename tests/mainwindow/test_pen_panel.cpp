@@ -126,6 +126,21 @@ TEST_F(PenPanelTest, RecentColoursMoveToTheFrontAndTheNinthDropsTheOldest) {
   EXPECT_EQ(pen->Image321->Bitmap()->ScanLine(5)[5], Color32(TColor(0x99)));
 }
 
+// The style swatch stands 45 x 20 on the pen panel, and its picture covers it to the last column
+// and row: after Reset it shows the left colour from edge to edge.
+TEST_F(PenPanelTest, TheStyleSwatchIs45By20AndShowsTheLeftColourToItsEdges) {
+  Host().SetDrawingColor(dcLeft, 0x2080C0);
+  pen->SpeedButton3->click();
+  EXPECT_EQ(pen->Image321->size(), QSize(45, 20));
+  const TBitmap32& swatch = *pen->Image321->Bitmap();
+  ASSERT_EQ(swatch.Width(), 45);
+  ASSERT_EQ(swatch.Height(), 20);
+  const QImage shown = pen->Image321->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(45, 20));
+  for (const auto& [x, y] : {std::pair{0, 0}, {22, 10}, {44, 0}, {44, 19}, {0, 19}})
+    EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFFu, 0xC08020u) << x << "," << y;
+}
+
 // Which 2 and 3 change the swatches only; in the Composite and Internet modes the objects keep
 // their colours while the recent list, the pen colour and the pen tip change.
 TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlone) {
