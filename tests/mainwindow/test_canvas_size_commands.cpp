@@ -191,6 +191,37 @@ TEST_F(SizeCommands, ResampleKeepsEachLayersAlphaAndOneUndoRestoresAll) {
   EXPECT_EQ(Shot(*doc), before);
 }
 
+// A picture one pixel wide or one pixel high is a picture like any other: resampling it spreads
+// its one column (or row) over the new size, on every layer, and brings in no paper.
+TEST_F(SizeCommands, ResampleSpreadsAPictureOnePixelWideOrHighOverTheNewSize) {
+  struct Case {
+    int32_t w, h, W, H;
+  };
+  for (const Case c : {Case{1, 4, 3, 4}, Case{4, 1, 4, 3}, Case{1, 1, 2, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " to " << c.W << " x " << c.H);
+    TChildForm* doc = NewDocument(c.w, c.h, 2);
+    ASSERT_NE(doc, nullptr);
+    Run("Resample1", [&](TEnlargeForm& f) {
+      f.ComboBox1->setCurrentIndex(2);  // Box: every new pixel takes the one source pixel under it
+      f.CheckBox2->setChecked(false);
+      f.ComboBox2->setCurrentIndex(suPixels);
+      f.SpinEdit1->setValue(c.W);
+      f.SpinEdit2->setValue(c.H);
+    });
+    for (int32_t i = 0; i < 2; ++i) {
+      const TBitmap32& b = *doc->ImageLayer(i)->Bitmap();
+      ASSERT_EQ(b.Width(), c.W);
+      ASSERT_EQ(b.Height(), c.H);
+      for (int32_t y = 0; y < c.H; ++y)
+        for (int32_t x = 0; x < c.W; ++x) {
+          const TColor32 want = Pixel(i, c.w == 1 ? 0 : x, c.h == 1 ? 0 : y);
+          EXPECT_EQ(b.GetPixel(x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << "layer " << i << " at " << x << "," << y;
+          EXPECT_NEAR(int(b.GetPixel(x, y) >> 24), int(want >> 24), 1) << "layer " << i << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 // The sharpen kernel (0,-1,-2,-1,0 / 0,-2,16,-2,0 / 0,-1,-2,-1,0) over 4: its weights add up to 4,
 // so flat parts keep their colour, and across a step of columns the dark side drops to
 // 8 dark - 4 light and the light side rises to 8 light - 4 dark (both over 4). Only layer 0.

@@ -52,12 +52,14 @@ std::vector<QToolButton*> Buttons(QToolBar* bar) {
   return out;
 }
 
-// A menu's items as a person reads them: "-" for a separator, else the text and its shortcut.
+// A menu's items as a person reads them: "-" for a separator, else the text and its shortcut, and
+// " >" after an item that opens a sub-menu rather than running a command.
 std::vector<std::string> MenuItems(const QMenu* menu) {
   std::vector<std::string> items;
   for (QAction* a : menu->actions()) {
     std::string item = a->isSeparator() ? "-" : a->text().toStdString();
     if (!a->shortcut().isEmpty()) item += " " + a->shortcut().toString().toStdString();
+    if (a->menu()) item += " >";
     items.push_back(item);
   }
   return items;
@@ -1014,8 +1016,8 @@ TEST_F(MainFrame, TheEditMenuShowsItsItemsInTheirGroups) {
                                          "Use paper color as transparent color",
                                          "Cut Ctrl+X",
                                          "&Copy Ctrl+C",
-                                         "&Paste",
-                                         "Paste From...",
+                                         "&Paste >",
+                                         "Paste From... >",
                                          "Delete Del",
                                          "Select All with Copy Ctrl+Alt+A",
                                          "Select &All Ctrl+A",

@@ -126,6 +126,21 @@ TEST_F(PenPanelTest, RecentColoursMoveToTheFrontAndTheNinthDropsTheOldest) {
   EXPECT_EQ(pen->Image321->Bitmap()->ScanLine(5)[5], Color32(TColor(0x99)));
 }
 
+// The style swatch stands 45 x 20 on the pen panel, and its picture covers it to the last column
+// and row: after Reset it shows the left colour from edge to edge.
+TEST_F(PenPanelTest, TheStyleSwatchIs45By20AndShowsTheLeftColourToItsEdges) {
+  Host().SetDrawingColor(dcLeft, 0x2080C0);
+  pen->SpeedButton3->click();
+  EXPECT_EQ(pen->Image321->size(), QSize(45, 20));
+  const TBitmap32& swatch = *pen->Image321->Bitmap();
+  ASSERT_EQ(swatch.Width(), 45);
+  ASSERT_EQ(swatch.Height(), 20);
+  const QImage shown = pen->Image321->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(45, 20));
+  for (const auto& [x, y] : {std::pair{0, 0}, {22, 10}, {44, 0}, {44, 19}, {0, 19}})
+    EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFFu, 0xC08020u) << x << "," << y;
+}
+
 // Which 2 and 3 change the swatches only; in the Composite and Internet modes the objects keep
 // their colours while the recent list, the pen colour and the pen tip change.
 TEST_F(PenPanelTest, SwatchOnlyCallsAndCompositeModeLeaveTheDocumentsObjectsAlone) {
@@ -646,6 +661,29 @@ TEST_F(PenPanelTest, CreateNewPatternOpensA32By32DocumentInThePaperColour) {
   pen->RunFillPalette = [](TFillPalette&) { return 2; };
   pen->FillPatternButtonClick();
   EXPECT_EQ(form->UntitledCount, counter + 1);
+}
+
+// "Create new brush": a 100 x 100 picture to draw a brush on, in white on black, shown at
+// 90 dots per inch on both rulers, captioned with the next untitled number.
+TEST_F(PenPanelTest, CreateNewBrushOpensABlack100By100DocumentAtNinetyDotsPerInch) {
+  form->TMainSettings::newdpix = form->TMainSettings::newdpiy = 300;  // File > New's resolution is not taken
+  const int32_t counter = form->UntitledCount;
+  pen->SpeedButton2Click();
+  TChildForm* made = form->ActiveDocument();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, doc);
+  EXPECT_EQ(made->windowTitle().toStdString(), "New Brush " + std::to_string(counter));
+  EXPECT_EQ(form->UntitledCount, counter + 1);
+  EXPECT_EQ(made->RulerDpi().X, 90);
+  EXPECT_EQ(made->RulerDpi().Y, 90);
+  EXPECT_EQ(made->SizeText(), "100 x 100");
+  EXPECT_EQ(made->ColorText(), "16M Colors");
+  const TBitmap32& picture = *made->ImgView321->Bitmap();
+  ASSERT_EQ(picture.Width(), 100);
+  ASSERT_EQ(picture.Height(), 100);
+  for (const auto& [x, y] : {std::pair{0, 0}, {50, 50}, {99, 99}}) EXPECT_EQ(picture.GetPixel(x, y), 0xFF000000u);
+  ASSERT_NE(made->ActiveLayer, nullptr);
+  EXPECT_EQ(made->ActiveLayer->Bitmap()->GetPixel(99, 0), 0xFF000000u);
 }
 
 TEST_F(PenPanelTest, TheFillStyleListShowsTheImageControlsOnlyForImage) {

@@ -54,6 +54,31 @@ TEST_F(SelectionTransform, CallsAreAbsoluteAndTheDrawingDirectionDoesNotMoveTheC
   EXPECT_EQ(reversed->Location(), (TFloatRect{15, 5, 25, 25}));
 }
 
+// A freehand region holds as many points as it has slots: turning a full one turns every point
+// and leaves the rest of the outline (its zoom, its current point) as it was.
+TEST_F(SelectionTransform, AFullRegionOutlineTurnsEveryPointAndKeepsItsOtherState) {
+  TChildForm* doc = NewDocument(60, 40, 1);
+  ASSERT_NE(doc, nullptr);
+  std::vector<TPoint> points;
+  for (int32_t i = 0; i < kObjectPointSlots; ++i) points.push_back({10 + i % 40, 10 + i / 40});
+  TRubberbandLayer* band = Outline(*doc, points, 6);
+  band->Zoom = 1.0f;
+  band->CurrentPoint = 3;
+  // The box (10, 10)-(49, 35) has its centre at (29.5, 22.5): half a turn takes (x, y) to
+  // (59 - x, 45 - y).
+  ScaleRotateSelectedObjects(*doc, 1, 180);
+  ASSERT_EQ(band->PointCount, kObjectPointSlots);
+  const std::vector<TPoint> turned = PointsOf(*band);
+  for (size_t i : {size_t(0), size_t(500), points.size() - 1})
+    EXPECT_EQ(turned[i], (TPoint{59 - points[i].X, 45 - points[i].Y})) << i;
+  EXPECT_EQ(band->Zoom, 1.0f);
+  EXPECT_EQ(band->CurrentPoint, 3);
+  ScaleRotateSelectedObjects(*doc, 1, 0);
+  EXPECT_EQ(PointsOf(*band), points);
+  EXPECT_EQ(band->Zoom, 1.0f);
+  EXPECT_EQ(band->CurrentPoint, 3);
+}
+
 TEST_F(SelectionTransform, OnlySelectedPointListObjectsChangeScaledThenTurned) {
   TChildForm* doc = NewDocument(60, 40, 1);
   ASSERT_NE(doc, nullptr);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_painting.h"
 #include "mainwindow/object_panels.h"
+#include "mainwindow/pen_panel.h"
 #include "raster/rubberband_layer.h"
 
 namespace brm {
@@ -189,6 +191,41 @@ TEST_F(TextPanel, EditTextOverTheFloatingTextKeepsItsDirectionAndTakesRichText) 
 
 // "Object is Hollow" draws the floating text of variants 0 (plain) and 1 (round) again, hollow;
 // the other variants keep their picture as it is.
+// The intensity bar fades the text being typed: the floating text takes the position as its
+// opacity. Glyph text typed on the Objects tab leaves no floating text, only selected glyph
+// objects: they take the position, and the bar moves without fault.
+TEST_F(TextPanel, TheIntensityBarFadesTheFloatingTextAndTheTypedGlyphs) {
+  QSlider& intensity = *form->PenPanel->trackbar5;
+  intensity.setValue(255);
+  TChildForm* doc = OutlinedDocument(0);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(TypeText("FADE"));
+  TBitmapLayer* text = doc->FloatingLayer;
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(doc->TextLayerPending);
+  intensity.setValue(90);
+  EXPECT_EQ(text->Opacity(), 90);
+
+  TChildForm* glyphs = NewDocument(120, 90, 1);
+  ASSERT_NE(glyphs, nullptr);
+  glyphs->SetTabIndex(tabObjects);
+  form->DocumentHost()->SetToolButtonTag(tiText, 2);
+  glyphs->StartPoint = {10, 20};
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+  QApplication::sendEvent(glyphs, &key);
+  ASSERT_EQ(glyphs->FloatingLayer, nullptr);
+  ASSERT_TRUE(glyphs->TextLayerPending);
+  auto* glyph =
+      dynamic_cast<TBitmapLayer*>(glyphs->ImgView321->Layers()->Items(glyphs->ImgView321->Layers()->Count() - 1));
+  ASSERT_NE(glyph, nullptr);
+  ASSERT_EQ(glyph->ObjectKind, 12);
+  ASSERT_TRUE(glyph->Selected());
+  for (const int32_t position : {40, 200}) {
+    intensity.setValue(position);
+    EXPECT_EQ(glyph->Opacity(), position);
+  }
+}
+
 TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
   for (const int32_t variant : {0, 1, 2}) {
     SCOPED_TRACE(variant);
