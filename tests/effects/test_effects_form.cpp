@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -469,6 +470,54 @@ TEST_F(EffectsFormTest, TheSwatchChooserSetsEitherColourAndTheRampKeepsItsColour
   };
   swatch->PaletteClick();
   EXPECT_EQ(swatch->Shape->Color(), 0x123456);
+}
+
+// A click anywhere on the chooser, its first and last columns and rows included, takes the colour
+// under it; a release that ends past the chooser's edges (the button was pressed inside it and
+// dragged out) leaves both colours as they were.
+TEST_F(EffectsFormTest, TheSwatchChooserAnswersUpToItsEdgesAndNotPastThem) {
+  TTestPages pages;
+  TEffectsForm form(nullptr, pages.Finder());
+  form.LoadSource(Picture(20, 20), false);
+  form.ShowPage("Fuzz Edge");
+  form.FormShow();
+  TEffectSwatch* swatch = form.Swatch("MVShape2");
+  ASSERT_NE(swatch, nullptr);
+  const int32_t w = swatch->ChooserPicture.Width(), h = swatch->ChooserPicture.Height();
+  ASSERT_EQ(w, 161);
+  ASSERT_EQ(h, 160);
+  const auto release = [&](Qt::MouseButton button, QPoint at) {
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), swatch->Chooser->mapToGlobal(QPointF(at)), button,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(swatch->Chooser, &up);
+  };
+  const TColor unused = 0x010203;
+  struct Case {
+    QPoint at;
+    Qt::MouseButton button;
+  } inside[] = {
+      {{0, 0}, Qt::LeftButton},      {{0, 70}, Qt::RightButton},       {{0, 139}, Qt::LeftButton},
+      {{w - 1, 0}, Qt::RightButton}, {{w - 1, 100}, Qt::LeftButton},   {{40, 0}, Qt::LeftButton},
+      {{0, h - 1}, Qt::RightButton}, {{w - 1, h - 1}, Qt::LeftButton}, {{80, h - 1}, Qt::LeftButton},
+  };
+  for (const Case& c : inside) {
+    SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+    swatch->Shape->SetColor(unused);
+    swatch->Shape->SetColor2(unused);
+    const TColor under = WinColor(swatch->ChooserPicture.GetPixel(c.at.x(), c.at.y()));
+    ASSERT_NE(under, unused);
+    release(c.button, c.at);
+    EXPECT_EQ(c.button == Qt::LeftButton ? swatch->Shape->Color() : swatch->Shape->Color2(), under);
+  }
+  for (const QPoint at : {QPoint(-1, 10), QPoint(w, 10), QPoint(10, -1), QPoint(10, h), QPoint(-5, -5)}) {
+    SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+    swatch->Shape->SetColor(unused);
+    swatch->Shape->SetColor2(unused);
+    release(Qt::LeftButton, at);
+    release(Qt::RightButton, at);
+    EXPECT_EQ(swatch->Shape->Color(), unused);
+    EXPECT_EQ(swatch->Shape->Color2(), unused);
+  }
 }
 
 // Runs act on the "New Filter" dialog once it shows.

@@ -192,6 +192,57 @@ TEST_F(BalloonTest, TextIsDrawnInTheMeasuredRectangle) {
   EXPECT_FALSE(HasDarkPixel(image, QRect(QPoint(textRight + 2, 4), QPoint(300 - 5 - 2, 55))));
 }
 
+// The first and last rows of the area holding a dark pixel (-1 when none).
+std::pair<int, int> DarkRows(const QImage& image, const QRect& area) {
+  int first = -1, last = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    if (HasDarkPixel(image, QRect(area.left(), y, area.width(), 1))) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  return {first, last};
+}
+
+// Text lower than its text rectangle is centred in it: its top is the rectangle's top plus half
+// the rectangle's height less half the text's height (each half truncated), whatever the
+// alignment, and the number of lines.
+TEST_F(BalloonTest, ShortTextIsCentredVerticallyInTheTextRectangle) {
+  struct Case {
+    int height, yOffset;
+    TAlignment alignment;
+    const char* caption;
+  } cases[] = {
+      {100, 3, taLeftJustify, "Hello"}, {100, 3, taCenter, "Hello"},         {100, 3, taRightJustify, "Hello"},
+      {61, 10, taLeftJustify, "Hello"}, {120, 3, taLeftJustify, "one\ntwo"}, {90, 7, taCenter, "one\ntwo\nthree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " " << c.yOffset << " " << int(c.alignment) << " " << c.caption);
+    TBalloon balloon(&parent_);
+    balloon.resize(200, c.height);
+    balloon.SetYOffset(c.yOffset);
+    balloon.SetAlignment(c.alignment);
+    balloon.SetCaption(c.caption);
+    const int h = balloon.LastTextHeight();
+    const int areaTop = c.yOffset, areaHeight = c.height - 2 * c.yOffset;
+    ASSERT_LT(h, areaHeight);
+    // Where the ink of the text lies below the top of the rectangle it is drawn in.
+    QImage reference(200, 200, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+      QPainter painter(&reference);
+      QRect at(0, 0, 200, h);
+      balloon.DoDrawText(at, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS, &painter);
+    }
+    const auto [inkTop, inkBottom] = DarkRows(reference, QRect(0, 0, 200, 200));
+    ASSERT_GE(inkTop, 0);
+    const int top = areaTop + areaHeight / 2 - h / 2;
+    const QImage image = Render(balloon);
+    const auto [first, last] = DarkRows(image, QRect(QPoint(17, c.yOffset), QPoint(190, c.height - c.yOffset - 1)));
+    EXPECT_EQ(first, top + inkTop);
+    EXPECT_EQ(last, top + inkBottom);
+  }
+}
+
 TEST_F(BalloonTest, AcceleratorMovesTheFocus) {
   TBalloon balloon(&parent_);
   QLineEdit edit(&parent_);

@@ -2,6 +2,9 @@
 // transparent colour, automatic size, its canvas, and the base's paint reaching the screen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <memory>
 
@@ -184,4 +187,60 @@ TEST(QelImage, IconsDrawTheirOpaquePixelsInsideTheirRectangleOnly) {
         ASSERT_EQ(At(s, x, y), want) << x << "," << y;
       }
   }
+}
+
+namespace {
+
+// A picture control that counts its paints.
+class TCountingImage : public TQelImage {
+ public:
+  using TQelImage::TQelImage;
+  int Paints = 0;
+
+ protected:
+  void Paint() override {
+    ++Paints;
+    TQelImage::Paint();
+  }
+};
+
+// Lets the queued repaints of a shown window run.
+void LetRepaintsRun() {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 150) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+// Enabling or disabling the control neither repaints it nor changes its look, while its other
+// changes still reach it: a font change repaints as usual.
+TEST(QelImage, EnablingNeitherRepaintsNorChangesTheLook) {
+  QWidget window;
+  window.resize(40, 40);
+  TCountingImage image(&window);
+  image.setGeometry(5, 5, 20, 20);
+  image.SetPicture(*Numbered(3, 3));
+  window.show();
+  LetRepaintsRun();
+  ASSERT_GT(image.Paints, 0);
+  const QImage shown = window.grab().toImage();
+
+  image.Paints = 0;
+  image.setEnabled(false);
+  LetRepaintsRun();
+  EXPECT_EQ(image.Paints, 0);
+  image.setEnabled(true);
+  LetRepaintsRun();
+  EXPECT_EQ(image.Paints, 0);
+  image.setEnabled(false);
+  EXPECT_EQ(window.grab().toImage(), shown);
+  image.setEnabled(true);
+
+  image.Paints = 0;
+  QFont font = image.font();
+  font.setPointSize(font.pointSize() + 3);
+  image.setFont(font);
+  LetRepaintsRun();
+  EXPECT_GT(image.Paints, 0);
 }

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <set>
+#include <vector>
 
 #include "codecs/skin_data.h"
 #include "help_recorder.h"
@@ -175,6 +176,85 @@ TEST(TipsDialog, TheMagnifiersLensShowsTheDotsInTheirOwnColours) {
     EXPECT_NE(paper, dot) << cell.x() << "," << cell.y();
     EXPECT_NE(paper, redDot) << cell.x() << "," << cell.y();
   }
+}
+
+// The pictures of the layers palette (renaming a layer, and a layer's pop-up menu) show each
+// layer row with its thumbnail inset alike from the row's top, bottom and left edges: as much of
+// the row shows above the thumbnail as below it and to its left.
+TEST(TipsDialog, LayerRowThumbnailsAreInsetAlikeOnThreeSides) {
+  TTipform form;
+  ASSERT_EQ(form.ImageList1.size(), size_t(TipCount));
+  const QRgb thumbs[] = {qRgb(45, 115, 205), qRgb(245, 200, 55), qRgb(60, 160, 75)};
+  for (const int tip : {2, 15}) {
+    const QImage& picture = form.ImageList1[size_t(tip)];
+    const auto is = [&](QPoint p, QRgb colour) {
+      return picture.rect().contains(p) && (picture.pixel(p) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+    };
+    // The row's own colour: paper, or the highlight of the selected row.
+    const auto background = [&](QPoint p) { return is(p, qRgb(250, 250, 245)) || is(p, qRgb(50, 100, 190)); };
+    // From the thumbnail's edge outwards: past its outline (a blended pixel or two), the run of
+    // the row's colour up to the row's edge line.
+    const auto gap = [&](QPoint p, QPoint step) {
+      for (int skipped = 0; skipped < 2 && !background(p); ++skipped) p += step;
+      int run = 0;
+      for (; background(p); p += step) ++run;
+      return run;
+    };
+    for (const QRgb thumb : thumbs) {
+      SCOPED_TRACE(testing::Message() << "tip " << tip << " thumbnail " << std::hex << thumb);
+      // The thumbnail's fill: its extent along the row and column through its middle.
+      QRect fill;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (is({x, y}, thumb)) fill |= QRect(x, y, 1, 1);
+      ASSERT_GT(fill.height(), 8);
+      ASSERT_EQ(fill.width(), fill.height());  // a square
+      const QPoint middle = fill.center();
+      const int above = gap({middle.x(), fill.top() - 1}, {0, -1});
+      const int below = gap({middle.x(), fill.bottom() + 1}, {0, 1});
+      const int left = gap({fill.left() - 1, middle.y()}, {-1, 0});
+      EXPECT_GT(above, 0);
+      EXPECT_EQ(below, above);
+      EXPECT_EQ(left, above);
+    }
+  }
+}
+
+// The album picture's play button is a round disc: of the patches of its green, the one around
+// the white play mark is as wide as it is high.
+TEST(TipsDialog, TheAlbumsPlayButtonIsRound) {
+  TTipform form;
+  ASSERT_GT(form.ImageList1.size(), 13u);
+  const QImage& picture = form.ImageList1[13];
+  const QRgb green = qRgb(60, 160, 75) & 0xFFFFFFu;
+  const auto isGreen = [&](QPoint p) { return picture.rect().contains(p) && (picture.pixel(p) & 0xFFFFFFu) == green; };
+  std::vector<bool> seen(size_t(picture.width() * picture.height()), false);
+  int buttons = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      if (!isGreen({x, y}) || seen[size_t(y * picture.width() + x)]) continue;
+      // One patch: the green pixels reached side by side from this one.
+      QRect patch;
+      std::vector<QPoint> open{{x, y}};
+      seen[size_t(y * picture.width() + x)] = true;
+      while (!open.empty()) {
+        const QPoint p = open.back();
+        open.pop_back();
+        patch |= QRect(p, QSize(1, 1));
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          const QPoint q = p + step;
+          if (isGreen(q) && !seen[size_t(q.y() * picture.width() + q.x())]) {
+            seen[size_t(q.y() * picture.width() + q.x())] = true;
+            open.push_back(q);
+          }
+        }
+      }
+      if ((picture.pixel(patch.center()) & 0xFFFFFFu) != 0xFFFFFFu) continue;  // no play mark inside
+      ++buttons;
+      EXPECT_GT(patch.width(), 20);
+      EXPECT_EQ(patch.width(), patch.height());
+    }
+  EXPECT_EQ(buttons, 1);
 }
 
 TEST(PreviewDialog, StretchFitsAndOkKeepsItsGap) {
