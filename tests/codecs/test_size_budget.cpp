@@ -105,6 +105,27 @@ TEST(SizeBudget, TiffStripsAtTheLimitAndOnePast) {
   }
 }
 
+// A JPEG strip gives at most 3072 bytes of samples a stored byte: a grey strip of 3072 (6144)
+// samples in 1 (2) stored bytes passes the budget and fails only where its junk data is decoded,
+// one sample more is refused by the budget before anything is decoded.
+TEST(SizeBudget, TiffJpegStripsAtTheLimitAndOnePast) {
+  const struct {
+    uint32_t Width, Count;
+    bool Refused;
+  } cases[] = {{3072, 1, false}, {3073, 1, true}, {6144, 2, false}, {6145, 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x 1 in " << c.Count);
+    const std::vector<uint8_t> file = GreyTiff(c.Width, 1, 7, c.Count, c.Count);
+    std::string message;
+    try {
+      LoadPictureStream(file.data(), file.size());
+    } catch (const EInvalidGraphic& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.find("the file's data") != std::string::npos, c.Refused) << message;
+  }
+}
+
 // A GIF's logical screen must be coverable by the file's bytes at LZW's best (10923 pixels a
 // byte): a screen of 10923 x 300 needs a file of 300 bytes; 299 bytes are refused.
 TEST(SizeBudget, GifScreenAtTheLimitAndOnePast) {

@@ -410,6 +410,36 @@ TEST_F(TiffFiles, WithoutTheLzwCoderOnlyLzwIsRefused) {
   }
 }
 
+// A page without a single pixel, or with fewer pixels than its size, is refused; nothing is
+// written, and a file the pages were to be added to stays as it was.
+TEST_F(TiffFiles, PagesWithoutPixelsAreRefusedAndAddNothing) {
+  TRawImage good;
+  good.Width = 3;
+  good.Height = 2;
+  good.Pixels = TestPicture(3, 2, 1, false);
+  const struct {
+    int32_t Width, Height;
+    size_t Pixels;
+  } cases[] = {{0, 4, 0}, {4, 0, 0}, {0, 0, 0}, {-2, 3, 0}, {3, -2, 0}, {3, 2, 5}};
+  std::vector<uint8_t> file = EncodeTiff({good}, TTiffWriteOptions{});
+  const std::vector<uint8_t> before = file;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", " << c.Pixels << " pixels");
+    TRawImage page;
+    page.Width = c.Width;
+    page.Height = c.Height;
+    page.Pixels.assign(c.Pixels, 0xFF336699u);
+    try {
+      EncodeTiff({good, page}, TTiffWriteOptions{});
+      ADD_FAILURE() << "written";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), "A TIFF page needs a picture");
+    }
+    EXPECT_THROW(AppendTiffPages(file, {page}, TTiffWriteOptions{}), EInvalidGraphic);
+    EXPECT_EQ(file, before);
+  }
+}
+
 TEST_F(TiffFiles, SixteenColoursAreWrittenInFourBitsAndReadBackExactly) {
   for (const int32_t width : {7, 8}) {
     TRawImage img;

@@ -729,6 +729,19 @@ TEST(EcatTest, QuestionsRefusalsAndUnevenSlices) {
     EXPECT_FALSE(Dispatch(b.data).readable);
   }
   {
+    // One matrix of more slices than the table holds (6000): the table fills and stops, and no
+    // first slice is given for the opener to read from; 6000 slices still fit and are read.
+    for (const int slices : {6000, 6001}) {
+      const Outcome o = Dispatch(EcatFile(1, 1, slices, {3}).data);
+      SCOPED_TRACE(slices);
+      if (slices == 6000) {
+        EXPECT_TRUE(o.readable);
+      }
+      EXPECT_EQ(o.header.DimZ, 6000);
+      EXPECT_EQ(o.header.ImageStart, slices == 6000 ? 1536 : 0);
+    }
+  }
+  {
     Bytes b(2047);
     b.Text(0, "MATRIX");
     const Outcome o = Dispatch(b.data);

@@ -935,6 +935,47 @@ TEST_F(Selector, ShowPreviewMenuItemCarriesAndTogglesThePreviewTick) {
   d.done(mrCancel);
 }
 
+// The top bar's buttons form one row at the right, evenly spaced, with the split buttons among
+// them only while the preview shows; without them the buttons to their left close up, and the
+// location box always ends before the first button.
+TEST_F(Selector, TopBarButtonsCloseUpEvenlyAroundTheSplitButtons) {
+  TempDir dir;
+  TSaveSelectorDialog d;
+  Open(d, dir.Path());
+  d.resize(640, 480);
+  d.show();
+  std::vector<int> rightEdges;
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked);
+    if (d.Preview->isChecked() != ticked) d.Preview->click();
+    ASSERT_EQ(d.Preview->isChecked(), ticked);
+    QApplication::processEvents();
+    // Right to left, in the top bar's own coordinates.
+    std::vector<QWidget*> row = {d.SpeedButton1, d.TreeViewBtn};
+    if (ticked) row.insert(row.end(), {d.SplitHButton, d.SplitVButton});
+    row.insert(row.end(), {d.spSkinSpeedButton1, d.SpeedButton2});
+    std::vector<QRect> boxes;
+    for (QWidget* w : row) {
+      EXPECT_TRUE(w->isVisibleTo(&d)) << w->toolTip().toStdString();
+      boxes.emplace_back(w->mapTo(d.TopPanel, QPoint(0, 0)), w->size());
+    }
+    EXPECT_EQ(d.NormViewBtn->geometry(), d.TreeViewBtn->geometry());
+    EXPECT_EQ(d.SplitBtnPanel->isVisibleTo(&d), ticked);
+    rightEdges.push_back(boxes.front().right());
+    const int gap = boxes[0].left() - boxes[1].right();
+    EXPECT_GT(gap, 0);
+    for (size_t k = 1; k < boxes.size(); ++k) {
+      SCOPED_TRACE(row[k]->toolTip().toStdString());
+      EXPECT_EQ(boxes[k - 1].left() - boxes[k].right(), gap);
+      EXPECT_EQ(boxes[k].top(), boxes[0].top());
+    }
+    EXPECT_LT(d.ComboBox2->geometry().right(), boxes.back().left());
+    EXPECT_LT(d.LocationBox->geometry().right(), d.ComboBox2->geometry().right());
+  }
+  EXPECT_EQ(rightEdges[0], rightEdges[1]);
+  d.done(mrCancel);
+}
+
 TEST_F(Selector, TextAndPicturePreviews) {
   TempDir dir;
   WriteFile(dir / "notes.txt", Bytes{'o', 'n', 'e', '\n', 't', 'w', 'o', '\n'});

@@ -884,6 +884,48 @@ TEST_F(SlideFormTest, LogoLicenceAndMusicChoosersFillTheirBoxes) {
   }
 }
 
+// The choosers that fill one box take a name only when the chooser answers OK with at least one
+// file: a cancelled chooser leaves the box as it was, whatever its list holds.
+TEST_F(SlideFormTest, CancelledOrEmptyChoosersLeaveTheirBoxes) {
+  const std::string chosen = Write(dir_ / "sound" / "chosen.wav", Bytes(60, 5));
+  const struct {
+    const char* name;
+    void (TSlideForm::*click)();
+    QLineEdit* TSlideForm::*box;
+  } choosers[] = {
+      {"program", &TSlideForm::TempDirBrowseClick, &TSlideForm::Edit1},
+      {"logo", &TSlideForm::SpeedButton1Click, &TSlideForm::Edit12},
+      {"licence", &TSlideForm::SpeedButton2Click, &TSlideForm::Edit14},
+      {"music", &TSlideForm::spSkinSpeedButton7Click, &TSlideForm::spSkinEdit1},
+  };
+  const struct {
+    bool ok;
+    std::vector<std::string> files;
+  } answers[] = {{false, {chosen}}, {false, {}}, {true, {}}};
+  for (const auto& c : choosers) {
+    for (const auto& a : answers) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", ok " << a.ok << ", " << a.files.size() << " files");
+      int asked = 0;
+      form_->ChooseFile = [&](TSlideForm::TFileRequest& r) {
+        ++asked;
+        r.Files = a.files;
+        return a.ok;
+      };
+      (form_.get()->*c.box)->setText("before");
+      (form_.get()->*c.click)();
+      EXPECT_EQ(asked, 1);
+      EXPECT_EQ((form_.get()->*c.box)->text().toStdString(), "before");
+    }
+    // An OK answer fills the box, so the cases above tell.
+    form_->ChooseFile = [&](TSlideForm::TFileRequest& r) {
+      r.Files = {chosen};
+      return true;
+    };
+    (form_.get()->*c.click)();
+    EXPECT_EQ((form_.get()->*c.box)->text().toStdString(), chosen) << c.name;
+  }
+}
+
 TEST_F(SlideFormTest, PictureDialogAnswersAreAddedWithoutTheExistenceTest) {
   const std::string a = Pic("a.bmp");
   const std::string later = (dir_ / "pics" / "later.png").string();
