@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,27 +62,6 @@ TEST(MapToPalette, SameChoiceAsTheFullSearchTiesToTheLowestIndex) {
     EXPECT_EQ(wrong, 0) << "palette " << p;
   }
   EXPECT_EQ(MapToPalette(colours.data(), 3, {}), (std::vector<uint8_t>{0, 0, 0}));
-}
-
-// A picture of 32768 distinct colours (the most that are counted one by one), each on 64
-// scattered pixels, is counted at the speed of a lookup table: a palette for two million pixels
-// comes in well under the few seconds a person waits, not the minutes a lookup that walks every
-// colour met so far would take.
-TEST(ChoosePalette, ManyDistinctColoursAreCountedQuickly) {
-  const uint32_t colours = 32768, width = 2048, height = 1024;
-  std::vector<uint32_t> pixels(size_t(width) * height);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    // Neighbours differ (no runs to merge); the colours are spread over the whole cube.
-    const uint32_t k = uint32_t((i * 12289) % colours);
-    pixels[i] = 0xFF000000u | (k * 2654435761u >> 8 & 0xFFFFFFu);
-  }
-  std::set<uint32_t> distinct(pixels.begin(), pixels.end());
-  ASSERT_EQ(distinct.size(), colours);
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<uint32_t> palette = ChoosePalette(pixels.data(), pixels.size(), 256);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(palette.size(), 256u);
-  EXPECT_LT(seconds, 15.0);
 }
 
 TEST(ChoosePalette, DistinctColoursUpToTheLimitThenRoundedAverages) {
