@@ -274,6 +274,35 @@ TEST(ObjectLayers, ReleaseWithSnapToGridSnapsAllFourEdges) {
   EXPECT_EQ(obj->Location(), (TFloatRect{5.7f, 7.2f, 22.3f, 12.4f}));
 }
 
+// Letting go of an object after a press on it through the view is an edit of the document, with
+// either button: the document becomes modified and the Save button is enabled.
+TEST(ObjectLayers, ReleasingAnObjectMarksTheDocumentModifiedAndEnablesSave) {
+  struct Case {
+    Qt::MouseButton button;
+    const char* name;
+  };
+  for (const Case& c : {Case{Qt::LeftButton, "left"}, Case{Qt::RightButton, "right"}}) {
+    SCOPED_TRACE(c.name);
+    PaintDoc d(80, 60);
+    d.form->resize(500, 400);
+    d.form->show();
+    d.form->SetTabIndex(tabObjects);
+    d.Tool(tiPointer, 0);
+    TBitmapLayer* obj = d.form->CreateObjectLayer(5, {10, 10, 30, 30});
+    ASSERT_NE(obj, nullptr);
+    d.form->SetSurfaceVisible(false);
+    d.form->Modified = false;
+    d.host.ButtonEnabled[3] = false;
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), c.button, c.button, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.form->ImgView321, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), c.button, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(d.form->ImgView321, &up);
+    EXPECT_TRUE(d.form->Modified);
+    EXPECT_TRUE(d.host.ButtonEnabled[3]);
+  }
+}
+
 TEST(ObjectLayers, PropertiesShowTheKindsPanelsAndTakeTheColours) {
   PaintDoc d;
   d.form->SetTabIndex(tabObjects);

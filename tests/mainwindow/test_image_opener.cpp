@@ -1048,6 +1048,9 @@ TEST_F(OpenerTest, TiffPagesOpenAsTrueColourFrames) {
   EXPECT_EQ(doc->ColorLabelTag, 4);
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
   EXPECT_EQ(doc->ImageLayer(1)->Bitmap()->GetPixel(2, 1), 0xFFFFFFFFu);
+  // The layers palette lists the pages as frames.
+  ASSERT_NE(form->LayersForm, nullptr);
+  EXPECT_EQ(form->LayersForm->windowTitle().toStdString(), "Frames");
 }
 
 // A layered file whose layers together pass the document limit is refused before any layer is
