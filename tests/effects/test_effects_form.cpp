@@ -76,6 +76,14 @@ struct Picture : TBitmap32 {
 
 std::vector<TColor32> Pixels(const TBitmap32& b) { return {b.Bits(), b.Bits() + size_t(b.Width()) * b.Height()}; }
 
+// The form on its "Fuzz Edge" page over a small picture, and that page's colour swatch.
+TEffectSwatch* FuzzEdgeSwatch(TEffectsForm& form) {
+  form.LoadSource(Picture(20, 20), false);
+  form.ShowPage("Fuzz Edge");
+  form.FormShow();
+  return form.Swatch("MVShape2");
+}
+
 // The picture brightened by `amount` on every channel, opaque.
 std::vector<TColor32> Brightened(const TBitmap32& b, int32_t amount) {
   TBitmap32 out;
@@ -431,10 +439,7 @@ TEST_F(EffectsFormTest, PreviewClicksSetThePageCentre) {
 TEST_F(EffectsFormTest, TheSwatchChooserSetsEitherColourAndTheRampKeepsItsColours) {
   TTestPages pages;
   TEffectsForm form(nullptr, pages.Finder());
-  form.LoadSource(Picture(20, 20), false);
-  form.ShowPage("Fuzz Edge");
-  form.FormShow();
-  TEffectSwatch* swatch = form.Swatch("MVShape2");
+  TEffectSwatch* swatch = FuzzEdgeSwatch(form);
   ASSERT_NE(swatch, nullptr);
   // The field: hues across from full red at the top left, down to row 139; from row 140 on, what
   // the ramp leaves (its first and last columns, and its last row) stays white.
@@ -478,10 +483,7 @@ TEST_F(EffectsFormTest, TheSwatchChooserSetsEitherColourAndTheRampKeepsItsColour
 TEST_F(EffectsFormTest, TheSwatchChooserAnswersUpToItsEdgesAndNotPastThem) {
   TTestPages pages;
   TEffectsForm form(nullptr, pages.Finder());
-  form.LoadSource(Picture(20, 20), false);
-  form.ShowPage("Fuzz Edge");
-  form.FormShow();
-  TEffectSwatch* swatch = form.Swatch("MVShape2");
+  TEffectSwatch* swatch = FuzzEdgeSwatch(form);
   ASSERT_NE(swatch, nullptr);
   const int32_t w = swatch->ChooserPicture.Width(), h = swatch->ChooserPicture.Height();
   ASSERT_EQ(w, 161);
