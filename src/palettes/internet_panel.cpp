@@ -205,7 +205,7 @@ void TLayersForm::SpeedButton16Click() {
   // The name chosen is that of the slice pictures; without a picture extension (none, or the page's
   // own ".html") the slices are bitmaps, so the page never points at pictures that were not written.
   std::string ext = UpperExtension(request.FileName);
-  if (ext.size() < 2 || !IsSliceExtension(ext)) ext = FormatOf(TFormatId::Bmp).OwnExtension();
+  if (!IsSliceExtension(ext)) ext = FormatOf(TFormatId::Bmp).OwnExtension();
   const std::string htmlFile = ReplaceExtension(request.FileName, ".HTML");
   Host_->StoreSaveImageDir(ExtractDir(htmlFile));
   if (FileExistsAny(htmlFile) && !AskYesNo("Save", "Save " + htmlFile + "?")) return;

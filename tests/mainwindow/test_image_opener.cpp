@@ -44,6 +44,26 @@ namespace {
 
 using test::TMainWindowEnv;
 
+// The colours and pixels of a one-frame 4 x 2 GIF: each of four colours twice.
+const std::vector<uint32_t> kFourColours = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
+const std::vector<uint8_t> kFourColourIndexes = {0, 1, 2, 3, 3, 2, 1, 0};
+
+// That GIF, with `transparentIndex` as its transparent colour (-1: none).
+std::vector<uint8_t> FourColourGif(int32_t transparentIndex) {
+  TGifFile gif;
+  gif.ScreenWidth = 4;
+  gif.ScreenHeight = 2;
+  gif.GlobalPalette = kFourColours;
+  TGifFrame f;
+  f.Width = 4;
+  f.Height = 2;
+  f.Indexes = kFourColourIndexes;
+  f.Palette = kFourColours;
+  f.TransparentIndex = transparentIndex;
+  gif.Frames = {f};
+  return EncodeGif(gif);
+}
+
 // The main window with its own opener; progress windows off, the sub-range dialog answered by
 // From and To (0: left as the dialog offers).
 struct OpenerTest : ::testing::Test {
@@ -68,27 +88,14 @@ struct OpenerTest : ::testing::Test {
     form->OpenImageFile(Path(name));
     return form->NewDocument;
   }
+  // The four-colour GIF written as `name`, opened and made the active document.
+  TChildForm* OpenFourColourGif(const std::string& name, int32_t transparentIndex) {
+    test::WriteFile(Path(name), FourColourGif(transparentIndex));
+    TChildForm* doc = Open(name);
+    if (doc) form->MDIClient->setActiveSubWindow(doc);
+    return doc;
+  }
 };
-
-// The colours and pixels of a one-frame 4 x 2 GIF: each of four colours twice.
-const std::vector<uint32_t> kFourColours = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
-const std::vector<uint8_t> kFourColourIndexes = {0, 1, 2, 3, 3, 2, 1, 0};
-
-// That GIF, with `transparentIndex` as its transparent colour (-1: none).
-std::vector<uint8_t> FourColourGif(int32_t transparentIndex) {
-  TGifFile gif;
-  gif.ScreenWidth = 4;
-  gif.ScreenHeight = 2;
-  gif.GlobalPalette = kFourColours;
-  TGifFrame f;
-  f.Width = 4;
-  f.Height = 2;
-  f.Indexes = kFourColourIndexes;
-  f.Palette = kFourColours;
-  f.TransparentIndex = transparentIndex;
-  gif.Frames = {f};
-  return EncodeGif(gif);
-}
 
 // A GIF of n frames of 3 x 2, frame i filled with palette index i % 4 and delay 5 + i hundredths.
 std::vector<uint8_t> GifOfFrames(int32_t n) {
@@ -324,10 +331,8 @@ TEST_F(OpenerTest, AGifsTransparentColourAtAnyIndexIsOfferedWhenSavingAsGif) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = std::string(c.name) + ".gif";
-    test::WriteFile(Path(name), FourColourGif(c.transparentIndex));
-    TChildForm* doc = Open(name);
+    TChildForm* doc = OpenFourColourGif(name, c.transparentIndex);
     ASSERT_NE(doc, nullptr);
-    form->MDIClient->setActiveSubWindow(doc);
     const std::string again = Path(std::string("again-") + name);
     form->SaveDialog = [&](TSaveRequest& r) {
       r.FileName = again;
@@ -360,8 +365,6 @@ TEST_F(OpenerTest, SavingAGifByItsNameKeepsItsTransparency) {
                {"kept", 0, false, false, true},
                {"asked", 2, true, false, true},
                {"refused", 0, true, true, false}};
-  const std::vector<uint32_t>& colours = kFourColours;
-  const std::vector<uint8_t>& indexes = kFourColourIndexes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     form->PalPrompt = c.prompt;
@@ -373,10 +376,8 @@ TEST_F(OpenerTest, SavingAGifByItsNameKeepsItsTransparency) {
       if (c.untick) dialog->spSkinCheckRadioBox4->SetChecked(false);
     };
     const std::string name = std::string(c.name) + ".gif";
-    test::WriteFile(Path(name), FourColourGif(c.transparentIndex));
-    TChildForm* doc = Open(name);
+    TChildForm* doc = OpenFourColourGif(name, c.transparentIndex);
     ASSERT_NE(doc, nullptr);
-    form->MDIClient->setActiveSubWindow(doc);
     doc->Modified = true;
     form->UpdateCommandStates();
     form->Save1->trigger();
@@ -387,15 +388,15 @@ TEST_F(OpenerTest, SavingAGifByItsNameKeepsItsTransparency) {
     const TGifFrame& s = saved.Frames[0];
     EXPECT_EQ(s.TransparentIndex >= 0, c.transparent);
     const std::vector<uint32_t>& palette = s.Palette.empty() ? saved.GlobalPalette : s.Palette;
-    ASSERT_EQ(s.Indexes.size(), indexes.size());
-    for (size_t i = 0; i < indexes.size(); ++i) {
-      const bool wasClear = int32_t(indexes[i]) == c.transparentIndex;
+    ASSERT_EQ(s.Indexes.size(), kFourColourIndexes.size());
+    for (size_t i = 0; i < kFourColourIndexes.size(); ++i) {
+      const bool wasClear = int32_t(kFourColourIndexes[i]) == c.transparentIndex;
       if (c.transparent) {
         EXPECT_EQ(int32_t(s.Indexes[i]) == s.TransparentIndex, wasClear) << i;
       }
       if (!wasClear) {
         ASSERT_LT(size_t(s.Indexes[i]), palette.size());
-        EXPECT_EQ(palette[s.Indexes[i]] & 0xFFFFFFu, colours[indexes[i]] & 0xFFFFFFu) << i;
+        EXPECT_EQ(palette[s.Indexes[i]] & 0xFFFFFFu, kFourColours[kFourColourIndexes[i]] & 0xFFFFFFu) << i;
       }
     }
     delete doc;

@@ -189,8 +189,6 @@ TEST_F(TextPanel, EditTextOverTheFloatingTextKeepsItsDirectionAndTakesRichText) 
   EXPECT_EQ(Pixels(*text), before);
 }
 
-// "Object is Hollow" draws the floating text of variants 0 (plain) and 1 (round) again, hollow;
-// the other variants keep their picture as it is.
 // The intensity bar fades the text being typed: the floating text takes the position as its
 // opacity. Glyph text typed on the Objects tab leaves no floating text, only selected glyph
 // objects: they take the position, and the bar moves without fault.
@@ -226,6 +224,8 @@ TEST_F(TextPanel, TheIntensityBarFadesTheFloatingTextAndTheTypedGlyphs) {
   }
 }
 
+// "Object is Hollow" draws the floating text of variants 0 (plain) and 1 (round) again, hollow;
+// the other variants keep their picture as it is.
 TEST_F(TextPanel, HollowRedrawsTheFloatingTextOfTheFirstTwoVariantsOnly) {
   for (const int32_t variant : {0, 1, 2}) {
     SCOPED_TRACE(variant);
