@@ -57,17 +57,39 @@ class TWorkingFolderKeeper : public ::testing::EmptyTestEventListener {
 // A case that hangs (a modal dialog nobody closes, a loop waiting for what never comes) would
 // otherwise run until the runner kills the whole program, which then prints nothing of the case.
 // Past a time limit (BRM_TEST_CASE_SECONDS, five minutes unless set) the case's name and the
-// stack of the thread running it are printed, and the program ends.
+// stacks of the program's threads are printed, the one running the case last, and the program
+// ends. A case stuck on a lock shows in the other stacks who holds it.
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
-void PrintStackAndEnd(int) {
+void PrintStack() {
   if (__sanitizer_print_stack_trace) {
     __sanitizer_print_stack_trace();
   } else {
     void* frames[64];
     backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
   }
+}
+
+void PrintThreadStack(int) {
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "\nthread %ld:\n", long(gettid()));
+  if (n > 0) (void)!write(STDERR_FILENO, line, size_t(n));
+  PrintStack();
+}
+
+void PrintStackAndEnd(int) {
+  PrintStack();
   _exit(3);
+}
+
+// Every thread but the caller and the case's own, each asked to print its stack in turn.
+void PrintOtherThreads(pid_t testThread) {
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    const pid_t tid = pid_t(std::atol(task.path().filename().c_str()));
+    if (tid <= 0 || tid == gettid() || tid == testThread) continue;
+    if (tgkill(getpid(), tid, SIGUSR1) == 0) std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
 }
 
 int64_t SecondsNow() {
@@ -87,12 +109,17 @@ class TCaseWatchdog : public ::testing::EmptyTestEventListener {
  public:
   static void Start(int seconds) {
     const pthread_t testThread = pthread_self();
+    const pid_t testTid = gettid();
     std::signal(SIGUSR2, PrintStackAndEnd);
-    std::thread([seconds, testThread] {
+    std::signal(SIGUSR1, PrintThreadStack);
+    std::thread([seconds, testThread, testTid] {
       for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         if (!watched.Running.load() || SecondsNow() - watched.Started.load() < seconds) continue;
-        std::fprintf(stderr, "\n%s is still running after %d s: it is stopped here, in:\n", watched.Name, seconds);
+        std::fprintf(stderr, "\n%s is still running after %d s. The other threads:\n", watched.Name, seconds);
+        std::fflush(stderr);
+        PrintOtherThreads(testTid);
+        std::fprintf(stderr, "\nThe case is stopped here, in:\n");
         std::fflush(stderr);
         pthread_kill(testThread, SIGUSR2);
         std::this_thread::sleep_for(std::chrono::seconds(30));
