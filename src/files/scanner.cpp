@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "raster/bitmap32.h"
 
 #ifdef BRM_HAVE_SANE
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 #endif
@@ -277,3 +280,19 @@ std::unique_ptr<TScanner> MakeSystemScanner() { return std::make_unique<TNoScann
 #endif
 
 }  // namespace brm
+
+#ifdef BRM_HAVE_SANE
+// Scanner back ends end their reader thread at every page's end with an asynchronous cancel. A
+// thread cancelled asynchronously can die in the middle of the C runtime, holding one of its locks
+// (the dynamic loader's, the allocator's), and the next thread the program starts then waits on
+// that lock forever: the scan hangs. Nothing in the program needs asynchronous cancellation, so a
+// request for it is turned into deferred cancellation, process-wide (the executable exports this
+// definition, so back ends loaded later bind to it). A cancelled reader then ends at its next
+// cancellation point (its pipe write, its wait on the device), as the back end expects.
+extern "C" int pthread_setcanceltype(int type, int* oldtype) {
+  using TSetCancelType = int (*)(int, int*);
+  static const auto next = reinterpret_cast<TSetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+  if (!next) return ENOSYS;
+  return next(type == PTHREAD_CANCEL_ASYNCHRONOUS ? PTHREAD_CANCEL_DEFERRED : type, oldtype);
+}
+#endif

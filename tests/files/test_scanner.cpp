@@ -1,6 +1,8 @@
 // The scanner interface: the frames a scanner sends turned into pictures, and the system's
 // scanner library driven end to end through its own test device.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "common/test_util.h"
 #include "files/scanner.h"
@@ -158,6 +161,22 @@ TEST(SystemScanner, ScansPagesFromTheTestDevice) {
   EXPECT_EQ(pages, 10);
   // A device that does not exist scans nothing.
   EXPECT_EQ(scanner->Scan("test:9", settings, 1, [](const TScannedPage&) { return true; }), 0);
+}
+
+// Back ends end their reader threads with a cancel; asked for asynchronously, it could kill a
+// reader inside the C runtime with a lock held and hang the next scan. A back end loaded at run
+// time binds to the program's guard, which keeps every thread's cancellation deferred.
+TEST(SystemScanner, AReaderThreadAskingForAsynchronousCancellationGetsDeferred) {
+  using TSetCancelType = int (*)(int, int*);
+  const auto bound = reinterpret_cast<TSetCancelType>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
+  ASSERT_NE(bound, nullptr);
+  int asked = -1, after = -1;
+  std::thread([&] {
+    asked = bound(PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
+    bound(PTHREAD_CANCEL_DEFERRED, &after);
+  }).join();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(after, PTHREAD_CANCEL_DEFERRED);
 }
 
 }  // namespace
