@@ -444,6 +444,18 @@ TEST(DocumentPreview, StandardPreviewStaysInsideThePicture) {
   const TPoint scroll = d.form->ScrollPosition();
   const int32_t x = std::max(0, std::min(scroll.X, 100 - 70)), y = std::max(0, std::min(scroll.Y, 80 - 62));
   EXPECT_EQ(d.form->PaintBox2->Picture.GetPixelS(0, 0), d.form->ActiveLayer->Bitmap()->GetPixelS(x, y));
+  // Scrolled to the far corner at zoom 10, the 70 x 62 box ends on the picture's last pixel.
+  EXPECT_EQ(d.form->PaintBox2->size(), QSize(70, 62));
+  d.form->slider1->setValue(10);
+  d.form->SetScrollPosition({5000, 5000});
+  ASSERT_GT(d.form->ScrollPosition().X / 10, 100 - 70);
+  ASSERT_GT(d.form->ScrollPosition().Y / 10, 80 - 62);
+  d.form->PaintBox2Paint();
+  const TBitmap32& box = d.form->PaintBox2->Picture;
+  ASSERT_EQ(box.Width(), 70);
+  ASSERT_EQ(box.Height(), 62);
+  EXPECT_EQ(box.GetPixel(0, 0), d.form->ActiveLayer->Bitmap()->GetPixel(30, 18));
+  EXPECT_EQ(box.GetPixel(69, 61), d.form->ActiveLayer->Bitmap()->GetPixel(99, 79));
   // A picture smaller than the box: the rest of the box is cleared.
   Doc small(20, 10);
   small.form->PaintBox2Paint();
@@ -726,6 +738,8 @@ TEST(DocumentCreation, FieldsPaintContextAndOverlays) {
   EXPECT_FALSE(f.Modified);
   EXPECT_EQ(f.minimumSize(), QSize(300, 296));
   EXPECT_EQ(f.slider1->height(), 93);
+  EXPECT_EQ(f.Label3->text().toStdString(), "Magnify");
+  EXPECT_EQ(f.Label3->font().pointSize(), 9);
   EXPECT_TRUE(d.host.BandsVisible);
   // The option bar follows the tool (the pen panel always shows).
   EXPECT_TRUE(d.host.OptionBar().Visible(osPenPanel));

@@ -833,6 +833,8 @@ TEST_F(AnimationFileFixture, StopKeepsTheOldGifAndTiffWhole) {
     EXPECT_EQ(Bytes(name), (std::vector<uint8_t>{'o', 'l', 'd', '!'})) << ext;
     EXPECT_TRUE(doc.form->Modified) << ext;
     EXPECT_TRUE(prompts.Texts(TPromptKind::Alert).empty()) << ext;
+    // The stopped save leaves no pop-up flag behind: the window answers activation again.
+    EXPECT_FALSE(doc.form->InPopup) << ext;
   }
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"kept.avi", "kept.gif", "kept.tif"}));
 }

@@ -269,6 +269,8 @@ TEST_F(Conversion, NewAnimationFromImagesMakesAFramePerFile) {
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "16M Colors");
   EXPECT_EQ(doc->SizeLabel->text().toStdString(), "12 x 8");
   ExpectSideLabelsEightyOneWide(*doc);
+  // The window is not fitted to the 12 x 8 frames: it keeps the default size of a new window.
+  EXPECT_EQ(doc->size(), QSize(594, 435));
   EXPECT_EQ(form->ImageDir, env.Root());
   EXPECT_EQ(form->UntitledCount, 2);
 }

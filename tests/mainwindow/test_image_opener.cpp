@@ -584,6 +584,35 @@ TEST_F(RawSlice, WidthsWidenToEightAndFlatSlicesAreBlack) {
   }
 }
 
+// A slice of a single pixel is a picture like any other: one byte at 8 bits, two at 12 or 16.
+TEST_F(RawSlice, ASinglePixelSliceIsRead) {
+  struct Case {
+    int32_t bits;
+    std::vector<uint8_t> bytes;
+    TColor32 pixel;
+  };
+  const Case cases[] = {
+      {8, {0x5A}, 0xFF5A5A5Au},         // the byte is the grey
+      {16, {0x7F, 0x00}, 0xFF7F7F7Fu},  // 127 stored in 8 bits: the grey itself
+      {12, {0x03, 0x0C}, 0xFF3C3C3Cu},  // 3 x 16 + 12 = 60
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    h.DimX = h.DimY = 1;
+    h.BitsAllocated = c.bits;
+    h.BitsStored = 8;
+    h.LittleEndian = 1;
+    h.ImageStart = 0;
+    ASSERT_EQ(RawSliceBytes(h), int64_t(c.bytes.size()));
+    const std::string f = Write(c.bytes);
+    ASSERT_TRUE(ReadRawGrayImage(f, h, 1, picture, message));
+    EXPECT_EQ(picture.Width(), 8);
+    EXPECT_EQ(picture.Height(), 1);
+    EXPECT_EQ(picture.GetPixel(0, 0), c.pixel);
+    EXPECT_EQ(picture.GetPixel(1, 0), 0xFF000000u);
+  }
+}
+
 TEST_F(RawSlice, BigEndianSamplesAreSwappedAndLaterSlicesFollowTheFirst) {
   h.DimX = 2;
   h.DimY = 1;
