@@ -177,6 +177,28 @@ TEST(CursorLibrary, AnEntryLargerThanTheFileRaisesAndWritesNothing) {
   EXPECT_THROW(ExtractCursorPicture(dir / "plain", dir / "out", 0), EResourceError);
 }
 
+// A picture whose data runs short (here its mask is cut off) reads as no picture rather than as
+// whatever part of it could be read; the pictures after it read as they are.
+TEST(CursorLibrary, APictureCutShortReadsAsNoPicture) {
+  TempDir dir;
+  const Bytes whole = ImageBytes(Solid(32, 32, 24, 0xFF3366AAu));
+  Bytes cut = whole;
+  cut.resize(cut.size() - 32 * 4);  // the 32 mask rows of 4 bytes
+  uint32_t tree = 0;
+  WriteFile(
+      dir / "lib",
+      ThirtyTwoBitProgram(
+          {{3, {cut, whole}},
+           {14, {GroupOf({{32, 32, 0, 24, uint32_t(cut.size()), 1}, {32, 32, 0, 24, uint32_t(whole.size()), 2}})}}},
+          &tree));
+  ASSERT_EQ(CountCursorPictures(dir / "lib"), 2);
+  EXPECT_TRUE(CursorLibraryPicture(dir / "lib", 0, dir.Path()).isNull());
+  const QImage read = CursorLibraryPicture(dir / "lib", 1, dir.Path());
+  ASSERT_EQ(read.size(), QSize(32, 32));
+  EXPECT_EQ(read.pixel(5, 5), 0xFF3366AAu);
+  EXPECT_EQ(read.pixel(31, 31), 0xFF3366AAu);
+}
+
 // The main window's side: the NoMouse setting, the ten slots, the shared temporary file.
 struct InterfaceCursorTest : ::testing::Test {
   TMainWindowEnv env;

@@ -783,6 +783,39 @@ TEST_F(MainFrame, OpeningTheMenusSetsTheEditAndLayerItems) {
 }
 
 // The hidden "Use paper color as transparent color" carries its setting as its tick.
+// "File Selector" chooses between the program's own browser and the picture dialog for opening
+// pictures, and ticks the one in use when it opens.
+TEST_F(MainFrame, TheFileSelectorItemsChooseTheBrowserAndTickTheOneInUse) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  std::string asked;
+  form->OpenSelector = [&](TOpenRequest&) {
+    asked = "browser";
+    return false;
+  };
+  form->OpenPictureDialog = [&](TOpenRequest&) {
+    asked = "dialog";
+    return false;
+  };
+  struct TCase {
+    QAction* Item;
+    bool Browser;
+  };
+  for (const TCase& c :
+       {TCase{form->EnhancedStyle1, true}, TCase{form->WindowsStyle1, false}, TCase{form->EnhancedStyle1, true}}) {
+    SCOPED_TRACE(c.Item->text().toStdString());
+    form->TMainSettings::UseMVStyle = !c.Browser;
+    c.Item->trigger();
+    EXPECT_EQ(form->TMainSettings::UseMVStyle, c.Browser);
+    emit form->FileSelector1->aboutToShow();
+    EXPECT_EQ(form->EnhancedStyle1->isChecked(), c.Browser);
+    EXPECT_EQ(form->WindowsStyle1->isChecked(), !c.Browser);
+    asked.clear();
+    form->RunCommand("Normal");  // Paste From asks for its picture
+    EXPECT_EQ(asked, c.Browser ? "browser" : "dialog");
+  }
+}
+
 TEST_F(MainFrame, UsePaperColorIsATick) {
   QAction* tick = form->findChild<QAction*>("Usepapercolor");
   ASSERT_NE(tick, nullptr);

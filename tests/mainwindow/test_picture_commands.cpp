@@ -381,6 +381,23 @@ TEST_F(PictureCommands, MenuStatesFollowTheDocumentAndItsOutline) {
   EXPECT_TRUE(form->findChild<QAction*>("Crop1")->isEnabled());
 }
 
+// Run with no document open (a shortcut or a menu that was open when the last window closed), the
+// menu's reshaping commands open no dialog and make no document.
+TEST_F(PictureCommands, ReshapingCommandsDoNothingWithoutADocument) {
+  std::vector<std::string> asked;
+  form->RunModal = [&](QDialog& d) {
+    asked.push_back(d.metaObject()->className());
+    return 2;
+  };
+  for (const char* name : {"EnlargeCanvas1", "Resize1", "Resample1", "RotatebyDegree1", "Skew1", "Perspective1"}) {
+    SCOPED_TRACE(name);
+    form->RunCommand(name);
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_EQ(form->ActiveDocument(), nullptr);
+  }
+  form->RunModal = nullptr;
+}
+
 // Info shows the picture its layers make together, and leaves the layers apart: their number,
 // sizes and pixels and the undo history stay as they were.
 TEST_F(PictureCommands, InfoShowsTheLayersTogetherAndLeavesThemApart) {

@@ -483,6 +483,26 @@ TEST_F(TextPanel, TheExtrusionSpinnerTurnsTheSelectedObjectsAndRedrawsOnlyTexts)
   EXPECT_EQ(off->Bitmap()->TextExtrudeDir, offDir);
 }
 
+// A text object on a circle stays on its circle when the spinner draws it again: its box is the
+// circle's, not that of the letters in a line, and its letters are where they were.
+TEST_F(TextPanel, TheExtrusionSpinnerKeepsARoundedTextObjectOnItsCircle) {
+  TChildForm* doc = NewDocument(200, 160, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabObjects);
+  TBitmapLayer* rounded = Object(*doc, 16, "ROUND AND ROUND");
+  form->SpinEdit9Change(60, 0);
+  ASSERT_TRUE(HasInk(*rounded));
+  const int32_t w = rounded->Bitmap()->Width(), h = rounded->Bitmap()->Height();
+  ASSERT_GT(h, 60);  // the circle's height, well above one line of letters
+  const std::vector<TColor32> onCircle = Pixels(*rounded);
+  for (QToolButton* arrow : form->ObjectPanels->ExtrudeArrows) {
+    arrow->click();
+    EXPECT_EQ(rounded->Bitmap()->Width(), w);
+    EXPECT_EQ(rounded->Bitmap()->Height(), h);
+    EXPECT_EQ(Pixels(*rounded), onCircle);
+  }
+}
+
 TEST_F(TextPanel, TheExtrusionSpinnerRedrawsTheNormalFloatingText) {
   TChildForm* doc = OutlinedDocument(0);
   ASSERT_NE(doc, nullptr);

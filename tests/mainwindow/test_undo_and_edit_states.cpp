@@ -63,10 +63,14 @@ struct TUndoListChoice {
   std::vector<std::string> Items;
   std::vector<TColor32> Corners;  // pixel (0, 0) of each item's picture as the list draws it
   int32_t Choose = -1;            // -1: cancel
+  int32_t Width = -1;             // the list window's width and item height as it shows
+  int32_t ItemHeight = -1;
   void Arm(TMainForm& form) {
     QTimer::singleShot(0, [this, &form] {
       TUndoListForm* list = form.UndoListForm;
       if (!list) return;
+      Width = list->width();
+      ItemHeight = list->ItemHeight();
       for (int32_t i = 0; i < list->ListBox1->count(); ++i) {
         Items.push_back(list->ListBox1->item(i)->text().toStdString());
         // A state of up to 80 x 40 is drawn at its size 6 below the row's top.
@@ -202,6 +206,36 @@ TEST_F(UndoAndEditStates, ABaseStateOfAnUpperLayerIsNotListedButCounts) {
   choice.Arm(*form);
   form->ToolButton5MouseUp(Qt::RightButton);
   EXPECT_EQ(choice.Items, (std::vector<std::string>{"0", "2", "3"}));
+}
+
+// Each list fits its pictures: items as high as a state plus 12, the window as wide as a state
+// plus 36 but never wider than 100, whatever the size of the picture.
+TEST_F(UndoAndEditStates, EachListFitsItsStatesButIsNeverWiderThanAHundred) {
+  struct Case {
+    int32_t width, height;
+    int32_t listWidth, itemHeight;
+  } cases[] = {{20, 10, 56, 22}, {64, 30, 100, 42}, {65, 10, 100, 22}, {300, 200, 100, 212}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    TChildForm* doc = NewDocument(c.width, c.height, 1);
+    ASSERT_NE(doc, nullptr);
+    BaseAndThreeActions(*doc);
+    TUndoListChoice undo;
+    undo.Arm(*form);
+    form->ToolButton5MouseUp(Qt::RightButton);
+    ASSERT_EQ(undo.Items.size(), 4u);
+    EXPECT_EQ(undo.Width, c.listWidth);
+    EXPECT_EQ(undo.ItemHeight, c.itemHeight);
+    doc->Undo();
+    form->UpdateCommandStates();
+    TUndoListChoice redo;
+    redo.Arm(*form);
+    form->ToolButton6MouseUp(Qt::RightButton);
+    ASSERT_EQ(redo.Items.size(), 1u);
+    EXPECT_EQ(redo.Width, c.listWidth);
+    EXPECT_EQ(redo.ItemHeight, c.itemHeight);
+    delete doc;
+  }
 }
 
 TEST_F(UndoAndEditStates, UndoAllUndoesEveryActionAndNothingWithOnlyBaseStates) {
@@ -561,6 +595,32 @@ TEST_F(PasteFrom, TransparentClearsTheKeyColourAndAGifsOwnColourWinsOverThePaper
   EXPECT_EQ(g.GetPixel(8, 7), 0u);
   EXPECT_EQ(g.GetPixel(4, 4), 0xFFFFFFFFu);
   EXPECT_EQ(g.GetPixel(0, 0), 0xFFFF0000u);
+}
+
+// With the paper colour as key, a GIF that names no transparent colour of its own loses its
+// paper-coloured pixels like any other picture; its black ones stay.
+TEST_F(PasteFrom, AGifWithoutItsOwnTransparentColourTakesThePaperAsKey) {
+  TChildForm* doc = NewDocument(100, 100, 1);
+  ASSERT_NE(doc, nullptr);
+  QImage picture(12, 8, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 0, 0));
+  picture.setPixel(2, 3, qRgb(255, 255, 255));  // the paper colour
+  picture.setPixel(5, 5, qRgb(255, 255, 255));
+  picture.setPixel(0, 0, qRgb(0, 0, 255));
+  const std::string gif = env / "plain.gif";
+  WritePicture(gif, picture);
+  Answer(gif);
+  form->RunCommand("Usepapercolor");
+  form->RunCommand("Transparent1");
+  form->RunCommand("Usepapercolor");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  const TBitmap32& f = *doc->FloatingLayer->Bitmap();
+  ASSERT_EQ(f.Width(), 12);
+  EXPECT_EQ(f.GetPixel(2, 3), 0u);
+  EXPECT_EQ(f.GetPixel(5, 5), 0u);
+  EXPECT_EQ(f.GetPixel(1, 1), 0xFF000000u);
+  EXPECT_EQ(f.GetPixel(11, 7), 0xFF000000u);
+  EXPECT_EQ(f.GetPixel(0, 0), 0xFF0000FFu);
 }
 
 TEST_F(PasteFrom, AMissingFileAlertsAndCancellingChangesNothing) {
