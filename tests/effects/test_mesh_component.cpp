@@ -190,6 +190,26 @@ TEST(MeshComponent, AWayThroughACornerOfTheCellIsNoProperCrossing) {
   }
 }
 
+// Each scroll bar runs from no scroll at its start to one whole tile at its end: the mesh repeats
+// like a tile, so the far end of a bar shows the start again and no further.
+TEST(MeshComponent, EachScrollBarRunsFromNoScrollToOneWholeTile) {
+  TMeshFixture f;
+  ASSERT_TRUE(f.mesh.LoadMesh(f.dir / "two.msh"));
+  struct BarCase {
+    QScrollBar* Bar;
+    double (TMesh::*Scroll)() const;
+    const char* Name;
+  };
+  for (const BarCase& c : {BarCase{f.mesh.HorzScrollBar, &TMesh::HorzScroll, "horizontal"},
+                           BarCase{f.mesh.VertScrollBar, &TMesh::VertScroll, "vertical"}}) {
+    SCOPED_TRACE(c.Name);
+    c.Bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_DOUBLE_EQ((f.mesh.*c.Scroll)(), 1.0);
+    c.Bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_DOUBLE_EQ((f.mesh.*c.Scroll)(), 0.0);
+  }
+}
+
 TEST(MeshComponent, ZoomEditShiftsAndProperties) {
   TMeshFixture f;
   ASSERT_TRUE(f.mesh.LoadMesh(f.dir / "two.msh"));

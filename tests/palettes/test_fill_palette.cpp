@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <vector>
 
 #include "document/child_form.h"
 #include "document/document_host_double.h"
@@ -295,6 +296,33 @@ TEST(FillPalette, PatternsAreAddedLastRemovedAndTheFolderChanged) {
   f.changedir1->trigger();
   EXPECT_EQ(f.TextureDir, other.path().toStdString());
   EXPECT_EQ(f.ListBox1->count(), 2);
+}
+
+// A chosen file that is gone by the time it is added is neither copied nor listed: the list, its
+// selection and the pattern folder stay as they were; a file that exists is added after them.
+TEST(FillPalette, AChosenPatternThatIsGoneIsNotListed) {
+  QTemporaryDir home, source;
+  const std::string patterns = FpPath(home, "Patterns");
+  QDir().mkpath(QString::fromStdString(patterns));
+  FpWritePattern(patterns + "/a.bmp");
+  FpWritePattern(FpPath(source, "c.bmp"));
+  TFillPalette f(nullptr, patterns);
+  ASSERT_EQ(f.ListBox1->count(), 1);
+  f.ListBox1->setCurrentRow(0);
+  std::vector<std::string> chosen;
+  f.ChooseFiles = [&](TFileRequest& r) {
+    r.Files = chosen;
+    return true;
+  };
+  chosen = {FpPath(source, "gone.bmp")};
+  f.SpeedButton4->click();
+  EXPECT_EQ(f.ListBox1->count(), 1);
+  EXPECT_EQ(f.SelectedPattern(), patterns + "/a.bmp");
+  EXPECT_EQ(QDir(QString::fromStdString(patterns)).entryList(QDir::Files), QStringList{"a.bmp"});
+  chosen = {FpPath(source, "c.bmp")};
+  f.SpeedButton4->click();
+  ASSERT_EQ(f.ListBox1->count(), 2);
+  EXPECT_EQ(f.SelectedPattern(), patterns + "/c.bmp");
 }
 
 TEST(FillPalette, TheColoursComeBackFromThePaletteWhateverItsResult) {

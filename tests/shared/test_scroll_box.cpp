@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QVariant>
 
 #include "shared/controls/scroll_box.h"
@@ -70,6 +71,31 @@ TEST(MVScrollBox, PositionStaysWithinTheCalculatedRange) {
   EXPECT_EQ(h.Position(), h.CalcRange());
   h.ScrollMessage(scTrack, 5);
   EXPECT_EQ(h.Position(), h.CalcRange());
+}
+
+// Contents that fit the client area show no scroll bar, even when they fit by less than a bar's
+// width; contents one pixel taller than the client area show the vertical bar alone, its range
+// that one pixel.
+TEST(MVScrollBox, ContentsThatFitShowNoScrollBar) {
+  TMVScrollBox box;
+  box.resize(200, 200);  // a single border: a client area of 198 x 198
+  const int32_t bar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
+  ASSERT_GT(bar - 1, 3);  // the contents below fit by less than a bar takes
+  TControlScrollBar &h = box.HorzScrollBar(), &v = box.VertScrollBar();
+  struct Case {
+    int32_t width, height, horzRange, vertRange;
+  } cases[] = {{195, 195, 0, 0}, {198, 198, 0, 0}, {50, 199, 0, 1}, {199, 50, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    h.SetRange(0);
+    v.SetRange(0);
+    h.SetRange(c.width);
+    v.SetRange(c.height);
+    EXPECT_EQ(h.CalcRange(), c.horzRange);
+    EXPECT_EQ(v.CalcRange(), c.vertRange);
+    EXPECT_EQ(box.ScrollBarWidget(sbHorizontal)->isVisibleTo(&box), c.horzRange > 0);
+    EXPECT_EQ(box.ScrollBarWidget(sbVertical)->isVisibleTo(&box), c.vertRange > 0);
+  }
 }
 
 TEST(MVScrollBox, AutomaticRangeCountsPlainAndRightAlignedChildren) {

@@ -356,6 +356,23 @@ TEST(MergeImageForm, TintAndEmbossExcludeEachOtherAndBoxesCheckTheirModes) {
   EXPECT_EQ(form.Mode(), 3);
 }
 
+// The four placement choices stand in one column above the start point's rows, one under another
+// at one even pitch, none covering the next.
+TEST(MergeImageForm, ThePlacementChoicesStandInOneEvenColumn) {
+  TmergeImageForm form;
+  const std::array<QRadioButton*, 4> radios = {form.RadioButton1, form.RadioButton2, form.RadioButton3,
+                                               form.RadioButton4};
+  const int pitch = radios[1]->y() - radios[0]->y();
+  for (size_t i = 1; i < radios.size(); ++i) {
+    SCOPED_TRACE(radios[i]->text().toStdString());
+    EXPECT_EQ(radios[i]->parentWidget(), radios[0]->parentWidget());
+    EXPECT_EQ(radios[i]->x(), radios[0]->x());
+    EXPECT_EQ(radios[i]->y() - radios[i - 1]->y(), pitch);
+    EXPECT_GT(radios[i]->y(), radios[i - 1]->geometry().bottom());
+  }
+  EXPECT_LE(radios[3]->geometry().bottom(), form.SpinEdit1->y());
+}
+
 // Each dialog keeps OK, Cancel and Help in one column: one left edge, one size, top to bottom in
 // that order without overlapping, and inside the dialog.
 TEST(SizeDialogs, OkCancelAndHelpStandInOneColumn) {

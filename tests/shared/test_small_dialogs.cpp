@@ -502,7 +502,8 @@ TEST(AboutBox, ShowsFilledAndClosesWithoutSplashWait) {
 }
 
 // The transparent-GIF tip's board is a whole checkerboard: across it and down it, every pixel
-// inside the frame is drawn, in two colours taking turns in squares of 8 pixels.
+// inside the frame is drawn, in two colours taking turns in squares of 8 pixels; nothing of it
+// spills below the frame.
 TEST(TipsDialog, TheTransparencyTipsBoardIsAWholeCheckerboard) {
   TTipform form;
   ASSERT_GT(form.ImageList1.size(), 6u);
@@ -534,6 +535,11 @@ TEST(TipsDialog, TheTransparencyTipsBoardIsAWholeCheckerboard) {
       }
     }
   }
+  // Under the frame's bottom line (y = 82) the picture stays clear down to its last row.
+  for (int y = 84; y < picture.height(); ++y)
+    for (int x = 0; x < 92; ++x) {
+      ASSERT_EQ(qAlpha(picture.pixel(x, y)), 0) << x << "," << y;
+    }
 }
 
 // The palette page stands in one column: its options and the separating line between the
