@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/medical/dicom_header.h"
@@ -513,6 +514,22 @@ TEST(DicomHeaderTest, DecimalValuesAndNumbers) {
   EXPECT_EQ(o.header.BitsAllocated, 8);
   EXPECT_EQ(o.header.BitsStored, 8);
   EXPECT_EQ(o.shown, std::vector<std::string>{"Unable to convert the string 1.2.3 to a real number"});
+}
+
+// The photometric interpretation, read by its letters and digits only: the two monochrome names,
+// any name beginning with Y (the YBR kinds), and every other name (the colour ones) as "other".
+TEST(DicomHeaderTest, PhotometricInterpretationKinds) {
+  const std::pair<std::string, int32_t> cases[] = {{"MONOCHROME1 ", 1}, {"MONOCHROME2 ", 2},   {"MONOCHROME 2", 2},
+                                                   {"RGB ", 3},         {"PALETTE COLOR ", 3}, {"ARGB", 3},
+                                                   {"YBR_FULL_422", 4}, {" YBR_ICT", 4}};
+  for (const auto& [text, kind] : cases) {
+    SCOPED_TRACE(text);
+    DataSet set;
+    set.Explicit(0x0028, 0x0004, "CS", text).Image(2, 3, 8).Pixels(6);
+    const Outcome o = Parse(set);
+    ASSERT_TRUE(o.readable);
+    EXPECT_EQ(o.header.Photometric, kind);
+  }
 }
 
 TEST(DicomHeaderTest, ByteSwappedBitCountsAreSwappedBack) {

@@ -204,6 +204,49 @@ TEST(SkinnedFileDialog, SecondExecuteKeepsSizeViewAndFilter) {
   EXPECT_EQ(mask, "*.bmp;*.png");
 }
 
+// Each item of the view menu shows the list in its own style, takes the radio check, and is the
+// style the dialog's next Execute starts with.
+TEST(SkinnedFileDialog, EveryViewMenuItemShowsItsStyleAndIsRemembered) {
+  const std::string dir = Folder("views");
+  Touch(dir + "/a.txt");
+  struct Case {
+    int32_t style;
+    bool details;              // the detail columns rather than the list
+    QListView::ViewMode mode;  // of the list, when it is shown
+    QListView::Flow flow;
+  } cases[] = {{vsLargeIcons, false, QListView::IconMode, QListView::LeftToRight},
+               {vsSmallIcons, false, QListView::ListMode, QListView::LeftToRight},
+               {vsList, false, QListView::ListMode, QListView::TopToBottom},
+               {vsDetails, true, QListView::ListMode, QListView::TopToBottom}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    TspSkinOpenDialog dialog;
+    dialog.InitialDir = dir;
+    int round = 0;
+    int32_t chosen = -1, next = -1;
+    dialog.RunForm = [&](TspOpenDlgForm& form) {
+      if (round++ == 0) {
+        form.ViewActions[c.style]->trigger();
+        chosen = form.ViewStyle();
+        for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(form.ViewActions[k]->isChecked(), k == c.style) << k;
+        EXPECT_EQ(form.ListStack->currentWidget() == form.DetailView, c.details);
+        if (!c.details) {
+          EXPECT_EQ(form.ListView->viewMode(), c.mode);
+          EXPECT_EQ(form.ListView->flow(), c.flow);
+        }
+      } else {
+        next = form.ViewStyle();
+      }
+      return int(QDialog::Rejected);
+    };
+    dialog.Execute();
+    dialog.Execute();
+    EXPECT_EQ(chosen, c.style);
+    EXPECT_EQ(next, c.style);
+    EXPECT_EQ(dialog.ViewStyle, c.style);
+  }
+}
+
 TEST(SkinnedFileDialog, NameBoxEnterAndOkAction) {
   const std::string dir = Folder("names");
   const std::string sub = Folder("names/sub");

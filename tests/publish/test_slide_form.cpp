@@ -146,6 +146,29 @@ TEST_F(SlideFormTest, LongTextsShowFromTheirStart) {
   EXPECT_EQ(form_->Edit7->cursorPosition(), 0);
 }
 
+// The viewer's switches stand one under another below the skin list, none covering another, so
+// that each can be seen and clicked.
+TEST_F(SlideFormTest, TheViewerSwitchesStandOneUnderAnother) {
+  int page = -1;
+  for (int i = 0; i < form_->Tabs->count(); ++i)
+    if (form_->Tabs->tabText(i) == "Image Viewer") page = i;
+  ASSERT_GE(page, 0);
+  form_->Tabs->setCurrentIndex(page);
+  form_->show();
+  QApplication::processEvents();
+  const QWidget* above = form_->spSkinComboBox1;
+  for (const QCheckBox* box : {form_->CheckBox5, form_->CheckBox7, form_->CheckBox9}) {
+    SCOPED_TRACE(box->text().toStdString());
+    ASSERT_TRUE(box->isVisible());
+    const QRect a = above->geometry(), b = box->geometry();
+    EXPECT_EQ(box->parentWidget(), above->parentWidget());
+    EXPECT_GE(b.top(), a.bottom() + 1);
+    EXPECT_FALSE(a.intersects(b));
+    above = box;
+  }
+  form_->hide();
+}
+
 TEST_F(SlideFormTest, ButtonsWithoutCaptionsShowAPicture) {
   for (QToolButton* b :
        {form_->spSkinSpeedButton1, form_->spSkinSpeedButton2, form_->spSkinSpeedButton7, form_->spSkinSpeedButton8}) {

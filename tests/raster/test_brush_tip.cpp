@@ -180,3 +180,19 @@ TEST(MakeBrushTip, DiagonalBandClipsPaintAlongTheirDiagonalOnly) {
         << "clip " << c.clip << " at " << c.x << "," << c.y;
   }
 }
+
+TEST(MakeBrushTip, DiamondClipPaintsOnlyInsideTheDiamondThroughTheEdgeMidpoints) {
+  // Clip 6 keeps |x - 50| + |y - 50| < 50 on a 100 x 100 tip: its corners are the midpoints of
+  // the tip's edges; outside, nothing is painted.
+  struct Case {
+    int32_t x, y;
+    bool inside;
+  } cases[] = {{50, 50, true},  {50, 4, true},   {4, 50, true},   {96, 50, true},  {50, 96, true},
+               {60, 12, true},  {40, 12, true},  {85, 60, true},  {15, 60, true},  {60, 88, true},
+               {30, 12, false}, {70, 12, false}, {5, 5, false},   {95, 5, false},  {5, 95, false},
+               {95, 95, false}, {20, 20, false}, {80, 80, false}, {12, 70, false}, {88, 30, false}};
+  TTip t(100, 100);
+  MakeBrushTip(t.B, 0xFF0000FFu, 0xFFFF0000u, 3, 6, 2, 100, 100);
+  for (const Case& c : cases)
+    EXPECT_EQ(t.B.GetPixel(c.x, c.y) & 0x00FFFFFFu, c.inside ? 0x0000FFu : 0u) << "at " << c.x << "," << c.y;
+}
