@@ -220,20 +220,19 @@ TEST_F(UndoAndEditStates, EachListFitsItsStatesButIsNeverWiderThanAHundred) {
     TChildForm* doc = NewDocument(c.width, c.height, 1);
     ASSERT_NE(doc, nullptr);
     BaseAndThreeActions(*doc);
-    TUndoListChoice undo;
-    undo.Arm(*form);
-    form->ToolButton5MouseUp(Qt::RightButton);
-    ASSERT_EQ(undo.Items.size(), 4u);
-    EXPECT_EQ(undo.Width, c.listWidth);
-    EXPECT_EQ(undo.ItemHeight, c.itemHeight);
+    // Opens the list of one of the two buttons; it holds `items` states and fits them.
+    auto expectList = [&](void (TMainForm::*rightClick)(Qt::MouseButton), size_t items) {
+      TUndoListChoice list;
+      list.Arm(*form);
+      ((*form).*rightClick)(Qt::RightButton);
+      EXPECT_EQ(list.Items.size(), items);
+      EXPECT_EQ(list.Width, c.listWidth);
+      EXPECT_EQ(list.ItemHeight, c.itemHeight);
+    };
+    expectList(&TMainForm::ToolButton5MouseUp, 4);
     doc->Undo();
     form->UpdateCommandStates();
-    TUndoListChoice redo;
-    redo.Arm(*form);
-    form->ToolButton6MouseUp(Qt::RightButton);
-    ASSERT_EQ(redo.Items.size(), 1u);
-    EXPECT_EQ(redo.Width, c.listWidth);
-    EXPECT_EQ(redo.ItemHeight, c.itemHeight);
+    expectList(&TMainForm::ToolButton6MouseUp, 1);
     delete doc;
   }
 }
