@@ -25,6 +25,22 @@ TBitmapLayer* Drag(PaintDoc& d, int32_t tab, int32_t tool, int32_t tag, TPoint f
   return d.form->ImgView321->Layers()->Count() > before ? d.TopObject() : nullptr;
 }
 
+// The document shown at a size whose edit view takes clicks, on the Objects tab.
+void ShowObjectsTab(PaintDoc& d) {
+  d.form->resize(500, 400);
+  d.form->show();
+  d.form->SetTabIndex(tabObjects);
+}
+
+// A press and a release of one button at (x, y) of the edit view itself.
+void ClickView(PaintDoc& d, int32_t x, int32_t y, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), button, button, mods);
+  QCoreApplication::sendEvent(d.form->ImgView321, &down);
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), QPointF(x, y), button, Qt::NoButton, mods);
+  QCoreApplication::sendEvent(d.form->ImgView321, &up);
+}
+
 TEST(ObjectLayers, ToolsOfTheObjectsTabMakeTheirKinds) {
   struct Case {
     int32_t tool, tag, kind;
@@ -284,20 +300,14 @@ TEST(ObjectLayers, ReleasingAnObjectMarksTheDocumentModifiedAndEnablesSave) {
   for (const Case& c : {Case{Qt::LeftButton, "left"}, Case{Qt::RightButton, "right"}}) {
     SCOPED_TRACE(c.name);
     PaintDoc d(80, 60);
-    d.form->resize(500, 400);
-    d.form->show();
-    d.form->SetTabIndex(tabObjects);
+    ShowObjectsTab(d);
     d.Tool(tiPointer, 0);
     TBitmapLayer* obj = d.form->CreateObjectLayer(5, {10, 10, 30, 30});
     ASSERT_NE(obj, nullptr);
     d.form->SetSurfaceVisible(false);
     d.form->Modified = false;
     d.host.ButtonEnabled[3] = false;
-    QMouseEvent down(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), c.button, c.button, Qt::NoModifier);
-    QCoreApplication::sendEvent(d.form->ImgView321, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), c.button, Qt::NoButton,
-                   Qt::NoModifier);
-    QCoreApplication::sendEvent(d.form->ImgView321, &up);
+    ClickView(d, 20, 20, c.button);
     EXPECT_TRUE(d.form->Modified);
     EXPECT_TRUE(d.host.ButtonEnabled[3]);
   }
@@ -526,21 +536,13 @@ TEST(ObjectLayers, ReleaseRotatesAgainWhenTheRotationBarIsSet) {
 // held.
 TEST(ObjectLayers, AReleaseOnTheViewDeselectsTheObjects) {
   PaintDoc d(80, 60);
-  d.form->resize(500, 400);
-  d.form->show();
-  d.form->SetTabIndex(tabObjects);
+  ShowObjectsTab(d);
   TBitmapLayer* a = d.form->CreateObjectLayer(5, {2, 2, 12, 12});
   TBitmapLayer* b = d.form->CreateObjectLayer(5, {40, 40, 50, 50});
   ASSERT_TRUE(a && b);
   d.Tool(tiPointer, 0);
   d.form->SetSurfaceVisible(false);
-  auto click = [&](Qt::KeyboardModifiers mods) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-      QMouseEvent e(type, QPointF(30, 30), QPointF(30, 30), Qt::LeftButton, held, mods);
-      QCoreApplication::sendEvent(d.form->ImgView321, &e);
-    }
-  };
+  auto click = [&](Qt::KeyboardModifiers mods) { ClickView(d, 30, 30, Qt::LeftButton, mods); };
   for (TBitmapLayer* l : {a, b}) {
     l->SetSelected(true);
     l->SetLayerOptions(LOB_VISIBLE);
@@ -566,20 +568,13 @@ TEST(ObjectLayers, AReleaseOnTheViewDeselectsTheObjects) {
 // auto-scroll starts.
 TEST(ObjectLayers, APressOnALayerPicksWhatItHolds) {
   PaintDoc d(80, 60);
-  d.form->resize(500, 400);
-  d.form->show();
-  d.form->SetTabIndex(tabObjects);
+  ShowObjectsTab(d);
   d.Tool(tiPointer, 0);
   TBitmapLayer* a = d.form->CreateObjectLayer(5, {10, 10, 30, 30});
   TBitmapLayer* b = d.form->CreateObjectLayer(5, {50, 10, 70, 30});
   ASSERT_TRUE(a && b);
   d.form->SetSurfaceVisible(false);
-  auto press = [&](int32_t x, int32_t y, Qt::KeyboardModifiers mods) {
-    QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::LeftButton, mods);
-    QCoreApplication::sendEvent(d.form->ImgView321, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::NoButton, mods);
-    QCoreApplication::sendEvent(d.form->ImgView321, &up);
-  };
+  auto press = [&](int32_t x, int32_t y, Qt::KeyboardModifiers mods) { ClickView(d, x, y, Qt::LeftButton, mods); };
   b->SetSelected(true);
   press(20, 20, Qt::NoModifier);  // on a, through the view
   EXPECT_TRUE(a->Selected());

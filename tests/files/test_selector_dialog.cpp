@@ -92,6 +92,12 @@ class Selector : public ::testing::Test {
     d.Filter = filter;
     d.FormShow();
   }
+  // Opened on a folder and shown at a size that lays out the top bar and both panes.
+  static void OpenShown(TSelectorDialog& d, const std::string& folder) {
+    Open(d, folder);
+    d.resize(640, 480);
+    d.show();
+  }
   static void Key(QWidget* target, QEvent::Type type, int key) {
     QKeyEvent event(type, key, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -876,9 +882,7 @@ TEST_F(Selector, SideBySideSplitGivesTheListHalfAndIsStored) {
   Store("SplitDir", "Horz");
   Store("SplitPos", "120");
   TSaveSelectorDialog d;
-  Open(d, dir.Path());
-  d.resize(640, 480);
-  d.show();
+  OpenShown(d, dir.Path());
   ASSERT_FALSE(d.SideBySide);
   d.SplitVButton->click();
   EXPECT_TRUE(d.SideBySide);
@@ -897,9 +901,7 @@ TEST_F(Selector, SplittingBackAboveAndBelowGivesTheListHalfTheHeight) {
   Store("SplitDir", "Vert");
   Store("SplitPos", "120");
   TSaveSelectorDialog d;
-  Open(d, dir.Path());
-  d.resize(640, 480);
-  d.show();
+  OpenShown(d, dir.Path());
   ASSERT_TRUE(d.SideBySide);
   d.SplitHButton->click();
   EXPECT_FALSE(d.SideBySide);
@@ -918,9 +920,7 @@ TEST_F(Selector, SplittingBackAboveAndBelowGivesTheListHalfTheHeight) {
 TEST_F(Selector, ShowPreviewMenuItemCarriesAndTogglesThePreviewTick) {
   TempDir dir;
   TSaveSelectorDialog d;
-  Open(d, dir.Path());
-  d.resize(640, 480);
-  d.show();
+  OpenShown(d, dir.Path());
   ASSERT_TRUE(d.Preview->isChecked());  // the save selector's first-use default
   for (const bool ticked : {true, false}) {
     SCOPED_TRACE(ticked);
@@ -941,9 +941,7 @@ TEST_F(Selector, ShowPreviewMenuItemCarriesAndTogglesThePreviewTick) {
 TEST_F(Selector, TopBarButtonsCloseUpEvenlyAroundTheSplitButtons) {
   TempDir dir;
   TSaveSelectorDialog d;
-  Open(d, dir.Path());
-  d.resize(640, 480);
-  d.show();
+  OpenShown(d, dir.Path());
   std::vector<int> rightEdges;
   for (const bool ticked : {true, false}) {
     SCOPED_TRACE(ticked);
