@@ -8,9 +8,10 @@
 
 #include "mainwindow/program_start.h"
 #include "mainwindow/toolbox_host.h"
+#include "shared/application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  brm::TApplication app(argc, argv);
   std::vector<std::string> args;
   for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
   char folder[PATH_MAX] = {};

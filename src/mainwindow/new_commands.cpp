@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/canvas_size.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/image_opener.h"
@@ -111,10 +112,17 @@ void TMainForm::ToolButton1Click() {
   } restore;
   // The dialog leaves the size in pixels; a test's answer may not have pressed OK.
   form.QelBitBtn1Click();
+  // A size the memory cannot hold is refused before anything is made; the dialog's last size stays.
+  const int32_t width = int32_t(std::trunc(form.SpinEdit1->value()));
+  const int32_t height = int32_t(std::trunc(form.SpinEdit2->value()));
+  if (!LayersFit(width, height, 1)) {
+    ShowAlert("Error", TooLargeText("New"));
+    return;
+  }
   const int32_t item = std::max(0, form.ComboBox1->currentIndex());
   newcolor = item;
-  NewWidth = int32_t(std::trunc(form.SpinEdit1->value()));
-  NewHeight = int32_t(std::trunc(form.SpinEdit2->value()));
+  NewWidth = width;
+  NewHeight = height;
   newdpix = form.SpinEdit3->value();
   newdpiy = form.SpinEdit4->value();
   if (item <= 1) brushedge = 255;

@@ -162,6 +162,39 @@ TEST_F(NewCommand, SizeAndResolutionAreStoredAndCentimetresSetTheRulers) {
   EXPECT_EQ(doc->RsRuler2->Units(), ruCenti);
 }
 
+// A size no memory holds (the dialog allows 999999 pixels a side) is refused with the size
+// commands' alert: no window, no untitled number used, the last size kept. Making it anyway ended
+// the program, and with it every open document.
+TEST_F(NewCommand, ASizeBeyondWhatABitmapHoldsIsRefusedWithAnAlert) {
+  struct Case {
+    double width, height;
+  };
+  for (const Case c : {Case{999999, 999999}, Case{40000, 30000}, Case{999999, 2000}}) {
+    SCOPED_TRACE(std::to_string(int(c.width)) + " x " + std::to_string(int(c.height)));
+    prompts.Records.clear();
+    TChildForm* doc = New([&](TNewForm& f) {
+      f.SpinEdit1->setValue(c.width);
+      f.SpinEdit2->setValue(c.height);
+    });
+    EXPECT_EQ(doc, nullptr);
+    EXPECT_EQ(form->DocumentCount(), 0);
+    EXPECT_EQ(form->UntitledCount, 1);
+    EXPECT_EQ(form->NewWidth, 640);
+    EXPECT_EQ(form->NewHeight, 480);
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Error");
+    EXPECT_NE(prompts.Records[0].Text.find("too large to fit in available memory"), std::string::npos);
+    EXPECT_NE(prompts.Records[0].Text.find("\"New\""), std::string::npos);
+  }
+  // A size that fits is still made after a refusal.
+  ASSERT_NE(New([](TNewForm& f) {
+              f.SpinEdit1->setValue(32768);
+              f.SpinEdit2->setValue(2);
+            }),
+            nullptr);
+  EXPECT_EQ(form->NewWidth, 32768);
+}
+
 // A picture larger than the main window's client area: the new window fills the area from its own
 // top-left corner less 10 pixels on the right and, below, 64 pixels for New and 44 for Paste as
 // new Image.

@@ -5,10 +5,11 @@
 #include <QScreen>
 
 #include "players/iconviewer/icon_viewer_form.h"
+#include "shared/application.h"
 #include "shared/dialogs/alert.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  brm::TApplication application(argc, argv);
   brm::iconviewer::TForm1 form;
   brm::TAlertDialog alert(&form);
   brm::AlertDialog = &alert;

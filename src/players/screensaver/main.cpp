@@ -7,11 +7,12 @@
 
 #include "players/common/player_skin.h"
 #include "players/screensaver/saver_form.h"
+#include "shared/application.h"
 #include "shared/dialogs/alert.h"
 #include "shared/dialogs/dialog_parts.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  brm::TApplication application(argc, argv);
   QApplication::setApplicationName("BrmSaver");
   QApplication::setApplicationDisplayName("BrmSaver");
   std::vector<std::string> arguments;
