@@ -42,13 +42,19 @@ def main():
     files = sorted({r.split(":")[0] for r in rows if r and not r.startswith("#") and ":" in r})
     changed = subprocess.run(["git", "diff", "--name-only", rev, "--"] + files, cwd=ROOT, capture_output=True,
                              text=True, check=True).stdout.split()
-    maps = {path: line_map(rev, path) for path in changed}
+    # Files new since rev, and rows added since rev, were written against the tree as it is now.
+    existed = set(subprocess.run(["git", "ls-tree", "-r", "--name-only", rev, "--"] + changed, cwd=ROOT,
+                                 capture_output=True, text=True, check=True).stdout.split())
+    maps = {path: line_map(rev, path) for path in changed if path in existed}
+    relative = os.path.relpath(os.path.abspath(listed), ROOT)
+    before = subprocess.run(["git", "show", f"{rev}:{relative}"], cwd=ROOT, capture_output=True, text=True)
+    old_rows = set(before.stdout.split("\n")) if before.returncode == 0 else None
     unmatched = 0
     for i, row in enumerate(rows):
         if not row or row.startswith("#"):
             continue
         parts = row.split(":")
-        if parts[0] not in maps:
+        if parts[0] not in maps or (old_rows is not None and row not in old_rows):
             continue
         line = int(parts[1])
         if line not in maps[parts[0]]:
