@@ -11,12 +11,14 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "codecs/avi_file.h"
 #include "codecs/format_table.h"
 #include "codecs/picture_io.h"
+#include "commands/canvas_size.h"
 #include "document/animation_frames.h"
 #include "document/child_form.h"
 #include "document/document_host.h"
@@ -236,11 +238,17 @@ void TMainForm::OpenImageafterResizing1Click() {
         H = LengthToPixels(dialog.SpinFloatEdit2->value(), TSizeUnit(unit), dialog.DpiY);
       } else if (unit == suPercent) {
         const double p = dialog.SpinEdit1->value();
-        W = int32_t(std::trunc(dialog.ImageWidth * (p / 100)));
-        H = int32_t(std::trunc(dialog.ImageHeight * (p / 100)));
+        W = int32_t(std::min<double>(INT32_MAX, std::trunc(dialog.ImageWidth * (p / 100))));
+        H = int32_t(std::min<double>(INT32_MAX, std::trunc(dialog.ImageHeight * (p / 100))));
       }
       // A size of no pixels gives no picture: at least one pixel each way.
       W = std::max(1, W), H = std::max(1, H);
+      // A copy larger than a picture the editor opens, or than memory holds, is refused before
+      // anything is drawn; the next file is still resized.
+      if (int64_t(W) * H > MaxPicturePixels || !LayersFit(W, H, 1)) {
+        ShowAlert("Error", TooLargeText("Open Image after Resizing"));
+        continue;
+      }
       for (size_t k = 0; k < pageNames.size(); ++k) {
         TBitmap32 page;
         if (avi) {

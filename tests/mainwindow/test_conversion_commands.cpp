@@ -418,6 +418,46 @@ TEST_F(Conversion, ResizedPageNamesByPageCountAndChooser) {
   }
 }
 
+// A copy larger than the editor opens (or than memory holds) is refused with the size alert before
+// anything is drawn, and the next chosen file is still resized. Drawing it first could end the
+// program for want of memory.
+TEST_F(Conversion, AResizedCopyTooLargeToOpenIsRefusedAndTheNextFileGoesOn) {
+  const std::string a = Picture("big.png", 40, 20), b = Picture("small.png", 20, 8);
+  form->UseMVStyle = true;
+  form->OpenSelector = [&](TOpenRequest& r) {
+    r.FileName = a + "|" + b + "|";
+    return true;
+  };
+  struct Case {
+    int32_t unit, value;
+  };
+  // 40 x 20 pixels at 2 000 000 % is 800 000 x 400 000; in pixels the largest the boxes take.
+  for (const Case c : {Case{suPercent, 2000000}, Case{suPixels, INT32_MAX}}) {
+    SCOPED_TRACE(c.unit);
+    prompts.Records.clear();
+    const size_t before = Documents().size();
+    int32_t shown = 0;
+    fill = [&](TEnlargeForm& f) {
+      f.ComboBox2->setCurrentIndex(c.unit);
+      if (shown++ == 0) {
+        f.SpinEdit1->setValue(c.value);
+        f.SpinEdit2->setValue(c.value);
+      } else {
+        f.ComboBox2->setCurrentIndex(suPercent);
+        f.SpinEdit1->setValue(50);
+      }
+    };
+    form->OpenImageafterResizing1Click();
+    const auto docs = Documents();
+    ASSERT_EQ(docs.size(), before + 1);
+    EXPECT_EQ(docs.back()->ImageLayer(0)->Bitmap()->Width(), 10);
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Error");
+    EXPECT_NE(prompts.Records[0].Text.find("too large to fit in available memory"), std::string::npos);
+    EXPECT_NE(prompts.Records[0].Text.find("\"Open Image after Resizing\""), std::string::npos);
+  }
+}
+
 TEST_F(Conversion, AMissingFileToResizeIsReported) {
   chosen = {env / "gone.png"};
   form->OpenImageafterResizing1Click();

@@ -47,10 +47,11 @@ TEST(ApplicationReport, AFailureInAHandlerIsShownAndTheWindowGoesOn) {
     std::string text;
   };
   const std::string memory = ExceptionMessageText(EOutOfMemory());
-  for (const Case& c : {Case{"out of memory", [] { throw EOutOfMemory("Can't allocate the DIB handle"); }, memory},
-                        Case{"refused allocation", [] { throw std::bad_alloc(); }, memory},
-                        Case{"input/output", [] { throw EInOutError("x", 2); }, IOErrorText(2)},
-                        Case{"plain", [] { throw std::runtime_error("The file is damaged"); }, "The file is damaged"}}) {
+  for (const Case& c :
+       {Case{"out of memory", [] { throw EOutOfMemory("Can't allocate the DIB handle"); }, memory},
+        Case{"refused allocation", [] { throw std::bad_alloc(); }, memory},
+        Case{"input/output", [] { throw EInOutError("x", 2); }, IOErrorText(2)},
+        Case{"plain", [] { throw std::runtime_error("The file is damaged"); }, "The file is damaged"}}) {
     SCOPED_TRACE(c.name);
     TPromptRecorder prompts;
     FailingWindow window;
