@@ -49,6 +49,35 @@ TEST(IconLibrary, ImageSizeRule) {
   EXPECT_EQ(IconImageSize(48, 48, 32), 9640);
 }
 
+// An icon that holds only its directory entry (a library entry whose image is 0 bytes long) still
+// reports the entry's size, colours, planes and bit count, and a record refreshed from it keeps them.
+TEST(IconLibrary, IconWithoutImageBytesKeepsItsEntry) {
+  struct Case {
+    uint8_t width, height;  // as the entry stores them: 0 stands for 256
+    int32_t pixelsWide, pixelsHigh;
+  } cases[] = {{48, 32, 48, 32}, {0, 0, 256, 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixelsWide);
+    const uint8_t entry[12] = {c.width, c.height, 16, 0, 1, 0, 4, 0, 0, 0, 0, 0};
+    tLibRec r;
+    r.Icon.Assign(entry, nullptr, 0);
+    EXPECT_FALSE(r.Icon.Empty());
+    EXPECT_EQ(r.Icon.Image(), nullptr);
+    EXPECT_EQ(r.Icon.ImageSize(), 0u);
+    EXPECT_EQ(r.Icon.ImageBitCount(), 0);
+    EXPECT_EQ(r.Icon.Width(), c.pixelsWide);
+    EXPECT_EQ(r.Icon.Height(), c.pixelsHigh);
+    EXPECT_EQ(r.Icon.ColourCount(), 16);
+    EXPECT_EQ(r.Icon.Planes(), 1);
+    EXPECT_EQ(r.Icon.BitCount(), 4);
+    RefreshLibRecord(r);
+    EXPECT_EQ(r.Width, c.pixelsWide);
+    EXPECT_EQ(r.Height, c.pixelsHigh);
+    EXPECT_EQ(r.Colours, 16);
+    EXPECT_EQ(r.DibSize, IconImageSize(c.pixelsWide, c.pixelsHigh, 16));
+  }
+}
+
 // One 32 x 32 sixteen-colour icon named "Star": four header sectors, the group directory at
 // sector 4, the image at sector 5 over 12 sectors.
 TEST(IconLibrary, OneIconNamedStar) {

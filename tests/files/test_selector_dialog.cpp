@@ -935,7 +935,7 @@ TEST_F(Selector, ShowPreviewMenuItemCarriesAndTogglesThePreviewTick) {
   d.done(mrCancel);
 }
 
-// The top bar's buttons form one row at the right, evenly spaced, with the split buttons among
+// The top bar's buttons form one row at the right, 2 pixels apart, with the split buttons among
 // them only while the preview shows; without them the buttons to their left close up, and the
 // location box always ends before the first button.
 TEST_F(Selector, TopBarButtonsCloseUpEvenlyAroundTheSplitButtons) {
@@ -961,7 +961,9 @@ TEST_F(Selector, TopBarButtonsCloseUpEvenlyAroundTheSplitButtons) {
     EXPECT_EQ(d.SplitBtnPanel->isVisibleTo(&d), ticked);
     rightEdges.push_back(boxes.front().right());
     const int gap = boxes[0].left() - boxes[1].right();
-    EXPECT_GT(gap, 0);
+    // Two clear pixels between neighbours, and the same two between the row and the bar's end.
+    EXPECT_EQ(gap - 1, 2);
+    EXPECT_EQ(d.TopPanel->width() - (boxes.front().right() + 1), 2);
     for (size_t k = 1; k < boxes.size(); ++k) {
       SCOPED_TRACE(row[k]->toolTip().toStdString());
       EXPECT_EQ(boxes[k - 1].left() - boxes[k].right(), gap);
