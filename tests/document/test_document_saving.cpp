@@ -19,6 +19,7 @@
 #include "codecs/tif_lzw.h"
 #include "document/animation_writers.h"
 #include "document/document_saving.h"
+#include "document/layered_file.h"
 #include "files/icons/icon_file.h"
 #include "files/image_pack.h"
 #include "painting_fixture.h"
@@ -316,6 +317,35 @@ TEST_F(SaveFixture, SaveAsCompletesNameAsksBeforeReplacingAndRenamesDocument) {
   EXPECT_EQ(prompts.Records.back().Caption, "Save As");
   EXPECT_EQ(prompts.Records.back().Text, "Replace existing: " + saved + "?");
   EXPECT_EQ(Bytes(saved), before);
+}
+
+// Saving a document with objects asks whether to merge them first; the question says what a No
+// keeps: the objects too in a layered file, only the image in a picture format.
+TEST_F(SaveFixture, TheMergeQuestionSaysWhatANoKeepsInEachFormat) {
+  doc.form->SetTabIndex(tabObjects);
+  CreateObjectLayer(*doc.form, 5, 2, 2, 12, 10);
+  doc.form->SetTabIndex(tabImage);
+  host.DialogAnswer = true;
+  prompts.DefaultQuestionAnswer = mrNo;  // keep the objects apart
+  struct Case {
+    const char* file;
+    const char* no;
+  };
+  for (const Case& c : {Case{"a.brml", "A NO response will save the objects layer with the Image layer"},
+                        Case{"a.png", "A NO response will save only the Image layer"},
+                        Case{"a.bmp", "A NO response will save only the Image layer"}}) {
+    SCOPED_TRACE(c.file);
+    Caption(dir + "/start.png");
+    prompts.Records.clear();
+    host.Chosen.FileName = dir + "/" + c.file;
+    EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
+    ASSERT_EQ(prompts.Records.size(), 1u);
+    EXPECT_EQ(prompts.Records[0].Caption, "Merge Objects");
+    EXPECT_EQ(prompts.Records[0].Text, std::string("Objects currently exist on the Object layer.\r"
+                                                   "Do you wish to merge the Object layer with the Image layer?\r\r") +
+                                           c.no);
+    EXPECT_TRUE(fs::exists(dir + "/" + c.file));
+  }
 }
 
 TEST_F(SaveFixture, EveryWrittenFormatReadsBackInImageMagick) {

@@ -176,25 +176,29 @@ TEST(BrushImage, PlacementsTileStretchCentreAndStartPoint) {
   const std::string file = WritePicture("brush.png", 16, 10, qRgb(200, 100, 50));
   struct Case {
     int32_t placement;
-    TPoint inside, outside;
+    std::vector<TPoint> inside;   // pixels the picture covers
+    std::vector<TPoint> outside;  // pixels that keep the layer's
   };
-  // The view is 40 x 30; the picture 16 x 10.
-  const Case cases[] = {{0, {39, 29}, {-1, -1}}, {1, {39, 29}, {-1, -1}}, {2, {12, 10}, {11, 9}}, {3, {5, 7}, {4, 7}}};
+  // The view is 40 x 30; the picture 16 x 10. Centred it covers (12, 10) to (27, 19); from the
+  // start point (5, 7), (5, 7) to (20, 16).
+  const Case cases[] = {{0, {{0, 0}, {39, 29}}, {}},
+                        {1, {{0, 0}, {39, 29}}, {}},
+                        {2, {{12, 10}, {27, 19}}, {{11, 10}, {28, 19}, {12, 9}, {27, 20}}},
+                        {3, {{5, 7}, {20, 16}}, {{4, 7}, {21, 16}, {5, 6}, {20, 17}}}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.placement);
     Doc d;
     d.host.S.MergePlacement = c.placement;
     d.host.S.MergeStartX = 5;
     d.host.S.MergeStartY = 7;
-    const TColor32 layerPixel =
-        d.form->ActiveLayer->Bitmap()->GetPixel(c.outside.X < 0 ? 0 : c.outside.X, c.outside.Y < 0 ? 0 : c.outside.Y);
-    ASSERT_TRUE(d.form->LoadBrushImage(file)) << c.placement;
+    TBitmap32 layer;
+    layer.Assign(d.form->ActiveLayer->Bitmap());
+    ASSERT_TRUE(d.form->LoadBrushImage(file));
     const TBitmap32* s = d.Ctx().StrokeSource();
     ASSERT_EQ(s->Width(), 40);
     ASSERT_EQ(s->Height(), 30);
-    EXPECT_EQ(s->GetPixel(c.inside.X, c.inside.Y) & 0xFFFFFF, 0xC86432u) << c.placement;
-    if (c.outside.X >= 0) {
-      EXPECT_EQ(s->GetPixel(c.outside.X, c.outside.Y), layerPixel) << c.placement;
-    }
+    for (const TPoint& p : c.inside) EXPECT_EQ(s->GetPixel(p.X, p.Y) & 0xFFFFFF, 0xC86432u) << p.X << "," << p.Y;
+    for (const TPoint& p : c.outside) EXPECT_EQ(s->GetPixel(p.X, p.Y), layer.GetPixel(p.X, p.Y)) << p.X << "," << p.Y;
   }
 }
 

@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "codecs/postscript_reader.h"
@@ -1123,6 +1126,65 @@ TEST_F(OpenerTest, StopInTheProgressWindowEndsALongLoad) {
     EXPECT_LT(doc->ImageLayerCount(), 200) << file;
     EXPECT_EQ(doc->ActiveLayer, doc->ImageLayer(0)) << file;
   }
+}
+
+// The main window's document host whose document dwells on its second layer while a layered
+// file loads (long enough for the progress window to open), and which notes what that window
+// shows when the next layer is made.
+class TDwellingHost : public TMainDocumentHost {
+ public:
+  using TMainDocumentHost::TMainDocumentHost;
+  bool Dwelt = false;
+  int32_t Value = -1, Maximum = -1;
+  std::string Text;
+  TDocumentSettings& Settings() override {
+    if (const int32_t layers = LoadingLayers(); layers == 2 && !Dwelt) {
+      Dwelt = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    } else if (layers >= 3 && Value < 0) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressReport*>(w)) {
+          Value = progress->ProgressBar->value();
+          Maximum = progress->ProgressBar->maximum();
+          Text = progress->Label1->text().toStdString();
+        }
+    }
+    return TMainDocumentHost::Settings();
+  }
+
+ private:
+  // The image layers of this host's document (the one being loaded), or 0.
+  int32_t LoadingLayers() {
+    for (TChildForm* doc : DocumentWindows())
+      if (doc->Host() == this) return doc->ImageLayerCount();
+    return 0;
+  }
+};
+
+struct LayerProgressTest : OpenerTest {
+  std::unique_ptr<TDwellingHost> host;
+  // The documents go with the main window while their host still stands.
+  void TearDown() override { form.reset(); }
+};
+
+// A layered file that loads slowly shows the progress window; its gauge stands at the layer being
+// loaded, as its text says.
+TEST_F(LayerProgressTest, TheProgressGaugeStandsAtTheLayerBeingLoaded) {
+  const uint8_t pixels[16] = {0x40, 0x50, 0x60, 0xFF, 0x40, 0x50, 0x60, 0xFF,
+                              0x40, 0x50, 0x60, 0xFF, 0x40, 0x50, 0x60, 0xFF};
+  test::WriteFile(Path("slow.brml"), LayeredFileOf(4, 2, 2, DeflateRaw(pixels, sizeof pixels)));
+  host = std::make_unique<TDwellingHost>(*form);
+  form->AdjustOpener = [this](TOpenerEnvironment& e) {
+    e.ShowProgressWindows = true;
+    e.DocumentHost = host.get();
+  };
+  TChildForm* doc = Open("slow.brml");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->ImageLayerCount(), 4);
+  ASSERT_TRUE(host->Dwelt);
+  EXPECT_EQ(host->Text, "Loading layer 3 of 4");
+  EXPECT_EQ(host->Maximum, 4);
+  EXPECT_EQ(host->Value, 3);
 }
 
 }  // namespace
