@@ -20,10 +20,12 @@
 #include <QToolButton>
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "files/icon_test_util.h"
 #include "files/icons/icon_library.h"
 #include "platform/alerts.h"
+#include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "players/common/player_dialogs.h"
 #include "players/common/player_image_view.h"
@@ -276,6 +278,35 @@ TEST(IconViewer, TheWriterKeepsEveryTrailerTextWithinItsField) {
   const IconAlbumTrailer back = DecodeIconAlbumTrailer(trailer);
   EXPECT_EQ(back.Title, std::string(49, 'T'));
   EXPECT_EQ(back.Date, std::string(49, 'D'));
+}
+
+// A file that is not there is "file not found" (I/O error 2) for the writer's program and for the
+// album the viewer opens; the writer then makes no copy at all.
+TEST(IconViewer, AMissingFileIsReportedAsNotFound) {
+  const std::string dir = FreshDir("icons_missing");
+  const std::string missing = dir + "/absent.bin";
+  const std::string copy = dir + "/Icons.bin";
+  struct TCase {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"writer",
+       [&] {
+         WriteIconAlbum(missing, copy, {{"a.txt", {'x'}}}, IconTrailer());
+       }},
+      {"reader", [&] { TIconAlbum().Open(missing); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error raised";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, 2);
+      EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 TEST(IconViewer, StoredTextsAndSizesAreKeptInBounds) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -363,6 +364,35 @@ TEST_F(FolderChooser, TheLocationRowKeepsItsShapeAtAnyWidth) {
     EXPECT_FALSE(dialog.NormViewBtn->icon().pixmap(16, 16).isNull());
     EXPECT_TRUE(dialog.Panel3->rect().contains(dialog.TreeViewBtn->geometry()));
     EXPECT_EQ(dialog.ComboBox2->geometry().right() + 1 + 2, dialog.Panel3->x());
+  }
+}
+
+// Between the location row (36 high) and the button row (38 high) the framed middle panel spans
+// the dialog; the framed list panel inside it and the folder list inside that sit in the middle of
+// their parents, leaving the same margin on all four sides, wide enough for the parent's frame to
+// show around them.
+TEST_F(FolderChooser, TheFolderListFillsTheMiddleInsideEvenFrames) {
+  TDirSelectorDialog dialog;
+  dialog.show();
+  for (const QSize size : {dialog.minimumSize(), QSize(640, 420), QSize(900, 300)}) {
+    SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    dialog.resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.size(), size);
+    EXPECT_EQ(dialog.MainPanel->geometry(), QRect(0, 36, size.width(), size.height() - 36 - 38));
+    const std::pair<QWidget*, QFrame*> nested[] = {{dialog.FileListPanel, dialog.MainPanel},
+                                                   {dialog.TreeFileList1, dialog.FileListPanel}};
+    for (const auto& [child, parent] : nested) {
+      ASSERT_EQ(child->parentWidget(), parent);
+      const QRect g = child->geometry();
+      const int left = g.left(), top = g.top(), right = parent->width() - 1 - g.right(),
+                bottom = parent->height() - 1 - g.bottom();
+      EXPECT_EQ(right, left);
+      EXPECT_EQ(top, left);
+      EXPECT_EQ(bottom, left);
+      EXPECT_GE(left, parent->frameWidth());
+      EXPECT_GT(left, 0);
+    }
   }
 }
 

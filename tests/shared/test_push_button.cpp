@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 
+#include "raster/palette.h"
 #include "shared/controls/push_button.h"
 #include "shared/controls/scroll_box.h"
+#include "shared/shared_routines.h"
 #include "shared/surface_pixels.h"
 
 using namespace brm;
@@ -186,6 +188,43 @@ TEST(MVButton, GradientStepsEveryOtherRowThenEveryRow) {
   EXPECT_EQ(At(s, 20, 28), 0x2A00C6);  // every row steps from here
   EXPECT_EQ(At(s, 20, 27), 0x3100BF);
   EXPECT_EQ(At(s, 20, 3), 0xD90017);  // 31 steps
+}
+
+// On a display of 256 colours the button's colours are palette entries and every gradient row is
+// the nearest palette entry, unless the button dithers. The palette here holds only black
+// (entries 0 to 127) and white (128 to 255), so a snapped gradient from white to black is black
+// and white rows alone, while an unsnapped one passes through greys.
+TEST(MVButton, PaletteDisplaysSnapTheGradientRowsUnlessDithered) {
+  struct TPaletteScreen {
+    HPALETTE saved = ProgramPalette;
+    TPaletteScreen() {
+      ProgramPalette = std::make_shared<TLogPalette>();
+      ProgramPalette->palPalEntry.resize(256);
+      for (size_t i = 128; i < 256; ++i) ProgramPalette->palPalEntry[i] = {255, 255, 255, 0};
+      SetScreenColorCount(256);
+    }
+    ~TPaletteScreen() {
+      SetScreenColorCount(0);
+      ProgramPalette = saved;
+    }
+  } screen;
+  for (const bool dither : {false, true}) {
+    SCOPED_TRACE(dither ? "dithered" : "snapped");
+    TMVButton button;
+    button.resize(40, 40);
+    button.SetBtnStyle(TBtnStyle::mvGradDepressed);
+    button.SetColor(0xFF);  // entry 255: white
+    button.SetColor2(0);    // entry 0: black
+    button.SetDither(dither);
+    const TControlSurface& s = button.PaintSurface(0x808080);
+    std::set<int64_t> colours;
+    for (int32_t y = 3; y <= 35; ++y) colours.insert(At(s, 20, y));
+    if (dither) {
+      EXPECT_GT(colours.size(), 2u);  // the greys between white and black
+    } else {
+      EXPECT_EQ(colours, (std::set<int64_t>{0x000000, 0xFFFFFF}));
+    }
+  }
 }
 
 TEST(MVButton, PatternColoursAreTheShapesTheOtherWayRound) {

@@ -289,6 +289,32 @@ TEST(TransitionStyles, JaggedEdgesMoveFromFrameToFrame) {
   EXPECT_TRUE(f.IsOld(0, 20));
 }
 
+// Every jagged strip takes its jitter as the difference of two draws (kinds 3 and 4 draw a second
+// jitter for their second edge); strips start every 5 pixels while the start lies inside the
+// picture, so 200 x 100 has 20 row strips and 40 column strips, 203 x 101 has 21 and 41. Once the
+// edge has reached the far side there is no jitter and no draw.
+TEST(TransitionStyles, JaggedStripsDrawTheirJitterOncePerStrip) {
+  struct Case {
+    int32_t style, w, h, p;
+    int32_t draws;
+  } cases[] = {
+      {65, 200, 100, 50, 20 * 2},           {67, 200, 100, 50, 20 * 4},
+      {76, 200, 100, 50, 40 * 2},           {78, 200, 100, 50, 40 * 4},
+      {79, 200, 100, 50, 40 * 4},           {100, 200, 100, 50, 20 * 2 + 40 * 2},
+      {109, 200, 100, 50, 20 * 4 + 40 * 4}, {76, 203, 101, 50, 41 * 2},
+      {65, 203, 101, 50, 21 * 2},           {100, 200, 100, 100, 0},
+  };
+  for (const Case& c : cases) {
+    TFrameFixture f(c.w, c.h);
+    RandSeed = 4321;
+    f.Draw(c.style, c.p);
+    const uint32_t after = RandSeed;
+    RandSeed = 4321;
+    for (int32_t i = 0; i < c.draws; ++i) Random(2);
+    EXPECT_EQ(after, RandSeed) << "style " << c.style << " " << c.w << " x " << c.h << " at " << c.p;
+  }
+}
+
 // Each jagged style half way through 200 x 100 (x = 100, y = 50; row jitter within 27, column
 // jitter within 13), probed where the jitter cannot decide. Of columns 10, 68 and 190, row strips
 // of kind 1 cover 190, kind 2 cover 10 and 68, kind 3 cover 68, kind 4 cover 10 and 190; of rows
