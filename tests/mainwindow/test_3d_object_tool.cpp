@@ -84,6 +84,37 @@ TEST_F(ObjectToolTest, ADragBuildsABodySizedAndCentredByTheBoxFromEitherCorner) 
   }
 }
 
+// The renderer is a square twice the box's longer side, whichever side that is, and the body's
+// layer is that square centred on the box.
+TEST_F(ObjectToolTest, TheRenderedSquareIsTwiceTheLongerSideOfTheBox) {
+  struct Case {
+    TPoint From, To;
+    int32_t Side;
+    float Left, Top;
+  } const cases[] = {
+      {{10, 10}, {130, 50}, 240, -50.0f, -90.0f},  // 120 x 40: wide
+      {{50, 20}, {90, 140}, 240, -50.0f, -40.0f},  // 40 x 120: tall
+      {{30, 30}, {90, 80}, 120, 0.0f, -5.0f},      // 60 x 50: nearly square
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.To.X - c.From.X) + " x " + std::to_string(c.To.Y - c.From.Y));
+    TChildForm* doc = NewToolDocument(bdCube);
+    ASSERT_NE(doc, nullptr);
+    test::SurfaceDrag(*doc, c.From, c.To);
+    TBitmapLayer* body = doc->Object3DLayer;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(form->GMP1->Width(), c.Side);
+    EXPECT_EQ(form->GMP1->Height(), c.Side);
+    EXPECT_EQ(body->Bitmap()->Width(), c.Side);
+    EXPECT_EQ(body->Bitmap()->Height(), c.Side);
+    const TFloatRect at = body->Location();
+    EXPECT_EQ(at.Left, c.Left);
+    EXPECT_EQ(at.Top, c.Top);
+    EXPECT_EQ(at.Right - at.Left, float(c.Side));
+    EXPECT_EQ(at.Bottom - at.Top, float(c.Side));
+  }
+}
+
 // On the Objects tab the body becomes a finished 3D object (kind 25) holding its mesh.
 TEST_F(ObjectToolTest, OnTheObjectsTabTheBodyBecomesA3DObject) {
   TChildForm* doc = NewToolDocument(bdPyramid);

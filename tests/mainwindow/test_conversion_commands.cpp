@@ -22,6 +22,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
 #include "shared/dialogs/balloon.h"
 #include "shared/dialogs/size_dialogs.h"
 #include "views/image32.h"
@@ -273,6 +274,19 @@ TEST_F(Conversion, NewAnimationFromImagesMakesAFramePerFile) {
   EXPECT_EQ(doc->size(), QSize(594, 435));
   EXPECT_EQ(form->ImageDir, env.Root());
   EXPECT_EQ(form->UntitledCount, 2);
+}
+
+// The new animation's rulers take the picture's resolution, but never less than 75 DPI.
+TEST_F(Conversion, TheNewAnimationsRulersTakeThePicturesDpiFrom75Up) {
+  for (const auto& [dpi, ruler] : {std::pair{74, 75}, std::pair{75, 75}, std::pair{150, 150}}) {
+    SCOPED_TRACE(dpi);
+    chosen = {Picture("dpi" + std::to_string(dpi) + ".bmp", 12, 8, dpi)};
+    form->Newanimationfromimage1Click();
+    const auto docs = Documents();
+    ASSERT_FALSE(docs.empty());
+    EXPECT_EQ(docs.back()->RsRuler1->DPI(), ruler);
+    EXPECT_EQ(docs.back()->RsRuler2->DPI(), ruler);
+  }
 }
 
 TEST_F(Conversion, ResizedCopiesByUnit) {

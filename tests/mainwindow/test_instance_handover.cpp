@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
+#include "common/sandbox.h"
 #include "mainwindow/instance_handover.h"
 #include "mainwindow/mainwindow_test_env.h"
 
@@ -95,6 +98,23 @@ TEST(HandOver, TheSocketLivesInAPrivateFolder) {
   std::filesystem::create_directory(env / "elsewhere");
   std::filesystem::create_directory_symlink(env / "elsewhere", env / "runtime/brightmere");
   EXPECT_EQ(InstanceSocketPath(), "");
+}
+
+// Without a runtime folder (none set, or set empty) the socket goes to a private folder of the
+// user's own under /tmp. That folder is the program's shared place and stays for the next start.
+TEST(HandOver, WithoutARuntimeFolderTheSocketGoesToTheUsersTmpFolder) {
+  const std::string own = "/tmp/brightmere-" + std::to_string(getuid());
+  for (const std::optional<std::string>& runtime : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(runtime ? "empty" : "unset");
+    const testing_tools::TScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(InstanceSocketPath(), own + "/brightmere/instance");
+    for (const std::string& folder : {own, own + "/brightmere"}) {
+      struct stat st {};
+      ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+  }
 }
 
 // Runs `work` on another thread while this one serves the event loop.

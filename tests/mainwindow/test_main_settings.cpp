@@ -268,16 +268,23 @@ TEST_F(SettingsTest, BandArrangementsReadByPanelAndWrittenByBand) {
   TMainWindowEnv::PutText("Panel2Left", "22");
   TMainWindowEnv::PutText("Panel3Left", "33");
   TMainWindowEnv::PutText("Panel2Index", "7");  // not an arrangement: the bar stays as it is
+  // The tool box's panel heights are kept by panel, each under its own number; the second
+  // panel's is 110 when none is stored.
+  TMainWindowEnv::PutText("Panel1height", "71");
+  TMainWindowEnv::PutText("Panel3height", "93");
   TMainSettings s = Read();
   EXPECT_EQ(s.Panel1Index, 3);
   EXPECT_EQ(s.Panel2Index, 1);
   EXPECT_EQ(s.PanelLeft, (std::array<int32_t, 3>{11, 22, 33}));
+  EXPECT_EQ(s.PanelHeight, (std::array<int32_t, 3>{71, 110, 93}));
   Write(s);
   EXPECT_EQ(StoredText("Panel1Left"), "22");
   EXPECT_EQ(StoredText("Panel2Left"), "11");
   EXPECT_EQ(StoredText("Panel3Left"), "33");
   EXPECT_EQ(StoredText("Panel2Index"), "1");
+  EXPECT_EQ(StoredText("Panel1height"), "71");
   EXPECT_EQ(StoredText("Panel2height"), "110");
+  EXPECT_EQ(StoredText("Panel3height"), "93");
   EXPECT_EQ(StoredText("Panel6Break"), "0");
 }
 
