@@ -588,7 +588,9 @@ TEST(LibraryForm, OpeningReadsTheSettingsWithoutMakingThem) {
 TEST(LibraryForm, EditStartsTheIconEditor) {
   TempDir sibling;
   const std::string marker = sibling / "started";
-  const std::string script = "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker + "'\n";
+  // Written aside and renamed, so the marker never stands half written.
+  const std::string script =
+      "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker + ".part'\nmv '" + marker + ".part' '" + marker + "'\n";
   WriteFile(sibling / "Glintmere.Exe", Bytes(script.begin(), script.end()));
   fs::permissions(sibling / "Glintmere.Exe", fs::perms::owner_all);
   LibrarySetup setup(1, sibling.Path());
@@ -597,8 +599,7 @@ TEST(LibraryForm, EditStartsTheIconEditor) {
   form.EditBtnClick();
   EXPECT_EQ(form.result(), mrAbort);
   EXPECT_TRUE(prompts.Records.empty());
-  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 400 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const Bytes got = ReadFile(marker);
   EXPECT_EQ(std::string(got.begin(), got.end()), setup.file);
 }

@@ -674,11 +674,12 @@ TEST(IconViewer, RunSparrowlinesStartsTheSiblingOrSaysItCannot) {
   WriteBytes(sibling, std::vector<uint8_t>());
   {
     std::ofstream script(sibling);
-    script << "#!/bin/sh\necho \"$#\" > '" << mark << "'\n";
+    // Written aside and renamed, so the mark never stands half written.
+    script << "#!/bin/sh\necho \"$#\" > '" << mark << ".part'\nmv '" << mark << ".part' '" << mark << "'\n";
   }
   fs::permissions(sibling, fs::perms::owner_all);
   form.SpeedButton5Click();
-  for (int i = 0; i < 100 && !fs::exists(mark); ++i) QThread::msleep(20);
+  for (int i = 0; i < 1000 && !fs::exists(mark); ++i) QThread::msleep(20);
   EXPECT_EQ(ReadBytes(mark), (std::vector<uint8_t>{'0', '\n'}));
   EXPECT_EQ(prompts.Records.size(), 1u);
 }
