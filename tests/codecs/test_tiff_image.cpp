@@ -274,7 +274,8 @@ TEST_F(TiffFiles, PagesAndDamagedFiles) {
 // Pictures whose colour only libtiff's conversion reads (YCbCr outside JPEG), kept in tests/data:
 // whole ones read as libtiff's tiff2rgba converts them, in tiles with edge tiles partly outside
 // and in strips with a short last strip; one whose chunks all fail to decode is refused
-// (ImageMagick refuses it too); one with a single good strip is read with the rest black.
+// (ImageMagick refuses it too); one with a single good strip is read with the rest black; one a
+// single column wide keeps every row its own.
 TEST_F(TiffFiles, LibtiffColourPicturesAreReadChunkByChunk) {
   const fs::path dir = fs::path(BRM_SOURCE_ROOT) / "tests/data/tiff";
   // The gradient's first pixel: Y 30, Cb 100, Cr 160 as libtiff converts it.
@@ -312,6 +313,13 @@ TEST_F(TiffFiles, LibtiffColourPicturesAreReadChunkByChunk) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 20; ++x)
       ASSERT_EQ(img.Pixels[size_t(y * 20 + x)], y == 5 ? 0xFF808080u : 0xFF000000u) << x << "," << y;
+
+  // A picture one column wide, in strips of 3 rows: each row keeps its own grey.
+  auto column = ReadFile(dir / "ycbcr-deflate-one-column-greys.tif");
+  const TRawImage greys = ReadTiffStream(column.data(), column.size());
+  ASSERT_EQ(greys.Width, 1);
+  ASSERT_EQ(greys.Height, 7);
+  for (uint32_t y = 0; y < 7; ++y) EXPECT_EQ(greys.Pixels[y], 0xFF000000u | (20 + 30 * y) * 0x010101u) << y;
 }
 
 std::vector<uint32_t> TestPicture(int w, int h, unsigned seed, bool alpha) {

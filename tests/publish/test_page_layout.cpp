@@ -23,6 +23,7 @@
 #include "codecs/raw_deflate.h"
 #include "codecs/tif_lzw.h"
 #include "common/test_util.h"
+#include "files/browsers/selector_logic.h"
 #include "platform/alerts.h"
 #include "publish/print/jpeg_pdf.h"
 #include "publish/print/page_layout.h"
@@ -514,6 +515,33 @@ TEST_F(PageLayout, ExportWritesByExtension) {
   Export(form, Path("a.DIB"));
   EXPECT_EQ(prompts.Records.back().Caption, "File already exists");
   EXPECT_EQ(fs::last_write_time(Path("a.DIB")), before);
+}
+
+TEST_F(PageLayout, ExportedPngFollowsTheChosenCompression) {
+  TLayoutSettings settings;
+  settings.PaperColor = 0xFFFFFFFFu;
+  TLayoutform form({Still(20, 10, 96, true)}, settings);
+  form.RenderPage();
+  // The mostly white page: stored it takes at least its raw bytes, packed it takes a small part.
+  const uintmax_t raw = uintmax_t(form.Image322.Width()) * uintmax_t(form.Image322.Height()) * 3;
+  struct Case {
+    int32_t compression;
+    bool stored;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+    const std::string name = Path("c" + std::to_string(c.compression) + ".png");
+    TSaveOptionValues values;
+    values.PngCompression = c.compression;
+    prompts.Answers = {mrNo};  // not a transparent PNG
+    ASSERT_TRUE(form.ExportPage(name, PackSaveOptions(name, values), true));
+    const uintmax_t size = fs::file_size(name);
+    if (c.stored) {
+      EXPECT_GE(size, raw) << c.compression;
+    } else {
+      EXPECT_LT(size, raw / 10) << c.compression;
+    }
+    EXPECT_EQ(LoadPictureFile(name).Width, form.Image322.Width()) << c.compression;
+  }
 }
 
 TEST_F(PageLayout, EveryCopyIsOneJobThroughThePrinter) {

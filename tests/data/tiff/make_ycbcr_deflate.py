@@ -70,3 +70,7 @@ tiff(d + '/ycbcr-deflate-tiles-gradient.tif', 20, 20,
      [gradient(20, 20, tx * 16, ty * 16, 16, 16) for ty in range(2) for tx in range(2)], True, 16, 16)
 tiff(d + '/ycbcr-deflate-strips-of-3-gradient.tif', 20, 10,
      [gradient(20, 10, 0, s * 3, 20, min(3, 10 - s * 3)) for s in range(4)], False, 20, 3)
+# One column wide, 7 rows in strips of 3: every row its own grey (Y 20 + 30 * row, Cb 128, Cr 128).
+tiff(d + '/ycbcr-deflate-one-column-greys.tif', 1, 7,
+     [zlib.compress(b''.join(bytes([20 + 30 * y, 128, 128]) for y in range(s * 3, min(7, s * 3 + 3))))
+      for s in range(3)], False, 1, 3)
