@@ -220,6 +220,26 @@ TEST_F(AssociationDesktop, ACommandWithTheFieldIsStoredUnchangedAnotherGetsItApp
 
 // The MIME database is read up to its first 2000 entries, for the list and for a new opener alike:
 // a picture type listed later is neither shown nor given an opener.
+// A database with only the older glob list ("type:pattern", no weight) is read as well.
+TEST_F(AssociationDesktop, TheOlderGlobListWithoutWeightsIsRead) {
+  fs::remove(root + "/sys/mime/globs2");
+  test::WriteFile(root + "/sys/mime/globs", "# generated\nimage/bmp:*.bmp\nimage/png:*.png\ntext/plain:*.txt\n");
+  const std::vector<TMimeGlob> globs = MimeGlobExtensions();
+  ASSERT_EQ(globs.size(), 3u);
+  EXPECT_EQ(globs[0].Ext, ".BMP");
+  EXPECT_EQ(globs[0].Type, "image/bmp");
+  EXPECT_EQ(globs[1].Ext, ".PNG");
+  EXPECT_EQ(globs[1].Type, "image/png");
+  // The preferences list shows the picture types with the user's opener.
+  form->FillAssociationList();
+  const auto items = Items();
+  ASSERT_TRUE(items.count(".BMP"));
+  EXPECT_EQ(items.at(".BMP").Class, "image/bmp");
+  EXPECT_EQ(items.at(".BMP").Command, oldCommand);
+  ASSERT_TRUE(items.count(".PNG"));
+  EXPECT_EQ(items.at(".PNG").Command, program);
+}
+
 TEST_F(AssociationDesktop, OnlyTheFirstTwoThousandEntriesOfTheDatabaseCount) {
   std::string globs = "# generated\n";
   for (int i = 0; i < 1998; ++i)

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <filesystem>
 
@@ -518,6 +521,30 @@ TEST_F(TreeFileList, DrawingPlans) {
   EXPECT_EQ(list.PlanFileItem(0, row).Source, TFileItemDrawing::Shell);
   EXPECT_EQ(list.PlanFileItem(1, row).IconNumber, 44);
   EXPECT_EQ(list.PlanFileItem(2, row).IconNumber, 44);
+}
+
+// A file or drive whose icon comes from the desktop shows that icon in its row.
+TEST_F(TreeFileList, AShellIconIsPaintedInTheRow) {
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  for (const char kind : {'H', 'D'}) {
+    SCOPED_TRACE(kind);
+    TspSkinTreeFileList list;
+    list.ShellIcon = [red](const std::string&) { return QIcon(red); };
+    list.AddItem(kind, kind == 'H' ? "/x/f.bmp" : "/", kind == 'H' ? 18 : 2, 0, 0, 0, 0, 0);
+    const QRect row(0, 0, 200, 18);
+    const TFileItemDrawing plan = list.PlanFileItem(0, row);
+    ASSERT_EQ(plan.Source, TFileItemDrawing::Shell);
+    QImage image(200, 18, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      list.DrawFileItem(painter, 0, row);
+    }
+    const QPoint middle = plan.IconPos + QPoint(8, 8);
+    EXPECT_EQ(image.pixel(middle), QColor(Qt::red).rgb());
+    EXPECT_EQ(image.pixel(plan.IconPos.x() + 17, middle.y()), QColor(Qt::white).rgb()) << "only 16 pixels wide";
+  }
 }
 
 TEST_F(TreeFileList, NextSelectedFileWalksTheSelection) {
