@@ -671,6 +671,24 @@ TEST(ObjectLayers, AFilledRegionObjectIsColouredByIntensity) {
   }
 }
 
+// On the Image tab the filled region stays as the floating selection, placed at the region in
+// image pixels and drawn with the view's zoom like the picture under it.
+TEST(ObjectLayers, AFilledRegionOnTheImageTabFloatsAtTheViewsZoom) {
+  PaintDoc d(20, 16);
+  FillToolOverABlock(d);
+  d.form->SetTabIndex(tabImage);
+  d.form->slider1->setValue(2);
+  ASSERT_EQ(d.form->Zoom, 2.0f);
+  d.form->FillRegionToObject(7, 4);
+  TBitmapLayer* floating = d.form->FloatingLayer;
+  ASSERT_NE(floating, nullptr);
+  EXPECT_EQ(floating->Location(), (TFloatRect{5, 3, 11, 7}));
+  EXPECT_TRUE(floating->Scaled());
+  // On the view the 6 x 4 region covers 12 x 8 pixels from where the view shows image pixel (5, 3).
+  const TPoint tl = d.form->ImgView321->BitmapToControl({5, 3});
+  EXPECT_EQ(floating->GetAdjustedLocation(), (TFloatRect{float(tl.X), float(tl.Y), float(tl.X + 12), float(tl.Y + 8)}));
+}
+
 // The region fill needs a painting host and an active layer: a window without its painting host,
 // or whose image layers were cleared, makes no object and no floating selection.
 TEST(ObjectLayers, AFilledRegionNeedsThePaintingHostAndAnActiveLayer) {

@@ -328,6 +328,11 @@ TEST(RubberBands, CurvedLineStaysAsAnEditableCurve) {
     ASSERT_EQ(band.PointCount, 4);
     const TPoint expected[4] = {{5, 6}, {5, 16}, {24, 6}, {24, 16}};
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(band.Points[size_t(i)], expected[i]) << i;
+    // The float copy that bends the curve holds the start, the far corner and the end.
+    for (int32_t i : {0, 2, 3}) {
+      EXPECT_EQ(band.PointsF[size_t(i)].X, double(expected[i].X)) << i;
+      EXPECT_EQ(band.PointsF[size_t(i)].Y, double(expected[i].Y)) << i;
+    }
     EXPECT_EQ(band.ShapeColor(), d.form->LeftColor);
     EXPECT_TRUE(band.Selected());
     EXPECT_EQ(Pixels(d.Layer()), before) << "the curve is not drawn yet";

@@ -539,6 +539,25 @@ TEST(ToolState, TheFillImageFieldShowsOnlyWithTheFillStyleListOnImage) {
   }
 }
 
+// The fill panel's file row: the edit fills the panel but 60 pixels, its two buttons follow it 2 pixels
+// apart.
+TEST(ToolState, TheFillImageRowFillsItsPanelButSixtyPixels) {
+  Doc d;
+  TOptionBar& bar = d.host.OptionBar();
+  d.form->TabSet1->setCurrentIndex(tabImage);
+  d.host.Tags[tiFill] = 0;
+  bar[osComboBox4].ItemIndex = 3;
+  bar[osFillPanel].Width = 400;
+  bar[osedit3].Left = 50;
+  bar[osSpeedButton27].Width = 23;
+  d.Press(tiFill, 0);
+  d.form->UpdateToolState();
+  ASSERT_TRUE(bar.Visible(osFillPanel));
+  EXPECT_EQ(bar.Get(osedit3).Width, 400 - 50 - 60);
+  EXPECT_EQ(bar.Get(osSpeedButton27).Left, 50 + 290 + 2);
+  EXPECT_EQ(bar.Get(osSpeedButton28).Left, 342 + 23 + 2);
+}
+
 // Text along a path being typed: its panel shows with "Flat" chosen when nothing was; the 3D tool's panel
 // places its texture button 6 pixels from its right edge and the texture field up to 2 pixels
 // before the button.
