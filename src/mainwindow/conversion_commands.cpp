@@ -11,8 +11,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "codecs/avi_file.h"

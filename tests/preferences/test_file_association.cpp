@@ -218,8 +218,6 @@ TEST_F(AssociationDesktop, ACommandWithTheFieldIsStoredUnchangedAnotherGetsItApp
   }
 }
 
-// The MIME database is read up to its first 2000 entries, for the list and for a new opener alike:
-// a picture type listed later is neither shown nor given an opener.
 // A database with only the older glob list ("type:pattern", no weight) is read as well.
 TEST_F(AssociationDesktop, TheOlderGlobListWithoutWeightsIsRead) {
   fs::remove(root + "/sys/mime/globs2");
@@ -240,6 +238,8 @@ TEST_F(AssociationDesktop, TheOlderGlobListWithoutWeightsIsRead) {
   EXPECT_EQ(items.at(".PNG").Command, program);
 }
 
+// The MIME database is read up to its first 2000 entries, for the list and for a new opener alike:
+// a picture type listed later is neither shown nor given an opener.
 TEST_F(AssociationDesktop, OnlyTheFirstTwoThousandEntriesOfTheDatabaseCount) {
   std::string globs = "# generated\n";
   for (int i = 0; i < 1998; ++i)
