@@ -20,6 +20,7 @@
 #include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "document/child_form.h"
+#include "document/image_opener.h"
 #include "files/image_pack.h"
 #include "platform/alerts.h"
 #include "platform/arith.h"
@@ -145,6 +146,11 @@ void AviDefaultRate(int32_t delay, int32_t& rate, int32_t& scale) {
 }
 
 int32_t GifDelayOfFrameDelay(int32_t sixtieths) { return Round(double(sixtieths) * 100.0 / 60.0); }
+
+int32_t GifDelayOfFrame(const TBitmapLayer& frame) {
+  if (frame.GifDelayCs >= 0 && GifDelayToFrameDelay(frame.GifDelayCs) == frame.FrameDelay) return frame.GifDelayCs;
+  return GifDelayOfFrameDelay(frame.FrameDelay);
+}
 
 int32_t GifLoopCountOfSetting(int32_t loop) { return loop > 1 ? loop - 1 : loop; }
 
@@ -286,10 +292,11 @@ void TAnimationWriter::SaveAnimationGif(const std::string& fileName, uint32_t op
     for (int32_t i = 0; i < n; ++i) {
       if (i == 0 && transparent) MovePaperColorToFront(s.PaperColor, depth);
       const TBitmap32& b = doc_.IsAnimation == 0 ? still : *doc_.ImageLayer(i)->Bitmap();
-      const int32_t delay = doc_.IsAnimation == 0 ? (doc_.ImageLayerCount() > 0 ? doc_.ImageLayer(0)->FrameDelay : 10)
-                                                  : doc_.ImageLayer(i)->FrameDelay;
+      const int32_t delayCs = doc_.IsAnimation == 0 ? (doc_.ImageLayerCount() > 0 ? GifDelayOfFrame(*doc_.ImageLayer(0))
+                                                                                  : GifDelayOfFrameDelay(10))
+                                                    : GifDelayOfFrame(*doc_.ImageLayer(i));
       TRawImage raw = RawImageOfPicture(b);
-      TImagePackParams p = paramsOf(raw, GifDelayOfFrameDelay(delay));
+      TImagePackParams p = paramsOf(raw, delayCs);
       frames.insert(frames.begin() + at + i, std::move(raw));
       params.insert(params.begin() + at + i, std::move(p));
       if (progress.Step(i + 1, [&] { return "Saving frame " + std::to_string(i + 1) + " of " + std::to_string(n); }))

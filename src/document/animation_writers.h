@@ -13,8 +13,13 @@
 
 namespace brm {
 
+class TBitmapLayer;
+
 // Frame delays are sixtieths of a second, GIF delays hundredths: Round(d x 100 / 60).
 int32_t GifDelayOfFrameDelay(int32_t sixtieths);
+// The GIF delay written for a frame: the delay it was read with while its frame delay still
+// matches that, else its frame delay converted.
+int32_t GifDelayOfFrame(const TBitmapLayer& frame);
 // The loop count stored for the `Loop` setting: the setting, less 1 when above 1.
 int32_t GifLoopCountOfSetting(int32_t loop);
 // Rewrites a GIF file's bytes: version "89a", the logical screen size, and right after the

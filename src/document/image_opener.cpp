@@ -267,6 +267,7 @@ void ReadGifFrames(TOpenerEnvironment& env, TChildForm& doc, const std::string& 
       doc.IsAnimation = 0;
     }
     doc.ActiveLayer->FrameDelay = GifDelayToFrameDelay(fr.DelayCs);
+    doc.ActiveLayer->GifDelayCs = fr.DelayCs;
     for (size_t e = 0; e < 256; ++e) {
       const uint32_t col = e < fr.Palette.size() ? fr.Palette[e] : 0;
       doc.ActiveLayer->FramePalette[e] = (col >> 16 & 0xFF) | (col & 0xFF00) | (col & 0xFF) << 16;

@@ -178,6 +178,10 @@ class TBitmapLayer : public TPositionedLayer {
   int32_t SecondParam = 0;
   int32_t SurfaceWidth = 0, SurfaceHeight = 0;
   int32_t FrameDelay = 100;
+  // The delay in hundredths that the frame had in the GIF file it was read from (-1: none), so
+  // that a frame whose delay was not changed is written back with its own delay: sixtieths
+  // cannot hold every hundredth.
+  int32_t GifDelayCs = -1;
   int32_t LayoutFlag = 0;
   int32_t SubPixelX = 0, SubPixelY = 0;
   int32_t ScrollX = 0, ScrollY = 0;

@@ -24,6 +24,7 @@
 #include <set>
 
 #include "codecs/color_quantize.h"
+#include "codecs/gif_image.h"
 #include "codecs/picture_io.h"
 #include "commands/file_menu.h"
 #include "document/child_form.h"
@@ -148,6 +149,41 @@ TEST_F(FileCommands, TheToolBarsSaveButtonSavesAChangedDocument) {
   EXPECT_EQ(LoadPictureFile(path).Pixels[2 * 6 + 4] & 0xFFFFFFu, 0x102030u);
   form->UpdateCommandStates();
   EXPECT_FALSE(form->ToolButton3->isEnabled());
+}
+
+// An animated GIF opened and saved again keeps the delay of every frame whose delay was not
+// changed, also delays that sixtieths of a second cannot hold (4, 6 and 9 hundredths); a frame
+// given a new delay is written with that one.
+TEST_F(FileCommands, AnAnimatedGifSavedAgainKeepsItsFrameDelays) {
+  const std::vector<int32_t> delays = {4, 6, 9, 10, 0};
+  TGifFile gif;
+  gif.ScreenWidth = 3, gif.ScreenHeight = 2;
+  gif.GlobalPalette = {0xFF102030u, 0xFFC0A080u, 0xFF33AA55u, 0xFFEE1177u};
+  for (size_t i = 0; i < delays.size(); ++i) {
+    TGifFrame f;
+    f.Width = 3, f.Height = 2;
+    f.Indexes.assign(6, uint8_t(i % 4));
+    f.Palette = gif.GlobalPalette;
+    f.DelayCs = delays[i];
+    gif.Frames.push_back(f);
+  }
+  const std::string path = env / "timed.gif";
+  const std::vector<uint8_t> bytes = EncodeGif(gif);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  TChildForm* doc = OpenActive(path);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->ImageLayerCount(), int32_t(delays.size()));
+  doc->ImageLayer(3)->FrameDelay = 30;  // half a second
+  doc->Modified = true;
+  form->UpdateCommandStates();
+  form->Save1->trigger();
+  EXPECT_FALSE(doc->Modified);
+  const std::vector<uint8_t> saved = Bytes(path);
+  const TGifFile back = ReadGif(saved.data(), saved.size());
+  std::vector<int32_t> got;
+  for (const TGifFrame& f : back.Frames) got.push_back(f.DelayCs);
+  EXPECT_EQ(got, (std::vector<int32_t>{4, 6, 9, 50, 0}));
 }
 
 // File > Save over a file whose owner may not write it asks first, as root too; No keeps it.
