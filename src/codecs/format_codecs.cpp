@@ -66,6 +66,8 @@ TPngWriteOptions PngOptionsFor(const TRawImage& img, const TImagePackParams& p) 
   o.CompressionLevel = p.PngCompression < 0 ? -1 : std::min(p.PngCompression, 9);
   static const int kFilters[6] = {0x08, 0x10, 0x20, 0x40, 0x80, 0xF8};
   o.Filters = p.PngFilter >= 0 && p.PngFilter <= 5 ? kFilters[p.PngFilter] : -1;
+  o.PixelsPerMetreX = PerMetre(p.DpiX);
+  o.PixelsPerMetreY = PerMetre(p.DpiY);
   if (depth <= 8) {
     o.ColorType = TPngColorType::Palette;
     o.BitDepth = depth;

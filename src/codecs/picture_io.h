@@ -137,6 +137,8 @@ struct TPngWriteOptions {
   // Background colour (bKGD), TColor32; written when HasBackground.
   bool HasBackground = false;
   uint32_t Background = 0;
+  // Resolution (pHYs), pixels per metre; written when both are above 0.
+  int32_t PixelsPerMetreX = 0, PixelsPerMetreY = 0;
 };
 
 void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,

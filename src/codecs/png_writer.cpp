@@ -269,6 +269,7 @@ struct TPngWriteJob {
   int TransCount;
   bool HasBackground;
   png_color_16 Background;
+  png_uint_32 PerMetreX, PerMetreY;  // 0: no pHYs chunk
   // The rows for libpng to filter and deflate: each converted into Row just before it is
   // handed over, or
   const uint32_t* Bits;
@@ -290,6 +291,8 @@ bool WritePng(png_structp png, png_infop info, const TPngWriteJob* job) {
   if (job->PaletteCount > 0) png_set_PLTE(png, info, job->Palette, job->PaletteCount);
   if (job->TransCount > 0) png_set_tRNS(png, info, job->Trans, job->TransCount, nullptr);
   if (job->HasBackground) png_set_bKGD(png, info, &job->Background);
+  if (job->PerMetreX > 0 && job->PerMetreY > 0)
+    png_set_pHYs(png, info, job->PerMetreX, job->PerMetreY, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   if (job->Deflated) {
     for (size_t at = 0; at < job->DeflatedSize; at += kIdatBytes)
@@ -397,6 +400,9 @@ void EncodePngTo(const uint32_t* bits, int32_t width, int32_t height, const TPng
   job.Trans = trans.data();
   job.TransCount = int(trans.size());
   job.HasBackground = options.HasBackground;
+  const bool resolution = options.PixelsPerMetreX > 0 && options.PixelsPerMetreY > 0;
+  job.PerMetreX = resolution ? png_uint_32(options.PixelsPerMetreX) : 0;
+  job.PerMetreY = resolution ? png_uint_32(options.PixelsPerMetreY) : 0;
   if (options.HasBackground) {
     uint32_t c = options.Background;
     uint16_t scale = depth == 16 ? 257 : 1;

@@ -36,6 +36,7 @@
 #include "mainwindow/mainwindow_test_env.h"
 #include "platform/alerts.h"
 #include "raster/bitmap_layer.h"
+#include "shared/controls/ruler.h"
 
 namespace brm {
 namespace {
@@ -149,6 +150,35 @@ TEST_F(FileCommands, TheToolBarsSaveButtonSavesAChangedDocument) {
   EXPECT_EQ(LoadPictureFile(path).Pixels[2 * 6 + 4] & 0xFFFFFFu, 0x102030u);
   form->UpdateCommandStates();
   EXPECT_FALSE(form->ToolButton3->isEnabled());
+}
+
+// A picture's resolution survives opening and saving in every format that stores one: the rulers
+// take it from the file and Save writes it back (300 and 150 dots per inch across and down).
+TEST_F(FileCommands, SaveKeepsTheResolutionThePictureWasOpenedWith) {
+  for (const char* ext : {"png", "bmp", "jpg", "tif", "pcx"}) {
+    SCOPED_TRACE(ext);
+    TRawImage raw;
+    raw.Width = 6, raw.Height = 4;
+    raw.Pixels.assign(24, 0xFF336699u);
+    TImagePackParams params;
+    params.DpiX = 300, params.DpiY = 150;
+    const std::string path = env / (std::string("printed.") + ext);
+    WriteImageFile(path, raw, params);
+    TChildForm* doc = OpenActive(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->RsRuler1->DPI(), 300);
+    EXPECT_EQ(doc->RsRuler2->DPI(), 150);
+    doc->ActiveLayer->Bitmap()->SetPixel(1, 1, 0xFF0A0B0Cu);
+    doc->Modified = true;
+    form->UpdateCommandStates();
+    form->Save1->trigger();
+    EXPECT_FALSE(doc->Modified);
+    TImagePackParams back;
+    ReadImageParams(path, back);
+    EXPECT_EQ(back.DpiX, 300);
+    EXPECT_EQ(back.DpiY, 150);
+    form->MDIClient->closeAllSubWindows();
+  }
 }
 
 // An animated GIF opened and saved again keeps the delay of every frame whose delay was not
