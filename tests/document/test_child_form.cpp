@@ -501,7 +501,10 @@ TEST(DocumentPreview, EnlargedPreviewStretchesNinePixelsAroundTheLastPoint) {
       {{1, 10}, {4, 10}, {6, 27}, {14, 33}},     // left border: first nine columns
       {{38, 10}, {35, 10}, {54, 27}, {62, 33}},  // right border (width 40): last nine columns
       {{36, 10}, {35, 10}, {38, 27}, {46, 33}},  // c + 4 at the width: last nine columns, the frame moved in
+      {{4, 10}, {4, 10}, {30, 27}, {38, 33}},    // four columns in: no longer the left border
       {{10, 2}, {10, 4}, {30, 13}, {38, 21}},    // top border: 8 rows high
+      {{10, 3}, {10, 4}, {30, 20}, {38, 28}},    // last row of the top border
+      {{10, 4}, {10, 4}, {30, 27}, {38, 33}},    // four rows in: the frame at its place, 6 rows high
       {{10, 27}, {10, 25}, {30, 41}, {38, 49}},  // bottom border (height 30): last nine rows, the frame moved down
   };
   for (const Case& c : cases) {

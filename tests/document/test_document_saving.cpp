@@ -515,6 +515,40 @@ TEST(GifBytes, LoopBlockReplacesAnEarlierOneAndRefusesNonGif) {
   EXPECT_FALSE(PatchLoopIdentifier(none));
 }
 
+// A file may end right after its colour table (no image yet): the loop block then goes at the end.
+// A colour table that runs past the end of the file is refused.
+TEST(GifBytes, LoopBlockFitsAtTheVeryEndButNotPastIt) {
+  struct Case {
+    const char* what;
+    uint8_t flags;      // packed byte of the logical screen: 0x80 and the table size
+    size_t tableBytes;  // colour table bytes present after the 13-byte header
+    bool fits;
+  } cases[] = {
+      {"no colour table, nothing after the header", 0x00, 0, true},
+      {"two-colour table, nothing after it", 0x80, 6, true},
+      {"four-colour table, nothing after it", 0x81, 12, true},
+      {"two-colour table one byte short", 0x80, 5, false},
+      {"four-colour table cut in half", 0x81, 6, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, c.flags, 0, 0};
+    gif.insert(gif.end(), c.tableBytes, 0x55);
+    const size_t at = gif.size();
+    if (!c.fits) {
+      EXPECT_THROW(SetGifLoopBlock(gif, 5, 6, 3), EInvalidGraphic) << c.what;
+      continue;
+    }
+    ASSERT_NO_THROW(SetGifLoopBlock(gif, 5, 6, 3)) << c.what;
+    const std::vector<uint8_t> block = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S', 'C', 'A', 'P',
+                                        'E',  '2',  '.',  '0', 0x03, 0x01, 3,   0,   0x00};
+    ASSERT_EQ(gif.size(), at + block.size()) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(gif.begin() + ptrdiff_t(at), gif.end()), block) << c.what;
+    EXPECT_EQ(std::string(gif.begin() + 3, gif.begin() + 6), "89a") << c.what;
+    EXPECT_EQ(gif[6], 5) << c.what;
+    EXPECT_EQ(gif[8], 6) << c.what;
+  }
+}
+
 TEST(GifBytes, DelayConversionRoundsHalfToEven) {
   struct Case {
     int32_t sixtieths, hundredths;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "document/painting_fixture.h"
+#include "raster/tolerance_fill.h"
 #include "tools/tool_handlers.h"
 
 namespace brm {
@@ -42,6 +43,27 @@ TEST(FillTool, StyledNormalFillKeepsOrSetsAlphaByIntensity) {
     if (c.intensity == 255) {
       EXPECT_EQ(d.Layer().GetPixel(8, 8), 0xFF996633u);
     }
+  }
+}
+
+// The picture fill marks what it fills on the alpha picture, so a half-transparent region it fills
+// becomes opaque; the colour fill at full intensity keeps the region's alpha. Outside the region
+// the alpha stays either way.
+TEST(FillTool, PictureFillMakesTheFilledRegionOpaque) {
+  struct Case {
+    int32_t style;
+    uint32_t alphaInside;
+  };
+  for (const Case c : {Case{fmImage, 255}, Case{fmColor, 128}}) {
+    PaintDoc d;
+    BlockPicture(d.Layer(), 0x80204060u, 0x80C0A080u);
+    d.painting.O.FillStyle = c.style;
+    d.Tool(tiFill, 0);
+    FillClick(d, 8, 8);
+    EXPECT_EQ(d.Layer().GetPixel(8, 8) >> 24, c.alphaInside) << "style " << c.style;
+    EXPECT_EQ(d.Layer().GetPixel(14, 12) >> 24, c.alphaInside) << "style " << c.style;
+    EXPECT_EQ(d.Layer().GetPixel(2, 2) >> 24, 128u) << "style " << c.style;
+    EXPECT_EQ(d.Layer().GetPixel(15, 8) >> 24, 128u) << "style " << c.style;
   }
 }
 
