@@ -286,8 +286,8 @@ TEST(AniEffectForm, TheTextureListHoldsTheFoldersBitmapsAndSkipsBrokenOnes) {
   EXPECT_FALSE(form.ListBox4->grab().isNull());
   form.hide();
   // Each item, drawn in its place, shows its picture stretched to 32 x 32 two pixels in from the
-  // item's corner (and nothing else left of its name, which starts 40 pixels in); the unreadable
-  // file draws nothing at all.
+  // item's corner (and nothing else left of its name, which starts 40 pixels in, 10 down); the
+  // unreadable file draws nothing at all.
   const QRgb ground = qRgb(32, 48, 64);
   const QRect place(10, 20, 160, 36);
   const auto drawItem = [&](int row) {
@@ -312,6 +312,17 @@ TEST(AniEffectForm, TheTextureListHoldsTheFoldersBitmapsAndSkipsBrokenOnes) {
           ADD_FAILURE() << "first wrong pixel " << x << "," << y;
       }
     EXPECT_EQ(wrong, 0);
+    // Right of that lies exactly the item's name, written with its cell's top left corner 40
+    // pixels in and 10 down.
+    QImage named(180, 60, QImage::Format_ARGB32);
+    named.fill(ground);
+    QPainter np(&named);
+    np.drawText(place.topLeft() + QPoint(40, 10 + np.fontMetrics().ascent()), row == 0 ? "A" : "b");
+    np.end();
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = place.left() + 40; x < 180; ++x) differing += image.pixel(x, y) != named.pixel(x, y);
+    EXPECT_EQ(differing, 0);
   }
   const QImage broken = drawItem(2);
   for (int y = 0; y < 60; ++y)

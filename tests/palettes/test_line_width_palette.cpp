@@ -93,6 +93,31 @@ TEST(LineWidthPalette, TheSquareTipFallsOffByKindThreeEveryOtherShapeByKindFour)
   }
 }
 
+// The tip's softness step is 257 less the edge bar's position also when a shape is chosen after
+// the bar was set. Even steps are the telling ones: a step and the odd one above it draw alike.
+TEST(LineWidthPalette, AShapeChosenAfterTheEdgeBarTakesTheBarsStep) {
+  QTemporaryDir dir;
+  TLineWidthPalette p(nullptr, dir.path().toStdString());
+  struct Case {
+    int bar;
+    QToolButton* button;
+    int shape, kind;
+  };
+  for (const Case& c : {Case{201, p.Circletool, 0, 4}, Case{129, p.boxtool, 1, 3}, Case{251, p.Circletool, 0, 4}}) {
+    SCOPED_TRACE(c.bar);
+    p.GaugeBar3->setValue(c.bar);
+    c.button->click();
+    ASSERT_EQ(p.BrushShape, c.shape);
+    TBitmap32 expected, stepBelow;
+    expected.SetSize(100, 100);
+    stepBelow.SetSize(100, 100);
+    MakeBrushTip(expected, 0xFFFFFFFFu, 0xFF000000u, c.kind, c.shape, 257 - c.bar, 100, 100);
+    MakeBrushTip(stepBelow, 0xFFFFFFFFu, 0xFF000000u, c.kind, c.shape, 256 - c.bar, 100, 100);
+    ASSERT_FALSE(LwSamePixels(expected, stepBelow));
+    EXPECT_TRUE(LwSamePixels(*p.Image322->Bitmap(), expected));
+  }
+}
+
 TEST(LineWidthPalette, EscStillCopiesTheSizeBarIntoTheLineWidth) {
   QTemporaryDir dir;
   TLineWidthPalette p(nullptr, dir.path().toStdString());

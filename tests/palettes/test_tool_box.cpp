@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
+#include <QtGlobal>
+#include <string>
 
 #include "common/sandbox.h"
 #include "document/child_form.h"
@@ -398,6 +400,30 @@ TEST(ToolBox, TheSpectrumGoesFromWhiteThroughEachHueToBlack) {
     EXPECT_EQ(TDockableForm::SpectrumColorAt(c.x, 25, w, h), TColor(c.pure | 0x808080)) << c.x;
     EXPECT_EQ(TDockableForm::SpectrumColorAt(c.x, 75, w, h), TColor(c.pure & 0x808080)) << c.x;
   }
+}
+
+// The spectrum shows the colours a click on it picks, down to its last row and column, and
+// painting it writes no pixel outside its picture (the toolkit reports each such write).
+TEST(ToolBox, TheSpectrumShowsWhatAClickPicksAndPaintsOnlyItsOwnPixels) {
+  Box b;
+  QWidget* spectrum = b.box->Image6;
+  const int32_t w = spectrum->width(), h = spectrum->height();
+  static std::string complaints;
+  complaints.clear();
+  const QtMessageHandler kept =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) complaints += text.toStdString() + "\n";
+      });
+  QImage shown(w, h, QImage::Format_RGB32);
+  shown.fill(Qt::magenta);
+  spectrum->render(&shown);
+  qInstallMessageHandler(kept);
+  EXPECT_EQ(complaints, "");
+  for (int32_t y : {0, h / 4, h / 2, h - 1})
+    for (int32_t x : {0, w / 2, w - 1}) {
+      const TColor c = TDockableForm::SpectrumColorAt(x, y, w, h);
+      EXPECT_EQ(shown.pixel(x, y), qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF))) << x << "," << y;
+    }
 }
 
 TEST(ToolBox, DockZonesByFifths) {

@@ -130,6 +130,38 @@ TEST(CheckBox, AutoSizeFollowsCaptionAndBoxSits) {
   EXPECT_EQ(box.BoxRect(), QRect(27, 4, 13, 13));
 }
 
+// The caption lies beside the box on the box's side: after the box and the spacing at the left,
+// against the right edge short of the box at the right. A caption flowing to the wrong side of its
+// area sits far from its box.
+TEST(CheckBox, TheCaptionHugsItsBoxOnEitherSide) {
+  struct Case {
+    TLeftRight alignment;
+    int32_t from, to;  // where the caption's ink may lie
+  } cases[] = {{taLeftJustify, 13 + 4, 100}, {taRightJustify, 100, 200 - 13 - 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.alignment));
+    TSRCheckBox box;
+    box.resize(200, 21);
+    box.SetColor(0xFFFFFF);
+    box.SetCaption("Mm");
+    box.SetAlignment(c.alignment);
+    const QImage image = Painted(box);
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < 200; ++x) {
+      if (box.BoxRect().contains(x, box.BoxRect().top())) continue;
+      for (int32_t y = 0; y < 21; ++y)
+        if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    }
+    ASSERT_GE(first, 0) << "no caption drawn";
+    EXPECT_GE(first, c.from);
+    EXPECT_LT(last, c.to);
+  }
+}
+
 TEST(CheckBox, TrafficLightColoursByState) {
   TSRCheckBox box;
   box.resize(40, 21);

@@ -451,6 +451,23 @@ TEST(TransitionStyles, FanSweepsClockwiseFromTwelveOClock) {
   EXPECT_TRUE(f.IsOld(75, 25));
 }
 
+// At a quarter of the run the fan has 25 points, the last at 86.4 degrees from twelve o'clock: a
+// thin wedge just above three (or nine) o'clock still shows the old image, while the same column a
+// little higher is already in the fan.
+TEST(TransitionStyles, AQuarterFanStopsOneStepShortOfTheQuarterTurn) {
+  struct Case {
+    int32_t style, x;
+  } cases[] = {{131, 98}, {132, 2}};
+  TFrameFixture f(100, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    f.Draw(c.style, 25);
+    EXPECT_TRUE(f.IsNew(c.x, 44));
+    EXPECT_TRUE(f.IsOld(c.x, 48));
+    EXPECT_TRUE(f.IsOld(c.x, 49));
+  }
+}
+
 TEST(TransitionStyles, NamesFollowTheLists) {
   EXPECT_EQ(TransitionStyleName(51), "Zoom In");
   EXPECT_EQ(TransitionStyleName(18), "Tilt");
