@@ -166,6 +166,10 @@ TEST(WebForm, ImageListAddsExistingFilesAndDeletesTheSelection) {
   EXPECT_EQ(f.form.ImageDir, dir.Path());
   EXPECT_EQ(f.asked.front().Filter, "Image files|*.BMP *.PNG *.JPG *.GIF;All files (*.*)|*.*;");
   EXPECT_EQ(f.asked.front().DialogFilter, "Image files|*.BMP;*.PNG;*.JPG;*.GIF;|All files (*.*)|*.*");
+  // The list takes several pictures at once, so the dialog is the picture one and lets the user
+  // pick more than one file.
+  EXPECT_TRUE(f.asked.front().PictureDialog);
+  EXPECT_TRUE(f.asked.front().DialogMultiSelection);
   f.form.SpeedButton4Click();  // nothing selected: nothing changes
   EXPECT_EQ(f.form.ListBox2->count(), 2);
   f.form.ListBox2->setCurrentRow(0);

@@ -122,16 +122,19 @@ TEST(EffectRoutines, LensBoxIsCutToThePictureAndEmptyBoxesEmptyTheWork) {
   EXPECT_EQ(work.Height(), 15);
   // Outside the ellipse the box shows the picture unbent.
   EXPECT_EQ(work.GetPixel(0, 0), b.GetPixel(35, 0));
+  // An empty box in either direction leaves no work at all and the centre where it was.
   for (int32_t bad : {0, -10}) {
     SCOPED_TRACE(bad);
-    work.SetSize(5, 5);
-    int32_t x = 20, y = 20;
-    Lens(b, work, x, y, bad, 10, 20);
-    EXPECT_TRUE(work.Empty());
-    work.SetSize(5, 5);
-    Lens(b, work, x, y, 10, bad, 20);
-    EXPECT_TRUE(work.Empty());
-    EXPECT_EQ(x, 20);
+    for (const bool wide : {false, true}) {
+      SCOPED_TRACE(wide ? "no height" : "no width");
+      work.SetSize(5, 5);
+      int32_t x = 20, y = 20;
+      Lens(b, work, x, y, wide ? 10 : bad, wide ? bad : 10, 20);
+      EXPECT_EQ(work.Width(), 0);
+      EXPECT_EQ(work.Height(), 0);
+      EXPECT_EQ(x, 20);
+      EXPECT_EQ(y, 20);
+    }
   }
 }
 

@@ -287,6 +287,46 @@ TEST(RubberbandLayer, ResizingARotatedRectangleTurnsItsCornersAboutTheCentre) {
   layers.MouseUp(mbLeft, 0, 60, 20);
 }
 
+// A side dragged exactly onto the opposite one would leave a rectangle of no width or height:
+// its corners stay where they were. One pixel short of that, they follow the drag.
+TEST(RubberbandLayer, ARotatedRectangleSideStopsShortOfTheOppositeSide) {
+  struct Case {
+    const char* name;
+    int32_t downX, downY;
+    uint8_t state;
+    int32_t toX, toY;
+    TDoublePoint corners[4];
+  };
+  // The unrotated box (10, 10)-(50, 30); the last row of each pair leaves one pixel.
+  const Case cases[] = {
+      {"right onto left", 49, 20, dsSizeR, 9, 20, {{10, 10}, {50, 10}, {50, 30}, {10, 30}}},
+      {"right one short", 49, 20, dsSizeR, 10, 20, {{10, 10}, {11, 10}, {11, 30}, {10, 30}}},
+      {"left onto right", 10, 20, dsSizeL, 50, 20, {{10, 10}, {50, 10}, {50, 30}, {10, 30}}},
+      {"left one short", 10, 20, dsSizeL, 49, 20, {{49, 10}, {50, 10}, {50, 30}, {49, 30}}},
+      {"bottom onto top", 30, 29, dsSizeB, 30, 9, {{10, 10}, {50, 10}, {50, 30}, {10, 30}}},
+      {"bottom one short", 30, 29, dsSizeB, 30, 10, {{10, 10}, {50, 10}, {50, 11}, {10, 11}}},
+      {"top onto bottom", 30, 10, dsSizeT, 30, 30, {{10, 10}, {50, 10}, {50, 30}, {10, 30}}},
+      {"top one short", 30, 10, dsSizeT, 30, 29, {{10, 29}, {50, 29}, {50, 30}, {10, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLayerCollection layers;
+    auto* band = MakeBand(layers, 16, 10, 10, 50, 30);
+    band->PointCount = 4;
+    band->Angle = 30.0;
+    const TDoublePoint corners[4] = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};
+    for (int32_t i = 0; i < 4; ++i) band->PointsF[i] = corners[i];
+    layers.MouseDown(mbLeft, 0, c.downX, c.downY);
+    ASSERT_EQ(band->DragState, c.state);
+    layers.MouseMove(0, c.toX, c.toY);
+    for (int32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(band->PointsF[i].X, c.corners[i].X) << i;
+      EXPECT_EQ(band->PointsF[i].Y, c.corners[i].Y) << i;
+    }
+    layers.MouseUp(mbLeft, 0, c.toX, c.toY);
+  }
+}
+
 TEST(RubberbandLayer, ResizingARotatedEllipseRebuildsItsOutlineAboutTheNewCentre) {
   // The unrotated box (10, 10) 40 x 20 grows to 50 wide; the outline is rebuilt on the new box
   // (centre (35, 20)) and turned by 90 degrees: the bottom point (35, 30) goes to (25, 20), the
