@@ -2,6 +2,7 @@
 // in the document's object in construction, sized, lit, textured and centred by the drag; the
 // scene variants lay what the "3d Scene" dialog made onto the active layer.
 #include <QApplication>
+#include <QScrollBar>
 #include <cmath>
 #include <fstream>
 
@@ -81,6 +82,31 @@ TEST_F(ObjectToolTest, ADragBuildsABodySizedAndCentredByTheBoxFromEitherCorner) 
     EXPECT_TRUE(Host().ToolButtonDown(tiPointer));
     EXPECT_EQ(doc->CurrentTool, 6);
     EXPECT_EQ(doc->ToolVariant, 6);
+  }
+}
+
+// The body in construction lies on picture pixels: at whatever zoom the view is set to afterwards,
+// it is shown over the same pixels, at the zoom's size.
+TEST_F(ObjectToolTest, TheBodyStaysOverItsPicturePixelsAtEveryZoom) {
+  TChildForm* doc = NewToolDocument(bdCube);
+  ASSERT_NE(doc, nullptr);
+  test::SurfaceDrag(*doc, {30, 30}, {90, 80});
+  TBitmapLayer* body = doc->Object3DLayer;
+  ASSERT_NE(body, nullptr);
+  const TFloatRect at = body->Location();
+  ASSERT_EQ(at.Right - at.Left, 120.0f);
+  for (const int32_t zoom : {1, 2, 3}) {
+    SCOPED_TRACE(zoom);
+    doc->slider1->setValue(zoom);
+    QApplication::processEvents();
+    doc->ImgView321->UpdateCache();  // as the next paint does
+    const TRect picture = doc->ImgView321->GetBitmapRect();
+    ASSERT_EQ(picture.Right - picture.Left, 360 * zoom);
+    const TFloatRect shown = body->GetAdjustedLocation();
+    EXPECT_FLOAT_EQ(shown.Left, float(picture.Left) + at.Left * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Top, float(picture.Top) + at.Top * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Right - shown.Left, 120.0f * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Bottom - shown.Top, 120.0f * float(zoom));
   }
 }
 
