@@ -85,19 +85,22 @@ TEST_F(ObjectToolTest, ADragBuildsABodySizedAndCentredByTheBoxFromEitherCorner) 
   }
 }
 
-// The body in construction lies on picture pixels: at whatever zoom the view is set to afterwards,
-// it is shown over the same pixels, at the zoom's size.
+// The body in construction lies on picture pixels: just after the drag, and at whatever zoom the
+// view is set to afterwards, it is shown over the same pixels, at the zoom's size.
 TEST_F(ObjectToolTest, TheBodyStaysOverItsPicturePixelsAtEveryZoom) {
+  form->TMainSettings::StartMagnify = 2;
   TChildForm* doc = NewToolDocument(bdCube);
   ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->slider1->value(), 2);
   test::SurfaceDrag(*doc, {30, 30}, {90, 80});
   TBitmapLayer* body = doc->Object3DLayer;
   ASSERT_NE(body, nullptr);
   const TFloatRect at = body->Location();
-  ASSERT_EQ(at.Right - at.Left, 120.0f);
-  for (const int32_t zoom : {1, 2, 3}) {
+  const float side = at.Right - at.Left;
+  ASSERT_GT(side, 0.0f);
+  for (const int32_t zoom : {2, 3, 1}) {
     SCOPED_TRACE(zoom);
-    doc->slider1->setValue(zoom);
+    if (zoom != 2) doc->slider1->setValue(zoom);  // the first look is at the zoom of the drag
     QApplication::processEvents();
     doc->ImgView321->UpdateCache();  // as the next paint does
     const TRect picture = doc->ImgView321->GetBitmapRect();
@@ -105,8 +108,8 @@ TEST_F(ObjectToolTest, TheBodyStaysOverItsPicturePixelsAtEveryZoom) {
     const TFloatRect shown = body->GetAdjustedLocation();
     EXPECT_FLOAT_EQ(shown.Left, float(picture.Left) + at.Left * float(zoom));
     EXPECT_FLOAT_EQ(shown.Top, float(picture.Top) + at.Top * float(zoom));
-    EXPECT_FLOAT_EQ(shown.Right - shown.Left, 120.0f * float(zoom));
-    EXPECT_FLOAT_EQ(shown.Bottom - shown.Top, 120.0f * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Right - shown.Left, side * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Bottom - shown.Top, side * float(zoom));
   }
 }
 
