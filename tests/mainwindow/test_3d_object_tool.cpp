@@ -2,6 +2,7 @@
 // in the document's object in construction, sized, lit, textured and centred by the drag; the
 // scene variants lay what the "3d Scene" dialog made onto the active layer.
 #include <QApplication>
+#include <QScrollBar>
 #include <cmath>
 #include <fstream>
 
@@ -81,6 +82,34 @@ TEST_F(ObjectToolTest, ADragBuildsABodySizedAndCentredByTheBoxFromEitherCorner) 
     EXPECT_TRUE(Host().ToolButtonDown(tiPointer));
     EXPECT_EQ(doc->CurrentTool, 6);
     EXPECT_EQ(doc->ToolVariant, 6);
+  }
+}
+
+// The body in construction lies on picture pixels: just after the drag, and at whatever zoom the
+// view is set to afterwards, it is shown over the same pixels, at the zoom's size.
+TEST_F(ObjectToolTest, TheBodyStaysOverItsPicturePixelsAtEveryZoom) {
+  form->TMainSettings::StartMagnify = 2;
+  TChildForm* doc = NewToolDocument(bdCube);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->slider1->value(), 2);
+  test::SurfaceDrag(*doc, {30, 30}, {90, 80});
+  TBitmapLayer* body = doc->Object3DLayer;
+  ASSERT_NE(body, nullptr);
+  const TFloatRect at = body->Location();
+  const float side = at.Right - at.Left;
+  ASSERT_GT(side, 0.0f);
+  for (const int32_t zoom : {2, 3, 1}) {
+    SCOPED_TRACE(zoom);
+    if (zoom != 2) doc->slider1->setValue(zoom);  // the first look is at the zoom of the drag
+    QApplication::processEvents();
+    doc->ImgView321->UpdateCache();  // as the next paint does
+    const TRect picture = doc->ImgView321->GetBitmapRect();
+    ASSERT_EQ(picture.Right - picture.Left, 360 * zoom);
+    const TFloatRect shown = body->GetAdjustedLocation();
+    EXPECT_FLOAT_EQ(shown.Left, float(picture.Left) + at.Left * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Top, float(picture.Top) + at.Top * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Right - shown.Left, side * float(zoom));
+    EXPECT_FLOAT_EQ(shown.Bottom - shown.Top, side * float(zoom));
   }
 }
 

@@ -191,6 +191,46 @@ TEST_F(SizeCommands, ResampleKeepsEachLayersAlphaAndOneUndoRestoresAll) {
   EXPECT_EQ(Shot(*doc), before);
 }
 
+// Without layers over a background (a single picture, or animation frames) each layer's alpha is
+// looked at whole: an opaque picture stays opaque, a picture with a transparent part keeps it
+// transparent, and a half-transparent frame keeps its alpha.
+TEST_F(SizeCommands, ResampleOfASinglePictureOrFramesKeepsWhatIsOpaqueAndWhatIsTransparent) {
+  struct Case {
+    const char* name;
+    int32_t layers;
+    bool frames;
+    bool clearLeftHalf;  // of layer 0
+  };
+  for (const Case c : {Case{"opaque picture", 1, false, false}, Case{"picture with a clear half", 1, false, true},
+                       Case{"two frames", 2, true, false}}) {
+    SCOPED_TRACE(c.name);
+    TChildForm* doc = NewDocument(40, 20, c.layers, c.frames);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->ImageLayerCount(), c.layers);
+    if (c.clearLeftHalf) {
+      TBitmap32& b = *doc->ImageLayer(0)->Bitmap();
+      for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x) b.SetPixel(x, y, b.GetPixel(x, y) & 0xFFFFFFu);
+    }
+    Run("Resample1", [](TEnlargeForm& f) {
+      f.ComboBox1->setCurrentIndex(2);  // Box
+      f.CheckBox2->setChecked(false);
+      f.ComboBox2->setCurrentIndex(suPixels);
+      f.SpinEdit1->setValue(20);
+      f.SpinEdit2->setValue(10);
+    });
+    for (int32_t i = 0; i < c.layers; ++i) {
+      const TBitmap32& b = *doc->ImageLayer(i)->Bitmap();
+      ASSERT_EQ(b.Width(), 20);
+      ASSERT_EQ(b.Height(), 10);
+      for (auto [x, y] : {std::pair{0, 0}, {7, 4}, {12, 5}, {19, 9}}) {
+        const int want = c.clearLeftHalf && x < 10 ? 0 : int(Pixel(i, 0, 0) >> 24);
+        EXPECT_NEAR(int(b.GetPixel(x, y) >> 24), want, 1) << "layer " << i << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 // A picture one pixel wide or one pixel high is a picture like any other: resampling it spreads
 // its one column (or row) over the new size, on every layer, and brings in no paper.
 TEST_F(SizeCommands, ResampleSpreadsAPictureOnePixelWideOrHighOverTheNewSize) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "files/icon_test_util.h"
@@ -115,6 +116,33 @@ TEST(ToolCursorPictures, TheCrossSurroundsTheHotSpot) {
     EXPECT_EQ(qAlpha(picture.pixel(16, 16)), 0) << name;
   }
   EXPECT_EQ(drawn, 13);
+}
+
+// The long crosshair and the small target of the library aim at the hot spot (16, 16): along its
+// row and its column, outside the target's ring, their black arms lie alike on all four sides, the
+// crosshair's from 3 to 14 pixels off the spot, the target's from 6 to 10.
+TEST(CursorLibrary, TheCrosshairAndTheTargetAimAtTheHotSpot) {
+  using Pixels = std::set<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    int ring;  // pixels off the spot that its ring may reach
+    int nearest, farthest;
+  };
+  std::map<std::string, QImage> pictures;
+  for (const TCursorLibraryPicture& entry : CursorLibraryPictures()) pictures[entry.Name] = entry.Picture;
+  for (const Case c : {Case{"Crosshair", 0, 3, 14}, Case{"Target", 5, 6, 10}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(pictures.count(c.name), 1u);
+    const QImage& picture = pictures[c.name];
+    ASSERT_EQ(picture.size(), QSize(32, 32));
+    Pixels arms, black;
+    for (int d = c.nearest; d <= c.farthest; ++d)
+      for (const auto& p : {std::pair{16 - d, 16}, {16 + d, 16}, {16, 16 - d}, {16, 16 + d}}) arms.insert(p);
+    for (int d = c.ring + 1; d < 16; ++d)
+      for (const auto& [x, y] : {std::pair{16 - d, 16}, {16 + d, 16}, {16, 16 - d}, {16, 16 + d}})
+        if (x < 32 && y < 32 && picture.pixel(x, y) == 0xFF000000u) black.insert({x, y});
+    EXPECT_EQ(black, arms);
+  }
 }
 
 TEST(CursorLibrary, PicturesAreCountedAcrossTheGroups) {

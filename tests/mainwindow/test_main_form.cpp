@@ -99,6 +99,7 @@ TEST_F(MainFormTest, CreationMakesTheSharedObjectsAndSweepsOldWorkFiles) {
     EXPECT_FALSE(form.RepairRequested);
     EXPECT_EQ(form.RecentColors, (std::array<int32_t, 8>{0, 0xFFFFFF, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(form.SkinFormPictureIndex(), 21);
+    EXPECT_EQ(form.SkinBarPictureIndex, 26);
     EXPECT_EQ(form.UndoLevels, 8);
     EXPECT_TRUE(prompts.Records.empty());
   }
