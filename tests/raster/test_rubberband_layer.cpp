@@ -266,13 +266,19 @@ TEST(RubberbandLayer, MovingARotatableShapeMovesItsPointsByWholeImagePixels) {
   layers.MouseUp(mbLeft, 0, 47, 44);
 }
 
-TEST(RubberbandLayer, ResizingARotatedRectangleTurnsItsCornersAboutTheCentre) {
-  TLayerCollection layers;
+// A four-cornered rectangle band over the unrotated box (10, 10)-(50, 30), turned by `angle`.
+static TRubberbandLayer* MakeTurnedBox(TLayerCollection& layers, double angle) {
   auto* band = MakeBand(layers, 16, 10, 10, 50, 30);
   band->PointCount = 4;
-  band->Angle = 90.0;
+  band->Angle = angle;
   const TDoublePoint corners[4] = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};
   for (int32_t i = 0; i < 4; ++i) band->PointsF[i] = corners[i];
+  return band;
+}
+
+TEST(RubberbandLayer, ResizingARotatedRectangleTurnsItsCornersAboutTheCentre) {
+  TLayerCollection layers;
+  auto* band = MakeTurnedBox(layers, 90.0);
   layers.MouseDown(mbLeft, 0, 49, 20);  // right side
   ASSERT_EQ(band->DragState, dsSizeR);
   layers.MouseMove(0, 60, 20);  // the right edge and corners 1 and 2 move by 11
@@ -311,11 +317,7 @@ TEST(RubberbandLayer, ARotatedRectangleSideStopsShortOfTheOppositeSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TLayerCollection layers;
-    auto* band = MakeBand(layers, 16, 10, 10, 50, 30);
-    band->PointCount = 4;
-    band->Angle = 30.0;
-    const TDoublePoint corners[4] = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};
-    for (int32_t i = 0; i < 4; ++i) band->PointsF[i] = corners[i];
+    auto* band = MakeTurnedBox(layers, 30.0);
     layers.MouseDown(mbLeft, 0, c.downX, c.downY);
     ASSERT_EQ(band->DragState, c.state);
     layers.MouseMove(0, c.toX, c.toY);
