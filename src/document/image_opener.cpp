@@ -14,6 +14,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -291,12 +292,21 @@ void ReadTiffPages(TOpenerEnvironment& env, TChildForm& doc, const std::vector<u
   BeginAnimation(doc);
   TFrameProgress progress(env.ShowProgressWindows, n);
   c = 257;
+  // Each page starts with a base state, so that the first change of a page can be undone.
+  TUndoNode* newest = nullptr;
   try {
     ForEachTiffPage(data.data(), data.size(), [&](int32_t index, TTiffPage& page) {
       if (!progress.Step(index + 1, index + 1, n) && doc.ImageLayerCount() > 0) return false;
+      if (index == 0) {
+        // The first page's resolution becomes the rulers', as a still picture's does.
+        const double toInch = page.ResolutionUnit == 3 ? 2.54 : 1.0;
+        const auto dpiOf = [](double r) { return r > 0 && r < 1e6 ? int32_t(std::lround(r)) : 0; };
+        doc.RsRuler1->SetDPI(std::max(75, dpiOf(page.XResolution * toInch)));
+        doc.RsRuler2->SetDPI(std::max(75, dpiOf(page.YResolution * toInch)));
+      }
       TBitmap32 picture;
       AssignRaw(picture, page.Image);
-      AddFrameLayer(doc, "Frame " + std::to_string(index + 1), picture, nullptr);
+      AddFrameLayer(doc, "Frame " + std::to_string(index + 1), picture, &newest);
       return true;
     });
   } catch (const Exception&) {

@@ -1039,7 +1039,7 @@ TEST_F(OpenerTest, ThousandsOfTinyFramesAndLayersEachCostTheirPixels) {
     int32_t layers;
     bool baseStates;
   };
-  for (const Case& c : {Case{"dots.gif", 3000, true}, Case{"dots.brml", 3000, true}, Case{"pages.tif", 300, false}}) {
+  for (const Case& c : {Case{"dots.gif", 3000, true}, Case{"dots.brml", 3000, true}, Case{"pages.tif", 300, true}}) {
     TChildForm* doc = Open(c.file);
     ASSERT_NE(doc, nullptr) << c.file;
     ASSERT_EQ(doc->ImageLayerCount(), c.layers) << c.file;
@@ -1065,7 +1065,8 @@ TEST_F(OpenerTest, ThousandsOfTinyFramesAndLayersEachCostTheirPixels) {
 }
 
 // The pages of a TIFF file of several pages become frames of a true-colour document, however few
-// colours the pages hold.
+// colours the pages hold; the rulers take the pages' resolution, and the first change of a page
+// can be undone.
 TEST_F(OpenerTest, TiffPagesOpenAsTrueColourFrames) {
   std::vector<TRawImage> pages(2);
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -1073,7 +1074,9 @@ TEST_F(OpenerTest, TiffPagesOpenAsTrueColourFrames) {
     pages[i].Height = 2;
     pages[i].Pixels.assign(6, i == 0 ? 0xFF000000u : 0xFFFFFFFFu);
   }
-  test::WriteFile(Path("two.tif"), EncodeTiff(pages));
+  TTiffWriteOptions resolution;
+  resolution.XResolution = 200, resolution.YResolution = 150;
+  test::WriteFile(Path("two.tif"), EncodeTiff(pages, resolution));
   TChildForm* doc = Open("two.tif");
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->ImageLayerCount(), 2);
@@ -1084,6 +1087,14 @@ TEST_F(OpenerTest, TiffPagesOpenAsTrueColourFrames) {
   // The layers palette lists the pages as frames.
   ASSERT_NE(form->LayersForm, nullptr);
   EXPECT_EQ(form->LayersForm->windowTitle().toStdString(), "Frames");
+  EXPECT_EQ(doc->RsRuler1->DPI(), 200);
+  EXPECT_EQ(doc->RsRuler2->DPI(), 150);
+  EXPECT_FALSE(doc->History.CanUndo());
+  doc->ActiveLayer->Bitmap()->SetPixel(1, 1, 0xFF123456u);
+  doc->History.SaveUndo();
+  ASSERT_TRUE(doc->History.CanUndo());
+  doc->Undo();
+  EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(1, 1), 0xFF000000u);
 }
 
 // A layered file whose layers together pass the document limit is refused before any layer is
