@@ -235,9 +235,8 @@ void ReadTiffPicture(const TPictureFormat&, const TPictureSource& source, TPictu
   p.BitsPerSample = page.BitsPerSample;
   p.SamplesPerPixel = page.SamplesPerPixel;
   p.Palette = page.Palette;
-  const double toInch = page.ResolutionUnit == 3 ? 2.54 : 1.0;
-  p.DpiX = int32_t(std::lround(page.XResolution * toInch));
-  p.DpiY = int32_t(std::lround(page.YResolution * toInch));
+  p.DpiX = TiffDotsPerInch(page, page.XResolution);
+  p.DpiY = TiffDotsPerInch(page, page.YResolution);
   p.TiffCompression = page.Compression == tcUncompressed ? 0
                       : page.Compression == tcCcittRle   ? 1
                       : page.Compression == tcCcittFax3  ? 2

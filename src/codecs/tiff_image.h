@@ -42,6 +42,10 @@ struct TTiffPage {
   std::vector<uint32_t> Palette;               // the colour map of a paletted page (TColor32)
 };
 
+// A resolution of the page (its XResolution or YResolution) in dots per inch, rounded; 0 when the
+// value is none that makes sense (0, negative, not a number or absurdly large).
+int32_t TiffDotsPerInch(const TTiffPage& page, double resolution);
+
 // Reads every page. Raises EInvalidGraphic for a damaged file or one whose compression or
 // sample layout is not supported (the message says which), EInvalidGraphic ("LZW support is
 // not installed") for LZW data when the hooks are empty.

@@ -642,6 +642,11 @@ std::vector<TTiffPage> ReadTiff(const uint8_t* data, size_t size, const TLzwHook
   return pages;
 }
 
+int32_t TiffDotsPerInch(const TTiffPage& page, double resolution) {
+  const double perInch = resolution * (page.ResolutionUnit == 3 ? 2.54 : 1.0);
+  return perInch > 0 && perInch < 1e6 ? int32_t(std::lround(perInch)) : 0;
+}
+
 TTiffPage ReadTiffPage(const uint8_t* data, size_t size, int32_t index, const TLzwHooks& hooks) {
   TTiffPage page;
   int32_t at = 0;

@@ -14,7 +14,6 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -299,10 +298,8 @@ void ReadTiffPages(TOpenerEnvironment& env, TChildForm& doc, const std::vector<u
       if (!progress.Step(index + 1, index + 1, n) && doc.ImageLayerCount() > 0) return false;
       if (index == 0) {
         // The first page's resolution becomes the rulers', as a still picture's does.
-        const double toInch = page.ResolutionUnit == 3 ? 2.54 : 1.0;
-        const auto dpiOf = [](double r) { return r > 0 && r < 1e6 ? int32_t(std::lround(r)) : 0; };
-        doc.RsRuler1->SetDPI(std::max(75, dpiOf(page.XResolution * toInch)));
-        doc.RsRuler2->SetDPI(std::max(75, dpiOf(page.YResolution * toInch)));
+        doc.RsRuler1->SetDPI(std::max(75, TiffDotsPerInch(page, page.XResolution)));
+        doc.RsRuler2->SetDPI(std::max(75, TiffDotsPerInch(page, page.YResolution)));
       }
       TBitmap32 picture;
       AssignRaw(picture, page.Image);
