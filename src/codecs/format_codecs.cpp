@@ -38,8 +38,6 @@ int DepthOf(const TImagePackParams& p) {
   return p.SamplesPerPixel >= 4 ? 32 : 24;
 }
 
-int32_t PerMetre(int32_t dpi) { return dpi > 0 ? int32_t(std::lround(dpi / 0.0254)) : 0; }
-
 void SaveBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
   picture_detail::WriteWholeFile(fileName, bytes);
 }
@@ -54,8 +52,8 @@ std::vector<uint8_t> EncodeBmpFor(const TRawImage& img, const TImagePackParams& 
   // Only the Windows 3.x header holds 32 bits; the core headers (old Windows, OS/2 1.x) no RLE.
   if (o.HeaderVersion != 1 && o.BitsPerPixel == 32) o.BitsPerPixel = 24;
   if (o.Rle && (o.HeaderVersion == 0 || o.HeaderVersion == 2)) o.HeaderVersion = 1;
-  o.XPelsPerMeter = PerMetre(p.DpiX);
-  o.YPelsPerMeter = PerMetre(p.DpiY);
+  o.XPelsPerMeter = PixelsPerMetre(p.DpiX);
+  o.YPelsPerMeter = PixelsPerMetre(p.DpiY);
   return EncodeBitmap(img.Pixels.data(), img.Width, img.Height, o);
 }
 
@@ -66,8 +64,8 @@ TPngWriteOptions PngOptionsFor(const TRawImage& img, const TImagePackParams& p) 
   o.CompressionLevel = p.PngCompression < 0 ? -1 : std::min(p.PngCompression, 9);
   static const int kFilters[6] = {0x08, 0x10, 0x20, 0x40, 0x80, 0xF8};
   o.Filters = p.PngFilter >= 0 && p.PngFilter <= 5 ? kFilters[p.PngFilter] : -1;
-  o.PixelsPerMetreX = PerMetre(p.DpiX);
-  o.PixelsPerMetreY = PerMetre(p.DpiY);
+  o.PixelsPerMetreX = PixelsPerMetre(p.DpiX);
+  o.PixelsPerMetreY = PixelsPerMetre(p.DpiY);
   if (depth <= 8) {
     o.ColorType = TPngColorType::Palette;
     o.BitDepth = depth;

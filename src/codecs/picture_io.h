@@ -8,6 +8,7 @@
 // cannot be opened raises EInOutError. No reader ever returns part of an image.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -146,6 +147,9 @@ void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t widt
 std::vector<uint8_t> EncodePng(const uint32_t* bits, int32_t width, int32_t height,
                                const TPngWriteOptions& options = {});
 
+// Dots per inch as pixels per metre, the unit of the BMP and PNG headers; 0 (none) for 0 or less.
+inline int32_t PixelsPerMetre(int32_t dpi) { return dpi > 0 ? int32_t(std::lround(dpi / 0.0254)) : 0; }
+
 // The transparent colour of SavePngFile that means "none": the file is then plain 8-bit RGB.
 constexpr uint32_t NoTransparentColor = 0x1FFFFFFF;
 
@@ -154,9 +158,10 @@ constexpr uint32_t NoTransparentColor = 0x1FFFFFFF;
 // colour equals `transparentColour` (0x00BBGGRR, red in the low byte, only its low 24 bits
 // compared) and 255 elsewhere. Raises Exception "Error Opening File <fileName>!" when the file
 // cannot be created and "Error Writing PNG File!" when writing fails (a picture without pixels
-// included); a failed write leaves no file behind.
+// included); a failed write leaves no file behind. A resolution above 0 (pixels per metre) is
+// written too.
 void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
-                 uint32_t transparentColour);
+                 uint32_t transparentColour, int32_t pixelsPerMetreX = 0, int32_t pixelsPerMetreY = 0);
 
 // ---------------------------------------------------------------------------------------------
 // JPEG files

@@ -494,13 +494,15 @@ void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t widt
 }
 
 void SavePngFile(const std::string& fileName, const uint32_t* bits, int32_t width, int32_t height,
-                 uint32_t transparentColour) {
+                 uint32_t transparentColour, int32_t pixelsPerMetreX, int32_t pixelsPerMetreY) {
   const bool keyed = transparentColour != NoTransparentColor;
   std::vector<uint8_t> bytes;
   try {
     if (width <= 0 || height <= 0 || !bits) throw EInvalidGraphic("no pixels");
     TPngWriteOptions options;
     options.ColorType = keyed ? TPngColorType::RGBA : TPngColorType::RGB;
+    options.PixelsPerMetreX = pixelsPerMetreX;
+    options.PixelsPerMetreY = pixelsPerMetreY;
     if (keyed) {
       // The key is a Windows colour (red low); the pixels keep red in bits 16-23.
       const uint32_t key =

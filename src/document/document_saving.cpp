@@ -44,6 +44,9 @@ std::string SorryText(const std::string& ext) {
 }
 std::string Caption(const TChildForm& doc) { return doc.windowTitle().toStdString(); }
 
+// The save options word's bit that asks for a transparent PNG.
+constexpr uint32_t kPngTransparentOption = 0x40;
+
 // Whether the extension's format keeps the layers and objects.
 bool SavesLayers(const std::string& ext) {
   const TPictureFormat* format = FormatOfExtension(ext);
@@ -158,7 +161,7 @@ bool SaveRouteExists(const std::string& ext) {
 
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options,
-                          bool gifTransparent) {
+                          bool transparent) {
   const TPictureFormat* format = FormatOfName(fileName);
   const bool paletted = format && format->Has(fPalettedOnly);
   TImagePackParams p;
@@ -200,9 +203,23 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
     p.TiffFillOrder = 2;
   p.GifInterlaced = settings.Interlace;
   // A transparent GIF's transparent colour is the paper colour.
-  p.GifTransparent = gifTransparent;
+  p.GifTransparent = transparent;
   p.GifTransparentColor = settings.PaperColor;
   p.TgaCompressed = false;
+  if (transparent && format && format->Id == TFormatId::Png) {
+    if (depthCode >= 4) {
+      // True colour: an alpha channel, 0 exactly where a pixel is the paper colour.
+      ReplaceFileWith(fileName, [&](const std::string& newFile) {
+        SavePngFile(newFile, picture.Bits(), picture.Width(), picture.Height(), uint32_t(WinColor(settings.PaperColor)),
+                    PixelsPerMetre(dpiX), PixelsPerMetre(dpiY));
+      });
+      return;
+    }
+    // Fewer colours: 8-bit paletted, the entry of the paper colour transparent.
+    p.BitsPerSample = 8, p.SamplesPerPixel = 1;
+    p.PngTransparent = true;
+    p.PngBackground = settings.PaperColor | 0xFF000000u;
+  }
   // The written picture is opaque; a JPEG file (which keeps no alpha) is written straight from
   // the picture's pixels, other formats from an opaque copy.
   ReplaceFileWith(fileName, [&](const std::string& newFile) {
@@ -242,16 +259,26 @@ bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture
         // The chart that carries the metafile is sized by this rule; the picture fills its back image.
         (void)MetafileChartExtent(picture.Width());
       }
-      bool gifTransparent = false;
+      bool transparent = false;
       if (!saveAs && format->Id == TFormatId::Gif) {
         // Saved by its own name, a GIF keeps the transparency it was opened with, unless the Save
         // Options prompt, when it is shown, says otherwise.
         doc_.InPopup = true;
-        gifTransparent = TAnimationWriter(doc_, host_).SaveOptionsPrompt(doc_.GifTransparent);
+        transparent = TAnimationWriter(doc_, host_).SaveOptionsPrompt(doc_.GifTransparent);
         doc_.InPopup = false;
-        if (gifTransparent && s.OptPal) MovePaperColorToFront(s.PaperColor, doc_.ColorLabelTag);
+        if (transparent && s.OptPal) MovePaperColorToFront(s.PaperColor, doc_.ColorLabelTag);
       }
-      WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options, gifTransparent);
+      if (format->Id == TFormatId::Png) {
+        // Save As takes transparency from the save options; otherwise the user is asked.
+        transparent = saveAs && (options & kPngTransparentOption) != 0;
+        if (!transparent)
+          transparent = AskYesNo("PNG Format",
+                                 "Do you wish to save this file as a transparent PNG?\r"
+                                 "NOTE: The Paper color will be used as the transparent color.");
+        // A paletted picture's palette takes the paper colour as its first entry.
+        if (transparent && s.OptPal && doc_.ColorLabelTag < 4) MovePaperColorToFront(s.PaperColor, doc_.ColorLabelTag);
+      }
+      WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options, transparent);
       break;
   }
   return true;

@@ -95,11 +95,12 @@ bool SaveRouteExists(const std::string& ext);
 // Writes `picture` to `fileName` through its row's writer (not layered files, icons or
 // animations) with the depth of the colour-depth code (0 two colours ... 4 true colour), through
 // a new file renamed over the target. `saveAs` and `options` give the Save As column: the
-// options word's fields. A GIF is written transparent where pixels are the paper colour when
-// `gifTransparent` is set.
+// options word's fields. A GIF or PNG is written transparent where pixels are the paper colour
+// when `transparent` is set: a true-colour PNG with an alpha channel, a paletted one with its
+// paper-colour entry transparent.
 void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture, int32_t depthCode,
                           const TSaveSettings& settings, int32_t dpiX, int32_t dpiY, bool saveAs, uint32_t options,
-                          bool gifTransparent = false);
+                          bool transparent = false);
 
 // The hourglass cursor while it exists.
 struct TWaitCursor {

@@ -339,7 +339,12 @@ TEST_F(SaveFixture, TheMergeQuestionSaysWhatANoKeepsInEachFormat) {
     prompts.Records.clear();
     host.Chosen.FileName = dir + "/" + c.file;
     EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocumentAs(smSaveAs, ""));
-    ASSERT_EQ(prompts.Records.size(), 1u);
+    // A PNG is then asked about transparency.
+    const bool png = std::string(c.file) == "a.png";
+    ASSERT_EQ(prompts.Records.size(), png ? 2u : 1u);
+    if (png) {
+      EXPECT_EQ(prompts.Records[1].Caption, "PNG Format");
+    }
     EXPECT_EQ(prompts.Records[0].Caption, "Merge Objects");
     EXPECT_EQ(prompts.Records[0].Text, std::string("Objects currently exist on the Object layer.\r"
                                                    "Do you wish to merge the Object layer with the Image layer?\r\r") +
@@ -1585,8 +1590,9 @@ TEST_F(SaveFixture, SaveAsksBeforeOverwritingAFileTheListShowsReadOnly) {
 
   prompts.Answers.push_back(mrYes);
   EXPECT_TRUE(TDocumentSaver(*doc.form, host).SaveDocument());
-  ASSERT_EQ(prompts.Records.size(), 2u);
+  ASSERT_EQ(prompts.Records.size(), 3u);  // then the PNG's transparency question
   EXPECT_EQ(prompts.Records[1].Text, question);
+  EXPECT_EQ(prompts.Records[2].Caption, "PNG Format");
   EXPECT_EQ(Read(name).Width, 40);
   EXPECT_FALSE(doc.form->Modified);
   ASSERT_EQ(stat(name.c_str(), &st), 0);

@@ -181,6 +181,85 @@ TEST_F(FileCommands, SaveKeepsTheResolutionThePictureWasOpenedWith) {
   }
 }
 
+// Saving as PNG asks whether the paper colour (white) becomes transparent, unless Save As's
+// options already asked for it. Yes writes the paper-coloured pixels with alpha 0 and every other
+// pixel opaque: a true-colour picture with an alpha channel, a 256-colour one paletted with its
+// paper entry transparent; No writes an opaque picture. The resolution is kept either way.
+TEST_F(FileCommands, SavingAsPngMakesThePaperColourTransparentWhenAsked) {
+  struct Case {
+    const char* name;
+    bool paletted;
+    bool saveAs;       // Save As to a new name with the options word's transparency bit; otherwise Save
+    int answer;        // the answer to the question, when it is asked
+    bool transparent;  // the file written has transparent paper
+  };
+  const Case cases[] = {
+      {"save, yes", false, false, mrYes, true},
+      {"save, no", false, false, mrNo, false},
+      {"save as with the bit", false, true, mrYes, true},
+      {"256 colours, yes", true, false, mrYes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRawImage raw;
+    raw.Width = 4, raw.Height = 2;
+    raw.Pixels = {0xFFFFFFFFu, 0xFF102030u, 0xFFFFFFFEu, 0xFFFFFFFFu,
+                  0xFF808080u, 0xFFFFFFFFu, 0xFFC04000u, 0xFF000000u};
+    TImagePackParams params;
+    params.DpiX = 300, params.DpiY = 150;
+    if (c.paletted) {
+      params.BitsPerSample = 8, params.SamplesPerPixel = 1;
+      params.Palette = {0xFF000000u, 0xFF102030u, 0xFF808080u, 0xFFC04000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    }
+    const std::string opened = env / "clear.png", path = c.saveAs ? env / "copy.png" : opened;
+    WriteImageFile(opened, raw, params);
+    TChildForm* doc = OpenActive(opened);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->ColorLabelTag < 4, c.paletted);
+    doc->Modified = true;
+    form->UpdateCommandStates();
+    prompts.Records.clear();
+    prompts.DefaultQuestionAnswer = c.answer;
+    if (c.saveAs) {
+      form->SaveDialog = [&](TSaveRequest& r) {
+        r.FileName = path;
+        r.Options = 0x10000000u | 0x40u | (2u << 1);
+        return true;
+      };
+      form->ToolButton4Click();
+    } else {
+      form->Save1->trigger();
+    }
+    EXPECT_FALSE(doc->Modified);
+    size_t asked = 0;
+    for (const auto& r : prompts.Records)
+      if (r.Caption == "PNG Format") {
+        ++asked;
+        EXPECT_EQ(r.Text,
+                  "Do you wish to save this file as a transparent PNG?\rNOTE: The Paper color will be used as the "
+                  "transparent color.");
+      }
+    EXPECT_EQ(asked, c.saveAs ? 0u : 1u);
+    const std::vector<uint8_t> file = Bytes(path);
+    ASSERT_GT(file.size(), 26u);
+    EXPECT_EQ(file[25], c.paletted ? 3 : c.transparent ? 6 : 2) << "colour type";
+    const TRawImage saved = LoadPictureFile(path);
+    ASSERT_EQ(saved.Pixels.size(), raw.Pixels.size());
+    for (size_t i = 0; i < raw.Pixels.size(); ++i) {
+      const bool paper = raw.Pixels[i] == 0xFFFFFFFFu;
+      EXPECT_EQ(saved.Pixels[i] >> 24, c.transparent && paper ? 0u : 255u) << i;
+      if (!paper) {
+        EXPECT_EQ(saved.Pixels[i] & 0xFFFFFFu, raw.Pixels[i] & 0xFFFFFFu) << i;
+      }
+    }
+    TImagePackParams back;
+    ReadImageParams(path, back);
+    EXPECT_EQ(back.DpiX, 300);
+    EXPECT_EQ(back.DpiY, 150);
+    form->MDIClient->closeAllSubWindows();
+  }
+}
+
 // An animated GIF opened and saved again keeps the delay of every frame whose delay was not
 // changed, also delays that sixtieths of a second cannot hold (4, 6 and 9 hundredths); a frame
 // given a new delay is written with that one.

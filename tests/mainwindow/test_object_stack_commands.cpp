@@ -393,7 +393,7 @@ TEST_F(ObjectStack, SavingAsksToMergeTheObjectsTabAndYesDrawsThemIntoTheFile) {
     form->Save1->trigger();
     const std::vector<std::string> asked = prompts.Texts(TPromptKind::Question);
     ASSERT_FALSE(asked.empty());
-    EXPECT_NE(asked.back().find("merge the Object layer"), std::string::npos) << asked.front();
+    EXPECT_NE(asked.front().find("merge the Object layer"), std::string::npos) << asked.front();
     EXPECT_EQ(StackHolds(*doc, object), answer == mrNo);
     const TRawImage saved = LoadPictureFile(path);
     ASSERT_EQ(saved.Pixels.size(), 120u);
