@@ -167,6 +167,22 @@ TEST(AnimationFrames, DuplicatePutsTheCopyAfterTheCurrentFrameAndShowsIt) {
   }
 }
 
+// The view is put out of use only while frames move: after a frame is added or copied, at the
+// start, in the middle or at the end of the strip, it takes the mouse again.
+TEST(AnimationFrames, AddingOrCopyingAFrameGivesTheViewBack) {
+  const std::vector<std::pair<const char*, void (TAnimationStrip::*)()>> actions = {
+      {"add", &TAnimationStrip::SpeedButton21Click}, {"duplicate", &TAnimationStrip::DupBtnClick}};
+  for (const auto& [what, action] : actions)
+    for (const int32_t current : {1, 2, 3}) {
+      Animation a(3);
+      a.Show(current);
+      ASSERT_TRUE(a.form->ImgView321->isEnabled());
+      (a.Strip().*action)();
+      ASSERT_EQ(a.form->ImageLayerCount(), 4);
+      EXPECT_TRUE(a.form->ImgView321->isEnabled()) << what << " on frame " << current;
+    }
+}
+
 // The colour the edit view shows in the middle of the picture, as it paints itself now.
 uint32_t ShownColour(TChildForm& form) {
   const QImage shot = form.ImgView321->grab().toImage();

@@ -617,6 +617,25 @@ TEST(ToolState, SolidAndHollowFollowTheShapeToolsAndPendingText) {
   }
 }
 
+// "Water Only " belongs to the watercolour brush alone: it shows for drawing variant 5 and for no
+// other variant of the drawing tool, nor for another tool whose variant is 5.
+TEST(ToolState, WaterOnlyShowsForTheWatercolourBrushAlone) {
+  struct Case {
+    int32_t tool, tag;
+    bool shown;
+  };
+  const Case cases[] = {{tiDrawing, 5, true},  {tiDrawing, 0, false}, {tiDrawing, 4, false},
+                        {tiDrawing, 8, false}, {tiErase, 5, false},   {tiRectangle, 5, false}};
+  for (const Case& c : cases) {
+    Doc d;
+    TOptionBar& bar = d.host.OptionBar();
+    bar[osSRCheckBox2].Visible = !c.shown;
+    d.Press(c.tool, c.tag);
+    d.form->UpdateToolState();
+    EXPECT_EQ(bar.Visible(osSRCheckBox2), c.shown) << c.tool << "/" << c.tag;
+  }
+}
+
 // A tool change stops a playing animation: the stop button gives way to the play button.
 TEST(ToolState, AToolChangeStopsThePlayingAnimation) {
   struct TPlayHost : TDocumentHostDouble {

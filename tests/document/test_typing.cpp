@@ -210,6 +210,37 @@ TEST(Typing, BackspaceOnAnEmptyTextKeepsItEmpty) {
   EXPECT_EQ(plain->Text, "");
 }
 
+// Fitting the text layer touches a floating text only: a floating cut-out (a pasted or selected
+// piece of picture) keeps its pixels and its box, and a pending text whose layer is gone leaves
+// nothing to fit.
+TEST(Typing, FittingTheTextLeavesAFloatingCutOutAndAMissingLayerAlone) {
+  {
+    TypingDoc d;
+    auto* piece = new TBitmapLayer(d.form->ImgView321->Layers());
+    piece->Bitmap()->SetSize(30, 20);
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 30; ++x) piece->Bitmap()->SetPixel(x, y, 0xFF000000u | uint32_t(x * 8 + y));
+    piece->SetLocation({20, 10, 50, 30});
+    d.form->FloatingLayer = piece;
+    d.form->TextLayerPending = false;
+    d.form->TypedText = "Hello";
+    const std::vector<TColor32> before = testing_tools::Pixels(*piece->Bitmap());
+    d.form->RenderTextLayer();
+    EXPECT_EQ(piece->Location(), (TFloatRect{20, 10, 50, 30}));
+    EXPECT_EQ(testing_tools::Pixels(*piece->Bitmap()), before);
+  }
+  {
+    TypingDoc d;
+    d.form->FloatingLayer = nullptr;
+    d.form->TextLayerPending = true;
+    d.form->TypedText = "Hello";
+    const int32_t layers = d.LayerCount();
+    d.form->RenderTextLayer();
+    EXPECT_EQ(d.form->FloatingLayer, nullptr);
+    EXPECT_EQ(d.LayerCount(), layers);
+  }
+}
+
 TEST(Typing, SizingAnEmptyTextLayerAndAnEmptyTextObject) {
   TypingDoc d;
   TBitmapLayer* layer = d.FloatingText(0);

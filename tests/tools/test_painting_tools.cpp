@@ -215,6 +215,40 @@ TEST_F(PaintingTools, ColourErasersTakeTheSimilarity) {
   }
 }
 
+// The copy of the picture that retouching strokes work from is taken again at the press when
+// "Update drawing area after every operation" is down (except for the channel eraser) or when the
+// colour eraser is the tool in use. Otherwise the stroke works from the copy as it stood: the
+// eraser's chosen variant matters only while the eraser itself is in use.
+TEST_F(PaintingTools, ThePictureCopyIsTakenAgainForUpdatesAndTheColourEraserOnly) {
+  struct Case {
+    int32_t tool, variant, eraserVariant;
+    bool update, retaken;
+  };
+  const Case cases[] = {
+      {tiEffect, 1, 0, false, false}, {tiEffect, 1, 1, false, false}, {tiEffect, 1, 1, true, true},
+      {tiErase, 0, 0, false, false},  {tiErase, 0, 0, true, true},    {tiErase, 1, 1, false, true},
+      {tiErase, 2, 2, true, false},   {tiErase, 2, 2, false, false},
+  };
+  constexpr TColor32 kStale = 0xFF123456u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << "/" << c.variant << " eraser " << c.eraserVariant
+                                    << (c.update ? " update" : ""));
+    PaintDoc d;
+    d.SetTip(3);
+    d.painting.O.UpdateAfterEveryOperation = c.update;
+    d.host.Tags[tiErase] = c.eraserVariant;
+    d.Tool(c.tool, c.variant);
+    TBitmap32& copy = *d.Ctx().Work3;
+    copy.SetSize(d.Layer().Width(), d.Layer().Height());
+    copy.Clear(kStale);
+    const TColor32 far = d.Layer().GetPixel(30, 20);
+    ASSERT_NE(far, kStale);
+    d.Down(5, 5);
+    EXPECT_EQ(copy.GetPixel(30, 20), c.retaken ? far : kStale);
+    d.Up(5, 5);
+  }
+}
+
 TEST_F(PaintingTools, MaskTabBrushSetsTheLayerAlphaAtMouseUp) {
   PaintDoc d;
   d.form->SetTabIndex(tabMask);
