@@ -28,28 +28,6 @@
 
 namespace brm {
 
-namespace {
-
-// A file chosen with the main window's chooser of the moment; false on Cancel.
-bool ChooseOneFile(TMainForm& form, const std::string& title, const std::string& folder,
-                   const std::string& selectorFilter, const std::string& dialogFilter, std::string& file) {
-  TOpenRequest request;
-  request.Title = title;
-  request.InitialDir = folder;
-  request.MultiSelect = false;
-  const bool selector = form.UseMVStyle;
-  request.Filter = selector ? selectorFilter : dialogFilter;
-  const auto& choose = selector ? form.OpenSelector : form.OpenPictureDialog;
-  if (!choose || !choose(request)) return false;
-  std::string chosen = request.Files.empty() ? request.FileName : request.Files.front();
-  if (const size_t bar = chosen.find('|'); bar != std::string::npos) chosen.resize(bar);
-  if (chosen.empty()) return false;
-  file = chosen;
-  return true;
-}
-
-}  // namespace
-
 void TMainForm::LoadInterfaceSkin(const std::string& folder) {
   if (folder.empty()) {
     // The built-in look.
@@ -80,12 +58,17 @@ void TMainForm::SetPreferences1Click() {
     };
     services.LoadSkin = [this](const std::string& folder) { LoadInterfaceSkin(folder); };
     services.ChooseHtmlEditor = [this](std::string& file) {
-      return ChooseOneFile(*this, "Select an Html Editor", TMainSettings::ImageDir, "Exe|*.Exe;All files (*.* )|*.*;",
-                           "Exe|*.Exe|All files (*.* )|*.*", file);
+      return ChooseOpenFile("Select an Html Editor", TMainSettings::ImageDir, "Exe|*.Exe;All files (*.* )|*.*;",
+                            "Exe|*.Exe|All files (*.* )|*.*", file);
     };
     services.ChooseCursorFile = [this](std::string& file) {
-      return ChooseOneFile(*this, "Select a Cursor", ProgramDir(), "Cursor files|*.CUL *.ICl;All files (*.*)|*.*;",
-                           "Cursor files|*.CUL;*.ICl|All files (*.*)|*.*", file);
+      // The selector, else the picture dialog; the first file chosen.
+      std::vector<std::string> names;
+      if (!ChooseOpenFiles("Select a Cursor", ProgramDir(), "Cursor files|*.CUL *.ICl;All files (*.*)|*.*;",
+                           "Cursor files|*.CUL;*.ICl|All files (*.*)|*.*", false, names))
+        return false;
+      file = names.front();
+      return true;
     };
     services.FileOp = [this](const std::string& from, const std::string& to, bool flag, TFileOpKind kind) {
       return FileOp(from, to, flag, kind);

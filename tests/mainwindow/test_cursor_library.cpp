@@ -57,11 +57,13 @@ Bytes Expected(const GroupEntry& e, const Bytes& data) {
 // hot spot (16, 16): the line tool's is a 45-degree line from (21, 30) up to (30, 21), the text
 // tool's a T with its bar on row 21 and its stem on column 25, the 3D tool's a wire cube whose
 // front face is the square (20, 23) to (27, 30) and whose back face is shifted 3 up and right,
-// its slanted edges leaving the front face's corners; the retouch tool's is an eight-armed star
-// about (25, 25): a vertical and a horizontal bar of 13 pixels and two diagonals of 9.
+// its slanted edges leaving the front face's corners; the rectangle tool's the outline of the box
+// from (21, 21) to (30, 29), the eraser's that of (20, 23) to (30, 28); the retouch tool's is an
+// eight-armed star about (25, 25): a vertical and a horizontal bar of 13 pixels and two diagonals
+// of 9.
 TEST(ToolCursorPictures, TheSignsLieWhereTheyAreDrawn) {
   using Pixels = std::set<std::pair<int, int>>;
-  Pixels line, text, cube, star;
+  Pixels line, text, cube, star, box, eraser;
   for (int k = 0; k <= 9; ++k) line.insert({21 + k, 30 - k});
   for (int x = 21; x <= 29; ++x) text.insert({x, 21});
   for (int y = 21; y <= 30; ++y) text.insert({25, y});
@@ -80,8 +82,15 @@ TEST(ToolCursorPictures, TheSignsLieWhereTheyAreDrawn) {
     star.insert({21 + k, 21 + k});
     star.insert({21 + k, 29 - k});
   }
-  const std::pair<const char*, Pixels> cases[] = {
-      {"Linecur", line}, {"textcur", text}, {"3dcur", cube}, {"specialcur", star}};
+  // The outline of the box from (left, top) to (right, bottom), both corners on it.
+  const auto outline = [](Pixels& into, int left, int top, int right, int bottom) {
+    for (int x = left; x <= right; ++x) into.insert({{x, top}, {x, bottom}});
+    for (int y = top; y <= bottom; ++y) into.insert({{left, y}, {right, y}});
+  };
+  outline(box, 21, 21, 30, 29);
+  outline(eraser, 20, 23, 30, 28);
+  const std::pair<const char*, Pixels> cases[] = {{"Linecur", line},    {"textcur", text}, {"3dcur", cube},
+                                                  {"specialcur", star}, {"RectCur", box},  {"erasecur", eraser}};
   for (const auto& [name, expected] : cases) {
     const QImage picture = ToolCursorPicture(name);
     ASSERT_EQ(picture.size(), QSize(32, 32)) << name;

@@ -83,6 +83,25 @@ TEST_F(EditCommands, CopyOfARectanglePutsItsDescriptorAndPictureAndTakesTheZoomI
   }
 }
 
+// Another drawing colour, chosen while a copied selection floats over the picture, leaves the
+// selection's pixels as they are (only text being typed takes the colour).
+TEST_F(EditCommands, ANewDrawingColourLeavesTheFloatingSelectionAsItIs) {
+  TChildForm* doc = NewDocument(80, 60, 1);
+  ASSERT_NE(doc, nullptr);
+  Band(*doc, TFloatRect{10, 10, 40, 30}, 8);
+  form->RunCommand("Copy1");
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  ASSERT_FALSE(doc->TextLayerPending);
+  const std::vector<TColor32> copied = Pixels(*doc->FloatingLayer->Bitmap());
+  ASSERT_EQ(copied.size(), 30u * 20u);
+  for (const TDrawingColorSlot slot : {dcLeft, dcRight}) {
+    SCOPED_TRACE(slot == dcLeft ? "left" : "right");
+    form->DocumentHost()->SetDrawingColor(slot, 0x0000FF);
+    ASSERT_NE(doc->FloatingLayer, nullptr);
+    EXPECT_EQ(Pixels(*doc->FloatingLayer->Bitmap()), copied);
+  }
+}
+
 TEST_F(EditCommands, CutOfARegionLeavesATransparentHoleWithOneUndoStateAndListsThePoints) {
   TChildForm* doc = NewDocument(80, 60, 1);
   ASSERT_NE(doc, nullptr);

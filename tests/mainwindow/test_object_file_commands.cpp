@@ -418,6 +418,49 @@ TEST_F(ObjectFileCommands, OldFilesMakeTheirObjectsButKindsEightAndElevenMakeNon
   EXPECT_EQ(objects[before + 1]->LineWidth, 2);
 }
 
+// An old file's stamp (old kind 6) becomes a picture object as large as the background, whatever
+// rectangle the record names; like every object read, it is placed at the view's top-left at the
+// record's size.
+TEST_F(ObjectFileCommands, AnOldStampIsAPictureAsLargeAsTheBackground) {
+  TChildForm* doc = NewDocument(100, 80, 1);
+  ASSERT_NE(doc, nullptr);
+  PutFile(env / "stamp.brq",
+          "Brightmere Object File - version 2.9\r\n1\r\n"
+          "6\r\n0\r\n30\r\n20\r\n7\r\n8\r\n0\r\n255\r\n65280\r\n3\r\n0\r\n0\r\n");
+  const size_t before = Objects(*doc).size();
+  AnswerOpen({env / "stamp.brq"});
+  form->LoadObject1Click();
+  EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+  const std::vector<TBitmapLayer*> objects = Objects(*doc);
+  ASSERT_EQ(objects.size(), before + 1);
+  const TBitmapLayer& stamp = *objects[before];
+  EXPECT_EQ(stamp.ObjectKind, 0);
+  EXPECT_EQ(stamp.Bitmap()->Width(), 100);
+  EXPECT_EQ(stamp.Bitmap()->Height(), 80);
+  EXPECT_EQ(Place(stamp), (TRect{0, 0, 30, 20}));
+}
+
+// Opening objects deselects what the document held, selected or not: afterwards only the objects
+// read are selected.
+TEST_F(ObjectFileCommands, OpenedObjectsAreTheOnlySelectedOnes) {
+  TChildForm* doc =
+      DocumentWithObjects(120, 90, {{{10, 10, 50, 40}, tabObjects, true}, {{60, 10, 100, 40}, tabObjects, false}});
+  ASSERT_NE(doc, nullptr);
+  const std::vector<TBitmapLayer*> held = Objects(*doc);
+  PutFile(env / "one.brq", std::string("Brightmere Object File - version 2.9\r\n1\r\n") +
+                               "1\r\n1\r\n30\r\n20\r\n7\r\n8\r\n5\r\n6\r\n0\r\n255\r\n65280\r\n3\r\n0\r\n0\r\n");
+  AnswerOpen({env / "one.brq"});
+  form->LoadObject1Click();
+  EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+  const std::vector<TBitmapLayer*> objects = Objects(*doc);
+  ASSERT_EQ(objects.size(), held.size() + 1);
+  for (size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(objects[i], held[i]);
+    EXPECT_FALSE(objects[i]->Selected()) << "held object " << i;
+  }
+  EXPECT_TRUE(objects.back()->Selected());
+}
+
 // A 3D object read from a file takes its faces value by value and is put 10 units into the scene;
 // a mesh of 30 faces carries 9 values a face, any other count 12.
 TEST_F(ObjectFileCommands, AMeshReadFromAFileTakesItsFacesAndStandsTenUnitsDeep) {

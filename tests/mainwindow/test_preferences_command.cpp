@@ -20,6 +20,9 @@
 #include <set>
 
 #include "codecs/picture_io.h"
+#include "common/dialog_driving.h"
+#include "files/browsers/selector_dialog.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "files/icon_test_util.h"
 #include "files/image_pack.h"
 #include "mainwindow/main_form.h"
@@ -29,6 +32,7 @@
 #include "palettes/palette_editor.h"
 #include "platform/alerts.h"
 #include "platform/exceptions.h"
+#include "platform/user_paths.h"
 #include "preferences/pref_form.h"
 #include "raster/palette.h"
 #include "shared/controls/shape.h"
@@ -659,6 +663,75 @@ TEST_F(PreferencesCommand, TheCursorLibraryButtonTakesTheChosenFile) {
     return 2;
   });
   EXPECT_EQ(offered, (std::vector<std::string>{env / "missing.cul", env / "missing.cul"}));
+}
+
+// "..." beside the HTML editor and beside the cursor library, as the program leaves them: each asks
+// the program's own selector with UseMVStyle, else the skinned dialog (the plain open dialog for the
+// editor, the picture dialog for the cursor library). The chosen file goes into the box; Cancel
+// keeps the box as it was.
+TEST_F(PreferencesCommand, TheFileButtonsAskTheProgramsChoosers) {
+  const std::string library = WriteCursorLibrary(env / "chosen.cul");
+  const std::string editor = env / "editor.Exe";
+  std::ofstream(editor) << "editor";
+  // What the choosers saw; kept outside the cases, as a chooser left unanswered is looked for a
+  // while longer.
+  std::string chosen, title, start;
+  bool picture = false;
+  int asked = 0;
+  for (const bool selector : {true, false}) {
+    for (const bool cursor : {false, true}) {
+      SCOPED_TRACE(std::string(selector ? "selector, " : "dialog, ") + (cursor ? "cursor library" : "html editor"));
+      form->UseMVStyle = selector;
+      chosen = cursor ? library : editor;
+      title.clear();
+      start.clear();
+      picture = false;
+      asked = 0;
+      // The next chooser to show is answered with the file (OK) or cancelled.
+      auto answer = [&](bool ok) {
+        if (selector) {
+          testing_tools::WhenModal<TOpenSelectorDialog>([&, ok](TOpenSelectorDialog& d) {
+            ++asked;
+            title = d.windowTitle().toStdString();
+            start = d.InitialDir;
+            if (!ok) return d.reject();
+            d.FName->setText(QString::fromStdString(chosen));
+            d.OkButton->setFocus();
+            d.OkButton->click();
+          });
+        } else {
+          testing_tools::WhenModal<TspOpenDlgForm>([&, ok](TspOpenDlgForm& d) {
+            ++asked;
+            title = d.windowTitle().toStdString();
+            picture = dynamic_cast<TspOpenPictureDlgForm*>(&d) != nullptr;
+            if (!ok) return d.reject();
+            d.NameEdit->setText(QString::fromStdString(chosen));
+            testing_tools::ClickAt(d.OkButton, d.OkButton->rect().center());
+          });
+        }
+      };
+      Run([&](TPrefForm& f) {
+        QLineEdit* box = cursor ? f.Edit6 : f.Edit4;
+        QToolButton* button = cursor ? f.SpeedButton7 : f.SpeedButton2;
+        box->setText("before");
+        answer(false);
+        button->click();
+        EXPECT_EQ(box->text().toStdString(), "before");
+        answer(true);
+        button->click();
+        EXPECT_EQ(box->text().toStdString(), chosen);
+        return 2;
+      });
+      EXPECT_EQ(asked, 2);
+      EXPECT_EQ(title, cursor ? "Select a Cursor" : "Select an Html Editor");
+      // The selector starts in the picture folder for the editor, in the program's for the library.
+      if (selector) {
+        EXPECT_EQ(start, cursor ? ProgramDir() : form->ImageDir);
+      } else {
+        EXPECT_EQ(picture, cursor);
+      }
+    }
+  }
 }
 
 // A pattern start-up style: the "Brush Style" dialog opens with its pattern box ticked and the
