@@ -21,6 +21,7 @@
 #include "common/test_util.h"
 #include "files/browsers/browser_host.h"
 #include "files/browsers/selector_dialog.h"
+#include "files/browsers/skinned_dialogs.h"
 #include "files/image_pack.h"
 #include "palettes/color_palette.h"
 #include "palettes/palette_editor.h"
@@ -399,11 +400,13 @@ TEST_F(PaletteEditor, LoadingChoosesTheReaderByExtension) {
   EXPECT_TRUE(prompts.Records.empty());
 }
 
-// With the program's own selector in use, the editor's chooser reports a file only when one was
-// picked: closing the selector without one is no choice.
-TEST_F(PaletteEditor, TheProgramsSelectorGivesAFileOnlyWhenOneIsPicked) {
+// Whichever dialog the setting picks (the program's own selector or the skinned picture dialog),
+// the editor's chooser reports a file only when one was picked: closing the dialog without one is
+// no choice.
+TEST_F(PaletteEditor, EitherChooserGivesAFileOnlyWhenOneIsPicked) {
   struct TSelectorHost : TBrowserHost {
-    bool UseMVStyle() const override { return true; }
+    bool Own = true;
+    bool UseMVStyle() const override { return Own; }
   } host;
   SetBrowserHost(&host);
   struct TRestoreHost {
@@ -412,25 +415,38 @@ TEST_F(PaletteEditor, TheProgramsSelectorGivesAFileOnlyWhenOneIsPicked) {
   TTempDir dir;
   const std::string path = dir / "pick.pal";
   test::WriteFile(path, std::string("JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n"));
-  for (const bool pick : {true, false}) {
-    SCOPED_TRACE(pick);
-    TColorForm f({0, 2});
-    bool shown = false;
-    testing_tools::WhenModal<TOpenSelectorDialog>(
-        [&](TOpenSelectorDialog& dialog) {
-          if (!pick) return;  // closed without a choice
-          dialog.FName->setText(QString::fromStdString(path));
-          dialog.OkButton->setFocus();
-          dialog.OkButton->click();
-        },
-        &shown);
-    TPaletteFileRequest request;
-    request.Caption = "Select a Palette File";
-    request.InitialDir = dir.Path();
-    request.FileName = "stale.pal";
-    EXPECT_EQ(f.ChooseFile(request), pick);
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(request.FileName, pick ? path : std::string());
+  for (const bool own : {true, false}) {
+    host.Own = own;
+    for (const bool pick : {true, false}) {
+      SCOPED_TRACE(std::string(own ? "own selector" : "skinned dialog") + (pick ? ", picked" : ", closed"));
+      TColorForm f({0, 2});
+      bool shown = false;
+      if (own) {
+        testing_tools::WhenModal<TOpenSelectorDialog>(
+            [&](TOpenSelectorDialog& dialog) {
+              if (!pick) return;  // closed without a choice
+              dialog.FName->setText(QString::fromStdString(path));
+              dialog.OkButton->setFocus();
+              dialog.OkButton->click();
+            },
+            &shown);
+      } else {
+        testing_tools::WhenModal<TspOpenDlgForm>(
+            [&](TspOpenDlgForm& dialog) {
+              if (!pick) return;
+              dialog.NameEdit->setText(QString::fromStdString(path));
+              dialog.OkButton->click();
+            },
+            &shown);
+      }
+      TPaletteFileRequest request;
+      request.Caption = "Select a Palette File";
+      request.InitialDir = dir.Path();
+      request.FileName = "stale.pal";
+      EXPECT_EQ(f.ChooseFile(request), pick);
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(request.FileName, pick ? path : std::string());
+    }
   }
 }
 

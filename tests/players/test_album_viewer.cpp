@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <filesystem>
@@ -388,6 +389,34 @@ TEST(AlbumViewer, SplitterStretchButtonAndAboutPlace) {
   EXPECT_EQ(form.ImageEn1->ShownSize(), QSize(900, 20));
   EXPECT_TRUE(form.FormCloseQuery());
   EXPECT_EQ(form.SpeedButton3->text().toStdString(), "Start");
+}
+
+// Dragging the splitter with the mouse sets the list's width once, on the release that ends the
+// drag; a later move and release without a press leave the layout alone.
+TEST(AlbumViewer, OnlyTheReleaseOfADragMovesTheSplitter) {
+  const std::string dir = FreshDir("viewer_drag");
+  const std::string album = MakeAlbum(dir, {{"a.png", PngBytes(5, 5)}}, Trailer());
+  TForm1 form(album);
+  form.FormCreate();
+  form.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form.ListBox1->width(), 200);
+  auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+    const QPointF at(x, 10);
+    QMouseEvent e(type, at, form.Splitterpanel->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.Splitterpanel, &e);
+  };
+  mouse(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+  mouse(QEvent::MouseMove, 30, Qt::LeftButton);
+  EXPECT_EQ(form.ListBox1->width(), 200);  // not while dragging
+  mouse(QEvent::MouseButtonRelease, 54, Qt::NoButton);
+  EXPECT_EQ(form.ListBox1->width(), 250);  // 54 + 200 - 4
+  EXPECT_EQ(form.Splitterpanel->x(), 250);
+  mouse(QEvent::MouseMove, 20, Qt::NoButton);
+  mouse(QEvent::MouseButtonRelease, 20, Qt::NoButton);
+  EXPECT_EQ(form.ListBox1->width(), 250);
+  EXPECT_EQ(form.Splitterpanel->x(), 250);
 }
 
 TEST(AlbumViewer, AboutBoxNamesTheAuthorAndDate) {

@@ -69,6 +69,34 @@ TEST(PlayerDialogs, AskAllCentresThreeButtonsUnderTheText) {
   EXPECT_GT(wide.width(), w);
 }
 
+// The about box: the icon sits inside its framed panel at the top left, the texts to its right
+// above the rule, the notice below and OK at the bottom right of a fixed 455 x 294 box.
+TEST(PlayerDialogs, AboutBoxPlacesItsParts) {
+  players::Taboutform about("Album", "Author", "Date", QImage());
+  EXPECT_EQ(about.size(), QSize(455, 294));
+  struct Part {
+    const char* Name;
+    QWidget* Widget;
+    QRect Rect;  // an empty size: only the place is fixed
+  } parts[] = {{"ImagePanel", about.ImagePanel, QRect(7, 9, 96, 92)}, {"Image1", about.Image1, QRect(12, 10, 72, 72)},
+               {"Memo1", about.Memo1, QRect(20, 116, 341, 153)},      {"Label1", about.Label1, QRect(118, 16, 0, 0)},
+               {"Label2", about.Label2, QRect(120, 68, 0, 0)},        {"BitBtn1", about.BitBtn1, QRect(368, 244, 0, 0)},
+               {"Bevel1", about.Bevel1, QRect(112, 88, 333, 0)}};
+  for (const Part& p : parts) {
+    EXPECT_EQ(p.Widget->pos(), p.Rect.topLeft()) << p.Name;
+    if (p.Rect.width() > 0) {
+      EXPECT_EQ(p.Widget->width(), p.Rect.width()) << p.Name;
+    }
+    if (p.Rect.height() > 0) {
+      EXPECT_EQ(p.Widget->height(), p.Rect.height()) << p.Name;
+    }
+  }
+  // The icon lies wholly inside its panel.
+  EXPECT_TRUE(about.ImagePanel->geometry().contains(about.Image1->geometry()));
+  EXPECT_TRUE(about.BitBtn1->isDefault());
+  EXPECT_TRUE(about.Memo1->isReadOnly());
+}
+
 TEST(PlayerDialogs, ProgressStartSizesTheWindowByCount) {
   struct TCase {
     int32_t Count;

@@ -190,6 +190,34 @@ TEST_F(TreeFileList, HiddenEntriesOnlyWithShowSystemFiles) {
   }
 }
 
+// Reading the folder again waits while the list is loading or disabled; the error code is cleared
+// either way.
+TEST_F(TreeFileList, RereadingWaitsWhileLoadingOrDisabled) {
+  struct TCase {
+    const char* What;
+    bool Loading, Enabled;
+    const char* Expected;
+  } cases[] = {{"loading", true, true, "H:a.bmp"},
+               {"disabled", false, false, "H:a.bmp"},
+               {"loading and disabled", true, false, "H:a.bmp"},
+               {"ready", false, true, "H:a.bmp H:b.bmp"}};
+  test::WriteFile(dir_ / "a.bmp", "x");
+  for (const TCase& c : cases) {
+    std::filesystem::remove(dir_ / "b.bmp");
+    TspSkinTreeFileList list;
+    list.ListDetails = ldsFiles;
+    list.SetDirectory(dir_.Path());
+    ASSERT_EQ(Listing(list), "H:a.bmp") << c.What;
+    test::WriteFile(dir_ / "b.bmp", "x");
+    list.LastError = 2;
+    list.Loading = c.Loading;
+    list.setEnabled(c.Enabled);
+    list.RereadDirectory();
+    EXPECT_EQ(list.LastError, 0) << c.What;
+    EXPECT_EQ(Listing(list), c.Expected) << c.What;
+  }
+}
+
 TEST_F(TreeFileList, ChangeMaskAndDirectoryKeepsTheOldOnesWhenTheFolderIsMissing) {
   MakeDir(dir_ / "good");
   test::WriteFile(dir_ / "good/a.bmp", "x");
