@@ -14,6 +14,7 @@
 #include "document/child_form.h"
 #include "document/layered_file.h"
 #include "document/painting_host.h"
+#include "files/browsers/selector_logic.h"
 #include "files/icon_program.h"
 #include "files/icons/icon_file.h"
 #include "files/image_pack.h"
@@ -44,8 +45,9 @@ std::string SorryText(const std::string& ext) {
 }
 std::string Caption(const TChildForm& doc) { return doc.windowTitle().toStdString(); }
 
-// The save options word's bit that asks for a transparent PNG.
+// The save options word's bit that asks for a transparent PNG, and the mark of a JPEG's word.
 constexpr uint32_t kPngTransparentOption = 0x40;
+constexpr uint32_t kJpegOptionsMark = 0x04000000u;
 
 // Whether the extension's format keeps the layers and objects.
 bool SavesLayers(const std::string& ext) {
@@ -187,6 +189,14 @@ void WriteDocumentPicture(const std::string& fileName, const TBitmap32& picture,
   if (p.BmpVersion > 3) p.BmpVersion = 1;
   p.JpegQuality = std::clamp(settings.JPegQuality, 1, 100);
   p.JpegSmoothing = std::clamp(settings.JPegSmoothing, 0, 100);
+  // Save As through the save selector takes the JPEG's quality, smoothing and progressive flag
+  // from the options page.
+  if (mv && format && format->Id == TFormatId::Jpeg && (options & kJpegOptionsMark) != 0) {
+    const TSaveOptionValues chosen = UnpackSaveOptions(fileName, options);
+    p.JpegQuality = std::clamp(int(chosen.Quality), 1, 100);
+    p.JpegSmoothing = std::clamp(int(chosen.Smoothness), 0, 100);
+    p.JpegProgressive = chosen.Progressive;
+  }
   p.PngInterlaced = mv ? (options & 1) != 0 : settings.Interlace;
   p.PngFilter = 2;
   p.PngCompression = 9;

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "codecs/color_quantize.h"
@@ -257,6 +258,70 @@ TEST_F(FileCommands, SavingAsPngMakesThePaperColourTransparentWhenAsked) {
     EXPECT_EQ(back.DpiX, 300);
     EXPECT_EQ(back.DpiY, 150);
     form->MDIClient->closeAllSubWindows();
+  }
+}
+
+// The save selector's options page reaches the file written by Save As: the JPEG quality and
+// progressive flag chosen there, and its "Make Image Transparent" box for a PNG (no question then).
+TEST_F(FileCommands, SaveAsWritesTheSaveSelectorsFormatOptions) {
+  struct Case {
+    const char* name;
+    std::function<void(TSaveSelectorDialog&)> choose;
+    std::function<void(const std::vector<uint8_t>&)> check;
+  };
+  // The JPEG's markers up to its scan: whether a progressive frame header is there, and the
+  // first entry of the first quantisation table (the standard luminance table's 16, scaled by
+  // the quality: 5000 / 20 % at quality 20 gives 40).
+  auto jpegFacts = [](const std::vector<uint8_t>& f, bool& progressive, int& firstQuant) {
+    progressive = false, firstQuant = -1;
+    for (size_t i = 2; i + 5 < f.size() && f[i] == 0xFF;) {
+      const uint8_t marker = f[i + 1];
+      if (marker == 0xC2) progressive = true;
+      if (marker == 0xDB && firstQuant < 0) firstQuant = f[i + 5];
+      if (marker == 0xDA) break;
+      i += 2 + size_t(f[i + 2] << 8 | f[i + 3]);
+    }
+  };
+  const Case cases[] = {
+      {"q.jpg",
+       [](TSaveSelectorDialog& s) {
+         s.SpinEdit2->setValue(20);
+         s.CheckBox3->setChecked(true);
+       },
+       [&](const std::vector<uint8_t>& f) {
+         bool progressive = false;
+         int quant = -1;
+         jpegFacts(f, progressive, quant);
+         EXPECT_TRUE(progressive);
+         EXPECT_EQ(quant, 40);
+       }},
+      {"t.png", [](TSaveSelectorDialog& s) { s.spSkinCheckRadioBox1->setChecked(true); },
+       [](const std::vector<uint8_t>& f) {
+         ASSERT_GT(f.size(), 26u);
+         EXPECT_EQ(f[25], 6) << "colour type: RGB with alpha";
+       }},
+  };
+  form->UseMVStyle = true;
+  form->JPegQuality = 90;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChildForm* doc = OpenActive(Picture("photo.png"));
+    ASSERT_NE(doc, nullptr);
+    prompts.Records.clear();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* selector = dynamic_cast<TSaveSelectorDialog*>(QApplication::activeModalWidget());
+      if (!selector) return;
+      shown = true;
+      selector->FName->setText(c.name);
+      c.choose(*selector);
+      selector->done(mrOk);
+    });
+    form->ToolButton4Click();
+    ASSERT_TRUE(shown) << "no save selector came up";
+    EXPECT_TRUE(prompts.Texts(TPromptKind::Question).empty());
+    c.check(Bytes(env / c.name));
+    delete doc;
   }
 }
 
