@@ -206,6 +206,7 @@ void TMainForm::UpdateCommandStates() {
   SyncRotatePanel();
   if (LayersForm) LayersForm->SyncObjectPanel();
   if (ObjectPanels) ObjectPanels->Sync();
+  if (PenPanel) PenPanel->Sync();
 }
 
 void TMainForm::UpdateCommandStatesSoon() {

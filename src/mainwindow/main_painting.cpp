@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "commands/rotation_bar.h"
 #include "document/child_form.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/pen_panel.h"
 #include "palettes/layers_form.h"
 #include "palettes/tool_box.h"
 #include "scene3d/object3d_form.h"
@@ -48,6 +50,14 @@ TPaintingOptions& TMainPaintingHost::Options() {
     case fsBoldCode: o.Font.Style = fsBold; break;
     case fsBoldItalicCode: o.Font.Style = fsBold | fsItalic; break;
     default: o.Font.Style = 0; break;
+  }
+  // The pen panel's fade, colour similarity and fill choices, as they stand when a tool asks.
+  if (const TPenPanel* pen = form_.PenPanel) {
+    o.Fade = pen->GaugeBar2->value();
+    o.ColorSimilarity = pen->TrackBar3->value();
+    o.FillStyle = pen->ComboBox4->currentIndex();
+    o.FillImage = pen->edit3->currentText().toStdString();
+    o.FillBlendIndex = pen->ComboBox10->currentIndex();
   }
   return o;
 }

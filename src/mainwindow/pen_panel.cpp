@@ -145,17 +145,26 @@ void TPenPanel::BuildControls() {
   SRCheckBox2->hide();
   connect(SRCheckBox2, &QCheckBox::clicked, this, [this] { SRCheckBox2Click(); });
   row->addWidget(SRCheckBox2);
+  Label11 = PanelLabel(this, row, "Channel:");
   ComboBox3 = new QComboBox(this);
   ComboBox3->setObjectName("ComboBox3");
   ComboBox3->addItems(
       {"Red-Eye", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Black", "Hue", "Saturation", "Value"});
   connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(); });
   row->addWidget(ComboBox3);
+  Label8 = PanelLabel(this, row, "Fill Style:");
   ComboBox4 = new QComboBox(this);
   ComboBox4->setObjectName("ComboBox4");
   ComboBox4->addItems({"RGB (normal)", "Hue ", "Saturation", "Image", "Darken", "Lighten"});
   connect(ComboBox4, &QComboBox::currentIndexChanged, this, [this] { ComboBox4Change(); });
   row->addWidget(ComboBox4);
+  ComboBox10 = new QComboBox(this);
+  ComboBox10->setObjectName("ComboBox10");
+  ComboBox10->addItems({"RGB (normal)", "Lighten",    "Darken",     "Dodge",    "Burn",      "Freeze",  "Hard Light",
+                        "Bright Light", "Soft Light", "Glow",       "Heat",     "Screen",    "Reflect", "Multiply",
+                        "Subtractive",  "Additive",   "Difference", "Negation", "Exclusion", "Overlay", "Saturation",
+                        "Hue",          "Lightness",  "Blue",       "Green",    "Red"});
+  row->addWidget(ComboBox10);
   Label13 = PanelLabel(this, row, "Fill Image:");
   edit3 = new QComboBox(this);
   edit3->setObjectName("edit3");
@@ -166,7 +175,7 @@ void TPenPanel::BuildControls() {
   connect(SpeedButton27, &QToolButton::clicked, this, [this] { SpeedButton27Click(); });
   SpeedButton28 = PanelButton(this, row, "SpeedButton28", "Attr", "Use to specify how to paint the image");
   connect(SpeedButton28, &QToolButton::clicked, this, [this] { SpeedButton28Click(); });
-  PanelLabel(this, row, "Image to Paint With:");
+  Label10 = PanelLabel(this, row, "Image to Paint With:");
   edit2 = new QComboBox(this);
   edit2->setObjectName("edit2");
   edit2->setEditable(true);
@@ -543,10 +552,32 @@ void TPenPanel::ComboBox3Change() {
 }
 
 void TPenPanel::ComboBox4Change() {
-  const bool image = ComboBox4->currentIndex() == 3;
-  for (QWidget* w : {static_cast<QWidget*>(edit3), static_cast<QWidget*>(SpeedButton27),
-                     static_cast<QWidget*>(SpeedButton28), static_cast<QWidget*>(Label13)})
-    w->setVisible(image);
+  // The option bar records the style chosen; "Fill Image:" shows for the style "Image".
+  if (TMainDocumentHost* host = form_.DocumentHost())
+    host->OptionBar()[osComboBox4].ItemIndex = ComboBox4->currentIndex();
+  Sync();
+}
+
+void TPenPanel::Sync() {
+  TMainDocumentHost* host = form_.DocumentHost();
+  const bool active = host && Active() != nullptr;
+  auto shown = [&](TOptionSlot slot) { return active && host->OptionBar().Visible(slot); };
+  auto show = [](std::initializer_list<QWidget*> controls, bool visible) {
+    for (QWidget* w : controls)
+      if (w->isHidden() == visible) w->setVisible(visible);
+  };
+  show({Label17, trackbar5}, shown(osTransPanel));
+  show({Label25, GaugeBar2}, shown(osFadepanel));
+  const bool fill = shown(osFillPanel);
+  show({Label9, TrackBar3}, fill);
+  show({Label8}, fill && shown(osLabel8));
+  show({ComboBox4}, fill && shown(osComboBox4));
+  show({ComboBox10}, fill && shown(osComboBox10));
+  show({Label13, edit3, SpeedButton27, SpeedButton28}, fill && shown(osComboBox4) && ComboBox4->currentIndex() == 3);
+  show({SRCheckBox2}, shown(osSRCheckBox2));
+  show({Label11, ComboBox3}, shown(osChannelpanel));
+  show({Label10, edit2, ImageBrowseButton, ImageAdvBtn}, shown(osImagePanel));
+  show({PaintBox1, SpeedButton40, SpeedButton42, MVSpeedButton1, MVSpeedButton2}, shown(osBrushPanel));
 }
 
 }  // namespace brm

@@ -52,12 +52,16 @@ class TPenPanel : public QWidget {
   QLabel* Label9 = nullptr;                  // "Color Similarity:"
   QSlider* TrackBar3 = nullptr;              // 0 to 100
   QCheckBox* SRCheckBox2 = nullptr;          // "Water Only "
+  QLabel* Label11 = nullptr;                 // "Channel:"
   QComboBox* ComboBox3 = nullptr;            // the channel eraser's channels
   QToolButton* FillPatternButton = nullptr;  // "Brush Style"
   QToolButton* SpeedButton3 = nullptr;       // "Reset Brush/Line Style"
   QToolButton* SpeedButton2 = nullptr;       // "Create new brush"
+  QLabel* Label8 = nullptr;                  // "Fill Style:"
   QComboBox* ComboBox4 = nullptr;            // the fill tool's styles
+  QComboBox* ComboBox10 = nullptr;           // the blend fill's blend modes
   QLabel* Label13 = nullptr;                 // "Fill Image:"
+  QLabel* Label10 = nullptr;                 // "Image to Paint With:"
   QComboBox* edit2 = nullptr;                // "Image to Paint With:"
   QComboBox* edit3 = nullptr;                // "Fill Image:"
   QToolButton *ImageBrowseButton = nullptr, *ImageAdvBtn = nullptr;
@@ -110,6 +114,10 @@ class TPenPanel : public QWidget {
   // The image lists from the recent-file values, "Use current image" first; and back.
   void LoadImageLists(const std::vector<std::string>& recent);
   std::vector<std::string> ImageListEntries() const;
+
+  // Shows the controls the active document's option bar shows for the tool in use (the brush
+  // size and style always); with no document only those.
+  void Sync();
 
   // The style swatch shows the active document's gradient or pattern in the swatch colours, or
   // the left colour.

@@ -687,12 +687,58 @@ TEST_F(PenPanelTest, CreateNewBrushOpensABlack100By100DocumentAtNinetyDotsPerInc
 }
 
 TEST_F(PenPanelTest, TheFillStyleListShowsTheImageControlsOnlyForImage) {
+  form->DocumentHost()->SetToolButtonTag(tiFill, 0);
+  form->DocumentHost()->PressToolButton(tiFill);
+  doc->UpdateToolState();
+  form->UpdateCommandStates();
   for (int i = 0; i < 6; ++i) {
     pen->ComboBox4->setCurrentIndex(i);
     for (QWidget* w : {static_cast<QWidget*>(pen->edit3), static_cast<QWidget*>(pen->SpeedButton27),
                        static_cast<QWidget*>(pen->SpeedButton28), static_cast<QWidget*>(pen->Label13)})
       EXPECT_EQ(!w->isHidden(), i == 3) << i;
   }
+}
+
+// The panel shows what the tool in use works with, as the document's option bar says: the
+// brush's intensity and fade, the fill's colour similarity and styles (its blend list for the
+// blend fill), the watercolour brush's "Water Only ", the channel eraser's channels, the image
+// brush's image; and the tools read the values set there.
+TEST_F(PenPanelTest, TheControlsFollowTheToolAndReachIt) {
+  struct Case {
+    const char* name;
+    int32_t tool, tag;
+    std::vector<QWidget*> shown, hidden;
+  };
+  const std::vector<Case> cases = {
+      {"brush", tiDrawing, 0, {pen->trackbar5, pen->GaugeBar2}, {pen->TrackBar3, pen->SRCheckBox2, pen->ComboBox3}},
+      {"watercolour brush", tiDrawing, 5, {pen->SRCheckBox2}, {pen->TrackBar3, pen->edit2}},
+      {"image brush", tiDrawing, 4, {pen->edit2, pen->ImageBrowseButton}, {pen->SRCheckBox2, pen->ComboBox4}},
+      {"fill", tiFill, 0, {pen->TrackBar3, pen->ComboBox4, pen->Label8}, {pen->GaugeBar2, pen->ComboBox10}},
+      {"blend fill", tiFill, 2, {pen->TrackBar3, pen->ComboBox10}, {pen->ComboBox4}},
+      {"channel eraser", tiErase, 2, {pen->ComboBox3}, {pen->TrackBar3, pen->SRCheckBox2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->DocumentHost()->SetToolButtonTag(c.tool, c.tag);
+    form->DocumentHost()->PressToolButton(c.tool);
+    doc->UpdateToolState();
+    form->UpdateCommandStates();
+    for (QWidget* w : c.shown) EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    for (QWidget* w : c.hidden) EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    // The brush size and style are always there.
+    EXPECT_FALSE(pen->Edit7->isHidden());
+  }
+  pen->GaugeBar2->setValue(35);
+  pen->TrackBar3->setValue(42);
+  pen->ComboBox4->setCurrentIndex(4);
+  pen->ComboBox10->setCurrentIndex(13);
+  pen->edit3->setEditText("/pictures/fill.png");
+  const TPaintingOptions& o = form->PaintingHost()->Options();
+  EXPECT_EQ(o.Fade, 35);
+  EXPECT_EQ(o.ColorSimilarity, 42);
+  EXPECT_EQ(o.FillStyle, 4);
+  EXPECT_EQ(o.FillBlendIndex, 13);
+  EXPECT_EQ(o.FillImage, "/pictures/fill.png");
 }
 
 TEST_F(PenPanelTest, ChosenImagesJoinBothListsAndTheSixthDropsTheOldest) {
