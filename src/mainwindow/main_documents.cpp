@@ -635,4 +635,6 @@ void TMainDocumentHost::SetLineWidthField(int32_t value) {
 
 void TMainDocumentHost::RunCommand(const std::string& name) { form_.RunCommand(name); }
 
+void TMainDocumentHost::RepaintToolBox() { form_.UpdateCommandStatesSoon(); }
+
 }  // namespace brm

@@ -52,6 +52,8 @@ class TMainDocumentHost : public TDocumentHost {
   // The main window's Timer1 plays the animations; stopping playback stops it and the sound.
   QTimer* MainTimer() override;
   void StopPlayback() override;
+  // A new tool state: the main window's panels and commands follow it once the event loop runs.
+  void RepaintToolBox() override;
   bool ChooseAnimationSound(std::string& fileName) override;
   void RunAnimationEffects(TChildForm& document) override;
   // The tool buttons are the tool box's when it is made; without one the host keeps the state.

@@ -712,6 +712,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   bool Timer1DocumentJob(TChildForm& doc);
   void ShowSlideout();
   friend class TPenPanel;
+  friend class TMainDocumentHost;
   // The menus' and the tool bar's actions from the command table.
   void BuildCommands();
   QMenu* CommandMenu(TCommandPlace place) const;

@@ -69,6 +69,8 @@ for i in $(seq 1 75); do
   kill -0 "$editor_pid" 2>/dev/null || break
   sleep 0.2
   answer_questions "^(Save|Warning|Merge Objects)$" "$i"
+  # Saved as an opaque PNG, as it was opened.
+  answer_questions "^PNG Format$" "$i" alt+n
 done
 editor_ends || { shot yes-running; cat "$work/editor.log"; echo "Yes: the editor still runs"; exit 1; }
 ! unchanged || { echo "Yes: the stroke was not saved"; exit 1; }

@@ -35,6 +35,8 @@ saved=0
 for i in $(seq 1 50); do
   sleep 0.3
   answer_questions "^(Save|Warning|Merge Objects)$" "$i"
+  # Saved as an opaque PNG, as it was opened.
+  answer_questions "^PNG Format$" "$i" alt+n
   if ! cmp -s "$work/photo.png" "$work/original.png"; then saved=1; break; fi
 done
 [ "$saved" -eq 1 ] || { cat "$work/editor.log"; echo "Ctrl+S wrote nothing"; exit 1; }
@@ -85,6 +87,7 @@ save_as() {  # file name in $work
     fi
     kill -0 "$editor_pid" 2>/dev/null || { cat "$work/editor.log"; echo "the editor ended saving $1"; exit 1; }
     answer_questions "^(Save Options|Save As|Warning|Merge Objects)( |$)" "$i"
+    answer_questions "^PNG Format$" "$i" alt+n
     if [ -s "$target" ] && [ -z "$(visible "^(Save Image|Save Options|Save As|Warning|Merge Objects)( |$)")" ]; then
       done=1
       break

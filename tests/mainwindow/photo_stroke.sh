@@ -2,7 +2,7 @@
 # run. `make_photo` writes $work/photo.png (and its copy original.png), `find_photo` sets $left
 # and $top of the photo on the screen, `paint_stroke` drags the brush along row 60 of the photo
 # and sets $shown (1 when the stroke showed on the screen), `answer_questions` answers the
-# questions whose titles match with Return, once each, and `shot` keeps a screenshot in
+# questions whose titles match with Return (or the key given), once each, and `shot` keeps a screenshot in
 # $BRM_KEEP_SCREENSHOTS when it names a folder.
 
 # The photo: 200 x 120, a red half and a blue half.
@@ -79,7 +79,7 @@ visible() {  # ids of shown windows whose title matches the pattern
   xdotool search --onlyvisible --name "$1" 2>/dev/null || true
 }
 answered=" "
-answer_questions() {  # pattern of the questions' titles, poll count
+answer_questions() {  # pattern of the questions' titles, poll count[, the key that answers]
   local q
   [ $(($2 % 15)) -eq 0 ] && answered=" "
   for q in $(visible "$1"); do
@@ -87,7 +87,7 @@ answer_questions() {  # pattern of the questions' titles, poll count
     answered="$answered$q "
     shot "question-$2"
     xdotool windowfocus --sync "$q" 2>/dev/null || true
-    xdotool key Return
+    xdotool key "${3:-Return}"
   done
 }
 

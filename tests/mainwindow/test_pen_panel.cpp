@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -739,6 +740,27 @@ TEST_F(PenPanelTest, TheControlsFollowTheToolAndReachIt) {
   EXPECT_EQ(o.FillStyle, 4);
   EXPECT_EQ(o.FillBlendIndex, 13);
   EXPECT_EQ(o.FillImage, "/pictures/fill.png");
+}
+
+// A variant chosen from the tool box's menu shows its controls once the event loop runs, with
+// nothing else to prompt the panel.
+TEST_F(PenPanelTest, AVariantChosenFromTheToolBoxShowsItsControls) {
+  // The tool's drop-down menu, as the tool box opens it, with the item a person picks.
+  auto choose = [&](const std::string& caption) {
+    Box()->PopupMenuAt = [&](QMenu* menu, const QPoint&) {
+      for (QAction* a : menu->actions())
+        if (a->text().toStdString() == caption) a->trigger();
+    };
+    // A click on the arrow beside the brush opens its menu.
+    Box()->DrawingToolMouseDown(tiDrawing);
+    Box()->ToolMouseUp(tiDrawing, Qt::LeftButton, true);
+    QApplication::processEvents();
+  };
+  choose("Water Color");
+  EXPECT_EQ(form->DocumentHost()->ToolButtonTag(tiDrawing), 5);
+  EXPECT_FALSE(pen->SRCheckBox2->isHidden());
+  choose("Normal");
+  EXPECT_TRUE(pen->SRCheckBox2->isHidden());
 }
 
 TEST_F(PenPanelTest, ChosenImagesJoinBothListsAndTheSixthDropsTheOldest) {
