@@ -128,6 +128,58 @@ TEST_F(SlideFormTest, AddedFilesGetDefaultLinesAndEditsRewriteTheSelectedOne) {
   EXPECT_EQ(form_->spSkinComboBox2->count(), 123);
 }
 
+// What a user gets who creates an album without visiting every tab: the switches, texts and
+// numbers the dialog opens with.
+TEST_F(SlideFormTest, ANewDialogOpensWithItsDefaults) {
+  struct TSwitch {
+    const char* What;
+    const QAbstractButton* Button;
+    bool On;
+  };
+  const TSwitch switches[] = {
+      {"viewer program", form_->CheckBox4, true},
+      {"screen saver", form_->spSkinCheckRadioBox1, false},
+      {"installation program", form_->CheckBox8, true},
+      {"uninstall program", form_->CheckBox1, true},
+      {"desktop icon", form_->CheckBox3, true},
+      {"disk-sized files", form_->CheckBox2, false},
+      {"export feature", form_->CheckBox5, false},
+      {"print feature", form_->CheckBox7, false},
+      {"start feature", form_->CheckBox9, true},
+      {"run feature", form_->CheckBox6, false},
+      {"centre images", form_->spSkinCheckRadioBox3, true},
+      {"full screen", form_->spSkinCheckRadioBox2, true},
+      {"self running", form_->spSkinCheckRadioBox4, false},
+      {"loop music", form_->spSkinCheckRadioBox7, false},
+  };
+  for (const TSwitch& s : switches) EXPECT_EQ(s.Button->isChecked(), s.On) << s.What;
+  struct TText {
+    const char* What;
+    const QLineEdit* Edit;
+    const char* Text;
+  };
+  const TText texts[] = {
+      {"destination folder", form_->Edit2, "Galleryworks"},
+      {"group name", form_->Edit9, "Galleryworks"},
+      {"installer title", form_->Edit10, "Galleryworks"},
+      {"version", form_->Edit13, "Version 1.0"},
+      {"viewer title", form_->Edit4, "Galleryworks"},
+      {"author", form_->Edit8, "The Artist"},
+      {"logo", form_->Edit12, ""},
+      {"licence", form_->Edit14, ""},
+      {"export folder", form_->Edit6, ""},
+      {"hidden target name", form_->Edit3, "Viewer.Exe"},
+      {"music", form_->spSkinEdit1, ""},
+  };
+  for (const TText& t : texts) EXPECT_EQ(t.Edit->text().toStdString(), t.Text) << t.What;
+  EXPECT_EQ(form_->ComboBox1->currentText().toStdString(), "Blue");
+  EXPECT_EQ(form_->ComboBox2->currentText().toStdString(), "Teal");
+  EXPECT_EQ(form_->spSkinSpinEdit1->value(), 640);
+  EXPECT_EQ(form_->SpinEdit2->value(), 480);
+  EXPECT_EQ(form_->spSkinSpinEdit2->value(), 0);
+  EXPECT_EQ(form_->spSkinScrollBar1->value(), 0);
+}
+
 TEST_F(SlideFormTest, HelpOpensTheTopicOfThePageOnTop) {
   test::THelpRecorder help;
   const std::vector<int32_t> topics = {1970, 1972, 1980, 1990, 2000};

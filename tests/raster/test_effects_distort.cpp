@@ -139,6 +139,10 @@ TEST(Ripple, WaveMovesTheSourceAndWrapsPastTheStart) {
   // Amplitude 8 at (4, 10): x comes out at -3.44, Nearest -3, and wraps to 20 - 3 - 1.
   Ripple(dst, src, 8, 4, 0.0f, false, {0, 0, 20, 20});
   EXPECT_EQ(dst.GetPixel(4, 10), src.GetPixel(16, 3));
+  // Amplitude 5 at (5, 5) lands on (0.20, 0.20): the rectangle's first column and row are inside
+  // it and are read as they are, not wrapped to its far side.
+  Ripple(dst, src, 5, 4, 0.0f, false, {0, 0, 20, 20});
+  EXPECT_EQ(dst.GetPixel(5, 5), src.GetPixel(0, 0));
   // Reflect scales the offset from the centre by |sin w| x amplitude: (11.96, 11.26).
   Ripple(dst, src, 3, 4, 0.0f, true, {0, 0, 20, 20});
   EXPECT_EQ(dst.GetPixel(13, 12), src.GetPixel(12, 11));
