@@ -66,6 +66,13 @@ struct FileCommands : ::testing::Test {
     if (doc) form->MDIClient->setActiveSubWindow(doc);
     return doc;
   }
+  // The resolution a written file reads back with.
+  static void ExpectResolution(const std::string& path, int32_t dpiX, int32_t dpiY) {
+    TImagePackParams back;
+    ReadImageParams(path, back);
+    EXPECT_EQ(back.DpiX, dpiX) << path;
+    EXPECT_EQ(back.DpiY, dpiY) << path;
+  }
   // A 6 x 4 PNG whose pixels differ in every channel.
   std::string Picture(const std::string& name) {
     TRawImage raw;
@@ -174,10 +181,7 @@ TEST_F(FileCommands, SaveKeepsTheResolutionThePictureWasOpenedWith) {
     form->UpdateCommandStates();
     form->Save1->trigger();
     EXPECT_FALSE(doc->Modified);
-    TImagePackParams back;
-    ReadImageParams(path, back);
-    EXPECT_EQ(back.DpiX, 300);
-    EXPECT_EQ(back.DpiY, 150);
+    ExpectResolution(path, 300, 150);
     form->MDIClient->closeAllSubWindows();
   }
 }
@@ -253,10 +257,7 @@ TEST_F(FileCommands, SavingAsPngMakesThePaperColourTransparentWhenAsked) {
         EXPECT_EQ(saved.Pixels[i] & 0xFFFFFFu, raw.Pixels[i] & 0xFFFFFFu) << i;
       }
     }
-    TImagePackParams back;
-    ReadImageParams(path, back);
-    EXPECT_EQ(back.DpiX, 300);
-    EXPECT_EQ(back.DpiY, 150);
+    ExpectResolution(path, 300, 150);
     form->MDIClient->closeAllSubWindows();
   }
 }
