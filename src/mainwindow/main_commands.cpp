@@ -17,6 +17,7 @@
 #include "mainwindow/main_documents.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/object_panels.h"
+#include "mainwindow/pen_panel.h"
 #include "mainwindow/settings_section.h"
 #include "palettes/color_palette.h"
 #include "palettes/layers_form.h"
