@@ -291,8 +291,7 @@ bool WritePng(png_structp png, png_infop info, const TPngWriteJob* job) {
   if (job->PaletteCount > 0) png_set_PLTE(png, info, job->Palette, job->PaletteCount);
   if (job->TransCount > 0) png_set_tRNS(png, info, job->Trans, job->TransCount, nullptr);
   if (job->HasBackground) png_set_bKGD(png, info, &job->Background);
-  if (job->PerMetreX > 0 && job->PerMetreY > 0)
-    png_set_pHYs(png, info, job->PerMetreX, job->PerMetreY, PNG_RESOLUTION_METER);
+  if (job->PerMetreX != 0) png_set_pHYs(png, info, job->PerMetreX, job->PerMetreY, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   if (job->Deflated) {
     for (size_t at = 0; at < job->DeflatedSize; at += kIdatBytes)

@@ -276,7 +276,6 @@ bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture
         doc_.InPopup = true;
         transparent = TAnimationWriter(doc_, host_).SaveOptionsPrompt(doc_.GifTransparent);
         doc_.InPopup = false;
-        if (transparent && s.OptPal) MovePaperColorToFront(s.PaperColor, doc_.ColorLabelTag);
       }
       if (format->Id == TFormatId::Png) {
         // Save As takes transparency from the save options; otherwise the user is asked.
@@ -285,9 +284,11 @@ bool TDocumentSaver::Write(const std::string& fileName, const TBitmap32& picture
           transparent = AskYesNo("PNG Format",
                                  "Do you wish to save this file as a transparent PNG?\r"
                                  "NOTE: The Paper color will be used as the transparent color.");
-        // A paletted picture's palette takes the paper colour as its first entry.
-        if (transparent && s.OptPal && doc_.ColorLabelTag < 4) MovePaperColorToFront(s.PaperColor, doc_.ColorLabelTag);
       }
+      // A transparent picture written paletted (every GIF, a PNG of fewer colours) takes the paper
+      // colour as its palette's first entry.
+      const bool paletted = format->Id == TFormatId::Gif || doc_.ColorLabelTag < 4;
+      if (transparent && s.OptPal && paletted) MovePaperColorToFront(s.PaperColor, doc_.ColorLabelTag);
       WriteDocumentPicture(fileName, picture, doc_.ColorLabelTag, s, dpiX, dpiY, saveAs, options, transparent);
       break;
   }
