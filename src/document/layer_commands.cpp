@@ -95,6 +95,8 @@ TBitmapLayer* AddLayer(TChildForm& doc, const std::string& name) {
   if (doc.IsAnimation != 1) doc.History.SaveUndo();
   doc.Host()->RefreshLayerList();
   doc.ImgView321->Invalidate();
+  // The side panel's preview shows the active layer, now the new one.
+  doc.PaintBox2Paint();
   return layer;
 }
 
@@ -126,6 +128,7 @@ bool DeleteCurrentLayer(TChildForm& doc) {
   RenumberLayers(doc);
   doc.Host()->RefreshLayerList();
   doc.ImgView321->Invalidate();
+  doc.PaintBox2Paint();
   return true;
 }
 

@@ -84,6 +84,28 @@ TEST_F(LayersPalette, TheListFillsTheImagePanelAndShowsEveryRow) {
   EXPECT_EQ(list.height(), Palette().EPanel2->height() - list.y() - 10);
 }
 
+// The side panel's preview shows the active layer: the new one after "Add New Layer", the
+// background again after "Delete Selected Layer".
+TEST_F(LayersPalette, ThePreviewFollowsTheLayerAddedOrDeleted) {
+  TChildForm* doc = NewDocument(12, 8, 1);
+  ASSERT_NE(doc, nullptr);
+  const TBitmap32& preview = doc->PaintBox2->Picture;
+  const TColor32 background = doc->ImageLayer(0)->Bitmap()->GetPixel(5, 3);
+  doc->PaintBox2Paint();
+  ASSERT_EQ(preview.GetPixel(5, 3), background);
+
+  form->findChild<QAction*>("AddNewLayer1")->trigger();
+  ASSERT_EQ(doc->ImageLayerCount(), 2);
+  const TColor32 added = doc->ActiveLayer->Bitmap()->GetPixel(5, 3);
+  ASSERT_NE(added, background);
+  EXPECT_EQ(preview.GetPixel(5, 3), added);
+
+  prompts.DefaultQuestionAnswer = mrYes;  // "Are you sure that you wish to Delete Layer 1?"
+  form->findChild<QAction*>("DeleteSelectedLayer1")->trigger();
+  ASSERT_EQ(doc->ImageLayerCount(), 1);
+  EXPECT_EQ(preview.GetPixel(5, 3), background);
+}
+
 // The intensity edit follows the active document: hidden while frames are shown, back for layers.
 TEST_F(LayersPalette, IntensityEditHidesForFrames) {
   TChildForm* image = NewDocument(12, 8, 2);
