@@ -250,7 +250,10 @@ void TBitmap32::PaintDab(TBitmap32* target, int32_t x, int32_t y, TColor32 color
   if (!ctx) return;
   if (FadeOn) {
     DabFadeLevel = DabFadeLevel - DabFadeLevel / 2 * FadeStep;
-    if (DabFadeLevel > 1) ctx->Alpha = FadeAlpha(DabFadeLevel);
+    // A dab sequence faded out paints nothing: the opacity left as it was could be 0, which lays
+    // the dab unscaled.
+    if (DabFadeLevel <= 1) return;
+    ctx->Alpha = FadeAlpha(DabFadeLevel);
   }
   TDab d(*this, *ctx, target, color, {-1, -1, -1, -1}, x, y);
   if (!d.S() || !d.B() || d.S()->Empty()) return;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cctype>
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include "mainwindow/main_painting.h"
 #include "mainwindow/mainwindow_test_env.h"
 #include "mainwindow/object_panels.h"
+#include "mainwindow/pen_panel.h"
 #include "mainwindow/toolbox_host.h"
 #include "palettes/tool_box.h"
 #include "platform/alerts.h"
@@ -144,6 +146,31 @@ TEST_F(PaintingWiring, ABrushDragChangesOnlyPixelsAlongItsPathAndRecordsOneUndoS
   EXPECT_TRUE(doc->Modified);
   // The move reported the image point in status panel 1.
   EXPECT_EQ(form->PaintingHost()->StatusText(1).rfind("X:", 0), 0u);
+}
+
+// A fading brush stroke on the background fades out and then paints nothing more: the rest of
+// the stroke leaves the picture as it was rather than coming back at full strength.
+TEST_F(PaintingWiring, AFadedOutBrushStrokePaintsNoMore) {
+  Layer().Clear(0xFFFFFFFFu);
+  form->PenPanel->GaugeBar2->setValue(100);  // the quickest fade
+  TPoint at{2, 4};
+  Send(QEvent::MouseButtonPress, at.X, at.Y);
+  // Two-pixel moves, as a hand gives them, along a path that turns down the picture.
+  auto moveTo = [&](int32_t x, int32_t y) {
+    while (at.X != x || at.Y != y) {
+      at.X += std::clamp(x - at.X, -2, 2);
+      at.Y += std::clamp(y - at.Y, -2, 2);
+      Send(QEvent::MouseMove, at.X, at.Y);
+    }
+  };
+  moveTo(46, 4);
+  moveTo(46, 16);
+  moveTo(2, 16);
+  moveTo(2, 28);
+  moveTo(46, 28);
+  Send(QEvent::MouseButtonRelease, at.X, at.Y);
+  EXPECT_NE(Layer().GetPixel(4, 4), 0xFFFFFFFFu);  // the stroke's start is painted
+  for (int32_t x = 0; x < W; ++x) EXPECT_EQ(Layer().GetPixel(x, 28), 0xFFFFFFFFu) << x;
 }
 
 TEST_F(PaintingWiring, ChoosingThePointerInTheToolBoxStopsThePainting) {

@@ -300,10 +300,16 @@ TEST(PaintDab, FadesGeometricallyAndLaysTheColourThroughTheBrush) {
   EXPECT_EQ(AlphaComponent(p.Layer.GetPixel(3, 4)), 0);  // black brush pixel
   EXPECT_EQ(p.Layer.GetPixel(4, 4) & 0x00FFFFFFu, 0x10A0F0u);
   EXPECT_EQ(AlphaComponent(p.Layer.GetPixel(4, 4)), 100);
-  // Below a level of 1 the opacity stays where it was.
-  p.View.DabFadeLevel = 1.5L;
-  p.View.PaintDab(&p.Layer, 4, 6, 0xFF10A0F0u);
-  EXPECT_EQ(p.Ctx->Alpha, 100);
+  // Below a level of 1 the fade has run out: the opacity stays where it was and nothing is laid,
+  // also when the caller has set the opacity to 0 (which would lay the dab unscaled).
+  for (const int32_t alpha : {100, 0}) {
+    SCOPED_TRACE(alpha);
+    p.Ctx->Alpha = alpha;
+    p.View.DabFadeLevel = 1.5L;
+    p.View.PaintDab(&p.Layer, 4, 6, 0xFF10A0F0u);
+    EXPECT_EQ(p.Ctx->Alpha, alpha);
+    EXPECT_EQ(p.Layer.GetPixel(4, 6), 0u);
+  }
 }
 
 TEST(PaintDab, WithoutATargetDrawsOntoThePaintingBitmap) {
