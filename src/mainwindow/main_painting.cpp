@@ -51,9 +51,10 @@ TPaintingOptions& TMainPaintingHost::Options() {
     case fsBoldItalicCode: o.Font.Style = fsBold | fsItalic; break;
     default: o.Font.Style = 0; break;
   }
-  // The pen panel's fade, colour similarity and fill choices, as they stand when a tool asks.
+  // The pen panel's fade, ripple radius, colour similarity and fill choices, as they stand when a tool asks.
   if (const TPenPanel* pen = form_.PenPanel) {
     o.Fade = pen->GaugeBar2->value();
+    o.RippleRadius = pen->SpinEdit11->value();
     o.ColorSimilarity = pen->TrackBar3->value();
     o.FillStyle = pen->ComboBox4->currentIndex();
     o.FillImage = pen->edit3->currentText().toStdString();

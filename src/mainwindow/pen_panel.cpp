@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabletEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -138,6 +139,14 @@ void TPenPanel::BuildControls() {
   Label25 = PanelLabel(this, row, "Fade:");
   GaugeBar2 = PanelBar(this, row, "GaugeBar2", 0, 100, 0);
   connect(GaugeBar2, &QSlider::valueChanged, this, [this] { GaugeBar2Change(); });
+  // The ripple effect brush's radius, in image pixels.
+  RippleLabel = PanelLabel(this, row, "Radius:");
+  SpinEdit11 = new QSpinBox(this);
+  SpinEdit11->setObjectName("SpinEdit11");
+  SpinEdit11->setRange(5, 600);
+  SpinEdit11->setValue(100);
+  SpinEdit11->setToolTip("Ripple radius");
+  row->addWidget(SpinEdit11);
   Label9 = PanelLabel(this, row, "Color Similarity:");
   TrackBar3 = PanelBar(this, row, "TrackBar3", 0, 100, 0);
   connect(TrackBar3, &QSlider::valueChanged, this, [this] { TrackBar3Change(); });
@@ -568,6 +577,7 @@ void TPenPanel::Sync() {
   };
   show({Label17, trackbar5}, shown(osTransPanel));
   show({Label25, GaugeBar2}, shown(osFadepanel));
+  show({RippleLabel, SpinEdit11}, shown(osSpinEdit11));
   const bool fill = shown(osFillPanel);
   show({Label9, TrackBar3}, fill);
   show({Label8}, fill && shown(osLabel8));

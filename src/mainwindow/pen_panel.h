@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSlider;
+class QSpinBox;
 class QToolButton;
 
 namespace brm {
@@ -49,6 +50,8 @@ class TPenPanel : public QWidget {
   QSlider* trackbar5 = nullptr;              // 0 to 255
   QLabel* Label25 = nullptr;                 // "Fade:"
   QSlider* GaugeBar2 = nullptr;              // 0 to 100
+  QLabel* RippleLabel = nullptr;             // "Radius:"
+  QSpinBox* SpinEdit11 = nullptr;            // the ripple brush's radius, 5 to 600
   QLabel* Label9 = nullptr;                  // "Color Similarity:"
   QSlider* TrackBar3 = nullptr;              // 0 to 100
   QCheckBox* SRCheckBox2 = nullptr;          // "Water Only "

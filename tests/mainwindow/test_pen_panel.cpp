@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabletEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -701,9 +702,9 @@ TEST_F(PenPanelTest, TheFillStyleListShowsTheImageControlsOnlyForImage) {
 }
 
 // The panel shows what the tool in use works with, as the document's option bar says: the
-// brush's intensity and fade, the fill's colour similarity and styles (its blend list for the
-// blend fill), the watercolour brush's "Water Only ", the channel eraser's channels, the image
-// brush's image; and the tools read the values set there.
+// brush's intensity and fade, the ripple brush's radius, the fill's colour similarity and styles
+// (its blend list for the blend fill), the watercolour brush's "Water Only ", the channel eraser's
+// channels, the image brush's image; and the tools read the values set there.
 TEST_F(PenPanelTest, TheControlsFollowTheToolAndReachIt) {
   struct Case {
     const char* name;
@@ -711,12 +712,18 @@ TEST_F(PenPanelTest, TheControlsFollowTheToolAndReachIt) {
     std::vector<QWidget*> shown, hidden;
   };
   const std::vector<Case> cases = {
-      {"brush", tiDrawing, 0, {pen->trackbar5, pen->GaugeBar2}, {pen->TrackBar3, pen->SRCheckBox2, pen->ComboBox3}},
+      {"brush",
+       tiDrawing,
+       0,
+       {pen->trackbar5, pen->GaugeBar2},
+       {pen->TrackBar3, pen->SRCheckBox2, pen->ComboBox3, pen->SpinEdit11}},
       {"watercolour brush", tiDrawing, 5, {pen->SRCheckBox2}, {pen->TrackBar3, pen->edit2}},
       {"image brush", tiDrawing, 4, {pen->edit2, pen->ImageBrowseButton}, {pen->SRCheckBox2, pen->ComboBox4}},
       {"fill", tiFill, 0, {pen->TrackBar3, pen->ComboBox4, pen->Label8}, {pen->GaugeBar2, pen->ComboBox10}},
       {"blend fill", tiFill, 2, {pen->TrackBar3, pen->ComboBox10}, {pen->ComboBox4}},
       {"channel eraser", tiErase, 2, {pen->ComboBox3}, {pen->TrackBar3, pen->SRCheckBox2}},
+      {"ripple effect brush", tiEffect, 0, {pen->SpinEdit11, pen->RippleLabel}, {pen->TrackBar3}},
+      {"noise effect brush", tiEffect, 1, {}, {pen->SpinEdit11, pen->RippleLabel}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -734,12 +741,14 @@ TEST_F(PenPanelTest, TheControlsFollowTheToolAndReachIt) {
   pen->ComboBox4->setCurrentIndex(4);
   pen->ComboBox10->setCurrentIndex(13);
   pen->edit3->setEditText("/pictures/fill.png");
+  pen->SpinEdit11->setValue(37);
   const TPaintingOptions& o = form->PaintingHost()->Options();
   EXPECT_EQ(o.Fade, 35);
   EXPECT_EQ(o.ColorSimilarity, 42);
   EXPECT_EQ(o.FillStyle, 4);
   EXPECT_EQ(o.FillBlendIndex, 13);
   EXPECT_EQ(o.FillImage, "/pictures/fill.png");
+  EXPECT_EQ(o.RippleRadius, 37);
 }
 
 // A variant chosen from the tool box's menu shows its controls once the event loop runs, with
