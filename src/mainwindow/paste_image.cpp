@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
+#include <tuple>
 
 #include "codecs/format_table.h"
 #include "commands/edit_menu.h"
@@ -161,6 +163,22 @@ void TMainForm::BuildEditCommands() {
   auto* bar = new QToolBar("CutPanel", this);
   bar->setObjectName("CutPanel");
   CutPanel = bar;
+  // The selection's commands, then the spinners.
+  const std::tuple<QToolButton**, const char*, const char*, const char*> buttons[] = {
+      {&SpeedButton5, "SpeedButton5", "Place", "Extract/Place selected area"},
+      {&SpeedButton38, "SpeedButton38", "Replicate", "Replicate selected area"},
+      {&SpeedButton15, "SpeedButton15", "Brush", "Use region as a Brush"},
+      {&SpeedButton54, "Crop1", "Crop", "Crop selected area"}};
+  for (const auto& [member, command, caption, hint] : buttons) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(member == &SpeedButton54 ? "SpeedButton54" : command);
+    button->setText(caption);
+    button->setToolTip(hint);
+    const std::string name = command;
+    connect(button, &QToolButton::clicked, this, [this, name] { RunCommand(name); });
+    bar->addWidget(button);
+    *member = button;
+  }
   OvcFourWaySpinner2 = new TFourWaySpinner(bar);
   OvcFourWaySpinner2->setObjectName("OvcFourWaySpinner2");
   OvcFourWaySpinner2->setToolTip("Resize selection");
@@ -217,9 +235,30 @@ void TMainForm::PopupSelectionMenu(bool floating, int32_t screenX, int32_t scree
 
 void TMainForm::SyncCutPanel() {
   if (!CutPanel || !documentHost_) return;
-  const bool shown = ActiveDocument() && documentHost_->OptionBar().Get(osCutPanel).Visible;
+  const TOptionBar& options = documentHost_->OptionBar();
+  const bool shown = ActiveDocument() && options.Get(osCutPanel).Visible;
   // Hidden, not merely unseen: the window itself may not be shown yet.
   if (CutPanel->isHidden() == shown) CutPanel->setVisible(shown);
+  if (!shown) return;
+  // Each button as its command allows; crop and brush as the option bar shows them (not while a
+  // text's glyphs are being typed), the brush only with a floating selection or glyphs to take.
+  const TCommandState state = CurrentCommandState();
+  auto allowed = [&](const char* name) {
+    const TCommand* c = FindCommand(name);
+    return c && (!c->Enabled || c->Enabled(state));
+  };
+  // A tool bar shows or hides its widgets through their actions.
+  auto* bar = static_cast<QToolBar*>(CutPanel);
+  auto show = [bar](QWidget* w, bool visible) {
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == w && a->isVisible() != visible) a->setVisible(visible);
+  };
+  SpeedButton5->setEnabled(allowed("SpeedButton5"));
+  SpeedButton38->setEnabled(allowed("SpeedButton38"));
+  show(SpeedButton54, options.Visible(osSpeedButton54));
+  SpeedButton54->setEnabled(allowed("Crop1"));
+  show(SpeedButton15, options.Visible(osSpeedButton15));
+  SpeedButton15->setEnabled(options.Get(osSpeedButton15).Enabled);
 }
 
 void TMainForm::Edit1Click() {

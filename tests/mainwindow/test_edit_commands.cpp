@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <cmath>
 
 #include "commands/rotation_bar.h"
@@ -663,6 +664,44 @@ TEST_F(EditCommands, ReplicateOfFloatingTextOnTheBackgroundFollowsTheZoomWithIts
   form->RunCommand("SpeedButton38");
   EXPECT_EQ(text->Bitmap()->ShadowDistance, 12);
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->GetPixel(4, 2), 0xFF0000FFu);
+}
+
+// The selection panel holds the selection's commands as buttons: extract or place, replicate, use
+// as a brush and crop, each enabled as its command allows and running it when clicked.
+TEST_F(EditCommands, TheSelectionPanelsButtonsRunTheSelectionCommands) {
+  form->show();
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  Band(*doc, TFloatRect{4, 6, 20, 18}, 8);
+  doc->UpdateToolState();
+  form->UpdateCommandStates();
+  ASSERT_TRUE(form->CutPanel->isVisibleTo(form.get()));
+  for (QToolButton* b : {form->SpeedButton5, form->SpeedButton38, form->SpeedButton15, form->SpeedButton54})
+    EXPECT_TRUE(b->isVisibleTo(form.get())) << b->objectName().toStdString();
+  EXPECT_TRUE(form->SpeedButton5->isEnabled());
+  EXPECT_TRUE(form->SpeedButton54->isEnabled());
+  // Nothing floats yet: nothing to replicate or to take as a brush.
+  EXPECT_FALSE(form->SpeedButton38->isEnabled());
+  EXPECT_FALSE(form->SpeedButton15->isEnabled());
+
+  form->SpeedButton5->click();  // extract
+  ASSERT_NE(doc->FloatingLayer, nullptr);
+  EXPECT_EQ(doc->FloatingLayer->Bitmap()->Width(), 16);
+  EXPECT_TRUE(form->SpeedButton38->isEnabled());
+  EXPECT_TRUE(form->SpeedButton15->isEnabled());
+  form->SpeedButton15->click();  // the floating piece becomes the stamp's picture
+  EXPECT_EQ(doc->FloatingLayer, nullptr);
+  ASSERT_EQ(form->Bitmap32List2.size(), 1u);
+  EXPECT_EQ(form->Bitmap32List2[0]->Width(), 16);
+
+  TChildForm* other = NewDocument(40, 30, 1);
+  ASSERT_NE(other, nullptr);
+  Band(*other, TFloatRect{4, 6, 20, 18}, 8);
+  other->UpdateToolState();
+  form->UpdateCommandStates();
+  form->SpeedButton54->click();  // crop
+  EXPECT_EQ(other->ActiveLayer->Bitmap()->Width(), 16);
+  EXPECT_EQ(other->ActiveLayer->Bitmap()->Height(), 12);
 }
 
 TEST_F(EditCommands, UseRegionAsABrushMakesTheStampPictureWithoutPlacingIt) {
