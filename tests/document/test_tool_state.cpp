@@ -243,6 +243,17 @@ TEST(MaskImage, CentredPictureOnPaperAndNothingWithoutTheFile) {
   EXPECT_EQ(d.form->MaskImage->GetPixel(0, 10) & 0xFFFFFF, 0x0A141Eu);
   EXPECT_EQ(d.form->MaskImage->GetPixel(39, 19) & 0xFFFFFF, 0x0A141Eu);
   EXPECT_EQ(d.form->MaskImage->GetPixel(0, 9), 0xFFF0E0D0u);
+
+  // 12 x 6 on 40 x 30: columns 14..25 and rows 12..17, paper all round.
+  d.form->LoadMaskImage(WritePicture("small.png", 12, 6, qRgb(40, 50, 60)));
+  struct Probe {
+    int32_t x, y;
+    bool picture;
+  };
+  for (const Probe& at : {Probe{14, 12, true}, Probe{25, 17, true}, Probe{13, 12, false}, Probe{26, 17, false},
+                          Probe{14, 11, false}, Probe{25, 18, false}}) {
+    EXPECT_EQ(d.form->MaskImage->GetPixel(at.x, at.y), at.picture ? 0xFF28323Cu : 0xFFF0E0D0u) << at.x << "," << at.y;
+  }
 }
 
 // ---------------------------------------------------------------- UpdateToolState

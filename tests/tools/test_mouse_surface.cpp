@@ -4,6 +4,7 @@
 
 #include "document/mouse_mapping.h"
 #include "document/painting_fixture.h"
+#include "views/image32.h"
 
 namespace brm {
 namespace {
@@ -177,6 +178,37 @@ TEST(MouseSurface, FreehandBufferKeepsTheFirst1002Points) {
   EXPECT_EQ(obj->PointCount, 1001);
   EXPECT_EQ(obj->ShapeCode, 6);
   EXPECT_EQ(obj->Points[1000], d.form->Points[1000]);
+}
+
+// With "hide the cursor while drawing" the surface shows no cursor from the press to the release;
+// the release brings back the tool's own cursor, also with the tools' own cursors in use.
+TEST(MouseSurface, TheCursorHiddenWhileDrawingComesBackOnRelease) {
+  RegisterCursor(772, QCursor(Qt::CrossCursor));
+  RegisterCursor(776, QCursor(Qt::PointingHandCursor));
+  struct Case {
+    int32_t tool;
+    TCursor cursor;
+    Qt::CursorShape shape;
+  };
+  for (const Case& c : {Case{tiDrawing, 772, Qt::CrossCursor}, Case{tiRectangle, 776, Qt::PointingHandCursor}}) {
+    SCOPED_TRACE(c.tool);
+    PaintDoc d;
+    d.host.S.NoMouse = true;
+    d.painting.O.NoCursor = true;
+    d.host.Pressed.clear();
+    d.Tool(c.tool, 0);
+    d.form->CurrentTool = c.tool;  // as the tool box's button leaves it
+    d.form->UpdateToolState();
+    d.Down(10, 10);
+    EXPECT_EQ(d.form->PaintBox1->cursor().shape(), Qt::BlankCursor);
+    d.Move(14, 12);
+    EXPECT_EQ(d.form->PaintBox1->cursor().shape(), Qt::BlankCursor);
+    d.Up(14, 12);
+    EXPECT_EQ(d.form->PaintBox1Cursor, c.cursor);
+    EXPECT_EQ(d.form->PaintBox1->cursor().shape(), c.shape);
+  }
+  UnregisterCursor(772);
+  UnregisterCursor(776);
 }
 
 }  // namespace
