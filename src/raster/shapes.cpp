@@ -365,9 +365,12 @@ void DrawRoundRect(TBitmap32& bmp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y
   }
 
   if (W > 0) {
-    const int32_t h = W / 2;
+    // A band W pixels wide about the edge, h of them outside: the band between two regions grown
+    // and shrunk by the same W div 2 would be empty for a one-pixel outline, which then lost its
+    // corners (the pen's rectangle above is clipped to the straight sides).
+    const int32_t h = W / 2, k = W - h;
     const TRegion outer = shape(X1 - h, Y1 - h, X2 + h, Y2 + h, R + h);
-    const TRegion inner = shape(X1 + h, Y1 + h, X2 - h, Y2 - h, R - h);
+    const TRegion inner = shape(X1 + k, Y1 + k, X2 - k, Y2 - k, R - k);
     const TRegion band = outer.Subtract(inner).Unite(inner.Subtract(outer));
     CombineInRegion(bmp, band, X1 - h, Y1 - h, X2 + h, Y2 + h, Color32(bmp.UsePattern ? AreaColor : LineColor), Alpha);
   }

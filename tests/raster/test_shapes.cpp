@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "raster/blend.h"
 #include "raster/gradient_fill.h"
@@ -76,6 +77,41 @@ TEST(Shapes, CornersInAnyOrderGiveTheSameShape) {
       TBitmap32 b;
       drawn(b, c.draw, k[0], k[1], k[2], k[3]);
       EXPECT_TRUE(SamePixels(ref, b)) << c.name << " " << k[0] << "," << k[1];
+    }
+  }
+}
+
+// A rounded rectangle's outline goes round its corners too, whatever its width and opacity: the
+// outline closes the shape, so that no path of other pixels leads from the middle to the edge.
+TEST(Shapes, TheRoundedRectanglesOutlineIsClosedAtTheCorners) {
+  for (const int32_t w : {1, 2, 3}) {
+    for (const int32_t alpha : {255, 77}) {
+      SCOPED_TRACE(testing::Message() << "width " << w << ", alpha " << alpha);
+      TBitmap32 b;
+      Ground(b, 60, 50);
+      b.ShapeRadius = 16;
+      DrawRoundRect(b, 8, 6, 52, 44, w, kArea, kLine, alpha);
+      const TColor32 inside = b.GetPixel(30, 25);
+      ASSERT_NE(inside, kGround);
+      // Walk from the middle over pixels that are neither outline nor beyond it.
+      std::vector<bool> seen(size_t(b.Width() * b.Height()));
+      std::vector<TPoint> todo = {{30, 25}};
+      bool escaped = false;
+      while (!todo.empty() && !escaped) {
+        const TPoint p = todo.back();
+        todo.pop_back();
+        if (p.X <= 0 || p.Y <= 0 || p.X >= b.Width() - 1 || p.Y >= b.Height() - 1) {
+          escaped = true;
+          break;
+        }
+        const size_t i = size_t(p.Y * b.Width() + p.X);
+        const TColor32 c = b.GetPixel(p.X, p.Y);
+        if (seen[i] || (c != inside && c != kGround)) continue;
+        seen[i] = true;
+        for (const TPoint d : {TPoint{1, 0}, TPoint{-1, 0}, TPoint{0, 1}, TPoint{0, -1}})
+          todo.push_back({p.X + d.X, p.Y + d.Y});
+      }
+      EXPECT_FALSE(escaped);
     }
   }
 }
