@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <unordered_set>
 #include <vector>
 
 #include "files/icons/icon_decode.h"
@@ -142,9 +143,6 @@ QImage CursorLibraryPicture(const std::string& library, int32_t index, const std
 }
 
 std::vector<uint8_t> BuildCursorLibrary(const std::vector<TCursorLibraryPicture>& pictures) {
-  // Transparent pixels go to the icon writer as a colour no cursor picture uses, which the
-  // writer then masks out.
-  constexpr TColor32 hole = Color32FromRGBA(255, 0, 255);
   constexpr int32_t trueColour = 4;
   TIconPalette palette{};
   TLibChain chain;
@@ -153,11 +151,23 @@ std::vector<uint8_t> BuildCursorLibrary(const std::vector<TCursorLibraryPicture>
     const QImage picture = item.Picture.convertToFormat(QImage::Format_ARGB32);
     if (picture.width() != 32 || picture.height() != 32) throw EWriteError("A cursor picture must be 32 x 32.");
     std::vector<TColor32> bits(32 * 32);
+    std::vector<bool> seen(32 * 32);
+    std::unordered_set<TColor32> used;
     for (int y = 0; y < 32; ++y) {
       const auto* row = reinterpret_cast<const TColor32*>(picture.constScanLine(y));
-      for (int x = 0; x < 32; ++x)
-        bits[size_t(y * 32 + x)] = AlphaComponent(row[x]) < 128 ? hole : row[x] | 0xFF000000u;
+      for (int x = 0; x < 32; ++x) {
+        const size_t at = size_t(y * 32 + x);
+        seen[at] = AlphaComponent(row[x]) >= 128;
+        bits[at] = row[x] | 0xFF000000u;
+        if (seen[at]) used.insert(bits[at]);
+      }
     }
+    // Transparent pixels go to the icon writer as a key colour, which the writer then masks out:
+    // one that no seen pixel of this picture has (of any 1025 colours one is free).
+    TColor32 hole = Color32FromRGBA(255, 0, 255);
+    while (used.contains(hole)) --hole;
+    for (size_t at = 0; at < bits.size(); ++at)
+      if (!seen[at]) bits[at] = hole;
     TMemoryStream icon(EncodeIcon(bits.data(), 32, 32, trueColour, hole, palette));
     tLibRec* r = chain.Append();
     r->Icon.LoadFromStream(icon);

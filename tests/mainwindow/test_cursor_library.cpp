@@ -329,6 +329,25 @@ TEST(CursorLibraryBuilder, KeepsEveryPictureWithItsMask) {
   EXPECT_THROW(BuildCursorLibrary({{"big", QImage(48, 48, QImage::Format_ARGB32)}}), EWriteError);
 }
 
+// A cursor drawn in magenta and its near neighbours keeps every seen pixel: no colour of a
+// picture is taken for the transparent places, whichever colours the picture uses.
+TEST(CursorLibraryBuilder, KeepsPixelsOfEveryColourSeen) {
+  QImage magentas(32, 32, QImage::Format_ARGB32);
+  magentas.fill(Qt::transparent);
+  const QRgb colours[] = {qRgb(255, 0, 255), qRgb(254, 0, 255), qRgb(255, 0, 254), qRgb(255, 1, 255)};
+  for (int y = 4; y < 28; ++y)
+    for (int x = 4; x < 28; ++x) magentas.setPixel(x, y, colours[(x + y) % 4]);
+  // Magenta and the 959 colours just below it, each once, around a transparent strip.
+  QImage crowded(32, 32, QImage::Format_ARGB32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      crowded.setPixel(x, y, y < 2 ? qRgba(0, 0, 0, 0) : 0xFF000000u | (0xFF00FFu - uint32_t((y - 2) * 32 + x)));
+  const std::vector<TCursorLibraryPicture> drawn = {{"magentas", magentas}, {"crowded", crowded}};
+  TempDir dir;
+  WriteFile(dir / "magenta.cul", BuildCursorLibrary(drawn));
+  ExpectPicturesOf(dir / "magenta.cul", drawn);
+}
+
 // The library the program data ships holds the same pictures, and the start-up of the main window
 // takes the first ten as the slots' cursors, so that the circle slot (which no tool picture fills
 // otherwise) shows the circle.

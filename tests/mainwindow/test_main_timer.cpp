@@ -122,6 +122,38 @@ TEST_F(MainTimer, AutoScrollMovesByThirtyOneLessTheZoom) {
   doc->AutoScrollEdges = 0;
 }
 
+// A selection dragged against an edge keeps scrolling while the picker waits: the tick scrolls,
+// keeps the timer running and leaves the picker for the first tick after the release.
+TEST_F(MainTimer, AutoScrollKeepsThePickerWaitingAndTheTimerRunning) {
+  TChildForm* doc = NewDocument(900, 700, 1);
+  ASSERT_NE(doc, nullptr);
+  form->resize(640, 480);
+  doc->resize(200, 150);
+  QApplication::processEvents();
+  doc->RubberBand = new TRubberbandLayer(doc->ImgView321->Layers());
+  doc->SetScrollPosition({200, 200});
+  ASSERT_EQ(doc->ScrollPosition().X, 200) << "the view must be able to scroll";
+  int32_t shown = 0;
+  form->RunSlideout = [&](TPaletteSlideout&) {
+    ++shown;
+    return 2;
+  };
+  doc->AutoScrollEdges = 1;
+  form->RequestSlideout();
+  for (const int32_t x : {230, 260}) {
+    form->Timer1Timer();
+    EXPECT_EQ(doc->ScrollPosition().X, x);
+    EXPECT_EQ(shown, 0) << "the picker waits for the scrolling";
+    EXPECT_TRUE(form->SlideoutDue);
+    EXPECT_TRUE(form->Timer1->isActive()) << "the scrolling goes on";
+  }
+  doc->AutoScrollEdges = 0;
+  form->Timer1Timer();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(doc->ScrollPosition().X, 260);
+  EXPECT_FALSE(form->SlideoutDue);
+}
+
 TEST_F(MainTimer, IdleStampingKeepsPlacingAtTheLastPointWhileTheButtonIsHeld) {
   TChildForm* doc = NewStampDocument(40, 30, 1);
   ASSERT_NE(doc, nullptr);

@@ -222,6 +222,38 @@ TEST_F(ObjectPanelsTest, ShadowStyleReachesObjectsBelowCompositeAndScalesTheText
   EXPECT_EQ(doc->ActiveLayer->Bitmap()->ShadowDirection, 4);
 }
 
+// Only floating text being typed takes the shadow style with the button: a floating selection
+// (a copied or pasted picture) keeps its own, and a text flag without a floating layer is harmless.
+TEST_F(ObjectPanelsTest, ShadowStyleLeavesAFloatingSelectionThatIsNotTextAlone) {
+  TChildForm* doc = NewDocument(40, 30, 1);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTabIndex(tabComposite);
+  Panels().spSkinTrackEdit1->setValue(8);
+  auto* pasted = new TBitmapLayer(doc->ImgView321->Layers());
+  pasted->Bitmap()->SetSize(10, 10);
+  pasted->SetLocation(TFloatRect{1, 1, 11, 11});
+  pasted->Bitmap()->ShadowDirection = 0;
+  pasted->Bitmap()->ShadowDistance = 1;
+  struct Case {
+    bool floating, textPending;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.floating ? "floating selection" : "no floating layer") +
+                 (c.textPending ? ", text pending" : ""));
+    doc->FloatingLayer = c.floating ? pasted : nullptr;
+    doc->TextLayerPending = c.textPending;
+    AnswerPopups(6);
+    Panels().SpeedButton43->click();
+    EXPECT_EQ(Panels().SpeedButton43Tag, 6);
+    EXPECT_EQ(doc->ActiveLayer->Bitmap()->ShadowDirection, 6);
+    EXPECT_EQ(pasted->Bitmap()->ShadowDirection, 0);
+    EXPECT_EQ(pasted->Bitmap()->ShadowDistance, 1);
+    doc->ActiveLayer->Bitmap()->ShadowDirection = 0;
+  }
+  doc->FloatingLayer = nullptr;
+  doc->TextLayerPending = false;
+}
+
 TEST_F(ObjectPanelsTest, ShadowDepthGoesEverywhereAndTheStatusShowsItWithoutADocument) {
   Panels().spSkinTrackEdit1->setValue(12);
   EXPECT_EQ(Panels().GaugeBar1->value(), 12);

@@ -241,6 +241,38 @@ TEST_F(PictureCommands, InvertTurnsTheMaskOverOnlyOnTheMaskTab) {
   }
 }
 
+// Clear and the "Clear Using" items empty the mask on the Mask tab and leave the layers; on the
+// Image tab a mask kept from before stays as it is and only the active (upper) layer is cleared.
+TEST_F(PictureCommands, ClearEmptiesTheMaskOnlyOnTheMaskTab) {
+  struct Case {
+    const char* command;
+    bool maskTab;
+    TColor32 colour;
+  };
+  for (const Case c : {Case{"Clear1", true, 0xFFFFFFFFu}, Case{"Clear1", false, 0x00FFFFFFu},
+                       Case{"bc1", true, 0xFF000000u}, Case{"bc1", false, 0xFF000000u}}) {
+    SCOPED_TRACE(std::string(c.command) + (c.maskTab ? " on the Mask tab" : " on the Image tab"));
+    TChildForm* doc = NewDocument(8, 6, 2);
+    ASSERT_NE(doc, nullptr);
+    if (c.maskTab) doc->SetTabIndex(tabMask);
+    ASSERT_EQ(doc->TabIndex(), c.maskTab ? tabMask : tabImage);
+    if (!doc->MaskBitmap) doc->MaskBitmap = std::make_unique<TBitmap32>();
+    doc->MaskBitmap->SetSize(8, 6);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        doc->MaskBitmap->SetPixel(x, y, 0x80000040u | uint32_t(x * 20) << 16 | uint32_t(y));
+    const std::vector<TColor32> mask = LayerPixels(*doc->MaskBitmap);
+    const TLayerShot before = LayerShot(*doc);
+    ASSERT_EQ(doc->ActiveLayer, doc->ImageLayer(1));
+    form->RunCommand(c.command);
+    TLayerShot expected = before;
+    if (!c.maskTab) expected.Pixels[1].assign(48, c.colour);
+    EXPECT_EQ(LayerPixels(*doc->MaskBitmap), c.maskTab ? std::vector<TColor32>(48, c.colour) : mask);
+    EXPECT_TRUE(LayerShot(*doc) == expected);
+    delete doc;
+  }
+}
+
 TEST_F(PictureCommands, InvertWithTheClipArtToolInvertsTheStampAndLeavesTheLayer) {
   TChildForm* doc = NewStampDocument(8, 6, 2);
   ASSERT_NE(doc, nullptr);
