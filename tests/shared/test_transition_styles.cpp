@@ -630,5 +630,21 @@ TEST(TransitionStyles, CurlStripWidthAtTheStartMiddleAndEnd) {
   }
 }
 
+// The triangle wipe cuts every cell of a 10 x 10 grid, the last row and column included: at half
+// way on 200 x 100 each 20 x 10 cell shows the new picture in the triangle at its top-left corner,
+// 20 wide and 10 high, and keeps the old image in its bottom-right corner.
+TEST(TransitionStyles, TriangleWipeCutsEveryCellOfItsGrid) {
+  TFrameFixture f(200, 100);
+  f.Draw(117, 50);  // x = 100, so x5 = 20 and y5 = 10
+  for (int32_t i = 0; i < 10; ++i)
+    for (int32_t j = 0; j < 10; ++j) {
+      const int32_t L = j * 20, T = i * 10;
+      EXPECT_TRUE(f.IsNew(L, T)) << "cell " << i << ", " << j;
+      EXPECT_TRUE(f.IsNew(L + 9, T + 4)) << "cell " << i << ", " << j;
+      EXPECT_TRUE(f.IsOld(L + 12, T + 6)) << "cell " << i << ", " << j;
+      EXPECT_TRUE(f.IsOld(L + 19, T + 9)) << "cell " << i << ", " << j;
+    }
+}
+
 }  // namespace
 }  // namespace brm
