@@ -644,6 +644,18 @@ TEST_F(EffectsFormTest, FolderListsMatchBitmapsWithoutRegardToCaseAndBothBrowseB
   EXPECT_EQ(names, (QStringList{"STONE", "broken", "wood"}));
   EXPECT_EQ(textureList->currentRow(), 0);
   EXPECT_FALSE(form.PageValues("Texture").Text("ListBox4").empty());
+  // Naming the list chooses its entry for that file; the folder line keeps the folder.
+  auto* folderEdit = form.findChild<QLineEdit*>("Edit4");
+  ASSERT_NE(folderEdit, nullptr);
+  const bool woodFirst = textureList->item(0)->text() == QStringLiteral("wood");
+  const QString pick = woodFirst ? QStringLiteral("STONE") : QStringLiteral("wood");
+  const std::string file = textures + (woodFirst ? "/STONE.BMP" : "/wood.bmp");
+  form.SetControlText("ListBox4", file);
+  EXPECT_EQ(folderEdit->text().toStdString(), textures);
+  ASSERT_EQ(textureList->count(), 3);
+  ASSERT_NE(textureList->currentItem(), nullptr);
+  EXPECT_EQ(textureList->currentItem()->text(), pick);
+  EXPECT_EQ(form.PageValues("Texture").Text("ListBox4"), file);
   form.ShowPage("Plugins");
   auto* edit3 = qobject_cast<QLineEdit*>(form.ControlWidget("Edit3"));
   ASSERT_NE(edit3, nullptr);

@@ -181,6 +181,15 @@ TEST_F(InternetPanel, AnExistingPageIsReplacedOnlyAfterYesAndWholeOrNotAtAll) {
   EXPECT_EQ(lastRequest.InitialDir, folder);
   EXPECT_EQ(lastRequest.Filter.substr(0, 71),
             "Image files|*.BMP *.PCX *.JPG *.PNG *.ICO *.CUR *.TIF *.TGA *.GIF|.ICO;");
+  // A cancel that leaves the typed name behind writes nothing either.
+  form->SaveDialog = [&folder](TSaveRequest& request) {
+    request.FileName = folder + "/typed.png";
+    return false;
+  };
+  Palette().SpeedButton16Click();
+  EXPECT_FALSE(fs::exists(folder + "/typed.HTML"));
+  EXPECT_FALSE(fs::exists(folder + "/typed1.PNG"));
+  EXPECT_EQ(Palette().HtmlFile, folder + "/page.HTML");
 }
 
 TEST_F(InternetPanel, DeleteTakesTheSelectedAreasFirstThenThePickedCut) {

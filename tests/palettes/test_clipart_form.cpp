@@ -112,6 +112,10 @@ TEST(ClipArt, TickingThreeAndClickingAFourthPreparesFourInListOrder) {
   f.show();
   ASSERT_EQ(f.CheckListBox1->count(), 5);
   EXPECT_EQ(f.width(), 122);
+  // The list spans the pop-up's width and lies wholly inside it, its frame and scroll bar uncut.
+  EXPECT_TRUE(f.rect().contains(f.CheckListBox1->geometry())) << f.CheckListBox1->width();
+  EXPECT_EQ(f.CheckListBox1->geometry().left(), 0);
+  EXPECT_EQ(f.CheckListBox1->geometry().right(), f.rect().right());
   for (int row : {3, 0, 2}) {
     CaClick(f, row, true);
     EXPECT_EQ(f.ModalResult, 0) << row;  // a check box keeps the pop-up open

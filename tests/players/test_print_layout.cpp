@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/alerts.h"
 #include "platform/arith.h"
@@ -565,6 +567,38 @@ TEST_F(PrintLayout, ACentredPictureStaysCentredThroughZoomAndPrinterSetup) {
   EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
   dialog->trackbar1->setValue(1);
   EXPECT_EQ(QPoint(p.Left, p.Top), QPoint(41, 35));
+}
+
+// The page menu's "Bring to Front" and "Send to Back" move the picture last clicked, and only it,
+// to the front or the back of the placed pictures; the front one is the one shown and printed.
+TEST_F(PrintLayout, TheMenuMovesTheClickedPictureToTheFrontOrTheBack) {
+  auto dialog = Open(400, 300);  // 40 x 30 at (10, 10)
+  QImage small(100, 100, QImage::Format_RGB32);
+  small.fill(Qt::white);
+  dialog->Prepare(small, "/x/pictures/small.png");  // 10 x 10 at (10, 10), in front
+  const QList<QAction*> items = dialog->PopupMenu1->actions();
+  ASSERT_EQ(items.size(), 2);
+  ASSERT_EQ(items[0]->text(), QStringLiteral("Bring to Front"));
+  ASSERT_EQ(items[1]->text(), QStringLiteral("Send to Back"));
+  const auto order = [&] {
+    std::vector<int32_t> widths;
+    for (const PlacedPicture& p : dialog->Pictures) widths.push_back(p.ImageWidth);
+    return widths;
+  };
+  ASSERT_EQ(order(), (std::vector<int32_t>{100, 400}));
+  dialog->PaintBox1MouseDown(40, 35);  // only the large picture lies there
+  dialog->PaintBox1MouseUp();
+  ASSERT_NE(dialog->CurrentPicture, nullptr);
+  EXPECT_EQ(dialog->CurrentPicture->ImageWidth, 400);
+  struct Step {
+    int item;
+    std::vector<int32_t> order;
+  } steps[] = {{1, {100, 400}}, {0, {400, 100}}, {0, {400, 100}}, {1, {100, 400}}};
+  for (const Step& s : steps) {
+    items[s.item]->trigger();
+    EXPECT_EQ(order(), s.order) << items[s.item]->text().toStdString();
+    EXPECT_EQ(dialog->CurrentPicture->ImageWidth, 400);
+  }
 }
 
 }  // namespace

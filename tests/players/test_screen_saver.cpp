@@ -393,6 +393,34 @@ TEST(ScreenSaver, OnlyTheRunPlaysMusicAndThePreviewHasThePreviewSize) {
   }
 }
 
+// A host window that cannot be had (here an id no X window can carry) leaves the saver in a window
+// of its own: full screen for a run, the preview's size for a preview.
+TEST(ScreenSaver, AHostThatCannotBeHadLeavesAWindowOfItsOwn) {
+  const std::string dir = FreshDir("saver_no_host");
+  const std::string album = MakeAlbum(dir, {{"a.png", PngBytes(9, 7)}}, SaverTrailer());
+  struct TCase {
+    std::vector<std::string> Args;
+    const char* Variable;
+    bool FullScreen;
+  } cases[] = {
+      {{"-root"}, "0x100000000", true},
+      {{"-window-id", "0x100000000"}, nullptr, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    TForm1 form(album, c.Args, c.Variable);
+    ASSERT_NE(form.ScreenSaver1.HostWindow(), 0u);
+    form.FormCreate();
+    form.Start();
+    EXPECT_FALSE(form.ScreenSaver1.Embedded());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.isFullScreen(), c.FullScreen);
+    if (!c.FullScreen) {
+      EXPECT_EQ(form.size(), QSize(152, 112));
+    }
+  }
+}
+
 // The saver's message dialog keeps the picture stored with it and does not beep; the viewers'
 // dialogs show the skin's picture and beep.
 TEST(ScreenSaver, ItsMessageDialogKeepsItsOwnPicture) {

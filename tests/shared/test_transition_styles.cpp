@@ -109,6 +109,32 @@ TEST(TransitionStyles, BlindsCloseInBarsFivePixelsHighEveryTen) {
   }
 }
 
+// Column blinds close in bars five pixels wide every ten: from the bottom (styles 71 and 74) or the
+// top (72 and 73) over twice the progress, or (75) the first five columns of each ten from the
+// bottom and the next five from the top, each over the progress.
+TEST(TransitionStyles, ColumnBlindsCloseInBarsFivePixelsWideEveryTen) {
+  TFrameFixture f(100, 200);
+  struct TCase {
+    int32_t style;
+    int32_t leftFrom, leftTo;    // the new picture's rows in columns 0-4 of each ten
+    int32_t rightFrom, rightTo;  // and in columns 5-9 (empty when from == to)
+  };
+  const TCase cases[] = {
+      {71, 100, 200, 0, 0}, {74, 100, 200, 0, 0}, {72, 0, 100, 0, 0}, {73, 0, 100, 0, 0}, {75, 150, 200, 0, 50},
+  };
+  for (const TCase& c : cases) {
+    f.Draw(c.style, 25);  // y = 50 of 200
+    for (int32_t x : {0, 4, 5, 9, 50, 54, 55, 59, 90, 94, 95, 99}) {
+      const bool left = x % 10 < 5;
+      const int32_t from = left ? c.leftFrom : c.rightFrom, to = left ? c.leftTo : c.rightTo;
+      for (int32_t y : {0, 49, 50, 99, 100, 149, 150, 199}) {
+        const bool inside = y >= from && y < to;
+        EXPECT_TRUE(inside ? f.IsNew(x, y) : f.IsOld(x, y)) << "style " << c.style << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(TransitionStyles, SlideStartsTheWholePictureAtTheMiddle) {
   TFrameFixture f(200, 100);
   f.Draw(3, 50);
@@ -628,6 +654,22 @@ TEST(TransitionStyles, CurlStripWidthAtTheStartMiddleAndEnd) {
     EXPECT_FALSE(f.IsOld(200 - c.x - c.f - 1, 3));
     EXPECT_TRUE(f.IsOld(200 - c.x - c.f - 2, 3));
   }
+}
+
+// The triangle wipe cuts every cell of a 10 x 10 grid, the last row and column included: at half
+// way on 200 x 100 each 20 x 10 cell shows the new picture in the triangle at its top-left corner,
+// 20 wide and 10 high, and keeps the old image in its bottom-right corner.
+TEST(TransitionStyles, TriangleWipeCutsEveryCellOfItsGrid) {
+  TFrameFixture f(200, 100);
+  f.Draw(117, 50);  // x = 100, so x5 = 20 and y5 = 10
+  for (int32_t i = 0; i < 10; ++i)
+    for (int32_t j = 0; j < 10; ++j) {
+      const int32_t L = j * 20, T = i * 10;
+      EXPECT_TRUE(f.IsNew(L, T)) << "cell " << i << ", " << j;
+      EXPECT_TRUE(f.IsNew(L + 9, T + 4)) << "cell " << i << ", " << j;
+      EXPECT_TRUE(f.IsOld(L + 12, T + 6)) << "cell " << i << ", " << j;
+      EXPECT_TRUE(f.IsOld(L + 19, T + 9)) << "cell " << i << ", " << j;
+    }
 }
 
 }  // namespace
