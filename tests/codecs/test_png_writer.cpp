@@ -214,4 +214,21 @@ TEST(PngWriterRoutes, AFailedSaveReportsWhyAndLeavesNoPartOfTheFile) {
 }
 
 }  // namespace
+// A picture libpng refuses to write (wider than its limit for a row, though within the pixel
+// count the writer takes) is an error on both routes, never a file cut short and called a success.
+TEST(PngWriterRoutes, APictureLibpngRefusesIsAnErrorNotACutFile) {
+  const int32_t w = 1000001;
+  const std::vector<uint32_t> px(size_t(w), 0xFF336699u);
+  TPngWriteOptions all;
+  all.Filters = PNG_ALL_FILTERS;
+  for (const TPngWriteOptions& options : {TPngWriteOptions{}, all}) {
+    try {
+      const std::vector<uint8_t> bytes = EncodePng(px.data(), w, 1, options);
+      ADD_FAILURE() << "a file of " << bytes.size() << " bytes";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Error writing PNG file: ", 0), 0u) << e.what();
+    }
+  }
+}
+
 }  // namespace brm

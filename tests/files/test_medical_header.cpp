@@ -822,6 +822,23 @@ TEST(PickerTest, RecordsGiveTheVoxelSizes) {
   o = Dispatch(wrongSize.data);
   EXPECT_FALSE(o.readable);
   EXPECT_EQ(o.shown, std::vector<std::string>{"This file is the incorrect size to be a Picker image."});
+
+  // Below the 8,192-byte header a file is too small; a whole header is long enough to be judged by
+  // its size.
+  const struct {
+    size_t size;
+    const char* shown;
+  } sizes[] = {{8191, "This file is to small to be a Picker image."},
+               {8192, "This file is the incorrect size to be a Picker image."}};
+  for (const auto& c : sizes) {
+    Bytes cut = PickerFile("256");
+    cut.data.resize(c.size);
+    MessageLog log;
+    MedicalHeader h;
+    const MedicalMemorySource source = cut.Source();
+    EXPECT_FALSE(ReadPickerHeader(source, h, log.Messages())) << c.size;
+    EXPECT_EQ(log.shown, std::vector<std::string>{c.shown}) << c.size;
+  }
 }
 
 TEST(ScannerReadersTest, DirectCallsCheckTheirLabels) {

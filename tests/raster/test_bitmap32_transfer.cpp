@@ -122,6 +122,22 @@ TEST(Bitmap32Draw, OverlappingCopyWithinOneBitmap) {
   std::vector<TColor32> before(b.Bits(), b.Bits() + 6);
   BlockTransfer(&b, 2, 0, &b, {0, 0, 4, 1}, dmOpaque);
   for (int x = 2; x < 6; ++x) EXPECT_EQ(b.GetPixel(x, 0), before[size_t(x - 2)]) << x;
+
+  // An area with no width or no height, in any draw mode, copies nothing and changes no pixel.
+  const struct {
+    int32_t dstX;
+    TRect src;
+  } empty[] = {{0, {2, 0, 2, 3}}, {6, {0, 0, 6, 3}}, {1, {0, 1, 4, 1}}, {0, {7, 0, 9, 3}}};
+  for (TDrawMode mode : {dmOpaque, dmBlend, dmCustom})
+    for (const auto& c : empty) {
+      TBitmap32 one;
+      Ramp(one, 6, 3);
+      const std::vector<TColor32> all(one.Bits(), one.Bits() + 18);
+      int combined = 0;
+      BlockTransfer(&one, c.dstX, 0, &one, c.src, mode, [&](TColor32, TColor32&, TColor32) { ++combined; });
+      EXPECT_EQ(combined, 0);
+      EXPECT_EQ(std::vector<TColor32>(one.Bits(), one.Bits() + 18), all) << int(mode) << " at " << c.dstX;
+    }
 }
 
 TEST(Bitmap32Stretch, ATransferMissingEitherBitmapDoesNothing) {

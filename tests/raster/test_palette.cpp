@@ -96,6 +96,13 @@ TEST_F(PaletteTest, JascTextInAnyCase) {
   EXPECT_EQ(Entries()[1], Rgb(44, 255, 7));  // each value keeps its low 8 bits
   EXPECT_EQ(Entries()[2], Rgb(9, 10, 11));   // numbers may run over line ends
   EXPECT_EQ(Entries()[3], SystemPaletteEntries()[3]);
+
+  // A file typed by hand may end its last line without a line end; every entry still loads.
+  WriteFile(temp_ / "open.pal", "JASC-PAL\r\n0100\r\n2\r\n5 6 7\r\n8 9 10");
+  LoadPalette(temp_ / "open.pal");
+  EXPECT_EQ(Entries()[0], Rgb(5, 6, 7));
+  EXPECT_EQ(Entries()[1], Rgb(8, 9, 10));
+  EXPECT_EQ(Entries()[2], SystemPaletteEntries()[2]);
 }
 
 TEST_F(PaletteTest, UnknownTextGivesTheSystemPalette) {
@@ -103,6 +110,12 @@ TEST_F(PaletteTest, UnknownTextGivesTheSystemPalette) {
   text.resize(772, 'x');
   WriteFile(temp_ / "text.pal", text);
   LoadPalette(temp_ / "text.pal");
+  EXPECT_TRUE(std::equal(SystemPaletteEntries().begin(), SystemPaletteEntries().end(), Entries().begin()));
+
+  // One line with no line end is read to its last byte and no further.
+  SetProgramPalette(DefaultPalette256, 256);
+  WriteFile(temp_ / "line.pal", "no palette");
+  LoadPalette(temp_ / "line.pal");
   EXPECT_TRUE(std::equal(SystemPaletteEntries().begin(), SystemPaletteEntries().end(), Entries().begin()));
 }
 

@@ -251,6 +251,42 @@ TEST(MeshRenderer, SolidFacesSitOneRowAboveTheirOutlinesAtAnEvenHeight) {
   EXPECT_EQ(rig.At(20, 5), Rgb15(255, 0, 0));
 }
 
+// A slanted wire-frame edge is a straight line: one pixel in each column, never more than half a
+// pixel from the true edge. The triangle's corners fall at (6, 34), (34, 34) and (34, 25); its
+// hypotenuse climbs 9 rows over 28 columns, a slope whose steps are uneven.
+TEST(MeshRenderer, SlantedWireFrameEdgesStayWithinHalfAPixelOfTheEdge) {
+  MeshFace face;
+  const float corners[3][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, -1.0f / 14}};
+  for (int i = 0; i < 3; ++i) {
+    face.Vertices[i][0] = corners[i][0];
+    face.Vertices[i][1] = corners[i][1];
+    face.Vertices[i][2] = -10;
+  }
+  face.VertexCount = 3;
+  TRendererRig rig;
+  Mesh3D mesh = OneFaceMesh(face);
+  rig.gmp.RenderMode = rmWireframe;
+  rig.gmp.RenderObject(mesh);
+  const uint16_t red = Rgb15(255, 0, 0);
+  ASSERT_EQ(rig.At(6, 34), red);
+  ASSERT_EQ(rig.At(34, 25), red);
+  ASSERT_NE(rig.At(34, 24), red);
+  // Column 7's edge pixel may lie on the bottom edge, so the columns from 8 on are judged.
+  for (int x = 8; x < 34; ++x) {
+    const double edge = 34 - (x - 6) * 9 / 28.0;
+    int onEdge = 0, elsewhere = 0;
+    for (int y = 0; y < 34; ++y) {
+      if (rig.At(x, y) != red) continue;
+      if (std::abs(y - edge) <= 0.5)
+        ++onEdge;
+      else
+        ++elsewhere;
+    }
+    EXPECT_EQ(onEdge, 1) << "column " << x;
+    EXPECT_EQ(elsewhere, 0) << "column " << x;
+  }
+}
+
 TEST(MeshRenderer, WideWireFramePensCoverMoreThanOnePixel) {
   TRendererRig thin, wide;
   Mesh3D a = OneFaceMesh(SquareFace(0.2f, -10)), b = OneFaceMesh(SquareFace(0.2f, -10));
