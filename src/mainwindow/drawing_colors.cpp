@@ -119,8 +119,6 @@ void UpdateColorButtons(TDockableForm& box, TChildForm& doc) {
     doc.RightColor = 0xFFFFFF;
     doc.LeftColor = 0;
     doc.StrokeColor = 0;
-    box.ShowDrawingColor(0, doc.LeftColor);
-    box.ShowDrawingColor(1, doc.RightColor);
   }
   box.PaintBox2->setVisible(code == 2);
   box.Image6->setVisible(code == 3 || code == 4);

@@ -175,7 +175,14 @@ void TMainDocumentHost::SetDrawingColor(TDrawingColorSlot which, TColor color) {
 void TMainDocumentHost::UpdateColorButtons() {
   TChildForm* active = form_.ActiveDocument();
   TDockableForm* box = ToolBox();
-  if (active && box) brm::UpdateColorButtons(*box, *active);
+  if (!active || !box) return;
+  brm::UpdateColorButtons(*box, *active);
+  // A two-colour document draws in black and white: the pen panel's swatch and the tool box's
+  // indicator show the colours it draws in.
+  if (active->ColorDepthCode() == 0) {
+    SetDrawingColor(dcDocumentLeft, active->LeftColor);
+    SetDrawingColor(dcDocumentRight, active->RightColor);
+  }
 }
 
 void TMainDocumentHost::SetIntensity(int32_t value) {

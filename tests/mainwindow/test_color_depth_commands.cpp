@@ -10,8 +10,11 @@
 #include "commands/color_depth_commands.h"
 #include "mainwindow/editor_window.h"
 #include "mainwindow/layered_document_fixture.h"
+#include "mainwindow/main_documents.h"
+#include "mainwindow/pen_panel.h"
 #include "palettes/palette_editor.h"
 #include "raster/palette.h"
+#include "shared/controls/shape.h"
 
 namespace brm {
 namespace {
@@ -134,7 +137,14 @@ TEST_F(ColorDepthCommands, TwoColorsLeavesTwoValuesPerLayerAndKeepsAlpha) {
   TChildForm* doc = NewDocument(30, 20, 2);
   ASSERT_NE(doc, nullptr);
   const std::vector<uint32_t> alpha1 = DepthAlphas(*doc->ImageLayer(1)->Bitmap());
+  form->DocumentHost()->SetDrawingColor(dcLeft, 0x0000FF);
+  form->DocumentHost()->SetDrawingColor(dcRight, 0x00FF00);
   Trigger("N2Colors2");
+  // The document draws in black and white now, and the pen panel's swatch says so.
+  EXPECT_EQ(doc->LeftColor, 0);
+  EXPECT_EQ(doc->RightColor, 0xFFFFFF);
+  EXPECT_EQ(form->PenPanel->Patterns->Color(), 0);
+  EXPECT_EQ(form->PenPanel->Patterns->Color2(), 0xFFFFFF);
   EXPECT_LE(DepthRgbValues(*doc->ImageLayer(0)->Bitmap()).size(), 2u);
   EXPECT_LE(DepthRgbValues(*doc->ImageLayer(1)->Bitmap()).size(), 2u);
   EXPECT_EQ(doc->ColorLabel->text().toStdString(), "2 Colors");
