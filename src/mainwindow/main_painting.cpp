@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
