@@ -460,7 +460,12 @@ TEST(RubberbandLayer, PolygonToDCLeavesTheBezierOfTheRawPoints) {
   int green = 0;
   for (int32_t y = 0; y < 48; ++y)
     for (int32_t x = 0; x < 64; ++x) green += (dc.GetPixel(x, y) & 0xFFFFFF) == 0x00FF00;
-  EXPECT_GT(green, 100);  // a pen of LineWidth + 1 = 3 pixels
+  EXPECT_GT(green, 100);
+  // The pen is LineWidth + 1 = 3 pixels wide: across the curve's flat top (x = 30, y about 11)
+  // exactly three pixels are drawn.
+  int thickness = 0;
+  for (int32_t y = 0; y < 48; ++y) thickness += (dc.GetPixel(30, y) & 0xFFFFFF) == 0x00FF00;
+  EXPECT_EQ(thickness, 3);
   EXPECT_EQ(dc.Canvas()->Pen.Width, 1);
   EXPECT_EQ(dc.Canvas()->Pen.Color, band->FrameColor);
   // Other codes leave the device context alone.
