@@ -57,6 +57,22 @@ TEST(LineWidthPalette, TheSizeBarSetsTheLabelAndThePreviewScale) {
   }
 }
 
+// Each bar's label stands just above it, starting at the bar's own left edge.
+TEST(LineWidthPalette, EachLabelStandsAboveItsBar) {
+  QTemporaryDir dir;
+  TLineWidthPalette p(nullptr, dir.path().toStdString());
+  const struct {
+    QLabel* label;
+    QScrollBar* bar;
+  } pairs[] = {{p.Label1, p.GaugeBar1}, {p.Label3, p.GaugeBar2}, {p.Label2, p.GaugeBar3}};
+  for (const auto& c : pairs) {
+    const QRect l = c.label->geometry(), b = c.bar->geometry();
+    EXPECT_EQ(l.left(), b.left()) << c.label->text().toStdString();
+    EXPECT_LE(l.bottom(), b.top()) << c.label->text().toStdString();
+    EXPECT_GE(l.bottom(), b.top() - 4) << c.label->text().toStdString();
+  }
+}
+
 TEST(LineWidthPalette, TheSquareTipFallsOffByKindThreeEveryOtherShapeByKindFour) {
   QTemporaryDir dir;
   TLineWidthPalette p(nullptr, dir.path().toStdString());

@@ -365,6 +365,9 @@ TEST(IconViewer, IconsShowWithTheirLabel) {
   const QPoint icon = form.Image2->mapTo(form.ViewerPanel, QPoint(0, 0));
   EXPECT_EQ(icon, QPoint(8, 8));
   EXPECT_EQ(form.InfoLabel->mapTo(form.ViewerPanel, QPoint(0, 0)).x(), icon.x());
+  // The bottom bar is 32 high, across the whole viewer and flush with its lower edge.
+  EXPECT_FALSE(form.Panel8->isHidden());
+  EXPECT_EQ(form.Panel8->geometry(), QRect(0, form.ViewerPanel->height() - 32, form.ViewerPanel->width(), 32));
   EXPECT_EQ(form.Image2->Picture().size(), QSize(32, 32));
   EXPECT_EQ(form.Image2->Picture().pixel(5, 5), 0xFF300000u);
   Select(form, 1);
