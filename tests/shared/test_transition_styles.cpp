@@ -83,52 +83,32 @@ TEST(TransitionStyles, RevealWipeShowsTheLeftHalfAtFiftyPercent) {
   }
 }
 
-// Blinds close in bars five pixels high every ten: from the right (styles 60 and 63) or the
-// left (61 and 62) over twice the progress, or (64) the first five rows of each ten from the
-// right and the next five from the left, each over the progress.
-TEST(TransitionStyles, BlindsCloseInBarsFivePixelsHighEveryTen) {
-  TFrameFixture f(200, 100);
+// Blinds close in bars five pixels across every ten. Row blinds on a wide picture: from the right
+// (styles 60 and 63) or the left (61 and 62) over twice the progress, or (64) the first five rows
+// of each ten from the right and the next five from the left, each over the progress. Column
+// blinds on a tall picture, the same turned: from the bottom (71 and 74), the top (72 and 73), or
+// (75) the first five columns of each ten from the bottom and the next five from the top.
+TEST(TransitionStyles, BlindsCloseInBarsFivePixelsAcrossEveryTen) {
   struct TCase {
     int32_t style;
-    int32_t upperFrom, upperTo;  // the new picture's columns in rows 0-4 of each ten
-    int32_t lowerFrom, lowerTo;  // and in rows 5-9 (empty when from == to)
+    bool columns;                // bars are columns (the picture is tall) rather than rows
+    int32_t firstFrom, firstTo;  // where the new picture lies along the bars in the first five of ten
+    int32_t nextFrom, nextTo;    // and in the next five (empty when from == to)
   };
   const TCase cases[] = {
-      {60, 100, 200, 0, 0}, {63, 100, 200, 0, 0}, {61, 0, 100, 0, 0}, {62, 0, 100, 0, 0}, {64, 150, 200, 0, 50},
+      {60, false, 100, 200, 0, 0},  {63, false, 100, 200, 0, 0}, {61, false, 0, 100, 0, 0},  {62, false, 0, 100, 0, 0},
+      {64, false, 150, 200, 0, 50}, {71, true, 100, 200, 0, 0},  {74, true, 100, 200, 0, 0}, {72, true, 0, 100, 0, 0},
+      {73, true, 0, 100, 0, 0},     {75, true, 150, 200, 0, 50},
   };
   for (const TCase& c : cases) {
-    f.Draw(c.style, 25);  // x = 50 of 200
-    for (int32_t y : {0, 4, 5, 9, 50, 54, 55, 59, 90, 94, 95, 99}) {
-      const bool upper = y % 10 < 5;
-      const int32_t from = upper ? c.upperFrom : c.lowerFrom, to = upper ? c.upperTo : c.lowerTo;
-      for (int32_t x : {0, 49, 50, 99, 100, 149, 150, 199}) {
-        const bool inside = x >= from && x < to;
-        EXPECT_TRUE(inside ? f.IsNew(x, y) : f.IsOld(x, y)) << "style " << c.style << " at " << x << ", " << y;
-      }
-    }
-  }
-}
-
-// Column blinds close in bars five pixels wide every ten: from the bottom (styles 71 and 74) or the
-// top (72 and 73) over twice the progress, or (75) the first five columns of each ten from the
-// bottom and the next five from the top, each over the progress.
-TEST(TransitionStyles, ColumnBlindsCloseInBarsFivePixelsWideEveryTen) {
-  TFrameFixture f(100, 200);
-  struct TCase {
-    int32_t style;
-    int32_t leftFrom, leftTo;    // the new picture's rows in columns 0-4 of each ten
-    int32_t rightFrom, rightTo;  // and in columns 5-9 (empty when from == to)
-  };
-  const TCase cases[] = {
-      {71, 100, 200, 0, 0}, {74, 100, 200, 0, 0}, {72, 0, 100, 0, 0}, {73, 0, 100, 0, 0}, {75, 150, 200, 0, 50},
-  };
-  for (const TCase& c : cases) {
-    f.Draw(c.style, 25);  // y = 50 of 200
-    for (int32_t x : {0, 4, 5, 9, 50, 54, 55, 59, 90, 94, 95, 99}) {
-      const bool left = x % 10 < 5;
-      const int32_t from = left ? c.leftFrom : c.rightFrom, to = left ? c.leftTo : c.rightTo;
-      for (int32_t y : {0, 49, 50, 99, 100, 149, 150, 199}) {
-        const bool inside = y >= from && y < to;
+    TFrameFixture f(c.columns ? 100 : 200, c.columns ? 200 : 100);
+    f.Draw(c.style, 25);  // 50 of 200 along the bars
+    for (int32_t across : {0, 4, 5, 9, 50, 54, 55, 59, 90, 94, 95, 99}) {
+      const bool first = across % 10 < 5;
+      const int32_t from = first ? c.firstFrom : c.nextFrom, to = first ? c.firstTo : c.nextTo;
+      for (int32_t along : {0, 49, 50, 99, 100, 149, 150, 199}) {
+        const bool inside = along >= from && along < to;
+        const int32_t x = c.columns ? across : along, y = c.columns ? along : across;
         EXPECT_TRUE(inside ? f.IsNew(x, y) : f.IsOld(x, y)) << "style " << c.style << " at " << x << ", " << y;
       }
     }
