@@ -98,6 +98,34 @@ TEST(AviWriter, TrueColourFramesAreBottomUpBgrRowsWithZeroPadding) {
   }
 }
 
+// The main header gives each frame's length in whole microseconds, rounded to the nearest: one
+// frame a second lasts a million, three a second 333333, two every three seconds 1500000.
+TEST(AviWriter, MainHeaderGivesTheFrameLengthInMicroseconds) {
+  struct Case {
+    uint32_t rate, scale, microseconds;
+  } cases[] = {{1, 1, 1000000}, {3, 1, 333333}, {2, 3, 1500000}, {25, 1, 40000}, {3, 2, 666667}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << "/" << c.scale);
+    const std::string file = testing_tools::SandboxDir() + "/length.avi";
+    {
+      TAviWriteFormat f;
+      f.Width = 2, f.Height = 2, f.Rate = c.rate, f.Scale = c.scale;
+      TAviWriter writer(file, f);
+      const uint32_t px[4] = {0xFF010203u, 0xFF040506u, 0xFF070809u, 0xFF0A0B0Cu};
+      writer.AddFrame(px, 2, 2);
+      writer.Finish();
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t avih = all.find("avih");
+    ASSERT_NE(avih, std::string::npos);
+    ASSERT_LE(avih + 12, all.size());
+    uint32_t us = 0;
+    for (int k = 3; k >= 0; --k) us = us << 8 | uint8_t(all[avih + 8 + size_t(k)]);
+    EXPECT_EQ(us, c.microseconds);
+  }
+}
+
 // With a sound track, each frame chunk is followed by the whole sound blocks that play until that
 // frame ends; a frame that brings no new block has no sound chunk after it, and a part block at
 // the end of the WAV data is left out.

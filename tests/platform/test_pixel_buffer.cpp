@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/huge_pages.h"
@@ -38,6 +39,33 @@ TEST(PixelBuffer, GrowthKeepsContentsAndFillsLikeAVector) {
   b.resize(6, 0xDEADBEEFu);  // the elements past the old size take the value, none before
   const std::vector<uint32_t> shrunk = {want[0], want[1], want[2], 0xDEADBEEFu, 0xDEADBEEFu, 0xDEADBEEFu};
   EXPECT_TRUE(b == shrunk);
+}
+
+// BRM_HUGE_PAGES=0 turns huge pages off for the run (benchmarks compare both policies with it);
+// any other value, or none, leaves the build's own choice. The choice is made once per process, so
+// each setting is read in a freshly started child.
+TEST(PixelBuffer, HugePagesFollowTheEnvironmentSwitch) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* old = std::getenv("BRM_HUGE_PAGES");
+  const std::string saved = old ? old : "";
+  struct Case {
+    const char* value;  // nullptr: unset
+    bool used;
+  } cases[] = {{"0", false}, {"1", kLargeBuffersUseHugePages}, {nullptr, kLargeBuffersUseHugePages}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) {
+      setenv("BRM_HUGE_PAGES", c.value, 1);
+    } else {
+      unsetenv("BRM_HUGE_PAGES");
+    }
+    EXPECT_EXIT(std::_Exit(LargeBuffersUseHugePages() ? 1 : 0), testing::ExitedWithCode(c.used ? 1 : 0), "");
+  }
+  if (old) {
+    setenv("BRM_HUGE_PAGES", saved.c_str(), 1);
+  } else {
+    unsetenv("BRM_HUGE_PAGES");
+  }
 }
 
 // ResizeForOverwrite sizes without clearing, keeps the elements already held, and grows to
