@@ -36,6 +36,7 @@
 #include "mainwindow/toolbox_host.h"
 #include "palettes/fill_palette.h"
 #include "palettes/fuzzy_form.h"
+#include "palettes/library_form.h"
 #include "palettes/line_width_palette.h"
 #include "palettes/tool_box.h"
 #include "platform/alerts.h"
@@ -1073,6 +1074,38 @@ TEST_F(PenPanelTest, TheClipArtPreviewShowsTheStampStretched) {
   ASSERT_EQ(shot.width(), 41);
   EXPECT_EQ(shot.pixel(3, 10) & 0xFFFFFFu, 0xFF0000u);
   EXPECT_EQ(shot.pixel(37, 10) & 0xFFFFFFu, 0x0000FFu);
+}
+
+// The clip-art pop-up's "Advanced settings": the stamp settings change only when the dialog is
+// confirmed, and then the in-order sequence starts again from the first picture.
+TEST_F(PenPanelTest, TheClipArtPopUpsAdvancedSettingsApplyOnlyOnOk) {
+  struct Case {
+    int result;  // how the settings dialog closes: 1 OK, 2 Cancel
+    bool applied;
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    TPaintingOptions& options = form->PaintingHost()->Options();
+    options.StampReplaceRightColor = false;
+    options.StampSelection = 0;
+    options.StampNext = 3;
+    bool shown = false;
+    pen->RunClipartPopup = [](TClipartform&) { return 4; };
+    form->RunModal = [&](QDialog& dialog) {
+      auto* settings = dynamic_cast<TStamprefForm*>(&dialog);
+      if (!settings) return 2;
+      shown = true;
+      settings->CheckBox1->setChecked(true);
+      settings->InOrder->setChecked(true);
+      return c.result;
+    };
+    pen->SpeedButton40Click();
+    form->RunModal = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(options.StampReplaceRightColor, c.applied);
+    EXPECT_EQ(options.StampSelection, c.applied ? 1 : 0);
+    EXPECT_EQ(options.StampNext, c.applied ? 0 : 3);
+  }
 }
 
 TEST(PenPanelSettings, TheClipArtFolderIsTheUsersOwnWhenThereIsOne) {

@@ -396,6 +396,13 @@ TEST_F(PictureCommands, InfoOfASavedPictureReadsItsFile) {
     EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     EXPECT_LE(label->geometry().right(), info.LabelBevel->width() - 2) << label->text().toStdString();
   }
+  // The values stand in one column: the same left and right edges for every value, the
+  // word-wrapped compression included.
+  for (QLabel* label :
+       {info.Label15, info.Label10, info.Label13, info.Label11, info.Label12, info.Label14, info.Label16}) {
+    EXPECT_EQ(label->x(), info.Label9->x()) << label->text().toStdString();
+    EXPECT_EQ(label->width(), info.Label9->width()) << label->text().toStdString();
+  }
 }
 
 TEST_F(PictureCommands, MenuStatesFollowTheDocumentAndItsOutline) {
