@@ -93,13 +93,20 @@ TEST_F(MainTimer, APlayingAnimationKeepsTheOtherJobsWaiting) {
   doc->TextLayerPending = false;
 }
 
-TEST_F(MainTimer, AutoScrollMovesByThirtyOneLessTheZoom) {
-  TChildForm* doc = NewDocument(900, 700, 1);
-  ASSERT_NE(doc, nullptr);
-  form->resize(640, 480);
+// A large picture in a small window with a selection band being dragged: a view that can scroll.
+TChildForm* ScrollableDocumentWithBand(test::LayeredDocuments& t) {
+  TChildForm* doc = t.NewDocument(900, 700, 1);
+  if (!doc) return nullptr;
+  t.form->resize(640, 480);
   doc->resize(200, 150);
   QApplication::processEvents();
   doc->RubberBand = new TRubberbandLayer(doc->ImgView321->Layers());
+  return doc;
+}
+
+TEST_F(MainTimer, AutoScrollMovesByThirtyOneLessTheZoom) {
+  TChildForm* doc = ScrollableDocumentWithBand(*this);
+  ASSERT_NE(doc, nullptr);
   struct Case {
     float zoom;
     int32_t edges, dx, dy;
@@ -125,12 +132,8 @@ TEST_F(MainTimer, AutoScrollMovesByThirtyOneLessTheZoom) {
 // A selection dragged against an edge keeps scrolling while the picker waits: the tick scrolls,
 // keeps the timer running and leaves the picker for the first tick after the release.
 TEST_F(MainTimer, AutoScrollKeepsThePickerWaitingAndTheTimerRunning) {
-  TChildForm* doc = NewDocument(900, 700, 1);
+  TChildForm* doc = ScrollableDocumentWithBand(*this);
   ASSERT_NE(doc, nullptr);
-  form->resize(640, 480);
-  doc->resize(200, 150);
-  QApplication::processEvents();
-  doc->RubberBand = new TRubberbandLayer(doc->ImgView321->Layers());
   doc->SetScrollPosition({200, 200});
   ASSERT_EQ(doc->ScrollPosition().X, 200) << "the view must be able to scroll";
   int32_t shown = 0;
