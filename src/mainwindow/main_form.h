@@ -376,7 +376,7 @@ class TMainForm : public QMainWindow, public TMainServices, public TMainSettings
   void NormalClick() override;
   void Transparent1Click() override;
   // The selection panel and its move and resize spinners (shown while the option bar shows it).
-  QWidget* CutPanel = nullptr;
+  QToolBar* CutPanel = nullptr;
   // Its command buttons: "Extract/Place selected area", "Replicate selected area", "Use region as
   // a Brush" and "Crop selected area".
   QToolButton *SpeedButton5 = nullptr, *SpeedButton38 = nullptr, *SpeedButton15 = nullptr, *SpeedButton54 = nullptr;

@@ -164,14 +164,14 @@ void TMainForm::BuildEditCommands() {
   bar->setObjectName("CutPanel");
   CutPanel = bar;
   // The selection's commands, then the spinners.
-  const std::tuple<QToolButton**, const char*, const char*, const char*> buttons[] = {
-      {&SpeedButton5, "SpeedButton5", "Place", "Extract/Place selected area"},
-      {&SpeedButton38, "SpeedButton38", "Replicate", "Replicate selected area"},
-      {&SpeedButton15, "SpeedButton15", "Brush", "Use region as a Brush"},
-      {&SpeedButton54, "Crop1", "Crop", "Crop selected area"}};
-  for (const auto& [member, command, caption, hint] : buttons) {
+  const std::tuple<QToolButton**, const char*, const char*, const char*, const char*> buttons[] = {
+      {&SpeedButton5, "SpeedButton5", "SpeedButton5", "Place", "Extract/Place selected area"},
+      {&SpeedButton38, "SpeedButton38", "SpeedButton38", "Replicate", "Replicate selected area"},
+      {&SpeedButton15, "SpeedButton15", "SpeedButton15", "Brush", "Use region as a Brush"},
+      {&SpeedButton54, "SpeedButton54", "Crop1", "Crop", "Crop selected area"}};
+  for (const auto& [member, objectName, command, caption, hint] : buttons) {
     auto* button = new QToolButton(bar);
-    button->setObjectName(member == &SpeedButton54 ? "SpeedButton54" : command);
+    button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
     const std::string name = command;
@@ -248,10 +248,9 @@ void TMainForm::SyncCutPanel() {
     return c && (!c->Enabled || c->Enabled(state));
   };
   // A tool bar shows or hides its widgets through their actions.
-  auto* bar = static_cast<QToolBar*>(CutPanel);
-  auto show = [bar](QWidget* w, bool visible) {
-    for (QAction* a : bar->actions())
-      if (bar->widgetForAction(a) == w && a->isVisible() != visible) a->setVisible(visible);
+  auto show = [this](QWidget* w, bool visible) {
+    for (QAction* a : CutPanel->actions())
+      if (CutPanel->widgetForAction(a) == w && a->isVisible() != visible) a->setVisible(visible);
   };
   SpeedButton5->setEnabled(allowed("SpeedButton5"));
   SpeedButton38->setEnabled(allowed("SpeedButton38"));

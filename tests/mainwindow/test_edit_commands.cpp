@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolBar>
 #include <QToolButton>
 #include <cmath>
 
